@@ -1,0 +1,73 @@
+# Build helpers shared by every module of the suite.
+
+# kp_add_source_tree(): add_subdirectory() for every folder holding a
+# CMakeLists.txt (the top folder, build folders and cmake/ excepted).
+function(kp_add_source_tree)
+  file(GLOB_RECURSE _lists RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _lists)
+  foreach(_l IN LISTS _lists)
+    if(_l MATCHES "^(build[^/]*|cmake|\\.[^/]*)/")
+      continue()
+    endif()
+    if(NOT KP_BUILD_TESTS AND _l MATCHES "^tests/")
+      continue()
+    endif()
+    if(NOT KP_BUILD_BENCH AND _l MATCHES "^bench/")
+      continue()
+    endif()
+    get_filename_component(_d ${_l} DIRECTORY)
+    add_subdirectory(${_d})
+  endforeach()
+endfunction()
+
+# kp_library(<name> SOURCES ... [LIBS ...] [PUBLIC_INCLUDE dir])
+# A static library (position independent) that modules and tests link.
+function(kp_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# kp_module(<Name> CORE <static lib> [SOURCES ...] [PLUGIN])
+# A run-time loaded module Name.so in the program folder (or in Plugin/).
+# The whole static library goes in, so its exported entry points are kept.
+function(kp_module name)
+  cmake_parse_arguments(A "PLUGIN" "CORE" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
+  if(A_PLUGIN)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KP_PLUGIN_DIR})
+  endif()
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${A_CORE}>" ${A_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# kp_test(<name> SOURCES ... [LIBS ...])
+# A GoogleTest program in the program folder (so it finds the modules the way
+# the product does); every test case becomes a CTest test run offscreen.
+function(kp_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# kp_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program.
+function(kp_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
