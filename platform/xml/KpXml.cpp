@@ -1,0 +1,708 @@
+#include "platform/xml/KpXml.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+Q_LOGGING_CATEGORY(lcKpXml, "kp.xml")
+
+namespace kp::xml {
+
+// The storage behind every handle of one document. Detached nodes (made but
+// not yet placed, or taken out) live below `holder`, a nameless element at
+// document level that navigation, XPath and saving never show.
+struct DocumentData {
+    pugi::xml_document doc;
+    pugi::xml_node holder;
+
+    pugi::xml_node detachedHolder() {
+        if (!holder)
+            holder = doc.append_child(pugi::node_element);
+        return holder;
+    }
+    // The top-level node (a child of the document node) above `n`.
+    pugi::xml_node topLevel(pugi::xml_node n) const {
+        while (n && n.parent() && n.parent().type() != pugi::node_document)
+            n = n.parent();
+        return n;
+    }
+    bool isDetachedTree(pugi::xml_node n) const { return holder && topLevel(n) == holder; }
+
+    static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) {
+        return Element(d, n.internal_object());
+    }
+};
+
+namespace {
+
+constexpr unsigned kParseFlags =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
+
+inline pugi::xml_node toNode(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
+inline QByteArray utf8(const QString& s) { return s.toUtf8(); }
+inline QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
+
+// XML names: a letter, "_" or ":" (or any non-ASCII character) first, then
+// also digits, "-" and ".". Anything else would make the saved file unreadable.
+bool isValidName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(letter || (i > 0 && other)))
+            return false;
+        if (c >= 0x80 && (c == 0xFFFE || c == 0xFFFF))
+            return false;
+    }
+    return true;
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+template <typename T>
+std::string integerText(T value) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+// Shortest text that reads back to the same value: plain decimals for the
+// usual magnitudes, exponent form for very large or very small ones.
+template <typename T>
+std::string realText(T value) {
+    char buf[400];
+    std::to_chars_result r;
+    const T mag = std::fabs(value);
+    if (!std::isfinite(value) || mag == T(0) || (mag >= T(1e-7) && mag < T(1e21)))
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return "0";
+    return std::string(buf, r.ptr);
+}
+
+void collectText(pugi::xml_node n, std::string& out) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            out += c.value();
+        else if (c.type() == pugi::node_element)
+            collectText(c, out);
+    }
+}
+
+bool nameMatches(pugi::xml_node n, const QByteArray& name) {
+    return name.isEmpty() || name == "*" || std::strcmp(n.name(), name.constData()) == 0;
+}
+
+void collectByName(pugi::xml_node n, const QByteArray& name, const std::shared_ptr<DocumentData>& d,
+                   QList<Element>& out) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || c == d->holder)
+            continue;
+        if (nameMatches(c, name))
+            out.append(DocumentData::wrap(d, c));
+        collectByName(c, name, d, out);
+    }
+}
+
+QString describe(pugi::xml_parse_status status, const char* text) {
+    return QString::fromLatin1(text ? text : "") + QStringLiteral(" (pugixml status %1)").arg(int(status));
+}
+
+} // namespace
+
+
+// --- Element -------------------------------------------------------------------
+
+Element::Element(std::shared_ptr<DocumentData> doc, void* node)
+    : d_(node ? std::move(doc) : nullptr), node_(node) {}
+
+bool Element::isNull() const { return node_ == nullptr; }
+
+NodeType Element::nodeType() const {
+    switch (toNode(node_).type()) {
+    case pugi::node_element: return NodeType::Element;
+    case pugi::node_pcdata: return NodeType::Text;
+    case pugi::node_cdata: return NodeType::CData;
+    case pugi::node_comment: return NodeType::Comment;
+    case pugi::node_pi: return NodeType::ProcessingInstruction;
+    case pugi::node_declaration: return NodeType::Declaration;
+    case pugi::node_doctype: return NodeType::DocumentType;
+    default: return NodeType::Null;
+    }
+}
+
+Document Element::document() const { return d_ ? Document(d_) : Document(std::shared_ptr<DocumentData>()); }
+
+QString Element::tagName() const { return node_ ? fromUtf8(toNode(node_).name()) : QString(); }
+
+QString Element::text() const {
+    if (!node_)
+        return {};
+    pugi::xml_node n = toNode(node_);
+    if (n.type() != pugi::node_element)
+        return fromUtf8(n.value());
+    std::string out;
+    collectText(n, out);
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+void Element::setText(const QString& text) const {
+    if (!node_)
+        return;
+    pugi::xml_node n = toNode(node_);
+    if (n.type() != pugi::node_element) {
+        n.set_value(utf8(text).constData());
+        return;
+    }
+    // Old children become detached rather than destroyed, so handles that
+    // callers still hold to them stay valid.
+    pugi::xml_node holder = d_->detachedHolder();
+    while (pugi::xml_node c = n.first_child())
+        holder.append_move(c);
+    if (!text.isEmpty())
+        n.append_child(pugi::node_pcdata).set_value(utf8(text).constData());
+}
+
+Element Element::parent() const {
+    if (!node_)
+        return {};
+    pugi::xml_node p = toNode(node_).parent();
+    if (!p || p.type() == pugi::node_document || p == d_->holder)
+        return {};
+    return DocumentData::wrap(d_, p);
+}
+
+Element Element::firstChild() const { return node_ ? DocumentData::wrap(d_, toNode(node_).first_child()) : Element(); }
+Element Element::lastChild() const { return node_ ? DocumentData::wrap(d_, toNode(node_).last_child()) : Element(); }
+
+Element Element::nextSibling() const {
+    if (!node_)
+        return {};
+    pugi::xml_node n = toNode(node_);
+    if (d_->holder && n.parent() == d_->holder)
+        return {};
+    pugi::xml_node s = n.next_sibling();
+    if (s && s == d_->holder)
+        s = s.next_sibling();
+    return DocumentData::wrap(d_, s);
+}
+
+Element Element::previousSibling() const {
+    if (!node_)
+        return {};
+    pugi::xml_node n = toNode(node_);
+    if (d_->holder && n.parent() == d_->holder)
+        return {};
+    pugi::xml_node s = n.previous_sibling();
+    if (s && s == d_->holder)
+        s = s.previous_sibling();
+    return DocumentData::wrap(d_, s);
+}
+
+Element Element::firstChildElement(const QString& name) const {
+    if (!node_)
+        return {};
+    const QByteArray nm = utf8(name);
+    for (pugi::xml_node c = toNode(node_).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != d_->holder && nameMatches(c, nm))
+            return DocumentData::wrap(d_, c);
+    return {};
+}
+
+Element Element::lastChildElement(const QString& name) const {
+    if (!node_)
+        return {};
+    const QByteArray nm = utf8(name);
+    for (pugi::xml_node c = toNode(node_).last_child(); c; c = c.previous_sibling())
+        if (c.type() == pugi::node_element && c != d_->holder && nameMatches(c, nm))
+            return DocumentData::wrap(d_, c);
+    return {};
+}
+
+Element Element::nextSiblingElement(const QString& name) const {
+    const QByteArray nm = utf8(name);
+    for (Element s = nextSibling(); s; s = s.nextSibling())
+        if (s.isElement() && nameMatches(toNode(s.node_), nm))
+            return s;
+    return {};
+}
+
+Element Element::previousSiblingElement(const QString& name) const {
+    const QByteArray nm = utf8(name);
+    for (Element s = previousSibling(); s; s = s.previousSibling())
+        if (s.isElement() && nameMatches(toNode(s.node_), nm))
+            return s;
+    return {};
+}
+
+QList<Element> Element::childElements(const QString& name) const {
+    QList<Element> out;
+    if (!node_)
+        return out;
+    const QByteArray nm = utf8(name);
+    for (pugi::xml_node c = toNode(node_).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != d_->holder && nameMatches(c, nm))
+            out.append(DocumentData::wrap(d_, c));
+    return out;
+}
+
+bool Element::hasChildNodes() const { return node_ && toNode(node_).first_child(); }
+
+QList<Element> Element::elementsByTagName(const QString& name) const {
+    QList<Element> out;
+    if (node_)
+        collectByName(toNode(node_), utf8(name), d_, out);
+    return out;
+}
+
+bool Element::hasAttribute(const QString& name) const {
+    return node_ && toNode(node_).attribute(utf8(name).constData());
+}
+
+std::optional<QString> Element::attribute(const QString& name) const {
+    if (!node_)
+        return std::nullopt;
+    pugi::xml_attribute a = toNode(node_).attribute(utf8(name).constData());
+    if (!a)
+        return std::nullopt;
+    return fromUtf8(a.value());
+}
+
+QString Element::attributeOr(const QString& name, const QString& fallback) const {
+    std::optional<QString> v = attribute(name);
+    return v ? *v : fallback;
+}
+
+namespace {
+void setAttributeText(void* node, const QString& name, const char* value) {
+    pugi::xml_node n = toNode(node);
+    if (n.type() != pugi::node_element)
+        return;
+    const QByteArray nm = utf8(name);
+    pugi::xml_attribute a = n.attribute(nm.constData());
+    if (!a) {
+        if (!isValidName(name)) {
+            qCWarning(lcKpXml) << "refused attribute with invalid name" << name;
+            return;
+        }
+        a = n.append_attribute(nm.constData());
+    }
+    a.set_value(value);
+}
+} // namespace
+
+void Element::setAttribute(const QString& name, const QString& value) const {
+    if (node_)
+        setAttributeText(node_, name, utf8(value).constData());
+}
+void Element::setAttributeInt32(const QString& name, int32_t value) const {
+    if (node_)
+        setAttributeText(node_, name, integerText(value).c_str());
+}
+void Element::setAttributeUInt32(const QString& name, uint32_t value) const {
+    if (node_)
+        setAttributeText(node_, name, integerText(value).c_str());
+}
+void Element::setAttributeInt64(const QString& name, int64_t value) const {
+    if (node_)
+        setAttributeText(node_, name, integerText(value).c_str());
+}
+void Element::setAttributeUInt64(const QString& name, uint64_t value) const {
+    if (node_)
+        setAttributeText(node_, name, integerText(value).c_str());
+}
+void Element::setAttributeDouble(const QString& name, double value) const {
+    if (node_)
+        setAttributeText(node_, name, realText(value).c_str());
+}
+void Element::setAttributeFloat(const QString& name, float value) const {
+    if (node_)
+        setAttributeText(node_, name, realText(value).c_str());
+}
+void Element::setAttributeBool(const QString& name, bool value) const {
+    if (node_)
+        setAttributeText(node_, name, value ? "1" : "0");
+}
+
+bool Element::removeAttribute(const QString& name) const {
+    return node_ && toNode(node_).remove_attribute(utf8(name).constData());
+}
+
+QList<Attribute> Element::attributes() const {
+    QList<Attribute> out;
+    if (!node_)
+        return out;
+    for (pugi::xml_attribute a = toNode(node_).first_attribute(); a; a = a.next_attribute())
+        out.append({fromUtf8(a.name()), fromUtf8(a.value())});
+    return out;
+}
+
+int Element::attributeCount() const {
+    int count = 0;
+    if (node_)
+        for (pugi::xml_attribute a = toNode(node_).first_attribute(); a; a = a.next_attribute())
+            ++count;
+    return count;
+}
+
+Element Element::insertBefore(const Element& child, const Element& before) const {
+    if (!node_ || !child.node_)
+        return {};
+    pugi::xml_node n = toNode(node_);
+    if (n.type() != pugi::node_element)
+        return {};
+    pugi::xml_node ref;
+    if (before.node_) {
+        ref = toNode(before.node_);
+        if (before.d_ != d_ || ref.parent() != n)
+            return {};
+    }
+    pugi::xml_node c = toNode(child.node_);
+    pugi::xml_node placed;
+    if (child.d_ == d_) {
+        if (ref == c)
+            return child;
+        placed = ref ? n.insert_move_before(c, ref) : n.append_move(c);
+    } else {
+        placed = ref ? n.insert_copy_before(c, ref) : n.append_copy(c);
+    }
+    return DocumentData::wrap(d_, placed);
+}
+
+Element Element::appendChild(const Element& child) const { return insertBefore(child, Element()); }
+
+Element Element::appendChildElement(const QString& name) const {
+    if (!node_ || toNode(node_).type() != pugi::node_element)
+        return {};
+    return appendChild(document().createElement(name));
+}
+
+Element Element::removeChild(const Element& child) const {
+    if (!node_ || !child.node_ || child.d_ != d_)
+        return {};
+    pugi::xml_node c = toNode(child.node_);
+    if (c.parent() != toNode(node_))
+        return {};
+    d_->detachedHolder().append_move(c);
+    return child;
+}
+
+Element Element::cloneNode(bool deep) const {
+    if (!node_)
+        return {};
+    pugi::xml_node n = toNode(node_);
+    pugi::xml_node holder = d_->detachedHolder();
+    if (deep)
+        return DocumentData::wrap(d_, holder.append_copy(n));
+    pugi::xml_node copy = holder.append_child(n.type());
+    copy.set_name(n.name());
+    copy.set_value(n.value());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        copy.append_copy(a);
+    return DocumentData::wrap(d_, copy);
+}
+
+namespace {
+QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node context, const QString& xpath,
+                        bool firstOnly) {
+    QList<Element> out;
+    if (!d || !context)
+        return out;
+    try {
+        pugi::xpath_query query(utf8(xpath).constData());
+        pugi::xpath_node_set found = context.select_nodes(query);
+        found.sort();
+        // Detached nodes are invisible unless the query starts inside them.
+        const bool fromDetached = d->isDetachedTree(context);
+        for (const pugi::xpath_node& x : found) {
+            pugi::xml_node n = x.node();
+            if (!n || x.attribute() || n == d->holder || (!fromDetached && d->isDetachedTree(n)))
+                continue;
+            out.append(DocumentData::wrap(d, n));
+            if (firstOnly)
+                break;
+        }
+    } catch (const pugi::xpath_exception& e) {
+        qCWarning(lcKpXml) << "invalid XPath" << xpath << e.what();
+    } catch (const std::exception& e) {
+        qCWarning(lcKpXml) << "XPath failed" << xpath << e.what();
+    }
+    return out;
+}
+} // namespace
+
+Element Element::selectSingleNode(const QString& xpath) const {
+    if (!node_)
+        return {};
+    QList<Element> r = runXPath(d_, toNode(node_), xpath, true);
+    return r.isEmpty() ? Element() : r.first();
+}
+
+QList<Element> Element::selectNodes(const QString& xpath) const {
+    if (!node_)
+        return {};
+    return runXPath(d_, toNode(node_), xpath, false);
+}
+
+QString Element::xml() const {
+    if (!node_)
+        return {};
+    StringWriter w;
+    toNode(node_).print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
+}
+
+bool Element::operator==(const Element& other) const { return node_ == other.node_; }
+
+// --- Document ------------------------------------------------------------------
+
+Document::Document() : d_(std::make_shared<DocumentData>()) {}
+Document::Document(std::shared_ptr<DocumentData> d) : d_(std::move(d)) {}
+
+namespace {
+bool hasRootElement(const DocumentData& d) {
+    for (pugi::xml_node c = d.doc.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != d.holder)
+            return true;
+    return false;
+}
+} // namespace
+
+Result Document::loadBytes(const QByteArray& bytes) {
+    auto fresh = std::make_shared<DocumentData>();
+    pugi::xml_parse_result r =
+        fresh->doc.load_buffer(bytes.constData(), size_t(bytes.size()), kParseFlags, pugi::encoding_auto);
+    Result result;
+    if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
+        result.status = Result::Status::NoRootElement;
+        result.message = QStringLiteral("the text holds no element");
+    } else if (!r) {
+        result.status = Result::Status::Malformed;
+        result.message = describe(r.status, r.description());
+        result.offset = qint64(r.offset);
+    }
+    d_ = result ? fresh : std::make_shared<DocumentData>();
+    return result;
+}
+
+Result Document::loadXml(const QString& text) {
+    const QByteArray bytes = utf8(text);
+    auto fresh = std::make_shared<DocumentData>();
+    pugi::xml_parse_result r =
+        fresh->doc.load_buffer(bytes.constData(), size_t(bytes.size()), kParseFlags, pugi::encoding_utf8);
+    Result result;
+    if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
+        result.status = Result::Status::NoRootElement;
+        result.message = QStringLiteral("the text holds no element");
+    } else if (!r) {
+        result.status = Result::Status::Malformed;
+        result.message = describe(r.status, r.description());
+        result.offset = qint64(r.offset);
+    }
+    d_ = result ? fresh : std::make_shared<DocumentData>();
+    return result;
+}
+
+Result Document::loadFile(const QString& path) {
+    Result result;
+    QFile f(path);
+    if (!QFileInfo::exists(path)) {
+        d_ = std::make_shared<DocumentData>();
+        result.status = Result::Status::FileNotFound;
+        result.message = QStringLiteral("file not found: %1").arg(path);
+        return result;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        d_ = std::make_shared<DocumentData>();
+        result.status = Result::Status::IoError;
+        result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return result;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        d_ = std::make_shared<DocumentData>();
+        result.status = Result::Status::IoError;
+        result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return result;
+    }
+    result = loadBytes(bytes);
+    if (!result)
+        result.message = QStringLiteral("%1: %2").arg(path, result.message);
+    return result;
+}
+
+Document Document::fromFile(const QString& path, Result* result) {
+    Document doc;
+    Result r = doc.loadFile(path);
+    if (result)
+        *result = r;
+    return doc;
+}
+
+Document Document::fromXml(const QString& text, Result* result) {
+    Document doc;
+    Result r = doc.loadXml(text);
+    if (result)
+        *result = r;
+    return doc;
+}
+
+QByteArray Document::toBytes() const {
+    StringWriter w;
+    w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (d_) {
+        for (pugi::xml_node c = d_->doc.first_child(); c; c = c.next_sibling()) {
+            if (c == d_->holder || c.type() == pugi::node_declaration)
+                continue;
+            c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        }
+    }
+    return QByteArray(w.out.data(), qsizetype(w.out.size()));
+}
+
+QString Document::toString() const { return QString::fromUtf8(toBytes()); }
+
+Result Document::saveFile(const QString& path) const {
+    Result result;
+    if (!d_) {
+        result.status = Result::Status::NullDocument;
+        result.message = QStringLiteral("no document");
+        return result;
+    }
+    if (!hasRootElement(*d_)) {
+        // Writing a document without content over a file would lose it.
+        result.status = Result::Status::NoRootElement;
+        result.message = QStringLiteral("the document holds no element; %1 not written").arg(path);
+        return result;
+    }
+    QSaveFile f(path);
+    const QByteArray bytes = toBytes();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        result.status = Result::Status::IoError;
+        result.message = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        f.cancelWriting();
+    }
+    return result;
+}
+
+Element Document::documentElement() const {
+    if (!d_)
+        return {};
+    for (pugi::xml_node c = d_->doc.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != d_->holder)
+            return DocumentData::wrap(d_, c);
+    return {};
+}
+
+Element Document::setDocumentElement(const Element& element) const {
+    if (!d_ || !element.node_ || element.nodeType() != NodeType::Element)
+        return {};
+    Element old = documentElement();
+    if (old == element && element.d_ == d_)
+        return element;
+    pugi::xml_node docNode = d_->doc;
+    pugi::xml_node c = toNode(element.node_);
+    pugi::xml_node placed;
+    if (element.d_ == d_)
+        placed = old ? docNode.insert_move_before(c, toNode(old.node_)) : docNode.append_move(c);
+    else
+        placed = old ? docNode.insert_copy_before(c, toNode(old.node_)) : docNode.append_copy(c);
+    if (!placed)
+        return {};
+    if (old)
+        d_->detachedHolder().append_move(toNode(old.node_));
+    return DocumentData::wrap(d_, placed);
+}
+
+Element Document::createElement(const QString& name) const {
+    if (!d_)
+        return {};
+    if (!isValidName(name)) {
+        qCWarning(lcKpXml) << "refused element with invalid name" << name;
+        return {};
+    }
+    pugi::xml_node n = d_->detachedHolder().append_child(pugi::node_element);
+    n.set_name(utf8(name).constData());
+    return DocumentData::wrap(d_, n);
+}
+
+namespace {
+Element createValueNode(const std::shared_ptr<DocumentData>& d, pugi::xml_node_type type, const QString& text) {
+    if (!d)
+        return {};
+    pugi::xml_node n = d->detachedHolder().append_child(type);
+    n.set_value(utf8(text).constData());
+    return DocumentData::wrap(d, n);
+}
+} // namespace
+
+Element Document::createTextNode(const QString& text) const { return createValueNode(d_, pugi::node_pcdata, text); }
+Element Document::createCDataSection(const QString& text) const { return createValueNode(d_, pugi::node_cdata, text); }
+Element Document::createComment(const QString& text) const { return createValueNode(d_, pugi::node_comment, text); }
+
+Element Document::appendProcessingInstruction(const QString& target, const QString& text) const {
+    if (!d_ || !isValidName(target))
+        return {};
+    pugi::xml_node docNode = d_->doc;
+    Element root = documentElement();
+    const bool isDeclaration = target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+    pugi::xml_node n;
+    if (isDeclaration) {
+        for (pugi::xml_node c = docNode.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_declaration)
+                n = c;
+        if (!n)
+            n = docNode.prepend_child(pugi::node_declaration);
+        while (pugi::xml_attribute a = n.first_attribute())
+            n.remove_attribute(a);
+        static const QRegularExpression pseudo(QStringLiteral("([A-Za-z_:][-A-Za-z0-9_:.]*)\\s*=\\s*(?:'([^']*)'|\"([^\"]*)\")"));
+        for (auto it = pseudo.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString value = m.capturedStart(2) >= 0 ? m.captured(2) : m.captured(3);
+            n.append_attribute(utf8(m.captured(1)).constData()).set_value(utf8(value).constData());
+        }
+    } else {
+        n = root ? docNode.insert_child_before(pugi::node_pi, toNode(root.node_)) : docNode.append_child(pugi::node_pi);
+        n.set_name(utf8(target).constData());
+        n.set_value(utf8(text).constData());
+    }
+    return DocumentData::wrap(d_, n);
+}
+
+Element Document::selectSingleNode(const QString& xpath) const {
+    if (!d_)
+        return {};
+    QList<Element> r = runXPath(d_, d_->doc, xpath, true);
+    return r.isEmpty() ? Element() : r.first();
+}
+
+QList<Element> Document::selectNodes(const QString& xpath) const {
+    if (!d_)
+        return {};
+    return runXPath(d_, d_->doc, xpath, false);
+}
+
+QList<Element> Document::elementsByTagName(const QString& name) const {
+    QList<Element> out;
+    if (d_)
+        collectByName(d_->doc, utf8(name), d_, out);
+    return out;
+}
+
+} // namespace kp::xml

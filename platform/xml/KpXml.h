@@ -1,0 +1,234 @@
+// XML documents for every module of the suite: documents, item storage,
+// configuration files and command records all go through this layer.
+//
+// The model follows the DOM the stored formats were designed around:
+// - `Document` and `Element` are handles. Copying one copies the handle, not
+//   the tree; every handle keeps its document's storage alive, so an element
+//   stays usable after the `Document` it came from has gone out of scope.
+// - Handles are like pointers: operations are const on the handle even when
+//   they change the tree, so `const Element&` can be passed everywhere.
+// - A null handle is always safe: getters answer null/absent/empty, setters
+//   and structure changes do nothing (and answer a null element).
+// - Elements made with `createElement`, copies made with `cloneNode` and
+//   children taken out with `removeChild` are detached: they belong to the
+//   document but to no parent, and can be appended later. Their storage is
+//   given back when the document itself goes away.
+// - Text is UTF-8 on disk with an XML declaration; files in UTF-16 (with a
+//   byte-order mark) or in another encoding named by their declaration are
+//   read as well. White-space-only text between elements is dropped when a
+//   document is parsed; other text is kept exactly.
+// - Numbers given as typed values are written independently of the process
+//   locale (full stop as decimal point); doubles and floats in the shortest
+//   text that reads back to exactly the same value.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace kp::xml {
+
+struct DocumentData;
+
+enum class NodeType {
+    Null,
+    Element,
+    Text,
+    CData,
+    Comment,
+    ProcessingInstruction,
+    Declaration,
+    DocumentType,
+};
+
+// Outcome of a load or save. Converts to true on success.
+struct Result {
+    enum class Status {
+        Ok,
+        FileNotFound,   // the file does not exist
+        IoError,        // the file exists but could not be read or written
+        Malformed,      // the text is not well-formed XML
+        NoRootElement,  // well-formed, but holds no element (e.g. empty text)
+        NullDocument,   // operation on a document handle without storage
+    };
+    Status status = Status::Ok;
+    QString message;     // human-readable reason, empty on success
+    qint64 offset = -1;  // where parsing failed (bytes into the input), else -1
+
+    bool ok() const { return status == Status::Ok; }
+    explicit operator bool() const { return ok(); }
+};
+
+struct Attribute {
+    QString name;
+    QString value;
+    bool operator==(const Attribute&) const = default;
+};
+
+class Document;
+
+// Handle to one node of a document: usually an element, but child-node
+// navigation (`firstChild`, `nextSibling`) also yields text, CDATA, comment
+// and processing-instruction nodes.
+class Element {
+public:
+    Element() = default;
+
+    bool isNull() const;
+    explicit operator bool() const { return !isNull(); }
+    NodeType nodeType() const;
+    bool isElement() const { return nodeType() == NodeType::Element; }
+    // The document this node belongs to (null for a null handle).
+    Document document() const;
+
+    // Name of the element (target name for a processing instruction, empty
+    // for text nodes).
+    QString tagName() const;
+    // Element: the text of all descendant text and CDATA nodes, in order.
+    // Text, CDATA, comment, processing instruction: the node's own value.
+    QString text() const;
+    // Element: replaces every child by one text node (none for empty text).
+    // Other nodes: sets their value.
+    void setText(const QString& text) const;
+
+    // --- navigation ---------------------------------------------------------
+    // The parent element; null for the document element and detached nodes.
+    Element parent() const;
+    Element firstChild() const;  // any kind of node
+    Element lastChild() const;
+    Element nextSibling() const;
+    Element previousSibling() const;
+    // Elements only; an empty name matches any element.
+    Element firstChildElement(const QString& name = {}) const;
+    Element lastChildElement(const QString& name = {}) const;
+    Element nextSiblingElement(const QString& name = {}) const;
+    Element previousSiblingElement(const QString& name = {}) const;
+    QList<Element> childElements(const QString& name = {}) const;
+    bool hasChildNodes() const;
+    // Descendant elements (not this one) in document order; "*" or an empty
+    // name matches every element.
+    QList<Element> elementsByTagName(const QString& name) const;
+
+    // --- attributes -----------------------------------------------------------
+    bool hasAttribute(const QString& name) const;
+    // The attribute's text; std::nullopt when the attribute is absent (an
+    // attribute holding the empty text gives an empty string).
+    std::optional<QString> attribute(const QString& name) const;
+    // The attribute's text, or `fallback` when it is absent.
+    QString attributeOr(const QString& name, const QString& fallback) const;
+    // Sets the attribute, adding it at the end when it is new; an existing
+    // attribute keeps its place.
+    void setAttribute(const QString& name, const QString& value) const;
+    void setAttribute(const QString& name, const char* value) const { setAttribute(name, QString::fromUtf8(value)); }
+    // Typed values, written as decimal text independent of the locale.
+    void setAttributeInt32(const QString& name, int32_t value) const;
+    void setAttributeUInt32(const QString& name, uint32_t value) const;
+    void setAttributeInt64(const QString& name, int64_t value) const;
+    void setAttributeUInt64(const QString& name, uint64_t value) const;
+    void setAttributeDouble(const QString& name, double value) const;  // shortest exact text
+    void setAttributeFloat(const QString& name, float value) const;    // shortest exact text
+    void setAttributeBool(const QString& name, bool value) const;      // "1" or "0"
+    // Removes the attribute; false when it was not there.
+    bool removeAttribute(const QString& name) const;
+    // All attributes in document order (the order they were written in).
+    QList<Attribute> attributes() const;
+    int attributeCount() const;
+
+    // --- structure ------------------------------------------------------------
+    // Appends `child` as the last child. A node of the same document is moved
+    // (from its old parent, or out of the detached state); a node of another
+    // document is copied in deeply. Answers the node as it now sits in this
+    // element, null when refused (null handles, this is not an element, or
+    // `child` is this element or one of its ancestors).
+    Element appendChild(const Element& child) const;
+    // As appendChild, but placed before `before` (a child of this element);
+    // a null `before` appends.
+    Element insertBefore(const Element& child, const Element& before) const;
+    // Creates a new element with the given name and appends it.
+    Element appendChildElement(const QString& name) const;
+    // Takes a child out; it stays usable as a detached node and can be
+    // appended again. Answers the child, or null when it is not a child.
+    Element removeChild(const Element& child) const;
+    // A detached copy in the same document; `deep` copies the descendants.
+    Element cloneNode(bool deep = true) const;
+
+    // --- XPath ------------------------------------------------------------------
+    // XPath 1.0 relative to this node. Invalid expressions log a warning and
+    // answer null / an empty list; attribute results are skipped.
+    Element selectSingleNode(const QString& xpath) const;
+    QList<Element> selectNodes(const QString& xpath) const;
+
+    // The node and its descendants as XML text (no declaration, no
+    // indentation).
+    QString xml() const;
+
+    bool operator==(const Element& other) const;
+    bool operator!=(const Element& other) const { return !(*this == other); }
+
+private:
+    friend class Document;
+    friend struct DocumentData;
+    Element(std::shared_ptr<DocumentData> doc, void* node);
+
+    std::shared_ptr<DocumentData> d_;
+    void* node_ = nullptr;  // pugi::xml_node_struct*
+};
+
+// Handle to an XML document. A default-constructed Document is an empty,
+// usable document (no root element yet).
+class Document {
+public:
+    Document();
+
+    // Parse a file / text / bytes, replacing this handle's content. Elements
+    // obtained before keep referring to the previous content. On failure the
+    // document is left empty and the result says why.
+    Result loadFile(const QString& path);
+    Result loadXml(const QString& text);
+    // Bytes whose encoding is found from a byte-order mark or the
+    // declaration (UTF-8 when neither says otherwise).
+    Result loadBytes(const QByteArray& bytes);
+
+    static Document fromFile(const QString& path, Result* result = nullptr);
+    static Document fromXml(const QString& text, Result* result = nullptr);
+
+    // UTF-8 with an XML declaration, written to a temporary name and renamed
+    // into place, so a failed save never leaves a half-written file.
+    Result saveFile(const QString& path) const;
+    QByteArray toBytes() const;  // UTF-8 with declaration, as saveFile writes
+    QString toString() const;    // same text as a string
+
+    Element documentElement() const;
+    // Makes `element` the document element (moving or copying it in like
+    // Element::appendChild); a previous document element becomes detached.
+    Element setDocumentElement(const Element& element) const;
+    // Detached new nodes of this document.
+    Element createElement(const QString& name) const;
+    Element createTextNode(const QString& text) const;
+    Element createCDataSection(const QString& text) const;
+    Element createComment(const QString& text) const;
+    // Appends a processing instruction at document level before the document
+    // element. The target "xml" gives the XML declaration (its text, e.g.
+    // "version='1.0' encoding='UTF-8'", is parsed into its pseudo-attributes);
+    // the saved form always declares UTF-8.
+    Element appendProcessingInstruction(const QString& target, const QString& text) const;
+
+    // XPath relative to the document node.
+    Element selectSingleNode(const QString& xpath) const;
+    QList<Element> selectNodes(const QString& xpath) const;
+    QList<Element> elementsByTagName(const QString& name) const;
+
+    bool operator==(const Document& other) const { return d_ == other.d_; }
+
+private:
+    friend class Element;
+    explicit Document(std::shared_ptr<DocumentData> d);
+
+    std::shared_ptr<DocumentData> d_;
+};
+
+} // namespace kp::xml

@@ -1,0 +1,408 @@
+// Documents: loading, saving, error results, encodings, attributes, structure
+// and XPath of the XML layer.
+#include "platform/xml/KpXml.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+
+using kp::xml::Attribute;
+using kp::xml::Document;
+using kp::xml::Element;
+using kp::xml::NodeType;
+using kp::xml::Result;
+
+// Readable failure messages for Qt strings.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+Document sample() {
+    Document doc;
+    doc.appendProcessingInstruction("xml", "version='1.0' encoding='UTF-8'");
+    Element root = doc.setDocumentElement(doc.createElement("WorkSpace"));
+    Element dm = root.appendChildElement("DataManager");
+    dm.setAttributeInt32("Tev-Version", 5);
+    Element slides = dm.appendChildElement("Slides");
+    for (int i = 0; i < 3; ++i) {
+        Element s = slides.appendChildElement("Slide");
+        s.setAttributeInt32("ID", i + 1);
+        s.setAttribute("Name", QStringLiteral("Slide \u00e9%1 <&> \"q\"").arg(i));
+    }
+    return doc;
+}
+
+} // namespace
+
+TEST(XmlDocument, SaveAndLoadFileRoundTrip) {
+    kptest::TempRoot root;
+    const QString path = root.file("doc.xml");
+    Document doc = sample();
+    ASSERT_TRUE(doc.saveFile(path)) << doc.saveFile(path).message.toStdString();
+
+    const QByteArray bytes = readAll(path);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << bytes.constData();
+    EXPECT_EQ(bytes.count("<?xml"), 1) << "exactly one declaration";
+    EXPECT_TRUE(bytes.contains("Slide \xc3\xa9" "0")) << "written as UTF-8";
+
+    Result r;
+    Document back = Document::fromFile(path, &r);
+    ASSERT_TRUE(r) << r.message.toStdString();
+    EXPECT_EQ(back.toBytes(), bytes);
+    Element slides = back.documentElement().firstChildElement("DataManager").firstChildElement("Slides");
+    QList<Element> list = slides.childElements("Slide");
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[2].attribute("ID").value_or(""), "3");
+    EXPECT_EQ(list[1].attribute("Name").value_or(""), QStringLiteral("Slide \u00e91 <&> \"q\""));
+    // No temporary file is left beside the saved one.
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{"doc.xml"});
+}
+
+TEST(XmlDocument, LoadErrorsGiveResultsNotCrashes) {
+    kptest::TempRoot root;
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // null: the file does not exist
+        Result::Status expected;
+    };
+    const Case cases[] = {
+        {"missing", QByteArray(), Result::Status::FileNotFound},
+        {"empty", QByteArray(""), Result::Status::NoRootElement},
+        {"declaration only", "<?xml version=\"1.0\"?>", Result::Status::NoRootElement},
+        {"unclosed", "<a><b></a>", Result::Status::Malformed},
+        {"truncated", "<a x=\"1", Result::Status::Malformed},
+        {"text only", "\x01\x02 not xml", Result::Status::NoRootElement},
+        {"two roots text", "<a/>junk<", Result::Status::Malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = root.file(QString::fromLatin1(c.name) + ".xml");
+        if (!c.bytes.isNull())
+            writeAll(path, c.bytes);
+        Document doc;
+        Result r = doc.loadFile(path);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.status, c.expected);
+        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_TRUE(doc.documentElement().isNull());
+        // The document stays usable after a failed load.
+        EXPECT_TRUE(doc.setDocumentElement(doc.createElement("Fresh")));
+    }
+    Result r;
+    Document::fromXml("<a><b></a>", &r);
+    EXPECT_EQ(r.status, Result::Status::Malformed);
+    EXPECT_GE(r.offset, 0);
+}
+
+TEST(XmlDocument, FailedSaveKeepsOldFileAndEmptyDocumentIsNotWritten) {
+    kptest::TempRoot root;
+    const QString path = root.file("keep.xml");
+    writeAll(path, "<Old/>");
+    Document empty;
+    Result r = empty.saveFile(path);
+    EXPECT_EQ(r.status, Result::Status::NoRootElement);
+    EXPECT_EQ(readAll(path), QByteArray("<Old/>"));
+
+    Result bad = sample().saveFile(root.file("no/such/folder/x.xml"));
+    EXPECT_EQ(bad.status, Result::Status::IoError);
+}
+
+TEST(XmlDocument, ReadsUtf16WithByteOrderMark) {
+    kptest::TempRoot root;
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Cmd Name=\"\u4e2d\u6587\" V=\"2\"><T>x\u00e9</T></Cmd>");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray le("\xff\xfe", 2), be("\xfe\xff", 2);
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        le.append(char(u & 0xff)).append(char(u >> 8));
+        be.append(char(u >> 8)).append(char(u & 0xff));
+    }
+    QByteArray utf8bom = QByteArray("\xef\xbb\xbf") + QString(text).replace("UTF-16", "UTF-8").toUtf8();
+    QByteArray latin1 = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Cmd Name=\"\xe9\"/>");
+    for (const Case& c : {Case{"utf16le", le}, Case{"utf16be", be}, Case{"utf8bom", utf8bom}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = root.file(QString::fromLatin1(c.name));
+        writeAll(path, c.bytes);
+        Result r;
+        Document doc = Document::fromFile(path, &r);
+        ASSERT_TRUE(r) << r.message.toStdString();
+        Element cmd = doc.documentElement();
+        EXPECT_EQ(cmd.tagName(), "Cmd");
+        EXPECT_EQ(cmd.attribute("Name").value_or(""), QStringLiteral("\u4e2d\u6587"));
+        EXPECT_EQ(cmd.firstChildElement("T").text(), QStringLiteral("x\u00e9"));
+        // Saving writes UTF-8 and says so.
+        EXPECT_TRUE(doc.toBytes().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        EXPECT_TRUE(doc.toBytes().contains("\xe4\xb8\xad\xe6\x96\x87"));
+    }
+    Document doc;
+    ASSERT_TRUE(doc.loadBytes(latin1));
+    EXPECT_EQ(doc.documentElement().attribute("Name").value_or(""), QStringLiteral("\u00e9"));
+}
+
+TEST(XmlDocument, LoadXmlFromStringAndElementText) {
+    Result r;
+    Document doc = Document::fromXml(
+        "<?xml version='1.0' encoding='UTF-16'?>\n<Item A='1'>\n  <Sub>  keep  spaces </Sub>\n  <Other/>\n</Item>", &r);
+    ASSERT_TRUE(r) << r.message.toStdString();
+    Element item = doc.documentElement();
+    EXPECT_EQ(item.xml(), QStringLiteral("<Item A=\"1\"><Sub>  keep  spaces </Sub><Other/></Item>"));
+    // White-space-only text between elements is dropped, other text is kept exactly.
+    EXPECT_EQ(item.firstChild().nodeType(), NodeType::Element);
+    EXPECT_EQ(item.firstChildElement("Sub").text(), QStringLiteral("  keep  spaces "));
+    EXPECT_EQ(item.text(), QStringLiteral("  keep  spaces "));
+}
+
+TEST(XmlAttributes, AbsentIsDistinctFromEmpty) {
+    Document doc = Document::fromXml("<a Empty=\"\" Full=\"x\"/>");
+    Element a = doc.documentElement();
+    EXPECT_TRUE(a.hasAttribute("Empty"));
+    ASSERT_TRUE(a.attribute("Empty").has_value());
+    EXPECT_TRUE(a.attribute("Empty")->isEmpty());
+    EXPECT_FALSE(a.hasAttribute("Missing"));
+    EXPECT_FALSE(a.attribute("Missing").has_value());
+    EXPECT_EQ(a.attributeOr("Missing", "dflt"), "dflt");
+    EXPECT_EQ(a.attributeOr("Empty", "dflt"), "");
+    EXPECT_TRUE(a.removeAttribute("Full"));
+    EXPECT_FALSE(a.removeAttribute("Full"));
+    EXPECT_FALSE(a.hasAttribute("Full"));
+}
+
+TEST(XmlAttributes, OrderIsKeptAsWrittenAndResetKeepsPlace) {
+    Document doc = Document::fromXml("<a Z=\"1\" B=\"2\" M=\"3\"/>");
+    Element a = doc.documentElement();
+    a.setAttribute("A", "4");
+    a.setAttribute("B", "changed");
+    const QList<Attribute> expected = {{"Z", "1"}, {"B", "changed"}, {"M", "3"}, {"A", "4"}};
+    EXPECT_EQ(a.attributes(), expected);
+    EXPECT_EQ(a.attributeCount(), 4);
+    Document back = Document::fromXml(doc.toString());
+    EXPECT_EQ(back.documentElement().attributes(), expected);
+}
+
+TEST(XmlAttributes, SpecialCharactersRoundTrip) {
+    const QString values[] = {"a\"b'c", "<tag>&amp;", "line1\nline2\tx\r", "  lead and trail  ", QStringLiteral("\u20ac\U0001F600")};
+    for (const QString& v : values) {
+        Document doc;
+        doc.setDocumentElement(doc.createElement("a")).setAttribute("V", v);
+        Document back = Document::fromXml(doc.toString());
+        EXPECT_EQ(back.documentElement().attribute("V").value_or("<absent>"), v) << doc.toString().toStdString();
+    }
+}
+
+TEST(XmlAttributes, InvalidNamesAreRefused) {
+    Document doc;
+    Element a = doc.setDocumentElement(doc.createElement("a"));
+    for (const char* bad : {"", "1x", "a b", "a<b", "x=y"}) {
+        a.setAttribute(bad, "v");
+        EXPECT_TRUE(doc.createElement(bad).isNull()) << bad;
+    }
+    EXPECT_EQ(a.attributeCount(), 0);
+    EXPECT_TRUE(Document::fromXml(doc.toString()).documentElement());
+}
+
+TEST(XmlAttributes, TypedValuesAreLocaleIndependentAndExact) {
+    const char* oldLocale = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = oldLocale ? oldLocale : "C";
+    const bool haveGerman = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    Document doc;
+    Element e = doc.setDocumentElement(doc.createElement("e"));
+    e.setAttributeInt32("I", -2147483647 - 1);
+    e.setAttributeUInt32("U", 4294967295u);
+    e.setAttributeInt64("L", -9223372036854775807LL - 1);
+    e.setAttributeUInt64("UL", 18446744073709551615ULL);
+    e.setAttributeDouble("D", 0.1);
+    e.setAttributeDouble("D2", 1.0);
+    e.setAttributeDouble("D3", -1234.5678);
+    e.setAttributeDouble("D4", 1e300);
+    e.setAttributeDouble("D5", 1e-300);
+    e.setAttributeFloat("F", 0.1f);
+    e.setAttributeFloat("F2", 3.4028235e38f);
+    e.setAttributeBool("T", true);
+    e.setAttributeBool("B", false);
+    EXPECT_EQ(e.attribute("I"), "-2147483648");
+    EXPECT_EQ(e.attribute("U"), "4294967295");
+    EXPECT_EQ(e.attribute("L"), "-9223372036854775808");
+    EXPECT_EQ(e.attribute("UL"), "18446744073709551615");
+    EXPECT_EQ(e.attribute("D"), "0.1");
+    EXPECT_EQ(e.attribute("D2"), "1");
+    EXPECT_EQ(e.attribute("D3"), "-1234.5678");
+    EXPECT_EQ(e.attribute("D4"), "1e+300");
+    EXPECT_EQ(e.attribute("D5"), "1e-300");
+    EXPECT_EQ(e.attribute("F"), "0.1");
+    EXPECT_EQ(e.attribute("F2"), "3.4028235e+38");
+    EXPECT_EQ(e.attribute("T"), "1");
+    EXPECT_EQ(e.attribute("B"), "0");
+
+    // Every double written reads back to exactly the same value.
+    uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 2000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        double v;
+        std::memcpy(&v, &state, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        e.setAttributeDouble("R", v);
+        const QByteArray text = e.attribute("R")->toLatin1();
+        EXPECT_FALSE(text.contains(',')) << text.constData();
+        EXPECT_EQ(std::strtod(text.constData(), nullptr), v) << text.constData();
+    }
+
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!haveGerman)
+        GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; only the Qt default locale was changed";
+}
+
+TEST(XmlStructure, CreateAppendInsertRemoveClone) {
+    Document doc;
+    Element root = doc.setDocumentElement(doc.createElement("R"));
+    Element a = doc.createElement("A");
+    a.setAttribute("k", "v");  // filled before it is placed
+    EXPECT_TRUE(a.parent().isNull());
+    EXPECT_EQ(root.appendChild(a), a);
+    Element c = root.appendChildElement("C");
+    Element b = root.insertBefore(doc.createElement("B"), c);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(root.xml(), "<R><A k=\"v\"/><B/><C/></R>");
+    EXPECT_EQ(b.parent(), root);
+    EXPECT_EQ(a.nextSiblingElement(), b);
+    EXPECT_EQ(c.previousSiblingElement("A"), a);
+    EXPECT_EQ(root.lastChildElement(), c);
+
+    // Removed children stay usable and can be placed again.
+    EXPECT_EQ(root.removeChild(a), a);
+    EXPECT_TRUE(root.removeChild(a).isNull()) << "no longer a child";
+    EXPECT_TRUE(a.parent().isNull());
+    EXPECT_TRUE(a.nextSibling().isNull());
+    EXPECT_EQ(a.attribute("k"), "v");
+    c.appendChild(a);
+    EXPECT_EQ(root.xml(), "<R><B/><C><A k=\"v\"/></C></R>");
+
+    // An element cannot go below itself or its descendants.
+    EXPECT_TRUE(a.appendChild(root).isNull());
+    EXPECT_TRUE(c.appendChild(c).isNull());
+
+    Element deep = c.cloneNode(true);
+    Element shallow = c.cloneNode(false);
+    EXPECT_EQ(deep.xml(), "<C><A k=\"v\"/></C>");
+    EXPECT_EQ(shallow.xml(), "<C/>");
+    deep.firstChildElement().setAttribute("k", "changed");
+    EXPECT_EQ(a.attribute("k"), "v") << "clones are independent";
+
+    // Detached nodes never show in the saved document or in queries.
+    EXPECT_EQ(doc.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R><B/><C><A k=\"v\"/></C></R>");
+    EXPECT_EQ(doc.selectNodes("//*").size(), 4);
+    EXPECT_EQ(doc.elementsByTagName("C").size(), 1);
+
+    // setText replaces children; handles to the old children stay valid.
+    c.setText("hello");
+    EXPECT_EQ(c.xml(), "<C>hello</C>");
+    EXPECT_EQ(a.tagName(), "A");
+    EXPECT_EQ(root.text(), "hello");
+}
+
+TEST(XmlStructure, NodesFromAnotherDocumentAreCopied) {
+    Document src = Document::fromXml("<S><Item N=\"1\"><Sub/></Item></S>");
+    Document dst = Document::fromXml("<D/>");
+    Element item = src.documentElement().firstChildElement();
+    Element placed = dst.documentElement().appendChild(item);
+    ASSERT_TRUE(placed);
+    EXPECT_NE(placed, item);
+    EXPECT_EQ(placed.document(), dst);
+    EXPECT_EQ(dst.documentElement().xml(), "<D><Item N=\"1\"><Sub/></Item></D>");
+    EXPECT_EQ(src.documentElement().xml(), "<S><Item N=\"1\"><Sub/></Item></S>");
+}
+
+TEST(XmlStructure, ElementsOutliveTheirDocumentHandleAndReload) {
+    Element kept;
+    {
+        Document doc = Document::fromXml("<a><b x=\"1\"/></a>");
+        kept = doc.documentElement().firstChildElement("b");
+    }
+    EXPECT_EQ(kept.attribute("x"), "1");
+    Document doc = kept.document();
+    EXPECT_EQ(doc.documentElement().tagName(), "a");
+    ASSERT_TRUE(doc.loadXml("<other/>"));
+    EXPECT_EQ(kept.attribute("x"), "1") << "old content stays alive for old handles";
+    EXPECT_EQ(doc.documentElement().tagName(), "other");
+}
+
+TEST(XmlStructure, NullHandlesAreSafe) {
+    Element n;
+    EXPECT_TRUE(n.isNull());
+    EXPECT_EQ(n.nodeType(), NodeType::Null);
+    EXPECT_TRUE(n.tagName().isEmpty());
+    EXPECT_TRUE(n.text().isEmpty());
+    EXPECT_FALSE(n.attribute("x").has_value());
+    EXPECT_FALSE(n.hasAttribute("x"));
+    EXPECT_TRUE(n.attributes().isEmpty());
+    n.setAttribute("x", "1");
+    n.setAttributeDouble("x", 1.5);
+    n.setText("t");
+    EXPECT_FALSE(n.removeAttribute("x"));
+    EXPECT_TRUE(n.parent().isNull());
+    EXPECT_TRUE(n.firstChildElement().isNull());
+    EXPECT_TRUE(n.nextSiblingElement().isNull());
+    EXPECT_TRUE(n.childElements().isEmpty());
+    EXPECT_TRUE(n.appendChildElement("x").isNull());
+    EXPECT_TRUE(n.cloneNode().isNull());
+    EXPECT_TRUE(n.selectSingleNode("x").isNull());
+    EXPECT_TRUE(n.selectNodes("//x").isEmpty());
+    EXPECT_TRUE(n.xml().isEmpty());
+    EXPECT_TRUE(n.document().documentElement().isNull());
+    EXPECT_TRUE(n.document().createElement("x").isNull());
+
+    Document doc = Document::fromXml("<a/>");
+    Element a = doc.documentElement();
+    EXPECT_TRUE(a.appendChild(n).isNull());
+    EXPECT_TRUE(a.removeChild(n).isNull());
+    EXPECT_TRUE(a.insertBefore(n, n).isNull());
+    EXPECT_EQ(a.xml(), "<a/>");
+}
+
+TEST(XmlXPath, SelectSingleNodeAndSelectNodes) {
+    Document doc = sample();
+    Element root = doc.documentElement();
+    EXPECT_EQ(root.selectSingleNode("DataManager/Slides").tagName(), "Slides");
+    EXPECT_EQ(doc.selectSingleNode("/WorkSpace/DataManager").attribute("Tev-Version"), "5");
+    EXPECT_EQ(doc.selectNodes("//Slide").size(), 3);
+    EXPECT_EQ(doc.selectSingleNode("//Slide[@ID='2']").attribute("ID"), "2");
+    EXPECT_EQ(root.selectSingleNode("//Slide[last()]").attribute("ID"), "3");
+    EXPECT_TRUE(root.selectSingleNode("Slides").isNull()) << "relative to the element";
+    EXPECT_TRUE(root.selectSingleNode("Nothing").isNull());
+    EXPECT_TRUE(root.selectNodes("//@ID").isEmpty()) << "attribute results are skipped";
+    // Bad expressions give nothing, not an exception.
+    for (const char* bad : {"", "///", "Slide[", "@@", "foo("}) {
+        EXPECT_TRUE(root.selectSingleNode(bad).isNull()) << bad;
+        EXPECT_TRUE(doc.selectNodes(bad).isEmpty()) << bad;
+    }
+    // A detached subtree can be queried from inside.
+    Element copy = root.cloneNode(true);
+    EXPECT_EQ(copy.selectNodes("DataManager/Slides/Slide").size(), 3);
+    EXPECT_EQ(doc.selectNodes("//Slide").size(), 3) << "the copy stays invisible from the document";
+}
