@@ -1,0 +1,393 @@
+// IKpRenderPropertyImpl<T>: the render property behaviour shared by every
+// item (mixed into each item class) and by the stand-alone render property
+// object. T is the class that mixes it in; it supplies the COM identity.
+//
+// CopiesPenType selects what CopyFrom takes over: the stand-alone object
+// copies everything, items keep their own pen type and pen texture.
+#pragma once
+
+#include "interfaces/IKpRenderProperty.h"
+#include "interfaces/KpRenderPropertyDrawing.h"
+#include "interfaces/KpValueText.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QPen>
+
+#include <cmath>
+#include <memory>
+
+template <class T, bool CopiesPenType = true>
+class IKpRenderPropertyImpl : public IKpRenderProperty {
+public:
+    static constexpr int32_t kDefaultPenType = kp::kPenTypeSolidColor;
+    static constexpr ULONG kDefaultDrawColor = 0xFFFF0000u;
+    static constexpr int32_t kDefaultTransparency = 255;
+    static constexpr float kDefaultWidth = 5.0f;
+    static constexpr int32_t kDefaultDashStyle = kp::kDashStyleSolid;
+    static constexpr int32_t kDefaultCap = kp::kLineCapRound;
+    static constexpr int32_t kDefaultBrushType = kp::kBrushTypeSolidColor;
+    static constexpr ULONG kDefaultFillColor = 0xFFFF0000u;
+    static constexpr int32_t kDefaultHatchStyle = 0;
+    static constexpr ULONG kDefaultHatchBackColor = 0xFF000000u;
+    static constexpr ULONG kDefaultHatchForeColor = 0xFFFFFFFFu;
+
+    IKpRenderPropertyImpl() {
+        m_pen.setColor(kp::argbColor(withAlpha(m_drawColor, m_drawColorTransparency)));
+        m_pen.setWidthF(m_width);
+        m_pen.setJoinStyle(Qt::RoundJoin);
+        kp::applyDashStyle(m_pen, m_dashStyle);
+        kp::applyCaps(m_pen, m_startCap, m_endCap);
+        m_fillBrush = std::make_unique<QBrush>(kp::argbColor(withAlpha(m_fillColor, m_fillColorTransparency)));
+    }
+    IKpRenderPropertyImpl(const IKpRenderPropertyImpl&) = delete;
+    IKpRenderPropertyImpl& operator=(const IKpRenderPropertyImpl&) = delete;
+
+    // --- copying and storage ---------------------------------------------------
+    HRESULT CopyFrom(IKpRenderProperty* source) override {
+        if (!source) return E_POINTER;
+        ULONG drawColor = m_drawColor;
+        int32_t drawTransparency = m_drawColorTransparency, dash = m_dashStyle, startCap = m_startCap,
+                endCap = m_endCap;
+        float width = m_width;
+        source->GetDrawColor(&drawColor);
+        source->GetDrawColorTransparency(&drawTransparency);
+        source->GetWidth(&width);
+        source->GetDashStyle(&dash);
+        source->GetStartCap(&startCap);
+        source->GetEndCap(&endCap);
+        m_drawColor = drawColor;
+        m_drawColorTransparency = drawTransparency;
+        m_width = width;
+        m_dashStyle = dash;
+        m_startCap = startCap;
+        m_endCap = endCap;
+        applyPenShape();
+        if constexpr (CopiesPenType) {
+            int32_t penType = m_penType;
+            QString texture;
+            source->GetPenType(&penType);
+            source->GetDrawTexture(&texture);
+            m_penType = penType;
+            m_drawTexture = texture;
+        }
+        if (m_penType == kp::kPenTypeTextureFill) {
+            if constexpr (CopiesPenType) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
+            else if (m_penTextureBrush) m_pen.setBrush(*m_penTextureBrush);
+        } else {
+            m_pen.setColor(kp::argbColor(m_drawColor));
+        }
+
+        int32_t brushType = m_brushType, fillTransparency = m_fillColorTransparency, hatch = m_hatchStyle;
+        ULONG fillColor = m_fillColor, hatchBack = m_hatchBackColor, hatchFore = m_hatchForeColor;
+        QString fillTexture;
+        source->GetBrushType(&brushType);
+        source->GetFillColor(&fillColor);
+        source->GetFillColorTransparency(&fillTransparency);
+        source->GetFillTexture(&fillTexture);
+        source->GetHatchStyle(&hatch);
+        source->GetHatchBackColor(&hatchBack);
+        source->GetHatchForeColor(&hatchFore);
+        m_brushType = brushType;
+        m_fillColor = fillColor;
+        m_fillColorTransparency = fillTransparency;
+        m_fillTexture = fillTexture;
+        m_hatchStyle = hatch;
+        m_hatchBackColor = hatchBack;
+        m_hatchForeColor = hatchFore;
+        m_fillBrush.reset();
+        switch (m_brushType) {
+        case kp::kBrushTypeSolidColor:
+            m_fillBrush = std::make_unique<QBrush>(kp::argbColor(withAlpha(m_fillColor, m_fillColorTransparency)));
+            break;
+        case kp::kBrushTypeHatchFill: m_fillBrush = std::make_unique<QBrush>(hatchBrush()); break;
+        case kp::kBrushTypeTextureFill:
+            m_fillBrush = std::make_unique<QBrush>(kp::makeTextureBrush(kp::loadTexturePicture(m_fillTexture)));
+            break;
+        default: break;
+        }
+        return S_OK;
+    }
+
+    HRESULT RenderPropertyToString(SaveFileOption option, QString* text) override {
+        if (!text) return E_POINTER;
+        kp::xml::Document document;
+        kp::xml::Element element = document.createElement(QStringLiteral("RenderProperty"));
+        RenderPropertyToXmlElement(document, element, option);
+        *text = element.xml();
+        return S_OK;
+    }
+
+    HRESULT RenderPropertyFromString(const QString& text, LoadFileOption option) override {
+        kp::xml::Result result;
+        kp::xml::Document document = kp::xml::Document::fromXml(text, &result);
+        if (!result) {
+            qCWarning(kp::renderPropertyLog) << "render property text not read:" << result.message;
+            return S_OK;  // the property keeps its values
+        }
+        return RenderPropertyFromXmlElement(document, document.documentElement(), option);
+    }
+
+    HRESULT RenderPropertyToXmlElement(const kp::xml::Document&, const kp::xml::Element& element,
+                                       SaveFileOption option) override {
+        if (element.isNull()) return E_POINTER;
+        const bool all = (int32_t(option) & saveDefaultInformation) != 0;
+        const ULONG noColor = 0x00FFFFFFu;
+        const QString noText = QStringLiteral("-1");
+        writeInt(element, u"PenType", m_penType, all ? -2 : kDefaultPenType);
+        writeColor(element, u"DrawColor", m_drawColor, all ? noColor : kDefaultDrawColor);
+        writeInt(element, u"DrawColorTransparency", m_drawColorTransparency, all ? -1 : kDefaultTransparency);
+        writeFloat(element, u"Width", m_width, all ? -1.0f : kDefaultWidth);
+        writeInt(element, u"DashStyle", m_dashStyle, all ? -1 : kDefaultDashStyle);
+        writeInt(element, u"StartCap", m_startCap, all ? -1 : kDefaultCap);
+        writeInt(element, u"EndCap", m_endCap, all ? -1 : kDefaultCap);
+        writeText(element, u"DrawTexture", m_drawTexture, all ? noText : QString());
+        writeInt(element, u"BrushType", m_brushType, all ? -1 : kDefaultBrushType);
+        if (m_brushType == kp::kBrushTypeSolidColor || m_brushType == kp::kBrushTypePathGradient ||
+            m_brushType == kp::kBrushTypeLinearGradient)
+            writeColor(element, u"FillColor", m_fillColor, all ? noColor : kDefaultFillColor);
+        writeInt(element, u"FillColorTransparency", m_fillColorTransparency, all ? -1 : kDefaultTransparency);
+        if (m_brushType == kp::kBrushTypeHatchFill) {
+            writeInt(element, u"HatchStyle", m_hatchStyle, all ? -1 : kDefaultHatchStyle);
+            writeColor(element, u"HatchBackColor", m_hatchBackColor, all ? noColor : kDefaultHatchBackColor);
+            writeColor(element, u"HatchForeColor", m_hatchForeColor, all ? noColor : kDefaultHatchForeColor);
+        }
+        if (m_brushType == kp::kBrushTypeTextureFill)
+            writeText(element, u"FillTexture", m_fillTexture, all ? noText : QString());
+        return S_OK;
+    }
+
+    HRESULT RenderPropertyFromXmlElement(const kp::xml::Document&, const kp::xml::Element& element,
+                                         LoadFileOption) override {
+        if (element.isNull()) return S_OK;  // nothing to read: the property keeps its values
+        m_penType = readInt(element, u"PenType", kDefaultPenType);
+        m_drawColor = readColor(element, u"DrawColor", kDefaultDrawColor);
+        m_drawColorTransparency = readInt(element, u"DrawColorTransparency", kDefaultTransparency);
+        m_width = readFloat(element, u"Width", kDefaultWidth);
+        m_dashStyle = readInt(element, u"DashStyle", kDefaultDashStyle);
+        m_startCap = readInt(element, u"StartCap", kDefaultCap);
+        m_endCap = readInt(element, u"EndCap", kDefaultCap);
+        m_drawTexture = element.attributeOr(QStringLiteral("DrawTexture"), QString());
+        applyPenShape();
+        m_pen.setColor(kp::argbColor(m_drawColor));
+        if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
+
+        m_brushType = readInt(element, u"BrushType", kDefaultBrushType);
+        m_fillColor = readColor(element, u"FillColor", kDefaultFillColor);
+        m_fillColorTransparency = readInt(element, u"FillColorTransparency", kDefaultTransparency);
+        m_hatchStyle = readInt(element, u"HatchStyle", kDefaultHatchStyle);
+        m_hatchBackColor = readColor(element, u"HatchBackColor", kDefaultHatchBackColor);
+        m_hatchForeColor = readColor(element, u"HatchForeColor", kDefaultHatchForeColor);
+        m_fillTexture = element.attributeOr(QStringLiteral("FillTexture"), QString());
+        m_fillBrush.reset();
+        switch (m_brushType) {
+        case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
+        case kp::kBrushTypeHatchFill: m_fillBrush = std::make_unique<QBrush>(hatchBrush()); break;
+        case kp::kBrushTypeTextureFill:
+            m_fillBrush = std::make_unique<QBrush>(kp::makeTextureBrush(kp::loadTexturePicture(m_fillTexture)));
+            break;
+        default: break;
+        }
+        return S_OK;
+    }
+
+    // --- setters -----------------------------------------------------------------
+    HRESULT SetDrawColor(ULONG color) override {
+        m_drawColor = withAlpha(color, m_drawColorTransparency);
+        m_penType = kp::kPenTypeSolidColor;
+        m_pen.setColor(kp::argbColor(m_drawColor));
+        return S_OK;
+    }
+    HRESULT SetDrawColorTransparency(int32_t transparency) override {
+        m_drawColorTransparency = transparency;
+        m_drawColor = withAlpha(m_drawColor, transparency);
+        m_penType = kp::kPenTypeSolidColor;
+        m_pen.setColor(kp::argbColor(m_drawColor));
+        return S_OK;
+    }
+    HRESULT SetDrawTexture(const QString& path) override {
+        m_drawTexture = path;
+        m_penType = kp::kPenTypeTextureFill;
+        replacePenTexture(kp::loadTexturePicture(path));
+        return S_OK;
+    }
+    HRESULT SetDrawTextureBitmap(const QImage* bitmap) override {
+        if (!bitmap) return S_FALSE;
+        m_penType = kp::kPenTypeTextureFill;
+        m_drawTexture.clear();
+        replacePenTexture(*bitmap);
+        return S_OK;
+    }
+    HRESULT SetWidth(float width) override {
+        if (!std::isfinite(width)) return E_INVALIDARG;
+        m_width = width;
+        m_pen.setWidthF(width);
+        return S_OK;
+    }
+    HRESULT SetDashStyle(int32_t style) override {
+        m_dashStyle = style;
+        kp::applyDashStyle(m_pen, style);
+        return S_OK;
+    }
+    HRESULT SetStartCap(int32_t cap) override {
+        m_startCap = cap;
+        kp::applyCaps(m_pen, m_startCap, m_endCap);
+        return S_OK;
+    }
+    HRESULT SetEndCap(int32_t cap) override {
+        m_endCap = cap;
+        kp::applyCaps(m_pen, m_startCap, m_endCap);
+        return S_OK;
+    }
+    HRESULT SetFillColor(ULONG color) override {
+        m_fillColor = withAlpha(color, m_fillColorTransparency);
+        applySolidFill();
+        return S_OK;
+    }
+    HRESULT SetFillColorTransparency(int32_t transparency) override {
+        m_fillColorTransparency = transparency;
+        m_fillColor = withAlpha(m_fillColor, transparency);
+        applySolidFill();
+        return S_OK;
+    }
+    HRESULT SetFillTexture(const QString& path) override {
+        m_fillTexture = path;
+        m_brushType = kp::kBrushTypeTextureFill;
+        m_fillBrush.reset();
+        m_fillBrush = std::make_unique<QBrush>(kp::makeTextureBrush(kp::loadTexturePicture(path)));
+        return S_OK;
+    }
+    HRESULT SetHatchStyle(int32_t style) override {
+        m_hatchStyle = style;
+        return applyHatch();
+    }
+    HRESULT SetHatchBackColor(ULONG color) override {
+        m_hatchBackColor = color;
+        return applyHatch();
+    }
+    HRESULT SetHatchForeColor(ULONG color) override {
+        m_hatchForeColor = color;
+        return applyHatch();
+    }
+
+    // --- getters -----------------------------------------------------------------
+    HRESULT GetPenType(int32_t* v) override { return give(v, m_penType); }
+    HRESULT GetDrawColor(ULONG* v) override { return give(v, m_drawColor); }
+    HRESULT GetDrawColorTransparency(int32_t* v) override { return give(v, m_drawColorTransparency); }
+    HRESULT GetDrawTexture(QString* v) override { return give(v, m_drawTexture); }
+    HRESULT GetDrawPen(QPen** v) override { return give(v, &m_pen); }
+    HRESULT GetDrawBrush(QBrush** v) override { return give(v, m_penTextureBrush.get()); }
+    HRESULT GetWidth(float* v) override { return give(v, m_width); }
+    HRESULT GetDashStyle(int32_t* v) override { return give(v, m_dashStyle); }
+    HRESULT GetStartCap(int32_t* v) override { return give(v, m_startCap); }
+    HRESULT GetEndCap(int32_t* v) override { return give(v, m_endCap); }
+    HRESULT GetBrushType(int32_t* v) override { return give(v, m_brushType); }
+    HRESULT GetFillColor(ULONG* v) override { return give(v, m_fillColor); }
+    HRESULT GetFillColorTransparency(int32_t* v) override { return give(v, m_fillColorTransparency); }
+    HRESULT GetFillTexture(QString* v) override { return give(v, m_fillTexture); }
+    HRESULT GetFillBrush(QBrush** v) override { return give(v, m_fillBrush.get()); }
+    HRESULT GetHatchStyle(int32_t* v) override { return give(v, m_hatchStyle); }
+    HRESULT GetHatchBackColor(ULONG* v) override { return give(v, m_hatchBackColor); }
+    HRESULT GetHatchForeColor(ULONG* v) override { return give(v, m_hatchForeColor); }
+
+    // Strokes a path with this property's pen and its two caps.
+    void StrokePath(QPainter& painter, const QPainterPath& path) const {
+        kp::strokeWithCaps(painter, path, m_pen, m_startCap, m_endCap);
+    }
+
+protected:
+    static ULONG withAlpha(ULONG color, int32_t transparency) {
+        return (color & 0x00FFFFFFu) | (ULONG(uint8_t(transparency)) << 24);
+    }
+    template <class V, class S>
+    static HRESULT give(V* out, const S& value) {
+        if (!out) return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+
+    void applyPenShape() {
+        kp::applyDashStyle(m_pen, m_dashStyle);
+        kp::applyCaps(m_pen, m_startCap, m_endCap);
+        m_pen.setJoinStyle(Qt::RoundJoin);
+        m_pen.setWidthF(m_width);
+    }
+    void replacePenTexture(const QImage& picture) {
+        m_penTextureBrush.reset();
+        m_penTextureBrush = std::make_unique<QBrush>(kp::makeTextureBrush(picture));
+        m_pen.setBrush(*m_penTextureBrush);
+    }
+    QBrush hatchBrush() const { return kp::makeHatchBrush(m_hatchStyle, m_hatchForeColor, m_hatchBackColor); }
+    HRESULT applyHatch() {
+        m_brushType = kp::kBrushTypeHatchFill;
+        m_fillBrush.reset();
+        m_fillBrush = std::make_unique<QBrush>(hatchBrush());
+        return S_OK;
+    }
+    void applySolidFill() {
+        if (m_brushType != kp::kBrushTypeSolidColor) {
+            m_brushType = kp::kBrushTypeSolidColor;
+            m_fillBrush.reset();
+            m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor));
+        } else if (m_fillBrush) {
+            m_fillBrush->setColor(kp::argbColor(m_fillColor));
+        } else {
+            m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor));
+        }
+    }
+
+    // XML attribute forms of this element.
+    static void writeInt(const kp::xml::Element& e, QStringView name, int32_t value, int32_t compare) {
+        if (value == compare) e.removeAttribute(name.toString());
+        else e.setAttributeInt32(name.toString(), value);
+    }
+    static void writeFloat(const kp::xml::Element& e, QStringView name, float value, float compare) {
+        if (std::fabs(double(value) - double(compare)) <= 0.000001) e.removeAttribute(name.toString());
+        else e.setAttributeFloat(name.toString(), value);
+    }
+    static void writeText(const kp::xml::Element& e, QStringView name, const QString& value, const QString& compare) {
+        if (value == compare) e.removeAttribute(name.toString());
+        else e.setAttribute(name.toString(), value);
+    }
+    static void writeColor(const kp::xml::Element& e, QStringView name, ULONG value, ULONG compare) {
+        if (value == compare) e.removeAttribute(name.toString());
+        else e.setAttribute(name.toString(), kp::formatArgbText(value));
+    }
+    static int32_t readInt(const kp::xml::Element& e, QStringView name, int32_t fallback) {
+        const std::optional<QString> text = e.attribute(name.toString());
+        return text ? kp::leadingInt32(*text) : fallback;
+    }
+    static float readFloat(const kp::xml::Element& e, QStringView name, float fallback) {
+        const std::optional<QString> text = e.attribute(name.toString());
+        if (!text) return fallback;
+        const double v = kp::leadingDouble(*text);
+        if (!std::isfinite(v) || std::fabs(v) > 3.4e38) {
+            qCWarning(kp::renderPropertyLog) << "unusable number in" << name << ":" << *text;
+            return fallback;
+        }
+        return float(v);
+    }
+    static ULONG readColor(const kp::xml::Element& e, QStringView name, ULONG fallback) {
+        const std::optional<QString> text = e.attribute(name.toString());
+        return text ? kp::parseArgbText(*text) : fallback;
+    }
+
+    QPen m_pen;
+    std::unique_ptr<QBrush> m_fillBrush;
+    std::unique_ptr<QBrush> m_penTextureBrush;
+    int32_t m_penType = kDefaultPenType;
+    ULONG m_drawColor = kDefaultDrawColor;
+    int32_t m_drawColorTransparency = kDefaultTransparency;
+    QString m_drawTexture;
+    float m_width = kDefaultWidth;
+    int32_t m_dashStyle = kDefaultDashStyle;
+    int32_t m_startCap = kDefaultCap;
+    int32_t m_endCap = kDefaultCap;
+    int32_t m_brushType = kDefaultBrushType;
+    ULONG m_fillColor = kDefaultFillColor;
+    int32_t m_fillColorTransparency = kDefaultTransparency;
+    int32_t m_hatchStyle = kDefaultHatchStyle;
+    ULONG m_hatchBackColor = kDefaultHatchBackColor;
+    ULONG m_hatchForeColor = kDefaultHatchForeColor;
+    QString m_fillTexture;
+};
