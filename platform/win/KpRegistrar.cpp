@@ -1,0 +1,57 @@
+#include "platform/win/KpRegistrar.h"
+
+#include <atomic>
+
+namespace kp::win {
+
+namespace {
+std::atomic<bool> g_perUser{false};
+
+QString join(const QString& path, const QString& name) {
+    return path.isEmpty() ? name : path + QLatin1Char('\\') + name;
+}
+
+void writeKey(RegistryHive& h, const QString& parent, const RegistryKeyScript& k) {
+    const QString path = join(parent, k.name);
+    if (k.removal == RegistryKeyScript::Removal::ForceRemove) h.deleteKeyTree(path);
+    h.createKey(path);
+    for (const auto& [name, value] : k.values) h.setValue(path, name, value);
+    for (const RegistryKeyScript& child : k.keys) writeKey(h, path, child);
+}
+
+void removeKey(RegistryHive& h, const QString& parent, const RegistryKeyScript& k) {
+    const QString path = join(parent, k.name);
+    if (!h.keyExists(path)) return;
+    if (k.removal == RegistryKeyScript::Removal::ForceRemove) {
+        h.deleteKeyTree(path);
+        return;
+    }
+    for (const RegistryKeyScript& child : k.keys) removeKey(h, path, child);
+    if (k.removal == RegistryKeyScript::Removal::NoRemove) return;
+    for (const auto& [name, value] : k.values) h.deleteValue(path, name);
+    if (h.isKeyEmpty(path)) h.deleteKeyTree(path);
+}
+} // namespace
+
+bool perUserRegistration() { return g_perUser.load(); }
+void setPerUserRegistration(bool perUser) { g_perUser.store(perUser); }
+
+QPair<Hive, QString> registrationTarget(Hive hive) {
+    if (hive == Hive::ClassesRoot && perUserRegistration())
+        return {Hive::CurrentUser, QStringLiteral("Software\\Classes")};
+    return {hive, QString()};
+}
+
+HRESULT runRegistryScript(const RegistryScript& script, bool registering) {
+    const auto [hive, prefix] = registrationTarget(script.hive);
+    const bool ok = updateRegistry(hive, [&](RegistryHive& h) {
+        for (const RegistryKeyScript& k : script.keys) {
+            if (registering) writeKey(h, prefix, k);
+            else removeKey(h, prefix, k);
+        }
+        return true;
+    });
+    return ok ? S_OK : E_FAIL;
+}
+
+} // namespace kp::win

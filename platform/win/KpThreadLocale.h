@@ -1,0 +1,32 @@
+// Thread locale identifiers as registration saves and restores them. The
+// suite never formats numbers by locale, so the value is only kept, not used.
+#pragma once
+
+#include "platform/com/KpTypes.h"
+
+namespace kp::win {
+
+constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+
+// The calling thread's locale; LOCALE_USER_DEFAULT until it is set.
+LCID GetThreadLocale();
+// Sets the calling thread's locale; false for 0.
+bool SetThreadLocale(LCID locale);
+// The system's default locale identifier.
+LCID GetSystemDefaultLCID();
+
+// Sets the thread locale to the system default and restores the previous one
+// on every way out of the scope.
+class ScopedSystemThreadLocale {
+public:
+    ScopedSystemThreadLocale() : previous_(GetThreadLocale()) { SetThreadLocale(GetSystemDefaultLCID()); }
+    ~ScopedSystemThreadLocale() { SetThreadLocale(previous_); }
+    ScopedSystemThreadLocale(const ScopedSystemThreadLocale&) = delete;
+    ScopedSystemThreadLocale& operator=(const ScopedSystemThreadLocale&) = delete;
+
+private:
+    LCID previous_;
+};
+
+} // namespace kp::win
