@@ -1,0 +1,205 @@
+// Object template with an interface map: QueryInterface, AddRef and Release
+// for a server class from the list of interfaces it implements.
+//
+//   class CKpThing : public kp::ComObject<CKpThing, IKpThing, kp::Via<IDispatch, IKpThing>> {
+//   public:
+//       static constexpr bool aggregatable = true;   // optional, default false
+//       HRESULT finalConstruct();                     // optional, after construction
+//       void finalRelease();                          // optional, before destruction
+//       ... the operations of IKpThing ...
+//   };
+//
+// The hooks and queryInterfaceFallback must be public to be found. The class
+// needs a public default constructor.
+// The first interface of the list is the class's main interface. Objects live
+// on the GUI thread, so the reference count is a plain integer. Every live
+// object holds one count of the module's lock count (KpModule.h).
+#pragma once
+
+#include "platform/com/KpUnknown.h"
+
+#include <concepts>
+#include <new>
+#include <type_traits>
+
+namespace kp {
+
+// Lock count of the module (shared library or program) this code is linked
+// into; defined in KpModule.cpp, one per module because symbols are hidden.
+LONG moduleLock();
+LONG moduleUnlock();
+
+// Map entry that answers the identifier of interface Base with the object's
+// Path subobject (Path derives from Base), for example IDispatch through the
+// class's dual interface. The class does not derive from Base a second time.
+template <class Base, class Path>
+struct Via {};
+
+namespace detail {
+
+template <class Entry>
+struct MapEntry {
+    using Interface = Entry;
+    using Path = Entry;
+    using BaseClass = Entry;
+};
+// A Via entry adds no interface subobject: its base is an empty tag.
+template <class Base, class Path>
+struct ViaTag {};
+template <class Base, class P>
+struct MapEntry<Via<Base, P>> {
+    using Interface = Base;
+    using Path = P;
+    using BaseClass = ViaTag<Base, P>;
+};
+
+template <class First, class...>
+struct FirstOf {
+    using type = First;
+};
+
+template <class T>
+concept HasAggregatable = requires { T::aggregatable; };
+template <class T>
+concept HasFinalConstruct = requires(T& t) { { t.finalConstruct() } -> std::same_as<HRESULT>; };
+template <class T>
+concept HasFinalRelease = requires(T& t) { t.finalRelease(); };
+
+} // namespace detail
+
+template <class Derived, class... Entries>
+class ComObject : public detail::MapEntry<Entries>::BaseClass... {
+    static_assert(sizeof...(Entries) > 0, "a COM object implements at least one interface");
+
+public:
+    using MainInterface = typename detail::MapEntry<typename detail::FirstOf<Entries...>::type>::Interface;
+
+    // Delegating unknown: when aggregated, every call goes to the outer object.
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        if (outer_) return outer_->QueryInterface(iid, out);
+        return internalQueryInterface(iid, out);
+    }
+    ULONG AddRef() override { return outer_ ? outer_->AddRef() : internalAddRef(); }
+    ULONG Release() override { return outer_ ? outer_->Release() : internalRelease(); }
+
+    // The creator of the class: the shape of IClassFactory::CreateInstance.
+    // An outer object is refused with CLASS_E_NOAGGREGATION unless the class
+    // declares itself aggregatable; an aggregating outer must ask for IUnknown
+    // and receives the inner, non-delegating unknown.
+    static HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (outer && (!isAggregatable() || iid != iidOf<IUnknown>())) return CLASS_E_NOAGGREGATION;
+        Derived* object = new (std::nothrow) Derived();
+        if (!object) return E_OUTOFMEMORY;
+        ComObject* self = object;
+        self->outer_ = outer;
+        // One count while the object finishes construction and is queried,
+        // so neither can destroy it half way.
+        self->refs_ = 1;
+        HRESULT hr = S_OK;
+        if constexpr (detail::HasFinalConstruct<Derived>) hr = object->finalConstruct();
+        if (SUCCEEDED(hr)) hr = self->internalQueryInterface(iid, out);
+        self->internalRelease();
+        return hr;
+    }
+
+    // Creates a stand-alone object with one reference; null when construction failed.
+    static ComPtr<Derived> create() {
+        Derived* object = nullptr;
+        if (FAILED(createObject(&object))) return {};
+        return ComPtr<Derived>::adopt(object);
+    }
+    // Creates a stand-alone object and hands it out with one reference.
+    static HRESULT createObject(Derived** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        void* main = nullptr;
+        HRESULT hr = CreateInstance(nullptr, iidOf<MainInterface>(), &main);
+        if (FAILED(hr)) return hr;
+        *out = static_cast<Derived*>(static_cast<MainInterface*>(main));
+        return hr;
+    }
+
+    static constexpr bool isAggregatable() {
+        if constexpr (detail::HasAggregatable<Derived>) return Derived::aggregatable;
+        else return false;
+    }
+
+    // The identity unknown of the object: the outer object's when aggregated.
+    IUnknown* controllingUnknown() {
+        return outer_ ? outer_ : static_cast<IUnknown*>(static_cast<MainInterfacePath*>(this));
+    }
+    // The non-delegating unknown an aggregating outer object holds.
+    IUnknown* innerUnknown() { return &inner_; }
+    bool isAggregated() const { return outer_ != nullptr; }
+    ULONG refCount() const { return refs_; }
+
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+
+protected:
+    ComObject() : inner_(this) { moduleLock(); }
+    virtual ~ComObject() { moduleUnlock(); }
+
+    // Called when the interface map has no entry for an identifier; a class
+    // that aggregates another object forwards such requests to its inner
+    // unknown here. The out value is already null.
+    HRESULT queryInterfaceFallback(const IID&, void**) { return E_NOINTERFACE; }
+
+    HRESULT internalQueryInterface(const IID& iid, void** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid == iidOf<IUnknown>()) {
+            IUnknown* unknown = outer_ ? static_cast<IUnknown*>(&inner_)
+                                       : static_cast<IUnknown*>(static_cast<MainInterfacePath*>(this));
+            unknown->AddRef();
+            *out = unknown;
+            return S_OK;
+        }
+        if ((findEntry<Entries>(iid, out) || ...)) return S_OK;
+        HRESULT hr = static_cast<Derived*>(this)->queryInterfaceFallback(iid, out);
+        if (FAILED(hr)) *out = nullptr;
+        return hr;
+    }
+    ULONG internalAddRef() { return ++refs_; }
+    ULONG internalRelease() {
+        ULONG left = --refs_;
+        if (left == 0) {
+            // Guard against the object being released again from its own teardown.
+            refs_ = 1;
+            if constexpr (detail::HasFinalRelease<Derived>) static_cast<Derived*>(this)->finalRelease();
+            delete this;
+        }
+        return left;
+    }
+
+private:
+    using MainInterfacePath = typename detail::MapEntry<typename detail::FirstOf<Entries...>::type>::Path;
+
+    template <class Entry>
+    bool findEntry(const IID& iid, void** out) {
+        using E = detail::MapEntry<Entry>;
+        if (iid != iidOf<typename E::Interface>()) return false;
+        auto* p = static_cast<typename E::Interface*>(static_cast<typename E::Path*>(static_cast<Derived*>(this)));
+        p->AddRef();
+        *out = p;
+        return true;
+    }
+
+    // The non-delegating unknown: QueryInterface, AddRef and Release of the
+    // object itself, whatever the outer object is.
+    struct Inner final : IUnknown {
+        explicit Inner(ComObject* o) : owner(o) {}
+        HRESULT QueryInterface(const IID& iid, void** out) override { return owner->internalQueryInterface(iid, out); }
+        ULONG AddRef() override { return owner->internalAddRef(); }
+        ULONG Release() override { return owner->internalRelease(); }
+        ComObject* owner;
+    };
+
+    IUnknown* outer_ = nullptr;
+    ULONG refs_ = 0;
+    Inner inner_;
+};
+
+} // namespace kp

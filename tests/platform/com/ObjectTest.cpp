@@ -1,0 +1,155 @@
+#include "TestObjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+
+namespace {
+
+class ComObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { startLive_ = liveThings(); startLocks_ = kp::comModule().lockCount(); }
+    void TearDown() override {
+        EXPECT_EQ(liveThings(), startLive_) << "objects leaked or destroyed twice";
+        EXPECT_EQ(kp::comModule().lockCount(), startLocks_);
+    }
+    int startLive_ = 0;
+    LONG startLocks_ = 0;
+};
+
+IUnknown* identity(IUnknown* p) {
+    IUnknown* unk = nullptr;
+    EXPECT_EQ(p->QueryInterface(kp::iidOf<IUnknown>(), reinterpret_cast<void**>(&unk)), S_OK);
+    if (unk) unk->Release();
+    return unk;
+}
+
+TEST_F(ComObjectTest, QueryInterfaceFollowsIdentityRules) {
+    kp::ComPtr<ITestThingEx> ex;
+    ASSERT_EQ(CTestThing::CreateInstance(nullptr, kp::iidOf<ITestThingEx>(), ex.putVoid()), S_OK);
+    ASSERT_TRUE(ex);
+
+    auto thing = ex.as<ITestThing>();
+    auto other = ex.as<ITestOther>();
+    ASSERT_TRUE(thing);
+    ASSERT_TRUE(other);
+    // Same IUnknown from every interface.
+    IUnknown* unk = identity(ex.get());
+    EXPECT_EQ(identity(thing.get()), unk);
+    EXPECT_EQ(identity(other.get()), unk);
+    // Symmetric and transitive: each interface leads back to the others.
+    EXPECT_EQ(other.as<ITestThingEx>().get(), ex.get());
+    EXPECT_EQ(thing.as<ITestOther>().get(), other.get());
+    // The base interface is the derived interface's subobject.
+    EXPECT_EQ(static_cast<ITestThing*>(ex.get()), thing.get());
+
+    // An interface the object lacks: E_NOINTERFACE and a null out.
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(ex->QueryInterface(kp::iidOf<ITestOuter>(), &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(ex->QueryInterface(kp::iidOf<IClassFactory>(), &out), E_NOINTERFACE);
+    // No place for the result.
+    EXPECT_EQ(ex->QueryInterface(kp::iidOf<ITestOther>(), nullptr), E_POINTER);
+}
+
+TEST_F(ComObjectTest, FinalConstructRunsBeforeTheObjectIsHandedOut) {
+    auto thing = CTestThing::create();
+    ASSERT_TRUE(thing);
+    int32_t value = 0;
+    EXPECT_EQ(thing->get_Value(&value), S_OK);
+    EXPECT_EQ(value, 7);
+
+    CTestPlain::failConstruct = true;
+    void* out = reinterpret_cast<void*>(0x1);
+    int before = liveThings();
+    EXPECT_EQ(CTestPlain::CreateInstance(nullptr, kp::iidOf<ITestOther>(), &out), E_OUTOFMEMORY);
+    CTestPlain::failConstruct = false;
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(liveThings(), before) << "a failed construction must destroy the object";
+
+    // Creation for an interface the class lacks destroys the new object.
+    EXPECT_EQ(CTestPlain::CreateInstance(nullptr, kp::iidOf<ITestThing>(), &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(liveThings(), before);
+    EXPECT_EQ(CTestPlain::CreateInstance(nullptr, kp::iidOf<ITestOther>(), nullptr), E_POINTER);
+}
+
+TEST_F(ComObjectTest, ReferenceCountingDestroysAtZero) {
+    int before = liveThings();
+    LONG locks = kp::comModule().lockCount();
+    ITestOther* other = nullptr;
+    ASSERT_EQ(CTestThing::CreateInstance(nullptr, kp::iidOf<ITestOther>(), reinterpret_cast<void**>(&other)), S_OK);
+    EXPECT_EQ(liveThings(), before + 1);
+    EXPECT_EQ(kp::comModule().lockCount(), locks + 1) << "a live object holds the module";
+
+    EXPECT_EQ(other->AddRef(), 2u);
+    ITestThing* thing = nullptr;
+    ASSERT_EQ(other->QueryInterface(kp::iidOf<ITestThing>(), reinterpret_cast<void**>(&thing)), S_OK);
+    EXPECT_EQ(other->Release(), 2u);
+    EXPECT_EQ(other->Release(), 1u);
+    EXPECT_EQ(liveThings(), before + 1);
+    EXPECT_EQ(thing->Release(), 0u);
+    EXPECT_EQ(liveThings(), before);
+    EXPECT_EQ(kp::comModule().lockCount(), locks);
+}
+
+TEST_F(ComObjectTest, AggregationIsRefusedUnlessTheClassAllowsIt) {
+    auto outerThing = CTestThing::create();
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(CTestPlain::CreateInstance(outerThing->controllingUnknown(), kp::iidOf<IUnknown>(), &out), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+    // An aggregating outer object must ask for IUnknown.
+    out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(CTestThing::CreateInstance(outerThing->controllingUnknown(), kp::iidOf<ITestThing>(), &out), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(ComObjectTest, AggregatedObjectDelegatesToItsOuterObject) {
+    auto outer = CTestOuter::create();
+    ASSERT_TRUE(outer);
+    ASSERT_NE(outer->inner(), nullptr);
+    EXPECT_EQ(liveThings(), startLive_ + 2);
+
+    // The outer object answers the inner object's interfaces as its own.
+    auto thing = outer.as<ITestThing>();
+    auto other = outer.as<ITestOther>();
+    ASSERT_TRUE(thing);
+    ASSERT_TRUE(other);
+    int32_t value = 0;
+    EXPECT_EQ(thing->get_Value(&value), S_OK);
+    EXPECT_EQ(value, 7);
+
+    // One identity: the outer object's unknown, from inner and outer interfaces alike.
+    IUnknown* unk = identity(outer.get());
+    EXPECT_EQ(unk, static_cast<IUnknown*>(static_cast<ITestOuter*>(outer.get())));
+    EXPECT_EQ(identity(thing.get()), unk);
+    EXPECT_EQ(identity(other.get()), unk);
+    // The inner object's interfaces lead back to the outer object's.
+    auto back = thing.as<ITestOuter>();
+    EXPECT_EQ(back.get(), static_cast<ITestOuter*>(outer.get()));
+
+    // References on inner interfaces count on the outer object.
+    ULONG outerRefs = outer->refCount();
+    thing->AddRef();
+    EXPECT_EQ(outer->refCount(), outerRefs + 1);
+    thing->Release();
+    EXPECT_EQ(outer->refCount(), outerRefs);
+
+    // The inner unknown does not delegate: its QueryInterface(IUnknown) is itself.
+    IUnknown* inner = outer->inner();
+    IUnknown* innerSelf = nullptr;
+    ASSERT_EQ(inner->QueryInterface(kp::iidOf<IUnknown>(), reinterpret_cast<void**>(&innerSelf)), S_OK);
+    EXPECT_EQ(innerSelf, inner);
+    EXPECT_NE(innerSelf, unk);
+    innerSelf->Release();
+    void* none = nullptr;
+    EXPECT_EQ(inner->QueryInterface(kp::iidOf<ITestOuter>(), &none), E_NOINTERFACE);
+
+    thing = nullptr;
+    other = nullptr;
+    back = nullptr;
+    outer = nullptr;
+    EXPECT_EQ(liveThings(), startLive_) << "releasing the outer object releases the inner one";
+}
+
+} // namespace
