@@ -8,7 +8,7 @@
 
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/KpRenderPropertyDrawing.h"
-#include "interfaces/KpValueText.h"
+#include "helpers/KpHelperString.h"
 
 #include <QBrush>
 #include <QImage>
@@ -351,25 +351,21 @@ protected:
     }
     static void writeColor(const kp::xml::Element& e, QStringView name, ULONG value, ULONG compare) {
         if (value == compare) e.removeAttribute(name.toString());
-        else e.setAttribute(name.toString(), kp::formatArgbText(value));
+        else e.setAttribute(name.toString(), KpHelperString::FormatColor(value));
     }
     static int32_t readInt(const kp::xml::Element& e, QStringView name, int32_t fallback) {
         const std::optional<QString> text = e.attribute(name.toString());
-        return text ? kp::leadingInt32(*text) : fallback;
+        return text ? KpHelperString::StringToInt(*text) : fallback;
     }
     static float readFloat(const kp::xml::Element& e, QStringView name, float fallback) {
         const std::optional<QString> text = e.attribute(name.toString());
         if (!text) return fallback;
-        const double v = kp::leadingDouble(*text);
-        if (!std::isfinite(v) || std::fabs(v) > 3.4e38) {
-            qCWarning(kp::renderPropertyLog) << "unusable number in" << name << ":" << *text;
-            return fallback;
-        }
-        return float(v);
+        const float v = KpHelperString::StringToFloat(*text);
+        return std::isfinite(v) ? v : fallback;
     }
     static ULONG readColor(const kp::xml::Element& e, QStringView name, ULONG fallback) {
         const std::optional<QString> text = e.attribute(name.toString());
-        return text ? kp::parseArgbText(*text) : fallback;
+        return text ? KpHelperString::ParseColor(*text) : fallback;
     }
 
     QPen m_pen;
@@ -391,3 +387,7 @@ protected:
     ULONG m_hatchForeColor = kDefaultHatchForeColor;
     QString m_fillTexture;
 };
+
+// The implementation answers for IKpRenderProperty in an object's interface map.
+template <class T, bool CopiesPenType>
+struct kp::IidTraits<IKpRenderPropertyImpl<T, CopiesPenType>> : kp::IidTraits<IKpRenderProperty> {};

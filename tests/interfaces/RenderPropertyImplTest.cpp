@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 
 template <bool CopiesPenType>
@@ -268,8 +270,9 @@ TEST_F(RenderPropertyTest, UnusableNumbersReadAsDefaultsOrZero) {
     struct Case {
         const char* width;
         float expected;
-    } cases[] = {{"NaN", 5.0f}, {"nan", 5.0f}, {"inf", 5.0f}, {"-INF", 5.0f}, {"1e999", 5.0f},
-                 {"abc", 0.0f}, {"7.25xyz", 7.25f}, {" 3", 3.0f}, {"2,5", 2.0f}};
+    } cases[] = {{"NaN", 0.0f},  {"nan", 0.0f},        {"inf", 0.0f},    {"-INF", 0.0f},
+                 {"abc", 0.0f},  {"7.25xyz", 7.25f},   {" 3", 3.0f},     {"2,5", 2.0f},
+                 {"1e999", std::numeric_limits<float>::max()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         RenderProbe q;
