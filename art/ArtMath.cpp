@@ -1,0 +1,367 @@
+#include "art/ArtMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358;
+constexpr double kE = 2.7182818;
+
+thread_local int t_fxytError = 0;
+
+// What a bracket applies to its inner value when it closes.
+enum class Fn : uint8_t { None, Sin, Cos, Tan, Cot, Sinh, Cosh, Tanh, Asin, Acos, Atan, Ln, Log10, Pow };
+enum class Op : uint8_t { None, Add, Sub, Mul, Div };
+
+struct Frame {
+    double sum;
+    double left;
+    double base;
+    Op op;
+    Fn fn;
+    char16_t close;
+    bool neg;
+};
+
+// Round brackets nest up to 20 deep; square and curly brackets add one
+// level each and do not nest in themselves.
+constexpr int kRoundDepth = 20;
+constexpr int kFrameCapacity = kRoundDepth + 2;
+
+inline bool isOpen(char16_t c) { return c == u'(' || c == u'[' || c == u'{'; }
+
+inline char16_t closerOf(char16_t c) { return c == u'(' ? u')' : c == u'[' ? u']' : u'}'; }
+
+double applyFn(Fn fn, double v, double base) {
+    switch (fn) {
+    case Fn::None: return v;
+    case Fn::Sin: return std::sin(v);
+    case Fn::Cos: return std::cos(v);
+    case Fn::Tan: return std::tan(v);
+    case Fn::Cot: return 1.0 / std::tan(v);
+    case Fn::Sinh: return std::sinh(v);
+    case Fn::Cosh: return std::cosh(v);
+    case Fn::Tanh: return std::tanh(v);
+    case Fn::Asin: return std::asin(v);
+    case Fn::Acos: return std::acos(v);
+    case Fn::Atan: return std::atan(v);
+    case Fn::Ln: return std::log(v);
+    case Fn::Log10: return std::log10(v);
+    case Fn::Pow: return std::pow(base, v);
+    }
+    return v;
+}
+
+double evaluate(double x, const char16_t* s, double scale, int& error) {
+    error = 0;
+    if (!s) {
+        error = 1;
+        return 0;
+    }
+    // The text ends at "$" (or at its terminating zero).
+    int n = 0;
+    while (s[n] && s[n] != u'$') ++n;
+
+    const double var = x / scale;
+    double acc = 0, sum = 0, left = 0, fracDiv = 0;
+    Op op = Op::None;
+    bool neg = false, haveOperand = false, inNumber = false, eSeen = false;
+    Frame frames[kFrameCapacity];
+    int depth = 0, roundDepth = 0, squareDepth = 0, curlyDepth = 0;
+
+    auto operand = [&]() { return neg ? -acc : acc; };
+    auto term = [&]() {
+        const double a = operand();
+        switch (op) {
+        case Op::Sub: return -a;
+        case Op::Mul: return left * a;
+        case Op::Div: return left / a;
+        default: return a;
+        }
+    };
+    auto fail = [&]() {
+        error = 1;
+        return 0.0;
+    };
+    // Opens the bracket at s[pos] for function fn; false when nesting is exceeded.
+    auto open = [&](int pos, Fn fn, double base) {
+        const char16_t c = s[pos];
+        if (c == u'(' && roundDepth >= kRoundDepth) return false;
+        if (c == u'[' && squareDepth >= 1) return false;
+        if (c == u'{' && curlyDepth >= 1) return false;
+        (c == u'(' ? roundDepth : c == u'[' ? squareDepth : curlyDepth)++;
+        frames[depth++] = Frame{sum, left, base, op, fn, closerOf(c), neg};
+        sum = left = 0;
+        op = Op::None;
+        neg = haveOperand = inNumber = eSeen = false;
+        return true;
+    };
+    auto at = [&](int pos) -> char16_t { return pos < n ? s[pos] : u'\0'; };
+
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            const double d = double(c - u'0');
+            if (!inNumber) {
+                acc = d;
+                inNumber = true;
+                fracDiv = 0;
+            } else if (fracDiv == 0) {
+                acc = acc * 10 + d;
+            } else {
+                fracDiv *= 10;
+                acc += d / fracDiv;
+            }
+            haveOperand = true;
+            continue;
+        }
+        switch (c) {
+        case u' ':
+            break;
+        case u'.':
+            if (!inNumber) {
+                acc = 0;
+                inNumber = true;
+            }
+            if (fracDiv == 0) fracDiv = 1;
+            haveOperand = true;
+            break;
+        case u'x':
+            acc = var;
+            haveOperand = true;
+            inNumber = false;
+            break;
+        case u'+':
+        case u'-':
+            if (!haveOperand) {
+                if (c == u'-') neg = !neg; // a leading sign applies to what follows
+            } else {
+                sum += term();
+                op = c == u'+' ? Op::Add : Op::Sub;
+                neg = haveOperand = false;
+            }
+            inNumber = false;
+            break;
+        case u'*':
+        case u'/':
+            left = term();
+            op = c == u'*' ? Op::Mul : Op::Div;
+            neg = haveOperand = inNumber = false;
+            break;
+        case u'#':
+            acc = sum + term();
+            sum = left = 0;
+            op = Op::None;
+            neg = false;
+            haveOperand = true;
+            inNumber = false;
+            break;
+        case u'e':
+            eSeen = true;
+            haveOperand = true;
+            inNumber = false;
+            break;
+        case u'^':
+            if (!isOpen(at(i + 1))) return fail();
+            if (!open(i + 1, Fn::Pow, eSeen ? kE : acc)) return fail();
+            ++i;
+            break;
+        case u'(':
+        case u'[':
+        case u'{':
+            if (!open(i, Fn::None, 0)) return fail();
+            break;
+        case u')':
+        case u']':
+        case u'}': {
+            if (depth == 0 || frames[depth - 1].close != c) return fail();
+            const Frame f = frames[--depth];
+            (c == u')' ? roundDepth : c == u']' ? squareDepth : curlyDepth)--;
+            const double v = applyFn(f.fn, sum + term(), f.base);
+            sum = f.sum;
+            left = f.left;
+            op = f.op;
+            neg = f.neg;
+            acc = v;
+            haveOperand = true;
+            inNumber = false;
+            eSeen = false;
+            break;
+        }
+        default: {
+            // Function names: the first letter, one further letter and the
+            // place of the bracket identify the function.
+            Fn fn = Fn::None;
+            int bracket = 0;
+            const char16_t c1 = at(i + 1);
+            if (c == u's') {
+                if (c1 == u'i' && isOpen(at(i + 3))) { fn = Fn::Sin; bracket = 3; }
+                else if (isOpen(at(i + 2))) { fn = Fn::Sinh; bracket = 2; }
+            } else if (c == u'c') {
+                if (c1 == u'o' && at(i + 2) == u's' && isOpen(at(i + 3))) { fn = Fn::Cos; bracket = 3; }
+                else if (isOpen(at(i + 3))) { fn = Fn::Cot; bracket = 3; }
+                else if (isOpen(at(i + 2))) { fn = Fn::Cosh; bracket = 2; }
+            } else if (c == u't') {
+                if (c1 == u'g' && isOpen(at(i + 2))) { fn = Fn::Tan; bracket = 2; }
+                else if (c1 == u'a' && at(i + 2) == u'n' && isOpen(at(i + 3))) { fn = Fn::Tan; bracket = 3; }
+                else if (c1 == u'h' && isOpen(at(i + 2))) { fn = Fn::Tanh; bracket = 2; }
+                else {
+                    acc = var; // "t" on its own is the variable
+                    haveOperand = true;
+                    inNumber = false;
+                    break;
+                }
+            } else if (c == u'l') {
+                if (c1 == u'n' && isOpen(at(i + 2))) { fn = Fn::Ln; bracket = 2; }
+                else if (isOpen(at(i + 3))) { fn = Fn::Log10; bracket = 3; }
+            } else if (c == u'a') {
+                const char16_t c3 = at(i + 3);
+                if (c3 == u'c' && isOpen(at(i + 6))) { fn = Fn::Acos; bracket = 6; }
+                else if (c3 == u's' && isOpen(at(i + 6))) { fn = Fn::Asin; bracket = 6; }
+                else if (c3 == u't' && isOpen(at(i + 5))) { fn = Fn::Atan; bracket = 5; }
+            }
+            if (fn == Fn::None) return fail();
+            if (!open(i + bracket, fn, 0)) return fail();
+            i += bracket;
+            break;
+        }
+        }
+    }
+    if (depth != 0) return fail(); // a bracket left open
+    return scale * acc;
+}
+
+} // namespace
+
+double fxyt(double value, const char16_t* text, double scale) {
+    int error = 0;
+    const double r = evaluate(value, text, scale, error);
+    t_fxytError = error;
+    return r;
+}
+
+int fxytLastError() { return t_fxytError; }
+
+double CalAngle(int32_t dx, int32_t dy) {
+    if (dx != 0 && dy != 0) {
+        const double x = std::atan(double(dy) / double(dx)) * 180.0 / 3.14159265358;
+        if (dx > 0 && dy > 0) return 360.0 - x;
+        if (dx > 0) return -x;
+        return 180.0 - x;
+    }
+    if (dy == 0) return dx > 0 ? 0.0 : dx < 0 ? 180.0 : 0.0;
+    return dy > 0 ? 270.0 : 90.0;
+}
+
+double rota(int32_t dx, int32_t dy, int32_t degrees) {
+    const double result = double(degrees) * kPi / 180.0;
+    if (dx == 0 && dy == 0) return result;
+    const double fx = dx, fy = dy;
+    double angle = std::asin(fy / std::sqrt(fx * fx + fy * fy));
+    if (dx < 0) angle = kPi - angle;
+    else if (dy < 0) angle += 2 * kPi;
+    double f;
+    if (result > 0) f = std::trunc(result / (2 * kPi));
+    else f = std::trunc(result / (2 * kPi)) - 1;
+    const double g = result - f * 2 * kPi;
+    const double diff = angle - g;
+    if (g >= kPi || (diff > 0 && diff < kPi)) {
+        const double k = (g < kPi || (diff > -kPi && diff < 0) || angle >= g - kPi) ? f : f + 1;
+        return angle + k * 2 * kPi;
+    }
+    if (diff > kPi) return result - (g + 2 * kPi - angle);
+    return result + diff;
+}
+
+void SortByX(KpArtPoint* points, int32_t count, int32_t) {
+    if (!points || count < 2) return;
+    std::stable_sort(points, points + count, [](const KpArtPoint& a, const KpArtPoint& b) { return a.x < b.x; });
+}
+
+void SortByY(KpArtPoint* points, int32_t count, int32_t) {
+    if (!points || count < 2) return;
+    std::stable_sort(points, points + count, [](const KpArtPoint& a, const KpArtPoint& b) { return a.y < b.y; });
+}
+
+int32_t PointDirect(const KpArtPoint* points, int32_t n) {
+    if (!points || n < 3) return 0;
+    std::vector<KpArtPoint> sorted(points, points + n);
+    SortByX(sorted.data(), n, 0);
+    const KpArtPoint top = sorted.back();
+    int32_t i = 0;
+    while (i < n && !(points[i].x == top.x && points[i].y == top.y)) ++i;
+    const KpArtPoint& p = points[i];
+    const KpArtPoint& next = points[(i + 1) % n];
+    const KpArtPoint& prev = points[(i + n - 1) % n];
+    const double dxn = double(next.x) - p.x, dyn = double(next.y) - p.y;
+    const double dxp = double(prev.x) - p.x, dyp = double(prev.y) - p.y;
+    const double slopeNext = std::fabs(dyn / dxn);
+    const double slopePrev = std::fabs(dyp / dxp);
+    const bool flag = slopeNext <= slopePrev;
+    if (dyn > 0) return flag && dyp > 0 ? 1 : 0;
+    if (dyn < 0) return dyp < 0 ? (flag ? 0 : 1) : 1;
+    return dyp > 0 ? 1 : 0;
+}
+
+float FourSheFiveRu(float x) { return x > 0 ? x + 0.5f : x - 0.5f; }
+
+int32_t CountVp(const ArtVpath* path) {
+    if (!path) return 0;
+    int32_t n = 0;
+    while (path[n].code != ART_END) ++n;
+    return n + 1;
+}
+
+double CountVpWidth(const ArtVpath* path) {
+    double m = -100.0;
+    for (int i = 0; path && path[i].code != ART_END; ++i) m = std::max(m, std::fabs(path[i].x));
+    return m;
+}
+
+double CountVpHeight(const ArtVpath* path) {
+    double m = -100.0;
+    for (int i = 0; path && path[i].code != ART_END; ++i) m = std::max(m, path[i].y);
+    return m;
+}
+
+uint32_t WSPColor(uint32_t colorRef, uint8_t alpha) { return (colorRef << 8) | alpha; }
+
+void art_affine_point(double* outX, double* outY, double x, double y, const double m[6]) {
+    if (!m) return;
+    if (outX) *outX = m[0] * x + m[2] * y + m[4];
+    if (outY) *outY = m[1] * x + m[3] * y + m[5];
+}
+
+void my_art_affine_rotate(double m[6], double degrees) {
+    const double a = degrees * 3.1415926 / 180.0;
+    m[0] = std::cos(a);
+    m[1] = std::sin(a);
+    m[2] = -std::sin(a);
+    m[3] = std::cos(a);
+    m[4] = m[5] = 0;
+}
+
+void my_art_affine_shear(double m[6], double degrees) {
+    const double a = degrees * 3.1415926 / 180.0;
+    m[0] = 1;
+    m[1] = 0;
+    m[2] = std::tan(a);
+    m[3] = 1;
+    m[4] = m[5] = 0;
+}
+
+void my_art_affine_flip(double m[6], int32_t horizontal, int32_t vertical) {
+    m[0] = horizontal ? -1 : 1;
+    m[1] = m[2] = 0;
+    m[3] = vertical ? -1 : 1;
+    m[4] = m[5] = 0;
+}
+
+void my_art_affine_scale(double m[6], double sx, double sy) {
+    m[0] = sx;
+    m[1] = m[2] = 0;
+    m[3] = sy;
+    m[4] = m[5] = 0;
+}

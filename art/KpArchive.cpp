@@ -1,0 +1,82 @@
+#include "art/KpArchive.h"
+
+#include <cstring>
+
+KpArchive::KpArchive(QByteArray* buffer) : out_(buffer) {}
+
+KpArchive::KpArchive(const QByteArray& data) : in_(data) {}
+
+namespace {
+template <class T>
+void appendLe(QByteArray* out, T v) {
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T)); // x86-64 and every target we build for is little-endian
+    out->append(reinterpret_cast<const char*>(b), sizeof(T));
+}
+} // namespace
+
+void KpArchive::writeU8(uint8_t v) { if (out_) appendLe(out_, v); }
+void KpArchive::writeU16(uint16_t v) { if (out_) appendLe(out_, v); }
+void KpArchive::writeI32(int32_t v) { if (out_) appendLe(out_, v); }
+void KpArchive::writeU32(uint32_t v) { if (out_) appendLe(out_, v); }
+void KpArchive::writeDouble(double v) { if (out_) appendLe(out_, v); }
+
+void KpArchive::writeString(const QString& s) {
+    if (!out_) return;
+    writeU8(0xFF);
+    writeU16(0xFFFE);
+    const auto n = static_cast<uint32_t>(s.size());
+    if (n < 0xFF) {
+        writeU8(static_cast<uint8_t>(n));
+    } else if (n < 0xFFFF) {
+        writeU8(0xFF);
+        writeU16(static_cast<uint16_t>(n));
+    } else {
+        writeU8(0xFF);
+        writeU16(0xFFFF);
+        writeU32(n);
+    }
+    for (QChar c : s) writeU16(c.unicode());
+}
+
+bool KpArchive::take(void* dst, qsizetype n) {
+    if (out_ || error_ != Error::None || in_.size() - pos_ < n) {
+        if (!out_) error_ = error_ == Error::None ? Error::EndOfFile : error_;
+        std::memset(dst, 0, static_cast<size_t>(n));
+        return false;
+    }
+    std::memcpy(dst, in_.constData() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return true;
+}
+
+uint8_t KpArchive::readU8() { uint8_t v; take(&v, 1); return v; }
+uint16_t KpArchive::readU16() { uint16_t v; take(&v, 2); return v; }
+int32_t KpArchive::readI32() { int32_t v; take(&v, 4); return v; }
+uint32_t KpArchive::readU32() { uint32_t v; take(&v, 4); return v; }
+double KpArchive::readDouble() { double v; take(&v, 8); return v; }
+
+QString KpArchive::readString() {
+    bool wide = false;
+    uint32_t n = readU8();
+    if (n == 0xFF) {
+        uint16_t w = readU16();
+        if (w == 0xFFFE) {
+            wide = true;
+            n = readU8();
+            if (n == 0xFF) w = readU16();
+        }
+        if (n == 0xFF) n = w == 0xFFFF ? readU32() : w;
+    }
+    if (!ok()) return {};
+    const qsizetype bytes = wide ? qsizetype(n) * 2 : qsizetype(n);
+    if (bytes > remaining()) {
+        error_ = Error::EndOfFile;
+        pos_ = in_.size();
+        return {};
+    }
+    QString s;
+    s.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) s.append(QChar(wide ? readU16() : readU8()));
+    return s;
+}

@@ -1,0 +1,1 @@
+// Server entry points of Vectrel.
