@@ -1,6 +1,7 @@
 // Documents: loading, saving, error results, encodings, attributes, structure
 // and XPath of the XML layer.
 #include "platform/xml/KpXml.h"
+#include "helpers/DecimalCommaLocale.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 
 using kp::xml::Attribute;
@@ -224,10 +227,7 @@ TEST(XmlAttributes, InvalidNamesAreRefused) {
 }
 
 TEST(XmlAttributes, TypedValuesAreLocaleIndependentAndExact) {
-    const char* oldLocale = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = oldLocale ? oldLocale : "C";
-    const bool haveGerman = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    kptest::DecimalCommaLocale german;
 
     Document doc;
     Element e = doc.setDocumentElement(doc.createElement("e"));
@@ -269,13 +269,12 @@ TEST(XmlAttributes, TypedValuesAreLocaleIndependentAndExact) {
         e.setAttributeDouble("R", v);
         const QByteArray text = e.attribute("R")->toLatin1();
         EXPECT_FALSE(text.contains(',')) << text.constData();
-        EXPECT_EQ(std::strtod(text.constData(), nullptr), v) << text.constData();
+        double back = 0;
+        std::from_chars(text.constData(), text.constData() + text.size(), back);
+        EXPECT_EQ(back, v) << text.constData();
     }
-
-    QLocale::setDefault(QLocale::c());
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!haveGerman)
-        GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; only the Qt default locale was changed";
+    if (!german.cLocaleActive())
+        GTEST_LOG_(INFO) << "no German C locale available; only the Qt default locale was changed";
 }
 
 TEST(XmlStructure, CreateAppendInsertRemoveClone) {

@@ -1,0 +1,124 @@
+// Text forms of values stored in every document, item, configuration and
+// command record: matrices, colours, rectangles, number lists and booleans.
+//
+// The forms are fixed: every list element is followed by its separator, the
+// last one included. Numbers are written and read independently of the
+// process locale (a full stop as decimal point whatever LANG or the Qt
+// default locale say); readers still repair matrix texts that an old writer
+// produced with decimal commas.
+//
+// Types used by the helpers:
+// - matrix: QTransform holding a 2D affine matrix m11, m12, m21, m22, dx, dy
+//   (a point (x, y) maps to (m11*x + m21*y + dx, m12*x + m22*y + dy)). The
+//   stored form keeps 32-bit float precision: values are narrowed to float
+//   when written and when read.
+// - colour: uint32_t ARGB (alpha in the top byte, then red, green, blue), the
+//   same layout as QRgb.
+// - rectangle: QRectF (x, y, width, height), narrowed to float like matrices.
+//
+// Number readers behave like the C conversions the stored forms were made
+// for: leading white space is skipped, an optional sign is taken, reading
+// stops at the first character that does not fit, text without a number
+// gives 0. Overflow is clamped to the limits of the result type (integers)
+// or to the largest finite value (reals). "NaN", "INF" and hexadecimal forms
+// are not numbers here and give 0.
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QTransform>
+
+#include <concepts>
+#include <cstdint>
+
+namespace KpHelperString {
+
+// Matrix: the six elements in order, each "%4.6f," (the identity gives
+// "1.000000,0.000000,0.000000,1.000000,0.000000,0.000000,").
+QString FormatMatrix(const QTransform& matrix);
+// Decimal-comma repair (12 commas), then the first six numbers between ","
+// in order. Text without any number leaves the matrix unchanged; elements a
+// short text does not give keep their previous values.
+void ParseMatrix(const QString& text, QTransform& matrix);
+
+// Decimal-comma repair used by the matrix reader and by other list readers:
+// count the commas of the text (a comma in the very first position stops the
+// count, so such a text counts 0); when the count is exactly `commaCount`,
+// every odd-numbered comma (1st, 3rd, ...) becomes a full stop. Answers true
+// when the text was changed.
+bool RepairDecimalCommas(QString& text, int commaCount);
+
+// Colour "%d,%d,%d,%d," of alpha, red, green, blue.
+QString FormatColor(uint32_t argb);
+// Four numbers: alpha, red, green, blue; three: red, green, blue with alpha
+// 255; any other count: opaque black 0xFF000000. Each number's low byte.
+uint32_t ParseColor(const QString& text);
+
+// Rectangle "%f,%f,%f,%f," of x, y, width, height.
+QString FormatRectF(const QRectF& rect);
+// The first four numbers between "," are x, y, width, height; values not
+// given are 0; further numbers are ignored.
+QRectF ParseRectF(const QString& text);
+
+QString FormatInt(int32_t value);       // "%d"
+QString IntToString(int32_t value);     // decimal
+int32_t StringToInt(QStringView text);  // _wtoi
+int32_t StringToIntSafe(QStringView text);
+int32_t StringToLong(QStringView text);  // _wtol (32-bit long)
+// Any 64-bit integer type (int64_t, uint64_t, qint64, quint64). Unsigned
+// ids are written with the same bits as a signed value, so StringToInt64
+// gives the id back.
+template <typename T>
+concept Integer64 = std::integral<T> && sizeof(T) == 8;
+
+QString Int64ToString(int64_t value);  // signed decimal
+template <Integer64 T>
+    requires(!std::same_as<T, int64_t>)
+QString Int64ToString(T value) { return Int64ToString(static_cast<int64_t>(value)); }
+int64_t StringToInt64(QStringView text);  // _wtoi64
+double StringToDouble(QStringView text);  // wcstod / _wtof
+// StringToDouble narrowed to 32 bits, clamped to the largest finite float.
+float StringToFloat(QStringView text);
+
+// Each element followed by ",": the list 3, 4 gives "3,4,".
+QString FormatIntList(const QList<int32_t>& list);
+// The list is emptied, then filled with each piece between ",".
+void ParseIntList(const QString& text, QList<int32_t>& list);
+// Each id in signed decimal followed by ",".
+template <Integer64 T>
+QString FormatInt64List(const QList<T>& list) {
+    QString out;
+    for (T v : list)
+        out += Int64ToString(static_cast<int64_t>(v)) + QLatin1Char(',');
+    return out;
+}
+// The list is emptied, then filled with each piece between "," (_wtoi64).
+void ParseInt64List(const QString& text, QList<int64_t>& list);
+template <Integer64 T>
+    requires(!std::same_as<T, int64_t>)
+void ParseInt64List(const QString& text, QList<T>& list) {
+    QList<int64_t> values;
+    ParseInt64List(text, values);
+    list.clear();
+    list.reserve(values.size());
+    for (int64_t v : values)
+        list.append(static_cast<T>(v));
+}
+
+QString BoolToString(bool value);        // "1" / "0"
+bool StringToBool(const QString& text);  // false only for exactly "0"
+
+// Cuts the text at any of the delimiter characters, dropping empty pieces.
+// When at least one piece results the list is emptied and filled with them;
+// otherwise the list is left as it was.
+void Split(const QString& text, const QString& delimiters, QStringList& list);
+// Each element followed by "|": the list a, b gives "a|b|".
+QString JoinWithBar(const QStringList& list);
+
+// The slide type name "Transparent".
+QString TransparentSlideType();
+
+} // namespace KpHelperString

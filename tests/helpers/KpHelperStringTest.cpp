@@ -1,0 +1,309 @@
+// Value text forms: matrices, colours, rectangles, numbers, lists, booleans.
+#include "helpers/KpHelperString.h"
+#include "helpers/DecimalCommaLocale.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <string>
+
+using namespace KpHelperString;
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QTransform matrix(double m11, double m12, double m21, double m22, double dx, double dy) {
+    return QTransform(m11, m12, m21, m22, dx, dy);
+}
+
+void expectMatrix(const QTransform& m, const QTransform& expected) {
+    EXPECT_FLOAT_EQ(m.m11(), expected.m11());
+    EXPECT_FLOAT_EQ(m.m12(), expected.m12());
+    EXPECT_FLOAT_EQ(m.m21(), expected.m21());
+    EXPECT_FLOAT_EQ(m.m22(), expected.m22());
+    EXPECT_FLOAT_EQ(m.dx(), expected.dx());
+    EXPECT_FLOAT_EQ(m.dy(), expected.dy());
+}
+
+} // namespace
+
+TEST(KpHelperString, FormatMatrix) {
+    EXPECT_EQ(FormatMatrix(QTransform()), "1.000000,0.000000,0.000000,1.000000,0.000000,0.000000,");
+    EXPECT_EQ(FormatMatrix(matrix(2, 0.5, -0.25, 1, 10, -20.125)),
+              "2.000000,0.500000,-0.250000,1.000000,10.000000,-20.125000,");
+    // The stored form holds 32-bit floats.
+    EXPECT_EQ(FormatMatrix(matrix(123456.789, 0, 0, 1, 0, 0)).section(',', 0, 0), "123456.789062");
+}
+
+TEST(KpHelperString, ParseMatrixWithDecimalCommaRepair) {
+    struct Case {
+        const char* text;
+        QTransform expected;
+    };
+    const QTransform start = matrix(9, 9, 9, 9, 9, 9);
+    const Case cases[] = {
+        {"1.000000,0.000000,0.000000,1.000000,10.000000,20.000000,", matrix(1, 0, 0, 1, 10, 20)},
+        // Written with decimal commas: 12 commas.
+        {"1,000000,0,000000,0,000000,1,000000,10,000000,20,000000,", matrix(1, 0, 0, 1, 10, 20)},
+        {"2,500000,0,000000,0,000000,-1,250000,3,750000,-4,125000,", matrix(2.5, 0, 0, -1.25, 3.75, -4.125)},
+        // Six numbers and six commas are read as they are.
+        {"1,0,0,1,10,20,", matrix(1, 0, 0, 1, 10, 20)},
+        // Twelve whole numbers with separators after each are taken for decimal commas.
+        {"1,5,2,5,3,5,4,5,5,5,6,5,", matrix(1.5, 2.5, 3.5, 4.5, 5.5, 6.5)},
+        // A comma in the first position stops the count: no repair.
+        {",1,000000,0,000000,0,000000,1,000000,10,000000,20,000000", matrix(1, 0, 0, 0, 0, 0)},
+        // More numbers than six: the first six.
+        {"1,2,3,4,5,6,7,8,", matrix(1, 2, 3, 4, 5, 6)},
+        // Without the trailing separator.
+        {"1.5,0,0,1.5,0,0", matrix(1.5, 0, 0, 1.5, 0, 0)},
+        // Pieces without a number read as 0.
+        {"x,1,1,1,1,1,", matrix(0, 1, 1, 1, 1, 1)},
+        // A short text sets only the elements it gives.
+        {"2,3,", matrix(2, 3, 9, 9, 9, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QTransform m = start;
+        ParseMatrix(QString::fromLatin1(c.text), m);
+        expectMatrix(m, c.expected);
+    }
+    for (const char* none : {"", ",", ",,,"}) {
+        QTransform m = start;
+        ParseMatrix(QString::fromLatin1(none), m);
+        expectMatrix(m, start);
+    }
+}
+
+TEST(KpHelperString, RepairDecimalCommas) {
+    struct Case {
+        const char* text;
+        int commas;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1,50,2,30,", 4, "1.50,2.30,"},
+        {"1,50,2,30,3,00,4,00,5,00,6,00,7,00,8,00,", 16, "1.50,2.30,3.00,4.00,5.00,6.00,7.00,8.00,"},
+        {"1,50,2,30,", 16, "1,50,2,30,"},
+        {",1,50,2,30", 4, ",1,50,2,30"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        QString t = QString::fromLatin1(c.text);
+        const bool changed = RepairDecimalCommas(t, c.commas);
+        EXPECT_EQ(t, QString::fromLatin1(c.expected)) << c.text;
+        EXPECT_EQ(changed, t != QString::fromLatin1(c.text)) << c.text;
+    }
+}
+
+TEST(KpHelperString, Colours) {
+    EXPECT_EQ(FormatColor(0xFFFF0000u), "255,255,0,0,");
+    EXPECT_EQ(FormatColor(0x80FF0000u), "128,255,0,0,");
+    EXPECT_EQ(FormatColor(0x01020304u), "1,2,3,4,");
+    struct Case {
+        const char* text;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"255,0,0", 0xFFFF0000u},          // three numbers: opaque
+        {"128,255,0,0,", 0x80FF0000u},     // four numbers: alpha first
+        {"0,256,0,0,", 0x00000000u},       // low byte of each number
+        {"1,2,3,4,", 0x01020304u},
+        {"-1,0,0,0,", 0xFF000000u},        // -1 has the low byte 255
+        {" 10, 20 ,30,", 0xFF0A141Eu},     // white space before a number is skipped
+        {"1,,2,,3", 0xFF010203u},          // empty pieces do not count
+        {"1,2", 0xFF000000u},              // two numbers: opaque black
+        {"", 0xFF000000u},                 // none
+        {",,,", 0xFF000000u},
+        {"1,2,3,4,5,", 0xFF000000u},       // five
+        {"NaN,NaN,NaN,NaN,", 0x00000000u}, // four pieces, none a number
+        {"99999999999,0,0,0,", 0xFF000000u},  // clamped to INT_MAX, low byte 255
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseColor(QString::fromLatin1(c.text)), c.expected) << c.text;
+    for (uint32_t argb : {0u, 0xFFFFFFFFu, 0x7F102030u, 0x00FF00FFu})
+        EXPECT_EQ(ParseColor(FormatColor(argb)), argb);
+}
+
+TEST(KpHelperString, Rectangles) {
+    EXPECT_EQ(FormatRectF(QRectF(1.5, -2, 300, 0.25)), "1.500000,-2.000000,300.000000,0.250000,");
+    struct Case {
+        const char* text;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"", QRectF(0, 0, 0, 0)},
+        {"1,2,3,4,5,", QRectF(1, 2, 3, 4)},
+        {"1.5,2.5,10.25,20.75,", QRectF(1.5, 2.5, 10.25, 20.75)},
+        {"7,", QRectF(7, 0, 0, 0)},
+        {"a,b,c,d,", QRectF(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseRectF(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST(KpHelperString, IntegerConversions) {
+    struct Case {
+        const char* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"42", 42},         {"  42abc", 42},     {"\t\n\r\v\f 3", 3}, {"-7", -7},
+        {"+5", 5},          {"abc", 0},          {"", 0},             {"- 5", 0},
+        {"1.9", 1},         {"0x10", 0},         {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},              {"2147483648", INT32_MAX},
+        {"-2147483649", INT32_MIN},              {"99999999999999999999999999", INT32_MAX},
+        {"-99999999999999999999999999", INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StringToInt(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(StringToIntSafe(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(StringToLong(QString::fromLatin1(c.text)), c.expected) << c.text;
+    }
+    EXPECT_EQ(StringToIntSafe(QString()), 0);
+    for (int32_t v : {0, 1, -1, INT32_MAX, INT32_MIN, 123456}) {
+        EXPECT_EQ(StringToInt(IntToString(v)), v);
+        EXPECT_EQ(FormatInt(v), IntToString(v));
+    }
+    EXPECT_EQ(FormatInt(-15), "-15");
+}
+
+TEST(KpHelperString, Int64Conversions) {
+    struct Case {
+        const char* text;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"1758000000000000123", 1758000000000000123LL},
+        {"  -12x", -12},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", INT64_MIN},
+        {"123456789012345678901234567890", INT64_MAX},
+        {"", 0},
+        {"NaN", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StringToInt64(QString::fromLatin1(c.text)), c.expected) << c.text;
+    EXPECT_EQ(Int64ToString(int64_t(-5)), "-5");
+    EXPECT_EQ(Int64ToString(INT64_MIN), "-9223372036854775808");
+    // Unsigned ids keep their bits through the signed text.
+    const uint64_t id = 18446744073709551615ULL;
+    EXPECT_EQ(Int64ToString(id), "-1");
+    EXPECT_EQ(uint64_t(StringToInt64(Int64ToString(id))), id);
+    EXPECT_EQ(Int64ToString(qint64(7)), "7");
+}
+
+TEST(KpHelperString, RealConversions) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5},
+        {"  -2.25e2x", -225.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e", 1.0},
+        {"1e+", 1.0},
+        {"1E3", 1000.0},
+        {"0.1", 0.1},
+        {"1,5", 1.0},  // a decimal comma ends the number
+        {"", 0.0},
+        {"abc", 0.0},
+        {"NaN", 0.0},
+        {"nan", 0.0},
+        {"inf", 0.0},
+        {"-INF", 0.0},
+        {"0x1p3", 0.0},
+        {"1e400", DBL_MAX},
+        {"-1e400", -DBL_MAX},
+        {"1e-400", 0.0},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+         DBL_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StringToDouble(QString::fromLatin1(c.text)), c.expected) << c.text;
+    EXPECT_EQ(StringToFloat(QStringLiteral("1e39")), FLT_MAX);
+    EXPECT_EQ(StringToFloat(QStringLiteral("-1e39")), -FLT_MAX);
+    EXPECT_EQ(StringToFloat(QStringLiteral("0.1")), 0.1f);
+}
+
+TEST(KpHelperString, NumbersIgnoreTheProcessLocale) {
+    kptest::DecimalCommaLocale german;
+    if (!german.cLocaleActive())
+        GTEST_LOG_(INFO) << "no German C locale available; only the Qt default locale was changed";
+    else
+        EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    EXPECT_EQ(FormatMatrix(matrix(1.5, 0, 0, 1, 0.25, 0)), "1.500000,0.000000,0.000000,1.000000,0.250000,0.000000,");
+    EXPECT_EQ(FormatRectF(QRectF(0.5, 1, 2, 3)), "0.500000,1.000000,2.000000,3.000000,");
+    EXPECT_EQ(StringToDouble(QStringLiteral("2.75")), 2.75);
+    EXPECT_EQ(StringToDouble(QStringLiteral("2,75")), 2.0);
+    QTransform m;
+    ParseMatrix(QStringLiteral("1.500000,0.000000,0.000000,1.000000,0.250000,0.000000,"), m);
+    EXPECT_DOUBLE_EQ(m.m11(), 1.5);
+    EXPECT_DOUBLE_EQ(m.dx(), 0.25);
+    EXPECT_EQ(FormatIntList({1000000, -2}), "1000000,-2,");
+}
+
+TEST(KpHelperString, Lists) {
+    EXPECT_EQ(FormatIntList({3, 4}), "3,4,");
+    EXPECT_EQ(FormatIntList({}), "");
+    struct Case {
+        const char* text;
+        QList<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"", {}}, {"3,4,", {3, 4}}, {"1,,2", {1, 2}}, {"5,x,7,", {5, 0, 7}}, {",,,", {}}, {"-1, 2,", {-1, 2}},
+    };
+    for (const Case& c : cases) {
+        QList<int32_t> list = {99, 98};
+        ParseIntList(QString::fromLatin1(c.text), list);
+        EXPECT_EQ(list, c.expected) << c.text;
+    }
+
+    const QList<uint64_t> ids = {1758000000000000123ULL, 5, 18446744073709551615ULL};
+    const QString text = FormatInt64List(ids);
+    EXPECT_EQ(text, "1758000000000000123,5,-1,");
+    QList<uint64_t> back = {1};
+    ParseInt64List(text, back);
+    EXPECT_EQ(back, ids);
+    QList<int64_t> signedBack;
+    ParseInt64List(QStringLiteral("5,7,"), signedBack);
+    EXPECT_EQ(signedBack, (QList<int64_t>{5, 7}));
+    ParseInt64List(QString(), signedBack);
+    EXPECT_TRUE(signedBack.isEmpty());
+}
+
+TEST(KpHelperString, BooleansSplitAndJoin) {
+    EXPECT_EQ(BoolToString(true), "1");
+    EXPECT_EQ(BoolToString(false), "0");
+    for (const char* t : {"", "1", "00", "false", " 0", "-1"})
+        EXPECT_TRUE(StringToBool(QString::fromLatin1(t))) << t;
+    EXPECT_FALSE(StringToBool(QStringLiteral("0")));
+
+    QStringList list = {"keep"};
+    Split(QString(), ",", list);
+    EXPECT_EQ(list, QStringList{"keep"});
+    Split(",,,", ",", list);
+    EXPECT_EQ(list, QStringList{"keep"});
+    Split(",a,,b,", ",", list);
+    EXPECT_EQ(list, (QStringList{"a", "b"}));
+    Split("a|b;c||", "|;", list);
+    EXPECT_EQ(list, (QStringList{"a", "b", "c"}));
+    Split("x y", ",", list);
+    EXPECT_EQ(list, QStringList{"x y"});
+
+    EXPECT_EQ(JoinWithBar({"a", "b"}), "a|b|");
+    EXPECT_EQ(JoinWithBar({}), "");
+    EXPECT_EQ(TransparentSlideType(), "Transparent");
+}
