@@ -96,13 +96,31 @@ std::string realText(T value) {
     return std::string(buf, r.ptr);
 }
 
+// Visits every descendant of `root` in document order, without recursion (so
+// deeply nested input cannot exhaust the stack). Subtrees for which `visit`
+// answers false are not entered.
+template <typename F>
+void walkDescendants(pugi::xml_node root, F&& visit) {
+    pugi::xml_node cur = root.first_child();
+    while (cur) {
+        if (visit(cur) && cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur != root && !cur.next_sibling())
+            cur = cur.parent();
+        if (cur == root)
+            break;
+        cur = cur.next_sibling();
+    }
+}
+
 void collectText(pugi::xml_node n, std::string& out) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    walkDescendants(n, [&](pugi::xml_node c) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             out += c.value();
-        else if (c.type() == pugi::node_element)
-            collectText(c, out);
-    }
+        return c.type() == pugi::node_element;
+    });
 }
 
 bool nameMatches(pugi::xml_node n, const QByteArray& name) {
@@ -111,13 +129,13 @@ bool nameMatches(pugi::xml_node n, const QByteArray& name) {
 
 void collectByName(pugi::xml_node n, const QByteArray& name, const std::shared_ptr<DocumentData>& d,
                    QList<Element>& out) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    walkDescendants(n, [&](pugi::xml_node c) {
         if (c.type() != pugi::node_element || c == d->holder)
-            continue;
+            return false;
         if (nameMatches(c, name))
             out.append(DocumentData::wrap(d, c));
-        collectByName(c, name, d, out);
-    }
+        return true;
+    });
 }
 
 QString describe(pugi::xml_parse_status status, const char* text) {

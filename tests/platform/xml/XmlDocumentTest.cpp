@@ -405,3 +405,23 @@ TEST(XmlXPath, SelectSingleNodeAndSelectNodes) {
     EXPECT_EQ(copy.selectNodes("DataManager/Slides/Slide").size(), 3);
     EXPECT_EQ(doc.selectNodes("//Slide").size(), 3) << "the copy stays invisible from the document";
 }
+
+TEST(XmlDocument, DeeplyNestedInputDoesNotExhaustTheStack) {
+    const int depth = 200000;
+    QByteArray bytes;
+    bytes.reserve(depth * 8 + 16);
+    for (int i = 0; i < depth; ++i)
+        bytes += "<a>";
+    bytes += "deep";
+    for (int i = 0; i < depth; ++i)
+        bytes += "</a>";
+    Document doc;
+    ASSERT_TRUE(doc.loadBytes(bytes));
+    Element root = doc.documentElement();
+    EXPECT_EQ(root.text(), "deep");
+    EXPECT_EQ(root.elementsByTagName("a").size(), depth - 1);
+    EXPECT_EQ(doc.selectNodes("//a").size(), depth);
+    Element copy = root.cloneNode(true);
+    EXPECT_EQ(copy.text(), "deep");
+    EXPECT_EQ(doc.toBytes().size(), bytes.size() + qsizetype(strlen("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")));
+}
