@@ -1,0 +1,284 @@
+// CKpComItemBase<T>: the core data of every item and the operations of the
+// item template framework that work on it: the shared item attributes in
+// XML, the transforms with their repainting, and picking by region.
+//
+// T is the final item class; it answers IKpRenderProperty and
+// IKpActionSettings through its own QueryInterface when it has those facets.
+#pragma once
+
+#include "helpers/KpHelperString.h"
+#include "helpers/KpHelperSystem.h"
+#include "helpers/KpHelperXml.h"
+#include "interfaces/IKpActionSettings.h"
+#include "interfaces/IKpCreatingPainter.h"
+#include "interfaces/IKpRenderProperty.h"
+#include "interfaces/KpEnumerations.h"
+#include "platform/com/KpUnknown.h"
+#include "platform/xml/KpXml.h"
+
+#include <QList>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
+#include <QPointF>
+#include <QRecursiveMutex>
+#include <QRectF>
+#include <QTransform>
+
+#include <cmath>
+#include <memory>
+
+struct IKpPrimitiveItem;
+struct IKpPrimitiveItemRange;
+
+namespace kp {
+// A float rectangle counts as empty when its width or height is not above this.
+constexpr float kEmptyExtent = 1.1920929e-7f;
+constexpr double kPi = 3.141592653589793;
+} // namespace kp
+
+template <class T>
+class CKpComItemBase {
+public:
+    CKpComItemBase() = default;
+    CKpComItemBase(const CKpComItemBase&) = delete;
+    CKpComItemBase& operator=(const CKpComItemBase&) = delete;
+    virtual ~CKpComItemBase() = default;
+
+    // The item's bounding rectangle (x, y, width, height) in canvas coordinates.
+    virtual HRESULT GetBoundRect(QRectF* result) = 0;
+    // Free for item classes.
+    virtual HRESULT ItemOperation(LONG, LONG, LONG) { return E_NOTIMPL; }
+
+    // --- shared item attributes -----------------------------------------------------
+    HRESULT SaveItemAttributes(const kp::xml::Document& document, const kp::xml::Element& element,
+                               SaveFileOption option) {
+        if (!(int32_t(option) & saveBaseInformation) || element.isNull()) return S_OK;
+        using namespace KpHelperXml;
+        SetId(element, m_id);
+        SetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+        QString bound;
+        for (const QPointF& p : m_boundPoints)
+            bound += QString::number(p.x(), 'f', 2) + QLatin1Char(',') + QString::number(p.y(), 'f', 2) +
+                     QLatin1Char(',');
+        SetAttrString(element, QStringLiteral("Bound"), bound, QString());
+        if (auto render = facet<IKpRenderProperty>()) {
+            kp::xml::Element child = document.createElement(QStringLiteral("RenderProperty"));
+            render->RenderPropertyToXmlElement(document, child, option);
+            element.appendChild(child);
+        }
+        SetAttrMatrix(element, QStringLiteral("TransformMatrix"), m_matrix);
+        SetAttrFloat(element, QStringLiteral("Factor"), m_factor, 1.0f);
+        SetAttrFloat(element, QStringLiteral("Angle"), m_rotateAngle, 0.0f);
+        SetAttrFloat(element, QStringLiteral("XScale"), m_xScale, 0.0f);
+        SetAttrFloat(element, QStringLiteral("YScale"), m_yScale, 0.0f);
+        SetAttrVariantBool(element, QStringLiteral("Visible"), m_visible, VARIANT_TRUE);
+        SetAttrVariantBool(element, QStringLiteral("LockIn"), m_lockIn, VARIANT_FALSE);
+        SetAttrVariantBool(element, QStringLiteral("InfiniteClone"), m_infiniteClone, VARIANT_FALSE);
+        SetAttrVariantBool(element, QStringLiteral("HorizontalFlip"), m_horizontalFlip, VARIANT_FALSE);
+        SetAttrVariantBool(element, QStringLiteral("VerticalFlip"), m_verticalFlip, VARIANT_FALSE);
+        if (auto actions = facet<IKpActionSettings>()) {
+            kp::xml::Element child = document.createElement(QStringLiteral("ActionSettings"));
+            actions->ToXmlElement(document, child, option);
+            element.appendChild(child);
+        }
+        return S_OK;
+    }
+
+    HRESULT LoadItemAttributes(const kp::xml::Document& document, const kp::xml::Element& element,
+                               LoadFileOption option) {
+        if (!(int32_t(option) & loadBaseInformation) || element.isNull()) return S_OK;
+        using namespace KpHelperXml;
+        GetId(element, m_id);
+        GetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+        if (m_netId == 0) {
+            m_netId = int64_t(KpHelperSystem::GetTimeNanoseconds());
+            SetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+        }
+        m_boundPoints = parseBound(GetAttrText(element, QStringLiteral("Bound")));
+        if (kp::xml::Element child = element.firstChildElement(QStringLiteral("RenderProperty"))) {
+            if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
+        }
+        m_matrix = QTransform();
+        GetAttrMatrix(element, QStringLiteral("TransformMatrix"), m_matrix);
+        GetAttrFloat(element, QStringLiteral("Factor"), m_factor, 1.0f);
+        GetAttrFloat(element, QStringLiteral("Angle"), m_rotateAngle, 0.0f);
+        GetAttrFloat(element, QStringLiteral("XScale"), m_xScale, 0.0f);
+        GetAttrFloat(element, QStringLiteral("YScale"), m_yScale, 0.0f);
+        GetAttrVariantBool(element, QStringLiteral("Visible"), m_visible, VARIANT_TRUE);
+        GetAttrVariantBool(element, QStringLiteral("LockIn"), m_lockIn, VARIANT_FALSE);
+        GetAttrVariantBool(element, QStringLiteral("InfiniteClone"), m_infiniteClone, VARIANT_FALSE);
+        GetAttrVariantBool(element, QStringLiteral("HorizontalFlip"), m_horizontalFlip, VARIANT_FALSE);
+        GetAttrVariantBool(element, QStringLiteral("VerticalFlip"), m_verticalFlip, VARIANT_FALSE);
+        if (kp::xml::Element child = element.firstChildElement(QStringLiteral("ActionSettings"))) {
+            if (auto actions = facet<IKpActionSettings>()) actions->FromXmlElement(document, child, option);
+        }
+        return S_OK;
+    }
+
+    // A "Bound" text: pairs of numbers between commas; a text of exactly 16
+    // commas was written with decimal commas (four points) and is repaired.
+    static QList<QPointF> parseBound(QString text) {
+        QList<QPointF> points;
+        KpHelperString::RepairDecimalCommas(text, 16);
+        QStringList pieces;
+        KpHelperString::Split(text, QStringLiteral(","), pieces);
+        for (qsizetype i = 0; i < pieces.size(); i += 2) {
+            const float x = float(KpHelperString::StringToDouble(pieces[i]));
+            const float y = i + 1 < pieces.size() ? float(KpHelperString::StringToDouble(pieces[i + 1])) : 0.0f;
+            points.append(QPointF(x, y));
+        }
+        return points;
+    }
+
+    // --- transforms -------------------------------------------------------------------
+    HRESULT Translate(float dx, float dy, int32_t update) {
+        if (m_lockIn) return S_FALSE;
+        const QRectF before = boundRect();
+        m_matrix = m_matrix * QTransform::fromTranslate(dx, dy);
+        repaint(before, update);
+        return S_OK;
+    }
+
+    HRESULT Scale(float cx, float cy, float sx, float sy, int32_t update) {
+        if (m_lockIn) return S_FALSE;
+        const QRectF before = boundRect();
+        m_matrix = m_matrix * QTransform::fromTranslate(-cx, -cy) * QTransform::fromScale(sx, sy) *
+                   QTransform::fromTranslate(cx, cy);
+        m_xScale *= sx;
+        m_yScale *= sy;
+        const double root = std::sqrt(std::fabs(double(sx) * double(sy)));
+        if (root > 1e-6) m_factor = float(m_factor / root);
+        repaint(before, update);
+        return S_OK;
+    }
+
+    HRESULT Rotate(float cx, float cy, float angle, int32_t update) {
+        if (m_lockIn) return S_FALSE;
+        const QRectF before = boundRect();
+        const double degrees = double(angle) * 180.0 / kp::kPi;
+        QTransform rotation;
+        rotation.rotate(degrees);
+        m_matrix = m_matrix * QTransform::fromTranslate(-cx, -cy) * rotation * QTransform::fromTranslate(cx, cy);
+        m_rotateAngle += angle;
+        repaint(before, update);
+        return S_OK;
+    }
+
+    HRESULT Flip(VARIANT_BOOL horizontal, VARIANT_BOOL inPlace, float xRef, float yRef, int32_t update) {
+        if (m_lockIn) return S_FALSE;
+        const QRectF box = boundRect();
+        const double x = box.x(), y = box.y(), w = box.width(), h = box.height();
+        if (horizontal) {
+            m_matrix = m_matrix * QTransform(-1, 0, 0, 1, 2 * x + w, 0);
+            m_horizontalFlip = m_horizontalFlip ? VARIANT_FALSE : VARIANT_TRUE;
+        } else {
+            m_matrix = m_matrix * QTransform(1, 0, 0, -1, 0, 2 * y + h);
+            m_verticalFlip = m_verticalFlip ? VARIANT_FALSE : VARIANT_TRUE;
+        }
+        if (inPlace != VARIANT_TRUE) {
+            if (horizontal) m_matrix = m_matrix * QTransform::fromTranslate(2.0 * xRef - 2 * x - w, 0);
+            else m_matrix = m_matrix * QTransform::fromTranslate(0, 2.0 * yRef - 2 * y - h);
+            repaint(box, update);
+        } else if (m_defaultCreatingPainter) {
+            m_defaultCreatingPainter->UpdateScreen(m_canvasWnd, float(box.x()), float(box.y()), float(box.width()),
+                                                   float(box.height()));
+        }
+        return S_OK;
+    }
+
+    // --- picking ----------------------------------------------------------------------
+    HRESULT PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) {
+        if (!picked) return E_POINTER;
+        *picked = VARIANT_FALSE;
+        if (!region) return E_POINTER;
+        // The box is grown by a pixel so that boxes of straight lines (no
+        // height or width) still count as touched.
+        const QRectF box = boundRect().adjusted(-1, -1, 1, 1);
+        if (!region->intersects(box)) return S_OK;
+        if (!m_outlinePath || m_outlinePath->isEmpty()) return S_OK;
+        const QPainterPath outline = m_matrix.map(*m_outlinePath);
+        QPainterPathStroker stroker;
+        stroker.setCurveThreshold(0.25);
+        if (auto render = facet<IKpRenderProperty>()) {
+            QPen* pen = nullptr;
+            render->GetDrawPen(&pen);
+            if (pen) {
+                stroker.setWidth(pen->widthF() > 0 ? pen->widthF() : 1.0);
+                stroker.setJoinStyle(pen->joinStyle());
+                stroker.setCapStyle(pen->capStyle());
+            }
+        }
+        const QPainterPath widened = stroker.createStroke(outline);
+        if (region->intersects(widened)) *picked = VARIANT_TRUE;
+        return S_OK;
+    }
+
+    // A new region from the outline path (the area it encloses), in item coordinates.
+    QPainterPath GetPathRegion() const { return m_outlinePath ? *m_outlinePath : QPainterPath(); }
+
+    // --- data ---------------------------------------------------------------------------
+    // Item core.
+    QTransform m_matrix;
+    float m_factor = 1.0f;
+    std::unique_ptr<QPainterPath> m_outlinePath;
+    float m_marginX = 3.0f;
+    float m_marginY = 3.0f;
+    QRecursiveMutex m_lock;
+
+    // Primitive item.
+    int64_t m_netId = 0;
+    uint32_t m_id = 0;
+    QList<QPointF> m_boundPoints;
+    LONG m_canvasWnd = 0;
+    QString m_typeName;
+    QString m_name;
+    IKpPrimitiveItem* m_parent = nullptr;  // not referenced
+    kp::ComPtr<IKpPrimitiveItem> m_parentGroup;
+    IKpPrimitiveItemRange* m_groupItems = nullptr;  // the group item owns its range
+    kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
+    StateType m_state = StateStatic;
+    uint8_t m_boardType = 0;
+
+    // Creator.
+    uint64_t m_createTime = 0;
+
+    // Item properties.
+    float m_rectLeft = 0.0f;
+    float m_rectTop = 0.0f;
+    float m_rotateAngle = 0.0f;
+    float m_xScale = 1.0f;
+    float m_yScale = 1.0f;
+    VARIANT_BOOL m_visible = VARIANT_TRUE;
+    VARIANT_BOOL m_lockIn = VARIANT_FALSE;
+    VARIANT_BOOL m_infiniteClone = VARIANT_FALSE;
+    VARIANT_BOOL m_horizontalFlip = VARIANT_FALSE;
+    VARIANT_BOOL m_verticalFlip = VARIANT_FALSE;
+
+    // Whether the item handles pen input itself.
+    VARIANT_BOOL m_processMouse = VARIANT_FALSE;
+
+    // Control state: changed since saved, and the event-freeze count.
+    bool m_requiresSave = false;
+    int m_freezeEvents = 0;
+
+protected:
+    QRectF boundRect() {
+        QRectF r;
+        GetBoundRect(&r);
+        return r;
+    }
+    template <class F>
+    kp::ComPtr<F> facet() {
+        kp::ComPtr<F> out;
+        static_cast<T*>(this)->QueryInterface(kp::iidOf<F>(), out.putVoid());
+        return out;
+    }
+    // Repaints the union of the boxes before and after a change.
+    void repaint(const QRectF& before, int32_t update) {
+        if (!update || !m_defaultCreatingPainter) return;
+        const QRectF area = before.united(boundRect());
+        m_defaultCreatingPainter->UpdateScreen(m_canvasWnd, float(area.x()), float(area.y()), float(area.width()),
+                                               float(area.height()));
+    }
+};

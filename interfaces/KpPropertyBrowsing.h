@@ -1,0 +1,52 @@
+// Property browsing of items: categories of properties and per-property
+// display strings, as property browsers ask for them.
+#pragma once
+
+#include "platform/com/KpUnknown.h"
+
+#include <QString>
+#include <QStringList>
+
+using PROPCAT = int32_t;
+
+// Standard property categories.
+constexpr PROPCAT PROPCAT_Nil = -1;
+constexpr PROPCAT PROPCAT_Misc = -2;
+constexpr PROPCAT PROPCAT_Font = -3;
+constexpr PROPCAT PROPCAT_Position = -4;
+constexpr PROPCAT PROPCAT_Appearance = -5;
+constexpr PROPCAT PROPCAT_Behavior = -6;
+constexpr PROPCAT PROPCAT_Data = -7;
+constexpr PROPCAT PROPCAT_List = -8;
+constexpr PROPCAT PROPCAT_Text = -9;
+constexpr PROPCAT PROPCAT_Scale = -10;
+constexpr PROPCAT PROPCAT_DDE = -11;
+
+struct ICategorizeProperties : IUnknown {
+    virtual HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) = 0;
+    virtual HRESULT GetCategoryName(PROPCAT category, LCID lcid, QString* name) = 0;
+};
+KP_DECLARE_IID(ICategorizeProperties, "4D07FC10-F931-11CE-B001-00AA00688886")
+
+// Predefined strings with their cookies, as GetPredefinedStrings answers them.
+struct CALPOLESTR {
+    QStringList elems;
+};
+struct CADWORD {
+    QList<DWORD> elems;
+};
+
+struct IPerPropertyBrowsing : IUnknown {
+    virtual HRESULT GetDisplayString(DISPID dispid, QString* text) = 0;
+    virtual HRESULT MapPropertyToPage(DISPID dispid, CLSID* page) = 0;
+    virtual HRESULT GetPredefinedStrings(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies) = 0;
+    virtual HRESULT GetPredefinedValue(DISPID dispid, DWORD cookie, class KpVariant* value) = 0;
+};
+KP_DECLARE_IID(IPerPropertyBrowsing, "376BD3AA-3845-101B-84ED-08002B2EC713")
+
+// The items' browsing interface: the standard operations and then a new,
+// empty value object of a property's type.
+struct IPerPropertyBrowsing2 : IPerPropertyBrowsing {
+    virtual HRESULT CreatePropertyValue(DISPID dispid, IUnknown** value) = 0;
+};
+KP_DECLARE_IID(IPerPropertyBrowsing2, "51973C54-CB0C-11D0-B5C9-00A0244A0E7A")
