@@ -1,6 +1,7 @@
 #include "platform/win/KpModuleLoader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <dlfcn.h>
@@ -50,6 +51,15 @@ QString modulePath(HMODULE module) {
     link_map* map = nullptr;
     if (::dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
     return QFile::decodeName(map->l_name);
+}
+
+QString modulePathContaining(const void* address) {
+    Dl_info info{};
+    if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname) return {};
+    QString path = QFile::decodeName(info.dli_fname);
+    // The program itself is reported under the name it was started with.
+    if (!path.startsWith(QLatin1Char('/'))) path = QFileInfo(path).absoluteFilePath();
+    return path;
 }
 
 } // namespace kp::win

@@ -23,4 +23,8 @@ void* getProcAddress(HMODULE module, const char* name);
 // Full path of the library a handle refers to; empty for an unknown handle.
 QString modulePath(HMODULE module);
 
+// Full path of the module (shared library or program) whose code or data holds
+// the address; a module finds its own file this way. Empty when unknown.
+QString modulePathContaining(const void* address);
+
 } // namespace kp::win

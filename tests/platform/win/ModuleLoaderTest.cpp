@@ -67,3 +67,13 @@ TEST(ModuleLoader, AFileThatIsNoLibraryFailsCleanly) {
     f.flush();
     EXPECT_EQ(loadLibrary(f.fileName()), nullptr);
 }
+
+TEST(ModuleLoader, AModuleFindsItsOwnFileFromAnAddressInIt) {
+    HMODULE m = loadLibrary(programFolder() + "/KpTestProbe.so");
+    ASSERT_NE(m, nullptr);
+    void* fn = getProcAddress(m, "KpTestProbeAnswer");
+    EXPECT_EQ(modulePathContaining(fn), programFolder() + "/KpTestProbe.so");
+    static int inProgram = 0;
+    EXPECT_EQ(QFileInfo(modulePathContaining(&inProgram)).canonicalFilePath(), QFileInfo(programPath()).canonicalFilePath());
+    EXPECT_TRUE(modulePathContaining(nullptr).isEmpty());
+}

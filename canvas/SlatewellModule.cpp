@@ -1,0 +1,175 @@
+#include "canvas/SlatewellModule.h"
+
+#include "canvas/items/ATLCanvasWindow.h"
+#include "platform/win/KpModuleLoader.h"
+#include "platform/win/KpThreadLocale.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSlatewell, "kp.canvas.module")
+
+namespace kp::canvas {
+
+using kp::win::RegistryKeyScript;
+using kp::win::RegistryScript;
+using kp::win::RegistryValue;
+using Removal = RegistryKeyScript::Removal;
+
+const kp::ObjectMap& slatewellObjects() {
+    static const kp::ObjectMap map(u"Slatewell", {
+        kp::classEntry<CATLCanvasWindow>(CLSID_ATLCanvasWindow, u"ATLCanvasWindow"),
+    });
+    return map;
+}
+
+const QList<ClassRegistration>& classRegistrations() {
+    static const QList<ClassRegistration> list = {
+        {CLSID_KpPresentation, "KpPresentation", false},
+        {CLSID_ATLCanvasWindow, "ATLCanvasWindow", true},
+        {CLSID_KpCreatingPainter, "KpCreatingPainter", false},
+        {CLSID_KpGroupItem, "KpGroupItem", false},
+    };
+    return list;
+}
+
+namespace {
+RegistryValue sz(const QString& s) { return RegistryValue::string(s); }
+
+RegistryKeyScript key(const QString& name, Removal removal, QList<QPair<QString, RegistryValue>> values = {},
+                      QList<RegistryKeyScript> keys = {}) {
+    return RegistryKeyScript{name, removal, std::move(values), std::move(keys)};
+}
+
+HRESULT run(const RegistryScript& script, bool registering) {
+    const HRESULT hr = kp::win::runRegistryScript(script, registering);
+    if (FAILED(hr)) qCWarning(lcSlatewell) << (registering ? "registering" : "unregistering") << "failed";
+    return hr;
+}
+
+bool inObjectMap(const ClassRegistration& cls) { return slatewellObjects().find(cls.clsid) != nullptr; }
+} // namespace
+
+RegistryScript appIdScript() {
+    const QString appId = kp::formatGuid(APPID_Slatewell);
+    return RegistryScript{kp::win::Hive::ClassesRoot,
+        {key("AppID", Removal::NoRemove, {},
+             {key(appId, Removal::Normal, {{"", sz("Slatewell")}}),
+              key("Slatewell.DLL", Removal::Normal, {{"AppID", sz(appId)}})})}};
+}
+
+RegistryScript classScript(const ClassRegistration& cls, const QString& modulePath) {
+    const QString name = QString::fromLatin1(cls.className);
+    const QString clsid = kp::formatGuid(cls.clsid);
+    const QString progId = QStringLiteral("Slatewell.") + name;
+    const QString versioned = progId + QStringLiteral(".1");
+
+    QList<RegistryKeyScript> clsidKeys = {
+        key("ProgID", Removal::Normal, {{"", sz(versioned)}}),
+        key("VersionIndependentProgID", Removal::Normal, {{"", sz(progId)}}),
+        key("InprocServer32", Removal::Normal, {{"", sz(modulePath)}, {"ThreadingModel", sz("Apartment")}}),
+        key("TypeLib", Removal::Normal, {{"", sz(kp::formatGuid(LIBID_SlatewellLib))}}),
+        key("Version", Removal::Normal, {{"", sz("1.0")}}),
+    };
+    if (cls.control) {
+        clsidKeys << key("Programmable", Removal::ForceRemove) << key("Control", Removal::ForceRemove)
+                  << key("Insertable", Removal::ForceRemove)
+                  << key("ToolboxBitmap32", Removal::ForceRemove, {{"", sz(modulePath + QStringLiteral(", 112"))}})
+                  << key("MiscStatus", Removal::Normal, {{"", sz("0")}},
+                         {key("1", Removal::Normal, {{"", sz(QString::fromLatin1(kCanvasMiscStatus))}})});
+    }
+    return RegistryScript{kp::win::Hive::ClassesRoot,
+        {key(versioned, Removal::Normal, {{"", sz(name)}}, {key("CLSID", Removal::Normal, {{"", sz(clsid)}})}),
+         key(progId, Removal::Normal, {{"", sz(name)}},
+             {key("CLSID", Removal::Normal, {{"", sz(clsid)}}), key("CurVer", Removal::Normal, {{"", sz(versioned)}})}),
+         key("CLSID", Removal::NoRemove, {},
+             {key(clsid, Removal::ForceRemove,
+                  {{"", sz(name)}, {"AppID", sz(kp::formatGuid(APPID_Slatewell))}}, clsidKeys)})}};
+}
+
+QString typeLibraryHelpDir(const QString& modulePath) {
+    qsizetype cut = -1;
+    for (QChar sep : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char(':')})
+        cut = std::max(cut, modulePath.lastIndexOf(sep));
+    return modulePath.left(cut + 1);
+}
+
+RegistryScript typeLibraryScript(const QString& modulePath) {
+    return RegistryScript{kp::win::Hive::ClassesRoot,
+        {key("TypeLib", Removal::NoRemove, {},
+             {key(kp::formatGuid(LIBID_SlatewellLib), Removal::Normal, {},
+                  {key("1.0", Removal::ForceRemove, {{"", sz("SlatewellLib")}},
+                       {key("0", Removal::Normal, {}, {key("win64", Removal::Normal, {{"", sz(modulePath)}})}),
+                        key("FLAGS", Removal::Normal, {{"", sz("0")}}),
+                        key("HELPDIR", Removal::Normal, {{"", sz(typeLibraryHelpDir(modulePath))}})})})})}};
+}
+
+QString serverModulePath() {
+    static const int anchor = 0;
+    return kp::win::modulePathContaining(&anchor);
+}
+
+HRESULT registerServer() {
+    kp::win::ScopedSystemThreadLocale locale;
+    const QString module = serverModulePath();
+    if (module.isEmpty()) return E_FAIL;
+    HRESULT hr = run(appIdScript(), true);
+    if (FAILED(hr)) return hr;
+    for (const ClassRegistration& cls : classRegistrations()) {
+        if (!inObjectMap(cls)) continue;
+        hr = run(classScript(cls, module), true);
+        if (FAILED(hr)) return hr;
+    }
+    return run(typeLibraryScript(module), true);
+}
+
+HRESULT unregisterServer() {
+    kp::win::ScopedSystemThreadLocale locale;
+    const QString module = serverModulePath();
+    HRESULT hr = S_OK;
+    for (const ClassRegistration& cls : classRegistrations()) {
+        if (!inObjectMap(cls)) continue;
+        hr = run(classScript(cls, module), false);
+        if (FAILED(hr)) return hr;
+    }
+    hr = run(typeLibraryScript(module), false);
+    if (FAILED(hr)) return hr;
+    return run(appIdScript(), false);
+}
+
+HRESULT installServer(bool install, const char16_t* command, HRESULT (*registerFn)(), HRESULT (*unregisterFn)()) {
+    if (!registerFn || !unregisterFn) return E_POINTER;
+    const bool perUser = command && QString::fromUtf16(command).compare(QLatin1String("user"), Qt::CaseInsensitive) == 0;
+    kp::win::ScopedPerUserRegistration scope(perUser || kp::win::perUserRegistration());
+    if (!install) return unregisterFn();
+    const HRESULT hr = registerFn();
+    if (FAILED(hr)) unregisterFn();
+    return hr;
+}
+
+} // namespace kp::canvas
+
+KP_COM_SERVER_EXPORTS(kp::canvas::slatewellObjects)
+
+extern "C" KP_EXPORT HRESULT DllRegisterServer() {
+    try {
+        return kp::canvas::registerServer();
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+extern "C" KP_EXPORT HRESULT DllUnregisterServer() {
+    try {
+        return kp::canvas::unregisterServer();
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+extern "C" KP_EXPORT HRESULT DllInstall(int32_t install, const char16_t* command) {
+    try {
+        return kp::canvas::installServer(install != 0, command, &DllRegisterServer, &DllUnregisterServer);
+    } catch (...) {
+        return E_FAIL;
+    }
+}

@@ -1,0 +1,4 @@
+#include "canvas/items/ATLCanvasWindow.h"
+
+CATLCanvasWindow::CATLCanvasWindow() = default;
+CATLCanvasWindow::~CATLCanvasWindow() = default;
