@@ -11,11 +11,12 @@
 #include "art/Art2D.h"
 #include "art/ArtTypes.h"
 #include "art/KpArchive.h"
+#include "interfaces/KpEnumerations.h"
 #include "platform/com/KpTypes.h"
+#include "platform/xml/KpXml.h"
 
 class QPainter;
 class QPaintDevice;
-namespace kp::xml { class Document; class Element; }
 
 class KP_EXPORT CArtInnerObj {
 public:
@@ -112,8 +113,8 @@ public:
     static QPainter* GetGraphicsHDC(QPainter* graphics);
     static void ReleaseGraphicsHDC(QPainter* graphics, QPainter* dc);
 
-    HRESULT ToXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option);
-    HRESULT FromXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option);
+    HRESULT ToXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, SaveFileOption option);
+    HRESULT FromXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, LoadFileOption option);
     // The 60-byte placement record. A short archive leaves the placement
     // unchanged and the archive in its end-of-file error.
     void serializeClass(KpArchive& ar);

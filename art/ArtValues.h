@@ -5,12 +5,13 @@
 
 #include "art/ArtTypes.h"
 #include "art/KpArchive.h"
+#include "interfaces/KpEnumerations.h"
 #include "platform/com/KpTypes.h"
+#include "platform/xml/KpXml.h"
 
 #include <QString>
 
 class CArtInnerObj;
-namespace kp::xml { class Document; class Element; }
 
 class KP_EXPORT IInnerObject {
 public:
@@ -85,8 +86,8 @@ public:
     int32_t getPictureType() const { return m_pictureType; }
     void setPictureType(int32_t v) { m_pictureType = v; }
 
-    HRESULT ToXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option) const;
-    HRESULT FromXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option);
+    HRESULT ToXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, SaveFileOption option) const;
+    HRESULT FromXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, LoadFileOption option);
 
 private:
     void reset();
@@ -117,8 +118,8 @@ public:
     void setx(int32_t v);
     void sety(int32_t v);
 
-    HRESULT ToXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option) const;
-    HRESULT FromXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option);
+    HRESULT ToXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, SaveFileOption option) const;
+    HRESULT FromXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, LoadFileOption option);
 
 private:
     int32_t m_x = 0, m_y = 0;
@@ -139,8 +140,8 @@ public:
     void setcx(int32_t v) { m_cx = v; }
     void setcy(int32_t v) { m_cy = v; }
 
-    HRESULT ToXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option) const;
-    HRESULT FromXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option);
+    HRESULT ToXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, SaveFileOption option) const;
+    HRESULT FromXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, LoadFileOption option);
 
 private:
     int32_t m_cx = 0, m_cy = 0;
@@ -176,8 +177,8 @@ public:
     // The record of the 1.6-point "System" font at 96 dots per inch.
     static KpLogFont defaultLogFont();
 
-    HRESULT ToXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option) const;
-    HRESULT FromXmlElement(kp::xml::Document* doc, kp::xml::Element* element, int32_t option);
+    HRESULT ToXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, SaveFileOption option) const;
+    HRESULT FromXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, LoadFileOption option);
 
 private:
     KpLogFont m_font;

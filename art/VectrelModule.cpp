@@ -1,1 +1,90 @@
-// Server entry points of Vectrel.
+// Server entry points of Vectrel. The value objects are made by their class
+// factories or directly by the code that carries them: Vectrel has no
+// creation by name, only the standard server exports.
+#include "art/KpValueObjects.h"
+#include "platform/com/KpModule.h"
+#include "platform/win/KpRegistrar.h"
+#include "platform/win/KpThreadLocale.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcVectrel, "kp.vectrel")
+
+namespace {
+
+constexpr GUID kAppId = kp::guid("86A2C31C-039C-4952-BA5A-0E3845CFF05F");
+
+kp::win::RegistryKeyScript key(const QString& name, QList<QPair<QString, kp::win::RegistryValue>> values = {},
+                               QList<kp::win::RegistryKeyScript> keys = {},
+                               kp::win::RegistryKeyScript::Removal removal =
+                                   kp::win::RegistryKeyScript::Removal::Normal) {
+    kp::win::RegistryKeyScript k;
+    k.name = name;
+    k.values = std::move(values);
+    k.keys = std::move(keys);
+    k.removal = removal;
+    return k;
+}
+
+// The application id with the name "Vectrel" and "Vectrel.DLL" pointing at it;
+// the classes register nothing.
+kp::win::RegistryScript registryScript() {
+    const QString appId = kp::formatGuid(kAppId);
+    kp::win::RegistryScript script;
+    script.hive = kp::win::Hive::ClassesRoot;
+    script.keys = {
+        key(QStringLiteral("AppID"), {},
+            {key(appId, {{QString(), kp::win::RegistryValue::string(QStringLiteral("Vectrel"))}}),
+             key(QStringLiteral("Vectrel.DLL"), {{QStringLiteral("AppID"), kp::win::RegistryValue::string(appId)}})},
+            kp::win::RegistryKeyScript::Removal::NoRemove),
+    };
+    return script;
+}
+
+HRESULT registerServer(bool registering) {
+    kp::win::ScopedSystemThreadLocale locale;
+    const HRESULT hr = kp::win::runRegistryScript(registryScript(), registering);
+    if (FAILED(hr)) qCWarning(lcVectrel) << (registering ? "registering" : "unregistering") << "failed";
+    return hr;
+}
+
+} // namespace
+
+extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
+    return kp::exportGetClassObject(&vectrel::objects, clsid, iid, out);
+}
+
+extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+
+extern "C" KP_EXPORT HRESULT DllRegisterServer() {
+    try {
+        return registerServer(true);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+extern "C" KP_EXPORT HRESULT DllUnregisterServer() {
+    try {
+        return registerServer(false);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// A command starting with "user" (any case) selects per-user registration;
+// a failed registration is taken back.
+extern "C" KP_EXPORT HRESULT DllInstall(int32_t install, const char16_t* command) {
+    try {
+        const QString cmd = command ? QString::fromUtf16(command) : QString();
+        kp::win::ScopedPerUserRegistration scope(cmd.startsWith(QLatin1String("user"), Qt::CaseInsensitive));
+        if (install) {
+            const HRESULT hr = registerServer(true);
+            if (FAILED(hr)) registerServer(false);
+            return hr;
+        }
+        return registerServer(false);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
