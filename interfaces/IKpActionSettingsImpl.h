@@ -43,6 +43,9 @@ public:
 template <class T>
 class IKpActionSettingsImpl : public IKpActionSettings {
 public:
+    using KpImplementedInterface = IKpActionSettings;
+
+public:
     IKpActionSettingsImpl() { m_multiActions.push_back(std::make_unique<CKpMultiActions>(QStringLiteral("MouseLeftDown"))); }
     IKpActionSettingsImpl(const IKpActionSettingsImpl&) = delete;
     IKpActionSettingsImpl& operator=(const IKpActionSettingsImpl&) = delete;
@@ -331,5 +334,3 @@ protected:
     QStringList m_attachNames;
 };
 
-template <class T>
-struct kp::IidTraits<IKpActionSettingsImpl<T>> : kp::IidTraits<IKpActionSettings> {};

@@ -3,19 +3,22 @@
 // the property-change sequence, the behaviour flags, and dispatch by DISPID.
 //
 // T supplies the change protocol (CKpComItemCompactControl): RequestEdit,
-// NotifyChanged, FireItemChanged and FireQueryCenter.
+// NotifyChanged, FireItemChanged and FireQueryCenter, and its dispatch table
+// (T::dispatchTable(), which holds AddItemProperties' entries and the item
+// class's own).
 #pragma once
 
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpTransform.h"
 #include "interfaces/KpComItemBase.h"
+#include "platform/com/KpDispatch.h"
 #include "platform/com/KpVariant.h"
 
 #include <cmath>
 
 template <class T, class I>
-class IKpItemPropertiesImpl : public I {
+class IKpItemPropertiesImpl : public kp::DispatchImpl<T, I> {
     static_assert(std::is_base_of_v<IKpItemProperties, I>, "an item's dual interface derives from IKpItemProperties");
 
 public:
@@ -48,60 +51,28 @@ public:
         return putFlag(kp::DISPID_InfiniteClone, base().m_infiniteClone, v);
     }
 
-    // --- IDispatch -----------------------------------------------------------------------
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
+public:
+    // The shared properties in a dispatch table; item classes add their own after them.
+    static kp::DispatchTable<T>& AddItemProperties(kp::DispatchTable<T>& table) {
+        return table.property(kp::DISPID_RectLeft, u"RectLeft", &T::get_RectLeft, &T::put_RectLeft)
+            .property(kp::DISPID_RectTop, u"RectTop", &T::get_RectTop, &T::put_RectTop)
+            .property(kp::DISPID_RotateAngle, u"RotateAngle", &T::get_RotateAngle, &T::put_RotateAngle)
+            .property(kp::DISPID_XScale, u"XScale", &T::get_XScale, &T::put_XScale)
+            .property(kp::DISPID_YScale, u"YScale", &T::get_YScale, &T::put_YScale)
+            .property(kp::DISPID_Visible, u"Visible", &T::get_Visible, &T::put_Visible)
+            .property(kp::DISPID_LockIn, u"LockIn", &T::get_LockIn, &T::put_LockIn)
+            .property(kp::DISPID_InfiniteClone, u"InfiniteClone", &T::get_InfiniteClone, &T::put_InfiniteClone);
     }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        if (out) *out = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(const IID&, const QString* names, UINT count, LCID, DISPID* ids) override {
-        if (!names || !ids) return E_POINTER;
-        HRESULT hr = S_OK;
-        for (UINT i = 0; i < count; ++i) {
-            ids[i] = i == 0 ? dispidOfName(names[i]) : DISPID_UNKNOWN;
-            if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
-    }
-    HRESULT Invoke(DISPID id, const IID&, LCID, WORD flags, DISPPARAMS* params, KpVariant* result, EXCEPINFO*,
-                   UINT* argErr) override {
-        const bool isGet = (flags & DISPATCH_PROPERTYGET) || ((flags & DISPATCH_METHOD) && (!params || params->cArgs == 0));
-        const bool isPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
-        const int kind = propertyKind(id);
-        if (kind == 0) return InvokeItemProperty(id, flags, params, result);
-        if (isPut) {
-            if (!params || params->cArgs != 1 || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
-            KpVariant value;
-            if (FAILED(params->rgvarg[0].changeType(kind == 1 ? VT_R4 : VT_BOOL, &value))) {
-                if (argErr) *argErr = 0;
-                return DISP_E_TYPEMISMATCH;
-            }
-            return kind == 1 ? putFloatById(id, value.r4()) : putBoolById(id, value.boolVal());
-        }
-        if (!isGet) return DISP_E_MEMBERNOTFOUND;
-        if (!result) return S_OK;
-        if (kind == 1) {
-            float v = 0;
-            const HRESULT hr = getFloatById(id, &v);
-            *result = KpVariant(v);
-            return hr;
-        }
-        VARIANT_BOOL b = VARIANT_FALSE;
-        const HRESULT hr = getBoolById(id, &b);
-        *result = KpVariant::fromBool(b);
-        return hr;
+    static const kp::DispatchTable<T>& dispatchTable() {
+        static const kp::DispatchTable<T> table = [] {
+            kp::DispatchTable<T> t;
+            AddItemProperties(t);
+            return t;
+        }();
+        return table;
     }
 
 protected:
-    // Dispatch of the item class's own properties (DISPIDs beyond the shared ones).
-    virtual HRESULT InvokeItemProperty(DISPID, WORD, DISPPARAMS*, KpVariant*) { return DISP_E_MEMBERNOTFOUND; }
-    // Names of the item class's own properties.
-    virtual DISPID ItemPropertyDispid(const QString&) { return DISPID_UNKNOWN; }
-
     CKpComItemBase<T>& base() { return *static_cast<T*>(this); }
     T& item() { return *static_cast<T*>(this); }
     template <class V, class S>
@@ -179,57 +150,5 @@ protected:
         return S_OK;
     }
 
-    // 1: a float property, 2: a flag, 0: none of the shared ones.
-    static int propertyKind(DISPID id) {
-        if (id >= kp::DISPID_RectLeft && id <= kp::DISPID_YScale) return 1;
-        if (id >= kp::DISPID_Visible && id <= kp::DISPID_InfiniteClone) return 2;
-        return 0;
-    }
-    DISPID dispidOfName(const QString& name) {
-        static const struct {
-            const char* name;
-            DISPID id;
-        } names[] = {{"RectLeft", kp::DISPID_RectLeft},   {"RectTop", kp::DISPID_RectTop},
-                     {"RotateAngle", kp::DISPID_RotateAngle}, {"XScale", kp::DISPID_XScale},
-                     {"YScale", kp::DISPID_YScale},       {"Visible", kp::DISPID_Visible},
-                     {"LockIn", kp::DISPID_LockIn},       {"InfiniteClone", kp::DISPID_InfiniteClone}};
-        for (const auto& n : names)
-            if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) return n.id;
-        return ItemPropertyDispid(name);
-    }
-    HRESULT getFloatById(DISPID id, float* v) {
-        switch (id) {
-        case kp::DISPID_RectLeft: return get_RectLeft(v);
-        case kp::DISPID_RectTop: return get_RectTop(v);
-        case kp::DISPID_RotateAngle: return get_RotateAngle(v);
-        case kp::DISPID_XScale: return get_XScale(v);
-        default: return get_YScale(v);
-        }
-    }
-    HRESULT putFloatById(DISPID id, float v) {
-        switch (id) {
-        case kp::DISPID_RectLeft: return put_RectLeft(v);
-        case kp::DISPID_RectTop: return put_RectTop(v);
-        case kp::DISPID_RotateAngle: return put_RotateAngle(v);
-        case kp::DISPID_XScale: return put_XScale(v);
-        default: return put_YScale(v);
-        }
-    }
-    HRESULT getBoolById(DISPID id, VARIANT_BOOL* v) {
-        switch (id) {
-        case kp::DISPID_Visible: return get_Visible(v);
-        case kp::DISPID_LockIn: return get_LockIn(v);
-        default: return get_InfiniteClone(v);
-        }
-    }
-    HRESULT putBoolById(DISPID id, VARIANT_BOOL v) {
-        switch (id) {
-        case kp::DISPID_Visible: return put_Visible(v);
-        case kp::DISPID_LockIn: return put_LockIn(v);
-        default: return put_InfiniteClone(v);
-        }
-    }
 };
 
-template <class T, class I>
-struct kp::IidTraits<IKpItemPropertiesImpl<T, I>> : kp::IidTraits<I> {};

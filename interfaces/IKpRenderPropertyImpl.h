@@ -20,6 +20,9 @@
 template <class T, bool CopiesPenType = true>
 class IKpRenderPropertyImpl : public IKpRenderProperty {
 public:
+    using KpImplementedInterface = IKpRenderProperty;
+
+public:
     static constexpr int32_t kDefaultPenType = kp::kPenTypeSolidColor;
     static constexpr ULONG kDefaultDrawColor = 0xFFFF0000u;
     static constexpr int32_t kDefaultTransparency = 255;
@@ -388,6 +391,3 @@ protected:
     QString m_fillTexture;
 };
 
-// The implementation answers for IKpRenderProperty in an object's interface map.
-template <class T, bool CopiesPenType>
-struct kp::IidTraits<IKpRenderPropertyImpl<T, CopiesPenType>> : kp::IidTraits<IKpRenderProperty> {};

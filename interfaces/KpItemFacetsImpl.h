@@ -23,18 +23,17 @@
 #include "interfaces/KpPropertyBrowsing.h"
 #include "platform/com/KpVariant.h"
 
-// Declares that an implementation template answers for its interface in an
-// object's interface map.
-#define KP_IMPL_ANSWERS_FOR(ImplTemplate, Interface)                       \
-    template <class T>                                                     \
-    struct kp::IidTraits<ImplTemplate<T>> : kp::IidTraits<Interface> {};
-
 template <class T>
-class IKpGdiplusInitImpl : public IKpGdiplusInit {};
-KP_IMPL_ANSWERS_FOR(IKpGdiplusInitImpl, IKpGdiplusInit)
+class IKpGdiplusInitImpl : public IKpGdiplusInit {
+public:
+    using KpImplementedInterface = IKpGdiplusInit;
+};
 
 template <class T>
 class IKpPrimitiveItemImpl : public IKpPrimitiveItem {
+public:
+    using KpImplementedInterface = IKpPrimitiveItem;
+
 public:
     HRESULT get_NetID(uint64_t* v) override { return give(v, uint64_t(base().m_netId)); }
     HRESULT put_NetID(uint64_t v) override {
@@ -173,10 +172,12 @@ protected:
         return S_OK;
     }
 };
-KP_IMPL_ANSWERS_FOR(IKpPrimitiveItemImpl, IKpPrimitiveItem)
 
 template <class T>
 class IKpCreatorImpl : public IKpCreator {
+public:
+    using KpImplementedInterface = IKpCreator;
+
 public:
     HRESULT GetCreateTime(uint64_t* time) override {
         if (!time) return E_POINTER;
@@ -189,10 +190,12 @@ public:
     HRESULT CreateEnd(float, float, uint64_t, float, LONG) override { return S_OK; }
     HRESULT CreateFinish(float, float, float, float) override { return S_OK; }
 };
-KP_IMPL_ANSWERS_FOR(IKpCreatorImpl, IKpCreator)
 
 template <class T>
 class IKpStorageImpl : public IKpStorage {
+public:
+    using KpImplementedInterface = IKpStorage;
+
 public:
     HRESULT ToString(SaveFileOption option, QString* xml) override {
         if (!xml) return E_POINTER;
@@ -224,10 +227,12 @@ public:
         return E_FAIL;
     }
 };
-KP_IMPL_ANSWERS_FOR(IKpStorageImpl, IKpStorage)
 
 template <class T>
 class IKpTransformImpl : public IKpTransform {
+public:
+    using KpImplementedInterface = IKpTransform;
+
 public:
     HRESULT BeginTransform(TransformType, LONG) override { return S_OK; }
     HRESULT EndTransform(TransformType, LONG) override { return S_OK; }
@@ -250,28 +255,34 @@ public:
 private:
     CKpComItemBase<T>& base() { return *static_cast<T*>(this); }
 };
-KP_IMPL_ANSWERS_FOR(IKpTransformImpl, IKpTransform)
 
 template <class T>
 class IKpPickOperationImpl : public IKpPickOperation {
+public:
+    using KpImplementedInterface = IKpPickOperation;
+
 public:
     HRESULT PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) override {
         return static_cast<CKpComItemBase<T>&>(*static_cast<T*>(this)).PickByRegion(region, picked);
     }
 };
-KP_IMPL_ANSWERS_FOR(IKpPickOperationImpl, IKpPickOperation)
 
 template <class T>
 class IKpClickToChangePropertyImpl : public IKpClickToChangeProperty {
+public:
+    using KpImplementedInterface = IKpClickToChangeProperty;
+
 public:
     HRESULT ClickOperation1(float, float, const QString&, LONG, LONG, LONG) override { return E_FAIL; }
     HRESULT ClickOperation2(LONG, LONG, LONG, LONG) override { return E_FAIL; }
     HRESULT ClickOperation3(LONG, LONG, LONG, LONG, LONG) override { return E_FAIL; }
 };
-KP_IMPL_ANSWERS_FOR(IKpClickToChangePropertyImpl, IKpClickToChangeProperty)
 
 template <class T>
 class IKpPrimitiveItemProcessMouseImpl : public IKpPrimitiveItemProcessMouse {
+public:
+    using KpImplementedInterface = IKpPrimitiveItemProcessMouse;
+
 public:
     HRESULT GetProcessMouse(VARIANT_BOOL* value) override {
         if (!value) return E_POINTER;
@@ -282,10 +293,12 @@ public:
     HRESULT Reserved2(LONG, LONG) override { return S_OK; }
     HRESULT Reserved3(LONG, LONG) override { return S_OK; }
 };
-KP_IMPL_ANSWERS_FOR(IKpPrimitiveItemProcessMouseImpl, IKpPrimitiveItemProcessMouse)
 
 template <class T>
 class ICategorizePropertiesImpl : public ICategorizeProperties {
+public:
+    using KpImplementedInterface = ICategorizeProperties;
+
 public:
     // DISPIDs 1000 to 11999 fall into the category minus their thousands.
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override {
@@ -296,10 +309,12 @@ public:
     }
     HRESULT GetCategoryName(PROPCAT, LCID, QString*) override { return E_FAIL; }
 };
-KP_IMPL_ANSWERS_FOR(ICategorizePropertiesImpl, ICategorizeProperties)
 
 template <class T>
 class IPerPropertyBrowsingImpl2 : public IPerPropertyBrowsing2 {
+public:
+    using KpImplementedInterface = IPerPropertyBrowsing2;
+
 public:
     // The browser shows the value itself: the property is read, no text given.
     HRESULT GetDisplayString(DISPID dispid, QString* text) override {
@@ -329,4 +344,3 @@ public:
         return E_NOTIMPL;
     }
 };
-KP_IMPL_ANSWERS_FOR(IPerPropertyBrowsingImpl2, IPerPropertyBrowsing2)

@@ -46,56 +46,9 @@ HRESULT CKpDataOptions::PutProperty(DataOptionsType type, const QString& value) 
     return S_FALSE;
 }
 
-HRESULT CKpDataOptions::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-HRESULT CKpDataOptions::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT CKpDataOptions::GetIDsOfNames(const IID&, const QString* names, UINT count, LCID, DISPID* ids) {
-    if (!names || !ids) return E_POINTER;
-    HRESULT hr = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-        ids[i] = DISPID_UNKNOWN;
-        if (i == 0 && names[i].compare(QLatin1String("GetProperty"), Qt::CaseInsensitive) == 0)
-            ids[i] = kp::DISPID_DataOptionsGetProperty;
-        else if (i == 0 && names[i].compare(QLatin1String("PutProperty"), Qt::CaseInsensitive) == 0)
-            ids[i] = kp::DISPID_DataOptionsPutProperty;
-        if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-    }
-    return hr;
-}
-
-// GetProperty(type) answers the text as the result; PutProperty(type, text)
-// takes its arguments in reverse order, as dispatch passes them.
-HRESULT CKpDataOptions::Invoke(DISPID id, const IID&, LCID, WORD flags, DISPPARAMS* params, KpVariant* result,
-                               EXCEPINFO*, UINT* argErr) {
-    if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
-    const UINT wanted = id == kp::DISPID_DataOptionsGetProperty   ? 1
-                        : id == kp::DISPID_DataOptionsPutProperty ? 2
-                                                                  : 0;
-    if (wanted == 0) return DISP_E_MEMBERNOTFOUND;
-    if (!params || params->cArgs != wanted || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
-    const std::optional<int32_t> type = params->rgvarg[wanted - 1].toInt32();
-    if (!type) {
-        if (argErr) *argErr = wanted - 1;
-        return DISP_E_TYPEMISMATCH;
-    }
-    if (id == kp::DISPID_DataOptionsGetProperty) {
-        QString text;
-        const HRESULT hr = GetProperty(DataOptionsType(*type), &text);
-        if (result && hr == S_OK) *result = KpVariant(text);
-        return hr;
-    }
-    const std::optional<QString> text = params->rgvarg[0].toText();
-    if (!text) {
-        if (argErr) *argErr = 0;
-        return DISP_E_TYPEMISMATCH;
-    }
-    return PutProperty(DataOptionsType(*type), *text);
+const kp::DispatchTable<CKpDataOptions>& CKpDataOptions::dispatchTable() {
+    static const auto table = kp::DispatchTable<CKpDataOptions>()
+                                  .method(kp::DISPID_DataOptionsGetProperty, u"GetProperty", &CKpDataOptions::GetProperty)
+                                  .method(kp::DISPID_DataOptionsPutProperty, u"PutProperty", &CKpDataOptions::PutProperty);
+    return table;
 }

@@ -5,23 +5,22 @@
 #pragma once
 
 #include "interfaces/IKpDataOptions.h"
+#include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
 #include "platform/com/KpVariant.h"
 
 #include <array>
 
-class CKpDataOptions : public kp::ComObject<CKpDataOptions, IKpDataOptions, kp::Via<IDispatch, IKpDataOptions>> {
+class CKpDataOptions : public kp::ComObject<CKpDataOptions, kp::DispatchImpl<CKpDataOptions, IKpDataOptions>,
+                                             kp::Via<IDispatch, IKpDataOptions>> {
 public:
     CKpDataOptions();
 
     HRESULT GetProperty(DataOptionsType type, QString* value) override;
     HRESULT PutProperty(DataOptionsType type, const QString& value) override;
 
-    HRESULT GetTypeInfoCount(UINT* count) override;
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
-    HRESULT GetIDsOfNames(const IID& iid, const QString* names, UINT count, LCID lcid, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params, KpVariant* result,
-                   EXCEPINFO* excepInfo, UINT* argErr) override;
+    // GetProperty (DISPID 1) answers the text as its result; PutProperty (DISPID 2).
+    static const kp::DispatchTable<CKpDataOptions>& dispatchTable();
 
     // The real values in enumeration order (key 1 first); the last key's value
     // is an integer and kept apart.
