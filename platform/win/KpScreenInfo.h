@@ -1,0 +1,54 @@
+// The one source of screen geometry. The real provider reads Qt's screens;
+// tests install a fixed set of screens so that every number that depends on
+// the screen size is the same on every machine.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+namespace kp::win {
+
+struct ScreenGeometry {
+    QRect geometry;       // in desktop pixels
+    bool primary = false;
+};
+
+class ScreenInfo {
+public:
+    virtual ~ScreenInfo() = default;
+    // Every screen of the desktop; exactly one of them is primary when any exist.
+    virtual QList<ScreenGeometry> screens() const = 0;
+
+    // The primary screen's rectangle (empty when there is no screen).
+    QRect primaryScreen() const;
+    // The rectangle that bounds all screens.
+    QRect virtualDesktop() const;
+    // The screen holding the desktop point; false when the point lies on none.
+    bool screenAt(const QPoint& p, QRect* out) const;
+};
+
+// Screens as Qt reports them (QGuiApplication's screens; none without an application).
+class QtScreenInfo final : public ScreenInfo {
+public:
+    QList<ScreenGeometry> screens() const override;
+};
+
+// A settable list of screens for tests.
+class FixedScreenInfo final : public ScreenInfo {
+public:
+    FixedScreenInfo() = default;
+    explicit FixedScreenInfo(QList<ScreenGeometry> s) : screens_(std::move(s)) {}
+    QList<ScreenGeometry> screens() const override { return screens_; }
+    void setScreens(QList<ScreenGeometry> s) { screens_ = std::move(s); }
+
+private:
+    QList<ScreenGeometry> screens_;
+};
+
+// The provider in use (Qt's unless one was installed).
+const ScreenInfo& currentScreenInfo();
+// Installs a provider (null restores Qt's); the caller keeps it alive.
+void setScreenInfo(const ScreenInfo* info);
+
+} // namespace kp::win
