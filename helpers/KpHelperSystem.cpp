@@ -46,7 +46,9 @@ void SetTransparentColorKey(QWidget* window, uint32_t colorRef) {
 
 HRESULT CreateObjectFromModule(const QString& moduleFileName, const QString& creationName, void** out) {
     using CreateByName = HRESULT (*)(const char16_t* name, void** out);
-    const QString path = kp::win::programFolder() + QLatin1Char('/') + moduleFileName;
+    const QString folder = kp::win::programFolder();
+    if (folder.isEmpty() || moduleFileName.isEmpty()) return S_FALSE;
+    const QString path = folder + QLatin1Char('/') + moduleFileName;
     HMODULE module = kp::win::loadLibrary(path);
     if (!module) return S_FALSE;
     auto create = reinterpret_cast<CreateByName>(kp::win::getProcAddress(module, "DllGetClassObject2"));

@@ -57,7 +57,11 @@ QString programPath() {
 }
 
 QString programFolder() {
-    return QFileInfo(programPath()).absolutePath();
+    // Without the executable's path there is no program folder; falling back
+    // to the working folder would load modules from wherever the user stands.
+    const QString exe = programPath();
+    if (exe.isEmpty()) return {};
+    return QFileInfo(exe).absolutePath();
 }
 
 } // namespace kp::win

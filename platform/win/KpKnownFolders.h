@@ -24,7 +24,8 @@ QString knownFolder(KnownFolder which);
 // The data root: KP_DATA_ROOT when set, else the user's data location.
 QString dataRoot();
 
-// Folder of the running program's executable (from /proc/self/exe).
+// Folder of the running program's executable (from /proc/self/exe); empty
+// when the executable's path cannot be read.
 QString programFolder();
 
 // Full path of the running program's executable.
