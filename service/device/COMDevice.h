@@ -1,0 +1,137 @@
+// The serial port of one board: opens a serial device node, configures it,
+// writes commands byte by byte and reads the board's byte stream into a
+// 3000-byte buffer from which the board protocols cut their packets.
+//
+// Two reading styles share the class. The direct style (ReadCom, GetData,
+// GetIRData, GetOnePack1, GetOnePack) reads in the caller's thread into a
+// linear buffer that is compacted from time to time. The HL style
+// (OpenHLCom, ReadHLCom) runs a port reader thread that pours the port's bytes
+// into the same 3000 bytes used as a ring, from which ReadHLCom cuts records.
+//
+// The port is driven through termios and poll() rather than QSerialPort: the
+// protocols need the count of bytes already waiting, reads with an interval
+// and a total time-out, and use from plain worker threads that run no Qt
+// event loop, none of which QSerialPort offers there.
+#pragma once
+
+#include "service/device/DeviceTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class COMDevice {
+public:
+    static constexpr int kBufferSize = 3000;
+    // Longest EM frame that GetOnePack1 delivers (length byte below 18).
+    static constexpr int kMaxFrame = 19;
+    // Read time-outs of the port: between two bytes and for a whole read.
+    static constexpr int kReadIntervalMs = 50;
+    static constexpr int kReadTotalMs = 300;
+
+    COMDevice();
+    ~COMDevice();
+    COMDevice(const COMDevice&) = delete;
+    COMDevice& operator=(const COMDevice&) = delete;
+
+    // Opens a device node at the baud rate with 8 data bits, one stop bit and
+    // no parity whatever the last three say; 1 or -1.
+    int OpenCom(const char* name, int baudRate, int dataBits, char stopBits, char parity);
+    // Opens like OpenCom and starts the port reader thread of the HL style.
+    int OpenHLCom(const char* name, int baudRate, int dataBits, char stopBits, char parity);
+    // Stops the port reader thread, closes the port and restores the defaults; 1.
+    int CloseCom();
+
+    // 1 when every byte went out, 0 at the first refused byte, for no data,
+    // a count of 0 or less or a closed port. WriteCom pauses 1 ms per byte.
+    int WriteCom(const uint8_t* data, int count);
+    int WriteHLCom(const uint8_t* data, int count);
+
+    // Exactly `length` bytes or -1 (the buffer must hold `length` bytes).
+    int ReadCom(uint8_t* buffer, int length);
+    // `length` bytes synchronised on 0x7E with heartbeats skipped, or -1
+    // after `timeout` seconds.
+    int GetData(uint8_t* buffer, int length, int timeout);
+    // `length` bytes or -1 after `timeout` milliseconds.
+    int GetIRData(uint8_t* buffer, int length, int timeout);
+    // One whole 7E..CE packet (at most kMaxFrame bytes) and the number of
+    // unread bytes behind it; -1 when no whole packet is buffered.
+    int GetOnePack1(uint8_t* buffer, int* remaining);
+    // One packet; speedFlag 3 when the reader was behind and two packets were
+    // dropped to catch up, else 0; -1 when none.
+    int GetOnePack(uint8_t* buffer, int* speedFlag);
+    // One 5- or 6-byte HL record (the buffer must hold 6 bytes), or -1 when
+    // none arrived within 20 ms.
+    int ReadHLCom(uint8_t* buffer, int length);
+    // Buffers what the port delivers until `count` bytes are unread or the
+    // time-out passes, so that a handshake's answer that is still on the wire
+    // is there for the following ReadCom; the number of unread bytes.
+    int WaitForBytes(int count, int timeoutMs);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // True once the port hung up or failed; reads then answer -1 at once.
+    bool PortLost() const { return lost_.load(); }
+    const std::string& PortName() const { return name_; }
+
+    // Positions of the unread bytes, for tests and log lines.
+    int StartPos() const { return m_nStartPos; }
+    int EndPos() const { return m_nEndPos; }
+    int HLUnread() const;
+
+private:
+    int openPort(const char* name, int baudRate, const char* tag);
+    void closePort();
+    // Reads what is waiting at the port (at most maxBytes) into dst without
+    // waiting; the number of bytes, 0 when none, -1 when the port is lost.
+    int readWaiting(uint8_t* dst, int maxBytes);
+    // Reads up to count bytes, waiting within the port's read time-outs.
+    int readTimed(uint8_t* dst, int count);
+    // Room at the end of the buffer, compacting first when less than `want`
+    // bytes are left there.
+    int roomAtEnd(int want);
+    void deliver(uint8_t* buffer, int n);
+    void compactIfPast800();
+    void markLost(const char* tag);
+    bool writeByte(uint8_t b);
+    void hlReaderLoop();
+
+    int fd_ = -1;
+    std::string name_;
+    std::thread hlThread_;
+    std::atomic<bool> hlRun_{false};
+    mutable std::mutex ringMutex_;
+    std::condition_variable ringData_;
+    int hlUnread_ = 0;
+    std::atomic<bool> lost_{false};
+
+    int m_nBaudRate = 57600;
+    int m_nDataBits = 8;
+    char m_cStopBits = '1';
+    char m_cParity = 'N';
+    uint8_t m_buffer[kBufferSize];
+    int m_nStartPos = 0;
+    int m_nEndPos = 0;
+};
+
+// Milliseconds between `start` and now on the service clock, as an absolute
+// difference; 0 when `start` is negative.
+int32_t GetElapsedTime(int32_t start);
+
+// "%02X " text of at most 65 bytes, for log lines; empty for no bytes.
+std::string FormatHexBytes(const uint8_t* bytes, int count);
+
+// Applies the configured hotkey override (HOTKEYSET/hotkeyflag) to a record.
+void ApplyHotkeySetting(HOTKEYINFO* hotkey);
+
+// The single-precision value at the pointer, 0 for none.
+float GetFloatValue(const float* value);
+
+// Integer part of scale * value / range; 0 when range is 0.
+int ScaleValue(float value, float range, int scale);
+
+// Maps a composite board's EM coordinates onto its IR coordinates with the
+// configured position rates.
+void MapEMToIR(int x, int y, int out[2]);

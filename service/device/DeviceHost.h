@@ -1,0 +1,109 @@
+// What the board device layer needs of the rest of the board service, behind
+// small interfaces: the pen-processing layer (connection pool and pen
+// dispatcher), the service clock and the configuration values the scans read.
+// The service installs the real implementations at start-up; tests install
+// recording ones.
+#pragma once
+
+#include "service/device/DeviceTypes.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace kp::device {
+
+// The pen-processing layer as the device layer sees it.
+class IBoardHost {
+public:
+    virtual ~IBoardHost() = default;
+
+    // Puts the board into a free pool slot; 0 on success, -1 when refused.
+    virtual int BoardConnected(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq) = 0;
+    // Ends the pen of that connection and removes the board from the pool.
+    virtual void BoardDisconnected(int comNo) = 0;
+    // One pen event of a connected board.
+    virtual void ProcessCursorData(int comNo, int penId, int penType, int x, int y,
+                                   int parm1, int parm2, int parm3, int parm4) = 0;
+    // A pen taken from the tray (1 to 4, 0 none) with the board's tray code.
+    virtual void ProcessPentrayData(int comNo, int selectedPen, int code) = 0;
+    // A press of one of the board's hotkey buttons.
+    virtual void ProcessButtonData(int comNo, int key) = 0;
+    // Ends the pen contact of a board (pen id 0: every pen of the board).
+    virtual void PenLeftBoard(int comNo, int penId, int leftType, int position) = 0;
+    // The reader's catch-up flag (0, or 3 when frames were dropped).
+    virtual void SetMouseRate(int rate) = 0;
+
+    // Number of boards in the pool.
+    virtual int ConnectedCount() = 0;
+    // Slot index 0 to 7 holding the connection number, -1 when none does.
+    virtual int GetSeq(int comNo) = 0;
+    // The pool's own records of a slot (null for a bad or free slot). They
+    // stay valid while the board is in the pool.
+    virtual CONNECTINFO* SlotConnectInfo(int seq) = 0;
+    virtual FREQINFO* SlotFreqInfo(int seq) = 0;
+};
+
+// The host in use. Without an installed host every board is refused and
+// events go nowhere.
+IBoardHost& boardHost();
+// Installs a host (null restores the refusing one). The caller keeps it alive.
+void setBoardHost(IBoardHost* host);
+
+// The service clock as the device layer uses it: milliseconds (only ever
+// compared as the absolute difference of two readings) and sleeping.
+class IDeviceClock {
+public:
+    virtual ~IDeviceClock() = default;
+    virtual int32_t nowMs() = 0;
+    virtual void sleepMs(int ms) = 0;
+    // Waits at most ms for the descriptor to become readable (or hung up):
+    // above 0 when it is, 0 on time-out, -1 on error.
+    virtual int waitReadable(int fd, int ms);
+};
+
+// The clock in use (the service clock unless one was installed).
+IDeviceClock& deviceClock();
+void setDeviceClock(IDeviceClock* clock);
+
+// Milliseconds between two readings of the clock, as an absolute difference.
+inline int32_t elapsedBetween(int32_t start, int32_t now) {
+    int64_t d = int64_t(now) - int64_t(start);
+    return int32_t(d < 0 ? -d : d);
+}
+
+// Configuration values the device layer reads on use. The shell fills them
+// from the service configuration at start-up; the defaults are those of an
+// absent key.
+struct DeviceConfig {
+    int totalConnect = 1;   // COMMON/totalconnect
+    int dual = 0;           // COMMON/DUAL
+    int manufacture = 1;    // COMMON/manufacture
+    int supportZelk = 0;    // COMMON/supportzelk
+    int oemBoard = 0;       // COMMON/oemboard
+    int hotkeyFlag = 1;     // HOTKEYSET/hotkeyflag
+    int hotkeyExpressKey = 0, hotkeyLeftKey = 0, hotkeyRightKey = 0, hotkeyLevelKey = 0;
+    int hotkeyHeight = 0, hotkeyWidth = 0, hotkeyInterval = 0;
+    // EMIRPARAM/posrate0..7: mapping of composite boards' EM coordinates.
+    float posRate[8] = {1.9315259f, 0.014068f, -0.0f, -245.38925f,
+                        0.003991f, -2.711368f, -0.0f, 32849.547f};
+};
+
+DeviceConfig& deviceConfig();
+
+// The last connection record: board type, connection type, port and baud rate
+// (-1 when unknown). Successful scans overwrite it; the shell saves it.
+struct LastConnection {
+    std::atomic<int> boardType{-1};
+    std::atomic<int> connectType{-1};
+    std::atomic<int> port{-1};
+    std::atomic<int> baud{-1};
+};
+
+LastConnection& lastConnection();
+
+// Composite board double mode (1: both pens reported) and the open state of
+// the board-information writer; both change how EM positions are mapped.
+extern std::atomic<int> g_nEMIRDoubleMode;
+extern std::atomic<int> g_nBoardInfoWriterOpen;
+
+} // namespace kp::device

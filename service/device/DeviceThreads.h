@@ -1,0 +1,31 @@
+// Shared pieces of the board families' scans and reader threads.
+#pragma once
+
+#include "service/device/DeviceTypes.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace kp::device {
+
+// The reader thread's run state of a pool record (2 running, below 2 a stop
+// request, 0 ended), read and written from several threads.
+inline int32_t runState(CONNECTINFO* record) {
+    return std::atomic_ref<int32_t>(record->nStatus).load();
+}
+inline void setRunState(CONNECTINFO* record, int32_t state) {
+    std::atomic_ref<int32_t>(record->nStatus).store(state);
+}
+
+// True while the calling reader thread may go on: its run state is at least 2
+// and the service's thread table has not raised its stop flag.
+bool readerMayRun(CONNECTINFO* record);
+
+// Starts a family's reader thread on the pool's record through the service's
+// thread table; 0 with the thread's id in the record's hThread, -1 on failure.
+int startReaderThread(CONNECTINFO* record, int (*threadFn)(CONNECTINFO*));
+
+// Copies a port name into a record's device name, always terminated.
+void setDeviceName(CONNECTINFO* record, const char* name);
+
+} // namespace kp::device

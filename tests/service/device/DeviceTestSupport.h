@@ -1,0 +1,366 @@
+// Test support for the board device layer: a clock that moves when the device
+// code sleeps (so silences of seconds pass in milliseconds), a recording
+// pen-processing host with an eight-slot pool, a pseudo-terminal pair that
+// stands in for a serial board, and EM frame builders.
+#pragma once
+
+#include "service/device/DeviceHost.h"
+#include "service/device/DeviceThreads.h"
+#include "service/pen/ServiceLog.h"
+#include "service/pen/VOS.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace devtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// Virtual milliseconds that advance by what the device code sleeps or waits;
+// each virtual millisecond also takes 1/scale real milliseconds so that the
+// other side of a pseudo-terminal gets time to answer.
+class FakeClock final : public kp::device::IDeviceClock {
+public:
+    explicit FakeClock(int scale = 10) : scale_(scale) {}
+    int32_t nowMs() override { return now_.load(); }
+    void sleepMs(int ms) override {
+        if (ms <= 0) {
+            std::this_thread::yield();
+            return;
+        }
+        now_.fetch_add(ms);
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / scale_));
+    }
+    int waitReadable(int fd, int ms) override {
+        pollfd p{fd, POLLIN, 0};
+        int real = ms <= 0 ? 0 : std::max(1, ms / scale_);
+        int r = ::poll(&p, 1, real);
+        if (r == 0)
+            now_.fetch_add(ms);
+        return r;
+    }
+    void advance(int ms) { now_.fetch_add(ms); }
+
+private:
+    std::atomic<int32_t> now_{1000000};
+    int scale_;
+};
+
+// One recorded call of the device layer into the pen-processing layer.
+struct Event {
+    enum Kind { Cursor, Tray, Button, PenLeft, Connected, Disconnected } kind;
+    std::vector<int> v;
+    int32_t time;
+    bool operator==(const Event& o) const { return kind == o.kind && v == o.v; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Event& e) {
+    static const char* names[] = {"Cursor", "Tray", "Button", "PenLeft", "Connected", "Disconnected"};
+    os << names[e.kind] << "(";
+    for (size_t i = 0; i < e.v.size(); ++i)
+        os << (i ? "," : "") << e.v[i];
+    return os << ")@" << e.time;
+}
+
+inline Event cursor(int c, int pen, int type, int x, int y, int p1, int p2, int p3, int p4) {
+    return {Event::Cursor, {c, pen, type, x, y, p1, p2, p3, p4}, 0};
+}
+
+// Records every call and keeps a pool of eight slots like the real one.
+class RecordingHost final : public kp::device::IBoardHost {
+public:
+    explicit RecordingHost(kp::device::IDeviceClock* clock) : clock_(clock) {}
+
+    int BoardConnected(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq) override {
+        std::lock_guard<std::mutex> lock(m_);
+        if (refuse)
+            return -1;
+        for (int i = 0; i < 8; ++i)
+            if (!used_[i]) {
+                used_[i] = true;
+                con_[i] = con;
+                hot_[i] = hot;
+                freq_[i] = freq;
+                pushLocked(Event::Connected, {con.comNo});
+                return 0;
+            }
+        return -1;
+    }
+    void BoardDisconnected(int comNo) override {
+        std::lock_guard<std::mutex> lock(m_);
+        for (int i = 0; i < 8; ++i)
+            if (used_[i] && con_[i].comNo == comNo) {
+                used_[i] = false;
+                break;
+            }
+        pushLocked(Event::Disconnected, {comNo});
+    }
+    void ProcessCursorData(int c, int pen, int type, int x, int y, int p1, int p2, int p3, int p4) override {
+        push(Event::Cursor, {c, pen, type, x, y, p1, p2, p3, p4});
+    }
+    void ProcessPentrayData(int c, int sel, int code) override { push(Event::Tray, {c, sel, code}); }
+    void ProcessButtonData(int c, int key) override { push(Event::Button, {c, key}); }
+    void PenLeftBoard(int c, int pen, int type, int pos) override { push(Event::PenLeft, {c, pen, type, pos}); }
+    void SetMouseRate(int rate) override { mouseRate.store(rate); }
+    int ConnectedCount() override {
+        std::lock_guard<std::mutex> lock(m_);
+        int n = 0;
+        for (bool u : used_)
+            n += u;
+        return n;
+    }
+    int GetSeq(int comNo) override {
+        std::lock_guard<std::mutex> lock(m_);
+        for (int i = 0; i < 8; ++i)
+            if (used_[i] && con_[i].comNo == comNo)
+                return i;
+        return -1;
+    }
+    CONNECTINFO* SlotConnectInfo(int seq) override {
+        std::lock_guard<std::mutex> lock(m_);
+        return seq >= 0 && seq < 8 && used_[seq] ? &con_[seq] : nullptr;
+    }
+    FREQINFO* SlotFreqInfo(int seq) override {
+        std::lock_guard<std::mutex> lock(m_);
+        return seq >= 0 && seq < 8 && used_[seq] ? &freq_[seq] : nullptr;
+    }
+
+    std::vector<Event> events() {
+        std::lock_guard<std::mutex> lock(m_);
+        return events_;
+    }
+    std::vector<Event> events(Event::Kind kind) {
+        std::vector<Event> out;
+        for (const Event& e : events())
+            if (e.kind == kind)
+                out.push_back(e);
+        return out;
+    }
+    // Waits (real time, bounded) until the predicate holds over the events.
+    bool waitFor(const std::function<bool(const std::vector<Event>&)>& pred, int timeoutMs = 5000) {
+        std::unique_lock<std::mutex> lock(m_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(events_); });
+    }
+    bool waitForCount(Event::Kind kind, size_t n, int timeoutMs = 5000) {
+        return waitFor([&](const std::vector<Event>& ev) {
+            size_t k = 0;
+            for (const Event& e : ev)
+                k += e.kind == kind;
+            return k >= n;
+        }, timeoutMs);
+    }
+    HOTKEYINFO hotkeys(int seq) {
+        std::lock_guard<std::mutex> lock(m_);
+        return hot_[seq];
+    }
+    CONNECTINFO record(int seq) {
+        std::lock_guard<std::mutex> lock(m_);
+        return con_[seq];
+    }
+    // Asks every reader to stop (as the pool's CloseAllConnect does) and joins
+    // the reader threads.
+    void stopAll() {
+        std::vector<VOS_THREADID> ids;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            for (int i = 0; i < 8; ++i)
+                if (used_[i]) {
+                    kp::device::setRunState(&con_[i], 1);
+                    ids.push_back(VOS_THREADID(std::atomic_ref<uint64_t>(con_[i].hThread).load()));
+                }
+        }
+        for (VOS_THREADID id : ids)
+            if (id)
+                VOS_JoinThread(id, 10000);
+    }
+
+    bool refuse = false;
+    std::atomic<int> mouseRate{-1};
+
+private:
+    void push(Event::Kind k, std::vector<int> v) {
+        std::lock_guard<std::mutex> lock(m_);
+        pushLocked(k, std::move(v));
+    }
+    void pushLocked(Event::Kind k, std::vector<int> v) {
+        events_.push_back({k, std::move(v), clock_ ? clock_->nowMs() : 0});
+        cv_.notify_all();
+    }
+
+    kp::device::IDeviceClock* clock_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Event> events_;
+    bool used_[8] = {};
+    CONNECTINFO con_[8] = {};
+    HOTKEYINFO hot_[8] = {};
+    FREQINFO freq_[8] = {};
+};
+
+// A pseudo-terminal pair: the device layer opens the slave by its path, the
+// test plays the board on the master.
+class Pty {
+public:
+    Pty() {
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+            return;
+        termios t{};
+        ::tcgetattr(slave_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+        path_ = name;
+    }
+    ~Pty() {
+        hangUp();
+        if (slave_ >= 0)
+            ::close(slave_);
+    }
+    bool ok() const { return !path_.empty(); }
+    const char* path() const { return path_.c_str(); }
+    int master() const { return master_; }
+
+    void write(const Bytes& b) {
+        size_t off = 0;
+        while (off < b.size() && master_ >= 0) {
+            ssize_t r = ::write(master_, b.data() + off, b.size() - off);
+            if (r > 0)
+                off += size_t(r);
+            else if (r < 0 && errno != EINTR && errno != EAGAIN)
+                return;
+            else if (r < 0 && errno == EAGAIN)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Reads until `n` bytes came or the (real) time-out passed.
+    Bytes read(size_t n, int timeoutMs) {
+        Bytes out;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (out.size() < n && master_ >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, int(left.count())) <= 0)
+                break;
+            uint8_t buf[512];
+            ssize_t r = ::read(master_, buf, std::min(sizeof buf, n - out.size()));
+            if (r <= 0)
+                break;
+            out.insert(out.end(), buf, buf + r);
+        }
+        return out;
+    }
+    // The board side goes away: the device layer sees the terminal hang up.
+    void hangUp() {
+        if (master_ >= 0) {
+            ::close(master_);
+            master_ = -1;
+        }
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+};
+
+// 7E L 00 FA cmd payload CE, L counting the bytes after itself.
+inline Bytes emFrame(uint8_t cmd, const Bytes& payload, uint8_t byte2 = 0, uint8_t start = 0x7E) {
+    Bytes f{start, uint8_t(4 + payload.size()), byte2, 0xFA, cmd};
+    for (uint8_t b : payload)
+        f.push_back(b);
+    f.push_back(0xCE);
+    return f;
+}
+
+inline void putU16(Bytes& b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+}
+
+// A position frame: X, Y, F for commands 0x11, 0x31, 0x91, 0x32.
+inline Bytes penFrame(uint8_t cmd, int x, int y, int f) {
+    Bytes p;
+    putU16(p, x);
+    putU16(p, y);
+    putU16(p, f);
+    return emFrame(cmd, p);
+}
+
+inline Bytes dualFrame(uint8_t cmd, int x1, int y1, int f1, int x2, int y2, int f2) {
+    Bytes p;
+    putU16(p, x1);
+    putU16(p, y1);
+    putU16(p, f1);
+    putU16(p, x2);
+    putU16(p, y2);
+    putU16(p, f2);
+    return emFrame(cmd, p);
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Installs a fake clock and a recording host, points the service log at a
+// temporary folder and keeps the device configuration at its defaults.
+class DeviceFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CloseDebugLogs();
+        appDir = root.file("app");
+        QDir().mkpath(appDir + "/Config");
+        SetServiceAppDir(appDir);
+        g_nPortable = 1;
+        g_nDebugLevel = 6;
+        kp::device::setDeviceClock(&clock);
+        kp::device::setBoardHost(&host);
+        kp::device::deviceConfig() = kp::device::DeviceConfig{};
+    }
+    void TearDown() override {
+        host.stopAll();
+        kp::device::setBoardHost(nullptr);
+        kp::device::setDeviceClock(nullptr);
+        kp::device::deviceConfig() = kp::device::DeviceConfig{};
+        CloseDebugLogs();
+        g_nDebugLevel = 0;
+        g_nPortable = 0;
+        SetServiceAppDir(QString());
+    }
+    // Everything the device layer wrote to its log so far.
+    QByteArray deviceLog() {
+        QFile f(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_COM));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll();
+    }
+
+    kptest::TempRoot root;
+    QString appDir;
+    FakeClock clock;
+    RecordingHost host{&clock};
+};
+
+} // namespace devtest
