@@ -54,183 +54,201 @@ double applyFn(Fn fn, double v, double base) {
     return v;
 }
 
-double evaluate(double x, const char16_t* s, double scale, int& error) {
-    error = 0;
-    if (!s) {
-        error = 1;
-        return 0;
-    }
-    // The text ends at "$" (or at its terminating zero).
-    int n = 0;
-    while (s[n] && s[n] != u'$') ++n;
+// The evaluator's state; kept in one object so that the compiler holds it in
+// registers across the single pass.
+struct Evaluator {
+    Evaluator(const char16_t* text, double variable) : s(text), var(variable) {}
 
-    const double var = x / scale;
+    const char16_t* s;
+    double var;
     double acc = 0, sum = 0, left = 0, fracDiv = 0;
     Op op = Op::None;
     bool neg = false, haveOperand = false, inNumber = false, eSeen = false;
-    Frame frames[kFrameCapacity];
     int depth = 0, roundDepth = 0, squareDepth = 0, curlyDepth = 0;
+    Frame frames[kFrameCapacity]; // filled as brackets open, not cleared per call
 
-    auto operand = [&]() { return neg ? -acc : acc; };
-    auto term = [&]() {
-        const double a = operand();
+    static bool isEnd(char16_t c) { return c == u'\0' || c == u'$'; }
+
+    // The character pos places after i, or 0 when the text ends before it.
+    char16_t at(int i, int ahead) const {
+        for (int k = 1; k <= ahead; ++k)
+            if (isEnd(s[i + k])) return u'\0';
+        return s[i + ahead];
+    }
+
+    double term() const {
+        const double a = neg ? -acc : acc;
         switch (op) {
         case Op::Sub: return -a;
         case Op::Mul: return left * a;
         case Op::Div: return left / a;
         default: return a;
         }
-    };
-    auto fail = [&]() {
-        error = 1;
-        return 0.0;
-    };
-    // Opens the bracket at s[pos] for function fn; false when nesting is exceeded.
-    auto open = [&](int pos, Fn fn, double base) {
-        const char16_t c = s[pos];
-        if (c == u'(' && roundDepth >= kRoundDepth) return false;
-        if (c == u'[' && squareDepth >= 1) return false;
-        if (c == u'{' && curlyDepth >= 1) return false;
-        (c == u'(' ? roundDepth : c == u'[' ? squareDepth : curlyDepth)++;
+    }
+
+    // Opens the bracket c for function fn; false when nesting is exceeded.
+    bool open(char16_t c, Fn fn, double base) {
+        int& level = c == u'(' ? roundDepth : c == u'[' ? squareDepth : curlyDepth;
+        if (level >= (c == u'(' ? kRoundDepth : 1)) return false;
+        ++level;
         frames[depth++] = Frame{sum, left, base, op, fn, closerOf(c), neg};
         sum = left = 0;
         op = Op::None;
         neg = haveOperand = inNumber = eSeen = false;
         return true;
-    };
-    auto at = [&](int pos) -> char16_t { return pos < n ? s[pos] : u'\0'; };
+    }
 
-    for (int i = 0; i < n; ++i) {
+    // Recognises a function name at s[i]; answers the offset of its bracket, or 0.
+    int functionAt(int i, Fn& fn) const {
         const char16_t c = s[i];
-        if (c >= u'0' && c <= u'9') {
-            const double d = double(c - u'0');
-            if (!inNumber) {
-                acc = d;
-                inNumber = true;
-                fracDiv = 0;
-            } else if (fracDiv == 0) {
-                acc = acc * 10 + d;
-            } else {
-                fracDiv *= 10;
-                acc += d / fracDiv;
-            }
-            haveOperand = true;
-            continue;
+        const char16_t c1 = at(i, 1);
+        if (c == u's') {
+            if (c1 == u'i' && isOpen(at(i, 3))) { fn = Fn::Sin; return 3; }
+            if (isOpen(at(i, 2))) { fn = Fn::Sinh; return 2; }
+        } else if (c == u'c') {
+            if (c1 == u'o' && at(i, 2) == u's' && isOpen(at(i, 3))) { fn = Fn::Cos; return 3; }
+            if (isOpen(at(i, 3))) { fn = Fn::Cot; return 3; }
+            if (isOpen(at(i, 2))) { fn = Fn::Cosh; return 2; }
+        } else if (c == u't') {
+            if (c1 == u'g' && isOpen(at(i, 2))) { fn = Fn::Tan; return 2; }
+            if (c1 == u'a' && at(i, 2) == u'n' && isOpen(at(i, 3))) { fn = Fn::Tan; return 3; }
+            if (c1 == u'h' && isOpen(at(i, 2))) { fn = Fn::Tanh; return 2; }
+        } else if (c == u'l') {
+            if (c1 == u'n' && isOpen(at(i, 2))) { fn = Fn::Ln; return 2; }
+            if (isOpen(at(i, 3))) { fn = Fn::Log10; return 3; }
+        } else if (c == u'a') {
+            const char16_t c3 = at(i, 3);
+            if (c3 == u'c' && isOpen(at(i, 6))) { fn = Fn::Acos; return 6; }
+            if (c3 == u's' && isOpen(at(i, 6))) { fn = Fn::Asin; return 6; }
+            if (c3 == u't' && isOpen(at(i, 5))) { fn = Fn::Atan; return 5; }
         }
-        switch (c) {
-        case u' ':
-            break;
-        case u'.':
-            if (!inNumber) {
-                acc = 0;
-                inNumber = true;
+        return 0;
+    }
+
+    // False for text that cannot be read.
+    bool run() {
+        for (int i = 0; !isEnd(s[i]); ++i) {
+            const char16_t c = s[i];
+            if (c >= u'0' && c <= u'9') {
+                const double d = double(c - u'0');
+                if (!inNumber) {
+                    acc = d;
+                    inNumber = true;
+                    fracDiv = 0;
+                } else if (fracDiv == 0) {
+                    acc = acc * 10 + d;
+                } else {
+                    fracDiv *= 10;
+                    acc += d / fracDiv;
+                }
+                haveOperand = true;
+                continue;
             }
-            if (fracDiv == 0) fracDiv = 1;
-            haveOperand = true;
-            break;
-        case u'x':
-            acc = var;
-            haveOperand = true;
-            inNumber = false;
-            break;
-        case u'+':
-        case u'-':
-            if (!haveOperand) {
-                if (c == u'-') neg = !neg; // a leading sign applies to what follows
-            } else {
-                sum += term();
-                op = c == u'+' ? Op::Add : Op::Sub;
-                neg = haveOperand = false;
+            switch (c) {
+            case u' ':
+                break;
+            case u'.':
+                if (!inNumber) {
+                    acc = 0;
+                    inNumber = true;
+                }
+                if (fracDiv == 0) fracDiv = 1;
+                haveOperand = true;
+                break;
+            case u'x':
+                acc = var;
+                haveOperand = true;
+                inNumber = false;
+                break;
+            case u'+':
+            case u'-':
+                if (!haveOperand) {
+                    if (c == u'-') neg = !neg; // a leading sign applies to what follows
+                } else {
+                    sum += term();
+                    op = c == u'+' ? Op::Add : Op::Sub;
+                    neg = haveOperand = false;
+                }
+                inNumber = false;
+                break;
+            case u'*':
+            case u'/':
+                left = term();
+                op = c == u'*' ? Op::Mul : Op::Div;
+                neg = haveOperand = inNumber = false;
+                break;
+            case u'#':
+                acc = sum + term();
+                sum = left = 0;
+                op = Op::None;
+                neg = false;
+                haveOperand = true;
+                inNumber = false;
+                break;
+            case u'e':
+                eSeen = true;
+                haveOperand = true;
+                inNumber = false;
+                break;
+            case u'^': {
+                const char16_t b = at(i, 1);
+                if (!isOpen(b) || !open(b, Fn::Pow, eSeen ? kE : acc)) return false;
+                ++i;
+                break;
             }
-            inNumber = false;
-            break;
-        case u'*':
-        case u'/':
-            left = term();
-            op = c == u'*' ? Op::Mul : Op::Div;
-            neg = haveOperand = inNumber = false;
-            break;
-        case u'#':
-            acc = sum + term();
-            sum = left = 0;
-            op = Op::None;
-            neg = false;
-            haveOperand = true;
-            inNumber = false;
-            break;
-        case u'e':
-            eSeen = true;
-            haveOperand = true;
-            inNumber = false;
-            break;
-        case u'^':
-            if (!isOpen(at(i + 1))) return fail();
-            if (!open(i + 1, Fn::Pow, eSeen ? kE : acc)) return fail();
-            ++i;
-            break;
-        case u'(':
-        case u'[':
-        case u'{':
-            if (!open(i, Fn::None, 0)) return fail();
-            break;
-        case u')':
-        case u']':
-        case u'}': {
-            if (depth == 0 || frames[depth - 1].close != c) return fail();
-            const Frame f = frames[--depth];
-            (c == u')' ? roundDepth : c == u']' ? squareDepth : curlyDepth)--;
-            const double v = applyFn(f.fn, sum + term(), f.base);
-            sum = f.sum;
-            left = f.left;
-            op = f.op;
-            neg = f.neg;
-            acc = v;
-            haveOperand = true;
-            inNumber = false;
-            eSeen = false;
-            break;
-        }
-        default: {
-            // Function names: the first letter, one further letter and the
-            // place of the bracket identify the function.
-            Fn fn = Fn::None;
-            int bracket = 0;
-            const char16_t c1 = at(i + 1);
-            if (c == u's') {
-                if (c1 == u'i' && isOpen(at(i + 3))) { fn = Fn::Sin; bracket = 3; }
-                else if (isOpen(at(i + 2))) { fn = Fn::Sinh; bracket = 2; }
-            } else if (c == u'c') {
-                if (c1 == u'o' && at(i + 2) == u's' && isOpen(at(i + 3))) { fn = Fn::Cos; bracket = 3; }
-                else if (isOpen(at(i + 3))) { fn = Fn::Cot; bracket = 3; }
-                else if (isOpen(at(i + 2))) { fn = Fn::Cosh; bracket = 2; }
-            } else if (c == u't') {
-                if (c1 == u'g' && isOpen(at(i + 2))) { fn = Fn::Tan; bracket = 2; }
-                else if (c1 == u'a' && at(i + 2) == u'n' && isOpen(at(i + 3))) { fn = Fn::Tan; bracket = 3; }
-                else if (c1 == u'h' && isOpen(at(i + 2))) { fn = Fn::Tanh; bracket = 2; }
-                else {
+            case u'(':
+            case u'[':
+            case u'{':
+                if (!open(c, Fn::None, 0)) return false;
+                break;
+            case u')':
+            case u']':
+            case u'}': {
+                if (depth == 0 || frames[depth - 1].close != c) return false;
+                const Frame& f = frames[--depth];
+                (c == u')' ? roundDepth : c == u']' ? squareDepth : curlyDepth)--;
+                acc = applyFn(f.fn, sum + term(), f.base);
+                sum = f.sum;
+                left = f.left;
+                op = f.op;
+                neg = f.neg;
+                haveOperand = true;
+                inNumber = false;
+                eSeen = false;
+                break;
+            }
+            default: {
+                Fn fn = Fn::None;
+                const int bracket = functionAt(i, fn);
+                if (bracket == 0) {
+                    if (c != u't') return false;
                     acc = var; // "t" on its own is the variable
                     haveOperand = true;
                     inNumber = false;
                     break;
                 }
-            } else if (c == u'l') {
-                if (c1 == u'n' && isOpen(at(i + 2))) { fn = Fn::Ln; bracket = 2; }
-                else if (isOpen(at(i + 3))) { fn = Fn::Log10; bracket = 3; }
-            } else if (c == u'a') {
-                const char16_t c3 = at(i + 3);
-                if (c3 == u'c' && isOpen(at(i + 6))) { fn = Fn::Acos; bracket = 6; }
-                else if (c3 == u's' && isOpen(at(i + 6))) { fn = Fn::Asin; bracket = 6; }
-                else if (c3 == u't' && isOpen(at(i + 5))) { fn = Fn::Atan; bracket = 5; }
+                if (!open(s[i + bracket], fn, 0)) return false;
+                i += bracket;
+                break;
             }
-            if (fn == Fn::None) return fail();
-            if (!open(i + bracket, fn, 0)) return fail();
-            i += bracket;
-            break;
+            }
         }
-        }
+        return depth == 0; // a bracket left open cannot be read
     }
-    if (depth != 0) return fail(); // a bracket left open
-    return scale * acc;
+};
+
+double evaluate(double x, const char16_t* s, double scale, int& error) {
+    if (!s) {
+        error = 1;
+        return 0;
+    }
+    Evaluator ev(s, x / scale);
+    if (!ev.run()) {
+        error = 1;
+        return 0;
+    }
+    error = 0;
+    return scale * ev.acc;
 }
 
 } // namespace
