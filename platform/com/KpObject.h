@@ -11,7 +11,9 @@
 //
 // The hooks and queryInterfaceFallback must be public to be found. The class
 // needs a public default constructor.
-// The first interface of the list is the class's main interface. Objects live
+// The first interface of the list is the class's main interface. An entry may
+// also be an implementation helper that derives from an interface and names
+// it as KpImplementedInterface (DispatchImpl, ConnectionPointContainerImpl). Objects live
 // on the GUI thread, so the reference count is a plain integer. Every live
 // object holds one count of the module's lock count (KpModule.h).
 #pragma once
@@ -37,9 +39,19 @@ struct Via {};
 
 namespace detail {
 
+// A plain interface answers its own identifier; an implementation helper
+// (such as DispatchImpl<Class, IKpThing>) names the interface it implements
+// as KpImplementedInterface and answers that one's.
 template <class Entry>
 struct MapEntry {
     using Interface = Entry;
+    using Path = Entry;
+    using BaseClass = Entry;
+};
+template <class Entry>
+    requires requires { typename Entry::KpImplementedInterface; }
+struct MapEntry<Entry> {
+    using Interface = typename Entry::KpImplementedInterface;
     using Path = Entry;
     using BaseClass = Entry;
 };

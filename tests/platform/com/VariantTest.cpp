@@ -1,6 +1,7 @@
 #include "TestObjects.h"
 
 #include "platform/com/KpVariant.h"
+#include "VariantPrinter.h"
 
 #include <QDateTime>
 #include <clocale>
