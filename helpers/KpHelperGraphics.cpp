@@ -1,6 +1,7 @@
 #include "helpers/KpHelperGraphics.h"
 
 #include "helpers/KpHelperPath.h"
+#include "platform/win/KpScreenInfo.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -54,10 +55,12 @@ int GetEncoderClsid(const QString& mimeType, QByteArray* format) {
 }
 
 QImage CaptureScreen(int left, int width, int height) {
-    if (!qGuiApp) return {};
+    // The screen's size comes from the screen-information provider; the
+    // pixels from Qt's primary screen.
+    const QSize screenSize = kp::win::currentScreenInfo().primaryScreen().size();
+    if (screenSize.isEmpty() || !qGuiApp) return {};
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
-    const QSize screenSize = screen->size();
     const int sw = screenSize.width(), sh = screenSize.height();
     const int bw = left + width - sw > 2 ? left + width : sw;
     const int bh = height - sh > 2 ? height : sh;
@@ -65,14 +68,14 @@ QImage CaptureScreen(int left, int width, int height) {
     if (shot.isNull()) return {};
     shot = toArgb(shot);
     if (shot.size() != QSize(bw, bh)) {
-        // The area is larger than the screen: the part outside stays black.
-        QImage larger(bw, bh, QImage::Format_ARGB32);
-        larger.fill(0xFF000000u);
-        QPainter p(&larger);
+        // Parts of the area that the grabbed screen does not cover stay black.
+        QImage sized(bw, bh, QImage::Format_ARGB32);
+        sized.fill(0xFF000000u);
+        QPainter p(&sized);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, shot);
         p.end();
-        shot = larger;
+        shot = sized;
     }
     if (bw == sw && bh == sh && std::abs(width - sw) <= 2 && std::abs(height - sh) <= 2 && std::abs(left) <= 2)
         return shot;

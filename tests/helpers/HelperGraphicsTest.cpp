@@ -1,4 +1,5 @@
 #include "helpers/KpHelperGraphics.h"
+#include "platform/win/KpScreenInfo.h"
 
 #include <QBuffer>
 #include <QApplication>
@@ -110,4 +111,19 @@ TEST(HelperGraphics, CaptureScreenWholeOrCropped) {
     EXPECT_EQ(CaptureScreen(10, 100, 50).size(), QSize(100, 50));
     EXPECT_EQ(CaptureScreen(0, s.width() + 10, 40).size(), QSize(s.width() + 10, 40));
     EXPECT_TRUE(CaptureScreen(0, 0, 0).isNull());
+}
+
+TEST(HelperGraphics, CaptureScreenTakesTheScreenSizeFromTheProvider) {
+    if (!haveGui() || !QGuiApplication::primaryScreen()) GTEST_SKIP() << "no screen";
+    kp::win::FixedScreenInfo fixed({{QRect(0, 0, 300, 200), true}});
+    kp::win::setScreenInfo(&fixed);
+    const QImage whole = CaptureScreen(0, 300, 200);
+    const QImage part = CaptureScreen(50, 100, 60);
+    kp::win::FixedScreenInfo none;
+    kp::win::setScreenInfo(&none);
+    const QImage noScreen = CaptureScreen(0, 300, 200);
+    kp::win::setScreenInfo(nullptr);
+    EXPECT_EQ(whole.size(), QSize(300, 200));
+    EXPECT_EQ(part.size(), QSize(100, 60));
+    EXPECT_TRUE(noScreen.isNull());
 }
