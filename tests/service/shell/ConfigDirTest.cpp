@@ -1,0 +1,97 @@
+// The configuration folder helpers, the driver version in ClientUpdate.xml
+// and the log package.
+#include "ShellFixture.h"
+
+#include <QDomDocument>
+
+#include <zip.h>
+
+using namespace shelltest;
+
+namespace {
+
+class ConfigDirTest : public ShellTest {};
+
+QStringList zipEntries(const QString& path, QList<QByteArray>* contents) {
+    QStringList names;
+    int err = 0;
+    zip_t* za = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &err);
+    if (!za) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        names << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        if (contents) contents->append(data);
+    }
+    zip_close(za);
+    return names;
+}
+
+TEST_F(ConfigDirTest, CopyFolderWithAndWithoutReplace) {
+    writeFile(appDir + "/Config/a.dat", "new a");
+    writeFile(appDir + "/Config/sub/b.dat", "new b");
+    writeFile(cfgDir + "/a.dat", "old a");
+    EXPECT_FALSE(CopyConfigDir(appDir + "/Config", cfgDir, false));
+    EXPECT_EQ(readAll(cfgDir + "/a.dat"), "old a");
+    EXPECT_TRUE(CopyConfigDir(appDir + "/Config", cfgDir, true));
+    EXPECT_EQ(readAll(cfgDir + "/a.dat"), "new a");
+    EXPECT_EQ(readAll(cfgDir + "/sub/b.dat"), "new b");
+
+    EXPECT_EQ(CopyFileW(cfgDir + "/t", appDir + "/none", "a.dat"), -1);
+    EXPECT_EQ(CopyFileW(cfgDir + "/t", appDir + "/Config", "a.dat"), 0);
+    EXPECT_EQ(CopyFileW(cfgDir + "/t", appDir + "/Config", "a.dat"), 0); // replaces
+    EXPECT_EQ(CopyFileW(cfgDir + "/t", appDir + "/Config", "missing.dat"), -3);
+    EXPECT_EQ(SetFilesPermission(cfgDir + "/none"), -1);
+    EXPECT_EQ(SetFilesPermission(cfgDir), 0);
+    EXPECT_FALSE(QFile::permissions(cfgDir + "/a.dat") & QFile::WriteOther);
+}
+
+TEST_F(ConfigDirTest, LogPackageHoldsTheThreeLogs) {
+    const QString logDir = DebugLogFolder();
+    WriteDebugLog(0, "gui", 6, "gui line");
+    WriteDebugLog(1, "pub", 6, "pub line");
+    WriteDebugLog(2, "com", 6, "com line");
+    ASSERT_EQ(MakeLogPackage(), 0);
+    QList<QByteArray> contents;
+    const QStringList names = zipEntries(logDir + "/debug.zip", &contents);
+    EXPECT_EQ(names, QStringList({"debug_pub.txt", "debug_com.txt", "debug_gui.txt"}));
+    ASSERT_EQ(contents.size(), 3);
+    EXPECT_TRUE(contents[0].contains("pub line"));
+    EXPECT_TRUE(contents[2].contains("gui line"));
+    // The logs stay open and go on.
+    WriteDebugLog(1, "pub", 6, "after packing");
+    EXPECT_TRUE(readAll(logDir + "/debug_pub.txt").contains("after packing"));
+}
+
+TEST_F(ConfigDirTest, LogPackageWithoutLogsWritesNothing) {
+    g_nDebugLevel = 0;
+    const QString logDir = DebugLogFolder();
+    for (const char* n : {"debug_pub.txt", "debug_com.txt", "debug_gui.txt"}) QFile::remove(logDir + "/" + n);
+    EXPECT_EQ(MakeLogPackage(), -8);
+    EXPECT_FALSE(QFileInfo::exists(logDir + "/debug.zip"));
+}
+
+TEST_F(ConfigDirTest, DriverVersionInClientXml) {
+    writeFile(cfgDir + "/ClientUpdate.xml", "<Client><Server>x</Server><Version>3.00.00.00</Version><Version>keep</Version></Client>");
+    SetDriverVerisonInClientXml();
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(readAll(cfgDir + "/ClientUpdate.xml")));
+    const QDomNodeList v = doc.elementsByTagName("Version");
+    EXPECT_EQ(v.item(0).toElement().text(), "3." + DriverVersionText());
+    EXPECT_EQ(v.item(1).toElement().text(), "keep");
+
+    const QByteArray without = "<Client><Server>x</Server></Client>";
+    writeFile(cfgDir + "/ClientUpdate.xml", without);
+    SetDriverVerisonInClientXml();
+    EXPECT_EQ(readAll(cfgDir + "/ClientUpdate.xml"), without);
+    const QByteArray broken = "<Client><Version>3.1";
+    writeFile(cfgDir + "/ClientUpdate.xml", broken);
+    SetDriverVerisonInClientXml();
+    EXPECT_EQ(readAll(cfgDir + "/ClientUpdate.xml"), broken);
+}
+
+} // namespace
