@@ -57,9 +57,9 @@ double PubLineDistance(const POINT& p, const POINT& a, const POINT& b) {
     const double px = p.x / 3.0, py = p.y / 3.0;
     const double ax = a.x / 3.0, ay = a.y / 3.0;
     const double bx = b.x / 3.0, by = b.y / 3.0;
-    const double sa = std::hypot(px - ax, py - ay);
-    const double sb = std::hypot(px - bx, py - by);
-    const double base = std::hypot(ax - bx, ay - by);
+    const double sa = std::sqrt((px - ax) * (px - ax) + (py - ay) * (py - ay));
+    const double sb = std::sqrt((px - bx) * (px - bx) + (py - by) * (py - by));
+    const double base = std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
     if (base <= 0.0)
         return 0.0;
     const double s = (sa + sb + base) / 2.0;

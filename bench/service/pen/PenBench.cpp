@@ -1,0 +1,166 @@
+// Mapping throughput and the dispatcher's cost per report, with a count of
+// heap allocations made while reports are processed (it must stay 0).
+#include "service/pen/Pub.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<uint64_t> g_allocs{0};
+std::atomic<bool> g_counting{false};
+} // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// A sink that only counts what it is handed.
+class CountingSink final : public IPubInjection, public IPubAppLink, public IPubBoardEvents, public IPubKeys {
+public:
+    uint64_t calls = 0;
+    void SimulateMouseDown(int, int, int, int) override { ++calls; }
+    void SimulateMouseUp(int, int, int, int) override { ++calls; }
+    void SimulateMouseMove(int, int, int) override { ++calls; }
+    void SimulateMouseDClick(int, int, int, int) override { ++calls; }
+    void SimulateMouseRight(int, int, int, int) override { ++calls; }
+    void SimulateMouseWheel(int) override { ++calls; }
+    void SimulateShortcutKey(int, int) override { ++calls; }
+    int IsAppAlive() override { return 1; }
+    void ConnectedChanged(int) override {}
+    void SwitchToPen(int, int, int, int) override { ++calls; }
+    void EnterSpecialStatus(int, int) override { ++calls; }
+    void SendPenSignal(int, int, int, int, int, int, int) override { ++calls; }
+    void Start(int) override {}
+    int IsPqAppRunning() override { return 0; }
+    void SetPenNoSignal(int, int, int, int, int, int) override {}
+    void FreeShareMemory() override {}
+    void BoardConnected(int) override {}
+    void BoardDisconnectd(int) override {}
+    void GetCalibratePoint(int, int, int) override {}
+    void GetOriginData(int, int, int) override {}
+    void GetTestPoint(int, int, int, int, int, int, int, int, int, int, int, int, int) override {}
+    void PenLeftBoard(int) override {}
+    void QuitCalibrate(int) override {}
+    void RefreshMenu() override {}
+    void ProcessKeyPress(int, int, int, int, int, int, int, int, int) override { ++calls; }
+    void DoKeyPress(int, int) override {}
+};
+
+void tiltedPoints(POINT* p) {
+    const int lo = 2048, mid = 32768, hi = 63488;
+    const int xs[9] = {mid, lo, mid, hi, hi, hi, mid, lo, lo};
+    const int ys[9] = {mid, lo, lo, lo, mid, hi, hi, hi, mid};
+    const double a = 2.0 * M_PI / 180.0;
+    for (int i = 0; i < KP_CAL_POINTS; ++i)
+        p[i] = POINT{0, 0};
+    for (int i = 0; i < 9; ++i) {
+        const double dx = (xs[i] - mid) * 0.9, dy = (ys[i] - mid) * 0.9;
+        p[i] = POINT{static_cast<LONG>(33000 + dx * std::cos(a) - dy * std::sin(a)),
+                     static_cast<LONG>(32000 + dx * std::sin(a) + dy * std::cos(a))};
+    }
+}
+
+void BM_MapBoardPoint(benchmark::State& state) {
+    CConnectPool pool;
+    CONNECTINFO c{};
+    c.comNo = 1;
+    c.boardType = static_cast<int>(state.range(0));
+    pool.AddToPool(c, HOTKEYINFO{}, FREQINFO{});
+    POINT p[KP_CAL_POINTS];
+    tiltedPoints(p);
+    p[15] = POINT{17000, 3000};
+    p[16] = POINT{49000, 3000};
+    pool.SetCalInfo(0, KP_CAL_POINTS, p);
+    const CALIBRATEINFO cal = pool.CalInfo[0];
+    uint32_t seed = 12345;
+    int64_t sum = 0;
+    g_allocs = 0;
+    g_counting = true;
+    for (auto _ : state) {
+        seed = seed * 1664525u + 1013904223u;
+        POINT out{};
+        PubMapPoint(cal, c.boardType, 0, int(seed >> 16), int(seed & 0xFFFF), &out);
+        sum += out.x + out.y;
+    }
+    g_counting = false;
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_point"] =
+        benchmark::Counter(double(g_allocs.load()) / double(state.iterations()));
+}
+BENCHMARK(BM_MapBoardPoint)->Arg(1)->ArgName("family")->Arg(3);
+
+// 8 boards with 10 pen slots each (pen ids 1..9 report; slot 0 is never used
+// by boards), 200 reports a second per pen: the reports are fed round robin
+// with the clock stepping 5 ms per round, and every board ends its gesture
+// after 200 reports of each pen, as readers do. With 9 pens on every board
+// the 29 multi-touch ids run out and the pens beyond them are refused early;
+// with 3 pens on every board all 24 pens are served.
+void BM_DispatchReport(benchmark::State& state) {
+    CountingSink sink;
+    kp::win::ManualClock clock(1000ull * 1000000ull);
+    kp::win::FixedScreenInfo screens({{QRect(0, 0, 1920, 1080), true}});
+    PubDeps d;
+    d.injection = &sink;
+    d.app = &sink;
+    d.events = &sink;
+    d.keys = &sink;
+    d.clock = &clock;
+    d.screens = &screens;
+    d.sleeps = false;
+    Pub pub(d);
+    pub.settings().pressHoldRight = 0;
+    pub.FreshScreenInfo();
+    pub.PubInit();
+    const int family = static_cast<int>(state.range(0));
+    const int pens = static_cast<int>(state.range(1));
+    POINT p[KP_CAL_POINTS];
+    tiltedPoints(p);
+    for (int b = 0; b < 8; ++b) {
+        CONNECTINFO c{};
+        c.comNo = 10 + b;
+        c.boardType = family;
+        c.FlashUsedTimes = -1;
+        pub.BoardConnected(c, HOTKEYINFO{}, FREQINFO{});
+        pub.pool().SetCalInfo(b, KP_CAL_POINTS, p);
+    }
+    int step = 0;
+    g_allocs = 0;
+    g_counting = true;
+    for (auto _ : state) {
+        const int board = step % 8;
+        const int pen = 1 + (step / 8) % pens;
+        const int i = (step / (8 * pens)) % 200;
+        pub.ProcessCursorData(10 + board, pen, 1, 8000 + 6000 * (pen - 1) + 20 * i, 8000 + 7000 * board + 10 * i,
+                              300, 0, 0, 0);
+        if (i == 199 && pen == pens)
+            pub.PenLeftBoard(10 + board, 0, 0, 0);
+        if (board == 7 && pen == pens)
+            clock.advanceMilliseconds(5);
+        ++step;
+    }
+    g_counting = false;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_report"] =
+        benchmark::Counter(double(g_allocs.load()) / double(state.iterations()));
+    state.counters["outputs_per_report"] =
+        benchmark::Counter(double(sink.calls) / double(state.iterations()));
+    // Seconds of one core per second that 8 x 10 x 200 = 16000 reports take.
+    state.counters["core_s_per_s_at_16000"] = benchmark::Counter(
+        double(state.iterations()) / 16000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DispatchReport)->ArgsProduct({{0, 1}, {3, 9}})->ArgNames({"family", "pens"});
+
+} // namespace
