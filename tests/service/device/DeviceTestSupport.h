@@ -58,10 +58,12 @@ public:
         return r;
     }
     void advance(int ms) { now_.fetch_add(ms); }
+    // 1: virtual time runs as fast as real time.
+    void setScale(int scale) { scale_ = scale; }
 
 private:
     std::atomic<int32_t> now_{1000000};
-    int scale_;
+    std::atomic<int> scale_;
 };
 
 // One recorded call of the device layer into the pen-processing layer.
@@ -355,6 +357,17 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return f.readAll();
+    }
+
+    // Waits (real time, bounded) until the log holds the text.
+    bool logContains(const char* text, int timeoutMs = 3000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!deviceLog().contains(text)) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     kptest::TempRoot root;

@@ -1,0 +1,250 @@
+// Simulated boards on the master side of a pseudo-terminal: an EM board that
+// answers the hardware and subtype queries, a Zelk board and an HL board.
+// Each runs on a thread of its own, records what the host sent and can be
+// told to send frames.
+#pragma once
+
+#include "DeviceTestSupport.h"
+
+#include "service/device/BoardMarkers.h"
+
+namespace devtest {
+
+class SimulatedBoard {
+public:
+    explicit SimulatedBoard(Pty& pty, kp::device::IDeviceClock* clock = nullptr) : pty_(pty), clock_(clock) {}
+    virtual ~SimulatedBoard() { stop(); }
+
+    void start() {
+        run_ = true;
+        thread_ = std::thread([this] { loop(); });
+    }
+    void stop() {
+        run_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    void send(const Bytes& b) { pty_.write(b); }
+
+    // Host messages received so far, with the clock reading at their arrival.
+    struct Received {
+        Bytes bytes;
+        int32_t time;
+    };
+    std::vector<Received> received() {
+        std::lock_guard<std::mutex> lock(m_);
+        return received_;
+    }
+    bool waitReceived(const std::function<bool(const Bytes&)>& pred, int timeoutMs = 5000) {
+        std::unique_lock<std::mutex> lock(m_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const Received& r : received_)
+                if (pred(r.bytes))
+                    return true;
+            return false;
+        });
+    }
+    size_t countReceived(const std::function<bool(const Bytes&)>& pred) {
+        std::lock_guard<std::mutex> lock(m_);
+        size_t n = 0;
+        for (const Received& r : received_)
+            n += pred(r.bytes);
+        return n;
+    }
+    size_t bytesReceived() {
+        std::lock_guard<std::mutex> lock(m_);
+        return total_;
+    }
+
+protected:
+    // Takes one whole message from the front of the input, or returns false.
+    virtual bool cut(Bytes& in, Bytes& message) = 0;
+    // Answers one message.
+    virtual void answer(const Bytes& message) = 0;
+
+    Pty& pty_;
+
+private:
+    void loop() {
+        Bytes in;
+        while (run_) {
+            pollfd p{pty_.master(), POLLIN, 0};
+            if (pty_.master() < 0 || ::poll(&p, 1, 2) <= 0)
+                continue;
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (!(p.revents & POLLIN))
+                    continue;
+            }
+            uint8_t buf[512];
+            ssize_t r = ::read(pty_.master(), buf, sizeof buf);
+            if (r <= 0)
+                continue;
+            in.insert(in.end(), buf, buf + r);
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                total_ += size_t(r);
+            }
+            Bytes msg;
+            while (cut(in, msg)) {
+                {
+                    std::lock_guard<std::mutex> lock(m_);
+                    received_.push_back({msg, clock_ ? clock_->nowMs() : 0});
+                    cv_.notify_all();
+                }
+                answer(msg);
+            }
+        }
+    }
+
+    kp::device::IDeviceClock* clock_;
+    std::thread thread_;
+    std::atomic<bool> run_{false};
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Received> received_;
+    size_t total_ = 0;
+};
+
+// An EM board: hardware queries A and B, the old and the new subtype query,
+// heartbeat answers of the host.
+class SimulatedEMBoard : public SimulatedBoard {
+public:
+    struct Config {
+        int firmwareMajor = 37;
+        uint8_t version3 = 0x12, version4 = 0x34;
+        std::string model = "PM504"; // old query
+        int boardType = 1;           // new query
+        int hardwareSubType = 3;     // new query
+        bool badChecksum = false;
+        bool answerHardware = true;
+    };
+    SimulatedEMBoard(Pty& pty, Config c, kp::device::IDeviceClock* clock = nullptr)
+        : SimulatedBoard(pty, clock), c_(std::move(c)) {}
+
+    static bool isHeartbeatAnswer(const Bytes& b) {
+        return b.size() == 6 && b[0] == 0x7E && b[1] == 0x04 && b[3] == 0x7A && b[4] == 0x52 && b[5] == 0xCE;
+    }
+
+protected:
+    bool cut(Bytes& in, Bytes& msg) override {
+        while (!in.empty() && in[0] != 0x7E)
+            in.erase(in.begin());
+        if (in.size() < 2 || in.size() < size_t(in[1]) + 2)
+            return false;
+        msg.assign(in.begin(), in.begin() + in[1] + 2);
+        in.erase(in.begin(), in.begin() + in[1] + 2);
+        return true;
+    }
+    void answer(const Bytes& q) override {
+        if (q.size() < 5 || q[3] != 0x7A)
+            return;
+        if (q[4] == 0xFF && q.size() == 9 && c_.answerHardware) {
+            if (q[6] == 0x03)
+                send({0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x03, 0x01, uint8_t(c_.firmwareMajor), 0x0C, 0xCE});
+            else
+                send({0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x02, c_.version3, c_.version4, 0x0C, 0xCE});
+        } else if (q[4] == 0x51 && q.size() == 11) {
+            const uint8_t s = q[5];
+            for (int i = 0; i < 4; ++i)
+                if (uint8_t(q[size_t(6 + i)] ^ s) != kp::device::markers::kOldQuery[i])
+                    return; // not the maker's software: no answer
+            Bytes a{0x7E, 0x09, 0x00, 0xFA, 0x51};
+            for (int i = 0; i < 5; ++i)
+                a.push_back(uint8_t(uint8_t(i < int(c_.model.size()) ? c_.model[size_t(i)] : ' ') ^ s));
+            a.push_back(0xCE);
+            send(a);
+        } else if (q[4] == 0x10 && q.size() == 12) {
+            const uint8_t s = q[5];
+            for (int i = 0; i < 5; ++i)
+                if (uint8_t(q[size_t(6 + i)] ^ s) != kp::device::markers::kNewQuery[i])
+                    return;
+            Bytes a{0x7E, 0x0B, 0x00, 0xFA, 0x10,
+                    uint8_t(c_.boardType ^ s), uint8_t(c_.firmwareMajor ^ s), uint8_t(c_.hardwareSubType ^ s),
+                    uint8_t(c_.version3 ^ s), uint8_t(c_.version4 ^ s), uint8_t(0x00 ^ s)};
+            uint8_t sum = 0;
+            for (size_t i = 5; i <= 10; ++i)
+                sum = uint8_t(sum + a[i]);
+            a.push_back(c_.badChecksum ? uint8_t(sum + 1) : sum);
+            a.push_back(0xCE);
+            send(a);
+        }
+    }
+
+private:
+    Config c_;
+};
+
+// A Zelk board: answers the seven-byte handshake with its model name, XORed
+// with the host's random byte.
+class SimulatedZelkBoard : public SimulatedBoard {
+public:
+    SimulatedZelkBoard(Pty& pty, std::string model, kp::device::IDeviceClock* clock = nullptr)
+        : SimulatedBoard(pty, clock), model_(std::move(model)) {}
+    uint8_t random() const { return s_.load(); }
+    // Sends a five-byte record XORed with the random byte of the handshake.
+    void sendRecord(const Bytes& r) {
+        Bytes x = r;
+        for (uint8_t& b : x)
+            b ^= s_.load();
+        send(x);
+    }
+
+protected:
+    bool cut(Bytes& in, Bytes& msg) override {
+        while (!in.empty() && in[0] != 0xFF)
+            in.erase(in.begin());
+        if (in.size() < 7)
+            return false;
+        msg.assign(in.begin(), in.begin() + 7);
+        in.erase(in.begin(), in.begin() + 7);
+        return true;
+    }
+    void answer(const Bytes& q) override {
+        const uint8_t s = q[1];
+        for (int i = 0; i < 4; ++i)
+            if (uint8_t(q[size_t(2 + i)] ^ s) != kp::device::markers::kOldQuery[i])
+                return;
+        if (q[6] != 0x00)
+            return;
+        s_ = s;
+        Bytes a;
+        for (char ch : model_)
+            a.push_back(uint8_t(uint8_t(ch) ^ s));
+        send(a);
+    }
+
+private:
+    std::string model_;
+    std::atomic<uint8_t> s_{0};
+};
+
+// An HL board: 32-byte commands "ATRFH\r\n", "V", "M" and the active heartbeat "C".
+class SimulatedHLBoard : public SimulatedBoard {
+public:
+    SimulatedHLBoard(Pty& pty, Bytes version, Bytes penType, kp::device::IDeviceClock* clock = nullptr)
+        : SimulatedBoard(pty, clock), version_(std::move(version)), penType_(std::move(penType)) {}
+    static bool isActiveHeartbeat(const Bytes& b) { return b.size() == 32 && b[0] == 'C'; }
+
+protected:
+    bool cut(Bytes& in, Bytes& msg) override {
+        if (in.size() < 32)
+            return false;
+        msg.assign(in.begin(), in.begin() + 32);
+        in.erase(in.begin(), in.begin() + 32);
+        return true;
+    }
+    void answer(const Bytes& q) override {
+        if (std::memcmp(q.data(), "ATRFH\r\n", 7) == 0)
+            send(Bytes(kp::device::markers::kHLIdentification, kp::device::markers::kHLIdentification + 5));
+        else if (q[0] == 'V' && q[1] == 0)
+            send(version_);
+        else if (q[0] == 'M' && q[1] == 0)
+            send(penType_);
+    }
+
+private:
+    Bytes version_, penType_;
+};
+
+} // namespace devtest
