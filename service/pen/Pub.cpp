@@ -1,5 +1,6 @@
 #include "service/pen/Pub.h"
 
+#include "service/pen/PubConfig.h"
 #include "service/pen/PubTrace.h"
 
 #include <chrono>
@@ -12,7 +13,12 @@ Pub::Pub(const PubDeps& deps) {
 Pub::~Pub() = default;
 
 Pub& Pub::instance() {
-    static Pub pub;
+    static PubConfigCalibrations records;
+    static Pub pub([] {
+        PubDeps d;
+        d.calibrations = &records;
+        return d;
+    }());
     return pub;
 }
 

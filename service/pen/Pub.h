@@ -39,6 +39,7 @@ public:
     virtual int autoHasCal(int i) = 0;
     virtual int autoSeq(int i) = 0;
     virtual void setAutoSeq(int i, int seq) = 0;
+    virtual void setAutoHasCal(int i, int hasCal) = 0;
     virtual void autoPoints(int i, POINT* points) = 0;
     // Stores a calibration under a serial number (the record's hasCal becomes 1).
     virtual void setAuto(int i, const char* serial, const POINT* points) = 0;

@@ -38,9 +38,17 @@ void Pub::PubInit() {
     m_appState = 3;
     m_prevStroke = Stroke{};
     if (IPubCalibrationStore* st = m_deps.calibrations) {
+        // A stored record holds a calibration when some point has an x other than 0.
         for (int i = 0; i < st->autoCount(); ++i) {
+            POINT pts[KP_CAL_POINTS] = {};
+            st->autoPoints(i, pts);
+            int has = 0;
+            for (const POINT& p : pts)
+                if (p.x != 0)
+                    has = 1;
             st->setAutoSeq(i, -1);
-            if (st->autoHasCal(i))
+            st->setAutoHasCal(i, has);
+            if (has)
                 PUB_LOG(6, "Seq %d, (%s) has Cal Info!", i, st->autoSerial(i));
         }
     }
