@@ -150,7 +150,7 @@ public:
     }
 
     HRESULT ToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
-                         SaveFileOption option) override {
+                         SaveFileOption option) final {
         if (element.isNull()) return E_POINTER;
         for (const auto& m : m_multiActions) {
             kp::xml::Element trigger = document.createElement(m->m_triggerName);
@@ -178,7 +178,7 @@ public:
     }
 
     HRESULT FromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
-                           LoadFileOption option) override {
+                           LoadFileOption option) final {
         if (!m_actionPool) return E_FAIL;
         for (kp::xml::Element trigger = element.firstChildElement(); trigger;
              trigger = trigger.nextSiblingElement()) {
@@ -260,7 +260,7 @@ public:
         return S_OK;
     }
 
-    HRESULT GetAttachFileCount(int32_t* count) override {
+    HRESULT GetAttachFileCount(int32_t* count) final {
         if (!count) return E_POINTER;
         int32_t total = 0;
         for (const auto& m : m_multiActions)
@@ -272,7 +272,7 @@ public:
         *count = total;
         return S_OK;
     }
-    HRESULT GetAttachFile(int32_t index, QString* name) override {
+    HRESULT GetAttachFile(int32_t index, QString* name) final {
         if (!name) return E_POINTER;
         m_attachNames.clear();
         for (const auto& m : m_multiActions)

@@ -25,6 +25,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -49,6 +50,18 @@ public:
     virtual HRESULT GetBoundRect(QRectF* result) = 0;
     // Free for item classes.
     virtual HRESULT ItemOperation(LONG, LONG, LONG) { return E_NOTIMPL; }
+
+    // The item's element (IKpStorage::ToXmlElement and FromXmlElement): the
+    // shared attributes; item classes with attributes of their own override
+    // these and call SaveItemAttributes / LoadItemAttributes first.
+    virtual HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                                     SaveFileOption option) {
+        return SaveItemAttributes(document, element, option);
+    }
+    virtual HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                                       LoadFileOption option) {
+        return LoadItemAttributes(document, element, option);
+    }
 
     // --- shared item attributes -----------------------------------------------------
     HRESULT SaveItemAttributes(const kp::xml::Document& document, const kp::xml::Element& element,
@@ -101,6 +114,7 @@ public:
         }
         m_matrix = QTransform();
         GetAttrMatrix(element, QStringLiteral("TransformMatrix"), m_matrix);
+        if (!usableMatrix(m_matrix, GetAttrText(element, QStringLiteral("TransformMatrix")))) m_matrix = QTransform();
         GetAttrFloat(element, QStringLiteral("Factor"), m_factor, 1.0f);
         GetAttrFloat(element, QStringLiteral("Angle"), m_rotateAngle, 0.0f);
         GetAttrFloat(element, QStringLiteral("XScale"), m_xScale, 0.0f);
@@ -114,6 +128,16 @@ public:
             if (auto actions = facet<IKpActionSettings>()) actions->FromXmlElement(document, child, option);
         }
         return S_OK;
+    }
+
+    // A matrix text without any digit, or one giving values that are not
+    // finite, stands for no matrix: the item keeps the identity.
+    static bool usableMatrix(const QTransform& m, const QString& text) {
+        if (!text.isEmpty() && !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
+            if (!std::isfinite(v)) return false;
+        return true;
     }
 
     // A "Bound" text: pairs of numbers between commas; a text of exactly 16

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "helpers/KpHelperString.h"
+#include "interfaces/IKpAttachFileInfo.h"
 #include "interfaces/IKpClickToChangeProperty.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpGdiplusInit.h"
@@ -203,7 +204,7 @@ public:
         kp::xml::Document document;
         kp::xml::Element element = document.createElement(static_cast<T*>(this)->m_typeName);
         if (element.isNull()) return S_OK;
-        static_cast<IKpStorage*>(this)->ToXmlElement(document, element, option);
+        ToXmlElement(document, element, option);
         *xml = element.xml();
         return S_OK;
     }
@@ -211,16 +212,19 @@ public:
         kp::xml::Result result;
         kp::xml::Document document = kp::xml::Document::fromXml(xml, &result);
         if (!result) return S_OK;  // nothing changes
-        static_cast<IKpStorage*>(this)->FromXmlElement(document, document.documentElement(), option);
+        FromXmlElement(document, document.documentElement(), option);
         return S_OK;
     }
+    // Item classes store their own attributes by overriding ItemToXmlElement
+    // and ItemFromXmlElement of CKpComItemBase (these two are final: the
+    // action settings have operations of the same name).
     HRESULT ToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
-                         SaveFileOption option) override {
-        return static_cast<T*>(this)->SaveItemAttributes(document, element, option);
+                         SaveFileOption option) final {
+        return static_cast<CKpComItemBase<T>*>(static_cast<T*>(this))->ItemToXmlElement(document, element, option);
     }
     HRESULT FromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
-                           LoadFileOption option) override {
-        return static_cast<T*>(this)->LoadItemAttributes(document, element, option);
+                           LoadFileOption option) final {
+        return static_cast<CKpComItemBase<T>*>(static_cast<T*>(this))->ItemFromXmlElement(document, element, option);
     }
     HRESULT GetStorageState(VARIANT_BOOL* value) override {
         if (value) *value = VARIANT_TRUE;
@@ -342,5 +346,29 @@ public:
     HRESULT CreatePropertyValue(DISPID, IUnknown** value) override {
         if (value) *value = nullptr;
         return E_NOTIMPL;
+    }
+};
+
+// IKpAttachFileInfo for item classes that refer to files: the class gives
+// its files through AttachFileCount, AttachFile and SetAttachFileLocation
+// (the operations themselves are final, because the action settings have
+// operations of the same name).
+template <class T>
+class IKpAttachFileInfoImpl : public IKpAttachFileInfo {
+public:
+    using KpImplementedInterface = IKpAttachFileInfo;
+
+    HRESULT GetAttachFileCount(int32_t* count) final {
+        if (!count) return E_POINTER;
+        *count = static_cast<T*>(this)->AttachFileCount();
+        return S_OK;
+    }
+    HRESULT GetAttachFile(int32_t index, QString* path) final {
+        if (!path) return E_POINTER;
+        return static_cast<T*>(this)->AttachFile(index, path);
+    }
+    HRESULT QueryAttachFile(int32_t, const QString&, LONG) final { return S_OK; }
+    HRESULT SetAttachFilePath(int32_t index, const QString& folder, const QString& fileName) final {
+        return static_cast<T*>(this)->SetAttachFileLocation(index, folder, fileName);
     }
 };
