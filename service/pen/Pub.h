@@ -126,6 +126,10 @@ public:
     void SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int pos);
     int SetScreenParm(int comNo, int width, int height, int startX, int startY);
     void FreshScreenInfo();
+    // The operating system's name for the log, and whether touch injection is
+    // possible (settings().mtSupport); 0, or -1 when the name cannot be read.
+    int GetOSVersion();
+    const char* osText() const { return m_osText; }
 
     // --- the rest of what the device layer calls ---------------------------
     void ProcessPentrayData(int comNo, int selectedPen, int code) override;
@@ -298,6 +302,7 @@ private:
     Speed m_speed[12];
 
     ScreenState m_screen;
+    char m_osText[128] = {};
 };
 
 // The process-wide entry points, called by the device layer, the IR engine,
@@ -319,3 +324,7 @@ void Pub_EndLinearTest(int comNo);
 void Pub_SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int pos);
 int Pub_SetScreenParm(int comNo, int width, int height, int startX, int startY);
 void Pub_FreshScreenInfo();
+// Starts the service at log-on (value "Brevboard" of the machine's Run key,
+// the service's program path with backslashes) or stops doing so (an empty
+// value); 0, or -1 when the registry cannot be read or written.
+int Pub_ConfigAppAutoStart(int enable);

@@ -6,6 +6,12 @@
 #include "service/pen/PubTrace.h"
 #include "service/pen/VOS.h"
 
+#include "platform/win/KpKnownFolders.h"
+#include "platform/win/KpRegistry.h"
+
+#include <QSysInfo>
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,6 +27,7 @@ void serialOf(const CONNECTINFO& con, char out[31]) {
 
 void Pub::PubInit() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    GetOSVersion();
     PUB_LOG(6, "Driver version:%s", DriverVersionText().toLatin1().constData());
     PUB_LOG(6, "g_nManufacture=%d, g_nSupportOEMSoftware=%d, g_nHotKeyFlag=%d", m_set.manufacture,
             m_set.supportOEMSoftware, m_pool.settings().hotkeyFlag);
@@ -403,4 +410,43 @@ void Pub::FreshScreenInfo() {
         else
             SetScreenParm(c.comNo, st.mainX, st.mainY, 0, 0);
     }
+}
+
+int Pub::GetOSVersion() {
+    const QByteArray name = QSysInfo::prettyProductName().toUtf8();
+    if (name.isEmpty()) {
+        PUB_LOG(3, "   GetVersionEx error! Windows7 Version");
+        return -1;
+    }
+    std::snprintf(m_osText, sizeof m_osText, "%s (%s %s)", name.constData(),
+                  QSysInfo::kernelType().toUtf8().constData(),
+                  QSysInfo::kernelVersion().toUtf8().constData());
+    // Touch contacts are injected through the system's input layer, which
+    // every edition offers.
+    m_set.mtSupport = 1;
+    PUB_LOG(6, "%s", m_osText);
+    return 0;
+}
+
+int Pub_ConfigAppAutoStart(int enable) {
+    kp::win::RegistryHive hive(kp::win::Hive::LocalMachine);
+    if (!hive.load()) {
+        PUB_LOG(3, "open regedit failed");
+        return -1;
+    }
+    QString path;
+    if (enable) {
+        path = kp::win::programPath();
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        PUB_LOG(6, "enable app to autostart");
+    } else {
+        PUB_LOG(6, "disable app to autostart");
+    }
+    if (!hive.setString(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                        QStringLiteral("Brevboard"), path) ||
+        !hive.save()) {
+        PUB_LOG(3, "operation failed");
+        return -1;
+    }
+    return 0;
 }

@@ -2,6 +2,10 @@
 // source, its screen area, the modes and the saving of a calibration.
 #include "PenTestSupport.h"
 
+#include "platform/win/KpKnownFolders.h"
+#include "platform/win/KpRegistry.h"
+#include "support/TempRoot.h"
+
 #include <gtest/gtest.h>
 
 using namespace pentest;
@@ -251,6 +255,28 @@ TEST(BoardConnection, HotkeySettingsReplaceOrRemoveTheBoardsLayout) {
     ASSERT_EQ(rig.pub.BoardConnected(board(2, 1), hot, FREQINFO{}), 0);
     EXPECT_EQ(rig.pub.pool().HotInfo[rig.pub.GetSeq(2)].expressKey, 0);
     EXPECT_EQ(rig.pub.pool().HotInfo[rig.pub.GetSeq(2)].nHasLeftKey, 0);
+}
+
+TEST(BoardConnection, StartAtLogOnIsSetAndClearedInTheMachinesRunKey) {
+    kptest::TempRoot root;
+    const QString run = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    ASSERT_EQ(Pub_ConfigAppAutoStart(1), 0);
+    {
+        kp::win::RegistryHive hive(kp::win::Hive::LocalMachine);
+        ASSERT_TRUE(hive.load());
+        const auto v = hive.value(run, QStringLiteral("Brevboard"));
+        ASSERT_TRUE(v.has_value());
+        QString expected = kp::win::programPath();
+        expected.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        EXPECT_EQ(v->text, expected);
+        EXPECT_FALSE(v->text.contains(QLatin1Char('/')));
+    }
+    ASSERT_EQ(Pub_ConfigAppAutoStart(0), 0);
+    kp::win::RegistryHive hive(kp::win::Hive::LocalMachine);
+    ASSERT_TRUE(hive.load());
+    const auto v = hive.value(run, QStringLiteral("brevboard"));
+    ASSERT_TRUE(v.has_value());
+    EXPECT_TRUE(v->text.isEmpty());
 }
 
 } // namespace
