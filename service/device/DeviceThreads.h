@@ -17,6 +17,16 @@ inline void setRunState(CONNECTINFO* record, int32_t state) {
     std::atomic_ref<int32_t>(record->nStatus).store(state);
 }
 
+// Moves a reader's run state from "not started" (0) to "running" (2). False
+// when a stop request (1) came before the reader got going: the request is
+// kept and the reader ends instead of overwriting it.
+inline bool enterRunState(CONNECTINFO* record) {
+    int32_t expected = 0;
+    if (std::atomic_ref<int32_t>(record->nStatus).compare_exchange_strong(expected, 2))
+        return true;
+    return expected >= 2;
+}
+
 // True while the calling reader thread may go on: its run state is at least 2
 // and the service's thread table has not raised its stop flag.
 bool readerMayRun(CONNECTINFO* record);

@@ -103,13 +103,13 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
         return 1;
     }
     KP_DEVLOG(6, "[%d]OpenCom(%s) OK, subType(%04x).", comNo, record->sDeviceName, subType);
-    setRunState(record, 2);
+    const bool started = enterRunState(record);
     int32_t lastData = deviceClock().nowMs();
     bool penDown = false;
     const char* leaving = nullptr;
     uint8_t frame[COMDevice::kMaxFrame + 1];
 
-    while (readerMayRun(record)) {
+    while (started && readerMayRun(record)) {
         int speed = 0;
         const int len = dev.GetOnePack(frame, &speed);
         if (len < 0) {
@@ -241,14 +241,14 @@ int EMCOM_ZelkThreadFn(CONNECTINFO* record) {
         return 0;
     }
     KP_DEVLOG(6, "[%d]OpenCom(%s) OK, subType(%04x).", comNo, record->sDeviceName, subType);
-    setRunState(record, 2);
+    const bool started = enterRunState(record);
     int32_t lastData = deviceClock().nowMs();
     int32_t lastPen = 0;
     int penFlag = 1;
     const char* leaving = nullptr;
     const uint8_t s = EMCOM_ZelkRandom();
 
-    while (readerMayRun(record)) {
+    while (started && readerMayRun(record)) {
         if (penFlag == 0 && GetElapsedTime(lastPen) >= 40) {
             KP_DEVLOG(6, "Pub_PenLeftBoard, lastpendownTime:%d", lastPen);
             host.PenLeftBoard(comNo, 0, 0, 0);

@@ -224,13 +224,13 @@ int HLEMCOM_ThreadFn(CONNECTINFO* record) {
         return 0;
     }
     KP_DEVLOG(6, "[%d]OpenHLCom(%s) OK, subType(%04x).", comNo, record->sDeviceName, subType);
-    setRunState(record, 2);
+    const bool started = enterRunState(record);
     int32_t lastData = deviceClock().nowMs();
     int32_t lastHeartbeat = lastData;
     int penFlag = 1;
     const char* leaving = nullptr;
 
-    while (readerMayRun(record)) {
+    while (started && readerMayRun(record)) {
         if (GetElapsedTime(lastHeartbeat) > 1500) {
             if (HLEMCOM_SendActiveHB(&dev) != 0) {
                 KP_DEVLOG(3, "send active heartbeat failed");

@@ -319,3 +319,14 @@ TEST_F(EMBoardTest, AReaderWhosePortIsMissingLeavesThePool) {
     EXPECT_EQ(EMCOM_ThreadFn(&stray), 0);
     EXPECT_EQ(EMCOM_ThreadFn(nullptr), 0);
 }
+
+TEST_F(EMBoardTest, AStopRequestBeforeTheReaderRunsIsKept) {
+    startBoard();
+    ASSERT_EQ(EMCOM_Scan(kPort, pty.path(), CONNECT_SERIAL, 0), 0);
+    CONNECTINFO* slot = host.SlotConnectInfo(0);
+    ASSERT_TRUE(slot);
+    kp::device::setRunState(slot, 1); // the reader still sleeps before opening the port
+    ASSERT_TRUE(host.waitForCount(Event::Disconnected, 1, 3000));
+    EXPECT_EQ(host.record(0).nStatus, 0);
+    EXPECT_EQ(host.GetSeq(kComNo), -1);
+}
