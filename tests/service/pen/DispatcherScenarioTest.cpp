@@ -49,17 +49,16 @@ TEST(Dispatcher, TwoTapsTooFarApartInTimeOrPlaceGiveTwoClicks) {
 }
 
 TEST(Dispatcher, AShortStrokeOfTwelvePixelsIsNotAClick) {
-    Rig rig;
-    ASSERT_EQ(rig.connect(3, EM), 0);
-    // 410 board units are 12 pixels on a 1920 pixel wide screen.
-    emStroke(rig, 3, {{20000, 20000}, {20205, 20000}, {20410, 20000}});
-    rig.advance(300);
-    emStroke(rig, 3, {{20000, 20000}});
-    rig.advance(300);
-    emStroke(rig, 3, {{20000, 20000}});
-    // Only the two real taps pair up.
-    EXPECT_EQ(rig.rec.count("DClick"), 1);
-    EXPECT_EQ(rig.rec.count("Move"), 2);
+    // 410 board units are 12 pixels on a 1920 pixel wide screen, 270 are 8.
+    for (const auto& [move, dclicks] : {std::pair{410, 0}, std::pair{270, 1}}) {
+        Rig rig;
+        ASSERT_EQ(rig.connect(3, EM), 0);
+        emStroke(rig, 3, {{20000, 20000}, {20000 + move / 2, 20000}, {20000 + move, 20000}});
+        rig.advance(300);
+        emStroke(rig, 3, {{20000, 20000}});
+        EXPECT_EQ(rig.rec.count("DClick"), dclicks) << move;
+        EXPECT_EQ(rig.rec.count("Move"), 2) << move;
+    }
 }
 
 TEST(Dispatcher, FilterRateKeepsTwoOfEveryThreeTipReports) {
