@@ -398,25 +398,34 @@ int COMDevice::GetOnePack1(uint8_t* buffer, int* remaining) {
             m_nEndPos += n;
         }
     }
+    const int len = CutFrame(m_buffer, &m_nStartPos, m_nEndPos, buffer);
+    if (len > 0 && remaining)
+        *remaining = m_nEndPos - m_nStartPos;
+    return len;
+}
+
+int COMDevice::CutFrame(const uint8_t* data, int* start, int end, uint8_t* out) {
+    int pos = *start;
     for (;;) {
-        while (m_nStartPos < m_nEndPos && m_buffer[m_nStartPos] != 0x7E)
-            ++m_nStartPos;
-        const int unread = m_nEndPos - m_nStartPos;
+        while (pos < end && data[pos] != 0x7E)
+            ++pos;
+        const int unread = end - pos;
         if (unread < 2)
-            return -1; // the 0x7E (if any) stays for the next call
-        const int n = m_buffer[m_nStartPos + 1];
+            break; // the 0x7E (if any) stays for the next call
+        const int n = data[pos + 1];
         if (n < 18) {
             if (unread < n + 2)
-                return -1;
-            if (m_buffer[m_nStartPos + n + 1] == 0xCE) {
-                deliver(buffer, n + 2);
-                if (remaining)
-                    *remaining = m_nEndPos - m_nStartPos;
+                break;
+            if (data[pos + n + 1] == 0xCE) {
+                std::memcpy(out, data + pos, size_t(n + 2));
+                *start = pos + n + 2;
                 return n + 2;
             }
         }
-        ++m_nStartPos; // not a frame start: drop the 0x7E and search again
+        ++pos; // not a frame start: drop the 0x7E and search again
     }
+    *start = pos;
+    return -1;
 }
 
 int COMDevice::GetOnePack(uint8_t* buffer, int* speedFlag) {

@@ -71,6 +71,11 @@ public:
     // is there for the following ReadCom; the number of unread bytes.
     int WaitForBytes(int count, int timeoutMs);
 
+    // Cuts one whole 7E..CE packet from data[*start, end) into out (which
+    // holds kMaxFrame bytes): its length, *start moved past it; or -1 with
+    // *start at the first byte that may still begin a packet.
+    static int CutFrame(const uint8_t* data, int* start, int end, uint8_t* out);
+
     bool IsOpen() const { return fd_ >= 0; }
     // True once the port hung up or failed; reads then answer -1 at once.
     bool PortLost() const { return lost_.load(); }
