@@ -122,9 +122,13 @@ public:
 
 protected:
     // Calls f with each sink's interface pointer (as returned for the
-    // outgoing interface), holding a reference for the call.
+    // outgoing interface), holding a reference on the sink for its call and
+    // on the object for the whole round, so a sink may release either.
     template <class F>
     void eachSink(F&& f) {
+        if (slots_.empty()) return;
+        IUnknown* keep = container_;
+        if (keep) keep->AddRef();
         ++firing_;
         const size_t count = slots_.size();
         for (size_t i = 0; i < count && i < slots_.size(); ++i) {
@@ -137,6 +141,7 @@ protected:
             if (!goOn) break;
         }
         if (--firing_ == 0) compact();
+        if (keep) keep->Release(); // may destroy the object and this point with it
     }
 
 private:

@@ -264,6 +264,18 @@ TEST_F(ConnectionPointTest, SinkReleasedDuringAFireStaysAliveForItsCall) {
     EXPECT_EQ(source->propertyNotify.sinkCount(), 0);
 }
 
+TEST_F(ConnectionPointTest, SinkMayDropTheLastReferenceToTheSourceDuringAFire) {
+    auto a = sink("A");
+    auto b = sink("B");
+    advise(a.get());
+    advise(b.get());
+    CTestSource* raw = source.get();
+    a->onCall = [&] { source = nullptr; };
+    raw->propertyNotify.changed(7);
+    EXPECT_FALSE(source);
+    EXPECT_EQ(log, (QStringList{"A:changed 7", "B:changed 7"})) << "the round ends before the source goes";
+}
+
 TEST_F(ConnectionPointTest, DispatchEventsReachEverySinkInOrder) {
     EXPECT_EQ(source->events.fire(1, {KpVariant(QStringLiteral("none")), KpVariant(int32_t(0))}), S_OK)
         << "no sink: S_OK";
