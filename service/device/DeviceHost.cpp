@@ -68,9 +68,4 @@ DeviceConfig& deviceConfig() {
     return config;
 }
 
-LastConnection& lastConnection() {
-    static LastConnection last;
-    return last;
-}
-
 } // namespace kp::device

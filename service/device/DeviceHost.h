@@ -90,17 +90,6 @@ struct DeviceConfig {
 
 DeviceConfig& deviceConfig();
 
-// The last connection record: board type, connection type, port and baud rate
-// (-1 when unknown). Successful scans overwrite it; the shell saves it.
-struct LastConnection {
-    std::atomic<int> boardType{-1};
-    std::atomic<int> connectType{-1};
-    std::atomic<int> port{-1};
-    std::atomic<int> baud{-1};
-};
-
-LastConnection& lastConnection();
-
 // Composite board double mode (1: both pens reported) and the open state of
 // the board-information writer; both change how EM positions are mapped.
 extern std::atomic<int> g_nEMIRDoubleMode;

@@ -6,7 +6,9 @@
 #include "service/device/DeviceLog.h"
 #include "service/device/HID.h"
 #include "service/pen/VOS.h"
+#include "service/shell/ServerConfig.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -210,7 +212,8 @@ int EMCOM_HandShake(COMDevice* port, CONNECTINFO* record) {
         record->CalibrateOffset = 10;
         record->CalibrateJump = 100;
     }
-    kp::device::lastConnection().boardType.store(record->boardType);
+    // The last connection record of the service configuration.
+    std::atomic_ref<int32_t>(g_stLastConnection.boardType).store(record->boardType);
     char sn[kSerialNumberChars + 1];
     std::memcpy(sn, record->SN, kSerialNumberChars);
     sn[kSerialNumberChars] = 0;

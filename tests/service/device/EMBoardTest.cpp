@@ -6,6 +6,7 @@
 
 #include "service/device/COMDevice.h"
 #include "service/device/EMCOM.h"
+#include "service/shell/ServerConfig.h"
 
 using namespace devtest;
 
@@ -67,6 +68,7 @@ protected:
 } // namespace
 
 TEST_F(EMBoardTest, TheScanFindsTheBoardThroughTheHandshakeAndRegistersIt) {
+    g_stLastConnection.boardType = -1;
     startBoard();
     connect();
     const CONNECTINFO con = host.record(0);
@@ -93,7 +95,7 @@ TEST_F(EMBoardTest, TheScanFindsTheBoardThroughTheHandshakeAndRegistersIt) {
     const HOTKEYINFO hot = host.hotkeys(0);
     EXPECT_EQ(hot.expressKey, 2);
     EXPECT_EQ(hot.nHasLeftKey, 12);
-    EXPECT_EQ(kp::device::lastConnection().boardType.load(), 1);
+    EXPECT_EQ(g_stLastConnection.boardType, 1);
     EXPECT_EQ(host.events(Event::Connected), (std::vector<Event>{{Event::Connected, {kComNo}, 0}}));
 
     // The marker bytes never reach the log, neither plain nor as sent.
