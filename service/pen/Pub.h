@@ -55,7 +55,7 @@ public:
 // Configuration values the pen layer reads (COMMON, IRPARAM, EMIRPARAM keys)
 // and the switches the application sets at run time.
 struct PubSettings {
-    int rover = 0;            // COMMON/rover
+    int rover = 1;            // COMMON/rover
     int filterRate = 0;       // COMMON/filterrate
     int emirTogether = 0;     // COMMON/emirtogether
     int phdLevel = 3;         // COMMON/PHD

@@ -184,6 +184,7 @@ TEST(Dispatcher, PressAndHoldGivesARightClickAndATapStaysALeftClick) {
 
 TEST(Dispatcher, ASecondPenGoesToTheApplication) {
     Rig rig;
+    rig.pub.settings().rover = 0; // no close-pen test holding the first points back
     rig.pub.settings().pressHoldRight = 0;
     ASSERT_EQ(rig.connect(4, IR), 0);
     rig.report(4, 1, 1, 20000, 20000);
@@ -260,6 +261,7 @@ TEST(Dispatcher, TouchInputOffIsSwitchedOnByRestingOnAHotkey) {
 
 TEST(Dispatcher, StaleSecondPensAreEndedAfterTheirTimeout) {
     Rig rig;
+    rig.pub.settings().rover = 0; // no close-pen test holding the first points back
     rig.pub.settings().pressHoldRight = 0;
     ASSERT_EQ(rig.connect(4, IR), 0);
     rig.report(4, 1, 1, 20000, 20000);
@@ -267,6 +269,55 @@ TEST(Dispatcher, StaleSecondPensAreEndedAfterTheirTimeout) {
     rig.advance(200);
     rig.report(4, 1, 1, 20010, 20000);
     EXPECT_EQ(rig.rec.count("PenSignal 4 2 3"), 1);
+}
+
+TEST(Dispatcher, ThreePensCloseTogetherBecomeARoverAndFarApartStayPens) {
+    {
+        Rig rig;
+        ASSERT_EQ(rig.connect(4, IR), 0);
+        for (int r = 0; r < 40; ++r) {
+            rig.report(4, 1, 1, 30000 - 100 * r, 30000);
+            rig.report(4, 2, 1, 31000 - 100 * r, 30500);
+            rig.report(4, 3, 1, 30500 - 100 * r, 31500);
+            rig.advance(5);
+        }
+        EXPECT_EQ(rig.pub.appState(), 8);
+        rig.pub.PenLeftBoard(4, 0, 0, 0);
+        EXPECT_EQ(rig.rec.count("Down"), 0);
+        EXPECT_EQ(rig.rec.count("PenSignal"), 0);
+        EXPECT_EQ(rig.rec.with("Shortcut"), std::vector<std::string>{"Shortcut 4 1"});
+    }
+    {
+        Rig rig;
+        rig.pub.settings().pressHoldRight = 0;
+        ASSERT_EQ(rig.connect(4, IR), 0);
+        for (int r = 0; r < 10; ++r) {
+            rig.report(4, 1, 1, 10000 + 50 * r, 10000);
+            rig.report(4, 2, 1, 30000 + 50 * r, 30000);
+            rig.report(4, 3, 1, 50000 + 50 * r, 50000);
+            rig.advance(5);
+        }
+        EXPECT_EQ(rig.pub.appState(), 3);
+        EXPECT_EQ(rig.rec.count("Down"), 1);
+        // The two held points of each second pen are replayed, then the rest follows.
+        EXPECT_EQ(rig.rec.count("PenSignal 4 2 1"), 10);
+        EXPECT_EQ(rig.rec.count("PenSignal 4 3 1"), 10);
+    }
+}
+
+TEST(Dispatcher, AnArBoardTurnsSmallContactsIntoARoverAfterFourReports) {
+    for (const auto& [size, downs] : {std::pair{10, 0}, std::pair{200, 1}}) {
+        Rig rig;
+        rig.pub.settings().threshold = 100;
+        rig.pub.settings().pressHoldRight = 0;
+        ASSERT_EQ(rig.connect(4, 2), 0);
+        for (int i = 0; i < 8; ++i) {
+            rig.report(4, 1, 1, 30000 - 400 * i, 30000, size);
+            rig.advance(5);
+        }
+        EXPECT_EQ(rig.rec.count("Down"), downs) << size;
+        EXPECT_EQ(rig.pub.appState(), downs ? 3 : 8) << size;
+    }
 }
 
 } // namespace
