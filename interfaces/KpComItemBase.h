@@ -224,16 +224,38 @@ public:
         const QPainterPath outline = m_matrix.map(*m_outlinePath);
         QPainterPathStroker stroker;
         stroker.setCurveThreshold(0.25);
+        qreal width = 1.0;
         if (auto render = facet<IKpRenderProperty>()) {
             QPen* pen = nullptr;
             render->GetDrawPen(&pen);
             if (pen) {
-                stroker.setWidth(pen->widthF() > 0 ? pen->widthF() : 1.0);
+                width = pen->widthF() > 0 ? pen->widthF() : 1.0;
                 stroker.setJoinStyle(pen->joinStyle());
                 stroker.setCapStyle(pen->capStyle());
             }
         }
-        const QPainterPath widened = stroker.createStroke(outline);
+        stroker.setWidth(width);
+        // Only the pieces of the outline near the region can meet it: the
+        // others are left out before widening, which keeps long strokes fast.
+        const QRectF near = region->boundingRect();
+        const qreal reach = width * 2 + 1;
+        QPainterPath pieces;
+        for (const QPolygonF& polygon : outline.toSubpathPolygons()) {
+            bool joined = false;
+            for (qsizetype i = 1; i < polygon.size(); ++i) {
+                const QRectF segment =
+                    QRectF(polygon[i - 1], polygon[i]).normalized().adjusted(-reach, -reach, reach, reach);
+                if (!segment.intersects(near)) {
+                    joined = false;
+                    continue;
+                }
+                if (!joined) pieces.moveTo(polygon[i - 1]);
+                pieces.lineTo(polygon[i]);
+                joined = true;
+            }
+        }
+        if (pieces.isEmpty()) return S_OK;
+        const QPainterPath widened = stroker.createStroke(pieces);
         if (region->intersects(widened)) *picked = VARIANT_TRUE;
         return S_OK;
     }

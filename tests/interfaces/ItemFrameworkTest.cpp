@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <cmath>
 
 namespace {
 
@@ -335,6 +338,35 @@ TEST(ItemFrameworkTest, PicksByRegionAlongTheWidenedOutline) {
     pick->PickByRegion(&region, &picked);
     EXPECT_EQ(picked, VARIANT_TRUE);
     EXPECT_EQ(pick->PickByRegion(nullptr, &picked), E_POINTER);
+}
+
+TEST(ItemFrameworkTest, PickingALongStrokeAgreesWithItsWholeWidenedOutline) {
+    auto item = CKpProbeItem::create();
+    QList<QPointF> points;
+    for (int i = 0; i < 500; ++i) points << QPointF(i * 2.0, 200 + 80 * std::sin(i * 0.05));
+    item->setPolylineOutline(points);
+    static_cast<IKpRenderProperty*>(item.get())->SetWidth(6);
+    static_cast<IKpTransform*>(item.get())->Rotate(500, 200, 0.3f, 0);
+    QPen* pen = nullptr;
+    static_cast<IKpRenderProperty*>(item.get())->GetDrawPen(&pen);
+    QPainterPathStroker stroker;
+    stroker.setWidth(6);
+    stroker.setJoinStyle(pen->joinStyle());
+    stroker.setCapStyle(pen->capStyle());
+    const QPainterPath whole = stroker.createStroke(item->m_matrix.map(*item->m_outlinePath));
+    int hits = 0, misses = 0;
+    for (int x = -50; x < 1100; x += 37)
+        for (int y = -100; y < 500; y += 23) {
+            QPainterPath region;
+            region.addEllipse(QRectF(x, y, 9, 9));
+            VARIANT_BOOL picked = VARIANT_FALSE;
+            static_cast<IKpPickOperation*>(item.get())->PickByRegion(&region, &picked);
+            const bool expected = region.intersects(whole);
+            ASSERT_EQ(picked != VARIANT_FALSE, expected) << x << "," << y;
+            (expected ? hits : misses)++;
+        }
+    EXPECT_GT(hits, 10);
+    EXPECT_GT(misses, 100);
 }
 
 TEST(ItemFrameworkTest, PropertyCategoriesAndBrowsing) {
