@@ -18,13 +18,24 @@ const QString& emptyText() {
 
 bool isInterface(VARTYPE vt) { return vt == VT_UNKNOWN || vt == VT_DISPATCH; }
 
+bool isElementType(VARTYPE vt) {
+    switch (vt) {
+    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BSTR: case VT_DISPATCH:
+    case VT_ERROR: case VT_BOOL: case VT_VARIANT: case VT_UNKNOWN: case VT_DECIMAL: case VT_I1: case VT_UI1:
+    case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Value types a variant can hold or be converted to (without VT_BYREF).
 bool isValueType(VARTYPE vt) {
+    if (vt & VT_ARRAY) return (vt & ~VT_ARRAY) == (vt & VT_TYPEMASK) && isElementType(vt & VT_TYPEMASK);
     switch (vt) {
     case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE:
     case VT_BSTR: case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_UNKNOWN: case VT_DECIMAL: case VT_I1:
     case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
-    case VT_ARRAY | VT_UI1: case VT_ARRAY | VT_VARIANT: case VT_ARRAY | VT_BSTR:
         return true;
     default:
         return false;
@@ -369,6 +380,35 @@ KpVariant KpVariant::fromBool(VARIANT_BOOL x) { return KpVariant(x != VARIANT_FA
 KpVariant KpVariant::fromError(HRESULT x) { KpVariant v; v.vt_ = VT_ERROR; v.num_.scode = x; return v; }
 KpVariant KpVariant::missing() { return fromError(DISP_E_PARAMNOTFOUND); }
 
+KpVariant KpVariant::fromArray(VARTYPE elementType, const QList<KpVariant>& elements, HRESULT* hr) {
+    if (hr) *hr = S_OK;
+    if (!isElementType(elementType)) {
+        if (hr) *hr = DISP_E_BADVARTYPE;
+        return KpVariant();
+    }
+    if (elementType == VT_VARIANT) return KpVariant(elements);
+    QList<KpVariant> converted;
+    converted.reserve(elements.size());
+    for (const KpVariant& e : elements) {
+        KpVariant c;
+        HRESULT r = e.changeType(elementType, &c);
+        if (FAILED(r)) {
+            if (hr) *hr = r;
+            return KpVariant();
+        }
+        converted.append(std::move(c));
+    }
+    KpVariant v;
+    if (elementType == VT_UI1) {
+        v.bytes_.reserve(converted.size());
+        for (const KpVariant& c : converted) v.bytes_.append(char(c.ui1()));
+    } else {
+        v.list_ = std::move(converted);
+    }
+    v.vt_ = VARTYPE(VT_ARRAY | elementType);
+    return v;
+}
+
 KpVariant KpVariant::byRef(VARTYPE vt, void* storage) {
     KpVariant v;
     if (!storage || (!isValueType(vt) && vt != VT_VARIANT)) return v;
@@ -388,6 +428,17 @@ const QByteArray& KpVariant::bytes() const {
 const QList<KpVariant>& KpVariant::variants() const {
     static const QList<KpVariant> none;
     return vt_ == (VT_ARRAY | VT_VARIANT) ? list_ : none;
+}
+
+QList<KpVariant> KpVariant::arrayElements() const {
+    if (!isArray() || isByRef()) return {};
+    if (vt_ == (VT_ARRAY | VT_UI1)) {
+        QList<KpVariant> out;
+        out.reserve(bytes_.size());
+        for (char c : bytes_) out.append(fromUI1(uint8_t(c)));
+        return out;
+    }
+    return list_;
 }
 
 QStringList KpVariant::texts() const {
@@ -427,7 +478,9 @@ KpVariant KpVariant::dereferenced() const {
     case VT_ARRAY | VT_UI1: return KpVariant(*static_cast<QByteArray*>(p));
     case VT_ARRAY | VT_VARIANT: return KpVariant(*static_cast<QList<KpVariant>*>(p));
     case VT_ARRAY | VT_BSTR: return KpVariant(*static_cast<QStringList*>(p));
-    default: return KpVariant();
+    default:
+        if (vt_ & VT_ARRAY) return fromArray(VARTYPE(vt_ & VT_TYPEMASK), *static_cast<QList<KpVariant>*>(p));
+        return KpVariant();
     }
 }
 
@@ -473,7 +526,10 @@ HRESULT KpVariant::assignThroughRef(const KpVariant& value) const {
     case VT_ARRAY | VT_UI1: *static_cast<QByteArray*>(p) = v.bytes(); break;
     case VT_ARRAY | VT_VARIANT: *static_cast<QList<KpVariant>*>(p) = v.variants(); break;
     case VT_ARRAY | VT_BSTR: *static_cast<QStringList*>(p) = v.texts(); break;
-    default: return DISP_E_BADVARTYPE;
+    default:
+        if (!(target & VT_ARRAY)) return DISP_E_BADVARTYPE;
+        *static_cast<QList<KpVariant>*>(p) = v.arrayElements();
+        break;
     }
     return S_OK;
 }
@@ -703,8 +759,7 @@ bool KpVariant::operator==(const KpVariant& o) const {
     case VT_BSTR: return str_ == o.str_;
     case VT_UNKNOWN: case VT_DISPATCH: return num_.unk == o.num_.unk;
     case VT_ARRAY | VT_UI1: return bytes_ == o.bytes_;
-    case VT_ARRAY | VT_VARIANT: case VT_ARRAY | VT_BSTR: return list_ == o.list_;
-    default: return false;
+    default: return isArray() && list_ == o.list_;
     }
 }
 

@@ -2,8 +2,9 @@
 //
 // A BSTR is a QString; interface pointers (VT_UNKNOWN, VT_DISPATCH) hold one
 // reference, taken on copy and dropped on destruction; arrays are
-// one-dimensional with lower bound 0 and come as VT_ARRAY|VT_UI1 (bytes, a
-// QByteArray), VT_ARRAY|VT_VARIANT (a list of variants) or VT_ARRAY|VT_BSTR.
+// one-dimensional with lower bound 0: VT_ARRAY|VT_UI1 holds bytes (a
+// QByteArray), every other VT_ARRAY|type a list of elements of that type
+// (VT_ARRAY|VT_VARIANT a list of any variants).
 // VT_BYREF variants point at storage of the given type that the caller owns.
 // Texts made from numbers and numbers read from texts never depend on the
 // process locale (full stop as decimal point).
@@ -117,11 +118,15 @@ public:
     static KpVariant fromDecimal(DECIMAL v);
     static KpVariant fromBool(VARIANT_BOOL v); // any non-zero value is stored as VARIANT_TRUE
     static KpVariant fromError(HRESULT scode);
+    // VT_ARRAY|elementType with the elements converted to elementType; an
+    // empty variant (and the conversion's result in hr) when one does not convert.
+    static KpVariant fromArray(VARTYPE elementType, const QList<KpVariant>& elements, HRESULT* hr = nullptr);
     // An omitted argument: VT_ERROR with DISP_E_PARAMNOTFOUND.
     static KpVariant missing();
     // Points at the caller's storage of type vt (without VT_BYREF); for
     // VT_VARIANT the storage is a KpVariant, for VT_BSTR a QString, for
-    // VT_UNKNOWN/VT_DISPATCH an interface pointer variable.
+    // VT_UNKNOWN/VT_DISPATCH an interface pointer variable, for arrays a
+    // QByteArray (VT_UI1), a QStringList (VT_BSTR) or a QList<KpVariant>.
     static KpVariant byRef(VARTYPE vt, void* storage);
 
     VARTYPE vt() const { return vt_; }
@@ -156,6 +161,7 @@ public:
     const QByteArray& bytes() const;           // VT_ARRAY | VT_UI1
     const QList<KpVariant>& variants() const;  // VT_ARRAY | VT_VARIANT
     QStringList texts() const;                 // VT_ARRAY | VT_BSTR
+    QList<KpVariant> arrayElements() const;    // any array, bytes as VT_UI1 elements
     void* byRefStorage() const { return isByRef() ? num_.ptr : nullptr; }
 
     // The value a VT_BYREF variant points at, as a variant of its own; any
@@ -210,7 +216,7 @@ private:
     DECIMAL dec_{};
     QString str_;                 // VT_BSTR
     QByteArray bytes_;            // VT_ARRAY | VT_UI1
-    QList<KpVariant> list_;       // VT_ARRAY | VT_VARIANT, VT_ARRAY | VT_BSTR (as VT_BSTR elements)
+    QList<KpVariant> list_;       // the elements of every other array type
 };
 
 // The automation name of the type.

@@ -76,6 +76,36 @@ TEST(KpVariant, HoldsBytesTextsAndVariantLists) {
     EXPECT_EQ(converted.bytes(), bytes);
 }
 
+TEST(KpVariant, ArraysOfAnyElementTypeConvertTheirElements) {
+    HRESULT hr = E_FAIL;
+    KpVariant ints = KpVariant::fromArray(VT_I4, {KpVariant(QStringLiteral("1")), KpVariant(2.5), KpVariant(3.5)}, &hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(ints.vt(), VT_ARRAY | VT_I4);
+    EXPECT_EQ(ints.arrayElements(), (QList<KpVariant>{KpVariant(int32_t(1)), KpVariant(int32_t(2)), KpVariant(int32_t(4))}));
+    EXPECT_TRUE(ints.variants().isEmpty()) << "not an array of variants";
+
+    EXPECT_TRUE(KpVariant::fromArray(VT_I2, {KpVariant(int32_t(1)), KpVariant(int32_t(70000))}, &hr).isEmpty());
+    EXPECT_EQ(hr, DISP_E_OVERFLOW);
+    EXPECT_TRUE(KpVariant::fromArray(VT_NULL, {}, &hr).isEmpty());
+    EXPECT_EQ(hr, DISP_E_BADVARTYPE);
+
+    // Byte arrays are the same whichever way they are made.
+    KpVariant bytes = KpVariant::fromArray(VT_UI1, {KpVariant(int32_t(1)), KpVariant(int32_t(255))});
+    EXPECT_EQ(bytes, KpVariant(QByteArray("\x01\xFF", 2)));
+    EXPECT_EQ(bytes.arrayElements(), (QList<KpVariant>{KpVariant::fromUI1(1), KpVariant::fromUI1(255)}));
+
+    // Texts as an array of BSTR elements.
+    EXPECT_EQ(KpVariant::fromArray(VT_BSTR, {KpVariant(int32_t(4))}).texts(), QStringList{QStringLiteral("4")});
+
+    // An array by reference.
+    QList<KpVariant> storage{KpVariant(int32_t(9))};
+    KpVariant ref = KpVariant::byRef(VT_ARRAY | VT_I4, &storage);
+    EXPECT_EQ(ref.dereferenced(), KpVariant::fromArray(VT_I4, {KpVariant(int32_t(9))}));
+    EXPECT_EQ(ref.assignThroughRef(ints), S_OK);
+    EXPECT_EQ(storage.size(), 3);
+    EXPECT_EQ(ref.assignThroughRef(bytes), DISP_E_TYPEMISMATCH) << "arrays keep their element type";
+}
+
 TEST(KpVariant, ByReferenceReadsAndWritesTheCallersStorage) {
     int32_t number = 41;
     KpVariant ref = KpVariant::byRef(VT_I4, &number);
