@@ -33,8 +33,10 @@ void Pub::PubInit() {
             m_set.supportOEMSoftware, m_pool.settings().hotkeyFlag);
     if (m_set.portable == 1)
         m_set.enableMT = 0;
-    for (int q = 0; q < KP_POOL_SLOTS; ++q)
+    for (int q = 0; q < KP_POOL_SLOTS; ++q) {
         resetSlotPens(q);
+        m_pool.ConInfo[q].calibrateWriteRequest = 0;
+    }
     for (auto& row : m_mtOfPen)
         for (int& id : row)
             id = 0;
@@ -59,8 +61,9 @@ void Pub::PubInit() {
                 PUB_LOG(6, "Seq %d, (%s) has Cal Info!", i, st->autoSerial(i));
         }
     }
-    PUB_LOG(6, "g_nDualMode=%d, g_nTotalConnectNum=%d", m_pool.settings().dualMode,
-            m_pool.settings().dualMode == 3 ? 2 : m_set.totalConnect);
+    if (m_pool.settings().dualMode == 3)
+        m_set.totalConnect = 2; // two boards side by side are expected
+    PUB_LOG(6, "g_nDualMode=%d, g_nTotalConnectNum=%d", m_pool.settings().dualMode, m_set.totalConnect);
 }
 
 int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const FREQINFO& freq) {
@@ -337,6 +340,7 @@ void Pub::SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int p
 }
 
 int Pub::SetScreenParm(int comNo, int width, int height, int startX, int startY) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     const int seq = m_pool.GetSeq(comNo);
     if (seq < 0)
         return -1;

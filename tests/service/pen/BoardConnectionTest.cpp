@@ -257,6 +257,35 @@ TEST(BoardConnection, HotkeySettingsReplaceOrRemoveTheBoardsLayout) {
     EXPECT_EQ(rig.pub.pool().HotInfo[rig.pub.GetSeq(2)].nHasLeftKey, 0);
 }
 
+TEST(BoardConnection, TwoBoardsSideBySideCalibrateTogetherAndTheFirstOneHeardIsSaved) {
+    Rig rig;
+    rig.pub.pool().settings().dualMode = 3;
+    rig.store.rightSN = "RIGHTBOARD000001";
+    ASSERT_EQ(rig.pub.BoardConnected(board(1, 1, "LEFTBOARD0000001"), HOTKEYINFO{}, FREQINFO{}), 0);
+    ASSERT_EQ(rig.pub.BoardConnected(board(2, 1, "RIGHTBOARD000001"), HOTKEYINFO{}, FREQINFO{}), 0);
+    EXPECT_EQ(rig.pub.pool().ConInfo[1].mapType, 2);
+    EXPECT_EQ(rig.pub.pool().ConInfo[0].mapType, 0);
+    ASSERT_EQ(rig.pub.StartCalibrate(2), 0);
+    EXPECT_EQ(rig.pub.pool().GetComStatus(0), COMSTATUS_CALIBRATE);
+    EXPECT_EQ(rig.pub.pool().GetComStatus(1), COMSTATUS_CALIBRATE);
+    rig.report(2, 1, 1, 4000, 5000);
+    rig.report(1, 1, 1, 6000, 7000); // the other board is not heard during this calibration
+    EXPECT_EQ(rig.rec.with("CalPoint"), std::vector<std::string>{"CalPoint 1 4000 5000"});
+    POINT p[KP_CAL_POINTS];
+    gridPoints(p);
+    rig.pub.SaveCalibrateParm(1, KP_CAL_POINTS, p, 2);
+    EXPECT_EQ(rig.pub.pool().CalInfo[1].IsCalibrateOK, 1);
+    EXPECT_EQ(rig.pub.pool().CalInfo[0].IsCalibrateOK, 0);
+    rig.pub.EndCalibrate(2);
+    EXPECT_EQ(rig.pub.pool().GetComStatus(0), COMSTATUS_NORMAL);
+    EXPECT_EQ(rig.pub.pool().GetComStatus(1), COMSTATUS_NORMAL);
+    POINT abs{};
+    EXPECT_EQ(rig.pub.MapWBToAbsulate(2, 1, 1, 32768, 32768, &abs), -2);
+    rig.advance(2100);
+    ASSERT_EQ(rig.pub.MapWBToAbsulate(2, 1, 1, 32768, 32768, &abs), 0);
+    EXPECT_EQ(abs.x, 32767 / 2 + 32767); // the right half of the screen
+}
+
 TEST(BoardConnection, StartAtLogOnIsSetAndClearedInTheMachinesRunKey) {
     kptest::TempRoot root;
     const QString run = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
