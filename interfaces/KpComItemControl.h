@@ -16,6 +16,20 @@
 // Own... entries are the class's own facets, answered before the framework's
 // (the first of them is the object's identity). The class is created as
 // kp::ComObject objects are (CreateInstance, create) and can be aggregated.
+//
+// Notes for item classes:
+// - Own attributes: override ItemToXmlElement / ItemFromXmlElement (of
+//   CKpComItemBase) and call SaveItemAttributes / LoadItemAttributes first.
+//   IKpStorage's ToXmlElement and FromXmlElement are final, because the
+//   action settings have operations of the same name and signature.
+// - Files an item refers to: add IKpAttachFileInfoImpl<T> to Own... and
+//   give AttachFileCount(), AttachFile(index, path) and
+//   SetAttachFileLocation(index, folder, name).
+// - Own dispatch properties: define `static const kp::DispatchTable<T>&
+//   dispatchTable()` that starts with AddItemProperties(table) and adds the
+//   class's DISPIDs after it.
+// - Render property: IKpRenderPropertyImpl<T, false> copies every value of
+//   another property but the pen type and the pen texture, as items do.
 #pragma once
 
 #include "interfaces/IKpActionSettingsImpl.h"

@@ -172,6 +172,36 @@ TEST_F(RenderPropertyTest, SaveDefaultInformationWritesTheAttributeSetOfEachBrus
     }
 }
 
+TEST_F(RenderPropertyTest, OnlyTheDefaultInformationBitChangesWhatIsWritten) {
+    p.SetDrawColor(0xFF00FF00);
+    p.SetDashStyle(1);
+    QString plain;
+    p.RenderPropertyToString(saveBaseInformation, &plain);
+    const SaveFileOption options[] = {SaveFileOption(0),      saveBaseInformation,    savePasteInformation,
+                                      saveAttachInformation,  saveNetworkInformation, saveDPBInformation,
+                                      saveAutoSaveProcess,    SaveFileOption(63)};
+    for (SaveFileOption option : options) {
+        SCOPED_TRACE(int(option));
+        QString text;
+        p.RenderPropertyToString(option, &text);
+        EXPECT_EQ(text, plain);
+        QString all;
+        p.RenderPropertyToString(option | saveDefaultInformation, &all);
+        kp::xml::Document d;
+        ASSERT_TRUE(d.loadXml(all).ok());
+        EXPECT_EQ(d.documentElement().attributeCount(), 11);
+        // Whatever was written reads back to the same property.
+        for (const QString& form : {text, all}) {
+            RenderProbe back;
+            back.RenderPropertyFromString(form, loadBaseInformation);
+            QString again;
+            back.RenderPropertyToString(saveBaseInformation, &again);
+            EXPECT_EQ(again, plain);
+        }
+    }
+    EXPECT_EQ(plain, QStringLiteral("<RenderProperty DrawColor=\"255,0,255,0,\" DashStyle=\"1\"/>"));
+}
+
 TEST_F(RenderPropertyTest, WritesOnlyChangedAttributesInTableOrder) {
     p.SetFillTexture(root.file("missing.png"));  // brush type 2
     p.SetEndCap(3);
