@@ -1,0 +1,198 @@
+// Command files: an XML document with the root "CommandPump" and its
+// "LocalCommands" batches of "Command" elements, written from the command
+// history and read back into it. Files without "Tev-Version" are in the old
+// format: older command names are mapped and execute types renumbered.
+#include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandsBuffer.h"
+
+#include "helpers/KpHelperString.h"
+#include "helpers/KpHelperXml.h"
+
+#include <QSet>
+
+#include <limits>
+
+namespace {
+
+const QString kRoot = QStringLiteral("CommandPump");
+const QString kLocal = QStringLiteral("LocalCommands");
+const QString kCommand = QStringLiteral("Command");
+constexpr int32_t kVersion = 5;
+
+// A non-negative 32-bit count in an attribute; absent reads 0; false when the
+// text is not such a number.
+bool readCount(const kp::xml::Element& element, const QString& name, int64_t limit, int64_t& value) {
+    value = 0;
+    const std::optional<QString> text = element.attribute(name);
+    if (!text) return true;
+    bool ok = false;
+    const qlonglong v = text->trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > limit) return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+HRESULT CKpCommandsBuffer::SaveCommandPump(const QString& path, SaveFileOption option,
+                                           const QList<QList<IKpCommand*>>& lists) const {
+    kp::xml::Document document;
+    const kp::xml::Element root = document.createElement(kRoot);
+    root.setAttributeInt32(QStringLiteral("Tev-Version"), kVersion);
+    KpHelperXml::SetAttrInt64(root, QStringLiteral("StartTime"), m_startTime);
+    document.setDocumentElement(root);
+    kp::xml::Element local = document.createElement(kLocal);
+    KpHelperXml::SetAttrInt(local, QStringLiteral("BatchNumber"), m_local.BatchNumber(), 0);
+    local = document.documentElement().appendChild(local);
+    for (const QList<IKpCommand*>& list : lists) {
+        for (IKpCommand* command : list) {
+            if (!command) continue;
+            const kp::xml::Element element = local.appendChildElement(kCommand);
+            command->ToXmlElement(document, element, option);
+        }
+    }
+    const kp::xml::Result saved = document.saveFile(path);
+    if (!saved) {
+        qCWarning(lcKpCommands) << "command file" << path << "not written:" << saved.message;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+QList<IKpCommand*> CKpCommandsBuffer::RecordedCommands() const {
+    const QList<IKpCommand*>& history = m_local.Items();
+    const qsizetype from = qBound<qsizetype>(0, m_startMark, history.size());
+    return history.mid(from);
+}
+
+HRESULT CKpCommandsBuffer::LoadCommandPump(const QString& path, KpCommandLoadReport* report) {
+    KpCommandLoadReport local;
+    KpCommandLoadReport& out = report ? *report : local;
+    kp::xml::Result loaded;
+    const kp::xml::Document document = kp::xml::Document::fromFile(path, &loaded);
+    if (!loaded) {
+        out.errors << QStringLiteral("the command file %1 does not load: %2").arg(path, loaded.message);
+        qCWarning(lcKpCommands) << out.errors.last();
+        return E_FAIL;
+    }
+    const kp::xml::Element root = document.documentElement();
+    if (root.tagName() != kRoot) {
+        out.errors << QStringLiteral("the file %1 is not a command file (root %2)").arg(path, root.tagName());
+        qCWarning(lcKpCommands) << out.errors.last();
+        return E_FAIL;
+    }
+
+    m_oldFormat = KpHelperXml::GetAttrInt(root, QStringLiteral("Tev-Version"), 0) == 0;
+    KpHelperXml::GetAttrInt64(root, QStringLiteral("StartTime"), m_startTime);
+    if (m_oldFormat) {
+        int64_t mark = 0;
+        if (!readCount(root, QStringLiteral("StartMark"), std::numeric_limits<int32_t>::max(), mark))
+            out.errors << QStringLiteral("StartMark is not a count; 0 is used");
+        m_startMark = qsizetype(mark);
+        if (!readCount(root, QStringLiteral("StopMark"), std::numeric_limits<int32_t>::max(), mark))
+            out.errors << QStringLiteral("StopMark is not a count; 0 is used");
+        m_stopMark = qsizetype(mark);
+    }
+    const LoadFileOption option = m_oldFormat ? (loadBaseInformation | loadOldDpbInformation)
+                                              : (loadBaseInformation | loadDPBInformation);
+    const int refusedBefore = out.refused;
+    const qsizetype errorsBefore = out.errors.size();
+    for (kp::xml::Element batch = root.firstChildElement(kLocal); batch; batch = batch.nextSiblingElement(kLocal))
+        LoadLocalCommands(batch, document, option, out);
+    return out.refused > refusedBefore || out.errors.size() > errorsBefore ? S_FALSE : S_OK;
+}
+
+HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, const kp::xml::Document& document,
+                                             LoadFileOption option, KpCommandLoadReport& report) {
+    // The local batch number becomes the stored one plus 1. It never goes
+    // back (a later run must not join an earlier batch) and a number that
+    // cannot be increased is refused.
+    int64_t stored = 0;
+    if (readCount(element, QStringLiteral("BatchNumber"), std::numeric_limits<int32_t>::max() - 1, stored)) {
+        m_local.SetBatchNumber(std::max(m_local.BatchNumber(), int32_t(stored + 1)));
+    } else {
+        report.errors << QStringLiteral("BatchNumber \"%1\" refused; the batch number stays %2")
+                             .arg(element.attributeOr(QStringLiteral("BatchNumber"), QString()))
+                             .arg(m_local.BatchNumber());
+        qCWarning(lcKpCommands) << report.errors.last();
+    }
+
+    // NetIDs met so far, so a command written twice (once per slide it
+    // concerns) enters the history once.
+    QSet<uint64_t> known;
+    for (IKpCommand* command : m_local.Items()) {
+        uint64_t id = 0;
+        command->get_NetID(&id);
+        if (id) known.insert(id);
+    }
+
+    const bool oldFormat = int32_t(option) & loadOldDpbInformation;
+    HRESULT result = S_OK;
+    int position = 0;
+    for (kp::xml::Element child = element.firstChild(); child; child = child.nextSibling()) {
+        if (!child.isElement() || child.tagName() != kCommand) continue;
+        ++position;
+        auto refuse = [&](const QString& why) {
+            ++report.refused;
+            report.errors << QStringLiteral("command %1 refused: %2").arg(position).arg(why);
+            qCWarning(lcKpCommands) << report.errors.last();
+            result = S_FALSE;
+        };
+        QString name = KpHelperXml::GetAttrText(child, QStringLiteral("Name"));
+        if (name.isEmpty()) {
+            refuse(QStringLiteral("it has no \"Name\""));
+            continue;
+        }
+        if (oldFormat) name = MapOldName(name);
+        kp::ComPtr<IKpCommand> command;
+        IKpDocumentServices* services = kp::commands::servicesOf(m_presentation);
+        const HRESULT made = services ? services->CreateCommandByName(name, command.put())
+                                      : CreateCommandByName(name, command.put());
+        if (FAILED(made) || !command) {
+            refuse(QStringLiteral("no command is made by the name \"%1\"").arg(name));
+            continue;
+        }
+        const HRESULT read = command->FromXmlElement(document, child, option);
+        if (FAILED(read)) {
+            refuse(QStringLiteral("\"%1\" does not read (0x%2)").arg(name).arg(uint32_t(read), 8, 16, QLatin1Char('0')));
+            continue;
+        }
+        if (oldFormat) {
+            const QString type = child.attributeOr(QStringLiteral("ExecuteType"), QString());
+            if (type == QLatin1String("2")) command->put_ExecuteType(cmdExecuteUndo);
+            else if (type == QLatin1String("3")) command->put_ExecuteType(cmdExecuteRedo);
+        }
+        uint64_t netId = 0;
+        command->get_NetID(&netId);
+        if (netId && known.contains(netId)) {
+            refuse(QStringLiteral("\"%1\" repeats the command %2").arg(name).arg(netId));
+            continue;
+        }
+        if (netId) known.insert(netId);
+        m_local.Add(command.detach());  // the history owns the reference
+        ++report.loaded;
+    }
+    return result;
+}
+
+void CKpCommandsBuffer::CollectSlideCommands(LONG first, LONG last, bool forSaving,
+                                             QList<QList<IKpCommand*>>& lists) const {
+    kp::ComPtr<IKpSlides> slides = kp::commands::slidesOf(m_presentation);
+    if (!slides) return;
+    LONG count = 0;
+    slides->get_SlideCount(&count);
+    if (count <= 0 || last >= count || first < 0) return;
+    for (LONG index = first; index <= last; ++index) {
+        kp::ComPtr<IKpSlide> slide;
+        uint64_t slideNetId = 0;
+        if (FAILED(slides->get_Slide(index, slide.put())) || !slide || FAILED(slide->get_NetID(&slideNetId))) break;
+        QList<IKpCommand*> list;
+        for (IKpCommand* command : m_local.Items()) {
+            LONG need = 0;
+            if (forSaving) command->IsNeedToSaveCommands(slideNetId, &need);
+            else command->IsNeedSlideCommands(slideNetId, &need);
+            if (need && !list.contains(command)) list.append(command);
+        }
+        lists.append(list);
+    }
+}

@@ -1,0 +1,253 @@
+#include "canvas/commands/KpCommandsBuffer.h"
+
+#include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandItemCreate.h"
+#include "canvas/commands/KpCommandItemDataUpdate.h"
+#include "helpers/KpHelperSystem.h"
+
+#include <cstdlib>
+
+// --- lists ----------------------------------------------------------------------------------
+
+void CKpCommands::Add(IKpCommand* command) { m_list.append(command); }
+
+void CKpCommands::Clear(bool release) {
+    if (release) {
+        // Taken out first, so a command released here never sees the list holding it.
+        const QList<IKpCommand*> list = std::exchange(m_list, {});
+        for (IKpCommand* command : list)
+            if (command) command->Release();
+    }
+    m_list.clear();
+}
+
+CKpCommandsLocal::~CKpCommandsLocal() {
+    m_undo.Clear(false);
+    m_redo.Clear(false);
+    Clear(true);
+}
+
+// --- the buffer -------------------------------------------------------------------------------
+
+CKpCommandsBuffer::CKpCommandsBuffer(IKpPresentation* presentation)
+    : CKpCommands(presentation), m_local(presentation), m_publish(presentation), m_net(presentation) {}
+
+CKpCommandsBuffer::~CKpCommandsBuffer() {
+    m_publish.StopTimer();
+    m_net.Clear(false);
+}
+
+HRESULT CKpCommandsBuffer::AddCommand(IKpCommand* command) {
+    if (!command) return S_OK;
+    uint64_t waitTime = 0;
+    command->get_WaitTime(&waitTime);
+    if (waitTime != 0) return S_OK;  // neither performed nor filed
+
+    VARIANT_BOOL net = VARIANT_FALSE;
+    uint64_t startTime = 0;
+    command->get_NetCommand(&net);
+    command->get_StartTime(&startTime);
+    if (net || startTime == 0) command->put_StartTime(KpHelperSystem::GetTimeNanoseconds());
+    if (!net) command->put_NetID(KpHelperSystem::GetTimeNanoseconds());  // a received command keeps its NetID
+
+    command->Execute(cmdExecuteAsOwn);
+
+    uint64_t endTime = 0;
+    command->get_EndTime(&endTime);
+    if (net || endTime == 0) command->put_EndTime(KpHelperSystem::GetTimeNanoseconds());
+    command->put_CommandBatchNumber(m_local.BatchNumber());
+
+    if (!net && m_presentation && isPublished(command)) {
+        VARIANT_BOOL sink = VARIANT_FALSE;
+        if (IKpDocumentServices* services = kp::commands::servicesOf(m_presentation)) services->HasNetworkSink(&sink);
+        if (sink) {
+            if (!m_publish.IsTimerRunning()) m_publish.StartTimer();
+            IKpCommand* copy = nullptr;
+            if (SUCCEEDED(command->GetPublishCommand(&copy)) && copy) {
+                copy->put_NetCommand(1);
+                m_publish.Add(copy);  // the list holds the copy's one reference
+            }
+        } else if (m_publish.IsTimerRunning()) {
+            m_publish.StopTimer();
+        }
+    }
+
+    CommandExecuteType type = cmdExecuteYes;
+    command->get_ExecuteType(&type);
+    if (type == cmdExecuteNot) command->put_ExecuteType(cmdExecuteYes);
+
+    command->AddRef();  // the history's reference
+    m_local.Add(command);
+    m_local.RedoList().Clear(false);
+    m_local.UndoList().Add(command);
+    return S_OK;
+}
+
+bool CKpCommandsBuffer::isPublished(IKpCommand* command) const {
+    QString name;
+    command->get_Name(&name);
+    if (name.compare(QLatin1String("Slide_Create"), Qt::CaseInsensitive) != 0) return true;
+    // The slide type travels in the command's own attribute "SlideType".
+    QString text;
+    command->ToString(saveBaseInformation, &text);
+    const kp::xml::Document document = kp::xml::Document::fromXml(text);
+    const QString type = document.documentElement().attributeOr(QStringLiteral("SlideType"), QStringLiteral("Normal"));
+    return type.compare(QLatin1String("Transparent"), Qt::CaseInsensitive) != 0 &&
+           type.compare(QLatin1String("Transparent_PPT"), Qt::CaseInsensitive) != 0;
+}
+
+void CKpCommandsBuffer::recordCopy(IKpCommand* command, uint64_t t0, CommandExecuteType type) {
+    IKpCommand* copy = nullptr;
+    command->GetCopyCommand(&copy);
+    if (!copy) return;
+    uint64_t target = 0;
+    command->get_TargetNetID(&target);
+    copy->put_StartTime(t0);
+    copy->put_NetID(KpHelperSystem::GetTimeNanoseconds());
+    copy->put_TargetNetID(target);
+    copy->put_ExecuteType(type);
+    copy->put_CommandBatchNumber(m_local.BatchNumber());
+    char* attach = nullptr;
+    copy->get_AttachInfo(&attach);
+    if (attach) {
+        copy->put_AttachInfo(nullptr);
+        std::free(attach);
+    }
+    copy->put_EndTime(KpHelperSystem::GetTimeNanoseconds());
+    m_local.Add(copy);  // the history owns the copy's one reference
+}
+
+HRESULT CKpCommandsBuffer::UndoCommand() {
+    if (m_local.UndoList().IsEmpty()) return S_OK;
+    const uint64_t t0 = KpHelperSystem::GetTimeNanoseconds();
+    IKpCommand* command = m_local.UndoList().TakeLast();
+    command->Undo();
+    m_local.RedoList().Add(command);
+    recordCopy(command, t0, cmdExecuteUndo);
+    return S_OK;
+}
+
+HRESULT CKpCommandsBuffer::RedoCommand() {
+    if (m_local.RedoList().IsEmpty()) return S_OK;
+    const uint64_t t0 = KpHelperSystem::GetTimeNanoseconds();
+    IKpCommand* command = m_local.RedoList().TakeLast();
+    command->Redo();
+    m_local.UndoList().Add(command);
+    recordCopy(command, t0, cmdExecuteRedo);
+    return S_OK;
+}
+
+HRESULT CKpCommandsBuffer::IsUndoCommand(VARIANT_BOOL* can) const {
+    if (!can) return E_POINTER;
+    *can = m_local.UndoList().IsEmpty() ? VARIANT_FALSE : VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CKpCommandsBuffer::IsRedoCommand(VARIANT_BOOL* can) const {
+    if (!can) return E_POINTER;
+    *can = m_local.RedoList().IsEmpty() ? VARIANT_FALSE : VARIANT_TRUE;
+    return S_OK;
+}
+
+// --- the factory ------------------------------------------------------------------------------
+
+namespace {
+
+template <class C>
+HRESULT make(IKpPresentation* presentation, IKpCommand** out) {
+    C* command = nullptr;
+    const HRESULT hr = C::Create(presentation, &command);
+    if (FAILED(hr)) return hr;
+    *out = command;
+    return S_OK;
+}
+
+using Maker = HRESULT (*)(IKpPresentation*, IKpCommand**);
+
+struct FactoryRow {
+    const char16_t* name;
+    Maker maker;  // null: the command's class is not part of this build
+};
+
+// Compared in this order, exactly and with regard to case.
+const FactoryRow kFactory[] = {
+    {u"Item_Create", &make<CKpCommandItemCreate>},
+    {u"Slide_Change_Show", nullptr},
+    {u"Slide_Change_BackFile", nullptr},
+    {u"Slides_Change_Color", nullptr},
+    {u"Slide_Change_Pos", nullptr},
+    {u"Slide_Create", nullptr},
+    {u"Slide_Paste", nullptr},
+    {u"Slide_Translate", nullptr},
+    {u"Slide_Translate_And_Scale", nullptr},
+    {u"Slides_Delete", nullptr},
+    {u"ItemRange_Mirror", nullptr},
+    {u"ItemsProperty_Change", nullptr},
+    {u"SlidesProperty_Change", nullptr},
+    {u"Template_DataUpdate", nullptr},
+    {u"ItemRange_Delete", nullptr},
+    {u"Item_Flip", nullptr},
+    {u"Item_Rotate", nullptr},
+    {u"Item_Scale", nullptr},
+    {u"Item_Translate", nullptr},
+    {u"ItemRange_Group", nullptr},
+    {u"Item_Ungroup", nullptr},
+    {u"Item_Adjust", nullptr},
+    {u"Slide_Scale", nullptr},
+    {u"Item_Translate_And_Clone", nullptr},
+    {u"Item_Change_Pos", nullptr},
+    {u"Item_Pixel_Delete", nullptr},
+    {u"Item_Clone", nullptr},
+    {u"Item_Paste", nullptr},
+    {u"Item_DataUpdate", &make<CKpCommandItemDataUpdate>},
+    {u"InsertQuestion_NewSlide", nullptr},
+    {u"InsertQuestion_CurrentSlide", nullptr},
+};
+
+struct OldName {
+    const char16_t* stored;
+    const char16_t* readAs;
+};
+const OldName kOldNames[] = {
+    {u"Slide_Change_Color", u"Slides_Change_Color"},
+    {u"Item_Delete", u"ItemRange_Delete"},
+    {u"Item_Translate", u"Item_Translate_And_Clone"},
+    {u"Recognized_Item", u"Item_Recognize"},
+    {u"Slide_Delete", u"Slides_Delete"},
+};
+
+} // namespace
+
+const QStringList& CKpCommandsBuffer::FactoryNames() {
+    static const QStringList names = [] {
+        QStringList list;
+        for (const FactoryRow& row : kFactory) list << QString::fromUtf16(row.name);
+        return list;
+    }();
+    return names;
+}
+
+QString CKpCommandsBuffer::MapOldName(const QString& storedName) {
+    for (const OldName& row : kOldNames)
+        if (storedName == QStringView(row.stored)) return QString::fromUtf16(row.readAs);
+    return storedName;
+}
+
+HRESULT CKpCommandsBuffer::CreateCommandByName(const QString& name, IKpCommand** command) const {
+    if (!command) return E_POINTER;
+    *command = nullptr;
+    for (const FactoryRow& row : kFactory) {
+        if (name != QStringView(row.name)) continue;
+        if (!row.maker) {
+            qCWarning(lcKpCommands) << "the command" << name << "cannot be made by this build";
+            return E_NOTIMPL;
+        }
+        const HRESULT hr = row.maker(m_presentation, command);
+        if (FAILED(hr) || !*command) {
+            *command = nullptr;
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+    return E_FAIL;
+}

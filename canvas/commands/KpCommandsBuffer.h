@@ -1,0 +1,163 @@
+// The command buffer every presentation owns: the history of everything
+// done (with a record for every undo and redo), the undo and redo lists, the
+// copies waiting to be published to peers and the commands received from
+// them; the built-in command factory; the command files ("CommandPump").
+// All of it runs on the user-interface thread.
+#pragma once
+
+#include "interfaces/IKpCommand.h"
+#include "interfaces/IKpPresentation.h"
+#include "platform/xml/KpXml.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// An ordered list of command pointers. Adding takes no reference; a list
+// that owns its commands says so and releases them when destroyed.
+class CKpCommands {
+public:
+    explicit CKpCommands(IKpPresentation* presentation = nullptr) : m_presentation(presentation) {}
+    virtual ~CKpCommands() = default;
+    CKpCommands(const CKpCommands&) = delete;
+    CKpCommands& operator=(const CKpCommands&) = delete;
+
+    // Appends the pointer without adding a reference.
+    virtual void Add(IKpCommand* command);
+    // Releases every command first when asked, then empties the list.
+    void Clear(bool release);
+
+    qsizetype Count() const { return m_list.size(); }
+    bool IsEmpty() const { return m_list.isEmpty(); }
+    IKpCommand* At(qsizetype index) const { return m_list.at(index); }
+    IKpCommand* Last() const { return m_list.isEmpty() ? nullptr : m_list.last(); }
+    IKpCommand* TakeLast() { return m_list.isEmpty() ? nullptr : m_list.takeLast(); }
+    const QList<IKpCommand*>& Items() const { return m_list; }
+    bool Contains(IKpCommand* command) const { return m_list.contains(command); }
+
+protected:
+    QList<IKpCommand*> m_list;
+    IKpPresentation* m_presentation = nullptr;  // not reference-counted
+};
+
+// The local list: the history (which owns one reference of every command in
+// it), the undo and redo lists pointing into it, and the batch number of the
+// current editing run.
+class CKpCommandsLocal : public CKpCommands {
+public:
+    using CKpCommands::CKpCommands;
+    ~CKpCommandsLocal() override;
+
+    CKpCommands& UndoList() { return m_undo; }
+    CKpCommands& RedoList() { return m_redo; }
+    const CKpCommands& UndoList() const { return m_undo; }
+    const CKpCommands& RedoList() const { return m_redo; }
+    int32_t BatchNumber() const { return m_batchNumber; }
+    void SetBatchNumber(int32_t batch) { m_batchNumber = batch; }
+
+private:
+    CKpCommands m_undo;
+    CKpCommands m_redo;
+    int32_t m_batchNumber = 1;
+};
+
+// Copies waiting to be sent to peers; each entry owns its copy. The network
+// channel drains it on its publish timer; this list only says whether that
+// timer should run.
+class CKpCommandsPublish : public CKpCommands {
+public:
+    using CKpCommands::CKpCommands;
+    ~CKpCommandsPublish() override { Clear(true); }
+
+    void StartTimer() { m_timerRunning = true; }
+    void StopTimer() { m_timerRunning = false; }
+    bool IsTimerRunning() const { return m_timerRunning; }
+
+private:
+    bool m_timerRunning = false;
+};
+
+// Commands received from peers, with the count already performed.
+class CKpCommandsNet : public CKpCommands {
+public:
+    using CKpCommands::CKpCommands;
+    qsizetype Processed() const { return m_processed; }
+    void SetProcessed(qsizetype count) { m_processed = count; }
+
+private:
+    qsizetype m_processed = 0;
+};
+
+// Outcome of reading a command file.
+struct KpCommandLoadReport {
+    int loaded = 0;         // commands appended to the history
+    int refused = 0;        // command elements refused
+    QStringList errors;     // one line per refused element or batch
+};
+
+class CKpCommandsBuffer : public CKpCommands {
+public:
+    explicit CKpCommandsBuffer(IKpPresentation* presentation);
+    ~CKpCommandsBuffer() override;
+
+    // --- undo and redo ---------------------------------------------------------------
+    // Stamps, performs and files a command; the caller keeps its reference.
+    HRESULT AddCommand(IKpCommand* command);
+    HRESULT UndoCommand();
+    HRESULT RedoCommand();
+    HRESULT IsUndoCommand(VARIANT_BOOL* can) const;
+    HRESULT IsRedoCommand(VARIANT_BOOL* can) const;
+
+    // --- the built-in factory ------------------------------------------------------------
+    // A command of that exact name (letter case counts) bound to the buffer's
+    // presentation, with one reference for the caller. E_FAIL and null for an
+    // unknown name; E_NOTIMPL and null for a known command that this build
+    // cannot make.
+    HRESULT CreateCommandByName(const QString& name, IKpCommand** command) const;
+    // The names the factory knows, in its order of comparison.
+    static const QStringList& FactoryNames();
+    // The name an old-format file's name is read as (the name itself when not renamed).
+    static QString MapOldName(const QString& storedName);
+
+    // --- command files -----------------------------------------------------------------
+    // Writes "CommandPump" with one "LocalCommands" element holding every
+    // command of the lists in order (a command in two lists is written
+    // twice). Written to a temporary name and renamed into place.
+    HRESULT SaveCommandPump(const QString& path, SaveFileOption option, const QList<QList<IKpCommand*>>& lists) const;
+    // Reads a command file into the history (not performed, not undoable).
+    // A file that does not load changes nothing (E_FAIL); refused command
+    // elements are skipped and the rest is read (S_FALSE).
+    HRESULT LoadCommandPump(const QString& path, KpCommandLoadReport* report = nullptr);
+    HRESULT LoadLocalCommands(const kp::xml::Element& element, const kp::xml::Document& document,
+                              LoadFileOption option, KpCommandLoadReport& report);
+    // For each slide index first..last, the commands of the history that
+    // concern that slide (saved with the slide when `forSaving`), each once.
+    void CollectSlideCommands(LONG first, LONG last, bool forSaving, QList<QList<IKpCommand*>>& lists) const;
+    // The commands of a recording: the history from StartMark on.
+    QList<IKpCommand*> RecordedCommands() const;
+
+    // --- parts -------------------------------------------------------------------------
+    CKpCommandsLocal& Local() { return m_local; }
+    const CKpCommandsLocal& Local() const { return m_local; }
+    CKpCommandsPublish& Publish() { return m_publish; }
+    CKpCommandsNet& Net() { return m_net; }
+    qsizetype StartMark() const { return m_startMark; }
+    void SetStartMark(qsizetype mark) { m_startMark = mark; }
+    qsizetype StopMark() const { return m_stopMark; }
+    uint64_t StartTime() const { return m_startTime; }
+    void SetStartTime(uint64_t time) { m_startTime = time; }
+    bool IsOldFormat() const { return m_oldFormat; }
+
+private:
+    void recordCopy(IKpCommand* command, uint64_t t0, CommandExecuteType type);
+    bool isPublished(IKpCommand* command) const;
+
+    CKpCommandsLocal m_local;
+    CKpCommandsPublish m_publish;
+    CKpCommandsNet m_net;
+    qsizetype m_startMark = 0;
+    uint64_t m_startTime = 0;
+    qsizetype m_stopMark = 0;
+    uint64_t m_stopTime = 0;
+    bool m_oldFormat = false;
+};
