@@ -121,7 +121,11 @@ public:
     void ProcessPentrayData(int c, int sel, int code) override { push(Event::Tray, {c, sel, code}); }
     void ProcessButtonData(int c, int key) override { push(Event::Button, {c, key}); }
     void PenLeftBoard(int c, int pen, int type, int pos) override { push(Event::PenLeft, {c, pen, type, pos}); }
-    void SetMouseRate(int rate) override { mouseRate.store(rate); }
+    void SetMouseRate(int rate) override {
+        mouseRate.store(rate);
+        if (rate > maxMouseRate.load())
+            maxMouseRate.store(rate);
+    }
     int ConnectedCount() override {
         std::lock_guard<std::mutex> lock(m_);
         int n = 0;
@@ -196,6 +200,7 @@ public:
 
     bool refuse = false;
     std::atomic<int> mouseRate{-1};
+    std::atomic<int> maxMouseRate{-1};
 
 private:
     void push(Event::Kind k, std::vector<int> v) {

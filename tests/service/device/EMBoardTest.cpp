@@ -332,3 +332,25 @@ TEST_F(EMBoardTest, AStopRequestBeforeTheReaderRunsIsKept) {
     EXPECT_EQ(host.record(0).nStatus, 0);
     EXPECT_EQ(host.GetSeq(kComNo), -1);
 }
+
+TEST_F(EMBoardTest, ABurstLongerThanTheBufferIsCaughtUpWith) {
+    startBoard();
+    connect();
+    Bytes burst;
+    for (int i = 0; i < 400; ++i) {
+        const Bytes f = penFrame(0x11, 100 + i, 200, 21000);
+        burst.insert(burst.end(), f.begin(), f.end());
+    }
+    const Bytes last = penFrame(0x11, 9999, 8888, 21000);
+    board->send(concat({burst, last}));
+    ASSERT_TRUE(host.waitFor([](const std::vector<Event>& ev) {
+        return !ev.empty() && ev.back().kind == Event::Cursor && ev.back().v[3] == 9999;
+    }));
+    const auto pens = host.events(Event::Cursor);
+    EXPECT_LT(pens.size(), 400u);        // older frames were dropped to catch up...
+    EXPECT_GT(pens.size(), 400u / 3 - 5); // ...two of every three at most
+    EXPECT_EQ(host.maxMouseRate.load(), 3);
+    EXPECT_EQ(host.mouseRate.load(), 0); // and the reader is back in step
+    for (size_t i = 1; i < pens.size(); ++i)
+        EXPECT_LT(pens[i - 1].v[3], pens[i].v[3]); // in order
+}
