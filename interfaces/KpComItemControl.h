@@ -79,6 +79,15 @@ public:
         fireEvent(kp::DISPID_OnItemContentChanged, {KpVariant(self.get())});
     }
 
+    // The event names the ink and command code use.
+    void Fire_ItemChanged() { FireItemChanged(); }
+    void Fire_QueryRotateCenter(float* x, float* y) {
+        if (x && y) FireQueryCenter(kp::DISPID_OnQueryRotateCenter, *x, *y);
+    }
+    void Fire_QueryScaleCenter(float* x, float* y) {
+        if (x && y) FireQueryCenter(kp::DISPID_OnQueryScaleCenter, *x, *y);
+    }
+
     // Events are frozen while the count is above 0.
     void FreezeEvents(bool freeze) { this->m_freezeEvents += freeze ? 1 : (this->m_freezeEvents > 0 ? -1 : 0); }
 
