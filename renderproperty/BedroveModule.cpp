@@ -64,7 +64,7 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
         key(versionIndependent, {text({}, className)},
             {key(QStringLiteral("CLSID"), {text({}, clsid)}), key(QStringLiteral("CurVer"), {text({}, progId)})}),
         key(QStringLiteral("CLSID"), {},
-            {key(clsid, {text({}, className), text(QStringLiteral("AppID"), appId)},
+            {key(clsid, {text({}, className)},
                  {key(QStringLiteral("ProgID"), {text({}, progId)}),
                   key(QStringLiteral("VersionIndependentProgID"), {text({}, versionIndependent)}),
                   key(QStringLiteral("Programmable")),

@@ -47,6 +47,15 @@ TEST(BedroveModuleTest, CreatesTheRenderPropertyOnlyUnderItsExactName) {
     }
 }
 
+TEST(BedroveModuleTest, NullNamesAndOutPointersAreRefused) {
+    void* out = nullptr;
+    EXPECT_TRUE(FAILED(DllGetClassObject2(nullptr, &out)));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(FAILED(DllGetClassObject2(u"Bedrove.KpRenderProperty", nullptr)));
+    EXPECT_TRUE(FAILED(DllGetClassObject(CLSID_KpRenderProperty, kp::iidOf<IClassFactory>(), nullptr)));
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+}
+
 TEST(BedroveModuleTest, LockCountFollowsLiveObjectsAndServerLocks) {
     ASSERT_EQ(DllCanUnloadNow(), S_OK);
     kp::ComPtr<IClassFactory> factory;
