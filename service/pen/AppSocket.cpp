@@ -311,7 +311,10 @@ void CAppSocket::serveClient(int fd) {
             sent = 0;
             stuckSince = 0;
         }
-        pollfd p[2] = {{fd, short(POLLIN | (out.isEmpty() ? 0 : POLLOUT)), 0}, {m_wakeFd, POLLIN, 0}};
+        // While answers pile up unsent, the client's requests wait unread.
+        const bool takeMore = m_answers.size() < 16384;
+        pollfd p[2] = {{fd, short((takeMore ? POLLIN : 0) | (out.isEmpty() ? 0 : POLLOUT)), 0},
+                       {m_wakeFd, POLLIN, 0}};
         const int r = ::poll(p, 2, 20);
         if (r < 0 && errno != EINTR) {
             PUB_LOG(3, "select error:%s", std::strerror(errno));
