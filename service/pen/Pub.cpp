@@ -104,7 +104,7 @@ int Pub::MapWBToAbsulate(int comNo, int penID, int penType, int x, int y, POINT*
         return -2;
     const CALIBRATEINFO& cal = m_pool.CalInfo[seq];
     if (cal.IsCalibrateOK != 1) {
-        PUB_LOG(7, "   Not yet calibrated!");
+        PUB_LOGN("Pub_MapWBToAbsulate", 7, "   Not yet calibrated!");
         if (abs)
             *abs = POINT{0, 0};
         return 2;
@@ -113,7 +113,7 @@ int Pub::MapWBToAbsulate(int comNo, int penID, int penType, int x, int y, POINT*
     const PubExpressKey k = PubFindExpressKey(cal, m_pool.HotInfo[seq], con.boardType, con.mapType,
                                               m_pool.settings().hotkeyFlag, x, y);
     if (k.side != 3) {
-        PUB_LOG(6, "   Express Button(side:%d, KeyNo:%d, (%d, %d))", k.side, k.key, x, y);
+        PUB_LOGN("Pub_MapWBToAbsulate", 6, "   Express Button(side:%d, KeyNo:%d, (%d, %d))", k.side, k.key, x, y);
         if (penID >= 1 && penID < KP_SLOT_PENS) {
             PenState& ps = m_slots[seq].pen[penID];
             ps.hotkeyPressed = 1;

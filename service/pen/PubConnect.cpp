@@ -28,8 +28,8 @@ void serialOf(const CONNECTINFO& con, char out[31]) {
 void Pub::PubInit() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     GetOSVersion();
-    PUB_LOG(6, "Driver version:%s", DriverVersionText().toLatin1().constData());
-    PUB_LOG(6, "g_nManufacture=%d, g_nSupportOEMSoftware=%d, g_nHotKeyFlag=%d", m_set.manufacture,
+    PUB_LOGN("PubInit", 6, "Driver version:%s", DriverVersionText().toLatin1().constData());
+    PUB_LOGN("PubInit", 6, "g_nManufacture=%d, g_nSupportOEMSoftware=%d, g_nHotKeyFlag=%d", m_set.manufacture,
             m_set.supportOEMSoftware, m_pool.settings().hotkeyFlag);
     if (m_set.portable == 1)
         m_set.enableMT = 0;
@@ -58,16 +58,16 @@ void Pub::PubInit() {
             st->setAutoSeq(i, -1);
             st->setAutoHasCal(i, has);
             if (has)
-                PUB_LOG(6, "Seq %d, (%s) has Cal Info!", i, st->autoSerial(i));
+                PUB_LOGN("PubInit", 6, "Seq %d, (%s) has Cal Info!", i, st->autoSerial(i));
         }
     }
     if (m_pool.settings().dualMode == 3)
         m_set.totalConnect = 2; // two boards side by side are expected
-    PUB_LOG(6, "g_nDualMode=%d, g_nTotalConnectNum=%d", m_pool.settings().dualMode, m_set.totalConnect);
+    PUB_LOGN("PubInit", 6, "g_nDualMode=%d, g_nTotalConnectNum=%d", m_pool.settings().dualMode, m_set.totalConnect);
 }
 
 int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const FREQINFO& freq) {
-    PUB_LOG(6, "Pub_BoardConnected!!!! g_nEnableMT=%d, g_nHotKeyFlag=%d, g_nEnableTouch=%d",
+    PUB_LOGN("Pub_BoardConnected", 6, "Pub_BoardConnected!!!! g_nEnableMT=%d, g_nHotKeyFlag=%d, g_nEnableTouch=%d",
             m_set.enableMT, m_pool.settings().hotkeyFlag, m_enableTouch);
     CONNECTINFO con = conIn;
     HOTKEYINFO hot = hotIn;
@@ -102,23 +102,23 @@ int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const
     serialOf(con, serial);
     std::memset(con.SN, 0, 30);
     std::memcpy(con.SN, serial, std::strlen(serial));
-    PUB_LOG(6, "  CONNECTINFO:");
-    PUB_LOG(6, "    comNo=%d, baudrate=%d, boardType=%d, connectType=%d, subType=%d", con.comNo,
+    PUB_LOGN("Pub_BoardConnected", 6, "  CONNECTINFO:");
+    PUB_LOGN("Pub_BoardConnected", 6, "    comNo=%d, baudrate=%d, boardType=%d, connectType=%d, subType=%d", con.comNo,
             con.baudrate, con.boardType, con.connectType, con.subType);
-    PUB_LOG(6, "    SN=%s, FlashUsedTimes=%d, mapType=%d", serial, con.FlashUsedTimes, con.mapType);
-    PUB_LOG(6, "  HOTKEYINFO:");
-    PUB_LOG(6, "    expressKey=%d, CheckKey=%d, nKeyType=%d, nKeyNum=%d, keys=(%d, %d, %d)",
+    PUB_LOGN("Pub_BoardConnected", 6, "    SN=%s, FlashUsedTimes=%d, mapType=%d", serial, con.FlashUsedTimes, con.mapType);
+    PUB_LOGN("Pub_BoardConnected", 6, "  HOTKEYINFO:");
+    PUB_LOGN("Pub_BoardConnected", 6, "    expressKey=%d, CheckKey=%d, nKeyType=%d, nKeyNum=%d, keys=(%d, %d, %d)",
             hot.expressKey, hot.CheckKey, hot.nKeyType, hot.nKeyNum, hot.nHasLeftKey,
             hot.nHasRightKey, hot.nHasLevelKey);
-    PUB_LOG(6, "  FREQINFO:");
-    PUB_LOG(6, "    PENUP(%d, %d), PENDOWN(%d, %d)", freq.nFREQ_PENUP_MIN, freq.nFREQ_PENUP_MAX,
+    PUB_LOGN("Pub_BoardConnected", 6, "  FREQINFO:");
+    PUB_LOGN("Pub_BoardConnected", 6, "    PENUP(%d, %d), PENDOWN(%d, %d)", freq.nFREQ_PENUP_MIN, freq.nFREQ_PENUP_MAX,
             freq.nFREQ_PENDOWN_MIN, freq.nFREQ_PENDOWN_MAX);
 
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     con.comStatus = COMSTATUS_NORMAL;
     con.nStatus = conIn.nStatus;
     if (m_pool.AddToPool(con, hot, freq) != 0) {
-        PUB_LOG(3, "Pub_BoardConnected(comNo=%d) refused: the pool is full", con.comNo);
+        PUB_LOGN("Pub_BoardConnected", 3, "Pub_BoardConnected(comNo=%d) refused: the pool is full", con.comNo);
         return -1;
     }
     const int seq = m_pool.GetSeq(con.comNo);
@@ -139,7 +139,7 @@ int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const
                 if (store->autoHasCal(i) && std::strcmp(store->autoSerial(i), serial) == 0) {
                     store->setAutoSeq(i, seq);
                     store->autoPoints(i, points);
-                    PUB_LOG(6, "   Found Cal Info(seq=%d, SN=%s)", seq, serial);
+                    PUB_LOGN("Pub_BoardConnected", 6, "   Found Cal Info(seq=%d, SN=%s)", seq, serial);
                     break;
                 }
             }
@@ -174,13 +174,13 @@ int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const
     m_pool.SetCalInfo(seq, KP_CAL_POINTS, points);
     if (m_deps.events)
         m_deps.events->BoardConnected(con.comNo);
-    PUB_LOG(6, "At the end, IsCalibrateOK:%d, needSaveAndSet=%d", m_pool.CalInfo[seq].IsCalibrateOK,
+    PUB_LOGN("Pub_BoardConnected", 6, "At the end, IsCalibrateOK:%d, needSaveAndSet=%d", m_pool.CalInfo[seq].IsCalibrateOK,
             slot.needSaveAndSet);
     return 0;
 }
 
 void Pub::BoardDisconnected(int comNo) {
-    PUB_LOG(6, "Pub_BoardDisconnected(%d)!!!!", comNo);
+    PUB_LOGN("Pub_BoardDisconnected", 6, "Pub_BoardDisconnected(%d)!!!!", comNo);
     PenLeftBoard(comNo, 0, 0, 4);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const int seq = m_pool.GetSeq(comNo);
@@ -208,11 +208,11 @@ int Pub::StartCalibrate(int comNo) {
             if (!m_pool.IsUsed(q))
                 continue;
             m_pool.SetComStatus(q, COMSTATUS_CALIBRATE);
-            PUB_LOG(6, "Pub_StartCalibrate(seq=%d, comNo=%d, DualMode!!)!!!!", q, m_pool.ConInfo[q].comNo);
+            PUB_LOGN("Pub_StartCalibrate", 6, "Pub_StartCalibrate(seq=%d, comNo=%d, DualMode!!)!!!!", q, m_pool.ConInfo[q].comNo);
         }
     } else {
         m_pool.SetComStatus(seq, COMSTATUS_CALIBRATE);
-        PUB_LOG(6, "Pub_StartCalibrate(seq=%d, comNo=%d)!!!!", seq, comNo);
+        PUB_LOGN("Pub_StartCalibrate", 6, "Pub_StartCalibrate(seq=%d, comNo=%d)!!!!", seq, comNo);
     }
     m_slots[seq].calSideRun = 0;
     m_arSum = 0;
@@ -236,7 +236,7 @@ void Pub::EndCalibrate(int comNo) {
         return;
     PenLeftBoard(comNo, 0, 0, 2);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    PUB_LOG(6, "Pub_EndCalibrate(seq=%d, comNo=%d)!!!! totalCalPoints=%d", seq, comNo, m_arCount);
+    PUB_LOGN("Pub_EndCalibrate", 6, "Pub_EndCalibrate(seq=%d, comNo=%d)!!!! totalCalPoints=%d", seq, comNo, m_arCount);
     m_pool.SetComStatus(seq, COMSTATUS_NORMAL);
     m_slots[seq].holdOff = nowMs();
     if (m_pool.ConInfo[seq].boardType == 2 && m_arCount > 100) {
@@ -252,7 +252,7 @@ void Pub::StartTestMode(int /*comNo*/) {
         if (!m_pool.IsUsed(q))
             continue;
         m_pool.SetComStatus(q, COMSTATUS_TEST);
-        PUB_LOG(6, "Pub_StartTestMode(seq=%d, ComNo=%d)!!!!", q, m_pool.ConInfo[q].comNo);
+        PUB_LOGN("Pub_StartTestMode", 6, "Pub_StartTestMode(seq=%d, ComNo=%d)!!!!", q, m_pool.ConInfo[q].comNo);
     }
 }
 
@@ -264,7 +264,7 @@ void Pub::EndTestMode() {
         const int comNo = m_pool.ConInfo[q].comNo;
         boardLeft(q, comNo, 3);
         m_pool.SetComStatus(q, COMSTATUS_NORMAL);
-        PUB_LOG(6, "Pub_EndTestMode(seq=%d, ComNo=%d)!!!!", q, comNo);
+        PUB_LOGN("Pub_EndTestMode", 6, "Pub_EndTestMode(seq=%d, ComNo=%d)!!!!", q, comNo);
     }
 }
 
@@ -273,7 +273,7 @@ int Pub::StartLinearTest(int comNo) {
     if (seq < 0)
         return 1;
     m_pool.SetComStatus(seq, COMSTATUS_LINEARTEST);
-    PUB_LOG(6, "Pub_StartLinearTest(seq=%d, comNo=%d)!!!!", seq, comNo);
+    PUB_LOGN("Pub_StartLinearTest", 6, "Pub_StartLinearTest(seq=%d, comNo=%d)!!!!", seq, comNo);
     return 0;
 }
 
@@ -282,15 +282,15 @@ void Pub::EndLinearTest(int comNo) {
     if (seq < 0)
         return;
     m_pool.SetComStatus(seq, COMSTATUS_NORMAL);
-    PUB_LOG(6, "Pub_EndLinearTest(seq=%d, comNo=%d)!!!!", seq, comNo);
+    PUB_LOGN("Pub_EndLinearTest", 6, "Pub_EndLinearTest(seq=%d, comNo=%d)!!!!", seq, comNo);
 }
 
 void Pub::SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int pos) {
-    PUB_LOG(6, "Pub_SaveCalibrateParm(comNo=%d, pointsNum=%d, pos=%d)!!!!", comNo, pointsNum, pos);
+    PUB_LOGN("Pub_SaveCalibrateParm", 6, "Pub_SaveCalibrateParm(comNo=%d, pointsNum=%d, pos=%d)!!!!", comNo, pointsNum, pos);
     if (!points || pointsNum != KP_CAL_POINTS)
         return;
     for (int i = 0; i < pointsNum; ++i)
-        PUB_LOG(6, "    Point%d(%d, %d)", i, points[i].x, points[i].y);
+        PUB_LOGN("Pub_SaveCalibrateParm", 6, "    Point%d(%d, %d)", i, points[i].x, points[i].y);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const int seq = m_pool.settings().dualMode == 3 ? m_currentSeqNo : m_pool.GetSeq(comNo);
     if (!m_pool.IsUsed(seq))
@@ -298,14 +298,14 @@ void Pub::SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int p
     // A calibration that cannot give a mapping is refused as a whole: the
     // board keeps its previous calibration and no record is overwritten.
     if (!CConnectPool::CalPointsUsable(points)) {
-        PUB_LOG(3, "Pub_SaveCalibrateParm(seq=%d) refused: degenerate calibration points", seq);
+        PUB_LOGN("Pub_SaveCalibrateParm", 3, "Pub_SaveCalibrateParm(seq=%d) refused: degenerate calibration points", seq);
         return;
     }
     CONNECTINFO& con = m_pool.ConInfo[seq];
     IPubCalibrationStore* store = m_deps.calibrations;
     const int rec = m_pool.GetCalibrateSeq(con);
     if (rec >= 0 && store) {
-        PUB_LOG(6, "   GetCalibrateSeq() = %d", rec);
+        PUB_LOGN("Pub_SaveCalibrateParm", 6, "   GetCalibrateSeq() = %d", rec);
         store->setFamilyPoints(rec, points);
     }
     con.calibrateSaved = 1;
@@ -319,19 +319,19 @@ void Pub::SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int p
         for (int i = 0; i < store->autoCount(); ++i)
             if (store->autoSeq(i) == seq) {
                 idx = i;
-                PUB_LOG(6, "   Found, Save Cal Info(seq=%d, SN=%s)", seq, serial);
+                PUB_LOGN("Pub_SaveCalibrateParm", 6, "   Found, Save Cal Info(seq=%d, SN=%s)", seq, serial);
                 break;
             }
         if (idx < 0)
             for (int i = 0; i < store->autoCount(); ++i)
                 if (!store->autoHasCal(i)) {
                     idx = i;
-                    PUB_LOG(6, "   Not Found, Save Cal Info(seq=%d, SN=%s)", seq, serial);
+                    PUB_LOGN("Pub_SaveCalibrateParm", 6, "   Not Found, Save Cal Info(seq=%d, SN=%s)", seq, serial);
                     break;
                 }
         if (idx < 0) {
             idx = GetRandNum() % store->autoCount();
-            PUB_LOG(6, "   Full, Save Cal Info(seq=%d, SN=%s)", seq, serial);
+            PUB_LOGN("Pub_SaveCalibrateParm", 6, "   Full, Save Cal Info(seq=%d, SN=%s)", seq, serial);
         }
         store->setAuto(idx, serial, points);
         store->setAutoSeq(idx, seq);
@@ -346,7 +346,7 @@ int Pub::SetScreenParm(int comNo, int width, int height, int startX, int startY)
         return -1;
     // A screen area without size cannot hold a pen position.
     if (width <= 0 || height <= 0) {
-        PUB_LOG(3, "Pub_SetScreenParm(seqNo=%d, comNo=%d) refused size (%d, %d)", seq, comNo, width, height);
+        PUB_LOGN("Pub_SetScreenParm", 3, "Pub_SetScreenParm(seqNo=%d, comNo=%d) refused size (%d, %d)", seq, comNo, width, height);
         return -1;
     }
     CONNECTINFO& c = m_pool.ConInfo[seq];
@@ -354,7 +354,7 @@ int Pub::SetScreenParm(int comNo, int width, int height, int startX, int startY)
     c.ActScreenY = height;
     c.ActScreenStartX = startX;
     c.ActScreenStartY = startY;
-    PUB_LOG(6, "Pub_SetScreenParm(seqNo=%d, comNo=%d)(%d, %d)(%d, %d)", seq, comNo, width, height,
+    PUB_LOGN("Pub_SetScreenParm", 6, "Pub_SetScreenParm(seqNo=%d, comNo=%d)(%d, %d)(%d, %d)", seq, comNo, width, height,
             startX, startY);
     m_slots[seq].mouseOnly =
         (m_set.mtSupport == 1 && m_set.enableMT == 1 && startX == 0 && startY == 0) ? 0 : 1;
@@ -391,7 +391,7 @@ void Pub::FreshScreenInfo() {
             }
         }
     }
-    PUB_LOG(6, "Screen(%d, %d) (%d, %d -- %d, %d)", st.mainX, st.mainY, st.subStartX, st.subStartY,
+    PUB_LOGN("Pub_FreshScreenInfo", 6, "Screen(%d, %d) (%d, %d -- %d, %d)", st.mainX, st.mainY, st.subStartX, st.subStartY,
             st.subX, st.subY);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_screen = st;
@@ -419,7 +419,7 @@ void Pub::FreshScreenInfo() {
 int Pub::GetOSVersion() {
     const QByteArray name = QSysInfo::prettyProductName().toUtf8();
     if (name.isEmpty()) {
-        PUB_LOG(3, "   GetVersionEx error! Windows7 Version");
+        PUB_LOGN("GetOSVersion", 3, "   GetVersionEx error! Windows7 Version");
         return -1;
     }
     std::snprintf(m_osText, sizeof m_osText, "%s (%s %s)", name.constData(),
@@ -428,28 +428,28 @@ int Pub::GetOSVersion() {
     // Touch contacts are injected through the system's input layer, which
     // every edition offers.
     m_set.mtSupport = 1;
-    PUB_LOG(6, "%s", m_osText);
+    PUB_LOGN("GetOSVersion", 6, "%s", m_osText);
     return 0;
 }
 
 int Pub_ConfigAppAutoStart(int enable) {
     kp::win::RegistryHive hive(kp::win::Hive::LocalMachine);
     if (!hive.load()) {
-        PUB_LOG(3, "open regedit failed");
+        PUB_LOGN("Pub_ConfigAppAutoStart", 3, "open regedit failed");
         return -1;
     }
     QString path;
     if (enable) {
         path = kp::win::programPath();
         path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        PUB_LOG(6, "enable app to autostart");
+        PUB_LOGN("Pub_ConfigAppAutoStart", 6, "enable app to autostart");
     } else {
-        PUB_LOG(6, "disable app to autostart");
+        PUB_LOGN("Pub_ConfigAppAutoStart", 6, "disable app to autostart");
     }
     if (!hive.setString(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
                         QStringLiteral("Brevboard"), path) ||
         !hive.save()) {
-        PUB_LOG(3, "operation failed");
+        PUB_LOGN("Pub_ConfigAppAutoStart", 3, "operation failed");
         return -1;
     }
     return 0;

@@ -165,7 +165,7 @@ void Pub::dispatch(int seq, int comNo, int penID, int penType, int x, int y, int
 
     ++s.reportCount;
     if (now - m_countStart >= 2000 || now < m_countStart) {
-        PUB_LOG(4, "  Points in 2 seconds = (%d, %d, %d, %d, %d)", m_slots[0].reportCount,
+        PUB_LOGN("Pub_ProcessCursorData", 4, "  Points in 2 seconds = (%d, %d, %d, %d, %d)", m_slots[0].reportCount,
                 m_slots[1].reportCount, m_slots[2].reportCount, m_slots[3].reportCount,
                 m_slots[4].reportCount);
         for (auto& sl : m_slots)
@@ -189,7 +189,7 @@ void Pub::dispatch(int seq, int comNo, int penID, int penType, int x, int y, int
         POINT a{};
         PubMapPoint(m_pool.CalInfo[seq], family, con.mapType, x, y, &a);
         if (std::abs(a.x - pen.lastAbs.x) > 6000 || std::abs(a.y - pen.lastAbs.y) > 6000) {
-            PUB_LOG(6, "  DATA JUMP!!!!!!!!!   ABANDON (%d, %d) -> (%d, %d)", pen.lastAbs.x,
+            PUB_LOGN("Pub_ProcessCursorData", 6, "  DATA JUMP!!!!!!!!!   ABANDON (%d, %d) -> (%d, %d)", pen.lastAbs.x,
                     pen.lastAbs.y, a.x, a.y);
             return;
         }
@@ -214,7 +214,7 @@ void Pub::dispatch(int seq, int comNo, int penID, int penType, int x, int y, int
         if (penType == 4) {
             if (++s.calSideRun >= 5) {
                 s.calSideRun = 0;
-                PUB_LOG(6, "  RightDown!!! Quit Calibrate!!!!");
+                PUB_LOGN("Pub_ProcessCursorData", 6, "  RightDown!!! Quit Calibrate!!!!");
                 if (m_deps.events)
                     m_deps.events->QuitCalibrate(comNo);
             }
@@ -286,7 +286,7 @@ void Pub::dispatch(int seq, int comNo, int penID, int penType, int x, int y, int
         m_workPenID = mtID;
         m_workSeq = seq;
         m_workPen = penID;
-        PUB_LOG(6, "  Set as MainID:%d", mtID);
+        PUB_LOGN("Pub_ProcessCursorData", 6, "  Set as MainID:%d", mtID);
         if (m_deps.app) {
             POINT a{};
             PubMapPoint(m_pool.CalInfo[seq], family, con.mapType, x, y, &a);
@@ -352,7 +352,7 @@ void Pub::dispatch(int seq, int comNo, int penID, int penType, int x, int y, int
         processIRData(seq, comNo, penID, type, ax, ay, parm1, parm2, parm3, parm4);
         break;
     }
-    PUB_LOG(8, "Pub_ProcessCursorData(comNo=%d, penID=%d) Normal End!!\n", comNo, penID);
+    PUB_LOGN("Pub_ProcessCursorData", 8, "Pub_ProcessCursorData(comNo=%d, penID=%d) Normal End!!\n", comNo, penID);
 }
 
 // ---- composite boards -------------------------------------------------------------
@@ -393,7 +393,7 @@ bool Pub::compositeGate(int seq, int comNo, int& penID, int penType, int x, int 
         if (s.irQueueCount < 40 && s.irPenCount[penID] < perPen) {
             s.irQueue[s.irQueueCount++] = QueuedPoint{penID, x, y, parm1, parm2, parm3, parm4};
             ++s.irPenCount[penID];
-            PUB_LOG(7, "Put into queue, g_nIRDataSeq=%d(%d, %d)!!!", s.irQueueCount, x, y);
+            PUB_LOGN("Pub_ProcessCursorData", 7, "Put into queue, g_nIRDataSeq=%d(%d, %d)!!!", s.irQueueCount, x, y);
         }
         int pens = 0;
         for (int p = 1; p < KP_SLOT_PENS; ++p)
@@ -428,7 +428,7 @@ bool Pub::compositeGate(int seq, int comNo, int& penID, int penType, int x, int 
         }
         if (m_workPenID != 0 && m_workSeq == seq && s.irStarted &&
             within(s.pen[m_workPen].lastBoard, x, y, 1000) && s.pen[m_workPen].left == 0) {
-            PUB_LOG(6, "FORCE Switch2 !!!!!!!!!, IR -->>> EM");
+            PUB_LOGN("Pub_ProcessCursorData", 6, "FORCE Switch2 !!!!!!!!!, IR -->>> EM");
             penLeft(seq, comNo, m_workPen, 21);
             m_workPenID = 0;
             m_workSeq = -1;
@@ -481,7 +481,7 @@ bool Pub::compositeGate(int seq, int comNo, int& penID, int penType, int x, int 
         s.owner = 2;
         enterSpecialStatus(17, 1);
     } else if (s.owner == 1) {
-        PUB_LOG(6, "FORCE Switch !!!!!!!!!, IR -->>> EM");
+        PUB_LOGN("Pub_ProcessCursorData", 6, "FORCE Switch !!!!!!!!!, IR -->>> EM");
         boardLeft(seq, comNo, 20);
         s.owner = 2;
         enterSpecialStatus(17, 1);
@@ -549,7 +549,7 @@ bool Pub::closePenRoverTest(int seq, int comNo, int penID, int& penType, int& x,
         closeAndReplay();
         return true;
     }
-    PUB_LOG(6, "    MultiPen very close, set to ROVER!!!, penID=%d, l_preAbsX=%d, l_preAbsY=%d", penID, x, y);
+    PUB_LOGN("Pub_ProcessCursorData", 6, "    MultiPen very close, set to ROVER!!!, penID=%d, l_preAbsX=%d, l_preAbsY=%d", penID, x, y);
     for (int p = 0; p < KP_SLOT_PENS; ++p)
         s.closeCount[p] = 0;
     s.closeTestClosed = true;
@@ -596,7 +596,7 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
         if (r < 0)
             return;
         if (r == 8 && penType != 8) {
-            PUB_LOG(6, "    AR-Board, Actual type:ROVER(ret=%d)", r);
+            PUB_LOGN("ProcessIRData", 6, "    AR-Board, Actual type:ROVER(ret=%d)", r);
             if (ps.down && m_appState != 8) {
                 mouseUp(seq, comNo, penID, abs);
                 sleepMs(5);
@@ -616,13 +616,13 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
                 s.roverStart = abs;
                 s.roverCur = abs;
                 s.roverCount = 1;
-                PUB_LOG(6, "Begin Rover, (%d, %d)", x, y);
+                PUB_LOGN("ProcessIRData", 6, "Begin Rover, (%d, %d)", x, y);
                 return;
             }
             s.roverCur = abs;
             ++s.roverCount;
             if (std::abs(x - s.roverStart.x) < 1000 && std::abs(y - s.roverStart.y) > 2500) {
-                PUB_LOG(6, "One-Scroll, (%d, %d) ->> (%d, %d)", s.roverStart.x, s.roverStart.y, x, y);
+                PUB_LOGN("ProcessIRData", 6, "One-Scroll, (%d, %d) ->> (%d, %d)", s.roverStart.x, s.roverStart.y, x, y);
                 if (m_deps.injection) {
                     m_deps.injection->SimulateMouseMove(comNo, s.roverStart.x, s.roverStart.y);
                     m_deps.injection->SimulateMouseWheel(y < s.roverStart.y ? 1 : -1);
@@ -649,7 +649,7 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
         if (s.holdActive) {
             s.holdActive = 0;
             s.holdCount = 0;
-            PUB_LOG(6, "    Begin double pen, don't simulate rightMouse!");
+            PUB_LOGN("ProcessIRData", 6, "    Begin double pen, don't simulate rightMouse!");
         }
         if (m_deps.app)
             m_deps.app->SendPenSignal(comNo, penID, 1, x, y, parm1, parm2);
@@ -816,7 +816,7 @@ void Pub::penLeft(int seq, int comNo, int penID, int position) {
     if (ps.left == 1)
         return;
     ps.left = 1;
-    PUB_LOG(7, "Pub_PenLeftBoard(comNo=%d, penID=%d, position=%d)", comNo, penID, position);
+    PUB_LOGN("Pub_PenLeftBoard", 7, "Pub_PenLeftBoard(comNo=%d, penID=%d, position=%d)", comNo, penID, position);
     // The pen's queued IR points and smoothing history go with it.
     int kept = 0;
     for (int i = 0; i < s.irQueueCount; ++i)
@@ -915,9 +915,9 @@ void Pub::penLeft(int seq, int comNo, int penID, int position) {
             m_prevStroke = Stroke{};
         } else {
             if (!click)
-                PUB_LOG(6, "    Not click, don't SimulateMouseDClick!");
+                PUB_LOGN("Pub_PenLeftBoard", 6, "    Not click, don't SimulateMouseDClick!");
             else if (m_prevStroke.valid)
-                PUB_LOG(6, "    Too Far or Too close, don't SimulateMouseDClick!");
+                PUB_LOGN("Pub_PenLeftBoard", 6, "    Too Far or Too close, don't SimulateMouseDClick!");
             m_prevStroke = Stroke{true, click, downTime, downPix, ps.lastAbs};
         }
     }
@@ -955,7 +955,7 @@ void Pub::boardLeft(int seq, int comNo, int position) {
         if (m_pool.IsUsed(q) && m_slots[q].penDownCount() > 0)
             anyDown = true;
     if (!anyDown && m_workPenID != 0) {
-        PUB_LOG(6, "   g_nWorkPenID(%d) Released!!!!", m_workPenID);
+        PUB_LOGN("Pub_PenLeftBoard", 6, "   g_nWorkPenID(%d) Released!!!!", m_workPenID);
         m_workPenID = 0;
         m_workSeq = -1;
         m_workPen = 0;
@@ -965,7 +965,7 @@ void Pub::boardLeft(int seq, int comNo, int position) {
         const int dy = s.roverCur.y - s.roverStart.y;
         if (std::abs(dx) > 1000 && std::abs(dx) >= std::abs(dy)) {
             const int code = dx < 0 ? 1 : 2;
-            PUB_LOG(6, "End Rover, (%d)(%d, %d) ->> (%d, %d), dir=%d, diff=%d", s.roverCount,
+            PUB_LOGN("Pub_PenLeftBoard", 6, "End Rover, (%d)(%d, %d) ->> (%d, %d), dir=%d, diff=%d", s.roverCount,
                     s.roverStart.x, s.roverStart.y, s.roverCur.x, s.roverCur.y, code, dx);
             if (m_deps.injection)
                 m_deps.injection->SimulateShortcutKey(comNo, code);
@@ -987,7 +987,7 @@ int Pub::CalcPenDownSpeed(int pen, int penType, int final) {
     if (final == 1) {
         const int64_t elapsed = sp.latest - sp.first;
         const int speed = elapsed > 0 ? static_cast<int>(int64_t(sp.count) * 1000 / elapsed) : -1;
-        PUB_LOG(6, "pen[%d] counts[%d] in [%d]ms, speed[%d]", pen, sp.count, int(elapsed), speed);
+        PUB_LOGN("Pub_CalcPenDownSpeed", 6, "pen[%d] counts[%d] in [%d]ms, speed[%d]", pen, sp.count, int(elapsed), speed);
         sp = Speed{};
         return speed;
     }
@@ -1008,7 +1008,7 @@ void Pub::ProcessPentrayData(int comNo, int selectedPen, int code) {
     if (seq < 0)
         return;
     const int status = m_pool.GetComStatus(seq);
-    PUB_LOG(6, "Pub_ProcessPentrayData(seq=%d, comNo=%d, penSelected=%d, parm1=%d) status=%d", seq,
+    PUB_LOGN("Pub_ProcessPentrayData", 6, "Pub_ProcessPentrayData(seq=%d, comNo=%d, penSelected=%d, parm1=%d) status=%d", seq,
             comNo, selectedPen, code, status);
     if (status == COMSTATUS_CALIBRATE || status == COMSTATUS_LINEARTEST)
         return;
@@ -1021,7 +1021,7 @@ void Pub::ProcessPentrayData(int comNo, int selectedPen, int code) {
 }
 
 void Pub::ProcessButtonData(int comNo, int key) {
-    PUB_LOG(6, "Pub_ProcessButtonData(comNo=%d, ButtonNo=%d)", comNo, key);
+    PUB_LOGN("Pub_ProcessButtonData", 6, "Pub_ProcessButtonData(comNo=%d, ButtonNo=%d)", comNo, key);
     if (m_pool.GetSeq(comNo) < 0 || !m_deps.keys)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);

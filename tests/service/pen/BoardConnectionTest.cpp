@@ -4,7 +4,11 @@
 
 #include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpRegistry.h"
+#include "service/pen/ServiceLog.h"
 #include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +288,29 @@ TEST(BoardConnection, TwoBoardsSideBySideCalibrateTogetherAndTheFirstOneHeardIsS
     rig.advance(2100);
     ASSERT_EQ(rig.pub.MapWBToAbsulate(2, 1, 1, 32768, 32768, &abs), 0);
     EXPECT_EQ(abs.x, 32767 / 2 + 32767); // the right half of the screen
+}
+
+TEST(BoardConnection, ConnectionsAreLoggedUnderTheServiceRoutinesNames) {
+    kptest::TempRoot root;
+    CloseDebugLogs();
+    QDir().mkpath(root.file("app/Config"));
+    SetServiceAppDir(root.file("app"));
+    g_nDebugLevel = 6;
+    {
+        Rig rig;
+        for (int i = 0; i < 9; ++i)
+            rig.connect(20 + i, 1);
+    }
+    const QString logFile = DebugLogFolder() + "/debug_pub.txt";
+    CloseDebugLogs();
+    g_nDebugLevel = 0;
+    SetServiceAppDir(QString());
+    QFile f(logFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << logFile.toStdString();
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("][Pub_BoardConnected()]Pub_BoardConnected!!!!"));
+    EXPECT_TRUE(text.contains("AddToPool OK, (seq=7, comNo=27) OK, m_nTotalNum=8, Slot(1, 1, 1, 1, 1, 1, 1, 1)"));
+    EXPECT_TRUE(text.contains("refused: the pool is full"));
 }
 
 TEST(BoardConnection, StartAtLogOnIsSetAndClearedInTheMachinesRunKey) {

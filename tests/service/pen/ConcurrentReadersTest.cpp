@@ -58,6 +58,8 @@ TEST(ConcurrentReaders, EightReadersAtOnceLoseNoEndOfStrokeAndLeaveNoPenDown) {
         t.join();
     gui.join();
 
+    RecordProperty("handled", std::to_string(rig.pub.handledReports()));
+    RecordProperty("dropped", std::to_string(rig.pub.droppedReports()));
     EXPECT_EQ(rig.pub.handledReports() + rig.pub.droppedReports(), uint64_t(sent.load()));
     EXPECT_GT(rig.pub.handledReports(), 0u);
     // Every stroke was ended: no pen is down, no working pen remains, and the
