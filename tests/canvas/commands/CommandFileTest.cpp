@@ -1,0 +1,266 @@
+// The factory by name and the command files ("CommandPump"), including old
+// files and bad input.
+#include "tests/canvas/commands/ProbeCommands.h"
+#include "tests/support/KpCommandTestKit.h"
+#include "tests/support/TempRoot.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+
+namespace {
+
+const char* const kNames[] = {
+    "Item_Create", "Slide_Change_Show", "Slide_Change_BackFile", "Slides_Change_Color", "Slide_Change_Pos",
+    "Slide_Create", "Slide_Paste", "Slide_Translate", "Slide_Translate_And_Scale", "Slides_Delete",
+    "ItemRange_Mirror", "ItemsProperty_Change", "SlidesProperty_Change", "Template_DataUpdate", "ItemRange_Delete",
+    "Item_Flip", "Item_Rotate", "Item_Scale", "Item_Translate", "ItemRange_Group", "Item_Ungroup", "Item_Adjust",
+    "Slide_Scale", "Item_Translate_And_Clone", "Item_Change_Pos", "Item_Pixel_Delete", "Item_Clone", "Item_Paste",
+    "Item_DataUpdate", "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide",
+};
+
+class FileTest : public ::testing::Test {
+protected:
+    TempRoot root;
+    kp::ComPtr<TestPresentation> doc = TestPresentation::create();
+    CKpCommandsBuffer& buffer() { return *doc->buffer; }
+
+    QString write(const QString& name, const QByteArray& text) {
+        const QString path = root.file(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    // An item-create command as a peer or the loader would make it.
+    kp::ComPtr<IKpCommand> itemCreate(uint64_t netId, KpNetIDList ids, CommandExecuteType type = cmdExecuteYes) {
+        kp::ComPtr<IKpCommand> command;
+        buffer().CreateCommandByName(QStringLiteral("Item_Create"), command.put());
+        auto* c = static_cast<CKpCommandItemCreate*>(command.get());
+        c->m_netId = netId;
+        c->m_ids = ids;
+        c->m_executeType = type;
+        return command;
+    }
+    QStringList historyNames() {
+        QStringList names;
+        for (IKpCommand* c : buffer().Local().Items()) {
+            QString n;
+            c->get_Name(&n);
+            names << n;
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
+    QStringList names;
+    for (const char* n : kNames) names << QString::fromLatin1(n);
+    EXPECT_EQ(CKpCommandsBuffer::FactoryNames(), names);
+    for (const QString& name : names) {
+        kp::ComPtr<IKpCommand> command;
+        const HRESULT hr = buffer().CreateCommandByName(name, command.put());
+        if (name == "Item_Create" || name == "Item_DataUpdate") {
+            ASSERT_EQ(hr, S_OK) << name.toStdString();
+            QString own;
+            command->get_Name(&own);
+            EXPECT_EQ(own, name);
+            EXPECT_EQ(command->AddRef(), 2u);
+            command->Release();
+        } else {
+            EXPECT_EQ(hr, E_NOTIMPL) << name.toStdString() << " is known but not built here";
+            EXPECT_FALSE(command);
+        }
+    }
+    for (const char* unknown : {"item_create", "Item_Align", "Item_Recognize", "", "Item_Create "}) {
+        kp::ComPtr<IKpCommand> command;
+        EXPECT_EQ(buffer().CreateCommandByName(QString::fromLatin1(unknown), command.put()), E_FAIL) << unknown;
+        EXPECT_FALSE(command);
+    }
+}
+
+TEST_F(FileTest, OldNamesMap) {
+    const std::pair<const char*, const char*> map[] = {
+        {"Slide_Change_Color", "Slides_Change_Color"}, {"Item_Delete", "ItemRange_Delete"},
+        {"Item_Translate", "Item_Translate_And_Clone"}, {"Recognized_Item", "Item_Recognize"},
+        {"Slide_Delete", "Slides_Delete"},              {"Item_Create", "Item_Create"},
+        {"item_delete", "item_delete"},
+    };
+    for (const auto& [stored, readAs] : map)
+        EXPECT_EQ(CKpCommandsBuffer::MapOldName(QString::fromLatin1(stored)), QString::fromLatin1(readAs));
+}
+
+TEST_F(FileTest, SaveAndLoadRoundTrip) {
+    buffer().Local().SetBatchNumber(4);
+    buffer().SetStartTime(123456789);
+    QList<kp::ComPtr<IKpCommand>> made = {itemCreate(11, {1, 2}), itemCreate(12, {1, 3}, cmdExecuteUndo)};
+    const QString path = root.file("commands.cnd");
+    ASSERT_EQ(buffer().SaveCommandPump(path, saveBaseInformation, {{made[0].get(), made[1].get()}}), S_OK);
+
+    const kp::xml::Document written = kp::xml::Document::fromFile(path);
+    const kp::xml::Element pump = written.documentElement();
+    EXPECT_EQ(pump.tagName(), QStringLiteral("CommandPump"));
+    EXPECT_EQ(pump.attributeOr("Tev-Version", {}), QStringLiteral("5"));
+    EXPECT_EQ(pump.attributeOr("StartTime", {}), QStringLiteral("123456789"));
+    EXPECT_EQ(pump.childElements().size(), 1);
+    EXPECT_EQ(pump.firstChildElement().attributeOr("BatchNumber", {}), QStringLiteral("4"));
+    EXPECT_EQ(pump.firstChildElement().childElements("Command").size(), 2);
+
+    kp::ComPtr<TestPresentation> other = TestPresentation::create();
+    KpCommandLoadReport report;
+    ASSERT_EQ(other->buffer->LoadCommandPump(path, &report), S_OK) << report.errors.join('\n').toStdString();
+    EXPECT_EQ(report.loaded, 2);
+    EXPECT_FALSE(other->buffer->IsOldFormat());
+    EXPECT_EQ(other->buffer->StartTime(), 123456789u);
+    EXPECT_EQ(other->buffer->Local().BatchNumber(), 5);
+    ASSERT_EQ(other->buffer->Local().Count(), 2);
+    EXPECT_TRUE(other->buffer->Local().UndoList().IsEmpty()) << "loaded commands are not undoable";
+    auto* second = static_cast<CKpCommandItemCreate*>(other->buffer->Local().At(1));
+    EXPECT_EQ(second->m_netId, 12u);
+    EXPECT_EQ(second->m_ids, (KpNetIDList{1, 3}));
+    EXPECT_EQ(second->m_executeType, cmdExecuteUndo);
+}
+
+TEST_F(FileTest, TwoLocalCommandsElementsBothLoad) {
+    const QString path = write("two.cnd", R"(<?xml version="1.0"?>
+<CommandPump Tev-Version="5">
+  <LocalCommands BatchNumber="2"><Command Name="Item_Create" NetID="1" IDs="5,7,"/></LocalCommands>
+  <Other/>
+  <LocalCommands BatchNumber="7"><Command Name="Item_Create" NetID="2" IDs="5,8,"/><Note/>
+    <Command Name="Item_DataUpdate" NetID="3" IDs="5,8,"/></LocalCommands>
+</CommandPump>)");
+    KpCommandLoadReport report;
+    EXPECT_EQ(buffer().LoadCommandPump(path, &report), S_OK);
+    EXPECT_EQ(historyNames(), (QStringList{"Item_Create", "Item_Create", "Item_DataUpdate"}));
+    EXPECT_EQ(buffer().Local().BatchNumber(), 8);
+}
+
+TEST_F(FileTest, OldFormatMapsNamesAndRenumbersExecuteTypes) {
+    // An older name whose class comes from a registered builder.
+    doc->commandBuilders << [&](const QString& name, IKpCommand** out) -> HRESULT {
+        if (name != QLatin1String("Item_Translate_And_Clone")) return E_FAIL;
+        auto probe = makeCommand<ProbeCommand>(doc->self());
+        probe->put_Name(name);
+        *out = probe.detach();
+        return S_OK;
+    };
+    const QString path = write("old.cnd", R"(<CommandPump StartMark="1" StopMark="3">
+  <LocalCommands BatchNumber="3">
+    <Command Name="Item_Create" NetID="1" IDs="999,5,7," ExecuteType="2"/>
+    <Command Name="Item_Create" NetID="2" IDs="999,5,8," ExecuteType="3"/>
+    <Command Name="Item_Translate" NetID="3" IDs="5,7,"/>
+  </LocalCommands>
+</CommandPump>)");
+    KpCommandLoadReport report;
+    EXPECT_EQ(buffer().LoadCommandPump(path, &report), S_OK) << report.errors.join('\n').toStdString();
+    EXPECT_TRUE(buffer().IsOldFormat());
+    EXPECT_EQ(buffer().StartMark(), 1);
+    EXPECT_EQ(buffer().StopMark(), 3);
+    EXPECT_EQ(buffer().Local().BatchNumber(), 4);
+    ASSERT_EQ(historyNames(), (QStringList{"Item_Create", "Item_Create", "Item_Translate_And_Clone"}));
+    auto* first = static_cast<CKpCommandItemCreate*>(buffer().Local().At(0));
+    auto* second = static_cast<CKpCommandItemCreate*>(buffer().Local().At(1));
+    EXPECT_EQ(first->m_executeType, cmdExecuteUndo);
+    EXPECT_EQ(second->m_executeType, cmdExecuteRedo);
+    EXPECT_EQ(first->m_ids, (KpNetIDList{5, 7})) << "old records carry one more leading id";
+}
+
+TEST_F(FileTest, BadInputIsRefusedAndTheRestLoads) {
+    // Something already in the document.
+    doc->AddCommand(itemCreate(0, {}).get());
+    ASSERT_EQ(buffer().Local().Count(), 1);
+
+    for (const QByteArray& broken : {QByteArray("<CommandPump><LocalCommands>"), QByteArray(""),
+                                     QByteArray("not xml at all"), QByteArray("<Other/>")}) {
+        KpCommandLoadReport report;
+        EXPECT_EQ(buffer().LoadCommandPump(write("broken.cnd", broken), &report), E_FAIL);
+        EXPECT_FALSE(report.errors.isEmpty());
+        EXPECT_EQ(buffer().Local().Count(), 1) << "nothing already in the document is lost";
+    }
+    EXPECT_EQ(buffer().LoadCommandPump(root.file("missing.cnd")), E_FAIL);
+
+    const QString path = write("bad.cnd", R"(<CommandPump Tev-Version="5">
+  <LocalCommands BatchNumber="99999999999">
+    <Command NetID="1" IDs="5,7,"/>
+    <Command Name="" NetID="2" IDs="5,7,"/>
+    <Command Name="Item_Create" NetID="3"/>
+    <Command Name="Item_Create" NetID="4" IDs="5,"/>
+    <Command Name="Item_Create" NetID="5" IDs="5,7," ExecuteType="12"/>
+    <Command Name="Item_Create" NetID="6" IDs="5,7," ExecuteType="two"/>
+    <Command Name="No_Such_Command" NetID="7" IDs="5,7,"/>
+    <Command Name="item_create" NetID="8" IDs="5,7,"/>
+    <Command Name="Item_Rotate" NetID="9" IDs="5,7,"/>
+    <Command Name="Item_Create" NetID="10" IDs="5,7,"/>
+    <Command Name="Item_Create" NetID="10" IDs="5,7,"/>
+  </LocalCommands>
+  <LocalCommands BatchNumber="2147483647"><Command Name="Item_Create" NetID="11" IDs="5,9,"/></LocalCommands>
+  <LocalCommands BatchNumber="-4"><Command Name="Item_Create" NetID="12" IDs="5,9,"/></LocalCommands>
+  <LocalCommands BatchNumber="3"/>
+  <LocalCommands BatchNumber="3"><Command Name="Item_DataUpdate" NetID="13" IDs="5,9,"/></LocalCommands>
+</CommandPump>)");
+    const int32_t batchBefore = buffer().Local().BatchNumber();
+    KpCommandLoadReport report;
+    EXPECT_EQ(buffer().LoadCommandPump(path, &report), S_FALSE);
+    EXPECT_EQ(report.refused, 10) << report.errors.join('\n').toStdString();
+    EXPECT_EQ(report.loaded, 4);
+    QList<uint64_t> loaded;
+    for (qsizetype i = 1; i < buffer().Local().Count(); ++i) {
+        uint64_t id = 0;
+        buffer().Local().At(i)->get_NetID(&id);
+        loaded << id;
+    }
+    EXPECT_EQ(loaded, (QList<uint64_t>{10, 11, 12, 13}));
+    EXPECT_EQ(buffer().Local().Count(), 5) << "the command already filed is kept";
+    EXPECT_EQ(buffer().Local().BatchNumber(), std::max(batchBefore, 4)) << "refused batch numbers change nothing";
+}
+
+TEST_F(FileTest, RecordingWritesOnlyCommandsSinceItsStart) {
+    doc->AddCommand(itemCreate(0, {}).get());
+    buffer().SetStartMark(buffer().Local().Count());
+    doc->AddCommand(itemCreate(0, {}).get());
+    doc->UndoCommand();
+    const QString path = root.file("Unique.cnd");
+    ASSERT_EQ(buffer().SaveCommandPump(path, saveBaseInformation | saveDPBInformation, {buffer().RecordedCommands()}), S_OK);
+    const kp::xml::Element local = kp::xml::Document::fromFile(path).documentElement().firstChildElement("LocalCommands");
+    const QList<kp::xml::Element> commands = local.childElements("Command");
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_FALSE(commands[0].hasAttribute("ExecuteType"));
+    EXPECT_EQ(commands[1].attributeOr("ExecuteType", {}), QStringLiteral("3"));
+}
+
+TEST_F(FileTest, SlideListsShareACommandWhichLoadsOnce) {
+    auto slideA = doc->addSlide(100);
+    auto slideB = doc->addSlide(200);
+    auto shared = makeCommand<ProbeCommand>(doc->self());  // concerns the slide in IDs[0]
+    doc->AddCommand(shared.get());
+    shared->m_ids = {100};
+    doc->AddCommand(itemCreate(0, {}).get());  // no active item: names nothing
+    QList<QList<IKpCommand*>> lists;
+    buffer().CollectSlideCommands(0, 1, false, lists);
+    ASSERT_EQ(lists.size(), 2);
+    EXPECT_EQ(lists[0], QList<IKpCommand*>{shared.get()});
+    EXPECT_TRUE(lists[1].isEmpty());
+    lists[1] << shared.get();  // a command that concerns both slides
+    QList<QList<IKpCommand*>> none;
+    buffer().CollectSlideCommands(0, 2, false, none);
+    EXPECT_TRUE(none.isEmpty()) << "last must be below the slide count";
+
+    const QString path = root.file("slides.cnd");
+    ASSERT_EQ(buffer().SaveCommandPump(path, saveBaseInformation, lists), S_OK);
+    EXPECT_EQ(kp::xml::Document::fromFile(path).elementsByTagName("Command").size(), 2);
+
+    kp::ComPtr<TestPresentation> other = TestPresentation::create();
+    other->commandBuilders << [&](const QString& name, IKpCommand** out) -> HRESULT {
+        if (name != QLatin1String("Probe_Command")) return E_FAIL;
+        *out = makeCommand<ProbeCommand>(other->self()).detach();
+        return S_OK;
+    };
+    KpCommandLoadReport report;
+    EXPECT_EQ(other->buffer->LoadCommandPump(path, &report), S_FALSE);
+    EXPECT_EQ(report.loaded, 1);
+    EXPECT_EQ(report.refused, 1) << "the second copy of the same command";
+}
