@@ -1,0 +1,466 @@
+#include "canvas/document/KpPresentation.h"
+
+#include "canvas/document/KpDocumentCommands.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpGroupItem.h"
+#include "canvas/items/KpItemRangeBasic.h"
+#include "helpers/KpHelperSystem.h"
+
+#include <QLoggingCategory>
+#include <cstring>
+
+using namespace kp::doc;
+
+Q_LOGGING_CATEGORY(lcPresentation, "kp.canvas.presentation")
+
+namespace {
+// Keeps the network queue from being run again while it runs.
+bool g_netQueueBusy = false;
+
+template <class T>
+HRESULT give(T* out, const T& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+} // namespace
+
+CKpPresentation::CKpPresentation() = default;
+
+CKpPresentation::~CKpPresentation() = default;
+
+HRESULT CKpPresentation::finalConstruct() {
+    CKpSlides* slides = nullptr;
+    HRESULT hr = CKpSlides::createObject(&slides);
+    if (FAILED(hr) || !slides) return E_FAIL;
+    slides->SetPresentation(this);
+    m_slides = slides;
+    m_netId = KpHelperSystem::GetTimeNanoseconds();
+    return S_OK;
+}
+
+void CKpPresentation::finalRelease() {
+    m_undo.clear();
+    m_redo.clear();
+    m_itemBuilders.clear();
+    m_commandBuilders.clear();
+    m_overlapListeners.clear();
+    m_events.unadviseAll();
+    m_networkEvents.unadviseAll();
+    if (m_slides) {
+        CKpSlides* slides = m_slides;
+        slides->RemoveAllSlides();
+        m_slides = nullptr;
+        static_cast<IKpSlides*>(slides)->Release();
+    }
+}
+
+HRESULT CKpPresentation::GetTypeInfoCount(UINT* count) { return give(count, UINT(0)); }
+HRESULT CKpPresentation::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpPresentation::GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
+HRESULT CKpPresentation::Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) {
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CKpPresentation::get_Application(IKpApplication** application) {
+    if (!application) return E_POINTER;
+    if (!m_application) return E_FAIL;
+    *application = m_application;
+    reinterpret_cast<IUnknown*>(m_application)->AddRef();
+    return S_OK;
+}
+HRESULT CKpPresentation::put_Application(IKpApplication* application) {
+    if (m_applicationSet) return E_FAIL;
+    m_applicationSet = true;
+    m_application = application; // not owned
+    return S_OK;
+}
+HRESULT CKpPresentation::get_Slides(IKpSlides** slides) {
+    if (!slides) return E_POINTER;
+    if (!m_slides) return S_FALSE;
+    *slides = static_cast<IKpSlides*>(m_slides);
+    (*slides)->AddRef();
+    return S_OK;
+}
+HRESULT CKpPresentation::get_Name(QString* name) { return give(name, QString()); }
+HRESULT CKpPresentation::get_Path(QString* path) { return give(path, QString()); }
+HRESULT CKpPresentation::get_PathName(QString* pathName) { return give(pathName, m_pathName); }
+HRESULT CKpPresentation::put_PathName(const QString& pathName) {
+    m_pathName = pathName;
+    return S_OK;
+}
+HRESULT CKpPresentation::get_RootWnd(LONG* rootWnd) {
+    if (!rootWnd) return E_POINTER;
+    if (!m_rootWnd) return E_FAIL;
+    *rootWnd = m_rootWnd;
+    return S_OK;
+}
+HRESULT CKpPresentation::put_RootWnd(LONG rootWnd) {
+    if (m_rootWnd) return E_FAIL;
+    m_rootWnd = rootWnd;
+    return S_OK;
+}
+HRESULT CKpPresentation::get_DataOptions(IKpDataOptions**) { return E_FAIL; }
+HRESULT CKpPresentation::get_Modules(IKpModules**) { return S_FALSE; }
+HRESULT CKpPresentation::get_CanvasWnd(LONG* canvasWnd) {
+    if (!canvasWnd) return E_POINTER;
+    if (!m_canvasWnd) return E_FAIL;
+    *canvasWnd = m_canvasWnd;
+    return S_OK;
+}
+
+HRESULT CKpPresentation::ShortCut(const QString& param, KpVariant* value) {
+    const QStringList pieces = param.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2) return E_FAIL;
+    const bool presentation = pieces[0] == QLatin1String("Presentation");
+    const bool allInOne = pieces[0] == QLatin1String("AllInOne");
+    if (!presentation && !allInOne) return E_FAIL;
+    if (pieces[1] != QLatin1String("CreateCommandAccordName") || pieces.size() < 3) return E_FAIL;
+    kp::ComPtr<IKpCommand> command;
+    const HRESULT hr = CreateCommandByName(pieces[2], command.put());
+    if (SUCCEEDED(hr) && command && value) *value = KpVariant(static_cast<IUnknown*>(command.get()));
+    if (allInOne) return (SUCCEEDED(hr) && command) ? S_OK : E_FAIL;
+    return command ? hr : (FAILED(hr) ? hr : E_FAIL);
+}
+
+// The document container and the export and import entry points are not part of the model.
+HRESULT CKpPresentation::FileNew() { return E_NOTIMPL; }
+HRESULT CKpPresentation::FileOpen(const QString&) { return E_NOTIMPL; }
+HRESULT CKpPresentation::FileSave() { return E_NOTIMPL; }
+HRESULT CKpPresentation::FileSaveAs(const QString&) { return E_NOTIMPL; }
+HRESULT CKpPresentation::FileClose() { return E_NOTIMPL; }
+HRESULT CKpPresentation::FileMerge(const QString&, const QString&) { return S_OK; }
+HRESULT CKpPresentation::FileExport(LONG, const QString&, LONG, LONG, VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpPresentation::IsDirty(VARIANT_BOOL* dirty) { return give(dirty, m_dirty); }
+HRESULT CKpPresentation::SetDirty(VARIANT_BOOL dirty) {
+    m_dirty = dirty;
+    return S_OK;
+}
+HRESULT CKpPresentation::FileImport(LONG, const QString&, LONG, LONG) { return E_NOTIMPL; }
+HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return give(root, kp::xml::Element()); }
+
+HRESULT CKpPresentation::AddCommand(IKpCommand* command) {
+    if (m_commandOwner) return m_commandOwner->AddCommand(command);
+    if (!command) return S_OK;
+    CommandExecuteType type = cmdExecuteAsOwn;
+    command->get_ExecuteType(&type);
+    if (type != cmdExecuteNot) {
+        const HRESULT hr = command->Execute(cmdExecuteAsOwn);
+        if (FAILED(hr)) {
+            QString name;
+            command->get_Name(&name);
+            qCWarning(lcPresentation) << "command" << name << "refused" << Qt::hex << hr;
+            return hr;
+        }
+    }
+    if (command->get_StartTime(nullptr) == E_POINTER) command->put_StartTime(KpHelperSystem::GetTimeNanoseconds());
+    m_undo.emplace_back(command);
+    m_redo.clear();
+    m_dirty = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CKpPresentation::AddCommandString(const uint8_t* data, LONG size, LONG) {
+    // The record carries its own lengths; they are checked against the bytes
+    // actually given before anything is copied.
+    if (!data || size < 8) return E_INVALIDARG;
+    int32_t xmlLength = 0, attachLength = 0;
+    std::memcpy(&xmlLength, data, 4);
+    std::memcpy(&attachLength, data + 4, 4);
+    if (xmlLength <= 0 || attachLength < 0 || (xmlLength % 2) != 0 ||
+        int64_t(xmlLength) + int64_t(attachLength) > int64_t(size) - 8) {
+        qCWarning(lcPresentation) << "network record with lengths" << xmlLength << attachLength << "for" << size
+                                  << "bytes refused";
+        return E_INVALIDARG;
+    }
+    if (!m_canvasWnd) return S_OK; // no canvas: nothing is queued
+    m_netQueue.emplace_back(reinterpret_cast<const char*>(data), qsizetype(8 + xmlLength + attachLength));
+    return S_OK;
+}
+
+HRESULT CKpPresentation::runNetRecord(const QByteArray& record) {
+    int32_t xmlLength = 0, attachLength = 0;
+    std::memcpy(&xmlLength, record.constData(), 4);
+    std::memcpy(&attachLength, record.constData() + 4, 4);
+    QString xml(xmlLength / 2, Qt::Uninitialized);
+    std::memcpy(xml.data(), record.constData() + 8, size_t(xmlLength));
+    while (!xml.isEmpty() && xml.back() == QChar(0)) xml.chop(1);
+    kp::xml::Result result;
+    kp::xml::Document document = kp::xml::Document::fromXml(xml, &result);
+    if (!result) return E_INVALIDARG;
+    const kp::xml::Element root = document.documentElement();
+    const QString name = root.attributeOr(QStringLiteral("Name"), QString());
+    kp::ComPtr<IKpCommand> command;
+    CreateCommandByName(name, command.put());
+    if (!command) return E_INVALIDARG;
+    if (FAILED(command->FromXmlElement(document, root, loadNetworkInformation))) return E_INVALIDARG;
+    command->put_NetCommand(-1);
+    if (attachLength > 0) {
+        char* bytes = static_cast<char*>(std::malloc(size_t(attachLength)));
+        if (!bytes) return E_OUTOFMEMORY;
+        std::memcpy(bytes, record.constData() + 8 + xmlLength, size_t(attachLength));
+        command->put_AttachInfo(bytes);
+        command->put_AttachInfoTotalSize(attachLength);
+    }
+    return AddCommand(command.get());
+}
+
+HRESULT CKpPresentation::ProcessNetCommands() {
+    if (g_netQueueBusy) return E_FAIL;
+    g_netQueueBusy = true;
+    m_netCommandsIdle = false;
+    std::vector<QByteArray> queue;
+    queue.swap(m_netQueue);
+    for (const QByteArray& record : queue)
+        if (FAILED(runNetRecord(record))) qCWarning(lcPresentation) << "network record dropped";
+    m_netCommandsIdle = true;
+    g_netQueueBusy = false;
+    return S_OK;
+}
+
+HRESULT CKpPresentation::UndoCommand() {
+    if (m_commandOwner) return m_commandOwner->UndoCommand();
+    if (m_undo.empty()) return S_OK;
+    kp::ComPtr<IKpCommand> command = m_undo.back();
+    m_undo.pop_back();
+    command->Undo();
+    m_redo.push_back(command);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::RedoCommand() {
+    if (m_commandOwner) return m_commandOwner->RedoCommand();
+    if (m_redo.empty()) return S_OK;
+    kp::ComPtr<IKpCommand> command = m_redo.back();
+    m_redo.pop_back();
+    command->Redo();
+    m_undo.push_back(command);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetCommandItemRange(IKpPrimitiveItemRange** range) {
+    if (!range) return E_POINTER;
+    *range = nullptr;
+    kp::ComPtr<CKpItemRangeBasic> r = CKpItemRangeBasic::create();
+    if (!r) return E_OUTOFMEMORY;
+    *range = static_cast<IKpPrimitiveItemRange*>(r.detach());
+    return S_OK;
+}
+HRESULT CKpPresentation::get_NetWorksInfo(IUnknown** info) {
+    if (!info) return E_POINTER;
+    if (!m_netWorksInfo) return E_FAIL;
+    *info = m_netWorksInfo;
+    m_netWorksInfo->AddRef();
+    return S_OK;
+}
+HRESULT CKpPresentation::put_NetWorksInfo(IUnknown* info) {
+    m_netWorksInfo = info;
+    return S_OK;
+}
+HRESULT CKpPresentation::GetDefaultCreatingPainter(IKpCreatingPainter** painter) {
+    if (!painter) return E_POINTER;
+    if (!m_defaultCreatingPainter) return E_FAIL;
+    return m_defaultCreatingPainter.copyTo(painter);
+}
+HRESULT CKpPresentation::AddItemBuilder(IUnknown* builder) {
+    if (kp::ComPtr<IKpItemBuilder> b = kp::query<IKpItemBuilder>(builder)) m_itemBuilders.push_back(b);
+    return S_OK;
+}
+HRESULT CKpPresentation::AddCommandBuilder(IUnknown*) {
+    // Command builders answer the command layer's builder interface, which
+    // is not defined yet; nothing is registered meanwhile.
+    return S_OK;
+}
+HRESULT CKpPresentation::GetTabletDevice(LONG, void**) { return E_FAIL; }
+HRESULT CKpPresentation::PutTabletDevice(void*) { return E_FAIL; }
+HRESULT CKpPresentation::CreateTabletDevice(void**) { return E_FAIL; }
+HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPlay** recording) {
+    return give(recording, static_cast<IKpCommandsRecordingAndPlay*>(nullptr));
+}
+HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
+    return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
+}
+HRESULT CKpPresentation::RepaintRect(float, float, float, float, VARIANT_BOOL) { return S_OK; }
+HRESULT CKpPresentation::SetConfigFileName(const QString& fileName) {
+    if (fileName == QLatin1String("KpRegisterTouchWindow") || fileName == QLatin1String("KpUnRegisterTouchWindow"))
+        Fire(kp::presentation_events::PresentationQuit, {KpVariant(fileName), KpVariant(QString())});
+    return S_OK;
+}
+HRESULT CKpPresentation::IsUndoCommand(VARIANT_BOOL* value) {
+    if (m_commandOwner) return m_commandOwner->IsUndoCommand(value);
+    return give(value, VARIANT_BOOL(m_undo.empty() ? 0 : VARIANT_TRUE));
+}
+HRESULT CKpPresentation::IsRedoCommand(VARIANT_BOOL* value) {
+    if (m_commandOwner) return m_commandOwner->IsRedoCommand(value);
+    return give(value, VARIANT_BOOL(m_redo.empty() ? 0 : VARIANT_TRUE));
+}
+HRESULT CKpPresentation::GetBuildConfig(const KpVariant&, KpVariant*) { return E_NOTIMPL; }
+HRESULT CKpPresentation::get_NetID(uint64_t* netId) { return give(netId, m_netId); }
+HRESULT CKpPresentation::put_NetID(uint64_t netId) {
+    m_netId = netId;
+    return S_OK;
+}
+HRESULT CKpPresentation::SetPresentationType(const QString& presentationType) {
+    m_presentationType = presentationType;
+    return S_OK;
+}
+HRESULT CKpPresentation::SetAidPresentationParamters(IKpPresentation* mainPresentation) {
+    if (!mainPresentation) return E_FAIL;
+    void* object = nullptr;
+    // Only presentations of this server can share their command lists.
+    kp::ComPtr<IKpPresentation> main = kp::query<IKpPresentation>(mainPresentation);
+    if (!main) return E_FAIL;
+    auto* mainObject = static_cast<CKpPresentation*>(main.get());
+    (void)object;
+    m_undo.clear();
+    m_redo.clear();
+    m_commandOwner = mainObject == this ? nullptr : mainObject;
+    m_isAid = true;
+    return S_OK;
+}
+HRESULT CKpPresentation::ClearAidPresentationParamters(IKpPresentation* mainPresentation) {
+    return mainPresentation ? S_OK : E_FAIL;
+}
+HRESULT CKpPresentation::FileCloseLast() { return E_NOTIMPL; }
+
+HRESULT CKpPresentation::MessageRouting(UINT, const QString&) {
+    if (!m_slides || !m_slides->activeSlide()) return E_FAIL;
+    return S_OK; // no module list
+}
+
+HRESULT CKpPresentation::fileGetTagCount(LONG* count) { return give(count, LONG(m_fileTags.size())); }
+HRESULT CKpPresentation::fileGetTag(const QString& key, QString* value) {
+    if (!value) return E_POINTER;
+    auto it = m_fileTags.find(key);
+    *value = it == m_fileTags.end() ? QString() : it->second;
+    return S_OK;
+}
+HRESULT CKpPresentation::fileSetTag(const QString& key, const QString& value) {
+    m_fileTags.erase(key);
+    m_fileTags.emplace(key, value);
+    return S_OK;
+}
+HRESULT CKpPresentation::fileRemoveTag(const QString& key) {
+    m_fileTags.erase(key);
+    return S_OK;
+}
+HRESULT CKpPresentation::attachGetTagCount(LONG* count) { return give(count, LONG(m_attachFileTags.size())); }
+HRESULT CKpPresentation::attachGetTag(const QString& key, QString* value) {
+    if (!value) return E_POINTER;
+    auto it = m_attachFileTags.find(key);
+    *value = it == m_attachFileTags.end() ? QString() : it->second;
+    return S_OK;
+}
+HRESULT CKpPresentation::attachSetTag(const QString& key, const QString& value) {
+    m_attachFileTags.erase(key);
+    m_attachFileTags.emplace(key, value);
+    return S_OK;
+}
+HRESULT CKpPresentation::attachRemoveTag(const QString& key) {
+    m_attachFileTags.erase(key);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetOverlapMask(LONG* mask) { return give(mask, LONG(0)); }
+HRESULT CKpPresentation::OnSelectionOverlap(LONG, LONG, IUnknown*) { return S_OK; }
+
+HRESULT CKpPresentation::GetListenerCount(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = LONG(m_overlapListeners.size());
+    return S_OK;
+}
+HRESULT CKpPresentation::GetListener(LONG index, ISelectionOverlapListener** listener) {
+    if (!listener) return E_POINTER;
+    if (index < 0 || size_t(index) >= m_overlapListeners.size()) return E_FAIL;
+    return m_overlapListeners[size_t(index)].copyTo(listener);
+}
+HRESULT CKpPresentation::AddListener(IUnknown* listener) {
+    kp::ComPtr<ISelectionOverlapListener> l = kp::query<ISelectionOverlapListener>(listener);
+    if (!l) return E_FAIL;
+    m_overlapListeners.push_back(l);
+    return S_OK;
+}
+HRESULT CKpPresentation::RemoveListener(IUnknown* listener) {
+    kp::ComPtr<IUnknown> id = kp::query<IUnknown>(listener);
+    if (!id) return E_FAIL;
+    for (auto it = m_overlapListeners.begin(); it != m_overlapListeners.end(); ++it) {
+        if (kp::query<IUnknown>(it->get()).get() == id.get()) {
+            m_overlapListeners.erase(it);
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+LONG CKpPresentation::NotifySelectionOverlap(LONG event, LONG argument, IUnknown* object) {
+    LONG result = 0;
+    const auto listeners = m_overlapListeners; // a listener may change the list
+    for (const auto& l : listeners) {
+        LONG mask = 0;
+        l->GetOverlapMask(&mask);
+        if (!(event & mask)) continue;
+        const LONG r = LONG(l->OnSelectionOverlap(event, argument, object));
+        if (r & 4) result |= 4;
+        if (r & 8) result |= 8;
+        if (r & 2) return result | 2;
+    }
+    return result;
+}
+
+HRESULT CKpPresentation::CreateItemByName(const QString& typeName, IKpPrimitiveItem** item) {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made;
+    for (const auto& builder : m_itemBuilders) {
+        builder->GetSupportItem(typeName, made.put());
+        if (made) break;
+    }
+    if (!made && typeName == QLatin1String("KpGroupItem")) CKpGroupItem::Create(this, made.put());
+    if (!made) return S_FALSE;
+    made->put_CanvasWnd(m_canvasWnd);
+    if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());
+    // Every object of the document gets its own identity when made.
+    uint64_t id = 0;
+    made->get_NetID(&id);
+    if (id == 0) made->put_NetID(KpHelperSystem::GetTimeNanoseconds());
+    *item = made.detach();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::CreatePPTShapeItemByName(IUnknown* shape, IKpPrimitiveItem** item) {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made;
+    for (const auto& builder : m_itemBuilders) {
+        builder->GetSupportPPTShapeItem(shape, made.put());
+        if (made) break;
+    }
+    if (!made) return S_FALSE;
+    made->put_CanvasWnd(m_canvasWnd);
+    if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());
+    *item = made.detach();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::CreateCommandByName(const QString& name, IKpCommand** command) {
+    if (!command) return E_POINTER;
+    *command = nullptr;
+    auto make = [&](auto* typeTag) -> HRESULT {
+        using C = std::remove_pointer_t<decltype(typeTag)>;
+        C* raw = nullptr;
+        HRESULT hr = C::Create(this, &raw);
+        if (SUCCEEDED(hr)) *command = static_cast<IKpCommand*>(raw);
+        return hr;
+    };
+    if (name == QLatin1String("Slide_Create")) return make(static_cast<CKpCommandSlideCreate*>(nullptr));
+    if (name == QLatin1String("Slide_Change_Show")) return make(static_cast<CKpCommandSlideChange*>(nullptr));
+    if (name == QLatin1String("Item_Create")) return make(static_cast<CKpCommandItemCreate*>(nullptr));
+    if (name == QLatin1String("ItemRange_Group")) return make(static_cast<CKpCommandItemRangeGroup*>(nullptr));
+    return E_FAIL;
+}
+
+HRESULT CKpPresentation::Fire(DISPID id, const QList<KpVariant>& args) { return m_events.fire(id, args); }

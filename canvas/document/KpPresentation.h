@@ -1,0 +1,206 @@
+// The open document of one canvas: it owns the slide list, the command
+// lists (undo and redo), the item and command builders, the two tag tables
+// and the selection-overlap listeners, and fires the document events on
+// _IPresentationEvents. It works without any window.
+#pragma once
+
+#include "interfaces/IKpCommand.h"
+#include "interfaces/IKpItemBuilder.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlides.h"
+#include "interfaces/IKpTags.h"
+#include "interfaces/ISelectionOverlap.h"
+#include "platform/com/KpConnectionPoint.h"
+#include "platform/com/KpObject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <map>
+#include <vector>
+
+class CKpSlides;
+class CKpSlide;
+
+// The attached-file tags under their own interface (same operation names as
+// IKpTags, so they are routed to differently named members).
+class KpAttachTagsFacet : public IKpAttachTags {
+public:
+    using KpImplementedInterface = IKpAttachTags;
+    HRESULT GetTagCount(LONG* count) override { return attachGetTagCount(count); }
+    HRESULT GetTag(const QString& key, QString* value) override { return attachGetTag(key, value); }
+    HRESULT SetTag(const QString& key, const QString& value) override { return attachSetTag(key, value); }
+    HRESULT RemoveTag(const QString& key) override { return attachRemoveTag(key); }
+
+protected:
+    virtual HRESULT attachGetTagCount(LONG* count) = 0;
+    virtual HRESULT attachGetTag(const QString& key, QString* value) = 0;
+    virtual HRESULT attachSetTag(const QString& key, const QString& value) = 0;
+    virtual HRESULT attachRemoveTag(const QString& key) = 0;
+};
+
+// The file tags the same way, so that neither table's operations hide the other's.
+class KpFileTagsFacet : public IKpTags {
+public:
+    using KpImplementedInterface = IKpTags;
+    HRESULT GetTagCount(LONG* count) override { return fileGetTagCount(count); }
+    HRESULT GetTag(const QString& key, QString* value) override { return fileGetTag(key, value); }
+    HRESULT SetTag(const QString& key, const QString& value) override { return fileSetTag(key, value); }
+    HRESULT RemoveTag(const QString& key) override { return fileRemoveTag(key); }
+
+protected:
+    virtual HRESULT fileGetTagCount(LONG* count) = 0;
+    virtual HRESULT fileGetTag(const QString& key, QString* value) = 0;
+    virtual HRESULT fileSetTag(const QString& key, const QString& value) = 0;
+    virtual HRESULT fileRemoveTag(const QString& key) = 0;
+};
+
+class CKpPresentation
+    : public kp::ComObject<CKpPresentation, IKpPresentation, kp::Via<IDispatch, IKpPresentation>, IKpMessageMgr,
+                           KpFileTagsFacet, KpAttachTagsFacet, ISelectionOverlapListener, ISelectionOverlapCenter,
+                           kp::ConnectionPointContainerImpl> {
+public:
+    CKpPresentation();
+    ~CKpPresentation() override;
+    HRESULT finalConstruct();
+    void finalRelease();
+
+    // IDispatch (shared by the dual interfaces; members are reached through the vtables).
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override;
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override;
+
+    // IKpPresentation
+    HRESULT get_Application(IKpApplication** application) override;
+    HRESULT put_Application(IKpApplication* application) override;
+    HRESULT get_Slides(IKpSlides** slides) override;
+    HRESULT get_Name(QString* name) override;
+    HRESULT get_Path(QString* path) override;
+    HRESULT get_PathName(QString* pathName) override;
+    HRESULT put_PathName(const QString& pathName) override;
+    HRESULT get_RootWnd(LONG* rootWnd) override;
+    HRESULT put_RootWnd(LONG rootWnd) override;
+    HRESULT get_DataOptions(IKpDataOptions** options) override;
+    HRESULT get_Modules(IKpModules** modules) override;
+    HRESULT get_CanvasWnd(LONG* canvasWnd) override;
+    HRESULT ShortCut(const QString& param, KpVariant* value) override;
+    HRESULT FileNew() override;
+    HRESULT FileOpen(const QString& fileName) override;
+    HRESULT FileSave() override;
+    HRESULT FileSaveAs(const QString& fileName) override;
+    HRESULT FileClose() override;
+    HRESULT FileMerge(const QString&, const QString&) override;
+    HRESULT FileExport(LONG, const QString&, LONG, LONG, VARIANT_BOOL) override;
+    HRESULT IsDirty(VARIANT_BOOL* dirty) override;
+    HRESULT SetDirty(VARIANT_BOOL dirty) override;
+    HRESULT FileImport(LONG, const QString&, LONG, LONG) override;
+    HRESULT GetXMLDocRootElement(kp::xml::Element* root) override;
+    HRESULT AddCommand(IKpCommand* command) override;
+    HRESULT AddCommandString(const uint8_t* data, LONG size, LONG flag) override;
+    HRESULT UndoCommand() override;
+    HRESULT RedoCommand() override;
+    HRESULT GetCommandItemRange(IKpPrimitiveItemRange** range) override;
+    HRESULT get_NetWorksInfo(IUnknown** info) override;
+    HRESULT put_NetWorksInfo(IUnknown* info) override;
+    HRESULT GetDefaultCreatingPainter(IKpCreatingPainter** painter) override;
+    HRESULT AddItemBuilder(IUnknown* builder) override;
+    HRESULT AddCommandBuilder(IUnknown* builder) override;
+    HRESULT GetTabletDevice(LONG wnd, void** device) override;
+    HRESULT PutTabletDevice(void* device) override;
+    HRESULT CreateTabletDevice(void** device) override;
+    HRESULT GetRecordingAndPlayInterface(IKpCommandsRecordingAndPlay** recording) override;
+    HRESULT GetOfficeDocOperating(IKpOfficeDocOperating** office) override;
+    HRESULT RepaintRect(float x, float y, float width, float height, VARIANT_BOOL repaint) override;
+    HRESULT SetConfigFileName(const QString& fileName) override;
+    HRESULT IsUndoCommand(VARIANT_BOOL* value) override;
+    HRESULT IsRedoCommand(VARIANT_BOOL* value) override;
+    HRESULT GetBuildConfig(const KpVariant& in, KpVariant* out) override;
+    HRESULT get_NetID(uint64_t* netId) override;
+    HRESULT put_NetID(uint64_t netId) override;
+    HRESULT SetPresentationType(const QString& presentationType) override;
+    HRESULT SetAidPresentationParamters(IKpPresentation* mainPresentation) override;
+    HRESULT ClearAidPresentationParamters(IKpPresentation* mainPresentation) override;
+    HRESULT FileCloseLast() override;
+
+    // IKpMessageMgr
+    HRESULT MessageRouting(UINT message, const QString& param) override;
+
+    // The file tags (IKpTags).
+    HRESULT fileGetTagCount(LONG* count) override;
+    HRESULT fileGetTag(const QString& key, QString* value) override;
+    HRESULT fileSetTag(const QString& key, const QString& value) override;
+    HRESULT fileRemoveTag(const QString& key) override;
+
+    // ISelectionOverlapListener of the presentation itself: no effect.
+    HRESULT GetOverlapMask(LONG* mask) override;
+    HRESULT OnSelectionOverlap(LONG event, LONG argument, IUnknown* object) override;
+
+    // ISelectionOverlapCenter
+    HRESULT GetListenerCount(LONG* count) override;
+    HRESULT GetListener(LONG index, ISelectionOverlapListener** listener) override;
+    HRESULT AddListener(IUnknown* listener) override;
+    HRESULT RemoveListener(IUnknown* listener) override;
+
+    // --- non-COM operations -----------------------------------------------------
+    // The new item in out (null when nobody knows the name).
+    HRESULT CreateItemByName(const QString& typeName, IKpPrimitiveItem** item);
+    HRESULT CreatePPTShapeItemByName(IUnknown* shape, IKpPrimitiveItem** item);
+    // The built-in document commands first, then the command builders.
+    HRESULT CreateCommandByName(const QString& name, IKpCommand** command);
+    LONG NotifySelectionOverlap(LONG event, LONG argument, IUnknown* object);
+
+    // Runs the queued network records through AddCommand (the canvas timer's work).
+    HRESULT ProcessNetCommands();
+    int queuedNetRecords() const { return int(m_netQueue.size()); }
+    // The canvas window handle (0 when the presentation has no canvas).
+    void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
+
+    CKpSlides* slides() const { return m_slides; }
+    bool IsBuildOptionSet(int option) const { return (m_buildOptions & option) != 0; }
+    void SetBuildOptions(uint8_t options) { m_buildOptions = options; }
+    ULONG NextItemId() { return m_itemCounter++; }
+
+    // Fires an event of _IPresentationEvents to every sink in connection order.
+    HRESULT Fire(DISPID id, const QList<KpVariant>& args = {});
+
+    const std::map<QString, QString>& fileTags() const { return m_fileTags; }
+    const std::map<QString, QString>& attachFileTags() const { return m_attachFileTags; }
+
+    kp::DispatchConnectionPoint m_events{this, kp::iidOf<_IPresentationEvents>()};
+    kp::DispatchConnectionPoint m_networkEvents{this, kp::iidOf<_IPresentationNetworkEvents>()};
+
+protected:
+    HRESULT attachGetTagCount(LONG* count) override;
+    HRESULT attachGetTag(const QString& key, QString* value) override;
+    HRESULT attachSetTag(const QString& key, const QString& value) override;
+    HRESULT attachRemoveTag(const QString& key) override;
+
+private:
+    HRESULT runNetRecord(const QByteArray& record);
+
+    QString m_pathName;
+    LONG m_canvasWnd = 0;
+    LONG m_rootWnd = 0;
+    VARIANT_BOOL m_dirty = 0;
+    IKpApplication* m_application = nullptr;
+    bool m_applicationSet = false;
+    IUnknown* m_netWorksInfo = nullptr;
+    uint64_t m_netId = 1;
+    QString m_presentationType;
+    uint8_t m_buildOptions = 0;
+    ULONG m_itemCounter = 1;
+    bool m_isAid = false;
+    CKpPresentation* m_commandOwner = nullptr; // the main presentation when this is an aid
+    CKpSlides* m_slides = nullptr;             // one reference
+    kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
+    std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
+    std::vector<kp::ComPtr<IUnknown>> m_commandBuilders;
+    std::vector<kp::ComPtr<ISelectionOverlapListener>> m_overlapListeners;
+    std::map<QString, QString> m_fileTags;
+    std::map<QString, QString> m_attachFileTags;
+    // Local command lists: executed commands for undo, undone ones for redo.
+    std::vector<kp::ComPtr<IKpCommand>> m_undo;
+    std::vector<kp::ComPtr<IKpCommand>> m_redo;
+    std::vector<QByteArray> m_netQueue;
+    bool m_netCommandsIdle = true;
+};

@@ -1,0 +1,363 @@
+#include "canvas/document/KpSlide.h"
+
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlides.h"
+#include "helpers/KpHelperSystem.h"
+#include "helpers/KpHelperXml.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+
+Q_LOGGING_CATEGORY(lcSlide, "kp.canvas.slide")
+
+namespace {
+QSize g_screenSize;
+constexpr auto kTagSep = "|$|";
+
+uint32_t argbToColorRef(uint32_t argb) {
+    return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+}
+QString escapeTag(QString s) {
+    s.replace(QLatin1Char('%'), QLatin1String("%25"));
+    s.replace(QLatin1Char('|'), QLatin1String("%7C"));
+    s.replace(QLatin1Char('$'), QLatin1String("%24"));
+    return s;
+}
+QString unescapeTag(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('%') && i + 2 < s.size()) {
+            const QStringView code = QStringView(s).mid(i + 1, 2);
+            if (code.compare(QLatin1String("7C"), Qt::CaseInsensitive) == 0) { out += QLatin1Char('|'); i += 2; continue; }
+            if (code.compare(QLatin1String("24")) == 0) { out += QLatin1Char('$'); i += 2; continue; }
+            if (code.compare(QLatin1String("25")) == 0) { out += QLatin1Char('%'); i += 2; continue; }
+        }
+        out += s[i];
+    }
+    return out;
+}
+} // namespace
+
+void CKpSlide::SetScreenSize(int width, int height) { g_screenSize = QSize(width, height); }
+
+QSize CKpSlide::ScreenSize() {
+    if (g_screenSize.isValid()) return g_screenSize;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* s = QGuiApplication::primaryScreen()) return s->size();
+    return QSize(1024, 768);
+}
+
+CKpSlide::CKpSlide() {
+    const QSize s = ScreenSize();
+    m_screenWidth = s.width();
+    m_screenHeight = s.height();
+    m_lineSet = std::make_unique<KpSlideBackTextureLine>(float(s.width()), float(s.height()));
+}
+
+CKpSlide::~CKpSlide() { finalRelease(); }
+
+HRESULT CKpSlide::finalConstruct() {
+    CKpPrimitiveItems* items = nullptr;
+    HRESULT hr = CKpPrimitiveItems::createObject(&items);
+    if (FAILED(hr)) return hr;
+    m_items = items;
+    return S_OK;
+}
+
+void CKpSlide::finalRelease() {
+    if (m_items) {
+        CKpPrimitiveItems* items = m_items;
+        m_items = nullptr;
+        items->Clearup(VARIANT_TRUE);
+        static_cast<IKpPrimitiveItems*>(items)->Release();
+    }
+}
+
+int CKpSlide::documentVersion() const {
+    return (m_presentation && m_presentation->slides()) ? m_presentation->slides()->documentVersion() : 4;
+}
+
+HRESULT CKpSlide::GetTypeInfoCount(UINT* count) {
+    if (count) *count = 0;
+    return S_OK;
+}
+HRESULT CKpSlide::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpSlide::GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
+HRESULT CKpSlide::Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) {
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CKpSlide::get_PrimitiveItems(IKpPrimitiveItems** items) {
+    if (!items) return E_POINTER;
+    *items = nullptr;
+    if (!m_items) return E_FAIL;
+    return m_items->QueryInterface(kp::iidOf<IKpPrimitiveItems>(), reinterpret_cast<void**>(items));
+}
+HRESULT CKpSlide::get_NeedUpdateRect(VARIANT_BOOL* value) {
+    if (!value) return E_POINTER;
+    *value = m_needUpdate;
+    return S_OK;
+}
+HRESULT CKpSlide::put_NeedUpdateRect(VARIANT_BOOL value) {
+    m_needUpdate = value;
+    return S_OK;
+}
+HRESULT CKpSlide::get_ContentImage(QImage** image) {
+    if (!image) return E_POINTER;
+    *image = nullptr; // the cache picture belongs to slide painting
+    return S_OK;
+}
+HRESULT CKpSlide::get_SlideID(ULONG* id) {
+    if (!id) return E_POINTER;
+    *id = m_slideId;
+    return S_OK;
+}
+HRESULT CKpSlide::get_SlideColor(uint32_t* color) {
+    if (!color) return E_POINTER;
+    *color = argbToColorRef(m_color);
+    return S_OK;
+}
+HRESULT CKpSlide::put_SlideColor(uint32_t) { return E_NOTIMPL; }
+HRESULT CKpSlide::get_SlideBackFile(QString* file) {
+    if (!file) return E_POINTER;
+    *file = m_backgroundFile;
+    return S_OK;
+}
+HRESULT CKpSlide::put_SlideBackFile(const QString&) { return E_NOTIMPL; }
+HRESULT CKpSlide::get_SlideBackgroundTextureLine(BackgroundTextureLineType* type) {
+    if (!type) return E_POINTER;
+    if (m_lineType >= 0 && m_lineType <= 10) *type = BackgroundTextureLineType(m_lineType);
+    return S_OK;
+}
+HRESULT CKpSlide::put_SlideBackgroundTextureLine(BackgroundTextureLineType type) {
+    m_lineType = type;
+    m_needUpdate = VARIANT_TRUE;
+    return S_OK;
+}
+HRESULT CKpSlide::get_NetID(uint64_t* netId) {
+    if (!netId) return E_POINTER;
+    *netId = m_netId;
+    return S_OK;
+}
+HRESULT CKpSlide::get_BackFileDisplayType(ImageDisplayType*) { return S_OK; }
+HRESULT CKpSlide::put_BackFileDisplayType(ImageDisplayType) { return S_OK; }
+HRESULT CKpSlide::get_SlideType(QString* type) {
+    if (!type) return E_POINTER;
+    *type = m_type;
+    return S_OK;
+}
+HRESULT CKpSlide::get_ItemEffectInfos(IKpItemEffectInfos** effects) {
+    if (effects) *effects = nullptr;
+    return E_FAIL;
+}
+HRESULT CKpSlide::get_SpecifiedImage(LONG, QImage*) { return E_NOTIMPL; }
+HRESULT CKpSlide::get_SlideParameter(const QString&, KpVariant*) { return E_NOTIMPL; }
+HRESULT CKpSlide::Copy() { return E_NOTIMPL; }
+HRESULT CKpSlide::Cut() { return E_NOTIMPL; }
+HRESULT CKpSlide::Delete() { return m_pptPage ? S_OK : E_NOTIMPL; }
+HRESULT CKpSlide::Translate(float, float, VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpSlide::TranslateAndScale(float, float, float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpSlide::Scale(float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpSlide::ChangeBackFile(const QString&) { return E_NOTIMPL; }
+HRESULT CKpSlide::SlideAllItemsVisible() { return E_NOTIMPL; }
+HRESULT CKpSlide::GetBackgroundImage(float, float, float, float, QImage*) { return E_NOTIMPL; }
+HRESULT CKpSlide::SlideClearUp() { return E_NOTIMPL; }
+HRESULT CKpSlide::PrintSlide(QPainter* painter) { return painter ? E_NOTIMPL : S_FALSE; }
+HRESULT CKpSlide::SlideTypeIsPPT(VARIANT_BOOL* value) {
+    if (!value) return E_POINTER;
+    *value = (m_pptPage && !m_annotation) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT CKpSlide::DrawPrintViewThumbnail(QPainter*, float, float, float, float) { return E_NOTIMPL; }
+HRESULT CKpSlide::ClonedEffectInfos(IKpItemEffectInfos** effects) {
+    if (effects) *effects = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpSlide::EffectsPlayer(const KpVariant&, const KpVariant&) { return S_OK; }
+HRESULT CKpSlide::GetFlashEffectInterface(IUnknown** flash) {
+    if (flash) *flash = nullptr;
+    return S_OK;
+}
+HRESULT CKpSlide::PutTransparentColor(uint32_t, LONG) { return E_NOTIMPL; }
+
+HRESULT CKpSlide::GetTagCount(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = LONG(m_tags.size());
+    return S_OK;
+}
+HRESULT CKpSlide::GetTag(const QString& key, QString* value) {
+    if (!value) return E_POINTER;
+    auto it = m_tags.find(key);
+    *value = it == m_tags.end() ? QString() : it->second;
+    return S_OK;
+}
+HRESULT CKpSlide::SetTag(const QString& key, const QString& value) {
+    m_tags.erase(key);
+    m_tags.emplace(key, value);
+    return S_OK;
+}
+HRESULT CKpSlide::RemoveTag(const QString& key) {
+    m_tags.erase(key);
+    return S_OK;
+}
+
+void CKpSlide::AttachPresentation() {
+    if (m_items) m_items->SetPresentation(m_presentation);
+}
+
+void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile) {
+    m_slideId = id;
+    m_type = type;
+    if (type == QLatin1String("Transparent_PPT")) {
+        m_type = QStringLiteral("Transparent");
+        m_pptPage = true;
+    } else if (type == QLatin1String("OfficePluginAnnotation")) {
+        m_type = QStringLiteral("Transparent");
+        m_annotation = true;
+    }
+    m_color = argb;
+    m_backgroundFile = backgroundFile;
+}
+
+void CKpSlide::SetSlideColor(uint32_t argb) {
+    m_color = argb;
+    m_needUpdate = VARIANT_TRUE;
+}
+
+void CKpSlide::SetFlashFile(const QString& path) {
+    if (path != m_flashFile) m_flashFile = path;
+}
+
+QString CKpSlide::FormatTags(const std::map<QString, QString>& tags) {
+    QString text;
+    for (const auto& [k, v] : tags)
+        text += escapeTag(k) + QLatin1String(kTagSep) + escapeTag(v) + QLatin1String(kTagSep);
+    return text;
+}
+
+std::map<QString, QString> CKpSlide::ParseTags(const QString& text) {
+    // Names and values stand between "|$|" separators; empty values keep
+    // their place, so the pairing survives them.
+    std::map<QString, QString> tags;
+    QStringList pieces = text.split(QLatin1String(kTagSep));
+    if (!pieces.isEmpty() && pieces.last().isEmpty()) pieces.removeLast();
+    for (qsizetype i = 0; i < pieces.size(); i += 2) {
+        const QString name = unescapeTag(pieces[i]);
+        const QString value = i + 1 < pieces.size() ? unescapeTag(pieces[i + 1]) : QString();
+        tags.erase(name);
+        tags.emplace(name, value);
+    }
+    return tags;
+}
+
+HRESULT CKpSlide::WriteXml(const kp::xml::Document& document, const kp::xml::Element& e, int32_t flags) {
+    using namespace KpHelperXml;
+    if (e.isNull()) return E_FAIL;
+    if (flags & kp::slide_xml::WriteBase) {
+        const bool transparent = m_type == QLatin1String("Transparent");
+        SetAttrInt(e, QStringLiteral("ID"), int32_t(m_slideId), 0);
+        if (m_netId) SetAttrInt64(e, QStringLiteral("NetID"), m_netId);
+        SetAttrFloat(e, QStringLiteral("XOffset"), m_xOffset, 0.0f);
+        SetAttrFloat(e, QStringLiteral("YOffset"), m_yOffset, 0.0f);
+        SetAttrFloat(e, QStringLiteral("XRate"), m_xRate, 1.0f);
+        SetAttrFloat(e, QStringLiteral("YRate"), m_yRate, 1.0f);
+        SetAttrFloat(e, QStringLiteral("ThumbnailRate"), m_lineScale, 1.0f);
+        SetAttrFloat(e, QStringLiteral("ActiveSlideRateOfChange"), m_activeSlideRateOfChange, 1.0f);
+        SetAttrInt(e, QStringLiteral("CXscreen"), m_screenWidth, 0);
+        SetAttrInt(e, QStringLiteral("CYscreen"), m_screenHeight, 0);
+        SetAttrRectF(e, QStringLiteral("SlideSourceRect"), m_slideRect);
+        SetAttrRectF(e, QStringLiteral("SlideBackgroundSource"), m_backgroundSource);
+        if (!m_tags.empty()) e.setAttribute(QStringLiteral("SlideTagsInfo"), FormatTags(m_tags));
+        SetAttrString(e, QStringLiteral("Type"), transparent ? QStringLiteral("Screen") : m_type,
+                      QStringLiteral("Normal"));
+        SetAttrColor(e, QStringLiteral("BackColor"), transparent ? 0xFFFFFFFFu : m_color, 0xFFFFFFFFu);
+        SetAttrMatrix(e, QStringLiteral("Transform"), m_slideMatrix);
+        if (!m_backgroundFile.isEmpty()) SetAttrStringList(e, QStringLiteral("MultiMediaFile"), {m_backgroundFile});
+        if (!m_flashFile.isEmpty()) SetAttrStringList(e, QStringLiteral("MultiFlashFile"), {m_flashFile});
+        if (m_items) m_items->WriteXml(document, e, saveBaseInformation, m_slideMatrix, documentVersion());
+        SetAttrInt(e, QStringLiteral("TextureLineType"), m_lineType, 0);
+        SetAttrMatrix(e, QStringLiteral("TextureLineTransform"), m_lineMatrix);
+        e.setAttribute(QStringLiteral("TextureLine"), m_lineSet->GetXml());
+    }
+    if ((flags & kp::slide_xml::WriteNetID) && m_netId) SetAttrInt64(e, QStringLiteral("NetID"), m_netId);
+    return S_OK;
+}
+
+HRESULT CKpSlide::ReadXml(const kp::xml::Element& e, const kp::xml::Document& document, int32_t flags) {
+    using namespace KpHelperXml;
+    AttachPresentation();
+    if (!(flags & loadBaseInformation) || e.isNull()) return S_OK;
+    int32_t id = int32_t(m_slideId);
+    GetAttrInt(e, QStringLiteral("ID"), id, 0);
+    if (id < 0) {
+        qCWarning(lcSlide) << "slide id" << id << "refused; 0 taken";
+        id = 0;
+    }
+    m_slideId = ULONG(id);
+    if (e.hasAttribute(QStringLiteral("NetID"))) {
+        uint64_t netId = 0;
+        GetAttrInt64(e, QStringLiteral("NetID"), netId);
+        if (netId) m_netId = netId;
+    }
+    GetAttrString(e, QStringLiteral("Type"), m_type, QStringLiteral("Normal"));
+    GetAttrColor(e, QStringLiteral("BackColor"), m_color, 0xFFFFFFFFu);
+    GetAttrInt(e, QStringLiteral("CXscreen"), m_screenWidth, 0);
+    GetAttrInt(e, QStringLiteral("CYscreen"), m_screenHeight, 0);
+    GetAttrRectF(e, QStringLiteral("SlideSourceRect"), m_slideRect);
+    GetAttrRectF(e, QStringLiteral("SlideBackgroundSource"), m_backgroundSource);
+    QStringList files;
+    GetAttrStringList(e, QStringLiteral("MultiMediaFile"), files, QStringLiteral("|"));
+    m_backgroundFile = files.value(0);
+    m_tags = ParseTags(e.attributeOr(QStringLiteral("SlideTagsInfo"), QString()));
+    GetAttrFloat(e, QStringLiteral("XOffset"), m_xOffset, 0.0f);
+    GetAttrFloat(e, QStringLiteral("YOffset"), m_yOffset, 0.0f);
+    GetAttrFloat(e, QStringLiteral("XRate"), m_xRate, 1.0f);
+    GetAttrFloat(e, QStringLiteral("YRate"), m_yRate, 1.0f);
+    GetAttrFloat(e, QStringLiteral("ThumbnailRate"), m_lineScale, 1.0f);
+    GetAttrFloat(e, QStringLiteral("ActiveSlideRateOfChange"), m_activeSlideRateOfChange, 1.0f);
+    m_slideMatrix.reset();
+    GetAttrMatrix(e, QStringLiteral("Transform"), m_slideMatrix);
+    const kp::xml::Element layers = e.firstChildElement(QStringLiteral("Layers"));
+    if (layers && m_items) {
+        for (kp::xml::Element layer = layers.firstChildElement(); layer; layer = layer.nextSiblingElement()) {
+            if (m_netId == 0) m_netId = KpHelperSystem::GetTimeNanoseconds();
+            // A layer holds items directly: read it as an "Items" element.
+            kp::xml::Element itemsEl = document.createElement(QStringLiteral("Items"));
+            for (kp::xml::Element it = layer.firstChildElement(); it; it = it.nextSiblingElement())
+                itemsEl.appendChild(it.cloneNode(true));
+            kp::xml::Element holder = document.createElement(QStringLiteral("Slide"));
+            holder.appendChild(itemsEl);
+            m_items->ReadXml(document, holder, LoadFileOption(flags), documentVersion());
+        }
+    }
+    if (m_items) m_items->ReadXml(document, e, LoadFileOption(flags), documentVersion());
+    QStringList flash;
+    GetAttrStringList(e, QStringLiteral("MultiFlashFile"), flash, QStringLiteral("|"));
+    SetFlashFile(flash.value(0));
+    GetAttrInt(e, QStringLiteral("TextureLineType"), m_lineType, 0);
+    m_lineMatrix.reset();
+    GetAttrMatrix(e, QStringLiteral("TextureLineTransform"), m_lineMatrix);
+    m_lineSet->LoadXml(e.attributeOr(QStringLiteral("TextureLine"), QString()), 1);
+    return S_OK;
+}
+
+QString CKpSlide::GetXml(int32_t flags) {
+    kp::xml::Document document;
+    kp::xml::Element e = document.createElement(QStringLiteral("Slide"));
+    document.setDocumentElement(e);
+    e = document.documentElement();
+    WriteXml(document, e, flags);
+    return e.xml();
+}
+
+HRESULT CKpSlide::LoadXml(const QString& text, int32_t flags) {
+    kp::xml::Result result;
+    kp::xml::Document document = kp::xml::Document::fromXml(text, &result);
+    if (!result || document.documentElement().isNull()) return E_FAIL;
+    return ReadXml(document.documentElement(), document, flags);
+}

@@ -1,0 +1,140 @@
+// One page of a presentation: its item list, background (colour, picture
+// file, ruled lines), type, identity, position and zoom, and a small tag
+// table; stored as the XML element "Slide".
+#pragma once
+
+#include "canvas/document/KpSlideBackTextureLine.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpTags.h"
+#include "platform/com/KpObject.h"
+#include "platform/xml/KpXml.h"
+
+#include <QRectF>
+#include <QTransform>
+#include <map>
+#include <memory>
+
+class CKpPresentation;
+
+namespace kp::slide_xml {
+constexpr int32_t WriteBase = 1;  // flag bit 1: every attribute and the children
+constexpr int32_t WriteNetID = 2; // flag bit 2: "NetID"
+} // namespace kp::slide_xml
+
+class CKpSlide : public kp::ComObject<CKpSlide, IKpSlide, kp::Via<IDispatch, IKpSlide>, IKpTags> {
+public:
+    CKpSlide();
+    ~CKpSlide() override;
+    HRESULT finalConstruct();
+    void finalRelease();
+
+    // The primary screen size new slides take (their "CXscreen", "CYscreen").
+    static void SetScreenSize(int width, int height);
+    static QSize ScreenSize();
+
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override;
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override;
+
+    HRESULT get_PrimitiveItems(IKpPrimitiveItems** items) override;
+    HRESULT get_NeedUpdateRect(VARIANT_BOOL* value) override;
+    HRESULT put_NeedUpdateRect(VARIANT_BOOL value) override;
+    HRESULT get_ContentImage(QImage** image) override;
+    HRESULT get_SlideID(ULONG* id) override;
+    HRESULT get_SlideColor(uint32_t* color) override;
+    HRESULT put_SlideColor(uint32_t color) override;
+    HRESULT get_SlideBackFile(QString* file) override;
+    HRESULT put_SlideBackFile(const QString& file) override;
+    HRESULT get_SlideBackgroundTextureLine(BackgroundTextureLineType* type) override;
+    HRESULT put_SlideBackgroundTextureLine(BackgroundTextureLineType type) override;
+    HRESULT get_NetID(uint64_t* netId) override;
+    HRESULT get_BackFileDisplayType(ImageDisplayType* type) override;
+    HRESULT put_BackFileDisplayType(ImageDisplayType type) override;
+    HRESULT get_SlideType(QString* type) override;
+    HRESULT get_ItemEffectInfos(IKpItemEffectInfos** effects) override;
+    HRESULT get_SpecifiedImage(LONG flags, QImage* image) override;
+    HRESULT get_SlideParameter(const QString& name, KpVariant* value) override;
+    HRESULT Copy() override;
+    HRESULT Cut() override;
+    HRESULT Delete() override;
+    HRESULT Translate(float dx, float dy, VARIANT_BOOL back) override;
+    HRESULT TranslateAndScale(float, float, float, float, float, float, VARIANT_BOOL) override;
+    HRESULT Scale(float, float, float, float, VARIANT_BOOL) override;
+    HRESULT ChangeBackFile(const QString& path) override;
+    HRESULT SlideAllItemsVisible() override;
+    HRESULT GetBackgroundImage(float, float, float, float, QImage* image) override;
+    HRESULT SlideClearUp() override;
+    HRESULT PrintSlide(QPainter* painter) override;
+    HRESULT SlideTypeIsPPT(VARIANT_BOOL* value) override;
+    HRESULT DrawPrintViewThumbnail(QPainter*, float, float, float, float) override;
+    HRESULT ClonedEffectInfos(IKpItemEffectInfos** effects) override;
+    HRESULT EffectsPlayer(const KpVariant&, const KpVariant&) override;
+    HRESULT GetFlashEffectInterface(IUnknown** flash) override;
+    HRESULT PutTransparentColor(uint32_t color, LONG transparency) override;
+
+    // IKpTags
+    HRESULT GetTagCount(LONG* count) override;
+    HRESULT GetTag(const QString& key, QString* value) override;
+    HRESULT SetTag(const QString& key, const QString& value) override;
+    HRESULT RemoveTag(const QString& key) override;
+
+    // --- non-COM -----------------------------------------------------------------
+    void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+    CKpPresentation* presentation() const { return m_presentation; }
+    void AttachPresentation();
+    // First set-up of a new slide. "Transparent_PPT" becomes "Transparent"
+    // with the PowerPoint page flag.
+    void InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile);
+    void SetSlideColor(uint32_t argb);
+    void SetFlashFile(const QString& path);
+    void SetNetID(uint64_t netId) { m_netId = netId; }
+    void SetSlideID(ULONG id) { m_slideId = id; }
+    void SetAnnotation(bool on) { m_annotation = on; }
+    uint64_t netId() const { return m_netId; }
+    const QString& type() const { return m_type; }
+    uint32_t color() const { return m_color; }
+    CKpPrimitiveItems* itemList() const { return m_items; }
+    KpSlideBackTextureLine& lineSet() { return *m_lineSet; }
+    const QTransform& slideMatrix() const { return m_slideMatrix; }
+
+    // The "Slide" element: WriteXml/ReadXml on a caller's element, GetXml and
+    // LoadXml as text. LoadXml answers E_FAIL for text that does not parse.
+    HRESULT WriteXml(const kp::xml::Document& document, const kp::xml::Element& element, int32_t flags);
+    HRESULT ReadXml(const kp::xml::Element& element, const kp::xml::Document& document, int32_t flags);
+    QString GetXml(int32_t flags);
+    HRESULT LoadXml(const QString& text, int32_t flags);
+
+    // The tag text: name "|$|" value "|$|" for each tag in key order; "|",
+    // "$" and "%" inside names and values are written as %7C, %24 and %25.
+    static QString FormatTags(const std::map<QString, QString>& tags);
+    static std::map<QString, QString> ParseTags(const QString& text);
+
+private:
+    int documentVersion() const;
+
+    CKpPresentation* m_presentation = nullptr;
+    VARIANT_BOOL m_needUpdate = 0;
+    CKpPrimitiveItems* m_items = nullptr; // one reference
+    uint32_t m_transparentColor = 0x656565u;
+    float m_xOffset = 0, m_yOffset = 0, m_xRate = 1.0f, m_yRate = 1.0f, m_lineScale = 1.0f;
+    std::map<QString, QString> m_tags;
+    ULONG m_slideId = 0;
+    uint64_t m_netId = 0;
+    QString m_type = QStringLiteral("Normal");
+    uint32_t m_color = 0xFFFFFFFFu;
+    QString m_backgroundFile;
+    QString m_flashFile;
+    int32_t m_lineType = DRAWBACKGROUND_NONE;
+    std::unique_ptr<KpSlideBackTextureLine> m_lineSet;
+    QTransform m_lineMatrix;
+    QTransform m_slideMatrix;
+    QRectF m_backgroundSource;
+    ImageDisplayType m_displayType = DisplayCenter;
+    float m_activeSlideRateOfChange = 1.0f;
+    int32_t m_screenWidth = 0, m_screenHeight = 0;
+    bool m_pptPage = false;
+    bool m_annotation = false;
+    QRectF m_slideRect;
+};

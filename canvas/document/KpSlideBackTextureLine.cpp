@@ -1,0 +1,117 @@
+#include "canvas/document/KpSlideBackTextureLine.h"
+
+#include "helpers/KpHelperXml.h"
+#include "platform/xml/KpXml.h"
+
+namespace {
+// Each quotient is kept as a 32-bit float before the next step.
+float q(float a, float b) { return b == 0.0f ? 0.0f : float(a / b); }
+} // namespace
+
+KpBackTextureLineProperty::KpBackTextureLineProperty(int32_t type, float screenWidth, float screenHeight)
+    : Type(type) {
+    static const int32_t counts[11][2] = {{0, 0}, {9, 9}, {12, 12}, {8, 6}, {4, 4}, {4, 4},
+                                          {5, 5}, {4, 4}, {4, 4},   {5, 5}, {8, 8}};
+    if (type < 1 || type > 10) {
+        Color = 0xFF000000u;
+        Width = 0.0f;
+        Dash = 0;
+        HorizonRange = VerticalRange = 0.0f;
+        HorizontalCount = VerticalCount = 0;
+        return;
+    }
+    Width = 1.0f;
+    Dash = 0;
+    switch (type) {
+    case 1: case 2: case 3: case 9: Color = 0xFF000000u; break;
+    case 10: Color = 0xFFFF0000u; break;
+    default: Color = 0xFF32CD32u; break;
+    }
+    ComputeRanges(counts[type][0], counts[type][1], screenWidth, screenHeight);
+}
+
+void KpBackTextureLineProperty::ComputeRanges(int32_t a, int32_t b, float ws, float hs) {
+    if (Type < 1 || Type > 10) return;
+    HorizontalCount = a;
+    VerticalCount = b;
+    const float fa = float(a), fb = float(b);
+    switch (Type) {
+    case 1: HorizonRange = q(hs, fa); VerticalRange = q(hs, fb); break;
+    case 2: HorizonRange = q(ws, fa); VerticalRange = q(ws, fb); break;
+    case 3: HorizonRange = q(ws, fa); VerticalRange = q(hs, fb); break;
+    case 4: case 5: HorizonRange = q(ws, fa); VerticalRange = HorizonRange; break;
+    case 6: case 9: {
+        const float y = q(q(hs, fa), Type == 6 ? 5.0f : 6.0f);
+        const float twoY = 2.0f * y;
+        HorizonRange = float(twoY - q(twoY, fa + 1.0f));
+        VerticalRange = y;
+        break;
+    }
+    case 7: HorizonRange = q(ws, fa); VerticalRange = q(HorizonRange, 5.0f); break;
+    case 8: HorizonRange = q(2.0f * q(ws, fa), 3.0f); VerticalRange = q(HorizonRange, 5.0f); break;
+    case 10: HorizonRange = q(q(ws, fa), 3.0f); VerticalRange = q(ws, fa); break;
+    default: break;
+    }
+}
+
+KpSlideBackTextureLine::KpSlideBackTextureLine(float screenWidth, float screenHeight)
+    : m_screenWidth(screenWidth), m_screenHeight(screenHeight) {
+    ResetDefaults();
+}
+
+void KpSlideBackTextureLine::ResetDefaults() {
+    m_entries.clear();
+    for (int32_t t = 0; t <= 10; ++t)
+        m_entries.push_back(std::make_unique<KpBackTextureLineProperty>(t, m_screenWidth, m_screenHeight));
+}
+
+const KpBackTextureLineProperty* KpSlideBackTextureLine::FindProperty(int32_t type) const {
+    if (type == 0) return nullptr;
+    for (const auto& e : m_entries)
+        if (e->Type == type) return e.get();
+    return nullptr;
+}
+
+QString KpSlideBackTextureLine::GetXml() const {
+    kp::xml::Document doc;
+    kp::xml::Element root = doc.createElement(QStringLiteral("BackTextureLine"));
+    doc.setDocumentElement(root);
+    root = doc.documentElement();
+    for (const auto& e : m_entries) {
+        kp::xml::Element p = root.appendChildElement(QStringLiteral("LineProperty"));
+        using namespace KpHelperXml;
+        SetAttrInt(p, QStringLiteral("Type"), e->Type, 1);
+        SetAttrColor(p, QStringLiteral("color"), e->Color, 0xFF000000u);
+        SetAttrFloat(p, QStringLiteral("Width"), e->Width, 1.0f);
+        SetAttrInt(p, QStringLiteral("Dash"), e->Dash, 0);
+        SetAttrFloat(p, QStringLiteral("HorizonRange"), e->HorizonRange, 30.0f);
+        SetAttrFloat(p, QStringLiteral("VerticalRange"), e->VerticalRange, 30.0f);
+        SetAttrInt(p, QStringLiteral("HorizontalCount"), e->HorizontalCount, 4);
+        SetAttrInt(p, QStringLiteral("VerticalCount"), e->VerticalCount, 3);
+    }
+    return root.xml();
+}
+
+void KpSlideBackTextureLine::LoadXml(const QString& text, int32_t flags) {
+    m_entries.clear();
+    kp::xml::Document doc;
+    const bool parsed = !text.isEmpty() && doc.loadXml(text).ok();
+    if (!(flags & 1)) return;
+    if (parsed) {
+        const kp::xml::Element root = doc.documentElement();
+        for (kp::xml::Element c = root.firstChildElement(); c; c = c.nextSiblingElement()) {
+            auto e = std::make_unique<KpBackTextureLineProperty>(1, m_screenWidth, m_screenHeight);
+            using namespace KpHelperXml;
+            GetAttrInt(c, QStringLiteral("Type"), e->Type, 1);
+            GetAttrColor(c, QStringLiteral("color"), e->Color, 0xFF000000u);
+            GetAttrFloat(c, QStringLiteral("Width"), e->Width, 1.0f);
+            GetAttrInt(c, QStringLiteral("Dash"), e->Dash, 0);
+            GetAttrFloat(c, QStringLiteral("HorizonRange"), e->HorizonRange, 30.0f);
+            GetAttrFloat(c, QStringLiteral("VerticalRange"), e->VerticalRange, 30.0f);
+            GetAttrInt(c, QStringLiteral("HorizontalCount"), e->HorizontalCount, 4);
+            GetAttrInt(c, QStringLiteral("VerticalCount"), e->VerticalCount, 3);
+            m_entries.push_back(std::move(e));
+        }
+    }
+    if (m_entries.size() < 11) ResetDefaults();
+}

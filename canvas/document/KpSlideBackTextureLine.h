@@ -1,0 +1,53 @@
+// Background line patterns of a slide: one entry per pattern type with its
+// colour, pen and spacings, and the set's XML text form ("BackTextureLine").
+#pragma once
+
+#include "interfaces/IKpSlide.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class KpBackTextureLineProperty {
+public:
+    // The default entry of a type for a screen of that size (pixels).
+    KpBackTextureLineProperty(int32_t type, float screenWidth, float screenHeight);
+    virtual ~KpBackTextureLineProperty() = default;
+
+    // Sets both counts and both spacings from the type and the screen size;
+    // types 0 and above 10 change nothing.
+    void ComputeRanges(int32_t a, int32_t b, float screenWidth, float screenHeight);
+
+    int32_t Type = 1;
+    uint32_t Color = 0xFF000000u;
+    float Width = 1.0f;
+    int32_t Dash = 0;
+    float HorizonRange = 30.0f;
+    float VerticalRange = 30.0f;
+    int32_t HorizontalCount = 4;
+    int32_t VerticalCount = 3;
+};
+
+class KpSlideBackTextureLine {
+public:
+    // The eleven defaults (types 0 to 10) for a screen of that size.
+    KpSlideBackTextureLine(float screenWidth, float screenHeight);
+    virtual ~KpSlideBackTextureLine() = default;
+
+    // First entry of that type; null for type 0 or when none matches.
+    const KpBackTextureLineProperty* FindProperty(int32_t type) const;
+    const std::vector<std::unique_ptr<KpBackTextureLineProperty>>& entries() const { return m_entries; }
+
+    // The set as the XML text of one element "BackTextureLine".
+    QString GetXml() const;
+    // Replaces the entries from such a text; only with flag bit 0. Fewer than
+    // eleven entries read (or unreadable text) give the eleven defaults.
+    void LoadXml(const QString& text, int32_t flags);
+
+    void ResetDefaults();
+
+private:
+    float m_screenWidth;
+    float m_screenHeight;
+    std::vector<std::unique_ptr<KpBackTextureLineProperty>> m_entries;
+};

@@ -1,0 +1,361 @@
+#include "canvas/document/KpSlides.h"
+
+#include "canvas/document/KpDocumentCommands.h"
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "helpers/KpHelperXml.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+
+using namespace kp::doc;
+
+Q_LOGGING_CATEGORY(lcSlides, "kp.canvas.slides")
+
+namespace {
+} // namespace
+
+CKpSlides::CKpSlides() = default;
+
+CKpSlides::~CKpSlides() { RemoveAllSlides(); }
+
+HRESULT CKpSlides::GetTypeInfoCount(UINT* count) {
+    if (count) *count = 0;
+    return S_OK;
+}
+HRESULT CKpSlides::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpSlides::GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
+HRESULT CKpSlides::Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) {
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CKpSlides::get_ActiveSlide(IKpSlide** slide) {
+    if (!slide) return E_POINTER;
+    *slide = nullptr;
+    if (m_activeSlide) {
+        *slide = static_cast<IKpSlide*>(m_activeSlide);
+        (*slide)->AddRef();
+    }
+    return S_OK;
+}
+HRESULT CKpSlides::get_ThumbnailHWND(LONG, LONG* wnd) {
+    if (wnd) *wnd = 0;
+    return E_NOTIMPL;
+}
+HRESULT CKpSlides::get_SlideCount(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = LONG(m_visible.size());
+    return S_OK;
+}
+HRESULT CKpSlides::get_Slide(LONG index, IKpSlide** slide) {
+    if (!slide) return E_POINTER;
+    *slide = nullptr;
+    CKpSlide* s = GetSlideAt(index);
+    if (!s) return E_FAIL;
+    *slide = static_cast<IKpSlide*>(s);
+    s->AddRef();
+    return S_OK;
+}
+HRESULT CKpSlides::get_MultiSelectMode(LONG*) { return E_FAIL; }
+HRESULT CKpSlides::get_ShowSlideID(int32_t* index) {
+    if (!index) return E_POINTER;
+    *index = m_activeIndex;
+    return S_OK;
+}
+HRESULT CKpSlides::get_EffectsPlayModel(VARIANT_BOOL* mode) {
+    if (!mode) return E_POINTER;
+    *mode = m_effectsPlayMode;
+    return S_OK;
+}
+HRESULT CKpSlides::put_EffectsPlayModel(VARIANT_BOOL mode) {
+    m_effectsPlayMode = mode;
+    return S_OK;
+}
+HRESULT CKpSlides::get_TemplatesOperation(IKpTemplatesOperation** operation) {
+    if (operation) *operation = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpSlides::get_SlidesParameter(const QString& type, KpVariant* value) {
+    if (!value) return E_POINTER;
+    if (type == QLatin1String("SlideSize"))
+        *value = KpVariant(QList<KpVariant>{KpVariant(QString::asprintf("%f", double(m_slideWidth))),
+                                            KpVariant(QString::asprintf("%f", double(m_slideHeight)))});
+    return S_OK;
+}
+HRESULT CKpSlides::put_SlidesParameter(const QString& type, const KpVariant& value) {
+    if (type != QLatin1String("SlideSize")) return S_OK;
+    if (!value.isArray()) return S_OK;
+    const QList<KpVariant> parts = value.arrayElements();
+    if (parts.size() != 2) return S_OK;
+    const float w = parts[0].toText().value_or(QString()).toFloat(), h = parts[1].toText().value_or(QString()).toFloat();
+    if (!(w > 0) || !(h > 0)) return E_INVALIDARG;
+    m_slideWidth = w;
+    m_slideHeight = h;
+    return S_OK;
+}
+
+HRESULT CKpSlides::AddSlide(LONG index, const QString& slideType, uint32_t color, const QString& backFile,
+                            IKpSlide** slide) {
+    if (slide) *slide = nullptr;
+    CKpSlide* added = AddNewSlide(index, slideType, color, backFile);
+    if (!added) return E_FAIL;
+    if (slide) {
+        *slide = static_cast<IKpSlide*>(added);
+        added->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT CKpSlides::ToSlideRange(const KpVariant&, IKpSlideRange** range) {
+    if (range) *range = nullptr;
+    return m_visible.empty() ? E_FAIL : E_NOTIMPL;
+}
+
+HRESULT CKpSlides::SlideChangeShow(LONG index, IKpSlide** slide) {
+    if (slide) *slide = nullptr;
+    if (index == m_activeIndex || !m_changeAllowed) return S_FALSE;
+    if (index == -23) return S_OK;
+    if (index < 0) return E_FAIL;
+    CKpSlide* shown = ShowSlideByIndex(index);
+    if (!shown) return E_FAIL;
+    if (slide) {
+        *slide = static_cast<IKpSlide*>(shown);
+        shown->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT CKpSlides::Paste(LONG, IKpSlideRange** range) {
+    if (range) *range = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpSlides::ChangeMultiSelectMode(VARIANT_BOOL) { return E_FAIL; }
+HRESULT CKpSlides::DeleteMultiSelectSlides() { return E_FAIL; }
+HRESULT CKpSlides::SlidesPlayback(LONG, LONG) { return E_NOTIMPL; }
+HRESULT CKpSlides::GetQuestionManager(IKpQuestionManager** manager) {
+    if (manager) *manager = nullptr;
+    return S_FALSE;
+}
+HRESULT CKpSlides::GetSlidesProperty(uint32_t* color, QString* backFile, QString* backFlash) {
+    if (color) *color = ((m_slidesColor >> 16) & 0xFF) | (m_slidesColor & 0xFF00) | ((m_slidesColor & 0xFF) << 16);
+    if (backFile) *backFile = m_slidesBackFile;
+    if (backFlash) *backFlash = m_slidesBackFlash;
+    return S_OK;
+}
+HRESULT CKpSlides::SetSlidesProperty(uint32_t, const QString&, const QString&) { return E_NOTIMPL; }
+HRESULT CKpSlides::SaveSlideTemplate(const QString&) { return S_OK; }
+HRESULT CKpSlides::ApplySlideTemplate(const QString&) { return S_OK; }
+HRESULT CKpSlides::RenderSlideTemplate(const QString&, QImage*) { return S_OK; }
+HRESULT CKpSlides::get_SlideRatioSize(float* percent) {
+    if (!percent) return E_POINTER;
+    *percent = m_zoomPercent;
+    return S_OK;
+}
+HRESULT CKpSlides::put_SlideRatioSize(float percent) {
+    if (percent == m_zoomPercent || percent == 0.0f) return S_OK;
+    if (percent < 0) return S_OK; // -10000 and -10001 fit the zoom in the prepare-lectures build only
+    const float r = percent / m_zoomPercent;
+    m_zoomPercent = percent;
+    m_viewRate *= r;
+    return S_OK;
+}
+HRESULT CKpSlides::SetShowActiveSlide(LONG, VARIANT_BOOL, LONG, LONG) { return S_OK; }
+HRESULT CKpSlides::RetainSlideConsistentAsMain(IKpSlides*, VARIANT_BOOL, uint64_t*, LONG*) { return S_OK; }
+HRESULT CKpSlides::AdjustAidSlideSequence(LONG, LONG) { return S_OK; }
+HRESULT CKpSlides::GetSlideGraphic(LONG, void**) { return S_OK; }
+HRESULT CKpSlides::AdaptiveSlideAsTeachLesson(LONG) { return S_OK; }
+
+CKpSlide* CKpSlides::CreateSlideObject() {
+    CKpSlide* slide = nullptr;
+    if (FAILED(CKpSlide::createObject(&slide))) return nullptr;
+    slide->SetPresentation(m_presentation);
+    return slide;
+}
+
+void CKpSlides::SetActiveSlide(CKpSlide* slide) {
+    if (slide == m_activeSlide) return;
+    CKpSlide* old = m_activeSlide;
+    if (old && m_presentation)
+        m_presentation->Fire(kp::presentation_events::ActivateSlide,
+                             {KpVariant(int32_t(0)), KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(old)))});
+    m_activeSlide = slide;
+    if (slide && m_presentation)
+        m_presentation->Fire(kp::presentation_events::ActivateSlide,
+                             {KpVariant(int32_t(-1)),
+                              KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(slide)))});
+}
+
+CKpSlide* CKpSlides::FindSlideByNetID(uint64_t netId, int* index) const {
+    for (size_t i = 0; i < m_visible.size(); ++i)
+        if (m_visible[i]->netId() == netId) {
+            if (index) *index = int(i);
+            return m_visible[i];
+        }
+    if (index) *index = 0;
+    return nullptr;
+}
+
+CKpSlide* CKpSlides::FindOwnedSlideByNetID(uint64_t netId) const {
+    if (CKpSlide* s = FindSlideByNetID(netId)) return s;
+    for (CKpSlide* s : m_owned)
+        if (s->netId() == netId) return s;
+    return nullptr;
+}
+
+CKpSlide* CKpSlides::GetSlideAt(int index) const {
+    if (index < 0 || size_t(index) >= m_visible.size()) return nullptr;
+    return m_visible[size_t(index)];
+}
+
+CKpSlide* CKpSlides::ShowSlideByIndex(int index) {
+    CKpSlide* target = GetSlideAt(index);
+    if (!target || !m_activeSlide || !m_presentation) return nullptr;
+    CKpCommandSlideChange* raw = nullptr;
+    if (FAILED(CKpCommandSlideChange::Create(m_presentation, &raw))) return nullptr;
+    kp::ComPtr<CKpCommandSlideChange> command = kp::ComPtr<CKpCommandSlideChange>::adopt(raw);
+    command->SetParameters(m_activeSlide->netId(), target->netId());
+    static_cast<IKpPresentation*>(m_presentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
+    return m_activeSlide;
+}
+
+CKpSlide* CKpSlides::AddNewSlide(int index, const QString& type, uint32_t color, const QString& backgroundFile) {
+    if (index == -1) index = m_activeIndex + 1;
+    if (index < 0 || size_t(index) > m_visible.size() || !m_presentation) return nullptr;
+    CKpCommandSlideCreate* raw = nullptr;
+    if (FAILED(CKpCommandSlideCreate::Create(m_presentation, &raw))) return nullptr;
+    kp::ComPtr<CKpCommandSlideCreate> command = kp::ComPtr<CKpCommandSlideCreate>::adopt(raw);
+    command->SetParameters(index, type, color, backgroundFile, QString());
+    const size_t before = m_visible.size();
+    static_cast<IKpPresentation*>(m_presentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
+    if (m_visible.size() == before) return nullptr;
+    return m_activeSlide;
+}
+
+void CKpSlides::RemoveAllSlides() {
+    SetActiveSlide(nullptr);
+    m_slideBase = 0;
+    m_activeIndex = -1;
+    for (CKpSlide* slide : m_visible)
+        if (slide->itemList()) slide->itemList()->Clearup(VARIANT_TRUE);
+    std::vector<CKpSlide*> owned;
+    owned.swap(m_owned);
+    m_visible.clear();
+    for (CKpSlide* slide : owned) {
+        slide->finalRelease();
+        static_cast<IKpSlide*>(slide)->Release();
+    }
+}
+
+void CKpSlides::AppendOwned(CKpSlide* slide) {
+    if (!slide || std::find(m_owned.begin(), m_owned.end(), slide) != m_owned.end()) return;
+    slide->AddRef();
+    m_owned.push_back(slide);
+}
+
+void CKpSlides::InsertVisible(CKpSlide* slide, int index) {
+    if (!slide) return;
+    if (index < 0 || size_t(index) > m_visible.size()) index = int(m_visible.size());
+    m_visible.insert(m_visible.begin() + index, slide);
+}
+
+void CKpSlides::RemoveVisibleAt(int index) {
+    if (index < 0 || size_t(index) >= m_visible.size()) return;
+    m_visible.erase(m_visible.begin() + index);
+}
+
+HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
+    using namespace KpHelperXml;
+    if (root.isNull()) return E_FAIL;
+    if (flags & loadBaseInformation) {
+        kp::xml::Element slides = document.createElement(QStringLiteral("Slides"));
+        SetAttrInt(slides, QStringLiteral("SlideBase"), m_slideBase, 0);
+        SetAttrInt(slides, QStringLiteral("ShowSlideID"), m_activeIndex, 0);
+        SetAttrFloat(slides, QStringLiteral("SlideWidth"), m_slideWidth, 1024.0f);
+        SetAttrFloat(slides, QStringLiteral("SlideHeight"), m_slideHeight, 768.0f);
+        SetAttrFloat(root, QStringLiteral("SlideRateOfChange"), m_rateOfChange, 1.0f);
+        SetAttrFloat(root, QStringLiteral("SlideChangeRateByView"), m_viewRate, 1.0f);
+        SetAttrFloat(root, QStringLiteral("SlideChangeRate"), m_zoomPercent, 100.0f);
+        for (CKpSlide* slide : m_visible) {
+            kp::xml::Element e = document.createElement(QStringLiteral("Slide"));
+            slide->WriteXml(document, e, kp::slide_xml::WriteBase);
+            slides.appendChild(e);
+        }
+        root.appendChild(slides);
+    }
+    if (flags & loadDPBInformation) {
+        std::vector<CKpSlide*> held;
+        for (CKpSlide* slide : m_owned)
+            if (!FindSlideByNetID(slide->netId())) held.push_back(slide);
+        if (!held.empty()) {
+            kp::xml::Element deleted = document.createElement(QStringLiteral("DeleteSlides"));
+            for (CKpSlide* slide : held) {
+                kp::xml::Element e = document.createElement(QStringLiteral("DeleteSlide"));
+                slide->WriteXml(document, e, kp::slide_xml::WriteBase);
+                deleted.appendChild(e);
+            }
+            root.appendChild(deleted);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
+    using namespace KpHelperXml;
+    if (root.isNull()) return E_FAIL;
+    if (flags & loadBaseInformation) {
+        const kp::xml::Element slides = root.firstChildElement(QStringLiteral("Slides"));
+        if (slides.isNull()) {
+            // A document without its slides is refused rather than read as empty.
+            qCWarning(lcSlides) << "document without \"Slides\" refused";
+            m_merge = false;
+            return E_FAIL;
+        }
+        GetAttrFloat(slides, QStringLiteral("SlideWidth"), m_slideWidth, 1024.0f);
+        GetAttrFloat(slides, QStringLiteral("SlideHeight"), m_slideHeight, 768.0f);
+        if (!(m_slideWidth > 0)) m_slideWidth = 1024.0f;
+        if (!(m_slideHeight > 0)) m_slideHeight = 768.0f;
+        GetAttrFloat(root, QStringLiteral("SlideRateOfChange"), m_rateOfChange, 1.0f);
+        GetAttrFloat(root, QStringLiteral("SlideChangeRateByView"), m_viewRate, 1.0f);
+        GetAttrFloat(root, QStringLiteral("SlideChangeRate"), m_zoomPercent, 100.0f);
+        // Zero or negative rates would divide by zero or turn pages inside out.
+        if (!(m_rateOfChange > 0)) m_rateOfChange = 1.0f;
+        if (!(m_viewRate > 0)) m_viewRate = 1.0f;
+        if (!(m_zoomPercent > 0)) m_zoomPercent = 100.0f;
+        int32_t shown = 0;
+        if (!m_merge) {
+            GetAttrInt(slides, QStringLiteral("SlideBase"), m_slideBase, 0);
+            if (m_slideBase < 0) m_slideBase = 0;
+            GetAttrInt(slides, QStringLiteral("ShowSlideID"), shown, 0);
+        }
+        CKpSlide* first = nullptr;
+        for (kp::xml::Element e = slides.firstChildElement(QStringLiteral("Slide")); e;
+             e = e.nextSiblingElement(QStringLiteral("Slide"))) {
+            CKpSlide* slide = CreateSlideObject();
+            if (!slide) continue;
+            if (!first) first = slide;
+            m_owned.push_back(slide); // the creation reference
+            m_visible.push_back(slide);
+            m_activeSlide = m_activeSlide ? m_activeSlide : slide;
+            slide->ReadXml(e, document, flags);
+        }
+        m_activeSlide = nullptr;
+        m_activeIndex = m_visible.empty() ? -1 : (m_restoreShownSlide ? shown : 0);
+        if (m_activeIndex < 0 || size_t(m_activeIndex) >= m_visible.size()) m_activeIndex = m_visible.empty() ? -1 : 0;
+        if (m_activeIndex >= 0) SetActiveSlide(m_visible[size_t(m_activeIndex)]);
+        m_merge = false;
+    }
+    if (flags & loadDPBInformation) {
+        const kp::xml::Element deleted = root.firstChildElement(QStringLiteral("DeleteSlides"));
+        for (kp::xml::Element e = deleted.firstChildElement(QStringLiteral("DeleteSlide")); e;
+             e = e.nextSiblingElement(QStringLiteral("DeleteSlide"))) {
+            CKpSlide* slide = CreateSlideObject();
+            if (!slide) continue;
+            m_owned.push_back(slide);
+            slide->ReadXml(e, document, flags);
+        }
+    }
+    return S_OK;
+}

@@ -1,0 +1,117 @@
+// The slide list of a presentation: every slide made for the document
+// (owner list, one reference each), the slides in show order (visible
+// list), the active slide, page size and zoom, and the "Slides" XML.
+#pragma once
+
+#include "interfaces/IKpSlides.h"
+#include "platform/com/KpObject.h"
+#include "platform/xml/KpXml.h"
+
+#include <vector>
+
+class CKpPresentation;
+class CKpSlide;
+
+class CKpSlides : public kp::ComObject<CKpSlides, IKpSlides, kp::Via<IDispatch, IKpSlides>> {
+public:
+    CKpSlides();
+    ~CKpSlides() override;
+
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override;
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override;
+
+    HRESULT get_ActiveSlide(IKpSlide** slide) override;
+    HRESULT get_ThumbnailHWND(LONG parentWnd, LONG* wnd) override;
+    HRESULT get_SlideCount(LONG* count) override;
+    HRESULT get_Slide(LONG index, IKpSlide** slide) override;
+    HRESULT get_MultiSelectMode(LONG* mode) override;
+    HRESULT get_ShowSlideID(int32_t* index) override;
+    HRESULT get_EffectsPlayModel(VARIANT_BOOL* mode) override;
+    HRESULT put_EffectsPlayModel(VARIANT_BOOL mode) override;
+    HRESULT get_TemplatesOperation(IKpTemplatesOperation** operation) override;
+    HRESULT get_SlidesParameter(const QString& type, KpVariant* value) override;
+    HRESULT put_SlidesParameter(const QString& type, const KpVariant& value) override;
+    HRESULT AddSlide(LONG index, const QString& slideType, uint32_t color, const QString& backFile,
+                     IKpSlide** slide) override;
+    HRESULT ToSlideRange(const KpVariant& para, IKpSlideRange** range) override;
+    HRESULT SlideChangeShow(LONG index, IKpSlide** slide) override;
+    HRESULT Paste(LONG index, IKpSlideRange** range) override;
+    HRESULT ChangeMultiSelectMode(VARIANT_BOOL forceExit) override;
+    HRESULT DeleteMultiSelectSlides() override;
+    HRESULT SlidesPlayback(LONG firstSlide, LONG lastSlide) override;
+    HRESULT GetQuestionManager(IKpQuestionManager** manager) override;
+    HRESULT GetSlidesProperty(uint32_t* color, QString* backFile, QString* backFlash) override;
+    HRESULT SetSlidesProperty(uint32_t color, const QString& backFile, const QString& backFlash) override;
+    HRESULT SaveSlideTemplate(const QString&) override;
+    HRESULT ApplySlideTemplate(const QString&) override;
+    HRESULT RenderSlideTemplate(const QString&, QImage*) override;
+    HRESULT get_SlideRatioSize(float* percent) override;
+    HRESULT put_SlideRatioSize(float percent) override;
+    HRESULT SetShowActiveSlide(LONG, VARIANT_BOOL, LONG, LONG) override;
+    HRESULT RetainSlideConsistentAsMain(IKpSlides*, VARIANT_BOOL, uint64_t*, LONG*) override;
+    HRESULT AdjustAidSlideSequence(LONG, LONG) override;
+    HRESULT GetSlideGraphic(LONG, void**) override;
+    HRESULT AdaptiveSlideAsTeachLesson(LONG) override;
+
+    // --- non-COM -----------------------------------------------------------------
+    void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+    CKpPresentation* presentation() const { return m_presentation; }
+
+    // A new slide object bound to the presentation (one reference), or null.
+    CKpSlide* CreateSlideObject();
+    void SetActiveSlide(CKpSlide* slide);
+    CKpSlide* activeSlide() const { return m_activeSlide; }
+    CKpSlide* FindSlideByNetID(uint64_t netId, int* index = nullptr) const;
+    // Also the slides held for undo.
+    CKpSlide* FindOwnedSlideByNetID(uint64_t netId) const;
+    CKpSlide* GetSlideAt(int index) const;
+    CKpSlide* ShowSlideByIndex(int index);
+    CKpSlide* AddNewSlide(int index, const QString& type, uint32_t color, const QString& backgroundFile);
+    void RemoveAllSlides();
+
+    // List changes made by the slide commands.
+    void AppendOwned(CKpSlide* slide); // takes a reference
+    void InsertVisible(CKpSlide* slide, int index);
+    void RemoveVisibleAt(int index);
+    const std::vector<CKpSlide*>& visible() const { return m_visible; }
+    const std::vector<CKpSlide*>& owned() const { return m_owned; }
+    int activeIndex() const { return m_activeIndex; }
+    void SetActiveIndex(int index) { m_activeIndex = index; }
+    int slideBase() const { return m_slideBase; }
+    void SetSlideBase(int base) { m_slideBase = base; }
+    bool changeAllowed() const { return m_changeAllowed; }
+    void SetChangeAllowed(bool allowed) { m_changeAllowed = allowed; }
+    uint32_t slidesColor() const { return m_slidesColor; }
+    int documentVersion() const { return m_documentVersion; }
+    void SetDocumentVersion(int version) { m_documentVersion = version; }
+    void SetMergeFlag(bool merge) { m_merge = merge; }
+    void SetRestoreShownSlide(bool restore) { m_restoreShownSlide = restore; }
+
+    // The slide list's part of the document XML below root. LoadFromXml
+    // answers E_FAIL without "Slides" when the slides are asked for.
+    HRESULT SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags);
+    HRESULT LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags);
+
+private:
+    CKpPresentation* m_presentation = nullptr;
+    CKpSlide* m_activeSlide = nullptr;
+    int m_slideBase = 0;
+    int m_activeIndex = -1;
+    std::vector<CKpSlide*> m_visible;
+    std::vector<CKpSlide*> m_owned;
+    bool m_merge = false;
+    VARIANT_BOOL m_effectsPlayMode = 0;
+    uint32_t m_slidesColor = 0xFFFFFFFFu;
+    QString m_slidesBackFile;
+    QString m_slidesBackFlash;
+    bool m_changeAllowed = true;
+    float m_slideWidth = 1024.0f;
+    float m_slideHeight = 768.0f;
+    float m_zoomPercent = 100.0f;
+    float m_rateOfChange = 1.0f;
+    float m_viewRate = 1.0f;
+    bool m_restoreShownSlide = false;
+    int m_documentVersion = 4;
+};

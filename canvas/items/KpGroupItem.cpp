@@ -1,0 +1,322 @@
+#include "canvas/items/KpGroupItem.h"
+
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpItemRangeBasic.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "helpers/KpHelperXml.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcGroup, "kp.canvas.group")
+
+namespace {
+// Depth of group reading and painting now running, against runaway nesting.
+thread_local int g_depth = 0;
+struct DepthGuard {
+    bool ok;
+    DepthGuard() : ok(++g_depth <= CKpGroupItem::kMaxNesting) {}
+    ~DepthGuard() { --g_depth; }
+};
+
+CKpGroupItem* asGroup(IKpPrimitiveItem* item) {
+    if (!item) return nullptr;
+    QString type;
+    item->get_Type(&type);
+    if (type != QLatin1String("KpGroupItem")) return nullptr;
+    void* object = nullptr;
+    item->GetCOMObj(&object);
+    return static_cast<CKpGroupItem*>(object);
+}
+} // namespace
+
+CKpGroupItem::CKpGroupItem() { m_typeName = QStringLiteral("KpGroupItem"); }
+
+CKpGroupItem::~CKpGroupItem() {
+    if (m_groupItems) m_groupItems->Release();
+}
+
+HRESULT CKpGroupItem::Create(CKpPresentation* presentation, IKpPrimitiveItem** item) {
+    if (!item) return E_INVALIDARG;
+    *item = nullptr;
+    kp::ComPtr<CKpGroupItem> group = CKpGroupItem::create();
+    if (!group) return E_OUTOFMEMORY;
+    group->m_presentation = presentation;
+    *item = static_cast<IKpPrimitiveItem*>(group.detach());
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::ensureRange() {
+    if (m_groupItems) return S_OK;
+    kp::ComPtr<CKpItemRangeBasic> range = CKpItemRangeBasic::create();
+    if (!range) return E_OUTOFMEMORY;
+    m_groupItems = static_cast<IKpPrimitiveItemRange*>(range.detach());
+    return S_OK;
+}
+
+std::vector<IKpPrimitiveItem*> CKpGroupItem::children() const {
+    std::vector<IKpPrimitiveItem*> out;
+    if (!m_groupItems) return out;
+    ULONG count = 0;
+    m_groupItems->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> child;
+        KpVariant index = KpVariant(int32_t(i));
+        index.changeTypeInPlace(VT_INT);
+        if (SUCCEEDED(m_groupItems->GetItem(index, child.put())) && child) out.push_back(child.get());
+    }
+    return out;
+}
+
+bool CKpGroupItem::wouldCycle(IKpPrimitiveItem* child) {
+    IKpPrimitiveItem* self = static_cast<IKpPrimitiveItem*>(this);
+    if (!child) return true;
+    kp::ComPtr<IKpPrimitiveItem> c = kp::query<IKpPrimitiveItem>(child);
+    if (c.get() == self) return true;
+    // The child must not be this group or one of the groups above it.
+    kp::ComPtr<IKpPrimitiveItem> up;
+    self->get_ParentGroup(up.put());
+    for (int depth = 0; up && depth <= kMaxNesting; ++depth) {
+        if (up.get() == c.get()) return true;
+        kp::ComPtr<IKpPrimitiveItem> next;
+        up->get_ParentGroup(next.put());
+        up = next;
+    }
+    return false;
+}
+
+int CKpGroupItem::nestingDepth() {
+    int depth = 0;
+    kp::ComPtr<IKpPrimitiveItem> up;
+    static_cast<IKpPrimitiveItem*>(this)->get_ParentGroup(up.put());
+    while (up && depth <= kMaxNesting) {
+        ++depth;
+        kp::ComPtr<IKpPrimitiveItem> next;
+        up->get_ParentGroup(next.put());
+        up = next;
+    }
+    return depth;
+}
+
+HRESULT CKpGroupItem::AddChild(IKpPrimitiveItem* child) {
+    if (wouldCycle(child)) return E_INVALIDARG;
+    if (CKpGroupItem* g = asGroup(child); g && nestingDepth() + 1 >= kMaxNesting) return E_INVALIDARG;
+    if (HRESULT hr = ensureRange(); FAILED(hr)) return hr;
+    child->put_ParentGroup(static_cast<IKpPrimitiveItem*>(this));
+    return m_groupItems->AddPrimitiveItem(VARIANT_TRUE, child);
+}
+
+void CKpGroupItem::ReleaseChildren() {
+    if (!m_groupItems) return;
+    for (IKpPrimitiveItem* child : children()) {
+        child->put_ParentGroup(nullptr);
+        m_groupItems->AddPrimitiveItem(VARIANT_FALSE, child);
+    }
+}
+
+HRESULT CKpGroupItem::Clearup() {
+    // Children hold their group: letting go of them breaks the cycle.
+    ReleaseChildren();
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::GetBoundRect(QRectF* result) {
+    if (!result) return E_POINTER;
+    *result = QRectF();
+    DepthGuard guard;
+    if (!guard.ok) return S_OK;
+    bool first = true;
+    for (IKpPrimitiveItem* child : children()) {
+        float x = 0, y = 0, w = 0, h = 0;
+        child->GetBoundingBox(&x, &y, &w, &h);
+        const QRectF r(x, y, w, h);
+        if (first) {
+            *result = r;
+            first = false;
+        } else if (w > 1e-6f && h > 1e-6f) {
+            *result = result->united(r);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::put_GroupItems(IKpPrimitiveItemRange* range) {
+    if (range != m_groupItems) {
+        if (range) range->AddRef();
+        if (m_groupItems) m_groupItems->Release();
+        m_groupItems = range;
+    }
+    for (IKpPrimitiveItem* child : children())
+        child->put_StateType(StateSelect);
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::put_StateType(StateType state) {
+    const auto kids = children();
+    if (kids.empty()) return S_FALSE;
+    m_state = state;
+    for (IKpPrimitiveItem* child : kids)
+        child->put_StateType(state);
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::PerformItemPaint(QPainter* painter, float x, float y, float width, float height) {
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    for (IKpPrimitiveItem* child : children())
+        child->PerformItemPaint(painter, x, y, width, height);
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::Clone(float, float, IKpPrimitiveItem** copy) {
+    if (copy) *copy = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CKpGroupItem::Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) {
+    if (copy) *copy = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CKpGroupItem::HitTest(float x, float y, VARIANT_BOOL* result) {
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    const auto kids = children();
+    for (IKpPrimitiveItem* child : kids) {
+        kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(child);
+        VARIANT_BOOL hit = VARIANT_FALSE;
+        if (pick && SUCCEEDED(pick->HitTest(x, y, &hit)) && hit) {
+            *result = VARIANT_TRUE;
+            break;
+        }
+    }
+    for (IKpPrimitiveItem* child : kids)
+        child->put_StateType(*result ? StateSelect : StateUnselect);
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::CollectChildNetIDs(QList<uint64_t>& list) {
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    for (IKpPrimitiveItem* child : children()) {
+        uint64_t id = 0;
+        child->get_NetID(&id);
+        if (id == uint64_t(m_netId) || list.contains(id)) return E_FAIL;
+        list.append(id);
+        if (CKpGroupItem* g = asGroup(child))
+            if (FAILED(g->CollectChildNetIDs(list))) return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::BindChildrenByNetID(const std::vector<IKpPrimitiveItem*>& items) {
+    if (HRESULT hr = ensureRange(); FAILED(hr)) return hr;
+    for (uint64_t id : m_childNetIDs) {
+        for (IKpPrimitiveItem* item : items) {
+            uint64_t itemId = 0;
+            item->get_NetID(&itemId);
+            if (itemId != id) continue;
+            kp::ComPtr<IKpPrimitiveItem> parent;
+            item->get_ParentGroup(parent.put());
+            if (parent) continue; // already in a group
+            if (FAILED(AddChild(item))) qCWarning(lcGroup) << "group" << m_netId << "refuses child" << id;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                                       SaveFileOption option) {
+    HRESULT hr = SaveItemAttributes(document, element, option);
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    const int version = (m_presentation && m_presentation->slides()) ? m_presentation->slides()->documentVersion() : 4;
+    if ((option & savePasteInformation) || version >= 3) {
+        kp::xml::Element sons = document.createElement(QStringLiteral("GroupSonItems"));
+        if (sons.isNull()) return E_FAIL;
+        for (IKpPrimitiveItem* child : children()) {
+            QString type;
+            child->get_Type(&type);
+            kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(child);
+            if (!storage) continue;
+            kp::xml::Element ce = document.createElement(type);
+            storage->ToXmlElement(document, ce, option);
+            sons.appendChild(ce);
+        }
+        element.appendChild(sons);
+    } else {
+        QList<uint64_t> ids;
+        for (IKpPrimitiveItem* child : children()) {
+            uint64_t id = 0;
+            child->get_NetID(&id);
+            if (!ids.contains(id)) ids.append(id);
+        }
+        KpHelperXml::SetAttrInt64List(element, QStringLiteral("GroupNetIDs"), ids);
+    }
+    return hr;
+}
+
+HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                                         LoadFileOption option) {
+    HRESULT hr = LoadItemAttributes(document, element, option);
+    if (FAILED(hr)) return hr;
+    DepthGuard guard;
+    if (!guard.ok) {
+        qCWarning(lcGroup) << "group nesting deeper than" << kMaxNesting << "refused";
+        return E_FAIL;
+    }
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    const int version = slides ? slides->documentVersion() : 4;
+    m_childNetIDs.clear();
+    if ((option & loadPasteInformation) || (version >= 3 && !(option & loadNetworkInformation))) {
+        const kp::xml::Element sons = element.firstChildElement(QStringLiteral("GroupSonItems"));
+        if (sons.isNull()) return E_FAIL;
+        if (FAILED(ensureRange())) return E_OUTOFMEMORY;
+        CKpSlide* target = nullptr;
+        for (kp::xml::Element up = element.parent(); up; up = up.parent()) {
+            if (up.isElement() && up.tagName() == QLatin1String("Slide")) {
+                uint64_t slideId = 0;
+                KpHelperXml::GetAttrInt64(up, QStringLiteral("NetID"), slideId);
+                if (slides) target = slides->FindOwnedSlideByNetID(slideId);
+                break;
+            }
+        }
+        if (!target && slides) target = slides->activeSlide();
+        CKpPrimitiveItems* list = target ? target->itemList() : nullptr;
+        if (!list) return E_FAIL;
+        for (kp::xml::Element ce = sons.firstChildElement(); ce; ce = ce.nextSiblingElement()) {
+            kp::ComPtr<IKpPrimitiveItem> child;
+            m_presentation->CreateItemByName(ce.tagName(), child.put());
+            kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(child.get());
+            if (!child || !storage) {
+                qCWarning(lcGroup) << "group child of unknown type" << ce.tagName() << "skipped";
+                continue;
+            }
+            if (FAILED(storage->FromXmlElement(document, ce, option))) {
+                // A nested group that cannot be read (too deep, broken) fails the whole group.
+                if (ce.tagName() == QLatin1String("KpGroupItem")) {
+                    ReleaseChildren();
+                    return E_FAIL;
+                }
+                continue;
+            }
+            if (FAILED(AddChild(child.get()))) continue;
+            list->InsertItemAt(child.get(), -1, CKpPrimitiveItems::List::All);
+        }
+        put_GroupItems(m_groupItems);
+        for (IKpPrimitiveItem* child : children())
+            child->put_StateType(StateStatic);
+        return S_OK;
+    }
+    KpHelperXml::GetAttrInt64List(element, QStringLiteral("GroupNetIDs"), m_childNetIDs);
+    if (!m_childNetIDs.isEmpty()) return S_OK;
+    const kp::xml::Element sons = element.firstChildElement(QStringLiteral("GroupSonItems"));
+    if (sons.isNull()) return E_FAIL;
+    for (kp::xml::Element ce = sons.firstChildElement(); ce; ce = ce.nextSiblingElement()) {
+        uint64_t id = 0;
+        KpHelperXml::GetAttrInt64(ce, QStringLiteral("NetID"), id);
+        if (id) m_childNetIDs.append(id);
+    }
+    return S_OK;
+}

@@ -1,0 +1,62 @@
+// The group item: binds several items of one slide into one. The children
+// stay in the slide's list of all items; the group holds them in a range
+// and each child knows its group. Stored either with its children inside
+// ("GroupSonItems") or, for documents before version 3, by their NetIDs
+// ("GroupNetIDs").
+#pragma once
+
+#include "interfaces/IKpGroupItem.h"
+#include "interfaces/KpComItemControl.h"
+
+#include <QList>
+
+class CKpPresentation;
+class CKpPrimitiveItems;
+
+class CKpGroupItem : public CKpComItemControl<CKpGroupItem, IKpGroupItem> {
+public:
+    // Groups nested deeper than this are refused when read or bound.
+    static constexpr int kMaxNesting = 64;
+
+    CKpGroupItem();
+    ~CKpGroupItem() override;
+
+    static HRESULT Create(CKpPresentation* presentation, IKpPrimitiveItem** item);
+    void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+
+    HRESULT GetBoundRect(QRectF* result) override;
+    HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                             SaveFileOption option) override;
+    HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                               LoadFileOption option) override;
+
+    HRESULT put_GroupItems(IKpPrimitiveItemRange* range) override;
+    HRESULT put_StateType(StateType state) override;
+    HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height) override;
+    HRESULT Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy) override;
+    HRESULT Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItem** copy) override;
+    HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
+    HRESULT Clearup() override;
+
+    // The children in order (no references added).
+    std::vector<IKpPrimitiveItem*> children() const;
+    const QList<uint64_t>& childNetIDs() const { return m_childNetIDs; }
+    // Appends the NetIDs of every child and nested child; E_FAIL (list
+    // unchanged past the point) on an id seen before or equal to the group's own.
+    HRESULT CollectChildNetIDs(QList<uint64_t>& list);
+    // Binds the children named by the child NetID list from the given items;
+    // the group itself and groups that already hold this group are skipped.
+    HRESULT BindChildrenByNetID(const std::vector<IKpPrimitiveItem*>& items);
+    // Adds a child at the end (the child learns its group).
+    HRESULT AddChild(IKpPrimitiveItem* child);
+    // Takes the children out (they forget their group); the range is kept.
+    void ReleaseChildren();
+
+private:
+    HRESULT ensureRange();
+    bool wouldCycle(IKpPrimitiveItem* child);
+    int nestingDepth();
+
+    CKpPresentation* m_presentation = nullptr;
+    QList<uint64_t> m_childNetIDs;
+};

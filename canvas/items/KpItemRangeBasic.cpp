@@ -1,0 +1,62 @@
+#include "canvas/items/KpItemRangeBasic.h"
+
+#include <algorithm>
+
+HRESULT CKpItemRangeBasic::get_Count(ULONG* count) {
+    if (!count) return E_POINTER;
+    *count = ULONG(m_items.size());
+    return S_OK;
+}
+
+HRESULT CKpItemRangeBasic::GetItem(const KpVariant& index, IKpPrimitiveItem** item) {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    size_t i = 0;
+    if (index.vt() == VT_INT || index.vt() == VT_I4) {
+        const auto v = index.toInt32();
+        if (!v || *v < 0) return E_FAIL;
+        i = size_t(*v);
+    }
+    if (i >= m_items.size()) return E_FAIL;
+    return m_items[i].copyTo(item);
+}
+
+HRESULT CKpItemRangeBasic::Group(IKpPrimitiveItem** group) {
+    if (group) *group = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CKpItemRangeBasic::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item) {
+    if (!item) return E_POINTER;
+    kp::ComPtr<IKpPrimitiveItem> p = kp::query<IKpPrimitiveItem>(item);
+    if (!p) return E_NOINTERFACE;
+    auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& e) { return e.get() == p.get(); });
+    if (add) {
+        if (it != m_items.end()) return S_FALSE;
+        m_items.push_back(p);
+        return S_OK;
+    }
+    if (it == m_items.end()) return S_FALSE;
+    m_items.erase(it);
+    return S_OK;
+}
+
+HRESULT CKpItemRangeBasic::Copy(QString*) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::Cut(QString*) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::Delete() { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::Clone(float, float, IKpPrimitiveItemRange** cloned) {
+    if (cloned) *cloned = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpItemRangeBasic::LockIn(VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::Mirror(DirectionType, float, float, IKpPrimitiveItemRange** mirrored) {
+    if (mirrored) *mirrored = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpItemRangeBasic::Visiable(VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::ZOrder(ZOrderType) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::InfiniteClone(VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::PixelDelete(IUnknown*) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::PartDelete(IUnknown*) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::Align(int32_t) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::PlayBack(VARIANT_BOOL) { return E_NOTIMPL; }

@@ -1,0 +1,114 @@
+// The item list of a slide: every item the slide holds (one reference each)
+// and the shown items in painting order, lookup by NetID, and the items'
+// part of the slide's XML ("Items", "DeleteItems").
+#pragma once
+
+#include "interfaces/IKpPrimitiveItems.h"
+#include "platform/com/KpObject.h"
+#include "platform/xml/KpXml.h"
+
+#include <QMutex>
+#include <QRectF>
+#include <QTransform>
+#include <vector>
+
+class CKpPresentation;
+
+// Cascade position for pastes: offset x, offset y, base x, base y.
+class CKpItemsPasteRem {
+public:
+    virtual ~CKpItemsPasteRem() = default;
+    float values[4] = {15.0f, 15.0f, 15.0f, 15.0f};
+};
+
+class CKpPrimitiveItems : public kp::ComObject<CKpPrimitiveItems, IKpPrimitiveItems,
+                                               kp::Via<IDispatch, IKpPrimitiveItems>> {
+public:
+    using ItemVector = std::vector<IKpPrimitiveItem*>;
+    enum class List { All, Shown };
+
+    CKpPrimitiveItems();
+    ~CKpPrimitiveItems() override;
+
+    // IDispatch: the list is driven through its vtable here.
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override;
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override;
+
+    HRESULT get_Count(ULONG* count) override;
+    HRESULT get_ItemsCount(ULONG* count) override;
+    HRESULT Range(const KpVariant& para, IKpPrimitiveItemRange** range) override;
+    HRESULT Paste(VARIANT_BOOL offset, float xPasted, float yPasted, IKpPrimitiveItemRange** range) override;
+    HRESULT Item(const KpVariant& para, IKpPrimitiveItem** item) override;
+    HRESULT Clearup(VARIANT_BOOL release) override;
+    HRESULT ItemFromAll(const KpVariant& para, IKpPrimitiveItem** item) override;
+    HRESULT AddPrimitiveItem(LONG index, IKpPrimitiveItem* item, LONG invalidate) override;
+    HRESULT AddSegment(float, float, float, float, LONG, SegmentType, IKpRenderProperty*, IKpPrimitiveItem**) override;
+    HRESULT AddArc(float, float, float, float, float, float, LONG, ArcType, IKpRenderProperty*,
+                   IKpPrimitiveItem**) override;
+    HRESULT AddEllipse(float, float, float, float, float, LONG, IKpRenderProperty*, IKpPrimitiveItem**) override;
+    HRESULT AddCircle(float, float, float, LONG, IKpRenderProperty*, IKpPrimitiveItem**) override;
+    HRESULT AddRectangle(float, float, float, float, LONG, IKpRenderProperty*, IKpPrimitiveItem**) override;
+    HRESULT AddTriangle(float, float, float, float, float, float, LONG, IKpRenderProperty*,
+                        IKpPrimitiveItem**) override;
+    HRESULT AddRombus(float, float, float, float, float, float, float, float, LONG, IKpRenderProperty*,
+                      IKpPrimitiveItem**) override;
+    HRESULT AddCorner(float, float, float, float, float, float, LONG, IKpRenderProperty*,
+                      IKpPrimitiveItem**) override;
+    HRESULT AddRegularPolygon(float, float, float, float, int32_t, LONG, IKpRenderProperty*,
+                              IKpPrimitiveItem**) override;
+    HRESULT AddImageAccordName(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override;
+    HRESULT AddImageAccordGdiplusImage(QImage*, float, float, float, float, LONG, IKpPrimitiveItem**) override;
+    HRESULT AddVideo(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override;
+    HRESULT AddAudio(const QString&, float, float, float, float, LONG, LONG, IKpPrimitiveItem**) override;
+    HRESULT AddFlash(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override;
+    HRESULT AddTextBoard(const QString&, float, float, float, float, LONG, VARIANT_BOOL, IKpPrimitiveItem**) override;
+    HRESULT AddGraph(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override;
+    HRESULT AddPolyline(float, float, const QString&, LONG, IKpRenderProperty*, IKpPrimitiveItem**) override;
+    HRESULT AddPolygon(float, float, const QString&, LONG, IKpRenderProperty*, IKpPrimitiveItem**) override;
+    HRESULT AddSpecialItem(const QString& type, float, float, float, float, const QString&, const QString&,
+                           IKpRenderProperty*, IKpPrimitiveItem** item) override;
+    HRESULT ShowVectorItemsErase(int32_t position) override;
+    HRESULT ShowVectorItemsInsert(IKpPrimitiveItem* item, int32_t position) override;
+
+    // --- used by the slide, the commands and the group ---------------------------
+    void SetPresentation(CKpPresentation* presentation) { m_pPresentation = presentation; }
+    CKpPresentation* presentation() const { return m_pPresentation; }
+    CKpItemsPasteRem* pasteRem() const { return m_pPasteRem; }
+
+    // The item (no reference added) and its index, or null.
+    IKpPrimitiveItem* FindItemByNetID(List list, uint64_t netId, int* index = nullptr);
+    QRectF GetItemsBoundingBox(const QList<uint64_t>& netIds);
+    // Erases the entry (no reference released); an index outside changes nothing.
+    void RemoveItemAt(List list, int index);
+    // -1 appends, else inserts before index. Entering the list of all items
+    // takes a reference; the shown list holds plain pointers.
+    void InsertItemAt(IKpPrimitiveItem* item, int index, List list);
+    int GetItemCount(List list);
+    ItemVector items(List list);
+
+    void PaintItems(QPainter* painter, const QRectF& rect);
+    static void PaintItemList(const ItemVector& items, QPainter* painter, const QRectF& rect);
+
+    // The slide's items; slideMatrix is the slide's matrix; documentVersion
+    // is the slide list's document format version.
+    HRESULT WriteXml(const kp::xml::Document& document, const kp::xml::Element& slideElement, SaveFileOption flags,
+                     const QTransform& slideMatrix, int documentVersion);
+    HRESULT ReadXml(const kp::xml::Document& document, const kp::xml::Element& slideElement, LoadFileOption flags,
+                    int documentVersion);
+
+private:
+    std::vector<IKpPrimitiveItem*>& listOf(List list) { return list == List::All ? m_allItems : m_items; }
+    HRESULT itemAt(const std::vector<IKpPrimitiveItem*>& list, const KpVariant& para, IKpPrimitiveItem** item);
+    kp::ComPtr<IKpPrimitiveItem> readItem(const kp::xml::Document& document, const kp::xml::Element& element,
+                                          LoadFileOption flags);
+    void bindGroups();
+
+    CKpItemsPasteRem* m_pPasteRem = nullptr;
+    CKpPresentation* m_pPresentation = nullptr;
+    QRecursiveMutex m_lock;
+    std::vector<IKpPrimitiveItem*> m_allItems;
+    std::vector<IKpPrimitiveItem*> m_items;
+    QList<uint64_t> m_groupNetIDs;
+};
