@@ -295,7 +295,7 @@ public:
         }
         const QByteArray path = QFile::encodeName(dir + QStringLiteral("/%1.sock").arg(ownPid()));
         struct sockaddr_un addr{};
-        if (size_t(path.size()) >= sizeof addr.sun_path) {
+        if (size_t(path.size()) + 4 >= sizeof addr.sun_path) {
             qCWarning(lcWinMsg, "socket path too long: %s", path.constData());
             m_failed = true;
             return;
@@ -306,16 +306,21 @@ public:
             m_failed = true;
             return;
         }
+        // Bound and listening under a temporary name first, then renamed into
+        // place: a peer never finds a socket that refuses it (and takes it for
+        // the socket of a process that ended).
+        const QByteArray temp = path + ".new";
         addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-        ::unlink(path.constData());
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+        std::memcpy(addr.sun_path, temp.constData(), size_t(temp.size()));
+        ::unlink(temp.constData());
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
+            ::chmod(temp.constData(), 0600) != 0 || ::rename(temp.constData(), path.constData()) != 0) {
             qCWarning(lcWinMsg, "cannot listen on %s: %s", path.constData(), std::strerror(errno));
+            ::unlink(temp.constData());
             ::close(fd);
             m_failed = true;
             return;
         }
-        ::chmod(path.constData(), 0600);
         m_listenFd = fd;
         m_path = path;
         m_thread = QThread::currentThread();
@@ -634,6 +639,7 @@ ConnectResult connectTo(uint32_t pid, int* fdOut) {
         ::close(fd);
         if (err == ECONNREFUSED) {
             // Nobody listens any more: the socket of a process that ended.
+            qCDebug(lcWinMsg, "removing %s: nobody listens", path.constData());
             ::unlink(path.constData());
         }
         return ConnectResult::NoProcess;
