@@ -48,6 +48,9 @@ HRESULT registerServer(bool registering) {
     return hr;
 }
 
+HRESULT registerServerNow() { return registerServer(true); }
+HRESULT unregisterServerNow() { return registerServer(false); }
+
 } // namespace
 
 extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
@@ -56,35 +59,4 @@ extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& ii
 
 extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
 
-extern "C" KP_EXPORT HRESULT DllRegisterServer() {
-    try {
-        return registerServer(true);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-extern "C" KP_EXPORT HRESULT DllUnregisterServer() {
-    try {
-        return registerServer(false);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-// A command starting with "user" (any case) selects per-user registration;
-// a failed registration is taken back.
-extern "C" KP_EXPORT HRESULT DllInstall(int32_t install, const char16_t* command) {
-    try {
-        const QString cmd = command ? QString::fromUtf16(command) : QString();
-        kp::win::ScopedPerUserRegistration scope(cmd.startsWith(QLatin1String("user"), Qt::CaseInsensitive));
-        if (install) {
-            const HRESULT hr = registerServer(true);
-            if (FAILED(hr)) registerServer(false);
-            return hr;
-        }
-        return registerServer(false);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+KP_SERVER_REGISTRATION_EXPORTS(registerServerNow, unregisterServerNow, kp::win::PerUserCommand::Prefix)

@@ -137,39 +137,13 @@ HRESULT unregisterServer() {
 }
 
 HRESULT installServer(bool install, const char16_t* command, HRESULT (*registerFn)(), HRESULT (*unregisterFn)()) {
-    if (!registerFn || !unregisterFn) return E_POINTER;
-    const bool perUser = command && QString::fromUtf16(command).compare(QLatin1String("user"), Qt::CaseInsensitive) == 0;
-    kp::win::ScopedPerUserRegistration scope(perUser || kp::win::perUserRegistration());
-    if (!install) return unregisterFn();
-    const HRESULT hr = registerFn();
-    if (FAILED(hr)) unregisterFn();
-    return hr;
+    return kp::win::installServer(install, kp::win::isPerUserCommand(command, kp::win::PerUserCommand::WholeWord),
+                                  registerFn, unregisterFn);
 }
 
 } // namespace kp::canvas
 
 KP_COM_SERVER_EXPORTS(kp::canvas::slatewellObjects)
 
-extern "C" KP_EXPORT HRESULT DllRegisterServer() {
-    try {
-        return kp::canvas::registerServer();
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-extern "C" KP_EXPORT HRESULT DllUnregisterServer() {
-    try {
-        return kp::canvas::unregisterServer();
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-extern "C" KP_EXPORT HRESULT DllInstall(int32_t install, const char16_t* command) {
-    try {
-        return kp::canvas::installServer(install != 0, command, &DllRegisterServer, &DllUnregisterServer);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+KP_SERVER_REGISTRATION_EXPORTS(kp::canvas::registerServer, kp::canvas::unregisterServer,
+                               kp::win::PerUserCommand::WholeWord)

@@ -1,6 +1,7 @@
 #include "renderproperty/BedroveModule.h"
 
 #include "renderproperty/KpRenderProperty.h"
+#include "platform/win/KpRegistrar.h"
 
 #include <QLoggingCategory>
 
@@ -83,38 +84,11 @@ HRESULT registerServer(bool registering) {
     return hr;
 }
 
+HRESULT registerServerNow() { return registerServer(true); }
+HRESULT unregisterServerNow() { return registerServer(false); }
+
 } // namespace bedrove
 
 KP_COM_SERVER_EXPORTS(bedrove::objects)
 
-extern "C" KP_EXPORT HRESULT DllRegisterServer() {
-    try {
-        return bedrove::registerServer(true);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-extern "C" KP_EXPORT HRESULT DllUnregisterServer() {
-    try {
-        return bedrove::registerServer(false);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
-// A command starting with "user" (any case) selects per-user registration.
-extern "C" KP_EXPORT HRESULT DllInstall(int32_t install, const char16_t* command) {
-    try {
-        const QString cmd = command ? QString::fromUtf16(command) : QString();
-        kp::win::ScopedPerUserRegistration scope(cmd.startsWith(QLatin1String("user"), Qt::CaseInsensitive));
-        if (install) {
-            HRESULT hr = bedrove::registerServer(true);
-            if (FAILED(hr)) bedrove::registerServer(false);
-            return hr;
-        }
-        return bedrove::registerServer(false);
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+KP_SERVER_REGISTRATION_EXPORTS(bedrove::registerServerNow, bedrove::unregisterServerNow, kp::win::PerUserCommand::Prefix)

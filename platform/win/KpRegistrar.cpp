@@ -54,4 +54,20 @@ HRESULT runRegistryScript(const RegistryScript& script, bool registering) {
     return ok ? S_OK : E_FAIL;
 }
 
+bool isPerUserCommand(const char16_t* command, PerUserCommand rule) {
+    if (!command) return false;
+    const QString text = QString::fromUtf16(command);
+    if (rule == PerUserCommand::WholeWord) return text.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0;
+    return text.startsWith(QLatin1String("user"), Qt::CaseInsensitive);
+}
+
+HRESULT installServer(bool install, bool perUser, HRESULT (*registerFn)(), HRESULT (*unregisterFn)()) {
+    if (!registerFn || !unregisterFn) return E_POINTER;
+    ScopedPerUserRegistration scope(perUser || perUserRegistration());
+    if (!install) return unregisterFn();
+    const HRESULT hr = registerFn();
+    if (FAILED(hr)) unregisterFn();
+    return hr;
+}
+
 } // namespace kp::win

@@ -54,4 +54,41 @@ QPair<Hive, QString> registrationTarget(Hive hive);
 // S_OK, or E_FAIL when the hive could not be read or written.
 HRESULT runRegistryScript(const RegistryScript& script, bool registering);
 
+// How a server's DllInstall reads its command text: the whole word "user"
+// (any case), or any text that starts with "user" (any case).
+enum class PerUserCommand { WholeWord, Prefix };
+bool isPerUserCommand(const char16_t* command, PerUserCommand rule);
+
+// The body every server's DllInstall shares: per-user registration for the
+// duration of the call when asked for; install registers and takes a failed
+// registration back again; otherwise unregisters.
+HRESULT installServer(bool install, bool perUser, HRESULT (*registerFn)(), HRESULT (*unregisterFn)());
+
 } // namespace kp::win
+
+// Defines a server's DllRegisterServer, DllUnregisterServer and DllInstall
+// over its own register and unregister functions (each HRESULT()); nothing
+// is thrown across the module boundary.
+#define KP_SERVER_REGISTRATION_EXPORTS(registerFn, unregisterFn, perUserRule)                           \
+    extern "C" KP_EXPORT HRESULT DllRegisterServer() {                                                  \
+        try {                                                                                          \
+            return registerFn();                                                                       \
+        } catch (...) {                                                                                \
+            return E_FAIL;                                                                             \
+        }                                                                                              \
+    }                                                                                                  \
+    extern "C" KP_EXPORT HRESULT DllUnregisterServer() {                                                \
+        try {                                                                                          \
+            return unregisterFn();                                                                     \
+        } catch (...) {                                                                                \
+            return E_FAIL;                                                                             \
+        }                                                                                              \
+    }                                                                                                  \
+    extern "C" KP_EXPORT HRESULT DllInstall(int32_t install, const char16_t* command) {                 \
+        try {                                                                                          \
+            return kp::win::installServer(install != 0, kp::win::isPerUserCommand(command, perUserRule), \
+                                          &DllRegisterServer, &DllUnregisterServer);                   \
+        } catch (...) {                                                                                \
+            return E_FAIL;                                                                             \
+        }                                                                                              \
+    }
