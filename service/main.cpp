@@ -1,45 +1,20 @@
 // The board service program: prepares the program and configuration
-// folders, reads the configuration and the board data files, opens the log
-// and runs the event loop. With --exit-after-start it leaves as soon as the
-// start is done (used to check an installation).
-#include "service/device/DeviceHost.h"
+// folders, reads the configuration and the board data files, opens the log,
+// wires the pen layer, the device layer and the links to the application,
+// starts the device scan and runs the event loop. With --exit-after-start it
+// leaves as soon as the start is done (used to check an installation).
 #include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
 #include "service/shell/BoardDataFiles.h"
 #include "service/shell/ConfigDir.h"
 #include "service/shell/LangInfo.h"
 #include "service/shell/ServerConfig.h"
+#include "service/shell/ServiceStart.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
-
-#include <algorithm>
-#include <iterator>
-
-namespace {
-
-// The device layer reads these settings on use.
-void publishDeviceConfig() {
-    kp::device::DeviceConfig& d = kp::device::deviceConfig();
-    d.totalConnect = g_nTotalConnectNum;
-    d.dual = g_nDualMode;
-    d.manufacture = g_nManufacture;
-    d.supportZelk = ServerConfig.supportzelk;
-    d.oemBoard = g_nSupportOEMBoard;
-    d.hotkeyFlag = g_strForceKey.hotkeyFlag;
-    d.hotkeyExpressKey = g_strForceKey.expressKey;
-    d.hotkeyLeftKey = g_strForceKey.leftkey;
-    d.hotkeyRightKey = g_strForceKey.rightkey;
-    d.hotkeyLevelKey = g_strForceKey.levelkey;
-    d.hotkeyHeight = g_strForceKey.height;
-    d.hotkeyWidth = g_strForceKey.width;
-    d.hotkeyInterval = g_strForceKey.interval;
-    std::copy(std::begin(g_afEM2IRPosRate), std::end(g_afEM2IRPosRate), std::begin(d.posRate));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -71,11 +46,16 @@ int main(int argc, char** argv) {
     ReadIRUSBDat();
     if (ServerConfig.multiirtest == 1) ReadMultiIRDat();
     if (ServerConfig.lighttest == 1) ReadLightDat();
-    publishDeviceConfig();
+    CServiceStart service;
+    if (service.Start() != 0) {
+        CloseDebugLogs();
+        return -1;
+    }
     WriteDebugLog(LOG_CHANNEL_GUI, "main", 6, "Gallion %s started", DriverVersionText().toLatin1().constData());
 
     if (exitAfterStart) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     const int rc = app.exec();
+    service.Stop();
     VOS_StopAllThreads(2500);
     CloseDebugLogs();
     return rc;

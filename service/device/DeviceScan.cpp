@@ -1,0 +1,360 @@
+#include "service/device/DeviceScan.h"
+
+#include "service/device/COM.h"
+#include "service/device/DeviceHost.h"
+#include "service/device/DeviceLog.h"
+#include "service/device/DeviceThreads.h"
+#include "service/device/EMCOM.h"
+#include "service/device/HLEMCOM.h"
+#include "service/pen/VOS.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+using namespace kp::device;
+
+namespace kp::device {
+
+namespace {
+
+std::mutex g_listerLock;
+SerialPortLister g_lister;
+
+std::mutex g_lastLock;
+LastConnection g_last;
+
+ScanSettings g_scan;
+
+// The serial ports of the machine: every /dev/ttyUSB<k> and /dev/ttyACM<k>
+// node with a COM number, with the name of the kernel driver behind it.
+std::vector<SerialPortEntry> systemSerialPorts() {
+    std::vector<SerialPortEntry> out;
+    const QDir ttys(QStringLiteral("/sys/class/tty"));
+    const QStringList names = ttys.entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
+                                             QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& n : names) {
+        const std::string node = ("/dev/" + n).toStdString();
+        const int com = COM_NumberForDeviceNode(node.c_str());
+        if (com <= 0)
+            continue;
+        const QFileInfo driver(ttys.filePath(n + QStringLiteral("/device/driver")));
+        const QString target = driver.symLinkTarget();
+        out.push_back({com, node, QFileInfo(target).fileName().toStdString()});
+    }
+    std::sort(out.begin(), out.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.com < b.com; });
+    return out;
+}
+
+} // namespace
+
+void setSerialPortLister(SerialPortLister lister) {
+    std::lock_guard<std::mutex> lock(g_listerLock);
+    g_lister = std::move(lister);
+}
+
+std::vector<SerialPortEntry> listSerialPorts() {
+    SerialPortLister l;
+    {
+        std::lock_guard<std::mutex> lock(g_listerLock);
+        l = g_lister;
+    }
+    return l ? l() : systemSerialPorts();
+}
+
+bool isBoardBridgeDriver(const std::string& driver, int manufacture) {
+    if (driver == "cp210x" || driver == "pl2303" || driver == "ch341" || driver == "ch341-uart")
+        return true;
+    return manufacture == 10 && driver == "ftdi_sio";
+}
+
+LastConnection lastConnection() {
+    std::lock_guard<std::mutex> lock(g_lastLock);
+    return g_last;
+}
+
+void setLastConnection(const LastConnection& record) {
+    std::lock_guard<std::mutex> lock(g_lastLock);
+    g_last = record;
+}
+
+ScanSettings& scanSettings() {
+    return g_scan;
+}
+
+} // namespace kp::device
+
+namespace {
+
+constexpr int kValidPorts = 8;
+std::atomic<int> g_passIntervalMs{8000};
+constexpr int kStopWaitMs = 8000;
+
+std::atomic<int> g_validCom[kValidPorts] = {-1, -1, -1, -1, -1, -1, -1, -1};
+std::mutex g_validNamesLock;
+std::string g_validNames[kValidPorts];
+
+std::atomic<int> g_scanState{0};
+std::atomic<int> g_passes{0};
+std::atomic<VOS_THREADID> g_scanThread{0};
+
+bool poolFull() {
+    return boardHost().ConnectedCount() >= deviceConfig().totalConnect;
+}
+
+bool pooled(int comNo) {
+    return boardHost().GetSeq(comNo) >= 0;
+}
+
+bool stopOrFull() {
+    return g_scanState.load() == 2 || poolFull();
+}
+
+// Records a successful scan in the last connection record; a board type of
+// -2 keeps the one recorded before.
+void recordConnection(int boardType, int connType, int port, int baud) {
+    LastConnection r = lastConnection();
+    if (boardType != -2)
+        r.boardType = boardType;
+    r.connType = connType;
+    r.port = port;
+    r.baud = baud;
+    setLastConnection(r);
+}
+
+// Sleeps up to ms, waking early when a stop is requested.
+void sleepUnlessStopped(int ms) {
+    for (int waited = 0; waited < ms && g_scanState.load() != 2; waited += 50)
+        VOS_Sleep(std::min(50, ms - waited));
+}
+
+void deviceScanThread() {
+    KP_DEVLOG_AS("DeviceScan", 6, "DeviceScan Thread Begin");
+    while (g_scanState.load() != 2) {
+        g_passes.fetch_add(1);
+        const ScanSettings s = scanSettings();
+        const int scanCom = (s.scanType >> 2) & 1, scanUsb = (s.scanType >> 1) & 1, scanHid = s.scanType & 1;
+        KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
+                     s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
+        // USB and HID boards and LAN boards have no transport on this build:
+        // their steps find nothing.
+        do {
+            if (poolFull())
+                break;
+            DevicePreConnScan();
+            if (poolFull())
+                break;
+            if (s.specialCom >= 0 && s.portable == 0)
+                SpecialCOMDEV_Scan();
+            if (poolFull())
+                break;
+            if (scanCom && s.portable == 0)
+                COMDEV_Scan();
+            if (poolFull())
+                break;
+            if (s.com12 == 1 && s.portable == 0)
+                COM12DEV_Scan();
+        } while (false);
+        if (g_scanState.load() == 2)
+            break;
+        sleepUnlessStopped(g_passIntervalMs.load());
+        if (g_scanState.load() == 2)
+            break;
+        KP_DEVLOG_AS("DeviceScan", 3, "DeviceScan Again");
+    }
+    g_scanState.store(0);
+    KP_DEVLOG_AS("DeviceScan", 6, "DeviceScan Exit");
+}
+
+} // namespace
+
+void InitDeviceLists() {
+    std::lock_guard<std::mutex> lock(g_validNamesLock);
+    for (int i = 0; i < kValidPorts; ++i) {
+        g_validCom[i].store(-1);
+        g_validNames[i].clear();
+    }
+}
+
+int COM_GetValidWBCom() {
+    const std::vector<SerialPortEntry> ports = listSerialPorts();
+    std::lock_guard<std::mutex> lock(g_validNamesLock);
+    for (int i = 0; i < kValidPorts; ++i) {
+        g_validCom[i].store(-1);
+        g_validNames[i].clear();
+    }
+    int n = 0;
+    for (const SerialPortEntry& p : ports) {
+        KP_DEVLOG(7, "get com dev name[%s] driver[%s]", p.node.c_str(), p.driver.c_str());
+        if (!isBoardBridgeDriver(p.driver, deviceConfig().manufacture) || p.com <= 0 || p.node.empty() ||
+            p.node.size() > 255)
+            continue;
+        if (n >= kValidPorts)
+            break;
+        g_validNames[n] = p.node;
+        g_validCom[n].store(p.com);
+        KP_DEVLOG(6, "get com port index[%d][%d]", n, p.com);
+        ++n;
+    }
+    return n;
+}
+
+int COM_GetValidComName(int index, char* name) {
+    if (index < 0 || index >= kValidPorts || !name)
+        return -1;
+    std::lock_guard<std::mutex> lock(g_validNamesLock);
+    const int number = g_validCom[index].load();
+    name[0] = 0;
+    if (number >= 1)
+        std::snprintf(name, 256, "%s", g_validNames[index].c_str());
+    return number;
+}
+
+void DevicePreConnScan() {
+    const ScanSettings s = scanSettings();
+    const LastConnection last = lastConnection();
+    if (((s.scanType >> 2) & 1) && last.connType != 0)
+        return;
+    if (((s.scanType >> 1) & 1) && last.connType != 1)
+        return;
+    if ((s.scanType & 1) && last.connType != 2)
+        return;
+    if (last.boardType != 1 && last.boardType != 2)
+        return; // only the EM serial boards are reconnected here
+    char name[256] = {};
+    if (last.connType == 0) {
+        if (pooled(last.port + 1) || COM_GetComName(last.port, name) != 0 || std::strlen(name) < 3)
+            return;
+        EMCOM_Scan(last.port, name, CONNECT_SERIAL, 0);
+    } else if (last.connType == 5 && last.port >= 0 && last.port <= 3) {
+        if (pooled(202 + last.port))
+            return;
+        std::snprintf(name, sizeof name, "/dev/ttyS%d", last.port);
+        EMCOM_Scan(last.port, name, CONNECT_DEVICE_NODE, 201);
+    }
+}
+
+int SpecialCOMDEV_Scan() {
+    const int port = scanSettings().specialCom;
+    char name[256] = {};
+    if (COM_GetComName(port, name) != 0) {
+        KP_DEVLOG(3, "get COM name failed");
+        return 1;
+    }
+    if (std::strlen(name) < 3)
+        return 1;
+    if (pooled(port + 206))
+        return 0;
+    if (stopOrFull())
+        return -1;
+    if (EMCOM_Scan(port, name, CONNECT_SERIAL, 205) == 0 && pooled(port + 206))
+        recordConnection(1, 0, port, 115200);
+    return 0;
+}
+
+int COMDEV_Scan() {
+    const int n = COM_GetValidWBCom();
+    if (n == 0)
+        return -1;
+    const DeviceConfig& cfg = deviceConfig();
+    for (int i = 0; i < n; ++i) {
+        char name[256] = {};
+        const int com = COM_GetValidComName(i, name);
+        if (std::strlen(name) < 3 || pooled(com + 1))
+            continue;
+        if (cfg.oemBoard == 1) {
+            HLEMCOM_Scan(com, name, 0, 57600);
+            HLEMCOM_Scan(com, name, 0, 19200);
+            // A board found by the HL probes holds the port now: the other
+            // families' probes would open it a second time.
+            if (pooled(com + 1))
+                continue;
+        }
+        if (stopOrFull())
+            return -1;
+        if (cfg.supportZelk == 1 && EMCOM_ZelkScan(com, name, 0) == 0) {
+            recordConnection(-2, 0, com, 19200);
+            continue;
+        }
+        if (EMCOM_Scan(com, name, CONNECT_SERIAL, 0) == 0 && pooled(com + 1))
+            recordConnection(-2, 0, com, 115200);
+    }
+    return 0;
+}
+
+int COM12DEV_Scan() {
+    for (int k = 0; k < 4; ++k) {
+        if (pooled(202 + k))
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "/dev/ttyS%d", k);
+        if (stopOrFull())
+            return -1;
+        if (EMCOM_Scan(k, name, CONNECT_DEVICE_NODE, 201) == 0 && pooled(202 + k))
+            recordConnection(1, 5, k, 115200);
+    }
+    return 0;
+}
+
+int DeviceScan_Start() {
+    KP_DEVLOG(6, "Begin.");
+    int expected = 0;
+    if (!g_scanState.compare_exchange_strong(expected, 1))
+        return 0;
+    VOS_THREADID id = 0;
+    if (VOS_CreateThread(&id, [] { deviceScanThread(); }) != 0 || id == 0) {
+        g_scanState.store(0);
+        KP_DEVLOG(3, "Create_Thread Error");
+        return 0;
+    }
+    g_scanThread.store(id);
+    KP_DEVLOG(6, "Create_Thread OK");
+    return 1;
+}
+
+int DeviceScan_Stop() {
+    KP_DEVLOG(3, "DeviceScan_Stoping .....");
+    int expected = 1;
+    g_scanState.compare_exchange_strong(expected, 2);
+    const VOS_THREADID id = g_scanThread.exchange(0);
+    if (id != 0)
+        VOS_JoinThread(id, kStopWaitMs);
+    KP_DEVLOG(3, "DeviceScan_Stoped!!!");
+    return 0;
+}
+
+void DeviceScan_SetPassInterval(int ms) {
+    g_passIntervalMs.store(ms > 0 ? ms : 8000);
+}
+
+int DeviceScan_State() {
+    return g_scanState.load();
+}
+
+int DeviceScan_Passes() {
+    return g_passes.load();
+}
+
+void Threads_Stop() {
+    IBoardHost& host = boardHost();
+    VOS_THREADID readers[8] = {};
+    int n = 0;
+    if (host.ConnectedCount() > 0) {
+        for (int seq = 0; seq < 8; ++seq) {
+            CONNECTINFO* slot = host.SlotConnectInfo(seq);
+            if (!slot)
+                continue;
+            readers[n++] = VOS_THREADID(std::atomic_ref<uint64_t>(slot->hThread).load());
+            setRunState(slot, 1);
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (readers[i] != 0)
+            VOS_JoinThread(readers[i], 3000);
+    KP_DEVLOG(3, "close all connect.");
+}

@@ -1,0 +1,162 @@
+#include "service/shell/ServiceStart.h"
+
+#include "service/device/DeviceHost.h"
+#include "service/device/DeviceScan.h"
+#include "service/pen/ServiceLog.h"
+#include "service/shell/BoardDataFiles.h"
+#include "service/shell/ConfigDir.h"
+#include "service/shell/LangInfo.h"
+#include "service/shell/ServerConfig.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+void startLog(int level, const char* format, const char* text = "") {
+    WriteDebugLog(LOG_CHANNEL_GUI, "ServiceStart", level, format, text);
+}
+
+} // namespace
+
+QList<ButtonSolution> SolutionsFromXmlTable() {
+    QList<ButtonSolution> out;
+    for (int s = 0; s < KP_SOLUTIONS; ++s) {
+        const SOLUTIONBUTTONINFO* row = g_stSolutionButtons[s];
+        if (row[0].SolutionID == 0)
+            continue;
+        ButtonSolution sol;
+        sol.solutionID = row[0].SolutionID;
+        sol.buttonNum = std::clamp(row[0].ButtonNum, 0, KP_SOLUTION_BUTTONS);
+        for (int b = 0; b < sol.buttonNum; ++b)
+            sol.buttons.append(ButtonSolution::Button{row[b].Type, row[b].Function});
+        out.append(sol);
+    }
+    return out;
+}
+
+void ApplyServiceLanguage(int language) {
+    const auto apply = [language] {
+        g_nLanguage = language;
+        GetLangInfo();
+        startLog(6, "language %s applied", CurrentLanguageCode().toLatin1().constData());
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
+}
+
+void PublishDeviceConfig() {
+    kp::device::DeviceConfig& d = kp::device::deviceConfig();
+    d.totalConnect = g_nTotalConnectNum;
+    d.dual = g_nDualMode;
+    d.manufacture = g_nManufacture;
+    d.supportZelk = ServerConfig.supportzelk;
+    d.oemBoard = g_nSupportOEMBoard;
+    d.hotkeyFlag = g_strForceKey.hotkeyFlag;
+    d.hotkeyExpressKey = g_strForceKey.expressKey;
+    d.hotkeyLeftKey = g_strForceKey.leftkey;
+    d.hotkeyRightKey = g_strForceKey.rightkey;
+    d.hotkeyLevelKey = g_strForceKey.levelkey;
+    d.hotkeyHeight = g_strForceKey.height;
+    d.hotkeyWidth = g_strForceKey.width;
+    d.hotkeyInterval = g_strForceKey.interval;
+    std::copy(std::begin(g_afEM2IRPosRate), std::end(g_afEM2IRPosRate), std::begin(d.posRate));
+    kp::device::ScanSettings& s = kp::device::scanSettings();
+    s.scanType = g_stScanSet.scantype;
+    s.com12 = g_stScanSet.com12;
+    s.specialCom = g_stScanSet.specialcom;
+    s.portable = g_nPortable;
+    kp::device::setLastConnection({g_stLastConnection.boardType, g_stLastConnection.conntype,
+                                   g_stLastConnection.port, g_stLastConnection.baud});
+}
+
+CServiceStart::CServiceStart(const ServiceStartOptions& options) : m_opt(options), m_pub(Pub::instance()) {}
+
+CServiceStart::~CServiceStart() {
+    Stop();
+}
+
+int CServiceStart::Start() {
+    if (m_started)
+        return 0;
+    PublishDeviceConfig();
+
+    // The pen layer with its outside parts, then its settings and screens.
+    m_link = std::make_unique<CServiceLink>(m_pub, m_opt.backend);
+    PubDeps deps;
+    m_link->fill(deps);
+    deps.calibrations = &m_calibrations;
+    m_pub.setDeps(deps);
+    PubLoadSettings(m_pub);
+    m_pub.settings().portable = g_nPortable;
+    m_link->app.LoadServerConfig();
+    m_link->app.setHooks(WinAppHooks{
+        [](int language) { ApplyServiceLanguage(language); },
+        nullptr,
+        [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); },
+        [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+    });
+    m_link->keys.settings().hotkeyMode = ServerConfig.hotkeymode;
+    m_link->keys.settings().dual = ServerConfig.DUAL;
+    m_link->keys.setSolutions(SolutionsFromXmlTable());
+    m_link->socket.setPort(m_opt.socketPort);
+    m_pub.FreshScreenInfo();
+    const Pub::ScreenState scr = m_pub.screenState();
+    WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 6, "g_nSubScreenX == %d, g_nSubScreenY == %d, g_nSubStartX == %d, g_nSubStartY == %d",
+                  scr.subX, scr.subY, scr.subStartX, scr.subStartY);
+
+    // Pen-processing state and the device lists; outside the portable
+    // installation the injection driver is loaded.
+    m_pub.PubInit();
+    if (g_nPortable == 0)
+        m_link->injection.InitMT();
+    InitDeviceLists();
+    kp::device::setBoardHost(&m_pub);
+
+    if (!m_link->app.CreateServiceWindow()) {
+        startLog(3, "the service window cannot be made%s");
+        kp::device::setBoardHost(nullptr);
+        m_link.reset();
+        return -1;
+    }
+    m_started = true;
+
+    const SERVERCONFIGINFO& c = ServerConfig;
+    if (c.writeflash != 1 && c.multiirtest != 1 && c.lighttest != 1 && c.needconnect == 1) {
+        DeviceScan_Start();
+        m_link->socket.StartSocketThread(c.usesocket);
+        m_scanning = true;
+    } else {
+        startLog(6, "no device scan in this working mode%s");
+    }
+    return 0;
+}
+
+void CServiceStart::Stop() {
+    if (!m_started)
+        return;
+    m_started = false;
+    m_link->socket.EndSocketThread();
+    DeviceScan_Stop();
+    Threads_Stop();
+    m_scanning = false;
+    const kp::device::LastConnection last = kp::device::lastConnection();
+    g_stLastConnection = CONNECTIONCFG{last.boardType, last.connType, last.port, last.baud};
+    kp::device::setBoardHost(nullptr);
+    if (HWND w = m_link->app.serviceWindow())
+        kp::win::DestroyWindow(w);
+    // The pen layer keeps no pointer into the link once it is gone.
+    PubDeps deps;
+    deps.calibrations = &m_calibrations;
+    m_pub.setDeps(deps);
+    m_link.reset();
+}

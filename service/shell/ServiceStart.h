@@ -1,0 +1,63 @@
+// The wiring of the running service: the pen layer becomes the device
+// layer's host, takes its settings, screens and stored calibrations, and gets
+// its outside parts (injection, the application window and socket links, the
+// board event signals and the hotkeys); then the service window
+// "Tev-Quillpost" is made, the socket link and the device scan start. Stop
+// undoes it in the order that disconnects everything: socket link, device
+// scan, the boards' readers.
+//
+// Made by main after the configuration is read; tests make it in-process
+// with a recording input backend.
+#pragma once
+
+#include "platform/input/KpInput.h"
+#include "service/pen/PubConfig.h"
+#include "service/pen/ServiceLink.h"
+
+#include <QList>
+
+#include <memory>
+
+// The button solutions of UnifiedDevice.xml as read into g_stSolutionButtons.
+QList<ButtonSolution> SolutionsFromXmlTable();
+// Sets the service language number and applies it (GetLangInfo); from any
+// thread (the change is made on the GUI thread).
+void ApplyServiceLanguage(int language);
+// Copies the configuration values the device layer reads from the settings in
+// memory (scan switches and last connection included).
+void PublishDeviceConfig();
+
+struct ServiceStartOptions {
+    // null: the uinput backend, or nothing (said once in the log).
+    kp::input::InputBackend* backend = nullptr;
+    // The socket link's port (COMMON/usesocket 1).
+    int socketPort = KP_APP_SOCKET_PORT;
+};
+
+class CServiceStart {
+public:
+    explicit CServiceStart(const ServiceStartOptions& options = {});
+    ~CServiceStart();
+    CServiceStart(const CServiceStart&) = delete;
+    CServiceStart& operator=(const CServiceStart&) = delete;
+
+    // Wires and starts everything; 0, or -1 when the service window cannot
+    // be made. Call once, on the GUI thread, after ReadCfgValue.
+    int Start();
+    // Stops the socket link, the device scan and the readers and removes
+    // the window; also done by the destructor.
+    void Stop();
+
+    Pub& pub() { return m_pub; }
+    CServiceLink& link() { return *m_link; }
+    // The device scan and the socket link were started (g_gui_nIsScanning).
+    bool scanning() const { return m_scanning; }
+
+private:
+    ServiceStartOptions m_opt;
+    Pub& m_pub;
+    PubConfigCalibrations m_calibrations;
+    std::unique_ptr<CServiceLink> m_link;
+    bool m_started = false;
+    bool m_scanning = false;
+};

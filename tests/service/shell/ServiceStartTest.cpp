@@ -1,0 +1,249 @@
+// The service wired as main starts it: the pen layer as the device layer's
+// host, the links and the device scan. A client window finds the service
+// window "Tev-Quillpost", registers and asks for the board kind; a simulated
+// EM board on a pseudo-terminal is found by the scan, and its stroke ends as
+// injected input in the recording backend and the board state posted back.
+#include "ShellFixture.h"
+
+#include "../device/BoardSims.h"
+#include "../pen/PenTestSupport.h"
+
+#include "platform/win/KpScreenInfo.h"
+#include "service/device/DeviceScan.h"
+#include "service/shell/BoardDataFiles.h"
+#include "service/shell/LangInfo.h"
+#include "service/shell/ServiceStart.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <thread>
+
+using kp::input::InputEvent;
+using kp::input::Source;
+using namespace kp::win;
+
+namespace {
+
+QCoreApplication* app() {
+    static int argc = 1;
+    static char name[] = "test_service_shell";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    return QCoreApplication::instance();
+}
+
+template <typename Pred> bool spinUntil(Pred pred, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class ServiceStartTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        app();
+        shutdownMessageBus();
+        setScreenInfo(&screens);
+        ServerConfig = SERVERCONFIGINFO{};
+        g_nTotalConnectNum = 1;
+        g_stScanSet = SCANSETINFO{};
+        g_stScanSet.scantype = 4; // serial ports only
+        g_stLastConnection = CONNECTIONCFG{};
+        POINT p[KP_CAL_POINTS];
+        pentest::gridPoints(p);
+        for (int n = 0; n < 6; ++n)
+            calibrations.setFamilyPoints(n, p);
+        DeviceScan_SetPassInterval(50);
+    }
+    void TearDown() override {
+        DeviceScan_SetPassInterval(0);
+        kp::device::setSerialPortLister(nullptr);
+        setScreenInfo(nullptr);
+        shutdownMessageBus();
+        ShellTest::TearDown();
+    }
+
+    FixedScreenInfo screens{{{QRect(0, 0, 1920, 1080), true}}};
+    PubConfigCalibrations calibrations;
+};
+
+struct Posted {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
+
+} // namespace
+
+TEST_F(ServiceStartTest, TheWindowLinkAnswersAndAScannedEMBoardsStrokeIsInjected) {
+    devtest::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    devtest::SimulatedEMBoard board(pty, {});
+    board.start();
+    // No port is present until the client has registered.
+    std::atomic<bool> portPresent{false};
+    const std::string node = pty.path();
+    kp::device::setSerialPortLister([&] {
+        std::vector<kp::device::SerialPortEntry> ports;
+        if (portPresent)
+            ports.push_back({7, node, "cp210x"});
+        return ports;
+    });
+
+    kp::input::RecordingBackend input;
+    CServiceStart service({&input, 0});
+    ASSERT_EQ(service.Start(), 0);
+    EXPECT_TRUE(service.scanning());
+    EXPECT_EQ(DeviceScan_State(), 1);
+
+    std::vector<Posted> posted;
+    HWND client = CreateMessageWindow(QStringLiteral("KpTestApp"), QStringLiteral("Test App"),
+                                      [&](HWND, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        posted.push_back({m, w, l});
+        return 0;
+    });
+    ASSERT_TRUE(client);
+
+    // The client asks from a thread of its own, as another program would.
+    struct Answer {
+        int code;
+        SendOutcome outcome;
+    };
+    std::vector<Answer> answers;
+    std::atomic<bool> clientDone{false};
+    std::thread clientThread([&] {
+        HWND svc = FindWindow(QString(), QStringLiteral("Tev-Quillpost"));
+        if (svc) {
+            answers.push_back({229, SendMessageEx(svc, 1425, 229, 0, 3000)});
+            answers.push_back({100, SendMessageEx(svc, 1425, 100, reinterpret_cast<LPARAM>(client), 3000)});
+            portPresent = true;
+            for (int i = 0; i < 400 && service.pub().GetSeq(8) < 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            answers.push_back({229, SendMessageEx(svc, 1425, 229, 0, 3000)});
+        }
+        clientDone = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return clientDone.load(); }));
+    clientThread.join();
+
+    ASSERT_EQ(answers.size(), 3u) << "the service window was not found";
+    const int expected[3] = {-1, 0, 1}; // no board; registered without a board; an EM board (type 1)
+    for (size_t i = 0; i < answers.size(); ++i) {
+        EXPECT_TRUE(answers[i].outcome.delivered) << "code " << answers[i].code;
+        EXPECT_EQ(answers[i].outcome.result, expected[i]) << "code " << answers[i].code;
+    }
+    const int seq = service.pub().GetSeq(8);
+    ASSERT_GE(seq, 0) << "the scan did not find the board on COM 7";
+    CONNECTINFO* slot = service.pub().SlotConnectInfo(seq);
+    ASSERT_TRUE(slot);
+    ASSERT_TRUE(spinUntil([&] { return kp::device::runState(slot) == 2; }));
+    EXPECT_EQ(kp::device::lastConnection().port, 7);
+    EXPECT_EQ(kp::device::lastConnection().baud, 115200);
+
+    // A stroke from left to right at mid height, then silence.
+    for (int i = 0; i <= 20; ++i) {
+        board.send(devtest::penFrame(0x11, 16384 + 1000 * i, 32768, 21000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    const auto hasUp = [&] {
+        for (const InputEvent& e : input.events())
+            if (e.type == InputEvent::Type::Up)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(spinUntil(hasUp)) << "no release after the pen left the board";
+
+    const QList<InputEvent> ev = input.events();
+    int downs = 0, ups = 0, lastX = -1;
+    bool ordered = true;
+    for (const InputEvent& e : ev) {
+        if (e.type == InputEvent::Type::Down)
+            ++downs;
+        if (e.type == InputEvent::Type::Up) {
+            ++ups;
+            ordered = ordered && downs == 1;
+        }
+        if (e.type == InputEvent::Type::Move && downs == 1 && ups == 0) {
+            EXPECT_EQ(e.source, Source::Virtual);
+            EXPECT_NEAR(e.y, 540, 20);
+            EXPECT_GE(e.x, lastX); // the stroke moves right only
+            EXPECT_GE(e.x, 480 - 20);
+            EXPECT_LE(e.x, 1080 + 20);
+            lastX = e.x;
+        }
+    }
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_TRUE(ordered);
+    EXPECT_GT(lastX, 900) << "the stroke's end was not injected";
+
+    // The registered window heard that a board is connected (event 10, 1).
+    ASSERT_TRUE(spinUntil([&] {
+        for (const Posted& p : posted)
+            if (p.msg == 1425 && p.wp == 10 && p.lp == 1)
+                return true;
+        return false;
+    }));
+
+    // Stopping ends the scan, the reader and the window.
+    service.Stop();
+    EXPECT_EQ(DeviceScan_State(), 0);
+    EXPECT_EQ(service.pub().ConnectedCount(), 0);
+    EXPECT_EQ(FindWindow(QString(), QStringLiteral("Tev-Quillpost")), nullptr);
+    EXPECT_EQ(VOS_GetThreadCount(), 0);
+    DestroyWindow(client);
+    board.stop();
+}
+
+TEST_F(ServiceStartTest, ButtonSolutionsAndLanguageReachTheLink) {
+    shelltest::writeFile(cfgDir + "/UnifiedDevice.xml",
+                         "<UnifiedDevice>\n<Solutions>\n"
+                         "<Solution ID=\"5\">\n"
+                         "<Button ID=\"0\" Type=\"ServerOnly\">\n<Function Content=\"PageDown\"/>\n</Button>\n"
+                         "<Button ID=\"1\" Type=\"AppOnly\"/>\n"
+                         "</Solution>\n"
+                         "<Solution ID=\"9\">\n"
+                         "<Button ID=\"0\" Type=\"Compound\">\n<Function Content=\"UNDO\"/>\n</Button>\n"
+                         "</Solution>\n"
+                         "</Solutions>\n</UnifiedDevice>\n");
+    shelltest::writeFile(cfgDir + "/serverconfig.dat", "[LANGUAGE]\n1=CHS\n13=FRA\n");
+    const QByteArray xml = (cfgDir + "/UnifiedDevice.xml").toLocal8Bit();
+    g_nXMLSolutionNum = GetXMLInfo(xml.constData());
+    const QList<ButtonSolution> sols = SolutionsFromXmlTable();
+    ASSERT_EQ(sols.size(), 2);
+    EXPECT_EQ(sols[0].solutionID, 5);
+    ASSERT_EQ(sols[0].buttons.size(), 2);
+    EXPECT_EQ(sols[0].buttons[0].type, 1);
+    EXPECT_EQ(sols[0].buttons[0].function, SolutionFunctionCode(QStringLiteral("PAGEDOWN")));
+    EXPECT_EQ(sols[0].buttons[1].type, 0);
+    EXPECT_EQ(sols[1].solutionID, 9);
+    ASSERT_EQ(sols[1].buttons.size(), 1);
+    EXPECT_EQ(sols[1].buttons[0].type, 2);
+    EXPECT_EQ(sols[1].buttons[0].function, SolutionFunctionCode(QStringLiteral("UNDO")));
+
+    // Code 228 with a Windows language id sets and applies the language.
+    g_nLanguage = 1;
+    GetLangInfo();
+    const QString before = CurrentLanguageCode();
+    kp::input::RecordingBackend input;
+    CServiceStart service({&input, 0});
+    ServerConfig.needconnect = 0; // no scan for this test
+    ASSERT_EQ(service.Start(), 0);
+    EXPECT_FALSE(service.scanning());
+    HWND svc = FindWindow(QString(), QStringLiteral("Tev-Quillpost"));
+    ASSERT_TRUE(svc);
+    SendMessage(svc, 1425, 228, 1036); // French
+    spinUntil([] { return g_nLanguage == 13; }, 2000);
+    EXPECT_EQ(g_nLanguage, 13);
+    EXPECT_EQ(before, QStringLiteral("CHS"));
+    EXPECT_EQ(CurrentLanguageCode(), QStringLiteral("FRA"));
+    service.Stop();
+}
