@@ -235,3 +235,26 @@ int Pub_SetScreenParm(int comNo, int width, int height, int startX, int startY) 
 void Pub_FreshScreenInfo() {
     Pub::instance().FreshScreenInfo();
 }
+
+// ---- switches set by the other parts of the service ---------------------------------
+
+void Pub::ArmTouchSwitch(int comNo) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const int seq = m_pool.GetSeq(comNo);
+    if (seq < 0)
+        return;
+    m_slots[seq].touchArmed = true;
+    PUB_LOGN("Pub_ProcessKeyPress", 6, "   touch switch armed on COM%d", comNo);
+}
+
+void Pub::SetWorkPen(int seq, int penID) {
+    if (seq < 0 || seq >= KP_POOL_SLOTS || penID < 0 || penID >= KP_SLOT_PENS)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const int id = GetMTPenID(seq, penID);
+    if (id < 1)
+        return;
+    m_workSeq = seq;
+    m_workPen = penID;
+    m_workPenID = id;
+}

@@ -148,8 +148,19 @@ public:
     // --- state the other parts of the service read ---------------------------
     int workPenID() const { return m_workPenID; }
     int appState() const { return m_appState; }
-    int enableTouch() const { return m_enableTouch; }
-    void setEnableTouch(int on) { m_enableTouch = on; }
+    // Touch input on (1) or off; the shell binds it to g_nEnableTouch so
+    // that the tray's switch and the dispatcher share one value.
+    int enableTouch() const { return std::atomic_ref<int32_t>(*m_enableTouch).load(std::memory_order_relaxed); }
+    void setEnableTouch(int on) { std::atomic_ref<int32_t>(*m_enableTouch).store(on, std::memory_order_relaxed); }
+    // Uses the given variable for the touch switch from now on (null: the
+    // object's own); the caller keeps it alive.
+    void bindEnableTouch(int32_t* shared) { m_enableTouch = shared ? shared : &m_ownEnableTouch; }
+    // A hotkey of the board held long (hotkey mode 1): touch input toggles at
+    // the end of the board's gesture.
+    void ArmTouchSwitch(int comNo);
+    // Makes a pen of a slot the working pen (the injection's touch road
+    // switched to another pen while the old working pen was down).
+    void SetWorkPen(int seq, int penID);
     int compositeSource() const { return m_pool.settings().compositeSource; }
     void setCompositeSource(int v) { m_pool.settings().compositeSource = v; }
     int64_t holdOffTime(int seq) const { return seq >= 0 && seq < KP_POOL_SLOTS ? m_slots[seq].holdOff : 0; }
@@ -282,7 +293,8 @@ private:
     int m_workSeq = -1;
     int m_workPen = 0;
     int m_appState = 3;
-    int m_enableTouch = 1;
+    int32_t m_ownEnableTouch = 1;
+    int32_t* m_enableTouch = &m_ownEnableTouch;
     int m_preButtonNo = -1;
     Stroke m_prevStroke;
     bool m_appStartPending = true;

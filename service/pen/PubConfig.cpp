@@ -30,7 +30,8 @@ void PubLoadSettings(Pub& pub) {
     p.width = g_strForceKey.width;
     p.interval = g_strForceKey.interval;
     p.dualMode = c.DUAL;
-    pub.setEnableTouch(c.enableTouch);
+    // The tray's touch switch and the dispatcher share ServerConfig's value.
+    pub.bindEnableTouch(&g_nEnableTouch);
 }
 
 namespace {

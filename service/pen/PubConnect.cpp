@@ -68,7 +68,7 @@ void Pub::PubInit() {
 
 int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const FREQINFO& freq) {
     PUB_LOGN("Pub_BoardConnected", 6, "Pub_BoardConnected!!!! g_nEnableMT=%d, g_nHotKeyFlag=%d, g_nEnableTouch=%d",
-            m_set.enableMT, m_pool.settings().hotkeyFlag, m_enableTouch);
+            m_set.enableMT, m_pool.settings().hotkeyFlag, enableTouch());
     CONNECTINFO con = conIn;
     HOTKEYINFO hot = hotIn;
     const PoolSettings& ps = m_pool.settings();

@@ -148,7 +148,7 @@ void Pub::dispatch(int seq, int comNo, int penID, int penType, int x, int y, int
 
     // Touch input off: a pen resting on a hotkey strip for three seconds arms
     // the switch that turns it on again at the end of the gesture.
-    if (m_enableTouch == 0) {
+    if (enableTouch() == 0) {
         const PubExpressKey k = PubFindExpressKey(m_pool.CalInfo[seq], m_pool.HotInfo[seq], family,
                                                   con.mapType, m_pool.settings().hotkeyFlag, x, y);
         if (k.side != 3) {
@@ -931,7 +931,8 @@ void Pub::boardLeft(int seq, int comNo, int position) {
     if (s.touchArmed) {
         s.touchArmed = false;
         s.touchStay = -1;
-        m_enableTouch = 1;
+        setEnableTouch(enableTouch() == 0 ? 1 : 0);
+        PUB_LOGN("Pub_PenLeftBoard", 6, "   touch input switched %s", enableTouch() ? "on" : "off");
         if (m_deps.events)
             m_deps.events->RefreshMenu();
     }

@@ -235,8 +235,11 @@ void CPubInjection::MT_MouseDown(int seq, int penID, int pixX, int pixY) {
     if (!m_contact[id] && m_mtWorkPenID == 0) {
         m_mtWorkPenID = id;
         const int work = m_pub.workPenID();
-        if (id != work && work != 0 && m_leftDown && m_app)
-            m_app->SwitchToPen_MT(seq, id, pixX, pixY);
+        if (id != work && work != 0 && m_leftDown) {
+            if (m_app)
+                m_app->SwitchToPen_MT(seq, id, pixX, pixY);
+            m_pub.SetWorkPen(seq, penID);
+        }
     }
     m_contact[id] = true;
     m_lastX = pixX;

@@ -119,6 +119,7 @@ void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int
     if (m_set.hotkeyMode == 1) {
         if (held > 3000) {
             PUB_LOG(6, "hotkey held %d ms: touch switch armed", int(held));
+            m_pub.ArmTouchSwitch(comNo);
             m_preTime = -1;
         }
         return;

@@ -8,6 +8,8 @@
 #include "service/pen/VOS.h"
 #include "service/shell/ServerConfig.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -441,6 +443,10 @@ void CWinAppLink::SendPenSignal(int comNo, int penID, int penType, int absX, int
             WinAPP_SendPenSignal(comNo, penID, penType, absX, absY, parm1, parm2);
         return;
     }
+    if (penType == 11 || penType == 13) {
+        SendBrushPoint(seq, penID, penType, absX, absY, parm1);
+        return;
+    }
     const CONNECTINFO& c = m_pub.pool().ConInfo[seq];
     const bool tcpLive = socketMode() && m_socket && m_socket->IsClientConnected();
     if (m_inj && m_inj->isMTOK() == 1 && s.mtSupport && s.enableMT && !tcpLive && c.ActScreenStartX == 0 &&
@@ -480,6 +486,39 @@ void CWinAppLink::SendPenSignal(int comNo, int penID, int penType, int absX, int
         return;
     }
     WinAPP_SendPenSignal(comNo, penID, penType, absX, absY, parm1, parm2);
+}
+
+void CWinAppLink::SendBrushPoint(int seq, int penID, int penType, int absX, int absY, int value) {
+    if (seq < 0 || seq >= KP_POOL_SLOTS || penID < 0 || penID >= KP_SLOT_PENS || !IsAppAlive())
+        return;
+    int px = 0, py = 0;
+    if (m_inj)
+        m_inj->toPixels(seq, absX, absY, &px, &py);
+    px = std::clamp(px, 0, 65535);
+    py = std::clamp(py, 0, 65535);
+    const int v = std::clamp(value, 0, 65535);
+    // 1 first down, 2 moving, 0 up.
+    int state;
+    if (penType == 11) {
+        state = m_brushDown[seq][penID] ? 2 : 1;
+        m_brushDown[seq][penID] = 1;
+    } else {
+        if (!m_brushDown[seq][penID])
+            return;
+        state = 0;
+        m_brushDown[seq][penID] = 0;
+    }
+    if (socketMode()) {
+        const int s = state == 1 ? 0 : state == 2 ? 2 : 1;
+        sendFrame({0x30, s, px >> 8, px & 0xFF, py >> 8, py & 0xFF, v >> 8, v & 0xFF});
+        return;
+    }
+    if (state == 1) {
+        // The application's pen becomes the brush, pen 9.
+        for (int i = 0; i < 4; ++i)
+            post(WM_BOARD_APP, WPARAM((kBrushPen << 16) + 12), LPARAM(px * 65536 + py));
+    }
+    post(WM_BOARD_PEN, WPARAM((kBrushPen * 3 + state) * 65536 + px), LPARAM(v * 65536 + py));
 }
 
 void CWinAppLink::WinAPP_SendPenSignal(int comNo, int penID, int penType, int absX, int absY, int, int) {

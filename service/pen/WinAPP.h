@@ -92,6 +92,10 @@ public:
     // else message 1426 (or the commands of solutions 9, 13 and 14).
     void SendButtonToApp(int comNo, int penID, int penType, int solutionID, int keyNo, int posFlag,
                          int pixX, int pixY);
+    // One point of the brush (pen types 11 down, 13 up; value its width):
+    // pen 9 on 1427 with pixel coordinates and the value in lParam's high
+    // word, or a brush frame with the socket link.
+    void SendBrushPoint(int seq, int penID, int penType, int absX, int absY, int value);
     // Posts one pen point on 1427: wParam (pen * 3 + state) * 65536 + x, lParam y.
     void PostPenPoint(int pen, int state, int x, int y);
 
@@ -144,4 +148,6 @@ private:
     std::atomic<int> m_language{0};
     int m_lastTraySlot = -1;
     int m_sigDown[8][30] = {};
+    int m_brushDown[8][30] = {};
+    static constexpr int kBrushPen = 9;
 };
