@@ -1,5 +1,7 @@
 #include "service/device/DeviceThreads.h"
 
+#include "service/device/DeviceHost.h"
+#include "service/device/DeviceLog.h"
 #include "service/pen/VOS.h"
 
 #include <cstring>
@@ -20,6 +22,33 @@ int startReaderThread(CONNECTINFO* record, int (*threadFn)(CONNECTINFO*)) {
     if (VOS_CreateThread(&id, [record, threadFn] { threadFn(record); }) != 0 || id == 0)
         return -1;
     std::atomic_ref<uint64_t>(record->hThread).store(id);
+    return 0;
+}
+
+int registerBoardAndStartReader(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq,
+                                int base, int (*threadFn)(CONNECTINFO*), const char* tag,
+                                const char* threadFailText, const char* refusedText) {
+    IBoardHost& host = boardHost();
+    if (host.BoardConnected(con, hot, freq) != 0) {
+        if (!refusedText)
+            return 0; // the pool refused the board: no reader, and no error
+        KP_DEVLOG_AS(tag, 3, "%s", refusedText);
+        return 1;
+    }
+    const int seq = host.GetSeq(con.comNo);
+    CONNECTINFO* slot = seq >= 0 && seq <= 7 ? host.SlotConnectInfo(seq) : nullptr;
+    if (!slot) {
+        host.BoardDisconnected(con.comNo);
+        KP_DEVLOG_AS(tag, 3, "connect pool return invalid number(%d)", seq);
+        return 1;
+    }
+    if (slot->comNo <= base)
+        return 0;
+    if (startReaderThread(slot, threadFn) != 0) {
+        host.BoardDisconnected(con.comNo);
+        KP_DEVLOG_AS(tag, 3, "%s", threadFailText);
+        return 1;
+    }
     return 0;
 }
 

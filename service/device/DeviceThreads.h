@@ -35,6 +35,17 @@ bool readerMayRun(CONNECTINFO* record);
 // thread table; 0 with the thread's id in the record's hThread, -1 on failure.
 int startReaderThread(CONNECTINFO* record, int (*threadFn)(CONNECTINFO*));
 
+// The end of every family's scan: registers the board whose records the scan
+// filled and starts the family's reader thread on the pool's own record.
+// 0 when the reader runs, when the pool refused the board (unless
+// refusedText is given: then that is logged and the answer is 1) and when
+// the slot's connection number is at or below base (no reader of its own);
+// 1 when the slot is missing or the reader cannot start (threadFailText is
+// logged and the board removed again). Logs under the scan's name tag.
+int registerBoardAndStartReader(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq,
+                                int base, int (*threadFn)(CONNECTINFO*), const char* tag,
+                                const char* threadFailText, const char* refusedText = nullptr);
+
 // Copies a port name into a record's device name, always terminated.
 void setDeviceName(CONNECTINFO* record, const char* name);
 

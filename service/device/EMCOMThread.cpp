@@ -59,24 +59,7 @@ int EMCOM_Scan(int port, const char* name, int connectType, int base) {
     EMCOM_SetHotkeyInfo(&con, &hot);
     EMCOM_SetSnInfo(&con);
 
-    IBoardHost& host = boardHost();
-    if (host.BoardConnected(con, hot, freq) != 0)
-        return 0; // the pool refused the board: no reader, and no error
-    const int seq = host.GetSeq(con.comNo);
-    CONNECTINFO* slot = seq >= 0 && seq <= 7 ? host.SlotConnectInfo(seq) : nullptr;
-    if (!slot) {
-        host.BoardDisconnected(con.comNo);
-        KP_DEVLOG(3, "connect pool return invalid number(%d)", seq);
-        return 1;
-    }
-    if (slot->comNo <= base)
-        return 0;
-    if (startReaderThread(slot, EMCOM_ThreadFn) != 0) {
-        host.BoardDisconnected(con.comNo);
-        KP_DEVLOG(3, "EMCOM_ThreadFn create failed.");
-        return 1;
-    }
-    return 0;
+    return registerBoardAndStartReader(con, hot, freq, base, EMCOM_ThreadFn, __func__, "EMCOM_ThreadFn create failed.");
 }
 
 int EMCOM_ThreadFn(CONNECTINFO* record) {
@@ -197,25 +180,9 @@ int EMCOM_ZelkScan(int port, const char* name, int base) {
     EMCOM_SetHotkeyInfo(&con, &hot);
     EMCOM_SetSnInfo(&con);
 
-    IBoardHost& host = boardHost();
-    if (host.BoardConnected(con, hot, freq) != 0) {
-        KP_DEVLOG(3, "put to connect pool failed");
+    if (registerBoardAndStartReader(con, hot, freq, base, EMCOM_ZelkThreadFn, __func__, "thread create failed.",
+                                    "put to connect pool failed") != 0)
         return 1;
-    }
-    const int seq = host.GetSeq(con.comNo);
-    CONNECTINFO* slot = seq >= 0 && seq <= 7 ? host.SlotConnectInfo(seq) : nullptr;
-    if (!slot) {
-        host.BoardDisconnected(con.comNo);
-        KP_DEVLOG(3, "connect pool return invalid number(%d)", seq);
-        return 1;
-    }
-    if (slot->comNo <= base)
-        return 0;
-    if (startReaderThread(slot, EMCOM_ZelkThreadFn) != 0) {
-        host.BoardDisconnected(con.comNo);
-        KP_DEVLOG(3, "thread create failed.");
-        return 1;
-    }
     KP_DEVLOG(5, "create thread success");
     return 0;
 }

@@ -182,24 +182,7 @@ int HLEMCOM_Scan(int port, const char* name, int base, int baud) {
     con.nStatus = 0;
     HLEMCOM_SetHotkeyInfo(&con, &hot);
 
-    IBoardHost& host = boardHost();
-    if (host.BoardConnected(con, hot, freq) != 0)
-        return 0;
-    const int seq = host.GetSeq(con.comNo);
-    CONNECTINFO* slot = seq >= 0 && seq <= 7 ? host.SlotConnectInfo(seq) : nullptr;
-    if (!slot) {
-        host.BoardDisconnected(con.comNo);
-        KP_DEVLOG(3, "connect pool return invalid number(%d)", seq);
-        return 1;
-    }
-    if (slot->comNo <= base)
-        return 0;
-    if (startReaderThread(slot, HLEMCOM_ThreadFn) != 0) {
-        host.BoardDisconnected(con.comNo);
-        KP_DEVLOG(3, "create work thread failed");
-        return 1;
-    }
-    return 0;
+    return registerBoardAndStartReader(con, hot, freq, base, HLEMCOM_ThreadFn, __func__, "create work thread failed");
 }
 
 int HLEMCOM_ThreadFn(CONNECTINFO* record) {
