@@ -1,7 +1,11 @@
 #include "art/ArtMath.h"
 
+#include "art/ArtFxyt.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -251,11 +255,354 @@ double evaluate(double x, const char16_t* s, double scale, int& error) {
     return scale * ev.acc;
 }
 
+using Step = kp::art::FxytProgram::Step;
+
 } // namespace
+
+namespace kp::art {
+
+// What a step of a compiled text does to the registers (accumulator, pending
+// additive part, pending left operand) and to the bracket stack. The four
+// steps that take a term come in eight forms each, one per pending operator
+// (none or +, -, *, /) and leading minus, so that a step does its arithmetic
+// without asking what it is.
+enum class FxytProgram::Code : uint8_t {
+    End,
+    Const,      // acc = k
+    Var,        // acc = value / scale
+    Open,       // save sum and left; sum = left = 0
+    OpenPowAcc, // as Open, the accumulator saved as the base of a power
+    OpenPowE,   // as Open, e saved as the base of a power
+    AddTerm,    // sum += term                         (eight forms)
+    LeftTerm = AddTerm + 8, // left = term             (eight forms)
+    Hash = LeftTerm + 8,    // acc = sum + term; sum = left = 0 (eight forms)
+    Close = Hash + 8,       // acc = fn(sum + term); sum and left restored (eight forms)
+    Count = Close + 8,
+};
+
+} // namespace kp::art
+
+namespace {
+
+using Code = kp::art::FxytProgram::Code;
+
+// The reader's term() for one form: the accumulator with its leading minus,
+// combined with the pending left operand by the pending operator.
+template <int Form>
+inline double termT(double acc, double left) {
+    constexpr bool neg = Form & 1;
+    constexpr int op = Form >> 1; // 0 none or +, 1 -, 2 *, 3 /
+    const double a = neg ? -acc : acc;
+    if constexpr (op == 1) return -a;
+    else if constexpr (op == 2) return left * a;
+    else if constexpr (op == 3) return left / a;
+    else return a;
+}
+
+// Walks the text exactly as Evaluator::run does, keeping every decision that
+// depends on the text alone (pending operator and sign, number building,
+// bracket kinds and depths, function names) and writing down a step for each
+// operation on a value register, in the order the reader performs them. The
+// reader's branches never depend on the variable's value, so replaying the
+// steps gives the reader's result bit for bit at every value.
+struct Compiler {
+    explicit Compiler(const char16_t* text) : reader(text, 0), s(text) {}
+
+    const Evaluator reader; // for its look-ahead and function names
+    const char16_t* s;
+    std::vector<Step> steps;
+    double number = 0, fracDiv = 0; // the accumulator while a number is being read
+    size_t numberStep = 0;
+    Op op = Op::None;
+    bool neg = false, haveOperand = false, inNumber = false, eSeen = false;
+    int depth = 0, roundDepth = 0, squareDepth = 0, curlyDepth = 0;
+    struct Pending {
+        Op op;
+        Fn fn;
+        char16_t close;
+        bool neg;
+    } frames[kFrameCapacity];
+
+    void emit(Code code) { steps.push_back(Step{code, uint8_t(Fn::None), 0}); }
+
+    // A step taking a term, in the form for the current pending operator and sign.
+    void emitTerm(Code kind, Fn fn = Fn::None) {
+        const int opForm = op == Op::Sub ? 1 : op == Op::Mul ? 2 : op == Op::Div ? 3 : 0;
+        steps.push_back(Step{Code(uint8_t(kind) + opForm * 2 + (neg ? 1 : 0)), uint8_t(fn), 0});
+    }
+
+    void startNumber(double value) {
+        number = value;
+        inNumber = true;
+        numberStep = steps.size();
+        emit(Code::Const);
+    }
+
+    bool open(char16_t c, Fn fn, Code code) {
+        int& level = c == u'(' ? roundDepth : c == u'[' ? squareDepth : curlyDepth;
+        if (level >= (c == u'(' ? kRoundDepth : 1)) return false;
+        ++level;
+        frames[depth++] = Pending{op, fn, closerOf(c), neg};
+        emit(code);
+        op = Op::None;
+        neg = haveOperand = inNumber = eSeen = false;
+        return true;
+    }
+
+    bool run() {
+        for (int i = 0; !Evaluator::isEnd(s[i]); ++i) {
+            const char16_t c = s[i];
+            if (c >= u'0' && c <= u'9') {
+                const double d = double(c - u'0');
+                if (!inNumber) {
+                    startNumber(d);
+                    fracDiv = 0;
+                } else if (fracDiv == 0) {
+                    number = number * 10 + d;
+                } else {
+                    fracDiv *= 10;
+                    number += d / fracDiv;
+                }
+                steps[numberStep].k = number;
+                haveOperand = true;
+                continue;
+            }
+            switch (c) {
+            case u' ':
+                break;
+            case u'.':
+                if (!inNumber) startNumber(0); // the place divisor carries over from the last number
+                if (fracDiv == 0) fracDiv = 1;
+                haveOperand = true;
+                break;
+            case u'x':
+                emit(Code::Var);
+                haveOperand = true;
+                inNumber = false;
+                break;
+            case u'+':
+            case u'-':
+                if (!haveOperand) {
+                    if (c == u'-') neg = !neg;
+                } else {
+                    emitTerm(Code::AddTerm);
+                    op = c == u'+' ? Op::Add : Op::Sub;
+                    neg = haveOperand = false;
+                }
+                inNumber = false;
+                break;
+            case u'*':
+            case u'/':
+                emitTerm(Code::LeftTerm);
+                op = c == u'*' ? Op::Mul : Op::Div;
+                neg = haveOperand = inNumber = false;
+                break;
+            case u'#':
+                emitTerm(Code::Hash);
+                op = Op::None;
+                neg = false;
+                haveOperand = true;
+                inNumber = false;
+                break;
+            case u'e':
+                eSeen = true;
+                haveOperand = true;
+                inNumber = false;
+                break;
+            case u'^': {
+                const char16_t b = reader.at(i, 1);
+                if (!isOpen(b) || !open(b, Fn::Pow, eSeen ? Code::OpenPowE : Code::OpenPowAcc)) return false;
+                ++i;
+                break;
+            }
+            case u'(':
+            case u'[':
+            case u'{':
+                if (!open(c, Fn::None, Code::Open)) return false;
+                break;
+            case u')':
+            case u']':
+            case u'}': {
+                if (depth == 0 || frames[depth - 1].close != c) return false;
+                const Pending& f = frames[--depth];
+                (c == u')' ? roundDepth : c == u']' ? squareDepth : curlyDepth)--;
+                emitTerm(Code::Close, f.fn);
+                op = f.op;
+                neg = f.neg;
+                haveOperand = true;
+                inNumber = false;
+                eSeen = false;
+                break;
+            }
+            default: {
+                Fn fn = Fn::None;
+                const int bracket = reader.functionAt(i, fn);
+                if (bracket == 0) {
+                    if (c != u't') return false;
+                    emit(Code::Var);
+                    haveOperand = true;
+                    inNumber = false;
+                    break;
+                }
+                if (!open(s[i + bracket], fn, Code::Open)) return false;
+                i += bracket;
+                break;
+            }
+            }
+        }
+        if (depth != 0) return false; // a bracket left open cannot be read
+        emit(Code::End);
+        return true;
+    }
+};
+
+// The last few texts read on this thread, most recently used first. A plot
+// asks for one text thousands of times in a row, so the first entry answers
+// nearly every call after one comparison of the text.
+constexpr int kCachedTexts = 8;
+// Longer texts are read directly each time rather than kept.
+constexpr size_t kCachedTextLimit = 1024;
+
+struct CachedText {
+    std::u16string text; // up to, not including, the end mark
+    kp::art::FxytProgram program;
+};
+
+bool sameText(const std::u16string& key, const char16_t* text) {
+    const size_t n = key.size();
+    // The key holds no end mark, so a shorter text differs at its end mark
+    // and is never read past it.
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] != key[i]) return false;
+    return Evaluator::isEnd(text[n]);
+}
+
+class TextCache {
+public:
+    // The compiled form of the text, or null for a text too long to keep.
+    const kp::art::FxytProgram* find(const char16_t* text) {
+        for (int i = 0; i < m_used; ++i) {
+            if (!sameText(m_entries[size_t(i)].text, text)) continue;
+            if (i > 0) std::rotate(m_entries.begin(), m_entries.begin() + i, m_entries.begin() + i + 1);
+            return &m_entries[0].program;
+        }
+        size_t n = 0;
+        while (!Evaluator::isEnd(text[n]))
+            if (++n > kCachedTextLimit) return nullptr;
+        // Both parts are made before the entry is touched, so a failed
+        // allocation leaves no text paired with another text's program.
+        CachedText fresh{std::u16string(text, n), kp::art::FxytProgram::compile(text)};
+        const int slot = m_used < kCachedTexts ? m_used++ : kCachedTexts - 1; // the least recently used
+        m_entries[size_t(slot)] = std::move(fresh);
+        std::rotate(m_entries.begin(), m_entries.begin() + slot, m_entries.begin() + slot + 1);
+        return &m_entries[0].program;
+    }
+
+private:
+    std::array<CachedText, kCachedTexts> m_entries;
+    int m_used = 0;
+};
+
+thread_local TextCache t_cache;
+
+} // namespace
+
+namespace kp::art {
+
+double fxytRead(double value, const char16_t* text, double scale, int& error) {
+    return evaluate(value, text, scale, error);
+}
+
+FxytProgram FxytProgram::compile(const char16_t* text) {
+    FxytProgram program;
+    if (!text) return program;
+    Compiler compiler(text);
+    if (compiler.run()) {
+        program.m_steps = std::move(compiler.steps);
+        program.m_readable = true;
+    }
+    return program;
+}
+
+double FxytProgram::run(double value, double scale, int& error) const {
+    if (!m_readable) {
+        error = 1;
+        return 0;
+    }
+    const double var = value / scale;
+    double acc = 0, sum = 0, left = 0;
+    struct Saved {
+        double sum, left, base;
+    } saved[kFrameCapacity];
+    int depth = 0;
+    const Step* st = m_steps.data();
+
+    // Each step jumps straight to the next step's code (the compiler's
+    // labels-as-values), which predicts far better than one shared switch.
+#define KP_FXYT_FORMS(kind) &&kind##0, &&kind##1, &&kind##2, &&kind##3, &&kind##4, &&kind##5, &&kind##6, &&kind##7
+    static const void* const dispatch[] = {
+        &&end, &&load, &&loadVar, &&open, &&openPowAcc, &&openPowE,
+        KP_FXYT_FORMS(add), KP_FXYT_FORMS(leftTerm), KP_FXYT_FORMS(hash), KP_FXYT_FORMS(close),
+    };
+    static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(Code::Count));
+#undef KP_FXYT_FORMS
+#define KP_FXYT_NEXT goto* dispatch[uint8_t((++st)->code)]
+#define KP_FXYT_TERM_STEPS(form)                                                              \
+    add##form : sum += termT<form>(acc, left);                                                \
+    KP_FXYT_NEXT;                                                                             \
+    leftTerm##form : left = termT<form>(acc, left);                                           \
+    KP_FXYT_NEXT;                                                                             \
+    hash##form : acc = sum + termT<form>(acc, left);                                          \
+    sum = left = 0;                                                                           \
+    KP_FXYT_NEXT;                                                                             \
+    close##form : {                                                                           \
+        const Saved& f = saved[--depth];                                                      \
+        acc = applyFn(Fn(st->fn), sum + termT<form>(acc, left), f.base);                      \
+        sum = f.sum;                                                                          \
+        left = f.left;                                                                        \
+    }                                                                                         \
+    KP_FXYT_NEXT;
+
+    goto* dispatch[uint8_t(st->code)];
+load:
+    acc = st->k;
+    KP_FXYT_NEXT;
+loadVar:
+    acc = var;
+    KP_FXYT_NEXT;
+open:
+    saved[depth++] = Saved{sum, left, 0};
+    sum = left = 0;
+    KP_FXYT_NEXT;
+openPowAcc:
+    saved[depth++] = Saved{sum, left, acc};
+    sum = left = 0;
+    KP_FXYT_NEXT;
+openPowE:
+    saved[depth++] = Saved{sum, left, kE};
+    sum = left = 0;
+    KP_FXYT_NEXT;
+    KP_FXYT_TERM_STEPS(0)
+    KP_FXYT_TERM_STEPS(1)
+    KP_FXYT_TERM_STEPS(2)
+    KP_FXYT_TERM_STEPS(3)
+    KP_FXYT_TERM_STEPS(4)
+    KP_FXYT_TERM_STEPS(5)
+    KP_FXYT_TERM_STEPS(6)
+    KP_FXYT_TERM_STEPS(7)
+#undef KP_FXYT_TERM_STEPS
+#undef KP_FXYT_NEXT
+end:
+    error = 0;
+    return scale * acc;
+}
+
+} // namespace kp::art
 
 double fxyt(double value, const char16_t* text, double scale) {
     int error = 0;
-    const double r = evaluate(value, text, scale, error);
+    const kp::art::FxytProgram* program = text ? t_cache.find(text) : nullptr;
+    const double r = program ? program->run(value, scale, error) : evaluate(value, text, scale, error);
     t_fxytError = error;
     return r;
 }
