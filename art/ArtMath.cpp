@@ -263,9 +263,11 @@ namespace kp::art {
 
 // What a step of a compiled text does to the registers (accumulator, pending
 // additive part, pending left operand) and to the bracket stack. The four
-// steps that take a term come in eight forms each, one per pending operator
-// (none or +, -, *, /) and leading minus, so that a step does its arithmetic
-// without asking what it is.
+// steps that take a term come in 24 forms each: one per pending operator
+// (none or +, -, *, /) and leading minus, each either on the accumulator as it
+// is or first loading a constant or the variable into it (a number or "x"
+// followed by an operator or bracket is one step). A step thus does its
+// arithmetic without asking what it is.
 enum class FxytProgram::Code : uint8_t {
     End,
     Const,      // acc = k
@@ -273,11 +275,11 @@ enum class FxytProgram::Code : uint8_t {
     Open,       // save sum and left; sum = left = 0
     OpenPowAcc, // as Open, the accumulator saved as the base of a power
     OpenPowE,   // as Open, e saved as the base of a power
-    AddTerm,    // sum += term                         (eight forms)
-    LeftTerm = AddTerm + 8, // left = term             (eight forms)
-    Hash = LeftTerm + 8,    // acc = sum + term; sum = left = 0 (eight forms)
-    Close = Hash + 8,       // acc = fn(sum + term); sum and left restored (eight forms)
-    Count = Close + 8,
+    AddTerm,                 // sum += term
+    LeftTerm = AddTerm + 24, // left = term
+    Hash = LeftTerm + 24,    // acc = sum + term; sum = left = 0
+    Close = Hash + 24,       // acc = fn(sum + term); sum and left restored
+    Count = Close + 24,
 };
 
 } // namespace kp::art
@@ -325,9 +327,18 @@ struct Compiler {
 
     void emit(Code code) { steps.push_back(Step{code, uint8_t(Fn::None), 0}); }
 
-    // A step taking a term, in the form for the current pending operator and sign.
+    // A step taking a term, in the form for the current pending operator and
+    // sign; a load just before it becomes part of it.
     void emitTerm(Code kind, Fn fn = Fn::None) {
         const int opForm = op == Op::Sub ? 1 : op == Op::Mul ? 2 : op == Op::Div ? 3 : 0;
+        int load = 0;
+        if (!steps.empty() && (steps.back().code == Code::Const || steps.back().code == Code::Var)) {
+            load = steps.back().code == Code::Const ? 1 : 2;
+            const Step loadStep = steps.back();
+            steps.pop_back();
+            steps.push_back(Step{Code(uint8_t(kind) + load * 8 + opForm * 2 + (neg ? 1 : 0)), uint8_t(fn), loadStep.k});
+            return;
+        }
         steps.push_back(Step{Code(uint8_t(kind) + opForm * 2 + (neg ? 1 : 0)), uint8_t(fn), 0});
     }
 
@@ -468,12 +479,35 @@ struct CachedText {
     kp::art::FxytProgram program;
 };
 
-bool sameText(const std::u16string& key, const char16_t* text) {
+inline bool sameText(const std::u16string& key, const char16_t* text) {
+    const char16_t* k = key.data();
     const size_t n = key.size();
-    // The key holds no end mark, so a shorter text differs at its end mark
-    // and is never read past it.
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] != key[i]) return false;
+    // The key holds no end mark, so a text that ends sooner differs at its
+    // end mark and is never read past it; each character is therefore
+    // compared before the next one is read.
+    size_t i = 0;
+    switch (n & 3) {
+    case 3:
+        if (text[i] != k[i]) return false;
+        ++i;
+        [[fallthrough]];
+    case 2:
+        if (text[i] != k[i]) return false;
+        ++i;
+        [[fallthrough]];
+    case 1:
+        if (text[i] != k[i]) return false;
+        ++i;
+        [[fallthrough]];
+    default:
+        break;
+    }
+    for (; i < n; i += 4) {
+        if (text[i] != k[i]) return false;
+        if (text[i + 1] != k[i + 1]) return false;
+        if (text[i + 2] != k[i + 2]) return false;
+        if (text[i + 3] != k[i + 3]) return false;
+    }
     return Evaluator::isEnd(text[n]);
 }
 
@@ -481,9 +515,15 @@ class TextCache {
 public:
     // The compiled form of the text, or null for a text too long to keep.
     const kp::art::FxytProgram* find(const char16_t* text) {
-        for (int i = 0; i < m_used; ++i) {
+        if (m_used > 0 && sameText(m_entries[0].text, text)) return &m_entries[0].program;
+        return findFurther(text);
+    }
+
+private:
+    [[gnu::noinline]] const kp::art::FxytProgram* findFurther(const char16_t* text) {
+        for (int i = 1; i < m_used; ++i) {
             if (!sameText(m_entries[size_t(i)].text, text)) continue;
-            if (i > 0) std::rotate(m_entries.begin(), m_entries.begin() + i, m_entries.begin() + i + 1);
+            std::rotate(m_entries.begin(), m_entries.begin() + i, m_entries.begin() + i + 1);
             return &m_entries[0].program;
         }
         size_t n = 0;
@@ -498,7 +538,6 @@ public:
         return &m_entries[0].program;
     }
 
-private:
     std::array<CachedText, kCachedTexts> m_entries;
     int m_used = 0;
 };
@@ -531,37 +570,54 @@ double FxytProgram::run(double value, double scale, int& error) const {
     }
     const double var = value / scale;
     double acc = 0, sum = 0, left = 0;
-    struct Saved {
-        double sum, left, base;
-    } saved[kFrameCapacity];
+    // The outer sums, left operands and power bases of the open brackets,
+    // kept apart so that the compiler holds sum and left in plain registers.
+    double savedSum[kFrameCapacity], savedLeft[kFrameCapacity], savedBase[kFrameCapacity];
     int depth = 0;
     const Step* st = m_steps.data();
 
     // Each step jumps straight to the next step's code (the compiler's
-    // labels-as-values), which predicts far better than one shared switch.
-#define KP_FXYT_FORMS(kind) &&kind##0, &&kind##1, &&kind##2, &&kind##3, &&kind##4, &&kind##5, &&kind##6, &&kind##7
+    // labels-as-values).
+#define KP_FXYT_FORMS(kind, load) \
+    &&kind##load##0, &&kind##load##1, &&kind##load##2, &&kind##load##3, &&kind##load##4, &&kind##load##5, \
+        &&kind##load##6, &&kind##load##7
+#define KP_FXYT_KIND(kind) KP_FXYT_FORMS(kind, N), KP_FXYT_FORMS(kind, K), KP_FXYT_FORMS(kind, V)
     static const void* const dispatch[] = {
         &&end, &&load, &&loadVar, &&open, &&openPowAcc, &&openPowE,
-        KP_FXYT_FORMS(add), KP_FXYT_FORMS(leftTerm), KP_FXYT_FORMS(hash), KP_FXYT_FORMS(close),
+        KP_FXYT_KIND(add), KP_FXYT_KIND(leftTerm), KP_FXYT_KIND(hash), KP_FXYT_KIND(close),
     };
     static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == size_t(Code::Count));
+#undef KP_FXYT_KIND
 #undef KP_FXYT_FORMS
 #define KP_FXYT_NEXT goto* dispatch[uint8_t((++st)->code)]
-#define KP_FXYT_TERM_STEPS(form)                                                              \
-    add##form : sum += termT<form>(acc, left);                                                \
+#define KP_FXYT_TERM_STEPS(load, first, form)                                                 \
+    add##load##form : first;                                                                  \
+    sum += termT<form>(acc, left);                                                            \
     KP_FXYT_NEXT;                                                                             \
-    leftTerm##form : left = termT<form>(acc, left);                                           \
+    leftTerm##load##form : first;                                                             \
+    left = termT<form>(acc, left);                                                            \
     KP_FXYT_NEXT;                                                                             \
-    hash##form : acc = sum + termT<form>(acc, left);                                          \
+    hash##load##form : first;                                                                 \
+    acc = sum + termT<form>(acc, left);                                                       \
     sum = left = 0;                                                                           \
     KP_FXYT_NEXT;                                                                             \
-    close##form : {                                                                           \
-        const Saved& f = saved[--depth];                                                      \
-        acc = applyFn(Fn(st->fn), sum + termT<form>(acc, left), f.base);                      \
-        sum = f.sum;                                                                          \
-        left = f.left;                                                                        \
+    close##load##form : {                                                                     \
+        first;                                                                                \
+        --depth;                                                                              \
+        acc = applyFn(Fn(st->fn), sum + termT<form>(acc, left), savedBase[depth]);            \
+        sum = savedSum[depth];                                                                \
+        left = savedLeft[depth];                                                              \
     }                                                                                         \
     KP_FXYT_NEXT;
+#define KP_FXYT_LOAD_STEPS(load, first)                                                       \
+    KP_FXYT_TERM_STEPS(load, first, 0)                                                        \
+    KP_FXYT_TERM_STEPS(load, first, 1)                                                        \
+    KP_FXYT_TERM_STEPS(load, first, 2)                                                        \
+    KP_FXYT_TERM_STEPS(load, first, 3)                                                        \
+    KP_FXYT_TERM_STEPS(load, first, 4)                                                        \
+    KP_FXYT_TERM_STEPS(load, first, 5)                                                        \
+    KP_FXYT_TERM_STEPS(load, first, 6)                                                        \
+    KP_FXYT_TERM_STEPS(load, first, 7)
 
     goto* dispatch[uint8_t(st->code)];
 load:
@@ -571,25 +627,27 @@ loadVar:
     acc = var;
     KP_FXYT_NEXT;
 open:
-    saved[depth++] = Saved{sum, left, 0};
+    savedSum[depth] = sum;
+    savedLeft[depth] = left;
+    savedBase[depth++] = 0;
     sum = left = 0;
     KP_FXYT_NEXT;
 openPowAcc:
-    saved[depth++] = Saved{sum, left, acc};
+    savedSum[depth] = sum;
+    savedLeft[depth] = left;
+    savedBase[depth++] = acc;
     sum = left = 0;
     KP_FXYT_NEXT;
 openPowE:
-    saved[depth++] = Saved{sum, left, kE};
+    savedSum[depth] = sum;
+    savedLeft[depth] = left;
+    savedBase[depth++] = kE;
     sum = left = 0;
     KP_FXYT_NEXT;
-    KP_FXYT_TERM_STEPS(0)
-    KP_FXYT_TERM_STEPS(1)
-    KP_FXYT_TERM_STEPS(2)
-    KP_FXYT_TERM_STEPS(3)
-    KP_FXYT_TERM_STEPS(4)
-    KP_FXYT_TERM_STEPS(5)
-    KP_FXYT_TERM_STEPS(6)
-    KP_FXYT_TERM_STEPS(7)
+    KP_FXYT_LOAD_STEPS(N, (void)0)
+    KP_FXYT_LOAD_STEPS(K, acc = st->k)
+    KP_FXYT_LOAD_STEPS(V, acc = var)
+#undef KP_FXYT_LOAD_STEPS
 #undef KP_FXYT_TERM_STEPS
 #undef KP_FXYT_NEXT
 end:
