@@ -359,7 +359,13 @@ void CAppSocket::serveClient(int fd) {
                 }
             }
             if (sent >= out.size()) {
-                PUB_LOG(8, "Send(%d) OK. Free buffer. Head=%d, End=%d", int(out.size()), m_head, m_end);
+                int head, end;
+                {
+                    std::lock_guard<std::mutex> lock(m_ringLock);
+                    head = m_head;
+                    end = m_end;
+                }
+                PUB_LOG(8, "Send(%d) OK. Free buffer. Head=%d, End=%d", int(out.size()), head, end);
                 out.clear();
             }
         }
