@@ -1,5 +1,7 @@
 #include "canvas/commands/KpCommandImpl.h"
 
+#include "canvas/document/KpPresentation.h"
+
 Q_LOGGING_CATEGORY(lcKpCommands, "kp.commands")
 
 namespace kp::commands {
@@ -42,6 +44,20 @@ kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* presentation) {
     kp::ComPtr<IKpSlide> slide;
     if (FAILED(slides->get_ActiveSlide(slide.put()))) return {};
     return slide;
+}
+
+CKpPresentation* documentOf(IKpPresentation* presentation) {
+    return presentation ? dynamic_cast<CKpPresentation*>(presentation) : nullptr;
+}
+
+CKpSlides* slideListOf(IKpPresentation* presentation) {
+    CKpPresentation* document = documentOf(presentation);
+    return document ? document->slides() : nullptr;
+}
+
+void fireSlideChanged(IKpPresentation* presentation, const QString& type, const QString& source) {
+    if (CKpPresentation* document = documentOf(presentation))
+        document->Fire(kp::presentation_events::SlideChanged, {KpVariant(type), KpVariant(source)});
 }
 
 } // namespace kp::commands

@@ -32,6 +32,9 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcKpCommands)
 
+class CKpPresentation;
+class CKpSlides;
+
 // Which NetID a command answers IsNeedSlideCommands for.
 enum class KpSlideQuery { FirstID, Never };
 // The four variants of IsNeedItemCommands.
@@ -55,6 +58,13 @@ kp::ComPtr<IKpPrimitiveItem> findItem(IKpDocumentServices* services, IKpSlide* s
 kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* presentation);
 // The presentation's slide list, or null.
 kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* presentation);
+// The canvas server's own presentation object behind the interface, or null
+// for a presentation of another kind (the slide commands need its slide list).
+CKpPresentation* documentOf(IKpPresentation* presentation);
+// Its slide list object (visible list, pool, current index), or null.
+CKpSlides* slideListOf(IKpPresentation* presentation);
+// Fires _IPresentationEvents::SlideChanged (type, source id) of the presentation.
+void fireSlideChanged(IKpPresentation* presentation, const QString& type, const QString& source = QString());
 } // namespace kp::commands
 
 // The part of the template every class shares without knowing its own type.

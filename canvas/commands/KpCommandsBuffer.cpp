@@ -3,6 +3,9 @@
 #include "canvas/commands/KpCommandImpl.h"
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
+#include "canvas/commands/KpCommandItemRangeGroup.h"
+#include "canvas/commands/KpCommandSlideChange.h"
+#include "canvas/commands/KpCommandSlideCreate.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <cstdlib>
@@ -89,7 +92,7 @@ bool CKpCommandsBuffer::isPublished(IKpCommand* command) const {
     if (name.compare(QLatin1String("Slide_Create"), Qt::CaseInsensitive) != 0) return true;
     // The slide type travels in the command's own attribute "SlideType".
     QString text;
-    command->ToString(saveBaseInformation, &text);
+    command->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &text);
     const kp::xml::Document document = kp::xml::Document::fromXml(text);
     const QString type = document.documentElement().attributeOr(QStringLiteral("SlideType"), QStringLiteral("Normal"));
     return type.compare(QLatin1String("Transparent"), Qt::CaseInsensitive) != 0 &&
@@ -172,11 +175,11 @@ struct FactoryRow {
 // Compared in this order, exactly and with regard to case.
 const FactoryRow kFactory[] = {
     {u"Item_Create", &make<CKpCommandItemCreate>},
-    {u"Slide_Change_Show", nullptr},
+    {u"Slide_Change_Show", &make<CKpCommandSlideChange>},
     {u"Slide_Change_BackFile", nullptr},
     {u"Slides_Change_Color", nullptr},
     {u"Slide_Change_Pos", nullptr},
-    {u"Slide_Create", nullptr},
+    {u"Slide_Create", &make<CKpCommandSlideCreate>},
     {u"Slide_Paste", nullptr},
     {u"Slide_Translate", nullptr},
     {u"Slide_Translate_And_Scale", nullptr},
@@ -190,7 +193,7 @@ const FactoryRow kFactory[] = {
     {u"Item_Rotate", nullptr},
     {u"Item_Scale", nullptr},
     {u"Item_Translate", nullptr},
-    {u"ItemRange_Group", nullptr},
+    {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
     {u"Item_Ungroup", nullptr},
     {u"Item_Adjust", nullptr},
     {u"Slide_Scale", nullptr},

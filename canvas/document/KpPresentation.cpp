@@ -1,6 +1,6 @@
 #include "canvas/document/KpPresentation.h"
 
-#include "canvas/document/KpDocumentCommands.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpGroupItem.h"
@@ -9,8 +9,6 @@
 
 #include <QLoggingCategory>
 #include <cstring>
-
-using namespace kp::doc;
 
 Q_LOGGING_CATEGORY(lcPresentation, "kp.canvas.presentation")
 
@@ -36,13 +34,17 @@ HRESULT CKpPresentation::finalConstruct() {
     if (FAILED(hr) || !slides) return E_FAIL;
     slides->SetPresentation(this);
     m_slides = slides;
+    m_ownCommands = std::make_unique<CKpCommandsBuffer>(static_cast<IKpPresentation*>(this));
+    m_commands = m_ownCommands.get();
     m_netId = KpHelperSystem::GetTimeNanoseconds();
     return S_OK;
 }
 
 void CKpPresentation::finalRelease() {
-    m_undo.clear();
-    m_redo.clear();
+    // The commands go first: they may still look for slides and items.
+    m_commands = nullptr;
+    m_ownCommands.reset();
+    m_commandOwner.reset();
     m_itemBuilders.clear();
     m_commandBuilders.clear();
     m_overlapListeners.clear();
@@ -144,27 +146,14 @@ HRESULT CKpPresentation::FileImport(LONG, const QString&, LONG, LONG) { return E
 HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return give(root, kp::xml::Element()); }
 
 HRESULT CKpPresentation::AddCommand(IKpCommand* command) {
-    if (m_commandOwner) return m_commandOwner->AddCommand(command);
+    if (!m_commands) return E_FAIL;
     if (!command) return S_OK;
-    CommandExecuteType type = cmdExecuteAsOwn;
-    command->get_ExecuteType(&type);
-    if (type != cmdExecuteNot) {
-        const HRESULT hr = command->Execute(cmdExecuteAsOwn);
-        if (FAILED(hr)) {
-            QString name;
-            command->get_Name(&name);
-            qCWarning(lcPresentation) << "command" << name << "refused" << Qt::hex << hr;
-            return hr;
-        }
-    }
-    if (command->get_StartTime(nullptr) == E_POINTER) command->put_StartTime(KpHelperSystem::GetTimeNanoseconds());
-    m_undo.emplace_back(command);
-    m_redo.clear();
-    m_dirty = VARIANT_TRUE;
+    m_commands->AddCommand(command);
     return S_OK;
 }
 
 HRESULT CKpPresentation::AddCommandString(const uint8_t* data, LONG size, LONG) {
+    if (!m_commands) return E_FAIL;
     // The record carries its own lengths; they are checked against the bytes
     // actually given before anything is copied.
     if (!data || size < 8) return E_INVALIDARG;
@@ -195,9 +184,12 @@ HRESULT CKpPresentation::runNetRecord(const QByteArray& record) {
     const kp::xml::Element root = document.documentElement();
     const QString name = root.attributeOr(QStringLiteral("Name"), QString());
     kp::ComPtr<IKpCommand> command;
-    CreateCommandByName(name, command.put());
+    KpVariant made;
+    if (FAILED(ShortCut(QStringLiteral("AllInOne;CreateCommandAccordName;") + name, &made))) return E_INVALIDARG;
+    command = kp::query<IKpCommand>(made.unknown());
     if (!command) return E_INVALIDARG;
-    if (FAILED(command->FromXmlElement(document, root, loadNetworkInformation))) return E_INVALIDARG;
+    if (FAILED(command->FromXmlElement(document, root, loadBaseInformation | loadNetworkInformation)))
+        return E_INVALIDARG;
     command->put_NetCommand(-1);
     if (attachLength > 0) {
         char* bytes = static_cast<char*>(std::malloc(size_t(attachLength)));
@@ -210,7 +202,7 @@ HRESULT CKpPresentation::runNetRecord(const QByteArray& record) {
 }
 
 HRESULT CKpPresentation::ProcessNetCommands() {
-    if (g_netQueueBusy) return E_FAIL;
+    if (!m_commands || g_netQueueBusy) return E_FAIL;
     g_netQueueBusy = true;
     m_netCommandsIdle = false;
     std::vector<QByteArray> queue;
@@ -223,23 +215,13 @@ HRESULT CKpPresentation::ProcessNetCommands() {
 }
 
 HRESULT CKpPresentation::UndoCommand() {
-    if (m_commandOwner) return m_commandOwner->UndoCommand();
-    if (m_undo.empty()) return S_OK;
-    kp::ComPtr<IKpCommand> command = m_undo.back();
-    m_undo.pop_back();
-    command->Undo();
-    m_redo.push_back(command);
-    return S_OK;
+    if (!m_commands) return E_FAIL;
+    return m_commands->UndoCommand();
 }
 
 HRESULT CKpPresentation::RedoCommand() {
-    if (m_commandOwner) return m_commandOwner->RedoCommand();
-    if (m_redo.empty()) return S_OK;
-    kp::ComPtr<IKpCommand> command = m_redo.back();
-    m_redo.pop_back();
-    command->Redo();
-    m_undo.push_back(command);
-    return S_OK;
+    if (!m_commands) return E_FAIL;
+    return m_commands->RedoCommand();
 }
 
 HRESULT CKpPresentation::GetCommandItemRange(IKpPrimitiveItemRange** range) {
@@ -270,9 +252,9 @@ HRESULT CKpPresentation::AddItemBuilder(IUnknown* builder) {
     if (kp::ComPtr<IKpItemBuilder> b = kp::query<IKpItemBuilder>(builder)) m_itemBuilders.push_back(b);
     return S_OK;
 }
-HRESULT CKpPresentation::AddCommandBuilder(IUnknown*) {
-    // Command builders answer the command layer's builder interface, which
-    // is not defined yet; nothing is registered meanwhile.
+HRESULT CKpPresentation::AddCommandBuilder(IUnknown* builder) {
+    if (kp::ComPtr<IKpCommandBuilder> b = kp::query<IKpCommandBuilder>(builder))
+        m_commandBuilders.push_back(b);
     return S_OK;
 }
 HRESULT CKpPresentation::GetTabletDevice(LONG, void**) { return E_FAIL; }
@@ -291,12 +273,12 @@ HRESULT CKpPresentation::SetConfigFileName(const QString& fileName) {
     return S_OK;
 }
 HRESULT CKpPresentation::IsUndoCommand(VARIANT_BOOL* value) {
-    if (m_commandOwner) return m_commandOwner->IsUndoCommand(value);
-    return give(value, VARIANT_BOOL(m_undo.empty() ? 0 : VARIANT_TRUE));
+    if (!m_commands) return E_FAIL;
+    return m_commands->IsUndoCommand(value);
 }
 HRESULT CKpPresentation::IsRedoCommand(VARIANT_BOOL* value) {
-    if (m_commandOwner) return m_commandOwner->IsRedoCommand(value);
-    return give(value, VARIANT_BOOL(m_redo.empty() ? 0 : VARIANT_TRUE));
+    if (!m_commands) return E_FAIL;
+    return m_commands->IsRedoCommand(value);
 }
 HRESULT CKpPresentation::GetBuildConfig(const KpVariant&, KpVariant*) { return E_NOTIMPL; }
 HRESULT CKpPresentation::get_NetID(uint64_t* netId) { return give(netId, m_netId); }
@@ -310,15 +292,16 @@ HRESULT CKpPresentation::SetPresentationType(const QString& presentationType) {
 }
 HRESULT CKpPresentation::SetAidPresentationParamters(IKpPresentation* mainPresentation) {
     if (!mainPresentation) return E_FAIL;
-    void* object = nullptr;
-    // Only presentations of this server can share their command lists.
-    kp::ComPtr<IKpPresentation> main = kp::query<IKpPresentation>(mainPresentation);
-    if (!main) return E_FAIL;
-    auto* mainObject = static_cast<CKpPresentation*>(main.get());
-    (void)object;
-    m_undo.clear();
-    m_redo.clear();
-    m_commandOwner = mainObject == this ? nullptr : mainObject;
+    // Only presentations of this server can share their command buffer.
+    CKpPresentation* main = dynamic_cast<CKpPresentation*>(mainPresentation);
+    if (!main || !main->m_commands) return E_FAIL;
+    if (main == this) return S_OK;
+    // This presentation's own commands are dropped; from now on every
+    // command of the pair goes through the main presentation's buffer,
+    // which the main presentation owns and destroys.
+    m_ownCommands.reset();
+    m_commandOwner = kp::ComPtr<IKpPresentation>(mainPresentation);
+    m_commands = main->m_commands;
     m_isAid = true;
     return S_OK;
 }
@@ -420,7 +403,7 @@ HRESULT CKpPresentation::CreateItemByName(const QString& typeName, IKpPrimitiveI
         if (made) break;
     }
     if (!made && typeName == QLatin1String("KpGroupItem")) CKpGroupItem::Create(this, made.put());
-    if (!made) return S_FALSE;
+    if (!made) return E_FAIL;
     made->put_CanvasWnd(m_canvasWnd);
     if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());
     // Every object of the document gets its own identity when made.
@@ -449,18 +432,165 @@ HRESULT CKpPresentation::CreatePPTShapeItemByName(IUnknown* shape, IKpPrimitiveI
 HRESULT CKpPresentation::CreateCommandByName(const QString& name, IKpCommand** command) {
     if (!command) return E_POINTER;
     *command = nullptr;
-    auto make = [&](auto* typeTag) -> HRESULT {
-        using C = std::remove_pointer_t<decltype(typeTag)>;
-        C* raw = nullptr;
-        HRESULT hr = C::Create(this, &raw);
-        if (SUCCEEDED(hr)) *command = static_cast<IKpCommand*>(raw);
-        return hr;
-    };
-    if (name == QLatin1String("Slide_Create")) return make(static_cast<CKpCommandSlideCreate*>(nullptr));
-    if (name == QLatin1String("Slide_Change_Show")) return make(static_cast<CKpCommandSlideChange*>(nullptr));
-    if (name == QLatin1String("Item_Create")) return make(static_cast<CKpCommandItemCreate*>(nullptr));
-    if (name == QLatin1String("ItemRange_Group")) return make(static_cast<CKpCommandItemRangeGroup*>(nullptr));
-    return E_FAIL;
+    if (!m_commands) return E_FAIL;
+    const HRESULT hr = m_commands->CreateCommandByName(name, command);
+    if (SUCCEEDED(hr) && *command) return hr;
+    for (const auto& builder : m_commandBuilders) {
+        if (SUCCEEDED(builder->GetSupportCommand(name, command)) && *command) return S_OK;
+        if (*command) {
+            (*command)->Release();
+            *command = nullptr;
+        }
+    }
+    return FAILED(hr) ? hr : E_FAIL;
 }
 
 HRESULT CKpPresentation::Fire(DISPID id, const QList<KpVariant>& args) { return m_events.fire(id, args); }
+
+// --- document services of the commands -------------------------------------------------------
+
+namespace {
+CKpSlide* slideObject(IKpSlide* slide) { return slide ? dynamic_cast<CKpSlide*>(slide) : nullptr; }
+CKpPrimitiveItems::List listOf(KpItemList list) {
+    return list == itemListWhole ? CKpPrimitiveItems::List::All : CKpPrimitiveItems::List::Shown;
+}
+} // namespace
+
+HRESULT CKpPresentation::TakeRunningItemNumber(ULONG* number) { return give(number, m_itemCounter++); }
+
+void CKpPresentation::SetBuildOption(const QString& option, bool on) {
+    m_buildOptions.removeAll(option);
+    if (on) m_buildOptions.append(option);
+}
+
+HRESULT CKpPresentation::IsBuildOptionSet(const QString& option, VARIANT_BOOL* set) {
+    return give(set, VARIANT_BOOL(m_buildOptions.contains(option) ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+HRESULT CKpPresentation::Fire_DualBoardPluginNotify(const QString& type, LONG index) {
+    return Fire(kp::presentation_events::DualBoardPluginNotify, {KpVariant(type), KpVariant(int32_t(index))});
+}
+
+HRESULT CKpPresentation::HasNetworkSink(VARIANT_BOOL* connected) {
+    return give(connected, VARIANT_BOOL(m_networkEvents.sinkCount() > 0 ? VARIANT_TRUE : VARIANT_FALSE));
+}
+
+HRESULT CKpPresentation::PlayBackItem(IKpPrimitiveItem*, IKpCommandsPlayer*) {
+    return S_FALSE; // no module list to replay an item in
+}
+
+HRESULT CKpPresentation::FindSlideByNetID(KpSlideList list, uint64_t netId, IKpSlide** slide, LONG* index) {
+    if (!slide) return E_POINTER;
+    *slide = nullptr;
+    if (!m_slides) return E_FAIL;
+    const std::vector<CKpSlide*>& from = list == slideListPool ? m_slides->owned() : m_slides->visible();
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (from[i]->netId() != netId) continue;
+        *slide = static_cast<IKpSlide*>(from[i]);
+        (*slide)->AddRef();
+        if (index) *index = LONG(i);
+        return S_OK;
+    }
+    if (index) *index = LONG(from.size());
+    return S_FALSE;
+}
+
+HRESULT CKpPresentation::InvalidateSlideRect(IKpSlide* slide, float x, float y, float width, float height,
+                                             VARIANT_BOOL flag) {
+    if (!slide) return E_INVALIDARG;
+    slide->put_NeedUpdateRect(flag);
+    return RepaintRect(x, y, width, height, VARIANT_FALSE);
+}
+
+HRESULT CKpPresentation::DrawItemAndNotifySlide(IKpSlide* slide, IKpPrimitiveItem* item, VARIANT_BOOL invalidate) {
+    if (!slide || !item) return E_INVALIDARG;
+    // The slide's picture is made again from its items when next painted.
+    slide->put_NeedUpdateRect(VARIANT_TRUE);
+    m_dirty = VARIANT_TRUE;
+    if (invalidate) {
+        float x = 0, y = 0, w = 0, h = 0;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        RepaintRect(x, y, w, h, VARIANT_FALSE);
+    }
+    return S_OK;
+}
+
+HRESULT CKpPresentation::DrawItemAndNotifyItem(IKpSlide* slide, IKpPrimitiveItem* item, VARIANT_BOOL invalidate) {
+    return DrawItemAndNotifySlide(slide, item, invalidate);
+}
+
+HRESULT CKpPresentation::FindItemByNetID(IKpSlide* slide, KpItemList list, uint64_t netId, IKpPrimitiveItem** item,
+                                         LONG* index) {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    if (index) *index = -1;
+    CKpSlide* s = slideObject(slide);
+    if (!s || !s->itemList()) return E_FAIL;
+    int at = -1;
+    IKpPrimitiveItem* found = s->itemList()->FindItemByNetID(listOf(list), netId, &at);
+    if (!found) return S_FALSE;
+    found->AddRef();
+    *item = found;
+    if (index) *index = at;
+    return S_OK;
+}
+
+HRESULT CKpPresentation::InsertItemAt(IKpSlide* slide, IKpPrimitiveItem* item, LONG index, KpItemList list) {
+    CKpSlide* s = slideObject(slide);
+    if (!s || !s->itemList() || !item) return E_INVALIDARG;
+    s->itemList()->InsertItemAt(item, int(index), listOf(list));
+    return S_OK;
+}
+
+HRESULT CKpPresentation::RemoveItemAt(IKpSlide* slide, KpItemList list, LONG index) {
+    CKpSlide* s = slideObject(slide);
+    if (!s || !s->itemList()) return E_INVALIDARG;
+    // The whole item list holds a reference of each of its items.
+    kp::ComPtr<IKpPrimitiveItem> held;
+    if (list == itemListWhole) {
+        const auto all = s->itemList()->items(CKpPrimitiveItems::List::All);
+        if (index >= 0 && size_t(index) < all.size()) held = kp::ComPtr<IKpPrimitiveItem>::adopt(all[size_t(index)]);
+    }
+    s->itemList()->RemoveItemAt(listOf(list), int(index));
+    return S_OK;
+}
+
+// --- frame events ----------------------------------------------------------------------------
+
+HRESULT CKpPresentation::OnProjectChanged(LONG code) {
+    if (code == 32 || code == 64) return S_OK;
+    if (code == 0 || code == 4) m_projecting = false;
+    else if (code == 1 || code == 2) m_projecting = true;
+    if (m_slides && m_slides->activeSlide()) m_slides->activeSlide()->put_NeedUpdateRect(VARIANT_TRUE);
+    const bool dualBoard = m_buildOptions.contains(QStringLiteral("BO_Twinpane"));
+    if (m_presentationType == QLatin1String("MDIDoc") || dualBoard) {
+        if (code == 1 || code == 2) {
+            if (m_commands) m_projectStart = m_commands->Local().Count();
+        } else if (code == 0 && !m_isAid && m_commands) {
+            // What was drawn while projecting is taken back, newest first;
+            // the slide that was shown stays shown.
+            const QList<IKpCommand*> history = m_commands->Local().Items();
+            const qsizetype end = history.size();
+            const qsizetype start = std::min(m_projectStart, end);
+            for (qsizetype i = end - 1; i >= start; --i) {
+                IKpCommand* command = history[i];
+                QString name;
+                command->get_Name(&name);
+                if (name.compare(QLatin1String("Slide_Change_Show"), Qt::CaseInsensitive) == 0) continue;
+                LONG value = 0;
+                command->PlayBackUndo(&value);
+            }
+        }
+    }
+    if (dualBoard) Fire_DualBoardPluginNotify(QStringLiteral("SwitchProjectNotify"), code);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::OnChangeActivePresentation(const QString& type) {
+    if (type != QLatin1String("Before")) return S_OK;  // "After" only concerns the canvas window
+    CKpSlide* slide = m_slides ? m_slides->activeSlide() : nullptr;
+    if (!slide || !slide->itemList()) return S_OK;
+    for (IKpPrimitiveItem* item : slide->itemList()->items(CKpPrimitiveItems::List::All))
+        item->put_StateType(StateStatic);
+    return S_OK;
+}

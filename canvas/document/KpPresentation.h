@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/IKpCommand.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpItemBuilder.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
@@ -16,8 +17,10 @@
 #include <QByteArray>
 #include <QList>
 #include <map>
+#include <memory>
 #include <vector>
 
+class CKpCommandsBuffer;
 class CKpSlides;
 class CKpSlide;
 
@@ -57,7 +60,7 @@ protected:
 class CKpPresentation
     : public kp::ComObject<CKpPresentation, IKpPresentation, kp::Via<IDispatch, IKpPresentation>, IKpMessageMgr,
                            KpFileTagsFacet, KpAttachTagsFacet, ISelectionOverlapListener, ISelectionOverlapCenter,
-                           kp::ConnectionPointContainerImpl> {
+                           IKpDocumentServices, kp::ConnectionPointContainerImpl> {
 public:
     CKpPresentation();
     ~CKpPresentation() override;
@@ -141,13 +144,47 @@ public:
     HRESULT AddListener(IUnknown* listener) override;
     HRESULT RemoveListener(IUnknown* listener) override;
 
+    // IKpDocumentServices: what the commands need of the document.
+    // The new item in out; E_FAIL and null when nobody knows the name.
+    HRESULT CreateItemByName(const QString& typeName, IKpPrimitiveItem** item) override;
+    // The command buffer's factory first, then the command builders.
+    HRESULT CreateCommandByName(const QString& name, IKpCommand** command) override;
+    HRESULT TakeRunningItemNumber(ULONG* number) override;
+    HRESULT IsBuildOptionSet(const QString& option, VARIANT_BOOL* set) override;
+    HRESULT Fire_DualBoardPluginNotify(const QString& type, LONG index) override;
+    HRESULT HasNetworkSink(VARIANT_BOOL* connected) override;
+    HRESULT PlayBackItem(IKpPrimitiveItem* item, IKpCommandsPlayer* player) override;
+    HRESULT FindSlideByNetID(KpSlideList list, uint64_t netId, IKpSlide** slide, LONG* index) override;
+    HRESULT InvalidateSlideRect(IKpSlide* slide, float x, float y, float width, float height,
+                                VARIANT_BOOL flag) override;
+    HRESULT DrawItemAndNotifySlide(IKpSlide* slide, IKpPrimitiveItem* item, VARIANT_BOOL invalidate) override;
+    HRESULT DrawItemAndNotifyItem(IKpSlide* slide, IKpPrimitiveItem* item, VARIANT_BOOL invalidate) override;
+    HRESULT FindItemByNetID(IKpSlide* slide, KpItemList list, uint64_t netId, IKpPrimitiveItem** item,
+                            LONG* index) override;
+    HRESULT InsertItemAt(IKpSlide* slide, IKpPrimitiveItem* item, LONG index, KpItemList list) override;
+    HRESULT RemoveItemAt(IKpSlide* slide, KpItemList list, LONG index) override;
+
     // --- non-COM operations -----------------------------------------------------
-    // The new item in out (null when nobody knows the name).
-    HRESULT CreateItemByName(const QString& typeName, IKpPrimitiveItem** item);
     HRESULT CreatePPTShapeItemByName(IUnknown* shape, IKpPrimitiveItem** item);
-    // The built-in document commands first, then the command builders.
-    HRESULT CreateCommandByName(const QString& name, IKpCommand** command);
     LONG NotifySelectionOverlap(LONG event, LONG argument, IUnknown* object);
+
+    // The command buffer in use: the presentation's own, or the main
+    // presentation's while this one is the aid of a dual-board pair. Null
+    // once the presentation is closed.
+    CKpCommandsBuffer* commandBuffer() const { return m_commands; }
+    bool isAidPresentation() const { return m_isAid; }
+    // The folder peers' files arrive in (the frame's data folder).
+    const QString& dataFolder() const { return m_dataFolder; }
+    void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
+    // Turns a named build option ("BO_Twinpane") on or off.
+    void SetBuildOption(const QString& option, bool on);
+    // The frame's projection state changed (codes 0 and 4 end a projection,
+    // 1 and 2 start one): in a multi-document or dual-board presentation
+    // the drawing made while projecting is taken back at its end.
+    HRESULT OnProjectChanged(LONG code);
+    // The frame's active presentation is about to change ("Before") or has
+    // changed ("After").
+    HRESULT OnChangeActivePresentation(const QString& type);
 
     // Runs the queued network records through AddCommand (the canvas timer's work).
     HRESULT ProcessNetCommands();
@@ -156,8 +193,6 @@ public:
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
     CKpSlides* slides() const { return m_slides; }
-    bool IsBuildOptionSet(int option) const { return (m_buildOptions & option) != 0; }
-    void SetBuildOptions(uint8_t options) { m_buildOptions = options; }
     ULONG NextItemId() { return m_itemCounter++; }
 
     // Fires an event of _IPresentationEvents to every sink in connection order.
@@ -187,20 +222,22 @@ private:
     IUnknown* m_netWorksInfo = nullptr;
     uint64_t m_netId = 1;
     QString m_presentationType;
-    uint8_t m_buildOptions = 0;
+    QStringList m_buildOptions;
+    QString m_dataFolder;
+    bool m_projecting = false;
+    qsizetype m_projectStart = 0;
     ULONG m_itemCounter = 1;
     bool m_isAid = false;
-    CKpPresentation* m_commandOwner = nullptr; // the main presentation when this is an aid
+    kp::ComPtr<IKpPresentation> m_commandOwner; // the main presentation when this is an aid
+    std::unique_ptr<CKpCommandsBuffer> m_ownCommands;
+    CKpCommandsBuffer* m_commands = nullptr;    // m_ownCommands or the main presentation's
     CKpSlides* m_slides = nullptr;             // one reference
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
-    std::vector<kp::ComPtr<IUnknown>> m_commandBuilders;
+    std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;
     std::vector<kp::ComPtr<ISelectionOverlapListener>> m_overlapListeners;
     std::map<QString, QString> m_fileTags;
     std::map<QString, QString> m_attachFileTags;
-    // Local command lists: executed commands for undo, undone ones for redo.
-    std::vector<kp::ComPtr<IKpCommand>> m_undo;
-    std::vector<kp::ComPtr<IKpCommand>> m_redo;
     std::vector<QByteArray> m_netQueue;
     bool m_netCommandsIdle = true;
 };

@@ -1,14 +1,13 @@
 #include "canvas/document/KpSlides.h"
 
-#include "canvas/document/KpDocumentCommands.h"
+#include "canvas/commands/KpCommandSlideChange.h"
+#include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "helpers/KpHelperXml.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
-
-using namespace kp::doc;
 
 Q_LOGGING_CATEGORY(lcSlides, "kp.canvas.slides")
 
@@ -214,7 +213,7 @@ CKpSlide* CKpSlides::ShowSlideByIndex(int index) {
     CKpSlide* target = GetSlideAt(index);
     if (!target || !m_activeSlide || !m_presentation) return nullptr;
     CKpCommandSlideChange* raw = nullptr;
-    if (FAILED(CKpCommandSlideChange::Create(m_presentation, &raw))) return nullptr;
+    if (FAILED(CKpCommandSlideChange::Create(static_cast<IKpPresentation*>(m_presentation), &raw))) return nullptr;
     kp::ComPtr<CKpCommandSlideChange> command = kp::ComPtr<CKpCommandSlideChange>::adopt(raw);
     command->SetParameters(m_activeSlide->netId(), target->netId());
     static_cast<IKpPresentation*>(m_presentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
@@ -225,9 +224,9 @@ CKpSlide* CKpSlides::AddNewSlide(int index, const QString& type, uint32_t color,
     if (index == -1) index = m_activeIndex + 1;
     if (index < 0 || size_t(index) > m_visible.size() || !m_presentation) return nullptr;
     CKpCommandSlideCreate* raw = nullptr;
-    if (FAILED(CKpCommandSlideCreate::Create(m_presentation, &raw))) return nullptr;
+    if (FAILED(CKpCommandSlideCreate::Create(static_cast<IKpPresentation*>(m_presentation), &raw))) return nullptr;
     kp::ComPtr<CKpCommandSlideCreate> command = kp::ComPtr<CKpCommandSlideCreate>::adopt(raw);
-    command->SetParameters(index, type, color, backgroundFile, QString());
+    command->Init(index, type, color, backgroundFile, m_slidesBackFlash);
     const size_t before = m_visible.size();
     static_cast<IKpPresentation*>(m_presentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
     if (m_visible.size() == before) return nullptr;

@@ -1,6 +1,7 @@
 #include "canvas/items/KpPrimitiveItems.h"
 
-#include "canvas/document/KpDocumentCommands.h"
+#include "canvas/commands/KpCommandItemCreate.h"
+#include "interfaces/IKpCreator.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/items/KpGroupItem.h"
 #include "helpers/KpHelperString.h"
@@ -12,7 +13,6 @@
 #include <QMutexLocker>
 #include <algorithm>
 
-using namespace kp::doc;
 
 Q_LOGGING_CATEGORY(lcItems, "kp.canvas.items")
 
@@ -98,11 +98,17 @@ HRESULT CKpPrimitiveItems::Clearup(VARIANT_BOOL release) {
 HRESULT CKpPrimitiveItems::AddPrimitiveItem(LONG, IKpPrimitiveItem* item, LONG invalidate) {
     if (!item) return E_POINTER;
     if (!m_pPresentation) return E_FAIL;
+    // The list does not add the item itself: the item-create command puts it
+    // on the active slide and keeps the addition for undo and for peers.
     CKpCommandItemCreate* raw = nullptr;
-    HRESULT hr = CKpCommandItemCreate::Create(m_pPresentation, &raw);
-    if (FAILED(hr)) return hr;
+    HRESULT hr = CKpCommandItemCreate::Create(static_cast<IKpPresentation*>(m_pPresentation), &raw);
+    if (FAILED(hr) || !raw) return FAILED(hr) ? hr : E_FAIL;
     kp::ComPtr<CKpCommandItemCreate> command = kp::ComPtr<CKpCommandItemCreate>::adopt(raw);
-    command->SetParameters(item, invalidate);
+    command->SetItem(item, invalidate);
+    if (kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(item)) {
+        uint64_t start = 0;
+        if (SUCCEEDED(creator->GetStartTime(&start)) && start) command->put_StartTime(start);
+    }
     hr = static_cast<IKpPresentation*>(m_pPresentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
     return FAILED(hr) ? hr : S_OK;
 }

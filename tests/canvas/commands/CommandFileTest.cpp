@@ -64,7 +64,9 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
     for (const QString& name : names) {
         kp::ComPtr<IKpCommand> command;
         const HRESULT hr = buffer().CreateCommandByName(name, command.put());
-        if (name == "Item_Create" || name == "Item_DataUpdate") {
+        static const QStringList built = {"Item_Create", "Item_DataUpdate", "Slide_Create", "Slide_Change_Show",
+                                          "ItemRange_Group"};
+        if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
             command->get_Name(&own);

@@ -4,8 +4,10 @@
 // group storage, item lists and refused input.
 #include "DocumentTestKit.h"
 
-#include "canvas/document/KpDocumentCommands.h"
+#include "canvas/commands/KpCommandItemRangeGroup.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "helpers/KpHelperXml.h"
+#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +34,25 @@ HRESULT readDocument(CKpPresentation* presentation, const QString& xml, int32_t 
     return presentation->slides()->LoadFromXml(doc, doc.documentElement(), flags);
 }
 
+// A new range of the items, as the presentation hands it out to commands.
+kp::ComPtr<IKpPrimitiveItemRange> rangeOf(CKpPresentation* p, const std::vector<IKpPrimitiveItem*>& items) {
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    static_cast<IKpPresentation*>(p)->GetCommandItemRange(range.put());
+    for (IKpPrimitiveItem* item : items) range->AddPrimitiveItem(VARIANT_TRUE, item);
+    return range;
+}
+
+// Groups the items through the command core's "ItemRange_Group", made by name.
 HRESULT groupItems(CKpPresentation* p, const std::vector<IKpPrimitiveItem*>& items, kp::ComPtr<IKpPrimitiveItem>* out) {
     kp::ComPtr<IKpPrimitiveItem> group;
     p->CreateItemByName(QStringLiteral("KpGroupItem"), group.put());
-    kp::doc::CKpCommandItemRangeGroup* raw = nullptr;
-    kp::doc::CKpCommandItemRangeGroup::Create(p, &raw);
-    kp::ComPtr<kp::doc::CKpCommandItemRangeGroup> command = kp::ComPtr<kp::doc::CKpCommandItemRangeGroup>::adopt(raw);
-    HRESULT hr = command->SetParameters(items, group.get());
+    kp::ComPtr<IKpCommand> made;
+    HRESULT hr = p->CreateCommandByName(QStringLiteral("ItemRange_Group"), made.put());
     if (FAILED(hr)) return hr;
-    hr = static_cast<IKpPresentation*>(p)->AddCommand(static_cast<IKpCommand*>(command.get()));
+    auto* command = static_cast<CKpCommandItemRangeGroup*>(made.get());
+    hr = command->SetParameters(rangeOf(p, items).get(), group.get());
+    if (FAILED(hr)) return hr;
+    hr = static_cast<IKpPresentation*>(p)->AddCommand(made.get());
     if (out) *out = group;
     return hr;
 }
@@ -64,23 +76,40 @@ TEST(DocumentModel, BuildGroupUndoRedoWriteReadWriteAgainIdentically) {
 
     kp::ComPtr<IKpPrimitiveItem> group;
     ASSERT_EQ(groupItems(f.presentation.get(), {a.get(), b.get()}, &group), S_OK);
-    EXPECT_EQ(list->GetItemCount(List::Shown), 2);
+    // The group goes on top; its children leave the shown list but stay on the slide.
+    EXPECT_EQ(list->items(List::Shown), (CKpPrimitiveItems::ItemVector{c.get(), group.get()}));
     EXPECT_EQ(list->GetItemCount(List::All), 4);
-    EXPECT_EQ(list->items(List::Shown)[0], group.get());
+    kp::ComPtr<IKpPrimitiveItem> parent;
+    a->get_ParentGroup(parent.put());
+    EXPECT_EQ(parent.get(), group.get());
 
-    ASSERT_EQ(f.ip()->UndoCommand(), S_OK); // ungroup
-    EXPECT_EQ(list->GetItemCount(List::Shown), 3);
-    EXPECT_EQ(list->items(List::Shown)[0], a.get());
-    EXPECT_EQ(list->items(List::Shown)[1], b.get());
+    // Everything went through the command core: three slides, three items, one group.
+    CKpCommandsBuffer* buffer = f.presentation->commandBuffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->Local().UndoList().Count(), 7);
+    QStringList names;
+    for (IKpCommand* command : buffer->Local().UndoList().Items()) {
+        QString name;
+        command->get_Name(&name);
+        names << name;
+    }
+    EXPECT_EQ(names, (QStringList{"Slide_Create", "Slide_Create", "Slide_Create", "Item_Create", "Item_Create",
+                                  "Item_Create", "ItemRange_Group"}));
+
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK); // ungroup: the children come back on top
+    EXPECT_EQ(list->items(List::Shown), (CKpPrimitiveItems::ItemVector{c.get(), a.get(), b.get()}));
     ASSERT_EQ(f.ip()->UndoCommand(), S_OK); // item c
-    EXPECT_EQ(list->GetItemCount(List::Shown), 2);
+    EXPECT_EQ(list->items(List::Shown), (CKpPrimitiveItems::ItemVector{a.get(), b.get()}));
     ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
     ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
-    EXPECT_EQ(list->GetItemCount(List::Shown), 2);
-    EXPECT_EQ(list->items(List::Shown)[0], group.get());
+    EXPECT_EQ(list->items(List::Shown), (CKpPrimitiveItems::ItemVector{c.get(), group.get()}));
     VARIANT_BOOL can = 0;
     f.ip()->IsRedoCommand(&can);
     EXPECT_EQ(can, 0);
+    f.ip()->IsUndoCommand(&can);
+    EXPECT_EQ(can, VARIANT_TRUE);
+    // The history holds every command and a record of each undo and redo.
+    EXPECT_EQ(buffer->Local().Count(), 7 + 4);
 
     const QString first = writeDocument(f.presentation.get());
     EXPECT_TRUE(first.contains(QLatin1String("GroupSonItems")));
@@ -384,10 +413,10 @@ TEST(GroupStorage, CyclesAndDeepNestingAreRefused) {
     f.presentation->CreateItemByName(QStringLiteral("KpGroupItem"), grp.put());
     auto a = f.addProbe(0, 0);
     EXPECT_TRUE(FAILED(groupItems(f.presentation.get(), {a.get(), grp.get()}, nullptr))); // not on the slide
-    kp::doc::CKpCommandItemRangeGroup* raw = nullptr;
-    kp::doc::CKpCommandItemRangeGroup::Create(f.presentation.get(), &raw);
-    kp::ComPtr<kp::doc::CKpCommandItemRangeGroup> cmd = kp::ComPtr<kp::doc::CKpCommandItemRangeGroup>::adopt(raw);
-    EXPECT_EQ(cmd->SetParameters({a.get(), grp.get()}, grp.get()), E_INVALIDARG);
+    CKpCommandItemRangeGroup* raw = nullptr;
+    CKpCommandItemRangeGroup::Create(f.ip(), &raw);
+    kp::ComPtr<CKpCommandItemRangeGroup> cmd = kp::ComPtr<CKpCommandItemRangeGroup>::adopt(raw);
+    EXPECT_EQ(cmd->SetParameters(rangeOf(f.presentation.get(), {a.get(), grp.get()}).get(), grp.get()), E_INVALIDARG);
     EXPECT_EQ(groupItems(f.presentation.get(), {a.get(), a.get()}, nullptr), E_INVALIDARG);
 }
 
@@ -460,9 +489,13 @@ QByteArray record(int32_t xmlLength, int32_t attachLength, const QString& xml, c
 
 TEST(NetworkRecords, TruncatedOrOversizedRecordsAreRefused) {
     DocumentFixture f;
+    kptest::TempRoot root;
+    f.presentation->SetDataFolder(root.path());
     f.presentation->SetCanvasWnd(7);
     f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
-    const QString xml = QStringLiteral("<Slide_Create Name=\"Slide_Create\" Index=\"1\"/>");
+    // Two peers' slides of the same length, each naming its own NetID.
+    const QString xml = QStringLiteral("<Slide_Create Name=\"Slide_Create\" IDs=\"555,0,\"/>");
+    const QString xml2 = QStringLiteral("<Slide_Create Name=\"Slide_Create\" IDs=\"556,0,\"/>");
     const int32_t L = int32_t(xml.size() * 2);
     struct Case {
         QByteArray bytes;
@@ -470,7 +503,8 @@ TEST(NetworkRecords, TruncatedOrOversizedRecordsAreRefused) {
         HRESULT expected;
     } cases[] = {
         {record(L, 0, xml, {}), LONG(8 + L), S_OK},
-        {record(L, 3, xml, "abc"), LONG(8 + L + 3), S_OK},
+        {record(L, 3, xml2, "abc"), LONG(8 + L + 3), S_OK},
+        {record(L, 0, xml, {}), LONG(8 + L), S_OK},                    // the first again: queued, makes nothing
         {record(L + 1, 0, xml, "x"), LONG(8 + L + 1), E_INVALIDARG},  // odd length
         {record(-2, 0, xml, {}), LONG(8 + L), E_INVALIDARG},          // negative
         {record(L, -1, xml, {}), LONG(8 + L), E_INVALIDARG},          // negative attachment
@@ -481,9 +515,11 @@ TEST(NetworkRecords, TruncatedOrOversizedRecordsAreRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(f.ip()->AddCommandString(reinterpret_cast<const uint8_t*>(c.bytes.constData()), c.size, 0),
                   c.expected);
-    EXPECT_EQ(f.presentation->queuedNetRecords(), 2);
+    EXPECT_EQ(f.presentation->queuedNetRecords(), 3);
     EXPECT_EQ(f.presentation->ProcessNetCommands(), S_OK);
-    EXPECT_EQ(f.slides()->visible().size(), 3u);
+    ASSERT_EQ(f.slides()->visible().size(), 3u);
+    EXPECT_EQ(f.slides()->GetSlideAt(1)->netId(), 555u);
+    EXPECT_EQ(f.slides()->GetSlideAt(2)->netId(), 556u);
     // A record naming an unknown command, or holding broken XML, is dropped.
     const QString bad = QStringLiteral("<X Name=\"NoSuchCommand\"/>");
     QByteArray r = record(int32_t(bad.size() * 2), 0, bad, {});
