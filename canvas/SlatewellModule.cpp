@@ -1,6 +1,8 @@
 #include "canvas/SlatewellModule.h"
 
+#include "canvas/document/KpPresentation.h"
 #include "canvas/items/ATLCanvasWindow.h"
+#include "canvas/items/KpGroupItem.h"
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
 
@@ -17,7 +19,9 @@ using Removal = RegistryKeyScript::Removal;
 
 const kp::ObjectMap& slatewellObjects() {
     static const kp::ObjectMap map(u"Slatewell", {
+        kp::classEntry<CKpPresentation>(CLSID_KpPresentation, u"KpPresentation", false),
         kp::classEntry<CATLCanvasWindow>(CLSID_ATLCanvasWindow, u"ATLCanvasWindow"),
+        kp::classEntry<CKpGroupItem>(CLSID_KpGroupItem, u"KpGroupItem", false),
     });
     return map;
 }
