@@ -5,7 +5,9 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpTransform.h"
 
 #include <QLoggingCategory>
 
@@ -169,14 +171,187 @@ HRESULT CKpGroupItem::PerformItemPaint(QPainter* painter, float x, float y, floa
     return S_OK;
 }
 
-HRESULT CKpGroupItem::Clone(float, float, IKpPrimitiveItem** copy) {
-    if (copy) *copy = nullptr;
-    return E_NOTIMPL;
+template <class F>
+HRESULT CKpGroupItem::copyGroup(F&& copy, bool mirror, IKpPrimitiveItem** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    CKpSlide* slide = slides ? slides->activeSlide() : nullptr;
+    CKpPrimitiveItems* list = slide ? slide->itemList() : nullptr;
+    if (!list) return E_FAIL;
+    IKpSlide* islide = static_cast<IKpSlide*>(slide);
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    if (FAILED(static_cast<IKpPresentation*>(m_presentation)->GetCommandItemRange(range.put())) || !range)
+        return E_FAIL;
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> copies;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpPrimitiveItem> made;
+        if (FAILED(copy(child, made.put())) || !made) continue;
+        made->put_NetID(KpHelperSystem::GetTimeNanoseconds());
+        made->put_ID(m_presentation->NextItemId());
+        list->InsertItemAt(made.get(), -1, CKpPrimitiveItems::List::All);
+        list->InsertItemAt(made.get(), -1, CKpPrimitiveItems::List::Shown);
+        m_presentation->DrawItemAndNotifySlide(islide, made.get(), VARIANT_FALSE);
+        range->AddPrimitiveItem(VARIANT_TRUE, made.get());
+        copies.push_back(made);
+    }
+    kp::ComPtr<IKpPrimitiveItem> group;
+    if (FAILED(Create(m_presentation, group.put())) || !group) return E_OUTOFMEMORY;
+    if (mirror) {
+        group->put_NetID(KpHelperSystem::GetTimeNanoseconds());
+        group->put_ID(m_presentation->NextItemId());
+    }
+    for (const auto& made : copies) {
+        made->put_ParentGroup(group.get());
+        uint64_t id = 0;
+        made->get_NetID(&id);
+        int index = -1;
+        if (list->FindItemByNetID(CKpPrimitiveItems::List::Shown, id, &index))
+            list->RemoveItemAt(CKpPrimitiveItems::List::Shown, index);
+    }
+    group->put_GroupItems(range.get());
+    void* object = nullptr;
+    group->GetCOMObj(&object);
+    auto* g = static_cast<CKpGroupItem*>(object);
+    g->put_Visible(m_visible);
+    g->put_LockIn(m_lockIn);
+    g->put_InfiniteClone(m_infiniteClone);
+    if (mirror) {
+        float x = 0, y = 0, w = 0, h = 0;
+        group->GetBoundingBox(&x, &y, &w, &h);
+        m_presentation->InvalidateSlideRect(islide, x, y, w, h, VARIANT_TRUE);
+    }
+    *out = group.detach();
+    return S_OK;
 }
 
-HRESULT CKpGroupItem::Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) {
-    if (copy) *copy = nullptr;
-    return E_NOTIMPL;
+HRESULT CKpGroupItem::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy) {
+    return copyGroup([&](IKpPrimitiveItem* child, IKpPrimitiveItem** made) { return child->Clone(xOffset, yOffset, made); },
+                     false, copy);
+}
+
+HRESULT CKpGroupItem::Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItem** copy) {
+    return copyGroup(
+        [&](IKpPrimitiveItem* child, IKpPrimitiveItem** made) { return child->Mirror(direction, xRef, yRef, made); },
+        true, copy);
+}
+
+HRESULT CKpGroupItem::GetItemFlag(const QString&, ItemFlagType* flag) {
+    if (flag) *flag = ItemFlagNormal;
+    const auto kids = children();
+    if (kids.empty()) return S_FALSE;
+    ItemFlagType first = ItemFlagNormal;
+    kids.front()->GetItemFlag(QString(), &first);
+    if (first != ItemFlagUniformScale) return S_FALSE;
+    if (flag) *flag = ItemFlagUniformScale;
+    return S_OK;
+}
+
+VARIANT_BOOL CKpGroupItem::allChildren(HRESULT (IKpItemProperties::*get)(VARIANT_BOOL*)) {
+    DepthGuard guard;
+    if (!guard.ok) return VARIANT_FALSE;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpItemProperties> properties = kp::query<IKpItemProperties>(child);
+        if (!properties) continue;
+        VARIANT_BOOL value = VARIANT_TRUE;
+        ((*properties).*get)(&value);
+        if (!value) return VARIANT_FALSE;
+    }
+    return VARIANT_TRUE;
+}
+
+#define KP_GROUP_FLAG(Name, field, refuseEqual)                                                                    \
+    HRESULT CKpGroupItem::get_##Name(VARIANT_BOOL* value) {                                                        \
+        if (!value) return E_POINTER;                                                                              \
+        field = allChildren(&IKpItemProperties::get_##Name);                                                       \
+        *value = field;                                                                                            \
+        return S_OK;                                                                                               \
+    }                                                                                                              \
+    HRESULT CKpGroupItem::put_##Name(VARIANT_BOOL value) {                                                         \
+        value = value ? VARIANT_TRUE : VARIANT_FALSE;                                                              \
+        if (refuseEqual && value == field) return S_FALSE;                                                         \
+        field = value;                                                                                             \
+        DepthGuard guard;                                                                                          \
+        if (!guard.ok) return E_FAIL;                                                                              \
+        for (IKpPrimitiveItem* child : children())                                                                 \
+            if (kp::ComPtr<IKpItemProperties> p = kp::query<IKpItemProperties>(child)) p->put_##Name(value);       \
+        return S_OK;                                                                                               \
+    }
+KP_GROUP_FLAG(Visible, m_visible, true)
+KP_GROUP_FLAG(LockIn, m_lockIn, false)
+KP_GROUP_FLAG(InfiniteClone, m_infiniteClone, true)
+#undef KP_GROUP_FLAG
+
+namespace {
+// Calls f with the transform facet of every child that has one.
+template <class F>
+HRESULT eachTransform(const std::vector<IKpPrimitiveItem*>& kids, F&& f) {
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    for (IKpPrimitiveItem* child : kids)
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(child)) f(t.get());
+    return S_OK;
+}
+} // namespace
+
+HRESULT CKpGroupItem::BeginTransform(TransformType kind, LONG reserved) {
+    return eachTransform(children(), [&](IKpTransform* t) { t->BeginTransform(kind, reserved); });
+}
+HRESULT CKpGroupItem::EndTransform(TransformType kind, LONG reserved) {
+    return eachTransform(children(), [&](IKpTransform* t) { t->EndTransform(kind, reserved); });
+}
+HRESULT CKpGroupItem::Translate(float dx, float dy, int32_t update) {
+    return eachTransform(children(), [&](IKpTransform* t) { t->Translate(dx, dy, update); });
+}
+HRESULT CKpGroupItem::Scale(float cx, float cy, float sx, float sy, int32_t update) {
+    return eachTransform(children(), [&](IKpTransform* t) { t->Scale(cx, cy, sx, sy, update); });
+}
+HRESULT CKpGroupItem::Rotate(float cx, float cy, float angle, int32_t update) {
+    return eachTransform(children(), [&](IKpTransform* t) { t->Rotate(cx, cy, angle, update); });
+}
+HRESULT CKpGroupItem::Flip(VARIANT_BOOL horizontal, VARIANT_BOOL inPlace, float xRef, float yRef, int32_t update) {
+    if (m_lockIn) return S_FALSE;
+    return eachTransform(children(), [&](IKpTransform* t) { t->Flip(horizontal, inPlace, xRef, yRef, update); });
+}
+HRESULT CKpGroupItem::GetTransformFlag(VARIANT_BOOL* flag) {
+    if (!flag) return E_POINTER;
+    *flag = VARIANT_FALSE;
+    return S_OK;
+}
+
+int CKpGroupItem::CountChildItems(int* count) {
+    int local = 0;
+    int& total = count ? *count : local;
+    DepthGuard guard;
+    if (!guard.ok) return total;
+    for (IKpPrimitiveItem* child : children()) {
+        ++total;
+        if (CKpGroupItem* g = asGroup(child)) g->CountChildItems(&total);
+    }
+    return total;
+}
+
+void CKpGroupItem::SetChildNetIDs(const QList<uint64_t>& list, qsizetype* position) {
+    qsizetype local = 0;
+    qsizetype& at = position ? *position : local;
+    DepthGuard guard;
+    if (!guard.ok) return;
+    for (IKpPrimitiveItem* child : children()) {
+        if (at >= list.size()) return;
+        child->put_NetID(list[at++]);
+        if (CKpGroupItem* g = asGroup(child)) g->SetChildNetIDs(list, &at);
+    }
+}
+
+void CKpGroupItem::RenewChildNetIDs() {
+    DepthGuard guard;
+    if (!guard.ok) return;
+    for (IKpPrimitiveItem* child : children()) {
+        child->put_NetID(KpHelperSystem::GetTimeNanoseconds());
+        if (CKpGroupItem* g = asGroup(child)) g->RenewChildNetIDs();
+    }
 }
 
 HRESULT CKpGroupItem::HitTest(float x, float y, VARIANT_BOOL* result) {
@@ -285,6 +460,19 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
         if (!target && slides) target = slides->activeSlide();
         CKpPrimitiveItems* list = target ? target->itemList() : nullptr;
         if (!list) return E_FAIL;
+        // Everything this group (and the groups inside it) puts into the
+        // slide's list is appended after this point.
+        const int placedFrom = list->GetItemCount(CKpPrimitiveItems::List::All);
+        auto takeBackPlaced = [&] {
+            const auto all = list->items(CKpPrimitiveItems::List::All);
+            for (int i = int(all.size()) - 1; i >= placedFrom; --i) {
+                IKpPrimitiveItem* placed = all[size_t(i)];
+                placed->Clearup();
+                placed->put_ParentGroup(nullptr);
+                list->RemoveItemAt(CKpPrimitiveItems::List::All, i);
+                placed->Release();  // the list's reference
+            }
+        };
         for (kp::xml::Element ce = sons.firstChildElement(); ce; ce = ce.nextSiblingElement()) {
             kp::ComPtr<IKpPrimitiveItem> child;
             m_presentation->CreateItemByName(ce.tagName(), child.put());
@@ -297,6 +485,8 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
                 // A nested group that cannot be read (too deep, broken) fails the whole group.
                 if (ce.tagName() == QLatin1String("KpGroupItem")) {
                     ReleaseChildren();
+                    child->Clearup();
+                    takeBackPlaced();
                     return E_FAIL;
                 }
                 continue;
@@ -305,8 +495,14 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
             list->InsertItemAt(child.get(), -1, CKpPrimitiveItems::List::All);
         }
         put_GroupItems(m_groupItems);
-        for (IKpPrimitiveItem* child : children())
+        for (IKpPrimitiveItem* child : children()) {
             child->put_StateType(StateStatic);
+            if (kp::ComPtr<IKpItemProperties> p = kp::query<IKpItemProperties>(child)) {
+                p->put_Visible(m_visible);
+                p->put_LockIn(m_lockIn);
+                p->put_InfiniteClone(m_infiniteClone);
+            }
+        }
         return S_OK;
     }
     KpHelperXml::GetAttrInt64List(element, QStringLiteral("GroupNetIDs"), m_childNetIDs);

@@ -37,6 +37,24 @@ public:
     HRESULT Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItem** copy) override;
     HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
     HRESULT Clearup() override;
+    HRESULT GetItemFlag(const QString& type, ItemFlagType* flag) override;
+
+    // The three flags: true when every child says so; setting gives every child the value.
+    HRESULT get_Visible(VARIANT_BOOL* value) override;
+    HRESULT put_Visible(VARIANT_BOOL value) override;
+    HRESULT get_LockIn(VARIANT_BOOL* value) override;
+    HRESULT put_LockIn(VARIANT_BOOL value) override;
+    HRESULT get_InfiniteClone(VARIANT_BOOL* value) override;
+    HRESULT put_InfiniteClone(VARIANT_BOOL value) override;
+
+    // Transforms reach every child; a locked group refuses only flipping.
+    HRESULT BeginTransform(TransformType kind, LONG reserved) override;
+    HRESULT EndTransform(TransformType kind, LONG reserved) override;
+    HRESULT Translate(float dx, float dy, int32_t update) override;
+    HRESULT Scale(float cx, float cy, float sx, float sy, int32_t update) override;
+    HRESULT Rotate(float cx, float cy, float angle, int32_t update) override;
+    HRESULT Flip(VARIANT_BOOL horizontal, VARIANT_BOOL inPlace, float xRef, float yRef, int32_t update) override;
+    HRESULT GetTransformFlag(VARIANT_BOOL* flag) override;
 
     // The children in order (no references added).
     std::vector<IKpPrimitiveItem*> children() const;
@@ -51,11 +69,23 @@ public:
     HRESULT AddChild(IKpPrimitiveItem* child);
     // Takes the children out (they forget their group); the range is kept.
     void ReleaseChildren();
+    // Adds one for every child and nested child to *count and answers it.
+    int CountChildItems(int* count);
+    // Gives the children, nested ones included and in the same walk order
+    // as CollectChildNetIDs, the ids of the list from *position on.
+    void SetChildNetIDs(const QList<uint64_t>& list, qsizetype* position);
+    // Gives every child and nested child a fresh NetID.
+    void RenewChildNetIDs();
 
 private:
     HRESULT ensureRange();
     bool wouldCycle(IKpPrimitiveItem* child);
     int nestingDepth();
+    // Clone and Mirror: copies of the children made by `copy`, grouped anew on the active slide.
+    template <class F>
+    HRESULT copyGroup(F&& copy, bool mirror, IKpPrimitiveItem** out);
+    // The value every child reports for a flag (true with no children).
+    VARIANT_BOOL allChildren(HRESULT (IKpItemProperties::*get)(VARIANT_BOOL*));
 
     CKpPresentation* m_presentation = nullptr;
     QList<uint64_t> m_childNetIDs;
