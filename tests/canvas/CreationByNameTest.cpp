@@ -115,7 +115,7 @@ TEST(CreationByName, ClassObjectsAndTheModuleLockCount) {
     EXPECT_EQ(canUnloadNow(), S_OK);
 
     void* out = kUntouched;
-    const CLSID other = kp::guid("A8BF08B6-3C8E-4381-9E87-BE27BCF50370");
+    const CLSID other = kp::guid("B5D23A9E-B0F8-4983-BD48-825DF697E5C0"); // creating painter: not in the map
     EXPECT_EQ(getClassObject(other, kp::iidOf<IClassFactory>(), &out), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(out, nullptr);
 

@@ -63,9 +63,14 @@ void expectRegistered(const kp::win::RegistryHive& h, const QString& prefix) {
     EXPECT_EQ(h.string(lib, ""), QString("SlatewellLib"));
     EXPECT_EQ(h.string(lib + "\\HELPDIR", ""), kp::win::programFolder() + "/");
     EXPECT_EQ(h.string(lib + "\\0\\win64", ""), modulePath());
-    // Classes not in the object map yet get no entries.
-    EXPECT_FALSE(h.keyExists(p + "CLSID\\{A8BF08B6-3C8E-4381-9E87-BE27BCF50370}"));
-    EXPECT_FALSE(h.keyExists(p + "Slatewell.KpPresentation"));
+    // The presentation and the group item are in the object map and get their entries.
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{A8BF08B6-3C8E-4381-9E87-BE27BCF50370}"));
+    EXPECT_EQ(h.string(p + "Slatewell.KpPresentation\\CurVer", ""), QString("Slatewell.KpPresentation.1"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{6B3A4A11-5EF3-4F81-B0D0-B5AAA732A410}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpGroupItem"));
+    // A class not in the object map yet (the creating painter) gets none.
+    EXPECT_FALSE(h.keyExists(p + "CLSID\\{B5D23A9E-B0F8-4983-BD48-825DF697E5C0}"));
+    EXPECT_FALSE(h.keyExists(p + "Slatewell.KpCreatingPainter"));
 }
 
 bool anyServerEntry(const kp::win::RegistryHive& h, const QString& prefix) {
