@@ -4,6 +4,7 @@
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
 #include "canvas/commands/KpCommandItemRangeGroup.h"
+#include "canvas/commands/KpCommandItemUngroup.h"
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "helpers/KpHelperSystem.h"
@@ -194,7 +195,7 @@ const FactoryRow kFactory[] = {
     {u"Item_Scale", nullptr},
     {u"Item_Translate", nullptr},
     {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
-    {u"Item_Ungroup", nullptr},
+    {u"Item_Ungroup", &make<CKpCommandItemUngroup>},
     {u"Item_Adjust", nullptr},
     {u"Slide_Scale", nullptr},
     {u"Item_Translate_And_Clone", nullptr},

@@ -1,5 +1,6 @@
 #include "canvas/items/KpGroupItem.h"
 
+#include "canvas/commands/KpCommandItemUngroup.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -514,5 +515,24 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
         KpHelperXml::GetAttrInt64(ce, QStringLiteral("NetID"), id);
         if (id) m_childNetIDs.append(id);
     }
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::UnGroup(IKpPrimitiveItemRange** range) {
+    if (range) *range = nullptr;
+    if (!m_presentation) return E_FAIL;
+    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
+    // The canvas server keeps no pen selections of its own (its module list
+    // is empty), so there is no selection to hand the group's place to.
+    CKpCommandItemUngroup* created = nullptr;
+    if (FAILED(CKpCommandItemUngroup::Create(presentation, &created)) || !created) return E_FAIL;
+    kp::ComPtr<CKpCommandItemUngroup> command = kp::ComPtr<CKpCommandItemUngroup>::adopt(created);
+    kp::ComPtr<IKpPrimitiveItemRange> children;
+    const HRESULT hr = command->SetParameters(static_cast<IKpPrimitiveItem*>(this), children.put());
+    if (FAILED(hr)) return hr;
+    command->put_ExecuteType(cmdExecuteYes);
+    const HRESULT added = presentation->AddCommand(static_cast<IKpCommand*>(command.get()));
+    if (FAILED(added)) return added;
+    if (range) *range = children.detach();
     return S_OK;
 }

@@ -38,6 +38,9 @@ public:
     HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
     HRESULT Clearup() override;
     HRESULT GetItemFlag(const QString& type, ItemFlagType* flag) override;
+    // Dissolves the group through an undoable "Item_Ungroup" command; *range
+    // receives the children the command showed.
+    HRESULT UnGroup(IKpPrimitiveItemRange** range) override;
 
     // The three flags: true when every child says so; setting gives every child the value.
     HRESULT get_Visible(VARIANT_BOOL* value) override;
