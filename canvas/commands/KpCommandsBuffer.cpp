@@ -7,6 +7,7 @@
 #include "canvas/commands/KpCommandItemUngroup.h"
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
+#include "canvas/commands/KpCommandSlidesDelete.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <cstdlib>
@@ -184,7 +185,7 @@ const FactoryRow kFactory[] = {
     {u"Slide_Paste", nullptr},
     {u"Slide_Translate", nullptr},
     {u"Slide_Translate_And_Scale", nullptr},
-    {u"Slides_Delete", nullptr},
+    {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
     {u"ItemRange_Mirror", nullptr},
     {u"ItemsProperty_Change", nullptr},
     {u"SlidesProperty_Change", nullptr},

@@ -2,6 +2,7 @@
 
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
+#include "canvas/commands/KpCommandSlidesDelete.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "helpers/KpHelperXml.h"
@@ -132,7 +133,21 @@ HRESULT CKpSlides::Paste(LONG, IKpSlideRange** range) {
     return E_NOTIMPL;
 }
 HRESULT CKpSlides::ChangeMultiSelectMode(VARIANT_BOOL) { return E_FAIL; }
-HRESULT CKpSlides::DeleteMultiSelectSlides() { return E_FAIL; }
+HRESULT CKpSlides::DeleteMultiSelectSlides() {
+    KpNetIDList netIds;
+    for (int32_t index : m_selectedThumbnails) {
+        // One index past the slides and nothing is deleted.
+        if (index < 0 || size_t(index) >= m_visible.size()) return E_FAIL;
+        netIds.append(m_visible[size_t(index)]->netId());
+    }
+    if (netIds.isEmpty() || !m_presentation) return S_OK;
+    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
+    CKpCommandSlidesDelete* created = nullptr;
+    if (FAILED(CKpCommandSlidesDelete::Create(presentation, &created)) || !created) return E_FAIL;
+    kp::ComPtr<CKpCommandSlidesDelete> command = kp::ComPtr<CKpCommandSlidesDelete>::adopt(created);
+    command->SetSlides(netIds);
+    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+}
 HRESULT CKpSlides::SlidesPlayback(LONG, LONG) { return E_NOTIMPL; }
 HRESULT CKpSlides::GetQuestionManager(IKpQuestionManager** manager) {
     if (manager) *manager = nullptr;

@@ -88,6 +88,10 @@ public:
     void SetDocumentVersion(int version) { m_documentVersion = version; }
     void SetMergeFlag(bool merge) { m_merge = merge; }
     void SetRestoreShownSlide(bool restore) { m_restoreShownSlide = restore; }
+    // The indexes of the selected thumbnails, which DeleteMultiSelectSlides
+    // deletes; the slide commands set it as slides go and come.
+    const std::vector<int32_t>& selectedThumbnails() const { return m_selectedThumbnails; }
+    void SetSelectedThumbnails(std::vector<int32_t> indexes) { m_selectedThumbnails = std::move(indexes); }
 
     // The slide list's part of the document XML below root. LoadFromXml
     // answers E_FAIL without "Slides" when the slides are asked for.
@@ -114,4 +118,5 @@ private:
     float m_viewRate = 1.0f;
     bool m_restoreShownSlide = false;
     int m_documentVersion = 4;
+    std::vector<int32_t> m_selectedThumbnails;
 };

@@ -65,7 +65,7 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
         kp::ComPtr<IKpCommand> command;
         const HRESULT hr = buffer().CreateCommandByName(name, command.put());
         static const QStringList built = {"Item_Create", "Item_DataUpdate", "Slide_Create", "Slide_Change_Show",
-                                          "ItemRange_Group", "Item_Ungroup"};
+                                          "ItemRange_Group", "Item_Ungroup", "Slides_Delete"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
