@@ -3,6 +3,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/document/KpTagTable.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
@@ -315,38 +316,20 @@ HRESULT CKpPresentation::MessageRouting(UINT, const QString&) {
     return S_OK; // no module list
 }
 
-HRESULT CKpPresentation::fileGetTagCount(LONG* count) { return give(count, LONG(m_fileTags.size())); }
-HRESULT CKpPresentation::fileGetTag(const QString& key, QString* value) {
-    if (!value) return E_POINTER;
-    auto it = m_fileTags.find(key);
-    *value = it == m_fileTags.end() ? QString() : it->second;
-    return S_OK;
-}
+HRESULT CKpPresentation::fileGetTagCount(LONG* count) { return kp::doc::tagCount(m_fileTags, count); }
+HRESULT CKpPresentation::fileGetTag(const QString& key, QString* value) { return kp::doc::tagGet(m_fileTags, key, value); }
 HRESULT CKpPresentation::fileSetTag(const QString& key, const QString& value) {
-    m_fileTags.erase(key);
-    m_fileTags.emplace(key, value);
-    return S_OK;
+    return kp::doc::tagSet(m_fileTags, key, value);
 }
-HRESULT CKpPresentation::fileRemoveTag(const QString& key) {
-    m_fileTags.erase(key);
-    return S_OK;
-}
-HRESULT CKpPresentation::attachGetTagCount(LONG* count) { return give(count, LONG(m_attachFileTags.size())); }
+HRESULT CKpPresentation::fileRemoveTag(const QString& key) { return kp::doc::tagRemove(m_fileTags, key); }
+HRESULT CKpPresentation::attachGetTagCount(LONG* count) { return kp::doc::tagCount(m_attachFileTags, count); }
 HRESULT CKpPresentation::attachGetTag(const QString& key, QString* value) {
-    if (!value) return E_POINTER;
-    auto it = m_attachFileTags.find(key);
-    *value = it == m_attachFileTags.end() ? QString() : it->second;
-    return S_OK;
+    return kp::doc::tagGet(m_attachFileTags, key, value);
 }
 HRESULT CKpPresentation::attachSetTag(const QString& key, const QString& value) {
-    m_attachFileTags.erase(key);
-    m_attachFileTags.emplace(key, value);
-    return S_OK;
+    return kp::doc::tagSet(m_attachFileTags, key, value);
 }
-HRESULT CKpPresentation::attachRemoveTag(const QString& key) {
-    m_attachFileTags.erase(key);
-    return S_OK;
-}
+HRESULT CKpPresentation::attachRemoveTag(const QString& key) { return kp::doc::tagRemove(m_attachFileTags, key); }
 
 HRESULT CKpPresentation::GetOverlapMask(LONG* mask) { return give(mask, LONG(0)); }
 HRESULT CKpPresentation::OnSelectionOverlap(LONG, LONG, IUnknown*) { return S_OK; }

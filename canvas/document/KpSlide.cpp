@@ -2,6 +2,7 @@
 
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/document/KpTagTable.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
 
@@ -185,26 +186,10 @@ HRESULT CKpSlide::GetFlashEffectInterface(IUnknown** flash) {
 }
 HRESULT CKpSlide::PutTransparentColor(uint32_t, LONG) { return E_NOTIMPL; }
 
-HRESULT CKpSlide::GetTagCount(LONG* count) {
-    if (!count) return E_POINTER;
-    *count = LONG(m_tags.size());
-    return S_OK;
-}
-HRESULT CKpSlide::GetTag(const QString& key, QString* value) {
-    if (!value) return E_POINTER;
-    auto it = m_tags.find(key);
-    *value = it == m_tags.end() ? QString() : it->second;
-    return S_OK;
-}
-HRESULT CKpSlide::SetTag(const QString& key, const QString& value) {
-    m_tags.erase(key);
-    m_tags.emplace(key, value);
-    return S_OK;
-}
-HRESULT CKpSlide::RemoveTag(const QString& key) {
-    m_tags.erase(key);
-    return S_OK;
-}
+HRESULT CKpSlide::GetTagCount(LONG* count) { return kp::doc::tagCount(m_tags, count); }
+HRESULT CKpSlide::GetTag(const QString& key, QString* value) { return kp::doc::tagGet(m_tags, key, value); }
+HRESULT CKpSlide::SetTag(const QString& key, const QString& value) { return kp::doc::tagSet(m_tags, key, value); }
+HRESULT CKpSlide::RemoveTag(const QString& key) { return kp::doc::tagRemove(m_tags, key); }
 
 void CKpSlide::AttachPresentation() {
     if (m_items) m_items->SetPresentation(m_presentation);
