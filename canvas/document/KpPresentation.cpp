@@ -1,4 +1,5 @@
 #include "canvas/document/KpPresentation.h"
+#include "interfaces/IKpSelection.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpSlide.h"
@@ -108,7 +109,40 @@ HRESULT CKpPresentation::put_RootWnd(LONG rootWnd) {
     return S_OK;
 }
 HRESULT CKpPresentation::get_DataOptions(IKpDataOptions**) { return E_FAIL; }
-HRESULT CKpPresentation::get_Modules(IKpModules**) { return S_FALSE; }
+HRESULT CKpPresentation::get_Modules(IKpModules** modules) {
+    if (!modules) return E_POINTER;
+    *modules = nullptr;
+    if (!m_modules) return S_FALSE;
+    return m_modules.copyTo(modules);
+}
+
+void CKpPresentation::ClearAllPenSelections() {
+    if (!m_modules) return;
+    int32_t pens = 0;
+    if (FAILED(m_modules->GetDevicePenCount(&pens))) return;
+    for (int32_t pen = 0; pen < pens; ++pen) {
+        kp::ComPtr<IKpSelection> selection;
+        if (SUCCEEDED(m_modules->get_Selection(pen, selection.put())) && selection) selection->ClearItems();
+    }
+}
+
+void CKpPresentation::ResetPenModules() {
+    if (!m_modules) return;
+    int32_t pens = 0;
+    if (FAILED(m_modules->GetDevicePenCount(&pens))) return;
+    for (int32_t pen = 0; pen < pens; ++pen) {
+        ULONG id = 0, branch = 0;
+        if (FAILED(m_modules->GetPenModuleID(pen, &id, &branch))) continue;
+        if (id == 9 || id == 23 || id == 26 || id == 27)
+            m_modules->ProcessSwitchModule(6, 0, KpVariant(), pen);
+    }
+}
+
+bool CKpPresentation::IsPenWriting() const {
+    if (!m_modules) return false;
+    VARIANT_BOOL writing = 0;
+    return SUCCEEDED(m_modules->IsWriting(&writing)) && writing != 0;
+}
 HRESULT CKpPresentation::get_CanvasWnd(LONG* canvasWnd) {
     if (!canvasWnd) return E_POINTER;
     if (!m_canvasWnd) return E_FAIL;

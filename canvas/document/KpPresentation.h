@@ -7,6 +7,7 @@
 #include "interfaces/IKpCommand.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpItemBuilder.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTags.h"
@@ -193,6 +194,19 @@ public:
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
     CKpSlides* slides() const { return m_slides; }
+
+    // The module list (pens, their tools and selections). The canvas makes
+    // it; a headless presentation has none and the calls below do nothing.
+    void SetModules(IKpModules* modules) { m_modules = kp::ComPtr<IKpModules>(modules); }
+    IKpModules* modules() const { return m_modules.get(); }
+    // ClearItems on every pen's selection.
+    void ClearAllPenSelections();
+    // Puts every pen holding a tool that must not outlive a change of slide
+    // or an undo (text, maths and chemistry recognition, module 23) back
+    // on the selection tool.
+    void ResetPenModules();
+    // True while a pen is down on the canvas.
+    bool IsPenWriting() const;
     ULONG NextItemId() { return m_itemCounter++; }
 
     // Fires an event of _IPresentationEvents to every sink in connection order.
@@ -232,6 +246,7 @@ private:
     std::unique_ptr<CKpCommandsBuffer> m_ownCommands;
     CKpCommandsBuffer* m_commands = nullptr;    // m_ownCommands or the main presentation's
     CKpSlides* m_slides = nullptr;             // one reference
+    kp::ComPtr<IKpModules> m_modules;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;
