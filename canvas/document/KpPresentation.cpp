@@ -9,6 +9,7 @@
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstring>
 
@@ -43,6 +44,13 @@ HRESULT CKpPresentation::finalConstruct() {
 }
 
 void CKpPresentation::finalRelease() {
+    m_netTimer.reset();
+    // An aid presentation leaves its pair: the main list must not reach it
+    // any more.
+    if (m_isAid && m_commandOwner) {
+        CKpPresentation* main = static_cast<CKpPresentation*>(m_commandOwner.get());
+        if (main->m_slides && main->m_slides->pairAid() == this) main->m_slides->SetPair(main, nullptr);
+    }
     // The commands go first: they may still look for slides and items.
     m_commands = nullptr;
     m_ownCommands.reset();
@@ -203,6 +211,17 @@ HRESULT CKpPresentation::AddCommandString(const uint8_t* data, LONG size, LONG) 
     }
     if (!m_canvasWnd) return S_OK; // no canvas: nothing is queued
     m_netQueue.emplace_back(reinterpret_cast<const char*>(data), qsizetype(8 + xmlLength + attachLength));
+    // The canvas timer runs the queue every 500 ms until a run succeeds
+    // (a run waits while a pen is writing).
+    // Without an event loop (a headless caller) the caller runs
+    // ProcessNetCommands itself.
+    if (!QCoreApplication::instance()) return S_OK;
+    if (!m_netTimer) {
+        m_netTimer = std::make_unique<QTimer>();
+        m_netTimer->setInterval(500);
+        QObject::connect(m_netTimer.get(), &QTimer::timeout, [this] { ProcessNetCommands(); });
+    }
+    if (!m_netTimer->isActive()) m_netTimer->start();
     return S_OK;
 }
 
@@ -238,6 +257,9 @@ HRESULT CKpPresentation::runNetRecord(const QByteArray& record) {
 
 HRESULT CKpPresentation::ProcessNetCommands() {
     if (!m_commands || g_netQueueBusy) return E_FAIL;
+    // A peer's change never lands under a pen that is drawing; the timer
+    // tries again.
+    if (IsPenWriting()) return E_FAIL;
     g_netQueueBusy = true;
     m_netCommandsIdle = false;
     std::vector<QByteArray> queue;
@@ -245,17 +267,22 @@ HRESULT CKpPresentation::ProcessNetCommands() {
     for (const QByteArray& record : queue)
         if (FAILED(runNetRecord(record))) qCWarning(lcPresentation) << "network record dropped";
     m_netCommandsIdle = true;
+    if (m_netTimer) m_netTimer->stop();
     g_netQueueBusy = false;
     return S_OK;
 }
 
 HRESULT CKpPresentation::UndoCommand() {
     if (!m_commands) return E_FAIL;
+    ClearAllPenSelections();
+    ResetPenModules();
     return m_commands->UndoCommand();
 }
 
 HRESULT CKpPresentation::RedoCommand() {
     if (!m_commands) return E_FAIL;
+    ClearAllPenSelections();
+    ResetPenModules();
     return m_commands->RedoCommand();
 }
 
@@ -337,11 +364,23 @@ HRESULT CKpPresentation::SetAidPresentationParamters(IKpPresentation* mainPresen
     m_ownCommands.reset();
     m_commandOwner = kp::ComPtr<IKpPresentation>(mainPresentation);
     m_commands = main->m_commands;
+    // Both slide lists know the pair.
+    if (m_slides) m_slides->SetPair(main, this);
+    if (main->m_slides) main->m_slides->SetPair(main, this);
+    m_autoSaveAllowed = false;
+    m_autoSaveEnabled = false;
     m_isAid = true;
     return S_OK;
 }
 HRESULT CKpPresentation::ClearAidPresentationParamters(IKpPresentation* mainPresentation) {
-    return mainPresentation ? S_OK : E_FAIL;
+    if (!mainPresentation) return E_FAIL;
+    // The aid list stops showing slides of its own; the command buffer
+    // stays shared.
+    if (CKpPresentation* main = dynamic_cast<CKpPresentation*>(mainPresentation); main && m_slides) {
+        m_slides->SetPresentation(main);
+        m_slides->ForgetSlides();
+    }
+    return S_OK;
 }
 HRESULT CKpPresentation::FileCloseLast() { return E_NOTIMPL; }
 
@@ -597,6 +636,17 @@ HRESULT CKpPresentation::OnProjectChanged(LONG code) {
                 LONG value = 0;
                 command->PlayBackUndo(&value);
             }
+            ClearAllPenSelections();
+        }
+    }
+    if (dualBoard && m_slides) {
+        // The aid side of a pair follows the main side's projection and page.
+        CKpPresentation* main = m_slides->pairMain();
+        CKpPresentation* aid = m_slides->pairAid();
+        if (main && aid) {
+            aid->m_projecting = main->m_projecting;
+            if (aid->m_slides && main->m_slides && aid->m_slides != main->m_slides)
+                aid->m_slides->CopyPageFrom(*main->m_slides);
         }
     }
     if (dualBoard) Fire_DualBoardPluginNotify(QStringLiteral("SwitchProjectNotify"), code);

@@ -16,6 +16,7 @@
 #include "platform/com/KpObject.h"
 
 #include <QByteArray>
+#include <QTimer>
 #include <QList>
 #include <map>
 #include <memory>
@@ -174,6 +175,10 @@ public:
     // once the presentation is closed.
     CKpCommandsBuffer* commandBuffer() const { return m_commands; }
     bool isAidPresentation() const { return m_isAid; }
+    bool isProjecting() const { return m_projecting; }
+    // An aid presentation never saves itself in the background.
+    bool autoSaveAllowed() const { return m_autoSaveAllowed; }
+    bool autoSaveEnabled() const { return m_autoSaveEnabled; }
     // The folder peers' files arrive in (the frame's data folder).
     const QString& dataFolder() const { return m_dataFolder; }
     void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
@@ -190,6 +195,9 @@ public:
     // Runs the queued network records through AddCommand (the canvas timer's work).
     HRESULT ProcessNetCommands();
     int queuedNetRecords() const { return int(m_netQueue.size()); }
+    // The canvas timer that runs the network queue (500 ms, from the first
+    // received record until a run succeeds); null while none runs.
+    const QTimer* netQueueTimer() const { return m_netTimer.get(); }
     // The canvas window handle (0 when the presentation has no canvas).
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
@@ -254,5 +262,8 @@ private:
     std::map<QString, QString> m_fileTags;
     std::map<QString, QString> m_attachFileTags;
     std::vector<QByteArray> m_netQueue;
+    std::unique_ptr<QTimer> m_netTimer;
+    bool m_autoSaveAllowed = true;
+    bool m_autoSaveEnabled = false;
     bool m_netCommandsIdle = true;
 };

@@ -373,3 +373,20 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
     }
     return S_OK;
 }
+
+// --- dual-board pairing ---
+
+void CKpSlides::ForgetSlides() {
+    SetActiveSlide(nullptr);
+    m_activeIndex = -1;
+    m_visible.clear();
+    std::vector<CKpSlide*> owned;
+    owned.swap(m_owned);
+    for (CKpSlide* slide : owned) static_cast<IKpSlide*>(slide)->Release();
+}
+
+void CKpSlides::CopyPageFrom(const CKpSlides& main) {
+    m_slideWidth = main.m_slideWidth;
+    m_slideHeight = main.m_slideHeight;
+    m_viewRate = main.m_viewRate;
+}

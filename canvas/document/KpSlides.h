@@ -119,4 +119,25 @@ private:
     bool m_restoreShownSlide = false;
     int m_documentVersion = 4;
     std::vector<int32_t> m_selectedThumbnails;
+
+    // --- dual-board pairing ---
+public:
+    // Both slide lists of a dual-board pair know the pair's main and aid
+    // presentation (not owned; the aid presentation clears itself from the
+    // main list when it goes).
+    void SetPair(CKpPresentation* main, CKpPresentation* aid) {
+        m_pairMain = main;
+        m_pairAid = aid;
+    }
+    CKpPresentation* pairMain() const { return m_pairMain; }
+    CKpPresentation* pairAid() const { return m_pairAid; }
+    // The aid list lets go of the slides it shows: no active slide, both
+    // lists empty. The references this list holds are given back.
+    void ForgetSlides();
+    // The aid list takes the main list's page size and view rate.
+    void CopyPageFrom(const CKpSlides& main);
+
+private:
+    CKpPresentation* m_pairMain = nullptr;
+    CKpPresentation* m_pairAid = nullptr;
 };
