@@ -1,4 +1,5 @@
 #include "canvas/document/KpSlide.h"
+#include "helpers/KpHelperPath.h"
 
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
@@ -345,4 +346,11 @@ HRESULT CKpSlide::LoadXml(const QString& text, int32_t flags) {
     kp::xml::Document document = kp::xml::Document::fromXml(text, &result);
     if (!result || document.documentElement().isNull()) return E_FAIL;
     return ReadXml(document.documentElement(), document, flags);
+}
+
+// --- attached files ----------------------------------------------------------
+
+void CKpSlide::CollectFiles(const QString& baseFolder, int32_t flags, QStringList& inside, QStringList& outside) {
+    KpHelperPath::SortByBaseFolder(m_backgroundFile, baseFolder, inside, outside);
+    if ((flags & 1) && m_items) m_items->CollectFiles(baseFolder, flags, false, inside, outside);
 }

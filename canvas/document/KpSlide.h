@@ -96,6 +96,9 @@ public:
     const QString& type() const { return m_type; }
     uint32_t color() const { return m_color; }
     CKpPrimitiveItems* itemList() const { return m_items; }
+    // Files the background picture as inside or outside baseFolder; with
+    // flag bit 1 also every file of the item list.
+    void CollectFiles(const QString& baseFolder, int32_t flags, QStringList& inside, QStringList& outside);
     KpSlideBackTextureLine& lineSet() { return *m_lineSet; }
     const QTransform& slideMatrix() const { return m_slideMatrix; }
 

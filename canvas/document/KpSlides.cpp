@@ -390,3 +390,9 @@ void CKpSlides::CopyPageFrom(const CKpSlides& main) {
     m_slideHeight = main.m_slideHeight;
     m_viewRate = main.m_viewRate;
 }
+
+void CKpSlides::ForEachSlideCollectFiles(const QString& baseFolder, int32_t flags, QStringList& inside,
+                                         QStringList& outside) {
+    if (!(flags & loadBaseInformation)) return;
+    for (CKpSlide* slide : m_visible) slide->CollectFiles(baseFolder, flags, inside, outside);
+}

@@ -136,6 +136,10 @@ public:
     void ForgetSlides();
     // The aid list takes the main list's page size and view rate.
     void CopyPageFrom(const CKpSlides& main);
+    // Every shown slide files its attached files as inside or outside
+    // baseFolder (with the slides' save flag; bit 1 adds the items' files).
+    void ForEachSlideCollectFiles(const QString& baseFolder, int32_t flags, QStringList& inside,
+                                  QStringList& outside);
 
 private:
     CKpPresentation* m_pairMain = nullptr;

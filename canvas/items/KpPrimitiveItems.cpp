@@ -1,4 +1,7 @@
 #include "canvas/items/KpPrimitiveItems.h"
+#include "helpers/KpHelperPath.h"
+#include "interfaces/IKpAttachFileInfo.h"
+#include "interfaces/IKpActionSettings.h"
 
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "interfaces/IKpCreator.h"
@@ -382,4 +385,32 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
         if (documentVersion < 3) bindGroups();
     }
     return S_OK;
+}
+
+// --- attached files ----------------------------------------------------------
+
+void CKpPrimitiveItems::CollectFiles(const QString& baseFolder, int32_t flags, bool allItems, QStringList& inside,
+                                     QStringList& outside) {
+    if (!(flags & 1)) return;
+    const ItemVector list = items(allItems ? List::All : List::Shown);
+    for (IKpPrimitiveItem* item : list) {
+        if (kp::ComPtr<IKpActionSettings> actions = kp::query<IKpActionSettings>(item)) {
+            int32_t count = 0;
+            if (SUCCEEDED(actions->GetAttachFileCount(&count)))
+                for (int32_t i = 0; i < count; ++i) {
+                    QString path;
+                    if (SUCCEEDED(actions->GetAttachFile(i, &path)))
+                        KpHelperPath::SortByBaseFolder(path, baseFolder, inside, outside);
+                }
+        }
+        if (kp::ComPtr<IKpAttachFileInfo> files = kp::query<IKpAttachFileInfo>(item)) {
+            int32_t count = 0;
+            if (SUCCEEDED(files->GetAttachFileCount(&count)))
+                for (int32_t i = 0; i < count; ++i) {
+                    QString path;
+                    if (SUCCEEDED(files->GetAttachFile(i, &path)))
+                        KpHelperPath::SortByBaseFolder(path, baseFolder, inside, outside);
+                }
+        }
+    }
 }

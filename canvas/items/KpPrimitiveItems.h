@@ -88,6 +88,12 @@ public:
     int GetItemCount(List list);
     ItemVector items(List list);
 
+    // Files every file the items refer to (their actions' files and their
+    // attachments) as inside or outside baseFolder; only with save flag bit 1.
+    // allItems: also the items not shown (group members, deleted items).
+    void CollectFiles(const QString& baseFolder, int32_t flags, bool allItems, QStringList& inside,
+                      QStringList& outside);
+
     void PaintItems(QPainter* painter, const QRectF& rect);
     static void PaintItemList(const ItemVector& items, QPainter* painter, const QRectF& rect);
 
