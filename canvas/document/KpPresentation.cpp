@@ -384,9 +384,12 @@ HRESULT CKpPresentation::ClearAidPresentationParamters(IKpPresentation* mainPres
 }
 HRESULT CKpPresentation::FileCloseLast() { return E_NOTIMPL; }
 
-HRESULT CKpPresentation::MessageRouting(UINT, const QString&) {
+HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     if (!m_slides || !m_slides->activeSlide()) return E_FAIL;
-    return S_OK; // no module list
+    if (!m_modules) return S_OK;
+    // The module list routes pointer messages to the pens' tools.
+    kp::ComPtr<IKpMessageMgr> router = kp::query<IKpMessageMgr>(m_modules.get());
+    return router ? router->MessageRouting(message, param) : S_OK;
 }
 
 HRESULT CKpPresentation::fileGetTagCount(LONG* count) { return kp::doc::tagCount(m_fileTags, count); }

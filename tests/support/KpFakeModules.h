@@ -5,10 +5,12 @@
 #pragma once
 
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
 #include "platform/com/KpObject.h"
 
+#include <QStringList>
 #include <vector>
 
 namespace kptest {
@@ -66,7 +68,7 @@ private:
     }
 };
 
-class FakeModules : public kp::ComObject<FakeModules, IKpModules> {
+class FakeModules : public kp::ComObject<FakeModules, IKpModules, IKpMessageMgr> {
 public:
     struct Pen {
         kp::ComPtr<FakeSelection> selection = FakeSelection::create();
@@ -76,6 +78,13 @@ public:
     std::vector<Pen> pens{11};
     bool writing = false;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> edited; // items handed to ModuleEditPrimitiveItem
+    QStringList routed;                               // "<message>:<text>" of every routed message
+    HRESULT routeResult = S_OK;
+
+    HRESULT MessageRouting(UINT message, const QString& param) override {
+        routed << QStringLiteral("%1:%2").arg(message).arg(param);
+        return routeResult;
+    }
 
     int totalClears() const {
         int n = 0;

@@ -221,3 +221,17 @@ TEST(ActivePresentation, BeforeMakesTheItemsStaticAndOtherTextsDoNothing) {
     item->get_StateType(&state);
     EXPECT_EQ(state, StateStatic);
 }
+
+TEST(MessageRouting, PointerMessagesGoToTheModuleListOnlyWithAnActiveSlide) {
+    DocumentFixture f;
+    kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
+    kp::ComPtr<IKpMessageMgr> router = kp::query<IKpMessageMgr>(f.ip());
+    ASSERT_TRUE(router);
+    EXPECT_EQ(router->MessageRouting(513, QStringLiteral("0;1;2;0;1;0;")), E_FAIL); // no slide
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    EXPECT_EQ(router->MessageRouting(513, QStringLiteral("0;1;2;0;1;0;")), S_OK); // no module list
+    f.presentation->SetModules(modules.get());
+    modules->routeResult = S_FALSE;
+    EXPECT_EQ(router->MessageRouting(514, QStringLiteral("0;5;6;0;1;0;")), S_FALSE);
+    EXPECT_EQ(modules->routed, QStringList{QStringLiteral("514:0;5;6;0;1;0;")});
+}
