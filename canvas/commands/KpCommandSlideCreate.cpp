@@ -59,15 +59,15 @@ void CKpCommandSlideCreate::DoExecute() {
     finishAdd(slides, slide);
 }
 
-QString CKpCommandSlideCreate::receivedBackFile(const QString& dataFolder) const {
-    if (m_uniqueFileName.isEmpty()) return {};
-    QString relative = m_uniqueFileName;
+QString kp::commands::receivedDataFile(const QString& dataFolder, const QString& relativeName) {
+    if (relativeName.isEmpty() || dataFolder.isEmpty()) return {};
+    QString relative = relativeName;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // A peer names a file below our data folder; anything that leaves it
-    // (absolute paths, drive letters, parent-folder parts) counts as missing.
+    // counts as missing.
     if (relative.startsWith(QLatin1Char('/')) || (relative.size() > 1 && relative[1] == QLatin1Char(':')) ||
         relative.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
-        qCWarning(lcKpCommands) << "Slide_Create from a peer: picture name" << m_uniqueFileName << "refused";
+        qCWarning(lcKpCommands) << "file name from a peer" << relativeName << "refused";
         return {};
     }
     QString folder = dataFolder;
@@ -75,6 +75,19 @@ QString CKpCommandSlideCreate::receivedBackFile(const QString& dataFolder) const
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const QString path = folder + relative;
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+void kp::commands::repaintCanvas(IKpPresentation* presentation) {
+    if (!presentation) return;
+    CKpSlides* slides = slideListOf(presentation);
+    const bool erase = !slides || !slides->activeSlide();
+    const QSize screen = CKpSlide::ScreenSize();
+    presentation->RepaintRect(0, 0, float(screen.width()), float(screen.height()),
+                              erase ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+QString CKpCommandSlideCreate::receivedBackFile(const QString& dataFolder) const {
+    return receivedDataFile(dataFolder, m_uniqueFileName);
 }
 
 void CKpCommandSlideCreate::DoNetExecute() {

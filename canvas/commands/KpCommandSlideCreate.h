@@ -9,6 +9,16 @@
 #include "canvas/commands/KpCommandImpl.h"
 #include "interfaces/IKpAttachFileInfo.h"
 
+namespace kp::commands {
+// The file a peer's command names below the data folder, or empty when the
+// file did not arrive or the name leaves the folder (absolute paths, drive
+// letters, parent-folder parts).
+QString receivedDataFile(const QString& dataFolder, const QString& relativeName);
+// Invalidates the whole canvas window of the presentation, erasing the
+// background only when no slide is active.
+void repaintCanvas(IKpPresentation* presentation);
+} // namespace kp::commands
+
 class CKpCommandSlideCreate : public IKpCommandImpl<CKpCommandSlideCreate, IKpAttachFileInfo> {
 public:
     static constexpr const char16_t* kName = u"Slide_Create";

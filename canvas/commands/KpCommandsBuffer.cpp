@@ -7,7 +7,12 @@
 #include "canvas/commands/KpCommandItemUngroup.h"
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
+#include "canvas/commands/KpCommandSlidePaste.h"
+#include "canvas/commands/KpCommandSlidesChangeBackFile.h"
+#include "canvas/commands/KpCommandSlidesChangeColor.h"
+#include "canvas/commands/KpCommandSlidesChangePos.h"
 #include "canvas/commands/KpCommandSlidesDelete.h"
+#include "canvas/commands/KpCommandSlidesPropertyChange.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <cstdlib>
@@ -178,17 +183,17 @@ struct FactoryRow {
 const FactoryRow kFactory[] = {
     {u"Item_Create", &make<CKpCommandItemCreate>},
     {u"Slide_Change_Show", &make<CKpCommandSlideChange>},
-    {u"Slide_Change_BackFile", nullptr},
-    {u"Slides_Change_Color", nullptr},
-    {u"Slide_Change_Pos", nullptr},
+    {u"Slide_Change_BackFile", &make<CKpCommandSlidesChangeBackFile>},
+    {u"Slides_Change_Color", &make<CKpCommandSlidesChangeColor>},
+    {u"Slide_Change_Pos", &make<CKpCommandSlidesChangePos>},
     {u"Slide_Create", &make<CKpCommandSlideCreate>},
-    {u"Slide_Paste", nullptr},
+    {u"Slide_Paste", &make<CKpCommandSlidePaste>},
     {u"Slide_Translate", nullptr},
     {u"Slide_Translate_And_Scale", nullptr},
     {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
     {u"ItemRange_Mirror", nullptr},
     {u"ItemsProperty_Change", nullptr},
-    {u"SlidesProperty_Change", nullptr},
+    {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
     {u"Template_DataUpdate", nullptr},
     {u"ItemRange_Delete", nullptr},
     {u"Item_Flip", nullptr},
@@ -255,4 +260,42 @@ HRESULT CKpCommandsBuffer::CreateCommandByName(const QString& name, IKpCommand**
         return S_OK;
     }
     return E_FAIL;
+}
+
+// --- playback ---------------------------------------------------------------------------------
+
+void CKpCommandsBuffer::ResetPlayback() {
+    m_playbackSpeed = 1.0f;
+    m_playbackState = 0;
+    m_playbackTotal = 0;
+    m_playbackCompleted = 0;
+    m_playbackGroups.clear();
+}
+
+void CKpCommandsBuffer::StartGroupPlayback(const QList<QList<KpCommandBatch>>& groups) {
+    qsizetype count = 0;
+    for (const QList<KpCommandBatch>& slide : groups)
+        for (const KpCommandBatch& batch : slide) count += batch.commands.size();
+    if (count == 0) {
+        m_playbackState = 2;
+        return;
+    }
+    m_playbackGroups = groups;
+    m_playbackState = 0;
+    // No timed player runs in this build: the playback ends at once the way
+    // a stopped one does, every command performed again in order, so the
+    // document is never left with its commands undone.
+    FinishPlayback();
+}
+
+void CKpCommandsBuffer::FinishPlayback() {
+    const QList<QList<KpCommandBatch>> groups = m_playbackGroups;  // a command's code may start another playback
+    for (const QList<KpCommandBatch>& slide : groups)
+        for (const KpCommandBatch& batch : slide)
+            for (IKpCommand* command : batch.commands) {
+                LONG value = 0;
+                command->PlayBackRedo(&value);
+                ++m_playbackCompleted;
+            }
+    m_playbackState = 2;
 }

@@ -88,6 +88,12 @@ private:
     qsizetype m_processed = 0;
 };
 
+// The commands of one batch number, in history order, as a playback plays them.
+struct KpCommandBatch {
+    int32_t batchNumber = 0;
+    QList<IKpCommand*> commands;  // no references: the history owns them
+};
+
 // Outcome of reading a command file.
 struct KpCommandLoadReport {
     int loaded = 0;         // commands appended to the history
@@ -136,6 +142,25 @@ public:
     // The commands of a recording: the history from StartMark on.
     QList<IKpCommand*> RecordedCommands() const;
 
+    // --- playback ----------------------------------------------------------------------
+    // Speed 1.0, counters 0, state 0 (playing), the playback lists emptied.
+    void ResetPlayback();
+    // Takes the commands grouped slide by slide and, within a slide, batch
+    // by batch (ascending batch numbers). With no command at all the state
+    // becomes 2 (nothing to play); otherwise the groups are kept and played.
+    void StartGroupPlayback(const QList<QList<KpCommandBatch>>& groups);
+    // Ends a playback: every command of the groups not yet played is
+    // performed at once (PlayBackRedo), then the state becomes 2.
+    void FinishPlayback();
+    // 0 playing, 1 paused, 2 no playback.
+    uint8_t PlaybackState() const { return m_playbackState; }
+    void SetPlaybackState(uint8_t state) { m_playbackState = state; }
+    int32_t PlaybackTotal() const { return m_playbackTotal; }
+    void SetPlaybackTotal(int32_t total) { m_playbackTotal = total; }
+    int32_t PlaybackCompleted() const { return m_playbackCompleted; }
+    float PlaybackSpeed() const { return m_playbackSpeed; }
+    const QList<QList<KpCommandBatch>>& PlaybackGroups() const { return m_playbackGroups; }
+
     // --- parts -------------------------------------------------------------------------
     CKpCommandsLocal& Local() { return m_local; }
     const CKpCommandsLocal& Local() const { return m_local; }
@@ -160,4 +185,9 @@ private:
     qsizetype m_stopMark = 0;
     uint64_t m_stopTime = 0;
     bool m_oldFormat = false;
+    float m_playbackSpeed = 1.0f;
+    uint8_t m_playbackState = 2;
+    int32_t m_playbackTotal = 0;
+    int32_t m_playbackCompleted = 0;
+    QList<QList<KpCommandBatch>> m_playbackGroups;
 };

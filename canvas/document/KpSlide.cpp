@@ -1,15 +1,24 @@
 #include "canvas/document/KpSlide.h"
 #include "helpers/KpHelperPath.h"
 
+#include "canvas/commands/KpCommandSlidesChangeBackFile.h"
+#include "canvas/commands/KpCommandSlidesChangeColor.h"
+#include "canvas/commands/KpCommandSlidesDelete.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
+#include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
+#include "platform/win/KpScreenInfo.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QScreen>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcSlide, "kp.canvas.slide")
 
@@ -19,6 +28,10 @@ constexpr auto kTagSep = "|$|";
 
 uint32_t argbToColorRef(uint32_t argb) {
     return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+}
+// A colour reference (red in the low byte) with the given alpha as ARGB.
+uint32_t colorRefToArgb(uint32_t colorRef, uint8_t alpha) {
+    return (uint32_t(alpha) << 24) | ((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF);
 }
 QString escapeTag(QString s) {
     s.replace(QLatin1Char('%'), QLatin1String("%25"));
@@ -46,6 +59,8 @@ void CKpSlide::SetScreenSize(int width, int height) { g_screenSize = QSize(width
 
 QSize CKpSlide::ScreenSize() {
     if (g_screenSize.isValid()) return g_screenSize;
+    const QRect primary = kp::win::currentScreenInfo().primaryScreen();
+    if (!primary.isEmpty()) return primary.size();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (QScreen* s = QGuiApplication::primaryScreen()) return s->size();
     return QSize(1024, 768);
@@ -124,13 +139,19 @@ HRESULT CKpSlide::get_SlideColor(uint32_t* color) {
     *color = argbToColorRef(m_color);
     return S_OK;
 }
-HRESULT CKpSlide::put_SlideColor(uint32_t) { return E_NOTIMPL; }
+HRESULT CKpSlide::put_SlideColor(uint32_t color) { return SetColorByCommand(color, 255); }
 HRESULT CKpSlide::get_SlideBackFile(QString* file) {
     if (!file) return E_POINTER;
     *file = m_backgroundFile;
     return S_OK;
 }
-HRESULT CKpSlide::put_SlideBackFile(const QString&) { return E_NOTIMPL; }
+HRESULT CKpSlide::put_SlideBackFile(const QString& file) {
+    if (m_presentation) {
+        m_presentation->ClearAllPenSelections();
+        m_presentation->ResetPenModules();
+    }
+    return ChangeBackFileByCommand(file);
+}
 HRESULT CKpSlide::get_SlideBackgroundTextureLine(BackgroundTextureLineType* type) {
     if (!type) return E_POINTER;
     if (m_lineType >= 0 && m_lineType <= 10) *type = BackgroundTextureLineType(m_lineType);
@@ -159,13 +180,47 @@ HRESULT CKpSlide::get_ItemEffectInfos(IKpItemEffectInfos** effects) {
 }
 HRESULT CKpSlide::get_SpecifiedImage(LONG, QImage*) { return E_NOTIMPL; }
 HRESULT CKpSlide::get_SlideParameter(const QString&, KpVariant*) { return E_NOTIMPL; }
-HRESULT CKpSlide::Copy() { return E_NOTIMPL; }
-HRESULT CKpSlide::Cut() { return E_NOTIMPL; }
-HRESULT CKpSlide::Delete() { return m_pptPage ? S_OK : E_NOTIMPL; }
+namespace {
+// The clipboard of the application, or null when there is none to open.
+QClipboard* openClipboard() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+} // namespace
+
+HRESULT CKpSlide::Copy() {
+    QClipboard* clipboard = openClipboard();
+    if (!clipboard) return S_OK;
+    // UTF-16 text with its terminating zero under the slide format, which
+    // the slide list's paste reads.
+    const QString xml = GetXml(kp::slide_xml::WriteBase | kp::slide_xml::WriteNetID);
+    QByteArray bytes(reinterpret_cast<const char*>(xml.utf16()), (xml.size() + 1) * qsizetype(sizeof(char16_t)));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("KpSlide"), bytes);
+    clipboard->clear();
+    clipboard->setMimeData(data);
+    return S_OK;
+}
+HRESULT CKpSlide::Cut() {
+    if (!openClipboard()) return S_OK;
+    Copy();
+    return Delete();
+}
+HRESULT CKpSlide::Delete() {
+    if (m_pptPage) return S_OK;
+    if (!m_presentation) return E_FAIL;
+    // The slide leaves the visible list through "Slides_Delete" (it stays in
+    // the pool for undo).
+    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
+    CKpCommandSlidesDelete* raw = nullptr;
+    if (FAILED(CKpCommandSlidesDelete::Create(presentation, &raw)) || !raw) return E_FAIL;
+    kp::ComPtr<CKpCommandSlidesDelete> command = kp::ComPtr<CKpCommandSlidesDelete>::adopt(raw);
+    command->SetSlides({m_netId});
+    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+}
 HRESULT CKpSlide::Translate(float, float, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpSlide::TranslateAndScale(float, float, float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpSlide::Scale(float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CKpSlide::ChangeBackFile(const QString&) { return E_NOTIMPL; }
+HRESULT CKpSlide::ChangeBackFile(const QString& path) { return ChangeBackFileByCommand(path); }
 HRESULT CKpSlide::SlideAllItemsVisible() { return E_NOTIMPL; }
 HRESULT CKpSlide::GetBackgroundImage(float, float, float, float, QImage*) { return E_NOTIMPL; }
 HRESULT CKpSlide::SlideClearUp() { return E_NOTIMPL; }
@@ -185,7 +240,33 @@ HRESULT CKpSlide::GetFlashEffectInterface(IUnknown** flash) {
     if (flash) *flash = nullptr;
     return S_OK;
 }
-HRESULT CKpSlide::PutTransparentColor(uint32_t, LONG) { return E_NOTIMPL; }
+HRESULT CKpSlide::PutTransparentColor(uint32_t color, LONG transparency) {
+    return SetColorByCommand(color, uint8_t(std::clamp<LONG>(transparency, 0, 255)));
+}
+
+HRESULT CKpSlide::SetColorByCommand(uint32_t oleColor, uint8_t alpha) {
+    if (!m_presentation) return E_FAIL;
+    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
+    CKpCommandSlidesChangeColor* raw = nullptr;
+    if (FAILED(CKpCommandSlidesChangeColor::Create(presentation, &raw)) || !raw) return E_FAIL;
+    kp::ComPtr<CKpCommandSlidesChangeColor> command = kp::ComPtr<CKpCommandSlidesChangeColor>::adopt(raw);
+    m_presentation->ClearAllPenSelections();
+    m_presentation->ResetPenModules();
+    // System colours (high byte set) have no translation here: their low
+    // three bytes are taken as the colour.
+    command->SetParameters({this}, KpHelperString::FormatColor(colorRefToArgb(oleColor & 0xFFFFFFu, alpha)));
+    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+}
+
+HRESULT CKpSlide::ChangeBackFileByCommand(const QString& path) {
+    if (!m_presentation) return E_FAIL;
+    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
+    CKpCommandSlidesChangeBackFile* raw = nullptr;
+    if (FAILED(CKpCommandSlidesChangeBackFile::Create(presentation, &raw)) || !raw) return E_FAIL;
+    kp::ComPtr<CKpCommandSlidesChangeBackFile> command = kp::ComPtr<CKpCommandSlidesChangeBackFile>::adopt(raw);
+    command->SetParameters({this}, path);
+    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+}
 
 HRESULT CKpSlide::GetTagCount(LONG* count) { return kp::doc::tagCount(m_tags, count); }
 HRESULT CKpSlide::GetTag(const QString& key, QString* value) { return kp::doc::tagGet(m_tags, key, value); }
@@ -217,6 +298,41 @@ void CKpSlide::SetSlideColor(uint32_t argb) {
 
 void CKpSlide::SetFlashFile(const QString& path) {
     if (path != m_flashFile) m_flashFile = path;
+}
+
+void CKpSlide::SetBackgroundFile(const QString& path) {
+    if (m_type == QLatin1String("Transparent") || path == m_backgroundFile) return;
+    QString name = path;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    if ((m_displayType == DisplayUnChanged || m_displayType == DisplayStretchWhole) &&
+        !name.startsWith(QLatin1String("PPT_"))) {
+        m_type = QStringLiteral("Normal");
+        m_displayType = DisplayCenter;
+    }
+    m_backgroundFile = path;
+    if (!path.isEmpty()) m_backgroundSource = QRectF();
+    // The picture is loaded and placed when the slide is next painted.
+    m_needUpdate = VARIANT_TRUE;
+}
+
+void CKpSlide::ResetForPageSize() {
+    m_slideRect = QRectF();
+    m_backgroundSource = QRectF();
+    m_refit = true;
+    m_slideMatrix.reset();
+    m_needUpdate = VARIANT_TRUE;
+}
+
+void CKpSlide::InheritPasteMemory(CKpSlide* newSlide) {
+    if (!newSlide || !newSlide->m_items || !newSlide->m_items->pasteRem()) return;
+    float* to = newSlide->m_items->pasteRem()->values;
+    if (to[0] != 15.0f) return;
+    const CKpItemsPasteRem* from = m_items ? m_items->pasteRem() : nullptr;
+    to[0] = newSlide->m_xOffset;
+    to[1] = newSlide->m_yOffset;
+    to[2] = from ? from->values[2] : 0.0f;
+    to[3] = from ? from->values[3] : 0.0f;
 }
 
 QString CKpSlide::FormatTags(const std::map<QString, QString>& tags) {

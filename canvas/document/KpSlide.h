@@ -89,6 +89,33 @@ public:
     void InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile);
     void SetSlideColor(uint32_t argb);
     void SetFlashFile(const QString& path);
+    void SetBackgroundFlash(const QString& path) { SetFlashFile(path); }
+    // The background picture file: nothing on a "Transparent" slide or for
+    // the same path; a picture file (other than a captured "PPT_" page)
+    // replacing a screen picture makes the slide "Normal" again.
+    void SetBackgroundFile(const QString& path);
+    void SetSlideMatrix(const QTransform& matrix) { m_slideMatrix = matrix; }
+    // The page size changed: the slide rectangle and the background source
+    // are laid out again from the new page, the picture matrix is reset.
+    void ResetForPageSize();
+    bool needsRefit() const { return m_refit; }
+    const QString& backgroundFile() const { return m_backgroundFile; }
+    const QString& flashFile() const { return m_flashFile; }
+    ImageDisplayType displayType() const { return m_displayType; }
+    void SetDisplayType(ImageDisplayType type) { m_displayType = type; }
+    bool pptPage() const { return m_pptPage; }
+    void SetPptPage(bool on) { m_pptPage = on; }
+    bool annotation() const { return m_annotation; }
+    // Called on the slide that stops being active: a new slide whose paste
+    // memory was never used starts its cascade at its own offsets and takes
+    // this slide's base position.
+    void InheritPasteMemory(CKpSlide* newSlide);
+    float xOffset() const { return m_xOffset; }
+    float yOffset() const { return m_yOffset; }
+    void SetOffsets(float x, float y) {
+        m_xOffset = x;
+        m_yOffset = y;
+    }
     void SetNetID(uint64_t netId) { m_netId = netId; }
     void SetSlideID(ULONG id) { m_slideId = id; }
     void SetAnnotation(bool on) { m_annotation = on; }
@@ -116,6 +143,9 @@ public:
 
 private:
     int documentVersion() const;
+    // The undoable colour and background-file changes of this one slide.
+    HRESULT SetColorByCommand(uint32_t oleColor, uint8_t alpha);
+    HRESULT ChangeBackFileByCommand(const QString& path);
 
     CKpPresentation* m_presentation = nullptr;
     VARIANT_BOOL m_needUpdate = 0;
@@ -140,4 +170,5 @@ private:
     bool m_pptPage = false;
     bool m_annotation = false;
     QRectF m_slideRect;
+    bool m_refit = true;
 };

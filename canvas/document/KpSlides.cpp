@@ -2,18 +2,52 @@
 
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
+#include "canvas/commands/KpCommandSlidePaste.h"
 #include "canvas/commands/KpCommandSlidesDelete.h"
+#include "canvas/commands/KpCommandSlidesPropertyChange.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
+#include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpTransform.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <algorithm>
+#include <map>
 
 Q_LOGGING_CATEGORY(lcSlides, "kp.canvas.slides")
 
 namespace {
+// The slide text of the clipboard's "KpSlide" data: UTF-16 up to its
+// terminating zero; an odd last byte is not read.
+QString slideTextOf(const QByteArray& bytes) {
+    const qsizetype units = bytes.size() / qsizetype(sizeof(char16_t));
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), units);
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end >= 0) text.truncate(end);
+    return text;
+}
 } // namespace
+
+bool CKpSlides::isBuildOptionSet(const char* option) const {
+    VARIANT_BOOL set = VARIANT_FALSE;
+    if (m_presentation) m_presentation->IsBuildOptionSet(QString::fromLatin1(option), &set);
+    return set != VARIANT_FALSE;
+}
+
+bool CKpSlides::isProjecting() const { return m_presentation && m_presentation->isProjecting(); }
+
+uint32_t CKpSlides::ApplyWhiteSlideColorOption(uint32_t color) const {
+    // The application's configuration options reach the presentation as
+    // its named options.
+    if (color == 0xFFFFFFFFu && isBuildOptionSet("BO_Slatewell_WhiteSlideColor_ChangeToGreen")) return 0xFFCCE7CFu;
+    return color;
+}
 
 CKpSlides::CKpSlides() = default;
 
@@ -86,21 +120,53 @@ HRESULT CKpSlides::get_SlidesParameter(const QString& type, KpVariant* value) {
     return S_OK;
 }
 HRESULT CKpSlides::put_SlidesParameter(const QString& type, const KpVariant& value) {
-    if (type != QLatin1String("SlideSize")) return S_OK;
     if (!value.isArray()) return S_OK;
     const QList<KpVariant> parts = value.arrayElements();
     if (parts.size() != 2) return S_OK;
-    const float w = parts[0].toText().value_or(QString()).toFloat(), h = parts[1].toText().value_or(QString()).toFloat();
+    const double first = KpHelperString::StringToDouble(parts[0].toText().value_or(QString()));
+    const double second = KpHelperString::StringToDouble(parts[1].toText().value_or(QString()));
+    double w = 0, h = 0;
+    if (type == QLatin1String("SlideSize")) {
+        w = first;
+        h = second;
+    } else if (type == QLatin1String("FullSlideSize")) {
+        // The page fits into the screen with its proportions kept.
+        if (first != 0 && second != 0) {
+            const QSize screen = CKpSlide::ScreenSize();
+            const double sw = screen.width(), sh = screen.height();
+            if (sh > 0 && sw / sh > first / second) {
+                w = first / second * sh;
+                h = sh;
+            } else {
+                w = sw;
+                h = second / first * sw;
+            }
+        }
+    } else {
+        return S_OK;  // no page size to take: the page keeps its size
+    }
+    // A page of no or negative size is refused; the page keeps its size.
     if (!(w > 0) || !(h > 0)) return E_INVALIDARG;
-    m_slideWidth = w;
-    m_slideHeight = h;
+    if (float(w) == m_slideWidth && float(h) == m_slideHeight) return S_OK;
+    m_slideWidth = float(w);
+    m_slideHeight = float(h);
+    // The thumbnail board takes the page size and rebuilds itself; the
+    // canvas repaints (both belong to the canvas window).
+    for (CKpSlide* slide : m_visible) slide->ResetForPageSize();
+    if (m_activeSlide) m_activeSlide->put_NeedUpdateRect(VARIANT_TRUE);
     return S_OK;
 }
 
 HRESULT CKpSlides::AddSlide(LONG index, const QString& slideType, uint32_t color, const QString& backFile,
                             IKpSlide** slide) {
     if (slide) *slide = nullptr;
-    CKpSlide* added = AddNewSlide(index, slideType, color, backFile);
+    QString type = slideType;
+    // Lectures are prepared on "Screen" pages; desktop annotation waits for
+    // the projection.
+    if (isBuildOptionSet("BO_Slatewell_UseSlideRangeSet") && !isProjecting() &&
+        (type == QLatin1String("Transparent") || type == QLatin1String("Transparent_PPT")))
+        type = QStringLiteral("Screen");
+    CKpSlide* added = AddNewSlide(index, type, ApplyWhiteSlideColorOption(color), backFile);
     if (!added) return E_FAIL;
     if (slide) {
         *slide = static_cast<IKpSlide*>(added);
@@ -129,8 +195,26 @@ HRESULT CKpSlides::SlideChangeShow(LONG index, IKpSlide** slide) {
 }
 
 HRESULT CKpSlides::Paste(LONG, IKpSlideRange** range) {
-    if (range) *range = nullptr;
-    return E_NOTIMPL;
+    // Without an out pointer nothing is pasted.
+    if (!range) return E_FAIL;
+    *range = nullptr;
+    if (!m_presentation) return E_FAIL;
+    QString text;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (!data || !data->hasFormat(QStringLiteral("KpSlide"))) return E_FAIL;
+        text = slideTextOf(data->data(QStringLiteral("KpSlide")));
+    }
+    // No clipboard to open: the paste goes on with an empty text, which adds nothing.
+    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
+    CKpCommandSlidePaste* raw = nullptr;
+    if (FAILED(CKpCommandSlidePaste::Create(presentation, &raw)) || !raw) return E_FAIL;
+    kp::ComPtr<CKpCommandSlidePaste> command = kp::ComPtr<CKpCommandSlidePaste>::adopt(raw);
+    command->SetSlideXml(text);
+    if (FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get())))) return E_FAIL;
+    // The range of the pasted slides belongs to the slide range, which this
+    // build does not hold: the out value stays null.
+    return m_activeSlide ? S_OK : E_FAIL;
 }
 HRESULT CKpSlides::ChangeMultiSelectMode(VARIANT_BOOL) { return E_FAIL; }
 HRESULT CKpSlides::DeleteMultiSelectSlides() {
@@ -148,7 +232,58 @@ HRESULT CKpSlides::DeleteMultiSelectSlides() {
     command->SetSlides(netIds);
     return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
 }
-HRESULT CKpSlides::SlidesPlayback(LONG, LONG) { return E_NOTIMPL; }
+HRESULT CKpSlides::SlidesPlayback(LONG firstSlide, LONG lastSlide) {
+    CKpCommandsBuffer* buffer = m_presentation ? m_presentation->commandBuffer() : nullptr;
+    if (!buffer) return E_FAIL;
+    m_presentation->ClearAllPenSelections();
+    m_presentation->ResetPenModules();
+    for (LONG index = firstSlide; index <= lastSlide; ++index) {
+        CKpSlide* slide = GetSlideAt(index);
+        if (!slide || !slide->itemList()) continue;
+        for (IKpPrimitiveItem* item : slide->itemList()->items(CKpPrimitiveItems::List::All)) {
+            StateType state = StateType(0);
+            if (SUCCEEDED(item->get_StateType(&state)) && state != 0) item->put_StateType(StateType(0));
+        }
+    }
+    QList<QList<IKpCommand*>> lists;
+    buffer->CollectSlideCommands(firstSlide, lastSlide, false, lists);
+    if (!lists.isEmpty() && !lists.first().isEmpty()) {
+        QString name;
+        lists.first().first()->get_Name(&name);
+        // The slide itself stays: only its own creation is not replayed.
+        if (name.compare(QLatin1String("Slide_Create"), Qt::CaseInsensitive) == 0) lists.first().removeFirst();
+    }
+    qsizetype count = 0;
+    for (const QList<IKpCommand*>& list : lists) count += list.size();
+    if (count == 0) {
+        buffer->SetPlaybackState(2);
+        return S_OK;
+    }
+    for (qsizetype s = lists.size() - 1; s >= 0; --s)
+        for (qsizetype c = lists[s].size() - 1; c >= 0; --c) {
+            LONG value = 0;
+            lists[s][c]->PlayBackUndo(&value);
+        }
+    buffer->ResetPlayback();
+    buffer->SetPlaybackTotal(int32_t(count));
+    // Slide by slide, the commands of each batch number in ascending order.
+    // Only the numbers that occur make a group: a number read from a file
+    // may be as large as 2^31, far too many lists to make.
+    QList<QList<KpCommandBatch>> groups;
+    for (const QList<IKpCommand*>& list : lists) {
+        std::map<int32_t, QList<IKpCommand*>> byBatch;
+        for (IKpCommand* command : list) {
+            int32_t batch = 0;
+            command->get_CommandBatchNumber(&batch);
+            byBatch[batch].append(command);
+        }
+        QList<KpCommandBatch> slideGroups;
+        for (auto& [batch, commands] : byBatch) slideGroups.append(KpCommandBatch{batch, std::move(commands)});
+        groups.append(slideGroups);
+    }
+    buffer->StartGroupPlayback(groups);
+    return S_OK;
+}
 HRESULT CKpSlides::GetQuestionManager(IKpQuestionManager** manager) {
     if (manager) *manager = nullptr;
     return S_FALSE;
@@ -159,7 +294,22 @@ HRESULT CKpSlides::GetSlidesProperty(uint32_t* color, QString* backFile, QString
     if (backFlash) *backFlash = m_slidesBackFlash;
     return S_OK;
 }
-HRESULT CKpSlides::SetSlidesProperty(uint32_t, const QString&, const QString&) { return E_NOTIMPL; }
+HRESULT CKpSlides::SetSlidesProperty(uint32_t color, const QString& backFile, const QString& backFlash) {
+    if (!m_presentation) return E_FAIL;
+    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
+    CKpCommandSlidesPropertyChange* raw = nullptr;
+    if (FAILED(CKpCommandSlidesPropertyChange::Create(presentation, &raw)) || !raw) return E_FAIL;
+    kp::ComPtr<CKpCommandSlidesPropertyChange> command = kp::ComPtr<CKpCommandSlidesPropertyChange>::adopt(raw);
+    m_presentation->ClearAllPenSelections();
+    m_presentation->ResetPenModules();
+    // A colour reference (red in the low byte) made opaque ARGB; system
+    // colours (high byte set) are taken by their low three bytes.
+    const uint32_t argb = 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+    // The command takes the former values first, then the defaults change.
+    command->SetParameters(KpHelperString::FormatColor(argb), backFile, backFlash);
+    SetSlidesDefaults(argb, backFile, backFlash);
+    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+}
 HRESULT CKpSlides::SaveSlideTemplate(const QString&) { return S_OK; }
 HRESULT CKpSlides::ApplySlideTemplate(const QString&) { return S_OK; }
 HRESULT CKpSlides::RenderSlideTemplate(const QString&, QImage*) { return S_OK; }
@@ -170,10 +320,42 @@ HRESULT CKpSlides::get_SlideRatioSize(float* percent) {
 }
 HRESULT CKpSlides::put_SlideRatioSize(float percent) {
     if (percent == m_zoomPercent || percent == 0.0f) return S_OK;
-    if (percent < 0) return S_OK; // -10000 and -10001 fit the zoom in the prepare-lectures build only
+    // -10000 and -10001 fit the zoom to the page of the prepare-lectures
+    // slides; any other value below 0 would turn the pages inside out.
+    if (percent < 0) return S_OK;
     const float r = percent / m_zoomPercent;
     m_zoomPercent = percent;
     m_viewRate *= r;
+    if (!m_activeSlide || !m_activeSlide->itemList()) return S_OK;
+    // About the centre of the canvas window's client area (the screen).
+    const QSize client = CKpSlide::ScreenSize();
+    const float cx = float(client.width()) / 2, cy = float(client.height()) / 2;
+    if (isBuildOptionSet("BO_Slatewell_UseSlideRangeSet") && m_presentation && m_presentation->modules()) {
+        IKpModules* modules = m_presentation->modules();
+        int32_t pens = 0;
+        modules->GetDevicePenCount(&pens);
+        for (int32_t pen = 0; pen < pens; ++pen) {
+            kp::ComPtr<IKpSelection> selection;
+            LONG count = 0;
+            if (SUCCEEDED(modules->get_Selection(pen, selection.put())) && selection &&
+                SUCCEEDED(selection->Count(&count)) && count > 0)
+                selection->ClearItems();
+        }
+        modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+    }
+    for (CKpSlide* slide : m_visible) {
+        if (!slide->itemList()) continue;
+        // Groups pass a transform on to their members, which the list holds
+        // too, and templates place themselves: both are left out.
+        for (IKpPrimitiveItem* item : slide->itemList()->items(CKpPrimitiveItems::List::All)) {
+            QString type;
+            item->get_Type(&type);
+            if (type == QLatin1String("KpGroupItem") || type == QLatin1String("KpItemsTemplates")) continue;
+            if (kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(item)) transform->Scale(cx, cy, r, r, 1);
+        }
+    }
+    m_fitted = false;
+    m_activeSlide->put_NeedUpdateRect(VARIANT_TRUE);
     return S_OK;
 }
 HRESULT CKpSlides::SetShowActiveSlide(LONG, VARIANT_BOOL, LONG, LONG) { return S_OK; }
@@ -191,7 +373,16 @@ CKpSlide* CKpSlides::CreateSlideObject() {
 
 void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     if (slide == m_activeSlide) return;
+    if (m_presentation) {
+        m_presentation->ClearAllPenSelections();
+        m_presentation->ResetPenModules();
+    }
     CKpSlide* old = m_activeSlide;
+    // The Office link turns its running show to the page of a captured
+    // PowerPoint slide; the canvas has that link.
+    if (old && slide) old->InheritPasteMemory(slide);
+    // Freezing a desktop-annotation page into a screen picture is the
+    // canvas window's work.
     if (old && m_presentation)
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(0)), KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(old)))});
@@ -200,6 +391,8 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(-1)),
                               KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(slide)))});
+    // The inactive slides' cache bitmaps, the selection facade, the
+    // desktop-annotation mode and the repaint belong to the canvas window.
 }
 
 CKpSlide* CKpSlides::FindSlideByNetID(uint64_t netId, int* index) const {
@@ -236,12 +429,22 @@ CKpSlide* CKpSlides::ShowSlideByIndex(int index) {
 }
 
 CKpSlide* CKpSlides::AddNewSlide(int index, const QString& type, uint32_t color, const QString& backgroundFile) {
+    color = ApplyWhiteSlideColorOption(color);
     if (index == -1) index = m_activeIndex + 1;
     if (index < 0 || size_t(index) > m_visible.size() || !m_presentation) return nullptr;
     CKpCommandSlideCreate* raw = nullptr;
     if (FAILED(CKpCommandSlideCreate::Create(static_cast<IKpPresentation*>(m_presentation), &raw))) return nullptr;
     kp::ComPtr<CKpCommandSlideCreate> command = kp::ComPtr<CKpCommandSlideCreate>::adopt(raw);
-    command->Init(index, type, color, backgroundFile, m_slidesBackFlash);
+    if (type == QLatin1String("DesktopTransparent")) {
+        // A page over the desktop; following a running Office show page by
+        // page is the Office link's, which the canvas holds.
+        command->Init(index, QStringLiteral("Transparent"), color, backgroundFile, QString());
+    } else if (type == QLatin1String("EarlyChildhoodEducationSlide")) {
+        // The command takes the slides colour itself.
+        command->Init(index, type, 0xFFFFFFFFu, m_slidesBackFile, m_slidesBackFlash);
+    } else {
+        command->Init(index, type, color, backgroundFile, QString());
+    }
     const size_t before = m_visible.size();
     static_cast<IKpPresentation*>(m_presentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
     if (m_visible.size() == before) return nullptr;
@@ -252,8 +455,14 @@ void CKpSlides::RemoveAllSlides() {
     SetActiveSlide(nullptr);
     m_slideBase = 0;
     m_activeIndex = -1;
-    for (CKpSlide* slide : m_visible)
+    const std::vector<CKpSlide*> shown = m_visible;
+    for (CKpSlide* slide : shown) {
         if (slide->itemList()) slide->itemList()->Clearup(VARIANT_TRUE);
+        if (m_presentation)
+            m_presentation->Fire(kp::presentation_events::ActivateSlide,
+                                 {KpVariant(int32_t(-1)),
+                                  KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(slide)))});
+    }
     std::vector<CKpSlide*> owned;
     owned.swap(m_owned);
     m_visible.clear();

@@ -84,6 +84,20 @@ public:
     bool changeAllowed() const { return m_changeAllowed; }
     void SetChangeAllowed(bool allowed) { m_changeAllowed = allowed; }
     uint32_t slidesColor() const { return m_slidesColor; }
+    const QString& slidesBackFile() const { return m_slidesBackFile; }
+    const QString& slidesBackFlash() const { return m_slidesBackFlash; }
+    // The colour (ARGB), background file and flash new slides take.
+    void SetSlidesDefaults(uint32_t color, const QString& backFile, const QString& backFlash) {
+        m_slidesColor = color;
+        m_slidesBackFile = backFile;
+        m_slidesBackFlash = backFlash;
+    }
+    float slideWidth() const { return m_slideWidth; }
+    float slideHeight() const { return m_slideHeight; }
+    float viewRate() const { return m_viewRate; }
+    // A white slide turns green when the application's option
+    // "BO_Slatewell_WhiteSlideColor_ChangeToGreen" is on.
+    uint32_t ApplyWhiteSlideColorOption(uint32_t color) const;
     int documentVersion() const { return m_documentVersion; }
     void SetDocumentVersion(int version) { m_documentVersion = version; }
     void SetMergeFlag(bool merge) { m_merge = merge; }
@@ -99,6 +113,9 @@ public:
     HRESULT LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags);
 
 private:
+    bool isBuildOptionSet(const char* option) const;
+    bool isProjecting() const;
+
     CKpPresentation* m_presentation = nullptr;
     CKpSlide* m_activeSlide = nullptr;
     int m_slideBase = 0;
@@ -116,6 +133,7 @@ private:
     float m_zoomPercent = 100.0f;
     float m_rateOfChange = 1.0f;
     float m_viewRate = 1.0f;
+    bool m_fitted = false;  // the zoom was last fitted to the page size
     bool m_restoreShownSlide = false;
     int m_documentVersion = 4;
     std::vector<int32_t> m_selectedThumbnails;

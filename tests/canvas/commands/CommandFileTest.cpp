@@ -65,7 +65,9 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
         kp::ComPtr<IKpCommand> command;
         const HRESULT hr = buffer().CreateCommandByName(name, command.put());
         static const QStringList built = {"Item_Create", "Item_DataUpdate", "Slide_Create", "Slide_Change_Show",
-                                          "ItemRange_Group", "Item_Ungroup", "Slides_Delete"};
+                                          "ItemRange_Group", "Item_Ungroup", "Slides_Delete",
+                                          "Slide_Paste", "Slides_Change_Color", "Slide_Change_BackFile",
+                                          "Slide_Change_Pos", "SlidesProperty_Change"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;

@@ -261,7 +261,7 @@ TEST(PresentationFactory, BuiltInFirstThenTheBuilders) {
         HRESULT result;
         bool asked;
     } cases[] = {{"Slide_Create", S_OK, false}, {"Module_Thing", S_OK, true},
-                 {"Slide_Paste", E_NOTIMPL, true}, {"No_Such", E_FAIL, true}};
+                 {"Item_Paste", E_NOTIMPL, true}, {"No_Such", E_FAIL, true}};
     for (const Case& c : cases) {
         builder->asked.clear();
         kp::ComPtr<IKpCommand> command;
