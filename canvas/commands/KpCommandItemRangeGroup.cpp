@@ -4,6 +4,8 @@
 
 #include <QRectF>
 
+#include <cstring>
+
 using kp::ComPtr;
 using namespace kp::commands;
 
@@ -28,6 +30,21 @@ uint64_t netIdOf(IKpPrimitiveItem* item) {
     return id;
 }
 } // namespace
+
+kp::commands::KpPlayerNetIDs::KpPlayerNetIDs(const KpNetIDList& ids) : m_block(size_t(ids.size()) + 1, 0) {
+    const LONG count = LONG(ids.size());
+    std::memcpy(m_block.data(), &count, sizeof count);
+    for (qsizetype i = 0; i < ids.size(); ++i) m_block[size_t(i) + 1] = ids[i];
+}
+
+KpNetIDList kp::commands::KpPlayerNetIDs::read(const LONG* value) {
+    KpNetIDList ids;
+    if (!value || *value <= 0) return ids;
+    const auto* first = reinterpret_cast<const unsigned char*>(value) + sizeof(uint64_t);
+    ids.resize(*value);
+    std::memcpy(ids.data(), first, size_t(*value) * sizeof(uint64_t));
+    return ids;
+}
 
 HRESULT CKpCommandItemRangeGroup::SetParameters(IKpPrimitiveItemRange* range, IKpPrimitiveItem* group) {
     ComPtr<IKpPrimitiveItem> g = kp::query<IKpPrimitiveItem>(group);
@@ -117,7 +134,9 @@ void CKpCommandItemRangeGroup::DoNetExecute() {
     m_services->DrawItemAndNotifySlide(slide.get(), group.get(), VARIANT_TRUE);
 }
 
-void CKpCommandItemRangeGroup::DoUndo() {
+void CKpCommandItemRangeGroup::DoUndo() { ungroupAgain(); }
+
+void CKpCommandItemRangeGroup::ungroupAgain() {
     if (m_ids.size() < 2 || !m_services) return;
     ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, m_ids[0]);
     LONG index = -1;
@@ -134,7 +153,9 @@ void CKpCommandItemRangeGroup::DoUndo() {
                                     float(box.height()), VARIANT_TRUE);
 }
 
-void CKpCommandItemRangeGroup::DoRedo() {
+void CKpCommandItemRangeGroup::DoRedo() { regroup(); }
+
+void CKpCommandItemRangeGroup::regroup() {
     if (m_ids.size() < 2 || !m_services) return;
     ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, m_ids[0]);
     if (!slide || findItem(m_services, slide.get(), itemListShown, m_ids[1])) return;
@@ -150,3 +171,35 @@ void CKpCommandItemRangeGroup::DoRedo() {
     m_services->InvalidateSlideRect(slide.get(), float(box.x()), float(box.y()), float(box.width()),
                                     float(box.height()), VARIANT_TRUE);
 }
+
+bool CKpCommandItemRangeGroup::playsWith(const LONG* list) const {
+    const KpNetIDList player = KpPlayerNetIDs::read(list);
+    if (player.isEmpty()) return !m_ids.isEmpty();
+    for (uint64_t id : player)
+        if (m_ids.contains(id)) return true;
+    return false;
+}
+
+HRESULT CKpCommandItemRangeGroup::PlayBackRedo(LONG* list) {
+    if (!list || !playsWith(list)) return S_FALSE;
+    switch (m_executeType) {
+    case cmdExecuteYes:
+    case cmdExecuteRedo: regroup(); break;
+    case cmdExecuteUndo: ungroupAgain(); break;
+    default: break;
+    }
+    return S_OK;
+}
+
+HRESULT CKpCommandItemRangeGroup::PlayBackUndo(LONG* list) {
+    if (!list || !playsWith(list)) return S_FALSE;
+    switch (m_executeType) {
+    case cmdExecuteYes:
+    case cmdExecuteRedo: ungroupAgain(); break;
+    case cmdExecuteUndo: regroup(); break;
+    default: break;
+    }
+    return S_OK;
+}
+
+HRESULT CKpCommandItemRangeGroup::LocalPlayBack(LONG* list, IKpCommandsPlayer*) { return PlayBackRedo(list); }

@@ -9,6 +9,26 @@
 #include "canvas/commands/KpCommandImpl.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
 
+#include <vector>
+
+namespace kp::commands {
+// The player's list of NetIDs as the playback operations receive it: the
+// LONG that pVal points at is the number of ids; when it is above 0 the ids
+// follow as 64-bit values from the next 8-byte boundary. A pointer to a LONG
+// holding 0 is the empty list (players without item NetIDs pass that).
+class KpPlayerNetIDs {
+public:
+    explicit KpPlayerNetIDs(const KpNetIDList& ids = {});
+    // The block to pass as pVal; valid while this object lives.
+    LONG* value() { return reinterpret_cast<LONG*>(m_block.data()); }
+    // The list a pVal block holds (empty for a count of 0 or below).
+    static KpNetIDList read(const LONG* value);
+
+private:
+    std::vector<uint64_t> m_block;  // the count's slot, then the ids
+};
+} // namespace kp::commands
+
 class CKpCommandItemRangeGroup : public IKpCommandImpl<CKpCommandItemRangeGroup> {
 public:
     static constexpr const char16_t* kName = u"ItemRange_Group";
@@ -26,7 +46,21 @@ public:
     void DoUndo() override;
     void DoRedo() override;
 
+    // Lesson playback, pVal the player's NetID list (KpPlayerNetIDs); an
+    // empty list stands for all of the command's own. S_FALSE for a null
+    // pVal and when the list names nothing of the command's.
+    HRESULT LocalPlayBack(LONG* list, IKpCommandsPlayer* player) override;
+    HRESULT PlayBackUndo(LONG* list) override;
+    HRESULT PlayBackRedo(LONG* list) override;
+
 private:
+    // The group shown again and its children hidden (redo's steps).
+    void regroup();
+    // The children shown again and the group hidden (undo's steps; the
+    // pens' selections are left alone).
+    void ungroupAgain();
+    // Whether a playback with that player list concerns this command.
+    bool playsWith(const LONG* list) const;
     // Makes every item of the range a child of the group and takes it off the shown list.
     void adopt(IKpSlide* slide, IKpPrimitiveItemRange* range, IKpPrimitiveItem* group);
     QRectF groupBox(IKpPrimitiveItem* group) const;

@@ -8,6 +8,8 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpSelection.h"
 #include "interfaces/IKpTransform.h"
 
 #include <QLoggingCategory>
@@ -355,14 +357,19 @@ void CKpGroupItem::RenewChildNetIDs() {
     }
 }
 
-HRESULT CKpGroupItem::HitTest(float x, float y, VARIANT_BOOL* result) {
+namespace {
+// Asks the children's pick facets in order up to the first that answers
+// true; then every child is selected, or unselected when none answered true.
+template <class F>
+HRESULT pickChildren(const std::vector<IKpPrimitiveItem*>& kids, VARIANT_BOOL* result, F&& pick) {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
-    const auto kids = children();
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
     for (IKpPrimitiveItem* child : kids) {
-        kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(child);
+        kp::ComPtr<IKpPickOperation> facet = kp::query<IKpPickOperation>(child);
         VARIANT_BOOL hit = VARIANT_FALSE;
-        if (pick && SUCCEEDED(pick->HitTest(x, y, &hit)) && hit) {
+        if (facet && SUCCEEDED(pick(facet.get(), &hit)) && hit) {
             *result = VARIANT_TRUE;
             break;
         }
@@ -370,6 +377,18 @@ HRESULT CKpGroupItem::HitTest(float x, float y, VARIANT_BOOL* result) {
     for (IKpPrimitiveItem* child : kids)
         child->put_StateType(*result ? StateSelect : StateUnselect);
     return S_OK;
+}
+} // namespace
+
+HRESULT CKpGroupItem::HitTest(float x, float y, VARIANT_BOOL* result) {
+    return pickChildren(children(), result, [&](IKpPickOperation* p, VARIANT_BOOL* hit) { return p->HitTest(x, y, hit); });
+}
+
+HRESULT CKpGroupItem::PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) {
+    if (picked) *picked = VARIANT_FALSE;
+    if (!region) return E_POINTER;
+    return pickChildren(children(), picked,
+                        [&](IKpPickOperation* p, VARIANT_BOOL* hit) { return p->PickByRegion(region, hit); });
 }
 
 HRESULT CKpGroupItem::CollectChildNetIDs(QList<uint64_t>& list) {
@@ -522,17 +541,278 @@ HRESULT CKpGroupItem::UnGroup(IKpPrimitiveItemRange** range) {
     if (range) *range = nullptr;
     if (!m_presentation) return E_FAIL;
     IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
-    // The canvas server keeps no pen selections of its own (its module list
-    // is empty), so there is no selection to hand the group's place to.
+    IKpPrimitiveItem* self = static_cast<IKpPrimitiveItem*>(this);
+    // The first pen whose selection holds the group gives it up; its
+    // children take the group's place in that selection afterwards.
+    kp::ComPtr<IKpSelection> penSelection;
+    if (IKpModules* modules = m_presentation->modules()) {
+        int32_t pens = 0;
+        modules->GetDevicePenCount(&pens);
+        for (int32_t pen = 0; pen < pens; ++pen) {
+            kp::ComPtr<IKpSelection> selection;
+            if (FAILED(modules->get_Selection(pen, selection.put())) || !selection) continue;
+            VARIANT_BOOL held = VARIANT_FALSE;
+            if (FAILED(selection->IsItemInSelection(self, &held)) || !held) continue;
+            if (FAILED(selection->AddPrimitiveItem(VARIANT_FALSE, self, 1))) return E_FAIL;
+            penSelection = selection;
+            break;
+        }
+    }
+    // A group that cannot be dissolved goes back to the selection it left.
+    auto giveBack = [&](HRESULT hr) {
+        if (penSelection) penSelection->AddPrimitiveItem(VARIANT_TRUE, self, 1);
+        return hr;
+    };
     CKpCommandItemUngroup* created = nullptr;
-    if (FAILED(CKpCommandItemUngroup::Create(presentation, &created)) || !created) return E_FAIL;
+    if (FAILED(CKpCommandItemUngroup::Create(presentation, &created)) || !created) return giveBack(E_FAIL);
     kp::ComPtr<CKpCommandItemUngroup> command = kp::ComPtr<CKpCommandItemUngroup>::adopt(created);
     kp::ComPtr<IKpPrimitiveItemRange> children;
-    const HRESULT hr = command->SetParameters(static_cast<IKpPrimitiveItem*>(this), children.put());
-    if (FAILED(hr)) return hr;
+    const HRESULT hr = command->SetParameters(self, children.put());
+    if (FAILED(hr)) return giveBack(hr);
     command->put_ExecuteType(cmdExecuteYes);
     const HRESULT added = presentation->AddCommand(static_cast<IKpCommand*>(command.get()));
-    if (FAILED(added)) return added;
+    if (FAILED(added)) return giveBack(added);
+    if (penSelection && children) {
+        ULONG count = 0;
+        children->get_Count(&count);
+        for (ULONG i = 0; i < count; ++i) {
+            KpVariant index = KpVariant(int32_t(i));
+            index.changeTypeInPlace(VT_INT);
+            kp::ComPtr<IKpPrimitiveItem> child;
+            if (SUCCEEDED(children->GetItem(index, child.put())) && child)
+                penSelection->AddPrimitiveItem(VARIANT_TRUE, child.get(), 1);
+        }
+    }
     if (range) *range = children.detach();
+    return S_OK;
+}
+
+// --- handles ---------------------------------------------------------------------------
+
+HRESULT CKpGroupItem::GetAdjusterCount(int32_t* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(child);
+        int32_t n = 0;
+        if (adjustments && SUCCEEDED(adjustments->GetAdjusterCount(&n)) && n > 0) *count += n;
+    }
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::FindAdjuster(float x, float y, int32_t* index) {
+    if (!index) return E_POINTER;
+    *index = -1;
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    int32_t before = 0;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(child);
+        if (!adjustments) continue;
+        int32_t found = -1;
+        if (SUCCEEDED(adjustments->FindAdjuster(x, y, &found)) && found >= 0) {
+            *index = before + found;
+            return S_OK;
+        }
+        int32_t n = 0;
+        if (SUCCEEDED(adjustments->GetAdjusterCount(&n)) && n > 0) before += n;
+    }
+    return S_OK;
+}
+
+kp::ComPtr<IKpAdjustments> CKpGroupItem::adjusterOf(int32_t index, int32_t* local) {
+    if (index < 0) return {};
+    int32_t before = 0;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(child);
+        int32_t n = 0;
+        if (!adjustments || FAILED(adjustments->GetAdjusterCount(&n)) || n <= 0) continue;
+        if (index < before + n) {
+            *local = index - before;
+            return adjustments;
+        }
+        before += n;
+    }
+    return {};
+}
+
+#define KP_GROUP_ADJUST(Operation)                                                                                 \
+    HRESULT CKpGroupItem::Operation(int32_t index, float x, float y, int32_t update) {                             \
+        DepthGuard guard;                                                                                          \
+        if (!guard.ok) return E_FAIL;                                                                              \
+        int32_t local = 0;                                                                                         \
+        if (kp::ComPtr<IKpAdjustments> child = adjusterOf(index, &local)) child->Operation(local, x, y, update);   \
+        return S_OK;                                                                                               \
+    }
+KP_GROUP_ADJUST(BeginAdjust)
+KP_GROUP_ADJUST(Adjust)
+KP_GROUP_ADJUST(EndAdjust)
+#undef KP_GROUP_ADJUST
+
+HRESULT CKpGroupItem::IsItemHasThisAdjuster(uint64_t itemNetID, int32_t adjusterIndex, VARIANT_BOOL* result) {
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    int32_t before = 0;
+    for (IKpPrimitiveItem* child : children()) {
+        int32_t n = 0;
+        if (kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(child))
+            if (FAILED(adjustments->GetAdjusterCount(&n)) || n < 0) n = 0;
+        if (CKpGroupItem* nested = asGroup(child)) {
+            VARIANT_BOOL inside = VARIANT_FALSE;
+            nested->IsItemHasThisAdjuster(itemNetID, adjusterIndex - before, &inside);
+            if (inside) {
+                *result = VARIANT_TRUE;
+                return S_OK;
+            }
+        }
+        uint64_t id = 0;
+        child->get_NetID(&id);
+        if (id == itemNetID) {
+            *result = (adjusterIndex >= before && adjusterIndex < before + n) ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        before += n;
+    }
+    return S_OK;
+}
+
+const kp::DispatchTable<CKpGroupItem>& CKpGroupItem::dispatchTable() {
+    static const kp::DispatchTable<CKpGroupItem> table = [] {
+        kp::DispatchTable<CKpGroupItem> t;
+        AddItemProperties(t);
+        t.method(kDispIsItemHasThisAdjuster, u"IsItemHasThisAdjuster", &CKpGroupItem::IsItemHasThisAdjuster);
+        return t;
+    }();
+    return table;
+}
+
+// --- attached files ----------------------------------------------------------------------
+
+int32_t CKpGroupItem::AttachFileCount() {
+    m_attachNames.clear();
+    DepthGuard guard;
+    if (!guard.ok) return 0;
+    int32_t total = 0;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpAttachFileInfo> files = kp::query<IKpAttachFileInfo>(child);
+        int32_t n = 0;
+        if (!files || FAILED(files->GetAttachFileCount(&n)) || n <= 0) continue;
+        for (int32_t i = 0; i < n; ++i) {
+            QString name;
+            files->GetAttachFile(i, &name);
+            m_attachNames.append(name);
+        }
+        total += n;
+    }
+    return total;
+}
+
+HRESULT CKpGroupItem::AttachFile(int32_t index, QString* path) {
+    if (index >= 0 && index < m_attachNames.size()) *path = m_attachNames[index];
+    return S_OK;
+}
+
+kp::ComPtr<IKpAttachFileInfo> CKpGroupItem::attachFileOf(int32_t index, int32_t* local) {
+    if (index < 0) return {};
+    int32_t before = 0;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpAttachFileInfo> files = kp::query<IKpAttachFileInfo>(child);
+        int32_t n = 0;
+        if (!files || FAILED(files->GetAttachFileCount(&n)) || n <= 0) continue;
+        if (index < before + n) {
+            *local = index - before;
+            return files;
+        }
+        before += n;
+    }
+    return {};
+}
+
+HRESULT CKpGroupItem::SetAttachFileLocation(int32_t index, const QString& folder, const QString& fileName) {
+    // The file belongs to one child: that child records where a receiver
+    // finds it, so a group's files travel as a lone item's do.
+    DepthGuard guard;
+    if (!guard.ok) return S_OK;
+    int32_t local = 0;
+    if (kp::ComPtr<IKpAttachFileInfo> files = attachFileOf(index, &local))
+        files->SetAttachFilePath(local, folder, fileName);
+    return S_OK;
+}
+
+// --- pixel eraser ------------------------------------------------------------------------
+
+template <class F>
+HRESULT CKpGroupItem::eachPixelDelete(F&& f) {
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    for (IKpPrimitiveItem* child : children())
+        if (kp::ComPtr<IKpPixelDelete> facet = kp::query<IKpPixelDelete>(child))
+            if (!f(facet.get())) break;
+    return S_OK;
+}
+
+HRESULT CKpGroupItem::PixelDelete(IUnknown* eraser) {
+    return eachPixelDelete([&](IKpPixelDelete* p) { p->PixelDelete(eraser); return true; });
+}
+HRESULT CKpGroupItem::UndoPixelDelete() {
+    return eachPixelDelete([](IKpPixelDelete* p) { p->UndoPixelDelete(); return true; });
+}
+HRESULT CKpGroupItem::RedoPixelDelete() {
+    return eachPixelDelete([](IKpPixelDelete* p) { p->RedoPixelDelete(); return true; });
+}
+HRESULT CKpGroupItem::IsPixelDeletable(VARIANT_BOOL* deletable) {
+    if (!deletable) return E_POINTER;
+    *deletable = VARIANT_TRUE;
+    return eachPixelDelete([&](IKpPixelDelete* p) {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        p->IsPixelDeletable(&answer);
+        if (!answer) *deletable = VARIANT_FALSE;
+        return bool(answer);
+    });
+}
+HRESULT CKpGroupItem::BindEraser(IUnknown* eraser) {
+    return eachPixelDelete([&](IKpPixelDelete* p) { p->BindEraser(eraser); return true; });
+}
+HRESULT CKpGroupItem::HasEraser(IUnknown* eraser, VARIANT_BOOL* has) {
+    if (!has) return E_POINTER;
+    *has = VARIANT_FALSE;
+    // Each child answers for itself: one child holding the eraser is enough,
+    // so the eraser is kept with the document whichever child holds it.
+    return eachPixelDelete([&](IKpPixelDelete* p) {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        p->HasEraser(eraser, &answer);
+        if (answer) *has = VARIANT_TRUE;
+        return !answer;
+    });
+}
+HRESULT CKpGroupItem::RebuildClipRegion() {
+    return eachPixelDelete([](IKpPixelDelete* p) { p->RebuildClipRegion(); return true; });
+}
+
+// --- locked children ---------------------------------------------------------------------
+
+HRESULT CKpGroupItem::TransformLockedChildren(int32_t translate, float dx, float dy, float cx, float cy, float sx,
+                                              float sy) {
+    DepthGuard guard;
+    if (!guard.ok) return E_FAIL;
+    for (IKpPrimitiveItem* child : children()) {
+        kp::ComPtr<IKpItemProperties> properties = kp::query<IKpItemProperties>(child);
+        VARIANT_BOOL locked = VARIANT_FALSE;
+        if (properties) properties->get_LockIn(&locked);
+        if (!locked) {
+            if (CKpGroupItem* nested = asGroup(child)) nested->TransformLockedChildren(translate, dx, dy, cx, cy, sx, sy);
+            continue;
+        }
+        kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(child);
+        if (!transform) continue;
+        properties->put_LockIn(VARIANT_FALSE);
+        if (translate) transform->Translate(dx, dy, 1);
+        else transform->Scale(cx, cy, sx, sy, 1);
+        properties->put_LockIn(VARIANT_TRUE);
+    }
     return S_OK;
 }

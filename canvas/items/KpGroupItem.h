@@ -5,16 +5,25 @@
 // ("GroupNetIDs").
 #pragma once
 
+#include "interfaces/IKpAdjustments.h"
 #include "interfaces/IKpGroupItem.h"
+#include "interfaces/IKpPixelDelete.h"
 #include "interfaces/KpComItemControl.h"
 
 #include <QList>
+#include <QStringList>
 
 class CKpPresentation;
 class CKpPrimitiveItems;
 
-class CKpGroupItem : public CKpComItemControl<CKpGroupItem, IKpGroupItem> {
+// Besides the framework's facets the group answers the handle protocol, the
+// attached-file list and the pixel eraser, each served by asking its children.
+class CKpGroupItem : public CKpComItemControl<CKpGroupItem, IKpGroupItem, IKpAdjustments,
+                                              IKpAttachFileInfoImpl<CKpGroupItem>, IKpPixelDelete> {
 public:
+    // DISPID of IsItemHasThisAdjuster on the group's dual interface.
+    static constexpr DISPID kDispIsItemHasThisAdjuster = 200;
+
     // Groups nested deeper than this are refused when read or bound.
     static constexpr int kMaxNesting = 64;
 
@@ -35,7 +44,10 @@ public:
     HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height) override;
     HRESULT Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItem** copy) override;
+    // Picking: the children are asked in order up to the first that is
+    // picked; all of them then become selected, or unselected when none was.
     HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
+    HRESULT PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) override;
     HRESULT Clearup() override;
     HRESULT GetItemFlag(const QString& type, ItemFlagType* flag) override;
     // Dissolves the group through an undoable "Item_Ungroup" command; *range
@@ -58,6 +70,43 @@ public:
     HRESULT Rotate(float cx, float cy, float angle, int32_t update) override;
     HRESULT Flip(VARIANT_BOOL horizontal, VARIANT_BOOL inPlace, float xRef, float yRef, int32_t update) override;
     HRESULT GetTransformFlag(VARIANT_BOOL* flag) override;
+
+    // IKpAdjustments: the children's handles numbered one after another in
+    // child order; an index outside every child's numbers does nothing.
+    HRESULT GetAdjusterCount(int32_t* count) override;
+    HRESULT FindAdjuster(float x, float y, int32_t* index) override;
+    HRESULT BeginAdjust(int32_t index, float x, float y, int32_t update) override;
+    HRESULT Adjust(int32_t index, float x, float y, int32_t update) override;
+    HRESULT EndAdjust(int32_t index, float x, float y, int32_t update) override;
+
+    // Whether the handle with the group-wide index belongs to the child
+    // (at any depth) with that NetID.
+    HRESULT IsItemHasThisAdjuster(uint64_t itemNetID, int32_t adjusterIndex, VARIANT_BOOL* result);
+
+    // IKpAttachFileInfo (through IKpAttachFileInfoImpl): the files of the
+    // children one after another; counting refills the list of names.
+    int32_t AttachFileCount();
+    HRESULT AttachFile(int32_t index, QString* path);
+    HRESULT SetAttachFileLocation(int32_t index, const QString& folder, const QString& fileName);
+
+    // IKpPixelDelete: every operation goes to every child that has the
+    // facet; a group is pixel-deletable when every such child is, and holds
+    // an eraser when one of them does.
+    HRESULT PixelDelete(IUnknown* eraser) override;
+    HRESULT UndoPixelDelete() override;
+    HRESULT RedoPixelDelete() override;
+    HRESULT IsPixelDeletable(VARIANT_BOOL* deletable) override;
+    HRESULT BindEraser(IUnknown* eraser) override;
+    HRESULT HasEraser(IUnknown* eraser, VARIANT_BOOL* has) override;
+    HRESULT RebuildClipRegion() override;
+
+    // The shared item properties and IsItemHasThisAdjuster.
+    static const kp::DispatchTable<CKpGroupItem>& dispatchTable();
+
+    // Moves (translate non-zero) or scales the locked children, which their
+    // own transforms refuse: each is unlocked, transformed and locked again.
+    // Unlocked nested groups are entered; other unlocked children stay.
+    HRESULT TransformLockedChildren(int32_t translate, float dx, float dy, float cx, float cy, float sx, float sy);
 
     // The children in order (no references added).
     std::vector<IKpPrimitiveItem*> children() const;
@@ -90,6 +139,16 @@ private:
     // The value every child reports for a flag (true with no children).
     VARIANT_BOOL allChildren(HRESULT (IKpItemProperties::*get)(VARIANT_BOOL*));
 
+    // The child whose handle numbers hold the group-wide index, with the
+    // index made relative to it; null when none does.
+    kp::ComPtr<IKpAdjustments> adjusterOf(int32_t index, int32_t* local);
+    // The child whose file numbers hold the group-wide index, likewise.
+    kp::ComPtr<IKpAttachFileInfo> attachFileOf(int32_t index, int32_t* local);
+    // Calls f with the pixel eraser facet of every child that has one, until f answers false.
+    template <class F>
+    HRESULT eachPixelDelete(F&& f);
+
     CKpPresentation* m_presentation = nullptr;
     QList<uint64_t> m_childNetIDs;
+    QStringList m_attachNames;
 };
