@@ -51,7 +51,10 @@ public:
     HRESULT Clearup() override;
     HRESULT GetItemFlag(const QString& type, ItemFlagType* flag) override;
     // Dissolves the group through an undoable "Item_Ungroup" command; *range
-    // receives the children the command showed.
+    // receives the children the command showed. The first pen whose
+    // selection holds the group gives it up (E_FAIL when it refuses) and
+    // takes the children instead; a group that cannot be dissolved goes back
+    // to that selection.
     HRESULT UnGroup(IKpPrimitiveItemRange** range) override;
 
     // The three flags: true when every child says so; setting gives every child the value.

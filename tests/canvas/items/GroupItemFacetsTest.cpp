@@ -399,6 +399,12 @@ TEST(GroupItemFacets, UngroupHandsThePensSelectionToTheChildren) {
     f.presentation->SetModules(modules.get());
     auto& selection = modules->pens[2].selection->items;
     selection.emplace_back(f.inner.get());
+    // The inner group is hidden inside the outer one: it cannot be
+    // dissolved and stays selected.
+    kp::ComPtr<IKpPrimitiveItemRange> refused;
+    EXPECT_TRUE(FAILED(f.inner->UnGroup(refused.put())));
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection[0].get(), f.inner.get());
     // Ungroup the inner group after the outer one is dissolved, so it is shown.
     kp::ComPtr<IKpPrimitiveItemRange> outerChildren;
     ASSERT_EQ(f.outer->UnGroup(outerChildren.put()), S_OK);
