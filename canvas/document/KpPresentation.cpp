@@ -1,4 +1,5 @@
 #include "canvas/document/KpPresentation.h"
+#include "interfaces/IKpApplication.h"
 #include "interfaces/IKpSelection.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
@@ -82,7 +83,7 @@ HRESULT CKpPresentation::get_Application(IKpApplication** application) {
     if (!application) return E_POINTER;
     if (!m_application) return E_FAIL;
     *application = m_application;
-    reinterpret_cast<IUnknown*>(m_application)->AddRef();
+    m_application->AddRef();
     return S_OK;
 }
 HRESULT CKpPresentation::put_Application(IKpApplication* application) {
@@ -91,6 +92,14 @@ HRESULT CKpPresentation::put_Application(IKpApplication* application) {
     m_application = application; // not owned
     return S_OK;
 }
+bool CKpPresentation::ConfigSwitch(const QString& key, QString* value) const {
+    if (!m_application) return false;
+    QString text;
+    if (m_application->QueryFunFromConf(key, &text) != S_OK) return false;
+    if (value) *value = text;
+    return true;
+}
+
 HRESULT CKpPresentation::get_Slides(IKpSlides** slides) {
     if (!slides) return E_POINTER;
     if (!m_slides) return S_FALSE;

@@ -202,6 +202,9 @@ public:
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
     CKpSlides* slides() const { return m_slides; }
+    // A switch of the application's configuration; false without an
+    // application or when the switch is not there.
+    bool ConfigSwitch(const QString& key, QString* value) const;
 
     // The module list (pens, their tools and selections). The canvas makes
     // it; a headless presentation has none and the calls below do nothing.

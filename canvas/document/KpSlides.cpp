@@ -43,9 +43,12 @@ bool CKpSlides::isBuildOptionSet(const char* option) const {
 bool CKpSlides::isProjecting() const { return m_presentation && m_presentation->isProjecting(); }
 
 uint32_t CKpSlides::ApplyWhiteSlideColorOption(uint32_t color) const {
-    // The application's configuration options reach the presentation as
-    // its named options.
-    if (color == 0xFFFFFFFFu && isBuildOptionSet("BO_Slatewell_WhiteSlideColor_ChangeToGreen")) return 0xFFCCE7CFu;
+    // A switch of the application's configuration turns white pages green.
+    QString value;
+    if (color == 0xFFFFFFFFu && m_presentation &&
+        m_presentation->ConfigSwitch(QStringLiteral("BO_Slatewell_WhiteSlideColor_ChangeToGreen"), &value) &&
+        value.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0)
+        return 0xFFCCE7CFu;
     return color;
 }
 

@@ -4,6 +4,7 @@
 #include "canvas/commands/KpCommandSlidePaste.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
 #include "tests/support/KpTestApp.h"
 
@@ -82,8 +83,11 @@ TEST(SlideListOperations, WhiteToGreenAndLecturePagesOverTheDesktop) {
                  {true, 0xFFFFFFFEu, 0xFFFFFFFEu},
                  {true, 0x00FFFFFFu, 0x00FFFFFFu}};
     for (const Case& c : cases) {
+        kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
         ListFixture f;
-        f.presentation->SetBuildOption(QStringLiteral("BO_Slatewell_WhiteSlideColor_ChangeToGreen"), c.green);
+        application->switches.insert(QStringLiteral("BO_Slatewell_WhiteSlideColor_ChangeToGreen"),
+                                     c.green ? QStringLiteral("1") : QStringLiteral("0"));
+        f.ip()->put_Application(application.get());
         ASSERT_EQ(f.slides()->AddSlide(-1, QStringLiteral("Normal"), c.color, {}, nullptr), S_OK);
         EXPECT_EQ(f.slides()->activeSlide()->color(), c.expected) << std::hex << c.color;
     }
