@@ -29,6 +29,8 @@
 #include <QLoggingCategory>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKpCommands)
 
@@ -65,6 +67,32 @@ CKpPresentation* documentOf(IKpPresentation* presentation);
 CKpSlides* slideListOf(IKpPresentation* presentation);
 // Fires _IPresentationEvents::SlideChanged (type, source id) of the presentation.
 void fireSlideChanged(IKpPresentation* presentation, const QString& type, const QString& source = QString());
+// The player's list of NetIDs as the playback operations receive it: the
+// LONG that pVal points at is the number of ids; when it is above 0 the ids
+// follow as 64-bit values from the next 8-byte boundary. A pointer to a LONG
+// holding 0 is the empty list (players without item NetIDs pass that).
+class KpPlayerNetIDs {
+public:
+    explicit KpPlayerNetIDs(const KpNetIDList& ids = {}) : m_block(size_t(ids.size()) + 1, 0) {
+        const LONG count = LONG(ids.size());
+        std::memcpy(m_block.data(), &count, sizeof count);
+        for (qsizetype i = 0; i < ids.size(); ++i) m_block[size_t(i) + 1] = ids[i];
+    }
+    // The block to pass as pVal; valid while this object lives.
+    LONG* value() { return reinterpret_cast<LONG*>(m_block.data()); }
+    // The list a pVal block holds (empty for a count of 0 or below).
+    static KpNetIDList read(const LONG* value) {
+        KpNetIDList ids;
+        if (!value || *value <= 0) return ids;
+        const auto* first = reinterpret_cast<const unsigned char*>(value) + sizeof(uint64_t);
+        ids.resize(*value);
+        std::memcpy(ids.data(), first, size_t(*value) * sizeof(uint64_t));
+        return ids;
+    }
+
+private:
+    std::vector<uint64_t> m_block;  // the count's slot, then the ids
+};
 } // namespace kp::commands
 
 // The part of the template every class shares without knowing its own type.

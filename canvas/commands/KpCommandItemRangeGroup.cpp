@@ -31,21 +31,6 @@ uint64_t netIdOf(IKpPrimitiveItem* item) {
 }
 } // namespace
 
-kp::commands::KpPlayerNetIDs::KpPlayerNetIDs(const KpNetIDList& ids) : m_block(size_t(ids.size()) + 1, 0) {
-    const LONG count = LONG(ids.size());
-    std::memcpy(m_block.data(), &count, sizeof count);
-    for (qsizetype i = 0; i < ids.size(); ++i) m_block[size_t(i) + 1] = ids[i];
-}
-
-KpNetIDList kp::commands::KpPlayerNetIDs::read(const LONG* value) {
-    KpNetIDList ids;
-    if (!value || *value <= 0) return ids;
-    const auto* first = reinterpret_cast<const unsigned char*>(value) + sizeof(uint64_t);
-    ids.resize(*value);
-    std::memcpy(ids.data(), first, size_t(*value) * sizeof(uint64_t));
-    return ids;
-}
-
 HRESULT CKpCommandItemRangeGroup::SetParameters(IKpPrimitiveItemRange* range, IKpPrimitiveItem* group) {
     ComPtr<IKpPrimitiveItem> g = kp::query<IKpPrimitiveItem>(group);
     const auto items = rangeItems(range);

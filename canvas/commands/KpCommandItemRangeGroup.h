@@ -11,23 +11,6 @@
 
 #include <vector>
 
-namespace kp::commands {
-// The player's list of NetIDs as the playback operations receive it: the
-// LONG that pVal points at is the number of ids; when it is above 0 the ids
-// follow as 64-bit values from the next 8-byte boundary. A pointer to a LONG
-// holding 0 is the empty list (players without item NetIDs pass that).
-class KpPlayerNetIDs {
-public:
-    explicit KpPlayerNetIDs(const KpNetIDList& ids = {});
-    // The block to pass as pVal; valid while this object lives.
-    LONG* value() { return reinterpret_cast<LONG*>(m_block.data()); }
-    // The list a pVal block holds (empty for a count of 0 or below).
-    static KpNetIDList read(const LONG* value);
-
-private:
-    std::vector<uint64_t> m_block;  // the count's slot, then the ids
-};
-} // namespace kp::commands
 
 class CKpCommandItemRangeGroup : public IKpCommandImpl<CKpCommandItemRangeGroup> {
 public:

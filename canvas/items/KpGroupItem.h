@@ -84,7 +84,7 @@ public:
 
     // Whether the handle with the group-wide index belongs to the child
     // (at any depth) with that NetID.
-    HRESULT IsItemHasThisAdjuster(uint64_t itemNetID, int32_t adjusterIndex, VARIANT_BOOL* result);
+    HRESULT IsItemHasThisAdjuster(uint64_t itemNetID, int32_t adjusterIndex, VARIANT_BOOL* result) override;
 
     // IKpAttachFileInfo (through IKpAttachFileInfoImpl): the files of the
     // children one after another; counting refills the list of names.
