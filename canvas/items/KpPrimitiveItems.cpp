@@ -11,10 +11,21 @@
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpStorage.h"
+#include "canvas/items/KpCanvasColor.h"
+#include "canvas/items/KpCanvasPoint.h"
+#include "interfaces/IKpCommonTubiao.h"
+#include "interfaces/IKpItemFlash.h"
+#include "interfaces/IKpItemPic.h"
+#include "interfaces/IKpItemTextBox.h"
+#include "interfaces/IKpItemVideo.h"
+#include "interfaces/IKpMath2DShapes.h"
+#include "platform/com/KpDispatch.h"
 
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 
 Q_LOGGING_CATEGORY(lcItems, "kp.canvas.items")
@@ -116,72 +127,472 @@ HRESULT CKpPrimitiveItems::AddPrimitiveItem(LONG, IKpPrimitiveItem* item, LONG i
     return FAILED(hr) ? hr : S_OK;
 }
 
-// The ready-made figure, picture, media, text and chart items come from
-// their own item servers; without a builder for their type names there is
-// nothing to make.
-HRESULT CKpPrimitiveItems::AddSegment(float, float, float, float, LONG, SegmentType type, IKpRenderProperty*,
-                                      IKpPrimitiveItem** item) {
-    if (item) *item = nullptr;
-    if (type != SEGMENT_WITHOUT_ARROW && type != SEGMENT_SINGLE_ARROW && type != SEGMENT_DUAL_ARROW) return S_OK;
-    return E_FAIL;
+// --- the item factories ----------------------------------------------------------
+//
+// Every factory makes its item through the presentation's creation by type
+// name, so the items come from whichever item server registered a builder
+// for the name. The figures' own dual interfaces belong to their item
+// server and are not compiled in here: a figure is set up by its named
+// automation properties ("p0", "w", "lineColor", "RectLeft", ...) through
+// its IDispatch. Every name is looked up before anything is set, so a
+// figure that lacks one is released untouched and the factory answers
+// E_FAIL. Points and colours go in as the canvas server's own point and
+// colour objects (IKpPoint, IKpColor), whole numbers as VT_I4, angles and
+// positions as VT_R4. The arrow, the arc, the pictures, media, text boxes,
+// charts and whiteboard shapes are called through their own interfaces.
+
+namespace {
+
+// Truncation toward zero, as float coordinates become whole numbers; values
+// beyond the 32-bit range are held at its ends and NaN gives 0.
+int32_t wholePart(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
 }
-#define KP_NO_SERVER(...)                                                                                              \
-    {                                                                                                                  \
-        if (item) *item = nullptr;                                                                                     \
-        return E_FAIL;                                                                                                 \
+
+kp::ComPtr<CKpCanvasPoint> newPoint(float x, float y) {
+    CKpCanvasPoint* raw = nullptr;
+    if (FAILED(CreateCanvasPoint(&raw)) || !raw) return {};
+    kp::ComPtr<CKpCanvasPoint> point = kp::ComPtr<CKpCanvasPoint>::adopt(raw);
+    point->put_X(x);
+    point->put_Y(y);
+    return point;
+}
+
+kp::ComPtr<CKpCanvasColor> newColor(uint32_t argb) {
+    CKpCanvasColor* raw = nullptr;
+    if (FAILED(CreateCanvasColor(&raw)) || !raw) return {};
+    kp::ComPtr<CKpCanvasColor> color = kp::ComPtr<CKpCanvasColor>::adopt(raw);
+    color->setArgb(argb);
+    return color;
+}
+
+KpVariant pointValue(float x, float y) {
+    kp::ComPtr<CKpCanvasPoint> point = newPoint(x, y);
+    return KpVariant(static_cast<IUnknown*>(static_cast<IKpPoint*>(point.get())));
+}
+
+// The named property values of one figure, set in the order they were given.
+class NamedValues {
+public:
+    NamedValues& put(const QString& name, const KpVariant& value) {
+        m_values.append({name, value});
+        return *this;
     }
-HRESULT CKpPrimitiveItems::AddArc(float, float, float, float, float, float, LONG, ArcType, IKpRenderProperty*,
-                                  IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddEllipse(float, float, float, float, float, LONG, IKpRenderProperty*,
-                                      IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddCircle(float, float, float, LONG, IKpRenderProperty*, IKpPrimitiveItem** item)
-    KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddRectangle(float, float, float, float, LONG, IKpRenderProperty*, IKpPrimitiveItem** item)
-    KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddTriangle(float, float, float, float, float, float, LONG, IKpRenderProperty*,
-                                       IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddRombus(float, float, float, float, float, float, float, float, LONG, IKpRenderProperty*,
-                                     IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddCorner(float, float, float, float, float, float, LONG, IKpRenderProperty*,
-                                     IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddRegularPolygon(float, float, float, float, int32_t, LONG, IKpRenderProperty*,
-                                             IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddImageAccordName(const QString&, float, float, float, float, LONG,
-                                              IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddImageAccordGdiplusImage(QImage*, float, float, float, float, LONG,
-                                                      IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddVideo(const QString&, float, float, float, float, LONG, IKpPrimitiveItem** item)
-    KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddAudio(const QString&, float, float, float, float, LONG, LONG, IKpPrimitiveItem** item)
-    KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddFlash(const QString&, float, float, float, float, LONG, IKpPrimitiveItem** item)
-    KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddTextBoard(const QString&, float, float, float, float, LONG, VARIANT_BOOL,
-                                        IKpPrimitiveItem** item) KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddGraph(const QString&, float, float, float, float, LONG, IKpPrimitiveItem** item)
-    KP_NO_SERVER()
-HRESULT CKpPrimitiveItems::AddPolyline(float, float, const QString& points, LONG, IKpRenderProperty*,
+    // The render property's colour and line width (when one is given and
+    // answers) into the figure's colour and width properties.
+    NamedValues& render(IKpRenderProperty* render, const QString& colorName, const QString& widthName) {
+        if (!render) return *this;
+        ULONG argb = 0;
+        if (SUCCEEDED(render->GetDrawColor(&argb))) {
+            kp::ComPtr<CKpCanvasColor> color = newColor(uint32_t(argb));
+            put(colorName, KpVariant(static_cast<IUnknown*>(static_cast<IKpColor*>(color.get()))));
+        }
+        float width = 0;
+        if (SUCCEEDED(render->GetWidth(&width))) put(widthName, KpVariant::fromI4(wholePart(width)));
+        return *this;
+    }
+    // E_FAIL when the item has no IDispatch or lacks one of the names; then
+    // nothing is set. A property that refuses its value (an item answers
+    // E_FAIL for a value it already has) does not stop the others.
+    HRESULT applyTo(IKpPrimitiveItem* item) const {
+        kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(item);
+        if (!dispatch) return E_FAIL;
+        QList<DISPID> ids;
+        for (const auto& value : m_values) {
+            DISPID id = DISPID_UNKNOWN;
+            if (FAILED(dispatch->GetIDsOfNames(GUID_NULL, &value.first, 1, LOCALE_USER_DEFAULT, &id))) {
+                qCWarning(lcItems) << "figure has no property" << value.first;
+                return E_FAIL;
+            }
+            ids.append(id);
+        }
+        for (qsizetype i = 0; i < m_values.size(); ++i) {
+            const HRESULT hr = kp::putProperty(dispatch.get(), ids[i], m_values[i].second);
+            if (FAILED(hr)) qCDebug(lcItems) << "property" << m_values[i].first << "answered" << Qt::hex << hr;
+        }
+        return S_OK;
+    }
+
+private:
+    QList<std::pair<QString, KpVariant>> m_values;
+};
+
+kp::ComPtr<IKpPrimitiveItem> createItem(CKpPresentation* presentation, const QString& type) {
+    kp::ComPtr<IKpPrimitiveItem> item;
+    if (presentation) presentation->CreateItemByName(type, item.put());
+    if (!item) qCWarning(lcItems) << "no item of type" << type << "can be made";
+    return item;
+}
+
+// The caller's reference goes out (when asked for); the item list takes its
+// own when the item-create command puts the item on the slide.
+HRESULT addMade(CKpPrimitiveItems* list, const kp::ComPtr<IKpPrimitiveItem>& made, LONG index,
+                IKpPrimitiveItem** item) {
+    const HRESULT hr = list->AddPrimitiveItem(index, made.get(), 1);
+    if (FAILED(hr)) return hr;
+    if (item) made.copyTo(item);
+    return S_OK;
+}
+
+HRESULT addFigure(CKpPrimitiveItems* list, const QString& type, const NamedValues& values, LONG index,
+                  IKpPrimitiveItem** item) {
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(list->presentation(), type);
+    if (!made) return E_FAIL;
+    if (FAILED(values.applyTo(made.get()))) return E_FAIL;
+    return addMade(list, made, index, item);
+}
+
+// The configuration value of key through the application's automation
+// interface (QueryFunFromConf(key, value) by name): the application object
+// is another server's and is reached the way the figures are.
+HRESULT queryFunFromConf(CKpPresentation* presentation, const QString& key, QString* value) {
+    IKpApplication* application = nullptr;
+    if (!presentation || FAILED(presentation->get_Application(&application)) || !application) return E_FAIL;
+    kp::ComPtr<IUnknown> held = kp::ComPtr<IUnknown>::adopt(reinterpret_cast<IUnknown*>(application));
+    kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(held.get());
+    if (!dispatch) return E_NOINTERFACE;
+    const QString name = QStringLiteral("QueryFunFromConf");
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = dispatch->GetIDsOfNames(GUID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) return hr;
+    return kp::invokeDispatch(dispatch.get(), id, DISPATCH_METHOD, {KpVariant(key), KpVariant::byRef(VT_BSTR, value)});
+}
+
+double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+
+template <class Shape>
+HRESULT postParam(IKpPrimitiveItem* item, float x1, float y1, float x2, float y2, const QString& text1,
+                  const QString& text2, IKpRenderProperty* render) {
+    kp::ComPtr<Shape> shape = kp::query<Shape>(item);
+    if (!shape) return E_NOINTERFACE;
+    shape->PostParam(x1, y1, x2, y2, text1, text2, render);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CKpPrimitiveItems::AddSegment(float startX, float startY, float endX, float endY, LONG index,
+                                      SegmentType type, IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    if (type == SEGMENT_WITHOUT_ARROW) {
+        NamedValues values;
+        values.put(QStringLiteral("p0"), pointValue(startX, startY))
+            .put(QStringLiteral("p1"), pointValue(endX, endY))
+            .render(render, QStringLiteral("color"), QStringLiteral("width"));
+        return addFigure(this, QStringLiteral("KpMath2DGeoSegment"), values, index, item);
+    }
+    if (type != SEGMENT_SINGLE_ARROW && type != SEGMENT_DUAL_ARROW) return S_OK;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpShapeZhixianjiantou"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpShapeZhixianjiantou> arrow = kp::query<IKpShapeZhixianjiantou>(made.get());
+    if (!arrow) return E_FAIL;
+    arrow->put_StartPoint(newPoint(startX, startY).get());
+    arrow->put_EndPoint(newPoint(endX, endY).get());
+    arrow->put_TwoHeaded(type == SEGMENT_DUAL_ARROW ? 1 : 0);
+    if (render) {
+        ULONG argb = 0;
+        if (SUCCEEDED(render->GetDrawColor(&argb))) arrow->put_Color(newColor(uint32_t(argb)).get());
+        float width = 0;
+        if (SUCCEEDED(render->GetWidth(&width))) arrow->put_Width(wholePart(width));
+    }
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddArc(float rectX, float rectY, float rectWidth, float rectHeight, float startAngle,
+                                  float sweepAngle, LONG index, ArcType type, IKpRenderProperty* render,
+                                  IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMath2DNewArc"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpMath2DNewArc> arc = kp::query<IKpMath2DNewArc>(made.get());
+    if (!arc) return E_FAIL;
+    arc->SetArc(rectX, rectY, rectWidth, rectHeight, startAngle, sweepAngle);
+    if (type == ARC_SINGLE_ARROW || type == ARC_DUAL_ARROW) arc->put_ArrowType(type);
+    if (render) {
+        ULONG argb = 0;
+        if (SUCCEEDED(render->GetDrawColor(&argb))) arc->put_LineColor(newColor(uint32_t(argb)).get());
+        float width = 0;
+        if (SUCCEEDED(render->GetWidth(&width))) arc->put_LineWidth(wholePart(width));
+    }
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddEllipse(float rectX, float rectY, float rectWidth, float rectHeight, float angle,
+                                      LONG index, IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    // The angle comes in radians and is kept as negative degrees.
+    NamedValues values;
+    values.put(QStringLiteral("RectLeft"), KpVariant::fromR4(rectX))
+        .put(QStringLiteral("RectTop"), KpVariant::fromR4(rectY))
+        .put(QStringLiteral("p0"), pointValue(rectX + rectWidth / 2, rectY + rectHeight / 2))
+        .put(QStringLiteral("w"), KpVariant::fromI4(wholePart(rectWidth / 2)))
+        .put(QStringLiteral("h"), KpVariant::fromI4(wholePart(rectHeight / 2)))
+        .put(QStringLiteral("RotateAngle"), KpVariant::fromR4(float(double(angle) * -180.0 / 3.141592653589793)))
+        .render(render, QStringLiteral("lineColor"), QStringLiteral("linewidth"));
+    return addFigure(this, QStringLiteral("KpMath2DEllipse"), values, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddCircle(float rectX, float rectY, float rectRadius, LONG index,
+                                     IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    // rectRadius is the side of the enclosing square; "r" is the point on
+    // the circle to the right of the centre. Index -1000 asks for a circle
+    // without its centre mark, appended.
+    NamedValues values;
+    if (index == -1000) {
+        values.put(QStringLiteral("circlecenter"), KpVariant::fromBool(VARIANT_FALSE));
+        index = -1;
+    }
+    values.put(QStringLiteral("CenterPoint"), pointValue(rectX + rectRadius / 2, rectY + rectRadius / 2))
+        .put(QStringLiteral("r"), pointValue(rectX + rectRadius, rectY + rectRadius / 2))
+        .render(render, QStringLiteral("lineColor"), QStringLiteral("linewidth"));
+    return addFigure(this, QStringLiteral("KpMath2DCircle"), values, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddRectangle(float rectX, float rectY, float rectWidth, float rectHeight, LONG index,
+                                        IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    NamedValues values;
+    values.put(QStringLiteral("RectLeft"), KpVariant::fromR4(rectX))
+        .put(QStringLiteral("RectTop"), KpVariant::fromR4(rectY))
+        .put(QStringLiteral("w"), KpVariant::fromI4(wholePart(rectWidth)))
+        .put(QStringLiteral("h"), KpVariant::fromI4(wholePart(rectHeight)))
+        .render(render, QStringLiteral("lineColor"), QStringLiteral("linewidth"));
+    return addFigure(this, QStringLiteral("KpMath2DRectangle"), values, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddTriangle(float x1, float y1, float x2, float y2, float x3, float y3, LONG index,
+                                       IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    // The configuration chooses the measuring triangle; without an
+    // application (or an answer) the plain triangle is made.
+    QString option;
+    const HRESULT hr = queryFunFromConf(m_pPresentation, QStringLiteral("BO_MathMatics_GeoTriagle"), &option);
+    if (hr == S_FALSE) return S_FALSE;
+    const bool geo = SUCCEEDED(hr) && option.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0;
+    NamedValues values;
+    values.put(QStringLiteral("p0"), pointValue(x1, y1))
+        .put(QStringLiteral("p1"), pointValue(x2, y2))
+        .put(QStringLiteral("p2"), pointValue(x3, y3))
+        .render(render, QStringLiteral("lineColor"), QStringLiteral("linewidth"));
+    return addFigure(this, geo ? QStringLiteral("KpMath2DGeoTriangle") : QStringLiteral("KpMath2DTriangle"), values,
+                     index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddRombus(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                                     LONG index, IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    // P1..P4 in order around the figure. The centre is where the diagonals
+    // P1-P3 and P2-P4 cross ((0, 0) when they are parallel); "w" is half the
+    // side P1-P2, "h" the distance of the centre from that side, "d" how far
+    // P1 stands right of the side's start when the side is centred on C.
+    const QPointF p1(x1, y1), p2(x2, y2), p3(x3, y3), p4(x4, y4);
+    QPointF c(0, 0);
+    const double d1x = p3.x() - p1.x(), d1y = p3.y() - p1.y();
+    const double d2x = p4.x() - p2.x(), d2y = p4.y() - p2.y();
+    const double denominator = d1x * d2y - d1y * d2x;
+    if (std::fabs(denominator) > 1e-6) {
+        const double t = ((p2.x() - p1.x()) * d2y - (p2.y() - p1.y()) * d2x) / denominator;
+        c = QPointF(p1.x() + t * d1x, p1.y() + t * d1y);
+    }
+    const double side = distance(p1, p2);
+    const double p1c = distance(p1, c), p2c = distance(p2, c);
+    double height = 0;
+    if (p1c <= 1e-6 || p2c <= 1e-6) height = 0;
+    else if (side <= 1e-6) height = p1c;
+    else {
+        const double toCentre = std::atan2(c.y() - p1.y(), c.x() - p1.x());
+        const double alongSide = std::atan2(p2.y() - p1.y(), p2.x() - p1.x());
+        height = p1c * std::fabs(std::sin(toCentre - alongSide));
+    }
+    NamedValues values;
+    values.put(QStringLiteral("CenterPoint"), pointValue(float(c.x()), float(c.y())))
+        .put(QStringLiteral("w"), KpVariant::fromI4(wholePart(side / 2)))
+        .put(QStringLiteral("h"), KpVariant::fromI4(wholePart(height)))
+        .put(QStringLiteral("d"), KpVariant::fromI4(wholePart(double(x1) - (c.x() - side / 2))))
+        .render(render, QStringLiteral("lineColor"), QStringLiteral("linewidth"));
+    return addFigure(this, QStringLiteral("KpMath2DParallelogram"), values, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddCorner(float x1, float y1, float x2, float y2, float x3, float y3, LONG index,
+                                     IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    // The second point is the vertex; the angle runs from the third point to the first.
+    NamedValues values;
+    values.put(QStringLiteral("p0"), pointValue(x2, y2))
+        .put(QStringLiteral("p1"), pointValue(x3, y3))
+        .put(QStringLiteral("p2"), pointValue(x1, y1))
+        .render(render, QStringLiteral("lineColor"), QStringLiteral("linewidth"));
+    return addFigure(this, QStringLiteral("KpMath2DAngle"), values, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddRegularPolygon(float rectX, float rectY, float rectRadius, float, int32_t sideNum,
+                                             LONG index, IKpRenderProperty*, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    // The angle and the render property play no part: the polygon draws
+    // with its own.
+    NamedValues values;
+    values.put(QStringLiteral("RectLeft"), KpVariant::fromR4(rectX))
+        .put(QStringLiteral("RectTop"), KpVariant::fromR4(rectY))
+        .put(QStringLiteral("ln"), KpVariant::fromI4(sideNum))
+        .put(QStringLiteral("p0"), pointValue(rectX + 2 * rectRadius, rectY + rectRadius));
+    return addFigure(this, QStringLiteral("KpMath2DPolygon"), values, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddPolyline(float, float, const QString& points, LONG index, IKpRenderProperty* render,
                                        IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    (void)points;
-    return E_FAIL;
+    if (points.isNull()) return E_FAIL;
+    NamedValues values;
+    values.put(QStringLiteral("vecvertex"), KpVariant(points))
+        .render(render, QStringLiteral("color"), QStringLiteral("linewidth"));
+    return addFigure(this, QStringLiteral("KpMath2DPolyline"), values, index, item);
 }
-#undef KP_NO_SERVER
+
 HRESULT CKpPrimitiveItems::AddPolygon(float, float, const QString&, LONG, IKpRenderProperty*, IKpPrimitiveItem**) {
     return S_OK;
 }
 
-HRESULT CKpPrimitiveItems::AddSpecialItem(const QString& type, float, float, float, float, const QString&,
-                                          const QString&, IKpRenderProperty*, IKpPrimitiveItem** item) {
+HRESULT CKpPrimitiveItems::AddImageAccordName(const QString& file, float x, float y, float width, float height,
+                                              LONG index, IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    if (!m_pPresentation) return E_FAIL;
-    kp::ComPtr<IKpPrimitiveItem> made;
-    m_pPresentation->CreateItemByName(type, made.put());
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpImagePic"));
     if (!made) return E_FAIL;
-    if (type.startsWith(QLatin1String("KpMath2DIWB"))) return E_FAIL; // their parameter interfaces are not here
-    if (item) made.copyTo(item);
-    AddPrimitiveItem(-1, made.get(), 1);
+    kp::ComPtr<IKpItemPic> picture = kp::query<IKpItemPic>(made.get());
+    if (!picture) return E_FAIL;
+    picture->OpenFileName(file);
+    made->Initialization(x, y, width, height);
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddImageAccordGdiplusImage(QImage* image, float x, float y, float width, float height,
+                                                      LONG index, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpImagePic"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpItemPic> picture = kp::query<IKpItemPic>(made.get());
+    if (!picture) return E_FAIL;
+    picture->PutGdiplusImage(image);
+    made->Initialization(x, y, width, height);
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddVideo(const QString& file, float x, float y, float width, float height, LONG index,
+                                    IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMediaVideo"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(made.get());
+    if (!video) return E_FAIL;
+    made->Initialization(x, y, width, height);
+    video->SetType(KpMediaType_Video);
+    // A video that cannot be opened is not put on the slide.
+    if (FAILED(video->OpenFileName(file))) {
+        qCWarning(lcItems) << "video" << file << "cannot be opened; nothing added";
+        return S_FALSE;
+    }
+    video->Stop();
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddAudio(const QString& file, float x, float y, float width, float height, LONG index,
+                                    LONG addPlay, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMediaAudio"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpItemVideo> audio = kp::query<IKpItemVideo>(made.get());
+    if (!audio) return E_FAIL;
+    made->Initialization(x, y, width, height);
+    audio->SetType(KpMediaType_Audio);
+    audio->OpenFileName(file); // an audio item stays with its file name shown even when it cannot play
+    audio->put_ShowFilename(VARIANT_TRUE);
+    if (addPlay == 0) audio->Stop();
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddFlash(const QString& file, float x, float y, float width, float height, LONG index,
+                                    IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMediaFlash"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(made.get());
+    if (!flash) return E_FAIL;
+    made->Initialization(x, y, width, height);
+    flash->OpenFileName(file);
+    flash->Stop();
+    made->put_StateType(StateUnselect);
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddTextBoard(const QString& text, float x, float y, float width, float height, LONG index,
+                                        VARIANT_BOOL edit, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpTextBoard"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpItemTextBox> textBox = kp::query<IKpItemTextBox>(made.get());
+    if (!textBox) return E_FAIL;
+    // The handwriting recogniser's text box only binds to the presentation:
+    // it is neither put on the slide nor handed out.
+    if (text == QLatin1String("HANDLERECOGNIZE")) {
+        textBox->SetPresentation(static_cast<IKpPresentation*>(m_pPresentation));
+        made->Initialization(x, y, width, height);
+        textBox->PutString(text);
+        return S_OK;
+    }
+    made->Initialization(x, y, width, height);
+    textBox->PutString(text);
+    const HRESULT hr = addMade(this, made, index, item);
+    if (FAILED(hr)) return hr;
+    made->put_StateType(StateStatic);
+    if (edit == VARIANT_TRUE && m_pPresentation)
+        if (IKpModules* modules = m_pPresentation->modules()) modules->ModuleEditPrimitiveItem(made.get());
     return S_OK;
+}
+
+HRESULT CKpPrimitiveItems::AddGraph(const QString& dataFile, float x, float y, float width, float height,
+                                    LONG index, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpCommonTubiao"));
+    if (!made) return E_FAIL;
+    kp::ComPtr<IKpCommonTubiao> chart = kp::query<IKpCommonTubiao>(made.get());
+    if (!chart) return E_FAIL;
+    made->Initialization(x, y, width, height);
+    // A chart that does not take its data (S_FALSE, or a failure) is not added.
+    if (chart->LoadDataFile(dataFile) != S_OK) {
+        qCWarning(lcItems) << "chart data" << dataFile << "not loaded; nothing added";
+        return E_FAIL;
+    }
+    return addMade(this, made, index, item);
+}
+
+HRESULT CKpPrimitiveItems::AddSpecialItem(const QString& type, float var1, float var2, float var3, float var4,
+                                          const QString& variant1, const QString& variant2,
+                                          IKpRenderProperty* render, IKpPrimitiveItem** item) {
+    if (item) *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, type);
+    if (!made) return E_FAIL;
+    using Post = HRESULT (*)(IKpPrimitiveItem*, float, float, float, float, const QString&, const QString&,
+                             IKpRenderProperty*);
+    static const std::pair<const char*, Post> shapes[] = {
+        {"KpMath2DIWBSegment", &postParam<IKpMath2DIWBSegment>},
+        {"KpMath2DIWBCircle", &postParam<IKpMath2DIWBCircle>},
+        {"KpMath2DIWBRectangle", &postParam<IKpMath2DIWBRectangle>},
+        {"KpMath2DIWBEllipse", &postParam<IKpMath2DIWBEllipse>},
+        {"KpMath2DIWBPolygon", &postParam<IKpMath2DIWBPolygon>},
+        {"KpMath2DIWBPolyline", &postParam<IKpMath2DIWBPolyline>},
+    };
+    for (const auto& [name, post] : shapes) {
+        if (type != QLatin1String(name)) continue;
+        if (FAILED(post(made.get(), var1, var2, var3, var4, variant1, variant2, render))) {
+            qCWarning(lcItems) << "item" << type << "takes no shape parameters";
+            return E_FAIL;
+        }
+        break;
+    }
+    return addMade(this, made, -1, item);
 }
 
 HRESULT CKpPrimitiveItems::ShowVectorItemsErase(int32_t position) {

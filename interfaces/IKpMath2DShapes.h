@@ -1,0 +1,54 @@
+// The geometry items' own interfaces that the item list's figure factories
+// call through their vtables: the arrow shape, the arc and the
+// interactive-whiteboard shapes. The other figures are set up by their
+// named automation properties (IDispatch), which need no interface here.
+#pragma once
+
+#include "interfaces/IKpItemProperties.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpRenderProperty.h"
+#include "interfaces/IKpValueTypes.h"
+
+#include <QString>
+
+// The straight arrow ("KpShapeZhixianjiantou").
+struct IKpShapeZhixianjiantou : IKpItemProperties {
+    virtual HRESULT put_StartPoint(IKpPoint* point) = 0;
+    virtual HRESULT put_EndPoint(IKpPoint* point) = 0;
+    virtual HRESULT put_Color(IKpColor* color) = 0;
+    virtual HRESULT put_Width(int32_t width) = 0;
+    // 0: one head at the end point; 1: heads at both ends.
+    virtual HRESULT put_TwoHeaded(int32_t twoHeaded) = 0;
+};
+KP_DECLARE_IID(IKpShapeZhixianjiantou, "7BB0ECD6-95E7-459D-B9AB-068A9D2872CD")
+
+// The arc ("KpMath2DNewArc"): a piece of the ellipse inside a rectangle.
+struct IKpMath2DNewArc : IKpItemProperties {
+    // The start and sweep angles are passed on as the caller gives them.
+    virtual HRESULT SetArc(float rectX, float rectY, float rectWidth, float rectHeight, float startAngle,
+                           float sweepAngle) = 0;
+    virtual HRESULT put_ArrowType(ArcType type) = 0;
+    virtual HRESULT put_LineColor(IKpColor* color) = 0;
+    virtual HRESULT put_LineWidth(int32_t width) = 0;
+};
+KP_DECLARE_IID(IKpMath2DNewArc, "81502435-C735-4BFC-90C6-6886CDB44957")
+
+// The interactive-whiteboard shapes ("KpMath2DIWBSegment" and so on): each
+// is set up from four numbers, two texts and a render property. The six
+// interfaces share this one operation; each has its own identifier.
+struct IKpMath2DIWBShape : IKpItemProperties {
+    virtual HRESULT PostParam(float x1, float y1, float x2, float y2, const QString& text1, const QString& text2,
+                              IKpRenderProperty* renderProperty) = 0;
+};
+struct IKpMath2DIWBSegment : IKpMath2DIWBShape {};
+KP_DECLARE_IID(IKpMath2DIWBSegment, "548A5DDC-5136-4CA8-8F23-D7C639EE6989")
+struct IKpMath2DIWBCircle : IKpMath2DIWBShape {};
+KP_DECLARE_IID(IKpMath2DIWBCircle, "EA988318-5B24-4840-A3D0-DF2D21FB136D")
+struct IKpMath2DIWBRectangle : IKpMath2DIWBShape {};
+KP_DECLARE_IID(IKpMath2DIWBRectangle, "0920A090-CD7D-4FA3-B956-F6FE11989CCE")
+struct IKpMath2DIWBEllipse : IKpMath2DIWBShape {};
+KP_DECLARE_IID(IKpMath2DIWBEllipse, "948955EF-9976-401F-8433-64FD5C6023DB")
+struct IKpMath2DIWBPolygon : IKpMath2DIWBShape {};
+KP_DECLARE_IID(IKpMath2DIWBPolygon, "6796D9FD-6092-43E0-8923-32557361C7E7")
+struct IKpMath2DIWBPolyline : IKpMath2DIWBShape {};
+KP_DECLARE_IID(IKpMath2DIWBPolyline, "D5437B05-9166-4933-B8DC-861C463A2238")
