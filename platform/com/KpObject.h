@@ -60,6 +60,8 @@ template <class Base, class Path>
 struct ViaTag {};
 template <class Base, class P>
 struct MapEntry<Via<Base, P>> {
+    // Handing out Path as Base is only sound when Path is a Base.
+    static_assert(std::is_base_of_v<Base, P>, "Via<Base, Path>: Path must derive from Base");
     using Interface = Base;
     using Path = P;
     using BaseClass = ViaTag<Base, P>;

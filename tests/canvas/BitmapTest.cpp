@@ -6,19 +6,22 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
 
 QByteArray header(uint32_t size, int32_t width, int32_t height, uint16_t bits, uint32_t used = 0, uint32_t compression = 0) {
-    QByteArray h(size, '\0');
+    // Room for every field written below; a header declared shorter than
+    // that is cut back to its declared size at the end.
+    QByteArray h(std::max<int>(int(size), 40), '\0');
     qToLittleEndian<uint32_t>(size, h.data());
     if (size == 12) {
         qToLittleEndian<uint16_t>(uint16_t(width), h.data() + 4);
         qToLittleEndian<uint16_t>(uint16_t(height), h.data() + 6);
         qToLittleEndian<uint16_t>(1, h.data() + 8);
         qToLittleEndian<uint16_t>(bits, h.data() + 10);
-        return h;
+        return h.left(12);
     }
     qToLittleEndian<int32_t>(width, h.data() + 4);
     qToLittleEndian<int32_t>(height, h.data() + 8);
@@ -26,7 +29,7 @@ QByteArray header(uint32_t size, int32_t width, int32_t height, uint16_t bits, u
     qToLittleEndian<uint16_t>(bits, h.data() + 14);
     qToLittleEndian<uint32_t>(compression, h.data() + 16);
     qToLittleEndian<uint32_t>(used, h.data() + 32);
-    return h;
+    return h.left(int(std::max<uint32_t>(size, 12)));
 }
 
 uint32_t u32At(const QByteArray& b, int at) { return qFromLittleEndian<uint32_t>(b.constData() + at); }

@@ -76,7 +76,7 @@ TEST(SlideCreate, UndoAtTheFrontRedoesAtTheFront) {
 }
 
 // A connected network sink: commands are then published to peers.
-class NetworkSink : public kp::ComObject<NetworkSink, IDispatch, kp::Via<_IPresentationNetworkEvents, IDispatch>> {
+class NetworkSink : public kp::ComObject<NetworkSink, _IPresentationNetworkEvents, kp::Via<IDispatch, _IPresentationNetworkEvents>> {
 public:
     HRESULT GetTypeInfoCount(UINT* c) override {
         if (c) *c = 0;

@@ -28,7 +28,7 @@ public:
 };
 
 // Records "ActivateSlide:<-1|0>" and "SlideChanged:<type>" as they arrive.
-class CKpEventRecorder : public kp::ComObject<CKpEventRecorder, IDispatch, kp::Via<_IPresentationEvents, IDispatch>> {
+class CKpEventRecorder : public kp::ComObject<CKpEventRecorder, _IPresentationEvents, kp::Via<IDispatch, _IPresentationEvents>> {
 public:
     HRESULT GetTypeInfoCount(UINT* c) override {
         if (c) *c = 0;

@@ -103,6 +103,9 @@ TEST(GroupItem, CloneMakesANewGroupOfCopiesOnTheActiveSlide) {
     EXPECT_NE(copy.get(), f.group.get());
     EXPECT_EQ(list->GetItemCount(List::Shown), shownBefore);
     EXPECT_GE(list->GetItemCount(List::All), allBefore);
+    // The new group was put in no list (a command would); it lets go of its
+    // copies itself, which hold it as their group.
+    copy->Clearup();
     // Without an active slide there is nowhere to put copies.
     DocumentFixture g;
     kp::ComPtr<IKpPrimitiveItem> lone;
