@@ -547,7 +547,7 @@ HRESULT CKpPrimitiveItems::AddTextBoard(const QString& text, float x, float y, f
     const HRESULT hr = addMade(this, made, index, item);
     if (FAILED(hr)) return hr;
     made->put_StateType(StateStatic);
-    if (edit == VARIANT_TRUE && m_pPresentation)
+    if (edit != VARIANT_FALSE && m_pPresentation)
         if (IKpModules* modules = m_pPresentation->modules()) modules->ModuleEditPrimitiveItem(made.get());
     return S_OK;
 }
