@@ -13,6 +13,7 @@
 #include "interfaces/IKpStorage.h"
 #include "canvas/items/KpCanvasColor.h"
 #include "canvas/items/KpCanvasPoint.h"
+#include "interfaces/IKpApplication.h"
 #include "interfaces/IKpCommonTubiao.h"
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpItemPic.h"
@@ -245,20 +246,12 @@ HRESULT addFigure(CKpPrimitiveItems* list, const QString& type, const NamedValue
     return addMade(list, made, index, item);
 }
 
-// The configuration value of key through the application's automation
-// interface (QueryFunFromConf(key, value) by name): the application object
-// is another server's and is reached the way the figures are.
+// The configuration value of key from the application: S_OK with the
+// value, S_FALSE when the key is not configured, E_FAIL without application.
 HRESULT queryFunFromConf(CKpPresentation* presentation, const QString& key, QString* value) {
-    IKpApplication* application = nullptr;
-    if (!presentation || FAILED(presentation->get_Application(&application)) || !application) return E_FAIL;
-    kp::ComPtr<IUnknown> held = kp::ComPtr<IUnknown>::adopt(reinterpret_cast<IUnknown*>(application));
-    kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(held.get());
-    if (!dispatch) return E_NOINTERFACE;
-    const QString name = QStringLiteral("QueryFunFromConf");
-    DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = dispatch->GetIDsOfNames(GUID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr)) return hr;
-    return kp::invokeDispatch(dispatch.get(), id, DISPATCH_METHOD, {KpVariant(key), KpVariant::byRef(VT_BSTR, value)});
+    kp::ComPtr<IKpApplication> application;
+    if (!presentation || FAILED(presentation->get_Application(application.put())) || !application) return E_FAIL;
+    return application->QueryFunFromConf(key, value);
 }
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }

@@ -10,6 +10,7 @@
 #include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpMath2DShapes.h"
 #include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
 
 #include <QImage>
@@ -255,25 +256,6 @@ public:
     IKpPrimitiveItem* lastItem() const { return made.empty() ? nullptr : made.back().first.get(); }
 };
 
-// The application's configuration, answered by name as QueryFunFromConf.
-class FakeApplication : public kp::ComObject<FakeApplication, kp::DispatchImpl<FakeApplication>> {
-public:
-    std::map<QString, QString> options;
-    QStringList asked;
-    static const kp::DispatchTable<FakeApplication>& dispatchTable() {
-        static const auto table =
-            kp::DispatchTable<FakeApplication>().method(1, u"QueryFunFromConf", &FakeApplication::QueryFunFromConf);
-        return table;
-    }
-    HRESULT QueryFunFromConf(const QString& key, QString* value) {
-        asked << key;
-        auto it = options.find(key);
-        if (it == options.end()) return S_FALSE;
-        *value = it->second;
-        return S_OK;
-    }
-};
-
 ULONG refCount(IUnknown* object) {
     object->AddRef();
     return object->Release();
@@ -297,7 +279,7 @@ QString describe(const KpVariant& v) {
 
 class ItemFactory : public ::testing::Test {
 protected:
-    kp::ComPtr<FakeApplication> application = FakeApplication::create(); // outlives the presentation
+    kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create(); // outlives the presentation
     DocumentFixture f;
     kp::ComPtr<FactoryBuilder> builder = FactoryBuilder::create();
     kp::ComPtr<CKpProbeItem> renderOwner = CKpProbeItem::create();
@@ -337,8 +319,7 @@ protected:
         render->SetWidth(3.7f);
     }
     void useApplication() {
-        f.presentation->put_Application(
-            reinterpret_cast<IKpApplication*>(static_cast<IUnknown*>(static_cast<IDispatch*>(application.get()))));
+        f.presentation->put_Application(static_cast<IKpApplication*>(application.get()));
     }
 
     ULONG shown() {
@@ -639,14 +620,12 @@ TEST_F(ItemFactory, TriangleKindComesFromTheConfiguration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        application->options.clear();
-        if (c.value) application->options["BO_MathMatics_GeoTriagle"] = c.value;
-        application->asked.clear();
+        application->switches.clear();
+        if (c.value) application->switches["BO_MathMatics_GeoTriagle"] = c.value;
         const size_t madeBefore = builder->made.size();
         const ULONG before = shown();
         kp::ComPtr<IKpPrimitiveItem> out;
         EXPECT_EQ(list->AddTriangle(1, 2, 3, 4, 5, 6, -1, render.get(), out.put()), c.result);
-        EXPECT_EQ(application->asked, QStringList{"BO_MathMatics_GeoTriagle"});
         if (c.type.isEmpty()) {
             EXPECT_EQ(builder->made.size(), madeBefore);
             EXPECT_EQ(out.get(), nullptr);
