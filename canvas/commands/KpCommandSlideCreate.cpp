@@ -86,6 +86,27 @@ void kp::commands::repaintCanvas(IKpPresentation* presentation) {
                               erase ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
+bool kp::commands::takeOutOfVisibleList(IKpPresentation* presentation, CKpSlides* slides, int position) {
+    const int a = slides->activeIndex();
+    bool atFront = false;
+    fireSlideChanged(presentation, QStringLiteral("BeforeSlideDelet"));
+    slides->RemoveVisibleAt(position);
+    if (position < a || (position == a && a > 0)) {
+        slides->SetActiveIndex(a - 1);
+        slides->SetActiveSlide(slides->GetSlideAt(a - 1));
+    } else if (position == a) {
+        if (slides->visible().empty()) {
+            slides->SetActiveIndex(-1);
+            slides->SetActiveSlide(nullptr);
+        } else {
+            slides->SetActiveSlide(slides->GetSlideAt(0));
+            atFront = true;
+        }
+    }
+    fireSlideChanged(presentation, QStringLiteral("AfterSlideDelet"));
+    return atFront;
+}
+
 QString CKpCommandSlideCreate::receivedBackFile(const QString& dataFolder) const {
     return receivedDataFile(dataFolder, m_uniqueFileName);
 }
@@ -122,26 +143,7 @@ void CKpCommandSlideCreate::DoUndo() {
     if (!slides || m_ids.isEmpty()) return;
     int p = 0;
     if (!slides->FindSlideByNetID(m_ids[0], &p)) return;
-    const int a = slides->activeIndex();
-    fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideDelet"));
-    m_removedAtFront = false;
-    slides->RemoveVisibleAt(p);
-    if (p < a) {
-        slides->SetActiveIndex(a - 1);
-        slides->SetActiveSlide(slides->GetSlideAt(a - 1));
-    } else if (p == a && a > 0) {
-        slides->SetActiveIndex(a - 1);
-        slides->SetActiveSlide(slides->GetSlideAt(a - 1));
-    } else if (p == a) {
-        if (slides->visible().empty()) {
-            slides->SetActiveIndex(-1);
-            slides->SetActiveSlide(nullptr);
-        } else {
-            slides->SetActiveSlide(slides->GetSlideAt(0));
-            m_removedAtFront = true;
-        }
-    }
-    fireSlideChanged(m_presentation, QStringLiteral("AfterSlideDelet"));
+    m_removedAtFront = takeOutOfVisibleList(m_presentation, slides, p);
 }
 
 void CKpCommandSlideCreate::DoRedo() {

@@ -17,6 +17,12 @@ QString receivedDataFile(const QString& dataFolder, const QString& relativeName)
 // Invalidates the whole canvas window of the presentation, erasing the
 // background only when no slide is active.
 void repaintCanvas(IKpPresentation* presentation);
+// Takes the slide at that position out of the visible list (it stays in
+// the pool) between the "BeforeSlideDelet" and "AfterSlideDelet" events.
+// The active slide stays unless it was that slide or stood after it; then
+// the slide before it becomes active, or the new first slide when the
+// first slide was taken (the answer is then true), or none.
+bool takeOutOfVisibleList(IKpPresentation* presentation, CKpSlides* slides, int position);
 } // namespace kp::commands
 
 class CKpCommandSlideCreate : public IKpCommandImpl<CKpCommandSlideCreate, IKpAttachFileInfo> {

@@ -158,23 +158,8 @@ void CKpCommandSlidePaste::DoUndo() {
     if (!slides || m_ids.size() != 2) return;
     int p = 0;
     if (!slides->FindSlideByNetID(m_ids[1], &p)) return;
-    const int a = slides->activeIndex();
-    fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideDelet"));
-    // The pasted slide leaves the visible list wherever it stands now; the
-    // active slide stays unless it was the pasted one or stood after it.
-    slides->RemoveVisibleAt(p);
-    if (p < a || (p == a && a > 0)) {
-        slides->SetActiveIndex(a - 1);
-        slides->SetActiveSlide(slides->GetSlideAt(a - 1));
-    } else if (p == a) {
-        if (slides->visible().empty()) {
-            slides->SetActiveIndex(-1);
-            slides->SetActiveSlide(nullptr);
-        } else {
-            slides->SetActiveSlide(slides->GetSlideAt(0));
-        }
-    }
-    fireSlideChanged(m_presentation, QStringLiteral("AfterSlideDelet"));
+    // The pasted slide leaves the visible list wherever it stands now.
+    takeOutOfVisibleList(m_presentation, slides, p);
 }
 
 void CKpCommandSlidePaste::DoRedo() {
