@@ -292,7 +292,7 @@ void CKpCommandsBuffer::FinishPlayback() {
     const QList<QList<KpCommandBatch>> groups = m_playbackGroups;  // a command's code may start another playback
     for (const QList<KpCommandBatch>& slide : groups)
         for (const KpCommandBatch& batch : slide)
-            for (IKpCommand* command : batch.commands) {
+            for (const kp::ComPtr<IKpCommand>& command : batch.commands) {
                 LONG value = 0;
                 command->PlayBackRedo(&value);
                 ++m_playbackCompleted;

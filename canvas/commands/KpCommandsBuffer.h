@@ -91,7 +91,9 @@ private:
 // The commands of one batch number, in history order, as a playback plays them.
 struct KpCommandBatch {
     int32_t batchNumber = 0;
-    QList<IKpCommand*> commands;  // no references: the history owns them
+    // Held, so that a stored playback never points at a command the history
+    // has let go of meanwhile.
+    QList<kp::ComPtr<IKpCommand>> commands;
 };
 
 // Outcome of reading a command file.

@@ -281,7 +281,11 @@ HRESULT CKpSlides::SlidesPlayback(LONG firstSlide, LONG lastSlide) {
             byBatch[batch].append(command);
         }
         QList<KpCommandBatch> slideGroups;
-        for (auto& [batch, commands] : byBatch) slideGroups.append(KpCommandBatch{batch, std::move(commands)});
+        for (auto& [batch, commands] : byBatch) {
+            KpCommandBatch group{batch, {}};
+            for (IKpCommand* command : commands) group.commands.append(kp::ComPtr<IKpCommand>(command));
+            slideGroups.append(std::move(group));
+        }
         groups.append(slideGroups);
     }
     buffer->StartGroupPlayback(groups);

@@ -315,13 +315,13 @@ TEST(SlideListOperations, PlaybackResetsStatesGroupsBySlideAndBatchAndEndsInTheF
     // The first slide's own creation is not replayed; the second slide's is.
     std::vector<std::pair<int32_t, QString>> firstLayout, secondLayout;
     for (const KpCommandBatch& batch : groups[0])
-        for (IKpCommand* c : batch.commands) {
+        for (const kp::ComPtr<IKpCommand>& c : batch.commands) {
             QString name;
             c->get_Name(&name);
             firstLayout.emplace_back(batch.batchNumber, name);
         }
     for (const KpCommandBatch& batch : groups[1])
-        for (IKpCommand* c : batch.commands) {
+        for (const kp::ComPtr<IKpCommand>& c : batch.commands) {
             QString name;
             c->get_Name(&name);
             secondLayout.emplace_back(batch.batchNumber, name);
