@@ -92,12 +92,9 @@ HRESULT CKpPresentation::put_Application(IKpApplication* application) {
     m_application = application; // not owned
     return S_OK;
 }
-bool CKpPresentation::ConfigSwitch(const QString& key, QString* value) const {
-    if (!m_application) return false;
-    QString text;
-    if (m_application->QueryFunFromConf(key, &text) != S_OK) return false;
-    if (value) *value = text;
-    return true;
+HRESULT CKpPresentation::QueryConfigSwitch(const QString& key, QString* value) const {
+    if (!m_application) return E_FAIL;
+    return m_application->QueryFunFromConf(key, value);
 }
 
 HRESULT CKpPresentation::get_Slides(IKpSlides** slides) {

@@ -202,9 +202,10 @@ public:
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
     CKpSlides* slides() const { return m_slides; }
-    // A switch of the application's configuration; false without an
-    // application or when the switch is not there.
-    bool ConfigSwitch(const QString& key, QString* value) const;
+    // A switch of the application's configuration: S_OK with its value,
+    // S_FALSE when the configuration has no such switch, E_FAIL without an
+    // application.
+    HRESULT QueryConfigSwitch(const QString& key, QString* value) const;
 
     // The module list (pens, their tools and selections). The canvas makes
     // it; a headless presentation has none and the calls below do nothing.

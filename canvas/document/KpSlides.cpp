@@ -46,7 +46,7 @@ uint32_t CKpSlides::ApplyWhiteSlideColorOption(uint32_t color) const {
     // A switch of the application's configuration turns white pages green.
     QString value;
     if (color == 0xFFFFFFFFu && m_presentation &&
-        m_presentation->ConfigSwitch(QStringLiteral("BO_Slatewell_WhiteSlideColor_ChangeToGreen"), &value) &&
+        m_presentation->QueryConfigSwitch(QStringLiteral("BO_Slatewell_WhiteSlideColor_ChangeToGreen"), &value) == S_OK &&
         value.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0)
         return 0xFFCCE7CFu;
     return color;

@@ -13,7 +13,6 @@
 #include "interfaces/IKpStorage.h"
 #include "canvas/items/KpCanvasColor.h"
 #include "canvas/items/KpCanvasPoint.h"
-#include "interfaces/IKpApplication.h"
 #include "interfaces/IKpCommonTubiao.h"
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpItemPic.h"
@@ -228,6 +227,14 @@ kp::ComPtr<IKpPrimitiveItem> createItem(CKpPresentation* presentation, const QSt
     return item;
 }
 
+// An item of that type (into made) and its own interface I; null when the
+// item cannot be made or lacks the interface.
+template <class I>
+kp::ComPtr<I> createItemAs(CKpPresentation* presentation, const QString& type, kp::ComPtr<IKpPrimitiveItem>& made) {
+    made = createItem(presentation, type);
+    return made ? kp::query<I>(made.get()) : kp::ComPtr<I>();
+}
+
 // The caller's reference goes out (when asked for); the item list takes its
 // own when the item-create command puts the item on the slide.
 HRESULT addMade(CKpPrimitiveItems* list, const kp::ComPtr<IKpPrimitiveItem>& made, LONG index,
@@ -244,14 +251,6 @@ HRESULT addFigure(CKpPrimitiveItems* list, const QString& type, const NamedValue
     if (!made) return E_FAIL;
     if (FAILED(values.applyTo(made.get()))) return E_FAIL;
     return addMade(list, made, index, item);
-}
-
-// The configuration value of key from the application: S_OK with the
-// value, S_FALSE when the key is not configured, E_FAIL without application.
-HRESULT queryFunFromConf(CKpPresentation* presentation, const QString& key, QString* value) {
-    kp::ComPtr<IKpApplication> application;
-    if (!presentation || FAILED(presentation->get_Application(application.put())) || !application) return E_FAIL;
-    return application->QueryFunFromConf(key, value);
 }
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
@@ -278,9 +277,8 @@ HRESULT CKpPrimitiveItems::AddSegment(float startX, float startY, float endX, fl
         return addFigure(this, QStringLiteral("KpMath2DGeoSegment"), values, index, item);
     }
     if (type != SEGMENT_SINGLE_ARROW && type != SEGMENT_DUAL_ARROW) return S_OK;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpShapeZhixianjiantou"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpShapeZhixianjiantou> arrow = kp::query<IKpShapeZhixianjiantou>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpShapeZhixianjiantou> arrow = createItemAs<IKpShapeZhixianjiantou>(m_pPresentation, QStringLiteral("KpShapeZhixianjiantou"), made);
     if (!arrow) return E_FAIL;
     arrow->put_StartPoint(newPoint(startX, startY).get());
     arrow->put_EndPoint(newPoint(endX, endY).get());
@@ -298,9 +296,8 @@ HRESULT CKpPrimitiveItems::AddArc(float rectX, float rectY, float rectWidth, flo
                                   float sweepAngle, LONG index, ArcType type, IKpRenderProperty* render,
                                   IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMath2DNewArc"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpMath2DNewArc> arc = kp::query<IKpMath2DNewArc>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpMath2DNewArc> arc = createItemAs<IKpMath2DNewArc>(m_pPresentation, QStringLiteral("KpMath2DNewArc"), made);
     if (!arc) return E_FAIL;
     arc->SetArc(rectX, rectY, rectWidth, rectHeight, startAngle, sweepAngle);
     if (type == ARC_SINGLE_ARROW || type == ARC_DUAL_ARROW) arc->put_ArrowType(type);
@@ -363,7 +360,8 @@ HRESULT CKpPrimitiveItems::AddTriangle(float x1, float y1, float x2, float y2, f
     // The configuration chooses the measuring triangle; without an
     // application (or an answer) the plain triangle is made.
     QString option;
-    const HRESULT hr = queryFunFromConf(m_pPresentation, QStringLiteral("BO_MathMatics_GeoTriagle"), &option);
+    const HRESULT hr = m_pPresentation ? m_pPresentation->QueryConfigSwitch(QStringLiteral("BO_MathMatics_GeoTriagle"), &option)
+                                       : E_FAIL;
     if (hr == S_FALSE) return S_FALSE;
     const bool geo = SUCCEEDED(hr) && option.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0;
     NamedValues values;
@@ -452,9 +450,8 @@ HRESULT CKpPrimitiveItems::AddPolygon(float, float, const QString&, LONG, IKpRen
 HRESULT CKpPrimitiveItems::AddImageAccordName(const QString& file, float x, float y, float width, float height,
                                               LONG index, IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpImagePic"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpItemPic> picture = kp::query<IKpItemPic>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpItemPic> picture = createItemAs<IKpItemPic>(m_pPresentation, QStringLiteral("KpImagePic"), made);
     if (!picture) return E_FAIL;
     picture->OpenFileName(file);
     made->Initialization(x, y, width, height);
@@ -464,9 +461,8 @@ HRESULT CKpPrimitiveItems::AddImageAccordName(const QString& file, float x, floa
 HRESULT CKpPrimitiveItems::AddImageAccordGdiplusImage(QImage* image, float x, float y, float width, float height,
                                                       LONG index, IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpImagePic"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpItemPic> picture = kp::query<IKpItemPic>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpItemPic> picture = createItemAs<IKpItemPic>(m_pPresentation, QStringLiteral("KpImagePic"), made);
     if (!picture) return E_FAIL;
     picture->PutGdiplusImage(image);
     made->Initialization(x, y, width, height);
@@ -476,9 +472,8 @@ HRESULT CKpPrimitiveItems::AddImageAccordGdiplusImage(QImage* image, float x, fl
 HRESULT CKpPrimitiveItems::AddVideo(const QString& file, float x, float y, float width, float height, LONG index,
                                     IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMediaVideo"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpItemVideo> video = createItemAs<IKpItemVideo>(m_pPresentation, QStringLiteral("KpMediaVideo"), made);
     if (!video) return E_FAIL;
     made->Initialization(x, y, width, height);
     video->SetType(KpMediaType_Video);
@@ -494,9 +489,8 @@ HRESULT CKpPrimitiveItems::AddVideo(const QString& file, float x, float y, float
 HRESULT CKpPrimitiveItems::AddAudio(const QString& file, float x, float y, float width, float height, LONG index,
                                     LONG addPlay, IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMediaAudio"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpItemVideo> audio = kp::query<IKpItemVideo>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpItemVideo> audio = createItemAs<IKpItemVideo>(m_pPresentation, QStringLiteral("KpMediaAudio"), made);
     if (!audio) return E_FAIL;
     made->Initialization(x, y, width, height);
     audio->SetType(KpMediaType_Audio);
@@ -509,9 +503,8 @@ HRESULT CKpPrimitiveItems::AddAudio(const QString& file, float x, float y, float
 HRESULT CKpPrimitiveItems::AddFlash(const QString& file, float x, float y, float width, float height, LONG index,
                                     IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpMediaFlash"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpItemFlash> flash = createItemAs<IKpItemFlash>(m_pPresentation, QStringLiteral("KpMediaFlash"), made);
     if (!flash) return E_FAIL;
     made->Initialization(x, y, width, height);
     flash->OpenFileName(file);
@@ -523,9 +516,8 @@ HRESULT CKpPrimitiveItems::AddFlash(const QString& file, float x, float y, float
 HRESULT CKpPrimitiveItems::AddTextBoard(const QString& text, float x, float y, float width, float height, LONG index,
                                         VARIANT_BOOL edit, IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpTextBoard"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpItemTextBox> textBox = kp::query<IKpItemTextBox>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpItemTextBox> textBox = createItemAs<IKpItemTextBox>(m_pPresentation, QStringLiteral("KpTextBoard"), made);
     if (!textBox) return E_FAIL;
     // The handwriting recogniser's text box only binds to the presentation:
     // it is neither put on the slide nor handed out.
@@ -548,9 +540,8 @@ HRESULT CKpPrimitiveItems::AddTextBoard(const QString& text, float x, float y, f
 HRESULT CKpPrimitiveItems::AddGraph(const QString& dataFile, float x, float y, float width, float height,
                                     LONG index, IKpPrimitiveItem** item) {
     if (item) *item = nullptr;
-    kp::ComPtr<IKpPrimitiveItem> made = createItem(m_pPresentation, QStringLiteral("KpCommonTubiao"));
-    if (!made) return E_FAIL;
-    kp::ComPtr<IKpCommonTubiao> chart = kp::query<IKpCommonTubiao>(made.get());
+    kp::ComPtr<IKpPrimitiveItem> made;
+    kp::ComPtr<IKpCommonTubiao> chart = createItemAs<IKpCommonTubiao>(m_pPresentation, QStringLiteral("KpCommonTubiao"), made);
     if (!chart) return E_FAIL;
     made->Initialization(x, y, width, height);
     // A chart that does not take its data (S_FALSE, or a failure) is not added.
