@@ -24,6 +24,15 @@ void CKpCommandSlidesDelete::record(CKpSlides* slides) {
     m_ids = found;
 }
 
+HRESULT CKpCommandSlidesDelete::Submit(IKpPresentation* presentation, const KpNetIDList& netIds) {
+    if (!presentation) return E_FAIL;
+    CKpCommandSlidesDelete* raw = nullptr;
+    if (FAILED(Create(presentation, &raw)) || !raw) return E_FAIL;
+    kp::ComPtr<CKpCommandSlidesDelete> command = kp::ComPtr<CKpCommandSlidesDelete>::adopt(raw);
+    command->SetSlides(netIds);
+    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+}
+
 void CKpCommandSlidesDelete::DoExecute() {
     CKpSlides* slides = slideListOf(m_presentation);
     if (!slides) return;

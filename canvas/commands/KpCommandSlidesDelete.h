@@ -18,6 +18,9 @@ public:
 
     // The slides to delete, in the order of the range that names them.
     void SetSlides(const KpNetIDList& netIds) { m_ids = netIds; }
+    // Deletes those slides through a new command handed to the
+    // presentation's AddCommand; E_FAIL when it cannot be made or is refused.
+    static HRESULT Submit(IKpPresentation* presentation, const KpNetIDList& netIds);
     const QList<int32_t>& positions() const { return m_pos; }
     int32_t savedActiveIndex() const { return m_savedActiveIndex; }
     bool oldDpbFormat() const { return m_oldDpbFormat; }

@@ -210,12 +210,7 @@ HRESULT CKpSlide::Delete() {
     if (!m_presentation) return E_FAIL;
     // The slide leaves the visible list through "Slides_Delete" (it stays in
     // the pool for undo).
-    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
-    CKpCommandSlidesDelete* raw = nullptr;
-    if (FAILED(CKpCommandSlidesDelete::Create(presentation, &raw)) || !raw) return E_FAIL;
-    kp::ComPtr<CKpCommandSlidesDelete> command = kp::ComPtr<CKpCommandSlidesDelete>::adopt(raw);
-    command->SetSlides({m_netId});
-    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+    return CKpCommandSlidesDelete::Submit(static_cast<IKpPresentation*>(m_presentation), {m_netId});
 }
 HRESULT CKpSlide::Translate(float, float, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpSlide::TranslateAndScale(float, float, float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }

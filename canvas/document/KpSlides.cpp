@@ -228,12 +228,7 @@ HRESULT CKpSlides::DeleteMultiSelectSlides() {
         netIds.append(m_visible[size_t(index)]->netId());
     }
     if (netIds.isEmpty() || !m_presentation) return S_OK;
-    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
-    CKpCommandSlidesDelete* created = nullptr;
-    if (FAILED(CKpCommandSlidesDelete::Create(presentation, &created)) || !created) return E_FAIL;
-    kp::ComPtr<CKpCommandSlidesDelete> command = kp::ComPtr<CKpCommandSlidesDelete>::adopt(created);
-    command->SetSlides(netIds);
-    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+    return CKpCommandSlidesDelete::Submit(static_cast<IKpPresentation*>(m_presentation), netIds);
 }
 HRESULT CKpSlides::SlidesPlayback(LONG firstSlide, LONG lastSlide) {
     CKpCommandsBuffer* buffer = m_presentation ? m_presentation->commandBuffer() : nullptr;
