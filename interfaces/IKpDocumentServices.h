@@ -6,14 +6,23 @@
 #pragma once
 
 #include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSlide.h"
 #include "platform/com/KpUnknown.h"
+#include "platform/xml/KpXml.h"
 
+#include <QList>
 #include <QString>
+#include <QTransform>
 #include <cstdint>
 
 struct IKpCommand;
 struct IKpCommandsPlayer;
-struct IKpSlide;
+
+// The flags of a slide's XML text (GetSlideXml).
+namespace kp::slide_xml {
+constexpr int32_t WriteBase = 1;  // flag bit 1: every attribute and the children
+constexpr int32_t WriteNetID = 2; // flag bit 2: "NetID"
+} // namespace kp::slide_xml
 
 // The two slide lists of the slide list object.
 enum KpSlideList : int32_t {
@@ -73,5 +82,79 @@ struct IKpDocumentServices : IUnknown {
     virtual HRESULT InsertItemAt(IKpSlide* slide, IKpPrimitiveItem* item, LONG index, KpItemList list) = 0;
     // Takes the entry at the index out of the list.
     virtual HRESULT RemoveItemAt(IKpSlide* slide, KpItemList list, LONG index) = 0;
+
+    // --- the slide list: visible list, pool and active slide -------------------------------
+    // The number of slides in the visible list.
+    virtual HRESULT GetVisibleSlideCount(LONG* count) = 0;
+    // The slide at that position of the visible list (one reference); S_FALSE
+    // and null outside the list.
+    virtual HRESULT GetVisibleSlide(LONG index, IKpSlide** slide) = 0;
+    // Puts a slide of the pool into the visible list at the index, or at its
+    // end for an index outside it.
+    virtual HRESULT InsertVisibleSlide(IKpSlide* slide, LONG index) = 0;
+    // Takes the slide at the index out of the visible list (it stays in the pool).
+    virtual HRESULT RemoveVisibleSlideAt(LONG index) = 0;
+    // The active slide (one reference), or S_FALSE and null when none is.
+    virtual HRESULT GetActiveSlide(IKpSlide** slide) = 0;
+    // Makes the slide (a slide of this list, or null for none) the active one.
+    virtual HRESULT SetActiveSlide(IKpSlide* slide) = 0;
+    // The index the slide list counts as active (-1 for none).
+    virtual HRESULT GetActiveSlideIndex(LONG* index) = 0;
+    virtual HRESULT SetActiveSlideIndex(LONG index) = 0;
+    // Whether the slide list lets the active slide change from outside
+    // while a command shows another slide.
+    virtual HRESULT SetSlideChangeAllowed(VARIANT_BOOL allowed) = 0;
+    // The indexes of the selected thumbnails.
+    virtual HRESULT SetSelectedThumbnails(const QList<int32_t>& indexes) = 0;
+    // The colour (ARGB), background file and background flash new slides take.
+    virtual HRESULT GetSlidesDefaults(uint32_t* color, QString* backFile, QString* backFlash) = 0;
+    virtual HRESULT SetSlidesDefaults(uint32_t color, const QString& backFile, const QString& backFlash) = 0;
+    // A new slide object of this slide list (one reference), in no list yet.
+    virtual HRESULT CreateSlide(IKpSlide** slide) = 0;
+    // Adds the slide to the pool, which keeps it while the document is open.
+    virtual HRESULT AddSlideToPool(IKpSlide* slide) = 0;
+    // The running slide number: answers its value, then increases it by 1.
+    virtual HRESULT TakeSlideNumber(ULONG* number) = 0;
+    // Fires SlideChanged (type, source) of _IPresentationEvents.
+    virtual HRESULT FireSlideChanged(const QString& type, const QString& source) = 0;
+    // The folder peers' files arrive in; empty when the frame gave none.
+    virtual HRESULT GetDataFolder(QString* folder) = 0;
+    // The size of the screen the canvas window covers.
+    virtual HRESULT GetCanvasScreenSize(LONG* width, LONG* height) = 0;
+
+    // --- a slide of the slide list ------------------------------------------------------------
+    // Sets up a new slide: annotation mark, presentation, number, type,
+    // colour (ARGB) and background file.
+    virtual HRESULT InitializeSlide(IKpSlide* slide, ULONG number, const QString& type, uint32_t color,
+                                    const QString& backFile, VARIANT_BOOL annotation) = 0;
+    // The slide's colour (ARGB), background file and background flash; any out may be null.
+    virtual HRESULT GetSlideLook(IKpSlide* slide, uint32_t* color, QString* backFile, QString* backFlash) = 0;
+    virtual HRESULT SetSlideColor(IKpSlide* slide, uint32_t color) = 0;
+    virtual HRESULT SetSlideBackFile(IKpSlide* slide, const QString& file) = 0;
+    virtual HRESULT SetSlideBackFlash(IKpSlide* slide, const QString& file) = 0;
+    virtual HRESULT SetSlideMatrix(IKpSlide* slide, const QTransform& matrix) = 0;
+    virtual HRESULT SetSlideDisplayType(IKpSlide* slide, ImageDisplayType type) = 0;
+    virtual HRESULT SetSlideNetID(IKpSlide* slide, uint64_t netId) = 0;
+    virtual HRESULT SetSlideNumber(IKpSlide* slide, ULONG number) = 0;
+    // The slide's "Slide" element read from element, and written as text
+    // (flags: bit 1 every attribute and the children, bit 2 "NetID").
+    virtual HRESULT ReadSlideXml(IKpSlide* slide, const kp::xml::Element& element,
+                                 const kp::xml::Document& document, int32_t flags) = 0;
+    virtual HRESULT GetSlideXml(IKpSlide* slide, int32_t flags, QString* xml) = 0;
+    // The items of the slide's list in order (no references added; valid
+    // while the list does not change); E_FAIL when the slide has no item list.
+    virtual HRESULT GetItems(IKpSlide* slide, KpItemList list, QList<IKpPrimitiveItem*>* items) = 0;
+
+    // --- a group item ---------------------------------------------------------------------------
+    // Each walks the members and nested members in the same order; E_INVALIDARG
+    // for an item that is not a group of this document.
+    // Appends their NetIDs; E_FAIL on an id seen before or equal to the group's own.
+    virtual HRESULT CollectGroupNetIDs(IKpPrimitiveItem* group, QList<uint64_t>* ids) = 0;
+    // Gives every member a fresh NetID.
+    virtual HRESULT RenewGroupNetIDs(IKpPrimitiveItem* group) = 0;
+    // Adds one for every member to *count.
+    virtual HRESULT CountGroupItems(IKpPrimitiveItem* group, LONG* count) = 0;
+    // Gives the members the ids of the list from *position on.
+    virtual HRESULT SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

@@ -1,7 +1,5 @@
 #include "canvas/commands/KpCommandImpl.h"
 
-#include "canvas/document/KpPresentation.h"
-
 Q_LOGGING_CATEGORY(lcKpCommands, "kp.commands")
 
 namespace kp::commands {
@@ -46,18 +44,75 @@ kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* presentation) {
     return slide;
 }
 
-CKpPresentation* documentOf(IKpPresentation* presentation) {
-    return presentation ? dynamic_cast<CKpPresentation*>(presentation) : nullptr;
-}
-
-CKpSlides* slideListOf(IKpPresentation* presentation) {
-    CKpPresentation* document = documentOf(presentation);
-    return document ? document->slides() : nullptr;
-}
-
 void fireSlideChanged(IKpPresentation* presentation, const QString& type, const QString& source) {
-    if (CKpPresentation* document = documentOf(presentation))
-        document->Fire(kp::presentation_events::SlideChanged, {KpVariant(type), KpVariant(source)});
+    if (IKpDocumentServices* services = servicesOf(presentation)) services->FireSlideChanged(type, source);
+}
+
+bool hasSlideList(IKpDocumentServices* services) {
+    LONG count = 0;
+    return services && SUCCEEDED(services->GetVisibleSlideCount(&count));
+}
+
+int visibleCount(IKpDocumentServices* services) {
+    LONG count = 0;
+    if (!services || FAILED(services->GetVisibleSlideCount(&count))) return 0;
+    return int(count);
+}
+
+kp::ComPtr<IKpSlide> visibleSlide(IKpDocumentServices* services, int index) {
+    kp::ComPtr<IKpSlide> slide;
+    if (services) services->GetVisibleSlide(LONG(index), slide.put());
+    return slide;
+}
+
+int activeIndex(IKpDocumentServices* services) {
+    LONG index = -1;
+    if (!services || FAILED(services->GetActiveSlideIndex(&index))) return -1;
+    return int(index);
+}
+
+kp::ComPtr<IKpSlide> activeSlideOf(IKpDocumentServices* services) {
+    kp::ComPtr<IKpSlide> slide;
+    if (services) services->GetActiveSlide(slide.put());
+    return slide;
+}
+
+uint64_t netIdOf(IKpPrimitiveItem* item) {
+    uint64_t id = 0;
+    if (item) item->get_NetID(&id);
+    return id;
+}
+
+uint64_t netIdOf(IKpSlide* slide) {
+    uint64_t id = 0;
+    if (slide) slide->get_NetID(&id);
+    return id;
+}
+
+bool isGroup(IKpPrimitiveItem* item) {
+    QString type;
+    return item && SUCCEEDED(item->get_Type(&type)) && type == QLatin1String("KpGroupItem");
+}
+
+std::vector<kp::ComPtr<IKpPrimitiveItem>> rangeItems(IKpPrimitiveItemRange* range) {
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> out;
+    if (!range) return out;
+    ULONG count = 0;
+    range->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        // A VT_INT index selects the entry; any other type would answer the first.
+        KpVariant index = KpVariant(int32_t(i));
+        index.changeTypeInPlace(VT_INT);
+        kp::ComPtr<IKpPrimitiveItem> item;
+        if (SUCCEEDED(range->GetItem(index, item.put())) && item) out.push_back(item);
+    }
+    return out;
+}
+
+std::vector<kp::ComPtr<IKpPrimitiveItem>> groupMembers(IKpPrimitiveItem* group) {
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    if (!group || FAILED(group->get_GroupItems(range.put()))) return {};
+    return rangeItems(range.get());
 }
 
 } // namespace kp::commands

@@ -14,13 +14,18 @@
 //
 // Extra interfaces of a class (IKpAttachFileInfo) follow the class in the
 // template's arguments. Commands hold no references to slides or items: they
-// store NetIDs and find the objects again every time they run.
+// store NetIDs and find the objects again every time they run. They reach the
+// document only through its automation interfaces and IKpDocumentServices
+// (m_services); the document hands them their parameters through
+// SetArguments when it makes them by name (CKpCommandsBuffer::MakeCommand).
 #pragma once
 
+#include "canvas/commands/KpCommandArguments.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpCommand.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/com/KpObject.h"
@@ -33,9 +38,6 @@
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKpCommands)
-
-class CKpPresentation;
-class CKpSlides;
 
 // Which NetID a command answers IsNeedSlideCommands for.
 enum class KpSlideQuery { FirstID, Never };
@@ -60,13 +62,32 @@ kp::ComPtr<IKpPrimitiveItem> findItem(IKpDocumentServices* services, IKpSlide* s
 kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* presentation);
 // The presentation's slide list, or null.
 kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* presentation);
-// The canvas server's own presentation object behind the interface, or null
-// for a presentation of another kind (the slide commands need its slide list).
-CKpPresentation* documentOf(IKpPresentation* presentation);
-// Its slide list object (visible list, pool, current index), or null.
-CKpSlides* slideListOf(IKpPresentation* presentation);
 // Fires _IPresentationEvents::SlideChanged (type, source id) of the presentation.
 void fireSlideChanged(IKpPresentation* presentation, const QString& type, const QString& source = QString());
+
+// --- the visible slide list through the services (null services: empty list) ---------------
+// Whether the presentation has a slide list (a closed one has none).
+bool hasSlideList(IKpDocumentServices* services);
+// The number of shown slides.
+int visibleCount(IKpDocumentServices* services);
+// The shown slide at the index, or null.
+kp::ComPtr<IKpSlide> visibleSlide(IKpDocumentServices* services, int index);
+// The index the slide list counts as active (-1 for none).
+int activeIndex(IKpDocumentServices* services);
+// The active slide, or null.
+kp::ComPtr<IKpSlide> activeSlideOf(IKpDocumentServices* services);
+
+// --- items and slides -------------------------------------------------------------------------
+// The item's NetID, 0 for null.
+uint64_t netIdOf(IKpPrimitiveItem* item);
+// The slide's NetID, 0 for null.
+uint64_t netIdOf(IKpSlide* slide);
+// Whether the item is a group item ("KpGroupItem").
+bool isGroup(IKpPrimitiveItem* item);
+// The items of the range in order (one reference each); empty for null.
+std::vector<kp::ComPtr<IKpPrimitiveItem>> rangeItems(IKpPrimitiveItemRange* range);
+// The members of the group's range in order; empty for an item without one.
+std::vector<kp::ComPtr<IKpPrimitiveItem>> groupMembers(IKpPrimitiveItem* group);
 // The player's list of NetIDs as the playback operations receive it: the
 // LONG that pVal points at is the number of ids; when it is above 0 the ids
 // follow as 64-bit values from the next 8-byte boundary. A pointer to a LONG
@@ -116,6 +137,11 @@ public:
     int32_t m_commandBatchNumber = 0;
     IKpPresentation* m_presentation = nullptr;  // not reference-counted
     IKpDocumentServices* m_services = nullptr;  // the presentation's, not reference-counted
+
+    // Takes the parameters the document hands a command it makes by name;
+    // each class lists what it reads. E_INVALIDARG refuses them (the command
+    // is then not submitted); a class that takes none answers E_NOTIMPL.
+    virtual HRESULT SetArguments(KpCommandArguments&) { return E_NOTIMPL; }
 
     // The class's own operations, reached only through the dispatch.
     virtual void DoExecute() = 0;

@@ -1,10 +1,22 @@
 #include "canvas/commands/KpCommandItemCreate.h"
 
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpCreator.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpStorage.h"
 
 #include <QRectF>
+
+HRESULT CKpCommandItemCreate::SetArguments(KpCommandArguments& arguments) {
+    kp::ComPtr<IKpPrimitiveItem> item = arguments.object<IKpPrimitiveItem>(0);
+    if (!item) return E_INVALIDARG;
+    SetItem(item.get(), LONG(arguments.value(0, 0).toInt()));
+    if (kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(item.get())) {
+        uint64_t start = 0;
+        if (SUCCEEDED(creator->GetStartTime(&start)) && start) put_StartTime(start);
+    }
+    return S_OK;
+}
 
 using kp::ComPtr;
 using namespace kp::commands;

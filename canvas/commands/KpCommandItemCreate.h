@@ -24,6 +24,9 @@ public:
         m_item = item;
         m_invalidate = invalidate;
     }
+    // Arguments: objects {item}, values {invalidate (int)}; the start time
+    // of an item that answers IKpCreator becomes the command's.
+    HRESULT SetArguments(KpCommandArguments& arguments) override;
     IKpPrimitiveItem* item() const { return m_item; }
     const QString& itemText() const { return m_itemText; }
 

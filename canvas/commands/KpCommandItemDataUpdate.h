@@ -15,6 +15,12 @@ public:
 
     // The item whose content changed; kept without a reference.
     void SetItem(IKpPrimitiveItem* item) { m_item = item; }
+    // Arguments: objects {item}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        if (arguments.objects.isEmpty()) return E_INVALIDARG;
+        SetItem(arguments.object<IKpPrimitiveItem>(0).get());
+        return S_OK;
+    }
     const QString& itemText() const { return m_itemText; }
 
     void DoExecute() override;

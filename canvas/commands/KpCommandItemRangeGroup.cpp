@@ -9,28 +9,6 @@
 using kp::ComPtr;
 using namespace kp::commands;
 
-namespace {
-std::vector<ComPtr<IKpPrimitiveItem>> rangeItems(IKpPrimitiveItemRange* range) {
-    std::vector<ComPtr<IKpPrimitiveItem>> out;
-    if (!range) return out;
-    ULONG count = 0;
-    range->get_Count(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        KpVariant index = KpVariant(int32_t(i));
-        index.changeTypeInPlace(VT_INT);
-        ComPtr<IKpPrimitiveItem> item;
-        if (SUCCEEDED(range->GetItem(index, item.put())) && item) out.push_back(item);
-    }
-    return out;
-}
-
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    if (item) item->get_NetID(&id);
-    return id;
-}
-} // namespace
-
 HRESULT CKpCommandItemRangeGroup::SetParameters(IKpPrimitiveItemRange* range, IKpPrimitiveItem* group) {
     ComPtr<IKpPrimitiveItem> g = kp::query<IKpPrimitiveItem>(group);
     const auto items = rangeItems(range);

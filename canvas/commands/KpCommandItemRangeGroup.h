@@ -23,6 +23,11 @@ public:
     // range holds fewer than two items, holds the group itself, or an item
     // that is not shown on the active slide or already belongs to a group.
     HRESULT SetParameters(IKpPrimitiveItemRange* range, IKpPrimitiveItem* group);
+    // Arguments: objects {range, group}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        return SetParameters(arguments.object<IKpPrimitiveItemRange>(0).get(),
+                             arguments.object<IKpPrimitiveItem>(1).get());
+    }
 
     void DoExecute() override;
     void DoNetExecute() override;

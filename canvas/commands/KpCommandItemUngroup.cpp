@@ -6,32 +6,6 @@ using kp::ComPtr;
 using namespace kp::commands;
 
 namespace {
-std::vector<ComPtr<IKpPrimitiveItem>> childrenOf(IKpPrimitiveItem* group) {
-    std::vector<ComPtr<IKpPrimitiveItem>> out;
-    ComPtr<IKpPrimitiveItemRange> range;
-    if (!group || FAILED(group->get_GroupItems(range.put())) || !range) return out;
-    ULONG count = 0;
-    range->get_Count(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        KpVariant index = KpVariant(int32_t(i));
-        index.changeTypeInPlace(VT_INT);
-        ComPtr<IKpPrimitiveItem> item;
-        if (SUCCEEDED(range->GetItem(index, item.put())) && item) out.push_back(item);
-    }
-    return out;
-}
-
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    if (item) item->get_NetID(&id);
-    return id;
-}
-
-bool isGroup(IKpPrimitiveItem* item) {
-    QString type;
-    return item && SUCCEEDED(item->get_Type(&type)) && type == QLatin1String("KpGroupItem");
-}
-
 // Whether the slide has an item list at all (the lookup fails without one).
 bool hasItemList(IKpDocumentServices* services, IKpSlide* slide) {
     if (!services || !slide) return false;
@@ -55,7 +29,7 @@ HRESULT CKpCommandItemUngroup::SetParameters(IKpPrimitiveItem* group, IKpPrimiti
 }
 
 void CKpCommandItemUngroup::showChildren(IKpSlide* slide, IKpPrimitiveItem* group, IKpPrimitiveItemRange* range) {
-    for (const ComPtr<IKpPrimitiveItem>& child : childrenOf(group)) {
+    for (const ComPtr<IKpPrimitiveItem>& child : groupMembers(group)) {
         const uint64_t id = netIdOf(child.get());
         // A shown item is no longer part of a group: it can be grouped anew.
         child->put_ParentGroup(nullptr);
@@ -83,7 +57,7 @@ void CKpCommandItemUngroup::DoExecute() {
     LONG index = -1;
     if (findItem(m_services, slide.get(), itemListShown, m_ids[1], &index))
         m_services->RemoveItemAt(slide.get(), itemListShown, index);
-    for (const ComPtr<IKpPrimitiveItem>& child : childrenOf(m_group.get())) m_ids.append(netIdOf(child.get()));
+    for (const ComPtr<IKpPrimitiveItem>& child : groupMembers(m_group.get())) m_ids.append(netIdOf(child.get()));
     showChildren(slide.get(), m_group.get(), m_range.get());
 }
 

@@ -20,6 +20,13 @@ public:
     // when the item is not a group shown on the active slide (ungrouping a
     // hidden group would make its undo show it), E_FAIL when no range can be made.
     HRESULT SetParameters(IKpPrimitiveItem* group, IKpPrimitiveItemRange** range);
+    // Arguments: objects {group}; the range comes back as the result.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        kp::ComPtr<IKpPrimitiveItemRange> range;
+        const HRESULT hr = SetParameters(arguments.object<IKpPrimitiveItem>(0).get(), range.put());
+        arguments.result = kp::query<IUnknown>(range.get());
+        return hr;
+    }
 
     void DoExecute() override;
     void DoNetExecute() override;

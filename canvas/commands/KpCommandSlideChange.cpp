@@ -1,7 +1,5 @@
 #include "canvas/commands/KpCommandSlideChange.h"
 
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
 #include "helpers/KpHelperString.h"
 
 #include <algorithm>
@@ -9,23 +7,21 @@
 using namespace kp::commands;
 
 void CKpCommandSlideChange::show(int which) {
-    if (m_ids.size() < 2) return;
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
+    if (m_ids.size() < 2 || !hasSlideList(m_services)) return;
     const uint64_t netId = m_ids[which];
-    slides->SetChangeAllowed(false);
+    m_services->SetSlideChangeAllowed(VARIANT_FALSE);
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideChange"), KpHelperString::Int64ToString(netId));
-    int index = 0;
-    if (CKpSlide* slide = slides->FindSlideByNetID(netId, &index)) {
-        slides->SetActiveIndex(index);
-        slides->SetActiveSlide(slide);
+    LONG index = 0;
+    if (kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, netId, &index)) {
+        m_services->SetActiveSlideIndex(index);
+        m_services->SetActiveSlide(slide.get());
         fireSlideChanged(m_presentation, QStringLiteral("AfterSlideChange"));
-    } else if (CKpSlide* held = slides->FindOwnedSlideByNetID(netId)) {
-        const int at = std::min(slides->activeIndex() + 1, int(slides->visible().size()));
-        slides->SetActiveIndex(at);
-        slides->InsertVisible(held, at);
-        slides->SetActiveSlide(held);
+    } else if (kp::ComPtr<IKpSlide> held = findSlide(m_services, slideListPool, netId)) {
+        const int at = std::min(activeIndex(m_services) + 1, visibleCount(m_services));
+        m_services->SetActiveSlideIndex(at);
+        m_services->InsertVisibleSlide(held.get(), at);
+        m_services->SetActiveSlide(held.get());
         fireSlideChanged(m_presentation, QStringLiteral("AfterSlideChange"));
     }
-    slides->SetChangeAllowed(true);
+    m_services->SetSlideChangeAllowed(VARIANT_TRUE);
 }

@@ -14,6 +14,12 @@ public:
 
     // The slide shown now and the slide to show, by NetID.
     void SetParameters(uint64_t sourceNetId, uint64_t targetNetId) { m_ids = {sourceNetId, targetNetId}; }
+    // Arguments: netIds {shown now, to show}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        if (arguments.netIds.size() != 2) return E_INVALIDARG;
+        SetParameters(arguments.netIds[0], arguments.netIds[1]);
+        return S_OK;
+    }
 
     void DoExecute() override { show(1); }
     void DoNetExecute() override { show(1); }

@@ -1,8 +1,5 @@
 #include "canvas/commands/KpCommandSlideCreate.h"
 
-#include "canvas/document/KpPresentation.h"
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <QDir>
@@ -14,7 +11,7 @@ using namespace kp::commands;
 
 namespace {
 // Insert position within the visible list (0 to its length).
-int clampedIndex(CKpSlides* slides, int index) { return std::clamp(index, 0, int(slides->visible().size())); }
+int clampedIndex(IKpDocumentServices* services, int index) { return std::clamp(index, 0, visibleCount(services)); }
 } // namespace
 
 void CKpCommandSlideCreate::Init(LONG index, const QString& type, uint32_t color, const QString& backFile,
@@ -26,37 +23,37 @@ void CKpCommandSlideCreate::Init(LONG index, const QString& type, uint32_t color
     m_bgFlash = backFlash;
 }
 
-void CKpCommandSlideCreate::finishAdd(CKpSlides* slides, CKpSlide* slide) {
+void CKpCommandSlideCreate::finishAdd(IKpSlide* slide) {
     slide->put_NeedUpdateRect(VARIANT_TRUE);
-    slides->SetActiveSlide(slide);
-    if (!m_bgFlash.isEmpty()) slide->SetFlashFile(m_bgFlash);
+    m_services->SetActiveSlide(slide);
+    if (!m_bgFlash.isEmpty()) m_services->SetSlideBackFlash(slide, m_bgFlash);
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlideAdd"));
 }
 
 void CKpCommandSlideCreate::DoExecute() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
-    CKpSlide* slide = slides->CreateSlideObject();
-    if (!slide) return;
-    kp::ComPtr<IKpSlide> hold = kp::ComPtr<IKpSlide>::adopt(static_cast<IKpSlide*>(slide));
+    if (!hasSlideList(m_services)) return;
+    kp::ComPtr<IKpSlide> slide;
+    if (FAILED(m_services->CreateSlide(slide.put())) || !slide) return;
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
+    VARIANT_BOOL annotation = VARIANT_FALSE;
     if (m_slideType == QLatin1String("OfficePluginAnnotation")) {
-        slide->SetAnnotation(true);
+        annotation = VARIANT_TRUE;
         m_slideType = QStringLiteral("Transparent");
     }
-    slide->AttachPresentation();
-    if (m_slideType == QLatin1String("EarlyChildhoodEducationSlide")) m_slideBackColor = slides->slidesColor();
-    slide->InitializeSlide(ULONG(slides->slideBase()), m_slideType, m_slideBackColor, m_bstrFileName);
-    slides->SetSlideBase(slides->slideBase() + 1);
-    slides->AppendOwned(slide);
-    const uint64_t previous = slides->activeSlide() ? slides->activeSlide()->netId() : 0;
-    const int index = clampedIndex(slides, int(m_insertIndex));
-    slides->SetActiveIndex(index);
-    slides->InsertVisible(slide, index);
+    if (m_slideType == QLatin1String("EarlyChildhoodEducationSlide"))
+        m_services->GetSlidesDefaults(&m_slideBackColor, nullptr, nullptr);
+    ULONG number = 0;
+    m_services->TakeSlideNumber(&number);
+    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, m_bstrFileName, annotation);
+    m_services->AddSlideToPool(slide.get());
+    const uint64_t previous = netIdOf(activeSlideOf(m_services).get());
+    const int index = clampedIndex(m_services, int(m_insertIndex));
+    m_services->SetActiveSlideIndex(index);
+    m_services->InsertVisibleSlide(slide.get(), index);
     const uint64_t netId = KpHelperSystem::GetTimeNanoseconds();
-    slide->SetNetID(netId);
+    m_services->SetSlideNetID(slide.get(), netId);
     m_ids = {netId, previous};
-    finishAdd(slides, slide);
+    finishAdd(slide.get());
 }
 
 QString kp::commands::receivedDataFile(const QString& dataFolder, const QString& relativeName) {
@@ -79,27 +76,27 @@ QString kp::commands::receivedDataFile(const QString& dataFolder, const QString&
 
 void kp::commands::repaintCanvas(IKpPresentation* presentation) {
     if (!presentation) return;
-    CKpSlides* slides = slideListOf(presentation);
-    const bool erase = !slides || !slides->activeSlide();
-    const QSize screen = CKpSlide::ScreenSize();
-    presentation->RepaintRect(0, 0, float(screen.width()), float(screen.height()),
-                              erase ? VARIANT_TRUE : VARIANT_FALSE);
+    IKpDocumentServices* services = servicesOf(presentation);
+    const bool erase = !activeSlideOf(services);
+    LONG width = 0, height = 0;
+    if (services) services->GetCanvasScreenSize(&width, &height);
+    presentation->RepaintRect(0, 0, float(width), float(height), erase ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
-bool kp::commands::takeOutOfVisibleList(IKpPresentation* presentation, CKpSlides* slides, int position) {
-    const int a = slides->activeIndex();
+bool kp::commands::takeOutOfVisibleList(IKpPresentation* presentation, IKpDocumentServices* services, int position) {
+    const int a = activeIndex(services);
     bool atFront = false;
     fireSlideChanged(presentation, QStringLiteral("BeforeSlideDelet"));
-    slides->RemoveVisibleAt(position);
+    services->RemoveVisibleSlideAt(position);
     if (position < a || (position == a && a > 0)) {
-        slides->SetActiveIndex(a - 1);
-        slides->SetActiveSlide(slides->GetSlideAt(a - 1));
+        services->SetActiveSlideIndex(a - 1);
+        services->SetActiveSlide(visibleSlide(services, a - 1).get());
     } else if (position == a) {
-        if (slides->visible().empty()) {
-            slides->SetActiveIndex(-1);
-            slides->SetActiveSlide(nullptr);
+        if (visibleCount(services) == 0) {
+            services->SetActiveSlideIndex(-1);
+            services->SetActiveSlide(nullptr);
         } else {
-            slides->SetActiveSlide(slides->GetSlideAt(0));
+            services->SetActiveSlide(visibleSlide(services, 0).get());
             atFront = true;
         }
     }
@@ -112,56 +109,52 @@ QString CKpCommandSlideCreate::receivedBackFile(const QString& dataFolder) const
 }
 
 void CKpCommandSlideCreate::DoNetExecute() {
-    if (m_ids.isEmpty()) return;
-    CKpPresentation* document = documentOf(m_presentation);
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!document || !slides) return;
+    if (m_ids.isEmpty() || !hasSlideList(m_services)) return;
     // A slide of that NetID already exists: the record came back or came twice.
-    if (slides->FindOwnedSlideByNetID(m_ids[0])) return;
-    const QString dataFolder = document->dataFolder();
+    if (findSlide(m_services, slideListPool, m_ids[0])) return;
+    QString dataFolder;
+    m_services->GetDataFolder(&dataFolder);
     if (dataFolder.isEmpty()) return;
     const QString backFile = receivedBackFile(dataFolder);
-    CKpSlide* slide = slides->CreateSlideObject();
-    if (!slide) return;
-    kp::ComPtr<IKpSlide> hold = kp::ComPtr<IKpSlide>::adopt(static_cast<IKpSlide*>(slide));
+    kp::ComPtr<IKpSlide> slide;
+    if (FAILED(m_services->CreateSlide(slide.put())) || !slide) return;
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
-    slide->AttachPresentation();
-    slide->InitializeSlide(ULONG(slides->slideBase()), m_slideType, m_slideBackColor, backFile);
-    slides->SetSlideBase(slides->slideBase() + 1);
-    slide->SetNetID(m_ids[0]);
-    slides->AppendOwned(slide);
-    int after = -1;
-    const int index = (m_ids.size() > 1 && slides->FindSlideByNetID(m_ids[1], &after)) ? after + 1
-                                                                                      : slides->activeIndex() + 1;
-    slides->SetActiveIndex(clampedIndex(slides, index));
-    slides->InsertVisible(slide, slides->activeIndex());
-    finishAdd(slides, slide);
+    ULONG number = 0;
+    m_services->TakeSlideNumber(&number);
+    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, backFile, VARIANT_FALSE);
+    m_services->SetSlideNetID(slide.get(), m_ids[0]);
+    m_services->AddSlideToPool(slide.get());
+    LONG after = -1;
+    const int index = (m_ids.size() > 1 && findSlide(m_services, slideListVisible, m_ids[1], &after))
+                          ? int(after) + 1
+                          : activeIndex(m_services) + 1;
+    m_services->SetActiveSlideIndex(clampedIndex(m_services, index));
+    m_services->InsertVisibleSlide(slide.get(), activeIndex(m_services));
+    finishAdd(slide.get());
 }
 
 void CKpCommandSlideCreate::DoUndo() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides || m_ids.isEmpty()) return;
-    int p = 0;
-    if (!slides->FindSlideByNetID(m_ids[0], &p)) return;
-    m_removedAtFront = takeOutOfVisibleList(m_presentation, slides, p);
+    if (!hasSlideList(m_services) || m_ids.isEmpty()) return;
+    LONG p = 0;
+    if (!findSlide(m_services, slideListVisible, m_ids[0], &p)) return;
+    m_removedAtFront = takeOutOfVisibleList(m_presentation, m_services, int(p));
 }
 
 void CKpCommandSlideCreate::DoRedo() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides || m_ids.isEmpty()) return;
-    int index = 0;
-    if (CKpSlide* shown = slides->FindSlideByNetID(m_ids[0], &index)) {
-        slides->SetActiveIndex(index);
-        slides->SetActiveSlide(shown);
+    if (!hasSlideList(m_services) || m_ids.isEmpty()) return;
+    LONG index = 0;
+    if (kp::ComPtr<IKpSlide> shown = findSlide(m_services, slideListVisible, m_ids[0], &index)) {
+        m_services->SetActiveSlideIndex(index);
+        m_services->SetActiveSlide(shown.get());
         return;
     }
-    CKpSlide* slide = slides->FindOwnedSlideByNetID(m_ids[0]);
+    kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListPool, m_ids[0]);
     if (!slide) return;
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
-    if (!m_removedAtFront) slides->SetActiveIndex(slides->activeIndex() + 1);
-    slides->SetActiveIndex(clampedIndex(slides, slides->activeIndex()));
-    slides->InsertVisible(slide, slides->activeIndex());
-    slides->SetActiveSlide(slide);
+    if (!m_removedAtFront) m_services->SetActiveSlideIndex(activeIndex(m_services) + 1);
+    m_services->SetActiveSlideIndex(clampedIndex(m_services, activeIndex(m_services)));
+    m_services->InsertVisibleSlide(slide.get(), activeIndex(m_services));
+    m_services->SetActiveSlide(slide.get());
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlideAdd"));
 }
 

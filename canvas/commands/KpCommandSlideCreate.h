@@ -22,7 +22,7 @@ void repaintCanvas(IKpPresentation* presentation);
 // The active slide stays unless it was that slide or stood after it; then
 // the slide before it becomes active, or the new first slide when the
 // first slide was taken (the answer is then true), or none.
-bool takeOutOfVisibleList(IKpPresentation* presentation, CKpSlides* slides, int position);
+bool takeOutOfVisibleList(IKpPresentation* presentation, IKpDocumentServices* services, int position);
 } // namespace kp::commands
 
 class CKpCommandSlideCreate : public IKpCommandImpl<CKpCommandSlideCreate, IKpAttachFileInfo> {
@@ -35,6 +35,12 @@ public:
     // The slide list's parameters: insert index, type, ARGB colour,
     // background file and background flash.
     void Init(LONG index, const QString& type, uint32_t color, const QString& backFile, const QString& backFlash);
+    // Arguments: values {insert index, type, ARGB colour, background file, background flash}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        Init(LONG(arguments.value(0, 0).toInt()), arguments.value(1, QStringLiteral("Normal")).toString(),
+             arguments.value(2, 0xFFFFFFFFu).toUInt(), arguments.value(3).toString(), arguments.value(4).toString());
+        return S_OK;
+    }
 
     const QString& slideType() const { return m_slideType; }
     uint32_t slideBackColor() const { return m_slideBackColor; }
@@ -67,7 +73,7 @@ private:
     // when the file did not arrive or the name leaves the folder.
     QString receivedBackFile(const QString& dataFolder) const;
     // Steps shared by local and received creation once the slide is in the lists.
-    void finishAdd(CKpSlides* slides, class CKpSlide* slide);
+    void finishAdd(IKpSlide* slide);
 
     QString m_slideType = QStringLiteral("Normal");
     uint32_t m_slideBackColor = 0xFFFFFFFFu;

@@ -1,11 +1,6 @@
 #include "canvas/commands/KpCommandSlidePaste.h"
 
 #include "canvas/commands/KpCommandSlideCreate.h"
-#include "canvas/document/KpPresentation.h"
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
-#include "canvas/items/KpGroupItem.h"
-#include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
 
@@ -16,31 +11,16 @@
 
 using namespace kp::commands;
 
-namespace {
-CKpGroupItem* asGroup(IKpPrimitiveItem* item) {
-    QString type;
-    if (!item || FAILED(item->get_Type(&type)) || type != QLatin1String("KpGroupItem")) return nullptr;
-    return dynamic_cast<CKpGroupItem*>(item);
-}
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    if (item) item->get_NetID(&id);
-    return id;
-}
-} // namespace
-
-CKpSlide* CKpCommandSlidePaste::makeSlide(CKpSlides* slides, const QString& xml, uint64_t netId,
-                                          uint64_t* copiedNetId) {
+kp::ComPtr<IKpSlide> CKpCommandSlidePaste::makeSlide(const QString& xml, uint64_t netId, uint64_t* copiedNetId) {
     kp::xml::Result parsed;
     kp::xml::Document document = kp::xml::Document::fromXml(xml, &parsed);
     kp::xml::Element root = document.documentElement();
     if (!parsed || root.isNull() || root.tagName() != QLatin1String("Slide")) {
         qCWarning(lcKpCommands) << "Slide_Paste: the text is not a slide; nothing pasted";
-        return nullptr;
+        return {};
     }
-    CKpSlide* slide = slides->CreateSlideObject();
-    if (!slide) return nullptr;
-    kp::ComPtr<IKpSlide> hold = kp::ComPtr<IKpSlide>::adopt(static_cast<IKpSlide*>(slide));
+    kp::ComPtr<IKpSlide> slide;
+    if (FAILED(m_services->CreateSlide(slide.put())) || !slide) return {};
     uint64_t copied = 0;
     KpHelperXml::GetAttrInt64(root, QStringLiteral("NetID"), copied);
     if (copiedNetId) *copiedNetId = copied;
@@ -48,42 +28,54 @@ CKpSlide* CKpCommandSlidePaste::makeSlide(CKpSlides* slides, const QString& xml,
     // groups inside it place their members on this slide and not on the
     // slide that was copied.
     KpHelperXml::SetAttrInt64(root, QStringLiteral("NetID"), netId);
-    slide->SetNetID(netId);
-    slides->AppendOwned(slide);
-    slide->ReadXml(root, document, loadBaseInformation | loadPasteInformation);
-    slide->SetNetID(netId);
-    slide->SetSlideID(ULONG(slides->slideBase()));
-    slides->SetSlideBase(slides->slideBase() + 1);
-    return slide;  // the pool holds it
+    m_services->SetSlideNetID(slide.get(), netId);
+    m_services->AddSlideToPool(slide.get());
+    m_services->ReadSlideXml(slide.get(), root, document, loadBaseInformation | loadPasteInformation);
+    m_services->SetSlideNetID(slide.get(), netId);
+    ULONG number = 0;
+    m_services->TakeSlideNumber(&number);
+    m_services->SetSlideNumber(slide.get(), number);
+    return slide;  // the pool holds it as well
 }
 
-void CKpCommandSlidePaste::insertAfterActive(CKpSlides* slides, CKpSlide* slide) {
-    const int at = std::clamp(slides->activeIndex() + 1, 0, int(slides->visible().size()));
-    slides->SetActiveIndex(at);
-    slides->InsertVisible(slide, at);
+void CKpCommandSlidePaste::insertAfterActive(IKpSlide* slide) {
+    const int at = std::clamp(activeIndex(m_services) + 1, 0, visibleCount(m_services));
+    m_services->SetActiveSlideIndex(at);
+    m_services->InsertVisibleSlide(slide, at);
     slide->put_NeedUpdateRect(VARIANT_TRUE);
-    slides->SetActiveSlide(slide);
+    m_services->SetActiveSlide(slide);
     repaintCanvas(m_presentation);
 }
 
+namespace {
+QList<IKpPrimitiveItem*> itemsOf(IKpDocumentServices* services, IKpSlide* slide, KpItemList list) {
+    QList<IKpPrimitiveItem*> items;
+    services->GetItems(slide, list, &items);
+    return items;
+}
+QString slideXmlOf(IKpDocumentServices* services, IKpSlide* slide, int32_t flags) {
+    QString xml;
+    services->GetSlideXml(slide, flags, &xml);
+    return xml;
+}
+} // namespace
+
 void CKpCommandSlidePaste::DoExecute() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides || m_slideXml.isEmpty()) return;
+    if (!hasSlideList(m_services) || m_slideXml.isEmpty()) return;
     const uint64_t netId = KpHelperSystem::GetTimeNanoseconds();
     uint64_t copied = 0;
-    CKpSlide* slide = makeSlide(slides, m_slideXml, netId, &copied);
+    kp::ComPtr<IKpSlide> slide = makeSlide(m_slideXml, netId, &copied);
     if (!slide) return;
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
     VARIANT_BOOL slideRange = VARIANT_FALSE;
-    if (m_services) m_services->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &slideRange);
-    if (slideRange) slide->SetDisplayType(DisplayBySlideRange);
+    m_services->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &slideRange);
+    if (slideRange) m_services->SetSlideDisplayType(slide.get(), DisplayBySlideRange);
     m_ids = {copied, netId};
 
     // Fresh NetIDs for the pasted items: the shown items with their group
     // members first, then any further item the slide holds.
     m_sourceNetIds.clear();
     m_wholeNetIds.clear();
-    CKpPrimitiveItems* items = slide->itemList();
     QSet<uint64_t> renewed;
     auto renew = [&](IKpPrimitiveItem* item) {
         m_sourceNetIds.append(netIdOf(item));
@@ -91,91 +83,87 @@ void CKpCommandSlidePaste::DoExecute() {
         item->put_NetID(fresh);
         m_wholeNetIds.append(fresh);
         renewed.insert(fresh);
-        if (CKpGroupItem* group = asGroup(item)) {
-            group->CollectChildNetIDs(m_sourceNetIds);
-            if (!group->children().empty()) group->RenewChildNetIDs();
+        if (isGroup(item)) {
+            m_services->CollectGroupNetIDs(item, &m_sourceNetIds);
+            m_services->RenewGroupNetIDs(item);
             QList<uint64_t> members;
-            group->CollectChildNetIDs(members);
+            m_services->CollectGroupNetIDs(item, &members);
             m_wholeNetIds.append(members);
             for (uint64_t id : members) renewed.insert(id);
         }
     };
-    if (items) {
-        for (IKpPrimitiveItem* item : items->items(CKpPrimitiveItems::List::Shown)) renew(item);
-        for (IKpPrimitiveItem* item : items->items(CKpPrimitiveItems::List::All))
-            if (!renewed.contains(netIdOf(item))) renew(item);
-    }
+    for (IKpPrimitiveItem* item : itemsOf(m_services, slide.get(), itemListShown)) renew(item);
+    for (IKpPrimitiveItem* item : itemsOf(m_services, slide.get(), itemListWhole))
+        if (!renewed.contains(netIdOf(item))) renew(item);
 
-    insertAfterActive(slides, slide);
+    insertAfterActive(slide.get());
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlideAdd"));
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlidePaste"),
                      QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>") + QStringLiteral("<data>") +
-                         slide->GetXml(kp::slide_xml::WriteBase | kp::slide_xml::WriteNetID) + m_slideXml +
-                         QStringLiteral("</data>"));
+                         slideXmlOf(m_services, slide.get(), kp::slide_xml::WriteBase | kp::slide_xml::WriteNetID) +
+                         m_slideXml + QStringLiteral("</data>"));
 }
 
 void CKpCommandSlidePaste::DoNetExecute() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides || m_ids.size() < 2) return;
-    CKpSlide* copied = slides->FindOwnedSlideByNetID(m_ids[0]);
+    if (!hasSlideList(m_services) || m_ids.size() < 2) return;
+    kp::ComPtr<IKpSlide> copied = findSlide(m_services, slideListPool, m_ids[0]);
     if (!copied) return;
     // The record came back or came twice: the slide is there already.
-    if (slides->FindOwnedSlideByNetID(m_ids[1])) return;
-    m_slideXml = copied->GetXml(kp::slide_xml::WriteBase);
-    CKpSlide* slide = makeSlide(slides, m_slideXml, m_ids[1], nullptr);
+    if (findSlide(m_services, slideListPool, m_ids[1])) return;
+    m_slideXml = slideXmlOf(m_services, copied.get(), kp::slide_xml::WriteBase);
+    kp::ComPtr<IKpSlide> slide = makeSlide(m_slideXml, m_ids[1], nullptr);
     if (!slide) return;
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
 
     // The items take the NetIDs the sender gave them, position for
     // position; a record whose two lists do not pair renames nothing.
-    if (CKpPrimitiveItems* items = slide->itemList(); items && m_sourceNetIds.size() == m_wholeNetIds.size()) {
+    QList<IKpPrimitiveItem*> shown;
+    if (SUCCEEDED(m_services->GetItems(slide.get(), itemListShown, &shown)) &&
+        m_sourceNetIds.size() == m_wholeNetIds.size()) {
         QSet<uint64_t> renamed;
-        for (IKpPrimitiveItem* item : items->items(CKpPrimitiveItems::List::Shown)) {
-            CKpGroupItem* group = asGroup(item);
-            if (!group) continue;
-            int members = 1;
-            if (!group->children().empty()) group->CountChildItems(&members);
+        for (IKpPrimitiveItem* group : shown) {
+            if (!isGroup(group)) continue;
+            LONG members = 1;
+            m_services->CountGroupItems(group, &members);
             const qsizetype j = std::max<qsizetype>(0, m_sourceNetIds.indexOf(netIdOf(group)));
             if (m_wholeNetIds.isEmpty() || m_wholeNetIds.size() < j + members) continue;
             QList<uint64_t> slice = m_wholeNetIds.mid(j + 1, members - 1);
             qsizetype position = 0;
-            group->SetChildNetIDs(slice, &position);
+            m_services->SetGroupNetIDs(group, slice, &position);
             for (uint64_t id : slice) renamed.insert(id);
         }
         QHash<uint64_t, uint64_t> newOf;
         for (qsizetype i = 0; i < m_sourceNetIds.size(); ++i) newOf.insert(m_sourceNetIds[i], m_wholeNetIds[i]);
-        for (IKpPrimitiveItem* item : items->items(CKpPrimitiveItems::List::All)) {
+        for (IKpPrimitiveItem* item : itemsOf(m_services, slide.get(), itemListWhole)) {
             const uint64_t id = netIdOf(item);
             if (!renamed.contains(id) && newOf.contains(id)) item->put_NetID(newOf.value(id));
         }
     }
-    insertAfterActive(slides, slide);
+    insertAfterActive(slide.get());
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlideAdd"));
 }
 
 void CKpCommandSlidePaste::DoUndo() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides || m_ids.size() != 2) return;
-    int p = 0;
-    if (!slides->FindSlideByNetID(m_ids[1], &p)) return;
+    if (!hasSlideList(m_services) || m_ids.size() != 2) return;
+    LONG p = 0;
+    if (!findSlide(m_services, slideListVisible, m_ids[1], &p)) return;
     // The pasted slide leaves the visible list wherever it stands now.
-    takeOutOfVisibleList(m_presentation, slides, p);
+    takeOutOfVisibleList(m_presentation, m_services, int(p));
 }
 
 void CKpCommandSlidePaste::DoRedo() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides || m_ids.size() != 2) return;
-    int index = 0;
-    if (CKpSlide* shown = slides->FindSlideByNetID(m_ids[1], &index)) {
-        slides->SetActiveIndex(index);
-        slides->SetActiveSlide(shown);
+    if (!hasSlideList(m_services) || m_ids.size() != 2) return;
+    LONG index = 0;
+    if (kp::ComPtr<IKpSlide> shown = findSlide(m_services, slideListVisible, m_ids[1], &index)) {
+        m_services->SetActiveSlideIndex(index);
+        m_services->SetActiveSlide(shown.get());
         repaintCanvas(m_presentation);
         return;
     }
-    CKpSlide* slide = slides->FindOwnedSlideByNetID(m_ids[1]);
+    kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListPool, m_ids[1]);
     if (!slide) return;
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
-    insertAfterActive(slides, slide);
+    insertAfterActive(slide.get());
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlideAdd"));
 }
 

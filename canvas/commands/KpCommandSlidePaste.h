@@ -9,9 +9,6 @@
 
 #include "canvas/commands/KpCommandImpl.h"
 
-class CKpSlide;
-class CKpSlides;
-
 class CKpCommandSlidePaste : public IKpCommandImpl<CKpCommandSlidePaste> {
 public:
     static constexpr const char16_t* kName = u"Slide_Paste";
@@ -21,6 +18,11 @@ public:
 
     // The XML of one "Slide" element, as the clipboard held it.
     void SetSlideXml(const QString& xml) { m_slideXml = xml; }
+    // Arguments: values {slide XML}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        SetSlideXml(arguments.value(0).toString());
+        return S_OK;
+    }
     const QString& slideXml() const { return m_slideXml; }
     const KpNetIDList& sourceNetIds() const { return m_sourceNetIds; }
 
@@ -39,9 +41,9 @@ private:
     // A new slide read from the text, carrying `netId`, already in the pool;
     // null when the text is not a "Slide" element. `copiedNetId` receives the
     // NetID the text carried.
-    CKpSlide* makeSlide(CKpSlides* slides, const QString& xml, uint64_t netId, uint64_t* copiedNetId);
+    kp::ComPtr<IKpSlide> makeSlide(const QString& xml, uint64_t netId, uint64_t* copiedNetId);
     // Inserts the slide after the active one and makes it active.
-    void insertAfterActive(CKpSlides* slides, CKpSlide* slide);
+    void insertAfterActive(IKpSlide* slide);
 
     QString m_slideXml;
     KpNetIDList m_sourceNetIds;

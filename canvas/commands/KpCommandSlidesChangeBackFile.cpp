@@ -1,9 +1,6 @@
 #include "canvas/commands/KpCommandSlidesChangeBackFile.h"
 
 #include "canvas/commands/KpCommandSlideCreate.h"
-#include "canvas/document/KpPresentation.h"
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
 #include "helpers/KpHelperXml.h"
 
 using namespace kp::commands;
@@ -23,21 +20,21 @@ QStringList splitFiles(const QString& text) {
 }
 } // namespace
 
-void CKpCommandSlidesChangeBackFile::SetParameters(const std::vector<CKpSlide*>& slides, const QString& path) {
-    CKpSlides* list = slideListOf(m_presentation);
-    if (!list || list->visible().empty() || slides.empty()) return;
-    for (CKpSlide* slide : slides) {
+void CKpCommandSlidesChangeBackFile::SetParameters(const std::vector<IKpSlide*>& slides, const QString& path) {
+    if (visibleCount(m_services) == 0 || slides.empty()) return;
+    for (IKpSlide* slide : slides) {
         if (!slide) continue;
-        m_ids.append(slide->netId());
-        m_orgFile.append(slide->backgroundFile());
+        QString file;
+        m_services->GetSlideLook(slide, nullptr, &file, nullptr);
+        m_ids.append(netIdOf(slide));
+        m_orgFile.append(file);
     }
     m_currentFile = path;
     m_currentMatrix.reset();
 }
 
 void CKpCommandSlidesChangeBackFile::apply(const QString& file, const QTransform& matrix, bool perSlide) {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides || m_ids.isEmpty()) return;
+    if (!hasSlideList(m_services) || m_ids.isEmpty()) return;
     m_workMatrix = QTransform() * matrix;
     // Never past the former files: a record may name more slides than it
     // holds files for.
@@ -45,10 +42,10 @@ void CKpCommandSlidesChangeBackFile::apply(const QString& file, const QTransform
     for (qsizetype i = 0; i < count; ++i) {
         // A slide that is no longer shown is passed over; the others still
         // get their picture.
-        CKpSlide* slide = slides->FindSlideByNetID(m_ids[i]);
+        kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, m_ids[i]);
         if (!slide) continue;
-        slide->SetSlideMatrix(m_workMatrix);
-        slide->SetBackgroundFile(perSlide ? m_orgFile[i] : file);
+        m_services->SetSlideMatrix(slide.get(), m_workMatrix);
+        m_services->SetSlideBackFile(slide.get(), perSlide ? m_orgFile[i] : file);
         repaintCanvas(m_presentation);
     }
 }
@@ -59,8 +56,8 @@ void CKpCommandSlidesChangeBackFile::DoUndo() {
 
 void CKpCommandSlidesChangeBackFile::DoNetExecute() {
     m_orgFile.append(m_currentFile);
-    CKpPresentation* document = documentOf(m_presentation);
-    const QString folder = document ? document->dataFolder() : QString();
+    QString folder;
+    if (m_services) m_services->GetDataFolder(&folder);
     if (folder.isEmpty()) return;
     m_currentFile = receivedDataFile(folder, m_uniqueFileName);
     apply(m_currentFile, m_currentMatrix, false);

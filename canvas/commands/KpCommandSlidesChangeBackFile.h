@@ -11,8 +11,6 @@
 #include <QTransform>
 #include <vector>
 
-class CKpSlide;
-
 class CKpCommandSlidesChangeBackFile : public IKpCommandImpl<CKpCommandSlidesChangeBackFile, IKpAttachFileInfo> {
 public:
     static constexpr const char16_t* kName = u"Slide_Change_BackFile";
@@ -22,7 +20,12 @@ public:
 
     // The slides (no reference kept) and the new picture file. Nothing is
     // recorded while the slide list or the slides are empty.
-    void SetParameters(const std::vector<CKpSlide*>& slides, const QString& path);
+    void SetParameters(const std::vector<IKpSlide*>& slides, const QString& path);
+    // Arguments: objects {slides...}, values {picture file}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        SetParameters(arguments.objectPointers<IKpSlide>(), arguments.value(0).toString());
+        return S_OK;
+    }
     const QString& currentFile() const { return m_currentFile; }
     const QStringList& orgFiles() const { return m_orgFile; }
     const QString& uniqueFileName() const { return m_uniqueFileName; }

@@ -1,31 +1,29 @@
 #include "canvas/commands/KpCommandSlidesChangeColor.h"
 
 #include "canvas/commands/KpCommandSlideCreate.h"
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 
 using namespace kp::commands;
 
-void CKpCommandSlidesChangeColor::SetParameters(const std::vector<CKpSlide*>& slides, const QString& colorText) {
+void CKpCommandSlidesChangeColor::SetParameters(const std::vector<IKpSlide*>& slides, const QString& colorText) {
     m_currentColor = KpHelperString::ParseColor(colorText);
-    CKpSlides* list = slideListOf(m_presentation);
-    if (!list || list->visible().empty()) return;
-    for (CKpSlide* slide : slides) {
+    if (visibleCount(m_services) == 0) return;
+    for (IKpSlide* slide : slides) {
         if (!slide) continue;
-        m_ids.append(slide->netId());
-        m_oldColors.append(slide->color());
+        uint32_t color = 0;
+        m_services->GetSlideLook(slide, &color, nullptr, nullptr);
+        m_ids.append(netIdOf(slide));
+        m_oldColors.append(color);
     }
 }
 
 void CKpCommandSlidesChangeColor::apply(bool undo) {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
+    if (!hasSlideList(m_services)) return;
     if (undo && m_ids.size() != m_oldColors.size()) return;
     for (qsizetype i = 0; i < m_ids.size(); ++i)
-        if (CKpSlide* slide = slides->FindSlideByNetID(m_ids[i]))
-            slide->SetSlideColor(undo ? m_oldColors[i] : m_currentColor);
+        if (kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, m_ids[i]))
+            m_services->SetSlideColor(slide.get(), undo ? m_oldColors[i] : m_currentColor);
     repaintCanvas(m_presentation);
 }
 

@@ -9,8 +9,6 @@
 #include <QList>
 #include <vector>
 
-class CKpSlide;
-
 class CKpCommandSlidesChangeColor : public IKpCommandImpl<CKpCommandSlidesChangeColor> {
 public:
     static constexpr const char16_t* kName = u"Slides_Change_Color";
@@ -21,7 +19,12 @@ public:
     // The slides to colour (no reference kept) and the colour text
     // "%d,%d,%d,%d," of alpha, red, green, blue. Nothing is recorded while
     // the slide list is empty.
-    void SetParameters(const std::vector<CKpSlide*>& slides, const QString& colorText);
+    void SetParameters(const std::vector<IKpSlide*>& slides, const QString& colorText);
+    // Arguments: objects {slides...}, values {colour text}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        SetParameters(arguments.objectPointers<IKpSlide>(), arguments.value(0).toString());
+        return S_OK;
+    }
     uint32_t currentColor() const { return m_currentColor; }
     const QList<uint32_t>& oldColors() const { return m_oldColors; }
 

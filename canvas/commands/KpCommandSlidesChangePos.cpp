@@ -1,32 +1,28 @@
 #include "canvas/commands/KpCommandSlidesChangePos.h"
 
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
 #include "helpers/KpHelperXml.h"
 
 #include <utility>
 
 using namespace kp::commands;
 
-void CKpCommandSlidesChangePos::SetParameters(const std::vector<CKpSlide*>& slides, int32_t targetPos) {
-    CKpSlides* list = slideListOf(m_presentation);
-    if (!list || list->visible().empty() || slides.empty()) return;
+void CKpCommandSlidesChangePos::SetParameters(const std::vector<IKpSlide*>& slides, int32_t targetPos) {
+    if (visibleCount(m_services) == 0 || slides.empty()) return;
     m_targetPos = targetPos;
-    for (CKpSlide* slide : slides)
-        if (slide) m_ids.append(slide->netId());
+    for (IKpSlide* slide : slides)
+        if (slide) m_ids.append(netIdOf(slide));
 }
 
 void CKpCommandSlidesChangePos::DoExecute() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
+    if (!hasSlideList(m_services)) return;
     // The shown slides of IDs ordered by their position.
     QList<std::pair<int, uint64_t>> pairs;
     for (uint64_t id : m_ids) {
-        int index = 0;
-        if (!slides->FindSlideByNetID(id, &index)) continue;
+        LONG index = 0;
+        if (!findSlide(m_services, slideListVisible, id, &index)) continue;
         qsizetype at = 0;
         while (at < pairs.size() && pairs[at].first < index) ++at;
-        pairs.insert(at, {index, id});
+        pairs.insert(at, {int(index), id});
     }
     QList<int32_t> offsets;
     KpNetIDList sides;
@@ -42,23 +38,23 @@ void CKpCommandSlidesChangePos::DoExecute() {
 }
 
 void CKpCommandSlidesChangePos::move(bool back) {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
-    const std::vector<CKpSlide*> old = slides->visible();
-    const int n = int(old.size());
-    std::vector<CKpSlide*> placed(size_t(n), nullptr);
+    if (!hasSlideList(m_services)) return;
+    const int n = visibleCount(m_services);
+    std::vector<kp::ComPtr<IKpSlide>> old;
+    for (int i = 0; i < n; ++i) old.push_back(visibleSlide(m_services, i));
+    std::vector<IKpSlide*> placed(size_t(n), nullptr);
     std::vector<bool> moved(size_t(n), false);
-    CKpSlide* lastMoved = nullptr;
+    IKpSlide* lastMoved = nullptr;
     // A record may hold fewer offsets than NetIDs: only the pairs are used.
     const qsizetype count = std::min(m_sideIds.size(), m_offsetPos.size());
     for (qsizetype i = 0; i < count; ++i) {
-        int p = 0;
-        if (!slides->FindSlideByNetID(m_sideIds[i], &p) || moved[size_t(p)]) continue;
+        LONG p = 0;
+        if (!findSlide(m_services, slideListVisible, m_sideIds[i], &p) || moved[size_t(p)]) continue;
         const int64_t t = int64_t(p) + (back ? -int64_t(m_offsetPos[i]) : int64_t(m_offsetPos[i]));
         if (t < 0 || t > n - 1 || placed[size_t(t)]) continue;
-        placed[size_t(t)] = old[size_t(p)];
+        placed[size_t(t)] = old[size_t(p)].get();
         moved[size_t(p)] = true;
-        lastMoved = old[size_t(p)];
+        lastMoved = old[size_t(p)].get();
     }
     if (!lastMoved) return;
     // The slides that stay fill the free places in their old order.
@@ -66,14 +62,14 @@ void CKpCommandSlidesChangePos::move(bool back) {
     for (int p = 0; p < n; ++p) {
         if (moved[size_t(p)]) continue;
         while (placed[next]) ++next;
-        placed[next] = old[size_t(p)];
+        placed[next] = old[size_t(p)].get();
     }
-    for (int i = n - 1; i >= 0; --i) slides->RemoveVisibleAt(i);
-    for (int i = 0; i < n; ++i) slides->InsertVisible(placed[size_t(i)], i);
-    int q = 0;
-    if (slides->FindSlideByNetID(lastMoved->netId(), &q)) {
-        slides->SetActiveIndex(q);
-        slides->SetActiveSlide(lastMoved);
+    for (int i = n - 1; i >= 0; --i) m_services->RemoveVisibleSlideAt(i);
+    for (int i = 0; i < n; ++i) m_services->InsertVisibleSlide(placed[size_t(i)], i);
+    LONG q = 0;
+    if (findSlide(m_services, slideListVisible, netIdOf(lastMoved), &q)) {
+        m_services->SetActiveSlideIndex(q);
+        m_services->SetActiveSlide(lastMoved);
     }
 }
 

@@ -10,8 +10,6 @@
 #include <QList>
 #include <vector>
 
-class CKpSlide;
-
 class CKpCommandSlidesChangePos : public IKpCommandImpl<CKpCommandSlidesChangePos> {
 public:
     static constexpr const char16_t* kName = u"Slide_Change_Pos";
@@ -21,7 +19,12 @@ public:
 
     // The slides to move (no reference kept) and the target position.
     // Nothing is recorded while the slide list or the slides are empty.
-    void SetParameters(const std::vector<CKpSlide*>& slides, int32_t targetPos);
+    void SetParameters(const std::vector<IKpSlide*>& slides, int32_t targetPos);
+    // Arguments: objects {slides...}, values {target position}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        SetParameters(arguments.objectPointers<IKpSlide>(), arguments.value(0, 0).toInt());
+        return S_OK;
+    }
     const QList<int32_t>& offsetPos() const { return m_offsetPos; }
     const KpNetIDList& sideIds() const { return m_sideIds; }
 

@@ -1,7 +1,5 @@
 #include "canvas/commands/KpCommandSlidesDelete.h"
 
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
 #include "helpers/KpHelperXml.h"
 
 #include <algorithm>
@@ -9,56 +7,46 @@
 
 using namespace kp::commands;
 
-void CKpCommandSlidesDelete::record(CKpSlides* slides) {
+void CKpCommandSlidesDelete::record() {
     m_pos.clear();
     KpNetIDList found;
     for (uint64_t id : m_ids) {
-        int index = -1;
+        LONG index = -1;
         // A slide that is not shown, or named twice, is left out of the
         // record: its position would not pair with an id and the undo
         // could not put the deleted slides back.
-        if (found.contains(id) || !slides->FindSlideByNetID(id, &index)) continue;
+        if (found.contains(id) || !findSlide(m_services, slideListVisible, id, &index)) continue;
         found.append(id);
-        m_pos.append(index);
+        m_pos.append(int32_t(index));
     }
     m_ids = found;
 }
 
-HRESULT CKpCommandSlidesDelete::Submit(IKpPresentation* presentation, const KpNetIDList& netIds) {
-    if (!presentation) return E_FAIL;
-    CKpCommandSlidesDelete* raw = nullptr;
-    if (FAILED(Create(presentation, &raw)) || !raw) return E_FAIL;
-    kp::ComPtr<CKpCommandSlidesDelete> command = kp::ComPtr<CKpCommandSlidesDelete>::adopt(raw);
-    command->SetSlides(netIds);
-    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
-}
-
 void CKpCommandSlidesDelete::DoExecute() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
-    m_savedActiveIndex = slides->activeIndex();
-    record(slides);
-    removal(slides);
+    if (!hasSlideList(m_services)) return;
+    m_savedActiveIndex = activeIndex(m_services);
+    record();
+    removal();
 }
 
 void CKpCommandSlidesDelete::DoNetExecute() { DoExecute(); }
 
 void CKpCommandSlidesDelete::DoRedo() {
-    if (CKpSlides* slides = slideListOf(m_presentation)) removal(slides);
+    if (hasSlideList(m_services)) removal();
 }
 
-void CKpCommandSlidesDelete::removal(CKpSlides* slides) {
-    if (slides->visible().empty()) return;
+void CKpCommandSlidesDelete::removal() {
+    if (visibleCount(m_services) == 0) return;
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideDelet"));
-    for (int i = int(slides->visible().size()) - 1; i >= 0; --i)
-        if (m_ids.contains(slides->visible()[size_t(i)]->netId())) slides->RemoveVisibleAt(i);
-    const int count = int(slides->visible().size());
+    for (int i = visibleCount(m_services) - 1; i >= 0; --i)
+        if (m_ids.contains(netIdOf(visibleSlide(m_services, i).get()))) m_services->RemoveVisibleSlideAt(i);
+    const int count = visibleCount(m_services);
     if (count == 0) {
-        slides->SetActiveSlide(nullptr);
-        slides->SetActiveIndex(-1);
-        slides->SetSelectedThumbnails({});
+        m_services->SetActiveSlide(nullptr);
+        m_services->SetActiveSlideIndex(-1);
+        m_services->SetSelectedThumbnails({});
     } else if (m_pos.isEmpty()) {
-        slides->SetSelectedThumbnails({});
+        m_services->SetSelectedThumbnails({});
         fireSlideChanged(m_presentation, QStringLiteral("AfterSlideDelet"));
         return;
     } else {
@@ -70,30 +58,29 @@ void CKpCommandSlidesDelete::removal(CKpSlides* slides) {
         // The slide before the first deleted one; the last slide when that
         // position lies beyond the shortened list.
         const int shown = q == 0 ? 0 : std::min(q - 1, count - 1);
-        slides->SetActiveSlide(slides->GetSlideAt(shown));
-        slides->SetActiveIndex(shown);
-        slides->SetSelectedThumbnails({shown});
+        m_services->SetActiveSlide(visibleSlide(m_services, shown).get());
+        m_services->SetActiveSlideIndex(shown);
+        m_services->SetSelectedThumbnails({shown});
     }
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlideDelet"));
 }
 
 void CKpCommandSlidesDelete::DoUndo() {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
+    if (!hasSlideList(m_services)) return;
     if (m_oldDpbFormat) {
         if (m_ids.isEmpty()) return;
-        int index = -1;
-        if (CKpSlide* shown = slides->FindSlideByNetID(m_ids[0], &index)) {
-            slides->SetActiveSlide(shown);
-            slides->SetActiveIndex(index);
+        LONG index = -1;
+        if (kp::ComPtr<IKpSlide> shown = findSlide(m_services, slideListVisible, m_ids[0], &index)) {
+            m_services->SetActiveSlide(shown.get());
+            m_services->SetActiveSlideIndex(index);
         } else {
-            CKpSlide* slide = slides->FindOwnedSlideByNetID(m_ids[0]);
+            kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListPool, m_ids[0]);
             if (!slide) return;
             fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
-            const int at = slides->visible().empty() ? 0 : 1;
-            slides->InsertVisible(slide, at);
-            slides->SetActiveSlide(slide);
-            slides->SetActiveIndex(at);
+            const int at = visibleCount(m_services) == 0 ? 0 : 1;
+            m_services->InsertVisibleSlide(slide.get(), at);
+            m_services->SetActiveSlide(slide.get());
+            m_services->SetActiveSlideIndex(at);
         }
         fireSlideChanged(m_presentation, QStringLiteral("AfterSlideAdd"));
         return;
@@ -106,15 +93,15 @@ void CKpCommandSlidesDelete::DoUndo() {
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype l, qsizetype r) { return m_pos[l] < m_pos[r]; });
     for (qsizetype i : order) {
-        if (slides->FindSlideByNetID(m_ids[i])) continue;  // shown already: never twice
-        CKpSlide* slide = slides->FindOwnedSlideByNetID(m_ids[i]);
+        if (findSlide(m_services, slideListVisible, m_ids[i])) continue;  // shown already: never twice
+        kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListPool, m_ids[i]);
         if (!slide) continue;
-        slides->InsertVisible(slide, m_pos[i]);
-        slides->SetActiveIndex(std::min(int(m_pos[i]), int(slides->visible().size()) - 1));
+        m_services->InsertVisibleSlide(slide.get(), m_pos[i]);
+        m_services->SetActiveSlideIndex(std::min(int(m_pos[i]), visibleCount(m_services) - 1));
     }
-    slides->SetActiveIndex(m_savedActiveIndex);
-    if (m_savedActiveIndex >= 0 && size_t(m_savedActiveIndex) < slides->visible().size())
-        slides->SetActiveSlide(slides->GetSlideAt(m_savedActiveIndex));
+    m_services->SetActiveSlideIndex(m_savedActiveIndex);
+    if (m_savedActiveIndex >= 0 && m_savedActiveIndex < visibleCount(m_services))
+        m_services->SetActiveSlide(visibleSlide(m_services, m_savedActiveIndex).get());
     fireSlideChanged(m_presentation, QStringLiteral("AfterSlideAdd"));
 }
 

@@ -18,9 +18,11 @@ public:
 
     // The slides to delete, in the order of the range that names them.
     void SetSlides(const KpNetIDList& netIds) { m_ids = netIds; }
-    // Deletes those slides through a new command handed to the
-    // presentation's AddCommand; E_FAIL when it cannot be made or is refused.
-    static HRESULT Submit(IKpPresentation* presentation, const KpNetIDList& netIds);
+    // Arguments: netIds {the slides}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        SetSlides(arguments.netIds);
+        return S_OK;
+    }
     const QList<int32_t>& positions() const { return m_pos; }
     int32_t savedActiveIndex() const { return m_savedActiveIndex; }
     bool oldDpbFormat() const { return m_oldDpbFormat; }
@@ -38,8 +40,8 @@ public:
 
 private:
     // Keeps in IDs only the slides shown now (each once) and records their positions.
-    void record(CKpSlides* slides);
-    void removal(CKpSlides* slides);
+    void record();
+    void removal();
 
     QList<int32_t> m_pos;
     int32_t m_savedActiveIndex = 0;

@@ -1,8 +1,6 @@
 #include "canvas/commands/KpCommandSlidesPropertyChange.h"
 
 #include "canvas/commands/KpCommandSlideCreate.h"
-#include "canvas/document/KpSlide.h"
-#include "canvas/document/KpSlides.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 
@@ -13,18 +11,13 @@ void CKpCommandSlidesPropertyChange::SetParameters(const QString& colorText, con
     m_changedColor = KpHelperString::ParseColor(colorText);
     m_changedBackFile = backFile;
     m_changedBackFlash = backFlash;
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
-    if (CKpSlide* active = slides->activeSlide()) {
-        m_oldColor = active->color();
-        m_oldBackFile = active->backgroundFile();
-        m_oldBackFlash = active->flashFile();
-        m_ids = {active->netId()};
+    if (!hasSlideList(m_services)) return;
+    if (kp::ComPtr<IKpSlide> active = activeSlideOf(m_services)) {
+        m_services->GetSlideLook(active.get(), &m_oldColor, &m_oldBackFile, &m_oldBackFlash);
+        m_ids = {netIdOf(active.get())};
     } else {
         // No slide: undo must still give new slides their former defaults.
-        m_oldColor = slides->slidesColor();
-        m_oldBackFile = slides->slidesBackFile();
-        m_oldBackFlash = slides->slidesBackFlash();
+        m_services->GetSlidesDefaults(&m_oldColor, &m_oldBackFile, &m_oldBackFlash);
     }
     m_oldKnown = true;
 }
@@ -33,32 +26,29 @@ void CKpCommandSlidesPropertyChange::DoNetExecute() {
     // A record from a peer carries no former values: they are taken here,
     // so that an undo restores this side's slide instead of painting it
     // black and dropping its picture.
-    if (!m_oldKnown) {
-        if (CKpSlides* slides = slideListOf(m_presentation)) {
-            CKpSlide* slide = m_ids.isEmpty() ? nullptr : slides->FindSlideByNetID(m_ids[0]);
-            m_oldColor = slide ? slide->color() : slides->slidesColor();
-            m_oldBackFile = slide ? slide->backgroundFile() : slides->slidesBackFile();
-            m_oldBackFlash = slide ? slide->flashFile() : slides->slidesBackFlash();
-            m_oldKnown = true;
-        }
+    if (!m_oldKnown && hasSlideList(m_services)) {
+        kp::ComPtr<IKpSlide> slide;
+        if (!m_ids.isEmpty()) slide = findSlide(m_services, slideListVisible, m_ids[0]);
+        if (slide) m_services->GetSlideLook(slide.get(), &m_oldColor, &m_oldBackFile, &m_oldBackFlash);
+        else m_services->GetSlidesDefaults(&m_oldColor, &m_oldBackFile, &m_oldBackFlash);
+        m_oldKnown = true;
     }
     apply(false);
 }
 
 void CKpCommandSlidesPropertyChange::apply(bool undo) {
-    CKpSlides* slides = slideListOf(m_presentation);
-    if (!slides) return;
+    if (!hasSlideList(m_services)) return;
     const uint32_t color = undo ? m_oldColor : m_changedColor;
     const QString& file = undo ? m_oldBackFile : m_changedBackFile;
     const QString& flash = undo ? m_oldBackFlash : m_changedBackFlash;
     for (uint64_t id : m_ids)
-        if (CKpSlide* slide = slides->FindSlideByNetID(id)) {
-            slide->SetSlideColor(color);
-            slide->SetBackgroundFile(file);
-            slide->SetBackgroundFlash(flash);
+        if (kp::ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, id)) {
+            m_services->SetSlideColor(slide.get(), color);
+            m_services->SetSlideBackFile(slide.get(), file);
+            m_services->SetSlideBackFlash(slide.get(), flash);
         }
     repaintCanvas(m_presentation);
-    slides->SetSlidesDefaults(color, file, flash);
+    m_services->SetSlidesDefaults(color, file, flash);
 }
 
 HRESULT CKpCommandSlidesPropertyChange::ToXmlElement(const kp::xml::Document&, const kp::xml::Element& element,

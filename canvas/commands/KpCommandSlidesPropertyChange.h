@@ -17,6 +17,11 @@ public:
     // background file and flash. The former values are the active slide's,
     // or the slide list's defaults when no slide is active.
     void SetParameters(const QString& colorText, const QString& backFile, const QString& backFlash);
+    // Arguments: values {colour text, background file, background flash}.
+    HRESULT SetArguments(KpCommandArguments& arguments) override {
+        SetParameters(arguments.value(0).toString(), arguments.value(1).toString(), arguments.value(2).toString());
+        return S_OK;
+    }
     uint32_t changedColor() const { return m_changedColor; }
     uint32_t oldColor() const { return m_oldColor; }
     const QString& oldBackFile() const { return m_oldBackFile; }

@@ -163,16 +163,25 @@ HRESULT CKpCommandsBuffer::IsRedoCommand(VARIANT_BOOL* can) const {
 
 namespace {
 
+// Makes the command; with arguments, hands them to it first and gives it
+// back only when it takes them.
 template <class C>
-HRESULT make(IKpPresentation* presentation, IKpCommand** out) {
+HRESULT make(IKpPresentation* presentation, KpCommandArguments* arguments, IKpCommand** out) {
     C* command = nullptr;
     const HRESULT hr = C::Create(presentation, &command);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr) || !command) return FAILED(hr) ? hr : E_FAIL;
+    if (arguments) {
+        const HRESULT taken = command->SetArguments(*arguments);
+        if (FAILED(taken)) {
+            command->Release();
+            return taken;
+        }
+    }
     *out = command;
     return S_OK;
 }
 
-using Maker = HRESULT (*)(IKpPresentation*, IKpCommand**);
+using Maker = HRESULT (*)(IKpPresentation*, KpCommandArguments*, IKpCommand**);
 
 struct FactoryRow {
     const char16_t* name;
@@ -243,23 +252,56 @@ QString CKpCommandsBuffer::MapOldName(const QString& storedName) {
     return storedName;
 }
 
+namespace {
+// The factory row of that exact name, or null.
+const FactoryRow* factoryRow(const QString& name) {
+    for (const FactoryRow& row : kFactory)
+        if (name == QStringView(row.name)) return &row;
+    return nullptr;
+}
+
+// E_FAIL for an unknown name, E_NOTIMPL for a command this build cannot
+// make, otherwise what making it answered.
+HRESULT makeByName(IKpPresentation* presentation, const QString& name, KpCommandArguments* arguments,
+                   IKpCommand** command) {
+    const FactoryRow* row = factoryRow(name);
+    if (!row) return E_FAIL;
+    if (!row->maker) {
+        qCWarning(lcKpCommands) << "the command" << name << "cannot be made by this build";
+        return E_NOTIMPL;
+    }
+    const HRESULT hr = row->maker(presentation, arguments, command);
+    if (FAILED(hr) || !*command) {
+        *command = nullptr;
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    return S_OK;
+}
+} // namespace
+
 HRESULT CKpCommandsBuffer::CreateCommandByName(const QString& name, IKpCommand** command) const {
     if (!command) return E_POINTER;
     *command = nullptr;
-    for (const FactoryRow& row : kFactory) {
-        if (name != QStringView(row.name)) continue;
-        if (!row.maker) {
-            qCWarning(lcKpCommands) << "the command" << name << "cannot be made by this build";
-            return E_NOTIMPL;
-        }
-        const HRESULT hr = row.maker(m_presentation, command);
-        if (FAILED(hr) || !*command) {
-            *command = nullptr;
-            return E_FAIL;
-        }
-        return S_OK;
-    }
-    return E_FAIL;
+    const HRESULT hr = makeByName(m_presentation, name, nullptr, command);
+    return (FAILED(hr) && hr != E_NOTIMPL) ? E_FAIL : hr;
+}
+
+HRESULT CKpCommandsBuffer::MakeCommand(IKpPresentation* presentation, const QString& name,
+                                       KpCommandArguments& arguments, IKpCommand** command) {
+    if (!command) return E_POINTER;
+    *command = nullptr;
+    const HRESULT hr = makeByName(presentation, name, &arguments, command);
+    if (hr == E_FAIL && !factoryRow(name)) qCWarning(lcKpCommands) << "no command is called" << name;
+    return hr;
+}
+
+HRESULT CKpCommandsBuffer::SubmitCommand(IKpPresentation* presentation, const QString& name,
+                                         KpCommandArguments& arguments) {
+    if (!presentation) return E_FAIL;
+    kp::ComPtr<IKpCommand> command;
+    const HRESULT made = MakeCommand(presentation, name, arguments, command.put());
+    if (FAILED(made)) return made;
+    return presentation->AddCommand(command.get());
 }
 
 // --- playback ---------------------------------------------------------------------------------

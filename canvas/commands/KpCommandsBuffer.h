@@ -5,6 +5,7 @@
 // All of it runs on the user-interface thread.
 #pragma once
 
+#include "canvas/commands/KpCommandArguments.h"
 #include "interfaces/IKpCommand.h"
 #include "interfaces/IKpPresentation.h"
 #include "platform/xml/KpXml.h"
@@ -122,6 +123,18 @@ public:
     // unknown name; E_NOTIMPL and null for a known command that this build
     // cannot make.
     HRESULT CreateCommandByName(const QString& name, IKpCommand** command) const;
+    // How the document makes its commands: the factory's command of that
+    // name bound to `presentation`, with the arguments handed to it (the
+    // command's SetArguments; its refusal is answered as it stands). The
+    // command is not performed.
+    static HRESULT MakeCommand(IKpPresentation* presentation, const QString& name, KpCommandArguments& arguments,
+                               IKpCommand** command);
+    // MakeCommand, then the presentation's AddCommand; answers the first failure.
+    static HRESULT SubmitCommand(IKpPresentation* presentation, const QString& name, KpCommandArguments& arguments);
+    static HRESULT SubmitCommand(IKpPresentation* presentation, const QString& name,
+                                 KpCommandArguments&& arguments) {
+        return SubmitCommand(presentation, name, arguments);
+    }
     // The names the factory knows, in its order of comparison.
     static const QStringList& FactoryNames();
     // The name an old-format file's name is read as (the name itself when not renamed).

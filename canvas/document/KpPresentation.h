@@ -165,6 +165,43 @@ public:
                             LONG* index) override;
     HRESULT InsertItemAt(IKpSlide* slide, IKpPrimitiveItem* item, LONG index, KpItemList list) override;
     HRESULT RemoveItemAt(IKpSlide* slide, KpItemList list, LONG index) override;
+    // The slide list, its slides and the groups (KpDocumentServices.cpp).
+    HRESULT GetVisibleSlideCount(LONG* count) override;
+    HRESULT GetVisibleSlide(LONG index, IKpSlide** slide) override;
+    HRESULT InsertVisibleSlide(IKpSlide* slide, LONG index) override;
+    HRESULT RemoveVisibleSlideAt(LONG index) override;
+    HRESULT GetActiveSlide(IKpSlide** slide) override;
+    HRESULT SetActiveSlide(IKpSlide* slide) override;
+    HRESULT GetActiveSlideIndex(LONG* index) override;
+    HRESULT SetActiveSlideIndex(LONG index) override;
+    HRESULT SetSlideChangeAllowed(VARIANT_BOOL allowed) override;
+    HRESULT SetSelectedThumbnails(const QList<int32_t>& indexes) override;
+    HRESULT GetSlidesDefaults(uint32_t* color, QString* backFile, QString* backFlash) override;
+    HRESULT SetSlidesDefaults(uint32_t color, const QString& backFile, const QString& backFlash) override;
+    HRESULT CreateSlide(IKpSlide** slide) override;
+    HRESULT AddSlideToPool(IKpSlide* slide) override;
+    HRESULT TakeSlideNumber(ULONG* number) override;
+    HRESULT FireSlideChanged(const QString& type, const QString& source) override;
+    HRESULT GetDataFolder(QString* folder) override;
+    HRESULT GetCanvasScreenSize(LONG* width, LONG* height) override;
+    HRESULT InitializeSlide(IKpSlide* slide, ULONG number, const QString& type, uint32_t color,
+                            const QString& backFile, VARIANT_BOOL annotation) override;
+    HRESULT GetSlideLook(IKpSlide* slide, uint32_t* color, QString* backFile, QString* backFlash) override;
+    HRESULT SetSlideColor(IKpSlide* slide, uint32_t color) override;
+    HRESULT SetSlideBackFile(IKpSlide* slide, const QString& file) override;
+    HRESULT SetSlideBackFlash(IKpSlide* slide, const QString& file) override;
+    HRESULT SetSlideMatrix(IKpSlide* slide, const QTransform& matrix) override;
+    HRESULT SetSlideDisplayType(IKpSlide* slide, ImageDisplayType type) override;
+    HRESULT SetSlideNetID(IKpSlide* slide, uint64_t netId) override;
+    HRESULT SetSlideNumber(IKpSlide* slide, ULONG number) override;
+    HRESULT ReadSlideXml(IKpSlide* slide, const kp::xml::Element& element, const kp::xml::Document& document,
+                         int32_t flags) override;
+    HRESULT GetSlideXml(IKpSlide* slide, int32_t flags, QString* xml) override;
+    HRESULT GetItems(IKpSlide* slide, KpItemList list, QList<IKpPrimitiveItem*>* items) override;
+    HRESULT CollectGroupNetIDs(IKpPrimitiveItem* group, QList<uint64_t>* ids) override;
+    HRESULT RenewGroupNetIDs(IKpPrimitiveItem* group) override;
+    HRESULT CountGroupItems(IKpPrimitiveItem* group, LONG* count) override;
+    HRESULT SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) override;
 
     // --- non-COM operations -----------------------------------------------------
     HRESULT CreatePPTShapeItemByName(IUnknown* shape, IKpPrimitiveItem** item);

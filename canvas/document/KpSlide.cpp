@@ -1,9 +1,7 @@
 #include "canvas/document/KpSlide.h"
 #include "helpers/KpHelperPath.h"
 
-#include "canvas/commands/KpCommandSlidesChangeBackFile.h"
-#include "canvas/commands/KpCommandSlidesChangeColor.h"
-#include "canvas/commands/KpCommandSlidesDelete.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
@@ -210,7 +208,9 @@ HRESULT CKpSlide::Delete() {
     if (!m_presentation) return E_FAIL;
     // The slide leaves the visible list through "Slides_Delete" (it stays in
     // the pool for undo).
-    return CKpCommandSlidesDelete::Submit(static_cast<IKpPresentation*>(m_presentation), {m_netId});
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation),
+                                                        QStringLiteral("Slides_Delete"), {.netIds = {m_netId}});
+    return FAILED(hr) ? E_FAIL : S_OK;
 }
 HRESULT CKpSlide::Translate(float, float, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpSlide::TranslateAndScale(float, float, float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
@@ -241,26 +241,23 @@ HRESULT CKpSlide::PutTransparentColor(uint32_t color, LONG transparency) {
 
 HRESULT CKpSlide::SetColorByCommand(uint32_t oleColor, uint8_t alpha) {
     if (!m_presentation) return E_FAIL;
-    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
-    CKpCommandSlidesChangeColor* raw = nullptr;
-    if (FAILED(CKpCommandSlidesChangeColor::Create(presentation, &raw)) || !raw) return E_FAIL;
-    kp::ComPtr<CKpCommandSlidesChangeColor> command = kp::ComPtr<CKpCommandSlidesChangeColor>::adopt(raw);
     m_presentation->ClearAllPenSelections();
     m_presentation->ResetPenModules();
     // System colours (high byte set) have no translation here: their low
     // three bytes are taken as the colour.
-    command->SetParameters({this}, KpHelperString::FormatColor(colorRefToArgb(oleColor & 0xFFFFFFu, alpha)));
-    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+    const QString color = KpHelperString::FormatColor(colorRefToArgb(oleColor & 0xFFFFFFu, alpha));
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(
+        static_cast<IKpPresentation*>(m_presentation), QStringLiteral("Slides_Change_Color"),
+        {.objects = {static_cast<IKpSlide*>(this)}, .values = {color}});
+    return FAILED(hr) ? E_FAIL : S_OK;
 }
 
 HRESULT CKpSlide::ChangeBackFileByCommand(const QString& path) {
     if (!m_presentation) return E_FAIL;
-    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
-    CKpCommandSlidesChangeBackFile* raw = nullptr;
-    if (FAILED(CKpCommandSlidesChangeBackFile::Create(presentation, &raw)) || !raw) return E_FAIL;
-    kp::ComPtr<CKpCommandSlidesChangeBackFile> command = kp::ComPtr<CKpCommandSlidesChangeBackFile>::adopt(raw);
-    command->SetParameters({this}, path);
-    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(
+        static_cast<IKpPresentation*>(m_presentation), QStringLiteral("Slide_Change_BackFile"),
+        {.objects = {static_cast<IKpSlide*>(this)}, .values = {path}});
+    return FAILED(hr) ? E_FAIL : S_OK;
 }
 
 HRESULT CKpSlide::GetTagCount(LONG* count) { return kp::doc::tagCount(m_tags, count); }

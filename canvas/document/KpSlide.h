@@ -5,6 +5,7 @@
 
 #include "canvas/document/KpSlideBackTextureLine.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpTags.h"
 #include "platform/com/KpObject.h"
@@ -16,11 +17,6 @@
 #include <memory>
 
 class CKpPresentation;
-
-namespace kp::slide_xml {
-constexpr int32_t WriteBase = 1;  // flag bit 1: every attribute and the children
-constexpr int32_t WriteNetID = 2; // flag bit 2: "NetID"
-} // namespace kp::slide_xml
 
 class CKpSlide : public kp::ComObject<CKpSlide, IKpSlide, kp::Via<IDispatch, IKpSlide>, IKpTags> {
 public:

@@ -1,10 +1,5 @@
 #include "canvas/document/KpSlides.h"
 
-#include "canvas/commands/KpCommandSlideChange.h"
-#include "canvas/commands/KpCommandSlideCreate.h"
-#include "canvas/commands/KpCommandSlidePaste.h"
-#include "canvas/commands/KpCommandSlidesDelete.h"
-#include "canvas/commands/KpCommandSlidesPropertyChange.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
@@ -209,12 +204,9 @@ HRESULT CKpSlides::Paste(LONG, IKpSlideRange** range) {
         text = slideTextOf(data->data(QStringLiteral("KpSlide")));
     }
     // No clipboard to open: the paste goes on with an empty text, which adds nothing.
-    IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
-    CKpCommandSlidePaste* raw = nullptr;
-    if (FAILED(CKpCommandSlidePaste::Create(presentation, &raw)) || !raw) return E_FAIL;
-    kp::ComPtr<CKpCommandSlidePaste> command = kp::ComPtr<CKpCommandSlidePaste>::adopt(raw);
-    command->SetSlideXml(text);
-    if (FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get())))) return E_FAIL;
+    if (FAILED(CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation),
+                                                QStringLiteral("Slide_Paste"), {.values = {text}})))
+        return E_FAIL;
     // The range of the pasted slides belongs to the slide range, which this
     // build does not hold: the out value stays null.
     return m_activeSlide ? S_OK : E_FAIL;
@@ -228,7 +220,9 @@ HRESULT CKpSlides::DeleteMultiSelectSlides() {
         netIds.append(m_visible[size_t(index)]->netId());
     }
     if (netIds.isEmpty() || !m_presentation) return S_OK;
-    return CKpCommandSlidesDelete::Submit(static_cast<IKpPresentation*>(m_presentation), netIds);
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation),
+                                                        QStringLiteral("Slides_Delete"), {.netIds = netIds});
+    return FAILED(hr) ? E_FAIL : S_OK;
 }
 HRESULT CKpSlides::SlidesPlayback(LONG firstSlide, LONG lastSlide) {
     CKpCommandsBuffer* buffer = m_presentation ? m_presentation->commandBuffer() : nullptr;
@@ -299,18 +293,19 @@ HRESULT CKpSlides::GetSlidesProperty(uint32_t* color, QString* backFile, QString
 HRESULT CKpSlides::SetSlidesProperty(uint32_t color, const QString& backFile, const QString& backFlash) {
     if (!m_presentation) return E_FAIL;
     IKpPresentation* presentation = static_cast<IKpPresentation*>(m_presentation);
-    CKpCommandSlidesPropertyChange* raw = nullptr;
-    if (FAILED(CKpCommandSlidesPropertyChange::Create(presentation, &raw)) || !raw) return E_FAIL;
-    kp::ComPtr<CKpCommandSlidesPropertyChange> command = kp::ComPtr<CKpCommandSlidesPropertyChange>::adopt(raw);
     m_presentation->ClearAllPenSelections();
     m_presentation->ResetPenModules();
     // A colour reference (red in the low byte) made opaque ARGB; system
     // colours (high byte set) are taken by their low three bytes.
     const uint32_t argb = 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
     // The command takes the former values first, then the defaults change.
-    command->SetParameters(KpHelperString::FormatColor(argb), backFile, backFlash);
+    KpCommandArguments arguments{.values = {KpHelperString::FormatColor(argb), backFile, backFlash}};
+    kp::ComPtr<IKpCommand> command;
+    if (FAILED(CKpCommandsBuffer::MakeCommand(presentation, QStringLiteral("SlidesProperty_Change"), arguments,
+                                              command.put())))
+        return E_FAIL;
     SetSlidesDefaults(argb, backFile, backFlash);
-    return FAILED(presentation->AddCommand(static_cast<IKpCommand*>(command.get()))) ? E_FAIL : S_OK;
+    return FAILED(presentation->AddCommand(command.get())) ? E_FAIL : S_OK;
 }
 HRESULT CKpSlides::SaveSlideTemplate(const QString&) { return S_OK; }
 HRESULT CKpSlides::ApplySlideTemplate(const QString&) { return S_OK; }
@@ -422,11 +417,8 @@ CKpSlide* CKpSlides::GetSlideAt(int index) const {
 CKpSlide* CKpSlides::ShowSlideByIndex(int index) {
     CKpSlide* target = GetSlideAt(index);
     if (!target || !m_activeSlide || !m_presentation) return nullptr;
-    CKpCommandSlideChange* raw = nullptr;
-    if (FAILED(CKpCommandSlideChange::Create(static_cast<IKpPresentation*>(m_presentation), &raw))) return nullptr;
-    kp::ComPtr<CKpCommandSlideChange> command = kp::ComPtr<CKpCommandSlideChange>::adopt(raw);
-    command->SetParameters(m_activeSlide->netId(), target->netId());
-    static_cast<IKpPresentation*>(m_presentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
+    CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation), QStringLiteral("Slide_Change_Show"),
+                                     {.netIds = {m_activeSlide->netId(), target->netId()}});
     return m_activeSlide;
 }
 
@@ -434,21 +426,19 @@ CKpSlide* CKpSlides::AddNewSlide(int index, const QString& type, uint32_t color,
     color = ApplyWhiteSlideColorOption(color);
     if (index == -1) index = m_activeIndex + 1;
     if (index < 0 || size_t(index) > m_visible.size() || !m_presentation) return nullptr;
-    CKpCommandSlideCreate* raw = nullptr;
-    if (FAILED(CKpCommandSlideCreate::Create(static_cast<IKpPresentation*>(m_presentation), &raw))) return nullptr;
-    kp::ComPtr<CKpCommandSlideCreate> command = kp::ComPtr<CKpCommandSlideCreate>::adopt(raw);
+    // Insert index, type, ARGB colour, background file, background flash.
+    QVariantList values{index, type, color, backgroundFile, QString()};
     if (type == QLatin1String("DesktopTransparent")) {
         // A page over the desktop; following a running Office show page by
         // page is the Office link's, which the canvas holds.
-        command->Init(index, QStringLiteral("Transparent"), color, backgroundFile, QString());
+        values[1] = QStringLiteral("Transparent");
     } else if (type == QLatin1String("EarlyChildhoodEducationSlide")) {
         // The command takes the slides colour itself.
-        command->Init(index, type, 0xFFFFFFFFu, m_slidesBackFile, m_slidesBackFlash);
-    } else {
-        command->Init(index, type, color, backgroundFile, QString());
+        values = {index, type, 0xFFFFFFFFu, m_slidesBackFile, m_slidesBackFlash};
     }
     const size_t before = m_visible.size();
-    static_cast<IKpPresentation*>(m_presentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
+    CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation), QStringLiteral("Slide_Create"),
+                                     {.values = values});
     if (m_visible.size() == before) return nullptr;
     return m_activeSlide;
 }

@@ -1,6 +1,7 @@
 #include "canvas/items/KpGroupItem.h"
 
-#include "canvas/commands/KpCommandItemUngroup.h"
+#include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -563,26 +564,19 @@ HRESULT CKpGroupItem::UnGroup(IKpPrimitiveItemRange** range) {
         if (penSelection) penSelection->AddPrimitiveItem(VARIANT_TRUE, self, 1);
         return hr;
     };
-    CKpCommandItemUngroup* created = nullptr;
-    if (FAILED(CKpCommandItemUngroup::Create(presentation, &created)) || !created) return giveBack(E_FAIL);
-    kp::ComPtr<CKpCommandItemUngroup> command = kp::ComPtr<CKpCommandItemUngroup>::adopt(created);
-    kp::ComPtr<IKpPrimitiveItemRange> children;
-    const HRESULT hr = command->SetParameters(self, children.put());
-    if (FAILED(hr)) return giveBack(hr);
-    command->put_ExecuteType(cmdExecuteYes);
-    const HRESULT added = presentation->AddCommand(static_cast<IKpCommand*>(command.get()));
+    // The command keeps the group and hands back the range it fills with
+    // the former members.
+    KpCommandArguments arguments{.objects = {self}};
+    kp::ComPtr<IKpCommand> command;
+    const HRESULT hr =
+        CKpCommandsBuffer::MakeCommand(presentation, QStringLiteral("Item_Ungroup"), arguments, command.put());
+    if (FAILED(hr)) return giveBack(hr == E_NOTIMPL || hr == E_OUTOFMEMORY ? E_FAIL : hr);
+    kp::ComPtr<IKpPrimitiveItemRange> children = kp::query<IKpPrimitiveItemRange>(arguments.result.get());
+    const HRESULT added = presentation->AddCommand(command.get());
     if (FAILED(added)) return giveBack(added);
-    if (penSelection && children) {
-        ULONG count = 0;
-        children->get_Count(&count);
-        for (ULONG i = 0; i < count; ++i) {
-            KpVariant index = KpVariant(int32_t(i));
-            index.changeTypeInPlace(VT_INT);
-            kp::ComPtr<IKpPrimitiveItem> child;
-            if (SUCCEEDED(children->GetItem(index, child.put())) && child)
-                penSelection->AddPrimitiveItem(VARIANT_TRUE, child.get(), 1);
-        }
-    }
+    if (penSelection)
+        for (const kp::ComPtr<IKpPrimitiveItem>& child : kp::commands::rangeItems(children.get()))
+            penSelection->AddPrimitiveItem(VARIANT_TRUE, child.get(), 1);
     if (range) *range = children.detach();
     return S_OK;
 }

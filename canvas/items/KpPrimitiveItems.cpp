@@ -3,7 +3,8 @@
 #include "interfaces/IKpAttachFileInfo.h"
 #include "interfaces/IKpActionSettings.h"
 
-#include "canvas/commands/KpCommandItemCreate.h"
+#include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "interfaces/IKpCreator.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/items/KpGroupItem.h"
@@ -39,11 +40,7 @@ CKpGroupItem* asGroup(IKpPrimitiveItem* item) {
     item->GetCOMObj(&object);
     return static_cast<CKpGroupItem*>(object);
 }
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    item->get_NetID(&id);
-    return id;
-}
+using kp::commands::netIdOf;
 } // namespace
 
 CKpPrimitiveItems::CKpPrimitiveItems() : m_pPasteRem(new CKpItemsPasteRem) {}
@@ -114,16 +111,9 @@ HRESULT CKpPrimitiveItems::AddPrimitiveItem(LONG, IKpPrimitiveItem* item, LONG i
     if (!m_pPresentation) return E_FAIL;
     // The list does not add the item itself: the item-create command puts it
     // on the active slide and keeps the addition for undo and for peers.
-    CKpCommandItemCreate* raw = nullptr;
-    HRESULT hr = CKpCommandItemCreate::Create(static_cast<IKpPresentation*>(m_pPresentation), &raw);
-    if (FAILED(hr) || !raw) return FAILED(hr) ? hr : E_FAIL;
-    kp::ComPtr<CKpCommandItemCreate> command = kp::ComPtr<CKpCommandItemCreate>::adopt(raw);
-    command->SetItem(item, invalidate);
-    if (kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(item)) {
-        uint64_t start = 0;
-        if (SUCCEEDED(creator->GetStartTime(&start)) && start) command->put_StartTime(start);
-    }
-    hr = static_cast<IKpPresentation*>(m_pPresentation)->AddCommand(static_cast<IKpCommand*>(command.get()));
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_pPresentation),
+                                                        QStringLiteral("Item_Create"),
+                                                        {.objects = {item}, .values = {int(invalidate)}});
     return FAILED(hr) ? hr : S_OK;
 }
 

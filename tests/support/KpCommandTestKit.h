@@ -170,7 +170,7 @@ public:
     HRESULT SetContextImage(LONG*) override { return S_OK; }
 };
 
-class TestPresentation : public kp::ComObject<TestPresentation, PresentationStub, IKpDocumentServices> {
+class TestPresentation : public kp::ComObject<TestPresentation, PresentationStub, DocumentServicesStub> {
 public:
     TestPresentation() : buffer(std::make_unique<CKpCommandsBuffer>(static_cast<IKpPresentation*>(this))) {
         painter = TestPainter::create();
@@ -346,17 +346,8 @@ inline HRESULT TestItems::Item(const KpVariant& index, IKpPrimitiveItem** item) 
 // item-create command for the presentation's buffer.
 inline HRESULT TestItems::AddPrimitiveItem(LONG, IKpPrimitiveItem* item, LONG invalidate) {
     if (!slide || !slide->presentation || !item) return E_FAIL;
-    CKpCommandItemCreate* command = nullptr;
-    HRESULT hr = CKpCommandItemCreate::Create(slide->presentation->self(), &command);
-    if (FAILED(hr)) return hr;
-    command->SetItem(item, invalidate);
-    if (auto creator = kp::query<IKpCreator>(item)) {
-        uint64_t start = 0;
-        if (SUCCEEDED(creator->GetStartTime(&start))) command->put_StartTime(start);
-    }
-    hr = slide->presentation->AddCommand(command);
-    command->Release();
-    return hr;
+    return CKpCommandsBuffer::SubmitCommand(slide->presentation->self(), QStringLiteral("Item_Create"),
+                                            {.objects = {item}, .values = {int(invalidate)}});
 }
 
 } // namespace kptest

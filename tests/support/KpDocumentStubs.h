@@ -3,6 +3,7 @@
 // the code under test calls.
 #pragma once
 
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
@@ -191,6 +192,61 @@ public:
     HRESULT AddSpecialItem(const QString& /*type*/, float /*var1*/, float /*var2*/, float /*var3*/, float /*var4*/, const QString& /*variant1*/, const QString& /*variant2*/, IKpRenderProperty* /*render*/, IKpPrimitiveItem** /*item*/) override { return E_NOTIMPL; }
     HRESULT ShowVectorItemsErase(int32_t /*position*/) override { return E_NOTIMPL; }
     HRESULT ShowVectorItemsInsert(IKpPrimitiveItem* /*item*/, int32_t /*position*/) override { return E_NOTIMPL; }
+};
+
+// Every document service answers E_NOTIMPL: a test document overrides the
+// ones the commands under test call (a command finds no slide list then).
+class DocumentServicesStub : public IKpDocumentServices {
+public:
+    using KpImplementedInterface = IKpDocumentServices;
+    HRESULT CreateCommandByName(const QString& /*name*/, IKpCommand** /*command*/) override { return E_NOTIMPL; }
+    HRESULT CreateItemByName(const QString& /*type*/, IKpPrimitiveItem** /*item*/) override { return E_NOTIMPL; }
+    HRESULT TakeRunningItemNumber(ULONG* /*number*/) override { return E_NOTIMPL; }
+    HRESULT IsBuildOptionSet(const QString& /*option*/, VARIANT_BOOL* /*set*/) override { return E_NOTIMPL; }
+    HRESULT Fire_DualBoardPluginNotify(const QString& /*type*/, LONG /*index*/) override { return E_NOTIMPL; }
+    HRESULT HasNetworkSink(VARIANT_BOOL* /*connected*/) override { return E_NOTIMPL; }
+    HRESULT PlayBackItem(IKpPrimitiveItem* /*item*/, IKpCommandsPlayer* /*player*/) override { return E_NOTIMPL; }
+    HRESULT FindSlideByNetID(KpSlideList /*list*/, uint64_t /*netId*/, IKpSlide** /*slide*/, LONG* /*index*/) override { return E_NOTIMPL; }
+    HRESULT InvalidateSlideRect(IKpSlide* /*slide*/, float /*x*/, float /*y*/, float /*width*/, float /*height*/, VARIANT_BOOL /*flag*/) override { return E_NOTIMPL; }
+    HRESULT DrawItemAndNotifySlide(IKpSlide* /*slide*/, IKpPrimitiveItem* /*item*/, VARIANT_BOOL /*invalidate*/) override { return E_NOTIMPL; }
+    HRESULT DrawItemAndNotifyItem(IKpSlide* /*slide*/, IKpPrimitiveItem* /*item*/, VARIANT_BOOL /*invalidate*/) override { return E_NOTIMPL; }
+    HRESULT FindItemByNetID(IKpSlide* /*slide*/, KpItemList /*list*/, uint64_t /*netId*/, IKpPrimitiveItem** /*item*/, LONG* /*index*/) override { return E_NOTIMPL; }
+    HRESULT InsertItemAt(IKpSlide* /*slide*/, IKpPrimitiveItem* /*item*/, LONG /*index*/, KpItemList /*list*/) override { return E_NOTIMPL; }
+    HRESULT RemoveItemAt(IKpSlide* /*slide*/, KpItemList /*list*/, LONG /*index*/) override { return E_NOTIMPL; }
+    HRESULT GetVisibleSlideCount(LONG* /*count*/) override { return E_NOTIMPL; }
+    HRESULT GetVisibleSlide(LONG /*index*/, IKpSlide** /*slide*/) override { return E_NOTIMPL; }
+    HRESULT InsertVisibleSlide(IKpSlide* /*slide*/, LONG /*index*/) override { return E_NOTIMPL; }
+    HRESULT RemoveVisibleSlideAt(LONG /*index*/) override { return E_NOTIMPL; }
+    HRESULT GetActiveSlide(IKpSlide** /*slide*/) override { return E_NOTIMPL; }
+    HRESULT SetActiveSlide(IKpSlide* /*slide*/) override { return E_NOTIMPL; }
+    HRESULT GetActiveSlideIndex(LONG* /*index*/) override { return E_NOTIMPL; }
+    HRESULT SetActiveSlideIndex(LONG /*index*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideChangeAllowed(VARIANT_BOOL /*allowed*/) override { return E_NOTIMPL; }
+    HRESULT SetSelectedThumbnails(const QList<int32_t>& /*indexes*/) override { return E_NOTIMPL; }
+    HRESULT GetSlidesDefaults(uint32_t* /*color*/, QString* /*backFile*/, QString* /*backFlash*/) override { return E_NOTIMPL; }
+    HRESULT SetSlidesDefaults(uint32_t /*color*/, const QString& /*backFile*/, const QString& /*backFlash*/) override { return E_NOTIMPL; }
+    HRESULT CreateSlide(IKpSlide** /*slide*/) override { return E_NOTIMPL; }
+    HRESULT AddSlideToPool(IKpSlide* /*slide*/) override { return E_NOTIMPL; }
+    HRESULT TakeSlideNumber(ULONG* /*number*/) override { return E_NOTIMPL; }
+    HRESULT FireSlideChanged(const QString& /*type*/, const QString& /*source*/) override { return E_NOTIMPL; }
+    HRESULT GetDataFolder(QString* /*folder*/) override { return E_NOTIMPL; }
+    HRESULT GetCanvasScreenSize(LONG* /*width*/, LONG* /*height*/) override { return E_NOTIMPL; }
+    HRESULT InitializeSlide(IKpSlide* /*slide*/, ULONG /*number*/, const QString& /*type*/, uint32_t /*color*/, const QString& /*backFile*/, VARIANT_BOOL /*annotation*/) override { return E_NOTIMPL; }
+    HRESULT GetSlideLook(IKpSlide* /*slide*/, uint32_t* /*color*/, QString* /*backFile*/, QString* /*backFlash*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideColor(IKpSlide* /*slide*/, uint32_t /*color*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideBackFile(IKpSlide* /*slide*/, const QString& /*file*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideBackFlash(IKpSlide* /*slide*/, const QString& /*file*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideMatrix(IKpSlide* /*slide*/, const QTransform& /*matrix*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideDisplayType(IKpSlide* /*slide*/, ImageDisplayType /*type*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideNetID(IKpSlide* /*slide*/, uint64_t /*netId*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideNumber(IKpSlide* /*slide*/, ULONG /*number*/) override { return E_NOTIMPL; }
+    HRESULT ReadSlideXml(IKpSlide* /*slide*/, const kp::xml::Element& /*element*/, const kp::xml::Document& /*document*/, int32_t /*flags*/) override { return E_NOTIMPL; }
+    HRESULT GetSlideXml(IKpSlide* /*slide*/, int32_t /*flags*/, QString* /*xml*/) override { return E_NOTIMPL; }
+    HRESULT GetItems(IKpSlide* /*slide*/, KpItemList /*list*/, QList<IKpPrimitiveItem*>* /*items*/) override { return E_NOTIMPL; }
+    HRESULT CollectGroupNetIDs(IKpPrimitiveItem* /*group*/, QList<uint64_t>* /*ids*/) override { return E_NOTIMPL; }
+    HRESULT RenewGroupNetIDs(IKpPrimitiveItem* /*group*/) override { return E_NOTIMPL; }
+    HRESULT CountGroupItems(IKpPrimitiveItem* /*group*/, LONG* /*count*/) override { return E_NOTIMPL; }
+    HRESULT SetGroupNetIDs(IKpPrimitiveItem* /*group*/, const QList<uint64_t>& /*ids*/, qsizetype* /*position*/) override { return E_NOTIMPL; }
 };
 
 } // namespace kptest

@@ -6,6 +6,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/KpItemIds.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -37,11 +38,7 @@ void receive(DocumentFixture& f, const char* name, const QString& text) {
     ASSERT_EQ(f.ip()->AddCommand(command.get()), S_OK);
 }
 
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    item->get_NetID(&id);
-    return id;
-}
+using kptest::netIdOf;
 
 TEST(SlideCreate, OnAnEmptyPresentationUndoAndRedo) {
     DocumentFixture f;

@@ -231,7 +231,7 @@ TEST(SlideCommands, PositionChangeTableWithUndo) {
         SlideListFixture f(6);
         f.slides()->ShowSlideByIndex(2);
         auto command = f.make<CKpCommandSlidesChangePos>("Slide_Change_Pos");
-        std::vector<CKpSlide*> range;
+        std::vector<IKpSlide*> range;
         for (int m : c.moved) range.push_back(f.slide(m));
         command->SetParameters(range, c.target);
         ASSERT_EQ(f.ip()->AddCommand(command.get()), S_OK);

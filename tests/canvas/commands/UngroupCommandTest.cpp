@@ -6,6 +6,7 @@
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/support/KpItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ namespace {
 using List = CKpPrimitiveItems::List;
 using Items = CKpPrimitiveItems::ItemVector;
 
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    item->get_NetID(&id);
-    return id;
-}
+using kptest::netIdOf;
 
 struct UngroupFixture : DocumentFixture {
     kp::ComPtr<IKpPrimitiveItem> a, b, c, d, group;
@@ -51,19 +48,7 @@ struct UngroupFixture : DocumentFixture {
         EXPECT_EQ(name, QStringLiteral("Item_Ungroup"));
         return kp::ComPtr<CKpCommandItemUngroup>(static_cast<CKpCommandItemUngroup*>(last));
     }
-    std::vector<IKpPrimitiveItem*> rangeItems(IKpPrimitiveItemRange* range) const {
-        std::vector<IKpPrimitiveItem*> out;
-        ULONG count = 0;
-        range->get_Count(&count);
-        for (ULONG i = 0; i < count; ++i) {
-            KpVariant index = KpVariant(int32_t(i));
-            index.changeTypeInPlace(VT_INT);
-            kp::ComPtr<IKpPrimitiveItem> item;
-            range->GetItem(index, item.put());
-            out.push_back(item.get());
-        }
-        return out;
-    }
+    std::vector<IKpPrimitiveItem*> rangeItems(IKpPrimitiveItemRange* range) const { return kptest::rangeItems(range); }
     IKpPrimitiveItem* parentOf(IKpPrimitiveItem* item) const {
         kp::ComPtr<IKpPrimitiveItem> parent;
         item->get_ParentGroup(parent.put());

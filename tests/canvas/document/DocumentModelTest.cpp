@@ -8,6 +8,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "helpers/KpHelperXml.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/KpItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,7 @@ HRESULT groupItems(CKpPresentation* p, const std::vector<IKpPrimitiveItem*>& ite
     return hr;
 }
 
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    item->get_NetID(&id);
-    return id;
-}
+using kptest::netIdOf;
 
 TEST(DocumentModel, BuildGroupUndoRedoWriteReadWriteAgainIdentically) {
     DocumentFixture f;

@@ -7,6 +7,7 @@
 #include "interfaces/IKpPixelDelete.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeModules.h"
+#include "tests/support/KpItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -118,11 +119,7 @@ CKpGroupItem* groupOf(IKpPrimitiveItem* item) {
     item->GetCOMObj(&object);
     return static_cast<CKpGroupItem*>(object);
 }
-uint64_t netIdOf(IKpPrimitiveItem* item) {
-    uint64_t id = 0;
-    item->get_NetID(&id);
-    return id;
-}
+using kptest::netIdOf;
 StateType stateOf(IKpPrimitiveItem* item) {
     StateType state = StateStatic;
     item->get_StateType(&state);

@@ -1,0 +1,270 @@
+// The presentation's document services for the commands: the slide list,
+// its slides and the group items, reached through interfaces and NetIDs so
+// that no command needs the document's own classes.
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpGroupItem.h"
+
+namespace {
+// The canvas server's own slide behind the interface, or null.
+CKpSlide* ownSlide(IKpSlide* slide) { return slide ? dynamic_cast<CKpSlide*>(slide) : nullptr; }
+
+// The canvas server's own group behind the item, or null.
+CKpGroupItem* ownGroup(IKpPrimitiveItem* item) {
+    QString type;
+    if (!item || FAILED(item->get_Type(&type)) || type != QLatin1String("KpGroupItem")) return nullptr;
+    void* object = nullptr;
+    if (FAILED(item->GetCOMObj(&object)) || !object) return nullptr;
+    return static_cast<CKpGroupItem*>(object);
+}
+
+// Runs the change on the canvas server's own slide; E_INVALIDARG for another.
+template <class F>
+HRESULT onOwnSlide(IKpSlide* slide, F&& change) {
+    CKpSlide* own = ownSlide(slide);
+    if (!own) return E_INVALIDARG;
+    change(own);
+    return S_OK;
+}
+
+template <class T>
+HRESULT giveValue(T* out, const T& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+// One reference of the slide for the caller; S_FALSE for none.
+HRESULT giveSlide(IKpSlide** out, CKpSlide* slide) {
+    if (!out) return E_POINTER;
+    *out = slide ? static_cast<IKpSlide*>(slide) : nullptr;
+    if (!*out) return S_FALSE;
+    (*out)->AddRef();
+    return S_OK;
+}
+} // namespace
+
+// --- the slide list -----------------------------------------------------------------------
+
+HRESULT CKpPresentation::GetVisibleSlideCount(LONG* count) {
+    if (!m_slides) return E_FAIL;
+    return giveValue(count, LONG(m_slides->visible().size()));
+}
+
+HRESULT CKpPresentation::GetVisibleSlide(LONG index, IKpSlide** slide) {
+    if (!slide) return E_POINTER;
+    *slide = nullptr;
+    if (!m_slides) return E_FAIL;
+    return giveSlide(slide, m_slides->GetSlideAt(int(index)));
+}
+
+HRESULT CKpPresentation::InsertVisibleSlide(IKpSlide* slide, LONG index) {
+    CKpSlide* own = ownSlide(slide);
+    if (!m_slides || !own) return E_INVALIDARG;
+    m_slides->InsertVisible(own, int(index));
+    return S_OK;
+}
+
+HRESULT CKpPresentation::RemoveVisibleSlideAt(LONG index) {
+    if (!m_slides) return E_FAIL;
+    m_slides->RemoveVisibleAt(int(index));
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetActiveSlide(IKpSlide** slide) {
+    if (!slide) return E_POINTER;
+    *slide = nullptr;
+    if (!m_slides) return E_FAIL;
+    return giveSlide(slide, m_slides->activeSlide());
+}
+
+HRESULT CKpPresentation::SetActiveSlide(IKpSlide* slide) {
+    if (!m_slides) return E_FAIL;
+    CKpSlide* own = ownSlide(slide);
+    if (slide && !own) return E_INVALIDARG;
+    m_slides->SetActiveSlide(own);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetActiveSlideIndex(LONG* index) {
+    if (!m_slides) return E_FAIL;
+    return giveValue(index, LONG(m_slides->activeIndex()));
+}
+
+HRESULT CKpPresentation::SetActiveSlideIndex(LONG index) {
+    if (!m_slides) return E_FAIL;
+    m_slides->SetActiveIndex(int(index));
+    return S_OK;
+}
+
+HRESULT CKpPresentation::SetSlideChangeAllowed(VARIANT_BOOL allowed) {
+    if (!m_slides) return E_FAIL;
+    m_slides->SetChangeAllowed(allowed != VARIANT_FALSE);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::SetSelectedThumbnails(const QList<int32_t>& indexes) {
+    if (!m_slides) return E_FAIL;
+    m_slides->SetSelectedThumbnails(std::vector<int32_t>(indexes.begin(), indexes.end()));
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetSlidesDefaults(uint32_t* color, QString* backFile, QString* backFlash) {
+    if (!m_slides) return E_FAIL;
+    if (color) *color = m_slides->slidesColor();
+    if (backFile) *backFile = m_slides->slidesBackFile();
+    if (backFlash) *backFlash = m_slides->slidesBackFlash();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::SetSlidesDefaults(uint32_t color, const QString& backFile, const QString& backFlash) {
+    if (!m_slides) return E_FAIL;
+    m_slides->SetSlidesDefaults(color, backFile, backFlash);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::CreateSlide(IKpSlide** slide) {
+    if (!slide) return E_POINTER;
+    *slide = nullptr;
+    if (!m_slides) return E_FAIL;
+    CKpSlide* made = m_slides->CreateSlideObject();
+    if (!made) return E_OUTOFMEMORY;
+    *slide = static_cast<IKpSlide*>(made);  // the creation reference becomes the caller's
+    return S_OK;
+}
+
+HRESULT CKpPresentation::AddSlideToPool(IKpSlide* slide) {
+    CKpSlide* own = ownSlide(slide);
+    if (!m_slides || !own) return E_INVALIDARG;
+    m_slides->AppendOwned(own);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::TakeSlideNumber(ULONG* number) {
+    if (!number) return E_POINTER;
+    if (!m_slides) return E_FAIL;
+    *number = ULONG(m_slides->slideBase());
+    m_slides->SetSlideBase(m_slides->slideBase() + 1);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::FireSlideChanged(const QString& type, const QString& source) {
+    return Fire(kp::presentation_events::SlideChanged, {KpVariant(type), KpVariant(source)});
+}
+
+HRESULT CKpPresentation::GetDataFolder(QString* folder) { return giveValue(folder, m_dataFolder); }
+
+HRESULT CKpPresentation::GetCanvasScreenSize(LONG* width, LONG* height) {
+    const QSize screen = CKpSlide::ScreenSize();
+    if (width) *width = screen.width();
+    if (height) *height = screen.height();
+    return S_OK;
+}
+
+// --- a slide -------------------------------------------------------------------------------
+
+HRESULT CKpPresentation::InitializeSlide(IKpSlide* slide, ULONG number, const QString& type, uint32_t color,
+                                         const QString& backFile, VARIANT_BOOL annotation) {
+    CKpSlide* own = ownSlide(slide);
+    if (!own) return E_INVALIDARG;
+    if (annotation) own->SetAnnotation(true);
+    own->AttachPresentation();
+    own->InitializeSlide(number, type, color, backFile);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetSlideLook(IKpSlide* slide, uint32_t* color, QString* backFile, QString* backFlash) {
+    CKpSlide* own = ownSlide(slide);
+    if (!own) return E_INVALIDARG;
+    if (color) *color = own->color();
+    if (backFile) *backFile = own->backgroundFile();
+    if (backFlash) *backFlash = own->flashFile();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::SetSlideColor(IKpSlide* slide, uint32_t color) {
+    return onOwnSlide(slide, [&](CKpSlide* own) { own->SetSlideColor(color); });
+}
+
+HRESULT CKpPresentation::SetSlideBackFile(IKpSlide* slide, const QString& file) {
+    return onOwnSlide(slide, [&](CKpSlide* own) { own->SetBackgroundFile(file); });
+}
+
+HRESULT CKpPresentation::SetSlideBackFlash(IKpSlide* slide, const QString& file) {
+    return onOwnSlide(slide, [&](CKpSlide* own) { own->SetBackgroundFlash(file); });
+}
+
+HRESULT CKpPresentation::SetSlideMatrix(IKpSlide* slide, const QTransform& matrix) {
+    return onOwnSlide(slide, [&](CKpSlide* own) { own->SetSlideMatrix(matrix); });
+}
+
+HRESULT CKpPresentation::SetSlideDisplayType(IKpSlide* slide, ImageDisplayType type) {
+    return onOwnSlide(slide, [&](CKpSlide* own) { own->SetDisplayType(type); });
+}
+
+HRESULT CKpPresentation::SetSlideNetID(IKpSlide* slide, uint64_t netId) {
+    return onOwnSlide(slide, [&](CKpSlide* own) { own->SetNetID(netId); });
+}
+
+HRESULT CKpPresentation::SetSlideNumber(IKpSlide* slide, ULONG number) {
+    return onOwnSlide(slide, [&](CKpSlide* own) { own->SetSlideID(number); });
+}
+
+HRESULT CKpPresentation::ReadSlideXml(IKpSlide* slide, const kp::xml::Element& element,
+                                      const kp::xml::Document& document, int32_t flags) {
+    CKpSlide* own = ownSlide(slide);
+    if (!own) return E_INVALIDARG;
+    return own->ReadXml(element, document, flags);
+}
+
+HRESULT CKpPresentation::GetSlideXml(IKpSlide* slide, int32_t flags, QString* xml) {
+    if (!xml) return E_POINTER;
+    xml->clear();
+    CKpSlide* own = ownSlide(slide);
+    if (!own) return E_INVALIDARG;
+    *xml = own->GetXml(flags);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetItems(IKpSlide* slide, KpItemList list, QList<IKpPrimitiveItem*>* items) {
+    if (!items) return E_POINTER;
+    items->clear();
+    CKpSlide* own = ownSlide(slide);
+    if (!own || !own->itemList()) return E_FAIL;
+    for (IKpPrimitiveItem* item : own->itemList()->items(list == itemListWhole ? CKpPrimitiveItems::List::All
+                                                                               : CKpPrimitiveItems::List::Shown))
+        items->append(item);
+    return S_OK;
+}
+
+// --- a group item -----------------------------------------------------------------------------
+
+HRESULT CKpPresentation::CollectGroupNetIDs(IKpPrimitiveItem* group, QList<uint64_t>* ids) {
+    CKpGroupItem* own = ownGroup(group);
+    if (!own || !ids) return E_INVALIDARG;
+    return own->CollectChildNetIDs(*ids);
+}
+
+HRESULT CKpPresentation::RenewGroupNetIDs(IKpPrimitiveItem* group) {
+    CKpGroupItem* own = ownGroup(group);
+    if (!own) return E_INVALIDARG;
+    own->RenewChildNetIDs();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::CountGroupItems(IKpPrimitiveItem* group, LONG* count) {
+    CKpGroupItem* own = ownGroup(group);
+    if (!own || !count) return E_INVALIDARG;
+    int total = int(*count);
+    own->CountChildItems(&total);
+    *count = LONG(total);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) {
+    CKpGroupItem* own = ownGroup(group);
+    if (!own) return E_INVALIDARG;
+    own->SetChildNetIDs(ids, position);
+    return S_OK;
+}
