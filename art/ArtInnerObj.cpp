@@ -333,7 +333,7 @@ bool CArtInnerObj::ptInCenterPoint(KpArtPoint p, int32_t x, int32_t y) {
     return p.x >= int64_t(x) - 6 && p.x < int64_t(x) + 6 && p.y >= int64_t(y) - 6 && p.y < int64_t(y) + 6;
 }
 
-QPainter* CArtInnerObj::GetArtHDC(QPaintDevice* window) {
+QPainter* CArtInnerObj::BeginArtPainter(QPaintDevice* window) {
     m_window = nullptr;
     if (QPainter* g = m_art.graphics(); g && g->isActive()) {
         g->save();
@@ -354,19 +354,19 @@ QPainter* CArtInnerObj::GetArtHDC(QPaintDevice* window) {
     return m_ownPainter;
 }
 
-void CArtInnerObj::ReleaseArtHDC(QPainter* dc) {
-    if (!dc) return;
-    if (dc == m_ownPainter) {
+void CArtInnerObj::EndArtPainter(QPainter* painter) {
+    if (!painter) return;
+    if (painter == m_ownPainter) {
         m_ownPainter->end();
         delete m_ownPainter;
         m_ownPainter = nullptr;
-    } else if (dc == m_art.graphics()) {
-        dc->restore();
+    } else if (painter == m_art.graphics()) {
+        painter->restore();
     }
     m_window = nullptr;
 }
 
-QPainter* CArtInnerObj::GetGraphicsHDC(QPainter* graphics) {
+QPainter* CArtInnerObj::BeginGraphicsPainter(QPainter* graphics) {
     if (!graphics || !graphics->isActive()) return nullptr;
     const QTransform t = graphics->worldTransform();
     graphics->save();
@@ -374,8 +374,8 @@ QPainter* CArtInnerObj::GetGraphicsHDC(QPainter* graphics) {
     return graphics;
 }
 
-void CArtInnerObj::ReleaseGraphicsHDC(QPainter* graphics, QPainter* dc) {
-    if (graphics && dc == graphics) graphics->restore();
+void CArtInnerObj::EndGraphicsPainter(QPainter* graphics, QPainter* painter) {
+    if (graphics && painter == graphics) graphics->restore();
 }
 
 void CArtInnerObj::serializeClass(KpArchive& ar) {

@@ -106,12 +106,18 @@ public:
     bool ptInObject_A(KpArtPoint point);
     static bool ptInCenterPoint(KpArtPoint point, int32_t x, int32_t y);
 
-    // A painter that draws with the figure's transform: the bound one, or a new
-    // one on the given device. Give it back with ReleaseArtHDC.
-    QPainter* GetArtHDC(QPaintDevice* window);
-    void ReleaseArtHDC(QPainter* dc);
-    static QPainter* GetGraphicsHDC(QPainter* graphics);
-    static void ReleaseGraphicsHDC(QPainter* graphics, QPainter* dc);
+    // A painter that draws with the figure's transform: the bound graphics
+    // (its state saved), or a new painter on the given device; null when
+    // neither is there. Give it back with EndArtPainter.
+    QPainter* BeginArtPainter(QPaintDevice* window);
+    void EndArtPainter(QPainter* painter);
+    // The maths items' plug-in links this class and calls it by these names.
+    QPainter* GetArtHDC(QPaintDevice* window) { return BeginArtPainter(window); }
+    void ReleaseArtHDC(QPainter* dc) { EndArtPainter(dc); }
+    // The active painter with its state saved and its own world transform
+    // kept, or null for an inactive one; EndGraphicsPainter restores the state.
+    static QPainter* BeginGraphicsPainter(QPainter* graphics);
+    static void EndGraphicsPainter(QPainter* graphics, QPainter* painter);
 
     HRESULT ToXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, SaveFileOption option);
     HRESULT FromXmlElement(const kp::xml::Document& doc, const kp::xml::Element& element, LoadFileOption option);

@@ -419,7 +419,7 @@ void Pub::FreshScreenInfo() {
 int Pub::GetOSVersion() {
     const QByteArray name = QSysInfo::prettyProductName().toUtf8();
     if (name.isEmpty()) {
-        PUB_LOGN("GetOSVersion", 3, "   GetVersionEx error! Windows7 Version");
+        PUB_LOGN("GetOSVersion", 3, "   the operating system name cannot be read; touch injection stays off");
         return -1;
     }
     std::snprintf(m_osText, sizeof m_osText, "%s (%s %s)", name.constData(),

@@ -1,6 +1,9 @@
 #include "art/ArtInnerObj.h"
 #include "art/ArtValues.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -408,6 +411,80 @@ TEST(BoundPoint, FollowsItsArtObject) {
     p.bindArtObject(nullptr);
     EXPECT_EQ(p.getx(), 10);
     EXPECT_EQ(p.gety(), 4);
+}
+
+// Both names of the figure's painter pair: the plug-in's and the class's own.
+struct PainterNames {
+    const char* what;
+    QPainter* (CArtInnerObj::*begin)(QPaintDevice*);
+    void (CArtInnerObj::*end)(QPainter*);
+};
+const PainterNames kPainterNames[] = {
+    {"BeginArtPainter", &CArtInnerObj::BeginArtPainter, &CArtInnerObj::EndArtPainter},
+    {"GetArtHDC", &CArtInnerObj::GetArtHDC, &CArtInnerObj::ReleaseArtHDC},
+};
+
+TEST(ArtInnerObj, ArtPainterOnADeviceDrawsWithTheFigureTransformAndEnds) {
+    const float matrix[6] = {2, 0, 0, 2, 5, 7};
+    for (const PainterNames& names : kPainterNames) {
+        SCOPED_TRACE(names.what);
+        Box b;
+        b.initObject();
+        EXPECT_EQ((b.*names.begin)(nullptr), nullptr) << "no graphics and no device";
+        b.GetArt()->InitArt2D(nullptr, matrix, 64, 64);
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter* painter = (b.*names.begin)(&image);
+        ASSERT_NE(painter, nullptr);
+        EXPECT_TRUE(painter->isActive());
+        EXPECT_EQ(painter->worldTransform(), QTransform(2, 0, 0, 2, 5, 7));
+        painter->fillRect(QRectF(0, 0, 1, 1), Qt::black);  // lands on (5,7)-(7,9)
+        (b.*names.end)(painter);
+        EXPECT_FALSE(image.paintingActive());
+        EXPECT_EQ(image.pixel(6, 8), qRgb(0, 0, 0));
+        EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
+    }
+}
+
+TEST(ArtInnerObj, ArtPainterOfBoundGraphicsGivesItsStateBack) {
+    const float matrix[6] = {1, 0, 0, 1, 10, 20};
+    for (const PainterNames& names : kPainterNames) {
+        SCOPED_TRACE(names.what);
+        QImage image(32, 32, QImage::Format_ARGB32);
+        QPainter graphics(&image);
+        graphics.setWorldTransform(QTransform::fromScale(3, 3));
+        Box b;
+        b.initObject();
+        b.GetArt()->InitArt2D(&graphics, matrix, 32, 32);
+        QImage other(8, 8, QImage::Format_ARGB32);
+        QPainter* painter = (b.*names.begin)(&other);
+        EXPECT_EQ(painter, &graphics) << "the bound graphics wins over the device";
+        EXPECT_FALSE(other.paintingActive());
+        EXPECT_EQ(graphics.worldTransform(), QTransform(1, 0, 0, 1, 10, 20));
+        (b.*names.end)(painter);
+        EXPECT_EQ(graphics.worldTransform(), QTransform::fromScale(3, 3));
+        EXPECT_TRUE(graphics.isActive());
+    }
+}
+
+TEST(ArtInnerObj, GraphicsPainterSavesAndRestoresTheState) {
+    QPainter idle;
+    EXPECT_EQ(CArtInnerObj::BeginGraphicsPainter(&idle), nullptr);
+    EXPECT_EQ(CArtInnerObj::BeginGraphicsPainter(nullptr), nullptr);
+    QImage image(16, 16, QImage::Format_ARGB32);
+    QPainter graphics(&image);
+    graphics.setWorldTransform(QTransform::fromTranslate(4, 4));
+    graphics.setPen(QColor(Qt::red));
+    QPainter* painter = CArtInnerObj::BeginGraphicsPainter(&graphics);
+    ASSERT_EQ(painter, &graphics);
+    EXPECT_EQ(painter->worldTransform(), QTransform::fromTranslate(4, 4));
+    painter->setPen(QColor(Qt::blue));
+    painter->setWorldTransform(QTransform());
+    CArtInnerObj::EndGraphicsPainter(&graphics, nullptr);  // not its painter: nothing restored
+    EXPECT_EQ(graphics.pen().color(), QColor(Qt::blue));
+    CArtInnerObj::EndGraphicsPainter(&graphics, painter);
+    EXPECT_EQ(graphics.pen().color(), QColor(Qt::red));
+    EXPECT_EQ(graphics.worldTransform(), QTransform::fromTranslate(4, 4));
 }
 
 } // namespace
