@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-KpArchive::KpArchive(QByteArray* buffer) : out_(buffer) {}
+KpArchive::KpArchive(QByteArray* buffer) : m_out(buffer) {}
 
-KpArchive::KpArchive(const QByteArray& data) : in_(data) {}
+KpArchive::KpArchive(const QByteArray& data) : m_in(data) {}
 
 namespace {
 template <class T>
@@ -15,14 +15,14 @@ void appendLe(QByteArray* out, T v) {
 }
 } // namespace
 
-void KpArchive::writeU8(uint8_t v) { if (out_) appendLe(out_, v); }
-void KpArchive::writeU16(uint16_t v) { if (out_) appendLe(out_, v); }
-void KpArchive::writeI32(int32_t v) { if (out_) appendLe(out_, v); }
-void KpArchive::writeU32(uint32_t v) { if (out_) appendLe(out_, v); }
-void KpArchive::writeDouble(double v) { if (out_) appendLe(out_, v); }
+void KpArchive::writeU8(uint8_t v) { if (m_out) appendLe(m_out, v); }
+void KpArchive::writeU16(uint16_t v) { if (m_out) appendLe(m_out, v); }
+void KpArchive::writeI32(int32_t v) { if (m_out) appendLe(m_out, v); }
+void KpArchive::writeU32(uint32_t v) { if (m_out) appendLe(m_out, v); }
+void KpArchive::writeDouble(double v) { if (m_out) appendLe(m_out, v); }
 
 void KpArchive::writeString(const QString& s) {
-    if (!out_) return;
+    if (!m_out) return;
     writeU8(0xFF);
     writeU16(0xFFFE);
     const auto n = static_cast<uint32_t>(s.size());
@@ -40,13 +40,13 @@ void KpArchive::writeString(const QString& s) {
 }
 
 bool KpArchive::take(void* dst, qsizetype n) {
-    if (out_ || error_ != Error::None || in_.size() - pos_ < n) {
-        if (!out_) error_ = error_ == Error::None ? Error::EndOfFile : error_;
+    if (m_out || m_error != Error::None || m_in.size() - m_pos < n) {
+        if (!m_out) m_error = m_error == Error::None ? Error::EndOfFile : m_error;
         std::memset(dst, 0, static_cast<size_t>(n));
         return false;
     }
-    std::memcpy(dst, in_.constData() + pos_, static_cast<size_t>(n));
-    pos_ += n;
+    std::memcpy(dst, m_in.constData() + m_pos, static_cast<size_t>(n));
+    m_pos += n;
     return true;
 }
 
@@ -71,8 +71,8 @@ QString KpArchive::readString() {
     if (!ok()) return {};
     const qsizetype bytes = wide ? qsizetype(n) * 2 : qsizetype(n);
     if (bytes > remaining()) {
-        error_ = Error::EndOfFile;
-        pos_ = in_.size();
+        m_error = Error::EndOfFile;
+        m_pos = m_in.size();
         return {};
     }
     QString s;

@@ -21,13 +21,13 @@ public:
     // Loading archive over the given bytes.
     explicit KpArchive(const QByteArray& data);
 
-    bool IsStoring() const { return out_ != nullptr; }
-    bool IsLoading() const { return out_ == nullptr; }
+    bool IsStoring() const { return m_out != nullptr; }
+    bool IsLoading() const { return m_out == nullptr; }
 
-    bool ok() const { return error_ == Error::None; }
-    Error error() const { return error_; }
-    qsizetype position() const { return pos_; }
-    qsizetype remaining() const { return in_.size() - pos_; }
+    bool ok() const { return m_error == Error::None; }
+    Error error() const { return m_error; }
+    qsizetype position() const { return m_pos; }
+    qsizetype remaining() const { return m_in.size() - m_pos; }
 
     void writeU8(uint8_t v);
     void writeI32(int32_t v);
@@ -53,8 +53,8 @@ public:
 private:
     bool take(void* dst, qsizetype n);
 
-    QByteArray* out_ = nullptr;
-    QByteArray in_;
-    qsizetype pos_ = 0;
-    Error error_ = Error::None;
+    QByteArray* m_out = nullptr;
+    QByteArray m_in;
+    qsizetype m_pos = 0;
+    Error m_error = Error::None;
 };

@@ -16,8 +16,8 @@ template <class Interface, class Item>
 class SnapshotEnumerator final : public Interface {
 public:
     explicit SnapshotEnumerator(std::vector<Item> items, size_t position = 0)
-        : items_(std::move(items)), position_(position) {
-        for (Item& item : items_) unknownOf(item)->AddRef();
+        : m_items(std::move(items)), m_position(position) {
+        for (Item& item : m_items) unknownOf(item)->AddRef();
     }
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
@@ -30,9 +30,9 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {
-        ULONG left = --refs_;
+        ULONG left = --m_refs;
         if (left == 0) delete this;
         return left;
     }
@@ -40,8 +40,8 @@ public:
     HRESULT Next(ULONG count, Item* out, ULONG* fetched) override {
         if (!out || (count > 1 && !fetched)) return E_POINTER;
         ULONG n = 0;
-        while (n < count && position_ < items_.size()) {
-            out[n] = items_[position_++];
+        while (n < count && m_position < m_items.size()) {
+            out[n] = m_items[m_position++];
             unknownOf(out[n])->AddRef(); // the caller's reference
             ++n;
         }
@@ -49,34 +49,34 @@ public:
         return n == count ? S_OK : S_FALSE;
     }
     HRESULT Skip(ULONG count) override {
-        const size_t left = items_.size() - position_;
+        const size_t left = m_items.size() - m_position;
         if (count > left) {
-            position_ = items_.size();
+            m_position = m_items.size();
             return S_FALSE;
         }
-        position_ += count;
+        m_position += count;
         return S_OK;
     }
     HRESULT Reset() override {
-        position_ = 0;
+        m_position = 0;
         return S_OK;
     }
     HRESULT Clone(Interface** out) override {
         if (!out) return E_POINTER;
-        *out = new (std::nothrow) SnapshotEnumerator(items_, position_);
+        *out = new (std::nothrow) SnapshotEnumerator(m_items, m_position);
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
 private:
     ~SnapshotEnumerator() {
-        for (Item& item : items_) unknownOf(item)->Release();
+        for (Item& item : m_items) unknownOf(item)->Release();
     }
     static IUnknown* unknownOf(const CONNECTDATA& d) { return d.pUnk; }
     static IUnknown* unknownOf(IConnectionPoint* p) { return p; }
 
-    std::vector<Item> items_;
-    size_t position_;
-    std::atomic<ULONG> refs_{1};
+    std::vector<Item> m_items;
+    size_t m_position;
+    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace
@@ -85,7 +85,7 @@ private:
 
 HRESULT ConnectionPointContainerImpl::EnumConnectionPoints(IEnumConnectionPoints** out) {
     if (!out) return E_POINTER;
-    std::vector<IConnectionPoint*> points(points_.begin(), points_.end());
+    std::vector<IConnectionPoint*> points(m_points.begin(), m_points.end());
     *out = new (std::nothrow) SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoint*>(std::move(points));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
@@ -101,7 +101,7 @@ HRESULT ConnectionPointContainerImpl::FindConnectionPoint(const IID& iid, IConne
 }
 
 ConnectionPointBase* ConnectionPointContainerImpl::connectionPoint(const IID& iid) const {
-    for (ConnectionPointBase* p : points_)
+    for (ConnectionPointBase* p : m_points)
         if (p->connectionIid() == iid) return p;
     return nullptr;
 }
@@ -109,14 +109,14 @@ ConnectionPointBase* ConnectionPointContainerImpl::connectionPoint(const IID& ii
 // ---- connection point ----
 
 ConnectionPointBase::ConnectionPointBase(ConnectionPointContainerImpl* container, const IID& iid)
-    : container_(container), iid_(iid) {
-    if (container_) container_->points_.push_back(this);
+    : m_container(container), m_iid(iid) {
+    if (m_container) m_container->m_points.push_back(this);
 }
 
 ConnectionPointBase::~ConnectionPointBase() {
     unadviseAll();
-    if (container_) {
-        auto& points = container_->points_;
+    if (m_container) {
+        auto& points = m_container->m_points;
         points.erase(std::remove(points.begin(), points.end(), this), points.end());
     }
 }
@@ -132,20 +132,20 @@ HRESULT ConnectionPointBase::QueryInterface(const IID& iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG ConnectionPointBase::AddRef() { return container_ ? container_->AddRef() : 1; }
-ULONG ConnectionPointBase::Release() { return container_ ? container_->Release() : 1; }
+ULONG ConnectionPointBase::AddRef() { return m_container ? m_container->AddRef() : 1; }
+ULONG ConnectionPointBase::Release() { return m_container ? m_container->Release() : 1; }
 
 HRESULT ConnectionPointBase::GetConnectionInterface(IID* out) {
     if (!out) return E_POINTER;
-    *out = iid_;
+    *out = m_iid;
     return S_OK;
 }
 
 HRESULT ConnectionPointBase::GetConnectionPointContainer(IConnectionPointContainer** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!container_) return E_UNEXPECTED;
-    return container_->QueryInterface(iidOf<IConnectionPointContainer>(), reinterpret_cast<void**>(out));
+    if (!m_container) return E_UNEXPECTED;
+    return m_container->QueryInterface(iidOf<IConnectionPointContainer>(), reinterpret_cast<void**>(out));
 }
 
 HRESULT ConnectionPointBase::Advise(IUnknown* sink, DWORD* cookie) {
@@ -153,25 +153,25 @@ HRESULT ConnectionPointBase::Advise(IUnknown* sink, DWORD* cookie) {
     *cookie = 0;
     if (!sink) return E_POINTER;
     void* p = nullptr;
-    if (FAILED(sink->QueryInterface(iid_, &p)) || !p) return CONNECT_E_CANNOTCONNECT;
-    if (nextCookie_ == 0) { // all cookies used up
+    if (FAILED(sink->QueryInterface(m_iid, &p)) || !p) return CONNECT_E_CANNOTCONNECT;
+    if (m_nextCookie == 0) { // all cookies used up
         static_cast<IUnknown*>(p)->Release();
         return CONNECT_E_ADVISELIMIT;
     }
-    const DWORD c = nextCookie_++;
-    slots_.push_back(Slot{c, p});
+    const DWORD c = m_nextCookie++;
+    m_slots.push_back(Slot{c, p});
     *cookie = c;
     return S_OK;
 }
 
 HRESULT ConnectionPointBase::Unadvise(DWORD cookie) {
     if (cookie == 0) return CONNECT_E_NOCONNECTION;
-    for (Slot& slot : slots_) {
+    for (Slot& slot : m_slots) {
         if (slot.cookie != cookie || !slot.sink) continue;
         // Cleared before the release, so a sink unadvising from its own
         // destruction finds nothing to release twice.
         void* sink = std::exchange(slot.sink, nullptr);
-        if (firing_ == 0) compact();
+        if (m_firing == 0) compact();
         static_cast<IUnknown*>(sink)->Release();
         return S_OK;
     }
@@ -181,26 +181,26 @@ HRESULT ConnectionPointBase::Unadvise(DWORD cookie) {
 HRESULT ConnectionPointBase::EnumConnections(IEnumConnections** out) {
     if (!out) return E_POINTER;
     std::vector<CONNECTDATA> items;
-    for (const Slot& slot : slots_)
+    for (const Slot& slot : m_slots)
         if (slot.sink) items.push_back(CONNECTDATA{static_cast<IUnknown*>(slot.sink), slot.cookie});
     *out = new (std::nothrow) SnapshotEnumerator<IEnumConnections, CONNECTDATA>(std::move(items));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 int ConnectionPointBase::sinkCount() const {
-    return int(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.sink != nullptr; }));
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.sink != nullptr; }));
 }
 
 void ConnectionPointBase::unadviseAll() {
     std::vector<void*> sinks;
-    for (Slot& slot : slots_)
+    for (Slot& slot : m_slots)
         if (slot.sink) sinks.push_back(std::exchange(slot.sink, nullptr));
-    if (firing_ == 0) compact();
+    if (m_firing == 0) compact();
     for (void* sink : sinks) static_cast<IUnknown*>(sink)->Release();
 }
 
 void ConnectionPointBase::compact() {
-    slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.sink; }), slots_.end());
+    m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return !s.sink; }), m_slots.end());
 }
 
 // ---- property notification ----

@@ -6,7 +6,7 @@
 //       kp::PropertyNotifyConnectionPoint propertyNotify{this};
 //       kp::DispatchConnectionPoint events{this, kp::iidOf<_IKpThingEvents>()};
 //       HRESULT put_Width(float w) {
-//           return propertyNotify.notifyChange(4000, [&] { width_ = w; return S_OK; });
+//           return propertyNotify.notifyChange(4000, [&] { m_width = w; return S_OK; });
 //       }
 //   };
 //
@@ -90,7 +90,7 @@ protected:
 
 private:
     friend class ConnectionPointBase;
-    std::vector<ConnectionPointBase*> points_;
+    std::vector<ConnectionPointBase*> m_points;
 };
 
 // One outgoing interface and its sinks.
@@ -114,7 +114,7 @@ public:
     HRESULT Unadvise(DWORD cookie) override;
     HRESULT EnumConnections(IEnumConnections** out) override;
 
-    const IID& connectionIid() const { return iid_; }
+    const IID& connectionIid() const { return m_iid; }
     // Sinks connected now.
     int sinkCount() const;
     // Drops every sink (when the object closes).
@@ -126,13 +126,13 @@ protected:
     // on the object for the whole round, so a sink may release either.
     template <class F>
     void eachSink(F&& f) {
-        if (slots_.empty()) return;
-        IUnknown* keep = container_;
+        if (m_slots.empty()) return;
+        IUnknown* keep = m_container;
         if (keep) keep->AddRef();
-        ++firing_;
-        const size_t count = slots_.size();
-        for (size_t i = 0; i < count && i < slots_.size(); ++i) {
-            void* sink = slots_[i].sink;
+        ++m_firing;
+        const size_t count = m_slots.size();
+        for (size_t i = 0; i < count && i < m_slots.size(); ++i) {
+            void* sink = m_slots[i].sink;
             if (!sink) continue;
             IUnknown* unknown = static_cast<IUnknown*>(sink);
             unknown->AddRef();
@@ -140,7 +140,7 @@ protected:
             unknown->Release();
             if (!goOn) break;
         }
-        if (--firing_ == 0) compact();
+        if (--m_firing == 0) compact();
         if (keep) keep->Release(); // may destroy the object and this point with it
     }
 
@@ -151,11 +151,11 @@ private:
     };
     void compact();
 
-    ConnectionPointContainerImpl* container_;
-    IID iid_;
-    std::vector<Slot> slots_;
-    DWORD nextCookie_ = 1;
-    int firing_ = 0;
+    ConnectionPointContainerImpl* m_container;
+    IID m_iid;
+    std::vector<Slot> m_slots;
+    DWORD m_nextCookie = 1;
+    int m_firing = 0;
 };
 
 // A connection point whose sinks implement Sink.

@@ -372,12 +372,12 @@ public:
     }
 
     const Entry* find(DISPID id) const {
-        auto it = byId_.constFind(id);
-        return it == byId_.cend() ? nullptr : &entries_[*it];
+        auto it = m_byId.constFind(id);
+        return it == m_byId.cend() ? nullptr : &m_entries[*it];
     }
     // Compared without case, as automation names are.
-    DISPID idOfName(const QString& name) const { return byName_.value(name.toCaseFolded(), DISPID_UNKNOWN); }
-    const std::vector<Entry>& entries() const { return entries_; }
+    DISPID idOfName(const QString& name) const { return m_byName.value(name.toCaseFolded(), DISPID_UNKNOWN); }
+    const std::vector<Entry>& entries() const { return m_entries; }
 
     HRESULT getIDsOfNames(const IID& iid, const QString* names, UINT count, DISPID* ids) const {
         if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;
@@ -426,20 +426,20 @@ public:
 
 private:
     Entry& entry(DISPID id, const char16_t* name) {
-        auto it = byId_.constFind(id);
-        if (it != byId_.cend()) return entries_[*it];
+        auto it = m_byId.constFind(id);
+        if (it != m_byId.cend()) return m_entries[*it];
         Entry e;
         e.id = id;
         e.name = QString::fromUtf16(name);
-        byName_.insert(e.name.toCaseFolded(), id);
-        byId_.insert(id, entries_.size());
-        entries_.push_back(std::move(e));
-        return entries_.back();
+        m_byName.insert(e.name.toCaseFolded(), id);
+        m_byId.insert(id, m_entries.size());
+        m_entries.push_back(std::move(e));
+        return m_entries.back();
     }
 
-    std::vector<Entry> entries_;
-    QHash<DISPID, size_t> byId_;
-    QHash<QString, DISPID> byName_;
+    std::vector<Entry> m_entries;
+    QHash<DISPID, size_t> m_byId;
+    QHash<QString, DISPID> m_byName;
 };
 
 // Fills exception information for a call that failed with a C++ exception.

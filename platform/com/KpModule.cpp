@@ -20,7 +20,7 @@ ClassFactory* ClassFactory::make(CreatorFunction create) {
     return new (std::nothrow) ClassFactory(create);
 }
 
-ClassFactory::ClassFactory(CreatorFunction create) : create_(create) { moduleLock(); }
+ClassFactory::ClassFactory(CreatorFunction create) : m_create(create) { moduleLock(); }
 ClassFactory::~ClassFactory() { moduleUnlock(); }
 
 HRESULT ClassFactory::QueryInterface(const IID& iid, void** out) {
@@ -34,10 +34,10 @@ HRESULT ClassFactory::QueryInterface(const IID& iid, void** out) {
     return E_NOINTERFACE;
 }
 
-ULONG ClassFactory::AddRef() { return ++refs_; }
+ULONG ClassFactory::AddRef() { return ++m_refs; }
 
 ULONG ClassFactory::Release() {
-    ULONG left = --refs_;
+    ULONG left = --m_refs;
     if (left == 0) delete this;
     return left;
 }
@@ -45,9 +45,9 @@ ULONG ClassFactory::Release() {
 HRESULT ClassFactory::CreateInstance(IUnknown* outer, const IID& iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!create_) return E_UNEXPECTED;
+    if (!m_create) return E_UNEXPECTED;
     try {
-        return create_(outer, iid, out);
+        return m_create(outer, iid, out);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
@@ -64,16 +64,16 @@ HRESULT ClassFactory::LockServer(int32_t lock) {
 // ---- ObjectMap ----
 
 ObjectMap::ObjectMap(const char16_t* moduleName, std::initializer_list<ClassEntry> classes)
-    : moduleName_(QString::fromUtf16(moduleName)), classes_(classes) {}
+    : m_moduleName(QString::fromUtf16(moduleName)), m_classes(classes) {}
 
 const ClassEntry* ObjectMap::find(const CLSID& clsid) const {
-    for (const ClassEntry& entry : classes_)
+    for (const ClassEntry& entry : m_classes)
         if (entry.clsid == clsid) return &entry;
     return nullptr;
 }
 
 const ClassEntry* ObjectMap::findByName(const QString& classPart) const {
-    for (const ClassEntry& entry : classes_)
+    for (const ClassEntry& entry : m_classes)
         if (entry.servedByName && entry.className && QString::fromUtf16(entry.className) == classPart)
             return &entry;
     return nullptr;
@@ -106,7 +106,7 @@ QStringList splitCreationName(const QString& name) {
 HRESULT ObjectMap::createByName(const char16_t* name, void** out) const {
     if (!name) return E_FAIL;
     const QStringList parts = splitCreationName(QString::fromUtf16(name));
-    if (parts.size() != 2 || parts[0] != moduleName_) return E_FAIL;
+    if (parts.size() != 2 || parts[0] != m_moduleName) return E_FAIL;
     const ClassEntry* entry = findByName(parts[1]);
     if (!entry || !entry->mainIid) return E_FAIL;
     if (!out) return E_POINTER;

@@ -29,14 +29,14 @@ namespace kp {
 // be used from any thread.
 class ComModule {
 public:
-    LONG lock() { return ++count_; }
-    LONG unlock() { return --count_; }
-    LONG lockCount() const { return count_.load(); }
+    LONG lock() { return ++m_count; }
+    LONG unlock() { return --m_count; }
+    LONG lockCount() const { return m_count.load(); }
     // DllCanUnloadNow: S_OK when nothing holds the module, else S_FALSE.
-    HRESULT canUnloadNow() const { return count_.load() == 0 ? S_OK : S_FALSE; }
+    HRESULT canUnloadNow() const { return m_count.load() == 0 ? S_OK : S_FALSE; }
 
 private:
-    std::atomic<LONG> count_{0};
+    std::atomic<LONG> m_count{0};
 };
 
 // The module object of the module (shared library or program) this code is
@@ -62,8 +62,8 @@ public:
 private:
     explicit ClassFactory(CreatorFunction create);
     ~ClassFactory();
-    CreatorFunction create_;
-    std::atomic<ULONG> refs_{1};
+    CreatorFunction m_create;
+    std::atomic<ULONG> m_refs{1};
 };
 
 // One class of a server.
@@ -86,8 +86,8 @@ class ObjectMap {
 public:
     ObjectMap(const char16_t* moduleName, std::initializer_list<ClassEntry> classes);
 
-    const QString& moduleName() const { return moduleName_; }
-    const std::vector<ClassEntry>& classes() const { return classes_; }
+    const QString& moduleName() const { return m_moduleName; }
+    const std::vector<ClassEntry>& classes() const { return m_classes; }
     const ClassEntry* find(const CLSID& clsid) const;
     // The class served by name under this class part (compared with case).
     const ClassEntry* findByName(const QString& classPart) const;
@@ -101,8 +101,8 @@ public:
     HRESULT createByName(const char16_t* name, void** out) const;
 
 private:
-    QString moduleName_;
-    std::vector<ClassEntry> classes_;
+    QString m_moduleName;
+    std::vector<ClassEntry> m_classes;
 };
 
 // Splits a creation name at full stops, dropping empty pieces.

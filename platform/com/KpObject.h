@@ -90,11 +90,11 @@ public:
 
     // Delegating unknown: when aggregated, every call goes to the outer object.
     HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (outer_) return outer_->QueryInterface(iid, out);
+        if (m_outer) return m_outer->QueryInterface(iid, out);
         return internalQueryInterface(iid, out);
     }
-    ULONG AddRef() override { return outer_ ? outer_->AddRef() : internalAddRef(); }
-    ULONG Release() override { return outer_ ? outer_->Release() : internalRelease(); }
+    ULONG AddRef() override { return m_outer ? m_outer->AddRef() : internalAddRef(); }
+    ULONG Release() override { return m_outer ? m_outer->Release() : internalRelease(); }
 
     // The creator of the class: the shape of IClassFactory::CreateInstance.
     // An outer object is refused with CLASS_E_NOAGGREGATION unless the class
@@ -107,10 +107,10 @@ public:
         Derived* object = new (std::nothrow) Derived();
         if (!object) return E_OUTOFMEMORY;
         ComObject* self = object;
-        self->outer_ = outer;
+        self->m_outer = outer;
         // One count while the object finishes construction and is queried,
         // so neither can destroy it half way.
-        self->refs_ = 1;
+        self->m_refs = 1;
         HRESULT hr = S_OK;
         if constexpr (detail::HasFinalConstruct<Derived>) hr = object->finalConstruct();
         if (SUCCEEDED(hr)) hr = self->internalQueryInterface(iid, out);
@@ -142,18 +142,18 @@ public:
 
     // The identity unknown of the object: the outer object's when aggregated.
     IUnknown* controllingUnknown() {
-        return outer_ ? outer_ : static_cast<IUnknown*>(static_cast<MainInterfacePath*>(this));
+        return m_outer ? m_outer : static_cast<IUnknown*>(static_cast<MainInterfacePath*>(this));
     }
     // The non-delegating unknown an aggregating outer object holds.
-    IUnknown* innerUnknown() { return &inner_; }
-    bool isAggregated() const { return outer_ != nullptr; }
-    ULONG refCount() const { return refs_; }
+    IUnknown* innerUnknown() { return &m_inner; }
+    bool isAggregated() const { return m_outer != nullptr; }
+    ULONG refCount() const { return m_refs; }
 
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
 
 protected:
-    ComObject() : inner_(this) { moduleLock(); }
+    ComObject() : m_inner(this) { moduleLock(); }
     virtual ~ComObject() { moduleUnlock(); }
 
     // Called when the interface map has no entry for an identifier; a class
@@ -165,7 +165,7 @@ protected:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (iid == iidOf<IUnknown>()) {
-            IUnknown* unknown = outer_ ? static_cast<IUnknown*>(&inner_)
+            IUnknown* unknown = m_outer ? static_cast<IUnknown*>(&m_inner)
                                        : static_cast<IUnknown*>(static_cast<MainInterfacePath*>(this));
             unknown->AddRef();
             *out = unknown;
@@ -176,12 +176,12 @@ protected:
         if (FAILED(hr)) *out = nullptr;
         return hr;
     }
-    ULONG internalAddRef() { return ++refs_; }
+    ULONG internalAddRef() { return ++m_refs; }
     ULONG internalRelease() {
-        ULONG left = --refs_;
+        ULONG left = --m_refs;
         if (left == 0) {
             // Guard against the object being released again from its own teardown.
-            refs_ = 1;
+            m_refs = 1;
             if constexpr (detail::HasFinalRelease<Derived>) static_cast<Derived*>(this)->finalRelease();
             delete this;
         }
@@ -211,9 +211,9 @@ private:
         ComObject* owner;
     };
 
-    IUnknown* outer_ = nullptr;
-    ULONG refs_ = 0;
-    Inner inner_;
+    IUnknown* m_outer = nullptr;
+    ULONG m_refs = 0;
+    Inner m_inner;
 };
 
 } // namespace kp

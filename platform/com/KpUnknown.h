@@ -27,11 +27,11 @@ class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
-    ComPtr(T* p) : p_(p) { if (p_) p_->AddRef(); }
-    ComPtr(const ComPtr& o) : p_(o.p_) { if (p_) p_->AddRef(); }
-    ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ComPtr(T* p) : m_p(p) { if (m_p) m_p->AddRef(); }
+    ComPtr(const ComPtr& o) : m_p(o.m_p) { if (m_p) m_p->AddRef(); }
+    ComPtr(ComPtr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ComPtr(const ComPtr<U>& o) : p_(o.get()) { if (p_) p_->AddRef(); }
+    ComPtr(const ComPtr<U>& o) : m_p(o.get()) { if (m_p) m_p->AddRef(); }
     ~ComPtr() { reset(); }
 
     ComPtr& operator=(const ComPtr& o) { ComPtr(o).swap(*this); return *this; }
@@ -40,46 +40,46 @@ public:
     ComPtr& operator=(std::nullptr_t) { reset(); return *this; }
 
     // Takes over a pointer that already carries the reference for us.
-    static ComPtr adopt(T* p) { ComPtr c; c.p_ = p; return c; }
-    void attach(T* p) { reset(); p_ = p; }
-    T* detach() { return std::exchange(p_, nullptr); }
+    static ComPtr adopt(T* p) { ComPtr c; c.m_p = p; return c; }
+    void attach(T* p) { reset(); m_p = p; }
+    T* detach() { return std::exchange(m_p, nullptr); }
 
-    void reset() { if (T* p = std::exchange(p_, nullptr)) p->Release(); }
-    void swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
+    void reset() { if (T* p = std::exchange(m_p, nullptr)) p->Release(); }
+    void swap(ComPtr& o) noexcept { std::swap(m_p, o.m_p); }
 
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    bool operator==(const ComPtr& o) const { return p_ == o.p_; }
-    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    bool operator==(const ComPtr& o) const { return m_p == o.m_p; }
+    bool operator==(std::nullptr_t) const { return m_p == nullptr; }
 
     // Releases what is held and gives the address for an out parameter.
-    T** put() { reset(); return &p_; }
-    void** putVoid() { reset(); return reinterpret_cast<void**>(&p_); }
+    T** put() { reset(); return &m_p; }
+    void** putVoid() { reset(); return reinterpret_cast<void**>(&m_p); }
 
     // Hands a new reference to an out parameter.
     HRESULT copyTo(T** out) const {
         if (!out) return E_POINTER;
-        *out = p_;
-        if (p_) p_->AddRef();
+        *out = m_p;
+        if (m_p) m_p->AddRef();
         return S_OK;
     }
 
     template <class U>
     HRESULT as(ComPtr<U>& out) const {
-        if (!p_) return E_POINTER;
-        return p_->QueryInterface(iidOf<U>(), out.putVoid());
+        if (!m_p) return E_POINTER;
+        return m_p->QueryInterface(iidOf<U>(), out.putVoid());
     }
     template <class U>
     ComPtr<U> as() const {
         ComPtr<U> out;
-        if (p_) p_->QueryInterface(iidOf<U>(), out.putVoid());
+        if (m_p) m_p->QueryInterface(iidOf<U>(), out.putVoid());
         return out;
     }
 
 private:
-    T* p_ = nullptr;
+    T* m_p = nullptr;
 };
 
 // Queries p for interface U; null when p is null or lacks U.

@@ -304,80 +304,80 @@ KpVariant& KpVariant::operator=(KpVariant&& other) noexcept {
 KpVariant::~KpVariant() { clear(); }
 
 void KpVariant::copyFrom(const KpVariant& other) {
-    vt_ = other.vt_;
-    num_ = other.num_;
-    dec_ = other.dec_;
-    str_ = other.str_;
-    bytes_ = other.bytes_;
-    list_ = other.list_;
-    if (isInterface(vt_) && num_.unk) num_.unk->AddRef();
+    m_vt = other.m_vt;
+    m_num = other.m_num;
+    m_dec = other.m_dec;
+    m_str = other.m_str;
+    m_bytes = other.m_bytes;
+    m_list = other.m_list;
+    if (isInterface(m_vt) && m_num.unk) m_num.unk->AddRef();
 }
 
 void KpVariant::moveFrom(KpVariant& other) noexcept {
-    vt_ = std::exchange(other.vt_, VT_EMPTY);
-    num_ = std::exchange(other.num_, Num{.i8 = 0});
-    dec_ = other.dec_;
-    str_ = std::move(other.str_);
-    bytes_ = std::move(other.bytes_);
-    list_ = std::move(other.list_);
-    other.str_.clear();
-    other.bytes_.clear();
-    other.list_.clear();
+    m_vt = std::exchange(other.m_vt, VT_EMPTY);
+    m_num = std::exchange(other.m_num, Num{.i8 = 0});
+    m_dec = other.m_dec;
+    m_str = std::move(other.m_str);
+    m_bytes = std::move(other.m_bytes);
+    m_list = std::move(other.m_list);
+    other.m_str.clear();
+    other.m_bytes.clear();
+    other.m_list.clear();
 }
 
 void KpVariant::clear() {
-    if (isInterface(vt_) && num_.unk) {
-        IUnknown* p = std::exchange(num_.unk, nullptr);
-        vt_ = VT_EMPTY;
+    if (isInterface(m_vt) && m_num.unk) {
+        IUnknown* p = std::exchange(m_num.unk, nullptr);
+        m_vt = VT_EMPTY;
         p->Release();
     }
-    vt_ = VT_EMPTY;
-    num_.i8 = 0;
-    dec_ = DECIMAL{};
-    str_.clear();
-    bytes_.clear();
-    list_.clear();
+    m_vt = VT_EMPTY;
+    m_num.i8 = 0;
+    m_dec = DECIMAL{};
+    m_str.clear();
+    m_bytes.clear();
+    m_list.clear();
 }
 
-KpVariant::KpVariant(bool value) : vt_(VT_BOOL) { num_.b = value ? VARIANT_TRUE : VARIANT_FALSE; }
-KpVariant::KpVariant(int32_t value) : vt_(VT_I4) { num_.i4 = value; }
-KpVariant::KpVariant(double value) : vt_(VT_R8) { num_.r8 = value; }
-KpVariant::KpVariant(float value) : vt_(VT_R4) { num_.r4 = value; }
-KpVariant::KpVariant(const QString& text) : vt_(VT_BSTR), str_(text) {}
-KpVariant::KpVariant(const char16_t* text) : vt_(VT_BSTR), str_(text ? QString::fromUtf16(text) : QString()) {}
-KpVariant::KpVariant(IUnknown* unknown) : vt_(VT_UNKNOWN) {
-    num_.unk = unknown;
+KpVariant::KpVariant(bool value) : m_vt(VT_BOOL) { m_num.b = value ? VARIANT_TRUE : VARIANT_FALSE; }
+KpVariant::KpVariant(int32_t value) : m_vt(VT_I4) { m_num.i4 = value; }
+KpVariant::KpVariant(double value) : m_vt(VT_R8) { m_num.r8 = value; }
+KpVariant::KpVariant(float value) : m_vt(VT_R4) { m_num.r4 = value; }
+KpVariant::KpVariant(const QString& text) : m_vt(VT_BSTR), m_str(text) {}
+KpVariant::KpVariant(const char16_t* text) : m_vt(VT_BSTR), m_str(text ? QString::fromUtf16(text) : QString()) {}
+KpVariant::KpVariant(IUnknown* unknown) : m_vt(VT_UNKNOWN) {
+    m_num.unk = unknown;
     if (unknown) unknown->AddRef();
 }
-KpVariant::KpVariant(IDispatch* dispatch) : vt_(VT_DISPATCH) {
-    num_.unk = dispatch;
+KpVariant::KpVariant(IDispatch* dispatch) : m_vt(VT_DISPATCH) {
+    m_num.unk = dispatch;
     if (dispatch) dispatch->AddRef();
 }
-KpVariant::KpVariant(const QByteArray& bytes) : vt_(VT_ARRAY | VT_UI1), bytes_(bytes) {}
-KpVariant::KpVariant(const QList<KpVariant>& v) : vt_(VT_ARRAY | VT_VARIANT), list_(v) {}
-KpVariant::KpVariant(const QStringList& texts) : vt_(VT_ARRAY | VT_BSTR) {
-    list_.reserve(texts.size());
-    for (const QString& t : texts) list_.append(KpVariant(t));
+KpVariant::KpVariant(const QByteArray& bytes) : m_vt(VT_ARRAY | VT_UI1), m_bytes(bytes) {}
+KpVariant::KpVariant(const QList<KpVariant>& v) : m_vt(VT_ARRAY | VT_VARIANT), m_list(v) {}
+KpVariant::KpVariant(const QStringList& texts) : m_vt(VT_ARRAY | VT_BSTR) {
+    m_list.reserve(texts.size());
+    for (const QString& t : texts) m_list.append(KpVariant(t));
 }
 
-KpVariant KpVariant::null() { KpVariant v; v.vt_ = VT_NULL; return v; }
-KpVariant KpVariant::fromI1(int8_t x) { KpVariant v; v.vt_ = VT_I1; v.num_.i1 = x; return v; }
-KpVariant KpVariant::fromUI1(uint8_t x) { KpVariant v; v.vt_ = VT_UI1; v.num_.ui1 = x; return v; }
-KpVariant KpVariant::fromI2(int16_t x) { KpVariant v; v.vt_ = VT_I2; v.num_.i2 = x; return v; }
-KpVariant KpVariant::fromUI2(uint16_t x) { KpVariant v; v.vt_ = VT_UI2; v.num_.ui2 = x; return v; }
+KpVariant KpVariant::null() { KpVariant v; v.m_vt = VT_NULL; return v; }
+KpVariant KpVariant::fromI1(int8_t x) { KpVariant v; v.m_vt = VT_I1; v.m_num.i1 = x; return v; }
+KpVariant KpVariant::fromUI1(uint8_t x) { KpVariant v; v.m_vt = VT_UI1; v.m_num.ui1 = x; return v; }
+KpVariant KpVariant::fromI2(int16_t x) { KpVariant v; v.m_vt = VT_I2; v.m_num.i2 = x; return v; }
+KpVariant KpVariant::fromUI2(uint16_t x) { KpVariant v; v.m_vt = VT_UI2; v.m_num.ui2 = x; return v; }
 KpVariant KpVariant::fromI4(int32_t x) { return KpVariant(x); }
-KpVariant KpVariant::fromUI4(uint32_t x) { KpVariant v; v.vt_ = VT_UI4; v.num_.ui4 = x; return v; }
-KpVariant KpVariant::fromI8(int64_t x) { KpVariant v; v.vt_ = VT_I8; v.num_.i8 = x; return v; }
-KpVariant KpVariant::fromUI8(uint64_t x) { KpVariant v; v.vt_ = VT_UI8; v.num_.ui8 = x; return v; }
-KpVariant KpVariant::fromInt(int32_t x) { KpVariant v; v.vt_ = VT_INT; v.num_.i4 = x; return v; }
-KpVariant KpVariant::fromUInt(uint32_t x) { KpVariant v; v.vt_ = VT_UINT; v.num_.ui4 = x; return v; }
+KpVariant KpVariant::fromUI4(uint32_t x) { KpVariant v; v.m_vt = VT_UI4; v.m_num.ui4 = x; return v; }
+KpVariant KpVariant::fromI8(int64_t x) { KpVariant v; v.m_vt = VT_I8; v.m_num.i8 = x; return v; }
+KpVariant KpVariant::fromUI8(uint64_t x) { KpVariant v; v.m_vt = VT_UI8; v.m_num.ui8 = x; return v; }
+KpVariant KpVariant::fromInt(int32_t x) { KpVariant v; v.m_vt = VT_INT; v.m_num.i4 = x; return v; }
+KpVariant KpVariant::fromUInt(uint32_t x) { KpVariant v; v.m_vt = VT_UINT; v.m_num.ui4 = x; return v; }
 KpVariant KpVariant::fromR4(float x) { return KpVariant(x); }
 KpVariant KpVariant::fromR8(double x) { return KpVariant(x); }
-KpVariant KpVariant::fromCurrency(CY x) { KpVariant v; v.vt_ = VT_CY; v.num_.i8 = x.int64; return v; }
-KpVariant KpVariant::fromDate(DATE x) { KpVariant v; v.vt_ = VT_DATE; v.num_.r8 = x; return v; }
-KpVariant KpVariant::fromDecimal(DECIMAL x) { KpVariant v; v.vt_ = VT_DECIMAL; v.dec_ = x; return v; }
+KpVariant KpVariant::fromCurrency(CY x) { KpVariant v; v.m_vt = VT_CY; v.m_num.i8 = x.int64; return v; }
+KpVariant KpVariant::fromDate(DATE x) { KpVariant v; v.m_vt = VT_DATE; v.m_num.r8 = x; return v; }
+KpVariant KpVariant::fromDecimal(DECIMAL x) { KpVariant v; v.m_vt = VT_DECIMAL; v.m_dec = x; return v; }
 KpVariant KpVariant::fromBool(VARIANT_BOOL x) { return KpVariant(x != VARIANT_FALSE); }
-KpVariant KpVariant::fromError(HRESULT x) { KpVariant v; v.vt_ = VT_ERROR; v.num_.scode = x; return v; }
+KpVariant KpVariant::fromError(HRESULT x) { KpVariant v; v.m_vt = VT_ERROR; v.m_num.scode = x; return v; }
 KpVariant KpVariant::missing() { return fromError(DISP_E_PARAMNOTFOUND); }
 
 KpVariant KpVariant::fromArray(VARTYPE elementType, const QList<KpVariant>& elements, HRESULT* hr) {
@@ -400,12 +400,12 @@ KpVariant KpVariant::fromArray(VARTYPE elementType, const QList<KpVariant>& elem
     }
     KpVariant v;
     if (elementType == VT_UI1) {
-        v.bytes_.reserve(converted.size());
-        for (const KpVariant& c : converted) v.bytes_.append(char(c.ui1()));
+        v.m_bytes.reserve(converted.size());
+        for (const KpVariant& c : converted) v.m_bytes.append(char(c.ui1()));
     } else {
-        v.list_ = std::move(converted);
+        v.m_list = std::move(converted);
     }
-    v.vt_ = VARTYPE(VT_ARRAY | elementType);
+    v.m_vt = VARTYPE(VT_ARRAY | elementType);
     return v;
 }
 
@@ -413,38 +413,38 @@ KpVariant KpVariant::byRef(VARTYPE vt, void* storage) {
     KpVariant v;
     if (!storage || (!isValueType(vt) && vt != VT_VARIANT)) return v;
     if (vt == VT_EMPTY || vt == VT_NULL) return v;
-    v.vt_ = VARTYPE(vt | VT_BYREF);
-    v.num_.ptr = storage;
+    v.m_vt = VARTYPE(vt | VT_BYREF);
+    v.m_num.ptr = storage;
     return v;
 }
 
-const QString& KpVariant::bstr() const { return vt_ == VT_BSTR ? str_ : emptyText(); }
+const QString& KpVariant::bstr() const { return m_vt == VT_BSTR ? m_str : emptyText(); }
 
 const QByteArray& KpVariant::bytes() const {
     static const QByteArray none;
-    return vt_ == (VT_ARRAY | VT_UI1) ? bytes_ : none;
+    return m_vt == (VT_ARRAY | VT_UI1) ? m_bytes : none;
 }
 
 const QList<KpVariant>& KpVariant::variants() const {
     static const QList<KpVariant> none;
-    return vt_ == (VT_ARRAY | VT_VARIANT) ? list_ : none;
+    return m_vt == (VT_ARRAY | VT_VARIANT) ? m_list : none;
 }
 
 QList<KpVariant> KpVariant::arrayElements() const {
     if (!isArray() || isByRef()) return {};
-    if (vt_ == (VT_ARRAY | VT_UI1)) {
+    if (m_vt == (VT_ARRAY | VT_UI1)) {
         QList<KpVariant> out;
-        out.reserve(bytes_.size());
-        for (char c : bytes_) out.append(fromUI1(uint8_t(c)));
+        out.reserve(m_bytes.size());
+        for (char c : m_bytes) out.append(fromUI1(uint8_t(c)));
         return out;
     }
-    return list_;
+    return m_list;
 }
 
 QStringList KpVariant::texts() const {
     QStringList out;
-    if (vt_ != (VT_ARRAY | VT_BSTR)) return out;
-    for (const KpVariant& v : list_) out.append(v.bstr());
+    if (m_vt != (VT_ARRAY | VT_BSTR)) return out;
+    for (const KpVariant& v : m_list) out.append(v.bstr());
     return out;
 }
 
@@ -452,8 +452,8 @@ QStringList KpVariant::texts() const {
 
 KpVariant KpVariant::dereferenced() const {
     if (!isByRef()) return *this;
-    void* p = num_.ptr;
-    switch (VARTYPE(vt_ & ~VT_BYREF)) {
+    void* p = m_num.ptr;
+    switch (VARTYPE(m_vt & ~VT_BYREF)) {
     case VT_I1: return fromI1(*static_cast<int8_t*>(p));
     case VT_UI1: return fromUI1(*static_cast<uint8_t*>(p));
     case VT_I2: return fromI2(*static_cast<int16_t*>(p));
@@ -479,15 +479,15 @@ KpVariant KpVariant::dereferenced() const {
     case VT_ARRAY | VT_VARIANT: return KpVariant(*static_cast<QList<KpVariant>*>(p));
     case VT_ARRAY | VT_BSTR: return KpVariant(*static_cast<QStringList*>(p));
     default:
-        if (vt_ & VT_ARRAY) return fromArray(VARTYPE(vt_ & VT_TYPEMASK), *static_cast<QList<KpVariant>*>(p));
+        if (m_vt & VT_ARRAY) return fromArray(VARTYPE(m_vt & VT_TYPEMASK), *static_cast<QList<KpVariant>*>(p));
         return KpVariant();
     }
 }
 
 HRESULT KpVariant::assignThroughRef(const KpVariant& value) const {
-    if (!isByRef() || !num_.ptr) return E_INVALIDARG;
-    const VARTYPE target = VARTYPE(vt_ & ~VT_BYREF);
-    void* p = num_.ptr;
+    if (!isByRef() || !m_num.ptr) return E_INVALIDARG;
+    const VARTYPE target = VARTYPE(m_vt & ~VT_BYREF);
+    void* p = m_num.ptr;
     if (target == VT_VARIANT) {
         *static_cast<KpVariant*>(p) = value.dereferenced();
         return S_OK;
@@ -540,11 +540,11 @@ HRESULT KpVariant::changeType(VARTYPE vt, KpVariant* out, uint16_t flags) const 
     if (!out) return E_POINTER;
     if (!isValueType(vt)) return DISP_E_BADVARTYPE;
     if (isByRef()) return dereferenced().changeType(vt, out, flags);
-    if (vt == vt_) {
+    if (vt == m_vt) {
         *out = *this;
         return S_OK;
     }
-    const VARTYPE from = vt_;
+    const VARTYPE from = m_vt;
     // An object converts through its value property.
     if (from == VT_DISPATCH && !isInterface(vt) && !(vt & VT_ARRAY)) {
         IDispatch* d = dispatch();
@@ -572,17 +572,17 @@ HRESULT KpVariant::changeType(VARTYPE vt, KpVariant* out, uint16_t flags) const 
     case VT_UNKNOWN:
     case VT_DISPATCH: {
         if (!isInterface(from)) return DISP_E_TYPEMISMATCH;
-        IUnknown* p = num_.unk;
+        IUnknown* p = m_num.unk;
         if (!p) {
-            result.vt_ = vt;
-            result.num_.unk = nullptr;
+            result.m_vt = vt;
+            result.m_num.unk = nullptr;
             break;
         }
         void* q = nullptr;
         HRESULT hr = p->QueryInterface(vt == VT_UNKNOWN ? kp::iidOf<IUnknown>() : kp::iidOf<IDispatch>(), &q);
         if (FAILED(hr) || !q) return FAILED(hr) ? hr : E_NOINTERFACE;
-        result.vt_ = vt;
-        result.num_.unk = vt == VT_UNKNOWN ? static_cast<IUnknown*>(q) : static_cast<IDispatch*>(q);
+        result.m_vt = vt;
+        result.m_num.unk = vt == VT_UNKNOWN ? static_cast<IUnknown*>(q) : static_cast<IDispatch*>(q);
         break;
     }
     case VT_BSTR: {
@@ -590,18 +590,18 @@ HRESULT KpVariant::changeType(VARTYPE vt, KpVariant* out, uint16_t flags) const 
         switch (from) {
         case VT_EMPTY: break;
         case VT_BOOL:
-            text = (flags & VARIANT_ALPHABOOL) ? (num_.b ? QStringLiteral("True") : QStringLiteral("False"))
-                                               : (num_.b ? QStringLiteral("-1") : QStringLiteral("0"));
+            text = (flags & VARIANT_ALPHABOOL) ? (m_num.b ? QStringLiteral("True") : QStringLiteral("False"))
+                                               : (m_num.b ? QStringLiteral("-1") : QStringLiteral("0"));
             break;
-        case VT_R4: text = kp::formatNumberText(num_.r4, 7); break;
-        case VT_R8: text = kp::formatNumberText(num_.r8, 15); break;
+        case VT_R4: text = kp::formatNumberText(m_num.r4, 7); break;
+        case VT_R8: text = kp::formatNumberText(m_num.r8, 15); break;
         case VT_CY: text = currencyText(cy()); break;
         case VT_DATE:
-            if (num_.r8 < kDateMin || num_.r8 > kDateMax) return DISP_E_OVERFLOW;
-            text = dateText(num_.r8);
+            if (m_num.r8 < kDateMin || m_num.r8 > kDateMax) return DISP_E_OVERFLOW;
+            text = dateText(m_num.r8);
             break;
-        case VT_DECIMAL: text = decimalText(dec_); break;
-        case VT_UI8: text = QString::number(qulonglong(num_.ui8)); break;
+        case VT_DECIMAL: text = decimalText(m_dec); break;
+        case VT_UI8: text = QString::number(qulonglong(m_num.ui8)); break;
         default: {
             Number n;
             HRESULT hr = numberOf(*this, &n);
@@ -615,7 +615,7 @@ HRESULT KpVariant::changeType(VARTYPE vt, KpVariant* out, uint16_t flags) const 
     }
     case VT_BOOL: {
         if (from == VT_BSTR) {
-            const QString t = str_.trimmed();
+            const QString t = m_str.trimmed();
             if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) { result = KpVariant(true); break; }
             if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) { result = KpVariant(false); break; }
         }
@@ -627,7 +627,7 @@ HRESULT KpVariant::changeType(VARTYPE vt, KpVariant* out, uint16_t flags) const 
     }
     case VT_DATE: {
         if (from == VT_BSTR) {
-            auto d = dateFromText(str_);
+            auto d = dateFromText(m_str);
             if (!d) return DISP_E_TYPEMISMATCH;
             result = fromDate(*d);
             break;
@@ -672,8 +672,8 @@ HRESULT KpVariant::changeType(VARTYPE vt, KpVariant* out, uint16_t flags) const 
     case VT_DECIMAL: {
         std::optional<DECIMAL> d;
         if (from == VT_BSTR) {
-            d = decimalFromText(str_);
-            if (!d) return kp::parseNumberText(str_) ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
+            d = decimalFromText(m_str);
+            if (!d) return kp::parseNumberText(m_str) ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
         } else if (from == VT_CY) {
             d = decimalFromText(currencyText(cy()));
         } else {
@@ -744,37 +744,37 @@ std::optional<QString> KpVariant::toText(uint16_t flags) const {
 }
 
 bool KpVariant::operator==(const KpVariant& o) const {
-    if (vt_ != o.vt_) return false;
-    if (isByRef()) return num_.ptr == o.num_.ptr;
-    switch (vt_) {
+    if (m_vt != o.m_vt) return false;
+    if (isByRef()) return m_num.ptr == o.m_num.ptr;
+    switch (m_vt) {
     case VT_EMPTY: case VT_NULL: return true;
-    case VT_I1: case VT_UI1: return num_.ui1 == o.num_.ui1;
-    case VT_I2: case VT_UI2: return num_.ui2 == o.num_.ui2;
-    case VT_BOOL: return num_.b == o.num_.b;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: return num_.ui4 == o.num_.ui4;
-    case VT_I8: case VT_UI8: case VT_CY: return num_.ui8 == o.num_.ui8;
-    case VT_R4: return num_.r4 == o.num_.r4;
-    case VT_R8: case VT_DATE: return num_.r8 == o.num_.r8;
-    case VT_DECIMAL: return dec_ == o.dec_;
-    case VT_BSTR: return str_ == o.str_;
-    case VT_UNKNOWN: case VT_DISPATCH: return num_.unk == o.num_.unk;
-    case VT_ARRAY | VT_UI1: return bytes_ == o.bytes_;
-    default: return isArray() && list_ == o.list_;
+    case VT_I1: case VT_UI1: return m_num.ui1 == o.m_num.ui1;
+    case VT_I2: case VT_UI2: return m_num.ui2 == o.m_num.ui2;
+    case VT_BOOL: return m_num.b == o.m_num.b;
+    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: return m_num.ui4 == o.m_num.ui4;
+    case VT_I8: case VT_UI8: case VT_CY: return m_num.ui8 == o.m_num.ui8;
+    case VT_R4: return m_num.r4 == o.m_num.r4;
+    case VT_R8: case VT_DATE: return m_num.r8 == o.m_num.r8;
+    case VT_DECIMAL: return m_dec == o.m_dec;
+    case VT_BSTR: return m_str == o.m_str;
+    case VT_UNKNOWN: case VT_DISPATCH: return m_num.unk == o.m_num.unk;
+    case VT_ARRAY | VT_UI1: return m_bytes == o.m_bytes;
+    default: return isArray() && m_list == o.m_list;
     }
 }
 
 QString KpVariant::debugText() const {
     QString value;
     if (isByRef()) value = QStringLiteral("byref");
-    else if (isInterface(vt_)) value = QStringLiteral("0x%1").arg(quintptr(num_.unk), 0, 16);
-    else if (vt_ == VT_ERROR) value = QStringLiteral("0x%1").arg(quint32(num_.scode), 8, 16, QChar(u'0'));
-    else if (vt_ == (VT_ARRAY | VT_UI1)) value = QString::fromLatin1(bytes_.toHex());
-    else if (vt_ & VT_ARRAY) {
+    else if (isInterface(m_vt)) value = QStringLiteral("0x%1").arg(quintptr(m_num.unk), 0, 16);
+    else if (m_vt == VT_ERROR) value = QStringLiteral("0x%1").arg(quint32(m_num.scode), 8, 16, QChar(u'0'));
+    else if (m_vt == (VT_ARRAY | VT_UI1)) value = QString::fromLatin1(m_bytes.toHex());
+    else if (m_vt & VT_ARRAY) {
         QStringList parts;
-        for (const KpVariant& v : list_) parts.append(v.debugText());
+        for (const KpVariant& v : m_list) parts.append(v.debugText());
         value = u'[' + parts.join(QStringLiteral(", ")) + u']';
     } else value = toText(VARIANT_ALPHABOOL).value_or(QString());
-    return QStringLiteral("vt=0x%1 %2").arg(vt_, 0, 16).arg(value);
+    return QStringLiteral("vt=0x%1 %2").arg(m_vt, 0, 16).arg(value);
 }
 
 // ---- number texts and dates ----

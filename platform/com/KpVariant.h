@@ -129,40 +129,40 @@ public:
     // QByteArray (VT_UI1), a QStringList (VT_BSTR) or a QList<KpVariant>.
     static KpVariant byRef(VARTYPE vt, void* storage);
 
-    VARTYPE vt() const { return vt_; }
-    bool isEmpty() const { return vt_ == VT_EMPTY; }
-    bool isNull() const { return vt_ == VT_NULL; }
-    bool isMissing() const { return vt_ == VT_ERROR && num_.scode == DISP_E_PARAMNOTFOUND; }
-    bool isByRef() const { return (vt_ & VT_BYREF) != 0; }
-    bool isArray() const { return (vt_ & VT_ARRAY) != 0; }
+    VARTYPE vt() const { return m_vt; }
+    bool isEmpty() const { return m_vt == VT_EMPTY; }
+    bool isNull() const { return m_vt == VT_NULL; }
+    bool isMissing() const { return m_vt == VT_ERROR && m_num.scode == DISP_E_PARAMNOTFOUND; }
+    bool isByRef() const { return (m_vt & VT_BYREF) != 0; }
+    bool isArray() const { return (m_vt & VT_ARRAY) != 0; }
     void clear(); // back to VT_EMPTY, releasing what is held
 
     // Stored values; each answers 0 or empty when the variant is of another type.
-    int8_t i1() const { return vt_ == VT_I1 ? num_.i1 : 0; }
-    uint8_t ui1() const { return vt_ == VT_UI1 ? num_.ui1 : 0; }
-    int16_t i2() const { return vt_ == VT_I2 ? num_.i2 : 0; }
-    uint16_t ui2() const { return vt_ == VT_UI2 ? num_.ui2 : 0; }
-    int32_t i4() const { return vt_ == VT_I4 ? num_.i4 : 0; }
-    uint32_t ui4() const { return vt_ == VT_UI4 ? num_.ui4 : 0; }
-    int64_t i8() const { return vt_ == VT_I8 ? num_.i8 : 0; }
-    uint64_t ui8() const { return vt_ == VT_UI8 ? num_.ui8 : 0; }
-    int32_t intVal() const { return vt_ == VT_INT ? num_.i4 : 0; }
-    uint32_t uintVal() const { return vt_ == VT_UINT ? num_.ui4 : 0; }
-    float r4() const { return vt_ == VT_R4 ? num_.r4 : 0.0f; }
-    double r8() const { return vt_ == VT_R8 ? num_.r8 : 0.0; }
-    CY cy() const { return vt_ == VT_CY ? CY{num_.i8} : CY{}; }
-    DATE date() const { return vt_ == VT_DATE ? num_.r8 : 0.0; }
-    DECIMAL decimal() const { return vt_ == VT_DECIMAL ? dec_ : DECIMAL{}; }
-    VARIANT_BOOL boolVal() const { return vt_ == VT_BOOL ? num_.b : VARIANT_FALSE; }
-    HRESULT scode() const { return vt_ == VT_ERROR ? num_.scode : S_OK; }
+    int8_t i1() const { return m_vt == VT_I1 ? m_num.i1 : 0; }
+    uint8_t ui1() const { return m_vt == VT_UI1 ? m_num.ui1 : 0; }
+    int16_t i2() const { return m_vt == VT_I2 ? m_num.i2 : 0; }
+    uint16_t ui2() const { return m_vt == VT_UI2 ? m_num.ui2 : 0; }
+    int32_t i4() const { return m_vt == VT_I4 ? m_num.i4 : 0; }
+    uint32_t ui4() const { return m_vt == VT_UI4 ? m_num.ui4 : 0; }
+    int64_t i8() const { return m_vt == VT_I8 ? m_num.i8 : 0; }
+    uint64_t ui8() const { return m_vt == VT_UI8 ? m_num.ui8 : 0; }
+    int32_t intVal() const { return m_vt == VT_INT ? m_num.i4 : 0; }
+    uint32_t uintVal() const { return m_vt == VT_UINT ? m_num.ui4 : 0; }
+    float r4() const { return m_vt == VT_R4 ? m_num.r4 : 0.0f; }
+    double r8() const { return m_vt == VT_R8 ? m_num.r8 : 0.0; }
+    CY cy() const { return m_vt == VT_CY ? CY{m_num.i8} : CY{}; }
+    DATE date() const { return m_vt == VT_DATE ? m_num.r8 : 0.0; }
+    DECIMAL decimal() const { return m_vt == VT_DECIMAL ? m_dec : DECIMAL{}; }
+    VARIANT_BOOL boolVal() const { return m_vt == VT_BOOL ? m_num.b : VARIANT_FALSE; }
+    HRESULT scode() const { return m_vt == VT_ERROR ? m_num.scode : S_OK; }
     const QString& bstr() const;
-    IUnknown* unknown() const { return vt_ == VT_UNKNOWN ? num_.unk : nullptr; }
-    IDispatch* dispatch() const { return vt_ == VT_DISPATCH ? static_cast<IDispatch*>(num_.unk) : nullptr; }
+    IUnknown* unknown() const { return m_vt == VT_UNKNOWN ? m_num.unk : nullptr; }
+    IDispatch* dispatch() const { return m_vt == VT_DISPATCH ? static_cast<IDispatch*>(m_num.unk) : nullptr; }
     const QByteArray& bytes() const;           // VT_ARRAY | VT_UI1
     const QList<KpVariant>& variants() const;  // VT_ARRAY | VT_VARIANT
     QStringList texts() const;                 // VT_ARRAY | VT_BSTR
     QList<KpVariant> arrayElements() const;    // any array, bytes as VT_UI1 elements
-    void* byRefStorage() const { return isByRef() ? num_.ptr : nullptr; }
+    void* byRefStorage() const { return isByRef() ? m_num.ptr : nullptr; }
 
     // The value a VT_BYREF variant points at, as a variant of its own; any
     // other variant is returned as it is.
@@ -196,7 +196,7 @@ private:
     void copyFrom(const KpVariant& other);
     void moveFrom(KpVariant& other) noexcept;
 
-    VARTYPE vt_ = VT_EMPTY;
+    VARTYPE m_vt = VT_EMPTY;
     union Num {
         int8_t i1;
         uint8_t ui1;
@@ -212,11 +212,11 @@ private:
         HRESULT scode;
         IUnknown* unk;
         void* ptr;
-    } num_{.i8 = 0};
-    DECIMAL dec_{};
-    QString str_;                 // VT_BSTR
-    QByteArray bytes_;            // VT_ARRAY | VT_UI1
-    QList<KpVariant> list_;       // the elements of every other array type
+    } m_num{.i8 = 0};
+    DECIMAL m_dec{};
+    QString m_str;                 // VT_BSTR
+    QByteArray m_bytes;            // VT_ARRAY | VT_UI1
+    QList<KpVariant> m_list;       // the elements of every other array type
 };
 
 // The automation name of the type.

@@ -63,8 +63,8 @@ public:
 class RecordingBackend final : public InputBackend {
 public:
     bool available() const override { return true; }
-    int touchDeviceCount() const override { return touchDevices_; }
-    void setTouchDeviceCount(int n) { touchDevices_ = n; }
+    int touchDeviceCount() const override { return m_touchDevices; }
+    void setTouchDeviceCount(int n) { m_touchDevices = n; }
 
     void moveTo(Source source, int x, int y) override;
     void button(Source source, Button button, bool down) override;
@@ -81,10 +81,10 @@ public:
 
 private:
     void add(const InputEvent& e);
-    mutable std::mutex lock_;
-    QList<InputEvent> events_;
-    bool contacts_[kMaxContactId + 1] = {};
-    int touchDevices_ = 1;
+    mutable std::mutex m_lock;
+    QList<InputEvent> m_events;
+    bool m_contacts[kMaxContactId + 1] = {};
+    int m_touchDevices = 1;
 };
 
 // Virtual input devices of the kernel through libevdev. create() answers null
@@ -95,9 +95,9 @@ std::unique_ptr<InputBackend> createUinputBackend(const QRect& desktop, QString*
 // A backend that injects nothing and says why; used when uinput is missing.
 class NullBackend final : public InputBackend {
 public:
-    explicit NullBackend(QString reason) : reason_(std::move(reason)) {}
+    explicit NullBackend(QString reason) : m_reason(std::move(reason)) {}
     bool available() const override { return false; }
-    QString unavailableReason() const override { return reason_; }
+    QString unavailableReason() const override { return m_reason; }
     int touchDeviceCount() const override { return 0; }
     void moveTo(Source, int, int) override {}
     void button(Source, Button, bool) override {}
@@ -107,7 +107,7 @@ public:
     void key(int, bool, bool) override {}
 
 private:
-    QString reason_;
+    QString m_reason;
 };
 
 // The Linux key code of a Windows virtual-key code (0 when it has none).

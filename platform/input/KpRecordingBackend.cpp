@@ -4,8 +4,8 @@
 namespace kp::input {
 
 void RecordingBackend::add(const InputEvent& e) {
-    std::lock_guard<std::mutex> lock(lock_);
-    events_.append(e);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_events.append(e);
 }
 
 void RecordingBackend::moveTo(Source source, int x, int y) {
@@ -45,24 +45,24 @@ bool RecordingBackend::contact(int id, int x, int y, int pressure, int width, in
     e.pressure = pressure;
     e.width = width;
     e.height = height;
-    std::lock_guard<std::mutex> lock(lock_);
-    contacts_[id] = true;
-    events_.append(e);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_contacts[id] = true;
+    m_events.append(e);
     return true;
 }
 
 bool RecordingBackend::liftoff(int id) {
     if (id < 1 || id > kMaxContactId)
         return false;
-    std::lock_guard<std::mutex> lock(lock_);
-    if (!contacts_[id])
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_contacts[id])
         return false;
-    contacts_[id] = false;
+    m_contacts[id] = false;
     InputEvent e;
     e.type = InputEvent::Type::Liftoff;
     e.source = Source::Touch;
     e.id = id;
-    events_.append(e);
+    m_events.append(e);
     return true;
 }
 
@@ -76,25 +76,25 @@ void RecordingBackend::key(int virtualKey, bool down, bool extended) {
 }
 
 QList<InputEvent> RecordingBackend::events() const {
-    std::lock_guard<std::mutex> lock(lock_);
-    return events_;
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_events;
 }
 
 QList<InputEvent> RecordingBackend::take() {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<std::mutex> lock(m_lock);
     QList<InputEvent> out;
-    out.swap(events_);
+    out.swap(m_events);
     return out;
 }
 
 void RecordingBackend::clear() {
-    std::lock_guard<std::mutex> lock(lock_);
-    events_.clear();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_events.clear();
 }
 
 bool RecordingBackend::hasContact(int id) const {
-    std::lock_guard<std::mutex> lock(lock_);
-    return id >= 1 && id <= kMaxContactId && contacts_[id];
+    std::lock_guard<std::mutex> lock(m_lock);
+    return id >= 1 && id <= kMaxContactId && m_contacts[id];
 }
 
 } // namespace kp::input

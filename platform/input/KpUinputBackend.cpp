@@ -66,92 +66,92 @@ namespace {
 class Uinput final : public InputBackend {
 public:
     ~Uinput() override {
-        if (touch_)
-            libevdev_uinput_destroy(touch_);
-        if (pointer_)
-            libevdev_uinput_destroy(pointer_);
-        for (int fd : fds_)
+        if (m_touch)
+            libevdev_uinput_destroy(m_touch);
+        if (m_pointer)
+            libevdev_uinput_destroy(m_pointer);
+        for (int fd : m_fds)
             if (fd >= 0)
                 ::close(fd);
     }
 
     bool open(const QRect& desktop, QString* error) {
-        desktop_ = desktop.isValid() ? desktop : QRect(0, 0, 1920, 1080);
+        m_desktop = desktop.isValid() ? desktop : QRect(0, 0, 1920, 1080);
         if (!makePointer(error) || !makeTouch(error))
             return false;
         return true;
     }
 
     bool available() const override { return true; }
-    int touchDeviceCount() const override { return touch_ ? 1 : 0; }
+    int touchDeviceCount() const override { return m_touch ? 1 : 0; }
 
     void moveTo(Source, int x, int y) override {
-        std::lock_guard<std::mutex> lock(lock_);
-        write(pointer_, EV_ABS, ABS_X, clampX(x));
-        write(pointer_, EV_ABS, ABS_Y, clampY(y));
-        sync(pointer_);
+        std::lock_guard<std::mutex> lock(m_lock);
+        write(m_pointer, EV_ABS, ABS_X, clampX(x));
+        write(m_pointer, EV_ABS, ABS_Y, clampY(y));
+        sync(m_pointer);
     }
     void button(Source, Button b, bool down) override {
-        std::lock_guard<std::mutex> lock(lock_);
-        write(pointer_, EV_KEY, b == Button::Left ? BTN_LEFT : BTN_RIGHT, down ? 1 : 0);
-        sync(pointer_);
+        std::lock_guard<std::mutex> lock(m_lock);
+        write(m_pointer, EV_KEY, b == Button::Left ? BTN_LEFT : BTN_RIGHT, down ? 1 : 0);
+        sync(m_pointer);
     }
     void wheel(Source, int delta) override {
-        std::lock_guard<std::mutex> lock(lock_);
-        write(pointer_, EV_REL, REL_WHEEL, delta);
-        sync(pointer_);
+        std::lock_guard<std::mutex> lock(m_lock);
+        write(m_pointer, EV_REL, REL_WHEEL, delta);
+        sync(m_pointer);
     }
     bool contact(int id, int x, int y, int pressure, int width, int height) override {
         if (id < 1 || id > kMaxContactId)
             return false;
-        std::lock_guard<std::mutex> lock(lock_);
-        const bool first = !tracking_[id];
-        write(touch_, EV_ABS, ABS_MT_SLOT, id - 1);
+        std::lock_guard<std::mutex> lock(m_lock);
+        const bool first = !m_tracking[id];
+        write(m_touch, EV_ABS, ABS_MT_SLOT, id - 1);
         if (first) {
-            tracking_[id] = nextTracking_;
-            nextTracking_ = nextTracking_ >= 65535 ? 1 : nextTracking_ + 1;
-            write(touch_, EV_ABS, ABS_MT_TRACKING_ID, tracking_[id]);
+            m_tracking[id] = m_nextTracking;
+            m_nextTracking = m_nextTracking >= 65535 ? 1 : m_nextTracking + 1;
+            write(m_touch, EV_ABS, ABS_MT_TRACKING_ID, m_tracking[id]);
         }
-        write(touch_, EV_ABS, ABS_MT_POSITION_X, clampX(x));
-        write(touch_, EV_ABS, ABS_MT_POSITION_Y, clampY(y));
-        write(touch_, EV_ABS, ABS_MT_PRESSURE, qBound(0, pressure, 65535));
-        write(touch_, EV_ABS, ABS_MT_TOUCH_MAJOR, qBound(0, qMax(width, height), 65535));
-        write(touch_, EV_ABS, ABS_MT_TOUCH_MINOR, qBound(0, qMin(width, height), 65535));
-        if (first && ++contacts_ == 1)
-            write(touch_, EV_KEY, BTN_TOUCH, 1);
-        write(touch_, EV_ABS, ABS_X, clampX(x));
-        write(touch_, EV_ABS, ABS_Y, clampY(y));
-        sync(touch_);
+        write(m_touch, EV_ABS, ABS_MT_POSITION_X, clampX(x));
+        write(m_touch, EV_ABS, ABS_MT_POSITION_Y, clampY(y));
+        write(m_touch, EV_ABS, ABS_MT_PRESSURE, qBound(0, pressure, 65535));
+        write(m_touch, EV_ABS, ABS_MT_TOUCH_MAJOR, qBound(0, qMax(width, height), 65535));
+        write(m_touch, EV_ABS, ABS_MT_TOUCH_MINOR, qBound(0, qMin(width, height), 65535));
+        if (first && ++m_contacts == 1)
+            write(m_touch, EV_KEY, BTN_TOUCH, 1);
+        write(m_touch, EV_ABS, ABS_X, clampX(x));
+        write(m_touch, EV_ABS, ABS_Y, clampY(y));
+        sync(m_touch);
         return true;
     }
     bool liftoff(int id) override {
         if (id < 1 || id > kMaxContactId)
             return false;
-        std::lock_guard<std::mutex> lock(lock_);
-        if (!tracking_[id])
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_tracking[id])
             return false;
-        tracking_[id] = 0;
-        write(touch_, EV_ABS, ABS_MT_SLOT, id - 1);
-        write(touch_, EV_ABS, ABS_MT_TRACKING_ID, -1);
-        if (--contacts_ == 0)
-            write(touch_, EV_KEY, BTN_TOUCH, 0);
-        sync(touch_);
+        m_tracking[id] = 0;
+        write(m_touch, EV_ABS, ABS_MT_SLOT, id - 1);
+        write(m_touch, EV_ABS, ABS_MT_TRACKING_ID, -1);
+        if (--m_contacts == 0)
+            write(m_touch, EV_KEY, BTN_TOUCH, 0);
+        sync(m_touch);
         return true;
     }
     void key(int vk, bool down, bool) override {
         const int code = linuxKeyOfVirtualKey(vk);
         if (!code)
             return;
-        std::lock_guard<std::mutex> lock(lock_);
-        write(pointer_, EV_KEY, code, down ? 1 : 0);
-        sync(pointer_);
+        std::lock_guard<std::mutex> lock(m_lock);
+        write(m_pointer, EV_KEY, code, down ? 1 : 0);
+        sync(m_pointer);
     }
 
-    QString pointerNode() const { return QString::fromLocal8Bit(libevdev_uinput_get_devnode(pointer_)); }
+    QString pointerNode() const { return QString::fromLocal8Bit(libevdev_uinput_get_devnode(m_pointer)); }
 
 private:
-    int clampX(int x) const { return qBound(0, x - desktop_.left(), desktop_.width() - 1); }
-    int clampY(int y) const { return qBound(0, y - desktop_.top(), desktop_.height() - 1); }
+    int clampX(int x) const { return qBound(0, x - m_desktop.left(), m_desktop.width() - 1); }
+    int clampY(int y) const { return qBound(0, y - m_desktop.top(), m_desktop.height() - 1); }
     void write(libevdev_uinput* dev, unsigned type, unsigned code, int value) {
         if (dev)
             libevdev_uinput_write_event(dev, type, code, value);
@@ -174,7 +174,7 @@ private:
                 *error = QStringLiteral("uinput device not created: %1").arg(QString::fromLocal8Bit(std::strerror(-rc)));
             return false;
         }
-        fds_[fdCount_++] = fd;
+        m_fds[m_fdCount++] = fd;
         return true;
     }
 
@@ -191,8 +191,8 @@ private:
         libevdev_set_name(dev, "Whiteboard pen pointer");
         libevdev_set_id_bustype(dev, BUS_VIRTUAL);
         libevdev_enable_event_type(dev, EV_ABS);
-        absAxis(dev, ABS_X, desktop_.width() - 1);
-        absAxis(dev, ABS_Y, desktop_.height() - 1);
+        absAxis(dev, ABS_X, m_desktop.width() - 1);
+        absAxis(dev, ABS_Y, m_desktop.height() - 1);
         libevdev_enable_event_type(dev, EV_KEY);
         libevdev_enable_event_code(dev, EV_KEY, BTN_LEFT, nullptr);
         libevdev_enable_event_code(dev, EV_KEY, BTN_RIGHT, nullptr);
@@ -201,7 +201,7 @@ private:
                 libevdev_enable_event_code(dev, EV_KEY, unsigned(code), nullptr);
         libevdev_enable_event_type(dev, EV_REL);
         libevdev_enable_event_code(dev, EV_REL, REL_WHEEL, nullptr);
-        return create(dev, &pointer_, error);
+        return create(dev, &m_pointer, error);
     }
 
     bool makeTouch(QString* error) {
@@ -212,27 +212,27 @@ private:
         libevdev_enable_event_type(dev, EV_KEY);
         libevdev_enable_event_code(dev, EV_KEY, BTN_TOUCH, nullptr);
         libevdev_enable_event_type(dev, EV_ABS);
-        absAxis(dev, ABS_X, desktop_.width() - 1);
-        absAxis(dev, ABS_Y, desktop_.height() - 1);
+        absAxis(dev, ABS_X, m_desktop.width() - 1);
+        absAxis(dev, ABS_Y, m_desktop.height() - 1);
         absAxis(dev, ABS_MT_SLOT, kMaxContactId - 1);
         absAxis(dev, ABS_MT_TRACKING_ID, 65535);
-        absAxis(dev, ABS_MT_POSITION_X, desktop_.width() - 1);
-        absAxis(dev, ABS_MT_POSITION_Y, desktop_.height() - 1);
+        absAxis(dev, ABS_MT_POSITION_X, m_desktop.width() - 1);
+        absAxis(dev, ABS_MT_POSITION_Y, m_desktop.height() - 1);
         absAxis(dev, ABS_MT_PRESSURE, 65535);
         absAxis(dev, ABS_MT_TOUCH_MAJOR, 65535);
         absAxis(dev, ABS_MT_TOUCH_MINOR, 65535);
-        return create(dev, &touch_, error);
+        return create(dev, &m_touch, error);
     }
 
-    std::mutex lock_;
-    QRect desktop_;
-    libevdev_uinput* pointer_ = nullptr;
-    libevdev_uinput* touch_ = nullptr;
-    int fds_[2] = {-1, -1};
-    int fdCount_ = 0;
-    int tracking_[kMaxContactId + 1] = {};
-    int nextTracking_ = 1;
-    int contacts_ = 0;
+    std::mutex m_lock;
+    QRect m_desktop;
+    libevdev_uinput* m_pointer = nullptr;
+    libevdev_uinput* m_touch = nullptr;
+    int m_fds[2] = {-1, -1};
+    int m_fdCount = 0;
+    int m_tracking[kMaxContactId + 1] = {};
+    int m_nextTracking = 1;
+    int m_contacts = 0;
 };
 
 } // namespace

@@ -26,9 +26,9 @@ const MonotonicClock& currentClock() {
 void setClock(const MonotonicClock* c) { g_clock.store(c, std::memory_order_release); }
 
 ScopedClock::ScopedClock(const MonotonicClock& c)
-    : previous_(g_clock.exchange(&c, std::memory_order_acq_rel)) {}
+    : m_previous(g_clock.exchange(&c, std::memory_order_acq_rel)) {}
 
-ScopedClock::~ScopedClock() { g_clock.store(previous_, std::memory_order_release); }
+ScopedClock::~ScopedClock() { g_clock.store(m_previous, std::memory_order_release); }
 
 uint32_t GetTickCount() { return uint32_t(GetTickCount64()); }
 

@@ -25,14 +25,14 @@ public:
 // A clock that moves only when told; for tests.
 class ManualClock final : public MonotonicClock {
 public:
-    explicit ManualClock(uint64_t startNs = 0) : now_(startNs) {}
-    uint64_t nanoseconds() const override { return now_.load(); }
-    void setNanoseconds(uint64_t ns) { now_.store(ns); }
-    void advanceNanoseconds(uint64_t ns) { now_.fetch_add(ns); }
-    void advanceMilliseconds(uint64_t ms) { now_.fetch_add(ms * 1000000ull); }
+    explicit ManualClock(uint64_t startNs = 0) : m_now(startNs) {}
+    uint64_t nanoseconds() const override { return m_now.load(); }
+    void setNanoseconds(uint64_t ns) { m_now.store(ns); }
+    void advanceNanoseconds(uint64_t ns) { m_now.fetch_add(ns); }
+    void advanceMilliseconds(uint64_t ms) { m_now.fetch_add(ms * 1000000ull); }
 
 private:
-    std::atomic<uint64_t> now_;
+    std::atomic<uint64_t> m_now;
 };
 
 // The clock in use (the system clock unless one was installed).
@@ -51,7 +51,7 @@ public:
     ScopedClock& operator=(const ScopedClock&) = delete;
 
 private:
-    const MonotonicClock* previous_;
+    const MonotonicClock* m_previous;
 };
 
 // Milliseconds of the clock, wrapping at 2^32 like the Windows tick count.

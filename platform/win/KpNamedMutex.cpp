@@ -28,27 +28,27 @@ QString NamedMutex::lockFilePath(const QString& name) {
     return knownFolder(KnownFolder::Runtime) + QStringLiteral("/mutex-") + file + QStringLiteral(".lock");
 }
 
-NamedMutex::NamedMutex(const QString& name) : path_(lockFilePath(name)) {
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) qCWarning(lcMutex) << "cannot open lock file" << path_;
+NamedMutex::NamedMutex(const QString& name) : m_path(lockFilePath(name)) {
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) qCWarning(lcMutex) << "cannot open lock file" << m_path;
     tryLock();
 }
 
 NamedMutex::~NamedMutex() {
     unlock();
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 bool NamedMutex::tryLock() {
-    if (owned_) return true;
-    if (fd_ < 0) return false;
-    owned_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    return owned_;
+    if (m_owned) return true;
+    if (m_fd < 0) return false;
+    m_owned = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    return m_owned;
 }
 
 void NamedMutex::unlock() {
-    if (owned_ && fd_ >= 0) ::flock(fd_, LOCK_UN);
-    owned_ = false;
+    if (m_owned && m_fd >= 0) ::flock(m_fd, LOCK_UN);
+    m_owned = false;
 }
 
 } // namespace kp::win

@@ -17,9 +17,9 @@ public:
 
     // True when another holder (this or another process) has the mutex, as
     // after CreateMutex answering "already exists".
-    bool alreadyExists() const { return !owned_; }
+    bool alreadyExists() const { return !m_owned; }
     // True while this object holds the mutex.
-    bool isOwned() const { return owned_; }
+    bool isOwned() const { return m_owned; }
     // Tries again to take the mutex; true when this object holds it now.
     bool tryLock();
     // Gives the mutex up.
@@ -29,9 +29,9 @@ public:
     static QString lockFilePath(const QString& name);
 
 private:
-    QString path_;
-    int fd_ = -1;
-    bool owned_ = false;
+    QString m_path;
+    int m_fd = -1;
+    bool m_owned = false;
 };
 
 } // namespace kp::win

@@ -99,7 +99,7 @@ std::optional<QString> readQuoted(const QByteArray& line, qsizetype& pos) {
 
 } // namespace
 
-RegistryHive::RegistryHive(Hive hive) : hive_(hive), root_(std::make_unique<Node>()) {}
+RegistryHive::RegistryHive(Hive hive) : m_hive(hive), m_root(std::make_unique<Node>()) {}
 RegistryHive::~RegistryHive() = default;
 RegistryHive::RegistryHive(RegistryHive&&) noexcept = default;
 RegistryHive& RegistryHive::operator=(RegistryHive&&) noexcept = default;
@@ -107,7 +107,7 @@ RegistryHive& RegistryHive::operator=(RegistryHive&&) noexcept = default;
 RegistryHive::Node* RegistryHive::find(const QString& path) const {
     const auto parts = splitPath(path);
     if (!parts) return nullptr;
-    Node* node = root_.get();
+    Node* node = m_root.get();
     for (const QString& p : *parts) {
         auto it = node->children.find(fold(p));
         if (it == node->children.end()) return nullptr;
@@ -119,7 +119,7 @@ RegistryHive::Node* RegistryHive::find(const QString& path) const {
 RegistryHive::Node* RegistryHive::findOrCreate(const QString& path) {
     const auto parts = splitPath(path);
     if (!parts) return nullptr;
-    Node* node = root_.get();
+    Node* node = m_root.get();
     for (const QString& p : *parts) {
         auto& child = node->children[fold(p)];
         if (!child) {
@@ -198,7 +198,7 @@ bool RegistryHive::deleteValue(const QString& path, const QString& name) {
 }
 
 QByteArray RegistryHive::serialize() const {
-    QByteArray out = "; registry hive " + hiveName(hive_).toUtf8() + "\n";
+    QByteArray out = "; registry hive " + hiveName(m_hive).toUtf8() + "\n";
     std::function<void(const Node*, const QString&)> walk = [&](const Node* node, const QString& path) {
         if (!path.isEmpty() || !node->values.empty()) {
             out += '[' + path.toUtf8() + "]\n";
@@ -217,12 +217,12 @@ QByteArray RegistryHive::serialize() const {
         for (const auto& [k, child] : node->children)
             walk(child.get(), path.isEmpty() ? child->name : path + QLatin1Char('\\') + child->name);
     };
-    walk(root_.get(), QString());
+    walk(m_root.get(), QString());
     return out;
 }
 
 int RegistryHive::parse(const QByteArray& text) {
-    root_ = std::make_unique<Node>();
+    m_root = std::make_unique<Node>();
     Node* current = nullptr;
     int skipped = 0;
     const QList<QByteArray> lines = text.split('\n');
@@ -269,9 +269,9 @@ int RegistryHive::parse(const QByteArray& text) {
 }
 
 bool RegistryHive::load() {
-    QFile f(hiveFilePath(hive_));
+    QFile f(hiveFilePath(m_hive));
     if (!f.exists()) {
-        root_ = std::make_unique<Node>();
+        m_root = std::make_unique<Node>();
         return true;
     }
     if (!f.open(QIODevice::ReadOnly)) {
@@ -284,7 +284,7 @@ bool RegistryHive::load() {
 }
 
 bool RegistryHive::save() const {
-    QSaveFile f(hiveFilePath(hive_));
+    QSaveFile f(hiveFilePath(m_hive));
     if (!f.open(QIODevice::WriteOnly)) {
         qCWarning(lcRegistry) << "cannot write" << f.fileName();
         return false;

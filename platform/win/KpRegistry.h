@@ -49,7 +49,7 @@ public:
     RegistryHive(RegistryHive&&) noexcept;
     RegistryHive& operator=(RegistryHive&&) noexcept;
 
-    Hive hive() const { return hive_; }
+    Hive hive() const { return m_hive; }
 
     // Reads the hive's file; a missing file is an empty hive. Lines that
     // cannot be read are skipped and logged. False when the file exists but
@@ -92,8 +92,8 @@ private:
     Node* find(const QString& path) const;
     Node* findOrCreate(const QString& path);
 
-    Hive hive_;
-    std::unique_ptr<Node> root_;
+    Hive m_hive;
+    std::unique_ptr<Node> m_root;
 };
 
 // Reads the hive from its file.

@@ -38,12 +38,12 @@ public:
 class FixedScreenInfo final : public ScreenInfo {
 public:
     FixedScreenInfo() = default;
-    explicit FixedScreenInfo(QList<ScreenGeometry> s) : screens_(std::move(s)) {}
-    QList<ScreenGeometry> screens() const override { return screens_; }
-    void setScreens(QList<ScreenGeometry> s) { screens_ = std::move(s); }
+    explicit FixedScreenInfo(QList<ScreenGeometry> s) : m_screens(std::move(s)) {}
+    QList<ScreenGeometry> screens() const override { return m_screens; }
+    void setScreens(QList<ScreenGeometry> s) { m_screens = std::move(s); }
 
 private:
-    QList<ScreenGeometry> screens_;
+    QList<ScreenGeometry> m_screens;
 };
 
 // The provider in use (Qt's unless one was installed).

@@ -20,13 +20,13 @@ LCID GetSystemDefaultLCID();
 // on every way out of the scope.
 class ScopedSystemThreadLocale {
 public:
-    ScopedSystemThreadLocale() : previous_(GetThreadLocale()) { SetThreadLocale(GetSystemDefaultLCID()); }
-    ~ScopedSystemThreadLocale() { SetThreadLocale(previous_); }
+    ScopedSystemThreadLocale() : m_previous(GetThreadLocale()) { SetThreadLocale(GetSystemDefaultLCID()); }
+    ~ScopedSystemThreadLocale() { SetThreadLocale(m_previous); }
     ScopedSystemThreadLocale(const ScopedSystemThreadLocale&) = delete;
     ScopedSystemThreadLocale& operator=(const ScopedSystemThreadLocale&) = delete;
 
 private:
-    LCID previous_;
+    LCID m_previous;
 };
 
 } // namespace kp::win

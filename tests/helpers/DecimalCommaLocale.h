@@ -20,44 +20,44 @@ class DecimalCommaLocale {
 public:
     DecimalCommaLocale() {
         const char* old = std::setlocale(LC_ALL, nullptr);
-        saved_ = old ? old : "C";
-        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        if (!active_)
-            active_ = compileLocale() && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        m_saved = old ? old : "C";
+        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        if (!m_active)
+            m_active = compileLocale() && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     ~DecimalCommaLocale() {
         QLocale::setDefault(QLocale::c());
-        std::setlocale(LC_ALL, saved_.c_str());
-        if (dir_)
+        std::setlocale(LC_ALL, m_saved.c_str());
+        if (m_dir)
             ::unsetenv("LOCPATH");
     }
     DecimalCommaLocale(const DecimalCommaLocale&) = delete;
     DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
 
     // True when the C library's numeric locale really uses a decimal comma.
-    bool cLocaleActive() const { return active_ && std::localeconv()->decimal_point[0] == ','; }
+    bool cLocaleActive() const { return m_active && std::localeconv()->decimal_point[0] == ','; }
 
 private:
     bool compileLocale() {
         if (!QDir(QStringLiteral("/usr/share/i18n/locales")).exists(QStringLiteral("de_DE")))
             return false;
-        dir_ = std::make_unique<QTemporaryDir>();
-        if (!dir_->isValid())
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (!m_dir->isValid())
             return false;
         QProcess p;
         p.start(QStringLiteral("localedef"),
                 {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                 dir_->filePath(QStringLiteral("de_DE.UTF-8"))});
+                 m_dir->filePath(QStringLiteral("de_DE.UTF-8"))});
         if (!p.waitForFinished(60000))
             return false;
-        ::setenv("LOCPATH", dir_->path().toLocal8Bit().constData(), 1);
+        ::setenv("LOCPATH", m_dir->path().toLocal8Bit().constData(), 1);
         return true;
     }
 
-    std::string saved_;
-    bool active_ = false;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::string m_saved;
+    bool m_active = false;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 } // namespace kptest

@@ -23,21 +23,21 @@ namespace kptest {
 class CallLog {
 public:
     void add(const QString& entry) {
-        QMutexLocker lock(&mutex_);
-        entries_ << entry;
+        QMutexLocker lock(&m_mutex);
+        m_entries << entry;
     }
     QStringList entries() const {
-        QMutexLocker lock(&mutex_);
-        return entries_;
+        QMutexLocker lock(&m_mutex);
+        return m_entries;
     }
     void clear() {
-        QMutexLocker lock(&mutex_);
-        entries_.clear();
+        QMutexLocker lock(&m_mutex);
+        m_entries.clear();
     }
 
 private:
-    mutable QMutex mutex_;
-    QStringList entries_;
+    mutable QMutex m_mutex;
+    QStringList m_entries;
 };
 
 class RecordingPainter : public kp::ComObject<RecordingPainter, IKpCreatingPainter> {
@@ -59,57 +59,57 @@ public:
 class RecordingAction : public kp::ComObject<RecordingAction, IKpActionSetting, IKpAttachFileInfo> {
 public:
     HRESULT get_Action(QString* type) override {
-        *type = type_;
+        *type = m_type;
         return S_OK;
     }
     HRESULT put_Action(const QString& type) override {
-        type_ = type;
+        m_type = type;
         return S_OK;
     }
     HRESULT get_Description(uint16_t, QString* text) override {
-        *text = type_;
+        *text = m_type;
         return S_OK;
     }
     HRESULT get_Param(QString* text) override {
-        *text = param_;
+        *text = m_param;
         return S_OK;
     }
     HRESULT put_Param(const QString& text) override {
-        param_ = text;
+        m_param = text;
         return S_OK;
     }
     HRESULT ShowSetParamDlg(uint16_t) override { return S_OK; }
     HRESULT ExcuteAction() override {
         if (gate) gate->wait(false);
-        if (log) log->add(QStringLiteral("run %1").arg(param_));
+        if (log) log->add(QStringLiteral("run %1").arg(m_param));
         return S_OK;
     }
     HRESULT ActionSettingToXmlElement(const kp::xml::Document&, const kp::xml::Element& e, SaveFileOption) override {
-        if (!param_.isEmpty()) e.setAttribute(QStringLiteral("Param"), param_);
-        if (!file_.isEmpty()) e.setAttribute(QStringLiteral("File"), file_);
+        if (!m_param.isEmpty()) e.setAttribute(QStringLiteral("Param"), m_param);
+        if (!m_file.isEmpty()) e.setAttribute(QStringLiteral("File"), m_file);
         return S_OK;
     }
     HRESULT ActionSettingFromXmlElement(const kp::xml::Document&, const kp::xml::Element& e, LoadFileOption) override {
-        param_ = e.attributeOr(QStringLiteral("Param"), QString());
-        file_ = e.attributeOr(QStringLiteral("File"), QString());
+        m_param = e.attributeOr(QStringLiteral("Param"), QString());
+        m_file = e.attributeOr(QStringLiteral("File"), QString());
         return S_OK;
     }
     HRESULT Clone(IKpActionSetting** copy) override {
         RecordingAction* a = nullptr;
         HRESULT hr = RecordingAction::createObject(&a);
         if (FAILED(hr)) return hr;
-        a->type_ = type_;
+        a->m_type = m_type;
         a->log = log;
         a->gate = gate;
         *copy = a;
         return S_OK;
     }
     HRESULT GetAttachFileCount(int32_t* count) override {
-        *count = file_.isEmpty() ? 0 : 1;
+        *count = m_file.isEmpty() ? 0 : 1;
         return S_OK;
     }
     HRESULT GetAttachFile(int32_t index, QString* path) override {
-        if (index == 0 && !file_.isEmpty()) *path = file_;
+        if (index == 0 && !m_file.isEmpty()) *path = m_file;
         return S_OK;
     }
     HRESULT QueryAttachFile(int32_t, const QString&, LONG) override { return S_OK; }
@@ -118,14 +118,14 @@ public:
     static kp::ComPtr<RecordingAction> make(const QString& type, const QString& param, CallLog* log,
                                             const QString& file = {}) {
         auto a = RecordingAction::create();
-        a->type_ = type;
-        a->param_ = param;
-        a->file_ = file;
+        a->m_type = type;
+        a->m_param = param;
+        a->m_file = file;
         a->log = log;
         return a;
     }
 
-    QString type_, param_, file_;
+    QString m_type, m_param, m_file;
     CallLog* log = nullptr;
     std::atomic<bool>* gate = nullptr;  // the action waits while it holds false
 };

@@ -27,11 +27,11 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override { return --refs_; }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override { return --m_refs; }
 
 private:
-    ULONG refs_ = 1;
+    ULONG m_refs = 1;
 };
 using RenderProbe = RenderProbeT<true>;
 using ItemRenderProbe = RenderProbeT<false>;

@@ -10,14 +10,14 @@ namespace kptest {
 class TempRoot {
 public:
     TempRoot() {
-        ::setenv("KP_DATA_ROOT", dir_.path().toLocal8Bit().constData(), 1);
+        ::setenv("KP_DATA_ROOT", m_dir.path().toLocal8Bit().constData(), 1);
     }
     ~TempRoot() { ::unsetenv("KP_DATA_ROOT"); }
-    QString path() const { return dir_.path(); }
-    QString file(const QString& name) const { return dir_.filePath(name); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 } // namespace kptest

@@ -8,13 +8,13 @@ namespace {
 
 class ComObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { startLive_ = liveThings(); startLocks_ = kp::comModule().lockCount(); }
+    void SetUp() override { m_startLive = liveThings(); m_startLocks = kp::comModule().lockCount(); }
     void TearDown() override {
-        EXPECT_EQ(liveThings(), startLive_) << "objects leaked or destroyed twice";
-        EXPECT_EQ(kp::comModule().lockCount(), startLocks_);
+        EXPECT_EQ(liveThings(), m_startLive) << "objects leaked or destroyed twice";
+        EXPECT_EQ(kp::comModule().lockCount(), m_startLocks);
     }
-    int startLive_ = 0;
-    LONG startLocks_ = 0;
+    int m_startLive = 0;
+    LONG m_startLocks = 0;
 };
 
 IUnknown* identity(IUnknown* p) {
@@ -108,7 +108,7 @@ TEST_F(ComObjectTest, AggregatedObjectDelegatesToItsOuterObject) {
     auto outer = CTestOuter::create();
     ASSERT_TRUE(outer);
     ASSERT_NE(outer->inner(), nullptr);
-    EXPECT_EQ(liveThings(), startLive_ + 2);
+    EXPECT_EQ(liveThings(), m_startLive + 2);
 
     // The outer object answers the inner object's interfaces as its own.
     auto thing = outer.as<ITestThing>();
@@ -149,7 +149,7 @@ TEST_F(ComObjectTest, AggregatedObjectDelegatesToItsOuterObject) {
     other = nullptr;
     back = nullptr;
     outer = nullptr;
-    EXPECT_EQ(liveThings(), startLive_) << "releasing the outer object releases the inner one";
+    EXPECT_EQ(liveThings(), m_startLive) << "releasing the outer object releases the inner one";
 }
 
 } // namespace

@@ -41,15 +41,15 @@ public:
 
     HRESULT get_Value(int32_t* value) override {
         if (!value) return E_POINTER;
-        *value = value_;
+        *value = m_value;
         return S_OK;
     }
     HRESULT put_Value(int32_t value) override {
-        value_ = value;
+        m_value = value;
         return S_OK;
     }
     HRESULT Reset() override {
-        value_ = 0;
+        m_value = 0;
         return S_OK;
     }
     HRESULT Twice(int32_t in, int32_t* out) override {
@@ -59,12 +59,12 @@ public:
     }
 
     HRESULT finalConstruct() {
-        value_ = 7;
+        m_value = 7;
         return S_OK;
     }
 
 private:
-    int32_t value_ = 0;
+    int32_t m_value = 0;
 };
 
 // Refuses aggregation (the default) and fails construction when asked to.
@@ -87,20 +87,20 @@ public:
     CTestOuter() { ++liveThings(); }
     ~CTestOuter() override { --liveThings(); }
     HRESULT finalConstruct() {
-        return CTestThing::CreateInstance(controllingUnknown(), kp::iidOf<IUnknown>(), inner_.putVoid());
+        return CTestThing::CreateInstance(controllingUnknown(), kp::iidOf<IUnknown>(), m_inner.putVoid());
     }
     HRESULT queryInterfaceFallback(const IID& iid, void** out) {
-        return inner_ ? inner_->QueryInterface(iid, out) : E_NOINTERFACE;
+        return m_inner ? m_inner->QueryInterface(iid, out) : E_NOINTERFACE;
     }
     HRESULT Name(QString* out) override {
         if (!out) return E_POINTER;
         *out = QStringLiteral("outer");
         return S_OK;
     }
-    IUnknown* inner() const { return inner_.get(); }
+    IUnknown* inner() const { return m_inner.get(); }
 
 private:
-    kp::ComPtr<IUnknown> inner_;
+    kp::ComPtr<IUnknown> m_inner;
 };
 
 constexpr CLSID CLSID_TestThing = kp::guid("6D7B1C20-3A41-4B0E-9F11-0A1B2C3D4E10");

@@ -115,7 +115,7 @@ protected:
         setPeerUidCheck(nullptr);
         shutdownMessageBus();
     }
-    kptest::TempRoot root_;
+    kptest::TempRoot m_root;
 };
 
 TEST_F(WindowMessages, InOneProcessSendPostPropsAndFind) {
@@ -233,28 +233,28 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kRoleVar), QStringLiteral("peer"));
         env.insert(QStringLiteral("KP_WINMSG_TEST_TITLE"), title);
-        proc_.setProcessEnvironment(env);
-        proc_.setProgram(QCoreApplication::applicationFilePath());
-        proc_.setArguments({});
-        proc_.start();
-        proc_.waitForStarted(5000);
-        spinUntil([&] { return (hwnd_ = FindWindow(QStringLiteral("KpTestPeer"), title)) != nullptr; });
+        m_proc.setProcessEnvironment(env);
+        m_proc.setProgram(QCoreApplication::applicationFilePath());
+        m_proc.setArguments({});
+        m_proc.start();
+        m_proc.waitForStarted(5000);
+        spinUntil([&] { return (m_hwnd = FindWindow(QStringLiteral("KpTestPeer"), title)) != nullptr; });
     }
     ~Peer() {
-        if (proc_.state() != QProcess::NotRunning) {
-            PostMessage(hwnd_, kQuit, 0, 0);
-            if (!proc_.waitForFinished(3000)) {
-                proc_.kill();
-                proc_.waitForFinished(1000);
+        if (m_proc.state() != QProcess::NotRunning) {
+            PostMessage(m_hwnd, kQuit, 0, 0);
+            if (!m_proc.waitForFinished(3000)) {
+                m_proc.kill();
+                m_proc.waitForFinished(1000);
             }
         }
     }
-    HWND hwnd() const { return hwnd_; }
-    QProcess& process() { return proc_; }
+    HWND hwnd() const { return m_hwnd; }
+    QProcess& process() { return m_proc; }
 
 private:
-    QProcess proc_;
-    HWND hwnd_ = nullptr;
+    QProcess m_proc;
+    HWND m_hwnd = nullptr;
 };
 
 TEST_F(WindowMessages, BetweenProcesses) {
