@@ -19,6 +19,8 @@ struct KpCommandArguments {
     QVariantList values;          // the command's own values
     kp::ComPtr<IUnknown> result;  // what the command hands back, if anything
 
+    // Nothing handed over.
+    bool isEmpty() const { return netIds.isEmpty() && objects.isEmpty() && values.isEmpty(); }
     // The value at the index, or the fallback when there is none.
     QVariant value(qsizetype index, const QVariant& fallback = {}) const {
         return index < values.size() ? values[index] : fallback;

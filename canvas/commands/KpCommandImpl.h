@@ -140,8 +140,8 @@ public:
 
     // Takes the parameters the document hands a command it makes by name;
     // each class lists what it reads. E_INVALIDARG refuses them (the command
-    // is then not submitted); a class that takes none answers E_NOTIMPL.
-    virtual HRESULT SetArguments(KpCommandArguments&) { return E_NOTIMPL; }
+    // is then not submitted). A class that takes none accepts only an empty record.
+    virtual HRESULT SetArguments(KpCommandArguments& arguments) { return arguments.isEmpty() ? S_OK : E_INVALIDARG; }
 
     // The class's own operations, reached only through the dispatch.
     virtual void DoExecute() = 0;

@@ -238,3 +238,24 @@ TEST(CommandTemplate, QueryVariants) {
     EXPECT_FALSE(command->saveQuery(KpSaveQuery::Never, 100));
     EXPECT_FALSE(command->saveQuery(KpSaveQuery::SlideAndShownItem, 100)) << "no presentation: no slide list";
 }
+
+TEST(CommandTemplate, AClassWithoutArgumentsTakesOnlyAnEmptyRecord) {
+    IUnknown* none = nullptr;
+    const struct {
+        const char* what;
+        KpCommandArguments arguments;
+        HRESULT expected;
+    } cases[] = {
+        {"empty", {}, S_OK},
+        {"a NetID", {.netIds = {7}}, E_INVALIDARG},
+        {"an object", {.objects = {none}}, E_INVALIDARG},
+        {"a value", {.values = {1}}, E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto command = makeCommand<ProbeCommand>();
+        KpCommandArguments arguments = c.arguments;
+        EXPECT_EQ(command->SetArguments(arguments), c.expected);
+        EXPECT_TRUE(command->calls.isEmpty()) << "taking arguments performs nothing";
+    }
+}
