@@ -14,10 +14,10 @@
 #include <vector>
 
 struct KpCommandArguments {
-    KpNetIDList netIds;           // slides or items named by NetID
-    QList<IUnknown*> objects;     // slides, items or ranges; not owned, alive through the call
-    QVariantList values;          // the command's own values
-    kp::ComPtr<IUnknown> result;  // what the command hands back, if anything
+    KpNetIDList netIds;          // slides or items named by NetID
+    QList<IUnknown*> objects;    // slides, items or ranges; not owned, alive through the call
+    QVariantList values;         // the command's own values
+    kp::ComPtr<IUnknown> result; // what the command hands back, if anything
 
     // Nothing handed over.
     bool isEmpty() const { return netIds.isEmpty() && objects.isEmpty() && values.isEmpty(); }

@@ -130,7 +130,7 @@ HRESULT CKpPresentation::CreateSlide(IKpSlide** slide) {
     if (!m_slides) return E_FAIL;
     CKpSlide* made = m_slides->CreateSlideObject();
     if (!made) return E_OUTOFMEMORY;
-    *slide = static_cast<IKpSlide*>(made);  // the creation reference becomes the caller's
+    *slide = static_cast<IKpSlide*>(made); // the creation reference becomes the caller's
     return S_OK;
 }
 
@@ -232,8 +232,8 @@ HRESULT CKpPresentation::GetItems(IKpSlide* slide, KpItemList list, QList<IKpPri
     items->clear();
     CKpSlide* own = ownSlide(slide);
     if (!own || !own->itemList()) return E_FAIL;
-    for (IKpPrimitiveItem* item : own->itemList()->items(list == itemListWhole ? CKpPrimitiveItems::List::All
-                                                                               : CKpPrimitiveItems::List::Shown))
+    for (IKpPrimitiveItem* item :
+         own->itemList()->items(list == itemListWhole ? CKpPrimitiveItems::List::All : CKpPrimitiveItems::List::Shown))
         items->append(item);
     return S_OK;
 }

@@ -22,7 +22,8 @@ inline uint64_t netIdOf(IKpPrimitiveItem* item) {
 // walked by the command template's iterator.
 inline std::vector<IKpPrimitiveItem*> rangeItems(IKpPrimitiveItemRange* range) {
     std::vector<IKpPrimitiveItem*> out;
-    for (const kp::ComPtr<IKpPrimitiveItem>& item : kp::commands::rangeItems(range)) out.push_back(item.get());
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : kp::commands::rangeItems(range))
+        out.push_back(item.get());
     return out;
 }
 

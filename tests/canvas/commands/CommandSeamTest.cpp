@@ -21,8 +21,8 @@ namespace {
 using kptest::netIdOf;
 
 struct SeamFixture : DocumentFixture {
-    std::vector<uint64_t> ids;                // the slides in their first order
-    std::vector<kp::ComPtr<IUnknown>> held;  // objects a case's arguments point at
+    std::vector<uint64_t> ids;              // the slides in their first order
+    std::vector<kp::ComPtr<IUnknown>> held; // objects a case's arguments point at
 
     SeamFixture() {
         for (int i = 0; i < 3; ++i) {
@@ -40,12 +40,13 @@ TEST(CommandSeam, TheDocumentMakesCommandsByNameWithArguments) {
         const char* name;
         std::function<KpCommandArguments(SeamFixture&)> arguments;
         HRESULT expected;
-        qsizetype added;  // history records the submission adds
+        qsizetype added; // history records the submission adds
         std::function<void(SeamFixture&)> check;
     };
     const Case cases[] = {
         {"delete by NetID", "Slides_Delete", [](SeamFixture& f) { return KpCommandArguments{.netIds = {f.ids[1]}}; },
-         S_OK, 1, [](SeamFixture& f) {
+         S_OK, 1,
+         [](SeamFixture& f) {
              EXPECT_EQ(f.slides()->visible().size(), 2u);
              EXPECT_EQ(f.slides()->FindSlideByNetID(f.ids[1]), nullptr);
          }},
@@ -53,7 +54,8 @@ TEST(CommandSeam, TheDocumentMakesCommandsByNameWithArguments) {
          [](SeamFixture&) {
              return KpCommandArguments{.values = {0, QStringLiteral("Normal"), 0xFF102030u, QString(), QString()}};
          },
-         S_OK, 1, [](SeamFixture& f) {
+         S_OK, 1,
+         [](SeamFixture& f) {
              ASSERT_EQ(f.slides()->visible().size(), 4u);
              EXPECT_EQ(f.slides()->GetSlideAt(0)->color(), 0xFF102030u);
              EXPECT_EQ(f.slides()->activeSlide(), f.slides()->GetSlideAt(0));
@@ -62,7 +64,8 @@ TEST(CommandSeam, TheDocumentMakesCommandsByNameWithArguments) {
          [](SeamFixture& f) {
              return KpCommandArguments{.objects = {f.slide(0), f.slide(2)}, .values = {QStringLiteral("255,1,2,3,")}};
          },
-         S_OK, 1, [](SeamFixture& f) {
+         S_OK, 1,
+         [](SeamFixture& f) {
              EXPECT_EQ(f.slides()->GetSlideAt(0)->color(), 0xFF010203u);
              EXPECT_EQ(f.slides()->GetSlideAt(1)->color(), 0xFFFFFFFFu);
              EXPECT_EQ(f.slides()->GetSlideAt(2)->color(), 0xFF010203u);
@@ -72,7 +75,7 @@ TEST(CommandSeam, TheDocumentMakesCommandsByNameWithArguments) {
         {"ungroup refuses an item that is not a group", "Item_Ungroup",
          [](SeamFixture& f) {
              kp::ComPtr<IKpPrimitiveItem> probe = f.addProbe(0, 0);
-             return KpCommandArguments{.objects = {probe.get()}};  // the slide's lists keep it alive
+             return KpCommandArguments{.objects = {probe.get()}}; // the slide's lists keep it alive
          },
          E_INVALIDARG, 0, nullptr},
         {"group refuses a range of one", "ItemRange_Group",
@@ -131,7 +134,8 @@ TEST(CommandSeam, AMadeCommandWaitsForAddCommandAndHandsBackItsResult) {
     ASSERT_TRUE(members) << "the ungroup hands back the range it fills";
     ASSERT_EQ(f.ip()->AddCommand(ungroup.get()), S_OK);
     std::vector<uint64_t> got;
-    for (IKpPrimitiveItem* item : kptest::rangeItems(members.get())) got.push_back(netIdOf(item));
+    for (IKpPrimitiveItem* item : kptest::rangeItems(members.get()))
+        got.push_back(netIdOf(item));
     EXPECT_EQ(got, (std::vector<uint64_t>{netIdOf(a.get()), netIdOf(b.get())}));
     EXPECT_EQ(list->FindItemByNetID(CKpPrimitiveItems::List::Shown, netIdOf(group.get())), nullptr);
 }
@@ -164,7 +168,10 @@ TEST(CommandSeam, TheServicesRefuseSlidesAndGroupsThatAreNotTheDocumentsOwn) {
         {"CollectGroupNetIDs", [&] { return s->CollectGroupNetIDs(probe.get(), &netIds); }},
         {"RenewGroupNetIDs", [&] { return s->RenewGroupNetIDs(probe.get()); }},
         {"CountGroupItems", [&] { return s->CountGroupItems(probe.get(), &count); }},
-        {"SetGroupNetIDs", [&] { return s->SetGroupNetIDs(probe.get(), {1, 2}, &position); }},
+        {"SetGroupNetIDs",
+         [&] {
+             return s->SetGroupNetIDs(probe.get(), {1, 2}, &position);
+         }},
     };
     const std::vector<CKpSlide*> visible = f.slides()->visible();
     const uint64_t probeId = netIdOf(probe.get());
