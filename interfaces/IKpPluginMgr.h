@@ -5,6 +5,7 @@
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpGuid.h"
 #include "platform/com/KpVariant.h"
+#include "interfaces/IKpPresentation.h"
 
 #include <QString>
 
@@ -17,11 +18,8 @@ enum PluginLoadStrategy : int32_t {
     pluginMsgLoadList = 4,
 };
 
-// A receiver of routed messages (the manager itself, the main frame, plug-ins).
-struct IKpMessageMgr : IDispatch {
-    virtual HRESULT MessageRouting(ULONG message, const KpVariant& parameter) = 0;
-};
-KP_DECLARE_IID(IKpMessageMgr, "C6C60226-FF19-43A9-802D-FAF68B75ED16")
+// IKpMessageMgr, the receiver of routed messages (the manager itself, the
+// main frame, the presentations, plug-ins), is declared with the presentation.
 
 // The object a plug-in library answers from its GetPlugin export.
 struct IKpPlugin : IDispatch {

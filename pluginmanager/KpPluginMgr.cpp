@@ -256,7 +256,7 @@ HRESULT CKpPluginMgr::UnRegisterMessage(LONG cookie) {
     return S_FALSE;
 }
 
-HRESULT CKpPluginMgr::MessageRouting(ULONG message, const KpVariant& parameter) {
+HRESULT CKpPluginMgr::MessageRouting(UINT message, const QString& parameter) {
     // A receiver may register or unregister while it is called: walk a copy.
     const QList<Receiver> receivers = m_receivers;
     for (const Receiver& r : receivers) {

@@ -45,7 +45,7 @@ QString defaultPluginFolder();
 
 class CKpPluginMgr
     : public kp::ComObject<CKpPluginMgr, kp::DispatchImpl<CKpPluginMgr, IKpPluginMgr>,
-                           kp::Via<IDispatch, IKpPluginMgr>, kp::DispatchImpl<CKpPluginMgr, IKpMessageMgr>> {
+                           kp::Via<IDispatch, IKpPluginMgr>, IKpMessageMgr> {
 public:
     CKpPluginMgr();
     void finalRelease();
@@ -57,7 +57,7 @@ public:
     HRESULT put_Plugins(IKpPlugins* plugins) override;
     HRESULT RegisterMessage(ULONG message, IKpMessageMgr* receiver, ULONG priority, LONG* cookie) override;
     HRESULT UnRegisterMessage(LONG cookie) override;
-    HRESULT MessageRouting(ULONG message, const KpVariant& parameter) override;
+    HRESULT MessageRouting(UINT message, const QString& parameter) override;
 
     static const kp::DispatchTable<CKpPluginMgr>& dispatchTable();
 

@@ -8,22 +8,13 @@
 
 namespace {
 
-class Receiver : public kp::ComObject<Receiver, IKpMessageMgr, kp::Via<IDispatch, IKpMessageMgr>> {
+class Receiver : public kp::ComObject<Receiver, IKpMessageMgr> {
 public:
     HRESULT answer = S_OK;
     QList<int>* calls = nullptr;
     int id = 0;
 
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (count) *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    HRESULT MessageRouting(ULONG, const KpVariant&) override {
+    HRESULT MessageRouting(UINT, const QString&) override {
         if (calls) calls->append(id);
         return answer;
     }
@@ -53,7 +44,7 @@ TEST(MessageRoutingTest, ReceiversStayInAscendingPriorityWithLaterEqualsBehind) 
     EXPECT_EQ(manager->receiverCookies(), (QList<LONG>{cookies[3], cookies[1], cookies[0], cookies[2]}));
 
     // Every receiver fails, so each is called, lowest priority value first.
-    manager->MessageRouting(1424, KpVariant(int32_t(7)));
+    manager->MessageRouting(1424, QStringLiteral("0;10.0;20.0;0;1.0;0;"));
     EXPECT_EQ(calls, (QList<int>{3, 1, 0, 2}));
 
     EXPECT_EQ(manager->UnRegisterMessage(cookies[0]), S_OK);
@@ -86,7 +77,7 @@ TEST(MessageRoutingTest, DeliveryStopsAtTheFirstReceiverThatSucceeds) {
         manager->RegisterMessage(1426, first.get(), 1, &cookie);
         manager->RegisterMessage(1426, second.get(), 2, &cookie);
         manager->RegisterMessage(1427, other.get(), 0, &cookie); // another message number
-        manager->MessageRouting(1426, KpVariant());
+        manager->MessageRouting(1426, QString());
         EXPECT_EQ(calls, c.expectedCalls);
         manager->Uninit(KpVariant());
     }
