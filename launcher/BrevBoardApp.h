@@ -59,6 +59,10 @@ public:
     int InitInstance(const QStringList& arguments);
 
     const CMyCommandLineInfo& commandLine() const { return m_cmdInfo; }
+    // Parses a command line without starting anything.
+    void parseArguments(const QStringList& arguments) { m_cmdInfo = parseCommandLine(arguments); }
+    // The caption of the launcher's messages (the frame window's title).
+    void setCaption(const QString& caption) { caption_ = caption; }
     // Whether the restoring of auto-saved documents was accepted.
     bool restoreAccepted() const { return restoreAccepted_; }
 
