@@ -41,6 +41,7 @@ struct sigaction g_previous[kSignalCount];
 char g_reportPath[4096];
 char g_processorText[1024];
 char g_programText[1024];
+char g_activity[1024];
 uintptr_t g_stackLow = 0;  // the main thread's stack, for telling an overflow
 uintptr_t g_stackHigh = 0;
 void* g_altStack = nullptr;
@@ -165,6 +166,10 @@ void writeReport(int fd, int sig, siginfo_t* info, void* context) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr);
     const bool overflow = sig == SIGSEGV && g_stackHigh && address >= g_stackLow - 1024 * 1024 && address < g_stackHigh;
     const FaultName name = faultName(sig, info ? info->si_code : 0, overflow);
+    if (g_activity[0]) {
+        put(fd, "\r\nActivity:  ");
+        put(fd, g_activity);
+    }
     put(fd, "\r\nError details:\r\n------------------\r\nError code:  ");
     putHex(fd, name.code, 8);
     put(fd, " ");
@@ -376,4 +381,18 @@ QString reportPath() { return g_reportPathText; }
 QString reportFolder() { return g_reportFolderText; }
 void setFaultWhileWritingForTesting(bool on) { g_faultWhileWriting = on; }
 
+void setActivity(const QString& text) { KpCrashSetActivity(text.isEmpty() ? nullptr : text.toUtf8().constData()); }
+
 } // namespace kp::crash
+
+extern "C" KP_EXPORT void KpCrashSetActivity(const char* text) {
+    using kp::crash::g_activity;
+    // The handler may read the text at any moment: its first character is
+    // cleared first and set last, so it never sees a half-written text.
+    g_activity[0] = 0;
+    if (!text || !*text) return;
+    const size_t n = std::min(strlen(text), sizeof g_activity - 1);
+    memcpy(g_activity + 1, text + 1, n - 1);
+    g_activity[n] = 0;
+    g_activity[0] = text[0];
+}

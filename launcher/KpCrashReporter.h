@@ -13,6 +13,8 @@
 // written ends the report with a note and goes the same way.
 #pragma once
 
+#include "platform/com/KpTypes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -43,8 +45,17 @@ struct FaultName {
 };
 FaultName faultName(int signal, int siCode, bool stackOverflow);
 
+// What the application is doing now, for the report ("connecting plug-in
+// ..."); empty clears it. Modules loaded at run time reach it by the exported
+// name "KpCrashSetActivity" (see below), so a fault inside a plug-in's code
+// names the plug-in.
+void setActivity(const QString& text);
+
 // For the tests of the reporter itself: a fault is caused while the report
 // is being written (after its first lines).
 void setFaultWhileWritingForTesting(bool on);
 
 } // namespace kp::crash
+
+// The same as kp::crash::setActivity for modules loaded at run time (UTF-8; null clears).
+extern "C" KP_EXPORT void KpCrashSetActivity(const char* text);

@@ -23,6 +23,11 @@ int main(int argc, char** argv) {
         }
         arguments << text;
     }
+    // A second start only hands over and needs no windows (nor a display).
+    if (launcher.anotherInstance()) {
+        QCoreApplication app(argc, argv);
+        return launcher.InitInstance(arguments);
+    }
     QApplication app(argc, argv);
     return launcher.InitInstance(arguments);
 }

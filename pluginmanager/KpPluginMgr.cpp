@@ -95,13 +95,12 @@ HRESULT CKpPluginMgr::Init(LONG, IKpApplication* application, PluginLoadStrategy
     return S_OK;
 }
 
-bool CKpPluginMgr::isDuplicate(const QString& folder, const QString& fileName) const {
+bool CKpPluginMgr::isDuplicate(const QString& fileName) const {
     // A file whose name is that of a plug-in accepted before (from whatever
     // folder) is the same plug-in again.
     for (const KnownFile& known : m_knownFiles) {
         if (known.fileName.compare(fileName, Qt::CaseInsensitive) == 0) return true;
     }
-    (void)folder;
     return false;
 }
 
@@ -126,7 +125,7 @@ void CKpPluginMgr::scanFolder(const QString& folder, int depth) {
             scanFolder(path, depth + 1);
             continue;
         }
-        if (isDuplicate(folder, name)) {
+        if (isDuplicate(name)) {
             qCInfo(dockrelLog).noquote() << "plug-in" << path << "skipped: a plug-in of that file name is connected";
             continue;
         }
@@ -155,8 +154,7 @@ void CKpPluginMgr::connectFile(const QString& path) {
         raw = nullptr;
     }
     if (answer != 0 || !raw) {
-        if (answer == 0 && raw == nullptr) answer = 1;
-        if (raw && answer != 0) raw = nullptr; // a refusing entry leaves the pointer undefined
+        // An entry that answers 1 leaves the pointer as it was: nothing to release.
         qCInfo(dockrelLog).noquote() << "plug-in file" << path << "gave no plug-in object (answer" << answer << ")";
         return;
     }

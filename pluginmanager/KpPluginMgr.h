@@ -80,7 +80,7 @@ private:
 
     void scanFolder(const QString& folder, int depth);
     void connectFile(const QString& path);
-    bool isDuplicate(const QString& folder, const QString& fileName) const;
+    bool isDuplicate(const QString& fileName) const;
 
     IKpApplication* m_pApplication = nullptr; // no reference of its own
     std::mutex m_lock;

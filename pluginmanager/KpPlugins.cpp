@@ -5,11 +5,24 @@
 
 #include <QLoggingCategory>
 
+#include <dlfcn.h>
+
 Q_DECLARE_LOGGING_CATEGORY(dockrelLog)
 
 namespace dockrel {
 
+void noteActivity(const QString& text) {
+    // The crash reporter of the program, when it has one, names what ran at a fault.
+    using SetActivity = void (*)(const char*);
+    static const auto set = reinterpret_cast<SetActivity>(::dlsym(RTLD_DEFAULT, "KpCrashSetActivity"));
+    if (set) set(text.isEmpty() ? nullptr : text.toUtf8().constData());
+}
+
 HRESULT connectPlugin(IKpPlugin* plugin, IKpApplication* application, const QString& fileName) {
+    struct Activity {
+        explicit Activity(const QString& file) { noteActivity(QStringLiteral("connecting plug-in ") + file); }
+        ~Activity() { noteActivity(QString()); }
+    } activity(fileName);
     try {
         return plugin->OnConnection(application);
     } catch (const std::exception& e) {

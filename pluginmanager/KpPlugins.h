@@ -49,5 +49,8 @@ private:
 namespace dockrel {
 // Calls OnConnection and answers its result; a plug-in that throws answers
 // E_UNEXPECTED (and is logged) instead of taking the application down.
+// While it runs, the program's crash report names the plug-in being connected.
 HRESULT connectPlugin(IKpPlugin* plugin, IKpApplication* application, const QString& fileName);
+// Tells the program's crash reporter (when there is one) what runs now; empty clears it.
+void noteActivity(const QString& text);
 } // namespace dockrel

@@ -1,7 +1,10 @@
 // A program for the crash reporter's tests: installs the reporter (with the
 // data root the test gives in KP_DATA_ROOT) and then faults the way its
-// argument names.
+// argument names, or connects the plug-ins of a folder ("plugin <folder>").
 #include "launcher/KpCrashReporter.h"
+#include "pluginmanager/KpPluginMgr.h"
+
+#include <QString>
 
 #include <csignal>
 #include <cstdio>
@@ -39,6 +42,10 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "fault-in-handler")) {
         kp::crash::setFaultWhileWritingForTesting(true);
         faultOn("segv");
+    } else if (!strcmp(argv[1], "plugin") && argc > 2) {
+        // Connects the plug-ins of the folder; one of them faults while connecting.
+        auto manager = CKpPluginMgr::create();
+        manager->Init(6, nullptr, pluginMsgRegisterAll, QString::fromLocal8Bit(argv[2]));
     } else if (!strcmp(argv[1], "removed")) {
         kp::crash::RemoveCrashReporter();
         faultOn("segv");

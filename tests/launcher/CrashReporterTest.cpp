@@ -24,12 +24,12 @@ struct ChildRun {
     QByteArray errors;
 };
 
-ChildRun runChild(const kptest::TempRoot& root, const char* kind) {
+ChildRun runChild(const kptest::TempRoot& root, const char* kind, const QStringList& more = {}) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KP_DATA_ROOT"), root.path());
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kptest_crash_child"), {QString::fromLatin1(kind)});
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kptest_crash_child"), QStringList{QString::fromLatin1(kind)} + more);
     ChildRun run;
     if (!child.waitForFinished(30000)) {
         child.kill();
@@ -104,6 +104,17 @@ TEST(CrashReporterTest, AFaultWhileWritingEndsTheReportAndTheProcess) {
     EXPECT_EQ(run.exitSignal, SIGSEGV);
     EXPECT_TRUE(run.report.startsWith("Error Reporting Created by: "));
     EXPECT_TRUE(run.report.contains("a further fault occurred while this report was written")) << run.report.toStdString();
+}
+
+TEST(CrashReporterTest, APluginThatFaultsWhileConnectingIsNamedInTheReport) {
+    app();
+    kptest::TempRoot root;
+    const ChildRun run = runChild(root, "plugin", {QStringLiteral(KP_CRASH_FIXTURE)});
+    EXPECT_EQ(run.exitSignal, SIGSEGV) << run.errors.toStdString();
+    EXPECT_TRUE(run.report.contains("Activity:  connecting plug-in " KP_CRASH_FIXTURE "/Crashing.so"))
+        << run.report.toStdString();
+    EXPECT_TRUE(run.report.contains("ACCESS_VIOLATION"));
+    EXPECT_TRUE(run.report.contains("Crashing.so")) << run.report.toStdString();
 }
 
 TEST(CrashReporterTest, NothingIsWrittenOnceTheReporterIsRemoved) {

@@ -64,10 +64,15 @@ struct LauncherRun {
 
 // Starts B and keeps A's event loop running until B has ended (at most 20 s),
 // then a little longer so that a posted request still arrives.
-LauncherRun runLauncher(const QString& program, const QStringList& arguments) {
+// Without a window system B has no display at all: a second start must not need one.
+LauncherRun runLauncher(const QString& program, const QStringList& arguments, bool windowSystem = true) {
     QProcess b;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (windowSystem) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    }
     b.setProcessEnvironment(env);
     QEventLoop loop;
     QObject::connect(&b, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -134,7 +139,7 @@ TEST(HandOverProcessTest, ASecondStartHandsItsDocumentOverOrRaisesTheRunningInst
         SCOPED_TRACE(c.what);
         a.got.events.clear();
         QDir::setCurrent(root.path());
-        const LauncherRun run = runLauncher(marmalo(), c.arguments);
+        const LauncherRun run = runLauncher(marmalo(), c.arguments, false);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
         EXPECT_EQ(a.got.events, c.events) << run.errors.toStdString();
         if (c.logged) {
