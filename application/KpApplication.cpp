@@ -141,10 +141,16 @@ HRESULT CKpApplication::InitApplication(LONG module) {
             << QStringLiteral("(result 0x%1)").arg(quint32(hr), 8, 16, QLatin1Char('0'));
         return FAILED(hr) ? hr : E_FAIL;
     }
-    m_pMainFrame = kp::ComPtr<IKpMainFrame>::adopt(frame);
-    m_pMainFrame->put_Application(this);
-    if (!watcher_) watcher_ = std::make_unique<keystane::LoopWatcher>(this);
+    attachMainFrame(frame);
+    frame->Release();
     return S_OK;
+}
+
+void CKpApplication::attachMainFrame(IKpMainFrame* frame) {
+    if (frame) frame->AddRef();
+    m_pMainFrame = kp::ComPtr<IKpMainFrame>::adopt(frame);
+    if (m_pMainFrame) m_pMainFrame->put_Application(this);
+    if (!watcher_) watcher_ = std::make_unique<keystane::LoopWatcher>(this);
 }
 
 HRESULT CKpApplication::AppRun() {

@@ -63,6 +63,11 @@ public:
 
     static const kp::DispatchTable<CKpApplication>& dispatchTable();
 
+    // Takes the main frame as its own: introduces itself to it and runs the
+    // frame's idle and message hooks from the loop. InitApplication does this
+    // with the frame it creates.
+    void attachMainFrame(IKpMainFrame* frame);
+
     // The idle step of the loop: the frame's idle handler when there is a frame.
     bool OnIdle();
     // The frame's look at a message before it is delivered; true when consumed.

@@ -3,6 +3,7 @@
 #include "application/KpApplication.h"
 #include "application/KpFileTypes.h"
 
+#include "support/KpMainFrameStub.h"
 #include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -169,6 +171,100 @@ TEST(FileTypesTest, TheDefaultApplicationReplacesOnlyTheDocumentTypesEntry) {
         EXPECT_EQ(keystane::withDefaultApplication(c.before), c.after) << c.what;
         // Applying it again changes nothing.
         EXPECT_EQ(keystane::withDefaultApplication(c.after), c.after) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A frame that answers the data folder and counts the loop's calls.
+class LoopFrame : public kp::ComObject<LoopFrame, kptest::MainFrameStub> {
+public:
+    QString dataFolder;
+    IKpApplication* application = nullptr;
+    int idleCalls = 0;
+    int keyPresses = 0;
+    bool swallowKeys = false;
+
+    HRESULT put_Application(IKpApplication* app) override {
+        application = app;
+        return S_OK;
+    }
+    HRESULT GetDiverseInfo(LONG category, QString* text) override {
+        if (category != 4 || dataFolder.isEmpty() || !text) return E_FAIL;
+        *text = dataFolder;
+        return S_OK;
+    }
+    HRESULT IdleHandler() override {
+        ++idleCalls;
+        return S_OK;
+    }
+    HRESULT PreTranslateMessageFilter(KpLoopMessage* message, VARIANT_BOOL* filtered) override {
+        *filtered = VARIANT_FALSE;
+        if (message->event->type() == QEvent::KeyPress) {
+            ++keyPresses;
+            if (swallowKeys) *filtered = VARIANT_TRUE;
+        }
+        return S_OK;
+    }
+};
+
+// Counts the key presses that reach it.
+class KeyTarget : public QObject {
+public:
+    int keys = 0;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) ++keys;
+        return QObject::event(e);
+    }
+};
+
+TEST(ApplicationFrameTest, SwitchesAreReadFromTheFramesDataFolder) {
+    kptest::TempRoot root;
+    auto frame = LoopFrame::create();
+    auto app = CKpApplication::create();
+    app->attachMainFrame(frame.get());
+    EXPECT_EQ(frame->application, static_cast<IKpApplication*>(app.get()));
+    IKpMainFrame* got = nullptr;
+    ASSERT_EQ(app->get_MainFrame(&got), S_OK);
+    EXPECT_EQ(got, static_cast<IKpMainFrame*>(frame.get()));
+    got->Release();
+
+    QString value = QStringLiteral("untouched");
+    // The frame gives no folder: not found.
+    EXPECT_EQ(app->QueryFunFromConf(QStringLiteral("BO_Shellward_SaveAs"), &value), S_FALSE);
+    // The data folder as the frame gives it, with a Windows-style separator at its end.
+    frame->dataFolder = root.path() + QStringLiteral("\\");
+    EXPECT_EQ(app->QueryFunFromConf(QStringLiteral("BO_Shellward_SaveAs"), &value), S_FALSE); // no file yet
+    EXPECT_EQ(value, QStringLiteral("untouched"));
+    writeText(root.file(QStringLiteral("Config/Configure.xml")),
+              "<Root><functions><function id=\"BO_Shellward_SaveAs\" value=\"1\"/></functions></Root>");
+    EXPECT_EQ(app->QueryFunFromConf(QStringLiteral("bo_shellward_saveas"), &value), S_OK);
+    EXPECT_EQ(value, QStringLiteral("1"));
+}
+
+TEST(ApplicationFrameTest, TheLoopOffersMessagesToTheFrameAndRunsItsIdleStep) {
+    kptest::ensureGuiApp();
+    for (bool swallow : {false, true}) {
+        SCOPED_TRACE(swallow ? "the frame consumes key presses" : "the frame lets them through");
+        auto frame = LoopFrame::create();
+        frame->swallowKeys = swallow;
+        auto app = CKpApplication::create();
+        app->attachMainFrame(frame.get());
+        KeyTarget target;
+        QTimer::singleShot(5, [&] {
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier));
+        });
+        QTimer::singleShot(50, [] { QCoreApplication::quit(); });
+        EXPECT_EQ(app->AppRun(), S_OK);
+        EXPECT_EQ(frame->keyPresses, 2);
+        EXPECT_EQ(target.keys, swallow ? 0 : 2);
+        // Idle work ran at the start and again after the key presses, but not
+        // for every pass of the loop.
+        EXPECT_GE(frame->idleCalls, 2);
+        EXPECT_LT(frame->idleCalls, 20);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "launcher/BrevBoardApp.h"
 #include "launcher/KpHandOver.h"
 
-#include "MainFrameStub.h"
+#include "support/KpMainFrameStub.h"
 #include "support/KpDocumentStubs.h"
 #include "support/KpFakeModules.h"
 #include "support/KpTestApp.h"
