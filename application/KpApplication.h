@@ -5,6 +5,7 @@
 
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpMainFrame.h"
+#include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
 
 #include <QObject>
@@ -14,8 +15,10 @@
 
 // {DFE0BCEA-B9E8-4332-A4ED-B5919032E2E4}
 constexpr CLSID CLSID_KpApplication = kp::guid("DFE0BCEA-B9E8-4332-A4ED-B5919032E2E4");
-// The event interface of the application; it has no events.
-constexpr IID DIID__IKpApplicationEvents = kp::guid("F221528F-A740-464F-BD90-40FF095EDD9A");
+// The event interface of the application; it has no events: sinks may connect,
+// nothing is ever fired to them.
+struct _IKpApplicationEvents : IDispatch {};
+KP_DECLARE_IID(_IKpApplicationEvents, "F221528F-A740-464F-BD90-40FF095EDD9A")
 
 class CKpApplication;
 
@@ -43,7 +46,7 @@ bool eventMakesIdleDue(int eventType);
 
 class CKpApplication
     : public kp::ComObject<CKpApplication, kp::DispatchImpl<CKpApplication, IKpApplication>,
-                           kp::Via<IDispatch, IKpApplication>> {
+                           kp::Via<IDispatch, IKpApplication>, kp::ConnectionPointContainerImpl> {
 public:
     CKpApplication();
     void finalRelease();
@@ -84,6 +87,7 @@ private:
     QString m_bstrName;
     QString m_bstrPath;
     QString programPath_;
+    kp::DispatchConnectionPoint m_events{this, kp::iidOf<_IKpApplicationEvents>()};
     std::unique_ptr<keystane::LoopWatcher> watcher_;
 };
 

@@ -269,3 +269,19 @@ TEST(ApplicationFrameTest, TheLoopOffersMessagesToTheFrameAndRunsItsIdleStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ApplicationEventsTest, TheEventInterfaceCanBeFoundButNothingElse) {
+    auto app = CKpApplication::create();
+    kp::ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(app->QueryInterface(kp::iidOf<IConnectionPointContainer>(), container.putVoid()), S_OK);
+    kp::ComPtr<IConnectionPoint> point;
+    EXPECT_EQ(container->FindConnectionPoint(kp::iidOf<_IKpApplicationEvents>(), point.put()), S_OK);
+    EXPECT_TRUE(point);
+    kp::ComPtr<IConnectionPoint> other;
+    EXPECT_NE(container->FindConnectionPoint(kp::iidOf<IKpApplication>(), other.put()), S_OK);
+    EXPECT_FALSE(other);
+}
+
+} // namespace
