@@ -56,8 +56,6 @@ QString mimePackageText() {
 }
 
 QString desktopFileText(const QString& programPath) {
-    QString flat = programPath;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Whiteboard\n"
@@ -65,7 +63,7 @@ QString desktopFileText(const QString& programPath) {
                           "MimeType=%2;\n"
                           "NoDisplay=true\n"
                           "Terminal=false\n")
-        .arg(desktopExecArgument(flat), QString::fromLatin1(kDocumentMimeType));
+        .arg(desktopExecArgument(programPath), QString::fromLatin1(kDocumentMimeType));
 }
 
 QString withDefaultApplication(const QString& mimeAppsText) {
@@ -117,8 +115,15 @@ bool registerDocumentTypes(const QString& programPath) {
     const QString mimeRoot = data + QStringLiteral("/mime");
     bool ok = writeAtomically(mimeRoot + QStringLiteral("/packages/") + QString::fromLatin1(kMimePackageFileName),
                               mimePackageText());
-    ok = writeAtomically(data + QStringLiteral("/applications/") + QString::fromLatin1(kDesktopFileName),
-                         desktopFileText(programPath)) && ok;
+    // A line break cannot stand in a desktop file's value: such a program path
+    // gets no desktop file rather than a command that names another program.
+    if (programPath.contains(QLatin1Char('\n')) || programPath.contains(QLatin1Char('\r'))) {
+        qCWarning(keystaneLog) << "document types: the program path holds a line break; no desktop file written";
+        ok = false;
+    } else {
+        ok = writeAtomically(data + QStringLiteral("/applications/") + QString::fromLatin1(kDesktopFileName),
+                             desktopFileText(programPath)) && ok;
+    }
 
     const QString mimeApps = config + QStringLiteral("/mimeapps.list");
     QString current;

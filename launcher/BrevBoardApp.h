@@ -66,7 +66,7 @@ public:
     // Whether the restoring of auto-saved documents was accepted.
     bool restoreAccepted() const { return restoreAccepted_; }
 
-    // The parts of the first-instance road after the frame exists, for an
+    // The steps of the first start after the frame exists, for an
     // application object and frame given from outside.
     void restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame, HWND frameWindow);
     void openCommandLineDocument(IKpApplication* app, IKpMainFrame* frame, HWND frameWindow);

@@ -1,6 +1,6 @@
 // The plug-in manager: finds the plug-in libraries in the program's "Plugin"
 // folder, connects each one's plug-in object to the application, keeps the
-// accepted ones in the plug-in list, and routes messages between the parts
+// accepted ones in the plug-in list, and routes messages between the objects
 // that registered for them.
 //
 // Only regular files ending in ".so" are loaded, never through a symbolic

@@ -285,3 +285,17 @@ TEST(ApplicationEventsTest, TheEventInterfaceCanBeFoundButNothingElse) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileTypesTest, AProgramPathWithALineBreakGetsNoDesktopFile) {
+    kptest::TempRoot root;
+    EXPECT_FALSE(keystane::registerDocumentTypes(QStringLiteral("/opt/a\nExec=/bin/evil/M")));
+    EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("XdgData/applications/Tev_Auto_File.desktop"))));
+    // The mime type is still known.
+    EXPECT_TRUE(QFile::exists(root.file(QStringLiteral("XdgData/mime/packages/Tev_Auto_File.xml"))));
+    EXPECT_TRUE(keystane::registerDocumentTypes(QStringLiteral("/opt/a/M")));
+    EXPECT_TRUE(QFile::exists(root.file(QStringLiteral("XdgData/applications/Tev_Auto_File.desktop"))));
+}
+
+} // namespace
