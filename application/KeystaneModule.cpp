@@ -26,7 +26,7 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
     script.hive = kp::win::Hive::ClassesRoot;
     script.keys = {kp::win::appIdKey(QStringLiteral("Keystane"), kAppId)};
     script.keys += kp::win::inprocClassKeys(QStringLiteral("Keystane"), QStringLiteral("Application"), CLSID_KpApplication,
-                                            modulePath, kTypeLibId, true);
+                                            QStringLiteral("KpApplication Class"), modulePath, kTypeLibId, true);
     return script;
 }
 

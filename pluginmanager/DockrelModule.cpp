@@ -36,9 +36,9 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
     script.hive = kp::win::Hive::ClassesRoot;
     script.keys = {kp::win::appIdKey(QStringLiteral("Dockrel"), kAppId)};
     script.keys += kp::win::inprocClassKeys(QStringLiteral("Dockrel"), QStringLiteral("KpPluginMgr"), CLSID_KpPluginMgr,
-                                            modulePath, kTypeLibId, false);
+                                            QStringLiteral("KpPluginMgr Class"), modulePath, kTypeLibId, false);
     script.keys += kp::win::inprocClassKeys(QStringLiteral("Dockrel"), QStringLiteral("KpPlugins"), CLSID_KpPlugins,
-                                            modulePath, kTypeLibId, false);
+                                            QStringLiteral("KpPlugins Class"), modulePath, kTypeLibId, false);
     return script;
 }
 

@@ -85,9 +85,9 @@ QPair<QString, RegistryValue> registryText(const QString& name, const QString& v
 }
 
 QList<RegistryKeyScript> inprocClassKeys(const QString& server, const QString& classPart, const CLSID& clsid,
-                                         const QString& modulePath, const GUID& typeLib, bool programmable) {
+                                         const QString& description, const QString& modulePath, const GUID& typeLib,
+                                         bool programmable) {
     const QString id = kp::formatGuid(clsid);
-    const QString description = classPart + QStringLiteral(" Class");
     const QString versionIndependent = server + QLatin1Char('.') + classPart;
     const QString progId = versionIndependent + QStringLiteral(".1");
     using R = RegistryKeyScript::Removal;

@@ -74,9 +74,11 @@ QPair<QString, RegistryValue> registryText(const QString& name, const QString& v
 // The keys of one in-process class: "<Server>.<Class>.1" and "<Server>.<Class>"
 // (with CurVer) naming the class id, and CLSID\{id} with both ProgIDs, the
 // "Programmable" key when asked for, InprocServer32 = the module (threading
-// model "Apartment") and the type library. The description is "<Class> Class".
+// model "Apartment") and the type library; the ProgIDs and the class key carry
+// the description ("KpApplication Class").
 QList<RegistryKeyScript> inprocClassKeys(const QString& server, const QString& classPart, const CLSID& clsid,
-                                         const QString& modulePath, const GUID& typeLib, bool programmable);
+                                         const QString& description, const QString& modulePath, const GUID& typeLib,
+                                         bool programmable);
 // AppID\{id} = server name and AppID\<Server>.DLL with the value AppID.
 RegistryKeyScript appIdKey(const QString& server, const GUID& appId);
 
