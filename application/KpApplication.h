@@ -31,8 +31,6 @@ class LoopWatcher : public QObject {
 public:
     explicit LoopWatcher(CKpApplication* owner);
     bool eventFilter(QObject* receiver, QEvent* event) override;
-    // True while an idle step is due.
-    bool idleDue() const { return idleTimer_.isActive(); }
 
 private:
     CKpApplication* owner_;

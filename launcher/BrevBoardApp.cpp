@@ -37,7 +37,7 @@ QString hr(HRESULT value) { return QStringLiteral("0x%1").arg(quint32(value), 8,
 QStringList autoSavedNames(const QString& folder, bool skipFolders) {
     QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden;
     if (!skipFolders) filters |= QDir::Dirs;
-    return QDir(folder).entryList({QStringLiteral("*.tev")}, filters, QDir::Name);
+    return QDir(folder).entryList({QStringLiteral("*.tev")}, filters, QDir::Name | QDir::IgnoreCase);
 }
 
 CBrevBoardApp::CBrevBoardApp(StartUpOptions options) : options_(std::move(options)) {}
@@ -98,8 +98,7 @@ int CBrevBoardApp::secondInstance() {
 
 int CBrevBoardApp::firstInstance() {
     const int mode = m_cmdInfo.m_mode;
-    const QString keystane =
-        options_.keystanePath.isEmpty() ? kp::win::programFolder() + QStringLiteral("/Keystane.dll") : options_.keystanePath;
+    const QString keystane = kp::win::programFolder() + QStringLiteral("/Keystane.dll");
     HMODULE module = kp::win::loadLibrary(keystane);
     using Create = HRESULT (*)(const char16_t*, void**);
     auto create = reinterpret_cast<Create>(kp::win::getProcAddress(module, "DllGetClassObject2"));
@@ -145,7 +144,7 @@ int CBrevBoardApp::firstInstance() {
     }
 
     caption_ = kp::win::GetWindowText(frameWindow);
-    if (extensionOf(m_cmdInfo.m_strFilePath) != QLatin1String("dpb")) restoreAutoSaved(app.get(), frame.get(), frameWindow);
+    if (extensionOf(m_cmdInfo.m_strFilePath) != QLatin1String("dpb")) restoreAutoSaved(app.get(), frame.get());
     if (!m_cmdInfo.m_strFilePath.isEmpty()) openCommandLineDocument(app.get(), frame.get(), frameWindow);
     applyPens(app.get());
     addStartPages(app.get(), frame.get());
@@ -158,8 +157,7 @@ int CBrevBoardApp::firstInstance() {
     return exitOk;
 }
 
-void CBrevBoardApp::restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame, HWND frameWindow) {
-    (void)frameWindow;
+void CBrevBoardApp::restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame) {
     const QString folder = autoSaveFolder() + QLatin1Char('/');
     QStringList names = autoSavedNames(autoSaveFolder(), false);
     if (names.isEmpty()) return;

@@ -43,7 +43,6 @@ struct StartUpOptions {
     MessageBoxFunction messageBox;   // null: the real dialog
     bool startUpdater = true;        // start the outside updater program
     bool runLoop = true;             // run the application's loop (tests stop before it)
-    QString keystanePath;            // empty: Keystane beside the program
 };
 
 class CBrevBoardApp {
@@ -68,7 +67,7 @@ public:
 
     // The steps of the first start after the frame exists, for an
     // application object and frame given from outside.
-    void restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame, HWND frameWindow);
+    void restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame);
     void openCommandLineDocument(IKpApplication* app, IKpMainFrame* frame, HWND frameWindow);
     void applyPens(IKpApplication* app);
     void addStartPages(IKpApplication* app, IKpMainFrame* frame);
@@ -95,7 +94,7 @@ private:
 };
 
 // The names of the auto-saved documents ("*.tev" in the auto-save folder, in
-// name order; folders included, as the restoring lists them).
+// name order without regard to case; folders included unless skipped).
 QStringList autoSavedNames(const QString& folder, bool skipFolders);
 
 } // namespace kp::launcher

@@ -204,7 +204,7 @@ struct Start {
         CBrevBoardApp launcher(options);
         launcher.parseArguments(arguments);
         const QString path = launcher.commandLine().m_strFilePath;
-        if (!path.endsWith(QStringLiteral(".dpb"))) launcher.restoreAutoSaved(app.get(), frame.get(), window);
+        if (!path.endsWith(QStringLiteral(".dpb"))) launcher.restoreAutoSaved(app.get(), frame.get());
         if (!path.isEmpty()) launcher.openCommandLineDocument(app.get(), frame.get(), window);
         launcher.applyPens(app.get());
         launcher.addStartPages(app.get(), frame.get());
