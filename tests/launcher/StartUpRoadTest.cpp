@@ -220,13 +220,14 @@ TEST(StartUpRoadTest, RestoringAutoSavedLessons) {
     {
         SCOPED_TRACE("accepted");
         Start s;
-        s.autoSave(QStringLiteral("b.tev"));
+        s.autoSave(QStringLiteral("B.tev")); // name order without regard to case: a, B, c
         s.autoSave(QStringLiteral("a.tev"));
         s.autoSave(QStringLiteral("c.tev"));
+        s.autoSave(QStringLiteral("notes.txt"));
         s.answer = IDYES;
         EXPECT_EQ(s.run({}), (QStringList{
                                  QStringLiteral("doc0 FileOpen a.tev"), QStringLiteral("doc0 PathName ''"),
-                                 QStringLiteral("frame FileOpen b.tev"), QStringLiteral("frame FileOpen c.tev"),
+                                 QStringLiteral("frame FileOpen B.tev"), QStringLiteral("frame FileOpen c.tev"),
                                  QStringLiteral("doc0 PathName ''"), QStringLiteral("doc1 PathName ''"),
                                  QStringLiteral("doc2 PathName ''"), QStringLiteral("frame DocumentsSwitch 100"),
                              }));
