@@ -97,10 +97,17 @@ QString withDefaultApplication(const QString& mimeAppsText) {
 
 namespace {
 
-bool writeAtomically(const QString& path, const QString& text) {
+// Writes the file unless it holds the text already (*changed tells which).
+bool writeAtomically(const QString& path, const QString& text, bool* changed = nullptr) {
+    const QByteArray bytes = text.toUtf8();
+    if (changed) *changed = false;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes) return true;
+    existing.close();
+    if (changed) *changed = true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         qCWarning(keystaneLog) << "document types: cannot write" << path << file.errorString();
         return false;
     }
@@ -113,8 +120,9 @@ bool registerDocumentTypes(const QString& programPath) {
     const QString data = kp::win::knownFolder(kp::win::KnownFolder::XdgData);
     const QString config = kp::win::knownFolder(kp::win::KnownFolder::XdgConfig);
     const QString mimeRoot = data + QStringLiteral("/mime");
+    bool packageChanged = false;
     bool ok = writeAtomically(mimeRoot + QStringLiteral("/packages/") + QString::fromLatin1(kMimePackageFileName),
-                              mimePackageText());
+                              mimePackageText(), &packageChanged);
     // A line break cannot stand in a desktop file's value: such a program path
     // gets no desktop file rather than a command that names another program.
     if (programPath.contains(QLatin1Char('\n')) || programPath.contains(QLatin1Char('\r'))) {
@@ -132,7 +140,10 @@ bool registerDocumentTypes(const QString& programPath) {
     existing.close();
     ok = writeAtomically(mimeApps, withDefaultApplication(current)) && ok;
 
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    // Refreshing the database takes a good part of a start: only when the
+    // package is new or changed, or the database is missing.
+    const bool refresh = packageChanged || !QFile::exists(mimeRoot + QStringLiteral("/mime.cache"));
+    const QString tool = refresh ? QStandardPaths::findExecutable(QStringLiteral("update-mime-database")) : QString();
     if (!tool.isEmpty()) {
         QProcess update;
         update.setProcessChannelMode(QProcess::MergedChannels);

@@ -29,8 +29,9 @@ QString desktopFileText(const QString& programPath);
 // desktop file; every other line is kept as it was.
 QString withDefaultApplication(const QString& mimeAppsText);
 
-// Writes the three files (each to a temporary name renamed into place) and
-// refreshes the user's mime database when the tool for it is present. Every
+// Writes the three files where they differ (each to a temporary name renamed
+// into place) and refreshes the user's mime database, when the tool for it is
+// present, if the package changed or the database is missing. Every
 // failure is logged and the next step runs; true when all files were written.
 bool registerDocumentTypes(const QString& programPath);
 

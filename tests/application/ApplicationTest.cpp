@@ -299,3 +299,25 @@ TEST(FileTypesTest, AProgramPathWithALineBreakGetsNoDesktopFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileTypesTest, TheMimeDatabaseIsRefreshedOnlyWhenThePackageChanged) {
+    if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "update-mime-database is not installed";
+    kptest::TempRoot root;
+    const QString globs = root.file(QStringLiteral("XdgData/mime/globs2"));
+    ASSERT_TRUE(keystane::registerDocumentTypes(QStringLiteral("/opt/a/M")));
+    ASSERT_TRUE(readText(globs).contains(QStringLiteral("*.tev")));
+
+    writeText(globs, "marker\n"); // a refresh would rebuild it
+    ASSERT_TRUE(keystane::registerDocumentTypes(QStringLiteral("/opt/b/M")));
+    EXPECT_EQ(readText(globs), QStringLiteral("marker\n"));
+    EXPECT_TRUE(readText(root.file(QStringLiteral("XdgData/applications/Tev_Auto_File.desktop"))).contains(QStringLiteral("/opt/b/M")));
+
+    QFile::remove(root.file(QStringLiteral("XdgData/mime/packages/Tev_Auto_File.xml")));
+    ASSERT_TRUE(keystane::registerDocumentTypes(QStringLiteral("/opt/b/M")));
+    EXPECT_TRUE(readText(globs).contains(QStringLiteral("*.tev")));
+}
+
+} // namespace
