@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProcess>
+#include <QThread>
 
 Q_DECLARE_LOGGING_CATEGORY(marmaloLog)
 
@@ -80,9 +82,27 @@ int CBrevBoardApp::InitInstance(const QStringList& arguments) {
     return code;
 }
 
+HWND CBrevBoardApp::waitForRunningWindow() {
+    // The instance that holds the lock may still be starting (its frame
+    // window comes with the frame) or already closing: wait a little for its
+    // window, and stop as soon as the lock is free, because then it is gone.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (HWND frame = findAppWindow()) return frame;
+        if (waited.elapsed() >= options_.windowWaitMs) return nullptr;
+        kp::win::NamedMutex probe(QString::fromLatin1(kSingleInstanceMutex));
+        if (probe.isOwned()) {
+            qCWarning(marmaloLog) << "the running whiteboard ended before it could take the request";
+            return nullptr;
+        }
+        QThread::msleep(50);
+    }
+}
+
 int CBrevBoardApp::secondInstance() {
     int code = exitOk;
-    const HWND frame = findAppWindow();
+    const HWND frame = waitForRunningWindow();
     if (!m_cmdInfo.m_strFilePath.isEmpty()) {
         // The running instance has its own working folder: it gets the full path.
         const QString path = QFileInfo(m_cmdInfo.m_strFilePath).absoluteFilePath();

@@ -43,6 +43,7 @@ struct StartUpOptions {
     MessageBoxFunction messageBox;   // null: the real dialog
     bool startUpdater = true;        // start the outside updater program
     bool runLoop = true;             // run the application's loop (tests stop before it)
+    int windowWaitMs = 5000;         // how long a second start waits for the running frame window
 };
 
 class CBrevBoardApp {
@@ -79,6 +80,7 @@ public:
 
 private:
     int secondInstance();
+    HWND waitForRunningWindow();
     int firstInstance();
     int messageBox(const QString& text, unsigned buttons);
     void startUpdater();

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -163,10 +164,30 @@ TEST(HandOverProcessTest, ArgumentsThatAreNotUtf8AreDroppedWithALogLine) {
 TEST(HandOverProcessTest, AnInstanceThatIsClosingTakesNothingAndTheSecondStartSaysSo) {
     kptest::TempRoot root;
     RunningInstance a(false); // holds the lock, its window is already gone
+    // It ends a moment later, while the second start waits for its window.
+    QTimer::singleShot(300, [&] { a.mutex.unlock(); });
     const QString lesson = makeFile(root, QStringLiteral("lesson.tev"));
+    QElapsedTimer took;
+    took.start();
     const LauncherRun run = runLauncher(marmalo(), {lesson});
     EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.errors.contains("the running whiteboard ended before it could take the request")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("no running whiteboard window was found")) << run.errors.toStdString();
+    EXPECT_LT(took.elapsed(), 4500); // it did not wait out its whole patience
+}
+
+TEST(HandOverProcessTest, ASecondStartWaitsForTheWindowOfAnInstanceThatIsStillStarting) {
+    kptest::TempRoot root;
+    RunningInstance a(false); // holds the lock; its frame window comes later
+    std::unique_ptr<RunningInstance> window;
+    QTimer::singleShot(400, [&] {
+        window = std::make_unique<RunningInstance>(true); // the same process, now with its window
+    });
+    const QString lesson = makeFile(root, QStringLiteral("lesson.tev"));
+    const LauncherRun run = runLauncher(marmalo(), {lesson});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->got.events, (QStringList{QStringLiteral("path:") + lesson, QStringLiteral("request:27,0")}));
 }
 
 TEST(HandOverProcessTest, AStaleLockFileDoesNotStopAFirstStart) {
