@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -27,13 +28,15 @@ struct Received {
 };
 
 struct RunningInstance {
-    explicit RunningInstance(bool withWindow)
-        : mutex(QString::fromLatin1(kSingleInstanceMutex)) {
+    // hangMs: the window's procedure blocks that long on a handed-over path.
+    explicit RunningInstance(bool withWindow, int hang = 0)
+        : mutex(QString::fromLatin1(kSingleInstanceMutex)), hangMs(hang) {
         kptest::ensureGuiApp();
         if (!withWindow) return;
         window = kp::win::CreateMessageWindow(QString::fromLatin1(kFrameWindowClass), QStringLiteral("Lesson A"),
                                               [this](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
                                                   if (msg == WM_COPYDATA) {
+                                                      if (hangMs > 0) QThread::msleep(ulong(hangMs));
                                                       HandOverRefusal why = HandOverRefusal::None;
                                                       const auto path = readHandedOverPath(
                                                           reinterpret_cast<const COPYDATASTRUCT*>(l), &why);
@@ -56,6 +59,7 @@ struct RunningInstance {
     kp::win::NamedMutex mutex;
     HWND window = nullptr;
     Received got;
+    int hangMs = 0;
 };
 
 struct LauncherRun {
@@ -174,6 +178,21 @@ TEST(HandOverProcessTest, AnInstanceThatIsClosingTakesNothingAndTheSecondStartSa
     EXPECT_TRUE(run.errors.contains("the running whiteboard ended before it could take the request")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("no running whiteboard window was found")) << run.errors.toStdString();
     EXPECT_LT(took.elapsed(), 4500); // it did not wait out its whole patience
+}
+
+TEST(HandOverProcessTest, ARunningInstanceThatDoesNotAnswerDoesNotKeepTheSecondStartWaiting) {
+    kptest::TempRoot root;
+    RunningInstance a(true, 6500); // longer than the second start's patience
+    const QString lesson = makeFile(root, QStringLiteral("lesson.tev"));
+    const LauncherRun run = runLauncher(marmalo(), {lesson});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.errors.contains("did not take the document")) << run.errors.toStdString();
+    // The first instance goes on: it still takes a later hand-over.
+    a.hangMs = 0;
+    a.got.events.clear();
+    const LauncherRun again = runLauncher(marmalo(), {lesson});
+    EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+    EXPECT_TRUE(a.got.events.contains(QStringLiteral("path:") + lesson)) << a.got.events.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(HandOverProcessTest, ASecondStartWaitsForTheWindowOfAnInstanceThatIsStillStarting) {
