@@ -44,6 +44,12 @@ QString knownFolder(KnownFolder which) {
         return ensure(root + QStringLiteral("/Runtime"), true);
     }
     case KnownFolder::Registry: return ensure(root + QStringLiteral("/Registry"), true);
+    case KnownFolder::XdgData:
+        if (qEnvironmentVariableIsSet("KP_DATA_ROOT")) return ensure(root + QStringLiteral("/XdgData"), false);
+        return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), false);
+    case KnownFolder::XdgConfig:
+        if (qEnvironmentVariableIsSet("KP_DATA_ROOT")) return ensure(root + QStringLiteral("/XdgConfig"), false);
+        return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), false);
     }
     return root;
 }

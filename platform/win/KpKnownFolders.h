@@ -16,6 +16,8 @@ enum class KnownFolder {
     Temp,          // temporary files
     Runtime,       // per-user runtime folder (sockets, locks); owner-only
     Registry,      // the registry hives kept as files
+    XdgData,       // the user's desktop data folder (applications, mime packages)
+    XdgConfig,     // the user's desktop configuration folder (default applications)
 };
 
 // Absolute path of the folder, created on demand (without trailing separator).

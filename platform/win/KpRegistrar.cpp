@@ -70,4 +70,51 @@ HRESULT installServer(bool install, bool perUser, HRESULT (*registerFn)(), HRESU
     return hr;
 }
 
+RegistryKeyScript registryKey(const QString& name, QList<QPair<QString, RegistryValue>> values,
+                              QList<RegistryKeyScript> keys, RegistryKeyScript::Removal removal) {
+    RegistryKeyScript k;
+    k.name = name;
+    k.values = std::move(values);
+    k.keys = std::move(keys);
+    k.removal = removal;
+    return k;
+}
+
+QPair<QString, RegistryValue> registryText(const QString& name, const QString& value) {
+    return {name, RegistryValue::string(value)};
+}
+
+QList<RegistryKeyScript> inprocClassKeys(const QString& server, const QString& classPart, const CLSID& clsid,
+                                         const QString& description, const QString& modulePath, const GUID& typeLib,
+                                         bool programmable) {
+    const QString id = kp::formatGuid(clsid);
+    const QString versionIndependent = server + QLatin1Char('.') + classPart;
+    const QString progId = versionIndependent + QStringLiteral(".1");
+    using R = RegistryKeyScript::Removal;
+    QList<RegistryKeyScript> classKeys = {
+        registryKey(QStringLiteral("ProgID"), {registryText({}, progId)}),
+        registryKey(QStringLiteral("VersionIndependentProgID"), {registryText({}, versionIndependent)}),
+    };
+    if (programmable) classKeys << registryKey(QStringLiteral("Programmable"));
+    classKeys << registryKey(QStringLiteral("InprocServer32"),
+                             {registryText({}, modulePath), registryText(QStringLiteral("ThreadingModel"), QStringLiteral("Apartment"))})
+              << registryKey(QStringLiteral("TypeLib"), {registryText({}, kp::formatGuid(typeLib))});
+    return {
+        registryKey(progId, {registryText({}, description)}, {registryKey(QStringLiteral("CLSID"), {registryText({}, id)})}),
+        registryKey(versionIndependent, {registryText({}, description)},
+                    {registryKey(QStringLiteral("CLSID"), {registryText({}, id)}),
+                     registryKey(QStringLiteral("CurVer"), {registryText({}, progId)})}),
+        registryKey(QStringLiteral("CLSID"), {}, {registryKey(id, {registryText({}, description)}, classKeys, R::ForceRemove)},
+                    R::NoRemove),
+    };
+}
+
+RegistryKeyScript appIdKey(const QString& server, const GUID& appId) {
+    const QString id = kp::formatGuid(appId);
+    return registryKey(QStringLiteral("AppID"), {},
+                       {registryKey(id, {registryText({}, server)}),
+                        registryKey(server + QStringLiteral(".DLL"), {registryText(QStringLiteral("AppID"), id)})},
+                       RegistryKeyScript::Removal::NoRemove);
+}
+
 } // namespace kp::win

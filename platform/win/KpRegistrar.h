@@ -2,6 +2,7 @@
 // the registrar writes them into the registry or takes them out again.
 #pragma once
 
+#include "platform/com/KpGuid.h"
 #include "platform/win/KpRegistry.h"
 
 #include <QList>
@@ -63,6 +64,23 @@ bool isPerUserCommand(const char16_t* command, PerUserCommand rule);
 // duration of the call when asked for; install registers and takes a failed
 // registration back again; otherwise unregisters.
 HRESULT installServer(bool install, bool perUser, HRESULT (*registerFn)(), HRESULT (*unregisterFn)());
+
+// Building blocks of a server's key trees.
+RegistryKeyScript registryKey(const QString& name, QList<QPair<QString, RegistryValue>> values = {},
+                              QList<RegistryKeyScript> keys = {},
+                              RegistryKeyScript::Removal removal = RegistryKeyScript::Removal::Normal);
+QPair<QString, RegistryValue> registryText(const QString& name, const QString& value);
+
+// The keys of one in-process class: "<Server>.<Class>.1" and "<Server>.<Class>"
+// (with CurVer) naming the class id, and CLSID\{id} with both ProgIDs, the
+// "Programmable" key when asked for, InprocServer32 = the module (threading
+// model "Apartment") and the type library; the ProgIDs and the class key carry
+// the description ("KpApplication Class").
+QList<RegistryKeyScript> inprocClassKeys(const QString& server, const QString& classPart, const CLSID& clsid,
+                                         const QString& description, const QString& modulePath, const GUID& typeLib,
+                                         bool programmable);
+// AppID\{id} = server name and AppID\<Server>.DLL with the value AppID.
+RegistryKeyScript appIdKey(const QString& server, const GUID& appId);
 
 } // namespace kp::win
 

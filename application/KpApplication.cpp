@@ -1,0 +1,206 @@
+#include "application/KpApplication.h"
+
+#include "application/KpFileTypes.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/win/KpKnownFolders.h"
+#include "platform/xml/KpXml.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(keystaneLog, "kp.keystane")
+
+namespace keystane {
+
+bool eventMakesIdleDue(int eventType) {
+    switch (eventType) {
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::Timer:
+        return false;
+    default:
+        return true;
+    }
+}
+
+LoopWatcher::LoopWatcher(CKpApplication* owner) : owner_(owner) {
+    idleTimer_.setSingleShot(true);
+    idleTimer_.setInterval(0);
+    QObject::connect(&idleTimer_, &QTimer::timeout, this, [this] { owner_->OnIdle(); });
+    idleTimer_.start(); // idle work is due when the loop starts
+}
+
+bool LoopWatcher::eventFilter(QObject* receiver, QEvent* event) {
+    if (receiver == &idleTimer_) return false;
+    if (eventMakesIdleDue(event->type()) && !idleTimer_.isActive()) idleTimer_.start();
+    return owner_->PreTranslateMessage(receiver, event);
+}
+
+std::optional<QString> functionSwitch(const QString& configurationFile, const QString& key) {
+    kp::xml::Document doc;
+    const kp::xml::Result loaded = doc.loadFile(configurationFile);
+    if (!loaded) {
+        qCInfo(keystaneLog) << "configuration" << configurationFile << "not read:" << loaded.message;
+        return std::nullopt;
+    }
+    const kp::xml::Element functions = doc.documentElement().firstChildElement(QStringLiteral("functions"));
+    if (functions.isNull()) return std::nullopt;
+    for (kp::xml::Element e = functions.firstChildElement(QStringLiteral("function")); !e.isNull();
+         e = e.nextSiblingElement()) {
+        if (e.attributeOr(QStringLiteral("id"), {}).compare(key, Qt::CaseInsensitive) == 0)
+            return e.attributeOr(QStringLiteral("value"), {});
+    }
+    return std::nullopt;
+}
+
+} // namespace keystane
+
+CKpApplication::CKpApplication() = default;
+
+void CKpApplication::finalRelease() {
+    watcher_.reset();
+    m_pMainFrame.reset();
+}
+
+HRESULT CKpApplication::get_MainFrame(IKpMainFrame** frame) {
+    if (!m_pMainFrame) return E_FAIL;
+    return m_pMainFrame->QueryInterface(kp::iidOf<IKpMainFrame>(), reinterpret_cast<void**>(frame));
+}
+
+HRESULT CKpApplication::get_CommandBars(IKpCommandBars** bars) {
+    if (!m_pMainFrame) return E_FAIL;
+    return m_pMainFrame->get_CommandBars(bars);
+}
+
+HRESULT CKpApplication::get_Presentation(IKpPresentation** presentation) {
+    if (!m_pPresentation) return E_FAIL;
+    return m_pPresentation->QueryInterface(kp::iidOf<IKpPresentation>(), reinterpret_cast<void**>(presentation));
+}
+
+HRESULT CKpApplication::put_Presentation(IKpPresentation* presentation) {
+    m_pPresentation = presentation;
+    return S_OK;
+}
+
+HRESULT CKpApplication::get_PluginMgr(IKpPluginMgr**) { return S_FALSE; }
+
+HRESULT CKpApplication::get_Name(QString* name) {
+    if (name) *name = m_bstrName;
+    return S_OK;
+}
+
+HRESULT CKpApplication::get_Path(QString* path) {
+    if (path) *path = m_bstrPath;
+    return S_OK;
+}
+
+HRESULT CKpApplication::get_PathName(QString* pathName) {
+    if (pathName) *pathName = m_bstrPath + m_bstrName;
+    return S_OK;
+}
+
+HRESULT CKpApplication::get_PrimitiveItems(IKpPrimitiveItems** items) {
+    if (!m_pPresentation) return E_FAIL;
+    kp::ComPtr<IKpSlides> slides;
+    if (FAILED(m_pPresentation->get_Slides(slides.put())) || !slides) return S_OK;
+    kp::ComPtr<IKpSlide> slide;
+    if (FAILED(slides->get_ActiveSlide(slide.put())) || !slide) return S_OK;
+    kp::ComPtr<IKpPrimitiveItems> collection;
+    if (FAILED(slide->get_PrimitiveItems(collection.put())) || !collection) return S_OK;
+    if (items) collection->QueryInterface(kp::iidOf<IKpPrimitiveItems>(), reinterpret_cast<void**>(items));
+    return S_OK;
+}
+
+HRESULT CKpApplication::InitApplication(LONG module) {
+    m_hModule = module;
+    const QString program = programPath_.isEmpty() ? kp::win::programPath() : programPath_;
+    const QFileInfo info(program);
+    m_bstrPath = info.absolutePath();
+    if (!m_bstrPath.endsWith(QLatin1Char('/'))) m_bstrPath += QLatin1Char('/');
+    m_bstrName = info.fileName();
+
+    // The document types name the launcher as their program at every start.
+    keystane::registerDocumentTypes(m_bstrPath + m_bstrName);
+
+    IKpMainFrame* frame = nullptr;
+    const HRESULT hr = KpHelperSystem::CreateObjectFromModule(QStringLiteral("Shellward.dll"),
+                                                              QStringLiteral("Shellward.MainFrame"), &frame);
+    if (hr != S_OK || !frame) {
+        if (frame) frame->Release();
+        qCWarning(keystaneLog).noquote()
+            << "the main frame could not be created from" << kp::win::programFolder() + QStringLiteral("/Shellward.so")
+            << QStringLiteral("(result 0x%1)").arg(quint32(hr), 8, 16, QLatin1Char('0'));
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    attachMainFrame(frame);
+    frame->Release();
+    return S_OK;
+}
+
+void CKpApplication::attachMainFrame(IKpMainFrame* frame) {
+    if (frame) frame->AddRef();
+    m_pMainFrame = kp::ComPtr<IKpMainFrame>::adopt(frame);
+    if (m_pMainFrame) m_pMainFrame->put_Application(this);
+    if (!watcher_) watcher_ = std::make_unique<keystane::LoopWatcher>(this);
+}
+
+HRESULT CKpApplication::AppRun() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        qCWarning(keystaneLog) << "no application event loop to run";
+        return E_FAIL;
+    }
+    if (!watcher_) watcher_ = std::make_unique<keystane::LoopWatcher>(this);
+    app->installEventFilter(watcher_.get());
+    QCoreApplication::exec();
+    app->removeEventFilter(watcher_.get());
+    return S_OK;
+}
+
+bool CKpApplication::OnIdle() {
+    if (m_pMainFrame) m_pMainFrame->IdleHandler();
+    return false;
+}
+
+bool CKpApplication::PreTranslateMessage(QObject* receiver, QEvent* event) {
+    if (!m_pMainFrame) return false;
+    KpLoopMessage message{receiver, event};
+    VARIANT_BOOL filtered = VARIANT_FALSE;
+    m_pMainFrame->PreTranslateMessageFilter(&message, &filtered);
+    return filtered == VARIANT_TRUE;
+}
+
+HRESULT CKpApplication::QueryFunFromConf(const QString& key, QString* value) {
+    kp::ComPtr<IKpMainFrame> frame;
+    if (FAILED(get_MainFrame(frame.put())) || !frame) return S_FALSE;
+    QString dataFolder;
+    if (FAILED(frame->GetDiverseInfo(4, &dataFolder)) || dataFolder.isEmpty()) return S_FALSE;
+    if (!dataFolder.endsWith(QLatin1Char('/')) && !dataFolder.endsWith(QLatin1Char('\\')))
+        dataFolder += QLatin1Char('/');
+    QString file = dataFolder + QStringLiteral("Config/Configure.xml");
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const std::optional<QString> found = keystane::functionSwitch(file, key);
+    if (!found) return S_FALSE;
+    if (value) *value = *found;
+    return S_OK;
+}
+
+const kp::DispatchTable<CKpApplication>& CKpApplication::dispatchTable() {
+    static const auto table = kp::DispatchTable<CKpApplication>()
+                                  .property(6, u"Name", &CKpApplication::get_Name)
+                                  .property(7, u"Path", &CKpApplication::get_Path)
+                                  .property(8, u"PathName", &CKpApplication::get_PathName)
+                                  .method(101, u"InitApplication", &CKpApplication::InitApplication)
+                                  .method(102, u"AppRun", &CKpApplication::AppRun)
+                                  .method(103, u"QueryFunFromConf", &CKpApplication::QueryFunFromConf);
+    return table;
+}

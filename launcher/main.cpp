@@ -1,0 +1,33 @@
+// Marmalo: the program that starts the whiteboard.
+#include "launcher/BrevBoardApp.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QStringDecoder>
+
+Q_DECLARE_LOGGING_CATEGORY(marmaloLog)
+
+int main(int argc, char** argv) {
+    // The single-instance lock is taken first, before any window exists.
+    kp::launcher::CBrevBoardApp launcher;
+    launcher.takeSingleInstanceMutex();
+
+    // Arguments are UTF-8; one that is not cannot name a file reliably and is dropped.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decode(QByteArrayView(argv[i]));
+        if (decode.hasError()) {
+            qCWarning(marmaloLog) << "argument" << i << "is not valid UTF-8 text and is ignored";
+            continue;
+        }
+        arguments << text;
+    }
+    // A second start only hands over and needs no windows (nor a display).
+    if (launcher.anotherInstance()) {
+        QCoreApplication app(argc, argv);
+        return launcher.InitInstance(arguments);
+    }
+    QApplication app(argc, argv);
+    return launcher.InitInstance(arguments);
+}

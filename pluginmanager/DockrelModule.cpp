@@ -1,0 +1,59 @@
+// The Dockrel server: the plug-in manager and the plug-in list, their
+// creation by name and their registry entries.
+#include "pluginmanager/KpPluginMgr.h"
+#include "pluginmanager/KpPlugins.h"
+
+#include "platform/com/KpModule.h"
+#include "platform/win/KpRegistrar.h"
+
+#include <QLoggingCategory>
+
+#include "platform/win/KpModuleLoader.h"
+
+Q_DECLARE_LOGGING_CATEGORY(dockrelLog)
+
+namespace dockrel {
+
+// {3221B662-D9A0-4A74-AD7B-8D7A02A64844}
+constexpr GUID kAppId = kp::guid("3221B662-D9A0-4A74-AD7B-8D7A02A64844");
+// {09C2989D-25E1-4A3C-9975-CA3BD2F67343}
+constexpr GUID kTypeLibId = kp::guid("09C2989D-25E1-4A3C-9975-CA3BD2F67343");
+
+const kp::ObjectMap& objects() {
+    static const kp::ObjectMap map(u"Dockrel", {
+        kp::classEntry<CKpPluginMgr>(CLSID_KpPluginMgr, u"KpPluginMgr"),
+        kp::classEntry<CKpPlugins>(CLSID_KpPlugins, u"KpPlugins"),
+    });
+    return map;
+}
+
+namespace {
+QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
+} // namespace
+
+kp::win::RegistryScript registryScript(const QString& modulePath) {
+    kp::win::RegistryScript script;
+    script.hive = kp::win::Hive::ClassesRoot;
+    script.keys = {kp::win::appIdKey(QStringLiteral("Dockrel"), kAppId)};
+    script.keys += kp::win::inprocClassKeys(QStringLiteral("Dockrel"), QStringLiteral("KpPluginMgr"), CLSID_KpPluginMgr,
+                                            QStringLiteral("KpPluginMgr Class"), modulePath, kTypeLibId, false);
+    script.keys += kp::win::inprocClassKeys(QStringLiteral("Dockrel"), QStringLiteral("KpPlugins"), CLSID_KpPlugins,
+                                            QStringLiteral("KpPlugins Class"), modulePath, kTypeLibId, false);
+    return script;
+}
+
+HRESULT registerServer(bool registering) {
+    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
+    if (FAILED(hr)) qCWarning(dockrelLog) << (registering ? "registering" : "unregistering") << "failed";
+    return hr;
+}
+
+HRESULT registerServerNow() { return registerServer(true); }
+HRESULT unregisterServerNow() { return registerServer(false); }
+
+} // namespace dockrel
+
+KP_COM_SERVER_EXPORTS(dockrel::objects)
+
+KP_SERVER_REGISTRATION_EXPORTS(dockrel::registerServerNow, dockrel::unregisterServerNow,
+                               kp::win::PerUserCommand::WholeWord)
