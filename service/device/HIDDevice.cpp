@@ -107,6 +107,10 @@ Cordax::Cordax() = default;
 Cordax::~Cordax() {
     // Owners close first; a reader still running here is ended so that it
     // never outlives the object.
+    stopReaderAndCloseHandles();
+}
+
+void Cordax::stopReaderAndCloseHandles() {
     m_stop.store(true);
     if (m_thread.joinable())
         m_thread.join();
@@ -284,14 +288,7 @@ int Cordax::Close() {
     if (m_devIndex >= 0 && m_devIndex < kHidTableEntries && m_open.load())
         table().state[m_devIndex].store(0);
     m_open.store(false);
-    m_stop.store(true);
-    if (m_thread.joinable())
-        m_thread.join();
-    kp::hid::IHidBackend& backend = kp::hid::hidBackend();
-    if (m_readHandle > 0)
-        backend.close(m_readHandle);
-    if (m_writeHandle > 0)
-        backend.close(m_writeHandle);
+    stopReaderAndCloseHandles();
     std::lock_guard<std::mutex> lock(m_ringLock);
     m_readPos = m_writePos = 0;
     m_readHandle = m_writeHandle = 0;

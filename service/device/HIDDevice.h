@@ -71,6 +71,8 @@ public:
 
 private:
     bool readerShouldRun() const;
+    // Ends the reader thread, then closes both handles.
+    void stopReaderAndCloseHandles();
 
     int m_readHandle = 0;
     int m_writeHandle = 0;

@@ -131,6 +131,12 @@ protected:
     std::map<std::string, std::shared_ptr<FakeBoard>> boards;
 };
 
+// The bytes followed by zeros up to n bytes.
+inline Bytes padded(Bytes b, int n) {
+    b.resize(size_t(n), 0);
+    return b;
+}
+
 // A report of n bytes whose bytes are all `v` (bytes past n stay 0).
 inline Bytes report(int n, uint8_t v) {
     return Bytes(size_t(n), v);
