@@ -43,6 +43,20 @@ void FakeHidBackend::setWriteLimit(const std::string& path, int bytes) {
     m_devices[path].writeLimit = bytes;
 }
 
+void FakeHidBackend::setAttributes(const std::string& path, const HidAttributes& ids) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_devices[path].ids = ids;
+}
+
+bool FakeHidBackend::attributes(const std::string& path, HidAttributes* out) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_devices.find(path);
+    if (it == m_devices.end() || !it->second.present || !out)
+        return false;
+    *out = it->second.ids;
+    return true;
+}
+
 void FakeHidBackend::vanishAfterWrites(const std::string& path, int writes) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_devices[path].vanishAfter = writes;

@@ -30,6 +30,8 @@ public:
     void setOpenLimit(const std::string& path, int opens);
     // Writes to the path accept at most `bytes` bytes (-1: all).
     void setWriteLimit(const std::string& path, int bytes);
+    // The ids the device reports (all 0 unless set).
+    void setAttributes(const std::string& path, const HidAttributes& ids);
     // The device vanishes right after the next `writes` writes (answers of
     // the last one are not delivered).
     void vanishAfterWrites(const std::string& path, int writes);
@@ -39,6 +41,7 @@ public:
     int openHandles(const std::string& path) const;
 
     std::vector<std::string> enumerate() override;
+    bool attributes(const std::string& path, HidAttributes* out) override;
     int open(const std::string& path) override;
     int read(int handle, uint8_t* buffer, int capacity, int timeoutMs) override;
     int write(int handle, const uint8_t* data, int length) override;
@@ -52,6 +55,7 @@ private:
         int opens = 0;
         int writeLimit = -1;
         int vanishAfter = -1;
+        HidAttributes ids;
         std::vector<Bytes> written;
     };
     struct Handle {

@@ -15,11 +15,20 @@
 
 namespace kp::hid {
 
+// The ids a HID device reports of itself.
+struct HidAttributes {
+    uint16_t vendor = 0;
+    uint16_t product = 0;
+    uint16_t version = 0; // release number
+};
+
 class IHidBackend {
 public:
     virtual ~IHidBackend() = default;
     // Interface paths of the HID devices present now.
     virtual std::vector<std::string> enumerate() = 0;
+    // The ids of the device at a path; false when there is no such device.
+    virtual bool attributes(const std::string& path, HidAttributes* out) = 0;
     // Opens the interface of a path; a handle above 0, or -1.
     virtual int open(const std::string& path) = 0;
     // Waits at most timeoutMs for one input report: its length (at most

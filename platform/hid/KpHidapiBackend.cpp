@@ -35,6 +35,21 @@ public:
         return out;
     }
 
+    bool attributes(const std::string& path, HidAttributes* out) override {
+        if (!m_ok || !out)
+            return false;
+        const std::string node = nodeOfPath(path);
+        bool found = false;
+        hid_device_info* list = hid_enumerate(0, 0);
+        for (hid_device_info* d = list; d && !found; d = d->next)
+            if (d->path && node == d->path) {
+                *out = HidAttributes{d->vendor_id, d->product_id, d->release_number};
+                found = true;
+            }
+        hid_free_enumeration(list);
+        return found;
+    }
+
     int open(const std::string& path) override {
         if (!m_ok)
             return -1;
