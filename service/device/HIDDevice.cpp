@@ -79,6 +79,14 @@ std::string HID_TablePath(int index) {
     return t.entryPath[index];
 }
 
+void HID_SetTablePath(int index, const std::string& path) {
+    if (index < 0 || index >= kHidTableEntries)
+        return;
+    HidTable& t = table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    copyPath(t.entryPath[index], path.c_str());
+}
+
 void HID_ResetDeviceTable() {
     HidTable& t = table();
     std::lock_guard<std::mutex> lock(t.lock);

@@ -27,6 +27,8 @@ int HID_GetDevIndex(const char* path);
 int HID_TableState(int index);
 // Path of a table entry (empty when free).
 std::string HID_TablePath(int index);
+// Stores a path in a table entry (the board selected for the information page).
+void HID_SetTablePath(int index, const std::string& path);
 // Clears the path list and the table (state -1, paths empty).
 void HID_ResetDeviceTable();
 

@@ -4,6 +4,10 @@
 #include "service/device/DeviceLog.h"
 #include "service/device/HIDDevice.h"
 #include "service/device/HIDFlash.h"
+#include "service/device/HIDHandShake.h"
+
+#include <map>
+#include <mutex>
 
 #include <atomic>
 #include <cstring>
@@ -15,6 +19,9 @@ using kp::device::deviceClock;
 namespace {
 
 std::atomic<int> g_nSelHidIndex{-1};
+
+std::mutex g_emirLock;
+std::map<int, std::string> g_mapEMIRPath;
 
 constexpr const char* kIRMultInterface = "#vid_4623&pid_011a&mi_01";
 
@@ -75,6 +82,229 @@ std::string firstPath() {
 }
 
 } // namespace
+
+std::string HID_EMIRPath(int key) {
+    std::lock_guard<std::mutex> lock(g_emirLock);
+    auto it = g_mapEMIRPath.find(key);
+    return it == g_mapEMIRPath.end() ? std::string() : it->second;
+}
+
+void HID_ClearEMIRPaths() {
+    std::lock_guard<std::mutex> lock(g_emirLock);
+    g_mapEMIRPath.clear();
+}
+
+int HID_DeviceDetect(int index, int* type) {
+    const std::vector<std::string> paths = HID_PathList();
+    if (index < 0 || index >= int(paths.size())) {
+        KP_DEVLOG(3, "open hid failed.");
+        return 1;
+    }
+    const std::string& path = paths[size_t(index)];
+    HIDDevice device;
+    const int length = device.OpenHID(path.c_str());
+    if (length < 1) {
+        device.CloseHID();
+        KP_DEVLOG(3, "open hid failed.");
+        return 1;
+    }
+    KP_DEVLOG(6, "open (%s) OK.", path.c_str());
+    int value = -1;
+    if (HID_HandShake(&device, &value, length) != 0) {
+        device.CloseHID();
+        KP_DEVLOG(3, "hid handshake failed.");
+        return 2;
+    }
+    KP_DEVLOG(6, "hid handshake OK.");
+    CONNECTINFO scratch{};
+    int wbType = -1;
+    if (HID_WB_HandShake(&device, &scratch, &wbType, length) != 0) {
+        device.CloseHID();
+        KP_DEVLOG(3, "hid whiteboard handshake failed.");
+        return 3;
+    }
+    if (type)
+        *type = value;
+    KP_DEVLOG(6, "hid whiteboard handshake OK, boartype[%d].", value);
+    device.CloseHID();
+    KP_DEVLOG(6, "device (%s) closed.", path.c_str());
+    return 0;
+}
+
+int DetectHidDevice_Start(int* type) {
+    const int count = HID_FindAllDevice();
+    if (count == 0) {
+        KP_DEVLOG(6, "find no hid dev");
+        return 1;
+    }
+    const std::vector<std::string> paths = HID_PathList();
+    int selected = -1;
+    int reported = -1;
+    if (count == 1) {
+        selected = 0;
+    } else {
+        KP_DEVLOG(6, "only one hid in burn mode");
+        for (int i = 0; i < count && selected < 0; ++i) {
+            int t = -1;
+            if (HID_DeviceDetect(i, &t) != 0)
+                continue;
+            if (t == BOARD_NEWEMIR_EM) {
+                std::lock_guard<std::mutex> lock(g_emirLock);
+                g_mapEMIRPath[1] = paths[size_t(i)];
+                KP_DEVLOG(6, "emir board, forget em board");
+                continue;
+            }
+            if (t == BOARD_NEWEMIR) {
+                std::lock_guard<std::mutex> lock(g_emirLock);
+                if (!g_mapEMIRPath.count(1)) {
+                    KP_DEVLOG(6, "emir board, waiting for em found");
+                    if (i + 1 < count)
+                        g_mapEMIRPath[1] = paths[size_t(i + 1)];
+                }
+            }
+            selected = i;
+            reported = t;
+            KP_DEVLOG(6, "open hid device success.");
+        }
+        if (selected < 0) {
+            KP_DEVLOG(6, "find new emir device connect error");
+            return 1;
+        }
+    }
+    HID_SetTablePath(0, paths[size_t(selected)]);
+    if (reported != BOARD_NEWEMIR) {
+        // The confirmation probe gives the type of a single board; a board
+        // that does not answer it is not selected.
+        int t = -1;
+        if (HID_DeviceDetect(0, &t) != 0) {
+            KP_DEVLOG(3, "hid device not found.");
+            return 1;
+        }
+        KP_DEVLOG(6, "open hid device success.");
+        reported = t;
+    }
+    if (type)
+        *type = reported;
+    g_nSelHidIndex = selected;
+    return 0;
+}
+
+int ReadHidFlashInfo_Start(BOARDINFO* info, KEYINFO* keys) {
+    if (!info || !keys)
+        return 1;
+    int type = -1;
+    if (DetectHidDevice_Start(&type) != 0) {
+        KP_DEVLOG(3, "detect hid device failed.");
+        return 1;
+    }
+    info->nBoardType = type;
+    const int index = g_nSelHidIndex.load();
+    const std::vector<std::string> paths = HID_PathList();
+    if (index < 0 || index >= int(paths.size())) {
+        KP_DEVLOG(3, "get hid index [%d] error", index);
+        return 1;
+    }
+    HIDDevice device;
+    if (device.OpenHID(paths[size_t(index)].c_str()) < 1) {
+        device.CloseHID();
+        KP_DEVLOG(3, "open hid device failed.");
+        return 1;
+    }
+    KP_DEVLOG(6, "open hid device(%s) success.", paths[size_t(index)].c_str());
+    const int r = HID_GetFlashInfo(&device, info, keys);
+    device.CloseHID();
+    if (r != 0) {
+        KP_DEVLOG(3, "get flash info failed.");
+        return 1;
+    }
+    KP_DEVLOG(6, "get flash info success.");
+    return 0;
+}
+
+int HID_GetBasicConnInfo(const char* path, CONNECTINFO* record) {
+    if (!path || !record)
+        return -1;
+    const int maximum = kp::device::deviceConfig().totalConnect;
+    if (kp::device::boardHost().ConnectedCount() >= maximum) {
+        KP_DEVLOG(3, "reach max connect num [%d]", maximum);
+        return 1;
+    }
+    record->FlashUsedTimes = -1;
+    HIDDevice device;
+    const int length = device.OpenHID(path);
+    if (length < 1) {
+        device.CloseHID();
+        KP_DEVLOG(3, "Open (%s) failed.", path);
+        return 1;
+    }
+    KP_DEVLOG(6, "OpenHID(%s) return [%d] OK.", path, length);
+    int value = -1, type = -1;
+    if (HID_HandShake(&device, &value, length) != 0) {
+        device.CloseHID();
+        KP_DEVLOG(3, "hid handshake failed.");
+        return 1;
+    }
+    if (HID_WB_HandShake(&device, record, &type, length) != 0) {
+        device.CloseHID();
+        KP_DEVLOG(3, "hid wb handshake failed.");
+        return 1;
+    }
+    if (record->boardType == BOARD_IRMULT) {
+        KP_DEVLOG(6, "irmult board, no need further info");
+        device.CloseHID();
+        return 0;
+    }
+    const int state = HID_GetFlashState(&device, record->boardType, length);
+    if (state == FLASH_STATE_FAILED) {
+        device.CloseHID();
+        KP_DEVLOG(3, "HID_GetFlashState failed.");
+        return 1;
+    }
+    record->comNo = 601;
+    record->connectType = CONNECT_HID;
+    record->baudrate = 0;
+    if (state == FLASH_STATE_BLANK) {
+        KP_DEVLOG(5, "HID_GetFlashState get new protocol, but uninit flash");
+        std::memset(record->SN, 0, sizeof record->SN);
+        std::strcpy(record->SN, "none");
+    } else if (state == FLASH_STATE_MARKED) {
+        KP_DEVLOG(5, "HID_GetFlashState get new protocol.");
+        BOARDINFO info{};
+        KEYINFO keys{};
+        info.nBoardType = record->boardType;
+        if (HID_GetFlashInfo(&device, &info, &keys) != 0) {
+            device.CloseHID();
+            KP_DEVLOG(3, "HID_GetFlashInfo failed.");
+            return 1;
+        }
+        KP_DEVLOG(5, "HID_GetFlashInfo OK");
+        const std::string subType(info.acSubType, strnlen(info.acSubType, sizeof info.acSubType));
+        record->subType = int32_t(std::strtol(subType.c_str(), nullptr, 10));
+        // SN: the subtype up to its first blank, "-", the serial number; at
+        // most 30 characters; the BOM number from position 30.
+        std::string sn = subType.substr(0, subType.find(' '));
+        sn += "-";
+        sn += std::string(info.acSN, strnlen(info.acSN, sizeof info.acSN));
+        sn.resize(std::min<size_t>(sn.size(), size_t(kSerialNumberChars)));
+        std::memset(record->SN, 0, sizeof record->SN);
+        std::memcpy(record->SN, sn.data(), sn.size());
+        std::memcpy(record->SN + kSerialNumberChars, info.acBomNo, 16);
+        int32_t values[kFlashCalibrateValues];
+        if (HID_SetConnCaliInfo(&device, record, values) != 0) {
+            record->FlashUsedTimes = -1;
+            KP_DEVLOG(3, "set calibrate info to pool failed");
+        }
+    }
+    device.CloseHID();
+    record->hDevice = 1;
+    record->CalibratePoints = 50;
+    record->CalibrateOffset = 500;
+    record->CalibrateJump = 1200;
+    record->nStatus = 0;
+    std::memset(record->sDeviceName, 0, sizeof record->sDeviceName);
+    std::strncpy(record->sDeviceName, path, sizeof record->sDeviceName - 1);
+    return 0;
+}
 
 int HID_SelectedIndex() {
     return g_nSelHidIndex.load();

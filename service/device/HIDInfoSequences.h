@@ -6,6 +6,7 @@
 #include "service/device/HIDBoardInfo.h"
 
 #include <cstdint>
+#include <string>
 
 class HIDDevice;
 
@@ -24,6 +25,21 @@ int WriteHotkeyToHidFlash_Start(const KEYINFO* keys, const BOARDINFO* info);
 // Index of the selected board in the HID path list (-1 none).
 int HID_SelectedIndex();
 void HID_SetSelectedIndex(int index);
+
+// Detects the board at an index of the HID path list: 0 found (its type in
+// type), 1 not opened, 2 HID handshake failed, 3 identification failed.
+int HID_DeviceDetect(int index, int* type);
+// Selects the board of the board-information page; 0 with the selection
+// set, 1 failure.
+int DetectHidDevice_Start(int* type);
+// Reads all information of the selected board into the page's records.
+int ReadHidFlashInfo_Start(BOARDINFO* info, KEYINFO* keys);
+// The path of a composite board's EM interface (key 1), empty when unknown.
+std::string HID_EMIRPath(int key);
+void HID_ClearEMIRPaths();
+// Builds a connection record from a board's handshakes and flash; 0 filled,
+// 1 failure, -1 missing argument.
+int HID_GetBasicConnInfo(const char* path, CONNECTINFO* record);
 
 // Asks the slot's reader to write the saved calibration to the flash when the
 // budget allows; 0, -1 for a slot outside 0-7.

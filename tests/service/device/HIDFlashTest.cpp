@@ -72,8 +72,9 @@ TEST_F(HidFlash, WriteResultsForTheBoardsAnswers) {
             backend.removeDevice(path);
         const uint8_t payload[60] = {};
         EXPECT_EQ(HID_FlashWrite(&d, 0x22, payload, 64), c.result);
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(logContains(c.log));
+        }
         d.CloseHID();
     }
     EXPECT_EQ(HID_FlashWrite(nullptr, 0x22, nullptr, 64), 1);

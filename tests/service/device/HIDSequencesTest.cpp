@@ -5,6 +5,7 @@
 #include "HIDTestSupport.h"
 
 #include "service/device/HIDBoardInfo.h"
+#include "service/device/HIDHandShake.h"
 #include "service/device/HIDInfoSequences.h"
 
 using namespace hidtest;
@@ -272,6 +273,143 @@ TEST_F(HidWriteBack, SpentBudgetsBadValuesAndVanishingBoardsWriteNothingOrFail) 
     backend.vanishAfterWrites(kMultiPath, 2); // gone after the begin was written
     EXPECT_EQ(HID_WriteBackCal(&d, slot, 5, 0, values), 1);
     EXPECT_TRUE(logContains("can not start flash to write."));
+    d.CloseHID();
+}
+
+} // namespace
+
+namespace {
+
+class HidDetect : public HidFixture {};
+
+TEST_F(HidDetect, HandshakesFillTheRecordByBoardKind) {
+    FakeBoard& board = addBoard(kPath64, 64);
+    HIDDevice d;
+    ASSERT_EQ(d.OpenHID(kPath64.c_str()), 64);
+    int value = -1;
+    ASSERT_EQ(HID_HandShake(&d, &value, 64), 0);
+    EXPECT_EQ(value, 8);
+    const struct {
+        int kind;
+        int subType;
+        int firmwareType;
+    } cases[] = {
+        {9, 0x116, 0x41},  // subtype index 5 -> 0x116, firmware type byte 11
+        {1, 0x4321, 0x22}, // IR: subtype from the low nibbles of bytes 6, 5, 4, 3
+        {4, -1, 0x22},     // firmware only
+    };
+    board.subtypeIndex = 5;
+    for (const auto& c : cases) {
+        board.kind = c.kind;
+        CONNECTINFO r{};
+        r.subType = -1;
+        int type = -1;
+        ASSERT_EQ(HID_WB_HandShake(&d, &r, &type, 64), 0) << c.kind;
+        EXPECT_EQ(type, c.kind - 1);
+        EXPECT_EQ(r.boardType, c.kind - 1);
+        EXPECT_EQ(r.subType, c.subType) << c.kind;
+        EXPECT_EQ(r.firmwareType[1], c.firmwareType) << c.kind;
+        EXPECT_EQ(r.firmwareDate, 0x20120731u);
+        EXPECT_EQ(Bytes(r.firmwareVersion, r.firmwareVersion + 8), board.firmware);
+    }
+    board.silent = {0x201};
+    CONNECTINFO r{};
+    EXPECT_EQ(HID_WB_HandShake(&d, &r, nullptr, 64), 1);
+    EXPECT_TRUE(logContains("[HID_WB_HandShake]read failed."));
+    d.CloseHID();
+}
+
+TEST_F(HidDetect, DetectionResultsAndTheCompositeBoardsTwoInterfaces) {
+    FakeBoard& a = addBoard(kIRPath, 32);
+    int type = -1;
+    a.handshakeValue = 0;
+    a.kind = 1;
+    ASSERT_EQ(DetectHidDevice_Start(&type), 0);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(HID_SelectedIndex(), 0);
+    a.silent = {0x200};
+    EXPECT_EQ(HID_DeviceDetect(0, &type), 2);
+    a.silent = {0x201};
+    EXPECT_EQ(HID_DeviceDetect(0, &type), 3);
+    EXPECT_EQ(HID_DeviceDetect(5, &type), 1);
+    EXPECT_EQ(DetectHidDevice_Start(&type), 1); // the single board does not answer
+    a.silent.clear();
+
+    // Two interfaces of a composite board: the IR side (11) is selected and
+    // the other path is kept as its EM side.
+    FakeBoard& ir = addBoard(kMultiPath, 64);
+    ir.handshakeValue = 11;
+    ir.kind = 12;
+    a.handshakeValue = 12;
+    ASSERT_EQ(HID_PathList().front(), kIRPath);
+    ASSERT_EQ(DetectHidDevice_Start(&type), 0);
+    EXPECT_EQ(type, 11);
+    EXPECT_EQ(HID_SelectedIndex(), 1);
+    EXPECT_EQ(HID_EMIRPath(1), kIRPath);
+    EXPECT_EQ(HID_TablePath(0), kMultiPath);
+}
+
+TEST_F(HidDetect, TheConnectionReadBuildsTheRecordFromTheFlash) {
+    FakeBoard& board = addBoard(kPath64, 64);
+    board.kind = 2; // board type 1, EM
+    board.handshakeValue = 1;
+    board.flash[0x20] = padded({'C', 'O', 'R', 'D', 'A', 'X'}, 59);
+    board.flash[0x21] = padded({'2', '7', '7', ' ', 'E', 'M', 0, 0, 0, 0, 0, 0, 'B', 'O', 'M', '9'}, 59);
+    board.flash[0x22] = padded({'S', 'N', '4', '2', 0, 0xFF}, 59);
+    board.flash[0x40] = padded({12, 0, 7}, 59);
+    CONNECTINFO r{};
+    ASSERT_EQ(HID_GetBasicConnInfo(kPath64.c_str(), &r), 0);
+    EXPECT_EQ(r.comNo, 601);
+    EXPECT_EQ(r.connectType, CONNECT_HID);
+    EXPECT_EQ(r.boardType, 1);
+    EXPECT_EQ(r.subType, 277);
+    EXPECT_STREQ(r.SN, "277-SN42");
+    EXPECT_STREQ(r.SN + 30, "BOM9");
+    EXPECT_EQ(r.FlashUsedTimes, 12);
+    EXPECT_EQ(r.CalibrateOffset, 500);
+    EXPECT_EQ(r.hDevice, 1);
+    EXPECT_STREQ(r.sDeviceName, kPath64.c_str());
+
+    board.flash.erase(0x20); // unmarked flash
+    CONNECTINFO blank{};
+    ASSERT_EQ(HID_GetBasicConnInfo(kPath64.c_str(), &blank), 0);
+    EXPECT_STREQ(blank.SN, "none");
+    EXPECT_EQ(blank.FlashUsedTimes, -1);
+
+    EXPECT_EQ(HID_GetBasicConnInfo(nullptr, &blank), -1);
+    kp::device::deviceConfig().totalConnect = 0;
+    EXPECT_EQ(HID_GetBasicConnInfo(kPath64.c_str(), &blank), 1);
+    EXPECT_TRUE(logContains("reach max connect num [0]"));
+}
+
+TEST_F(HidDetect, ThePageReadsTheSelectedBoardsInformation) {
+    FakeBoard& board = addBoard(kPath64, 64);
+    board.handshakeValue = 8;
+    board.flash[0x21] = padded({'M', 'U', 'L', 'T', 'I'}, 59);
+    board.flash[0x31] = padded({0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0}, 59);
+    BOARDINFO info{};
+    KEYINFO keys{};
+    ASSERT_EQ(ReadHidFlashInfo_Start(&info, &keys), 0);
+    EXPECT_EQ(info.nBoardType, 8);
+    EXPECT_STREQ(info.acSubType, "MULTI");
+    EXPECT_EQ(info.nScrY1, 0x40);
+    board.silent = {0x31};
+    EXPECT_EQ(ReadHidFlashInfo_Start(&info, &keys), 1);
+    EXPECT_TRUE(logContains("get flash info failed."));
+}
+
+TEST_F(HidWriteBack, ACameraBoardIsWrittenBackWithoutWorkModes) {
+    FakeBoard& board = addBoard(kMultiPath, 64);
+    const int slot = slotWith(5, 3);
+    HIDDevice d;
+    ASSERT_EQ(d.OpenHID(kMultiPath.c_str()), 64);
+    const int32_t values[34] = {};
+    ASSERT_EQ(HID_WriteBackCal(&d, slot, 6, 0, values), 0);
+    EXPECT_TRUE(board.workModes.empty());
+    std::vector<int> blocks;
+    for (const Bytes& w : backend.written(kMultiPath))
+        blocks.push_back(w[2]);
+    EXPECT_EQ(blocks, (std::vector<int>{0x40, 0x41, 0x42, 0x50}));
     d.CloseHID();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/hid/KpFakeHid.h"
 #include "service/device/HIDDevice.h"
 #include "service/device/HIDFlash.h"
+#include "service/device/HIDInfoSequences.h"
 #include "service/device/HIDRequests.h"
 
 #include <array>
@@ -48,15 +49,38 @@ struct FakeBoard {
     std::set<int> refused; // blocks acknowledged with a nonzero status
     std::map<int, Bytes> flash; // block -> 59 data bytes
     std::vector<int> workModes;
+    // Handshakes: the HID handshake's value, the identification's kind
+    // (board type + 1), firmware bytes, subtype index and bulk byte, and
+    // the X/Y counts of IR boards. 0x200/0x201 in silent mute them.
+    int handshakeValue = 8;
+    int kind = 9;
+    Bytes firmware = {0x11, 0x22, 0x33, 0x44, 0x20, 0x12, 0x07, 0x31};
+    uint8_t firmwareType = 0x41;
+    uint8_t subtypeIndex = 4;
+    uint8_t bulk = 0;
+    int xCount = 0, yCount = 0;
 
     Bytes pad(Bytes b) const {
         b.resize(size_t(reportLength), 0);
         return b;
     }
     std::vector<Bytes> operator()(const Bytes& w) {
+        if (w.size() >= 3 && w[0] == 4 && w[1] == 1)
+            return silent.count(0x200) ? std::vector<Bytes>{}
+                                       : std::vector<Bytes>{pad({4, 1, 0, 0, uint8_t(handshakeValue), 0})};
+        if (w.size() >= 2 && w[0] == 3 && w[1] == 7)
+            return {pad({3, 7, uint8_t(xCount), uint8_t(xCount >> 8), uint8_t(yCount), uint8_t(yCount >> 8)})};
         if (w.size() < 3 || w[0] != 2)
             return {};
         const int block = w[2];
+        if (w[1] == 1) {
+            if (silent.count(0x201))
+                return {};
+            Bytes a = {2, 1, uint8_t(kind)};
+            a.insert(a.end(), firmware.begin(), firmware.end());
+            a.insert(a.end(), {firmwareType, 0, 0, subtypeIndex, bulk});
+            return {pad(a)};
+        }
         if (w[1] == 4) {
             workModes.push_back(block);
             if (silent.count(0x100 + block))
@@ -98,6 +122,8 @@ protected:
         HID_ResetDeviceTable();
         kp::device::ResetDeviceRequests();
         kp::device::g_nBoardInfoWriterOpen = 0;
+        HID_SetSelectedIndex(-1);
+        HID_ClearEMIRPaths();
     }
     void TearDown() override {
         kp::hid::setHidBackend(nullptr);
