@@ -24,15 +24,16 @@ bool validLength(int length) {
 
 // Writes a three-byte request as one report, waits 60 ms and reads the
 // answer; false (logged) when either fails.
-bool ask(HIDDevice* device, const uint8_t (&head)[3], int length, uint8_t* answer, const char* readFailed) {
+bool ask(const char* tag, HIDDevice* device, const uint8_t (&head)[3], int length, uint8_t* answer,
+         const char* readFailed) {
     const uint8_t request[64] = {head[0], head[1], head[2]};
     if (device->WriteHID(request, length) <= 0) {
-        KP_DEVLOG_AS("HIDHandShake", 3, "write failed.");
+        KP_DEVLOG_AS(tag, 3, "write failed.");
         return false;
     }
     deviceClock().sleepMs(60);
     if (device->ReadHID(answer, length) <= 0) {
-        KP_DEVLOG_AS("HIDHandShake", 3, "%s", readFailed);
+        KP_DEVLOG_AS(tag, 3, "%s", readFailed);
         return false;
     }
     return true;
@@ -44,7 +45,7 @@ int HID_HandShake(HIDDevice* device, int* value, int reportLength) {
     if (!device || !validLength(reportLength))
         return 1;
     uint8_t answer[64] = {};
-    if (!ask(device, {4, 1, 0}, reportLength, answer, "[HID_HandShake]read failed."))
+    if (!ask(__func__, device, {4, 1, 0}, reportLength, answer, "[HID_HandShake]read failed."))
         return 1;
     if (answer[0] != 4 || answer[1] != 1 || answer[5] != 0) {
         KP_DEVLOG(3, "read data wrong.");
@@ -100,7 +101,7 @@ int HID_WB_HandShake(HIDDevice* device, CONNECTINFO* record, int* type, int repo
     if (!device || !record || !validLength(reportLength))
         return 1;
     uint8_t a[64] = {};
-    if (!ask(device, {2, 1, 0}, reportLength, a, "[HID_WB_HandShake]read failed."))
+    if (!ask(__func__, device, {2, 1, 0}, reportLength, a, "[HID_WB_HandShake]read failed."))
         return 1;
     if (a[0] != 2 || a[1] != 1 || a[12] != 0) {
         KP_DEVLOG(3, "get data wrong.");
