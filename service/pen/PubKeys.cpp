@@ -200,7 +200,7 @@ void CPubKeys::DoKeyPress(int comNo, int keyNo) {
         if (m_app)
             m_app->Start(0);
     } else if (m_app) {
-        m_app->SendButtonToApp(comNo, workPen, PEN_LEFTDOWN, solution, key, side, m_preX, m_preX);
+        m_app->SendButtonToApp(comNo, workPen, PEN_LEFTDOWN, solution, key, side, m_preX, m_preY);
     }
 }
 
@@ -220,5 +220,5 @@ void CPubKeys::Pub_SimulateKeyPress(int solutionID, int buttonID) {
     PUB_LOG(6, "Pub_SimulateKeyPress(solutionID=%d, buttonID=%d, keyType=%d", solutionID, buttonID, type);
     if (type == 1 || m_app->IsPqAppRunning())
         return;
-    m_app->SendButtonToApp(0, 1, 1, solutionID, buttonID, 0, 0, 0);
+    m_app->SendButtonToApp(0, 1, PEN_LEFTDOWN, solutionID, buttonID, 0, 0, 0);
 }
