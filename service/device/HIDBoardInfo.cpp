@@ -253,30 +253,28 @@ int writeBlock(HIDDevice* device, uint8_t block, const uint8_t* payload, int rep
     return HID_FlashWrite(device, block, payload, reportLength) == 0 ? 0 : 1;
 }
 
+// One block from the record's encoder, in the report length of its board type.
+int writeEncoded(HIDDevice* device, const BOARDINFO* info, uint8_t block,
+                 void (*encode)(const BOARDINFO&, uint8_t*)) {
+    if (!device || !info)
+        return 1;
+    uint8_t payload[kFlashPayloadBytes] = {};
+    encode(*info, payload);
+    return writeBlock(device, block, payload, HID_GetReportLen(info->nBoardType));
+}
+
 } // namespace
 
 int HID_SetFlashSubTypeInfo(HIDDevice* device, const BOARDINFO* info) {
-    if (!device || !info)
-        return 1;
-    uint8_t p[kFlashPayloadBytes] = {};
-    HID_EncodeSubType(*info, p);
-    return writeBlock(device, FLASH_SUBTYPE, p, HID_GetReportLen(info->nBoardType));
+    return writeEncoded(device, info, FLASH_SUBTYPE, HID_EncodeSubType);
 }
 
 int HID_SetFlashSnInfo(HIDDevice* device, const BOARDINFO* info) {
-    if (!device || !info)
-        return 1;
-    uint8_t p[kFlashPayloadBytes] = {};
-    HID_EncodeSn(*info, p);
-    return writeBlock(device, FLASH_SN, p, HID_GetReportLen(info->nBoardType));
+    return writeEncoded(device, info, FLASH_SN, HID_EncodeSn);
 }
 
 int HID_SetFlashDefaultInfo(HIDDevice* device, const BOARDINFO* info) {
-    if (!device || !info)
-        return 1;
-    uint8_t p[kFlashPayloadBytes] = {};
-    HID_EncodeDefault(*info, p);
-    return writeBlock(device, FLASH_DEFAULT, p, HID_GetReportLen(info->nBoardType));
+    return writeEncoded(device, info, FLASH_DEFAULT, HID_EncodeDefault);
 }
 
 int HID_SetFlashPrivateInfo(HIDDevice* device, const BOARDINFO* info) {
@@ -295,11 +293,7 @@ int HID_SetFlashPrivateInfo(HIDDevice* device, const BOARDINFO* info) {
 }
 
 int HID_SetFlashDisplayInfo(HIDDevice* device, const BOARDINFO* info) {
-    if (!device || !info)
-        return 1;
-    uint8_t p[kFlashPayloadBytes] = {};
-    HID_EncodeDisplay(*info, p);
-    return writeBlock(device, FLASH_DISPLAY, p, HID_GetReportLen(info->nBoardType));
+    return writeEncoded(device, info, FLASH_DISPLAY, HID_EncodeDisplay);
 }
 
 int HID_SetFlashPentrayInfo(HIDDevice* device, const BOARDINFO* info) {

@@ -61,6 +61,32 @@ public:
         const uint8_t zeros[kFlashPayloadBytes] = {};
         return HID_FlashWrite(&m_device, command, zeros, length) == 0;
     }
+    // Begin and end of the write cycle; false (logged) when the board did not take it.
+    bool begin(int length, int okLevel = 6) {
+        if (!cycle(FLASH_BEGIN_WRITE, length)) {
+            KP_DEVLOG_AS(m_tag, 3, "can not start flash to write.");
+            return false;
+        }
+        KP_DEVLOG_AS(m_tag, okLevel, "hid device start write OK.");
+        return true;
+    }
+    bool end(int length, int okLevel = 6) {
+        if (!cycle(FLASH_END_WRITE, length)) {
+            KP_DEVLOG_AS(m_tag, 3, "hid device end failed.");
+            return false;
+        }
+        KP_DEVLOG_AS(m_tag, okLevel, "hid device end OK.");
+        return true;
+    }
+    // The marker and basic blocks; their result code.
+    int common(const BOARDINFO* info) {
+        const int code = HID_SetCommonFlashInfo(&m_device, info);
+        if (code != OK_HID_FLASH)
+            KP_DEVLOG_AS(m_tag, 3, "HID_SetCommonFlashInfo failed with (%d)", code);
+        else
+            KP_DEVLOG_AS(m_tag, 5, "HID_SetCommonFlashInfo OK");
+        return code;
+    }
     int close(int okLevel = 6) {
         m_device.CloseHID();
         m_opened = false;
@@ -336,18 +362,11 @@ int HID_SetFlashInfo(const BOARDINFO* info) {
     if (!job.open(path) || !job.workMode(1))
         return ERR_HID_OPEN;
     if (beginsWithCycle(type)) {
-        if (!job.cycle(FLASH_BEGIN_WRITE, length)) {
-            KP_DEVLOG_AS(tag, 3, "can not start flash to write.");
+        if (!job.begin(length))
             return ERR_HID_BEGIN;
-        }
-        KP_DEVLOG_AS(tag, 6, "hid device start write OK.");
     }
-    const int common = HID_SetCommonFlashInfo(job.device(), info);
-    if (common != OK_HID_FLASH) {
-        KP_DEVLOG_AS(tag, 3, "HID_SetCommonFlashInfo failed with (%d)", common);
-        return common;
-    }
-    KP_DEVLOG_AS(tag, 5, "HID_SetCommonFlashInfo OK");
+    if (const int code = job.common(info); code != OK_HID_FLASH)
+        return code;
     // A fresh board starts with ten of its flash writes counted and an
     // empty calibration.
     const int32_t zeros[kFlashCalibrateValues] = {};
@@ -363,20 +382,14 @@ int HID_SetFlashInfo(const BOARDINFO* info) {
         KP_DEVLOG_AS(tag, 6, "set increment info OK.");
     }
     if (beginsWithCycle(type)) {
-        if (!job.cycle(FLASH_END_WRITE, length)) {
-            KP_DEVLOG_AS(tag, 3, "hid device end failed.");
+        if (!job.end(length))
             return ERR_HID_END;
-        }
-        KP_DEVLOG_AS(tag, 6, "hid device end OK.");
         if (!job.workMode(2))
             return ERR_HID_OPEN;
     } else if (info->nLeftHotkeyNum == 0 && info->nRightHotkeyNum == 0 && info->nBottomHotkeyNum == 0) {
         // No hotkey write follows: the board gets its begin now.
-        if (!job.cycle(FLASH_BEGIN_WRITE, length)) {
-            KP_DEVLOG_AS(tag, 3, "can not start flash to write.");
+        if (!job.begin(length))
             return ERR_HID_BEGIN;
-        }
-        KP_DEVLOG_AS(tag, 6, "hid device start write OK.");
     }
     return job.close();
 }
@@ -395,17 +408,10 @@ int HID_SetEasyFlashInfo(const BOARDINFO* info, const KEYINFO* keys) {
     Job job(tag);
     if (path.empty() || !job.open(path, 5) || !job.workMode(1, 5))
         return ERR_HID_OPEN;
-    if (HID_FlashControl(job.device(), FLASH_BEGIN_WRITE, length) != 0) {
-        KP_DEVLOG_AS(tag, 3, "can not start flash to write.");
+    if (!job.begin(length, 5))
         return ERR_HID_BEGIN;
-    }
-    KP_DEVLOG_AS(tag, 5, "hid device start write OK.");
-    const int common = HID_SetCommonFlashInfo(job.device(), info);
-    if (common != OK_HID_FLASH) {
-        KP_DEVLOG_AS(tag, 3, "HID_SetCommonFlashInfo failed with (%d)", common);
-        return common;
-    }
-    KP_DEVLOG_AS(tag, 5, "HID_SetCommonFlashInfo OK");
+    if (const int code = job.common(info); code != OK_HID_FLASH)
+        return code;
     int hotkeys = 0;
     bool wroteHotkeys = false;
     if (info->nSpecialKey == 1) {
@@ -434,11 +440,8 @@ int HID_SetEasyFlashInfo(const BOARDINFO* info, const KEYINFO* keys) {
         }
         KP_DEVLOG_AS(tag, 6, "set increment info OK.");
     }
-    if (HID_FlashControl(job.device(), FLASH_END_WRITE, length) != 0) {
-        KP_DEVLOG_AS(tag, 3, "hid device end failed.");
+    if (!job.end(length, 5))
         return ERR_HID_END;
-    }
-    KP_DEVLOG_AS(tag, 5, "hid device end OK.");
     if (type == BOARD_IR)
         deviceClock().sleepMs(3000);
     job.workMode(2);
@@ -456,21 +459,15 @@ int HID_SetIROnlySnFlashInfo(const BOARDINFO* info) {
     Job job(tag);
     if (path.empty() || !job.open(path, 5) || !job.workMode(1, 5))
         return ERR_HID_OPEN;
-    if (!job.cycle(FLASH_BEGIN_WRITE, length)) {
-        KP_DEVLOG_AS(tag, 3, "can not start flash to write.");
+    if (!job.begin(length, 5))
         return ERR_HID_BEGIN;
-    }
-    KP_DEVLOG_AS(tag, 5, "hid device start write OK.");
     if (HID_SetFlashSnInfo(job.device(), info) != 0) {
         KP_DEVLOG_AS(tag, 3, "set sn info failed");
         return ERR_HID_SN;
     }
     KP_DEVLOG_AS(tag, 5, "set sn info OK.");
-    if (!job.cycle(FLASH_END_WRITE, length)) {
-        KP_DEVLOG_AS(tag, 3, "hid device end failed.");
+    if (!job.end(length, 5))
         return ERR_HID_END;
-    }
-    KP_DEVLOG_AS(tag, 5, "hid device end OK.");
     deviceClock().sleepMs(3000);
     job.workMode(2);
     return job.close(5);
@@ -503,11 +500,8 @@ int WriteHotkeyToHidFlash_Start(const KEYINFO* keys, const BOARDINFO* info) {
     if (!job.workMode(1))
         return ERR_HID_OPEN;
     if (beginsWithCycle(type)) {
-        if (HID_FlashControl(job.device(), FLASH_BEGIN_WRITE, length) != 0) {
-            KP_DEVLOG_AS(tag, 3, "can not start flash to write.");
+        if (!job.begin(length))
             return ERR_HID_BEGIN;
-        }
-        KP_DEVLOG_AS(tag, 6, "hid device start write OK.");
     }
     if (HID_SetFlashHotkeyInfo(job.device(), keys, info) != 0) {
         KP_DEVLOG_AS(tag, 3, "set hotkey info failed.");
@@ -523,11 +517,8 @@ int WriteHotkeyToHidFlash_Start(const KEYINFO* keys, const BOARDINFO* info) {
     } else if (!job.workMode(1)) {
         return ERR_HID_OPEN;
     }
-    if (HID_FlashControl(job.device(), FLASH_END_WRITE, length) != 0) {
-        KP_DEVLOG_AS(tag, 3, "hid device end failed.");
+    if (!job.end(length))
         return ERR_HID_END;
-    }
-    KP_DEVLOG_AS(tag, 6, "hid device end OK.");
     if (!job.workMode(2))
         return ERR_HID_OPEN;
     job.close();

@@ -110,7 +110,7 @@ TEST_F(CordaxLib, ReportsComeOutInOrderAndAFullRingKeepsTheNewest) {
 }
 
 TEST_F(CordaxLib, ShortReportsAreZeroFilledToTheAskedLength) {
-    ASSERT_EQ(hid.Open(0x1cbe, 0x0114, 0x0100, 1, 50), 1);
+    ASSERT_EQ(hid.Open(0x1cbe, 0x0114, 0x0100, 1, 500), 1);
     unsigned char buf[64];
     EXPECT_EQ(hid.Read(buf, 32), 0);
     backend.push(kOther, Bytes{2, 3, 1});
@@ -181,7 +181,7 @@ TEST_F(CordaxLib, ADeviceThatKeepsFailingIsClosedByItsReader) {
 TEST_F(CordaxLib, ClosingOneInstanceLeavesTheOtherRunning) {
     Cordax other;
     ASSERT_EQ(hid.Open(0x4623, 0x0117, 0x0200, 1, 50), 1);
-    ASSERT_EQ(other.Open(0x1cbe, 0x0114, 0x0100, 1, 50), 1);
+    ASSERT_EQ(other.Open(0x1cbe, 0x0114, 0x0100, 1, 500), 1);
     unsigned char buf[64];
     other.Read(buf, 32);
     hid.Close();

@@ -24,16 +24,18 @@ using Bytes = std::vector<uint8_t>;
 inline const std::string kPath64 = "hid#vid_2757&pid_0100&mi_01#/dev/hidraw-test64";
 inline const std::string kPath32 = "hid#vid_1cbe&pid_0114&mi_01#/dev/hidraw-test32";
 
-// Virtual time that moves by what the code sleeps; each sleep takes at most
-// one real millisecond, so that the reader thread keeps up and a 5-second
-// work-mode pause passes at once.
+// Virtual time that moves by what the code sleeps. A one-millisecond poll
+// takes three real ones, so that the transport's reader thread has time to
+// store a board's answer even on a loaded machine before a 50 ms budget is
+// spent; longer pauses (a 5-second work-mode wait) take at most 10 ms.
 class HidClock final : public kp::device::IDeviceClock {
 public:
     int32_t nowMs() override { return now_.load(); }
     void sleepMs(int ms) override {
         if (ms > 0)
             now_.fetch_add(ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(ms >= 1 ? 1000 : 50));
+        const int real = ms <= 0 ? 0 : ms == 1 ? 3 : std::min(ms, 10);
+        std::this_thread::sleep_for(real ? std::chrono::microseconds(real * 1000) : std::chrono::microseconds(50));
     }
 
 private:

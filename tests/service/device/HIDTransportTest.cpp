@@ -202,7 +202,11 @@ TEST_F(HidTransport, TwoOpensOfOnePathShareTheEntryAndEitherCloseEndsBothReaders
     ASSERT_TRUE(waitUnread(b, 1));
     a.CloseHID();
     EXPECT_EQ(HID_TableState(0), 0);
-    ASSERT_TRUE(logContains("clear list devname, index[0]"));
+    // Both readers end (each logs its end).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (deviceLog().count("clear list devname, index[0]") < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(deviceLog().count("clear list devname, index[0]"), 2);
     backend.push(kPath64, report(64, 4));
     uint8_t buf[64];
     ASSERT_EQ(b.ReadHID(buf, 64), 64); // what was stored stays readable
