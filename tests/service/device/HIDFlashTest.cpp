@@ -45,14 +45,15 @@ TEST_F(HidFlash, AWriteSendsTheBlockAndCountsAnAcknowledgement) {
 TEST_F(HidFlash, WriteResultsForTheBoardsAnswers) {
     const struct {
         const char* what;
-        bool silent, refused, vanish;
+        bool silent, refused, second, vanish;
         int result;
         const char* log;
     } cases[] = {
-        {"acknowledged", false, false, false, 0, nullptr},
-        {"wrong answer twice still counts", false, true, false, 0, nullptr},
-        {"no answer", true, false, false, 1, "read failed."},
-        {"device gone", false, false, true, 1, "write failed."},
+        {"acknowledged", false, false, false, false, 0, nullptr},
+        {"wrong answer twice still counts", false, true, true, false, 0, nullptr},
+        {"a refusal and nothing more", false, true, false, false, 1, "read failed."},
+        {"no answer", true, false, false, false, 1, "read failed."},
+        {"device gone", false, false, false, true, 1, "write failed."},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -63,11 +64,10 @@ TEST_F(HidFlash, WriteResultsForTheBoardsAnswers) {
         ASSERT_EQ(d.OpenHID(path.c_str()), 64);
         if (c.silent)
             b.silent.insert(0x22);
-        if (c.refused) {
-            // The refusal, then a report of another kind.
+        if (c.refused)
             b.refused.insert(0x22);
-            backend.push(path, report(64, 9));
-        }
+        if (c.second)
+            backend.push(path, report(64, 9)); // a report of another kind
         if (c.vanish)
             backend.removeDevice(path);
         const uint8_t payload[60] = {};
