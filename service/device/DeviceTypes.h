@@ -7,15 +7,42 @@
 
 // Pen types of a pen event (the third value handed to the pen dispatcher).
 enum PenType : int32_t {
-    PEN_LEFTDOWN = 1,   // pen touching (writing)
-    PEN_LEFTUP = 3,     // pen in range, not touching
-    PEN_RIGHTDOWN = 4,  // pen side button
-    PEN_RESERVED = 5,   // reserved frequency window
-    PEN_ERASER = 6,     // eraser end
-    PEN_ROVER = 8,      // cursor moves without pressing
-    PEN_BRUSHDOWN = 11, // two-coil brush touching
-    PEN_BRUSHUP = 13,   // brush lifted
+    PEN_LEFTDOWN = 1,    // pen touching (writing)
+    PEN_LEFTUP = 3,      // pen in range, not touching
+    PEN_RIGHTDOWN = 4,   // pen side button
+    PEN_RESERVED = 5,    // reserved frequency window
+    PEN_ERASER = 6,      // eraser end
+    PEN_ROVER = 8,       // cursor moves without pressing (palm, large contact)
+    PEN_HEARTBEAT = 10,  // board heartbeat; the pen tray's test reports carry it too.
+                         // The dispatcher numbers it as pen 1, like eraser and rover
+    PEN_BRUSHDOWN = 11,  // two-coil brush touching
+    PEN_BRUSHUP = 13,    // brush lifted
+    PEN_ROVER_TEST = 15, // an AR board's rover report as the test page shows it
+    PEN_EM_ARRIVED = 17, // the EM pen of a composite board came down (told to the application)
 };
+
+// Board families (the record's boardType), as the handshakes report them.
+enum BoardFamily : int32_t {
+    BOARD_IR = 0,         // infrared frame
+    BOARD_EM = 1,         // electromagnetic
+    BOARD_AR = 2,         // acoustic/IR with contact size
+    BOARD_CCD = 3,        // camera corners
+    BOARD_WB = 4,         // whiteboard (EM decoder)
+    BOARD_IRSCR = 5,      // IR screen (EM decoder)
+    BOARD_EMSCR = 6,      // EM screen
+    BOARD_EMIR = 7,       // composite EM and IR board
+    BOARD_IRMULT = 8,     // IR multi-touch
+    BOARD_LXCCD = 9,      // camera board, second kind
+    BOARD_EM2 = 10,       // EM board that reconnects after a calibration write
+    BOARD_NEWEMIR = 11,   // composite EM and IR board, second generation
+    BOARD_NEWEMIR_EM = 12, // second-generation composite board driven by its EM side
+    BOARD_IRMULT2 = 13,   // IR multi-touch, second kind
+};
+
+// Composite boards carry an EM and an IR side that report through one record.
+constexpr bool isCompositeFamily(int32_t family) {
+    return family == BOARD_EMIR || family == BOARD_NEWEMIR;
+}
 
 // Connection types of a connection record.
 enum ConnectType : int32_t {

@@ -277,198 +277,245 @@ int minimumLength(uint8_t command) {
 
 } // namespace
 
-int EMCOM_PressXYPos(int c, const uint8_t* p, int n, const FREQINFO* W, int b) {
-    if (!p || n < 1 || !W)
+namespace {
+
+// The header checks every decoded frame passes: start byte (0x80 on the HID
+// connection numbers, 0x7E on the others, 0xFE on both), the board-to-host
+// direction and an end byte where one of the frame layouts puts it.
+bool acceptedFrame(int comNo, const uint8_t* frame, int length) {
+    if (length < 5)
+        return false;
+    const bool hidRange = comNo >= 601 && comNo <= 799;
+    if (frame[0] != 0xFE && frame[0] != (hidRange ? 0x80 : 0x7E))
+        return false;
+    if (frame[3] != 0xFA)
+        return false;
+    const int n = length;
+    return frame[n - 1] == 0xCE || (n > 5 && frame[5] == 0xCE) || (n > 12 && frame[12] == 0xCE) ||
+           (n > 16 && frame[16] == 0xCE) || (n > 18 && frame[18] == 0xCE);
+}
+
+// Within a second of a brush report, frames of other commands are noise.
+bool brushGuardDrops(const DecoderState& d, uint8_t command) {
+    if (d.brushState == PEN_BRUSHDOWN && command != 0x33 && command != 0x52) {
+        if (GetElapsedTime(d.lastBrushTime) <= 1000) {
+            KP_DEVLOG(6, "invalid data in 2 seconds, abandon...");
+            return true;
+        }
+    } else if (d.brushState == PEN_BRUSHUP && command != 0x33 && command != 0x51) {
+        if (GetElapsedTime(d.lastBrushTime) <= 1000) {
+            KP_DEVLOG(6, "maybe invalid data in 2 seconds, abandon....");
+            return true;
+        }
+    }
+    return false;
+}
+
+// Pen type of the first pen's frequency, 0 when no window holds it. The first
+// pen of a two-coil frame has no tip window of its own.
+int firstPenType(const FREQINFO& w, int f, bool tipWindow) {
+    if (inWindow(f, w.nFREQ_PENUP_MIN, w.nFREQ_PENUP_MAX))
+        return PEN_LEFTUP;
+    if (tipWindow && inWindow(f, w.nFREQ_PENDOWN_MIN, w.nFREQ_PENDOWN_MAX))
+        return PEN_LEFTDOWN;
+    if (inWindow(f, w.nFREQ_PENRIGHT_MIN, w.nFREQ_PENRIGHT_MAX))
+        return PEN_RIGHTDOWN;
+    if (inWindow(f, w.nFREQ_RESERVED_MIN, w.nFREQ_RESERVED_MAX))
+        return PEN_RESERVED;
+    if (inWindow(f, w.nFREQ_ERASER_MIN, w.nFREQ_ERASER_MAX))
+        return PEN_ERASER;
+    return 0;
+}
+
+// Pen type of the second pen's frequency (no eraser window).
+int secondPenType(const FREQINFO& w, int f) {
+    return inWindow(f, w.nFREQ_PENUP_MIN2, w.nFREQ_PENUP_MAX2)         ? PEN_LEFTUP
+           : inWindow(f, w.nFREQ_PENDOWN_MIN2, w.nFREQ_PENDOWN_MAX2)   ? PEN_LEFTDOWN
+           : inWindow(f, w.nFREQ_PENRIGHT_MIN2, w.nFREQ_PENRIGHT_MAX2) ? PEN_RIGHTDOWN
+           : inWindow(f, w.nFREQ_RESERVED_MIN2, w.nFREQ_RESERVED_MAX2) ? PEN_RESERVED
+                                                                       : 0;
+}
+
+// Pen-tray slot of the tray bits: 4 for bit 0 down to 1 for bit 3, 0 for none.
+int traySlot(uint8_t tray) {
+    return (tray & 1) ? 4 : (tray & 2) ? 3 : (tray & 4) ? 2 : (tray & 8) ? 1 : 0;
+}
+
+// One decode: the frame, its connection and board, and what the steps share.
+struct FrameDecode {
+    int comNo;
+    const uint8_t* frame;
+    const FREQINFO& windows;
+    DecoderState& state;
+    kp::device::IBoardHost& host;
+    bool correctToIR; // composite boards map EM points into the IR frame
+    int brushSpan;    // largest coil distance of a brush
+
+    void corrected(int& x, int& y) const {
+        if (!correctToIR)
+            return;
+        int out[2];
+        MapEMToIR(x, y, out);
+        x = out[0];
+        y = out[1];
+    }
+};
+
+// An empty result: nothing decided; the brush stroke may still go on.
+constexpr int kUndecided = -2;
+
+// 0x11/0x31 (pen 1) and 0x91/0x32 (pen 2): one pen's position and frequency.
+int decodeOnePen(const FrameDecode& f, int pen) {
+    int x = u16(f.frame, 5), y = u16(f.frame, 7);
+    const int freq = u16(f.frame, 9);
+    f.corrected(x, y);
+    const int type = pen == 1 ? firstPenType(f.windows, freq, true) : secondPenType(f.windows, freq);
+    if (!type)
+        return kUndecided;
+    f.host.ProcessCursorData(f.comNo, pen, type, x, y, freq, 1, 0, 0);
+    return type;
+}
+
+// 0x13: a compact tip position, or the pen tray when the position is zero.
+int decodeCompactPosition(const FrameDecode& f) {
+    const int x = u16(f.frame, 5), y = u16(f.frame, 7);
+    if (x != 0 || y != 0) {
+        f.host.ProcessCursorData(f.comNo, 1, PEN_LEFTDOWN, x, y, f.frame[10], 1, 0, 0);
+        return kEMCompactPosition;
+    }
+    const uint8_t tray = f.frame[9];
+    f.host.ProcessPentrayData(f.comNo, traySlot(tray), tray);
+    return 0;
+}
+
+// 0x41: two pens with a status byte each (7 down, 2 up), or the pen tray.
+int decodeTwoPenStatus(const FrameDecode& f) {
+    const uint8_t* p = f.frame;
+    if (p[9] == 0 && p[14] == 0) {
+        const uint8_t tray = p[15];
+        const int selected = traySlot(tray);
+        if (selected)
+            f.host.ProcessPentrayData(f.comNo, selected, tray);
         return 0;
-    if (n < 5)
+    }
+    int last = 0;
+    for (int pen = 0; pen < 2; ++pen) {
+        const int o = 5 + pen * 5;
+        const int x = u16(p, o), y = u16(p, o + 2), status = p[o + 4];
+        int type;
+        if (status == 7)
+            type = PEN_LEFTDOWN;
+        else if (status == 2)
+            type = PEN_LEFTUP;
+        else if (f.state.prevStatus[pen] == 7)
+            type = PEN_LEFTDOWN;
+        else
+            continue;
+        f.host.ProcessCursorData(f.comNo, pen + 1, type, x, y, 0, 0, 0, 0);
+        KP_DEVLOG(7, "[%d]pen id[%d]type[%d]x[%d]y[%d]preflag[%d]curflag[%d]", f.comNo, pen + 1, type, x, y,
+                  f.state.prevStatus[pen], status);
+        f.state.prevStatus[pen] = status;
+        last = type;
+    }
+    return last;
+}
+
+// 0x92/0x33: two coils. Close together they may be the two coils of a brush
+// (a candidate); apart they are two pens.
+int decodeCoilPair(const FrameDecode& f) {
+    const FREQINFO& w = f.windows;
+    DecoderState& d = f.state;
+    int x1 = u16(f.frame, 5), y1 = u16(f.frame, 7);
+    const int f1 = u16(f.frame, 9);
+    int x2 = u16(f.frame, 11), y2 = u16(f.frame, 13);
+    const int f2 = u16(f.frame, 15);
+    bool candidate;
+    if (std::abs(x2 - x1) <= f.brushSpan && std::abs(y2 - y1) <= f.brushSpan)
+        candidate = !(d.brushState == PEN_LEFTDOWN || d.brushState == PEN_RIGHTDOWN || d.brushState == PEN_RESERVED);
+    else
+        candidate = d.brushState == PEN_BRUSHDOWN;
+    f.corrected(x1, y1);
+    KP_DEVLOG(7, "dx[%d], dy[%d], freq[%d], min[%d], max[%d]", x1, y1, f1, w.nFREQ_PAIBIL_MIN, w.nFREQ_PAIBIL_MAX);
+    if (!candidate) {
+        const int type = firstPenType(w, f1, false);
+        if (type)
+            f.host.ProcessCursorData(f.comNo, 1, type, x1, y1, f1, 1, 0, 0);
+    } else if (inWindow(f1, w.nFREQ_PAIBIUP_MIN, w.nFREQ_PAIBIUP_MAX) && d.brushState == PEN_BRUSHDOWN) {
+        d.brushState = PEN_BRUSHUP;
+        f.host.ProcessCursorData(f.comNo, 1, PEN_BRUSHUP, x1, y1, d.lastAngle, 1, f1, f2);
+        return PEN_BRUSHUP;
+    }
+    f.corrected(x2, y2);
+    KP_DEVLOG(7, "dxx[%d], dyy[%d], freq[%d], min[%d], max[%d]", x2, y2, f2, w.nFREQ_PAIBIH_MIN,
+              w.nFREQ_PAIBIH_MAX);
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int sum = std::abs(dx) + std::abs(dy);
+    const int angle = EMCOM_GetPenAngle(dx, dy);
+    d.lastAngle = angle;
+    KP_DEVLOG(7, "relx[%f], rely[%f], rate[%d], sumxy[%d]", double(dx), double(dy), angle, sum);
+    if (!candidate) {
+        const bool pen1Down = inWindow(f1, w.nFREQ_PENDOWN_MIN, w.nFREQ_PENDOWN_MAX);
+        const int type = secondPenType(w, f2);
+        if (type) {
+            if ((type == PEN_LEFTUP || type == PEN_LEFTDOWN) && pen1Down)
+                f.host.ProcessCursorData(f.comNo, 1, PEN_LEFTDOWN, x1, y1, f1, 1, 0, 0);
+            f.host.ProcessCursorData(f.comNo, 2, type, x2, y2, f2, 1, 0, 0);
+            d.brushState = type;
+            return type;
+        }
+    } else if (inWindow(f1, w.nFREQ_PAIBIL_MIN, w.nFREQ_PAIBIL_MAX) &&
+               inWindow(f2, w.nFREQ_PAIBIH_MIN, w.nFREQ_PAIBIH_MAX) && sum < f.brushSpan) {
+        d.midX = (x1 + x2) / 2;
+        d.midY = (y1 + y2) / 2;
+        d.brushState = PEN_BRUSHDOWN;
+        f.host.ProcessCursorData(f.comNo, 1, PEN_BRUSHDOWN, d.midX, d.midY, angle, 1, f1, f2);
+        d.lastBrushTime = deviceClock().nowMs();
+        return PEN_BRUSHDOWN;
+    }
+    return kUndecided;
+}
+
+} // namespace
+
+int EMCOM_PressXYPos(int comNo, const uint8_t* frame, int length, const FREQINFO* windows, int boardType) {
+    if (!frame || !windows || !acceptedFrame(comNo, frame, length))
         return 0;
-    const bool hidRange = c >= 601 && c <= 799;
-    if (p[0] != 0xFE && p[0] != (hidRange ? 0x80 : 0x7E))
-        return 0;
-    if (p[3] != 0xFA)
-        return 0;
-    if (!(p[n - 1] == 0xCE || (n > 5 && p[5] == 0xCE) || (n > 12 && p[12] == 0xCE) || (n > 16 && p[16] == 0xCE) ||
-          (n > 18 && p[18] == 0xCE)))
-        return 0;
-    const int D = (b == 11 || b == 12) ? 460 : 260;
+    const bool secondComposite = boardType == BOARD_NEWEMIR || boardType == BOARD_NEWEMIR_EM;
     if (deviceLogEnabled(6))
-        KP_DEVLOG(6, "(%s)", FormatHexBytes(p, n).c_str());
+        KP_DEVLOG(6, "(%s)", FormatHexBytes(frame, length).c_str());
 
     kp::device::IBoardHost& host = boardHost();
-    const uint8_t cmd = p[4];
-    if (cmd == 0x15 && p[1] == 5 && n > 5)
-        host.ProcessButtonData(c, p[5]);
+    const uint8_t cmd = frame[4];
+    if (cmd == 0x15 && frame[1] == 5 && length > 5)
+        host.ProcessButtonData(comNo, frame[5]);
 
     DecoderState& d = decoder();
     std::lock_guard<std::mutex> lock(d.lock);
-    if (d.brushState == 11 && cmd != 0x33 && cmd != 0x52) {
-        if (GetElapsedTime(d.lastBrushTime) <= 1000) {
-            KP_DEVLOG(6, "invalid data in 2 seconds, abandon...");
-            return -1;
-        }
-    } else if (d.brushState == 13 && cmd != 0x33 && cmd != 0x51) {
-        if (GetElapsedTime(d.lastBrushTime) <= 1000) {
-            KP_DEVLOG(6, "maybe invalid data in 2 seconds, abandon....");
-            return -1;
-        }
-    }
-    if (n < minimumLength(cmd)) {
-        KP_DEVLOG(6, "frame too short for command %02X (%d bytes)", cmd, n);
+    if (brushGuardDrops(d, cmd))
+        return -1;
+    if (length < minimumLength(cmd)) {
+        KP_DEVLOG(6, "frame too short for command %02X (%d bytes)", cmd, length);
         return 0;
     }
 
     const bool correct = kp::device::g_nEMIRDoubleMode.load() == 0 &&
-                         kp::device::g_nBoardInfoWriterOpen.load() == 0 && (b == 11 || b == 12);
-    auto corrected = [correct](int& x, int& y) {
-        if (correct) {
-            int out[2];
-            MapEMToIR(x, y, out);
-            x = out[0];
-            y = out[1];
-        }
-    };
-
+                         kp::device::g_nBoardInfoWriterOpen.load() == 0 && secondComposite;
+    const FrameDecode f{comNo, frame, *windows, d, host, correct, secondComposite ? 460 : 260};
+    int result = kUndecided;
     switch (cmd) {
-    case 0x11:
-    case 0x31: {
-        int x = u16(p, 5), y = u16(p, 7);
-        const int f = u16(p, 9);
-        corrected(x, y);
-        int type = inWindow(f, W->nFREQ_PENUP_MIN, W->nFREQ_PENUP_MAX)         ? PEN_LEFTUP
-                   : inWindow(f, W->nFREQ_PENDOWN_MIN, W->nFREQ_PENDOWN_MAX)   ? PEN_LEFTDOWN
-                   : inWindow(f, W->nFREQ_PENRIGHT_MIN, W->nFREQ_PENRIGHT_MAX) ? PEN_RIGHTDOWN
-                   : inWindow(f, W->nFREQ_RESERVED_MIN, W->nFREQ_RESERVED_MAX) ? PEN_RESERVED
-                   : inWindow(f, W->nFREQ_ERASER_MIN, W->nFREQ_ERASER_MAX)     ? PEN_ERASER
-                                                                               : 0;
-        if (type) {
-            host.ProcessCursorData(c, 1, type, x, y, f, 1, 0, 0);
-            return type;
-        }
-        break;
+    case 0x11: case 0x31: result = decodeOnePen(f, 1); break;
+    case 0x91: case 0x32: result = decodeOnePen(f, 2); break;
+    case 0x13: result = decodeCompactPosition(f); break;
+    case 0x41: result = decodeTwoPenStatus(f); break;
+    case 0x52: result = kEMHeartbeat; break;
+    case 0x92: case 0x33: result = decodeCoilPair(f); break;
+    default: break;
     }
-    case 0x91:
-    case 0x32: {
-        int x = u16(p, 5), y = u16(p, 7);
-        const int f = u16(p, 9);
-        corrected(x, y);
-        int type = inWindow(f, W->nFREQ_PENUP_MIN2, W->nFREQ_PENUP_MAX2)         ? PEN_LEFTUP
-                   : inWindow(f, W->nFREQ_PENDOWN_MIN2, W->nFREQ_PENDOWN_MAX2)   ? PEN_LEFTDOWN
-                   : inWindow(f, W->nFREQ_PENRIGHT_MIN2, W->nFREQ_PENRIGHT_MAX2) ? PEN_RIGHTDOWN
-                   : inWindow(f, W->nFREQ_RESERVED_MIN2, W->nFREQ_RESERVED_MAX2) ? PEN_RESERVED
-                                                                                 : 0;
-        if (type) {
-            host.ProcessCursorData(c, 2, type, x, y, f, 1, 0, 0);
-            return type;
-        }
-        break;
-    }
-    case 0x13: {
-        const int x = u16(p, 5), y = u16(p, 7);
-        if (x != 0 || y != 0) {
-            host.ProcessCursorData(c, 1, PEN_LEFTDOWN, x, y, p[10], 1, 0, 0);
-            return kEMCompactPosition;
-        }
-        const uint8_t tray = p[9];
-        const int selected = (tray & 1) ? 4 : (tray & 2) ? 3 : (tray & 4) ? 2 : (tray & 8) ? 1 : 0;
-        host.ProcessPentrayData(c, selected, tray);
-        return 0;
-    }
-    case 0x41: {
-        if (p[9] == 0 && p[14] == 0) {
-            const uint8_t tray = p[15];
-            const int selected = (tray & 1) ? 4 : (tray & 2) ? 3 : (tray & 4) ? 2 : (tray & 8) ? 1 : 0;
-            if (selected)
-                host.ProcessPentrayData(c, selected, tray);
-            return 0;
-        }
-        int last = 0;
-        for (int pen = 0; pen < 2; ++pen) {
-            const int o = 5 + pen * 5;
-            const int x = u16(p, o), y = u16(p, o + 2), s = p[o + 4];
-            int type;
-            if (s == 7)
-                type = PEN_LEFTDOWN;
-            else if (s == 2)
-                type = PEN_LEFTUP;
-            else if (d.prevStatus[pen] == 7)
-                type = PEN_LEFTDOWN;
-            else
-                continue;
-            host.ProcessCursorData(c, pen + 1, type, x, y, 0, 0, 0, 0);
-            KP_DEVLOG(7, "[%d]pen id[%d]type[%d]x[%d]y[%d]preflag[%d]curflag[%d]", c, pen + 1, type, x, y,
-                      d.prevStatus[pen], s);
-            d.prevStatus[pen] = s;
-            last = type;
-        }
-        return last;
-    }
-    case 0x52:
-        return kEMHeartbeat;
-    case 0x92:
-    case 0x33: {
-        int x1 = u16(p, 5), y1 = u16(p, 7);
-        const int f1 = u16(p, 9);
-        int x2 = u16(p, 11), y2 = u16(p, 13);
-        const int f2 = u16(p, 15);
-        bool candidate;
-        if (std::abs(x2 - x1) <= D && std::abs(y2 - y1) <= D)
-            candidate = !(d.brushState == 1 || d.brushState == 4 || d.brushState == 5);
-        else
-            candidate = d.brushState == 11;
-        corrected(x1, y1);
-        KP_DEVLOG(7, "dx[%d], dy[%d], freq[%d], min[%d], max[%d]", x1, y1, f1, W->nFREQ_PAIBIL_MIN,
-                  W->nFREQ_PAIBIL_MAX);
-        if (!candidate) {
-            int type = inWindow(f1, W->nFREQ_PENUP_MIN, W->nFREQ_PENUP_MAX)         ? PEN_LEFTUP
-                       : inWindow(f1, W->nFREQ_PENRIGHT_MIN, W->nFREQ_PENRIGHT_MAX) ? PEN_RIGHTDOWN
-                       : inWindow(f1, W->nFREQ_RESERVED_MIN, W->nFREQ_RESERVED_MAX) ? PEN_RESERVED
-                       : inWindow(f1, W->nFREQ_ERASER_MIN, W->nFREQ_ERASER_MAX)     ? PEN_ERASER
-                                                                                    : 0;
-            if (type)
-                host.ProcessCursorData(c, 1, type, x1, y1, f1, 1, 0, 0);
-        } else if (inWindow(f1, W->nFREQ_PAIBIUP_MIN, W->nFREQ_PAIBIUP_MAX) && d.brushState == 11) {
-            d.brushState = PEN_BRUSHUP;
-            host.ProcessCursorData(c, 1, PEN_BRUSHUP, x1, y1, d.lastAngle, 1, f1, f2);
-            return PEN_BRUSHUP;
-        }
-        corrected(x2, y2);
-        KP_DEVLOG(7, "dxx[%d], dyy[%d], freq[%d], min[%d], max[%d]", x2, y2, f2, W->nFREQ_PAIBIH_MIN,
-                  W->nFREQ_PAIBIH_MAX);
-        const int dx = x2 - x1, dy = y2 - y1;
-        const int sum = std::abs(dx) + std::abs(dy);
-        const int angle = EMCOM_GetPenAngle(dx, dy);
-        d.lastAngle = angle;
-        KP_DEVLOG(7, "relx[%f], rely[%f], rate[%d], sumxy[%d]", double(dx), double(dy), angle, sum);
-        if (!candidate) {
-            const bool pen1Down = inWindow(f1, W->nFREQ_PENDOWN_MIN, W->nFREQ_PENDOWN_MAX);
-            int type = inWindow(f2, W->nFREQ_PENUP_MIN2, W->nFREQ_PENUP_MAX2)         ? PEN_LEFTUP
-                       : inWindow(f2, W->nFREQ_PENDOWN_MIN2, W->nFREQ_PENDOWN_MAX2)   ? PEN_LEFTDOWN
-                       : inWindow(f2, W->nFREQ_PENRIGHT_MIN2, W->nFREQ_PENRIGHT_MAX2) ? PEN_RIGHTDOWN
-                       : inWindow(f2, W->nFREQ_RESERVED_MIN2, W->nFREQ_RESERVED_MAX2) ? PEN_RESERVED
-                                                                                      : 0;
-            if (type) {
-                if ((type == PEN_LEFTUP || type == PEN_LEFTDOWN) && pen1Down)
-                    host.ProcessCursorData(c, 1, PEN_LEFTDOWN, x1, y1, f1, 1, 0, 0);
-                host.ProcessCursorData(c, 2, type, x2, y2, f2, 1, 0, 0);
-                d.brushState = type;
-                return type;
-            }
-        } else if (inWindow(f1, W->nFREQ_PAIBIL_MIN, W->nFREQ_PAIBIL_MAX) &&
-                   inWindow(f2, W->nFREQ_PAIBIH_MIN, W->nFREQ_PAIBIH_MAX) && sum < D) {
-            d.midX = (x1 + x2) / 2;
-            d.midY = (y1 + y2) / 2;
-            d.brushState = PEN_BRUSHDOWN;
-            host.ProcessCursorData(c, 1, PEN_BRUSHDOWN, d.midX, d.midY, angle, 1, f1, f2);
-            d.lastBrushTime = deviceClock().nowMs();
-            return PEN_BRUSHDOWN;
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    if (result != kUndecided)
+        return result;
+    // A brush stroke goes on at its midpoint while the brush frames keep coming.
     if (d.brushState == PEN_BRUSHDOWN && cmd == 0x33) {
-        host.ProcessCursorData(c, 1, PEN_BRUSHDOWN, d.midX, d.midY, d.lastAngle, 1, 0, 0);
+        host.ProcessCursorData(comNo, 1, PEN_BRUSHDOWN, d.midX, d.midY, d.lastAngle, 1, 0, 0);
         d.lastBrushTime = deviceClock().nowMs();
         return PEN_BRUSHDOWN;
     }

@@ -257,6 +257,23 @@ private:
 
     void dispatch(int seq, int comNo, int penID, int penType, int x, int y, int parm1, int parm2,
                   int parm3, int parm4);
+    // One board report on its way through the dispatcher's steps.
+    struct Report {
+        int seq, comNo, penID, penType, x, y, parm1, parm2, parm3, parm4;
+        int64_t now;
+    };
+    void touchOffReport(const Report& r);
+    void countReport(const Report& r);
+    bool isDataJump(const Report& r) const;
+    int oemPenNumber(const Report& r) const;
+    void calibrationReport(const Report& r);
+    bool smoothTip(Report& r, int mtID);
+    bool filteredOut(const Report& r);
+    void testReport(const Report& r, int mtID);
+    void claimWorkPen(const Report& r, int mtID);
+    void releaseSilentPens(const Report& r);
+    bool applicationTakesReport(const Report& r, const POINT& abs);
+    void routeToHandler(const Report& r, const POINT& abs);
     bool compositeGate(int seq, int comNo, int& penID, int penType, int x, int y, int parm1,
                        int parm2, int parm3, int parm4);
     void replayIrQueue(int seq, int comNo, int onlyPen);

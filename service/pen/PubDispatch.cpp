@@ -10,15 +10,12 @@ namespace {
 
 bool knownPenType(int t) {
     switch (t) {
-    case 1: case 3: case 4: case 5: case 6: case 8: case 10: case 11: case 13:
+    case PEN_LEFTDOWN: case PEN_LEFTUP: case PEN_RIGHTDOWN: case PEN_RESERVED: case PEN_ERASER:
+    case PEN_ROVER: case PEN_HEARTBEAT: case PEN_BRUSHDOWN: case PEN_BRUSHUP:
         return true;
     default:
         return false;
     }
-}
-
-bool isComposite(int family) {
-    return family == 7 || family == 11;
 }
 
 int packPoint(const POINT& p) {
@@ -45,9 +42,9 @@ bool Pub::isWorkPen(int seq, int penID) const {
 
 int Pub::penTimeoutMs(int seq) const {
     const CONNECTINFO& c = m_pool.ConInfo[seq];
-    if (isComposite(c.boardType) || c.boardType == 8 || c.connectType == 3)
+    if (isCompositeFamily(c.boardType) || c.boardType == BOARD_IRMULT || c.connectType == CONNECT_WIRELESS_SERIAL)
         return 100;
-    if (c.boardType == 3)
+    if (c.boardType == BOARD_CCD)
         return 60;
     return 120;
 }
@@ -141,218 +138,284 @@ void Pub::endGestureLocked(int comNo, int position) {
 
 void Pub::dispatch(int seq, int comNo, int penID, int penType, int x, int y, int parm1, int parm2,
                    int parm3, int parm4) {
-    SlotState& s = m_slots[seq];
-    const CONNECTINFO& con = m_pool.ConInfo[seq];
-    const int family = con.boardType;
-    const int64_t now = nowMs();
+    Report r{seq, comNo, penID, penType, x, y, parm1, parm2, parm3, parm4, nowMs()};
+    const int family = m_pool.ConInfo[seq].boardType;
 
-    // Touch input off: a pen resting on a hotkey strip for three seconds arms
-    // the switch that turns it on again at the end of the gesture.
     if (enableTouch() == 0) {
-        const PubExpressKey k = PubFindExpressKey(m_pool.CalInfo[seq], m_pool.HotInfo[seq], family,
-                                                  con.mapType, m_pool.settings().hotkeyFlag, x, y);
-        if (k.side != 3) {
-            if (s.touchStay < 0)
-                s.touchStay = now;
-            else if (now - s.touchStay > 3000)
-                s.touchArmed = true;
-        } else {
-            s.touchStay = -1;
-            s.touchArmed = false;
-        }
+        touchOffReport(r);
         return;
     }
+    countReport(r);
 
-    ++s.reportCount;
-    if (now - m_countStart >= 2000 || now < m_countStart) {
-        PUB_LOGN("Pub_ProcessCursorData", 4, "  Points in 2 seconds = (%d, %d, %d, %d, %d)", m_slots[0].reportCount,
-                m_slots[1].reportCount, m_slots[2].reportCount, m_slots[3].reportCount,
-                m_slots[4].reportCount);
-        for (auto& sl : m_slots)
-            sl.reportCount = 0;
-        m_countStart = now;
-    }
-
-    if (penType == 6 || penType == 8 || penType == 10)
-        penID = 1;
-
-    if (isComposite(family) &&
-        !compositeGate(seq, comNo, penID, penType, x, y, parm1, parm2, parm3, parm4))
+    if (r.penType == PEN_ERASER || r.penType == PEN_ROVER || r.penType == PEN_HEARTBEAT)
+        r.penID = 1;
+    if (isCompositeFamily(family) &&
+        !compositeGate(seq, comNo, r.penID, r.penType, x, y, parm1, parm2, parm3, parm4))
+        return;
+    if (isDataJump(r))
+        return;
+    if (r.penType == PEN_LEFTUP && m_slots[seq].pen[r.penID].left == 1)
         return;
 
-    PenState& pen = m_slots[seq].pen[penID];
-
-    // Data jumps: a tip far from the pen's previous point of the same stroke.
-    const bool emReport = !isComposite(family) || parm2 == 1;
-    if (family != 0 && emReport && penType == 1 && m_appState != 8 && pen.left == 0 && pen.hasAbs &&
-        m_pool.CalInfo[seq].IsCalibrateOK == 1) {
-        POINT a{};
-        PubMapPoint(m_pool.CalInfo[seq], family, con.mapType, x, y, &a);
-        if (std::abs(a.x - pen.lastAbs.x) > 6000 || std::abs(a.y - pen.lastAbs.y) > 6000) {
-            PUB_LOGN("Pub_ProcessCursorData", 6, "  DATA JUMP!!!!!!!!!   ABANDON (%d, %d) -> (%d, %d)", pen.lastAbs.x,
-                    pen.lastAbs.y, a.x, a.y);
-            return;
-        }
-    }
-
-    if (penType == 3 && pen.left == 1)
-        return;
-
-    // The other vendor's pen mode numbers the two EM pens the other way round.
-    if (m_set.manufacture == 10 && m_set.supportOEMSoftware == 1 && (family == 1 || family == 10) &&
-        (con.baudrate == 115200 || con.baudrate == 0) && (penID == 1 || penID == 2))
-        penID = 3 - penID;
-    PenState& ps = m_slots[seq].pen[penID];
-
-    const int mtID = GetMTPenID(seq, penID);
+    r.penID = oemPenNumber(r);
+    PenState& ps = m_slots[seq].pen[r.penID];
+    const int mtID = GetMTPenID(seq, r.penID);
     if (mtID < 0)
         return; // no multi-touch id left: this pen is not served
     ps.left = 0;
 
     const int status = m_pool.GetComStatus(seq);
     if (status == COMSTATUS_CALIBRATE) {
-        if (penType == 4) {
-            if (++s.calSideRun >= 5) {
-                s.calSideRun = 0;
-                PUB_LOGN("Pub_ProcessCursorData", 6, "  RightDown!!! Quit Calibrate!!!!");
-                if (m_deps.events)
-                    m_deps.events->QuitCalibrate(comNo);
-            }
-            return;
-        }
-        s.calSideRun = 0;
-        if (penType != 1)
-            return;
-        if (m_pool.settings().dualMode == 3) {
-            if (m_currentSeqNo < 0)
-                m_currentSeqNo = seq;
-            else if (m_currentSeqNo != seq)
-                return;
-        }
-        if (family == 2) {
-            m_arSum += parm1;
-            ++m_arCount;
-        }
-        if (m_deps.events)
-            m_deps.events->GetCalibratePoint(family, x, y);
+        calibrationReport(r);
         return;
     }
     if (status == COMSTATUS_LINEARTEST) {
         if (m_deps.events)
-            m_deps.events->GetOriginData(family, x, y);
+            m_deps.events->GetOriginData(family, r.x, r.y);
         return;
     }
-
-    if (penType == 1 && family != 1 && family != 2 && family != 7 && family != 10 && family != 11) {
-        POINT p{x, y};
-        SmoothPoints(family, mtID, &p);
-        if (p.x == 0 && p.y == 0)
-            return;
-        x = p.x;
-        y = p.y;
-    }
-
-    if (m_set.filterRate == 1 && penType == 1) {
-        const int state = s.filterState;
-        s.filterState = (s.filterState + 1) % 3;
-        if (state == 0)
-            return;
-    }
-
-    ps.lastTime = now;
-    ps.lastBoard = POINT{x, y};
+    if (!smoothTip(r, mtID) || filteredOut(r))
+        return;
+    ps.lastTime = r.now;
+    ps.lastBoard = POINT{r.x, r.y};
 
     if (status == COMSTATUS_TEST) {
-        POINT a{};
-        const int r = MapWBToAbsulate(comNo, penID, penType, x, y, &a);
-        if (r != 0 && r != 2)
-            a = POINT{0, 0};
-        const int pixX = static_cast<int>(int64_t(m_screen.mainX) * a.x / 65535);
-        const int pixY = static_cast<int>(int64_t(m_screen.mainY) * a.y / 65535);
-        int type = penType;
-        if (family == 2 && arRoverTest(seq, penType, a.x, a.y, parm1, true) == 15)
-            type = 15;
-        CalcPenDownSpeed(penID, penType, 0);
-        if (m_deps.events)
-            m_deps.events->GetTestPoint(comNo, family, penID, mtID, x, y, pixX, pixY, type, parm1,
-                                        parm2, parm3, parm4);
+        testReport(r, mtID);
         return;
     }
-
     // Normal mode: only a calibrated board drives input.
     if (m_pool.CalInfo[seq].IsCalibrateOK != 1)
         return;
-    if (m_workPenID == 0 && penType != 3) {
-        m_workPenID = mtID;
-        m_workSeq = seq;
-        m_workPen = penID;
-        PUB_LOGN("Pub_ProcessCursorData", 6, "  Set as MainID:%d", mtID);
-        if (m_deps.app) {
-            POINT a{};
-            PubMapPoint(m_pool.CalInfo[seq], family, con.mapType, x, y, &a);
-            m_deps.app->SwitchToPen(seq, mtID, a.x, a.y);
-        }
-    }
+    claimWorkPen(r, mtID);
     POINT abs{};
-    if (MapWBToAbsulate(comNo, penID, penType, x, y, &abs) != 0)
+    if (MapWBToAbsulate(comNo, r.penID, r.penType, r.x, r.y, &abs) != 0)
         return;
+    releaseSilentPens(r);
+    ps.lastAbs = abs;
+    ps.hasAbs = true;
+    if (applicationTakesReport(r, abs))
+        return;
+    routeToHandler(r, abs);
+    PUB_LOGN("Pub_ProcessCursorData", 8, "Pub_ProcessCursorData(comNo=%d, penID=%d) Normal End!!\n", comNo, r.penID);
+}
 
+// Touch input off: a pen resting on a hotkey strip for three seconds arms the
+// switch that turns it on again at the end of the gesture.
+void Pub::touchOffReport(const Report& r) {
+    SlotState& s = m_slots[r.seq];
+    const CONNECTINFO& con = m_pool.ConInfo[r.seq];
+    const PubExpressKey k = PubFindExpressKey(m_pool.CalInfo[r.seq], m_pool.HotInfo[r.seq], con.boardType,
+                                              con.mapType, m_pool.settings().hotkeyFlag, r.x, r.y);
+    if (k.side != 3) {
+        if (s.touchStay < 0)
+            s.touchStay = r.now;
+        else if (r.now - s.touchStay > 3000)
+            s.touchArmed = true;
+    } else {
+        s.touchStay = -1;
+        s.touchArmed = false;
+    }
+}
+
+// Reports per slot, logged every two seconds.
+void Pub::countReport(const Report& r) {
+    ++m_slots[r.seq].reportCount;
+    if (r.now - m_countStart >= 2000 || r.now < m_countStart) {
+        PUB_LOGN("Pub_ProcessCursorData", 4, "  Points in 2 seconds = (%d, %d, %d, %d, %d)", m_slots[0].reportCount,
+                m_slots[1].reportCount, m_slots[2].reportCount, m_slots[3].reportCount,
+                m_slots[4].reportCount);
+        for (auto& sl : m_slots)
+            sl.reportCount = 0;
+        m_countStart = r.now;
+    }
+}
+
+// Data jumps: a tip far from the pen's previous point of the same stroke.
+bool Pub::isDataJump(const Report& r) const {
+    const CONNECTINFO& con = m_pool.ConInfo[r.seq];
+    const int family = con.boardType;
+    const PenState& pen = m_slots[r.seq].pen[r.penID];
+    const bool emReport = !isCompositeFamily(family) || r.parm2 == 1;
+    if (family == BOARD_IR || !emReport || r.penType != PEN_LEFTDOWN || m_appState == 8 || pen.left != 0 ||
+        !pen.hasAbs || m_pool.CalInfo[r.seq].IsCalibrateOK != 1)
+        return false;
+    POINT a{};
+    PubMapPoint(m_pool.CalInfo[r.seq], family, con.mapType, r.x, r.y, &a);
+    if (std::abs(a.x - pen.lastAbs.x) > 6000 || std::abs(a.y - pen.lastAbs.y) > 6000) {
+        PUB_LOGN("Pub_ProcessCursorData", 6, "  DATA JUMP!!!!!!!!!   ABANDON (%d, %d) -> (%d, %d)", pen.lastAbs.x,
+                pen.lastAbs.y, a.x, a.y);
+        return true;
+    }
+    return false;
+}
+
+// The other vendor's pen mode numbers the two EM pens the other way round.
+int Pub::oemPenNumber(const Report& r) const {
+    const CONNECTINFO& con = m_pool.ConInfo[r.seq];
+    const bool emBoard = con.boardType == BOARD_EM || con.boardType == BOARD_EM2;
+    if (m_set.manufacture == 10 && m_set.supportOEMSoftware == 1 && emBoard &&
+        (con.baudrate == 115200 || con.baudrate == 0) && (r.penID == 1 || r.penID == 2))
+        return 3 - r.penID;
+    return r.penID;
+}
+
+// Calibration: five side-button reports in a row quit it; tips are the points.
+void Pub::calibrationReport(const Report& r) {
+    SlotState& s = m_slots[r.seq];
+    const int family = m_pool.ConInfo[r.seq].boardType;
+    if (r.penType == PEN_RIGHTDOWN) {
+        if (++s.calSideRun >= 5) {
+            s.calSideRun = 0;
+            PUB_LOGN("Pub_ProcessCursorData", 6, "  RightDown!!! Quit Calibrate!!!!");
+            if (m_deps.events)
+                m_deps.events->QuitCalibrate(r.comNo);
+        }
+        return;
+    }
+    s.calSideRun = 0;
+    if (r.penType != PEN_LEFTDOWN)
+        return;
+    if (m_pool.settings().dualMode == 3) {
+        if (m_currentSeqNo < 0)
+            m_currentSeqNo = r.seq;
+        else if (m_currentSeqNo != r.seq)
+            return;
+    }
+    if (family == BOARD_AR) {
+        m_arSum += r.parm1;
+        ++m_arCount;
+    }
+    if (m_deps.events)
+        m_deps.events->GetCalibratePoint(family, r.x, r.y);
+}
+
+// Tips of the families without their own smoothing go through the smoother;
+// false when the smoother holds the point back.
+bool Pub::smoothTip(Report& r, int mtID) {
+    const int family = m_pool.ConInfo[r.seq].boardType;
+    if (r.penType != PEN_LEFTDOWN || family == BOARD_EM || family == BOARD_AR || family == BOARD_EMIR ||
+        family == BOARD_EM2 || family == BOARD_NEWEMIR)
+        return true;
+    POINT p{r.x, r.y};
+    SmoothPoints(family, mtID, &p);
+    if (p.x == 0 && p.y == 0)
+        return false;
+    r.x = p.x;
+    r.y = p.y;
+    return true;
+}
+
+// The rate filter passes two tips of three.
+bool Pub::filteredOut(const Report& r) {
+    if (m_set.filterRate != 1 || r.penType != PEN_LEFTDOWN)
+        return false;
+    SlotState& s = m_slots[r.seq];
+    const int state = s.filterState;
+    s.filterState = (s.filterState + 1) % 3;
+    return state == 0;
+}
+
+// Test mode: the point goes to the test page in pixels; nothing is injected.
+void Pub::testReport(const Report& r, int mtID) {
+    const int family = m_pool.ConInfo[r.seq].boardType;
+    POINT a{};
+    const int mapped = MapWBToAbsulate(r.comNo, r.penID, r.penType, r.x, r.y, &a);
+    if (mapped != 0 && mapped != 2)
+        a = POINT{0, 0};
+    const int pixX = static_cast<int>(int64_t(m_screen.mainX) * a.x / 65535);
+    const int pixY = static_cast<int>(int64_t(m_screen.mainY) * a.y / 65535);
+    int type = r.penType;
+    if (family == BOARD_AR && arRoverTest(r.seq, r.penType, a.x, a.y, r.parm1, true) == PEN_ROVER_TEST)
+        type = PEN_ROVER_TEST;
+    CalcPenDownSpeed(r.penID, r.penType, 0);
+    if (m_deps.events)
+        m_deps.events->GetTestPoint(r.comNo, family, r.penID, mtID, r.x, r.y, pixX, pixY, type, r.parm1,
+                                    r.parm2, r.parm3, r.parm4);
+}
+
+// The first pen that reports anything but an up becomes the working pen.
+void Pub::claimWorkPen(const Report& r, int mtID) {
+    if (m_workPenID != 0 || r.penType == PEN_LEFTUP)
+        return;
+    m_workPenID = mtID;
+    m_workSeq = r.seq;
+    m_workPen = r.penID;
+    PUB_LOGN("Pub_ProcessCursorData", 6, "  Set as MainID:%d", mtID);
+    if (m_deps.app) {
+        const CONNECTINFO& con = m_pool.ConInfo[r.seq];
+        POINT a{};
+        PubMapPoint(m_pool.CalInfo[r.seq], con.boardType, con.mapType, r.x, r.y, &a);
+        m_deps.app->SwitchToPen(r.seq, mtID, a.x, a.y);
+    }
+}
+
+// Pens of the slot that fell silent have left; on composite boards the EM
+// side counts as started only while one of its pens reported lately.
+void Pub::releaseSilentPens(const Report& r) {
+    SlotState& s = m_slots[r.seq];
     if (m_appState != 8) {
-        const int timeout = penTimeoutMs(seq);
+        const int timeout = penTimeoutMs(r.seq);
         for (int p = 1; p < KP_SLOT_PENS; ++p) {
             const PenState& other = s.pen[p];
-            if (p != penID && other.left == 0 && now - other.lastTime > timeout)
-                penLeft(seq, comNo, p, 11);
+            if (p != r.penID && other.left == 0 && r.now - other.lastTime > timeout)
+                penLeft(r.seq, r.comNo, p, 11);
         }
     }
-    if (m_set.emirTogether == 1 && isComposite(family) && s.emStarted) {
+    if (m_set.emirTogether == 1 && isCompositeFamily(m_pool.ConInfo[r.seq].boardType) && s.emStarted) {
         bool recent = false;
         for (int p = 1; p < KP_SLOT_PENS; ++p)
-            if (s.pen[p].left == 0 && now - s.pen[p].lastTime < 60)
+            if (s.pen[p].left == 0 && r.now - s.pen[p].lastTime < 60)
                 recent = true;
         s.emStarted = recent;
     }
-    ps.lastAbs = abs;
-    ps.hasAbs = true;
+}
 
+// The other vendor's running application, or an application that starts on
+// the first tip, takes the report instead of the injection.
+bool Pub::applicationTakesReport(const Report& r, const POINT& abs) {
     if (m_set.manufacture == 10 && m_set.supportOEMSoftware == 1 && m_deps.app &&
         m_deps.app->IsPqAppRunning()) {
-        m_deps.app->SetPenNoSignal(seq, penID, 0, penType, abs.x, abs.y);
-        return;
+        m_deps.app->SetPenNoSignal(r.seq, r.penID, 0, r.penType, abs.x, abs.y);
+        return true;
     }
     if (m_set.howToStartApp == 2 && m_deps.app) {
         if (!m_deps.app->IsAppAlive()) {
-            if (penType == 1 && m_appStartPending) {
+            if (r.penType == PEN_LEFTDOWN && m_appStartPending) {
                 m_appStartPending = false;
                 m_deps.app->Start(0);
             }
-            return;
+            return true;
         }
         m_appStartPending = true;
     }
+    return false;
+}
 
-    int type = penType;
+// The family's pen handler; IR-like families first pass the close-pen rover test.
+void Pub::routeToHandler(const Report& r, const POINT& abs) {
+    const int family = m_pool.ConInfo[r.seq].boardType;
+    int type = r.penType;
     int ax = abs.x, ay = abs.y;
-    if ((family == 0 || family == 7 || family == 8 || family == 11) && type == 1) {
-        if (!closePenRoverTest(seq, comNo, penID, type, ax, ay, parm1, parm2, parm3, parm4))
-            return;
-    }
+    const bool closePenFamily =
+        family == BOARD_IR || family == BOARD_EMIR || family == BOARD_IRMULT || family == BOARD_NEWEMIR;
+    if (closePenFamily && type == PEN_LEFTDOWN &&
+        !closePenRoverTest(r.seq, r.comNo, r.penID, type, ax, ay, r.parm1, r.parm2, r.parm3, r.parm4))
+        return;
     switch (family) {
-    case 1:
-    case 4:
-    case 5:
-    case 10:
-        processEMData(seq, comNo, penID, type, ax, ay, parm1, parm2, parm3, parm4);
+    case BOARD_EM:
+    case BOARD_WB:
+    case BOARD_IRSCR:
+    case BOARD_EM2:
+        processEMData(r.seq, r.comNo, r.penID, type, ax, ay, r.parm1, r.parm2, r.parm3, r.parm4);
         break;
-    case 7:
-    case 11:
-    case 12:
+    case BOARD_EMIR:
+    case BOARD_NEWEMIR:
+    case BOARD_NEWEMIR_EM:
         break;
     default:
-        processIRData(seq, comNo, penID, type, ax, ay, parm1, parm2, parm3, parm4);
+        processIRData(r.seq, r.comNo, r.penID, type, ax, ay, r.parm1, r.parm2, r.parm3, r.parm4);
         break;
     }
-    PUB_LOGN("Pub_ProcessCursorData", 8, "Pub_ProcessCursorData(comNo=%d, penID=%d) Normal End!!\n", comNo, penID);
 }
 
 // ---- composite boards -------------------------------------------------------------
@@ -374,7 +437,7 @@ void Pub::replayIrQueue(int seq, int comNo, int onlyPen) {
             s.irPenCount[p] = 0;
     for (int i = 0; i < n; ++i) {
         const QueuedPoint& q = copy[i];
-        dispatch(seq, comNo, q.penID, 1, q.x, q.y, q.parm1, q.parm2, q.parm3, q.parm4);
+        dispatch(seq, comNo, q.penID, PEN_LEFTDOWN, q.x, q.y, q.parm1, q.parm2, q.parm3, q.parm4);
     }
 }
 
@@ -410,14 +473,14 @@ bool Pub::compositeGate(int seq, int comNo, int& penID, int penType, int x, int 
                     return false; // the EM pen's own IR shadow
             }
             if (!s.emStarted && !s.irStarted && m_appState != 8) {
-                if (penType == 1) {
+                if (penType == PEN_LEFTDOWN) {
                     if (queueTip(10)) {
                         s.irStarted = true;
                         replayIrQueue(seq, comNo, 0);
                     }
                     return false;
                 }
-                if (penType == 3) {
+                if (penType == PEN_LEFTUP) {
                     replayIrQueue(seq, comNo, penID);
                     boardLeft(seq, comNo, 19);
                     return false;
@@ -453,7 +516,7 @@ bool Pub::compositeGate(int seq, int comNo, int& penID, int penType, int x, int 
             return false; // the EM pen owns the board
         }
         if (s.owner == 0 && !calibrating) {
-            if (penType == 1) {
+            if (penType == PEN_LEFTDOWN) {
                 if (queueTip(5)) {
                     s.owner = 1;
                     enterSpecialStatus(16, 2);
@@ -461,7 +524,7 @@ bool Pub::compositeGate(int seq, int comNo, int& penID, int penType, int x, int 
                 }
                 return false;
             }
-            if (penType == 3) {
+            if (penType == PEN_LEFTUP) {
                 s.owner = 1;
                 replayIrQueue(seq, comNo, penID);
                 boardLeft(seq, comNo, 19);
@@ -500,7 +563,7 @@ bool Pub::closePenRoverTest(int seq, int comNo, int penID, int& penType, int& x,
     if (m_appState == 8 && s.roverReports > 0) {
         // Rover state: every report is a rover report, at the mean of the
         // previous rover point and the new one, passed on every fourth time.
-        penType = 8;
+        penType = PEN_ROVER;
         x = (s.roverCur.x + x) / 2;
         y = (s.roverCur.y + y) / 2;
         s.roverCur = POINT{x, y};
@@ -515,7 +578,7 @@ bool Pub::closePenRoverTest(int seq, int comNo, int penID, int& penType, int& x,
             const int n = s.closeCount[p];
             s.closeCount[p] = 0;
             for (int i = 0; i < n; ++i)
-                processIRData(seq, comNo, p, 1, s.closeHeld[p][i].x, s.closeHeld[p][i].y, parm1,
+                processIRData(seq, comNo, p, PEN_LEFTDOWN, s.closeHeld[p][i].x, s.closeHeld[p][i].y, parm1,
                               parm2, parm3, parm4);
         }
     };
@@ -553,7 +616,7 @@ bool Pub::closePenRoverTest(int seq, int comNo, int penID, int& penType, int& x,
     for (int p = 0; p < KP_SLOT_PENS; ++p)
         s.closeCount[p] = 0;
     s.closeTestClosed = true;
-    penType = 8;
+    penType = PEN_ROVER;
     s.roverCur = POINT{x, y};
     s.roverReports = 1;
     return true;
@@ -561,12 +624,12 @@ bool Pub::closePenRoverTest(int seq, int comNo, int penID, int& penType, int& x,
 
 int Pub::arRoverTest(int seq, int penType, int x, int y, int parm1, bool testMode) {
     SlotState& s = m_slots[seq];
-    if (m_set.rover == 0 || m_pool.CalInfo[seq].IsCalibrateOK != 1 || penType != 1)
+    if (m_set.rover == 0 || m_pool.CalInfo[seq].IsCalibrateOK != 1 || penType != PEN_LEFTDOWN)
         return penType;
     if (x < 101 || x > 65435 || y < 101 || y > 65435)
         return penType;
     if (s.arRover)
-        return testMode ? 15 : 8;
+        return testMode ? PEN_ROVER_TEST : PEN_ROVER;
     const bool corner = (x <= 16000 || x >= 50000) && (y <= 16000 || y >= 50000);
     const int margin = corner ? 20 : 0;
     if (parm1 >= m_set.threshold - margin - 40) {
@@ -576,7 +639,7 @@ int Pub::arRoverTest(int seq, int penType, int x, int y, int parm1, bool testMod
     if (++s.arLowRun < 5)
         return -1; // held back
     s.arRover = true;
-    return testMode ? 15 : 8;
+    return testMode ? PEN_ROVER_TEST : PEN_ROVER;
 }
 
 // ---- pen handlers ---------------------------------------------------------------------
@@ -586,30 +649,30 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
     SlotState& s = m_slots[seq];
     PenState& ps = s.pen[penID];
     const CONNECTINFO& con = m_pool.ConInfo[seq];
-    const int mul = con.boardType == 9 ? 6 : 3;
+    const int mul = con.boardType == BOARD_LXCCD ? 6 : 3;
     const int f = con.ActScreenX > 0 ? mul * 65536 / con.ActScreenX : 0;
     const int g = con.ActScreenY > 0 ? mul * 65536 / con.ActScreenY : 0;
     const POINT abs{x, y};
 
-    if (con.boardType == 2) {
+    if (con.boardType == BOARD_AR) {
         const int r = arRoverTest(seq, penType, x, y, parm1, false);
         if (r < 0)
             return;
-        if (r == 8 && penType != 8) {
+        if (r == PEN_ROVER && penType != PEN_ROVER) {
             PUB_LOGN("ProcessIRData", 6, "    AR-Board, Actual type:ROVER(ret=%d)", r);
             if (ps.down && m_appState != 8) {
                 mouseUp(seq, comNo, penID, abs);
                 sleepMs(5);
             }
-            penType = 8;
+            penType = PEN_ROVER;
         }
     }
-    if (penType == 3) {
+    if (penType == PEN_LEFTUP) {
         if (m_appState != 8)
             penLeft(seq, comNo, penID, 5);
         return;
     }
-    if (penType == 8) {
+    if (penType == PEN_ROVER) {
         if (m_set.roverByService == 1) {
             m_appState = 8;
             if (s.roverCount == 0) {
@@ -652,11 +715,11 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
             PUB_LOGN("ProcessIRData", 6, "    Begin double pen, don't simulate rightMouse!");
         }
         if (m_deps.app)
-            m_deps.app->SendPenSignal(comNo, penID, 1, x, y, parm1, parm2);
+            m_deps.app->SendPenSignal(comNo, penID, PEN_LEFTDOWN, x, y, parm1, parm2);
         ps.appDown = true;
         return;
     }
-    if (penType != 1)
+    if (penType != PEN_LEFTDOWN)
         return;
     (void)parm3;
     (void)parm4;
@@ -720,7 +783,7 @@ void Pub::processEMData(int seq, int comNo, int penID, int penType, int x, int y
     PenState& ps = s.pen[penID];
     const POINT abs{x, y};
 
-    if (penType == 11 && m_appState != 11) {
+    if (penType == PEN_BRUSHDOWN && m_appState != 11) {
         boardLeft(seq, comNo, 20);
         sleepMs(20);
         m_workSeq = seq;
@@ -728,7 +791,7 @@ void Pub::processEMData(int seq, int comNo, int penID, int penType, int x, int y
         m_workPenID = GetMTPenID(seq, penID);
         ps.left = 0;
     }
-    if (!isWorkPen(seq, penID) && penType != 1 && penType != 3)
+    if (!isWorkPen(seq, penID) && penType != PEN_LEFTDOWN && penType != PEN_LEFTUP)
         return;
 
     if (penType == ps.runType) {
@@ -737,45 +800,45 @@ void Pub::processEMData(int seq, int comNo, int penID, int penType, int x, int y
         ps.runType = penType;
         ps.typeRun = 1;
     }
-    if (penType != 3)
+    if (penType != PEN_LEFTUP)
         ps.upRun = 0;
 
     switch (penType) {
-    case 4:
+    case PEN_RIGHTDOWN:
         if (ps.typeRun >= 5)
             s.rightKeyFlag = 1;
         return;
-    case 5:
+    case PEN_RESERVED:
         if (ps.typeRun == 5 && m_deps.app && m_deps.app->IsAppAlive())
             enterSpecialStatus(5, packPoint(toPixels(seq, ps.lastAbs)));
         return;
-    case 6:
-    case 8:
+    case PEN_ERASER:
+    case PEN_ROVER:
         if (ps.typeRun < 5)
             return;
         if (ps.typeRun == 5)
-            enterSpecialStatus(penType == 6 ? 6 : 8, 0);
+            enterSpecialStatus(penType == PEN_ERASER ? 6 : 8, 0);
         if (!ps.down)
             mouseDown(seq, comNo, penID, abs);
         else if (m_deps.injection)
             m_deps.injection->SimulateMouseMove(comNo, x, y);
         return;
-    case 11:
-    case 13:
+    case PEN_BRUSHDOWN:
+    case PEN_BRUSHUP:
         if (m_deps.app && m_deps.app->IsAppAlive()) {
-            if (penType == 11)
+            if (penType == PEN_BRUSHDOWN)
                 m_appState = 11;
             m_deps.app->SendPenSignal(comNo, penID, penType, x, y, parm1, parm2);
             ps.wasDown = true;
             return;
         }
-        penType = penType == 11 ? 1 : 3;
+        penType = penType == PEN_BRUSHDOWN ? PEN_LEFTDOWN : PEN_LEFTUP;
         break;
     default:
         break;
     }
 
-    if (penType == 1) {
+    if (penType == PEN_LEFTDOWN) {
         if (isWorkPen(seq, penID)) {
             if (ps.down) {
                 if (m_deps.injection)
@@ -789,13 +852,13 @@ void Pub::processEMData(int seq, int comNo, int penID, int penType, int x, int y
             }
         } else {
             if (m_deps.app)
-                m_deps.app->SendPenSignal(comNo, penID, 1, x, y, parm1, parm2);
+                m_deps.app->SendPenSignal(comNo, penID, PEN_LEFTDOWN, x, y, parm1, parm2);
             ps.appDown = true;
             ps.wasDown = true;
         }
         return;
     }
-    if (penType == 3) {
+    if (penType == PEN_LEFTUP) {
         if (isWorkPen(seq, penID) && s.rightKeyFlag) {
             s.rightKeyFlag = 0;
             if (m_deps.injection)
@@ -833,7 +896,7 @@ void Pub::penLeft(int seq, int comNo, int penID, int position) {
     auto finish = [&]() {
         if (m_set.manufacture == 10 && m_set.supportOEMSoftware == 1 && m_deps.app &&
             m_deps.app->IsPqAppRunning())
-            m_deps.app->SetPenNoSignal(seq, penID, 1, 3, ps.lastAbs.x, ps.lastAbs.y);
+            m_deps.app->SetPenNoSignal(seq, penID, 1, PEN_LEFTUP, ps.lastAbs.x, ps.lastAbs.y);
         ReleaseMTPenID(seq, penID);
         const PenState fresh{};
         ps.down = 0;
@@ -883,7 +946,7 @@ void Pub::penLeft(int seq, int comNo, int penID, int position) {
         s.holdDone = 0;
     } else if (m_workPenID != 0) {
         if (ps.appDown && m_deps.app)
-            m_deps.app->SendPenSignal(comNo, penID, 3, ps.lastAbs.x, ps.lastAbs.y, 0, 0);
+            m_deps.app->SendPenSignal(comNo, penID, PEN_LEFTUP, ps.lastAbs.x, ps.lastAbs.y, 0, 0);
         finish();
         return;
     }
@@ -896,7 +959,7 @@ void Pub::penLeft(int seq, int comNo, int penID, int position) {
         enterSpecialStatus(9, packPoint(toPixels(seq, ps.lastAbs)));
     } else if (m_appState == 11) {
         if (m_deps.app)
-            m_deps.app->SendPenSignal(comNo, penID, 13, ps.lastAbs.x, ps.lastAbs.y, 0, 0);
+            m_deps.app->SendPenSignal(comNo, penID, PEN_BRUSHUP, ps.lastAbs.x, ps.lastAbs.y, 0, 0);
         m_appState = 3;
     }
     const bool wasDown = ps.down != 0;
@@ -992,12 +1055,12 @@ int Pub::CalcPenDownSpeed(int pen, int penType, int final) {
         sp = Speed{};
         return speed;
     }
-    if (penType == 1) {
+    if (penType == PEN_LEFTDOWN) {
         if (sp.count == 0)
             sp.first = now;
         ++sp.count;
         sp.latest = now;
-    } else if (penType == 3) {
+    } else if (penType == PEN_LEFTUP) {
         sp = Speed{};
     }
     return -1;
@@ -1014,8 +1077,10 @@ void Pub::ProcessPentrayData(int comNo, int selectedPen, int code) {
     if (status == COMSTATUS_CALIBRATE || status == COMSTATUS_LINEARTEST)
         return;
     if (status == COMSTATUS_TEST) {
+        // The test page tells the tray's point by its family field 2 and its type 10.
+        constexpr int kTrayFamilyField = 2;
         if (m_deps.events)
-            m_deps.events->GetTestPoint(comNo, 2, 1, 1, 0, 0, 0, 0, 10, selectedPen, code, 0, 0);
+            m_deps.events->GetTestPoint(comNo, kTrayFamilyField, 1, 1, 0, 0, 0, 0, PEN_HEARTBEAT, selectedPen, code, 0, 0);
         return;
     }
     enterSpecialStatus(10, selectedPen * 65536 + code);
@@ -1026,5 +1091,5 @@ void Pub::ProcessButtonData(int comNo, int key) {
     if (m_pool.GetSeq(comNo) < 0 || !m_deps.keys)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_deps.keys->ProcessKeyPress(comNo, 1, 1, key, 3, 0, 0, 0, 0);
+    m_deps.keys->ProcessKeyPress(comNo, 1, PEN_LEFTDOWN, key, 3, 0, 0, 0, 0);
 }

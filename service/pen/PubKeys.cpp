@@ -26,7 +26,8 @@ const ButtonSolution* CPubKeys::findSolution(int id) const {
 }
 
 bool CPubKeys::isEMFamily(int t, int compositeSource) {
-    return t == 1 || t == 7 || t == 10 || t == 12 || (t == 11 && compositeSource != 0);
+    return t == BOARD_EM || t == BOARD_EMIR || t == BOARD_EM2 || t == BOARD_NEWEMIR_EM ||
+           (t == BOARD_NEWEMIR && compositeSource != 0);
 }
 
 void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int side, int offX, int offY,
@@ -45,7 +46,7 @@ void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int
             comNo, keyNo, penType, solution, m_preButtonNo, int(m_preTime), 0, m_pub.workPenID(), side);
     const int status = pool.GetComStatus(seq);
     if (status != COMSTATUS_NORMAL) {
-        if (status == COMSTATUS_TEST && penType == 1 && m_bridge)
+        if (status == COMSTATUS_TEST && penType == PEN_LEFTDOWN && m_bridge)
             m_bridge->EmitGetTestButton(comNo, penID, keyNo, side, offX, offY, 0, 0);
         return;
     }
@@ -56,7 +57,7 @@ void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int
         return;
     const int rawKey = keyNo;
     if (keyNo == 48 || keyNo == 49) {
-        if (penType == 1) {
+        if (penType == PEN_LEFTDOWN) {
             m_preButtonNo = keyNo;
             m_preRawKey = rawKey;
             m_preSide = side;
@@ -83,26 +84,26 @@ void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int
     const int pen = penID >= 0 && penID < 10 ? penID : 0;
 
     if (isEMFamily(c.boardType, m_pub.compositeSource())) {
-        if (penType == 1) {
+        if (penType == PEN_LEFTDOWN) {
             m_pressedFlag[pen] = true;
             m_preButtonNo = keyNo;
             m_preRawKey = rawKey;
             m_preSide = side;
             m_preX = px;
             m_preY = py;
-        } else if (penType == 3 && m_pressedFlag[pen]) {
+        } else if (penType == PEN_LEFTUP && m_pressedFlag[pen]) {
             DoKeyPress(comNo, m_preRawKey);
             m_pressedFlag[pen] = false;
             if (keyNo != m_preButtonNo) {
                 m_preButtonNo = keyNo;
                 m_preRawKey = rawKey;
                 if (m_app)
-                    m_app->SendButtonToApp(comNo, m_pub.workPenID(), 3, solution, keyNo, side, px, py);
+                    m_app->SendButtonToApp(comNo, m_pub.workPenID(), PEN_LEFTUP, solution, keyNo, side, px, py);
             }
         }
         return;
     }
-    if (penType != 1)
+    if (penType != PEN_LEFTDOWN)
         return;
     if (keyNo != m_preButtonNo) {
         m_preButtonNo = keyNo;
@@ -125,7 +126,7 @@ void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int
         return;
     }
     if (held > 800 && m_app && m_app->IsAppAlive()) {
-        m_app->SendButtonToApp(comNo, m_pub.workPenID(), 3, solution, keyNo, side, px, py);
+        m_app->SendButtonToApp(comNo, m_pub.workPenID(), PEN_LEFTUP, solution, keyNo, side, px, py);
         m_preTime = -1;
     }
 }
@@ -171,7 +172,7 @@ void CPubKeys::DoKeyPress(int comNo, int keyNo) {
     const int workPen = m_pub.workPenID();
     if (solution == 13 || solution == 14) {
         if (m_app)
-            m_app->SendButtonToApp(comNo, workPen, 1, solution, key, side, 0, 0);
+            m_app->SendButtonToApp(comNo, workPen, PEN_LEFTDOWN, solution, key, side, 0, 0);
         return;
     }
     const ButtonSolution* sol = findSolution(solution);
@@ -192,14 +193,14 @@ void CPubKeys::DoKeyPress(int comNo, int keyNo) {
             m_inj->SimulateShortcutKey(comNo, b.function);
     } else if (b.type == 2) {
         if (alive && m_app)
-            m_app->SendButtonToApp(comNo, workPen, 1, solution, key, side, m_preX, m_preY);
+            m_app->SendButtonToApp(comNo, workPen, PEN_LEFTDOWN, solution, key, side, m_preX, m_preY);
         else if (m_inj)
             m_inj->SimulateShortcutKey(comNo, b.function);
     } else if (!alive && m_pub.settings().supportOEMSoftware != 1) {
         if (m_app)
             m_app->Start(0);
     } else if (m_app) {
-        m_app->SendButtonToApp(comNo, workPen, 1, solution, key, side, m_preX, m_preX);
+        m_app->SendButtonToApp(comNo, workPen, PEN_LEFTDOWN, solution, key, side, m_preX, m_preY);
     }
 }
 
@@ -219,5 +220,5 @@ void CPubKeys::Pub_SimulateKeyPress(int solutionID, int buttonID) {
     PUB_LOG(6, "Pub_SimulateKeyPress(solutionID=%d, buttonID=%d, keyType=%d", solutionID, buttonID, type);
     if (type == 1 || m_app->IsPqAppRunning())
         return;
-    m_app->SendButtonToApp(0, 1, 1, solutionID, buttonID, 0, 0, 0);
+    m_app->SendButtonToApp(0, 1, PEN_LEFTDOWN, solutionID, buttonID, 0, 0, 0);
 }

@@ -171,7 +171,11 @@ void CWinAppLink::ProcessWinMsg(int code, LPARAM value) {
             return;
         }
         const int t = first->boardType;
-        ReplyMessage(t == 10 || t == 12 ? 1 : t == 11 ? 7 : t == 13 ? 8 : t);
+        // The application knows the second kinds by their first kind's code.
+        ReplyMessage(t == BOARD_EM2 || t == BOARD_NEWEMIR_EM ? BOARD_EM
+                     : t == BOARD_NEWEMIR                   ? BOARD_EMIR
+                     : t == BOARD_IRMULT2                   ? BOARD_IRMULT
+                                                            : t);
         return;
     }
     case 234:
@@ -438,12 +442,12 @@ void CWinAppLink::SendPenSignal(int comNo, int penID, int penType, int absX, int
     const int mtID = m_pub.GetMTPenID(seq, penID);
     PUB_LOG(7, "APP_SendPenSignal(penID=%d, MTPenID=%d, penType=%d)g_nEnableMT=%d, g_nIsMTOK=%d, g_nMTSupport=%d",
             penID, mtID, penType, s.enableMT, m_inj ? m_inj->isMTOK() : 0, s.mtSupport);
-    if (penType == 17) {
+    if (penType == PEN_EM_ARRIVED) {
         if (!socketMode())
             WinAPP_SendPenSignal(comNo, penID, penType, absX, absY, parm1, parm2);
         return;
     }
-    if (penType == 11 || penType == 13) {
+    if (penType == PEN_BRUSHDOWN || penType == PEN_BRUSHUP) {
         SendBrushPoint(seq, penID, penType, absX, absY, parm1);
         return;
     }
@@ -453,10 +457,10 @@ void CWinAppLink::SendPenSignal(int comNo, int penID, int penType, int absX, int
         c.ActScreenStartY == 0) {
         int px = 0, py = 0;
         m_inj->toPixels(seq, absX, absY, &px, &py);
-        if (penType == 1) {
+        if (penType == PEN_LEFTDOWN) {
             m_inj->MT_MouseDown(seq, penID, px, py);
             m_sigDown[seq][penID] = 1;
-        } else if (penType == 3 && m_sigDown[seq][penID]) {
+        } else if (penType == PEN_LEFTUP && m_sigDown[seq][penID]) {
             m_inj->MT_MouseUp(seq, penID);
             m_sigDown[seq][penID] = 0;
         } else if (IsAppAlive()) {
@@ -471,10 +475,10 @@ void CWinAppLink::SendPenSignal(int comNo, int penID, int penType, int absX, int
         if (m_inj)
             m_inj->toPixels(seq, absX, absY, &px, &py);
         int state;
-        if (penType == 1) {
+        if (penType == PEN_LEFTDOWN) {
             state = m_sigDown[seq][penID] ? 2 : 0;
             m_sigDown[seq][penID] = 1;
-        } else if (penType == 3) {
+        } else if (penType == PEN_LEFTUP) {
             if (!m_sigDown[seq][penID])
                 return;
             state = 1;
@@ -499,7 +503,7 @@ void CWinAppLink::SendBrushPoint(int seq, int penID, int penType, int absX, int 
     const int v = std::clamp(value, 0, 65535);
     // 1 first down, 2 moving, 0 up.
     int state;
-    if (penType == 11) {
+    if (penType == PEN_BRUSHDOWN) {
         state = m_brushDown[seq][penID] ? 2 : 1;
         m_brushDown[seq][penID] = 1;
     } else {
@@ -531,7 +535,7 @@ void CWinAppLink::WinAPP_SendPenSignal(int comNo, int penID, int penType, int ab
     int px = 0, py = 0;
     if (m_inj)
         m_inj->toPixels(seq, absX, absY, &px, &py);
-    if (penType == 17) {
+    if (penType == PEN_EM_ARRIVED) {
         post(WM_BOARD_APP, 72, LPARAM(px * 65536 + py));
         return;
     }
@@ -539,10 +543,10 @@ void CWinAppLink::WinAPP_SendPenSignal(int comNo, int penID, int penType, int ab
     if (!pixels && mtID != 1 && mtID != 2)
         return;
     int state;
-    if (penType == 1) {
+    if (penType == PEN_LEFTDOWN) {
         state = m_sigDown[seq][penID] ? 2 : 1;
         m_sigDown[seq][penID] = 1;
-    } else if (penType == 3) {
+    } else if (penType == PEN_LEFTUP) {
         if (!m_sigDown[seq][penID])
             return;
         state = 0;
@@ -559,7 +563,7 @@ void CWinAppLink::WinAPP_SendPenSignal(int comNo, int penID, int penType, int ab
 void CWinAppLink::SendButtonToApp(int comNo, int penID, int penType, int solutionID, int keyNo, int posFlag,
                                   int pixX, int pixY) {
     if (socketMode()) {
-        if (penType != 1 || !IsAppAlive())
+        if (penType != PEN_LEFTDOWN || !IsAppAlive())
             return;
         sendFrame({0x10, keyNo, solutionID, 0, pixX >> 8, pixX & 0xFF, pixY >> 8, pixY & 0xFF});
         return;
@@ -589,10 +593,10 @@ void CWinAppLink::WinAPP_SendButtonToApp(int comNo, int penID, int penType, int 
                "g_nHowToStartApp=%d, g_nManufacture=%d, g_nSupportOEMSoftware=%d",
             penID, penType, solutionID, keyNo, posFlag, pixX, pixY, s.howToStartApp, s.manufacture,
             s.supportOEMSoftware);
-    if (s.supportOEMSoftware == 1 && penType == 3)
+    if (s.supportOEMSoftware == 1 && penType == PEN_LEFTUP)
         return;
     if (solutionID == 9) {
-        if (penType != 1)
+        if (penType != PEN_LEFTDOWN)
             return;
         if (keyNo == 0) {
             if (m_bridge)
@@ -611,7 +615,7 @@ void CWinAppLink::WinAPP_SendButtonToApp(int comNo, int penID, int penType, int 
         return;
     }
     if (solutionID == 13 || solutionID == 14) {
-        if (penType != 1)
+        if (penType != PEN_LEFTDOWN)
             return;
         static const char* const sol13[] = {"application new", "document addpage", "document next",
                                             "document previous", "drawing tool select", "drawing pen black",
@@ -639,7 +643,7 @@ void CWinAppLink::WinAPP_SendButtonToApp(int comNo, int penID, int penType, int 
             runApp(QString::fromLatin1(cmd).split(QLatin1Char(' ')));
         return;
     }
-    const bool tip = penType == 1;
+    const bool tip = penType == PEN_LEFTDOWN;
     const int alive = IsAppAlive();
     if (!alive && s.howToStartApp == 1) {
         Start(0);

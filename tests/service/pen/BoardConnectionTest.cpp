@@ -336,3 +336,30 @@ TEST(BoardConnection, StartAtLogOnIsSetAndClearedInTheMachinesRunKey) {
 }
 
 } // namespace
+
+namespace {
+
+// Every named board family keeps the code and description text the boards,
+// the stored connection record and the application know it by.
+TEST(BoardFamilies, NamedFamiliesKeepTheirCodesAndTexts) {
+    struct Case {
+        BoardFamily family;
+        int code;
+        const char* text;   // composite source 2
+    };
+    const Case cases[] = {
+        {BOARD_IR, 0, "IR"},          {BOARD_EM, 1, "EM"},        {BOARD_AR, 2, "AR"},
+        {BOARD_CCD, 3, "CCD"},        {BOARD_WB, 4, "WB"},        {BOARD_IRSCR, 5, "IRSCR"},
+        {BOARD_EMSCR, 6, "EMSCR"},    {BOARD_EMIR, 7, "EMIR"},    {BOARD_IRMULT, 8, "IRMULT"},
+        {BOARD_LXCCD, 9, "LXCCD"},    {BOARD_EM2, 10, "EM"},      {BOARD_NEWEMIR, 11, "EMIR"},
+        {BOARD_NEWEMIR_EM, 12, "EM(IR)"}, {BOARD_IRMULT2, 13, "IRMULT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(int(c.family), c.code);
+        EXPECT_STREQ(boardFamilyText(c.family, 2), c.text) << c.code;
+        EXPECT_EQ(isCompositeFamily(c.family), c.code == 7 || c.code == 11) << c.code;
+    }
+    EXPECT_STREQ(boardFamilyText(14, 2), "XX");
+}
+
+} // namespace

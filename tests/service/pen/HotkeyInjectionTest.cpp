@@ -84,6 +84,10 @@ TEST(Hotkeys, HoldingAKeyPastTheLongPressTimeSendsOneLongPress) {
     rig.link.keys.DoKeyPress(3, 3); // the short press goes to the application
     ASSERT_TRUE(linktest::spinUntil([&] { return rig.buttons.size() == 1; }, 2000));
     EXPECT_EQ(rig.buttons[0].first, WPARAM(5 * 2));
+    // The message carries the key's pixel row (the key sits at the board's middle).
+    const CONNECTINFO& con = rig.pub.pool().ConInfo[rig.pub.pool().GetSeq(3)];
+    ASSERT_NE(con.ActScreenX, con.ActScreenY);
+    EXPECT_EQ(int(rig.buttons[0].second % 10000), int(int64_t(con.ActScreenY) * 32768 / 65536 + con.ActScreenStartY));
     rig.buttons.clear();
     rig.advance(500);
     rig.press(3, 11, 100); // 1000 ms held
