@@ -355,13 +355,11 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
         slides->SetMergeFlag(true);
     }
     for (const auto& [key, value] : ParseTagList(dataManager.attributeOr(QStringLiteral("FileTagsInfo"), {}))) {
-        QString existing;
-        if (p.fileGetTag(key, &existing) != S_OK) p.fileSetTag(key, value);
+        if (!p.fileTags().count(key)) p.fileSetTag(key, value);
     }
     IKpAttachTags* attachTags = static_cast<IKpAttachTags*>(&p);
     for (const auto& [key, value] : ParseTagList(dataManager.attributeOr(QStringLiteral("AttchFileTagsInfo"), {}))) {
-        QString existing;
-        if (attachTags->GetTag(key, &existing) != S_OK)
+        if (!p.attachFileTags().count(key))
             attachTags->SetTag(key, used + QLatin1Char('/') + KpHelperPath::GetFileName(value, true));
     }
     slides->SetRestoreShownSlide(dual);

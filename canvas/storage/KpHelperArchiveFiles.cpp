@@ -200,7 +200,8 @@ bool KpHelperArchiveFiles::write(const QStringList& coreFiles, const QStringList
     struct stat st{};
     const bool exists = ::lstat(native(archivePath).constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return fail(QStringLiteral("%1 is not a regular file").arg(archivePath));
-    if (exists && ::access(native(archivePath).constData(), W_OK) != 0)
+    // A file marked read-only is not replaced, whoever saves.
+    if (exists && (::access(native(archivePath).constData(), W_OK) != 0 || !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))))
         return fail(QStringLiteral("%1 is read-only").arg(archivePath));
 
     const QString temp = kp::zip::temporaryNameBeside(archivePath);
