@@ -204,6 +204,8 @@ bool KpHelperArchiveFiles::write(const QStringList& coreFiles, const QStringList
     if (exists && (::access(native(archivePath).constData(), W_OK) != 0 || !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))))
         return fail(QStringLiteral("%1 is read-only").arg(archivePath));
 
+    // What an interrupted save left (an hour ago or more) goes first.
+    kp::zip::removeStaleTemporaries(archivePath, 3600);
     const QString temp = kp::zip::temporaryNameBeside(archivePath);
     kp::zip::Archive archive;
     auto abandon = [&](const QString& why) {

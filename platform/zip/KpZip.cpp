@@ -1,5 +1,6 @@
 #include "platform/zip/KpZip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -277,6 +278,19 @@ QString temporaryNameBeside(const QString& target) {
     const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
     return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
            QStringLiteral(".saving-") + suffix;
+}
+
+int removeStaleTemporaries(const QString& target, int ageSeconds) {
+    const QFileInfo info(target);
+    QDir folder(info.absolutePath());
+    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".saving-");
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-ageSeconds);
+    int removed = 0;
+    for (const QFileInfo& file : folder.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        if (file.isSymLink() || file.lastModified().toUTC() > limit) continue;
+        if (QFile::remove(file.absoluteFilePath())) ++removed;
+    }
+    return removed;
 }
 
 bool commitReplace(const QString& temp, const QString& target, QString* error) {

@@ -100,6 +100,11 @@ bool commitReplace(const QString& temp, const QString& target, QString* error);
 // (".<name>.saving-XXXXXX"); nothing is created.
 QString temporaryNameBeside(const QString& target);
 
+// Removes temporary files that an interrupted save of `target` left beside
+// it (those of temporaryNameBeside and libzip's own below them) when they
+// are older than `ageSeconds`; answers how many went.
+int removeStaleTemporaries(const QString& target, int ageSeconds);
+
 // Test seam: called with a short label after every step that writes (each
 // copied block, each entry queued, each share of the archive written, the
 // flush and the rename). Null by default.

@@ -9,6 +9,8 @@
 
 #include <QThread>
 
+#include <semaphore>
+
 using namespace kpstore;
 
 namespace {
@@ -159,4 +161,50 @@ TEST(AutoSave, AnAidPresentationNeverAutoSaves) {
     EXPECT_TRUE(aid.presentation->autoSavePath().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(root.file("data/AutoSave")));
     EXPECT_EQ(aid.presentation->autoSaveWriter()->finished(), 0);
+}
+
+namespace {
+// Holds the auto-save worker inside its write until the test lets it go.
+std::binary_semaphore g_release{0};
+std::atomic<bool> g_holding{false};
+Qt::HANDLE g_uiThread = nullptr;
+void holdWorker(const char*) {
+    if (QThread::currentThreadId() == g_uiThread || !g_holding.exchange(false)) return;
+    g_release.acquire();
+}
+} // namespace
+
+TEST(AutoSave, TheWriteRunsBesideTheUserInterfaceAndNeverLeavesAHalfWrittenFile) {
+    kptest::ensureGuiApp();
+    kptest::TempRoot root;
+    DocumentFixture f;
+    SampleLesson lesson(root.path(), f);
+    f.presentation->SetDataFolder(root.file("data"));
+    arm(f);
+    f.presentation->OnAutoSaveTick();
+    f.presentation->WaitForAutoSave();
+    const QString file = f.presentation->autoSavePath();
+    const QByteArray first = readFile(file);
+    ASSERT_FALSE(first.isEmpty());
+
+    f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
+    g_uiThread = QThread::currentThreadId();
+    g_holding = true;
+    kp::zip::setCheckpointHook(&holdWorker);
+    f.presentation->OnAutoSaveTick();
+    // The tick is back while the worker is still inside the zip work.
+    EXPECT_TRUE(f.presentation->autoSaveWriter()->isBusy());
+    EXPECT_EQ(readFile(file), first) << "the previous copy stays whole during the write";
+    // The user goes on working; a tick meanwhile starts no second write.
+    f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
+    f.presentation->OnAutoSaveTick();
+    g_release.release();
+    f.presentation->WaitForAutoSave();
+    kp::zip::setCheckpointHook(nullptr);
+    EXPECT_EQ(f.presentation->autoSaveWriter()->finished(), 2);
+    EXPECT_NE(readFile(file), first);
+    EXPECT_EQ(listTree(root.file("data/AutoSave")).size(), 1) << "no temporary file is left";
+    DocumentFixture g;
+    ASSERT_EQ(g.ip()->FileOpen(file), S_OK);
+    EXPECT_EQ(g.slides()->visible().size(), 4u) << "the snapshot taken at the tick";
 }

@@ -4,7 +4,9 @@
 // or new.
 #include "platform/zip/KpZip.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -207,4 +209,26 @@ TEST(ZipArchive, CommitReplacesTheTargetAndReportsEachStep) {
     EXPECT_FALSE(kp::zip::commitReplace(dir.filePath("gone"), target, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(target), "new");
+}
+
+TEST(ZipArchive, StaleTemporaryFilesOfAnInterruptedSaveAreRemoved) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("doc.tev");
+    writeFile(target, "doc");
+    const QString old1 = kp::zip::temporaryNameBeside(target), old2 = old1 + ".Ab12Cd";
+    const QString fresh = kp::zip::temporaryNameBeside(target);
+    const QString otherDoc = kp::zip::temporaryNameBeside(dir.filePath("other.tev"));
+    for (const QString& p : {old1, old2, fresh, otherDoc}) writeFile(p, "partial");
+    const QDateTime hoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+    for (const QString& p : {old1, old2, otherDoc}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(hoursAgo, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(kp::zip::removeStaleTemporaries(target, 3600), 2);
+    EXPECT_FALSE(QFile::exists(old1));
+    EXPECT_FALSE(QFile::exists(old2));
+    EXPECT_TRUE(QFile::exists(fresh)) << "a save that may still run keeps its file";
+    EXPECT_TRUE(QFile::exists(otherDoc)) << "another document's file stays";
+    EXPECT_TRUE(QFile::exists(target));
 }
