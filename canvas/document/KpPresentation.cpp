@@ -91,6 +91,7 @@ HRESULT CKpPresentation::put_Application(IKpApplication* application) {
     if (m_applicationSet) return E_FAIL;
     m_applicationSet = true;
     m_application = application; // not owned
+    ReadBuildOptions();
     return S_OK;
 }
 HRESULT CKpPresentation::QueryConfigSwitch(const QString& key, QString* value) const {
@@ -525,7 +526,7 @@ void CKpPresentation::SetBuildOption(const QString& option, bool on) {
 }
 
 HRESULT CKpPresentation::IsBuildOptionSet(const QString& option, VARIANT_BOOL* set) {
-    return give(set, VARIANT_BOOL(m_buildOptions.contains(option) ? VARIANT_TRUE : VARIANT_FALSE));
+    return give(set, VARIANT_BOOL(m_buildOptions.contains(option, Qt::CaseInsensitive) ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
 HRESULT CKpPresentation::Fire_DualBoardPluginNotify(const QString& type, LONG index) {

@@ -185,6 +185,12 @@ public:
     void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
     // Turns a named build option ("BO_Twinpane") on or off.
     void SetBuildOption(const QString& option, bool on);
+    // The three build options of the document model, read from the
+    // application's configuration ("true" in any case or "1" sets one).
+    void ReadBuildOptions();
+    // The data sub-path: the last two pieces of the data folder
+    // ("School\Board\"), or "Nuvaroom\BrevBoard\" when it has fewer.
+    static QString ComputeDataSubPath(const QString& dataFolder);
     // The frame's projection state changed (codes 0 and 4 end a projection,
     // 1 and 2 start one): in a multi-document or dual-board presentation
     // the drawing made while projecting is taken back at its end.

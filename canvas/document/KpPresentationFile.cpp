@@ -100,6 +100,8 @@ bool CKpPresentation::SaveDocument(const QString& path, int32_t options) {
 }
 
 bool CKpPresentation::OpenDocument(const QString& path, int32_t options) {
+    // A running auto-save may still read the files of the folder replaced here.
+    WaitForAutoSave();
     QString folder, error;
     if (!kp::storage::OpenDocument(*this, path, options, &folder, &error)) {
         qCWarning(lcPresentationFile).noquote() << "opening" << path << "failed:" << error;
@@ -148,6 +150,26 @@ void CKpPresentation::releaseDocumentFiles() {
     if (!m_autoSavePath.isEmpty() && QFileInfo::exists(m_autoSavePath)) {
         if (!QFile::remove(m_autoSavePath)) QFile::remove(m_autoSavePath);
     }
+}
+
+// --- build options and folders ------------------------------------------------------------
+
+void CKpPresentation::ReadBuildOptions() {
+    for (const char* key : {"BO_Slatewell_UseSlideRangeSet", "BO_Slatewell_RoverStart_CaptureAllItemImages",
+                            "BO_Twinpane"}) {
+        QString value;
+        if (QueryConfigSwitch(QString::fromLatin1(key), &value) != S_OK) continue;
+        if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1"))
+            SetBuildOption(QString::fromLatin1(key), true);
+    }
+}
+
+QString CKpPresentation::ComputeDataSubPath(const QString& dataFolder) {
+    QString path = dataFolder;
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QStringList pieces = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2) return QStringLiteral("Nuvaroom\\BrevBoard\\");
+    return pieces[pieces.size() - 2] + QLatin1Char('\\') + pieces.last() + QLatin1Char('\\');
 }
 
 // --- auto-save ---------------------------------------------------------------------------
