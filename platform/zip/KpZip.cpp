@@ -273,17 +273,25 @@ QByteArray emptyArchiveBytes() {
     return bytes;
 }
 
+namespace {
+// ".<name>.saving-" with the name shortened so that the temporary name and
+// the one libzip makes from it stay within the file system's 255 bytes.
+QString temporaryPrefix(const QString& target) {
+    QString name = QFileInfo(target).fileName();
+    while (name.toUtf8().size() > 200) name.chop(1);
+    return QLatin1Char('.') + name + QStringLiteral(".saving-");
+}
+} // namespace
+
 QString temporaryNameBeside(const QString& target) {
-    const QFileInfo info(target);
     const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
-    return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
-           QStringLiteral(".saving-") + suffix;
+    return QFileInfo(target).absolutePath() + QLatin1Char('/') + temporaryPrefix(target) + suffix;
 }
 
 int removeStaleTemporaries(const QString& target, int ageSeconds) {
     const QFileInfo info(target);
     QDir folder(info.absolutePath());
-    const QString prefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".saving-");
+    const QString prefix = temporaryPrefix(target);
     const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-ageSeconds);
     int removed = 0;
     for (const QFileInfo& file : folder.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {

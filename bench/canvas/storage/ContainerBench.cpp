@@ -68,6 +68,13 @@ struct Lesson {
         }
         ::setenv("KP_DATA_ROOT", QFile::encodeName(dir.path()).constData(), 1);
         CKpSlide::SetScreenSize(1024, 768);
+        // KP_BENCH_LESSON=<container> measures that container (one kept
+        // before), so the peak memory shows the measured work alone.
+        if (qEnvironmentVariableIsSet("KP_BENCH_LESSON")) {
+            saved = dir.filePath("lesson.tev");
+            QFile::copy(qEnvironmentVariable("KP_BENCH_LESSON"), saved);
+            return;
+        }
         QDir().mkpath(dir.filePath("media"));
         kp::ComPtr<CKpPresentation> p = newPresentation();
         for (int s = 0; s < 200; ++s) {

@@ -5,6 +5,7 @@
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/storage/KpDocumentContainer.h"
+#include "platform/win/KpKnownFolders.h"
 
 using namespace kpstore;
 
@@ -182,4 +183,25 @@ TEST(ContainerOperations, ALargeUnchangedAttachmentIsNotWrittenAgain) {
     ASSERT_EQ(f.ip()->FileSave(), S_OK);
     EXPECT_NE(storedBytesDigest(container, "film.mp4"), bigBefore);
     EXPECT_EQ(entries(container).at("film.mp4"), readFile(lesson.big));
+}
+
+TEST(ContainerOperations, WhenNoFolderCanBeMadeBesideTheDocumentTheTemporaryFolderIsUsed) {
+    kptest::TempRoot root;
+    // A file name so long that no longer name fits beside it.
+    const QString container = root.file(QString(236, 'n') + ".tev");
+    {
+        Fixture f;
+        f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, root.file("sky.png"), nullptr);
+        writeFile(root.file("sky.png"), "sky");
+        ASSERT_EQ(f.ip()->FileSaveAs(container), S_OK);
+    }
+    Fixture f;
+    ASSERT_EQ(f.ip()->FileOpen(container), S_OK);
+    const QString folder = f.presentation->extractionFolder();
+    const QString temp = kp::win::knownFolder(kp::win::KnownFolder::Temp);
+    EXPECT_TRUE(folder.startsWith(temp + "/")) << folder.toStdString();
+    EXPECT_TRUE(folder.endsWith(".Directory"));
+    EXPECT_EQ(readFile(f.slides()->visible()[0]->backgroundFile()), "sky");
+    ASSERT_EQ(f.ip()->FileClose(), S_OK);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "close removes the folder it used";
 }
