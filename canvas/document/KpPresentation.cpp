@@ -346,7 +346,6 @@ HRESULT CKpPresentation::IsRedoCommand(VARIANT_BOOL* value) {
     if (!m_commands) return E_FAIL;
     return m_commands->IsRedoCommand(value);
 }
-HRESULT CKpPresentation::GetBuildConfig(const KpVariant&, KpVariant*) { return E_NOTIMPL; }
 HRESULT CKpPresentation::get_NetID(uint64_t* netId) { return give(netId, m_netId); }
 HRESULT CKpPresentation::put_NetID(uint64_t netId) {
     m_netId = netId;

@@ -191,6 +191,14 @@ public:
     // The data sub-path: the last two pieces of the data folder
     // ("School\Board\"), or "Nuvaroom\BrevBoard\" when it has fewer.
     static QString ComputeDataSubPath(const QString& dataFolder);
+    // "ParametersInfo" of the application's "Configure.xml": reads
+    // "IRRover2SlideChangePos" and keeps the path for GetBuildConfig. A file
+    // that does not load changes nothing.
+    void LoadParametersInfo(const QString& configureFile);
+    bool irRover2SlideChangePos() const { return m_irRover2SlideChangePos; }
+    // The data folder's sub-folder of that name (made when missing; the data
+    // folder itself for an empty name); empty when it cannot be made.
+    QString GetDataSubFolder(const QString& name) const;
     // The frame's projection state changed (codes 0 and 4 end a projection,
     // 1 and 2 start one): in a multi-document or dual-board presentation
     // the drawing made while projecting is taken back at its end.
@@ -313,4 +321,6 @@ private:
     int32_t m_autoSaveTicks = 1;
     QString m_autoSavePath;
     std::shared_ptr<KpAutoSaveWriter> m_autoSaver;
+    QString m_parametersFile;
+    bool m_irRover2SlideChangePos = false;
 };

@@ -172,6 +172,40 @@ QString CKpPresentation::ComputeDataSubPath(const QString& dataFolder) {
     return pieces[pieces.size() - 2] + QLatin1Char('\\') + pieces.last() + QLatin1Char('\\');
 }
 
+void CKpPresentation::LoadParametersInfo(const QString& configureFile) {
+    if (configureFile.isEmpty()) return;
+    m_parametersFile = configureFile;
+    kp::xml::Result result;
+    const kp::xml::Document document = kp::xml::Document::fromFile(configureFile, &result);
+    if (!result) return;
+    const kp::xml::Element parameters = document.selectSingleNode(QStringLiteral("//ParametersInfo"));
+    if (!parameters.isNull())
+        m_irRover2SlideChangePos = KpHelperXml::GetAttrBool(parameters, QStringLiteral("IRRover2SlideChangePos"));
+}
+
+HRESULT CKpPresentation::GetBuildConfig(const KpVariant&, KpVariant* out) {
+    if (!out) return E_POINTER;
+    if (!m_application || !m_rootWnd || m_parametersFile.isEmpty()) return E_FAIL;
+    kp::xml::Result result;
+    const kp::xml::Document document = kp::xml::Document::fromFile(m_parametersFile, &result);
+    if (!result) return E_FAIL;
+    const kp::xml::Element parameters = document.selectSingleNode(QStringLiteral("//ParametersInfo"));
+    if (parameters.isNull()) return E_FAIL;
+    int32_t value = -1;
+    KpHelperXml::GetAttrInt(parameters, QStringLiteral("BuildConfig"), value, -1);
+    if (value == -1) return E_FAIL;
+    *out = KpVariant(value);
+    return S_OK;
+}
+
+QString CKpPresentation::GetDataSubFolder(const QString& name) const {
+    QString folder = KpHelperPath::ToNativeSeparators(m_dataFolder);
+    if (folder.isEmpty()) folder = kp::win::knownFolder(kp::win::KnownFolder::CommonAppData);
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (!name.isEmpty()) folder += KpHelperPath::ToNativeSeparators(name) + QLatin1Char('/');
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
 // --- auto-save ---------------------------------------------------------------------------
 
 void CKpPresentation::SetAutoSave(bool enabled, int32_t interval) {

@@ -48,3 +48,52 @@ TEST(PresentationSettings, TheDataSubPathIsTheLastTwoPiecesOfTheDataFolder) {
     for (const auto& c : cases)
         EXPECT_EQ(CKpPresentation::ComputeDataSubPath(c.folder), c.expected) << c.folder.toStdString();
 }
+
+TEST(PresentationSettings, TheBuildConfigurationComesFromTheParametersOfTheConfiguration) {
+    kptest::TempRoot root;
+    const QString configure = root.file("Config/Configure.xml");
+    kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
+    const struct {
+        const char* text;  // null: no file
+        HRESULT hr;
+        int32_t value;
+        bool slideChangePos;
+    } cases[] = {
+        {"<Configure><ParametersInfo BuildConfig=\"12\" IRRover2SlideChangePos=\"1\"/></Configure>", S_OK, 12, true},
+        {"<Configure><ParametersInfo BuildConfig=\"-1\"/></Configure>", E_FAIL, 0, false},
+        {"<Configure><ParametersInfo/></Configure>", E_FAIL, 0, false},
+        {"<Configure/>", E_FAIL, 0, false},
+        {"<Configure><Param", E_FAIL, 0, false},
+        {nullptr, E_FAIL, 0, false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(configure);
+        if (c.text) kpstore::writeFile(configure, c.text);
+        DocumentFixture f;
+        f.ip()->put_Application(app.get());
+        f.ip()->put_RootWnd(7);
+        f.presentation->LoadParametersInfo(configure);
+        KpVariant out;
+        EXPECT_EQ(f.ip()->GetBuildConfig(KpVariant(), &out), c.hr) << (c.text ? c.text : "no file");
+        if (c.hr == S_OK) EXPECT_EQ(out.toInt32().value_or(-99), c.value);
+        EXPECT_EQ(f.presentation->irRover2SlideChangePos(), c.slideChangePos) << (c.text ? c.text : "no file");
+    }
+    // Without a root window there is no answer.
+    kpstore::writeFile(configure, "<Configure><ParametersInfo BuildConfig=\"3\"/></Configure>");
+    DocumentFixture g;
+    g.ip()->put_Application(app.get());
+    g.presentation->LoadParametersInfo(configure);
+    KpVariant out;
+    EXPECT_EQ(g.ip()->GetBuildConfig(KpVariant(), &out), E_FAIL);
+}
+
+TEST(PresentationSettings, DataSubFoldersAreMadeBelowTheDataFolder) {
+    kptest::TempRoot root;
+    DocumentFixture f;
+    f.presentation->SetDataFolder(root.file("data\\"));
+    EXPECT_EQ(f.presentation->GetDataSubFolder("Users"), root.file("data/Users/"));
+    EXPECT_TRUE(QFileInfo(root.file("data/Users")).isDir());
+    EXPECT_EQ(f.presentation->GetDataSubFolder(QString()), root.file("data/"));
+    kpstore::writeFile(root.file("data/blocked"), "a file, not a folder");
+    EXPECT_EQ(f.presentation->GetDataSubFolder("blocked"), QString());
+}
