@@ -205,3 +205,35 @@ TEST(ContainerOperations, WhenNoFolderCanBeMadeBesideTheDocumentTheTemporaryFold
     ASSERT_EQ(f.ip()->FileClose(), S_OK);
     EXPECT_FALSE(QFileInfo::exists(folder)) << "close removes the folder it used";
 }
+
+TEST(ContainerOperations, StyleAndTagsFollowTheDualBoardBuild) {
+    kptest::TempRoot root;
+    const struct {
+        bool twinpane;
+        bool tagged;
+        const char* style;
+        bool dualTagKept;
+    } cases[] = {
+        {false, false, "PresentationStyle=\"1\"", false},
+        {false, true, "PresentationStyle=\"1\"", false},
+        {true, true, "PresentationStyle=\"2\"", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Fixture f;
+        f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
+        f.presentation->SetBuildOption("BO_Twinpane", c.twinpane);
+        if (c.tagged) f.presentation->fileSetTag("DUAL_BOARD_INFORMATION", "pair");
+        const QString container = root.file(QStringLiteral("d%1.tev").arg(n++));
+        ASSERT_EQ(f.ip()->FileSaveAs(container), S_OK);
+        const QString xml = QString::fromUtf8(entries(container)[QFileInfo(container).completeBaseName() + ".xml"]);
+        EXPECT_TRUE(xml.contains(c.style)) << n;
+        EXPECT_EQ(xml.contains("DUAL_BOARD_INFORMATION"), c.dualTagKept) << n;
+        EXPECT_EQ(f.presentation->fileTags().count("DUAL_BOARD_INFORMATION") == 1, c.dualTagKept) << n;
+        // A document without tags writes neither tag list.
+        if (!c.tagged) {
+            EXPECT_FALSE(xml.contains("FileTagsInfo")) << n;
+            EXPECT_FALSE(xml.contains("AttchFileTagsInfo")) << n;
+        }
+    }
+}
