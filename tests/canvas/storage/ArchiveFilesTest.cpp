@@ -100,6 +100,19 @@ TEST(ArchiveFiles, MappedNamesAreUsedAndStayUniqueOverUpdates) {
     }
 }
 
+TEST(ArchiveFiles, AnAttachmentThatIsAFolderIsSkippedAndTheOthersAreWritten) {
+    kptest::TempRoot root;
+    KpHelperArchiveFiles helper(kPw);
+    const QString archive = root.file("a.tev");
+    QDir().mkpath(root.file("src/folder.png"));
+    writeFile(root.file("src/open.png"), "open");
+    writeFile(root.file("work/a.xml"), "<WorkSpace/>");
+    ASSERT_TRUE(helper.WriteContainer({root.file("work/a.xml")}, {root.file("src/folder.png"), root.file("src/open.png")},
+                                      archive, {}))
+        << helper.lastError().toStdString();
+    EXPECT_EQ(entryNames(archive), QStringList({"a.xml", "open.png"}));
+}
+
 TEST(ArchiveFiles, AnUnreadableAttachmentIsSkippedAndTheOthersAreWritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     kptest::TempRoot root;

@@ -163,7 +163,17 @@ TEST(ContainerRoundTrip, IndependentReadersListAndExtractWhatWeWrite) {
     EXPECT_EQ(out.trimmed().toInt(), int(ours.size()));
     for (const auto& [name, bytes] : ours) EXPECT_EQ(readFile(pyFolder + "/" + name), bytes) << name.toStdString();
 
+    ASSERT_EQ(run("python3", {"-m", "zipfile", "-l", container}, &out), 0) << out.toStdString();
+    for (const auto& [name, bytes] : ours) EXPECT_TRUE(out.contains(name.toUtf8())) << name.toStdString();
     ASSERT_EQ(run("7z", {"t", "-p" + password(), container}, &out), 0) << out.toStdString();
+    // A second save changes the archive in place of the first: still a sound zip.
+    writeFile(lesson.attached, "a changed worksheet");
+    f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
+    f.ip()->SetDirty(VARIANT_TRUE);
+    ASSERT_EQ(f.ip()->FileSave(), S_OK);
+    ASSERT_EQ(run("unzip", {"-P", password(), "-t", container}, &out), 0) << out.toStdString();
+    ASSERT_EQ(run("unzip", {"-P", password(), "-p", container, "worksheet.pdf"}, &out), 0);
+    EXPECT_EQ(out, "a changed worksheet");
     // Nobody reads it without the password.
     EXPECT_NE(run("unzip", {"-P", "not-the-password", "-t", container}, &out), 0);
 }
