@@ -188,7 +188,7 @@ public:
     // The three build options of the document model, read from the
     // application's configuration ("true" in any case or "1" sets one).
     void ReadBuildOptions();
-    // The data sub-path: the last two pieces of the data folder
+    // The data sub-path: the last two segments of the data folder
     // ("School\Board\"), or "Nuvaroom\BrevBoard\" when it has fewer.
     static QString ComputeDataSubPath(const QString& dataFolder);
     // "ParametersInfo" of the application's "Configure.xml": reads

@@ -167,9 +167,9 @@ void CKpPresentation::ReadBuildOptions() {
 QString CKpPresentation::ComputeDataSubPath(const QString& dataFolder) {
     QString path = dataFolder;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    const QStringList pieces = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2) return QStringLiteral("Nuvaroom\\BrevBoard\\");
-    return pieces[pieces.size() - 2] + QLatin1Char('\\') + pieces.last() + QLatin1Char('\\');
+    const QStringList segments = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (segments.size() < 2) return QStringLiteral("Nuvaroom\\BrevBoard\\");
+    return segments[segments.size() - 2] + QLatin1Char('\\') + segments.last() + QLatin1Char('\\');
 }
 
 void CKpPresentation::LoadParametersInfo(const QString& configureFile) {

@@ -134,19 +134,19 @@ QString FormatTagList(const std::map<QString, QString>& tags) {
 }
 
 std::vector<std::pair<QString, QString>> ParseTagList(const QString& text) {
-    QStringList pieces;
-    QString piece;
+    QStringList segments;
+    QString segment;
     for (const QChar c : text) {
         if (c == QLatin1Char('|') || c == QLatin1Char('$')) {
-            if (!piece.isEmpty()) pieces << piece;
-            piece.clear();
+            if (!segment.isEmpty()) segments << segment;
+            segment.clear();
         } else {
-            piece += c;
+            segment += c;
         }
     }
-    if (!piece.isEmpty()) pieces << piece;
+    if (!segment.isEmpty()) segments << segment;
     std::vector<std::pair<QString, QString>> pairs;
-    for (qsizetype i = 0; i < pieces.size(); i += 2) pairs.emplace_back(pieces[i], pieces.value(i + 1));
+    for (qsizetype i = 0; i < segments.size(); i += 2) pairs.emplace_back(segments[i], segments.value(i + 1));
     return pairs;
 }
 

@@ -34,16 +34,16 @@ TEST(PresentationSettings, BuildOptionsComeFromTheApplicationsSwitches) {
     }
 }
 
-TEST(PresentationSettings, TheDataSubPathIsTheLastTwoPiecesOfTheDataFolder) {
+TEST(PresentationSettings, TheDataSubPathIsTheLastTwoFoldersOfTheDataFolder) {
     const struct {
         QString folder, expected;
     } cases[] = {
         {"D:\\Data\\School\\Board\\", "School\\Board\\"},
-        {"D:\\Board\\", "D:\\Board\\"},  // the drive counts as a piece
+        {"D:\\Board\\", "D:\\Board\\"},  // the drive counts as a segment
         {"D:\\", "Nuvaroom\\BrevBoard\\"},
         {"", "Nuvaroom\\BrevBoard\\"},
         {"/srv/data/School/Board/", "School\\Board\\"},
-        {"C:\\\\a\\\\\\b", "a\\b\\"},  // empty pieces are skipped
+        {"C:\\\\a\\\\\\b", "a\\b\\"},  // empty segments are skipped
     };
     for (const auto& c : cases)
         EXPECT_EQ(CKpPresentation::ComputeDataSubPath(c.folder), c.expected) << c.folder.toStdString();

@@ -1,4 +1,4 @@
-// Shared pieces of the container tests: files, outside programs (bounded in
+// What the container tests share: files, outside programs (bounded in
 // time), the entries of a container, and a sample lesson.
 #pragma once
 
