@@ -45,6 +45,7 @@ HRESULT CKpPresentation::finalConstruct() {
 }
 
 void CKpPresentation::finalRelease() {
+    releaseDocumentFiles();
     m_netTimer.reset();
     // An aid presentation leaves its pair: the main list must not reach it
     // any more.
@@ -90,6 +91,7 @@ HRESULT CKpPresentation::put_Application(IKpApplication* application) {
     if (m_applicationSet) return E_FAIL;
     m_applicationSet = true;
     m_application = application; // not owned
+    ReadBuildOptions();
     return S_OK;
 }
 HRESULT CKpPresentation::QueryConfigSwitch(const QString& key, QString* value) const {
@@ -178,12 +180,8 @@ HRESULT CKpPresentation::ShortCut(const QString& param, KpVariant* value) {
     return command ? hr : (FAILED(hr) ? hr : E_FAIL);
 }
 
-// The document container and the export and import entry points are not part of the model.
-HRESULT CKpPresentation::FileNew() { return E_NOTIMPL; }
-HRESULT CKpPresentation::FileOpen(const QString&) { return E_NOTIMPL; }
-HRESULT CKpPresentation::FileSave() { return E_NOTIMPL; }
-HRESULT CKpPresentation::FileSaveAs(const QString&) { return E_NOTIMPL; }
-HRESULT CKpPresentation::FileClose() { return E_NOTIMPL; }
+// The document container's entry points are in KpPresentationFile.cpp; the
+// export and import entry points are not part of the model.
 HRESULT CKpPresentation::FileMerge(const QString&, const QString&) { return S_OK; }
 HRESULT CKpPresentation::FileExport(LONG, const QString&, LONG, LONG, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpPresentation::IsDirty(VARIANT_BOOL* dirty) { return give(dirty, m_dirty); }
@@ -192,7 +190,7 @@ HRESULT CKpPresentation::SetDirty(VARIANT_BOOL dirty) {
     return S_OK;
 }
 HRESULT CKpPresentation::FileImport(LONG, const QString&, LONG, LONG) { return E_NOTIMPL; }
-HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return give(root, kp::xml::Element()); }
+HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return give(root, m_xmlRoot); }
 
 HRESULT CKpPresentation::AddCommand(IKpCommand* command) {
     if (!m_commands) return E_FAIL;
@@ -348,7 +346,6 @@ HRESULT CKpPresentation::IsRedoCommand(VARIANT_BOOL* value) {
     if (!m_commands) return E_FAIL;
     return m_commands->IsRedoCommand(value);
 }
-HRESULT CKpPresentation::GetBuildConfig(const KpVariant&, KpVariant*) { return E_NOTIMPL; }
 HRESULT CKpPresentation::get_NetID(uint64_t* netId) { return give(netId, m_netId); }
 HRESULT CKpPresentation::put_NetID(uint64_t netId) {
     m_netId = netId;
@@ -373,8 +370,8 @@ HRESULT CKpPresentation::SetAidPresentationParamters(IKpPresentation* mainPresen
     // Both slide lists know the pair.
     if (m_slides) m_slides->SetPair(main, this);
     if (main->m_slides) main->m_slides->SetPair(main, this);
+    SetAutoSave(false, 0);
     m_autoSaveAllowed = false;
-    m_autoSaveEnabled = false;
     m_isAid = true;
     return S_OK;
 }
@@ -388,7 +385,6 @@ HRESULT CKpPresentation::ClearAidPresentationParamters(IKpPresentation* mainPres
     }
     return S_OK;
 }
-HRESULT CKpPresentation::FileCloseLast() { return E_NOTIMPL; }
 
 HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     if (!m_slides || !m_slides->activeSlide()) return E_FAIL;
@@ -529,7 +525,7 @@ void CKpPresentation::SetBuildOption(const QString& option, bool on) {
 }
 
 HRESULT CKpPresentation::IsBuildOptionSet(const QString& option, VARIANT_BOOL* set) {
-    return give(set, VARIANT_BOOL(m_buildOptions.contains(option) ? VARIANT_TRUE : VARIANT_FALSE));
+    return give(set, VARIANT_BOOL(m_buildOptions.contains(option, Qt::CaseInsensitive) ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
 HRESULT CKpPresentation::Fire_DualBoardPluginNotify(const QString& type, LONG index) {

@@ -25,6 +25,7 @@
 class CKpCommandsBuffer;
 class CKpSlides;
 class CKpSlide;
+class KpAutoSaveWriter;
 
 // The attached-file tags under their own interface (same operation names as
 // IKpTags, so they are routed to differently named members).
@@ -221,6 +222,20 @@ public:
     void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
     // Turns a named build option ("BO_Twinpane") on or off.
     void SetBuildOption(const QString& option, bool on);
+    // The three build options of the document model, read from the
+    // application's configuration ("true" in any case or "1" sets one).
+    void ReadBuildOptions();
+    // The data sub-path: the last two segments of the data folder
+    // ("School\Board\"), or "Nuvaroom\BrevBoard\" when it has fewer.
+    static QString ComputeDataSubPath(const QString& dataFolder);
+    // "ParametersInfo" of the application's "Configure.xml": reads
+    // "IRRover2SlideChangePos" and keeps the path for GetBuildConfig. A file
+    // that does not load changes nothing.
+    void LoadParametersInfo(const QString& configureFile);
+    bool irRover2SlideChangePos() const { return m_irRover2SlideChangePos; }
+    // The data folder's sub-folder of that name (made when missing; the data
+    // folder itself for an empty name); empty when it cannot be made.
+    QString GetDataSubFolder(const QString& name) const;
     // The frame's projection state changed (codes 0 and 4 end a projection,
     // 1 and 2 start one): in a multi-document or dual-board presentation
     // the drawing made while projecting is taken back at its end.
@@ -264,6 +279,32 @@ public:
     const std::map<QString, QString>& fileTags() const { return m_fileTags; }
     const std::map<QString, QString>& attachFileTags() const { return m_attachFileTags; }
 
+    // --- the document container (KpPresentationFile.cpp) ---------------------------
+    // Full save to the path; false when writing failed (the file at the path
+    // is then as it was). Open reads the container; false leaves the
+    // presentation as it was.
+    bool SaveDocument(const QString& path, int32_t options);
+    bool OpenDocument(const QString& path, int32_t options);
+    HRESULT CloseDocument(bool last);
+    void SetPresentationStyle(int32_t style) { m_presentationStyle = style; }
+    int32_t presentationStyle() const { return m_presentationStyle; }
+    void SetXmlRoot(const kp::xml::Element& root) { m_xmlRoot = root; }
+    const QString& openedPath() const { return m_openedPath; }
+    // The folder the open document's entries lie in (empty when none).
+    const QString& extractionFolder() const { return m_extractionFolder; }
+    // Auto-save: enabled with the interval in 60-second ticks.
+    void SetAutoSave(bool enabled, int32_t interval);
+    // "UsersInfo" of the user's configuration file: "AutoSave", "AutoSaveTime".
+    void LoadUserSettings(const QString& userConfigFile);
+    // One tick of the auto-save timer (the timer calls it every 60 s).
+    void OnAutoSaveTick();
+    // Waits until a running auto-save write has finished.
+    void WaitForAutoSave();
+    int32_t autoSaveInterval() const { return m_autoSaveInterval; }
+    int32_t autoSaveTicks() const { return m_autoSaveTicks; }
+    const QString& autoSavePath() const { return m_autoSavePath; }
+    const KpAutoSaveWriter* autoSaveWriter() const { return m_autoSaver.get(); }
+
     kp::DispatchConnectionPoint m_events{this, kp::iidOf<_IPresentationEvents>()};
     kp::DispatchConnectionPoint m_networkEvents{this, kp::iidOf<_IPresentationNetworkEvents>()};
 
@@ -275,6 +316,8 @@ protected:
 
 private:
     HRESULT runNetRecord(const QByteArray& record);
+    // Waits for the auto-save and deletes the extraction folder and the auto-save file.
+    void releaseDocumentFiles();
 
     QString m_pathName;
     LONG m_canvasWnd = 0;
@@ -307,4 +350,14 @@ private:
     bool m_autoSaveAllowed = true;
     bool m_autoSaveEnabled = false;
     bool m_netCommandsIdle = true;
+    QString m_openedPath;
+    QString m_extractionFolder;
+    kp::xml::Element m_xmlRoot;
+    int32_t m_presentationStyle = 1;
+    int32_t m_autoSaveInterval = 0;
+    int32_t m_autoSaveTicks = 1;
+    QString m_autoSavePath;
+    std::shared_ptr<KpAutoSaveWriter> m_autoSaver;
+    QString m_parametersFile;
+    bool m_irRover2SlideChangePos = false;
 };

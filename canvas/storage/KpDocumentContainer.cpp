@@ -1,0 +1,385 @@
+#include "canvas/storage/KpDocumentContainer.h"
+
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/storage/KpHelperArchiveFiles.h"
+#include "helpers/KpHelperPath.h"
+#include "helpers/KpHelperSystem.h"
+#include "helpers/KpHelperXml.h"
+#include "platform/win/KpKnownFolders.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcContainer, "kp.canvas.container")
+
+namespace kp::storage {
+
+namespace {
+
+const QString kMultiMediaFile = QStringLiteral("MultiMediaFile");
+const QString kAttachmentAttributes[] = {QStringLiteral("MultiMediaFile"), QStringLiteral("DrawTexture"),
+                                         QStringLiteral("FillTexture")};
+const QString kDualBoardTag = QStringLiteral("DUAL_BOARD_INFORMATION");
+
+bool failWith(QString* error, const QString& what) {
+    if (error) *error = what;
+    qCWarning(lcContainer).noquote() << what;
+    return false;
+}
+
+// The element and all its descendants, in document order.
+template <class F>
+void forEachElement(const kp::xml::Element& element, F&& f) {
+    if (element.isNull()) return;
+    f(element);
+    for (const kp::xml::Element& e : element.elementsByTagName(QStringLiteral("*"))) f(e);
+}
+
+// The container path without its three-letter extension.
+QString stemOf(const QString& path) {
+    const QString name = KpHelperPath::GetFileName(path, true);
+    return name.size() > 4 ? name.left(name.size() - 4) : KpHelperPath::GetFileName(path, false);
+}
+
+bool buildOption(CKpPresentation& p, const char* name) {
+    VARIANT_BOOL set = 0;
+    return SUCCEEDED(p.IsBuildOptionSet(QString::fromLatin1(name), &set)) && set;
+}
+
+// A folder name nobody else uses, for when the extraction folder cannot be
+// made beside the document.
+QString fallbackFolder() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return kp::win::knownFolder(kp::win::KnownFolder::Temp) + QLatin1Char('/') +
+           QStringLiteral("%1-%2-%3-%4-%5-%6").arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(
+               t.minute()).arg(t.second()) +
+           QString::number(QRandomGenerator::global()->bounded(1 << 30)) + QStringLiteral(".Directory");
+}
+
+bool isSymLink(const QString& path) {
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The document XML of an extracted container: the stem's ".xml", else the
+// only ".xml" file there.
+QString findDocumentXml(const QString& folder, const QString& stem, QString* error) {
+    const QDir dir(folder);
+    const QStringList xmls =
+        dir.entryList({QStringLiteral("*.xml"), QStringLiteral("*.XML"), QStringLiteral("*.Xml")}, QDir::Files,
+                      QDir::Name);
+    for (const QString& name : xmls)
+        if (name.compare(stem + QStringLiteral(".xml"), Qt::CaseInsensitive) == 0) return dir.filePath(name);
+    if (xmls.size() == 1) return dir.filePath(xmls.first());
+    if (error) *error = xmls.isEmpty() ? QStringLiteral("the container holds no document XML")
+                                       : QStringLiteral("the container holds %1 XML files").arg(xmls.size());
+    return {};
+}
+
+QString firstFileWithSuffix(const QString& folder, const QString& suffix) {
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
+    return names.isEmpty() ? QString() : QDir(folder).filePath(names.first());
+}
+
+} // namespace
+
+bool IsDualBoardPath(const QString& path) {
+    return KpHelperPath::GetExtension(path).compare(QLatin1String("dpb"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsContainerPath(const QString& path) {
+    const QString ext = KpHelperPath::GetExtension(path).toLower();
+    return ext == QLatin1String("tev") || ext == QLatin1String("dpb");
+}
+
+QString ExtractionFolderOf(const QString& containerPath) { return containerPath + QStringLiteral(".Directory/"); }
+
+QString ClashName(const QString& path) {
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex();
+    return QString::fromLatin1(digest) + QLatin1Char('.') + KpHelperPath::GetExtension(path);
+}
+
+QStringList ClashingPaths(const QStringList& sorted, const QStringList& reservedNames) {
+    QStringList lower;
+    lower.reserve(sorted.size());
+    for (const QString& p : sorted) lower << p.toLower();
+    QStringList reserved;
+    for (const QString& r : reservedNames) reserved << r.toLower();
+    QStringList clashing;
+    for (qsizetype i = sorted.size() - 1; i >= 0; --i) {
+        const QString name = KpHelperPath::GetFileName(lower[i], true);
+        bool clash = reserved.contains(name);
+        for (qsizetype j = 0; j < i && !clash; ++j) clash = lower[j].contains(name);
+        if (clash) clashing << sorted[i];
+    }
+    return clashing;
+}
+
+QString FormatTagList(const std::map<QString, QString>& tags) {
+    QString text;
+    for (const auto& [key, value] : tags) text += key + QStringLiteral("|$|") + value + QStringLiteral("|$|");
+    return text;
+}
+
+std::vector<std::pair<QString, QString>> ParseTagList(const QString& text) {
+    QStringList segments;
+    QString segment;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('|') || c == QLatin1Char('$')) {
+            if (!segment.isEmpty()) segments << segment;
+            segment.clear();
+        } else {
+            segment += c;
+        }
+    }
+    if (!segment.isEmpty()) segments << segment;
+    std::vector<std::pair<QString, QString>> pairs;
+    for (qsizetype i = 0; i < segments.size(); i += 2) pairs.emplace_back(segments[i], segments.value(i + 1));
+    return pairs;
+}
+
+void ResolveAttachmentPaths(const kp::xml::Element& element, const QString& folder) {
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    forEachElement(element, [&](const kp::xml::Element& e) {
+        for (const QString& attribute : kAttachmentAttributes) {
+            const std::optional<QString> value = e.attribute(attribute);
+            if (!value || value->isEmpty()) continue;
+            QStringList names = value->split(QLatin1Char('|'));
+            for (QString& name : names)
+                if (!name.isEmpty()) name = base + KpHelperPath::GetFileName(name, true);
+            e.setAttribute(attribute, names.join(QLatin1Char('|')));
+        }
+    });
+}
+
+void RenameAttachmentReferences(const kp::xml::Element& element, const QString& oldPath, const QString& newName) {
+    const QString renamed = KpHelperPath::GetFolder(oldPath) + newName;
+    forEachElement(element, [&](const kp::xml::Element& e) {
+        for (const QString& attribute : kAttachmentAttributes) {
+            const std::optional<QString> value = e.attribute(attribute);
+            if (!value || !value->contains(oldPath)) continue;
+            QStringList names = value->split(QLatin1Char('|'));
+            bool changed = false;
+            for (QString& name : names)
+                if (name == oldPath) {
+                    name = renamed;
+                    changed = true;
+                }
+            if (changed) e.setAttribute(attribute, names.join(QLatin1Char('|')));
+        }
+    });
+}
+
+bool WriteDocumentXml(const kp::xml::Document& document, const QString& path, QString* error) {
+    const kp::xml::Result result = document.saveFile(path);
+    if (!result) return failWith(error, QStringLiteral("cannot write the document XML: %1").arg(result.message));
+    return true;
+}
+
+bool ReadDocumentXml(const QString& path, kp::xml::Document* document, QString* error) {
+    const kp::xml::Result result = document->loadFile(path);
+    if (!result) return failWith(error, QStringLiteral("the document XML does not load: %1").arg(result.message));
+    return true;
+}
+
+bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, bool autoSave, SaveSnapshot* snapshot,
+                 QString* error) {
+    CKpSlides* slides = p.slides();
+    if (!slides) return failWith(error, QStringLiteral("no slide list"));
+    if (!autoSave) p.ResetPenModules();
+    const QString stem = stemOf(target);
+
+    auto work = std::make_shared<QTemporaryDir>(kp::win::knownFolder(kp::win::KnownFolder::Temp) +
+                                                QStringLiteral("/save-XXXXXX"));
+    if (!work->isValid()) return failWith(error, QStringLiteral("no working folder: %1").arg(work->errorString()));
+    const QString xmlPath = work->filePath(stem + QStringLiteral(".xml"));
+    const QString cndPath = work->filePath(stem + QStringLiteral(".cnd"));
+
+    // The document XML.
+    kp::xml::Document document;
+    document.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
+    kp::xml::Element workSpace = document.setDocumentElement(document.createElement(QStringLiteral("WorkSpace")));
+    kp::xml::Element dataManager = workSpace.appendChildElement(QStringLiteral("DataManager"));
+    if (workSpace.isNull() || dataManager.isNull()) return failWith(error, QStringLiteral("no XML document"));
+    dataManager.setAttributeInt32(QStringLiteral("Tev-Version"), 5);
+    uint64_t netId = 0;
+    p.get_NetID(&netId);
+    if (netId) dataManager.setAttributeUInt64(QStringLiteral("PresentationNetID"), netId);
+    QString pathName;
+    p.get_PathName(&pathName);
+    if (autoSave)
+        p.Fire(kp::presentation_events::PresentationQuit,
+               {KpVariant(QStringLiteral("BeforePresentationSave")), KpVariant(pathName)});
+    if (buildOption(p, "BO_Twinpane")) {
+        dataManager.setAttributeInt32(QStringLiteral("PresentationStyle"), 2);
+    } else {
+        dataManager.setAttributeInt32(QStringLiteral("PresentationStyle"), 1);
+        if (!autoSave) p.fileRemoveTag(kDualBoardTag);
+    }
+    if (!p.fileTags().empty())
+        dataManager.setAttribute(QStringLiteral("FileTagsInfo"), FormatTagList(p.fileTags()));
+    if (FAILED(slides->SaveToXml(document, dataManager, options)))
+        return failWith(error, QStringLiteral("the slides cannot be written"));
+
+    // The recorded commands of all slides.
+    QList<QList<IKpCommand*>> lists;
+    if (CKpCommandsBuffer* buffer = p.commandBuffer(); buffer && !slides->visible().empty())
+        buffer->CollectSlideCommands(0, LONG(slides->visible().size()) - 1, !autoSave, lists);
+    if (p.commandBuffer() && FAILED(p.commandBuffer()->SaveCommandPump(cndPath, SaveFileOption(options), lists)))
+        return failWith(error, QStringLiteral("the commands cannot be written"));
+
+    // The attachments: the slides' files, then the attached-file tags' files.
+    QStringList inside, outside;
+    slides->ForEachSlideCollectFiles(KpHelperPath::GetFolder(target), options, inside, outside);
+    QStringList files = inside + outside;
+    std::map<QString, QString> attachTags = p.attachFileTags();
+    for (const auto& [key, value] : attachTags)
+        if (!value.isEmpty() && QFileInfo(value).isFile()) files << value;
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    files.removeAll(QString());
+    if (autoSave) {
+        // The auto-save copy leaves large files out: it must stay quick.
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [](const QString& f) {
+                                       return QFileInfo(f).size() > qint64(KpHelperArchiveFiles::kLargeFileSize);
+                                   }),
+                    files.end());
+    }
+
+    // Clashing names get the MD5 name, and the XML names it.
+    std::map<QString, QString> entryNames;
+    const QStringList reserved = {stem + QStringLiteral(".xml"), stem + QStringLiteral(".cnd"),
+                                  stem + QStringLiteral(".wav")};
+    for (const QString& path : ClashingPaths(files, reserved)) {
+        const QString name = ClashName(path);
+        entryNames[path] = name;
+        RenameAttachmentReferences(dataManager.firstChildElement(QStringLiteral("Slides")), path, name);
+        for (auto& [key, value] : attachTags)
+            if (value == path) value = KpHelperPath::GetFolder(path) + name;
+    }
+    if (!attachTags.empty()) dataManager.setAttribute(QStringLiteral("AttchFileTagsInfo"), FormatTagList(attachTags));
+    if (!WriteDocumentXml(document, xmlPath, error)) return false;
+
+    snapshot->target = target;
+    snapshot->workFolder = std::move(work);
+    snapshot->coreFiles = {xmlPath, cndPath};
+    snapshot->files = files;
+    snapshot->entryNames = std::move(entryNames);
+    return true;
+}
+
+bool WriteSnapshot(const SaveSnapshot& snapshot, QString* error) {
+    KpHelperArchiveFiles archive;
+    if (!archive.WriteContainer(snapshot.coreFiles, snapshot.files, snapshot.target, snapshot.entryNames))
+        return failWith(error, archive.lastError());
+    return true;
+}
+
+bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QString* folderUsed, QString* error) {
+    if (path.isEmpty()) return failWith(error, QStringLiteral("no path"));
+    CKpSlides* slides = p.slides();
+    if (!slides) return failWith(error, QStringLiteral("no slide list"));
+    const bool dual = IsDualBoardPath(path);
+    QString folder = ExtractionFolderOf(path);
+    folder.chop(1);
+    if (isSymLink(folder))
+        return failWith(error, QStringLiteral("%1 is a symbolic link; the document is not opened").arg(folder));
+
+    // The container is extracted into a fresh folder first; the extraction
+    // folder is replaced only once the document has been read.
+    QString staging = folder + QStringLiteral(".new-") + QString::number(QRandomGenerator::global()->generate(), 36);
+    bool besideDocument = QDir().mkdir(staging);
+    if (!besideDocument) {
+        staging = fallbackFolder();
+        if (!QDir().mkpath(staging)) return failWith(error, QStringLiteral("no extraction folder for %1").arg(path));
+    }
+    auto refuse = [&](const QString& why) {
+        KpHelperPath::DeleteFolderContents(staging, true);
+        return failWith(error, QStringLiteral("%1: %2").arg(path, why));
+    };
+    KpHelperArchiveFiles archive;
+    if (!archive.ExtractAll(path, staging)) return refuse(archive.lastError());
+    QString why;
+    const QString xmlFile = findDocumentXml(staging, stemOf(path), &why);
+    if (xmlFile.isEmpty()) return refuse(why);
+    kp::xml::Document document;
+    if (!ReadDocumentXml(xmlFile, &document, &why)) return refuse(why);
+    const kp::xml::Element workSpace = document.documentElement();
+    const kp::xml::Element dataManager = workSpace.firstChildElement(QStringLiteral("DataManager"));
+    if (workSpace.tagName() != QLatin1String("WorkSpace") || dataManager.isNull())
+        return refuse(QStringLiteral("the XML is no document (root %1)").arg(workSpace.tagName()));
+    if ((options & 1) && dataManager.firstChildElement(QStringLiteral("Slides")).isNull())
+        return refuse(QStringLiteral("the document has no slides element"));
+
+    // The folder goes in place of an older one.
+    QString used = staging;
+    if (besideDocument) {
+        if (QFileInfo(folder).isDir()) KpHelperPath::DeleteFolderContents(folder, true);
+        if (QDir().rename(staging, folder)) used = folder;
+    }
+    ResolveAttachmentPaths(workSpace, used);
+    const QString cndFile = firstFileWithSuffix(used, QStringLiteral("cnd"));
+
+    using namespace KpHelperXml;
+    uint64_t netId = 0;
+    GetAttrInt64(dataManager, QStringLiteral("PresentationNetID"), netId);
+    p.put_NetID(netId ? netId : KpHelperSystem::GetTimeNanoseconds());
+    int32_t style = 1;
+    GetAttrInt(dataManager, QStringLiteral("PresentationStyle"), style, 1);
+    p.SetPresentationStyle(style);
+    p.Fire(kp::presentation_events::PresentationQuit,
+           {KpVariant(QStringLiteral("NotifyPresentationStyle")),
+            KpVariant(style == 2 ? QStringLiteral("BrevBoardDual") : QStringLiteral("BrevBoardPro"))});
+    int32_t version = 0;
+    GetAttrInt(dataManager, QStringLiteral("Tev-Version"), version, 0);
+    if (version == 0) {
+        int32_t base = 0, shown = 0;
+        GetAttrInt(dataManager, QStringLiteral("SlideBase"), base, 0);
+        GetAttrInt(dataManager, QStringLiteral("ShowSlideID"), shown, 0);
+        slides->SetSlideBase(std::max(0, base));
+        slides->SetActiveIndex(shown);
+        slides->SetMergeFlag(true);
+    }
+    for (const auto& [key, value] : ParseTagList(dataManager.attributeOr(QStringLiteral("FileTagsInfo"), {}))) {
+        if (!p.fileTags().count(key)) p.fileSetTag(key, value);
+    }
+    IKpAttachTags* attachTags = static_cast<IKpAttachTags*>(&p);
+    for (const auto& [key, value] : ParseTagList(dataManager.attributeOr(QStringLiteral("AttchFileTagsInfo"), {}))) {
+        if (!p.attachFileTags().count(key))
+            attachTags->SetTag(key, used + QLatin1Char('/') + KpHelperPath::GetFileName(value, true));
+    }
+    slides->SetRestoreShownSlide(dual);
+    if (version < 3) options |= 64;
+    else if (version <= 4) options |= 128;
+    else if (version == 5) options |= 256;
+    // The items read the stored format's version; new writing stays current.
+    const int currentVersion = slides->documentVersion();
+    slides->SetDocumentVersion(version);
+    const HRESULT read = slides->LoadFromXml(document, dataManager, options);
+    slides->SetDocumentVersion(currentVersion);
+    if (FAILED(read)) qCWarning(lcContainer).noquote() << path << ": the slides were not read whole";
+    if (!cndFile.isEmpty() && p.commandBuffer()) {
+        KpCommandLoadReport report;
+        if (FAILED(p.commandBuffer()->LoadCommandPump(cndFile, &report)))
+            qCWarning(lcContainer).noquote() << path << ": the recorded commands do not load";
+    }
+    p.SetXmlRoot(workSpace);
+    if (folderUsed) *folderUsed = used;
+    return true;
+}
+
+} // namespace kp::storage

@@ -1,0 +1,71 @@
+// The canvas server's only way into zip archives: extract a whole archive
+// into a folder, make sure an archive exists, add files, bring an archive in
+// line with a list of files. Every entry is written with the document
+// password (classic zip encryption), deflated at level 5 and named by a
+// file name without folders, in UTF-8.
+//
+// Writing never changes an archive in place: the new archive is built in a
+// temporary file beside it, flushed and renamed over it, so a failure or a
+// crash leaves the old file as it was. Every operation answers true on
+// success and false with a reason in lastError() (also logged).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+
+struct KpArchiveLimits {
+    int64_t maxEntries = 65535;                   // more entries: refused
+    uint64_t maxTotalBytes = 4ull << 30;          // sum of the entries' sizes
+    uint64_t ratioCheckFrom = 1u << 20;           // entries at least this large ...
+    uint64_t maxRatio = 200;                      // ... may expand at most this much
+};
+
+class KpHelperArchiveFiles {
+public:
+    // Large entries whose file did not change are left as they are stored.
+    static constexpr uint32_t kLargeFileSize = 5242880;
+
+    KpHelperArchiveFiles();  // with the installation's document password
+    explicit KpHelperArchiveFiles(const QByteArray& password);
+    virtual ~KpHelperArchiveFiles();
+
+    // Writes an empty archive when nothing exists at the path.
+    bool EnsureArchive(const QString& archivePath);
+    // Extracts every entry into the folder under its file name (folder parts
+    // of entry names dropped). Refused before anything is written: entry
+    // names that are empty, absolute or hold "..", names that come twice
+    // (letter case ignored), more entries or more bytes than the limits
+    // allow. The folder must exist; files are created, never overwritten.
+    bool ExtractAll(const QString& archivePath, const QString& folder);
+    // Adds every file under its own name, replacing entries of that name
+    // (letter case ignored).
+    bool AddFiles(const QStringList& files, const QString& archivePath);
+    // Adds missing files (under the mapped name when `entryNames` has the
+    // path), replaces entries whose file changed, keeps entries whose file is
+    // gone, and removes entries that no file of the list stands for.
+    bool UpdateArchive(const QStringList& files, const QString& archivePath,
+                       const std::map<QString, QString>& entryNames);
+    // The document writer's step: `coreFiles` always written anew, then
+    // UpdateArchive with `files`, all in one atomic replacement.
+    bool WriteContainer(const QStringList& coreFiles, const QStringList& files, const QString& archivePath,
+                        const std::map<QString, QString>& entryNames);
+
+    // The entry name of a file: the mapped name, else its file name.
+    static QString EntryNameOf(const QString& file, const std::map<QString, QString>& entryNames);
+
+    void SetLimits(const KpArchiveLimits& limits) { m_limits = limits; }
+    const QString& lastError() const { return m_error; }
+
+private:
+    bool write(const QStringList& coreFiles, const QStringList& files, const QString& archivePath,
+               const std::map<QString, QString>& entryNames, bool prune);
+    bool fail(const QString& what);
+
+    QByteArray m_password;
+    KpArchiveLimits m_limits;
+    QString m_error;
+};

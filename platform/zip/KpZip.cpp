@@ -1,0 +1,331 @@
+#include "platform/zip/KpZip.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcZip, "kp.platform.zip")
+
+namespace kp::zip {
+
+namespace {
+std::atomic<CheckpointHook> g_hook{nullptr};
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+QString libzipError(::zip* z) {
+    if (!z) return QStringLiteral("no archive");
+    return QString::fromUtf8(zip_strerror(z));
+}
+
+QString openError(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// Writes all bytes; false on an error other than an interruption.
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+} // namespace
+
+void setCheckpointHook(CheckpointHook hook) { g_hook.store(hook); }
+void checkpoint(const char* label) {
+    if (CheckpointHook hook = g_hook.load()) hook(label);
+}
+
+Archive::~Archive() { discard(); }
+
+bool Archive::fail(const QString& what) {
+    m_error = what;
+    return false;
+}
+
+bool Archive::open(const QString& path, Mode mode) {
+    discard();
+    m_error.clear();
+    m_path = path;
+    int flags = 0;
+    switch (mode) {
+    case Mode::ReadOnly: flags = ZIP_RDONLY | ZIP_CHECKCONS; break;
+    case Mode::Change: flags = ZIP_CHECKCONS; break;
+    case Mode::Create: flags = ZIP_CREATE | ZIP_EXCL; break;
+    }
+    int code = 0;
+    m_zip = zip_open(native(path).constData(), flags, &code);
+    if (!m_zip) return fail(QStringLiteral("cannot open the archive: %1").arg(openError(code)));
+    return true;
+}
+
+int64_t Archive::count() const { return m_zip ? zip_get_num_entries(m_zip, 0) : 0; }
+
+int64_t Archive::liveCount() const {
+    int64_t live = 0;
+    zip_stat_t st;
+    for (int64_t i = 0, n = count(); i < n; ++i)
+        if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0) ++live;
+    return live;
+}
+
+EntryInfo Archive::entry(int64_t index) const {
+    EntryInfo info;
+    if (!m_zip || index < 0) return info;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), ZIP_FL_ENC_GUESS, &st) != 0) return info;
+    if (st.valid & ZIP_STAT_NAME) info.name = QString::fromUtf8(st.name);
+    if (st.valid & ZIP_STAT_SIZE) info.size = st.size;
+    if (st.valid & ZIP_STAT_COMP_SIZE) info.compressedSize = st.comp_size;
+    if (st.valid & ZIP_STAT_CRC) info.crc = st.crc;
+    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) info.encrypted = st.encryption_method != ZIP_EM_NONE;
+    info.isDirectory = info.name.endsWith(QLatin1Char('/'));
+    return info;
+}
+
+int64_t Archive::find(const QString& name, bool ignoreCase) const {
+    if (!m_zip) return -1;
+    return zip_name_locate(m_zip, name.toUtf8().constData(), ignoreCase ? ZIP_FL_NOCASE : 0);
+}
+
+bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes) {
+    if (!m_zip) return fail(QStringLiteral("archive not open"));
+    const EntryInfo info = entry(index);
+    zip_file_t* file = zip_fopen_index_encrypted(m_zip, zip_uint64_t(index), 0,
+                                                 password.isEmpty() ? nullptr : password.constData());
+    if (!file) return fail(QStringLiteral("cannot read entry %1: %2").arg(index).arg(libzipError(m_zip)));
+    const int fd = ::open(native(targetFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        zip_fclose(file);
+        return fail(QStringLiteral("cannot create the file for entry %1: %2").arg(index).arg(reason));
+    }
+    static constexpr size_t kBuffer = 65536;
+    QByteArray buffer(qsizetype(kBuffer), Qt::Uninitialized);
+    uint64_t total = 0;
+    bool ok = true;
+    QString why;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), kBuffer);
+        if (n < 0) {
+            ok = false;
+            why = QString::fromUtf8(zip_file_strerror(file));
+            break;
+        }
+        if (n == 0) break;
+        total += uint64_t(n);
+        if (total > maxBytes || total > info.size) {
+            ok = false;
+            why = QStringLiteral("entry expands past its limit");
+            break;
+        }
+        if (!writeAll(fd, buffer.constData(), size_t(n))) {
+            ok = false;
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+    }
+    if (zip_fclose(file) != 0 && ok) {
+        ok = false;
+        why = QStringLiteral("damaged entry data");
+    }
+    if (ok && total != info.size) {
+        ok = false;
+        why = QStringLiteral("entry shorter than declared");
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!ok) {
+        ::unlink(native(targetFile).constData());
+        return fail(QStringLiteral("cannot extract entry %1: %2").arg(index).arg(why));
+    }
+    return true;
+}
+
+bool Archive::read(int64_t index, const QByteArray& password, QByteArray* out, uint64_t maxBytes) {
+    if (!m_zip || !out) return fail(QStringLiteral("archive not open"));
+    const EntryInfo info = entry(index);
+    if (info.size > maxBytes) return fail(QStringLiteral("entry too large"));
+    zip_file_t* file = zip_fopen_index_encrypted(m_zip, zip_uint64_t(index), 0,
+                                                 password.isEmpty() ? nullptr : password.constData());
+    if (!file) return fail(QStringLiteral("cannot read entry %1: %2").arg(index).arg(libzipError(m_zip)));
+    out->resize(qsizetype(info.size));
+    zip_int64_t got = 0;
+    while (uint64_t(got) < info.size) {
+        const zip_int64_t n = zip_fread(file, out->data() + got, zip_uint64_t(info.size) - zip_uint64_t(got));
+        if (n <= 0) break;
+        got += n;
+    }
+    char probe = 0;
+    const bool longer = zip_fread(file, &probe, 1) > 0;
+    const bool closed = zip_fclose(file) == 0;
+    if (uint64_t(got) != info.size || longer || !closed) {
+        out->clear();
+        return fail(QStringLiteral("damaged entry %1").arg(index));
+    }
+    return true;
+}
+
+bool Archive::addFile(const QString& file, const QString& entryName, const QByteArray& password, int level) {
+    if (!m_zip) return fail(QStringLiteral("archive not open"));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(native(file).constData(), 0, -1, &error);
+    if (!source) {
+        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, why));
+    }
+    zip_error_fini(&error);
+    const zip_int64_t index =
+        zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return fail(QStringLiteral("cannot add %1: %2").arg(entryName, libzipError(m_zip)));
+    }
+    if (zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0)
+        return fail(QStringLiteral("cannot compress %1: %2").arg(entryName, libzipError(m_zip)));
+    // No modification time is set on the entry: with classic encryption
+    // that would break its password check in this libzip.
+    if (!password.isEmpty() &&
+        zip_file_set_encryption(m_zip, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password.constData()) != 0)
+        return fail(QStringLiteral("cannot encrypt %1: %2").arg(entryName, libzipError(m_zip)));
+    checkpoint("entry queued");
+    return true;
+}
+
+bool Archive::remove(int64_t index) {
+    if (!m_zip) return fail(QStringLiteral("archive not open"));
+    if (zip_delete(m_zip, zip_uint64_t(index)) != 0)
+        return fail(QStringLiteral("cannot remove entry %1: %2").arg(index).arg(libzipError(m_zip)));
+    return true;
+}
+
+void Archive::setProgress(std::function<void(double)> progress) { m_progress = std::move(progress); }
+
+namespace {
+void onProgress(::zip*, double share, void* state) {
+    checkpoint("archive written");
+    if (auto* progress = static_cast<std::function<void(double)>*>(state); progress && *progress) (*progress)(share);
+}
+} // namespace
+
+bool Archive::close() {
+    if (!m_zip) return fail(QStringLiteral("archive not open"));
+    if (liveCount() == 0) {
+        // libzip deletes an archive closed without entries; an empty zip
+        // file is written in its place.
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        QFile out(m_path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(emptyArchiveBytes()) != 22) {
+            return fail(QStringLiteral("cannot write the empty archive: %1").arg(out.errorString()));
+        }
+        return true;
+    }
+    zip_register_progress_callback_with_state(m_zip, 0.01, &onProgress, nullptr, &m_progress);
+    if (zip_close(m_zip) != 0) {
+        const QString why = libzipError(m_zip);
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        return fail(QStringLiteral("cannot write the archive: %1").arg(why));
+    }
+    m_zip = nullptr;
+    return true;
+}
+
+void Archive::discard() {
+    if (m_zip) zip_discard(m_zip);
+    m_zip = nullptr;
+}
+
+QByteArray emptyArchiveBytes() {
+    QByteArray bytes(22, '\0');
+    bytes[0] = 'P';
+    bytes[1] = 'K';
+    bytes[2] = 5;
+    bytes[3] = 6;
+    return bytes;
+}
+
+namespace {
+// ".<name>.saving-" with the name shortened so that the temporary name and
+// the one libzip makes from it stay within the file system's 255 bytes.
+QString temporaryPrefix(const QString& target) {
+    QString name = QFileInfo(target).fileName();
+    while (name.toUtf8().size() > 200) name.chop(1);
+    return QLatin1Char('.') + name + QStringLiteral(".saving-");
+}
+} // namespace
+
+QString temporaryNameBeside(const QString& target) {
+    const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
+    return QFileInfo(target).absolutePath() + QLatin1Char('/') + temporaryPrefix(target) + suffix;
+}
+
+int removeStaleTemporaries(const QString& target, int ageSeconds) {
+    const QFileInfo info(target);
+    QDir folder(info.absolutePath());
+    const QString prefix = temporaryPrefix(target);
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-ageSeconds);
+    int removed = 0;
+    for (const QFileInfo& file : folder.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        if (file.isSymLink() || file.lastModified().toUTC() > limit) continue;
+        if (QFile::remove(file.absoluteFilePath())) ++removed;
+    }
+    return removed;
+}
+
+bool commitReplace(const QString& temp, const QString& target, QString* error) {
+    auto failWith = [&](const QString& what) {
+        if (error) *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    const int fd = ::open(native(temp).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failWith(QStringLiteral("cannot reopen the new file"));
+    if (::fsync(fd) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return failWith(QStringLiteral("cannot flush the new file"));
+    }
+    ::close(fd);
+    checkpoint("flushed");
+    if (::rename(native(temp).constData(), native(target).constData()) != 0)
+        return failWith(QStringLiteral("cannot move the new file into place"));
+    checkpoint("renamed");
+    const QString folder = QFileInfo(target).absolutePath();
+    const int dir = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace kp::zip

@@ -1,0 +1,115 @@
+// Zip containers with classic (PKWARE) encryption, read and written over
+// libzip, and the atomic replacement of a file by a finished temporary one.
+//
+// An `Archive` is one open zip file. Changes (added and removed entries) are
+// kept in memory and written by `close()`; libzip writes the result to a
+// temporary file beside the archive and renames it over the archive. Source
+// files of added entries are read only at `close()`, so they must exist
+// until then. Every failure answers false with a reason in errorString();
+// nothing is thrown.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct zip;
+
+namespace kp::zip {
+
+struct EntryInfo {
+    QString name;              // as stored (UTF-8 or the legacy code page, decoded)
+    uint64_t size = 0;         // uncompressed size the directory declares
+    uint64_t compressedSize = 0;
+    uint32_t crc = 0;
+    bool encrypted = false;
+    bool isDirectory = false;  // name ends in "/"
+};
+
+class Archive {
+public:
+    enum class Mode {
+        ReadOnly, // an existing archive, never written
+        Change,   // an existing archive, changes written at close()
+        Create,   // a new archive at a path where nothing exists yet
+    };
+
+    Archive() = default;
+    ~Archive();  // an archive still open is discarded (no change written)
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    bool open(const QString& path, Mode mode);
+    bool isOpen() const { return m_zip != nullptr; }
+    const QString& path() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+    // Entry indexes run from 0 to count() - 1; an entry removed since open
+    // keeps its index and answers an empty EntryInfo.
+    int64_t count() const;
+    // The entries that are there (removed ones not counted).
+    int64_t liveCount() const;
+    EntryInfo entry(int64_t index) const;
+    // Index of the entry of that name, or -1.
+    int64_t find(const QString& name, bool ignoreCase) const;
+
+    // Writes the entry's bytes to `targetFile`, which must not exist yet
+    // (created exclusively, symbolic links never followed, mode 0600).
+    // Stops with an error when the entry yields more than `maxBytes` or
+    // more than it declares, or when the password or the data is wrong; a
+    // partly written target is removed.
+    bool extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes);
+    // The entry's bytes in memory (for small entries and for checks).
+    bool read(int64_t index, const QByteArray& password, QByteArray* out, uint64_t maxBytes);
+
+    // Adds the file as a new entry (or in place of an entry of the same
+    // exact name): deflate at `level`, classic encryption with `password`
+    // when it is not empty, the name stored as UTF-8.
+    bool addFile(const QString& file, const QString& entryName, const QByteArray& password, int level = 5);
+    bool remove(int64_t index);
+
+    // Writes the changes and closes. An archive left without any entry is
+    // written as an empty zip file (libzip alone would delete the file).
+    bool close();
+    // Closes without writing anything.
+    void discard();
+
+    // Called while close() writes, with the share done (0..1).
+    void setProgress(std::function<void(double)> progress);
+
+private:
+    bool fail(const QString& what);
+
+    ::zip* m_zip = nullptr;
+    QString m_path;
+    QString m_error;
+    std::function<void(double)> m_progress;
+};
+
+// The bytes of a zip archive without entries.
+QByteArray emptyArchiveBytes();
+
+// Flushes `temp` to the disk, renames it over `target` and flushes the
+// folder, so that after a crash `target` is either its old or its new
+// content. `temp` must lie in the target's folder.
+bool commitReplace(const QString& temp, const QString& target, QString* error);
+
+// A fresh name for a temporary file in the folder of `target`
+// (".<name>.saving-XXXXXX"); nothing is created.
+QString temporaryNameBeside(const QString& target);
+
+// Removes temporary files that an interrupted save of `target` left beside
+// it (those of temporaryNameBeside and libzip's own below them) when they
+// are older than `ageSeconds`; answers how many went.
+int removeStaleTemporaries(const QString& target, int ageSeconds);
+
+// Test seam: called with a short label after every step that writes (each
+// copied block, each entry queued, each share of the archive written, the
+// flush and the rename). Null by default.
+using CheckpointHook = void (*)(const char* label);
+void setCheckpointHook(CheckpointHook hook);
+void checkpoint(const char* label);
+
+} // namespace kp::zip

@@ -1,0 +1,234 @@
+// The zip layer against real files and independent readers: entries written
+// with classic encryption read back here and by Info-ZIP unzip, wrong
+// passwords and damaged data are refused, and a replaced file is either old
+// or new.
+#include "platform/zip/KpZip.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kPassword = "p4ssw0rdp4ssw0rd1";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs a program (bounded in time); its exit code and output.
+int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        return -1;
+    }
+    if (out) *out = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+}
+
+QByteArray randomBytes(int size) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) b[i] = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+// An archive with the given (name, bytes) entries, encrypted with the password.
+void makeArchive(const QTemporaryDir& dir, const QString& archive, const QList<QPair<QString, QByteArray>>& entries,
+                 const QByteArray& password) {
+    kp::zip::Archive a;
+    ASSERT_TRUE(a.open(archive, kp::zip::Archive::Mode::Create)) << a.errorString().toStdString();
+    int n = 0;
+    for (const auto& [name, bytes] : entries) {
+        const QString source = dir.filePath(QStringLiteral("src%1").arg(n++));
+        writeFile(source, bytes);
+        ASSERT_TRUE(a.addFile(source, name, password)) << a.errorString().toStdString();
+    }
+    ASSERT_TRUE(a.close()) << a.errorString().toStdString();
+}
+
+} // namespace
+
+TEST(ZipArchive, EncryptedEntriesReadBackHereAndWithUnzip) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("a.zip");
+    const QByteArray text = QByteArray("lesson text ").repeated(1000);
+    const QByteArray noise = randomBytes(300000);
+    const QString unicode = QStringLiteral("Tafel-\u00e4\u00f6\u00fc.png");
+    makeArchive(dir, archive, {{"a.txt", text}, {unicode, noise}, {"empty.bin", {}}}, kPassword);
+
+    kp::zip::Archive a;
+    ASSERT_TRUE(a.open(archive, kp::zip::Archive::Mode::ReadOnly));
+    ASSERT_EQ(a.count(), 3);
+    const QList<QPair<QString, QByteArray>> expected = {{"a.txt", text}, {unicode, noise}, {"empty.bin", {}}};
+    for (const auto& [name, bytes] : expected) {
+        const int64_t i = a.find(name, false);
+        ASSERT_GE(i, 0) << name.toStdString();
+        const kp::zip::EntryInfo info = a.entry(i);
+        EXPECT_TRUE(info.encrypted || bytes.isEmpty());
+        EXPECT_EQ(info.size, uint64_t(bytes.size()));
+        QByteArray back;
+        ASSERT_TRUE(a.read(i, kPassword, &back, 1 << 30)) << a.errorString().toStdString();
+        EXPECT_EQ(back, bytes);
+        const QString out = dir.filePath("out-" + name);
+        ASSERT_TRUE(a.extractTo(i, out, kPassword, 1 << 30)) << a.errorString().toStdString();
+        EXPECT_EQ(readFile(out), bytes);
+    }
+    // Compressed at level 5: the repetitive text shrinks.
+    EXPECT_LT(a.entry(a.find("a.txt", false)).compressedSize, uint64_t(text.size() / 10));
+
+    QByteArray output;
+    ASSERT_EQ(run("unzip", {"-P", QString::fromLatin1(kPassword), "-t", archive}, &output), 0) << output.toStdString();
+    const QString folder = dir.filePath("unzipped");
+    ASSERT_EQ(run("unzip", {"-P", QString::fromLatin1(kPassword), "-d", folder, archive}, &output), 0);
+    EXPECT_EQ(readFile(folder + "/a.txt"), text);
+    EXPECT_EQ(readFile(folder + "/" + unicode), noise);
+    // Without the password Info-ZIP cannot read the entries.
+    EXPECT_NE(run("unzip", {"-P", "wrong", "-t", archive}, &output), 0);
+}
+
+TEST(ZipArchive, WrongPasswordAndDamagedDataAreRefused) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("a.zip");
+    const QByteArray noise = randomBytes(200000);
+    makeArchive(dir, archive, {{"n.bin", noise}}, kPassword);
+    {
+        kp::zip::Archive a;
+        ASSERT_TRUE(a.open(archive, kp::zip::Archive::Mode::ReadOnly));
+        QByteArray back;
+        for (const QByteArray& wrong : {QByteArray("other-password-17"), QByteArray("x"), QByteArray()}) {
+            EXPECT_FALSE(a.read(0, wrong, &back, 1 << 30)) << wrong.toStdString();
+            const QString out = dir.filePath("w" + QString::fromLatin1(wrong.toHex()));
+            EXPECT_FALSE(a.extractTo(0, out, wrong, 1 << 30));
+            EXPECT_FALSE(QFile::exists(out)) << "a refused entry leaves no file";
+        }
+        // The limit holds even when the entry is fine.
+        EXPECT_FALSE(a.extractTo(0, dir.filePath("limited"), kPassword, 1000));
+        EXPECT_FALSE(QFile::exists(dir.filePath("limited")));
+    }
+    // Flipped bytes in the middle of the data: the CRC check catches them.
+    QByteArray bytes = readFile(archive);
+    for (int i = 0; i < 64; ++i) bytes[bytes.size() / 2 + i] = char(~bytes[bytes.size() / 2 + i]);
+    const QString damaged = dir.filePath("damaged.zip");
+    writeFile(damaged, bytes);
+    kp::zip::Archive d;
+    if (d.open(damaged, kp::zip::Archive::Mode::ReadOnly)) {
+        QByteArray back;
+        EXPECT_FALSE(d.read(0, kPassword, &back, 1 << 30));
+    }
+    // A file existing at the target is never overwritten or followed.
+    kp::zip::Archive a;
+    ASSERT_TRUE(a.open(archive, kp::zip::Archive::Mode::ReadOnly));
+    const QString victim = dir.filePath("victim");
+    writeFile(victim, "keep");
+    ASSERT_TRUE(QFile::link(victim, dir.filePath("link")));
+    EXPECT_FALSE(a.extractTo(0, dir.filePath("link"), kPassword, 1 << 30));
+    EXPECT_FALSE(a.extractTo(0, victim, kPassword, 1 << 30));
+    EXPECT_EQ(readFile(victim), "keep");
+}
+
+TEST(ZipArchive, OpeningRefusesWhatIsNoArchive) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.zip");
+    makeArchive(dir, good, {{"x.bin", randomBytes(50000)}}, kPassword);
+    const QByteArray whole = readFile(good);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text", "this is not an archive"},
+        {"empty", ""},
+        {"truncated", whole.left(whole.size() / 2)},
+        {"end cut off", whole.left(whole.size() - 10)},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        writeFile(path, c.bytes);
+        kp::zip::Archive a;
+        EXPECT_FALSE(a.open(path, kp::zip::Archive::Mode::ReadOnly)) << c.name;
+        EXPECT_FALSE(a.errorString().isEmpty()) << c.name;
+    }
+    kp::zip::Archive missing;
+    EXPECT_FALSE(missing.open(dir.filePath("missing.zip"), kp::zip::Archive::Mode::ReadOnly));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.zip")));
+}
+
+TEST(ZipArchive, AnArchiveLeftWithoutEntriesIsAnEmptyZipFile) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("a.zip");
+    makeArchive(dir, archive, {{"x.txt", "x"}}, kPassword);
+    kp::zip::Archive a;
+    ASSERT_TRUE(a.open(archive, kp::zip::Archive::Mode::Change));
+    ASSERT_TRUE(a.remove(0));
+    EXPECT_EQ(a.liveCount(), 0);
+    ASSERT_TRUE(a.close());
+    ASSERT_TRUE(QFile::exists(archive)) << "libzip alone would delete the file";
+    EXPECT_EQ(readFile(archive), kp::zip::emptyArchiveBytes());
+    kp::zip::Archive again;
+    ASSERT_TRUE(again.open(archive, kp::zip::Archive::Mode::ReadOnly));
+    EXPECT_EQ(again.count(), 0);
+    QByteArray output;
+    EXPECT_EQ(run("python3", {"-c", "import zipfile,sys; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))", archive},
+                  &output),
+              0);
+    EXPECT_EQ(output.trimmed(), "0");
+}
+
+TEST(ZipArchive, CommitReplacesTheTargetAndReportsEachStep) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("doc.tev");
+    writeFile(target, "old");
+    const QString temp = kp::zip::temporaryNameBeside(target);
+    EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(target).absolutePath());
+    EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(".doc.tev.saving-"));
+    writeFile(temp, "new");
+    static QStringList steps;
+    steps.clear();
+    kp::zip::setCheckpointHook([](const char* label) { steps << QString::fromLatin1(label); });
+    QString error;
+    ASSERT_TRUE(kp::zip::commitReplace(temp, target, &error)) << error.toStdString();
+    kp::zip::setCheckpointHook(nullptr);
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(steps, QStringList({"flushed", "renamed"}));
+    // A temporary file that is gone: the target stays as it is.
+    EXPECT_FALSE(kp::zip::commitReplace(dir.filePath("gone"), target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(target), "new");
+}
+
+TEST(ZipArchive, StaleTemporaryFilesOfAnInterruptedSaveAreRemoved) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("doc.tev");
+    writeFile(target, "doc");
+    const QString old1 = kp::zip::temporaryNameBeside(target), old2 = old1 + ".Ab12Cd";
+    const QString fresh = kp::zip::temporaryNameBeside(target);
+    const QString otherDoc = kp::zip::temporaryNameBeside(dir.filePath("other.tev"));
+    for (const QString& p : {old1, old2, fresh, otherDoc}) writeFile(p, "partial");
+    const QDateTime hoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+    for (const QString& p : {old1, old2, otherDoc}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(hoursAgo, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(kp::zip::removeStaleTemporaries(target, 3600), 2);
+    EXPECT_FALSE(QFile::exists(old1));
+    EXPECT_FALSE(QFile::exists(old2));
+    EXPECT_TRUE(QFile::exists(fresh)) << "a save that may still run keeps its file";
+    EXPECT_TRUE(QFile::exists(otherDoc)) << "another document's file stays";
+    EXPECT_TRUE(QFile::exists(target));
+}
