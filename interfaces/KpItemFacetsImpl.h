@@ -23,6 +23,7 @@
 #include "interfaces/KpComItemBase.h"
 #include "interfaces/KpPropertyBrowsing.h"
 #include "platform/com/KpVariant.h"
+#include "platform/win/KpThreadLocale.h"
 
 template <class T>
 class IKpGdiplusInitImpl : public IKpGdiplusInit {
@@ -347,6 +348,25 @@ public:
         if (value) *value = nullptr;
         return E_NOTIMPL;
     }
+    HRESULT SetLocaleID(LCID lcid) override {
+        kp::win::SetThreadLocale(lcid);
+        return S_OK;
+    }
+    HRESULT Reserved1() override { return E_NOTIMPL; }
+    HRESULT Reserved2() override { return E_NOTIMPL; }
+    HRESULT GetPropertyDisplayName(DISPID, QString*) override { return E_FAIL; }
+    // Without an icon list as GetPredefinedStrings; with one, no icons.
+    HRESULT GetPredefinedStringsWithIcons(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies,
+                                          QList<intptr_t>* icons) override {
+        if (!icons) return GetPredefinedStrings(dispid, strings, cookies);
+        icons->clear();
+        if (strings) strings->elems.clear();
+        if (cookies) cookies->elems.clear();
+        return E_NOTIMPL;
+    }
+    HRESULT GetPropertyRange(DISPID, double*, double*, float*) override { return E_FAIL; }
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
 };
 
 // IKpAttachFileInfo for item classes that refer to files: the class gives

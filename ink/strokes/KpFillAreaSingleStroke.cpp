@@ -1,0 +1,126 @@
+#include "ink/strokes/KpFillAreaSingleStroke.h"
+
+#include "helpers/KpHelperGeometry.h"
+
+#include <QPainter>
+#include <QRect>
+
+#include <cmath>
+#include <memory>
+
+KpCrossPoint::~KpCrossPoint() = default;
+
+namespace {
+
+// Truncation toward zero of a coordinate that may be out of range or not a
+// number: such points are clamped so nothing overflows.
+int32_t truncated(double v) {
+    if (!(v == v)) return 0;
+    if (v > 2147483000.0) return 2147483000;
+    if (v < -2147483000.0) return -2147483000;
+    return int32_t(v);
+}
+
+// The bounding rectangle of a segment grown by one on every side, as
+// inclusive integer bounds.
+struct Box {
+    int32_t left, top, right, bottom;
+    bool intersects(const Box& o) const {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+};
+Box grownBox(const QPoint& a, const QPoint& b) {
+    return Box{std::min(a.x(), b.x()) - 1, std::min(a.y(), b.y()) - 1, std::max(a.x(), b.x()) + 1,
+               std::max(a.y(), b.y()) + 1};
+}
+
+} // namespace
+
+KpFillAreaSingleStroke::KpFillAreaSingleStroke(const std::vector<KpInkPoint>& points, const QTransform& matrix) {
+    m_points.reserve(points.size());
+    for (const KpInkPoint& p : points) {
+        const QPointF m = matrix.map(QPointF(p.x, p.y));
+        m_points.emplace_back(truncated(m.x()), truncated(m.y()));
+    }
+    analyse();
+}
+
+KpFillAreaSingleStroke::KpFillAreaSingleStroke(const QPainterPath& path, const QTransform* matrix) {
+    const QPainterPath placed = matrix ? matrix->map(path) : path;
+    // Flattening with a flatness of 1 unit: the curve threshold of the
+    // polygon conversion is in the same units.
+    for (const QPolygonF& polygon : placed.toSubpathPolygons())
+        for (const QPointF& p : polygon) m_points.emplace_back(truncated(p.x()), truncated(p.y()));
+    analyse();
+}
+
+KpFillAreaSingleStroke::~KpFillAreaSingleStroke() = default;
+
+void KpFillAreaSingleStroke::analyse() {
+    const int count = int(m_points.size());
+    if (count < 5) return;
+    std::vector<std::unique_ptr<KpCrossPoint>> crossings;
+    const std::vector<QPoint>& p = m_points;
+    for (int i = 4; i < count; ++i) {
+        const Box s = grownBox(p[size_t(i - 1)], p[size_t(i)]);
+        for (int j = i - 2; j >= 1; --j) {
+            const Box r = grownBox(p[size_t(j - 1)], p[size_t(j)]);
+            if (!r.intersects(s)) continue;
+            QPointF cross;
+            if (!KpHelperGeometry::SegmentIntersection(QPointF(p[size_t(j - 1)]), QPointF(p[size_t(j)]),
+                                                       QPointF(p[size_t(i - 1)]), QPointF(p[size_t(i)]), &cross))
+                continue;
+            const int32_t cx = truncated(cross.x()), cy = truncated(cross.y());
+            // The overlap of the two grown boxes, grown by 1 across and 2 down.
+            const Box overlap{std::max(r.left, s.left) - 1, std::max(r.top, s.top) - 2,
+                              std::min(r.right, s.right) + 1, std::min(r.bottom, s.bottom) + 2};
+            if (cx < overlap.left || cx > overlap.right || cy < overlap.top || cy > overlap.bottom) continue;
+            crossings.push_back(std::make_unique<KpCrossPoint>(j, i - 1, cx, cy));
+            break;
+        }
+    }
+    for (size_t k = 0; k < crossings.size(); ++k) {
+        KpCrossPoint& c = *crossings[k];
+        // A later crossing that starts where this one's loop ends joins it,
+        // and is then not used on its own.
+        for (size_t d = k + 1; d < crossings.size(); ++d) {
+            if (crossings[d]->a == c.b) {
+                c.b = crossings[d]->b;
+                ++k;
+            }
+        }
+        std::vector<QPoint> area;
+        area.reserve(size_t(c.b - c.a + 2));
+        area.emplace_back(c.x, c.y);
+        for (int32_t idx = c.a; idx <= c.b && idx < count; ++idx) area.push_back(p[size_t(idx)]);
+        area.emplace_back(c.x, c.y);
+        m_areas.push_back(std::move(area));
+    }
+    m_paths.reserve(m_areas.size());
+    for (const auto& area : m_areas) m_paths.push_back(areaPath(area));
+}
+
+QPainterPath KpFillAreaSingleStroke::areaPath(const std::vector<QPoint>& area) const {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    if (area.empty()) return path;
+    path.moveTo(area.front());
+    for (size_t i = 1; i < area.size(); ++i) path.lineTo(area[i]);
+    return path;
+}
+
+void KpFillAreaSingleStroke::Fill(QPainter& painter, const QBrush& brush) const {
+    for (const QPainterPath& path : m_paths) painter.fillPath(path, brush);
+}
+
+bool KpFillAreaSingleStroke::ContainsPoint(const QPointF& point) const {
+    for (const QPainterPath& path : m_paths)
+        if (path.contains(point)) return true;
+    return false;
+}
+
+bool KpFillAreaSingleStroke::IntersectsRegion(const QPainterPath& region) const {
+    for (const QPainterPath& path : m_paths)
+        if (!path.intersected(region).isEmpty()) return true;
+    return false;
+}
