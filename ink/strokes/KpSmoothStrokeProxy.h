@@ -200,7 +200,9 @@ protected:
     static void appendPieces(QPainterPath& path, const std::vector<KpInkPoint>& control, size_t from = 0) {
         for (size_t i = from; i + 3 < control.size(); i += 4) {
             const QPointF p0(control[i].x, control[i].y);
-            if (path.elementCount() == 0) path.moveTo(p0);
+            // An empty path may still hold Qt's implicit start at the origin:
+            // the first piece starts with a move, never a line from there.
+            if (path.isEmpty()) path.moveTo(p0);
             else if (path.currentPosition() != p0) path.lineTo(p0);
             path.cubicTo(QPointF(control[i + 1].x, control[i + 1].y), QPointF(control[i + 2].x, control[i + 2].y),
                          QPointF(control[i + 3].x, control[i + 3].y));
