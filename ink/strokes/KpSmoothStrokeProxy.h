@@ -46,8 +46,9 @@ public:
         m_continueTangent = false;
         m_committedPoints.clear();
         m_tentativePoints.clear();
-        m_committedPath = QPainterPath();
         m_committedBounds = QRectF();
+        m_tentativeStart = 0;
+        m_liveInSync = true;
         points.clear();
         points.push_back(first);
         m_arcLengths.push_back(0.0f);
@@ -85,8 +86,10 @@ public:
             kp::ink::FitPiece(points, m_splitIndex, m_tentativePoints, m_committedPoints, m_continueTangent,
                               m_fitError);
             if (repaint) {
-                buildWholeLivePath();
+                extendWholeLivePath(commit);
                 showArea(currentBounds());
+            } else {
+                m_liveInSync = false;
             }
             return;
         }
@@ -134,8 +137,8 @@ public:
         m_arcLengths.clear();
         m_committedPoints.clear();
         m_tentativePoints.clear();
-        m_committedPath = QPainterPath();
         m_committedBounds = QRectF();
+        m_tentativeStart = 0;
         m_marginX = m_marginY = 0.0f;
     }
 
@@ -210,8 +213,8 @@ protected:
     }
 
     // The tentative pieces join the committed ones; whole-path mode keeps
-    // the committed curve as a ready path with its bounds, so that adding a
-    // point never walks the whole stroke again.
+    // the bounds of the committed curve, so that adding a point never walks
+    // the whole stroke again.
     void commitTentative() {
         const size_t from = m_committedPoints.size();
         m_committedPoints.insert(m_committedPoints.end(), m_tentativePoints.begin(), m_tentativePoints.end());
@@ -222,14 +225,60 @@ protected:
                 const QRectF r = piece.boundingRect();
                 m_committedBounds = m_committedBounds.isNull() ? r : m_committedBounds.united(r);
             }
-            appendPieces(m_committedPath, m_committedPoints, from);
         }
     }
 
-    void buildWholeLivePath() {
-        *m_outlinePath = m_committedPath;
-        m_outlinePath->setFillRule(Qt::OddEvenFill);
+    // The whole curve from the committed and tentative pieces; remembers
+    // where the tentative pieces begin.
+    void rebuildWholeLivePath() {
+        resetLivePath();
+        appendPieces(*m_outlinePath, m_committedPoints);
+        m_tentativeStart = m_outlinePath->elementCount();
+        if (m_committedPoints.empty()) m_tentativeStart = 0;
         appendPieces(*m_outlinePath, m_tentativePoints);
+        m_liveInSync = true;
+    }
+
+    // Whole-path mode after a refit: the committed part of the live path
+    // stays as it is, and the tentative pieces at its end are moved to
+    // their new control points in place (pieces are only added, never
+    // taken away, at the end), so the cost does not grow with the stroke.
+    // A refit with fewer pieces than before, or a live path that missed
+    // a refit, is rebuilt whole.
+    void extendWholeLivePath(bool committed) {
+        QPainterPath& path = *m_outlinePath;
+        if (!m_liveInSync) {
+            rebuildWholeLivePath();
+            return;
+        }
+        // The tentative pieces the path held are the ones just committed.
+        if (committed) m_tentativeStart = path.isEmpty() ? 0 : path.elementCount();
+        const int count = path.isEmpty() ? 0 : path.elementCount();
+        const size_t pieces = m_tentativePoints.size() / 4;
+        const int needed = (m_tentativeStart == 0 ? 1 : 0) + 3 * int(pieces);
+        if (needed < count - m_tentativeStart || pieces == 0) {
+            rebuildWholeLivePath();
+            return;
+        }
+        int e = m_tentativeStart;
+        auto at = [&](const KpInkPoint& p) { return QPointF(p.x, p.y); };
+        if (m_tentativeStart == 0) {
+            if (e < count) path.setElementPositionAt(0, m_tentativePoints[0].x, m_tentativePoints[0].y);
+            else path.moveTo(at(m_tentativePoints[0]));
+            e = 1;
+        }
+        for (size_t k = 0; k < pieces; ++k) {
+            const KpInkPoint* c = &m_tentativePoints[4 * k];
+            if (e + 2 < count) {
+                path.setElementPositionAt(e, c[1].x, c[1].y);
+                path.setElementPositionAt(e + 1, c[2].x, c[2].y);
+                path.setElementPositionAt(e + 2, c[3].x, c[3].y);
+            } else {
+                path.cubicTo(at(c[1]), at(c[2]), at(c[3]));
+            }
+            e += 3;
+        }
+        m_liveInSync = true;
     }
 
     // The bounds of what the live path shows now: in whole-path mode the
@@ -256,6 +305,7 @@ protected:
                                               float(r.height()));
     }
 
-    QPainterPath m_committedPath;
     QRectF m_committedBounds;
+    int m_tentativeStart = 0;   // first element of the tentative pieces in the live path
+    bool m_liveInSync = true;   // the live path holds the current committed and tentative pieces
 };

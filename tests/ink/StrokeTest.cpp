@@ -235,6 +235,42 @@ TEST_F(Strokes, LivePathHoldsOnlyTheTentativePieceInIncrementalMode) {
     }
 }
 
+TEST_F(Strokes, WholePathLiveCurveEqualsTheCommittedAndTentativePiecesAtEveryPoint) {
+    // A trace with straight runs, corners and tight turns, so that pieces
+    // are committed by distance, at corners and split in between.
+    QList<QPointF> pts = inktest::along({QPointF(0, 0), QPointF(80, 0), QPointF(80, 60), QPointF(10, 20),
+                                         QPointF(120, 90)},
+                                        3);
+    for (int i = 0; i < 150; ++i) pts.append(QPointF(120 + 40 * std::sin(i * 0.15), 90 + 30 * std::cos(i * 0.23)));
+    for (bool repaintEveryPoint : {true, false}) {
+        SCOPED_TRACE(repaintEveryPoint);
+        kp::ComPtr<CKpSmoothStroke> s = CKpSmoothStroke::create();
+        s->SetDashStyle(kp::kDashStyleDash);
+        IKpCreator* c = static_cast<IKpCreator*>(s.get());
+        c->CreateStart(float(pts[0].x()), float(pts[0].y()), 0, 0.5f, 1);
+        for (qsizetype i = 1; i < pts.size(); ++i) {
+            const bool repaint = repaintEveryPoint || i % 3 == 0;
+            c->CreateDrag(float(pts[i].x()), float(pts[i].y()), uint64_t(i), 0.5f, repaint);
+            if (!repaint) continue;
+            QPainterPath expected;
+            std::vector<KpInkPoint> all = s->m_committedPoints;
+            all.insert(all.end(), s->m_tentativePoints.begin(), s->m_tentativePoints.end());
+            for (size_t k = 0; k + 3 < all.size(); k += 4) {
+                if (k == 0) expected.moveTo(all[0].x, all[0].y);
+                expected.cubicTo(all[k + 1].x, all[k + 1].y, all[k + 2].x, all[k + 2].y, all[k + 3].x, all[k + 3].y);
+            }
+            const QPainterPath& live = *s->m_outlinePath;
+            ASSERT_EQ(live.elementCount(), expected.elementCount()) << "point " << i;
+            for (int e = 0; e < live.elementCount(); ++e) {
+                ASSERT_FLOAT_EQ(float(live.elementAt(e).x), float(expected.elementAt(e).x)) << i << "/" << e;
+                ASSERT_FLOAT_EQ(float(live.elementAt(e).y), float(expected.elementAt(e).y)) << i << "/" << e;
+                ASSERT_EQ(live.elementAt(e).type, expected.elementAt(e).type) << i << "/" << e;
+            }
+        }
+        EXPECT_GT(s->m_committedPoints.size(), 20u);
+    }
+}
+
 TEST_F(Strokes, BothModesEndWithTheSameCurve) {
     QList<QPointF> pts;
     for (int i = 0; i < 120; ++i) pts.append(QPointF(100 + 60 * std::cos(i * 0.07), 100 + 40 * std::sin(i * 0.11)));
