@@ -98,6 +98,15 @@ void BM_SelfCrossings2000(benchmark::State& state) {
 }
 BENCHMARK(BM_SelfCrossings2000)->Unit(benchmark::kMillisecond);
 
+// The crossing search alone, with the cell grid (0) and comparing every
+// earlier segment (1).
+void BM_CrossingSearch2000(benchmark::State& state) {
+    std::vector<QPoint> outline;
+    for (const KpInkPoint& p : scribble(2000)) outline.emplace_back(int(p.x), int(p.y));
+    for (auto _ : state) benchmark::DoNotOptimize(KpFillAreaSingleStroke::FindCrossings(outline, state.range(0) != 0));
+}
+BENCHMARK(BM_CrossingSearch2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // 10,000 finished strokes of 100 points each painted into 1920 x 1080.
 void BM_Paint10000Strokes(benchmark::State& state) {
     std::vector<kp::ComPtr<CKpSmoothStroke>> strokes;

@@ -45,6 +45,12 @@ public:
     // The outline points, and each area: the crossing point, the stroke's
     // points a .. b and the crossing point again.
     const std::vector<QPoint>& points() const { return m_points; }
+
+    // The self-crossings of an outline, in order: each segment i = 4 ..
+    // count - 1 with its nearest earlier crossing segment. `exhaustive`
+    // compares every earlier segment; otherwise a grid of cells finds the
+    // segments whose boxes can meet, with the same result.
+    static std::vector<KpCrossPoint> FindCrossings(const std::vector<QPoint>& points, bool exhaustive);
     const std::vector<std::vector<QPoint>>& areas() const { return m_areas; }
 
 private:

@@ -109,3 +109,36 @@ TEST(FillArea, BuiltFromACurvedPath) {
     ASSERT_EQ(fill.areas().size(), 1u);
     EXPECT_TRUE(fill.ContainsPoint(QPointF(120, 100)));
 }
+
+TEST(FillArea, CellSearchFindsTheSameCrossingsAsComparingEverySegment) {
+    // Scribbles of different sizes and spreads, crossing themselves often;
+    // the seed makes them repeatable.
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return int(seed >> 16);
+    };
+    for (int n : {70, 300, 1500}) {
+        for (int spread : {40, 400, 5000}) {
+            SCOPED_TRACE(testing::Message() << n << " points over " << spread);
+            std::vector<QPoint> p;
+            int x = 0, y = 0;
+            for (int i = 0; i < n; ++i) {
+                x += next() % (spread / 10 + 3) - spread / 20 - 1;
+                y += next() % (spread / 10 + 3) - spread / 20 - 1;
+                if (i % 97 == 0) x += spread;  // now and then a long jump across the picture
+                p.emplace_back(x, y);
+            }
+            const auto grid = KpFillAreaSingleStroke::FindCrossings(p, false);
+            const auto all = KpFillAreaSingleStroke::FindCrossings(p, true);
+            ASSERT_EQ(grid.size(), all.size());
+            EXPECT_GT(all.size(), 0u);
+            for (size_t k = 0; k < all.size(); ++k) {
+                EXPECT_EQ(grid[k].a, all[k].a);
+                EXPECT_EQ(grid[k].b, all[k].b);
+                EXPECT_EQ(grid[k].x, all[k].x);
+                EXPECT_EQ(grid[k].y, all[k].y);
+            }
+        }
+    }
+}
