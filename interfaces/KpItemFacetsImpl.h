@@ -278,9 +278,9 @@ public:
     using KpImplementedInterface = IKpClickToChangeProperty;
 
 public:
-    HRESULT ClickOperation1(float, float, const QString&, LONG, LONG, LONG) override { return E_FAIL; }
-    HRESULT ClickOperation2(LONG, LONG, LONG, LONG) override { return E_FAIL; }
-    HRESULT ClickOperation3(LONG, LONG, LONG, LONG, LONG) override { return E_FAIL; }
+    HRESULT QueryPropertyAt(float, float, const QString&, QString*) override { return E_FAIL; }
+    HRESULT ApplyProperty(const QString&, const QString&, const QString&, const QBrush*) override { return E_FAIL; }
+    HRESULT CopyProperty(const QString&, QString*, QString*, QString*, QBrush*) override { return E_FAIL; }
 };
 
 template <class T>

@@ -355,6 +355,70 @@ public:
         return Item::PickByRegion(region, picked);
     }
 
+    // --- the property brush --------------------------------------------------------------------
+    // Which brush kind the stroke type takes: 1 a solid colour, 2 a texture, 0 none.
+    int brushKindOfType() const {
+        if (m_typeName == QLatin1String("KpSmoothStroke") || m_typeName == QLatin1String("KpBrushStrokeVelocity") ||
+            m_typeName == QLatin1String("KpFluorescentStroke") || m_typeName == QLatin1String("KpCombineStroke"))
+            return 1;
+        if (m_typeName == QLatin1String("KpStrokeTexture")) return 2;
+        return 0;
+    }
+    static bool isKind(const QString& kind, int k) {
+        return (k == 1 && kind == QLatin1String("BrushTypeSolidColor")) ||
+               (k == 2 && kind == QLatin1String("BrushTypeTextureFill"));
+    }
+    HRESULT QueryPropertyAt(float x, float y, const QString& brushKind, QString* category) override {
+        if (!std::isfinite(x) || !std::isfinite(y)) return E_FAIL;
+        {
+            QMutexLocker<QRecursiveMutex> locker(&m_lock);
+            if (!OutlineHit(x, y)) return E_FAIL;
+        }
+        const int k = brushKindOfType();
+        if (k == 0) return E_FAIL;
+        if (!isKind(brushKind, k)) return S_FALSE;
+        if (category) *category = QStringLiteral("Stroke");
+        return S_OK;
+    }
+    HRESULT ApplyProperty(const QString& category, const QString& brushKind, const QString& textureName,
+                          const QBrush* brush) override {
+        if (category != QLatin1String("Stroke")) return E_FAIL;
+        const int k = brushKindOfType();
+        if (k == 0) return E_FAIL;
+        if (!isKind(brushKind, k)) return S_FALSE;
+        if (k == 1) {
+            const ULONG argb =
+                brush && brush->style() == Qt::SolidPattern ? ULONG(brush->color().rgba()) : 0xFF000000u;
+            if (m_typeName == QLatin1String("KpFluorescentStroke")) this->SetDrawColorTransparency(int32_t(argb >> 24));
+            this->SetDrawColor(argb);
+        } else {
+            this->SetDrawTexture(textureName);
+        }
+        static_cast<IKpPrimitiveItem*>(static_cast<T*>(this))->Refresh();
+        return S_OK;
+    }
+    HRESULT CopyProperty(const QString& category, QString* outCategory, QString* brushKind, QString* textureName,
+                         QBrush* brush) override {
+        if (category != QLatin1String("Stroke")) return E_FAIL;
+        const int k = brushKindOfType();
+        if (k == 0) return E_FAIL;
+        if (k == 1) {
+            if (outCategory) *outCategory = QStringLiteral("Stroke");
+            if (brushKind) *brushKind = QStringLiteral("BrushTypeSolidColor");
+            if (textureName) textureName->clear();
+            const QColor colour =
+                m_penType == kp::kPenTypeSolidColor ? kp::argbColor(m_drawColor) : QColor::fromRgba(0xFF000000u);
+            if (brush) *brush = QBrush(colour);
+            return S_OK;
+        }
+        if (m_penType != kp::kPenTypeTextureFill) return S_FALSE;
+        if (outCategory) *outCategory = QStringLiteral("Stroke");
+        if (brushKind) *brushKind = QStringLiteral("BrushTypeTextureFill");
+        if (textureName) *textureName = m_drawTexture;
+        if (brush) *brush = kp::makeTextureBrush(kp::loadTexturePicture(m_drawTexture));
+        return S_OK;
+    }
+
     // --- cloning and mirroring -------------------------------------------------------------
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {
         if (!copy) return E_POINTER;

@@ -641,3 +641,45 @@ TEST(Lasso, TapOrEnclosure) {
     EXPECT_TRUE(kp::query<IKpRenderProperty>(static_cast<IKpPrimitiveItem*>(lasso.get())));
     EXPECT_TRUE(kp::query<IKpStroke>(static_cast<IKpPrimitiveItem*>(lasso.get())));
 }
+
+TEST_F(Strokes, PropertyBrushOnTheStroke) {
+    draw(stroke.get(), line(QPointF(0, 50), QPointF(100, 50), 11));
+    IKpClickToChangeProperty* brush = static_cast<IKpClickToChangeProperty*>(stroke.get());
+    QString category;
+    EXPECT_EQ(brush->QueryPropertyAt(50, 50, QStringLiteral("BrushTypeSolidColor"), &category), S_OK);
+    EXPECT_EQ(category, QStringLiteral("Stroke"));
+    EXPECT_EQ(brush->QueryPropertyAt(50, 50, QStringLiteral("BrushTypeTextureFill"), &category), S_FALSE);
+    EXPECT_EQ(brush->QueryPropertyAt(50, 80, QStringLiteral("BrushTypeSolidColor"), &category), E_FAIL);
+
+    const QBrush green(QColor(0, 200, 0, 90));
+    EXPECT_EQ(brush->ApplyProperty(QStringLiteral("Fill"), QStringLiteral("BrushTypeSolidColor"), {}, &green), E_FAIL);
+    EXPECT_EQ(brush->ApplyProperty(QStringLiteral("Stroke"), QStringLiteral("BrushTypeSolidColor"), {}, &green), S_OK);
+    EXPECT_EQ(stroke->m_drawColor & 0x00FFFFFFu, 0x0000C800u);
+    EXPECT_EQ(stroke->m_drawColorTransparency, 255);  // a smooth stroke keeps its transparency
+    const QBrush hatch(Qt::red, Qt::CrossPattern);
+    brush->ApplyProperty(QStringLiteral("Stroke"), QStringLiteral("BrushTypeSolidColor"), {}, &hatch);
+    EXPECT_EQ(stroke->m_drawColor & 0x00FFFFFFu, 0u);  // no solid colour: black
+
+    stroke->SetDrawColor(0xFF123456u);
+    QString outCategory, kind, texture = QStringLiteral("x");
+    QBrush copied;
+    EXPECT_EQ(brush->CopyProperty(QStringLiteral("Stroke"), &outCategory, &kind, &texture, &copied), S_OK);
+    EXPECT_EQ(kind, QStringLiteral("BrushTypeSolidColor"));
+    EXPECT_TRUE(texture.isEmpty());
+    EXPECT_EQ(copied.color().rgba(), 0xFF123456u);
+
+    // The pen stroke's type takes no brush even where the point is on it.
+    stroke->m_typeName = QStringLiteral("KpBrushStroke");
+    EXPECT_EQ(brush->QueryPropertyAt(50, 50, QStringLiteral("BrushTypeSolidColor"), &category), E_FAIL);
+    EXPECT_EQ(brush->CopyProperty(QStringLiteral("Stroke"), &outCategory, &kind, &texture, &copied), E_FAIL);
+    // A textured stroke's type takes textures.
+    stroke->m_typeName = QStringLiteral("KpStrokeTexture");
+    EXPECT_EQ(brush->QueryPropertyAt(50, 50, QStringLiteral("BrushTypeTextureFill"), &category), S_OK);
+    EXPECT_EQ(brush->CopyProperty(QStringLiteral("Stroke"), &outCategory, &kind, &texture, &copied), S_FALSE);
+    EXPECT_EQ(brush->ApplyProperty(QStringLiteral("Stroke"), QStringLiteral("BrushTypeTextureFill"),
+                                   QStringLiteral("/nowhere/wood.png"), nullptr),
+              S_OK);
+    EXPECT_EQ(brush->CopyProperty(QStringLiteral("Stroke"), &outCategory, &kind, &texture, &copied), S_OK);
+    EXPECT_EQ(kind, QStringLiteral("BrushTypeTextureFill"));
+    EXPECT_EQ(texture, QStringLiteral("/nowhere/wood.png"));
+}
