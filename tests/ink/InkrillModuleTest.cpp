@@ -12,7 +12,11 @@
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpStroke.h"
+#include "platform/win/KpKnownFolders.h"
+#include "platform/win/KpModuleLoader.h"
+#include "platform/win/KpRegistry.h"
 #include "tests/support/KpTestApp.h"
+#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +186,30 @@ TEST(InkrillModule, ThePresentationMakesAndReadsSmoothStrokesByName) {
     kp::query<IKpPickOperation>(item.get())->HitTest(220, 100, &hit);
     EXPECT_EQ(hit, VARIANT_TRUE);
     presentation->finalRelease();
+}
+
+TEST(InkrillModule, RegistrationWritesEveryModuleAndTakesThemOutAgain) {
+    kptest::TempRoot root;
+    HMODULE m = kp::win::loadLibrary(kp::win::programFolder() + "/Inkrill.dll");
+    ASSERT_NE(m, nullptr);
+    auto reg = reinterpret_cast<HRESULT (*)()>(kp::win::getProcAddress(m, "DllRegisterServer"));
+    auto unreg = reinterpret_cast<HRESULT (*)()>(kp::win::getProcAddress(m, "DllUnregisterServer"));
+    auto canUnload = reinterpret_cast<HRESULT (*)()>(kp::win::getProcAddress(m, "DllCanUnloadNow"));
+    ASSERT_TRUE(reg && unreg && canUnload && kp::win::getProcAddress(m, "DllInstall") &&
+                kp::win::getProcAddress(m, "DllGetClassObject"));
+    ASSERT_EQ(reg(), S_OK);
+    const auto hive = kp::win::readRegistry(kp::win::Hive::ClassesRoot);
+    const QString brush = QStringLiteral("CLSID\\{8860952D-B73B-443C-9BB7-1FF65D34F473}");
+    EXPECT_EQ(hive.string(brush, ""), QStringLiteral("KpModuleBrush Class"));
+    EXPECT_EQ(hive.string(brush + "\\InprocServer32", ""), kp::win::programFolder() + "/Inkrill.so");
+    EXPECT_EQ(hive.string("Inkrill.KpModuleMathReco\\CLSID", ""),
+              QStringLiteral("{9572FF66-D7D3-45C3-B187-8458291DD789}"));
+    EXPECT_TRUE(hive.keyExists("Inkrill.KpSmoothStroke"));
+    ASSERT_EQ(unreg(), S_OK);
+    const auto after = kp::win::readRegistry(kp::win::Hive::ClassesRoot);
+    EXPECT_FALSE(after.keyExists(brush));
+    EXPECT_FALSE(after.keyExists("Inkrill.KpModuleMathReco"));
+    // A module still alive holds the server.
+    kp::ComPtr<IKpModule> alive = module("Inkrill.KpModuleLaser");
+    EXPECT_EQ(canUnload(), S_FALSE);
 }
