@@ -18,6 +18,7 @@
 #include "ink/strokes/KpFillAreaSingleStroke.h"
 #include "ink/strokes/KpInkLog.h"
 #include "ink/strokes/KpStrokeStrings.h"
+#include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
 #include "interfaces/IKpStroke.h"
 #include "interfaces/KpComItemControl.h"
@@ -73,7 +74,8 @@ QRectF WidenedBounds(const QPainterPath& placed, const QPen& pen);
 } // namespace kp::ink
 
 template <class T, class I, class... Own>
-class CKpInkStroke : public CKpComItemControl<T, I, IKpRenderPropertyImpl<T, false>, kp::Via<IKpStroke, I>, Own...> {
+class CKpInkStroke
+    : public CKpComItemControl<T, I, IKpRenderPropertyImpl<T, false>, kp::Via<IKpStroke, I>, IKpItemPlayer, Own...> {
     static_assert(std::is_base_of_v<IKpStroke, I>, "a stroke's dual interface derives from IKpStroke");
 
 public:
@@ -169,6 +171,27 @@ public:
             return E_FAIL;
         }
         EndStroke(m_points, p, flag != 0);
+        return S_OK;
+    }
+
+    // --- replay ---------------------------------------------------------------------------------
+    // Draws the stroke again as it was drawn: each point with repainting,
+    // the player waiting the recorded time between two points. Times that
+    // run backwards wait nothing.
+    HRESULT PlayBack(IKpCommandsPlayer* player) override {
+        const std::vector<KpInkPoint> copy = m_points;
+        if (copy.size() < 2) return E_FAIL;
+        auto wait = [&](const KpInkPoint& from, const KpInkPoint& to) {
+            const int64_t d = int64_t(to.time) - int64_t(from.time);
+            if (player) player->WaitTime(ULONG(d > 0 ? std::min<int64_t>(d, 0xFFFFFFFF) : 0));
+        };
+        BeginStroke(m_points, copy.front(), true);
+        wait(copy[0], copy[1]);
+        for (size_t i = 1; i + 1 < copy.size(); ++i) {
+            AddStrokePoint(m_points, copy[i], true);
+            wait(copy[i], copy[i + 1]);
+        }
+        EndStroke(m_points, copy.back(), true);
         return S_OK;
     }
 

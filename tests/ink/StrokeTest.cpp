@@ -683,3 +683,40 @@ TEST_F(Strokes, PropertyBrushOnTheStroke) {
     EXPECT_EQ(kind, QStringLiteral("BrushTypeTextureFill"));
     EXPECT_EQ(texture, QStringLiteral("/nowhere/wood.png"));
 }
+
+namespace {
+
+class RecordingPlayer : public kp::ComObject<RecordingPlayer, IKpCommandsPlayer> {
+public:
+    HRESULT put_CommandsPlayBackInfo(LONG*, int32_t) override { return S_OK; }
+    HRESULT WaitTime(ULONG ms) override {
+        waits.append(ms);
+        return S_OK;
+    }
+    QList<ULONG> waits;
+};
+
+} // namespace
+
+TEST_F(Strokes, ReplayDrawsThePointsAgainWithTheirTiming) {
+    attachPainter();
+    IKpCreator* c = create();
+    c->CreateStart(0, 0, 100, 0.5f, 0);
+    c->CreateDrag(10, 0, 130, 0.5f, 0);
+    c->CreateEnd(20, 5, 180, 0.5f, 0);
+    const QPainterPath before = *stroke->m_outlinePath;
+    kp::ComPtr<RecordingPlayer> player = RecordingPlayer::create();
+    IKpItemPlayer* replay = static_cast<IKpItemPlayer*>(stroke.get());
+    EXPECT_EQ(replay->PlayBack(player.get()), S_OK);
+    EXPECT_EQ(player->waits, (QList<ULONG>{30, 50}));
+    EXPECT_EQ(*stroke->m_outlinePath, before);
+    EXPECT_FALSE(painter->shown.isEmpty());  // drawn again with repainting
+    // Times running backwards (a damaged record) make no endless pause.
+    stroke->m_points[1].time = 50;
+    player->waits.clear();
+    replay->PlayBack(player.get());
+    EXPECT_EQ(player->waits, (QList<ULONG>{0, 130}));
+    // Fewer than two points: nothing to replay.
+    kp::ComPtr<CKpSmoothStroke> empty = CKpSmoothStroke::create();
+    EXPECT_EQ(static_cast<IKpItemPlayer*>(empty.get())->PlayBack(player.get()), E_FAIL);
+}
