@@ -356,12 +356,15 @@ public:
         const QPainterPath placed = m_matrix.map(*m_outlinePath);
         QPainterPathStroker stroker;
         stroker.setCurveThreshold(0.25);
-        stroker.setCapStyle(m_pen.capStyle());
-        stroker.setJoinStyle(m_pen.joinStyle());
         if (m_width >= 10.0f) {
             stroker.setWidth(m_pen.widthF());
+            stroker.setCapStyle(m_pen.capStyle());
+            stroker.setJoinStyle(m_pen.joinStyle());
         } else {
+            // A plain pen 10 wide (flat caps, mitred joins) with the stroke's dashes.
             stroker.setWidth(10.0);
+            stroker.setCapStyle(Qt::FlatCap);
+            stroker.setJoinStyle(Qt::MiterJoin);
         }
         if (m_pen.style() != Qt::SolidLine) stroker.setDashPattern(m_pen.dashPattern());
         return stroker.createStroke(placed).contains(QPointF(x, y));

@@ -333,7 +333,8 @@ TEST_F(Strokes, APointThreeAboveAThinLineIsNotOnIt) {
         bool on;
     } cases[] = {
         {50, 100, true},  {50, 99.2f, true},  {50, 97, false}, {50, 103, false},
-        {-0.5f, 100, true}, {-3, 100, false}, {50, 50, false},
+        {0.5f, 100, true}, {-0.5f, 100, false},  // the thin pick pen has flat ends
+        {-3, 100, false}, {50, 50, false},
     };
     for (const auto& c : cases) EXPECT_EQ(hit(c.x, c.y), c.on) << c.x << "," << c.y;
     // A wide stroke picks with its own width.
