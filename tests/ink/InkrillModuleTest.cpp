@@ -183,7 +183,7 @@ TEST(InkrillModule, ThePresentationMakesAndReadsSmoothStrokesByName) {
     stroke->GetIndexPoint(30, &x, &y);
     EXPECT_FLOAT_EQ(x, 220);
     VARIANT_BOOL hit = VARIANT_FALSE;
-    kp::query<IKpPickOperation>(item.get())->HitTest(220, 100, &hit);
+    kp::query<IKpPickOperation>(item.get())->HitTest(140, 100, &hit);  // input point 10
     EXPECT_EQ(hit, VARIANT_TRUE);
     presentation->finalRelease();
 }
