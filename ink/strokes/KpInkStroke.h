@@ -340,7 +340,7 @@ public:
         *result = VARIANT_FALSE;
         if (!std::isfinite(x) || !std::isfinite(y)) return S_OK;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        if (m_isFill && m_fillAreas && m_fillAreas->ContainsPoint(QPointF(x, y))) {
+        if (m_isFill && currentFillAreas() && m_fillAreas->ContainsPoint(QPointF(x, y))) {
             *result = VARIANT_TRUE;
             return S_OK;
         }
@@ -374,7 +374,7 @@ public:
         *picked = VARIANT_FALSE;
         if (!region) return E_POINTER;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        if (m_isFill && m_fillAreas && m_fillAreas->IntersectsRegion(*region)) {
+        if (m_isFill && currentFillAreas() && m_fillAreas->IntersectsRegion(*region)) {
             *picked = VARIANT_TRUE;
             return S_OK;
         }
@@ -610,6 +610,20 @@ public:
         return S_OK;
     }
 
+    // --- fill areas ------------------------------------------------------------------------------
+    // Builds the closed areas through the item matrix (smoothed strokes from
+    // their live path).
+    virtual void BuildFillAreas() {
+        m_fillAreas = std::make_unique<KpFillAreaSingleStroke>(*m_outlinePath, &m_matrix);
+        m_fillAreasMatrix = m_matrix;
+    }
+    // The areas for a pick: built again when the stroke was moved, scaled or
+    // turned since they were made, so a pick never tests the old place.
+    KpFillAreaSingleStroke* currentFillAreas() {
+        if (!m_fillAreas || m_fillAreasMatrix != m_matrix) BuildFillAreas();
+        return m_fillAreas.get();
+    }
+
     // --- painting helpers -------------------------------------------------------------------------
     // Paints the fill areas (built afresh through the item matrix) and the
     // live path with the pen scaled by the scale factor. The painter's own
@@ -622,7 +636,7 @@ public:
         if (m_clipRegion && m_appliedIndex >= 0) painter.setClipPath(*m_clipRegion, Qt::IntersectClip);
         if (m_isFill) {
             painter.setWorldTransform(world);
-            m_fillAreas = std::make_unique<KpFillAreaSingleStroke>(*m_outlinePath, &m_matrix);
+            BuildFillAreas();
             if (m_fillBrush) m_fillAreas->Fill(painter, *m_fillBrush);
             painter.setWorldTransform(m_matrix * world);
         }
@@ -634,6 +648,7 @@ public:
 
     // --- data ------------------------------------------------------------------------------------
     std::unique_ptr<KpFillAreaSingleStroke> m_fillAreas;
+    QTransform m_fillAreasMatrix;  // the item matrix the areas were built through
     bool m_isFill = false;
     std::vector<KpInkPoint> m_points;
     float m_splitLength = 20.0f;

@@ -179,7 +179,7 @@ public:
         BeginStroke(m_points, copy.front(), false);
         for (size_t i = 1; i + 1 < copy.size(); ++i) AddStrokePoint(m_points, copy[i], false);
         EndStroke(m_points, copy.back(), false);
-        if (m_isFill) m_fillAreas = std::make_unique<KpFillAreaSingleStroke>(*m_outlinePath, &m_matrix);
+        if (m_isFill) this->BuildFillAreas();
     }
 
     // --- state, readable by tests and the pen modules ------------------------------------------

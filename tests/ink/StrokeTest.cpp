@@ -391,6 +391,26 @@ TEST_F(Strokes, FilledFigureEightIsPickedInsideItsLoops) {
     EXPECT_EQ(QColor(image.pixel(50, 124)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(image.pixel(150, 100)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(image.pixel(190, 190)), QColor(255, 255, 255));
+
+    // Moved: the areas follow the matrix, also before the next paint.
+    static_cast<IKpTransform*>(stroke.get())->Translate(300, 0, 0);
+    EXPECT_FALSE(hit(50, 124));
+    EXPECT_TRUE(hit(350, 124));
+    QPainterPath region;
+    region.addRect(345, 120, 10, 8);
+    VARIANT_BOOL picked = VARIANT_FALSE;
+    static_cast<IKpPickOperation*>(stroke.get())->PickByRegion(&region, &picked);
+    EXPECT_EQ(picked, VARIANT_TRUE);
+
+    // Read back from its XML, a filled stroke is picked inside its loops at once.
+    QString xml;
+    static_cast<IKpStorage*>(stroke.get())->ToString(saveBaseInformation, &xml);
+    kp::ComPtr<CKpSmoothStroke> back = CKpSmoothStroke::create();
+    static_cast<IKpStorage*>(back.get())->FromString(xml, loadBaseInformation);
+    ASSERT_TRUE(back->m_fillAreas);
+    VARIANT_BOOL inside = VARIANT_FALSE;
+    static_cast<IKpPickOperation*>(back.get())->HitTest(350, 124, &inside);
+    EXPECT_EQ(inside, VARIANT_TRUE);
 }
 
 TEST_F(Strokes, PaintedIntoAPictureAtChosenPixels) {
@@ -720,4 +740,28 @@ TEST_F(Strokes, ReplayDrawsThePointsAgainWithTheirTiming) {
     // Fewer than two points: nothing to replay.
     kp::ComPtr<CKpSmoothStroke> empty = CKpSmoothStroke::create();
     EXPECT_EQ(static_cast<IKpItemPlayer*>(empty.get())->PlayBack(player.get()), E_FAIL);
+}
+
+TEST_F(Strokes, ThumbnailOfAStrokeBeingDrawnShowsTheWholeCurve) {
+    attachPainter();
+    stroke->SetDrawColor(0xFF000000u);
+    draw(stroke.get(), line(QPointF(10, 50), QPointF(190, 50), 37), true, false);  // still drawing
+    ASSERT_EQ(stroke->m_wholePathMode, 0);
+    auto paint = [&](bool thumbnail) {
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        if (thumbnail) item()->PaintThumbnailImage(&p, 0, 0, 200, 100);
+        else item()->PerformItemPaint(&p, 0, 0, 200, 100);
+        return image;
+    };
+    // The canvas paint of a drawing stroke shows its tentative piece only:
+    // the committed pieces are already in the painter's picture.
+    const QImage live = paint(false);
+    EXPECT_EQ(live.pixel(20, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(live.pixel(185, 50), qRgb(0, 0, 0));
+    const QImage thumb = paint(true);
+    EXPECT_EQ(thumb.pixel(20, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(thumb.pixel(100, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(thumb.pixel(185, 50), qRgb(0, 0, 0));
 }
