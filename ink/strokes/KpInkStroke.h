@@ -212,11 +212,11 @@ public:
         if (y) *y = m_points[size_t(index)].y;
         return S_OK;
     }
+    // Any value is taken as it comes (a module passes 0 for an option text
+    // that is no number): the fitting stays finite for every value, at worst
+    // one piece per segment.
     HRESULT put_FitError(float error) override {
-        if (!std::isfinite(error) || error <= 0.0f) {
-            qCWarning(kp::ink::inkLog) << "fit error refused:" << error;
-            return E_INVALIDARG;
-        }
+        if (!std::isfinite(error)) qCWarning(kp::ink::inkLog) << "fit error that is not finite:" << error;
         m_fitError = error;
         return S_OK;
     }

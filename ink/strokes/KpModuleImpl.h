@@ -87,7 +87,4 @@ class CKpInkModuleBase
     : public kp::ComObject<T, IKpModuleImpl<T>, kp::Via<IDispatch, IKpModule>, IKpItemBuilderImpl<T>> {
 public:
     static constexpr bool aggregatable = true;
-    // Modules that make no stored item answer S_OK without one; the others
-    // override this.
-    HRESULT MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 };

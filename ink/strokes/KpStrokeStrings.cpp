@@ -47,25 +47,23 @@ constexpr Entry kGerman[] = {
     {37028, u"Glatter Stift"},
 };
 
-const QString* find(const Entry* begin, const Entry* end, int id) {
+// The table's text for the id, or a null string when it has none.
+QString find(const Entry* begin, const Entry* end, int id) {
     for (const Entry* e = begin; e != end; ++e)
-        if (e->id == id) {
-            static thread_local QString text;
-            text = QString::fromUtf16(e->text);
-            return &text;
-        }
-    return nullptr;
+        if (e->id == id) return QString::fromUtf16(e->text);
+    return QString();
 }
 
 } // namespace
 
 QString LoadInkString(int id) {
-    const LCID lcid = kp::win::GetThreadLocale();
-    const LCID language = lcid & 0xFFFF;
-    if (language == 1031)
-        if (const QString* s = find(std::begin(kGerman), std::end(kGerman), id)) return *s;
-    if (const QString* s = find(std::begin(kEnglish), std::end(kEnglish), id)) return *s;
-    return QString();
+    const LCID language = kp::win::GetThreadLocale() & 0xFFFF;
+    if (language == 1031) {
+        const QString german = find(std::begin(kGerman), std::end(kGerman), id);
+        if (!german.isNull()) return german;
+    }
+    const QString english = find(std::begin(kEnglish), std::end(kEnglish), id);
+    return english.isNull() ? QString(QLatin1String("")) : english;
 }
 
 } // namespace kp::ink

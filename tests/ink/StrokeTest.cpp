@@ -765,3 +765,20 @@ TEST_F(Strokes, ThumbnailOfAStrokeBeingDrawnShowsTheWholeCurve) {
     EXPECT_EQ(thumb.pixel(100, 50), qRgb(0, 0, 0));
     EXPECT_EQ(thumb.pixel(185, 50), qRgb(0, 0, 0));
 }
+
+TEST_F(Strokes, FitErrorDecidesHowManyPiecesTheCurveHas) {
+    QList<QPointF> pts;
+    for (int i = 0; i < 80; ++i) pts.append(QPointF(i * 2.0, 30 * std::sin(i * 0.25)));
+    auto piecesWith = [&](float error) {
+        kp::ComPtr<CKpSmoothStroke> s = CKpSmoothStroke::create();
+        EXPECT_EQ(static_cast<IKpStrokeSmooth*>(s.get())->put_FitError(error), S_OK);
+        draw(s.get(), pts);
+        return (s->m_outlinePath->elementCount() - 1) / 3;
+    };
+    const int coarse = piecesWith(8.0f), normal = piecesWith(1.1f), fine = piecesWith(0.1f), none = piecesWith(0.0f);
+    EXPECT_LE(coarse, normal);
+    EXPECT_LT(normal, fine);
+    EXPECT_LE(fine, none);
+    EXPECT_LE(none, 79);  // at most one piece per segment
+    EXPECT_GT(piecesWith(std::nanf("")), 0);
+}
