@@ -1,6 +1,7 @@
 #include "ink/strokes/KpFillAreaSingleStroke.h"
 
 #include "helpers/KpHelperGeometry.h"
+#include "ink/strokes/KpInkLog.h"
 
 #include <QPainter>
 #include <QRect>
@@ -150,6 +151,10 @@ void KpFillAreaSingleStroke::analyse() {
     const int count = int(m_points.size());
     std::vector<KpCrossPoint> crossings = FindCrossings(m_points, false);
     const std::vector<QPoint>& p = m_points;
+    // Each area repeats a stretch of the outline, so a stroke that crosses
+    // itself at every segment would need memory growing with the square of
+    // its length: past kMaxAreaPoints in all, further areas are left out.
+    size_t total = 0;
     for (size_t k = 0; k < crossings.size(); ++k) {
         KpCrossPoint& c = crossings[k];
         // A later crossing that starts where this one's loop ends joins it,
@@ -160,8 +165,15 @@ void KpFillAreaSingleStroke::analyse() {
                 ++k;
             }
         }
+        const size_t size = size_t(std::max(0, c.b - c.a + 3));
+        if (total + size > kMaxAreaPoints) {
+            qCWarning(kp::ink::inkLog) << "stroke crosses itself too often:" << crossings.size() - k
+                                       << "fill areas left out";
+            break;
+        }
+        total += size;
         std::vector<QPoint> area;
-        area.reserve(size_t(c.b - c.a + 3));
+        area.reserve(size);
         area.emplace_back(c.x, c.y);
         for (int32_t idx = c.a; idx <= c.b && idx < count; ++idx) area.push_back(p[size_t(idx)]);
         area.emplace_back(c.x, c.y);

@@ -30,6 +30,9 @@ public:
 
 class KpFillAreaSingleStroke {
 public:
+    // The most outline points all areas of one stroke hold together.
+    static constexpr size_t kMaxAreaPoints = 2000000;
+
     // From sample points placed by the matrix.
     KpFillAreaSingleStroke(const std::vector<KpInkPoint>& points, const QTransform& matrix);
     // From a path flattened through the matrix (none: the identity).

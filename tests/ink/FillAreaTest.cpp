@@ -142,3 +142,20 @@ TEST(FillArea, CellSearchFindsTheSameCrossingsAsComparingEverySegment) {
         }
     }
 }
+
+TEST(FillArea, AStrokeCrossingItselfAtEverySegmentStaysWithinItsMemoryBound) {
+    // A long base line, then a zigzag back over it: every zigzag segment
+    // crosses the base, and each area would repeat everything drawn before.
+    std::vector<KpInkPoint> p;
+    p.emplace_back(0, 0, 0, 0.5f);
+    p.emplace_back(100000, 0, 0, 0.5f);
+    p.emplace_back(100000, 50, 0, 0.5f);
+    for (int i = 0; i < 6000; ++i) p.emplace_back(float(99990 - i * 16), i % 2 ? -20.0f : 20.0f, 0, 0.5f);
+    KpFillAreaSingleStroke fill(p, QTransform());
+    size_t total = 0;
+    for (const auto& area : fill.areas()) total += area.size();
+    EXPECT_LE(total, KpFillAreaSingleStroke::kMaxAreaPoints);
+    EXPECT_GT(fill.areas().size(), 100u);  // the first areas are kept
+    EXPECT_LT(fill.areas().size(), 6000u);
+    EXPECT_TRUE(fill.ContainsPoint(QPointF(99985, 5)));
+}
