@@ -459,6 +459,9 @@ TEST_F(Strokes, PenAndFillProperties) {
     smooth()->get_width(&w);
     EXPECT_FLOAT_EQ(w, 8);
     EXPECT_EQ(smooth()->put_width(std::nanf("")), E_INVALIDARG);
+    EXPECT_EQ(smooth()->put_width(-2.0f), E_INVALIDARG);
+    smooth()->get_width(&w);
+    EXPECT_FLOAT_EQ(w, 8);
 
     CKpCanvasColor* c = nullptr;
     ASSERT_EQ(CreateCanvasColor(&c), S_OK);
