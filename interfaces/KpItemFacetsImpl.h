@@ -23,6 +23,7 @@
 #include "interfaces/KpComItemBase.h"
 #include "interfaces/KpPropertyBrowsing.h"
 #include "platform/com/KpVariant.h"
+#include "platform/win/KpThreadLocale.h"
 
 template <class T>
 class IKpGdiplusInitImpl : public IKpGdiplusInit {
@@ -277,9 +278,9 @@ public:
     using KpImplementedInterface = IKpClickToChangeProperty;
 
 public:
-    HRESULT ClickOperation1(float, float, const QString&, LONG, LONG, LONG) override { return E_FAIL; }
-    HRESULT ClickOperation2(LONG, LONG, LONG, LONG) override { return E_FAIL; }
-    HRESULT ClickOperation3(LONG, LONG, LONG, LONG, LONG) override { return E_FAIL; }
+    HRESULT QueryPropertyAt(float, float, const QString&, QString*) override { return E_FAIL; }
+    HRESULT ApplyProperty(const QString&, const QString&, const QString&, const QBrush*) override { return E_FAIL; }
+    HRESULT CopyProperty(const QString&, QString*, QString*, QString*, QBrush*) override { return E_FAIL; }
 };
 
 template <class T>
@@ -347,6 +348,25 @@ public:
         if (value) *value = nullptr;
         return E_NOTIMPL;
     }
+    HRESULT SetLocaleID(LCID lcid) override {
+        kp::win::SetThreadLocale(lcid);
+        return S_OK;
+    }
+    HRESULT Reserved1() override { return E_NOTIMPL; }
+    HRESULT Reserved2() override { return E_NOTIMPL; }
+    HRESULT GetPropertyDisplayName(DISPID, QString*) override { return E_FAIL; }
+    // Without an icon list as GetPredefinedStrings; with one, no icons.
+    HRESULT GetPredefinedStringsWithIcons(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies,
+                                          QList<intptr_t>* icons) override {
+        if (!icons) return GetPredefinedStrings(dispid, strings, cookies);
+        icons->clear();
+        if (strings) strings->elems.clear();
+        if (cookies) cookies->elems.clear();
+        return E_NOTIMPL;
+    }
+    HRESULT GetPropertyRange(DISPID, double*, double*, float*) override { return E_FAIL; }
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
 };
 
 // IKpAttachFileInfo for item classes that refer to files: the class gives

@@ -47,6 +47,17 @@ KP_DECLARE_IID(IPerPropertyBrowsing, "376BD3AA-3845-101B-84ED-08002B2EC713")
 // The items' browsing interface: the standard operations and then a new,
 // empty value object of a property's type.
 struct IPerPropertyBrowsing2 : IPerPropertyBrowsing {
+    virtual HRESULT SetLocaleID(LCID lcid) = 0;
+    virtual HRESULT Reserved1() = 0;
+    virtual HRESULT Reserved2() = 0;
+    // The caption a property browser shows for the property.
+    virtual HRESULT GetPropertyDisplayName(DISPID dispid, QString* name) = 0;
+    virtual HRESULT GetPredefinedStringsWithIcons(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies,
+                                                  QList<intptr_t>* icons) = 0;
+    // The range a numeric property takes; only the outputs given are written.
+    virtual HRESULT GetPropertyRange(DISPID dispid, double* minimum, double* maximum, float* step) = 0;
     virtual HRESULT CreatePropertyValue(DISPID dispid, IUnknown** value) = 0;
+    virtual HRESULT Reserved3() = 0;
+    virtual HRESULT Reserved4() = 0;
 };
 KP_DECLARE_IID(IPerPropertyBrowsing2, "51973C54-CB0C-11D0-B5C9-00A0244A0E7A")

@@ -1,0 +1,35 @@
+#include "ink/strokes/KpInkModules.h"
+
+#include "ink/strokes/KpSmoothStroke.h"
+
+namespace {
+
+// A new stroke of class S when the name is its type name (compared with
+// case); E_FAIL for any other name.
+template <class S>
+HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPrimitiveItem** item) {
+    if (typeName != QLatin1String(ownType)) return E_FAIL;
+    kp::ComPtr<S> stroke = S::create();
+    if (!stroke) return E_OUTOFMEMORY;
+    *item = static_cast<IKpPrimitiveItem*>(stroke.detach());
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CKpModuleSmooth::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", item);
+}
+// The laser trail and the selection lasso are never stored: nothing by name.
+HRESULT CKpModuleLaser::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
+HRESULT CKpModuleSelect::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
+// The strokes of these modules are not built into this server yet.
+HRESULT CKpModuleBrush::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+HRESULT CKpModuleCombine::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+HRESULT CKpModuleFluorescent::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+HRESULT CKpModuleDelete::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
+HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+HRESULT CKpModuleTexture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+HRESULT CKpModuleMathReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+HRESULT CKpModuleChemistryReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }

@@ -1,0 +1,27 @@
+// The input modules the strokes server hands out by name. Each knows its
+// module id and makes the stroke items of its own type names.
+#pragma once
+
+#include "ink/strokes/KpModuleImpl.h"
+
+#define KP_INK_MODULE(Name, Id)                                                  \
+    class Name : public CKpInkModuleBase<Name> {                                 \
+    public:                                                                      \
+        Name() { m_moduleId = Id; }                                              \
+        HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);      \
+    };
+
+KP_INK_MODULE(CKpModuleSmooth, 1)
+KP_INK_MODULE(CKpModuleBrush, 2)
+KP_INK_MODULE(CKpModuleLaser, 3)
+KP_INK_MODULE(CKpModuleCombine, 4)
+KP_INK_MODULE(CKpModuleFluorescent, 5)
+KP_INK_MODULE(CKpModuleSelect, 6)
+KP_INK_MODULE(CKpModuleDelete, 7)
+KP_INK_MODULE(CKpModuleSketchRecognition, 15)
+KP_INK_MODULE(CKpModuleGesture, 24)
+KP_INK_MODULE(CKpModuleTexture, 25)
+KP_INK_MODULE(CKpModuleMathReco, 26)
+KP_INK_MODULE(CKpModuleChemistryReco, 27)
+
+#undef KP_INK_MODULE

@@ -1,0 +1,69 @@
+#include "ink/strokes/KpStrokeStrings.h"
+
+#include "platform/win/KpThreadLocale.h"
+
+#include <iterator>
+
+namespace kp::ink {
+
+namespace {
+
+struct Entry {
+    int id;
+    const char16_t* text;
+};
+
+// English (language 1033).
+constexpr Entry kEnglish[] = {
+    {100, u"Inkrill"},
+    {101, u"Width"},
+    {102, u"Draw color"},
+    {103, u"Draw texture"},
+    {104, u"Dash style"},
+    {105, u"Starting point"},
+    {106, u"End point"},
+    {107, u"Filled"},
+    {108, u"Fill color"},
+    {109, u"Fill texture "},
+    {37008, u"Brush"},
+    {37028, u"Smooth pen"},
+    {37048, u"Laser pen"},
+    {37068, u"Highlight Pen"},
+    {37088, u"Texture pen"},
+    {37108, u"Bamboo pen"},
+};
+
+// German (language 1031).
+constexpr Entry kGerman[] = {
+    {101, u"Breite"},
+    {102, u"Stiftfarbe"},
+    {103, u"Stifttextur"},
+    {104, u"Strichart"},
+    {105, u"Anfangspunkt"},
+    {106, u"Endpunkt"},
+    {107, u"Gef\u00fcllt"},
+    {108, u"F\u00fcllfarbe"},
+    {109, u"F\u00fclltextur "},
+    {37028, u"Glatter Stift"},
+};
+
+// The table's text for the id, or a null string when it has none.
+QString find(const Entry* begin, const Entry* end, int id) {
+    for (const Entry* e = begin; e != end; ++e)
+        if (e->id == id) return QString::fromUtf16(e->text);
+    return QString();
+}
+
+} // namespace
+
+QString LoadInkString(int id) {
+    const LCID language = kp::win::GetThreadLocale() & 0xFFFF;
+    if (language == 1031) {
+        const QString german = find(std::begin(kGerman), std::end(kGerman), id);
+        if (!german.isNull()) return german;
+    }
+    const QString english = find(std::begin(kEnglish), std::end(kEnglish), id);
+    return english.isNull() ? QString(QLatin1String("")) : english;
+}
+
+} // namespace kp::ink
