@@ -8,6 +8,9 @@
 #include "service/device/DeviceTypes.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 
 namespace kp::device {
@@ -59,6 +62,9 @@ public:
     // Waits at most ms for the descriptor to become readable (or hung up):
     // above 0 when it is, 0 on time-out, -1 on error.
     virtual int waitReadable(int fd, int ms);
+    // Waits at most ms on the condition (woken early by a notify); the lock
+    // is held on entry and on return.
+    virtual void waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms);
 };
 
 // The clock in use (the service clock unless one was installed).
