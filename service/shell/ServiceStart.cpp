@@ -54,6 +54,15 @@ void ApplyServiceLanguage(int language) {
         QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
 }
 
+int ConfiguredSocketPort() {
+    const int port = ServerConfig.socketport;
+    if (port >= 1 && port <= 65535)
+        return port;
+    WriteDebugLog(LOG_CHANNEL_GUI, "ServiceStart", 3, "COMMON/socketport %d is no port, %d used", port,
+                  KP_CFG_SOCKET_PORT_DEFAULT);
+    return KP_CFG_SOCKET_PORT_DEFAULT;
+}
+
 void PublishDeviceConfig() {
     kp::device::DeviceConfig& d = kp::device::deviceConfig();
     d.totalConnect = g_nTotalConnectNum;
@@ -108,7 +117,7 @@ int CServiceStart::Start() {
     m_link->keys.settings().hotkeyMode = ServerConfig.hotkeymode;
     m_link->keys.settings().dual = ServerConfig.DUAL;
     m_link->keys.setSolutions(SolutionsFromXmlTable());
-    m_link->socket.setPort(m_opt.socketPort);
+    m_link->socket.setPort(m_opt.socketPort >= 0 ? m_opt.socketPort : ConfiguredSocketPort());
     m_pub.FreshScreenInfo();
     const Pub::ScreenState scr = m_pub.screenState();
     WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 6, "g_nSubScreenX == %d, g_nSubScreenY == %d, g_nSubStartX == %d, g_nSubStartY == %d",

@@ -23,6 +23,9 @@ QList<ButtonSolution> SolutionsFromXmlTable();
 // Sets the service language number and applies it (GetLangInfo); from any
 // thread (the change is made on the GUI thread).
 void ApplyServiceLanguage(int language);
+// The socket link's port from COMMON/socketport: a value outside 1 to 65535
+// is logged and the default 9000 used.
+int ConfiguredSocketPort();
 // Copies the configuration values the device layer reads from the settings in
 // memory (scan switches and last connection included).
 void PublishDeviceConfig();
@@ -30,8 +33,9 @@ void PublishDeviceConfig();
 struct ServiceStartOptions {
     // null: the uinput backend, or nothing (said once in the log).
     kp::input::InputBackend* backend = nullptr;
-    // The socket link's port (COMMON/usesocket 1).
-    int socketPort = KP_APP_SOCKET_PORT;
+    // The socket link's port (COMMON/usesocket 1); below 0: the configured
+    // one (COMMON/socketport), 0: any free port (see CAppSocket::boundPort).
+    int socketPort = -1;
 };
 
 class CServiceStart {

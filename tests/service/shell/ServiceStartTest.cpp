@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <thread>
 
@@ -246,4 +248,34 @@ TEST_F(ServiceStartTest, ButtonSolutionsAndLanguageReachTheLink) {
     EXPECT_EQ(before, QStringLiteral("CHS"));
     EXPECT_EQ(CurrentLanguageCode(), QStringLiteral("FRA"));
     service.Stop();
+}
+
+TEST_F(ServiceStartTest, TheSocketLinkListensOnThePortOfItsConfigurationKey) {
+    // A port that is free now, given to the service through COMMON/socketport.
+    int port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    kp::device::setSerialPortLister([] { return std::vector<kp::device::SerialPortEntry>{}; });
+    ServerConfig.usesocket = 1;
+    ServerConfig.socketport = port;
+    kp::input::RecordingBackend input;
+    ServiceStartOptions options;
+    options.backend = &input; // the port is left to the configuration
+    CServiceStart service(options);
+    ASSERT_EQ(service.Start(), 0);
+    ASSERT_TRUE(service.scanning());
+    ASSERT_TRUE(spinUntil([&] { return service.link().socket.boundPort() != 0; }, 3000));
+    EXPECT_EQ(service.link().socket.boundPort(), port);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_TRUE(client.waitForConnected(3000)) << client.errorString().toStdString();
+    client.abort();
+    service.Stop();
+    // Stopped, the service no longer listens there.
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(late.waitForConnected(1000));
 }
