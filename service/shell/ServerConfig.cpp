@@ -121,7 +121,7 @@ bool writableSettings(const QString& file, const char* tag) {
     }
     QSettings s(file, QSettings::IniFormat);
     if (!QFileInfo(file).isReadable() || s.status() != QSettings::NoError) {
-        WriteDebugLog(LOG_CHANNEL_GUI, tag, 3, "%s cannot be read, not written", file.toLocal8Bit().constData());
+        ServiceNotice(tag, "configuration file %s cannot be read; it is left as it is", file.toLocal8Bit().constData());
         return false;
     }
     return true;
@@ -247,7 +247,7 @@ QString UserCfgFilePath() { return QString::fromLocal8Bit(g_szConfigPath) + QStr
 void SetWarningBoxHandler(WarningBoxHandler handler) { warningHandler() = std::move(handler); }
 
 void ShowWarningBox(const QString& title, const QString& text) {
-    WriteDebugLog(LOG_CHANNEL_GUI, __func__, 3, "warning: %s", text.toLocal8Bit().constData());
+    ServiceNotice(__func__, "warning: %s", text.toLocal8Bit().constData());
     if (warningHandler()) warningHandler()(title, text);
 }
 
@@ -508,6 +508,8 @@ int ReadCfgValue() {
             // left by another build. The user's settings are kept; whatever
             // can be read is used and the rest takes its defaults.
             CFG_LOG(3, "  Config in Disk C has no readable version; the file is kept and absent keys take their defaults");
+            ServiceNotice(__func__, "configuration file %s could not be read (no version); it is kept, and settings it lacks take their defaults",
+                          userFile.toLocal8Bit().constData());
         } else {
             CFG_LOG(6, "  Config Verision in Disk C is different from DriverVersion, will Copy the Default Config to Disk C");
             CopyConfigDir(ServiceAppDir() + QStringLiteral("/Config"), QString::fromLocal8Bit(g_szConfigPath), true);
@@ -580,6 +582,50 @@ void SaveConfigToFile() {
     set("LAN/mac", QString::fromLatin1(mac));
     s.sync();
     if (s.status() != QSettings::NoError) CFG_LOG(3, "saving %s failed", file.toLocal8Bit().constData());
+}
+
+void SaveConfigOnQuit() {
+    const QString file = UserCfgFilePath();
+    if (!writableSettings(file, __func__)) return;
+    QSettings s(file, QSettings::IniFormat);
+    const SERVERCONFIGINFO& c = ServerConfig;
+    const auto set = [&s](const QString& key, const QVariant& v) { s.setValue(key, v); };
+    const auto text = [](const char* field, size_t size) {
+        return QString::fromLocal8Bit(field, int(strnlen(field, size)));
+    };
+    if (c.savelangtype == 1) set(QStringLiteral("LANGUAGE/Langtype"), g_nLanguage);
+    set(QStringLiteral("CONNECTION/boardType"), g_stLastConnection.boardType);
+    set(QStringLiteral("CONNECTION/conntype"), g_stLastConnection.conntype);
+    set(QStringLiteral("CONNECTION/port"), g_stLastConnection.port);
+    set(QStringLiteral("CONNECTION/baud"), g_stLastConnection.baud);
+    set(QStringLiteral("COMMON/enableMT"), c.enableMT);
+    for (int b = 0; b < 2; ++b) {
+        const QString g = QStringLiteral("BoardScreen%1/").arg(b + 1);
+        set(g + QStringLiteral("SN"), text(g_stBoardScr[b].SN, sizeof g_stBoardScr[b].SN));
+        set(g + QStringLiteral("position"), g_stBoardScr[b].position);
+    }
+    if (c.multiirtest == 1) {
+        set(QStringLiteral("COMMON/multiirbasic"), c.multiirbasic);
+        set(QStringLiteral("COMMON/multiirdiff"), c.multiirdiff);
+        set(QStringLiteral("COMMON/multiircompare"), c.multiircompare);
+    }
+    if (c.lighttest == 1) set(QStringLiteral("PATH/LightImgPath"), text(c.LightImgPath, sizeof c.LightImgPath));
+    for (int i = 0; i < 8; ++i)
+        set(QStringLiteral("EMIRPARAM/posrate%1").arg(i), double(g_afEM2IRPosRate[i]));
+    const EMIRPARAMINFO& e = g_stEMIRParam;
+    set(QStringLiteral("EMIRPARAM/subtype"), text(e.subtype, sizeof e.subtype));
+    set(QStringLiteral("EMIRPARAM/serialnum"), text(e.serialnum, sizeof e.serialnum));
+    set(QStringLiteral("EMIRPARAM/bomno"), text(e.bomno, sizeof e.bomno));
+    set(QStringLiteral("EMIRPARAM/expresskey"), e.expresskey);
+    set(QStringLiteral("EMIRPARAM/lefthotkeynum"), e.lefthotkeynum);
+    set(QStringLiteral("EMIRPARAM/righthotkeynum"), e.righthotkeynum);
+    set(QStringLiteral("EMIRPARAM/bottomhotkeynum"), e.bottomhotkeynum);
+    set(QStringLiteral("EMIRPARAM/hotkeywidth"), e.hotkeywidth);
+    set(QStringLiteral("EMIRPARAM/hotkeyheight"), e.hotkeyheight);
+    set(QStringLiteral("EMIRPARAM/hotkeyinterval"), e.hotkeyinterval);
+    s.sync();
+    if (s.status() != QSettings::NoError) CFG_LOG(3, "saving %s at quit failed", file.toLocal8Bit().constData());
+    else CFG_LOG(6, "settings saved at quit to %s", file.toLocal8Bit().constData());
 }
 
 void PutConfigInfoToLog() {

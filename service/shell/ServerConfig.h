@@ -186,6 +186,12 @@ void CheckDefaultCfgFile();
 int ReadCfgValue();
 int ReadDefaultCfgValue();
 void SaveConfigToFile();
+// What the service writes back when it quits: LANGUAGE/Langtype (when
+// COMMON/savelangtype is 1), the last connection, COMMON/enableMT, the board
+// screens, the multi-IR keys (multiirtest 1), PATH/LightImgPath (lighttest 1)
+// and the composite board's EMIRPARAM values. Nothing when the user's file is
+// missing or unreadable.
+void SaveConfigOnQuit();
 void PutConfigInfoToLog();
 
 // Shows the service's warning box (title, text). The service installs a

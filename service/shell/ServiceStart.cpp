@@ -88,6 +88,58 @@ void PublishDeviceConfig() {
                                    g_stLastConnection.port, g_stLastConnection.baud});
 }
 
+int CServiceStart::NoticingHost::BoardConnected(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq) {
+    const int r = m_pub.BoardConnected(con, hot, freq);
+    if (r == 0)
+        ServiceNotice("ServiceStart", "board connected on %.*s (connection %d, board type %d)",
+                      int(strnlen(con.sDeviceName, sizeof con.sDeviceName)), con.sDeviceName, con.comNo, con.boardType);
+    return r;
+}
+
+void CServiceStart::NoticingHost::BoardDisconnected(int comNo) {
+    const bool known = m_pub.GetSeq(comNo) >= 0;
+    m_pub.BoardDisconnected(comNo);
+    if (known)
+        ServiceNotice("ServiceStart", "board lost (connection %d)", comNo);
+}
+
+void CServiceStart::NoticingHost::ProcessCursorData(int comNo, int penId, int penType, int x, int y, int p1, int p2,
+                                                    int p3, int p4) {
+    m_pub.ProcessCursorData(comNo, penId, penType, x, y, p1, p2, p3, p4);
+}
+void CServiceStart::NoticingHost::ProcessPentrayData(int comNo, int selectedPen, int code) {
+    m_pub.ProcessPentrayData(comNo, selectedPen, code);
+}
+void CServiceStart::NoticingHost::ProcessButtonData(int comNo, int key) { m_pub.ProcessButtonData(comNo, key); }
+void CServiceStart::NoticingHost::PenLeftBoard(int comNo, int penId, int leftType, int position) {
+    m_pub.PenLeftBoard(comNo, penId, leftType, position);
+}
+void CServiceStart::NoticingHost::SetMouseRate(int rate) { m_pub.SetMouseRate(rate); }
+int CServiceStart::NoticingHost::ConnectedCount() { return m_pub.ConnectedCount(); }
+int CServiceStart::NoticingHost::GetSeq(int comNo) { return m_pub.GetSeq(comNo); }
+CONNECTINFO* CServiceStart::NoticingHost::SlotConnectInfo(int seq) { return m_pub.SlotConnectInfo(seq); }
+FREQINFO* CServiceStart::NoticingHost::SlotFreqInfo(int seq) { return m_pub.SlotFreqInfo(seq); }
+
+QString CServiceStart::InjectionText() const {
+    if (!m_link)
+        return QStringLiteral("not started");
+    const kp::input::InputBackend* b = m_link->injection.backend();
+    if (g_nPortable != 0 && !m_opt.backend)
+        return QStringLiteral("off (portable installation)");
+    if (!b || !b->available())
+        return QStringLiteral("UNAVAILABLE (%1)").arg(b ? b->unavailableReason() : QStringLiteral("no backend"));
+    return m_link->injection.isMTOK() == 1 ? QStringLiteral("works (pointer and touch)")
+                                           : QStringLiteral("works (pointer only)");
+}
+
+QString CServiceStart::ScanText() const {
+    if (!m_scanning)
+        return QStringLiteral("no device scan in this working mode");
+    if (!(g_stScanSet.scantype & 4))
+        return QStringLiteral("no serial ports (SCANSET/scantype %1)").arg(g_stScanSet.scantype);
+    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM* for EM, Zelk and HL boards, every 8 s");
+}
+
 CServiceStart::CServiceStart(const ServiceStartOptions& options) : m_opt(options), m_pub(Pub::instance()) {}
 
 CServiceStart::~CServiceStart() {
@@ -129,7 +181,7 @@ int CServiceStart::Start() {
     if (g_nPortable == 0)
         m_link->injection.InitMT();
     InitDeviceLists();
-    kp::device::setBoardHost(&m_pub);
+    kp::device::setBoardHost(&m_host);
 
     if (!m_link->app.CreateServiceWindow()) {
         startLog(3, "the service window cannot be made%s");

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/input/KpInput.h"
+#include "service/device/DeviceHost.h"
 #include "service/pen/PubConfig.h"
 #include "service/pen/ServiceLink.h"
 
@@ -57,9 +58,37 @@ public:
     // The device scan and the socket link were started (g_gui_nIsScanning).
     bool scanning() const { return m_scanning; }
 
+    // What the service says in its start-up line: the input injection and
+    // the device scan, as short texts.
+    QString InjectionText() const;
+    QString ScanText() const;
+
 private:
+    // The pen layer as the device layer's host, telling the user of every
+    // board that connects or is lost.
+    class NoticingHost final : public kp::device::IBoardHost {
+    public:
+        explicit NoticingHost(Pub& pub) : m_pub(pub) {}
+        int BoardConnected(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq) override;
+        void BoardDisconnected(int comNo) override;
+        void ProcessCursorData(int comNo, int penId, int penType, int x, int y, int p1, int p2, int p3,
+                               int p4) override;
+        void ProcessPentrayData(int comNo, int selectedPen, int code) override;
+        void ProcessButtonData(int comNo, int key) override;
+        void PenLeftBoard(int comNo, int penId, int leftType, int position) override;
+        void SetMouseRate(int rate) override;
+        int ConnectedCount() override;
+        int GetSeq(int comNo) override;
+        CONNECTINFO* SlotConnectInfo(int seq) override;
+        FREQINFO* SlotFreqInfo(int seq) override;
+
+    private:
+        Pub& m_pub;
+    };
+
     ServiceStartOptions m_opt;
     Pub& m_pub;
+    NoticingHost m_host{m_pub};
     PubConfigCalibrations m_calibrations;
     std::unique_ptr<CServiceLink> m_link;
     bool m_started = false;
