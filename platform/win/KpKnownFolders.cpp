@@ -44,6 +44,9 @@ QString knownFolder(KnownFolder which) {
         return ensure(root + QStringLiteral("/Runtime"), true);
     }
     case KnownFolder::Registry: return ensure(root + QStringLiteral("/Registry"), true);
+    case KnownFolder::UserConfig:
+        if (qEnvironmentVariableIsSet("KP_DATA_ROOT")) return ensure(root + QStringLiteral("/Config"), true);
+        return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), false);
     }
     return root;
 }

@@ -16,6 +16,7 @@ enum class KnownFolder {
     Temp,          // temporary files
     Runtime,       // per-user runtime folder (sockets, locks); owner-only
     Registry,      // the registry hives kept as files
+    UserConfig,    // the user's configuration folder (XDG_CONFIG_HOME, ~/.config): autostart entries
 };
 
 // Absolute path of the folder, created on demand (without trailing separator).
