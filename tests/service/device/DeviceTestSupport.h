@@ -36,8 +36,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Virtual milliseconds that advance by what the device code sleeps or waits;
 // each virtual millisecond also takes 1/scale real milliseconds so that the
-// other side of a pseudo-terminal gets time to answer. A wait that ends early
-// (bytes came, a notify) moves the clock by the real time it took, scaled;
+// other side of a pseudo-terminal gets time to answer. Waits pass one virtual
+// millisecond at a time and end early when bytes come or a notify arrives;
 // waits of several threads at once overlap instead of adding up.
 class FakeClock final : public kp::device::IDeviceClock {
 public:
@@ -53,37 +53,31 @@ public:
     }
     int waitReadable(int fd, int ms) override {
         const int32_t start = now_.load();
-        const auto t0 = std::chrono::steady_clock::now();
-        pollfd p{fd, POLLIN, 0};
-        int real = ms <= 0 ? 0 : std::max(1, ms / scale_);
-        int r = ::poll(&p, 1, real);
-        passed(start, t0, r == 0 ? ms : -1, ms);
-        return r;
+        for (int k = 1;; ++k) {
+            pollfd p{fd, POLLIN, 0};
+            const timespec slice{0, ms <= 0 ? 0 : long(1000000 / scale_.load())};
+            const int r = ::ppoll(&p, 1, &slice, nullptr);
+            if (r != 0 || ms <= 0)
+                return r < 0 && errno == EINTR ? 0 : r;
+            moveTo(start + k);
+            if (k >= ms)
+                return 0;
+        }
     }
     void waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms) override {
-        if (ms <= 0)
-            return;
         const int32_t start = now_.load();
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool timedOut = cv.wait_for(lock, std::chrono::microseconds(std::max<int64_t>(
-                                                      100, int64_t(ms) * 1000 / scale_))) == std::cv_status::timeout;
-        passed(start, t0, timedOut ? ms : -1, ms);
+        for (int k = 1; k <= ms; ++k) {
+            if (cv.wait_for(lock, std::chrono::microseconds(1000 / scale_.load())) == std::cv_status::no_timeout)
+                return;
+            moveTo(start + k);
+        }
     }
     void advance(int ms) { now_.fetch_add(ms); }
     // 1: virtual time runs as fast as real time.
     void setScale(int scale) { scale_ = scale; }
 
 private:
-    // Moves the clock to at least start + the virtual time a wait took: all
-    // of it on a time-out (full >= 0), else the real time scaled, at most ms.
-    void passed(int32_t start, std::chrono::steady_clock::time_point t0, int full, int ms) {
-        int32_t took = full;
-        if (full < 0) {
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - t0).count();
-            took = int32_t(std::min<int64_t>(ms, us * scale_.load() / 1000));
-        }
-        const int32_t target = start + took;
+    void moveTo(int32_t target) {
         int32_t cur = now_.load();
         while (cur < target && !now_.compare_exchange_weak(cur, target)) {
         }

@@ -232,9 +232,8 @@ TEST_F(EMBoardTest, HeartbeatsAreAnsweredAndPostponeThePenLeft) {
     // the heartbeat, not after the pen frame.
     sendAndWait(penFrame(0x11, 10, 20, 21000), 1);
     const int32_t penTime = host.events(Event::Cursor)[0].time;
-    // The reader sleeps on the port meanwhile; at scale 1 its wait moves the
-    // clock by the real time it took when the heartbeat wakes it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    while (clock.nowMs() - penTime < 40)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     board->send(emFrame(0x52, {}, 0x01));
     ASSERT_TRUE(host.waitForCount(Event::PenLeft, 1));
     const int32_t leftTime = host.events(Event::PenLeft)[0].time;

@@ -19,7 +19,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 using kp::input::InputEvent;
 using kp::input::Source;
@@ -45,6 +48,17 @@ template <typename Pred> bool spinUntil(Pred pred, int ms = 8000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+std::mutex g_noticeLock;
+std::vector<std::string> g_notices;
+void recordNotice(const char* text) {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    g_notices.emplace_back(text);
+}
+std::vector<std::string> takeNotices() {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    return std::exchange(g_notices, {});
 }
 
 class ServiceStartTest : public shelltest::ShellTest {
@@ -101,6 +115,8 @@ TEST_F(ServiceStartTest, TheWindowLinkAnswersAndAScannedEMBoardsStrokeIsInjected
     });
 
     kp::input::RecordingBackend input;
+    takeNotices();
+    SetServiceNoticeSink(recordNotice);
     CServiceStart service({&input, 0});
     ASSERT_EQ(service.Start(), 0);
     EXPECT_TRUE(service.scanning());
@@ -203,6 +219,14 @@ TEST_F(ServiceStartTest, TheWindowLinkAnswersAndAScannedEMBoardsStrokeIsInjected
     EXPECT_EQ(VOS_GetThreadCount(), 0);
     DestroyWindow(client);
     board.stop();
+
+    // The user heard of the board arriving and of it leaving at the stop.
+    SetServiceNoticeSink(nullptr);
+    const std::vector<std::string> said = takeNotices();
+    const std::string connected = "board connected on " + node + " (connection 8, board type 1)";
+    EXPECT_EQ(std::count(said.begin(), said.end(), connected), 1) << ::testing::PrintToString(said);
+    EXPECT_EQ(std::count(said.begin(), said.end(), std::string("board lost (connection 8)")), 1)
+        << ::testing::PrintToString(said);
 }
 
 TEST_F(ServiceStartTest, ButtonSolutionsAndLanguageReachTheLink) {
