@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
 
     const QString socketPath = kp::win::messageBusSocketPath();
     printStartLine(service, socketPath);
+    if (!service.InjectionAvailable())
+        ServiceNotice("main", "input injection is unavailable (%s): board pens do not move the pointer",
+                      service.InjectionProblem().toLocal8Bit().constData());
     int rc = 0;
     if (socketPath.isEmpty()) {
         ServiceNotice("main", "the window link cannot listen in %s: the whiteboard application cannot reach the service",

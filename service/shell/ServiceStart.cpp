@@ -120,14 +120,25 @@ int CServiceStart::NoticingHost::GetSeq(int comNo) { return m_pub.GetSeq(comNo);
 CONNECTINFO* CServiceStart::NoticingHost::SlotConnectInfo(int seq) { return m_pub.SlotConnectInfo(seq); }
 FREQINFO* CServiceStart::NoticingHost::SlotFreqInfo(int seq) { return m_pub.SlotFreqInfo(seq); }
 
+bool CServiceStart::InjectionAvailable() const {
+    if (!m_link || (g_nPortable != 0 && !m_opt.backend))
+        return true; // nothing is to be injected
+    const kp::input::InputBackend* b = m_link->injection.backend();
+    return b && b->available();
+}
+
+QString CServiceStart::InjectionProblem() const {
+    const kp::input::InputBackend* b = m_link ? m_link->injection.backend() : nullptr;
+    return b ? b->unavailableReason() : QStringLiteral("no backend");
+}
+
 QString CServiceStart::InjectionText() const {
     if (!m_link)
         return QStringLiteral("not started");
-    const kp::input::InputBackend* b = m_link->injection.backend();
     if (g_nPortable != 0 && !m_opt.backend)
         return QStringLiteral("off (portable installation)");
-    if (!b || !b->available())
-        return QStringLiteral("UNAVAILABLE (%1)").arg(b ? b->unavailableReason() : QStringLiteral("no backend"));
+    if (!InjectionAvailable())
+        return QStringLiteral("UNAVAILABLE (%1)").arg(InjectionProblem());
     return m_link->injection.isMTOK() == 1 ? QStringLiteral("works (pointer and touch)")
                                            : QStringLiteral("works (pointer only)");
 }

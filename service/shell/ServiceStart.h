@@ -62,6 +62,10 @@ public:
     // the device scan, as short texts.
     QString InjectionText() const;
     QString ScanText() const;
+    // False when input should be injected but cannot be (no uinput access).
+    bool InjectionAvailable() const;
+    // Why input cannot be injected (the backend's reason).
+    QString InjectionProblem() const;
 
 private:
     // The pen layer as the device layer's host, telling the user of every

@@ -61,6 +61,9 @@ TEST_F(ServiceProgramTest, TheInstallationCheckSaysWhatRunsAndFailsWithoutAWindo
     EXPECT_TRUE(err.contains("; input injection ")) << err.toStdString();
     EXPECT_TRUE(err.contains("; window link " + QFile::encodeName(socketFolder()) + "/")) << err.toStdString();
     EXPECT_TRUE(err.contains("; scans serial ports")) << err.toStdString();
+    // Injection that cannot work is also said as a warning of its own.
+    EXPECT_EQ(err.contains("input injection UNAVAILABLE ("), err.contains("Gallion: input injection is unavailable ("))
+        << err.toStdString();
     EXPECT_FALSE(err.contains("kp.win.messages")) << "debug lines of the layers on standard error";
     EXPECT_TRUE(socketFiles().isEmpty()) << socketFiles().join(' ').toStdString();
 

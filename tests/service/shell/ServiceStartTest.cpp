@@ -303,3 +303,31 @@ TEST_F(ServiceStartTest, TheSocketLinkListensOnThePortOfItsConfigurationKey) {
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_FALSE(late.waitForConnected(1000));
 }
+
+TEST_F(ServiceStartTest, TheStartLineSaysWhetherInputIsInjectedAndWhatIsScanned) {
+    kp::device::setSerialPortLister([] { return std::vector<kp::device::SerialPortEntry>{}; });
+    kp::input::RecordingBackend recording;
+    kp::input::NullBackend none(QStringLiteral("/dev/uinput is not writable"));
+    const struct {
+        const char* what;
+        kp::input::InputBackend* backend;
+        int scanType;
+        bool available;
+        const char* injection;
+        const char* scan;
+    } cases[] = {
+        {"injection works", &recording, 4, true, "works (", "serial ports /dev/ttyUSB*"},
+        {"no uinput", &none, 4, false, "UNAVAILABLE (/dev/uinput is not writable)", "serial ports /dev/ttyUSB*"},
+        {"no serial scan", &recording, 3, true, "works (", "no serial ports (SCANSET/scantype 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_stScanSet.scantype = c.scanType;
+        CServiceStart service({c.backend, 0});
+        ASSERT_EQ(service.Start(), 0);
+        EXPECT_EQ(service.InjectionAvailable(), c.available);
+        EXPECT_TRUE(service.InjectionText().startsWith(QLatin1String(c.injection))) << service.InjectionText().toStdString();
+        EXPECT_TRUE(service.ScanText().startsWith(QLatin1String(c.scan))) << service.ScanText().toStdString();
+        service.Stop();
+    }
+}
