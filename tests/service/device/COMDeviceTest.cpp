@@ -223,9 +223,6 @@ TEST_F(COMDeviceTest, RandomNoiseNeverYieldsAMalformedFrame) {
 }
 
 TEST_F(COMDeviceTest, HLRecordsAreCutFromTheRing) {
-    // The port reader thread must get its turn within one cutter's 20 ms:
-    // virtual time runs at real speed here.
-    clock.setScale(1);
     ASSERT_EQ(dev.OpenHLCom(pty.path(), 57600, 8, '1', 'N'), 1);
     uint8_t out[6];
     // A heartbeat inside a would-be pen record: the header is skipped.

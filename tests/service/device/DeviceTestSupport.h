@@ -36,9 +36,9 @@ using Bytes = std::vector<uint8_t>;
 
 // Virtual milliseconds that advance by what the device code sleeps or waits;
 // each virtual millisecond also takes 1/scale real milliseconds so that the
-// other side of a pseudo-terminal gets time to answer. Waits pass one virtual
-// millisecond at a time and end early when bytes come or a notify arrives;
-// waits of several threads at once overlap instead of adding up.
+// other side of a pseudo-terminal gets time to answer. Waits on a port pass
+// one virtual millisecond at a time and end early when bytes come; waits of
+// several threads at once overlap instead of adding up.
 class FakeClock final : public kp::device::IDeviceClock {
 public:
     explicit FakeClock(int scale = 10) : scale_(scale) {}
@@ -64,13 +64,12 @@ public:
                 return 0;
         }
     }
+    // A wait for another device thread (the HL port reader): it lasts one
+    // virtual millisecond of real time and leaves the clock to the thread
+    // waited for, so a starved reader does not make the waiter time out.
     void waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms) override {
-        const int32_t start = now_.load();
-        for (int k = 1; k <= ms; ++k) {
-            if (cv.wait_for(lock, std::chrono::microseconds(1000 / scale_.load())) == std::cv_status::no_timeout)
-                return;
-            moveTo(start + k);
-        }
+        if (ms > 0)
+            cv.wait_for(lock, std::chrono::microseconds(1000 / scale_.load()));
     }
     void advance(int ms) { now_.fetch_add(ms); }
     // 1: virtual time runs as fast as real time.
