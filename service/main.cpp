@@ -2,7 +2,16 @@
 // folders, reads the configuration and the board data files, opens the log,
 // wires the pen layer, the device layer and the links to the application,
 // starts the device scan and runs the event loop. With --exit-after-start it
-// leaves as soon as the start is done (used to check an installation).
+// leaves as soon as the start is done (used to check an installation): then
+// a window link that cannot listen makes the check fail.
+//
+// The program tells its user on standard error (the journal under a service
+// manager): one line at start (data folder, log, input injection, window
+// link, scan), and the warnings that must be seen whatever the log level
+// says. SIGTERM and SIGINT quit in order: the socket link, the scan and the
+// readers stop, the quit settings are saved and the window link's socket is
+// removed.
+#include "platform/win/KpWindowMessages.h"
 #include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
 #include "service/shell/BoardDataFiles.h"
@@ -12,13 +21,151 @@
 #include "service/shell/ServiceStart.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitNoDisplay = 2;
+constexpr int kExitNoWindowLink = 3;
+
+void noticeToStderr(const char* text) {
+    std::fprintf(stderr, "Gallion: %s\n", text);
+    std::fflush(stderr);
+}
+
+// Whether a local X server listens for display number `display`.
+bool localXServerListens(const QByteArray& display) {
+    const QByteArray path = "/tmp/.X11-unix/X" + display;
+    for (bool abstract : {true, false}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return true; // cannot tell: leave it to the toolkit
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const size_t offset = abstract ? 1 : 0;
+        std::memcpy(addr.sun_path + offset, path.constData(), size_t(path.size()));
+        const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(path.size()) + (abstract ? 0 : 1));
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+        ::close(fd);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
+// Why the window system cannot be reached; empty when it can, when it cannot
+// be told, or when a platform plug-in that needs no display is chosen.
+QString displayProblem(int argc, char** argv) {
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platform = argv[i + 1];
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const bool wantsXcb = platform.startsWith("xcb");
+    if (!platform.isEmpty() && !wantsXcb && !platform.startsWith("wayland"))
+        return {};
+    if (platform.startsWith("wayland"))
+        return wayland.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is not set") : QString();
+    if (!wantsXcb && !wayland.isEmpty())
+        return {};
+    if (display.isEmpty())
+        return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    // ":N", ":N.S" and "unix:N" are local servers; a remote one is left to
+    // the toolkit.
+    const int colon = display.lastIndexOf(':');
+    const QByteArray host = colon >= 0 ? display.left(colon) : display;
+    if (colon < 0 || !(host.isEmpty() || host == "unix"))
+        return {};
+    QByteArray number = display.mid(colon + 1);
+    if (const int dot = number.indexOf('.'); dot >= 0)
+        number.truncate(dot);
+    bool numeric = false;
+    number.toInt(&numeric);
+    if (!numeric || localXServerListens(number))
+        return {};
+    return QStringLiteral("no X server answers on DISPLAY=%1").arg(QString::fromLocal8Bit(display));
+}
+
+// SIGTERM and SIGINT end up as a quit of the event loop, through a pipe the
+// handler writes one byte to.
+int g_signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int signal) {
+    const char c = char(signal);
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+    errno = saved;
+}
+
+void quitOnSignals(QApplication& app) {
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ServiceNotice("main", "cannot watch for SIGTERM and SIGINT (%s)", std::strerror(errno));
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char c = 0;
+        while (::read(g_signalPipe[0], &c, 1) == 1) {
+        }
+        WriteDebugLog(LOG_CHANNEL_GUI, "main", 3, "signal %d: quitting", int(c));
+        QCoreApplication::exit(0);
+    });
+    struct sigaction sa{};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void printStartLine(const CServiceStart& service, const QString& socketPath) {
+    const QString log = g_nDebugLevel > 0
+                            ? QStringLiteral("log level %1, logs in %2").arg(g_nDebugLevel.load()).arg(DebugLogFolder())
+                            : QStringLiteral("log off (COMMON/debuglevel 0)");
+    const QString link = socketPath.isEmpty() ? QStringLiteral("window link UNAVAILABLE")
+                                              : QStringLiteral("window link %1").arg(socketPath);
+    const QString line = QStringLiteral("Gallion %1 started: data folder %2; %3; input injection %4; %5; scans %6")
+                             .arg(DriverVersionText(), QString::fromLocal8Bit(g_szConfigPath), log,
+                                  service.InjectionText(), link, service.ScanText());
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const QString noDisplay = displayProblem(argc, argv);
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr,
+                     "Gallion: no graphical display (%s).\n"
+                     "The board service needs a graphical desktop session. To try it without one, start it\n"
+                     "on the offscreen platform: QT_QPA_PLATFORM=offscreen %s\n",
+                     noDisplay.toLocal8Bit().constData(), argv[0]);
+        return kExitNoDisplay;
+    }
+
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Standard error carries the start line and the notices; the layers'
+    // debug lines stay out of it unless QT_LOGGING_RULES asks for them.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("kp.*.debug=false"));
+    SetServiceNoticeSink(noticeToStderr);
+    quitOnSignals(app);
     const bool exitAfterStart = app.arguments().contains(QStringLiteral("--exit-after-start"));
     if (exitAfterStart) {
         SetWarningBoxHandler(nullptr); // warnings are logged only
@@ -30,7 +177,10 @@ int main(int argc, char** argv) {
 
     InitCodecAndAppDir();
     CheckDefaultCfgFile();
-    if (SetConfigDirPath() != 0) return -1;
+    if (SetConfigDirPath() != 0) {
+        ServiceNotice("main", "no configuration folder can be used (see the log); the service cannot start");
+        return -1;
+    }
     SetDriverVerisonInClientXml();
     const QByteArray user = UserCfgFilePath().toLocal8Bit();
     const int lang = GetConfigValue("LANGUAGE/Langtype", user.constData());
@@ -39,7 +189,10 @@ int main(int argc, char** argv) {
     g_nDebugLevel = level == KP_CFG_ABSENT ? 0 : level;
     if (g_nLanguage == 0) SetLanguage();
     GetLangInfo();
-    if (ReadCfgValue() == -1) return -1;
+    if (ReadCfgValue() == -1) {
+        ServiceNotice("main", "the configuration cannot be loaded; the service cannot start");
+        return -1;
+    }
     AboutDatToLog();
     ReadCommPcbDat();
     ReadPcbDesignDat();
@@ -48,15 +201,35 @@ int main(int argc, char** argv) {
     if (ServerConfig.lighttest == 1) ReadLightDat();
     CServiceStart service;
     if (service.Start() != 0) {
+        ServiceNotice("main", "the service window cannot be made; the service cannot start");
         CloseDebugLogs();
         return -1;
     }
     WriteDebugLog(LOG_CHANNEL_GUI, "main", 6, "Gallion %s started", DriverVersionText().toLatin1().constData());
 
+    const QString socketPath = kp::win::messageBusSocketPath();
+    printStartLine(service, socketPath);
+    if (!service.InjectionAvailable())
+        ServiceNotice("main", "input injection is unavailable (%s): board pens do not move the pointer",
+                      service.InjectionProblem().toLocal8Bit().constData());
+    int rc = 0;
+    if (socketPath.isEmpty()) {
+        ServiceNotice("main", "the window link cannot listen in %s: the whiteboard application cannot reach the service",
+                      kp::win::messageFolder().isEmpty() ? "the runtime folder (unusable)"
+                                                         : kp::win::messageFolder().toLocal8Bit().constData());
+        if (exitAfterStart)
+            rc = kExitNoWindowLink;
+    }
+
     if (exitAfterStart) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-    const int rc = app.exec();
+    const int loop = app.exec();
+    if (rc == 0)
+        rc = loop;
     service.Stop();
+    SaveConfigOnQuit();
     VOS_StopAllThreads(2500);
+    kp::win::shutdownMessageBus();
+    WriteDebugLog(LOG_CHANNEL_GUI, "main", 3, "Gallion stopped");
     CloseDebugLogs();
     return rc;
 }

@@ -17,7 +17,7 @@ enum class KnownFolder {
     Runtime,       // per-user runtime folder (sockets, locks); owner-only
     Registry,      // the registry hives kept as files
     XdgData,       // the user's desktop data folder (applications, mime packages)
-    XdgConfig,     // the user's desktop configuration folder (default applications)
+    XdgConfig,     // the user's desktop configuration folder (default applications, autostart entries)
 };
 
 // Absolute path of the folder, created on demand (without trailing separator).

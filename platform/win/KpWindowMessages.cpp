@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -268,6 +269,25 @@ struct InConn {
     }
 };
 
+// The listening socket's file is removed when the process leaves through
+// exit() (the end of main included), so no stale socket stays behind in the
+// runtime folder. The path is kept in a plain buffer: the exit handler takes
+// no lock and allocates nothing.
+char g_exitSocketPath[sizeof(sockaddr_un::sun_path)] = {};
+
+void removeSocketAtExit() {
+    if (g_exitSocketPath[0] != 0)
+        ::unlink(g_exitSocketPath);
+}
+
+void removeAtExit(const QByteArray& path) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(removeSocketAtExit); });
+    std::memset(g_exitSocketPath, 0, sizeof g_exitSocketPath);
+    if (size_t(path.size()) < sizeof g_exitSocketPath)
+        std::memcpy(g_exitSocketPath, path.constData(), size_t(path.size()));
+}
+
 class Bus {
 public:
     static Bus& instance() {
@@ -323,6 +343,7 @@ public:
         }
         m_listenFd = fd;
         m_path = path;
+        removeAtExit(path);
         m_thread = QThread::currentThread();
         m_context = new QObject;
         m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context);
@@ -341,7 +362,9 @@ public:
             if (m_listenFd >= 0) {
                 ::close(m_listenFd);
                 ::unlink(m_path.constData());
+                removeAtExit({});
             }
+            m_path.clear();
             m_listenFd = -1;
             m_failed = false;
             m_folder.clear();
@@ -356,6 +379,12 @@ public:
     }
 
     bool isBusThread() const { return m_thread && m_thread == QThread::currentThread(); }
+
+    // The path of the listening socket, empty while not listening.
+    QString socketPath() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_listenFd >= 0 ? QFile::decodeName(m_path) : QString();
+    }
 
     // File descriptors the bus thread must keep serving while it waits.
     void servedFds(std::vector<pollfd>* fds, std::vector<std::shared_ptr<InConn>>* conns,
@@ -1056,6 +1085,8 @@ void setPeerUidCheck(PeerUidCheck check) {
 QString messageFolder() { return Bus::instance().folder(); }
 
 void shutdownMessageBus() { Bus::instance().shutdown(); }
+
+QString messageBusSocketPath() { return Bus::instance().socketPath(); }
 
 MessageBusStats messageBusStats() {
     return {s_packetsIn.load(), s_rejectedPackets.load(), s_rejectedPeers.load(), s_droppedPeers.load()};

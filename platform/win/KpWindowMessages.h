@@ -116,6 +116,10 @@ QString messageFolder();
 // Stops listening for other processes and forgets connections; the next
 // window created starts again (with the runtime folder of that moment).
 void shutdownMessageBus();
+// The path of this process's listening socket; empty while other processes
+// cannot reach its windows (no window made yet, or the runtime folder cannot
+// be used). The socket file is removed at shutdownMessageBus and at exit.
+QString messageBusSocketPath();
 
 // Counters for diagnosis and tests.
 struct MessageBusStats {

@@ -366,6 +366,14 @@ int COMDevice::GetData(uint8_t* buffer, int length, int timeout) {
     }
 }
 
+int COMDevice::WaitReadable(int timeoutMs) {
+    if (fd_ < 0 || lost_.load())
+        return -1;
+    if (timeoutMs <= 0)
+        return 0;
+    return deviceClock().waitReadable(fd_, timeoutMs);
+}
+
 int COMDevice::WaitForBytes(int count, int timeoutMs) {
     count = std::min(count, kBufferSize);
     const int32_t start = deviceClock().nowMs();
@@ -470,8 +478,18 @@ void COMDevice::hlReaderLoop() {
         }
         std::memset(scratch, 0, sizeof scratch);
         int n = readWaiting(scratch, 120);
-        if (n < 0)
-            return; // the port hung up: the owner sees PortLost()
+        if (n < 0) {
+            ringData_.notify_all(); // the owner sees PortLost() at once
+            return;                 // the port hung up
+        }
+        if (n == 0) {
+            // Nothing waiting: sleep on the port until bytes come (or the
+            // read interval passes, to look at the run flag again) rather
+            // than waking every millisecond.
+            if (deviceClock().waitReadable(fd_, kReadIntervalMs) < 0)
+                deviceClock().sleepMs(1);
+            continue;
+        }
         if (n > 0) {
             KP_DEVLOG_AS("COMDevice::ReadHLThread", 7, "get[%d], (%02x %02x %02x %02x %02x %02x)", n, scratch[0],
                          scratch[1], scratch[2], scratch[3], scratch[4], scratch[5]);
@@ -488,7 +506,6 @@ void COMDevice::hlReaderLoop() {
                     ++hlUnread_;
             }
         }
-        deviceClock().sleepMs(1);
     }
 }
 
@@ -546,9 +563,11 @@ int COMDevice::ReadHLCom(uint8_t* buffer, int length) {
             }
             if (lost_.load())
                 return -1;
-            // Wait for the port reader's next bytes rather than spinning; it
-            // writes at least every millisecond while bytes come in.
-            ringData_.wait_for(lock, std::chrono::microseconds(500));
+            // Sleep until the port reader brings bytes (it wakes this wait)
+            // or the 20 ms are over, rather than spinning.
+            const int left = 20 - kp::device::elapsedBetween(start, deviceClock().nowMs());
+            if (left > 0)
+                deviceClock().waitOn(ringData_, lock, left);
         }
     }
     return -1;

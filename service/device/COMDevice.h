@@ -71,6 +71,11 @@ public:
     // is there for the following ReadCom; the number of unread bytes.
     int WaitForBytes(int count, int timeoutMs);
 
+    // Sleeps until the port has bytes to read, hangs up, or timeoutMs pass:
+    // above 0 when readable, 0 on time-out, -1 for a closed or lost port.
+    // Readers wait here between packets instead of polling.
+    int WaitReadable(int timeoutMs);
+
     // Cuts one whole 7E..CE packet from data[*start, end) into out (which
     // holds kMaxFrame bytes): its length, *start moved past it; or -1 with
     // *start at the first byte that may still begin a packet.

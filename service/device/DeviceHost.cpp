@@ -46,6 +46,11 @@ int IDeviceClock::waitReadable(int fd, int ms) {
     return r < 0 ? (errno == EINTR ? 0 : -1) : r;
 }
 
+void IDeviceClock::waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms) {
+    if (ms > 0)
+        cv.wait_for(lock, std::chrono::milliseconds(ms));
+}
+
 std::atomic<int> g_nEMIRDoubleMode{0};
 std::atomic<int> g_nBoardInfoWriterOpen{0};
 

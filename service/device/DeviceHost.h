@@ -6,8 +6,12 @@
 #pragma once
 
 #include "service/device/DeviceTypes.h"
+#include "service/shell/ConfigTable.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 
 namespace kp::device {
@@ -59,6 +63,9 @@ public:
     // Waits at most ms for the descriptor to become readable (or hung up):
     // above 0 when it is, 0 on time-out, -1 on error.
     virtual int waitReadable(int fd, int ms);
+    // Waits at most ms on the condition (woken early by a notify); the lock
+    // is held on entry and on return.
+    virtual void waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms);
 };
 
 // The clock in use (the service clock unless one was installed).
@@ -73,16 +80,21 @@ inline int32_t elapsedBetween(int32_t start, int32_t now) {
 
 // Configuration values the device layer reads on use. The shell fills them
 // from the service configuration at start-up; the defaults are those of an
-// absent key.
+// absent key, taken from the service's configuration key table.
 struct DeviceConfig {
-    int totalConnect = 1;   // COMMON/totalconnect
-    int dual = 0;           // COMMON/DUAL
-    int manufacture = 1;    // COMMON/manufacture
-    int supportZelk = 0;    // COMMON/supportzelk
-    int oemBoard = 0;       // COMMON/oemboard
-    int hotkeyFlag = 1;     // HOTKEYSET/hotkeyflag
-    int hotkeyExpressKey = 0, hotkeyLeftKey = 0, hotkeyRightKey = 0, hotkeyLevelKey = 0;
-    int hotkeyHeight = 0, hotkeyWidth = 0, hotkeyInterval = 0;
+    int totalConnect = ConfigDefault("COMMON/totalconnect");
+    int dual = ConfigDefault("COMMON/DUAL");
+    int manufacture = ConfigDefault("COMMON/manufacture");
+    int supportZelk = ConfigDefault("COMMON/supportzelk");
+    int oemBoard = ConfigDefault("COMMON/oemboard");
+    int hotkeyFlag = ConfigDefault("HOTKEYSET/hotkeyflag");
+    int hotkeyExpressKey = ConfigDefault("HOTKEYSET/expresskey");
+    int hotkeyLeftKey = ConfigDefault("HOTKEYSET/leftkey");
+    int hotkeyRightKey = ConfigDefault("HOTKEYSET/rightkey");
+    int hotkeyLevelKey = ConfigDefault("HOTKEYSET/levelkey");
+    int hotkeyHeight = ConfigDefault("HOTKEYSET/height");
+    int hotkeyWidth = ConfigDefault("HOTKEYSET/width");
+    int hotkeyInterval = ConfigDefault("HOTKEYSET/interval");
     // EMIRPARAM/posrate0..7: mapping of composite boards' EM coordinates.
     float posRate[8] = {1.9315259f, 0.014068f, -0.0f, -245.38925f,
                         0.003991f, -2.711368f, -0.0f, 32849.547f};

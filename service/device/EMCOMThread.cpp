@@ -5,6 +5,7 @@
 #include "service/device/DeviceThreads.h"
 #include "service/device/EMCOM.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -112,7 +113,14 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
                 leaving = "[%d] End(%04x), the port hung up!!";
                 break;
             }
-            deviceClock().sleepMs(1);
+            // Sleep on the port until the board sends, at most until the
+            // pen-left delay or the silence limit falls due, and never
+            // longer than the port's total read time-out.
+            int wait = std::min(COMDevice::kReadTotalMs, kSilenceLimitMs - GetElapsedTime(lastData));
+            if (penDown)
+                wait = std::min(wait, penLeftDelay - GetElapsedTime(lastData));
+            if (dev.WaitReadable(std::max(wait, 1)) < 0)
+                deviceClock().sleepMs(1);
         } else {
             host.SetMouseRate(speed);
             KP_DEVLOG(6, "[%d] Get data(%d):%02X %02X, g_nMouseRate = %d", comNo, len, frame[3], frame[4], speed);

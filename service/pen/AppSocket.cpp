@@ -225,6 +225,11 @@ void CAppSocket::ProcessReceivedData(const uint8_t* bytes, int length) {
     }
 }
 
+namespace {
+// The longest wait of the server thread with nothing to do.
+constexpr int kIdleWaitMs = 500;
+} // namespace
+
 void CAppSocket::threadFunction() {
     const int lfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (lfd < 0) {
@@ -254,8 +259,10 @@ void CAppSocket::threadFunction() {
     PUB_LOG(6, "Waiting for App......");
     const VOS_THREADID self = VOS_GetCurrentThreadId();
     while (VOS_GetThreadStopFlag(self) == 0) {
+        // A client or the wake-up (a stop) ends the wait; the time-out only
+        // looks at the stop flag now and then.
         pollfd p[2] = {{lfd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(p, 2, 50) <= 0)
+        if (::poll(p, 2, kIdleWaitMs) <= 0)
             continue;
         if (p[1].revents & POLLIN) {
             uint64_t v;
@@ -315,7 +322,10 @@ void CAppSocket::serveClient(int fd) {
         const bool takeMore = m_answers.size() < 16384;
         pollfd p[2] = {{fd, short((takeMore ? POLLIN : 0) | (out.isEmpty() ? 0 : POLLOUT)), 0},
                        {m_wakeFd, POLLIN, 0}};
-        const int r = ::poll(p, 2, 20);
+        // Idle, the thread sleeps until the client sends, a frame is queued
+        // or a stop comes (all wake the poll); a frame that cannot leave is
+        // retried every 20 ms for the stall limit.
+        const int r = ::poll(p, 2, out.isEmpty() ? kIdleWaitMs : 20);
         if (r < 0 && errno != EINTR) {
             PUB_LOG(3, "select error:%s", std::strerror(errno));
             return;

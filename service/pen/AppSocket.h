@@ -2,13 +2,15 @@
 // service serves one TCP client at a time and exchanges short frames with it
 // (0xF3, the frame's whole length, a command, the payload, 0xF4). The
 // service listens on the loopback address only, so no other machine can read
-// or steer the pens; the port is a setting (9000).
+// or steer the pens; the port is the setting COMMON/socketport (9000 when
+// absent), so that a second service or a test can use another one.
 //
 // Frames the pen layer sends wait in a ring of 500 entries; the server
 // thread is the only one taking them out.
 #pragma once
 
 #include "service/pen/VOS.h"
+#include "service/shell/ConfigTable.h"
 
 #include <QByteArray>
 
@@ -19,7 +21,7 @@
 class CWinAppLink;
 class Pub;
 
-constexpr int KP_APP_SOCKET_PORT = 9000;
+constexpr int KP_APP_SOCKET_PORT = KP_CFG_SOCKET_PORT_DEFAULT;
 constexpr int KP_SEND_RING = 500;
 
 class CAppSocket {

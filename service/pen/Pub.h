@@ -353,7 +353,10 @@ void Pub_EndLinearTest(int comNo);
 void Pub_SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int pos);
 int Pub_SetScreenParm(int comNo, int width, int height, int startX, int startY);
 void Pub_FreshScreenInfo();
-// Starts the service at log-on (value "Brevboard" of the machine's Run key,
-// the service's program path with backslashes) or stops doing so (an empty
-// value); 0, or -1 when the registry cannot be read or written.
+// Starts the service at log-on or stops doing so: the XDG autostart entry
+// "autostart/Brevboard.desktop" in the user's configuration folder, which
+// starts the service's program, is written (atomically) or removed; 0, or -1
+// when it cannot be written or removed.
 int Pub_ConfigAppAutoStart(int enable);
+// A program path as the Exec value of a desktop entry (quoted and escaped).
+QByteArray Pub_DesktopExecValue(const QString& program);

@@ -7,9 +7,13 @@
 #include "service/pen/VOS.h"
 
 #include "platform/win/KpKnownFolders.h"
-#include "platform/win/KpRegistry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QSysInfo>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -432,24 +436,55 @@ int Pub::GetOSVersion() {
     return 0;
 }
 
+// The program path as a desktop-entry Exec value: quoted, with the
+// characters the format reserves inside quotes escaped and "%" doubled.
+QByteArray Pub_DesktopExecValue(const QString& program) {
+    QByteArray out = "\"";
+    for (char ch : program.toUtf8()) {
+        // Inside quotes '"', '`', '$' and '\\' take a backslash; the key
+        // file's own escaping then doubles every backslash.
+        if (ch == '"' || ch == '`' || ch == '$')
+            out += "\\\\";
+        else if (ch == '\\')
+            out += "\\\\\\";
+        else if (ch == '%')
+            out += '%';
+        out += ch;
+    }
+    return out + "\"";
+}
+
 int Pub_ConfigAppAutoStart(int enable) {
-    kp::win::RegistryHive hive(kp::win::Hive::LocalMachine);
-    if (!hive.load()) {
-        PUB_LOGN("Pub_ConfigAppAutoStart", 3, "open regedit failed");
+    // Start at log-on on a Linux desktop: an XDG autostart entry in the
+    // user's configuration folder; switching it off removes the entry.
+    const QString folder = kp::win::knownFolder(kp::win::KnownFolder::XdgConfig) + QStringLiteral("/autostart");
+    const QString file = folder + QStringLiteral("/Brevboard.desktop");
+    if (!enable) {
+        PUB_LOGN("Pub_ConfigAppAutoStart", 6, "disable app to autostart");
+        if (QFile::exists(file) && !QFile::remove(file)) {
+            PUB_LOGN("Pub_ConfigAppAutoStart", 3, "operation failed: %s cannot be removed", file.toLocal8Bit().constData());
+            return -1;
+        }
+        return 0;
+    }
+    PUB_LOGN("Pub_ConfigAppAutoStart", 6, "enable app to autostart");
+    const QString program = kp::win::programPath();
+    const bool printable = std::none_of(program.begin(), program.end(), [](QChar c) { return c.unicode() < 0x20; });
+    if (program.isEmpty() || !printable || !QDir().mkpath(folder)) {
+        PUB_LOGN("Pub_ConfigAppAutoStart", 3, "operation failed: no program path or no folder %s",
+                 folder.toLocal8Bit().constData());
         return -1;
     }
-    QString path;
-    if (enable) {
-        path = kp::win::programPath();
-        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        PUB_LOGN("Pub_ConfigAppAutoStart", 6, "enable app to autostart");
-    } else {
-        PUB_LOGN("Pub_ConfigAppAutoStart", 6, "disable app to autostart");
-    }
-    if (!hive.setString(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
-                        QStringLiteral("Brevboard"), path) ||
-        !hive.save()) {
-        PUB_LOGN("Pub_ConfigAppAutoStart", 3, "operation failed");
+    QSaveFile out(file);
+    const QByteArray entry = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Brevboard\n"
+                             "Comment=Board service: pens of the connected boards become mouse and touch input\n"
+                             "Exec=" + Pub_DesktopExecValue(program) + "\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(entry) != entry.size() || !out.commit()) {
+        PUB_LOGN("Pub_ConfigAppAutoStart", 3, "operation failed: %s cannot be written", file.toLocal8Bit().constData());
         return -1;
     }
     return 0;

@@ -60,13 +60,14 @@ public:
     // The last injected pixel position.
     int lastX() const { return m_lastX; }
     int lastY() const { return m_lastY; }
+    // The backend in use (null before InitMT when none was given).
+    kp::input::InputBackend* backend() const;
     // Desktop pixels of an absolute board position (0..65535) of a slot.
     bool toPixels(int seq, int absX, int absY, int* px, int* py) const;
 
 private:
     enum class Road { System, Virtual, Touch };
     Road roadFor(int seq) const;
-    kp::input::InputBackend* backend() const;
     void mirror(int state, int px, int py);
     void remember(int flag, int seq, int absX, int absY);
     void sleepMs(int ms) const;

@@ -139,6 +139,24 @@ QString DebugLogFileName(int channel) {
     }
 }
 
+namespace {
+std::atomic<ServiceNoticeSink> g_noticeSink{nullptr};
+} // namespace
+
+void SetServiceNoticeSink(ServiceNoticeSink sink) { g_noticeSink.store(sink); }
+
+void ServiceNotice(const char* function, const char* format, ...) {
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatText(format, args);
+    va_end(args);
+    if (ServiceNoticeSink sink = g_noticeSink.load())
+        sink(text.c_str());
+    WriteDebugLog(LOG_CHANNEL_GUI, function ? function : "ServiceNotice", 3, "%s", text.c_str());
+}
+
 void WriteDebugLog(int channel, const char* function, int level, const char* format, ...) {
     // The level test comes before any other work: detail lines cost nothing
     // when the configured level does not ask for them.

@@ -30,6 +30,16 @@ extern std::atomic<int> g_nPortable;
 void WriteDebugLog(int channel, const char* function, int level, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+// What a user must see whatever COMMON/debuglevel says (injection
+// unavailable, a board connected or lost, a configuration file that could not
+// be read): handed to the notice sink, and logged on the GUI channel at
+// level 3. The program installs a sink that writes to its standard error
+// (the journal under a service manager); without one, notices are only
+// logged. The sink may be called from any thread.
+using ServiceNoticeSink = void (*)(const char* text);
+void SetServiceNoticeSink(ServiceNoticeSink sink);
+void ServiceNotice(const char* function, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Closes the three log files; the next line written opens its file anew (empty).
 void CloseDebugLogs();
 

@@ -121,7 +121,7 @@ bool writableSettings(const QString& file, const char* tag) {
     }
     QSettings s(file, QSettings::IniFormat);
     if (!QFileInfo(file).isReadable() || s.status() != QSettings::NoError) {
-        WriteDebugLog(LOG_CHANNEL_GUI, tag, 3, "%s cannot be read, not written", file.toLocal8Bit().constData());
+        ServiceNotice(tag, "configuration file %s cannot be read; it is left as it is", file.toLocal8Bit().constData());
         return false;
     }
     return true;
@@ -247,7 +247,7 @@ QString UserCfgFilePath() { return QString::fromLocal8Bit(g_szConfigPath) + QStr
 void SetWarningBoxHandler(WarningBoxHandler handler) { warningHandler() = std::move(handler); }
 
 void ShowWarningBox(const QString& title, const QString& text) {
-    WriteDebugLog(LOG_CHANNEL_GUI, __func__, 3, "warning: %s", text.toLocal8Bit().constData());
+    ServiceNotice(__func__, "warning: %s", text.toLocal8Bit().constData());
     if (warningHandler()) warningHandler()(title, text);
 }
 
@@ -289,19 +289,40 @@ void readLan(const char* path, const char* tag) {
     }
 }
 
-void readHotkeySet(const char* path) {
-    g_strForceKey = {};
-    struct {
-        const char* key;
-        int32_t* field;
-    } keys[] = {{"HOTKEYSET/hotkeyflag", &g_strForceKey.hotkeyFlag}, {"HOTKEYSET/expresskey", &g_strForceKey.expressKey},
-                {"HOTKEYSET/leftkey", &g_strForceKey.leftkey},       {"HOTKEYSET/rightkey", &g_strForceKey.rightkey},
-                {"HOTKEYSET/levelkey", &g_strForceKey.levelkey},     {"HOTKEYSET/height", &g_strForceKey.height},
-                {"HOTKEYSET/width", &g_strForceKey.width},           {"HOTKEYSET/interval", &g_strForceKey.interval}};
-    g_strForceKey.hotkeyFlag = 1;
-    for (const auto& k : keys) {
-        const int v = GetConfigValue(k.key, path);
-        if (v != KP_CFG_ABSENT) *k.field = v;
+// "GROUP/key" of a table entry.
+QByteArray tableKey(const ConfigKey& k) { return QByteArray(k.group) + '/' + k.key; }
+
+// The value in memory of a number entry (its default when it has no field).
+int fieldValue(const ConfigKey& k) {
+    if (k.number)
+        return *k.number;
+    if (k.atomicNumber)
+        return k.atomicNumber->load();
+    return k.fileDefault;
+}
+
+// Logs the table's logged keys from group `first` through group `last` (in
+// table order), each group under its name.
+template <typename Line> void logTableGroups(const Line& line, const char* first, const char* last) {
+    bool on = false;
+    const char* group = nullptr;
+    for (const ConfigKey& k : ConfigKeys()) {
+        if (!on && std::strcmp(k.group, first) == 0)
+            on = true;
+        if (!on)
+            continue;
+        if (group && std::strcmp(group, k.group) != 0 && std::strcmp(group, last) == 0)
+            break;
+        if (!(k.uses & CFG_LOG))
+            continue;
+        if (!group || std::strcmp(group, k.group) != 0) {
+            group = k.group;
+            line("  %s", group);
+        }
+        if (k.kind == ConfigKind::Text)
+            line("      %s:%s", k.key, k.text);
+        else
+            line("      %s:%d", k.key, fieldValue(k));
     }
 }
 
@@ -364,44 +385,18 @@ int WriteDefaultCfgFile(const char* path) {
     QSettings s(pathText(path), QSettings::IniFormat);
     const auto set = [&s](const char* key, const QVariant& v) { s.setValue(QString::fromLatin1(key), v); };
     set("COMMON/version", DriverVersionText());
-    set("COMMON/app_pid", -1);
-    set("COMMON/manufacture", 1);
-    set("COMMON/debuglevel", 0);
-    set("COMMON/hotkeytestpage", 0);
-    set("COMMON/writeflash", 0);
-    set("COMMON/readflash", 0);
-    set("COMMON/frequencetimes", 1);
-    set("COMMON/totalconnect", 1);
-    set("COMMON/howtostartapp", 1);
-    set("COMMON/oemboard", 0);
-    set("COMMON/oemsoftware", 0);
-    set("COMMON/threshold", ServerConfig.threshold);
-    set("COMMON/IEEE1", 0);
-    set("COMMON/IEEE2", 0);
-    set("COMMON/DUAL", 0);
-    set("COMMON/simulatehotkey", 0);
-    set("COMMON/checkboard", 0);
-    set("COMMON/showMTMenu", 0);
-    set("COMMON/enableMT", 0);
-    set("COMMON/PHD", 4);
-    set("COMMON/usesocket", 0);
-    set("COMMON/filterrate", 0);
-    set("COMMON/savelangtype", 1);
-    set("COMMON/multiirtest", 0);
-    set("COMMON/supportzelk", 0);
-    set("COMMON/lineartest", 0);
-    set("PATH/appPath", QString());
-    set("PATH/PqDriverPath", QString());
-    set("HOTKEYSET/hotkeyflag", 1);
-    for (const char* k : {"expresskey", "leftkey", "rightkey", "levelkey", "height", "width", "interval"})
-        set((QByteArray("HOTKEYSET/") + k).constData(), 0);
+    for (const ConfigKey& k : ConfigKeys()) {
+        if (!(k.uses & CFG_DEFAULT_FILE))
+            continue;
+        if (k.kind == ConfigKind::Text)
+            set(tableKey(k).constData(), QString());
+        else
+            set(tableKey(k).constData(), (k.uses & CFG_FILE_CURRENT) ? fieldValue(k) : k.fileDefault);
+    }
     set("SCANSET/scantype", 7);
     set("SCANSET/com12", 0);
     set("SCANSET/specialcom", 0);
     for (const char* k : {"boardType", "conntype", "port", "baud"}) set((QByteArray("CONNECTION/") + k).constData(), -1);
-    set("IRPARAM/showsetmenu", 0);
-    set("IRPARAM/LMD", 0);
-    set("IRPARAM/WDD", 0);
     set("LAN/enableLan", 1);
     set("LAN/port", 0);
     set("LAN/IP", QStringLiteral("0.0.0.0"));
@@ -453,63 +448,31 @@ void readField(char* field, size_t size, const char* key, const char* path, bool
     CopyConfigText(field, size, GetConfigString(key, path), key, "ReadCfgValue", cut);
 }
 
-// The keys that ReadCfgValue and ReadDefaultCfgValue read alike.
-void readCommonKeys(const char* p, bool fromDefaults) {
+// The table's keys from one file: those read at start (ReadCfgValue), or
+// with fromDefaults those also read from the default file.
+void readTableKeys(const char* p, bool fromDefaults) {
     SERVERCONFIGINFO& c = ServerConfig;
-    c.hotkeytestpage = numOr("COMMON/hotkeytestpage", p, 0);
-    c.writeflash = numOr("COMMON/writeflash", p, 0);
-    c.readflash = numOr("COMMON/readflash", p, 0);
-    c.threshold = numOr("COMMON/threshold", p, 0);
     GetMainScreenSize();
     GetCalibrateInfo(p);
-    c.manufacture = numOr("COMMON/manufacture", p, 1);
-    c.DUAL = numOr("COMMON/DUAL", p, 0);
-    c.frequencetimes = numOr("COMMON/frequencetimes", p, 1);
-    readField(c.appPath, sizeof c.appPath, "PATH/appPath", p);
-    c.howtostartapp = numOr("COMMON/howtostartapp", p, 1);
-    c.oemboard = numOr("COMMON/oemboard", p, 0);
-    c.oemsoftware = numOr("COMMON/oemsoftware", p, 0);
-    c.totalconnect = numOr("COMMON/totalconnect", p, 1);
-    c.simulatehotkey = numOr("COMMON/simulatehotkey", p, 0);
-    c.checkboard = numOr("COMMON/checkboard", p, 0);
-    readField(c.PqDriverPath, sizeof c.PqDriverPath, "PATH/PqDriverPath", p);
-    readField(c.MultiIRImgPath, sizeof c.MultiIRImgPath, "PATH/MultiIRImgPath", p);
-    readField(c.LightImgPath, sizeof c.LightImgPath, "PATH/LightImgPath", p);
-    readField(c.DutchAppPath, sizeof c.DutchAppPath, "PATH/DutchAppPath", p);
-    readField(c.email, sizeof c.email, "DIAGNOSE/email", p);
-    readField(c.sendemail, sizeof c.sendemail, "DIAGNOSE/sendemail", p);
+    const unsigned wanted = fromDefaults ? CFG_READ_DEFAULTS : CFG_READ;
+    for (const ConfigKey& k : ConfigKeys()) {
+        if (!(k.uses & wanted))
+            continue;
+        const QByteArray key = tableKey(k);
+        if (k.kind == ConfigKind::Text)
+            readField(k.text, k.textSize, key.constData(), p);
+        else if (k.number)
+            *k.number = numOr(key.constData(), p, k.def);
+        else if (k.atomicNumber)
+            k.atomicNumber->store(numOr(key.constData(), p, k.def));
+    }
     const QString stored = GetConfigString("DIAGNOSE/sendpwd", p);
     std::memset(c.sendpwd, 0, sizeof c.sendpwd);
     if (stored.size() > KP_CFG_PWD_STORED)
         CFG_LOG(3, "DIAGNOSE/sendpwd longer than %d characters, not loaded", KP_CFG_PWD_STORED);
     else
         CopyConfigText(c.sendpwd, sizeof c.sendpwd, unscramblePassword(stored), "DIAGNOSE/sendpwd", "ReadCfgValue", false);
-    readField(c.mailserver, sizeof c.mailserver, "DIAGNOSE/mailserver", p);
-    c.showMTMenu = numOr("COMMON/showMTMenu", p, 0);
-    c.enableMT = numOr("COMMON/enableMT", p, 0);
-    c.PHD = numOr("COMMON/PHD", p, 3);
-    c.usesocket = numOr("COMMON/usesocket", p, 0);
-    c.filterrate = numOr("COMMON/filterrate", p, 0);
-    c.savelangtype = numOr("COMMON/savelangtype", p, 1);
-    c.multiirtest = numOr("COMMON/multiirtest", p, 0);
-    c.supportzelk = numOr("COMMON/supportzelk", p, 0);
-    c.lineartest = numOr("COMMON/lineartest", p, 0);
-    c.multiirbasic = numOr("COMMON/multiirbasic", p, 500);
-    c.multiirdiff = numOr("COMMON/multiirdiff", p, 15);
-    c.multiircompare = numOr("COMMON/multiircompare", p, 33);
-    c.mtpenpressure = numOr("COMMON/mtpenpressure", p, 18000);
-    c.mtpenwidth = numOr("COMMON/mtpenwidth", p, 20);
-    c.mtpenheight = numOr("COMMON/mtpenheight", p, 20);
-    c.showTouchMenu = numOr("COMMON/showTouchMenu", p, 0);
-    c.lighttest = numOr("COMMON/lighttest", p, 0);
-    if (!fromDefaults) c.lightdata = numOr("COMMON/lightdata", p, 0);
-    c.remotediagnose = numOr("COMMON/remotediagnose", p, 1);
-    c.config = numOr("COMMON/config", p, 1);
-    c.rover = numOr("COMMON/rover", p, 1);
-    c.hotkeymode = numOr("COMMON/hotkeymode", p, 0);
     if (!fromDefaults) {
-        g_nPortable = numOr("COMMON/portable", p, 0);
-        c.usebulk = numOr("COMMON/usebulk", p, 1);
         GetConfigValue("COMMON/needconnect", p); // read, but the scan always runs at start
         c.needconnect = 1;
     }
@@ -545,6 +508,8 @@ int ReadCfgValue() {
             // left by another build. The user's settings are kept; whatever
             // can be read is used and the rest takes its defaults.
             CFG_LOG(3, "  Config in Disk C has no readable version; the file is kept and absent keys take their defaults");
+            ServiceNotice(__func__, "configuration file %s could not be read (no version); it is kept, and settings it lacks take their defaults",
+                          userFile.toLocal8Bit().constData());
         } else {
             CFG_LOG(6, "  Config Verision in Disk C is different from DriverVersion, will Copy the Default Config to Disk C");
             CopyConfigDir(ServiceAppDir() + QStringLiteral("/Config"), QString::fromLocal8Bit(g_szConfigPath), true);
@@ -553,13 +518,7 @@ int ReadCfgValue() {
     }
 
     const char* p = user.constData();
-    ServerConfig.release = numOr("COMMON/release", p, 0);
-    readCommonKeys(p, false);
-    readHotkeySet(p);
-    g_stIRParam.showsetmenu = numOr("IRPARAM/showsetmenu", p, 0);
-    g_stIRParam.LMD = numOr("IRPARAM/LMD", p, 100);
-    g_stIRParam.WDD = numOr("IRPARAM/WDD", p, 0);
-    g_stIRParam.slowsmooth = numOr("IRPARAM/slowsmooth", p, 0);
+    readTableKeys(p, false);
     readEmirParam(p);
     ReadLanParamInfo();
     ReadScanSetInfo();
@@ -583,12 +542,8 @@ int ReadDefaultCfgValue() {
     g_nLanguage = numOr("LANGUAGE/Langtype", p, 1);
     if (g_nLanguage == 0) SetLanguage();
     g_nDebugLevel = numOr("COMMON/debuglevel", p, 0);
-    readCommonKeys(p, true);
+    readTableKeys(p, true);
     g_nEMIRTogether = numOr("COMMON/emirtogether", p, 0);
-    readHotkeySet(p);
-    g_stIRParam.showsetmenu = numOr("IRPARAM/showsetmenu", p, 0);
-    g_stIRParam.LMD = numOr("IRPARAM/LMD", p, 100);
-    g_stIRParam.WDD = numOr("IRPARAM/WDD", p, 0);
     g_nEnableTouch = 1;
     ReadScanSetField(p);
     ReadLanParamField(p);
@@ -600,63 +555,19 @@ void SaveConfigToFile() {
     const QString file = UserCfgFilePath();
     if (!writableSettings(file, __func__)) return;
     QSettings s(file, QSettings::IniFormat);
-    const SERVERCONFIGINFO& c = ServerConfig;
     const auto set = [&s](const char* key, const QVariant& v) { s.setValue(QString::fromLatin1(key), v); };
-    set("COMMON/manufacture", c.manufacture);
-    set("COMMON/release", c.release);
-    set("COMMON/debuglevel", g_nDebugLevel.load());
-    set("COMMON/hotkeytestpage", c.hotkeytestpage);
-    set("COMMON/writeflash", c.writeflash);
-    set("COMMON/readflash", c.readflash);
-    set("COMMON/threshold", c.threshold);
-    set("COMMON/frequencetimes", c.frequencetimes);
-    set("COMMON/totalconnect", c.totalconnect);
-    set("COMMON/howtostartapp", c.howtostartapp);
-    set("COMMON/oemboard", c.oemboard);
-    set("COMMON/oemsoftware", c.oemsoftware);
-    set("COMMON/IEEE1", c.IEEE1);
-    set("COMMON/IEEE2", c.IEEE2);
-    set("COMMON/DUAL", c.DUAL);
-    set("COMMON/simulatehotkey", c.simulatehotkey);
-    set("COMMON/checkboard", c.checkboard);
-    set("COMMON/showMTMenu", c.showMTMenu);
-    set("COMMON/enableMT", c.enableMT);
-    set("COMMON/PHD", c.PHD);
-    set("COMMON/usesocket", c.usesocket);
-    set("COMMON/filterrate", c.filterrate);
-    set("COMMON/savelangtype", c.savelangtype);
-    set("COMMON/multiirtest", c.multiirtest);
-    set("COMMON/supportzelk", c.supportzelk);
-    set("COMMON/lineartest", c.lineartest);
-    set("COMMON/mtpenpressure", c.mtpenpressure);
-    set("COMMON/mtpenwidth", c.mtpenwidth);
-    set("COMMON/mtpenheight", c.mtpenheight);
-    set("COMMON/lighttest", c.lighttest);
-    set("COMMON/remotediagnose", c.remotediagnose);
-    set("COMMON/config", c.config);
-    set("COMMON/rover", c.rover);
-    set("COMMON/hotkeymode", c.hotkeymode);
-    set("COMMON/portable", g_nPortable.load());
-    set("COMMON/usebulk", c.usebulk);
-    set("COMMON/needconnect", c.needconnect);
-    set("PATH/appPath", QString::fromLocal8Bit(c.appPath));
-    set("PATH/PqDriverPath", QString::fromLocal8Bit(c.PqDriverPath));
-    set("PATH/DutchAppPath", QString::fromLocal8Bit(c.DutchAppPath));
+    for (const ConfigKey& k : ConfigKeys()) {
+        if (!(k.uses & CFG_SAVE))
+            continue;
+        if (k.kind == ConfigKind::Text)
+            set(tableKey(k).constData(), QString::fromLocal8Bit(k.text, int(strnlen(k.text, k.textSize))));
+        else
+            set(tableKey(k).constData(), fieldValue(k));
+    }
     set("LANGUAGE/Langtype", g_nLanguage);
-    set("HOTKEYSET/hotkeyflag", g_strForceKey.hotkeyFlag);
-    set("HOTKEYSET/expresskey", g_strForceKey.expressKey);
-    set("HOTKEYSET/leftkey", g_strForceKey.leftkey);
-    set("HOTKEYSET/rightkey", g_strForceKey.rightkey);
-    set("HOTKEYSET/levelkey", g_strForceKey.levelkey);
-    set("HOTKEYSET/height", g_strForceKey.height);
-    set("HOTKEYSET/width", g_strForceKey.width);
-    set("HOTKEYSET/interval", g_strForceKey.interval);
     set("SCANSET/scantype", g_stScanSet.scantype);
     set("SCANSET/com12", g_stScanSet.com12);
     set("SCANSET/specialcom", g_stScanSet.specialcom);
-    set("IRPARAM/LMD", g_stIRParam.LMD);
-    set("IRPARAM/WDD", g_stIRParam.WDD);
-    set("IRPARAM/slowsmooth", g_stIRParam.slowsmooth);
     set("EMIRPARAM/emirtogether", g_nEMIRTogether);
     for (int i = 0; i < 8; ++i) {
         CFG_LOG(6, "g_afEM2IRPosRate[%d] == %f", i, double(g_afEM2IRPosRate[i]));
@@ -673,68 +584,57 @@ void SaveConfigToFile() {
     if (s.status() != QSettings::NoError) CFG_LOG(3, "saving %s failed", file.toLocal8Bit().constData());
 }
 
+void SaveConfigOnQuit() {
+    const QString file = UserCfgFilePath();
+    if (!writableSettings(file, __func__)) return;
+    QSettings s(file, QSettings::IniFormat);
+    const SERVERCONFIGINFO& c = ServerConfig;
+    const auto set = [&s](const QString& key, const QVariant& v) { s.setValue(key, v); };
+    const auto text = [](const char* field, size_t size) {
+        return QString::fromLocal8Bit(field, int(strnlen(field, size)));
+    };
+    if (c.savelangtype == 1) set(QStringLiteral("LANGUAGE/Langtype"), g_nLanguage);
+    set(QStringLiteral("CONNECTION/boardType"), g_stLastConnection.boardType);
+    set(QStringLiteral("CONNECTION/conntype"), g_stLastConnection.conntype);
+    set(QStringLiteral("CONNECTION/port"), g_stLastConnection.port);
+    set(QStringLiteral("CONNECTION/baud"), g_stLastConnection.baud);
+    set(QStringLiteral("COMMON/enableMT"), c.enableMT);
+    for (int b = 0; b < 2; ++b) {
+        const QString g = QStringLiteral("BoardScreen%1/").arg(b + 1);
+        set(g + QStringLiteral("SN"), text(g_stBoardScr[b].SN, sizeof g_stBoardScr[b].SN));
+        set(g + QStringLiteral("position"), g_stBoardScr[b].position);
+    }
+    if (c.multiirtest == 1) {
+        set(QStringLiteral("COMMON/multiirbasic"), c.multiirbasic);
+        set(QStringLiteral("COMMON/multiirdiff"), c.multiirdiff);
+        set(QStringLiteral("COMMON/multiircompare"), c.multiircompare);
+    }
+    if (c.lighttest == 1) set(QStringLiteral("PATH/LightImgPath"), text(c.LightImgPath, sizeof c.LightImgPath));
+    for (int i = 0; i < 8; ++i)
+        set(QStringLiteral("EMIRPARAM/posrate%1").arg(i), double(g_afEM2IRPosRate[i]));
+    const EMIRPARAMINFO& e = g_stEMIRParam;
+    set(QStringLiteral("EMIRPARAM/subtype"), text(e.subtype, sizeof e.subtype));
+    set(QStringLiteral("EMIRPARAM/serialnum"), text(e.serialnum, sizeof e.serialnum));
+    set(QStringLiteral("EMIRPARAM/bomno"), text(e.bomno, sizeof e.bomno));
+    set(QStringLiteral("EMIRPARAM/expresskey"), e.expresskey);
+    set(QStringLiteral("EMIRPARAM/lefthotkeynum"), e.lefthotkeynum);
+    set(QStringLiteral("EMIRPARAM/righthotkeynum"), e.righthotkeynum);
+    set(QStringLiteral("EMIRPARAM/bottomhotkeynum"), e.bottomhotkeynum);
+    set(QStringLiteral("EMIRPARAM/hotkeywidth"), e.hotkeywidth);
+    set(QStringLiteral("EMIRPARAM/hotkeyheight"), e.hotkeyheight);
+    set(QStringLiteral("EMIRPARAM/hotkeyinterval"), e.hotkeyinterval);
+    s.sync();
+    if (s.status() != QSettings::NoError) CFG_LOG(3, "saving %s at quit failed", file.toLocal8Bit().constData());
+    else CFG_LOG(6, "settings saved at quit to %s", file.toLocal8Bit().constData());
+}
+
 void PutConfigInfoToLog() {
     const char* tag = "PutConfigInfoToLog";
     const auto line = [tag](const char* fmt, auto... v) { WriteDebugLog(LOG_CHANNEL_GUI, tag, 6, fmt, v...); };
     const auto num = [&line](const char* key, int v) { line("      %s:%d", key, v); };
     const auto text = [&line](const char* key, const char* v) { line("      %s:%s", key, v); };
-    const SERVERCONFIGINFO& c = ServerConfig;
     line("%s", "\n");
-    line("%s", "  COMMON");
-    num("manufacture", c.manufacture);
-    num("release", c.release);
-    num("debuglevel", g_nDebugLevel.load());
-    num("hotkeytestpage", c.hotkeytestpage);
-    num("writeflash", c.writeflash);
-    num("readflash", c.readflash);
-    num("frequencetimes", c.frequencetimes);
-    num("totalconnect", c.totalconnect);
-    num("howtostartapp", c.howtostartapp);
-    num("oemboard", c.oemboard);
-    num("oemsoftware", c.oemsoftware);
-    num("threshold", c.threshold);
-    num("DUAL", c.DUAL);
-    num("simulatehotkey", c.simulatehotkey);
-    num("checkboard", c.checkboard);
-    num("showMTMenu", c.showMTMenu);
-    num("enableMT", c.enableMT);
-    num("PHD", c.PHD);
-    num("usesocket", c.usesocket);
-    num("filterrate", c.filterrate);
-    num("savelangtype", c.savelangtype);
-    num("multiirtest", c.multiirtest);
-    num("supportzelk", c.supportzelk);
-    num("lineartest", c.lineartest);
-    num("multiirbasic", c.multiirbasic);
-    num("multiirdiff", c.multiirdiff);
-    num("multiircompare", c.multiircompare);
-    num("mtpenpressure", c.mtpenpressure);
-    num("mtpenwidth", c.mtpenwidth);
-    num("mtpenheight", c.mtpenheight);
-    num("showTouchMenu", c.showTouchMenu);
-    num("lighttest", c.lighttest);
-    num("remotediagnose", c.remotediagnose);
-    num("config", c.config);
-    num("rover", c.rover);
-    num("hotkeymode", c.hotkeymode);
-    num("portable", g_nPortable.load());
-    num("usebulk", c.usebulk);
-    num("needconnect", c.needconnect);
-    line("%s", "  PATH");
-    text("appPath", c.appPath);
-    text("PqDriverPath", c.PqDriverPath);
-    text("MultiIRImgPath", c.MultiIRImgPath);
-    text("LightImgPath", c.LightImgPath);
-    text("DutchAppPath", c.DutchAppPath);
-    line("%s", "  HOTKEYSET");
-    num("hotkeyflag", g_strForceKey.hotkeyFlag);
-    num("expresskey", g_strForceKey.expressKey);
-    num("leftkey", g_strForceKey.leftkey);
-    num("rightkey", g_strForceKey.rightkey);
-    num("levelkey", g_strForceKey.levelkey);
-    num("height", g_strForceKey.height);
-    num("width", g_strForceKey.width);
-    num("interval", g_strForceKey.interval);
+    logTableGroups(line, "COMMON", "HOTKEYSET");
     line("%s", "  SCANSET");
     num("scantype", g_stScanSet.scantype);
     num("scanCom", g_stScanSet.scanCom);
@@ -749,11 +649,7 @@ void PutConfigInfoToLog() {
     num("baud", g_stLastConnection.baud);
     line("%s", "  LANGUAGE");
     num("Langtype", g_nLanguage);
-    line("%s", "  IRPARAM");
-    num("showsetmenu", g_stIRParam.showsetmenu);
-    num("LMD", g_stIRParam.LMD);
-    num("WDD", g_stIRParam.WDD);
-    num("slowsmooth", g_stIRParam.slowsmooth);
+    logTableGroups(line, "IRPARAM", "IRPARAM");
     line("%s", "  EMIRPARAM");
     num("emirtogether", g_nEMIRTogether);
     for (int i = 0; i < 8; ++i) line("      posrate%d:%f", i, double(g_afEM2IRPosRate[i]));
@@ -775,10 +671,7 @@ void PutConfigInfoToLog() {
     line("      mac:%02X-%02X-%02X-%02X-%02X-%02X", g_stLanParam.mac[0], g_stLanParam.mac[1], g_stLanParam.mac[2],
          g_stLanParam.mac[3], g_stLanParam.mac[4], g_stLanParam.mac[5]);
     // The mail password is never written to the log.
-    line("%s", "  DIAGNOSE");
-    text("email", c.email);
-    text("sendemail", c.sendemail);
-    text("mailserver", c.mailserver);
+    logTableGroups(line, "DIAGNOSE", "DIAGNOSE");
     line("%s", "  BoardPositon");
     text("LeftSN", g_stBoardPos[0].SN);
     text("RightSN", g_stBoardPos[1].SN);

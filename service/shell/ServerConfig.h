@@ -11,6 +11,8 @@
 // answer -99 for an empty value.
 #pragma once
 
+#include "service/shell/ConfigTable.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -48,16 +50,49 @@ constexpr int KP_CFG_DUTCHPATH = 256; // PATH/DutchAppPath: 255 characters
 constexpr int KP_CFG_PWD_STORED = 49; // longest stored (scrambled) password
 
 struct SERVERCONFIGINFO {
-    // COMMON (debuglevel and portable live in g_nDebugLevel and g_nPortable)
-    int32_t manufacture = 1, release = 0, hotkeytestpage = 0, writeflash = 0, readflash = 0;
-    int32_t threshold = 0, frequencetimes = 1, totalconnect = 1, howtostartapp = 1;
-    int32_t oemboard = 0, oemsoftware = 0, IEEE1 = 0, IEEE2 = 0, DUAL = 0, simulatehotkey = 0;
-    int32_t checkboard = 0, showMTMenu = 0, enableMT = 0, PHD = 3, usesocket = 0, filterrate = 0;
-    int32_t savelangtype = 1, multiirtest = 0, supportzelk = 0, lineartest = 0;
-    int32_t multiirbasic = 500, multiirdiff = 15, multiircompare = 33;
-    int32_t mtpenpressure = 18000, mtpenwidth = 20, mtpenheight = 20, showTouchMenu = 0;
-    int32_t lighttest = 0, lightdata = 0, remotediagnose = 1, config = 1, rover = 1, hotkeymode = 0;
-    int32_t usebulk = 1, needconnect = 1;
+    // COMMON (debuglevel and portable live in g_nDebugLevel and g_nPortable);
+    // the start values are those of absent keys, from the key table.
+    int32_t manufacture = ConfigDefault("COMMON/manufacture");
+    int32_t release = ConfigDefault("COMMON/release");
+    int32_t hotkeytestpage = ConfigDefault("COMMON/hotkeytestpage");
+    int32_t writeflash = ConfigDefault("COMMON/writeflash");
+    int32_t readflash = ConfigDefault("COMMON/readflash");
+    int32_t threshold = ConfigDefault("COMMON/threshold");
+    int32_t frequencetimes = ConfigDefault("COMMON/frequencetimes");
+    int32_t totalconnect = ConfigDefault("COMMON/totalconnect");
+    int32_t howtostartapp = ConfigDefault("COMMON/howtostartapp");
+    int32_t oemboard = ConfigDefault("COMMON/oemboard");
+    int32_t oemsoftware = ConfigDefault("COMMON/oemsoftware");
+    int32_t IEEE1 = ConfigDefault("COMMON/IEEE1");
+    int32_t IEEE2 = ConfigDefault("COMMON/IEEE2");
+    int32_t DUAL = ConfigDefault("COMMON/DUAL");
+    int32_t simulatehotkey = ConfigDefault("COMMON/simulatehotkey");
+    int32_t checkboard = ConfigDefault("COMMON/checkboard");
+    int32_t showMTMenu = ConfigDefault("COMMON/showMTMenu");
+    int32_t enableMT = ConfigDefault("COMMON/enableMT");
+    int32_t PHD = ConfigDefault("COMMON/PHD");
+    int32_t usesocket = ConfigDefault("COMMON/usesocket");
+    int32_t filterrate = ConfigDefault("COMMON/filterrate");
+    int32_t savelangtype = ConfigDefault("COMMON/savelangtype");
+    int32_t multiirtest = ConfigDefault("COMMON/multiirtest");
+    int32_t supportzelk = ConfigDefault("COMMON/supportzelk");
+    int32_t lineartest = ConfigDefault("COMMON/lineartest");
+    int32_t multiirbasic = ConfigDefault("COMMON/multiirbasic");
+    int32_t multiirdiff = ConfigDefault("COMMON/multiirdiff");
+    int32_t multiircompare = ConfigDefault("COMMON/multiircompare");
+    int32_t mtpenpressure = ConfigDefault("COMMON/mtpenpressure");
+    int32_t mtpenwidth = ConfigDefault("COMMON/mtpenwidth");
+    int32_t mtpenheight = ConfigDefault("COMMON/mtpenheight");
+    int32_t showTouchMenu = ConfigDefault("COMMON/showTouchMenu");
+    int32_t lighttest = ConfigDefault("COMMON/lighttest");
+    int32_t lightdata = ConfigDefault("COMMON/lightdata");
+    int32_t remotediagnose = ConfigDefault("COMMON/remotediagnose");
+    int32_t config = ConfigDefault("COMMON/config");
+    int32_t rover = ConfigDefault("COMMON/rover");
+    int32_t hotkeymode = ConfigDefault("COMMON/hotkeymode");
+    int32_t usebulk = ConfigDefault("COMMON/usebulk");
+    int32_t needconnect = ConfigDefault("COMMON/needconnect");
+    int32_t socketport = ConfigDefault("COMMON/socketport"); // the socket link's port
     int32_t enableTouch = 1; // touch-input switch, no key
     // PATH
     char appPath[KP_CFG_TEXT] = {};
@@ -108,7 +143,8 @@ struct CONNECTIONCFG {
 extern CONNECTIONCFG g_stLastConnection;
 
 struct IRPARAMINFO {
-    int32_t showsetmenu = 0, LMD = 100, WDD = 0, slowsmooth = 0;
+    int32_t showsetmenu = ConfigDefault("IRPARAM/showsetmenu"), LMD = ConfigDefault("IRPARAM/LMD");
+    int32_t WDD = ConfigDefault("IRPARAM/WDD"), slowsmooth = ConfigDefault("IRPARAM/slowsmooth");
 };
 extern IRPARAMINFO g_stIRParam;
 
@@ -150,6 +186,12 @@ void CheckDefaultCfgFile();
 int ReadCfgValue();
 int ReadDefaultCfgValue();
 void SaveConfigToFile();
+// What the service writes back when it quits: LANGUAGE/Langtype (when
+// COMMON/savelangtype is 1), the last connection, COMMON/enableMT, the board
+// screens, the multi-IR keys (multiirtest 1), PATH/LightImgPath (lighttest 1)
+// and the composite board's EMIRPARAM values. Nothing when the user's file is
+// missing or unreadable.
+void SaveConfigOnQuit();
 void PutConfigInfoToLog();
 
 // Shows the service's warning box (title, text). The service installs a

@@ -54,6 +54,15 @@ void ApplyServiceLanguage(int language) {
         QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
 }
 
+int ConfiguredSocketPort() {
+    const int port = ServerConfig.socketport;
+    if (port >= 1 && port <= 65535)
+        return port;
+    WriteDebugLog(LOG_CHANNEL_GUI, "ServiceStart", 3, "COMMON/socketport %d is no port, %d used", port,
+                  KP_CFG_SOCKET_PORT_DEFAULT);
+    return KP_CFG_SOCKET_PORT_DEFAULT;
+}
+
 void PublishDeviceConfig() {
     kp::device::DeviceConfig& d = kp::device::deviceConfig();
     d.totalConnect = g_nTotalConnectNum;
@@ -77,6 +86,69 @@ void PublishDeviceConfig() {
     s.portable = g_nPortable;
     kp::device::setLastConnection({g_stLastConnection.boardType, g_stLastConnection.conntype,
                                    g_stLastConnection.port, g_stLastConnection.baud});
+}
+
+int CServiceStart::NoticingHost::BoardConnected(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq) {
+    const int r = m_pub.BoardConnected(con, hot, freq);
+    if (r == 0)
+        ServiceNotice("ServiceStart", "board connected on %.*s (connection %d, board type %d)",
+                      int(strnlen(con.sDeviceName, sizeof con.sDeviceName)), con.sDeviceName, con.comNo, con.boardType);
+    return r;
+}
+
+void CServiceStart::NoticingHost::BoardDisconnected(int comNo) {
+    const bool known = m_pub.GetSeq(comNo) >= 0;
+    m_pub.BoardDisconnected(comNo);
+    if (known)
+        ServiceNotice("ServiceStart", "board lost (connection %d)", comNo);
+}
+
+void CServiceStart::NoticingHost::ProcessCursorData(int comNo, int penId, int penType, int x, int y, int p1, int p2,
+                                                    int p3, int p4) {
+    m_pub.ProcessCursorData(comNo, penId, penType, x, y, p1, p2, p3, p4);
+}
+void CServiceStart::NoticingHost::ProcessPentrayData(int comNo, int selectedPen, int code) {
+    m_pub.ProcessPentrayData(comNo, selectedPen, code);
+}
+void CServiceStart::NoticingHost::ProcessButtonData(int comNo, int key) { m_pub.ProcessButtonData(comNo, key); }
+void CServiceStart::NoticingHost::PenLeftBoard(int comNo, int penId, int leftType, int position) {
+    m_pub.PenLeftBoard(comNo, penId, leftType, position);
+}
+void CServiceStart::NoticingHost::SetMouseRate(int rate) { m_pub.SetMouseRate(rate); }
+int CServiceStart::NoticingHost::ConnectedCount() { return m_pub.ConnectedCount(); }
+int CServiceStart::NoticingHost::GetSeq(int comNo) { return m_pub.GetSeq(comNo); }
+CONNECTINFO* CServiceStart::NoticingHost::SlotConnectInfo(int seq) { return m_pub.SlotConnectInfo(seq); }
+FREQINFO* CServiceStart::NoticingHost::SlotFreqInfo(int seq) { return m_pub.SlotFreqInfo(seq); }
+
+bool CServiceStart::InjectionAvailable() const {
+    if (!m_link || (g_nPortable != 0 && !m_opt.backend))
+        return true; // nothing is to be injected
+    const kp::input::InputBackend* b = m_link->injection.backend();
+    return b && b->available();
+}
+
+QString CServiceStart::InjectionProblem() const {
+    const kp::input::InputBackend* b = m_link ? m_link->injection.backend() : nullptr;
+    return b ? b->unavailableReason() : QStringLiteral("no backend");
+}
+
+QString CServiceStart::InjectionText() const {
+    if (!m_link)
+        return QStringLiteral("not started");
+    if (g_nPortable != 0 && !m_opt.backend)
+        return QStringLiteral("off (portable installation)");
+    if (!InjectionAvailable())
+        return QStringLiteral("UNAVAILABLE (%1)").arg(InjectionProblem());
+    return m_link->injection.isMTOK() == 1 ? QStringLiteral("works (pointer and touch)")
+                                           : QStringLiteral("works (pointer only)");
+}
+
+QString CServiceStart::ScanText() const {
+    if (!m_scanning)
+        return QStringLiteral("no device scan in this working mode");
+    if (!(g_stScanSet.scantype & 4))
+        return QStringLiteral("no serial ports (SCANSET/scantype %1)").arg(g_stScanSet.scantype);
+    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM* for EM, Zelk and HL boards, every 8 s");
 }
 
 CServiceStart::CServiceStart(const ServiceStartOptions& options) : m_opt(options), m_pub(Pub::instance()) {}
@@ -108,7 +180,7 @@ int CServiceStart::Start() {
     m_link->keys.settings().hotkeyMode = ServerConfig.hotkeymode;
     m_link->keys.settings().dual = ServerConfig.DUAL;
     m_link->keys.setSolutions(SolutionsFromXmlTable());
-    m_link->socket.setPort(m_opt.socketPort);
+    m_link->socket.setPort(m_opt.socketPort >= 0 ? m_opt.socketPort : ConfiguredSocketPort());
     m_pub.FreshScreenInfo();
     const Pub::ScreenState scr = m_pub.screenState();
     WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 6, "g_nSubScreenX == %d, g_nSubScreenY == %d, g_nSubStartX == %d, g_nSubStartY == %d",
@@ -120,7 +192,7 @@ int CServiceStart::Start() {
     if (g_nPortable == 0)
         m_link->injection.InitMT();
     InitDeviceLists();
-    kp::device::setBoardHost(&m_pub);
+    kp::device::setBoardHost(&m_host);
 
     if (!m_link->app.CreateServiceWindow()) {
         startLog(3, "the service window cannot be made%s");

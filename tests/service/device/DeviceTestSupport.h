@@ -36,7 +36,9 @@ using Bytes = std::vector<uint8_t>;
 
 // Virtual milliseconds that advance by what the device code sleeps or waits;
 // each virtual millisecond also takes 1/scale real milliseconds so that the
-// other side of a pseudo-terminal gets time to answer.
+// other side of a pseudo-terminal gets time to answer. Waits on a port pass
+// one virtual millisecond at a time and end early when bytes come; waits of
+// several threads at once overlap instead of adding up.
 class FakeClock final : public kp::device::IDeviceClock {
 public:
     explicit FakeClock(int scale = 10) : scale_(scale) {}
@@ -50,18 +52,36 @@ public:
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / scale_));
     }
     int waitReadable(int fd, int ms) override {
-        pollfd p{fd, POLLIN, 0};
-        int real = ms <= 0 ? 0 : std::max(1, ms / scale_);
-        int r = ::poll(&p, 1, real);
-        if (r == 0)
-            now_.fetch_add(ms);
-        return r;
+        const int32_t start = now_.load();
+        for (int k = 1;; ++k) {
+            pollfd p{fd, POLLIN, 0};
+            const timespec slice{0, ms <= 0 ? 0 : long(1000000 / scale_.load())};
+            const int r = ::ppoll(&p, 1, &slice, nullptr);
+            if (r != 0 || ms <= 0)
+                return r < 0 && errno == EINTR ? 0 : r;
+            moveTo(start + k);
+            if (k >= ms)
+                return 0;
+        }
+    }
+    // A wait for another device thread (the HL port reader): it lasts one
+    // virtual millisecond of real time and leaves the clock to the thread
+    // waited for, so a starved reader does not make the waiter time out.
+    void waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms) override {
+        if (ms > 0)
+            cv.wait_for(lock, std::chrono::microseconds(1000 / scale_.load()));
     }
     void advance(int ms) { now_.fetch_add(ms); }
     // 1: virtual time runs as fast as real time.
     void setScale(int scale) { scale_ = scale; }
 
 private:
+    void moveTo(int32_t target) {
+        int32_t cur = now_.load();
+        while (cur < target && !now_.compare_exchange_weak(cur, target)) {
+        }
+    }
+
     std::atomic<int32_t> now_{1000000};
     std::atomic<int> scale_;
 };

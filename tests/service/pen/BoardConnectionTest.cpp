@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -313,26 +314,78 @@ TEST(BoardConnection, ConnectionsAreLoggedUnderTheServiceRoutinesNames) {
     EXPECT_TRUE(text.contains("refused: the pool is full"));
 }
 
-TEST(BoardConnection, StartAtLogOnIsSetAndClearedInTheMachinesRunKey) {
-    kptest::TempRoot root;
-    const QString run = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-    ASSERT_EQ(Pub_ConfigAppAutoStart(1), 0);
-    {
-        kp::win::RegistryHive hive(kp::win::Hive::LocalMachine);
-        ASSERT_TRUE(hive.load());
-        const auto v = hive.value(run, QStringLiteral("Brevboard"));
-        ASSERT_TRUE(v.has_value());
-        QString expected = kp::win::programPath();
-        expected.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        EXPECT_EQ(v->text, expected);
-        EXPECT_FALSE(v->text.contains(QLatin1Char('/')));
+// The Exec value of a desktop entry read back as a desktop reads it: the key
+// file's escapes first, then the quoting.
+QString execProgram(QByteArray value) {
+    QByteArray unescaped;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size())
+            ++i;
+        unescaped += value[i];
     }
+    if (unescaped.size() < 2 || unescaped.front() != '"' || unescaped.back() != '"')
+        return QStringLiteral("<not quoted>");
+    QByteArray out;
+    for (int i = 1; i + 1 < unescaped.size(); ++i) {
+        if (unescaped[i] == '\\' && i + 2 < unescaped.size())
+            ++i;
+        else if (unescaped[i] == '%' && unescaped[i + 1] == '%')
+            ++i;
+        out += unescaped[i];
+    }
+    return QString::fromUtf8(out);
+}
+
+TEST(BoardConnection, StartAtLogOnIsAnAutostartEntryInTheUsersConfigurationFolder) {
+    kptest::TempRoot root;
+    const QString entry = root.file("XdgConfig/autostart/Brevboard.desktop");
+    ASSERT_EQ(Pub_ConfigAppAutoStart(1), 0);
+    QFile f(entry);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << entry.toStdString();
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "[Desktop Entry]");
+    EXPECT_TRUE(lines.contains("Type=Application"));
+    QByteArray exec;
+    for (const QByteArray& l : lines)
+        if (l.startsWith("Exec="))
+            exec = l.mid(5);
+    EXPECT_EQ(execProgram(exec), kp::win::programPath());
+    // Nothing goes to a registry hive that nothing on Linux reads.
+    EXPECT_FALSE(QFileInfo::exists(root.file("Registry")) &&
+                 !QDir(root.file("Registry")).entryList(QDir::Files).isEmpty());
+
+    // Switching it on again keeps one entry; off removes it, twice is fine.
+    ASSERT_EQ(Pub_ConfigAppAutoStart(1), 0);
+    EXPECT_EQ(QDir(root.file("XdgConfig/autostart")).entryList(QDir::Files).size(), 1);
     ASSERT_EQ(Pub_ConfigAppAutoStart(0), 0);
-    kp::win::RegistryHive hive(kp::win::Hive::LocalMachine);
-    ASSERT_TRUE(hive.load());
-    const auto v = hive.value(run, QStringLiteral("brevboard"));
-    ASSERT_TRUE(v.has_value());
-    EXPECT_TRUE(v->text.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_EQ(Pub_ConfigAppAutoStart(0), 0);
+
+    // An autostart "folder" that is a file: the entry cannot be written.
+    QDir(root.file("XdgConfig/autostart")).removeRecursively();
+    QFile blocker(root.file("XdgConfig/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(Pub_ConfigAppAutoStart(1), -1);
+}
+
+TEST(BoardConnection, ProgramPathsBecomeExecValuesThatReadBackUnchanged) {
+    const struct {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        {"/opt/boards/Gallion", "\"/opt/boards/Gallion\""},
+        {"/home/t/My Boards/Gallion", "\"/home/t/My Boards/Gallion\""},
+        {"/srv/100%/Gallion", "\"/srv/100%%/Gallion\""},
+        {"/a\"b/$x/`c`/d\\e", "\"/a\\\\\"b/\\\\$x/\\\\`c\\\\`/d\\\\\\\\e\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QByteArray v = Pub_DesktopExecValue(QString::fromUtf8(c.path));
+        EXPECT_EQ(v, QByteArray(c.exec));
+        EXPECT_EQ(execProgram(v), QString::fromUtf8(c.path));
+    }
 }
 
 } // namespace

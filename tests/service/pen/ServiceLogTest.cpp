@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -185,3 +187,39 @@ TEST_F(ServiceLogTest, EightThreadsKeepLinesWhole) {
 }
 
 } // namespace
+
+namespace {
+std::mutex g_noticeLock;
+std::vector<std::string> g_notices;
+void recordNotice(const char* text) {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    g_notices.emplace_back(text);
+}
+} // namespace
+
+TEST_F(ServiceLogTest, NoticesReachTheUserWhateverTheLogLevelAndAreLoggedWhenItAllows) {
+    SetServiceNoticeSink(recordNotice);
+    const QString gui = userFolder() + "/debug_gui.txt";
+    const struct {
+        int level;
+        bool logged;
+    } cases[] = {{0, false}, {2, false}, {3, true}, {8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        CloseDebugLogs();
+        QFile::remove(gui);
+        g_notices.clear();
+        g_nDebugLevel = c.level;
+        ServiceNotice("Pub_BoardConnected", "board connected on %s (connection %d)", "/dev/ttyUSB0", 1);
+        ASSERT_EQ(g_notices.size(), 1u);
+        EXPECT_EQ(g_notices[0], "board connected on /dev/ttyUSB0 (connection 1)");
+        CloseDebugLogs();
+        EXPECT_EQ(readAll(gui).contains("[Pub_BoardConnected()]board connected on /dev/ttyUSB0 (connection 1)"),
+                  c.logged);
+    }
+    // Without a sink the notice is only logged.
+    SetServiceNoticeSink(nullptr);
+    g_notices.clear();
+    ServiceNotice("x", "%s", "quiet");
+    EXPECT_TRUE(g_notices.empty());
+}

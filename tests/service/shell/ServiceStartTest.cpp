@@ -16,8 +16,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 using kp::input::InputEvent;
 using kp::input::Source;
@@ -43,6 +48,17 @@ template <typename Pred> bool spinUntil(Pred pred, int ms = 8000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+std::mutex g_noticeLock;
+std::vector<std::string> g_notices;
+void recordNotice(const char* text) {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    g_notices.emplace_back(text);
+}
+std::vector<std::string> takeNotices() {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    return std::exchange(g_notices, {});
 }
 
 class ServiceStartTest : public shelltest::ShellTest {
@@ -99,6 +115,8 @@ TEST_F(ServiceStartTest, TheWindowLinkAnswersAndAScannedEMBoardsStrokeIsInjected
     });
 
     kp::input::RecordingBackend input;
+    takeNotices();
+    SetServiceNoticeSink(recordNotice);
     CServiceStart service({&input, 0});
     ASSERT_EQ(service.Start(), 0);
     EXPECT_TRUE(service.scanning());
@@ -201,6 +219,14 @@ TEST_F(ServiceStartTest, TheWindowLinkAnswersAndAScannedEMBoardsStrokeIsInjected
     EXPECT_EQ(VOS_GetThreadCount(), 0);
     DestroyWindow(client);
     board.stop();
+
+    // The user heard of the board arriving and of it leaving at the stop.
+    SetServiceNoticeSink(nullptr);
+    const std::vector<std::string> said = takeNotices();
+    const std::string connected = "board connected on " + node + " (connection 8, board type 1)";
+    EXPECT_EQ(std::count(said.begin(), said.end(), connected), 1) << ::testing::PrintToString(said);
+    EXPECT_EQ(std::count(said.begin(), said.end(), std::string("board lost (connection 8)")), 1)
+        << ::testing::PrintToString(said);
 }
 
 TEST_F(ServiceStartTest, ButtonSolutionsAndLanguageReachTheLink) {
@@ -246,4 +272,62 @@ TEST_F(ServiceStartTest, ButtonSolutionsAndLanguageReachTheLink) {
     EXPECT_EQ(before, QStringLiteral("CHS"));
     EXPECT_EQ(CurrentLanguageCode(), QStringLiteral("FRA"));
     service.Stop();
+}
+
+TEST_F(ServiceStartTest, TheSocketLinkListensOnThePortOfItsConfigurationKey) {
+    // A port that is free now, given to the service through COMMON/socketport.
+    int port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    kp::device::setSerialPortLister([] { return std::vector<kp::device::SerialPortEntry>{}; });
+    ServerConfig.usesocket = 1;
+    ServerConfig.socketport = port;
+    kp::input::RecordingBackend input;
+    ServiceStartOptions options;
+    options.backend = &input; // the port is left to the configuration
+    CServiceStart service(options);
+    ASSERT_EQ(service.Start(), 0);
+    ASSERT_TRUE(service.scanning());
+    ASSERT_TRUE(spinUntil([&] { return service.link().socket.boundPort() != 0; }, 3000));
+    EXPECT_EQ(service.link().socket.boundPort(), port);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_TRUE(client.waitForConnected(3000)) << client.errorString().toStdString();
+    client.abort();
+    service.Stop();
+    // Stopped, the service no longer listens there.
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(late.waitForConnected(1000));
+}
+
+TEST_F(ServiceStartTest, TheStartLineSaysWhetherInputIsInjectedAndWhatIsScanned) {
+    kp::device::setSerialPortLister([] { return std::vector<kp::device::SerialPortEntry>{}; });
+    kp::input::RecordingBackend recording;
+    kp::input::NullBackend none(QStringLiteral("/dev/uinput is not writable"));
+    const struct {
+        const char* what;
+        kp::input::InputBackend* backend;
+        int scanType;
+        bool available;
+        const char* injection;
+        const char* scan;
+    } cases[] = {
+        {"injection works", &recording, 4, true, "works (", "serial ports /dev/ttyUSB*"},
+        {"no uinput", &none, 4, false, "UNAVAILABLE (/dev/uinput is not writable)", "serial ports /dev/ttyUSB*"},
+        {"no serial scan", &recording, 3, true, "works (", "no serial ports (SCANSET/scantype 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_stScanSet.scantype = c.scanType;
+        CServiceStart service({c.backend, 0});
+        ASSERT_EQ(service.Start(), 0);
+        EXPECT_EQ(service.InjectionAvailable(), c.available);
+        EXPECT_TRUE(service.InjectionText().startsWith(QLatin1String(c.injection))) << service.InjectionText().toStdString();
+        EXPECT_TRUE(service.ScanText().startsWith(QLatin1String(c.scan))) << service.ScanText().toStdString();
+        service.Stop();
+    }
 }

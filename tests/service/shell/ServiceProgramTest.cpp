@@ -1,0 +1,130 @@
+// The program Gallion as a user or an installation check starts it: its
+// start-up line, its exit status when it cannot work (no display, a window
+// link that cannot listen), and its orderly quit on SIGTERM and SIGINT that
+// saves the quit settings and leaves no socket file behind. Every run keeps
+// its data under a temporary root and is bounded in time.
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+class ServiceProgramTest : public ::testing::Test {
+protected:
+    // The environment of a run: offscreen, data under the temporary root.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KP_DATA_ROOT", root.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("QT_LOGGING_RULES");
+        return env;
+    }
+    void start(QProcess& p, const QProcessEnvironment& env, const QStringList& args = {}) {
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KP_GALLION_PROGRAM), args);
+        ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
+    }
+    // Runs the program to its end (at most 30 s): its exit code.
+    int run(const QProcessEnvironment& env, const QStringList& args, QByteArray* err) {
+        QProcess p;
+        start(p, env, args);
+        EXPECT_TRUE(p.waitForFinished(30000)) << "the program did not end";
+        *err = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1000;
+    }
+    QString socketFolder() const { return root.file("Runtime/windows"); }
+    QStringList socketFiles() const { return QDir(socketFolder()).entryList(QDir::System | QDir::Files); }
+    QString userConfig() const { return root.file("AppData/TevDriver/serverconfig.dat"); }
+
+    kptest::TempRoot root;
+};
+
+} // namespace
+
+TEST_F(ServiceProgramTest, TheInstallationCheckSaysWhatRunsAndFailsWithoutAWindowLink) {
+    QByteArray err;
+    ASSERT_EQ(run(environment(), {"--exit-after-start"}, &err), 0) << err.toStdString();
+    // One start line: data folder, log, injection, window link, scan.
+    const QByteArray folder = QFile::encodeName(root.file("AppData/TevDriver"));
+    EXPECT_TRUE(err.contains("started: data folder " + folder + ";")) << err.toStdString();
+    EXPECT_TRUE(err.contains("log off (COMMON/debuglevel 0)")) << err.toStdString();
+    EXPECT_TRUE(err.contains("; input injection ")) << err.toStdString();
+    EXPECT_TRUE(err.contains("; window link " + QFile::encodeName(socketFolder()) + "/")) << err.toStdString();
+    EXPECT_TRUE(err.contains("; scans serial ports")) << err.toStdString();
+    // Injection that cannot work is also said as a warning of its own.
+    EXPECT_EQ(err.contains("input injection UNAVAILABLE ("), err.contains("Gallion: input injection is unavailable ("))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains("kp.win.messages")) << "debug lines of the layers on standard error";
+    EXPECT_TRUE(socketFiles().isEmpty()) << socketFiles().join(' ').toStdString();
+
+    // The runtime folder cannot hold the window link's socket: the check fails.
+    ASSERT_TRUE(QFile::remove(userConfig()));
+    QDir(socketFolder()).removeRecursively();
+    QFile blocker(socketFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(run(environment(), {"--exit-after-start"}, &err), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains("window link UNAVAILABLE")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Gallion: the window link cannot listen")) << err.toStdString();
+}
+
+TEST_F(ServiceProgramTest, WithoutADisplayItSaysWhatIsNeededAndExitsNonZero) {
+    // An X display number nobody serves.
+    int unused = 4711;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    const struct {
+        const char* what;
+        QByteArray display;
+    } cases[] = {{"no display at all", QByteArray()}, {"a display nobody serves", ":" + QByteArray::number(unused)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = environment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("DISPLAY");
+        if (!c.display.isEmpty())
+            env.insert("DISPLAY", QString::fromLatin1(c.display));
+        QByteArray err;
+        EXPECT_EQ(run(env, {"--exit-after-start"}, &err), 2) << err.toStdString();
+        EXPECT_TRUE(err.contains("Gallion: no graphical display")) << err.toStdString();
+        EXPECT_TRUE(err.contains("QT_QPA_PLATFORM=offscreen")) << err.toStdString();
+        EXPECT_FALSE(err.contains("could not connect to display")) << err.toStdString();
+    }
+}
+
+TEST_F(ServiceProgramTest, TermAndInterruptQuitInOrderSaveTheQuitSettingsAndRemoveTheSocket) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        QFile::remove(userConfig());
+        QProcess p;
+        start(p, environment());
+        // Running: the window link's socket is there.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (socketFiles().isEmpty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(socketFiles().size(), 1) << p.readAllStandardError().toStdString();
+        // The default file the service copied has no position rates; the
+        // quit path writes them.
+        EXPECT_FALSE(QSettings(userConfig(), QSettings::IniFormat).contains("EMIRPARAM/posrate0"));
+
+        ASSERT_EQ(::kill(pid_t(p.processId()), sig), 0);
+        ASSERT_TRUE(p.waitForFinished(15000)) << "no quit on the signal";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(socketFiles().isEmpty()) << socketFiles().join(' ').toStdString();
+        const QSettings saved(userConfig(), QSettings::IniFormat);
+        EXPECT_NEAR(saved.value("EMIRPARAM/posrate0").toDouble(), 1.931526, 1e-5);
+        EXPECT_EQ(saved.value("CONNECTION/boardType").toInt(), -1);
+    }
+}
