@@ -1,0 +1,107 @@
+// The frame window as the main-frame object and the UI builder reach it.
+// The windows themselves (the standard frame and the young-pupil frame) are
+// built on top of this seam: they register a factory, and CreateMainFrame
+// builds the window through it. Until a factory is registered no frame window
+// can be made, and CreateMainFrame fails cleanly.
+#pragma once
+
+#include "platform/com/KpTypes.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+struct IKpPresentation;
+struct KpLoopMessage;
+
+namespace kp::frame {
+
+enum class FrameWindowKind { Standard, YoungPupil };
+
+class KpFrameWindow {
+public:
+    virtual ~KpFrameWindow() = default;
+    virtual FrameWindowKind kind() const = 0;
+
+    // Creates the window (style WS_OVERLAPPEDWINDOW, 0,0 - 800,600); false on failure.
+    virtual bool create() = 0;
+    // The window handle, 0 before create().
+    virtual intptr_t handle() const = 0;
+
+    // The canvas under a screen point: its presentation (one reference for the
+    // caller) and its window handle; null when there is no canvas there.
+    virtual IKpPresentation* presentationAt(QPoint screen, intptr_t* canvasWindow) = 0;
+    // Converts a screen point to the client coordinates of a window.
+    virtual QPoint screenToClient(intptr_t window, QPoint screen) const = 0;
+    // The current presentation (no reference), null without one.
+    virtual IKpPresentation* currentPresentation() const = 0;
+    // Hands message 1424 (pen state) on to the aid presentations.
+    virtual void forwardPenState(const QString& parameter) { (void)parameter; }
+
+    virtual bool preTranslateMessage(KpLoopMessage* message) { (void)message; return false; }
+    virtual void idleUpdate() {}
+
+    virtual bool loadUIState(const QString& file, const QString& section) { (void)file; (void)section; return false; }
+    virtual bool saveUIState(const QString& file, const QString& section) { (void)file; (void)section; return false; }
+
+    // Sends a window message to the frame window and answers its result.
+    virtual intptr_t sendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        (void)message; (void)wParam; (void)lParam; return 0;
+    }
+    virtual bool postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        (void)message; (void)wParam; (void)lParam; return false;
+    }
+    // The command bars' normal icon size (32 until the bars exist).
+    virtual int normalIconSize() const { return 32; }
+    virtual int largeIconSize() const { return 48; }
+    // Enables or disables the whole window.
+    virtual void setEnabled(bool enabled) { (void)enabled; }
+    // Shows or hides the controls of a command id in every command bar (-1: every control).
+    virtual void setCommandVisible(int32_t id, bool visible) { (void)id; (void)visible; }
+
+    // What lies under a screen point, for the editions' position tests.
+    // True when the window under the point is the visible canvas window.
+    virtual bool canvasUnderPoint(QPoint screen) const { (void)screen; return false; }
+    // The visible canvas window's screen rectangle (empty without one).
+    virtual QRect canvasScreenRect() const { return {}; }
+    // The command id of a frame window or control under the point that the
+    // position test names (recycle bin 35543, panels and resource windows
+    // 12047, object templates 38455), -1 for none.
+    virtual int32_t controlAt(QPoint screen) const { (void)screen; return -1; }
+    // True when the window under the point belongs to another process.
+    virtual bool otherProcessAt(QPoint screen) const { (void)screen; return false; }
+    virtual QString activeSlideType() const { return {}; }
+
+    // The board device list as the hidden-command rules ask it.
+    virtual QString deviceKindName() const { return {}; }
+    virtual bool supportsTwoPens() const { return false; }
+    virtual void passPenSwitchToDevice() {}
+
+    // Tabbed documents (the multi-document frame).
+    virtual bool multiDocument() const { return false; }
+    // The language the interface changed to (the frame switches its texts).
+    virtual void languageChanged(uint16_t languageId) { (void)languageId; }
+
+    // Docking panes by name (exact case). An action or property on a pane
+    // that does not exist answers false / an invalid value.
+    virtual bool hasPane(const QString& name) const { (void)name; return false; }
+    virtual bool paneAction(const QString& name, const QString& action, const QVariantList& args = {}) {
+        (void)name; (void)action; (void)args; return false;
+    }
+    virtual QVariant paneProperty(const QString& name, const QString& property) const {
+        (void)name; (void)property; return {};
+    }
+};
+
+using FrameWindowFactory = std::function<std::unique_ptr<KpFrameWindow>(FrameWindowKind)>;
+// Registers the factory the frame windows are built with (null removes it).
+void setFrameWindowFactory(FrameWindowFactory factory);
+const FrameWindowFactory& frameWindowFactory();
+
+} // namespace kp::frame
