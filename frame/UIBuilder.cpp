@@ -85,6 +85,14 @@ std::unique_ptr<CUIBuilder>& namedYoungPupilBuilder() {
     return b;
 }
 
+// A Configure.xml made from nothing (the product ran on its defaults, with
+// no hidden commands): it says so with HideCommand "NULL", so that the next
+// start reads the same state instead of an unusable hidden-command list.
+kp::xml::Document newConfigureDocument() {
+    return kp::xml::Document::fromXml(
+        QStringLiteral("<Configuration><ParametersInfo HideCommand=\"NULL\"/></Configuration>"));
+}
+
 kp::xml::Element childSection(const kp::xml::Element& parent, const QString& name, bool create) {
     kp::xml::Element e = parent.firstChildElement(name);
     if (!e && create) e = parent.appendChildElement(name);
@@ -277,7 +285,7 @@ void CUIBuilder::SaveConfiguration(const QString& path) {
     if (!path.isEmpty()) configurePath = path;
     if (configurePath.isEmpty()) return;
     kp::xml::Document doc;
-    if (!loadConfigureDocument(&doc)) doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
+    if (!loadConfigureDocument(&doc)) doc = newConfigureDocument();
     kp::xml::Element root = doc.documentElement();
     ExchangeSettings(&root, false);
     const kp::xml::Result r = doc.saveFile(configurePath);
@@ -528,7 +536,7 @@ int CUIBuilder::AddUser(KpConfigUser* user) {
     kp::xml::Document doc;
     if (!loadConfigureDocument(&doc)) {
         if (QFile::exists(configurePath) || configurePath.isEmpty()) return 0;
-        doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
+        doc = newConfigureDocument();
     }
     users_.push_back(std::move(owned));
     user->Save();
@@ -543,7 +551,7 @@ int CUIBuilder::SetLaunchUser(KpConfigUser* user) {
     kp::xml::Document doc;
     if (!loadConfigureDocument(&doc)) {
         if (QFile::exists(configurePath)) return 0;
-        doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
+        doc = newConfigureDocument();
     }
     childSection(doc.documentElement(), QStringLiteral("UsersInfo"), true)
         .setAttribute(QStringLiteral("LaunchUser"), user->GetName());
