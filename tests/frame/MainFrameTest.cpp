@@ -423,3 +423,118 @@ TEST(CommandNameTableTest, EveryShippedCommandHasAStringAndAnIcon) {
 }
 
 } // namespace
+
+namespace {
+
+// A plug-in's element proxy: answers "ID" and "Caption" as new texts.
+class TestProxy : public kp::ComObject<TestProxy, kp::DispatchImpl<TestProxy, IKpUIElmentProxy>,
+                                       kp::Via<IDispatch, IKpUIElmentProxy>> {
+public:
+    static const kp::DispatchTable<TestProxy>& dispatchTable() {
+        static const kp::DispatchTable<TestProxy> t;
+        return t;
+    }
+    HRESULT GetParameter(const QString& index, const QString& subindex, intptr_t* value) override {
+        asked << index + u'/' + subindex;
+        if (index == u"ID" && !id.isEmpty()) *value = reinterpret_cast<intptr_t>(new QString(id));
+        else if (index == u"Caption" && !caption.isEmpty()) *value = reinterpret_cast<intptr_t>(new QString(caption));
+        else return E_FAIL;
+        return S_OK;
+    }
+    QString id, caption;
+    QStringList asked;
+};
+
+TEST_F(PenRoutingTest, ToolbarButtonsOfPluginsGetIdsAndTheLastProxyIsKept) {
+    window_->panes.insert(u"13107"_qs, {});
+    auto first = TestProxy::create();
+    first->id = u"Gizmo.Ruler"_qs;
+    first->caption = u"Ruler"_qs;
+    auto second = TestProxy::create();
+    second->id = first->id;
+    const int32_t expected = kp::frame::nextPluginCommandId();
+    EXPECT_EQ(expected, 43802);
+    EXPECT_EQ(frame_->AddToolbarButton(first.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), S_OK);
+    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Ruler"_qs, first.get()));
+    EXPECT_EQ(first->asked, (QStringList{u"ID/"_qs, u"Caption/"_qs})) << "always an empty subindex";
+    EXPECT_EQ(frame_->AddToolbarButton(second.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), S_OK);
+    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Ruler"_qs, second.get()));
+    EXPECT_EQ(frame_->proxyCount(), 1);
+    EXPECT_EQ(kp::frame::GetCommandIdByName(u"Gizmo.Ruler"_qs), expected) << "the same id both times";
+    EXPECT_EQ(kp::frame::nextPluginCommandId(), expected + 1);
+    EXPECT_EQ(window_->actions.count(u"13107:AddButton"_qs), 2);
+
+    auto third = TestProxy::create();
+    third->id = u"Gizmo.Other"_qs;
+    EXPECT_EQ(frame_->AddToolbarButton(third.get(), u"IDR_DESKTOP_MODE_BAR"_qs, QString()), E_FAIL) << "no such toolbar";
+    EXPECT_FALSE(frame_->holdsProxy(u"Gizmo.Other"_qs, third.get()));
+    auto nameless = TestProxy::create();
+    EXPECT_EQ(frame_->AddToolbarButton(nameless.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), E_FAIL);
+    EXPECT_EQ(frame_->AddToolbarButton(nullptr, u"IDR_MAIN_TOOLBAR"_qs, QString()), E_FAIL);
+    EXPECT_EQ(frame_->AddMenuButton(third.get(), u"ID_NOT_A_MENU"_qs), E_FAIL);
+
+    frame_->releaseProxies();
+    EXPECT_EQ(frame_->proxyCount(), 0);
+}
+
+TEST_F(PenRoutingTest, CommandStringsAnswerTheirTooltipPart) {
+    kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
+    table.clear();
+    kptest::TempRoot root;
+    const QString path = root.file(u"Commands.xml"_qs);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Commands><Command id=\"1\" name=\"ID_ONE\" string=\"Whole\"/>"
+            "<Command id=\"2\" name=\"ID_TWO\" string=\"Prompt&#10;Second\"/>"
+            "<Command id=\"3\" name=\"ID_THREE\" string=\"Prompt&#10;Second&#10;Third\"/>"
+            "<Command id=\"4\" name=\"ID_EMPTY\"/></Commands>");
+    f.close();
+    ASSERT_EQ(table.load(path), 4);
+    const struct {
+        const char16_t* name;
+        HRESULT hr;
+        const char16_t* text;
+    } cases[] = {{u"ID_ONE", S_OK, u"Whole"}, {u"ID_TWO", S_OK, u"Second"}, {u"ID_THREE", S_OK, u"Third"},
+                 {u"ID_EMPTY", E_FAIL, u""}, {u"ID_UNKNOWN", E_FAIL, u""}};
+    for (const auto& c : cases) {
+        QString text;
+        EXPECT_EQ(frame_->GetCommandString(QString::fromUtf16(c.name), &text), c.hr);
+        EXPECT_EQ(text, QString::fromUtf16(c.text));
+    }
+}
+
+TEST_F(PenRoutingTest, SwitchingUsersTellsThePluginsAndSavesTheLayouts) {
+    CUIBuilder* b = kp::frame::state().builder;
+    QStringList log;
+    auto sink = EventSink::create();
+    sink->tag = u"s"_qs;
+    sink->log = &log;
+    DWORD cookie = 0;
+    frame_->events.Advise(static_cast<IDispatch*>(sink.get()), &cookie);
+    ASSERT_EQ(b->AddUser(new kp::frame::KpConfigUser(u"Cleo"_qs, b->configFolder)), 1);
+    EXPECT_EQ(b->currentUser()->GetName(), u"Cleo"_qs);
+    EXPECT_EQ(frame_->userSwitched, 1);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().startsWith(u"s:2:22=1,20="_qs)) << log.first().toStdString();
+    EXPECT_TRUE(window_->savedStates.contains(b->configFolder + u"Default.Interface.xml"_qs))
+        << "the user left behind keeps the layout";
+    EXPECT_EQ(window_->loadedStates.last(), b->configFolder + u"Cleo.Interface.xml"_qs);
+    EXPECT_EQ(b->SwitchUser(b->currentUser()), 1);
+    EXPECT_EQ(log.size(), 1) << "no event when the user stays";
+
+    // A reset takes the restore user's settings but keeps name and password.
+    kp::frame::KpConfigUser* cleo = b->currentUser();
+    ASSERT_TRUE(cleo->SetPassword(u"owl"_qs, true));
+    cleo->penWidth = 11.f;
+    b->restoreUser()->penWidth = 2.5f;
+    EXPECT_EQ(b->ResetUser(cleo), 1);
+    EXPECT_EQ(cleo->GetName(), u"Cleo"_qs);
+    EXPECT_EQ(cleo->penWidth, 2.5f);
+    EXPECT_TRUE(kp::frame::verifyPassword(cleo->passwordHash(), u"owl"_qs));
+    EXPECT_EQ(cleo->configFile(), b->configFolder + u"Cleo.Config.xml"_qs);
+
+    EXPECT_EQ(b->SaveOnClose(), 1);
+    EXPECT_TRUE(QFile::exists(b->configFolder + u"Cleo.Config.xml"_qs));
+}
+
+} // namespace
