@@ -9,6 +9,7 @@
 #include "platform/com/KpObject.h"
 #include "tests/support/KpDocumentStubs.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QList>
 #include <QRect>
@@ -18,6 +19,15 @@
 #include <vector>
 
 namespace kptest {
+
+// The widget application the frame's windows need (the offscreen platform).
+inline QApplication* ensureWidgetsApp() {
+    static int argc = 1;
+    static char arg0[] = "test_frame";
+    static char* argv[] = {arg0, nullptr};
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
+    return new QApplication(argc, argv);
+}
 
 class RecordingCanvas : public kp::ComObject<RecordingCanvas, PresentationStub, IKpMessageMgr> {
 public:

@@ -13,7 +13,6 @@
 #include "platform/com/KpDispatch.h"
 #include "platform/win/KpModuleLoader.h"
 #include "support/KpFakeApplication.h"
-#include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
 #include <QDir>
@@ -405,7 +404,7 @@ TEST(CommandNameTableTest, BadEntriesAreRefusedAndPluginNamesGetIdsFrom43802) {
 }
 
 TEST(CommandNameTableTest, EveryShippedCommandHasAStringAndAnIcon) {
-    kptest::ensureGuiApp();
+    kptest::ensureWidgetsApp();
     const kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
     ASSERT_GT(table.count(), 250);
     kp::frame::CommandNameTable reread;
@@ -480,6 +479,12 @@ TEST_F(PenRoutingTest, ToolbarButtonsOfPluginsGetIdsAndTheLastProxyIsKept) {
 TEST_F(PenRoutingTest, CommandStringsAnswerTheirTooltipPart) {
     kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
     table.clear();
+    struct Restore {
+        ~Restore() {
+            kp::frame::GetCommandNameTable().clear();
+            kp::frame::GetCommandNameTable().load(kp::frame::commandDataFile());
+        }
+    } restore;
     kptest::TempRoot root;
     const QString path = root.file(u"Commands.xml"_qs);
     QFile f(path);
