@@ -52,7 +52,38 @@ void CommandNameTable::clear() {
     byName_.clear();
     byId_.clear();
     strings_.clear();
+    english_.clear();
     icons_.clear();
+}
+
+int CommandNameTable::applyLanguage(const QString& folder, uint16_t languageId) {
+    strings_ = english_;
+    if (languageId == 1033) return 0;
+    const QString path = folder + u'/' + QString::number(languageId) + QStringLiteral(".xml");
+    if (!QFileInfo::exists(path)) {
+        qCInfo(frameLog) << "no command strings for language" << languageId << "- English is shown";
+        return 0;
+    }
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(path, &result);
+    if (!result.ok()) {
+        qCWarning(frameLog) << "command strings" << path << "cannot be read:" << result.message << "- English is shown";
+        return 0;
+    }
+    int taken = 0;
+    for (const kp::xml::Element& e : doc.documentElement().childElements(QStringLiteral("String"))) {
+        int32_t id = -1;
+        const QString idText = e.attributeOr(QStringLiteral("id"), {});
+        if (!parseCommandId(idText, &id) || !byId_.contains(id)) {
+            qCWarning(frameLog) << "command string" << idText << "in" << path << "refused: no such command";
+            continue;
+        }
+        const QString text = e.text();
+        if (text.isEmpty()) continue;
+        strings_.insert(id, text);
+        ++taken;
+    }
+    return taken;
 }
 
 int CommandNameTable::load(const QString& path) {
@@ -80,11 +111,16 @@ int CommandNameTable::load(const QString& path) {
             continue;
         }
         strings_.insert(id, e.attributeOr(QStringLiteral("string"), {}));
+        english_.insert(id, strings_.value(id));
         const QString icon = e.attributeOr(QStringLiteral("icon"), {});
         if (!icon.isEmpty()) icons_.insert(id, icon);
         ++taken;
     }
     return taken;
+}
+
+QString commandStringsFolder() {
+    return QFileInfo(commandDataFile()).absolutePath() + QStringLiteral("/Strings");
 }
 
 QString commandDataFile() {

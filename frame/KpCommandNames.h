@@ -34,10 +34,18 @@ public:
     int load(const QString& path);
     void clear();
 
+    // Puts the command strings of a language in place of the English ones:
+    // "<folder>/<language id>.xml" (<Strings><String id="..">text</String>).
+    // Commands the file does not translate, and every command when there is
+    // no file, keep their English string. 1033 restores English. Answers the
+    // number of strings translated.
+    int applyLanguage(const QString& folder, uint16_t languageId);
+
 private:
     QHash<QString, int32_t> byName_;
     QHash<int32_t, QString> byId_;
     QHash<int32_t, QString> strings_;
+    QHash<int32_t, QString> english_;
     QHash<int32_t, QString> icons_;
 };
 
@@ -45,6 +53,8 @@ private:
 CommandNameTable& GetCommandNameTable();
 // The data file the process-wide table reads ("<module folder>/FrameData/Commands.xml").
 QString commandDataFile();
+// The folder of the translated command strings ("FrameData/Strings").
+QString commandStringsFolder();
 
 // -1 for an unknown name.
 int32_t GetCommandIdByName(const QString& name);

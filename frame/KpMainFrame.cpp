@@ -134,6 +134,8 @@ HRESULT CKpMainFrame::buildFrame(bool youngPupilWindow) {
         return E_FAIL;
     }
     kp::frame::languageManager().LoadLanguageID(builder->configurePath);
+    kp::frame::GetCommandNameTable().applyLanguage(kp::frame::commandStringsFolder(),
+                                                   kp::frame::languageManager().GetLangID());
     const auto& factory = kp::frame::frameWindowFactory();
     if (!factory) {
         qCWarning(frameLog) << "no frame window is built into this program; the frame cannot be created";

@@ -206,3 +206,34 @@ TEST(EditionHitTest, PositionsUnderThePen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CommandStringTest, TranslatedStringsReplaceEnglishWhereGiven) {
+    kptest::TempRoot root;
+    const QString commands = root.file(QStringLiteral("Commands.xml"));
+    QFile f(commands);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Commands><Command id=\"1\" name=\"ID_ONE\" string=\"Open&#10;Open&#10;Open a lesson\"/>"
+            "<Command id=\"2\" name=\"ID_TWO\" string=\"Close\"/></Commands>");
+    f.close();
+    QDir().mkpath(root.file(QStringLiteral("Strings")));
+    QFile de(root.file(QStringLiteral("Strings/1031.xml")));
+    ASSERT_TRUE(de.open(QIODevice::WriteOnly));
+    de.write("<Strings><String id=\"1\">\xC3\x96""ffnen&#10;\xC3\x96""ffnen&#10;Eine Stunde \xC3\xB6""ffnen</String>"
+             "<String id=\"77\">kein Befehl</String><String id=\"2147483648\">zu gro\xC3\x9F</String></Strings>");
+    de.close();
+    kp::frame::CommandNameTable table;
+    ASSERT_EQ(table.load(commands), 2);
+    const QString folder = root.file(QStringLiteral("Strings"));
+    EXPECT_EQ(table.applyLanguage(folder, 1031), 1);
+    EXPECT_EQ(table.commandString(1), QString::fromUtf8("Öffnen\nÖffnen\nEine Stunde öffnen"));
+    EXPECT_EQ(table.commandString(2), QStringLiteral("Close")) << "untranslated: English";
+    EXPECT_EQ(table.applyLanguage(folder, 1036), 0) << "no French file";
+    EXPECT_EQ(table.commandString(1), QStringLiteral("Open\nOpen\nOpen a lesson"));
+    table.applyLanguage(folder, 1031);
+    EXPECT_EQ(table.applyLanguage(folder, 1033), 0);
+    EXPECT_EQ(table.commandString(1), QStringLiteral("Open\nOpen\nOpen a lesson"));
+}
+
+} // namespace
