@@ -14,17 +14,23 @@ using kp::frame::KpConfigUser;
 
 namespace {
 
-QPoint pointOrCursor(std::optional<QPoint> point) { return point ? *point : QCursor::pos(); }
-
-} // namespace
-
-int CPreschoolEducationBuilder::TotalHitTest(std::optional<QPoint> point) const {
-    const QPoint p = pointOrCursor(point);
-    const kp::frame::KpFrameWindow* w = kp::frame::state().frameWindow;
+// The steps both editions share: the canvas window itself gives 0, a frame
+// window the test names gives its command id; otherwise the edition decides
+// (nothing answered here).
+std::optional<int> commonHitTest(const kp::frame::KpFrameWindow* w, QPoint p) {
     if (!w) return -1;
     if (w->canvasUnderPoint(p)) return 0;
     const int32_t control = w->controlAt(p);
     if (control >= 0) return control;
+    return std::nullopt;
+}
+
+} // namespace
+
+int CPreschoolEducationBuilder::TotalHitTest(std::optional<QPoint> point) const {
+    const QPoint p = point ? *point : QCursor::pos();
+    const kp::frame::KpFrameWindow* w = kp::frame::state().frameWindow;
+    if (const auto answer = commonHitTest(w, p)) return *answer;
     return w->canvasScreenRect().contains(p) ? 0 : -1;
 }
 
@@ -59,12 +65,9 @@ void CMultiSubjectsBuilder::ExchangeSettings(kp::xml::Element* root, bool loadin
 }
 
 int CMultiSubjectsBuilder::TotalHitTest(std::optional<QPoint> point) const {
-    const QPoint p = pointOrCursor(point);
+    const QPoint p = point ? *point : QCursor::pos();
     const kp::frame::KpFrameWindow* w = kp::frame::state().frameWindow;
-    if (!w) return -1;
-    if (w->canvasUnderPoint(p)) return 0;
-    const int32_t control = w->controlAt(p);
-    if (control >= 0) return control;
+    if (const auto answer = commonHitTest(w, p)) return *answer;
     if (!w->canvasScreenRect().contains(p)) return -1;
     return w->otherProcessAt(p) && w->activeSlideType() == u"Transparent" ? 0 : -1;
 }

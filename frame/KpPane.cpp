@@ -10,6 +10,13 @@ kp::frame::KpFrameWindow* paneHost(const QString& name) {
     return w && !name.isEmpty() && w->hasPane(name) ? w : nullptr;
 }
 
+// The application is set once; a second set keeps the first.
+HRESULT putApplication(IKpApplication*& stored, IKpApplication* application) {
+    if (stored) return S_FALSE;
+    stored = application;
+    return S_OK;
+}
+
 HRESULT getApplication(IKpApplication* stored, IKpApplication** out) {
     if (!out) return E_POINTER;
     if (!stored) return S_FALSE;
@@ -22,11 +29,7 @@ const kp::DispatchTable<CKpCommandBar>& CKpCommandBar::dispatchTable() {
     return table;
 }
 HRESULT CKpCommandBar::get_Application(IKpApplication** a) { return getApplication(application_, a); }
-HRESULT CKpCommandBar::put_Application(IKpApplication* a) {
-    if (application_) return S_FALSE;
-    application_ = a;
-    return S_OK;
-}
+HRESULT CKpCommandBar::put_Application(IKpApplication* a) { return putApplication(application_, a); }
 // No toolbar is ever attached to a command-bar object.
 HRESULT CKpCommandBar::get_Position(LONG*) { return E_FAIL; }
 HRESULT CKpCommandBar::put_Position(LONG) { return E_FAIL; }
@@ -36,11 +39,7 @@ const kp::DispatchTable<CKpPane>& CKpPane::dispatchTable() {
     return table;
 }
 HRESULT CKpPane::get_Application(IKpApplication** a) { return getApplication(application_, a); }
-HRESULT CKpPane::put_Application(IKpApplication* a) {
-    if (application_) return S_FALSE;
-    application_ = a;
-    return S_OK;
-}
+HRESULT CKpPane::put_Application(IKpApplication* a) { return putApplication(application_, a); }
 
 HRESULT CKpPane::get_Name(QString* name) {
     if (name) *name = name_;

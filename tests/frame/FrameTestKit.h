@@ -4,6 +4,7 @@
 // the object sends or posts.
 #pragma once
 
+#include "frame/KpCommandNames.h"
 #include "frame/KpFrameWindowSeam.h"
 #include "interfaces/IKpPresentation.h"
 #include "platform/com/KpObject.h"
@@ -39,6 +40,14 @@ public:
     HRESULT FileOpen(const QString& name) override { received << QStringLiteral("open:") + name; return S_OK; }
     HRESULT FileClose() override { received << QStringLiteral("close"); return S_OK; }
     HRESULT FileNew() override { received << QStringLiteral("new"); return S_OK; }
+};
+
+// Puts the shipped command table back when a test replaced it.
+struct ShippedCommandsBack {
+    ~ShippedCommandsBack() {
+        kp::frame::GetCommandNameTable().clear();
+        kp::frame::GetCommandNameTable().load(kp::frame::commandDataFile());
+    }
 };
 
 struct TestPane {

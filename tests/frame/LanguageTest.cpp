@@ -111,12 +111,7 @@ TEST(CommandStringTest, PartsOfACommandString) {
     f.close();
     kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
     table.clear();
-    struct Restore {
-        ~Restore() {
-            kp::frame::GetCommandNameTable().clear();
-            kp::frame::GetCommandNameTable().load(kp::frame::commandDataFile());
-        }
-    } restore;
+    kptest::ShippedCommandsBack restore;
     ASSERT_EQ(table.load(path), 4);
     const struct {
         int32_t id;

@@ -479,12 +479,7 @@ TEST_F(PenRoutingTest, ToolbarButtonsOfPluginsGetIdsAndTheLastProxyIsKept) {
 TEST_F(PenRoutingTest, CommandStringsAnswerTheirTooltipPart) {
     kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
     table.clear();
-    struct Restore {
-        ~Restore() {
-            kp::frame::GetCommandNameTable().clear();
-            kp::frame::GetCommandNameTable().load(kp::frame::commandDataFile());
-        }
-    } restore;
+    kptest::ShippedCommandsBack restore;
     kptest::TempRoot root;
     const QString path = root.file(u"Commands.xml"_qs);
     QFile f(path);
