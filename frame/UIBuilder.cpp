@@ -36,6 +36,31 @@ void CUIManager::SetText(int32_t id, const QString& text) { states_[id].text = t
 void CUIManager::SetIconID(int32_t id, int32_t icon) { states_[id].iconId = icon; }
 int32_t CUIManager::GetIconID(int32_t id) const { const auto* s = GetCmdUIState(id); return s ? s->iconId : -1; }
 
+const QList<CUIManager::FileTypeGroup>& CUIManager::fileTypes() {
+    static const QList<FileTypeGroup> groups = {
+        {256, QStringLiteral(".exe;")},
+        {512, QStringLiteral(".swf;")},
+        {768, QStringLiteral("*.gif;*.bmp;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff;*.tga;*.pcx;*.wbmp;*.wmf;*.emf;*.j2k;"
+                             "*.jp2;*.jbg;*.j2c;*.jpc;*.pgx;*.pnm;*.pgm;*.ppm;*.ras;*.image;")},
+        {1024, QStringLiteral("*.wmv;*.avi;*.mov;*.mpeg;*.mpg;*.rm;*.rmvb;*.asf;*.mp4;*.flv;*.mkv;*.vob;")},
+        {1280, QStringLiteral("*.mp3;*.wav;*.wma;*.mid;*.ra;")},
+    };
+    return groups;
+}
+
+int32_t CUIManager::GetFileType(const QString& fileName) {
+    const int dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || dot < fileName.lastIndexOf(u'/')) return 0;
+    const QString extension = fileName.mid(dot).toLower(); // ".png"
+    for (const FileTypeGroup& g : fileTypes()) {
+        for (const QString& piece : g.extensions.split(u';', Qt::SkipEmptyParts)) {
+            const QString e = piece.startsWith(u'*') ? piece.mid(1) : piece;
+            if (e == extension) return g.type;
+        }
+    }
+    return 0;
+}
+
 QString storedConfigValue(const QString& stored) { return stored; }
 
 // ---------------------------------------------------------------- modes

@@ -23,6 +23,16 @@ namespace kp::xml { class Element; class Document; }
 // The per-command interface state that the command bars show.
 class CUIManager {
 public:
+    // The file-type groups the resource library sorts files by: 256 programs,
+    // 512 Flash, 768 pictures, 1024 videos, 1280 sounds.
+    struct FileTypeGroup {
+        int32_t type;
+        QString extensions; // "*.gif;*.bmp;..." or ".exe;"
+    };
+    static const QList<FileTypeGroup>& fileTypes();
+    // The group of a file name by its extension (any case), 0 for none.
+    static int32_t GetFileType(const QString& fileName);
+
     struct CmdUIState {
         bool enabled = true;
         bool checked = false;

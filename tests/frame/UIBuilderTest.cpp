@@ -340,4 +340,15 @@ TEST_F(UIBuilderTest, DiverseInfoFoldersAndModeNames) {
     EXPECT_EQ(text, QStringLiteral("modeMultiSubjects"));
 }
 
+TEST(FileTypeTest, FilesFallIntoTheResourceGroups) {
+    const struct {
+        const char16_t* name;
+        int32_t type;
+    } cases[] = {{u"lesson/Setup.EXE", 256}, {u"clock.swf", 512}, {u"a/b/Photo.JPeG", 768}, {u"x.image", 768},
+                 {u"film.mkv", 1024}, {u"song.mid", 1280}, {u"notes.txt", 0}, {u"noextension", 0},
+                 {u"dir.png/readme", 0}, {u"archive.tar.gz", 0}, {u".png", 768}};
+    for (const auto& c : cases) EXPECT_EQ(CUIManager::GetFileType(QString::fromUtf16(c.name)), c.type)
+        << QString::fromUtf16(c.name).toStdString();
+}
+
 } // namespace
