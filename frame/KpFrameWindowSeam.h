@@ -18,6 +18,7 @@
 #include <memory>
 
 struct IKpPresentation;
+struct IUnknown;
 struct KpLoopMessage;
 
 namespace kp::frame {
@@ -87,6 +88,20 @@ public:
     virtual bool multiDocument() const { return false; }
     // The language the interface changed to (the frame switches its texts).
     virtual void languageChanged(uint16_t languageId) { (void)languageId; }
+
+    // What the frame does for the events of the documents it shows.
+    virtual void onBuildMenus(IUnknown* selection) { (void)selection; }
+    virtual void onPropertyOwnerChanged(IUnknown* owner) { (void)owner; }
+    virtual void showFrameBars(bool show) { (void)show; }
+    virtual void onSelectionChanged(IUnknown* selection, IUnknown* presentation) { (void)selection; (void)presentation; }
+    virtual void onSlideActivated(IUnknown* slide) { (void)slide; }
+    // A document was opened from outside the auto-save folder (recent files).
+    virtual void documentOpened(const QString& path) { (void)path; }
+    virtual void unregisterTouchWindow() {}
+    // A command to every board device of the frame's device list.
+    virtual void sendDeviceCommand(int32_t code, intptr_t value) { (void)code; (void)value; }
+    // The user-interface state command (35333..35340), 0 before one is set.
+    virtual int32_t uiStateCommand() const { return 0; }
 
     // Docking panes by name (exact case). An action or property on a pane
     // that does not exist answers false / an invalid value.

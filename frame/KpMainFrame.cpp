@@ -4,6 +4,7 @@
 #include "frame/KpFrameWindowSeam.h"
 #include "frame/KpPane.h"
 #include "frame/LanguageManager.h"
+#include "frame/PresentationEventSink.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "helpers/KpHelperString.h"
@@ -44,7 +45,19 @@ bool proxyText(IKpUIElmentProxy* proxy, const char16_t* index, QString* out) {
 
 Q_LOGGING_CATEGORY(frameRouteLog, "kp.frame.route")
 
-CKpMainFrame::CKpMainFrame() { state().mainFrame = this; }
+CKpMainFrame::CKpMainFrame() {
+    state().mainFrame = this;
+    for (size_t i = 0; i < presentationSinks_.size(); ++i) {
+        presentationSinks_[i] = CKpPresentationEventSink::create();
+        if (presentationSinks_[i]) presentationSinks_[i]->setIndex(static_cast<int>(i));
+    }
+}
+
+HRESULT CKpMainFrame::advisePresentationEvents(int sink, IKpPresentation* presentation) {
+    if (sink < 0 || sink >= static_cast<int>(presentationSinks_.size()) || !presentationSinks_[static_cast<size_t>(sink)])
+        return E_FAIL;
+    return presentationSinks_[static_cast<size_t>(sink)]->adviseTo(presentation);
+}
 
 CKpMainFrame::~CKpMainFrame() {
     if (state().mainFrame == this) state().mainFrame = nullptr;
@@ -71,6 +84,8 @@ void CKpMainFrame::finalRelease() {
         slot.presentation.reset();
         slot.window = 0;
     }
+    for (auto& sink : presentationSinks_)
+        if (sink) sink->unadvise();
     events.unadviseAll();
 }
 

@@ -25,6 +25,7 @@
 constexpr CLSID CLSID_KpMainFrame = kp::guid("D3599458-F1C4-4882-A45B-E7848880D4B8");
 
 namespace kp::frame { class KpFrameWindow; }
+class CKpPresentationEventSink;
 
 // IKpMainFrame comes first in the interface map: creation by name hands out
 // the object's main interface, and callers take it as an IKpMainFrame.
@@ -139,6 +140,10 @@ public:
     bool penSlotHeld(int pen, intptr_t* window = nullptr) const;
     const QList<IKpPresentation*>& aidPresentations() const { return aid_; }
 
+    // Listens to a document's events with sink 0 (the current document) or
+    // sink 1 (a second one); null leaves the document the sink listened to.
+    HRESULT advisePresentationEvents(int sink, IKpPresentation* presentation);
+
     int32_t userSwitched = 0;
     int32_t handwritingTool = 0;
 
@@ -162,4 +167,5 @@ private:
     };
     std::array<PenSlot, kPenSlots> pens_;
     std::unique_ptr<kp::frame::KpFrameWindow> frameWindow_;
+    std::array<kp::ComPtr<CKpPresentationEventSink>, 2> presentationSinks_;
 };

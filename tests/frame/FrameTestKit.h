@@ -7,6 +7,7 @@
 #include "frame/KpCommandNames.h"
 #include "frame/KpFrameWindowSeam.h"
 #include "interfaces/IKpPresentation.h"
+#include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
 #include "tests/support/KpDocumentStubs.h"
 
@@ -48,6 +49,13 @@ struct ShippedCommandsBack {
         kp::frame::GetCommandNameTable().clear();
         kp::frame::GetCommandNameTable().load(kp::frame::commandDataFile());
     }
+};
+
+// A document with a real connection point for its events.
+class EventingDocument
+    : public kp::ComObject<EventingDocument, PresentationStub, kp::ConnectionPointContainerImpl> {
+public:
+    kp::DispatchConnectionPoint events{this, kp::iidOf<_IPresentationEvents>()};
 };
 
 struct TestPane {
@@ -143,7 +151,16 @@ public:
         return true;
     }
 
+    void sendDeviceCommand(int32_t code, intptr_t value) override { deviceCommands << QStringLiteral("%1=%2").arg(code).arg(value); }
+    void documentOpened(const QString& path) override { opened << path; }
+    void showFrameBars(bool show) override { deviceCommands << QStringLiteral("bars=%1").arg(show); }
+    void onSlideActivated(IUnknown* slide) override { activatedSlides << slide; }
+    int32_t uiStateCommand() const override { return uiState; }
+
     bool failCreate = false;
+    int32_t uiState = 0;
+    QStringList deviceCommands, opened;
+    QList<IUnknown*> activatedSlides;
     std::vector<Canvas> canvases;
     std::vector<Message> messages;
     QStringList forwardedPenStates;

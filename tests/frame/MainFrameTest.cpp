@@ -538,3 +538,47 @@ TEST_F(PenRoutingTest, SwitchingUsersTellsThePluginsAndSavesTheLayouts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PenRoutingTest, DocumentEventsReachTheFrame) {
+    namespace pe = kp::presentation_events;
+    auto main = kptest::EventingDocument::create();
+    auto second = kptest::EventingDocument::create();
+    ASSERT_EQ(frame_->advisePresentationEvents(0, main.get()), S_OK);
+    ASSERT_EQ(frame_->advisePresentationEvents(1, second.get()), S_OK);
+    EXPECT_EQ(frame_->advisePresentationEvents(2, main.get()), E_FAIL);
+    EXPECT_EQ(main->events.sinkCount(), 1);
+    const QString data = kp::frame::state().builder->dataFolder;
+
+    main->events.fire(pe::ChangeWritingState, {KpVariant(true)});
+    main->events.fire(pe::ChangeWritingState, {KpVariant(false)});
+    main->events.fire(pe::ShowRootWnd, {KpVariant(int32_t(-1))});
+    main->events.fire(pe::PresentationQuit, {KpVariant(u"AfterPresentationOpen"_qs), KpVariant(u"/home/t/Lesson.tev"_qs)});
+    main->events.fire(pe::PresentationQuit, {KpVariant(u"AfterPresentationOpen"_qs), KpVariant(data + u"AutoSave/x.tev"_qs)});
+    main->events.fire(pe::PresentationQuit,
+                      {KpVariant(u"AfterPresentationOpen"_qs), KpVariant(data.toUpper() + u"AUTOSAVE/y.tev"_qs)});
+    main->events.fire(pe::PresentationQuit, {KpVariant(u"KpRegisterTouchWindow"_qs), KpVariant(QString())});
+    second->events.fire(pe::PresentationQuit, {KpVariant(u"AfterPresentationOpen"_qs), KpVariant(u"/home/t/Aid.tev"_qs)});
+    second->events.fire(pe::ChangeWritingState, {KpVariant(true)});
+    auto slide = kptest::EventingDocument::create();
+    main->events.fire(pe::ActivateSlide, {KpVariant(int32_t(0)), KpVariant(static_cast<IUnknown*>(static_cast<IKpPresentation*>(slide.get())))});
+    main->events.fire(pe::ActivateSlide, {KpVariant(int32_t(-1)), KpVariant(static_cast<IUnknown*>(static_cast<IKpPresentation*>(slide.get())))});
+
+    EXPECT_EQ(window_->deviceCommands, (QStringList{u"220=0"_qs, u"220=1"_qs, u"bars=1"_qs, u"249=0"_qs, u"220=0"_qs}));
+    EXPECT_EQ(window_->opened, QStringList{u"/home/t/Lesson.tev"_qs}) << "auto-saved copies and the second sink's quits are not recent files";
+    EXPECT_EQ(window_->activatedSlides.size(), 1);
+
+    // In the desktop state with the desktop option the touch window stays as it is.
+    kp::frame::state().builder->orvaneMode = true;
+    window_->uiState = 35334;
+    main->events.fire(pe::PresentationQuit, {KpVariant(u"KpRegisterTouchWindow"_qs), KpVariant(QString())});
+    EXPECT_EQ(window_->deviceCommands.size(), 5);
+
+    EXPECT_EQ(frame_->advisePresentationEvents(0, nullptr), S_OK);
+    EXPECT_EQ(main->events.sinkCount(), 0);
+    frame_.reset();
+    EXPECT_EQ(second->events.sinkCount(), 0) << "the object's release leaves the documents";
+}
+
+} // namespace
