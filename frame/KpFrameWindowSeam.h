@@ -7,6 +7,7 @@
 
 #include "platform/com/KpTypes.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -19,6 +20,7 @@
 
 struct IKpPresentation;
 struct IUnknown;
+struct IKpUIElmentProxy;
 struct KpLoopMessage;
 
 namespace kp::frame {
@@ -83,6 +85,51 @@ public:
     virtual QString deviceKindName() const { return {}; }
     virtual bool supportsTwoPens() const { return false; }
     virtual void passPenSwitchToDevice() {}
+
+    // The standard frame's user-interface state as an index 0..5 (-1: none).
+    virtual int32_t uiStateIndex() const { return -1; }
+    virtual void switchUIStateByIndex(int32_t index) { (void)index; }
+
+    // Command bars: toolbars by id, popup controls by command id.
+    virtual bool hasToolBar(int32_t toolbarId) const { (void)toolbarId; return false; }
+    virtual void setToolBarVisible(int32_t toolbarId, bool visible) { (void)toolbarId; (void)visible; }
+    // Adds a button for a command at the end of a toolbar (on a tab toolbar
+    // to the tab whose parameter is tabName); false when refused.
+    virtual bool addToolBarButton(int32_t toolbarId, int32_t commandId, const QString& name, const QString& caption,
+                                  const QString& tabName) {
+        (void)toolbarId; (void)commandId; (void)name; (void)caption; (void)tabName; return false;
+    }
+    virtual bool hasPopupControl(int32_t commandId) const { (void)commandId; return false; }
+    virtual bool addMenuButton(int32_t popupId, int32_t commandId, const QString& caption) {
+        (void)popupId; (void)commandId; (void)caption; return false;
+    }
+    // Sets the picture of a command in the command bars' images.
+    virtual bool setCommandIcon(int32_t commandId, const QImage& image) { (void)commandId; (void)image; return false; }
+
+    // Resource panes and windows of the standard frame.
+    // Category 16: the local resource tree adds the folder; 17: the object
+    // templates list it. False when the window is missing or refuses.
+    virtual bool addResourceFolder(int32_t category, const QString& folder) { (void)category; (void)folder; return false; }
+    // show 1 shows, 0 hides; the path (when given) is opened.
+    virtual void showResourceLibrary(bool show, const QString& path) { (void)show; (void)path; }
+    virtual bool addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) { (void)proxy; (void)tools; return false; }
+    // A plug-in panel docked left of the frame and tabbed with the last pane,
+    // holding the child window; false when there is no pane to join or the
+    // child cannot be attached.
+    virtual bool addPanel(const QString& name, int32_t id, const QString& caption, const QImage& icon, intptr_t child) {
+        (void)name; (void)id; (void)caption; (void)icon; (void)child; return false;
+    }
+    enum class TabPane { Resource, Slide };
+    // A tab of the resource or slide pane: 1 added, 0 a tab of that id
+    // exists, -1 refused (no such pane or tab control, insertion failed).
+    virtual int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage& icon, intptr_t child) {
+        (void)pane; (void)id; (void)caption; (void)icon; (void)child; return -1;
+    }
+    virtual bool hasAidToolWindow() const { return false; }
+    // The standard frame's side of a request text of IKpMainFrame::Require
+    // ("Twinpane.ShapeWndStopLeft", "NoPopupMenu", ...), exact spelling.
+    virtual void frameRequest(const QString& request) { (void)request; }
+    virtual void showTabButton(bool show) { (void)show; }
 
     // Tabbed documents (the multi-document frame).
     virtual bool multiDocument() const { return false; }

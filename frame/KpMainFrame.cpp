@@ -41,6 +41,12 @@ bool proxyText(IKpUIElmentProxy* proxy, const char16_t* index, QString* out) {
     *out = *text;
     return true;
 }
+// The small icon a proxy answers for "Image_Small" (the plug-in keeps it).
+QImage proxyImage(IKpUIElmentProxy* proxy) {
+    intptr_t value = 0;
+    if (FAILED(proxy->GetParameter(QStringLiteral("Image_Small"), QString(), &value)) || !value) return {};
+    return *reinterpret_cast<const QImage*>(value);
+}
 } // namespace
 
 Q_LOGGING_CATEGORY(frameRouteLog, "kp.frame.route")
@@ -191,12 +197,12 @@ HRESULT CKpMainFrame::get_CommandBars(IKpCommandBars** bars) {
 
 HRESULT CKpMainFrame::get_UIState(LONG* value) {
     if (!value) return E_FAIL;
-    if (standardFrame()) *value = static_cast<LONG>(frame()->sendMessage(kFrameRequest, 1000, -1));
+    if (standardFrame()) *value = frame()->uiStateIndex();
     return S_OK;
 }
 
 HRESULT CKpMainFrame::put_UIState(LONG value) {
-    if (standardFrame()) frame()->sendMessage(kFrameRequest, 1001, value);
+    if (standardFrame()) frame()->switchUIStateByIndex(value);
     return S_OK;
 }
 
@@ -255,7 +261,7 @@ HRESULT CKpMainFrame::ShowSubjectToolbars(LONG show, int32_t subjects) {
 
 HRESULT CKpMainFrame::SetToolBarVisable_ID(LONG toolbarId, LONG visible) {
     if (!standardFrame()) return E_FAIL;
-    frame()->paneAction(QString::number(toolbarId), QStringLiteral("ToolBarVisible"), {visible != 0});
+    if (frame()->hasToolBar(toolbarId)) frame()->setToolBarVisible(toolbarId, visible != 0);
     return S_OK;
 }
 
@@ -289,15 +295,12 @@ HRESULT CKpMainFrame::AddToResource(LONG category, const QString& file) {
     if (!standardFrame() || (category != 16 && category != 17)) return E_FAIL;
     const int slash = file.lastIndexOf(u'/');
     const QString folder = slash < 0 ? file : file.left(slash);
-    return frame()->paneAction(QString::number(category == 16 ? 38446 : 38455), QStringLiteral("AddFolder"), {folder})
-               ? S_OK
-               : E_FAIL;
+    return frame()->addResourceFolder(category, folder) ? S_OK : E_FAIL;
 }
 
 HRESULT CKpMainFrame::ShowResourceLib(VARIANT_BOOL show, const QString* path) {
     if (standardFrame())
-        frame()->paneAction(QStringLiteral("ResourceLibrary"), show == VARIANT_TRUE ? QStringLiteral("Show") : QStringLiteral("Hide"),
-                            {path ? *path : QString()});
+        frame()->showResourceLibrary(show == VARIANT_TRUE, path ? *path : QString());
     return S_OK;
 }
 
@@ -370,7 +373,7 @@ HRESULT CKpMainFrame::ShowUserCommands(const QString& commandNames, VARIANT_BOOL
 
 HRESULT CKpMainFrame::ShowTabbedDocTabButton(VARIANT_BOOL show) {
     if (frame() && frame()->multiDocument())
-        frame()->paneAction(QStringLiteral("TabClient"), QStringLiteral("ShowTabButton"), {show == VARIANT_TRUE});
+        frame()->showTabButton(show == VARIANT_TRUE);
     return S_OK;
 }
 
@@ -388,7 +391,7 @@ HRESULT CKpMainFrame::SetCommandIcon(const QString& commandName, QImage* bitmap)
     const int32_t id = kp::frame::GetCommandIdByName(commandName);
     if (id < 0) return E_FAIL;
     if (!frame()) return E_FAIL;
-    return frame()->paneAction(QString::number(id), QStringLiteral("SetCommandIcon"), {*bitmap}) ? S_OK : E_FAIL;
+    return frame()->setCommandIcon(id, *bitmap) ? S_OK : E_FAIL;
 }
 
 HRESULT CKpMainFrame::EnableCommand(const QString& commandName, VARIANT_BOOL enable) {
@@ -484,23 +487,43 @@ HRESULT CKpMainFrame::AddPanel(IKpUIElmentProxy* proxy, intptr_t childWindow) {
     if (!proxy || !childWindow) return E_FAIL;
     QString name;
     if (!proxyText(proxy, u"ID", &name)) return E_FAIL;
-    if (frame() && frame()->hasPane(name)) return S_OK;
-    return E_FAIL; // the pane manager comes with the frame window's panes
+    if (!frame()) return E_FAIL;
+    if (frame()->hasPane(name)) return S_OK;
+    const int32_t id = kp::frame::GetOrAssignCommandId(name);
+    if (id < 0) return E_FAIL;
+    QString caption;
+    proxyText(proxy, u"Caption", &caption);
+    if (!frame()->addPanel(name, id, caption, proxyImage(proxy), childWindow)) return E_FAIL;
+    proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
+    return S_OK;
+}
+
+HRESULT CKpMainFrame::addTab(int pane, IKpUIElmentProxy* proxy, intptr_t childWindow) {
+    if (!proxy || !childWindow || !frame()) return E_FAIL;
+    QString name;
+    if (!proxyText(proxy, u"ID", &name)) return E_FAIL;
+    const int32_t id = kp::frame::GetOrAssignCommandId(name);
+    if (id < 0) return E_FAIL;
+    QString caption;
+    proxyText(proxy, u"Caption", &caption);
+    const int added = frame()->addPaneTab(static_cast<kp::frame::KpFrameWindow::TabPane>(pane), id, caption,
+                                          proxyImage(proxy), childWindow);
+    if (added < 0) return E_FAIL;
+    if (added > 0) proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
+    return S_OK;
 }
 
 HRESULT CKpMainFrame::AddResourceTab(IKpUIElmentProxy* proxy, intptr_t childWindow) {
-    if (!proxy || !childWindow || !frame() || !frame()->hasPane(QStringLiteral("ResourcePane"))) return E_FAIL;
-    return E_FAIL;
+    return addTab(static_cast<int>(kp::frame::KpFrameWindow::TabPane::Resource), proxy, childWindow);
 }
 
 HRESULT CKpMainFrame::AddSubjectTools(IKpUIElmentProxy* proxy, const QString& subjectTools) {
     if (!proxy || !standardFrame()) return E_FAIL;
-    return frame()->paneAction(QStringLiteral("SubjectTools"), QStringLiteral("Add"), {subjectTools}) ? S_OK : E_FAIL;
+    return frame()->addSubjectTools(proxy, subjectTools) ? S_OK : E_FAIL;
 }
 
 HRESULT CKpMainFrame::AddSildePaneTab(IKpUIElmentProxy* proxy, intptr_t childWindow) {
-    if (!proxy || !childWindow || !frame() || !frame()->hasPane(QStringLiteral("SlidePane"))) return E_FAIL;
-    return E_FAIL;
+    return addTab(static_cast<int>(kp::frame::KpFrameWindow::TabPane::Slide), proxy, childWindow);
 }
 
 bool CKpMainFrame::holdsProxy(const QString& name, IKpUIElmentProxy* proxy) const {
@@ -518,13 +541,13 @@ HRESULT CKpMainFrame::AddToolbarButton(IKpUIElmentProxy* proxy, const QString& t
     if (toolbarName == u"IDR_MAIN_TOOLBAR") toolbar = 13107;
     else if (toolbarName == u"IDR_DESKTOP_MODE_BAR") toolbar = 13121;
     else if (toolbarName == u"IDR_TOOLBAR_MAIN") toolbar = state().builder && state().builder->orvaneMode ? 13150 : 13002;
-    if (!frame()->hasPane(QString::number(toolbar))) return E_FAIL;
+    if (!frame()->hasToolBar(toolbar)) return E_FAIL;
     const int32_t id = kp::frame::GetOrAssignCommandId(name);
     if (id < 0) return E_FAIL;
     QString caption;
     proxyText(proxy, u"Caption", &caption);
     proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
-    if (!frame()->paneAction(QString::number(toolbar), QStringLiteral("AddButton"), {id, name, caption, tabName})) {
+    if (!frame()->addToolBarButton(toolbar, id, name, caption, tabName)) {
         proxies_.erase(name);
         return E_FAIL;
     }
@@ -534,7 +557,7 @@ HRESULT CKpMainFrame::AddToolbarButton(IKpUIElmentProxy* proxy, const QString& t
 HRESULT CKpMainFrame::AddMenuButton(IKpUIElmentProxy* proxy, const QString& menuCommandName) {
     if (!proxy) return E_FAIL;
     const int32_t menuId = kp::frame::GetCommandIdByName(menuCommandName);
-    if (menuId < 0 || !frame() || !frame()->hasPane(QString::number(menuId))) return E_FAIL;
+    if (menuId < 0 || !frame() || !frame()->hasPopupControl(menuId)) return E_FAIL;
     QString name;
     if (!proxyText(proxy, u"ID", &name)) return E_FAIL;
     proxies_.erase(name);
@@ -542,7 +565,7 @@ HRESULT CKpMainFrame::AddMenuButton(IKpUIElmentProxy* proxy, const QString& menu
     QString caption;
     proxyText(proxy, u"Caption", &caption);
     proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
-    if (!frame()->paneAction(QString::number(menuId), QStringLiteral("AddMenuButton"), {id, caption})) {
+    if (!frame()->addMenuButton(menuId, id, caption)) {
         proxies_.erase(name);
         return E_FAIL;
     }
@@ -573,12 +596,26 @@ HRESULT CKpMainFrame::Require(const QString& request) {
     }
     if (is(u"Twinpane.UIPanelSetParam") && frame()) frame()->sendMessage(kWmCommand, 12320, 0);
     if ((is(u"Twinpane.ShowAidTools") || is(u"Twinpane.HideAidTools")) && !young && standardFrame() &&
-        frame()->hasPane(QStringLiteral("AidTools")))
+        frame()->hasAidToolWindow())
         Fire_ShowAidTools(is(u"Twinpane.ShowAidTools") ? 1 : 0, QString());
-    if (is(u"Twinpane.SetAidPresentationGeometryFreehand") || is(u"Twinpane.SetAidPresentationEraseTools") ||
-        is(u"Twinpane.SlideShowOver") || is(u"Twinpane.SetAidRenderpropertyTotalcolor") || is(u"NoPopupMenu")) {
+    // Requests the standard frame serves itself (side panel, tray, aid
+    // document, desktop bar); the Office viewer ones only outside the
+    // young-pupil modes.
+    static const char16_t* const kFrameRequests[] = {
+        u"Twinpane.ShapeWndStopLeft", u"Twinpane.ShapeWndStopRight", u"Twinpane.SideChangeToShowPane",
+        u"Twinpane.OfficeViewerShow", u"Twinpane.OfficeViewerShowEnd"};
+    for (const char16_t* r : kFrameRequests) {
+        if (!is(r) || !standardFrame()) continue;
+        if (young && QStringView(r).startsWith(u"Twinpane.OfficeViewer")) continue;
+        frame()->frameRequest(QString::fromUtf16(r));
+    }
+    static const char16_t* const kAidRequests[] = {
+        u"Twinpane.SetAidPresentationGeometryFreehand", u"Twinpane.SetAidPresentationEraseTools",
+        u"Twinpane.SlideShowOver", u"Twinpane.SetAidRenderpropertyTotalcolor", u"NoPopupMenu"};
+    for (const char16_t* r : kAidRequests) {
+        if (!is(r)) continue;
         if (!standardFrame()) result = S_FALSE;
-        else frame()->paneAction(QStringLiteral("Frame"), request, {});
+        else frame()->frameRequest(QString::fromUtf16(r));
     }
     return result;
 }

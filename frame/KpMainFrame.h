@@ -153,6 +153,7 @@ private:
     HRESULT buildFrame(bool youngPupilWindow);
     void endFrameCreation();
     HRESULT routeTo(IKpPresentation* presentation, UINT message, const QString& text);
+    HRESULT addTab(int pane, IKpUIElmentProxy* proxy, intptr_t childWindow);
     kp::frame::KpFrameWindow* frame() const;
     bool standardFrame() const;
 

@@ -157,7 +157,26 @@ public:
     void onSlideActivated(IUnknown* slide) override { activatedSlides << slide; }
     int32_t uiStateCommand() const override { return uiState; }
 
+    bool hasToolBar(int32_t id) const override { return toolbars.contains(id); }
+    bool addToolBarButton(int32_t toolbar, int32_t id, const QString& name, const QString& caption,
+                          const QString& tab) override {
+        buttons << QStringLiteral("%1:%2:%3:%4:%5").arg(toolbar).arg(id).arg(name, caption, tab);
+        return true;
+    }
+
+    void frameRequest(const QString& request) override { requests << request; }
+    int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage&, intptr_t) override {
+        if (pane != TabPane::Resource) return -1; // this frame has no slide pane
+        if (resourceTabs.contains(id)) return 0;
+        resourceTabs.insert(id, caption);
+        return 1;
+    }
+
     bool failCreate = false;
+    QStringList requests;
+    QHash<int32_t, QString> resourceTabs;
+    QList<int32_t> toolbars;
+    QStringList buttons;
     int32_t uiState = 0;
     QStringList deviceCommands, opened;
     QList<IUnknown*> activatedSlides;

@@ -445,7 +445,7 @@ public:
 };
 
 TEST_F(PenRoutingTest, ToolbarButtonsOfPluginsGetIdsAndTheLastProxyIsKept) {
-    window_->panes.insert(u"13107"_qs, {});
+    window_->toolbars << 13107;
     auto first = TestProxy::create();
     first->id = u"Gizmo.Ruler"_qs;
     first->caption = u"Ruler"_qs;
@@ -461,7 +461,8 @@ TEST_F(PenRoutingTest, ToolbarButtonsOfPluginsGetIdsAndTheLastProxyIsKept) {
     EXPECT_EQ(frame_->proxyCount(), 1);
     EXPECT_EQ(kp::frame::GetCommandIdByName(u"Gizmo.Ruler"_qs), expected) << "the same id both times";
     EXPECT_EQ(kp::frame::nextPluginCommandId(), expected + 1);
-    EXPECT_EQ(window_->actions.count(u"13107:AddButton"_qs), 2);
+    EXPECT_EQ(window_->buttons, (QStringList{QStringLiteral("13107:%1:Gizmo.Ruler:Ruler:").arg(expected),
+                                             QStringLiteral("13107:%1:Gizmo.Ruler::").arg(expected)}));
 
     auto third = TestProxy::create();
     third->id = u"Gizmo.Other"_qs;
@@ -579,6 +580,55 @@ TEST_F(PenRoutingTest, DocumentEventsReachTheFrame) {
     EXPECT_EQ(main->events.sinkCount(), 0);
     frame_.reset();
     EXPECT_EQ(second->events.sinkCount(), 0) << "the object's release leaves the documents";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PenRoutingTest, RequestTextsMatchWithoutCase) {
+    EXPECT_EQ(frame_->Require(u"twinpane.shapewndstopleft"_qs), S_OK);
+    EXPECT_EQ(frame_->Require(u"NOPOPUPMENU"_qs), S_OK);
+    EXPECT_EQ(frame_->Require(u"Twinpane.OfficeViewerShow"_qs), S_OK);
+    EXPECT_EQ(frame_->Require(u"Twinpane.Unknown"_qs), S_OK);
+    EXPECT_EQ(window_->requests, (QStringList{u"Twinpane.ShapeWndStopLeft"_qs, u"NoPopupMenu"_qs,
+                                              u"Twinpane.OfficeViewerShow"_qs}));
+    QStringList log;
+    auto sink = EventSink::create();
+    sink->tag = u"s"_qs;
+    sink->log = &log;
+    DWORD cookie = 0;
+    frame_->events.Advise(static_cast<IDispatch*>(sink.get()), &cookie);
+    EXPECT_EQ(frame_->Require(u"Twinpane.ShowAidTools"_qs), S_OK);
+    EXPECT_TRUE(log.isEmpty()) << "no aid tool window";
+}
+
+TEST_F(MainFrameTest, RequestsOfTheStandardFrameAnswerSFalseInTheYoungPupilFrame) {
+    writeConfiguration(5, "<Configuration><ParametersInfo HideCommand=\"NULL\"/></Configuration>");
+    kp::ComPtr<CKpMainFrame> f = makeFrame();
+    ASSERT_EQ(f->CreateMainFrame(modeLummBoard), S_OK);
+    EXPECT_EQ(f->Require(u"Twinpane.SlideShowOver"_qs), S_FALSE);
+    EXPECT_EQ(f->Require(u"DisableUI"_qs), S_OK);
+    EXPECT_EQ(f->SetUIState(u"ID_SYSTEM_SETUP"_qs, QString(), u"TRUE"_qs), E_FAIL);
+    EXPECT_EQ(f->SetAidPresentation(nullptr), S_FALSE);
+    EXPECT_TRUE(window_->requests.isEmpty());
+}
+
+TEST_F(PenRoutingTest, ResourceTabsOfPluginsAreAddedOnce) {
+    auto proxy = TestProxy::create();
+    proxy->id = u"Gizmo.Shelf"_qs;
+    proxy->caption = u"Shelf"_qs;
+    EXPECT_EQ(frame_->AddResourceTab(proxy.get(), 0x99), S_OK);
+    const int32_t id = kp::frame::GetCommandIdByName(u"Gizmo.Shelf"_qs);
+    EXPECT_EQ(window_->resourceTabs.value(id), u"Shelf"_qs);
+    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Shelf"_qs, proxy.get()));
+    auto again = TestProxy::create();
+    again->id = proxy->id;
+    EXPECT_EQ(frame_->AddResourceTab(again.get(), 0x99), S_OK) << "a tab of that id exists";
+    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Shelf"_qs, proxy.get()));
+    EXPECT_EQ(frame_->AddResourceTab(proxy.get(), 0), E_FAIL) << "no child window";
+    EXPECT_EQ(frame_->AddSildePaneTab(proxy.get(), 0x99), E_FAIL) << "no slide pane";
+    EXPECT_EQ(frame_->AddPanel(proxy.get(), 0x99), E_FAIL) << "no pane to join";
 }
 
 } // namespace
