@@ -51,6 +51,16 @@ public:
     std::function<void(DISPID, DISPPARAMS*)> onEvent;
 };
 
+// A recording sink advised to the object's events, tagged "s".
+kp::ComPtr<EventSink> adviseRecorder(CKpMainFrame* frame, QStringList* log) {
+    auto sink = EventSink::create();
+    sink->tag = QStringLiteral("s");
+    sink->log = log;
+    DWORD cookie = 0;
+    frame->events.Advise(static_cast<IDispatch*>(sink.get()), &cookie);
+    return sink;
+}
+
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -507,11 +517,7 @@ TEST_F(PenRoutingTest, CommandStringsAnswerTheirTooltipPart) {
 TEST_F(PenRoutingTest, SwitchingUsersTellsThePluginsAndSavesTheLayouts) {
     CUIBuilder* b = kp::frame::state().builder;
     QStringList log;
-    auto sink = EventSink::create();
-    sink->tag = u"s"_qs;
-    sink->log = &log;
-    DWORD cookie = 0;
-    frame_->events.Advise(static_cast<IDispatch*>(sink.get()), &cookie);
+    auto sink = adviseRecorder(frame_.get(), &log);
     ASSERT_EQ(b->AddUser(new kp::frame::KpConfigUser(u"Cleo"_qs, b->configFolder)), 1);
     EXPECT_EQ(b->currentUser()->GetName(), u"Cleo"_qs);
     EXPECT_EQ(frame_->userSwitched, 1);
@@ -594,11 +600,7 @@ TEST_F(PenRoutingTest, RequestTextsMatchWithoutCase) {
     EXPECT_EQ(window_->requests, (QStringList{u"Twinpane.ShapeWndStopLeft"_qs, u"NoPopupMenu"_qs,
                                               u"Twinpane.OfficeViewerShow"_qs}));
     QStringList log;
-    auto sink = EventSink::create();
-    sink->tag = u"s"_qs;
-    sink->log = &log;
-    DWORD cookie = 0;
-    frame_->events.Advise(static_cast<IDispatch*>(sink.get()), &cookie);
+    auto sink = adviseRecorder(frame_.get(), &log);
     EXPECT_EQ(frame_->Require(u"Twinpane.ShowAidTools"_qs), S_OK);
     EXPECT_TRUE(log.isEmpty()) << "no aid tool window";
 }
