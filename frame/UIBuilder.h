@@ -121,6 +121,7 @@ public:
     int launchUIState = -1;
     int configurationState = 0;
     bool dualBoard = false;
+    bool noticeShown = false; // while ShowNotice shows a message box
     QSet<int32_t> configurationHidden;
     QSet<int32_t> userHidden;
 
