@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cfloat>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <locale.h>
 #include <stdlib.h>
+#include <algorithm>
 #include <string>
 
 namespace KpHelperString {
@@ -15,11 +17,23 @@ namespace {
 inline bool isSpace(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// The readers work on UTF-16 (QStringView) and UTF-8 (std::string_view)
+// text alike; numbers only use ASCII, so the code unit is compared as is.
+template <typename Ch>
+struct Chars {
+    const Ch* p;
+    qsizetype n;
+    char16_t operator[](qsizetype i) const { return char16_t(std::make_unsigned_t<Ch>(p[i])); }
+};
+inline Chars<char16_t> chars(QStringView t) { return {reinterpret_cast<const char16_t*>(t.utf16()), t.size()}; }
+inline Chars<char> chars(std::string_view t) { return {t.data(), qsizetype(t.size())}; }
+
 // Leading decimal integer of the text, clamped to [lo, hi].
-int64_t integerPrefix(QStringView t, int64_t lo, int64_t hi) {
+template <typename Ch>
+int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && isSpace(t[i].unicode()))
+    const qsizetype n = t.n;
+    while (i < n && isSpace(t[i]))
         ++i;
     bool negative = false;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) {
@@ -28,8 +42,8 @@ int64_t integerPrefix(QStringView t, int64_t lo, int64_t hi) {
     }
     uint64_t magnitude = 0;
     bool overflow = false;
-    for (; i < n && isDigit(t[i].unicode()); ++i) {
-        const unsigned d = unsigned(t[i].unicode() - u'0');
+    for (; i < n && isDigit(t[i]); ++i) {
+        const unsigned d = unsigned(t[i] - u'0');
         if (magnitude > (UINT64_MAX - d) / 10)
             overflow = true;
         else if (!overflow)
@@ -52,41 +66,60 @@ locale_t cLocale() {
 }
 
 // Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
-double realPrefix(QStringView t) {
+template <typename Ch>
+double realPrefix(Chars<Ch> t) {
     qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && isSpace(t[i].unicode()))
+    const qsizetype n = t.n;
+    while (i < n && isSpace(t[i]))
         ++i;
-    std::string buf;
+    // The number is copied into a small buffer (on the stack for every
+    // ordinary length) without its leading "+".
+    char small[64];
+    std::string large;
+    char* buf = small;
+    size_t len = 0;
+    size_t cap = sizeof small;
+    auto put = [&](char c) {
+        if (len == cap) {
+            large.assign(buf, len);
+            large.resize(cap * 2);
+            cap *= 2;
+            buf = large.data();
+        }
+        buf[len++] = c;
+    };
     if (i < n && (t[i] == u'+' || t[i] == u'-')) {
         if (t[i] == u'-')
-            buf += '-';
+            put('-');
         ++i;
     }
     bool digits = false;
-    for (; i < n && isDigit(t[i].unicode()); ++i, digits = true)
-        buf += char(t[i].unicode());
+    for (; i < n && isDigit(t[i]); ++i, digits = true)
+        put(char(t[i]));
     if (i < n && t[i] == u'.') {
-        buf += '.';
-        for (++i; i < n && isDigit(t[i].unicode()); ++i, digits = true)
-            buf += char(t[i].unicode());
+        put('.');
+        for (++i; i < n && isDigit(t[i]); ++i, digits = true)
+            put(char(t[i]));
     }
     if (!digits)
         return 0.0;
     if (i < n && (t[i] == u'e' || t[i] == u'E')) {
         qsizetype j = i + 1;
-        std::string exp = "e";
+        qsizetype signAt = -1;
         if (j < n && (t[j] == u'+' || t[j] == u'-'))
-            exp += char(t[j++].unicode());
-        if (j < n && isDigit(t[j].unicode())) {
-            for (; j < n && isDigit(t[j].unicode()); ++j)
-                exp += char(t[j].unicode());
-            buf += exp;
+            signAt = j++;
+        if (j < n && isDigit(t[j])) {
+            put('e');
+            if (signAt >= 0)
+                put(char(t[signAt]));
+            for (; j < n && isDigit(t[j]); ++j)
+                put(char(t[j]));
         }
     }
+    put('\0');
     double value = 0.0;
-    const char* first = buf.data();
-    const char* last = buf.data() + buf.size();
+    const char* first = buf;
+    const char* last = buf + len - 1;
     auto r = std::from_chars(first, last, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Overflow or underflow: the C conversion (in the C locale) knows which.
@@ -107,18 +140,70 @@ float narrow(double v) {
     return float(v);
 }
 
-// Calls f for every non-empty piece of the text between `delimiter`s.
-template <typename F>
-void forEachPiece(QStringView text, QChar delimiter, F&& f) {
+// Calls f for every non-empty piece (as Chars) of the text between
+// `delimiter`s.
+template <typename Ch, typename F>
+void forEachPiece(Chars<Ch> text, char16_t delimiter, F&& f) {
     qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i == n || text[i] == delimiter) {
+    for (qsizetype i = 0; i <= text.n; ++i) {
+        if (i == text.n || text[i] == delimiter) {
             if (i > start)
-                f(text.mid(start, i - start));
+                f(Chars<Ch>{text.p + start, i - start});
             start = i + 1;
         }
     }
+}
+
+// The list and value readers, shared by the UTF-16 and the UTF-8 forms.
+template <typename Ch>
+uint32_t parseColor(Chars<Ch> text) {
+    uint32_t v[4] = {0, 0, 0, 0};
+    int count = 0;
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        if (count < 4)
+            v[count] = uint32_t(integerPrefix(piece, INT32_MIN, INT32_MAX)) & 0xFF;
+        ++count;
+    });
+    if (count == 4)
+        return (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
+    if (count == 3)
+        return 0xFF000000u | (v[0] << 16) | (v[1] << 8) | v[2];
+    return 0xFF000000u;
+}
+
+// The matrix after the decimal-comma repair.
+template <typename Ch>
+void parseRepairedMatrix(Chars<Ch> text, QTransform& matrix) {
+    double v[6] = {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()};
+    int count = 0;
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        if (count < 6)
+            v[count] = double(narrow(realPrefix(piece)));
+        ++count;
+    });
+    if (count == 0)
+        return;
+    matrix.setMatrix(v[0], v[1], 0.0, v[2], v[3], 0.0, v[4], v[5], 1.0);
+}
+
+template <typename Ch>
+QRectF parseRectF(Chars<Ch> text) {
+    double v[4] = {0, 0, 0, 0};
+    int count = 0;
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        if (count < 4)
+            v[count] = double(narrow(realPrefix(piece)));
+        ++count;
+    });
+    return QRectF(v[0], v[1], v[2], v[3]);
+}
+
+template <typename T, typename Ch>
+void parseIntegerList(Chars<Ch> text, QList<T>& list) {
+    list.clear();
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        list.append(T(integerPrefix(piece, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())));
+    });
 }
 
 void appendFixed6(QString& out, double v) {
@@ -138,12 +223,12 @@ void appendInteger(QString& out, T v) {
 
 // --- numbers -----------------------------------------------------------------
 
-int32_t StringToInt(QStringView text) { return int32_t(integerPrefix(text, INT32_MIN, INT32_MAX)); }
+int32_t StringToInt(QStringView text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
 int32_t StringToIntSafe(QStringView text) { return text.isNull() ? 0 : StringToInt(text); }
-int32_t StringToLong(QStringView text) { return int32_t(integerPrefix(text, INT32_MIN, INT32_MAX)); }
-int64_t StringToInt64(QStringView text) { return integerPrefix(text, INT64_MIN, INT64_MAX); }
-double StringToDouble(QStringView text) { return realPrefix(text); }
-float StringToFloat(QStringView text) { return narrow(realPrefix(text)); }
+int32_t StringToLong(QStringView text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
+int64_t StringToInt64(QStringView text) { return integerPrefix(chars(text), INT64_MIN, INT64_MAX); }
+double StringToDouble(QStringView text) { return realPrefix(chars(text)); }
+float StringToFloat(QStringView text) { return narrow(realPrefix(chars(text))); }
 
 QString FormatInt(int32_t value) {
     QString out;
@@ -187,16 +272,7 @@ bool RepairDecimalCommas(QString& text, int commaCount) {
 void ParseMatrix(const QString& text, QTransform& matrix) {
     QString repaired = text;
     RepairDecimalCommas(repaired, 12);
-    double v[6] = {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()};
-    int count = 0;
-    forEachPiece(repaired, u',', [&](QStringView piece) {
-        if (count < 6)
-            v[count] = double(StringToFloat(piece));
-        ++count;
-    });
-    if (count == 0)
-        return;
-    matrix.setMatrix(v[0], v[1], 0.0, v[2], v[3], 0.0, v[4], v[5], 1.0);
+    parseRepairedMatrix(chars(repaired), matrix);
 }
 
 QString FormatColor(uint32_t argb) {
@@ -208,20 +284,7 @@ QString FormatColor(uint32_t argb) {
     return out;
 }
 
-uint32_t ParseColor(const QString& text) {
-    uint32_t v[4] = {0, 0, 0, 0};
-    int count = 0;
-    forEachPiece(text, u',', [&](QStringView piece) {
-        if (count < 4)
-            v[count] = uint32_t(StringToInt(piece)) & 0xFF;
-        ++count;
-    });
-    if (count == 4)
-        return (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
-    if (count == 3)
-        return 0xFF000000u | (v[0] << 16) | (v[1] << 8) | v[2];
-    return 0xFF000000u;
-}
+uint32_t ParseColor(const QString& text) { return parseColor(chars(text)); }
 
 QString FormatRectF(const QRectF& r) {
     QString out;
@@ -232,16 +295,7 @@ QString FormatRectF(const QRectF& r) {
     return out;
 }
 
-QRectF ParseRectF(const QString& text) {
-    double v[4] = {0, 0, 0, 0};
-    int count = 0;
-    forEachPiece(text, u',', [&](QStringView piece) {
-        if (count < 4)
-            v[count] = double(StringToFloat(piece));
-        ++count;
-    });
-    return QRectF(v[0], v[1], v[2], v[3]);
-}
+QRectF ParseRectF(const QString& text) { return parseRectF(chars(text)); }
 
 // --- lists ---------------------------------------------------------------------
 
@@ -254,15 +308,9 @@ QString FormatIntList(const QList<int32_t>& list) {
     return out;
 }
 
-void ParseIntList(const QString& text, QList<int32_t>& list) {
-    list.clear();
-    forEachPiece(text, u',', [&](QStringView piece) { list.append(StringToInt(piece)); });
-}
+void ParseIntList(const QString& text, QList<int32_t>& list) { parseIntegerList(chars(text), list); }
 
-void ParseInt64List(const QString& text, QList<int64_t>& list) {
-    list.clear();
-    forEachPiece(text, u',', [&](QStringView piece) { list.append(StringToInt64(piece)); });
-}
+void ParseInt64List(const QString& text, QList<int64_t>& list) { parseIntegerList(chars(text), list); }
 
 void Split(const QString& text, const QString& delimiters, QStringList& list) {
     QStringList pieces;
@@ -279,13 +327,93 @@ void Split(const QString& text, const QString& delimiters, QStringList& list) {
         list = std::move(pieces);
 }
 
-QString JoinWithBar(const QStringList& list) {
-    QString out;
-    for (const QString& s : list)
-        out += s + QLatin1Char('|');
-    return out;
-}
+QString JoinWithBar(const QStringList& list) { return list.join(QLatin1Char('|')); }
 
 QString TransparentSlideType() { return QStringLiteral("Transparent"); }
+
+// --- UTF-8 forms ----------------------------------------------------------------
+
+namespace Utf8 {
+
+namespace {
+void appendFixed6(std::string& out, double v) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    out.append(buf, size_t(r.ptr - buf));
+}
+template <typename T>
+void appendInteger(std::string& out, T v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, size_t(r.ptr - buf));
+}
+} // namespace
+
+int32_t StringToInt(std::string_view text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
+int64_t StringToInt64(std::string_view text) { return integerPrefix(chars(text), INT64_MIN, INT64_MAX); }
+double StringToDouble(std::string_view text) { return realPrefix(chars(text)); }
+float StringToFloat(std::string_view text) { return narrow(realPrefix(chars(text))); }
+
+uint32_t ParseColor(std::string_view text) { return parseColor(chars(text)); }
+
+void ParseMatrix(std::string_view text, QTransform& matrix) {
+    // The decimal-comma repair works on the UTF-16 text; a text that needs
+    // it (exactly 12 commas) takes that path.
+    const size_t commas = (text.empty() || text.front() == ',') ? 0 : size_t(std::count(text.begin(), text.end(), ','));
+    if (commas == 12) {
+        KpHelperString::ParseMatrix(QString::fromUtf8(text.data(), qsizetype(text.size())), matrix);
+        return;
+    }
+    parseRepairedMatrix(chars(text), matrix);
+}
+
+QRectF ParseRectF(std::string_view text) { return parseRectF(chars(text)); }
+
+void ParseIntList(std::string_view text, QList<int32_t>& list) { parseIntegerList(chars(text), list); }
+
+void ParseInt64List(std::string_view text, QList<int64_t>& list) { parseIntegerList(chars(text), list); }
+
+void FormatColor(uint32_t argb, char (&out)[kColorSize]) {
+    char* p = out;
+    for (int shift : {24, 16, 8, 0}) {
+        p = std::to_chars(p, out + kColorSize - 1, int((argb >> shift) & 0xFF)).ptr;
+        *p++ = ',';
+    }
+    *p = '\0';
+}
+
+void FormatMatrix(const QTransform& m, std::string& out) {
+    out.clear();
+    for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) {
+        appendFixed6(out, double(narrow(v)));
+        out += ',';
+    }
+}
+
+void FormatRectF(const QRectF& r, std::string& out) {
+    out.clear();
+    for (double v : {r.x(), r.y(), r.width(), r.height()}) {
+        appendFixed6(out, double(narrow(v)));
+        out += ',';
+    }
+}
+
+void FormatIntList(const QList<int32_t>& list, std::string& out) {
+    out.clear();
+    for (int32_t v : list) {
+        appendInteger(out, v);
+        out += ',';
+    }
+}
+
+void FormatInt64List(const QList<int64_t>& list, std::string& out) {
+    out.clear();
+    for (int64_t v : list) {
+        appendInteger(out, v);
+        out += ',';
+    }
+}
+
+} // namespace Utf8
 
 } // namespace KpHelperString

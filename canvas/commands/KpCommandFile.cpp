@@ -44,10 +44,15 @@ HRESULT CKpCommandsBuffer::SaveCommandPump(const QString& path, SaveFileOption o
     kp::xml::Element local = document.createElement(kLocal);
     KpHelperXml::SetAttrInt(local, QStringLiteral("BatchNumber"), m_local.BatchNumber(), 0);
     local = document.documentElement().appendChild(local);
+    // A command that concerns several slides stands in several lists; it is
+    // written once, where it first appears, so the file reads back whole
+    // (the reader takes every NetID once).
+    QSet<IKpCommand*> written;
     for (const QList<IKpCommand*>& list : lists) {
         for (IKpCommand* command : list) {
-            if (!command) continue;
-            const kp::xml::Element element = local.appendChildElement(kCommand);
+            if (!command || written.contains(command)) continue;
+            written.insert(command);
+            const kp::xml::Element element = local.appendChildElement("Command");
             command->ToXmlElement(document, element, option);
         }
     }

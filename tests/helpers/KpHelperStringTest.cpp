@@ -303,7 +303,56 @@ TEST(KpHelperString, BooleansSplitAndJoin) {
     Split("x y", ",", list);
     EXPECT_EQ(list, QStringList{"x y"});
 
-    EXPECT_EQ(JoinWithBar({"a", "b"}), "a|b|");
+    EXPECT_EQ(JoinWithBar({"a", "b"}), "a|b");
+    EXPECT_EQ(JoinWithBar({"a.png"}), "a.png") << "no separator after the only entry";
     EXPECT_EQ(JoinWithBar({}), "");
     EXPECT_EQ(TransparentSlideType(), "Transparent");
+}
+
+// The UTF-8 readers and writers used on stored attributes give exactly what
+// the QString ones give for the same text.
+TEST(KpHelperStringUtf8, ReadersAndWritersAgreeWithTheTextForms) {
+    const char* const texts[] = {
+        "", "0", "  -17xyz", "+42", "2147483648", "-99999999999999999999", "9223372036854775808", "3.25e2",
+        "-1.5e-3", "1e400", "-1e400", "1e", "1e+", ".5", "-.", "nan", "0x1F", "\t 7", "12,34,", "255,0,128,255,",
+        "1,2,3,", "1,2,", "300,-1,256,", "1,5,0,0,0,1,5,0,0,5,3,0,",  // decimal commas (12)
+        "2.000000,0.000000,0.000000,2.000000,5.000000,6.000000,", "1,2,3,4,5,6,7,8,", ",,1,,2,,", "1.5,2.5,10,20,",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString q = QString::fromUtf8(t);
+        EXPECT_EQ(Utf8::StringToInt(t), StringToInt(q));
+        EXPECT_EQ(Utf8::StringToInt64(t), StringToInt64(q));
+        EXPECT_EQ(Utf8::StringToDouble(t), StringToDouble(q));
+        EXPECT_EQ(Utf8::StringToFloat(t), StringToFloat(q));
+        EXPECT_EQ(Utf8::ParseColor(t), ParseColor(q));
+        EXPECT_EQ(Utf8::ParseRectF(t), ParseRectF(q));
+        QTransform a = QTransform::fromTranslate(3, 4), b = a;
+        Utf8::ParseMatrix(t, a);
+        ParseMatrix(q, b);
+        EXPECT_EQ(a, b);
+        QList<int32_t> il, jl;
+        Utf8::ParseIntList(t, il);
+        ParseIntList(q, jl);
+        EXPECT_EQ(il, jl);
+        QList<int64_t> ll, ml;
+        Utf8::ParseInt64List(t, ll);
+        ParseInt64List(q, ml);
+        EXPECT_EQ(ll, ml);
+    }
+    for (uint32_t c : {0u, 0x00FFFFFFu, 0xFFFF0000u, 0x80102030u, 0xFFFFFFFFu}) {
+        char text[Utf8::kColorSize];
+        Utf8::FormatColor(c, text);
+        EXPECT_EQ(QString::fromUtf8(text), FormatColor(c));
+    }
+    std::string out = "left over";
+    const QTransform m(1.5, -2, 0.25, 1e9, -3.4e38, 7);
+    Utf8::FormatMatrix(m, out);
+    EXPECT_EQ(QString::fromStdString(out), FormatMatrix(m));
+    Utf8::FormatRectF(QRectF(-1, 2.5, 1e-7, 3e30), out);
+    EXPECT_EQ(QString::fromStdString(out), FormatRectF(QRectF(-1, 2.5, 1e-7, 3e30)));
+    Utf8::FormatIntList({3, -4, INT32_MIN}, out);
+    EXPECT_EQ(QString::fromStdString(out), FormatIntList({3, -4, INT32_MIN}));
+    Utf8::FormatInt64List({INT64_MIN, 0, 1758000000000000000LL}, out);
+    EXPECT_EQ(QString::fromStdString(out), FormatInt64List(QList<int64_t>{INT64_MIN, 0, 1758000000000000000LL}));
 }
