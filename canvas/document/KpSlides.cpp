@@ -1,5 +1,7 @@
 #include "canvas/document/KpSlides.h"
 
+#include <QSet>
+
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandSlidePaste.h"
@@ -397,14 +399,12 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     // desktop-annotation mode and the repaint belong to the canvas window.
 }
 
+uint64_t CKpSlides::slideNetIdOf(CKpSlide* slide) { return slide->netId(); }
+
 CKpSlide* CKpSlides::FindSlideByNetID(uint64_t netId, int* index) const {
-    for (size_t i = 0; i < m_visible.size(); ++i)
-        if (m_visible[i]->netId() == netId) {
-            if (index) *index = int(i);
-            return m_visible[i];
-        }
-    if (index) *index = 0;
-    return nullptr;
+    const std::ptrdiff_t at = m_visibleIndex.find(m_visible, netId);
+    if (index) *index = at < 0 ? 0 : int(at);
+    return at < 0 ? nullptr : m_visible[size_t(at)];
 }
 
 CKpSlide* CKpSlides::FindOwnedSlideByNetID(uint64_t netId) const {
@@ -468,6 +468,7 @@ void CKpSlides::RemoveAllSlides() {
     std::vector<CKpSlide*> owned;
     owned.swap(m_owned);
     m_visible.clear();
+    m_visibleIndex.cleared();
     for (CKpSlide* slide : owned) {
         slide->finalRelease();
         static_cast<IKpSlide*>(slide)->Release();
@@ -484,11 +485,14 @@ void CKpSlides::InsertVisible(CKpSlide* slide, int index) {
     if (!slide) return;
     if (index < 0 || size_t(index) > m_visible.size()) index = int(m_visible.size());
     m_visible.insert(m_visible.begin() + index, slide);
+    m_visibleIndex.inserted(m_visible, size_t(index));
 }
 
 void CKpSlides::RemoveVisibleAt(int index) {
     if (index < 0 || size_t(index) >= m_visible.size()) return;
+    CKpSlide* gone = m_visible[size_t(index)];
     m_visible.erase(m_visible.begin() + index);
+    m_visibleIndex.erased(m_visible, gone, size_t(index));
 }
 
 HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
@@ -511,9 +515,11 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
         root.appendChild(slides);
     }
     if (flags & loadDPBInformation) {
+        QSet<uint64_t> shownIds;
+        for (CKpSlide* slide : m_visible) shownIds.insert(slide->netId());
         std::vector<CKpSlide*> held;
         for (CKpSlide* slide : m_owned)
-            if (!FindSlideByNetID(slide->netId())) held.push_back(slide);
+            if (!shownIds.contains(slide->netId())) held.push_back(slide);
         if (!held.empty()) {
             kp::xml::Element deleted = document.createElement(QStringLiteral("DeleteSlides"));
             for (CKpSlide* slide : held) {
@@ -563,6 +569,7 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
             if (!first) first = slide;
             m_owned.push_back(slide); // the creation reference
             m_visible.push_back(slide);
+            m_visibleIndex.inserted(m_visible, m_visible.size() - 1);
             m_activeSlide = m_activeSlide ? m_activeSlide : slide;
             slide->ReadXml(e, document, flags);
         }
@@ -591,6 +598,7 @@ void CKpSlides::ForgetSlides() {
     SetActiveSlide(nullptr);
     m_activeIndex = -1;
     m_visible.clear();
+    m_visibleIndex.cleared();
     std::vector<CKpSlide*> owned;
     owned.swap(m_owned);
     for (CKpSlide* slide : owned) static_cast<IKpSlide*>(slide)->Release();
