@@ -69,29 +69,29 @@ public:
         if (!(int32_t(option) & saveBaseInformation) || element.isNull()) return S_OK;
         using namespace KpHelperXml;
         SetId(element, m_id);
-        SetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+        SetAttrInt64(element, "NetID", m_netId);
         QString bound;
         for (const QPointF& p : m_boundPoints)
             bound += QString::number(p.x(), 'f', 2) + QLatin1Char(',') + QString::number(p.y(), 'f', 2) +
                      QLatin1Char(',');
-        SetAttrString(element, QStringLiteral("Bound"), bound, QString());
+        SetAttrString(element, "Bound", bound, QString());
         if (auto render = facet<IKpRenderProperty>()) {
-            kp::xml::Element child = document.createElement(QStringLiteral("RenderProperty"));
+            kp::xml::Element child = document.createElement("RenderProperty");
             render->RenderPropertyToXmlElement(document, child, option);
             element.appendChild(child);
         }
-        SetAttrMatrix(element, QStringLiteral("TransformMatrix"), m_matrix);
-        SetAttrFloat(element, QStringLiteral("Factor"), m_factor, 1.0f);
-        SetAttrFloat(element, QStringLiteral("Angle"), m_rotateAngle, 0.0f);
-        SetAttrFloat(element, QStringLiteral("XScale"), m_xScale, 0.0f);
-        SetAttrFloat(element, QStringLiteral("YScale"), m_yScale, 0.0f);
-        SetAttrVariantBool(element, QStringLiteral("Visible"), m_visible, VARIANT_TRUE);
-        SetAttrVariantBool(element, QStringLiteral("LockIn"), m_lockIn, VARIANT_FALSE);
-        SetAttrVariantBool(element, QStringLiteral("InfiniteClone"), m_infiniteClone, VARIANT_FALSE);
-        SetAttrVariantBool(element, QStringLiteral("HorizontalFlip"), m_horizontalFlip, VARIANT_FALSE);
-        SetAttrVariantBool(element, QStringLiteral("VerticalFlip"), m_verticalFlip, VARIANT_FALSE);
+        SetAttrMatrix(element, "TransformMatrix", m_matrix);
+        SetAttrFloat(element, "Factor", m_factor, 1.0f);
+        SetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
+        SetAttrFloat(element, "XScale", m_xScale, 0.0f);
+        SetAttrFloat(element, "YScale", m_yScale, 0.0f);
+        SetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
+        SetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
+        SetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
+        SetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
+        SetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
         if (auto actions = facet<IKpActionSettings>()) {
-            kp::xml::Element child = document.createElement(QStringLiteral("ActionSettings"));
+            kp::xml::Element child = document.createElement("ActionSettings");
             actions->ToXmlElement(document, child, option);
             element.appendChild(child);
         }
@@ -103,28 +103,28 @@ public:
         if (!(int32_t(option) & loadBaseInformation) || element.isNull()) return S_OK;
         using namespace KpHelperXml;
         GetId(element, m_id);
-        GetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+        GetAttrInt64(element, "NetID", m_netId);
         if (m_netId == 0) {
             m_netId = int64_t(KpHelperSystem::GetTimeNanoseconds());
-            SetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+            SetAttrInt64(element, "NetID", m_netId);
         }
-        m_boundPoints = parseBound(GetAttrText(element, QStringLiteral("Bound")));
-        if (kp::xml::Element child = element.firstChildElement(QStringLiteral("RenderProperty"))) {
+        m_boundPoints = parseBound(GetAttrText(element, "Bound"));
+        if (kp::xml::Element child = element.firstChildElement("RenderProperty")) {
             if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
         }
         m_matrix = QTransform();
-        GetAttrMatrix(element, QStringLiteral("TransformMatrix"), m_matrix);
-        if (!usableMatrix(m_matrix, GetAttrText(element, QStringLiteral("TransformMatrix")))) m_matrix = QTransform();
-        GetAttrFloat(element, QStringLiteral("Factor"), m_factor, 1.0f);
-        GetAttrFloat(element, QStringLiteral("Angle"), m_rotateAngle, 0.0f);
-        GetAttrFloat(element, QStringLiteral("XScale"), m_xScale, 0.0f);
-        GetAttrFloat(element, QStringLiteral("YScale"), m_yScale, 0.0f);
-        GetAttrVariantBool(element, QStringLiteral("Visible"), m_visible, VARIANT_TRUE);
-        GetAttrVariantBool(element, QStringLiteral("LockIn"), m_lockIn, VARIANT_FALSE);
-        GetAttrVariantBool(element, QStringLiteral("InfiniteClone"), m_infiniteClone, VARIANT_FALSE);
-        GetAttrVariantBool(element, QStringLiteral("HorizontalFlip"), m_horizontalFlip, VARIANT_FALSE);
-        GetAttrVariantBool(element, QStringLiteral("VerticalFlip"), m_verticalFlip, VARIANT_FALSE);
-        if (kp::xml::Element child = element.firstChildElement(QStringLiteral("ActionSettings"))) {
+        GetAttrMatrix(element, "TransformMatrix", m_matrix);
+        if (!usableMatrix(m_matrix, GetAttrText(element, "TransformMatrix"))) m_matrix = QTransform();
+        GetAttrFloat(element, "Factor", m_factor, 1.0f);
+        GetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
+        GetAttrFloat(element, "XScale", m_xScale, 0.0f);
+        GetAttrFloat(element, "YScale", m_yScale, 0.0f);
+        GetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
+        GetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
+        GetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
+        GetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
+        GetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
+        if (kp::xml::Element child = element.firstChildElement("ActionSettings")) {
             if (auto actions = facet<IKpActionSettings>()) actions->FromXmlElement(document, child, option);
         }
         return S_OK;

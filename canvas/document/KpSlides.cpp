@@ -499,16 +499,16 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
     using namespace KpHelperXml;
     if (root.isNull()) return E_FAIL;
     if (flags & loadBaseInformation) {
-        kp::xml::Element slides = document.createElement(QStringLiteral("Slides"));
-        SetAttrInt(slides, QStringLiteral("SlideBase"), m_slideBase, 0);
-        SetAttrInt(slides, QStringLiteral("ShowSlideID"), m_activeIndex, 0);
-        SetAttrFloat(slides, QStringLiteral("SlideWidth"), m_slideWidth, 1024.0f);
-        SetAttrFloat(slides, QStringLiteral("SlideHeight"), m_slideHeight, 768.0f);
-        SetAttrFloat(root, QStringLiteral("SlideRateOfChange"), m_rateOfChange, 1.0f);
-        SetAttrFloat(root, QStringLiteral("SlideChangeRateByView"), m_viewRate, 1.0f);
-        SetAttrFloat(root, QStringLiteral("SlideChangeRate"), m_zoomPercent, 100.0f);
+        kp::xml::Element slides = document.createElement("Slides");
+        SetAttrInt(slides, "SlideBase", m_slideBase, 0);
+        SetAttrInt(slides, "ShowSlideID", m_activeIndex, 0);
+        SetAttrFloat(slides, "SlideWidth", m_slideWidth, 1024.0f);
+        SetAttrFloat(slides, "SlideHeight", m_slideHeight, 768.0f);
+        SetAttrFloat(root, "SlideRateOfChange", m_rateOfChange, 1.0f);
+        SetAttrFloat(root, "SlideChangeRateByView", m_viewRate, 1.0f);
+        SetAttrFloat(root, "SlideChangeRate", m_zoomPercent, 100.0f);
         for (CKpSlide* slide : m_visible) {
-            kp::xml::Element e = document.createElement(QStringLiteral("Slide"));
+            kp::xml::Element e = document.createElement("Slide");
             slide->WriteXml(document, e, kp::slide_xml::WriteBase);
             slides.appendChild(e);
         }
@@ -521,9 +521,9 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
         for (CKpSlide* slide : m_owned)
             if (!shownIds.contains(slide->netId())) held.push_back(slide);
         if (!held.empty()) {
-            kp::xml::Element deleted = document.createElement(QStringLiteral("DeleteSlides"));
+            kp::xml::Element deleted = document.createElement("DeleteSlides");
             for (CKpSlide* slide : held) {
-                kp::xml::Element e = document.createElement(QStringLiteral("DeleteSlide"));
+                kp::xml::Element e = document.createElement("DeleteSlide");
                 slide->WriteXml(document, e, kp::slide_xml::WriteBase);
                 deleted.appendChild(e);
             }
@@ -537,33 +537,33 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
     using namespace KpHelperXml;
     if (root.isNull()) return E_FAIL;
     if (flags & loadBaseInformation) {
-        const kp::xml::Element slides = root.firstChildElement(QStringLiteral("Slides"));
+        const kp::xml::Element slides = root.firstChildElement("Slides");
         if (slides.isNull()) {
             // A document without its slides is refused rather than read as empty.
             qCWarning(lcSlides) << "document without \"Slides\" refused";
             m_merge = false;
             return E_FAIL;
         }
-        GetAttrFloat(slides, QStringLiteral("SlideWidth"), m_slideWidth, 1024.0f);
-        GetAttrFloat(slides, QStringLiteral("SlideHeight"), m_slideHeight, 768.0f);
+        GetAttrFloat(slides, "SlideWidth", m_slideWidth, 1024.0f);
+        GetAttrFloat(slides, "SlideHeight", m_slideHeight, 768.0f);
         if (!(m_slideWidth > 0)) m_slideWidth = 1024.0f;
         if (!(m_slideHeight > 0)) m_slideHeight = 768.0f;
-        GetAttrFloat(root, QStringLiteral("SlideRateOfChange"), m_rateOfChange, 1.0f);
-        GetAttrFloat(root, QStringLiteral("SlideChangeRateByView"), m_viewRate, 1.0f);
-        GetAttrFloat(root, QStringLiteral("SlideChangeRate"), m_zoomPercent, 100.0f);
+        GetAttrFloat(root, "SlideRateOfChange", m_rateOfChange, 1.0f);
+        GetAttrFloat(root, "SlideChangeRateByView", m_viewRate, 1.0f);
+        GetAttrFloat(root, "SlideChangeRate", m_zoomPercent, 100.0f);
         // Zero or negative rates would divide by zero or turn pages inside out.
         if (!(m_rateOfChange > 0)) m_rateOfChange = 1.0f;
         if (!(m_viewRate > 0)) m_viewRate = 1.0f;
         if (!(m_zoomPercent > 0)) m_zoomPercent = 100.0f;
         int32_t shown = 0;
         if (!m_merge) {
-            GetAttrInt(slides, QStringLiteral("SlideBase"), m_slideBase, 0);
+            GetAttrInt(slides, "SlideBase", m_slideBase, 0);
             if (m_slideBase < 0) m_slideBase = 0;
-            GetAttrInt(slides, QStringLiteral("ShowSlideID"), shown, 0);
+            GetAttrInt(slides, "ShowSlideID", shown, 0);
         }
         CKpSlide* first = nullptr;
-        for (kp::xml::Element e = slides.firstChildElement(QStringLiteral("Slide")); e;
-             e = e.nextSiblingElement(QStringLiteral("Slide"))) {
+        for (kp::xml::Element e = slides.firstChildElement("Slide"); e;
+             e = e.nextSiblingElement("Slide")) {
             CKpSlide* slide = CreateSlideObject();
             if (!slide) continue;
             if (!first) first = slide;
@@ -580,9 +580,9 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
         m_merge = false;
     }
     if (flags & loadDPBInformation) {
-        const kp::xml::Element deleted = root.firstChildElement(QStringLiteral("DeleteSlides"));
-        for (kp::xml::Element e = deleted.firstChildElement(QStringLiteral("DeleteSlide")); e;
-             e = e.nextSiblingElement(QStringLiteral("DeleteSlide"))) {
+        const kp::xml::Element deleted = root.firstChildElement("DeleteSlides");
+        for (kp::xml::Element e = deleted.firstChildElement("DeleteSlide"); e;
+             e = e.nextSiblingElement("DeleteSlide")) {
             CKpSlide* slide = CreateSlideObject();
             if (!slide) continue;
             m_owned.push_back(slide);

@@ -428,7 +428,7 @@ HRESULT CKpGroupItem::ItemToXmlElement(const kp::xml::Document& document, const 
     if (!guard.ok) return E_FAIL;
     const int version = (m_presentation && m_presentation->slides()) ? m_presentation->slides()->documentVersion() : 4;
     if ((option & savePasteInformation) || version >= 3) {
-        kp::xml::Element sons = document.createElement(QStringLiteral("GroupSonItems"));
+        kp::xml::Element sons = document.createElement("GroupSonItems");
         if (sons.isNull()) return E_FAIL;
         for (IKpPrimitiveItem* child : children()) {
             QString type;
@@ -447,7 +447,7 @@ HRESULT CKpGroupItem::ItemToXmlElement(const kp::xml::Document& document, const 
             child->get_NetID(&id);
             if (!ids.contains(id)) ids.append(id);
         }
-        KpHelperXml::SetAttrInt64List(element, QStringLiteral("GroupNetIDs"), ids);
+        KpHelperXml::SetAttrInt64List(element, "GroupNetIDs", ids);
     }
     return hr;
 }
@@ -465,14 +465,14 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
     const int version = slides ? slides->documentVersion() : 4;
     m_childNetIDs.clear();
     if ((option & loadPasteInformation) || (version >= 3 && !(option & loadNetworkInformation))) {
-        const kp::xml::Element sons = element.firstChildElement(QStringLiteral("GroupSonItems"));
+        const kp::xml::Element sons = element.firstChildElement("GroupSonItems");
         if (sons.isNull()) return E_FAIL;
         if (FAILED(ensureRange())) return E_OUTOFMEMORY;
         CKpSlide* target = nullptr;
         for (kp::xml::Element up = element.parent(); up; up = up.parent()) {
             if (up.isElement() && up.tagName() == QLatin1String("Slide")) {
                 uint64_t slideId = 0;
-                KpHelperXml::GetAttrInt64(up, QStringLiteral("NetID"), slideId);
+                KpHelperXml::GetAttrInt64(up, "NetID", slideId);
                 if (slides) target = slides->FindOwnedSlideByNetID(slideId);
                 break;
             }
@@ -525,13 +525,13 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
         }
         return S_OK;
     }
-    KpHelperXml::GetAttrInt64List(element, QStringLiteral("GroupNetIDs"), m_childNetIDs);
+    KpHelperXml::GetAttrInt64List(element, "GroupNetIDs", m_childNetIDs);
     if (!m_childNetIDs.isEmpty()) return S_OK;
-    const kp::xml::Element sons = element.firstChildElement(QStringLiteral("GroupSonItems"));
+    const kp::xml::Element sons = element.firstChildElement("GroupSonItems");
     if (sons.isNull()) return E_FAIL;
     for (kp::xml::Element ce = sons.firstChildElement(); ce; ce = ce.nextSiblingElement()) {
         uint64_t id = 0;
-        KpHelperXml::GetAttrInt64(ce, QStringLiteral("NetID"), id);
+        KpHelperXml::GetAttrInt64(ce, "NetID", id);
         if (id) m_childNetIDs.append(id);
     }
     return S_OK;

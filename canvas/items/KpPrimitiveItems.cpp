@@ -676,7 +676,7 @@ void CKpPrimitiveItems::PaintItems(QPainter* painter, const QRectF& rect) {
 HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                     SaveFileOption flags, const QTransform& slideMatrix, int documentVersion) {
     if (!(flags & saveBaseInformation)) return S_OK;
-    kp::xml::Element itemsElement = document.createElement(QStringLiteral("Items"));
+    kp::xml::Element itemsElement = document.createElement("Items");
     m_groupNetIDs.clear();
     const QTransform inverse = slideMatrix.inverted();
     auto writeOne = [&](IKpPrimitiveItem* item, const kp::xml::Element& parent, bool withMatrix) {
@@ -695,7 +695,7 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
             QTransform m;
             if (SUCCEEDED(item->GetItemProperty(QStringLiteral("Matrix"), &text)))
                 KpHelperString::ParseMatrix(text, m);
-            KpHelperXml::SetAttrMatrix(e, QStringLiteral("OnlyItemTransformMatrix"), m * inverse);
+            KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
         }
         parent.appendChild(e);
     };
@@ -754,7 +754,7 @@ void CKpPrimitiveItems::bindGroups() {
 HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                    LoadFileOption flags, int documentVersion) {
     if (!(flags & loadBaseInformation)) return S_OK;
-    const kp::xml::Element itemsElement = slideElement.firstChildElement(QStringLiteral("Items"));
+    const kp::xml::Element itemsElement = slideElement.firstChildElement("Items");
     if (itemsElement.isNull()) return S_OK;
     m_groupNetIDs.clear();
     for (kp::xml::Element e = itemsElement.firstChildElement(); e; e = e.nextSiblingElement()) {
@@ -764,13 +764,13 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
         InsertItemAt(item.get(), -1, List::All);
         InsertItemAt(item.get(), -1, List::Shown);
     }
-    const kp::xml::Element deleted = slideElement.firstChildElement(QStringLiteral("DeleteItems"));
+    const kp::xml::Element deleted = slideElement.firstChildElement("DeleteItems");
     if (!(flags & loadDPBInformation)) {
         if (!m_groupNetIDs.isEmpty() && deleted) {
-            for (kp::xml::Element e = deleted.firstChildElement(QStringLiteral("KpGroupItem")); e;
-                 e = e.nextSiblingElement(QStringLiteral("KpGroupItem"))) {
+            for (kp::xml::Element e = deleted.firstChildElement("KpGroupItem"); e;
+                 e = e.nextSiblingElement("KpGroupItem")) {
                 QList<uint64_t> ids;
-                KpHelperXml::GetAttrInt64List(e, QStringLiteral("GroupNetIDs"), ids);
+                KpHelperXml::GetAttrInt64List(e, "GroupNetIDs", ids);
                 m_groupNetIDs.append(ids);
             }
             const QSet<uint64_t> groupMembers(m_groupNetIDs.begin(), m_groupNetIDs.end());
