@@ -670,3 +670,35 @@ HRESULT CKpPresentation::OnChangeActivePresentation(const QString& type) {
         item->put_StateType(StateStatic);
     return S_OK;
 }
+
+// --- document XML ---------------------------------------------------------------
+
+HRESULT CKpPresentation::SaveDocumentXml(int32_t options, QByteArray& out) {
+    out.clear();
+    if (!m_slides) return E_FAIL;
+    kp::xml::Document document;
+    document.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
+    const kp::xml::Element workSpace = document.setDocumentElement(document.createElement("WorkSpace"));
+    const kp::xml::Element dataManager = workSpace.appendChildElement("DataManager");
+    dataManager.setAttributeInt32("Tev-Version", 5);
+    if (m_netId) dataManager.setAttributeUInt64("PresentationNetID", m_netId);
+    const HRESULT hr = m_slides->SaveToXml(document, dataManager, options);
+    if (FAILED(hr)) return hr;
+    document.writeTo(out);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::LoadDocumentXml(const QByteArray& bytes, int32_t options) {
+    if (!m_slides) return E_FAIL;
+    kp::xml::Document document;
+    const kp::xml::Result parsed = document.loadBytes(bytes);
+    const kp::xml::Element root = document.documentElement();
+    const kp::xml::Element dataManager = root.hasTagName("WorkSpace") ? root.firstChildElement("DataManager")
+                                                                      : kp::xml::Element();
+    if (!parsed || dataManager.isNull()) {
+        qCWarning(lcPresentation) << "document XML not read:"
+                                  << (parsed ? QStringLiteral("no WorkSpace/DataManager") : parsed.message);
+        return E_FAIL;
+    }
+    return m_slides->LoadFromXml(document, dataManager, options);
+}
