@@ -4,6 +4,8 @@
 // an item by NetID among 10,000 and 100,000.
 #include "tests/canvas/document/DocumentTestKit.h"
 
+#include "bench/support/BestOf.h"
+
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using kpbench::Clock;
 
 void fill(DocumentFixture& f, int slides, int items) {
     for (int s = 0; s < slides; ++s) {
@@ -32,17 +34,6 @@ struct NullWriter : pugi::xml_writer {
     void write(const void*, size_t size) override { bytes += size; }
 };
 
-// Best of a few runs of f, in seconds.
-template <typename F>
-double best(F&& f, int runs = 5) {
-    double fastest = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return fastest;
-}
 
 const QByteArray& documentBytes() {
     static const QByteArray bytes = [] {
@@ -59,7 +50,7 @@ void BM_Write200Slides(benchmark::State& state) {
     const QByteArray bytes = save(f.presentation.get());
     pugi::xml_document reference;
     reference.load_buffer(bytes.constData(), size_t(bytes.size()));
-    const double pugixml = best([&] {
+    const double pugixml = kpbench::bestOf([&] {
         QByteArray out;
         NullWriter w;
         reference.save(w, "", pugi::format_raw, pugi::encoding_utf8);
@@ -69,7 +60,7 @@ void BM_Write200Slides(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(save(f.presentation.get()));
-        ours = std::min(ours, std::chrono::duration<double>(Clock::now() - t0).count());
+        ours = std::min(ours, kpbench::secondsSince(t0));
     }
     state.counters["x_pugixml"] = ours / pugixml;
     state.counters["bytes"] = double(bytes.size());
@@ -78,7 +69,7 @@ BENCHMARK(BM_Write200Slides)->Unit(benchmark::kMillisecond);
 
 void BM_Read200Slides(benchmark::State& state) {
     const QByteArray& bytes = documentBytes();
-    const double pugixml = best([&] {
+    const double pugixml = kpbench::bestOf([&] {
         pugi::xml_document d;
         benchmark::DoNotOptimize(d.load_buffer(bytes.constData(), size_t(bytes.size())));
     });
@@ -89,7 +80,7 @@ void BM_Read200Slides(benchmark::State& state) {
         state.ResumeTiming();
         const auto t0 = Clock::now();
         g->presentation->LoadDocumentXml(bytes, loadBaseInformation);
-        ours = std::min(ours, std::chrono::duration<double>(Clock::now() - t0).count());
+        ours = std::min(ours, kpbench::secondsSince(t0));
         benchmark::DoNotOptimize(g->slides()->visible().size());
         state.PauseTiming();
         g.reset();
