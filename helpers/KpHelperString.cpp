@@ -349,6 +349,57 @@ void appendInteger(std::string& out, T v) {
 }
 } // namespace
 
+// Qt's fixed form: a value exactly halfway is rounded away from zero, and
+// negative zero is written without its sign.
+void AppendFixed(std::string& out, double value, int decimals) {
+    if (value == 0.0)
+        value = 0.0;  // drops the sign of -0
+    if (!std::isfinite(value) || decimals < 0 || decimals > 20) {
+        const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
+        out.append(text.constData(), size_t(text.size()));
+        return;
+    }
+    // Enough further digits to tell an exact half from a value near it.
+    char wide[400];
+    auto r = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, decimals + 25);
+    if (r.ec != std::errc()) {
+        const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
+        out.append(text.constData(), size_t(text.size()));
+        return;
+    }
+    const std::string_view digits(wide, size_t(r.ptr - wide));
+    const size_t point = digits.find('.');
+    const size_t keep = decimals == 0 ? point : point + 1 + size_t(decimals);
+    const std::string_view rest = digits.substr(keep + (decimals == 0 ? 1 : 0));
+    const bool half = !rest.empty() && rest.front() == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos;
+    if (!half) {
+        char buf[400];
+        auto n = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        out.append(buf, size_t(n.ptr - buf));
+        return;
+    }
+    // Exactly halfway: the kept digits plus one in the last place.
+    std::string text(digits.substr(0, keep));
+    size_t i = text.size();
+    bool carry = true;
+    while (carry && i > 0) {
+        char& c = text[--i];
+        if (c == '.') continue;
+        if (c < '0' || c > '9') {
+            ++i;
+            break;
+        }
+        if (c == '9') {
+            c = '0';
+        } else {
+            ++c;
+            carry = false;
+        }
+    }
+    if (carry) text.insert(text.begin() + std::ptrdiff_t(i), '1');
+    out += text;
+}
+
 int32_t StringToInt(std::string_view text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
 int64_t StringToInt64(std::string_view text) { return integerPrefix(chars(text), INT64_MIN, INT64_MAX); }
 double StringToDouble(std::string_view text) { return realPrefix(chars(text)); }

@@ -139,6 +139,8 @@ QRectF ParseRectF(std::string_view text);
 void ParseIntList(std::string_view text, QList<int32_t>& list);
 void ParseInt64List(std::string_view text, QList<int64_t>& list);
 
+// Appends "%.<decimals>f" of the value (as QString::number(v, 'f', decimals)).
+void AppendFixed(std::string& out, double value, int decimals);
 // Writers into `out` (replaced), zero-terminated in the colour form.
 constexpr size_t kColorSize = 17;  // "255,255,255,255," and the terminator
 void FormatColor(uint32_t argb, char (&out)[kColorSize]);

@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 
 struct IKpPrimitiveItem;
 struct IKpPrimitiveItemRange;
@@ -70,11 +72,19 @@ public:
         using namespace KpHelperXml;
         SetId(element, m_id);
         SetAttrInt64(element, "NetID", m_netId);
-        QString bound;
-        for (const QPointF& p : m_boundPoints)
-            bound += QString::number(p.x(), 'f', 2) + QLatin1Char(',') + QString::number(p.y(), 'f', 2) +
-                     QLatin1Char(',');
-        SetAttrString(element, "Bound", bound, QString());
+        if (m_boundPoints.isEmpty()) {
+            element.removeAttribute("Bound");
+        } else {
+            std::string& bound = boundScratch();
+            bound.clear();
+            for (const QPointF& p : m_boundPoints) {
+                KpHelperString::Utf8::AppendFixed(bound, p.x(), 2);
+                bound += ',';
+                KpHelperString::Utf8::AppendFixed(bound, p.y(), 2);
+                bound += ',';
+            }
+            element.setAttribute("Bound", bound.c_str());
+        }
         if (auto render = facet<IKpRenderProperty>()) {
             kp::xml::Element child = document.createElement("RenderProperty");
             render->RenderPropertyToXmlElement(document, child, option);
@@ -108,7 +118,7 @@ public:
             m_netId = int64_t(KpHelperSystem::GetTimeNanoseconds());
             SetAttrInt64(element, "NetID", m_netId);
         }
-        m_boundPoints = parseBound(GetAttrText(element, "Bound"));
+        m_boundPoints = parseBound(element.attributeUtf8("Bound"));
         if (kp::xml::Element child = element.firstChildElement("RenderProperty")) {
             if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
         }
@@ -142,6 +152,32 @@ public:
 
     // A "Bound" text: pairs of numbers between commas; a text of exactly 16
     // commas was written with decimal commas (four points) and is repaired.
+    static QList<QPointF> parseBound(const char* utf8) {
+        if (!utf8 || !*utf8) return {};
+        const std::string_view text(utf8);
+        if (text.front() != ',' && std::count(text.begin(), text.end(), ',') == 16)
+            return parseBound(QString::fromUtf8(utf8));
+        QList<QPointF> points;
+        float pending = 0.0f;
+        bool haveX = false;
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != ',') continue;
+            if (i > start) {
+                const float v = float(KpHelperString::Utf8::StringToDouble(text.substr(start, i - start)));
+                if (haveX) points.append(QPointF(pending, v));
+                else pending = v;
+                haveX = !haveX;
+            }
+            start = i + 1;
+        }
+        if (haveX) points.append(QPointF(pending, 0.0f));
+        return points;
+    }
+    static std::string& boundScratch() {
+        thread_local std::string text;
+        return text;
+    }
     static QList<QPointF> parseBound(QString text) {
         QList<QPointF> points;
         KpHelperString::RepairDecimalCommas(text, 16);

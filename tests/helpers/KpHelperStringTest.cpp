@@ -356,3 +356,25 @@ TEST(KpHelperStringUtf8, ReadersAndWritersAgreeWithTheTextForms) {
     Utf8::FormatInt64List({INT64_MIN, 0, 1758000000000000000LL}, out);
     EXPECT_EQ(QString::fromStdString(out), FormatInt64List(QList<int64_t>{INT64_MIN, 0, 1758000000000000000LL}));
 }
+
+// The point lists of items are written with two decimals; the UTF-8 writer
+// gives the text QString::number gives.
+TEST(KpHelperStringUtf8, FixedDecimalsMatchQStringNumber) {
+    const double values[] = {0.0,  -0.0,   1.005, -0.004, 0.005, 0.015, 2.675, 123456.789, -98765.4321, 1e20,
+                             -3.4e38, 1e-9, 0.125, 0.375, -0.125, 4294967296.5, 0.5, 1.5, 2.5, -2.5, 9.995,
+                             99.995, 999.5, -999.5, 0.995, 1e-7, -1e-9, 0.045, 1234.125};
+    for (double v : values)
+        for (int decimals : {0, 2, 6}) {
+            std::string out = "x";
+            Utf8::AppendFixed(out, v, decimals);
+            EXPECT_EQ(QString::fromStdString(out), QStringLiteral("x") + QString::number(v, 'f', decimals))
+                << v << " " << decimals;
+        }
+    // Many halves and thousandths, the values item points usually hold.
+    for (int i = -40000; i <= 40000; i += 7)
+        for (double v : {i / 8.0, i / 1000.0, i * 0.01 + 0.005}) {
+            std::string out;
+            Utf8::AppendFixed(out, v, 2);
+            ASSERT_EQ(QString::fromStdString(out), QString::number(v, 'f', 2)) << v;
+        }
+}
