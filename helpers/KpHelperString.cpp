@@ -5,6 +5,8 @@
 #include <climits>
 #include <limits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <locale.h>
 #include <stdlib.h>
 #include <algorithm>
@@ -66,64 +68,63 @@ locale_t cLocale() {
 }
 
 // Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
+// The extent of the number is found first; its characters then go to
+// from_chars in one piece (UTF-8 text is used in place).
 template <typename Ch>
 double realPrefix(Chars<Ch> t) {
     qsizetype i = 0;
     const qsizetype n = t.n;
     while (i < n && isSpace(t[i]))
         ++i;
-    // The number is copied into a small buffer (on the stack for every
-    // ordinary length) without its leading "+".
-    char small[64];
-    std::string large;
-    char* buf = small;
-    size_t len = 0;
-    size_t cap = sizeof small;
-    auto put = [&](char c) {
-        if (len == cap) {
-            large.assign(buf, len);
-            large.resize(cap * 2);
-            cap *= 2;
-            buf = large.data();
-        }
-        buf[len++] = c;
-    };
+    bool negative = false;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        if (t[i] == u'-')
-            put('-');
+        negative = t[i] == u'-';
         ++i;
     }
+    const qsizetype start = i;
     bool digits = false;
-    for (; i < n && isDigit(t[i]); ++i, digits = true)
-        put(char(t[i]));
-    if (i < n && t[i] == u'.') {
-        put('.');
-        for (++i; i < n && isDigit(t[i]); ++i, digits = true)
-            put(char(t[i]));
-    }
+    for (; i < n && isDigit(t[i]); ++i)
+        digits = true;
+    if (i < n && t[i] == u'.')
+        for (++i; i < n && isDigit(t[i]); ++i)
+            digits = true;
     if (!digits)
         return 0.0;
     if (i < n && (t[i] == u'e' || t[i] == u'E')) {
         qsizetype j = i + 1;
-        qsizetype signAt = -1;
         if (j < n && (t[j] == u'+' || t[j] == u'-'))
-            signAt = j++;
+            ++j;
         if (j < n && isDigit(t[j])) {
-            put('e');
-            if (signAt >= 0)
-                put(char(t[signAt]));
-            for (; j < n && isDigit(t[j]); ++j)
-                put(char(t[j]));
+            while (j < n && isDigit(t[j]))
+                ++j;
+            i = j;
         }
     }
-    put('\0');
+    // "-" and the number's characters, zero-terminated for the C fallback.
+    const qsizetype length = i - start;
+    char small[72];
+    std::string large;
+    char* buf = small;
+    if (size_t(length) + 2 > sizeof small) {
+        large.resize(size_t(length) + 2);
+        buf = large.data();
+    }
+    size_t len = 0;
+    if (negative)
+        buf[len++] = '-';
+    if constexpr (std::is_same_v<Ch, char>) {
+        std::memcpy(buf + len, t.p + start, size_t(length));
+        len += size_t(length);
+    } else {
+        for (qsizetype k = start; k < i; ++k)
+            buf[len++] = char(t[k]);
+    }
+    buf[len] = '\0';
     double value = 0.0;
-    const char* first = buf;
-    const char* last = buf + len - 1;
-    auto r = std::from_chars(first, last, value);
+    auto r = std::from_chars(buf, buf + len, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Overflow or underflow: the C conversion (in the C locale) knows which.
-        value = strtod_l(first, nullptr, cLocale());
+        value = strtod_l(buf, nullptr, cLocale());
     } else if (r.ec != std::errc()) {
         return 0.0;
     }
