@@ -350,55 +350,59 @@ void appendInteger(std::string& out, T v) {
 }
 } // namespace
 
-// Qt's fixed form: a value exactly halfway is rounded away from zero, and
-// negative zero is written without its sign.
+// Qt's fixed form: a value exactly halfway between two texts is rounded
+// away from zero (the C form rounds it to even), and negative zero is
+// written without its sign.
 void AppendFixed(std::string& out, double value, int decimals) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (value == 0.0)
         value = 0.0;  // drops the sign of -0
-    if (!std::isfinite(value) || decimals < 0 || decimals > 20) {
-        const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
-        out.append(text.constData(), size_t(text.size()));
-        return;
-    }
-    // Enough further digits to tell an exact half from a value near it.
-    char wide[400];
-    auto r = std::to_chars(wide, wide + sizeof wide, value, std::chars_format::fixed, decimals + 25);
-    if (r.ec != std::errc()) {
-        const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
-        out.append(text.constData(), size_t(text.size()));
-        return;
-    }
-    const std::string_view digits(wide, size_t(r.ptr - wide));
-    const size_t point = digits.find('.');
-    const size_t keep = decimals == 0 ? point : point + 1 + size_t(decimals);
-    const std::string_view rest = digits.substr(keep + (decimals == 0 ? 1 : 0));
-    const bool half = !rest.empty() && rest.front() == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos;
-    if (!half) {
-        char buf[400];
-        auto n = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-        out.append(buf, size_t(n.ptr - buf));
-        return;
-    }
-    // Exactly halfway: the kept digits plus one in the last place.
-    std::string text(digits.substr(0, keep));
-    size_t i = text.size();
-    bool carry = true;
-    while (carry && i > 0) {
-        char& c = text[--i];
-        if (c == '.') continue;
-        if (c < '0' || c > '9') {
-            ++i;
-            break;
+    char buf[400];
+    if (std::isfinite(value) && decimals >= 0 && decimals <= 15) {
+        // Halfway exactly when value * 2 * 10^decimals is an odd integer;
+        // the product's rounding error (fma) tells whether it is exact.
+        const double scale = 2.0 * kPowers[decimals];
+        const double product = value * scale;
+        const double error = std::fma(value, scale, -product);
+        if (std::fabs(product) < 9007199254740992.0) {  // 2^53: integers still exact
+            const bool half = error == 0.0 && product == std::trunc(product) && std::fmod(product, 2.0) != 0.0;
+            if (!half) {
+                auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+                out.append(buf, size_t(r.ptr - buf));
+                return;
+            }
+            // One more digit is exact (a final 5); drop it and add one in
+            // the last kept place.
+            auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals + 1);
+            char* end = r.ptr - 1;  // the 5
+            if (decimals == 0)
+                --end;  // and the point
+            bool carry = true;
+            char* p = end;
+            while (carry && p > buf) {
+                char& c = *--p;
+                if (c == '.')
+                    continue;
+                if (c < '0' || c > '9') {
+                    ++p;
+                    break;
+                }
+                if (c == '9') {
+                    c = '0';
+                } else {
+                    ++c;
+                    carry = false;
+                }
+            }
+            const size_t at = out.size();
+            out.append(buf, size_t(end - buf));
+            if (carry)
+                out.insert(at + size_t(p - buf), 1, '1');
+            return;
         }
-        if (c == '9') {
-            c = '0';
-        } else {
-            ++c;
-            carry = false;
-        }
     }
-    if (carry) text.insert(text.begin() + std::ptrdiff_t(i), '1');
-    out += text;
+    const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
+    out.append(text.constData(), size_t(text.size()));
 }
 
 int32_t StringToInt(std::string_view text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
