@@ -207,10 +207,54 @@ void parseIntegerList(Chars<Ch> text, QList<T>& list) {
     });
 }
 
+// Fixed-point text of v with `decimals` digits after the point, exactly
+// rounded from v's binary value, for the usual magnitudes (the caller falls
+// back to a general conversion when this answers 0). Halfway values go to
+// even (as printf and to_chars do) or, with `awayFromZero`, away from zero
+// (as QString::number does); `signOfZero` writes "-" for -0 and for
+// negative values that round to zero.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
+    if (!std::isfinite(v) || decimals < 0 || decimals > 6)
+        return 0;
+    const double scale = kPowersOfTen[decimals];
+    const double p = v * scale;
+    if (!(std::fabs(p) < 4503599627370496.0))  // 2^52: halves still exact
+        return 0;
+    const double error = std::fma(v, scale, -p);  // v * scale == p + error exactly
+    double r;
+    if (std::fabs(p - std::trunc(p)) == 0.5) {
+        if (error == 0.0)
+            r = awayFromZero ? std::round(p) : std::nearbyint(p);  // an exact half
+        else
+            r = error > 0 ? std::ceil(p) : std::floor(p);  // just above or below the half
+    } else {
+        r = std::nearbyint(p);
+    }
+    uint64_t n = uint64_t(std::fabs(r));
+    char digits[32];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n || count <= decimals);
+    size_t len = 0;
+    if (std::signbit(v) && !(awayFromZero && v == 0.0))
+        out[len++] = '-';
+    for (int i = count - 1; i >= 0; --i) {
+        out[len++] = digits[i];
+        if (i == decimals && decimals > 0)
+            out[len++] = '.';
+    }
+    return len;
+}
+
 void appendFixed6(QString& out, double v) {
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    out += QLatin1String(buf, qsizetype(r.ptr - buf));
+    size_t n = fastFixed(v, 6, false, buf);
+    if (!n)
+        n = size_t(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr - buf);
+    out += QLatin1String(buf, qsizetype(n));
 }
 
 template <typename T>
@@ -339,8 +383,10 @@ namespace Utf8 {
 namespace {
 void appendFixed6(std::string& out, double v) {
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    out.append(buf, size_t(r.ptr - buf));
+    size_t n = fastFixed(v, 6, false, buf);
+    if (!n)
+        n = size_t(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr - buf);
+    out.append(buf, n);
 }
 template <typename T>
 void appendInteger(std::string& out, T v) {
@@ -351,55 +397,12 @@ void appendInteger(std::string& out, T v) {
 } // namespace
 
 // Qt's fixed form: a value exactly halfway between two texts is rounded
-// away from zero (the C form rounds it to even), and negative zero is
-// written without its sign.
+// away from zero, and negative zero is written without its sign.
 void AppendFixed(std::string& out, double value, int decimals) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (value == 0.0)
-        value = 0.0;  // drops the sign of -0
-    char buf[400];
-    if (std::isfinite(value) && decimals >= 0 && decimals <= 15) {
-        // Halfway exactly when value * 2 * 10^decimals is an odd integer;
-        // the product's rounding error (fma) tells whether it is exact.
-        const double scale = 2.0 * kPowers[decimals];
-        const double product = value * scale;
-        const double error = std::fma(value, scale, -product);
-        if (std::fabs(product) < 9007199254740992.0) {  // 2^53: integers still exact
-            const bool half = error == 0.0 && product == std::trunc(product) && std::fmod(product, 2.0) != 0.0;
-            if (!half) {
-                auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-                out.append(buf, size_t(r.ptr - buf));
-                return;
-            }
-            // One more digit is exact (a final 5); drop it and add one in
-            // the last kept place.
-            auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals + 1);
-            char* end = r.ptr - 1;  // the 5
-            if (decimals == 0)
-                --end;  // and the point
-            bool carry = true;
-            char* p = end;
-            while (carry && p > buf) {
-                char& c = *--p;
-                if (c == '.')
-                    continue;
-                if (c < '0' || c > '9') {
-                    ++p;
-                    break;
-                }
-                if (c == '9') {
-                    c = '0';
-                } else {
-                    ++c;
-                    carry = false;
-                }
-            }
-            const size_t at = out.size();
-            out.append(buf, size_t(end - buf));
-            if (carry)
-                out.insert(at + size_t(p - buf), 1, '1');
-            return;
-        }
+    char buf[64];
+    if (const size_t n = fastFixed(value, decimals, true, buf)) {
+        out.append(buf, n);
+        return;
     }
     const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
     out.append(text.constData(), size_t(text.size()));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -370,6 +371,19 @@ TEST(KpHelperStringUtf8, FixedDecimalsMatchQStringNumber) {
             EXPECT_EQ(QString::fromStdString(out), QStringLiteral("x") + QString::number(v, 'f', decimals))
                 << v << " " << decimals;
         }
+    // Matrices and rectangles keep the C form (halves to even, "-0").
+    for (double v : {0.0, -0.0, -1e-9, 0.0000005, 0.0000015, 0.0000025, -0.0000025, 1.0 / 3, 2.5e-7, 1e15, -7.0e14})
+        EXPECT_EQ(FormatRectF(QRectF(v, 0, 0, 0)).section(',', 0, 0).toStdString(), [&] {
+            char buf[400];
+            auto r = std::to_chars(buf, buf + sizeof buf, double(float(v)), std::chars_format::fixed, 6);
+            return std::string(buf, r.ptr);
+        }()) << v;
+    for (int i = -300000; i <= 300000; i += 13) {
+        const float v = float(i) / 4096.0f + float(i % 7) * 0.0000005f;
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::fixed, 6);
+        ASSERT_EQ(FormatRectF(QRectF(v, 0, 0, 0)).section(',', 0, 0).toStdString(), std::string(buf, r.ptr)) << v;
+    }
     // Many halves and thousandths, the values item points usually hold.
     for (int i = -40000; i <= 40000; i += 7)
         for (double v : {i / 8.0, i / 1000.0, i * 0.01 + 0.005}) {
