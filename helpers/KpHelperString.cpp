@@ -315,6 +315,21 @@ bool RepairDecimalCommas(QString& text, int commaCount) {
 }
 
 void ParseMatrix(const QString& text, QTransform& matrix) {
+    // Text written by FormatMatrix is short ASCII: read it in place.
+    char ascii[256];
+    if (text.size() < qsizetype(sizeof ascii)) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype i = 0;
+        while (i < text.size() && p[i] < 0x80) {
+            ascii[i] = char(p[i]);
+            ++i;
+        }
+        const std::string_view view(ascii, size_t(i));
+        if (i == text.size() && (view.empty() || view.front() == ',' || std::count(view.begin(), view.end(), ',') != 12)) {
+            parseRepairedMatrix(chars(view), matrix);  // nothing to repair
+            return;
+        }
+    }
     QString repaired = text;
     RepairDecimalCommas(repaired, 12);
     parseRepairedMatrix(chars(repaired), matrix);

@@ -342,6 +342,14 @@ void setInteger(void* node, const char* name, T value) {
 template <typename T>
 void setReal(void* node, const char* name, T value) {
     char buf[400];
+    // Whole numbers (scales of 1, widths, counts) are their integer text,
+    // which is also their shortest form.
+    if (value == std::trunc(value) && std::fabs(value) < T(16777216) && !(value == T(0) && std::signbit(value))) {
+        auto r = std::to_chars(buf, buf + sizeof buf - 1, int64_t(value));
+        *r.ptr = '\0';
+        setAttributeText(node, name, buf);
+        return;
+    }
     const T mag = std::fabs(value);
     std::to_chars_result r;
     if (!std::isfinite(value) || mag == T(0) || (mag >= T(1e-7) && mag < T(1e21)))
