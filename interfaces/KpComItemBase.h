@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,7 +125,7 @@ public:
         }
         m_matrix = QTransform();
         GetAttrMatrix(element, "TransformMatrix", m_matrix);
-        if (!usableMatrix(m_matrix, GetAttrText(element, "TransformMatrix"))) m_matrix = QTransform();
+        if (!usableMatrix(m_matrix, element.attributeUtf8("TransformMatrix"))) m_matrix = QTransform();
         GetAttrFloat(element, "Factor", m_factor, 1.0f);
         GetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
         GetAttrFloat(element, "XScale", m_xScale, 0.0f);
@@ -142,6 +143,13 @@ public:
 
     // A matrix text without any digit, or one giving values that are not
     // finite, stands for no matrix: the item keeps the identity.
+    static bool usableMatrix(const QTransform& m, const char* text) {
+        const char* end = text ? text + std::strlen(text) : nullptr;
+        if (text && std::any_of(text, end, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return usableMatrix(m, QString::fromUtf8(text));  // other digits than 0-9 count too
+        if (text && *text && !std::any_of(text, end, [](char c) { return c >= '0' && c <= '9'; })) return false;
+        return usableMatrix(m, QString());
+    }
     static bool usableMatrix(const QTransform& m, const QString& text) {
         if (!text.isEmpty() && !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
             return false;
