@@ -100,6 +100,51 @@ double realPrefix(Chars<Ch> t) {
             i = j;
         }
     }
+    // Up to 15 significant digits and a power of ten up to 22 are exact
+    // doubles, so one multiplication or division rounds correctly: the
+    // same value from_chars gives, without its general path.
+    {
+        static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        uint64_t mantissa = 0;
+        int significant = 0;
+        int scale = 0;  // decimal places taken
+        bool fits = true;
+        qsizetype k = start;
+        for (; k < i && isDigit(t[k]); ++k) {
+            if (mantissa == 0 && t[k] == u'0') continue;
+            mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+            if (++significant > 15) fits = false;
+        }
+        if (k < i && t[k] == u'.') {
+            for (++k; k < i && isDigit(t[k]); ++k) {
+                ++scale;
+                if (mantissa == 0 && t[k] == u'0') continue;
+                mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+                if (++significant > 15) fits = false;
+            }
+        }
+        int exponent = 0;
+        if (k < i) {  // the exponent part: e, sign, digits
+            ++k;
+            bool negativeExponent = false;
+            if (t[k] == u'+' || t[k] == u'-') negativeExponent = t[k++] == u'-';
+            for (; k < i; ++k) {
+                exponent = exponent * 10 + int(t[k] - u'0');
+                if (exponent > 400) {
+                    fits = false;
+                    break;
+                }
+            }
+            if (negativeExponent) exponent = -exponent;
+        }
+        const int power = exponent - scale;
+        if (fits && power >= -22 && power <= 22) {
+            double v = double(mantissa);
+            v = power >= 0 ? v * kTen[power] : v / kTen[-power];
+            return negative ? -v : v;
+        }
+    }
     // "-" and the number's characters, zero-terminated for the C fallback.
     const qsizetype length = i - start;
     char small[72];

@@ -392,3 +392,27 @@ TEST(KpHelperStringUtf8, FixedDecimalsMatchQStringNumber) {
             ASSERT_EQ(QString::fromStdString(out), QString::number(v, 'f', 2)) << v;
         }
 }
+
+// Short decimal texts take an exact shortcut; the value is the one the C
+// conversion gives, for every length and power of ten around its limits.
+TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    for (int n = 0; n < 40000; ++n) {
+        std::string text = next() % 4 == 0 ? "-" : "";
+        const int before = int(next() % 18), after = int(next() % 18);
+        for (int i = 0; i < before; ++i) text += char('0' + next() % 10);
+        if (after || next() % 2) text += '.';
+        for (int i = 0; i < after; ++i) text += char('0' + next() % 10);
+        if (before + after == 0) text += '7';
+        if (next() % 3 == 0) text += "e" + std::to_string(int(next() % 60) - 30);
+        const double expected = strtod_l(text.c_str(), nullptr, c);
+        ASSERT_EQ(Utf8::StringToDouble(text), expected) << text;
+        ASSERT_EQ(StringToDouble(QString::fromStdString(text)), expected) << text;
+    }
+    freelocale(c);
+}
