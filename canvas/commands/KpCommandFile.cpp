@@ -192,11 +192,15 @@ void CKpCommandsBuffer::CollectSlideCommands(LONG first, LONG last, bool forSavi
         uint64_t slideNetId = 0;
         if (FAILED(slides->get_Slide(index, slide.put())) || !slide || FAILED(slide->get_NetID(&slideNetId))) break;
         QList<IKpCommand*> list;
+        QSet<IKpCommand*> inList;  // each command once, without a search of the list
         for (IKpCommand* command : m_local.Items()) {
             LONG need = 0;
             if (forSaving) command->IsNeedToSaveCommands(slideNetId, &need);
             else command->IsNeedSlideCommands(slideNetId, &need);
-            if (need && !list.contains(command)) list.append(command);
+            if (need && !inList.contains(command)) {
+                inList.insert(command);
+                list.append(command);
+            }
         }
         lists.append(list);
     }
