@@ -294,13 +294,6 @@ size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     return len;
 }
 
-void appendFixed6(QString& out, double v) {
-    char buf[400];
-    size_t n = fastFixed(v, 6, false, buf);
-    if (!n)
-        n = size_t(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr - buf);
-    out += QLatin1String(buf, qsizetype(n));
-}
 
 template <typename T>
 void appendInteger(QString& out, T v) {
@@ -338,13 +331,10 @@ bool StringToBool(const QString& text) { return text != QLatin1String("0"); }
 // --- matrices, colours, rectangles -------------------------------------------
 
 QString FormatMatrix(const QTransform& m) {
-    QString out;
-    out.reserve(6 * 12);
-    for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) {
-        appendFixed6(out, double(narrow(v)));
-        out += QLatin1Char(',');
-    }
-    return out;
+    // Made as ASCII first, then widened once.
+    thread_local std::string text;
+    Utf8::FormatMatrix(m, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 bool RepairDecimalCommas(QString& text, int commaCount) {
@@ -392,12 +382,9 @@ QString FormatColor(uint32_t argb) {
 uint32_t ParseColor(const QString& text) { return parseColor(chars(text)); }
 
 QString FormatRectF(const QRectF& r) {
-    QString out;
-    for (double v : {r.x(), r.y(), r.width(), r.height()}) {
-        appendFixed6(out, double(narrow(v)));
-        out += QLatin1Char(',');
-    }
-    return out;
+    thread_local std::string text;
+    Utf8::FormatRectF(r, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QRectF ParseRectF(const QString& text) { return parseRectF(chars(text)); }

@@ -679,6 +679,8 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     kp::xml::Element itemsElement = document.createElement("Items");
     m_groupNetIDs.clear();
     const QTransform inverse = slideMatrix.inverted();
+    QString lastType;
+    QByteArray lastTypeName;
     auto writeOne = [&](IKpPrimitiveItem* item, const kp::xml::Element& parent, bool withMatrix) {
         kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item);
         if (!storage) return;
@@ -687,7 +689,15 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
         if (!save) return;
         QString type;
         item->get_Type(&type);
-        kp::xml::Element e = document.createElement(type);
+        // Items of one type follow each other: its checked UTF-8 name is kept.
+        kp::xml::Element e;
+        if (!lastTypeName.isEmpty() && type == lastType) {
+            e = document.createElement(lastTypeName.constData());
+        } else {
+            e = document.createElement(type);
+            lastType = type;
+            lastTypeName = e.isNull() ? QByteArray() : QByteArray(e.tagNameUtf8());
+        }
         if (e.isNull()) return;
         storage->ToXmlElement(document, e, flags);
         if (withMatrix) {
