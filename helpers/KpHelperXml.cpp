@@ -1,6 +1,7 @@
 #include "helpers/KpHelperXml.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -193,20 +194,38 @@ void setIntList(const Element& e, N name, const QList<int32_t>& list) {
     e.setAttribute(name, text.c_str());
 }
 
-template <typename N>
-void getInt64List(const Element& e, N name, QList<int64_t>& list) {
+// Any 64-bit element type: each piece read as a signed 64-bit number and
+// kept with the same bits; written as signed decimal.
+template <typename N, typename T>
+void getInt64List(const Element& e, N name, QList<T>& list) {
     list.clear();
-    if (const char* t = e.attributeUtf8(name))
-        U::ParseInt64List(t, list);
+    const char* t = e.attributeUtf8(name);
+    if (!t)
+        return;
+    const std::string_view text(t);
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ',')
+            continue;
+        if (i > start)
+            list.append(static_cast<T>(U::StringToInt64(text.substr(start, i - start))));
+        start = i + 1;
+    }
 }
-template <typename N>
-void setInt64List(const Element& e, N name, const QList<int64_t>& list) {
+template <typename N, typename T>
+void setInt64List(const Element& e, N name, const QList<T>& list) {
     if (list.isEmpty()) {
         e.removeAttribute(name);
         return;
     }
     std::string& text = scratch();
-    U::FormatInt64List(list, text);
+    text.clear();
+    for (T v : list) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
+        text.append(buf, size_t(r.ptr - buf));
+        text += ',';
+    }
     e.setAttribute(name, text.c_str());
 }
 
@@ -360,6 +379,13 @@ KP_XML_BOTH_NAMES(KP_XML_DEFINE)
 
 #undef KP_XML_DEFINE
 #undef KP_XML_BOTH_NAMES
+
+void GetAttrInt64List(const Element& element, const char* name, QList<uint64_t>& list) {
+    getInt64List(element, name, list);
+}
+void SetAttrInt64List(const Element& element, const char* name, const QList<uint64_t>& list) {
+    setInt64List(element, name, list);
+}
 
 void GetId(const Element& element, uint32_t& id) {
     const char* t = element.attributeUtf8("ID");

@@ -159,6 +159,9 @@ void GetAttrInt64List(const Element& element, const QString& name, QList<int64_t
 void GetAttrInt64List(const Element& element, const char* name, QList<int64_t>& list);
 void SetAttrInt64List(const Element& element, const QString& name, const QList<int64_t>& list);
 void SetAttrInt64List(const Element& element, const char* name, const QList<int64_t>& list);
+// NetID lists (QList<uint64_t>) directly, with the same text and values.
+void GetAttrInt64List(const Element& element, const char* name, QList<uint64_t>& list);
+void SetAttrInt64List(const Element& element, const char* name, const QList<uint64_t>& list);
 template <typename N, KpHelperString::Integer64 T>
     requires(!std::same_as<T, int64_t>)
 void GetAttrInt64List(const Element& element, const N& name, QList<T>& list) {
