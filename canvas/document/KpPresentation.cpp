@@ -242,7 +242,7 @@ HRESULT CKpPresentation::runNetRecord(const QByteArray& record) {
     kp::xml::Document document = kp::xml::Document::fromXml(xml, &result);
     if (!result) return E_INVALIDARG;
     const kp::xml::Element root = document.documentElement();
-    const QString name = root.attributeOr(QStringLiteral("Name"), QString());
+    const QString name = root.attributeOr("Name", QString());
     kp::ComPtr<IKpCommand> command;
     KpVariant made;
     if (FAILED(ShortCut(QStringLiteral("AllInOne;CreateCommandAccordName;") + name, &made))) return E_INVALIDARG;
