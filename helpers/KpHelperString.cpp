@@ -266,17 +266,22 @@ size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     const double p = v * scale;
     if (!(std::fabs(p) < 4503599627370496.0))  // 2^52: halves still exact
         return 0;
-    const double error = std::fma(v, scale, -p);  // v * scale == p + error exactly
-    double r;
-    if (std::fabs(p - std::trunc(p)) == 0.5) {
+    // p is below 2^52 in magnitude, so its integer part and fraction are exact.
+    const int64_t whole = int64_t(p);  // towards zero
+    const double fraction = std::fabs(p - double(whole));
+    const int64_t away = p < 0 ? whole - 1 : whole + 1;
+    int64_t r = whole;
+    if (fraction > 0.5) {
+        r = away;
+    } else if (fraction == 0.5) {
+        // p is a half; v * scale == p + error exactly tells which side v is on.
+        const double error = std::fma(v, scale, -p);
         if (error == 0.0)
-            r = awayFromZero ? std::round(p) : std::nearbyint(p);  // an exact half
+            r = (awayFromZero || (whole % 2 != 0)) ? away : whole;  // an exact half
         else
-            r = error > 0 ? std::ceil(p) : std::floor(p);  // just above or below the half
-    } else {
-        r = std::nearbyint(p);
+            r = ((error > 0) == (p > 0)) ? away : whole;
     }
-    uint64_t n = uint64_t(std::fabs(r));
+    uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
     char digits[32];
     int count = 0;
     do {
