@@ -405,13 +405,27 @@ HRESULT CKpGroupItem::CollectChildNetIDs(QList<uint64_t>& list) {
     return S_OK;
 }
 
+CKpGroupItem::ItemsByNetID CKpGroupItem::GroupByNetID(const std::vector<IKpPrimitiveItem*>& items) {
+    ItemsByNetID byId;
+    byId.reserve(items.size());
+    for (IKpPrimitiveItem* item : items) {
+        uint64_t itemId = 0;
+        item->get_NetID(&itemId);
+        byId[itemId].push_back(item);
+    }
+    return byId;
+}
+
 HRESULT CKpGroupItem::BindChildrenByNetID(const std::vector<IKpPrimitiveItem*>& items) {
+    return BindChildrenByNetID(GroupByNetID(items));
+}
+
+HRESULT CKpGroupItem::BindChildrenByNetID(const ItemsByNetID& items) {
     if (HRESULT hr = ensureRange(); FAILED(hr)) return hr;
     for (uint64_t id : m_childNetIDs) {
-        for (IKpPrimitiveItem* item : items) {
-            uint64_t itemId = 0;
-            item->get_NetID(&itemId);
-            if (itemId != id) continue;
+        const auto found = items.find(id);
+        if (found == items.end()) continue;
+        for (IKpPrimitiveItem* item : found->second) {
             kp::ComPtr<IKpPrimitiveItem> parent;
             item->get_ParentGroup(parent.put());
             if (parent) continue; // already in a group

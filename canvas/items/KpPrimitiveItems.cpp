@@ -757,8 +757,9 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
 
 void CKpPrimitiveItems::bindGroups() {
     const auto all = items(List::All);
+    const CKpGroupItem::ItemsByNetID byId = CKpGroupItem::GroupByNetID(all);
     for (IKpPrimitiveItem* item : all)
-        if (CKpGroupItem* g = asGroup(item)) g->BindChildrenByNetID(all);
+        if (CKpGroupItem* g = asGroup(item)) g->BindChildrenByNetID(byId);
 }
 
 HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
