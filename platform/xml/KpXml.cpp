@@ -315,27 +315,13 @@ bool isValidNameUtf8(const char* name) {
     return true;
 }
 
-// The attribute of that name: the first characters are compared before the
-// whole names, which settles most mismatches of the short stored names.
-pugi::xml_attribute findAttribute(pugi::xml_node n, const char* name) {
-    if (!name)
-        return {};
-    const char first = name[0];
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-        const char* an = a.name();
-        if (an[0] == first && std::strcmp(an, name) == 0)
-            return a;
-    }
-    return {};
-}
-
 void setAttributeText(void* node, const char* name, const char* value) {
     if (!node)
         return;
     pugi::xml_node n = toNode(node);
     if (n.type() != pugi::node_element)
         return;
-    pugi::xml_attribute a = findAttribute(n, name);
+    pugi::xml_attribute a = n.attribute(name);
     if (!a) {
         if (!isValidNameUtf8(name)) {
             qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
@@ -379,11 +365,11 @@ void setReal(void* node, const char* name, T value) {
 }
 } // namespace
 
-bool Element::hasAttribute(const char* name) const { return node_ && findAttribute(toNode(node_), name); }
+bool Element::hasAttribute(const char* name) const { return node_ && toNode(node_).attribute(name); }
 const char* Element::attributeUtf8(const char* name) const {
     if (!node_)
         return nullptr;
-    pugi::xml_attribute a = findAttribute(toNode(node_), name);
+    pugi::xml_attribute a = toNode(node_).attribute(name);
     return a ? a.value() : nullptr;
 }
 std::optional<QString> Element::attribute(const char* name) const {
@@ -408,13 +394,7 @@ void Element::setAttributeUInt64(const char* name, uint64_t value) const { setIn
 void Element::setAttributeDouble(const char* name, double value) const { setReal(node_, name, value); }
 void Element::setAttributeFloat(const char* name, float value) const { setReal(node_, name, value); }
 void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(node_, name, value ? "1" : "0"); }
-bool Element::removeAttribute(const char* name) const {
-    if (!node_)
-        return false;
-    pugi::xml_node n = toNode(node_);
-    const pugi::xml_attribute a = findAttribute(n, name);
-    return a && n.remove_attribute(a);
-}
+bool Element::removeAttribute(const char* name) const { return node_ && toNode(node_).remove_attribute(name); }
 
 Element Element::firstChildElement(const char* name) const {
     if (!node_)
