@@ -9,6 +9,7 @@
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
+#include "helpers/KpHelperXml.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -700,5 +701,11 @@ HRESULT CKpPresentation::LoadDocumentXml(const QByteArray& bytes, int32_t option
                                   << (parsed ? QStringLiteral("no WorkSpace/DataManager") : parsed.message);
         return E_FAIL;
     }
+    // "Tev-Version" missing means 0: a document of the old format. A missing
+    // or zero "PresentationNetID" gives a fresh one.
+    m_slides->SetDocumentVersion(KpHelperXml::GetAttrInt(dataManager, "Tev-Version", 0));
+    uint64_t netId = 0;
+    KpHelperXml::GetAttrInt64(dataManager, "PresentationNetID", netId);
+    m_netId = netId ? netId : KpHelperSystem::GetTimeNanoseconds();
     return m_slides->LoadFromXml(document, dataManager, options);
 }
