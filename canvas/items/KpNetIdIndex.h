@@ -12,6 +12,8 @@
 // (when two entries share a NetID, one of them).
 #pragma once
 
+#include <QHash>
+
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -28,7 +30,7 @@ public:
         T* entry = list[position];
         ++m_members[entry];
         if (!m_valid) return;
-        if (position + 1 == list.size()) m_positions.try_emplace(m_idOf(entry), position);
+        if (position + 1 == list.size()) keepFirst(m_idOf(entry), position);
         else m_valid = false;
     }
     // After the entry at `position` was erased; `list` is the list now.
@@ -41,7 +43,7 @@ public:
             return;
         }
         auto p = m_positions.find(m_idOf(entry));
-        if (p != m_positions.end() && p->second == position) m_positions.erase(p);
+        if (p != m_positions.end() && p.value() == position) m_positions.erase(p);
     }
     void cleared() {
         m_members.clear();
@@ -54,9 +56,9 @@ public:
     // Position of the first entry holding the NetID, or -1.
     std::ptrdiff_t find(const std::vector<T*>& list, uint64_t id) {
         if (!m_valid) rebuild(list);
-        const auto p = m_positions.find(id);
-        const bool named = p != m_positions.end();
-        if (named && p->second < list.size() && m_idOf(list[p->second]) == id) return std::ptrdiff_t(p->second);
+        const auto p = m_positions.constFind(id);
+        const bool named = p != m_positions.constEnd();
+        if (named && p.value() < list.size() && m_idOf(list[p.value()]) == id) return std::ptrdiff_t(p.value());
         for (size_t i = 0; i < list.size(); ++i) {
             if (m_idOf(list[i]) == id) {
                 rebuild(list);
@@ -68,15 +70,19 @@ public:
     }
 
 private:
+    // An earlier entry with the same NetID keeps its place in the index.
+    void keepFirst(uint64_t id, size_t position) {
+        if (!m_positions.contains(id)) m_positions.insert(id, position);
+    }
     void rebuild(const std::vector<T*>& list) {
         m_positions.clear();
-        m_positions.reserve(list.size());
-        for (size_t i = 0; i < list.size(); ++i) m_positions.try_emplace(m_idOf(list[i]), i);
+        m_positions.reserve(qsizetype(list.size()));
+        for (size_t i = 0; i < list.size(); ++i) keepFirst(m_idOf(list[i]), i);
         m_valid = true;
     }
 
     IdOf m_idOf;
-    std::unordered_map<uint64_t, size_t> m_positions;
+    QHash<uint64_t, size_t> m_positions;
     std::unordered_map<T*, int> m_members;
     bool m_valid = true;
 };
