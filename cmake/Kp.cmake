@@ -43,11 +43,7 @@ function(kp_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KP_PLUGIN_DIR})
   endif()
   target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${A_CORE}>" ${A_LIBS})
-  # clang leaves the sanitizer runtimes out of shared objects (the program
-  # that loads the module brings them), so only there undefined names are allowed.
-  if(NOT (KP_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  endif()
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
 # kp_test(<name> SOURCES ... [LIBS ...])

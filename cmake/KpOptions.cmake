@@ -22,6 +22,14 @@ endif()
 if(KP_SANITIZE)
   add_compile_options(-fsanitize=${KP_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${KP_SANITIZE})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # One shared sanitizer runtime for programs and modules alike, so that
+    # modules link without undefined names and share the program's runtime.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE _kp_asan_rt OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(_kp_rt_dir "${_kp_asan_rt}" DIRECTORY)
+    add_link_options(-shared-libsan -Wl,-rpath,${_kp_rt_dir})
+  endif()
   if(KP_SANITIZE MATCHES "undefined")
     # A report of undefined behaviour fails the test that met it.
     add_compile_options(-fno-sanitize-recover=undefined)
