@@ -31,8 +31,10 @@ if(KP_SANITIZE)
     add_link_options(-shared-libsan -Wl,-rpath,${_kp_rt_dir})
   endif()
   if(KP_SANITIZE MATCHES "undefined")
-    # A report of undefined behaviour fails the test that met it.
-    add_compile_options(-fno-sanitize-recover=undefined)
+    # A report of undefined behaviour fails the test that met it. Null
+    # arguments stay recoverable so that cmake/ubsan-suppressions.txt can
+    # name the one report in Qt's headers; the scripts halt on all others.
+    add_compile_options(-fno-sanitize-recover=undefined -fsanitize-recover=nonnull-attribute)
     # Symbols are hidden per module, so each module has its own type data for
     # the same interface; the dynamic-type checks (vptr, and clang's function
     # type check on entry points found by name) would take those for
