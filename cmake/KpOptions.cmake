@@ -22,9 +22,10 @@ endif()
 if(KP_SANITIZE)
   add_compile_options(-fsanitize=${KP_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${KP_SANITIZE})
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT KP_FUZZ)
     # One shared sanitizer runtime for programs and modules alike, so that
     # modules link without undefined names and share the program's runtime.
+    # (Fuzz programs link their runtime statically; they load no modules.)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
                     OUTPUT_VARIABLE _kp_asan_rt OUTPUT_STRIP_TRAILING_WHITESPACE)
     get_filename_component(_kp_rt_dir "${_kp_asan_rt}" DIRECTORY)

@@ -5,6 +5,8 @@
 #include "tests/support/KpCommandTestKit.h"
 #include "FuzzCheck.h"
 
+#include "platform/xml/KpXml.h"
+
 
 namespace {
 
@@ -31,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         doc->finalRelease();
         return 0; // a name whose class this build does not have
     }
-    if (first->FromString(text, kRead) == S_OK) {
+    // Text that is not XML leaves the command as it was (and answers S_OK);
+    // only records that parse say anything about the round trip.
+    kp::xml::Result parsed;
+    kp::xml::Document::fromXml(text, &parsed);
+    if (first->FromString(text, kRead) == S_OK && parsed) {
         QString once;
         KP_FUZZ_CHECK(first->ToString(kWrite, &once) == S_OK);
         kp::ComPtr<IKpCommand> second;
