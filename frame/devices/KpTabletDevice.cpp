@@ -109,6 +109,10 @@ HRESULT KpStandardDevice::PenDown(int pen, float x, float y, uint32_t time, floa
     if (newest(&p)) {
         time = p.time;
         pressure = p.pressure / m_ctrl->maxPressure();
+        if (p.eraser && !penDown()) {
+            if (kp::ComPtr<IKpModules> m = modules()) m->ProcessSwitchModule(7, 245, KpVariant(QStringLiteral("Pixel")), -1);
+            m_erasing = true;
+        }
     }
     if (pressureFloor()) pressure = std::max(pressure, 0.01f);
     return RoutePenDown(pen, x, y, time, pressure, mgr);
@@ -132,6 +136,11 @@ HRESULT KpStandardDevice::RoutePenMove(int pen, float x, float y, uint32_t time,
 
 HRESULT KpStandardDevice::PenUp(int pen, float x, float y, uint32_t time, float, IKpMessageMgr* mgr) {
     KpTabletPacket p;
-    if (newest(&p)) return RoutePenUp(pen, m_lastX, m_lastY, p.time, p.pressure / m_ctrl->maxPressure(), mgr);
-    return RoutePenUp(pen, x, y, time, m_lastPressure, mgr);
+    const HRESULT hr = newest(&p) ? RoutePenUp(pen, m_lastX, m_lastY, p.time, p.pressure / m_ctrl->maxPressure(), mgr)
+                                  : RoutePenUp(pen, x, y, time, m_lastPressure, mgr);
+    if (m_erasing) {
+        m_erasing = false;
+        if (kp::ComPtr<IKpModules> m = modules()) m->Switch2PreCommand(-1, PreStrokeCommand, KpVariant());
+    }
+    return hr;
 }

@@ -4,7 +4,8 @@
 // is queued and routes the pen text on. Tablet packets come from Qt's tablet
 // events: KpTabletCtrl watches the application's QTabletEvents and queues
 // one packet per event; leaving and entering proximity switches the device's
-// pressure floor.
+// pressure floor. A contact made with the eraser end switches the pen to the
+// pixel eraser and back to its last stroke tool when it lifts.
 #pragma once
 
 #include "frame/devices/KpDevice.h"
@@ -74,6 +75,7 @@ private:
 
     LONG m_canvasWindow = 0;
     ULONG m_penModule = 0;
+    bool m_erasing = false; // the eraser end is down: the pen erases until it lifts
     std::unique_ptr<KpTabletCtrl> m_ctrl;
     float m_lastX = 0, m_lastY = 0, m_lastPressure = 0;
 };

@@ -581,7 +581,8 @@ HRESULT KpUnifiedDevice::OnButtonMessage(WPARAM wParam, LPARAM lParam, IKpMessag
         m_frame->OpenExternal(f.content);
     } else if (f.kind == u"Internet") {
         QString address = f.content.toLower();
-        if (!address.startsWith(u"http://")) address.prepend(u"http://");
+        // An address that names its secure scheme keeps it (no "http://https://").
+        if (!address.startsWith(u"http://") && !address.startsWith(u"https://")) address.prepend(u"http://");
         m_frame->OpenExternal(address);
     } else {
         qCWarning(lcUnified) << "unknown key action kind" << f.kind;

@@ -176,3 +176,18 @@ TEST_F(ButtonActionsTest, ThePenButtonCommandIsChosenSavedAndLoaded) {
     frame.desktopMouse = true;
     EXPECT_EQ(press(2, 0, 300, false), QStringList{"Keys 'Keyboard|Ctrl+Z|Undo|'"});
 }
+
+TEST_F(ButtonActionsTest, WebAddressesAreLowerCasedAndGetAScheme) {
+    const struct {
+        const char* content;
+        const char* opened;
+    } cases[] = {{"Example.ORG/board", "http://example.org/board"},
+                 {"HTTP://Board.Example/Page", "http://board.example/page"},
+                 {"https://Secure.Example/", "https://secure.example/"}};
+    frame.desktopMouse = true;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(dev->solutions()->SetButtonAction(2, 3, QStringLiteral("MouseMode"),
+                                                      QStringLiteral("Internet|%1|Site|").arg(QLatin1String(c.content))));
+        EXPECT_EQ(press(2, 3, 300, false), QStringList{QStringLiteral("Open '%1'").arg(QLatin1String(c.opened))});
+    }
+}

@@ -102,3 +102,21 @@ TEST_F(TabletDeviceTest, WithoutATabletTheDeviceDoesNotOpen) {
     EXPECT_FALSE(none.Open());
     EXPECT_EQ(none.control(), nullptr);
 }
+
+TEST_F(TabletDeviceTest, TheEraserEndErasesUntilItLifts) {
+    modules().calls.clear();
+    send(QEvent::TabletPress, {10, 20}, 0.5, 1000, &eraser);
+    tablet->PenDown(0, 10, 20, 5, 0.9f, sink.get());
+    send(QEvent::TabletMove, {11, 21}, 0.5, 1010, &eraser);
+    tablet->PenMove(0, 11, 21, 6, 0.9f, sink.get());
+    send(QEvent::TabletRelease, {11, 21}, 0.0, 1020, &eraser);
+    tablet->PenUp(0, 11, 21, 7, 0.9f, sink.get());
+    EXPECT_EQ(modules().calls, (QStringList{"Switch 7 245 Pixel -1", "Pre -1 0"}));
+    EXPECT_EQ(sink->routed.size(), 3);
+    // The pen's tip afterwards writes without a switch.
+    modules().calls.clear();
+    send(QEvent::TabletPress, {10, 20}, 0.5, 1100);
+    tablet->PenDown(0, 10, 20, 5, 0.9f, sink.get());
+    tablet->PenUp(0, 10, 20, 6, 0.9f, sink.get());
+    EXPECT_TRUE(modules().calls.isEmpty());
+}
