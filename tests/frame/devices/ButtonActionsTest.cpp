@@ -140,7 +140,7 @@ TEST_F(ButtonActionsTest, RefusalsAndTheNextKeyWorks) {
 }
 
 TEST_F(ButtonActionsTest, ThePenButtonCommandIsChosenSavedAndLoaded) {
-    kptest::TempRoot root;
+    kptest::TempRoot& root = m_root;
     const QString user = root.file("Teacher.Config.xml");
     {
         QFile f(user);

@@ -15,6 +15,7 @@
 #include "renderproperty/KpRenderProperty.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
+#include "tests/support/TempRoot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -238,11 +239,14 @@ private:
     HWND m_window = nullptr;
 };
 
-// Fixed 1920 x 1080 screen for every test of this folder.
+// Fixed 1920 x 1080 screen for every test of this folder, and a data root
+// of its own, so the message layer's folder (and with it every window a test
+// can find) belongs to this test alone.
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApp();
+        kp::win::shutdownMessageBus();
         kp::win::setScreenInfo(&m_screens);
         KpSetCompositeBoardKind(0);
         client = kp::win::CreateMessageWindow(QStringLiteral("TevMainFrame"), QStringLiteral("Frame"),
@@ -252,9 +256,11 @@ protected:
         kp::win::DestroyWindow(client);
         kp::win::setScreenInfo(nullptr);
         KpSetCompositeBoardKind(0);
+        kp::win::shutdownMessageBus();
     }
     RecModules& modules() { return *frame.presentation->modules; }
 
+    kptest::TempRoot m_root;
     kp::win::FixedScreenInfo m_screens{{{QRect(0, 0, 1920, 1080), true}}};
     TestFrame frame;
     HWND client = nullptr;

@@ -100,7 +100,7 @@ TEST_F(SolutionsTest, LookupStringTakesTheFirstWellFormedTranslation) {
 }
 
 TEST_F(SolutionsTest, BadFilesLeaveTheSetEmptyAndEveryKeyWithoutAction) {
-    kptest::TempRoot root;
+    kptest::TempRoot& root = m_root;
     {
         QFile f(root.file("Unknown.xml"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
