@@ -1,0 +1,242 @@
+#include "canvas/input/KpSelection.h"
+
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/document/KpPresentation.h"
+#include "canvas/items/KpItemRangeBasic.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPickOperation.h"
+#include "interfaces/IKpTransform.h"
+#include "platform/win/KpClock.h"
+
+#include <QLoggingCategory>
+#include <cmath>
+
+Q_DECLARE_LOGGING_CATEGORY(lcModules)
+
+namespace {
+uint64_t netIdOf(IKpPrimitiveItem* item) {
+    uint64_t id = 0;
+    if (item) item->get_NetID(&id);
+    return id;
+}
+} // namespace
+
+int CKpSelection::find(IKpPrimitiveItem* item) const {
+    if (!item) return -1;
+    const uint64_t wanted = netIdOf(item);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item || netIdOf(m_items[i].get()) == wanted) return int(i);
+    return -1;
+}
+
+HRESULT CKpSelection::get_ShowRotateCenter(VARIANT_BOOL* show) {
+    if (!show) return E_POINTER;
+    *show = m_showRotateCenter;
+    return S_OK;
+}
+HRESULT CKpSelection::put_ShowRotateCenter(VARIANT_BOOL show) {
+    m_showRotateCenter = show;
+    return S_OK;
+}
+
+HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item, LONG activeEvent) {
+    if (!item) return E_POINTER;
+    if (m_mode != Idle) return E_FAIL;
+    const int at = find(item);
+    if (add) {
+        if (at >= 0) return E_FAIL;
+        item->put_StateType(StateSelect);
+        m_items.emplace_back(item);
+    } else {
+        if (at < 0) return S_OK;
+        m_items[size_t(at)]->put_StateType(StateUnselect);
+        m_items.erase(m_items.begin() + at);
+    }
+    if (m_presentation) {
+        IKpSelection* self = this;
+        m_presentation->Fire(kp::presentation_events::PropertyOwnerChanged, {KpVariant(static_cast<IUnknown*>(self))});
+        if (activeEvent)
+            m_presentation->Fire(kp::presentation_events::SelectionItemsNumberChanged,
+                                 {KpVariant(static_cast<IUnknown*>(self)),
+                                  KpVariant(static_cast<IUnknown*>(static_cast<IKpPresentation*>(m_presentation)))});
+    }
+    return S_OK;
+}
+
+HRESULT CKpSelection::GetItemRange(IKpPrimitiveItemRange** range) {
+    if (!range) return E_POINTER;
+    *range = nullptr;
+    if (m_items.empty()) return E_FAIL;
+    kp::ComPtr<CKpItemRangeBasic> made = CKpItemRangeBasic::create();
+    if (!made) return E_OUTOFMEMORY;
+    for (auto& item : m_items) made->AddPrimitiveItem(VARIANT_TRUE, item.get());
+    *range = made.detach();
+    return S_OK;
+}
+
+HRESULT CKpSelection::ClearItems() {
+    if (m_mode != Idle) return E_FAIL;
+    for (auto& item : m_items) item->put_StateType(StateUnselect);
+    const bool had = !m_items.empty();
+    m_items.clear();
+    if (had && m_presentation) {
+        IKpSelection* self = this;
+        m_presentation->Fire(kp::presentation_events::SelectionItemsNumberChanged,
+                             {KpVariant(static_cast<IUnknown*>(self)),
+                              KpVariant(static_cast<IUnknown*>(static_cast<IKpPresentation*>(m_presentation)))});
+    }
+    return S_OK;
+}
+
+HRESULT CKpSelection::IsItemInSelection(IKpPrimitiveItem* item, VARIANT_BOOL* selected) {
+    if (!selected) return E_POINTER;
+    *selected = find(item) >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CKpSelection::AddPrimitiveItemRange(VARIANT_BOOL add, IKpPrimitiveItemRange* range) {
+    if (!range) return E_POINTER;
+    ULONG count = 0;
+    range->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        if (range->GetItem(KpVariant::fromInt(int32_t(i)), item.put()) != S_OK || !item) continue;
+        const bool selected = find(item.get()) >= 0;
+        if (add && !selected) AddPrimitiveItem(add, item.get(), 1);
+        else if (!add && selected) AddPrimitiveItem(VARIANT_FALSE, item.get(), 1);
+    }
+    return S_OK;
+}
+
+HRESULT CKpSelection::Count(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = LONG(m_items.size());
+    return S_OK;
+}
+
+HRESULT CKpSelection::GetItem(LONG index, IKpPrimitiveItem** item) {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    if (index < 0 || size_t(index) >= m_items.size()) return E_FAIL;
+    return m_items[size_t(index)].copyTo(item);
+}
+
+HRESULT CKpSelection::GetRotateCenterEffectedByTransform(VARIANT_BOOL* effected, TransformType type) {
+    if (!effected) return E_POINTER;
+    const int32_t bits = type == 0 ? 15 : int32_t(type);
+    *effected = (bits & m_rotateMask) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CKpSelection::PutRotateCenterEffectedByTransform(VARIANT_BOOL effected, TransformType type) {
+    const int32_t bits = type == 0 ? 15 : int32_t(type);
+    if (effected == VARIANT_TRUE) m_rotateMask |= bits;
+    else m_rotateMask &= ~bits;
+    return S_OK;
+}
+
+HRESULT CKpSelection::Revert(float x, float y) {
+    if (m_mode == MoveMode) {
+        for (auto& item : m_items)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
+    }
+    m_last = QPointF(x, y);
+    m_mode = Idle;
+    return S_OK;
+}
+
+// --- frame and gestures ----------------------------------------------------------------
+
+QRectF CKpSelection::frame() const {
+    QRectF joint;
+    for (const auto& item : m_items) {
+        float x = 0, y = 0, w = 0, h = 0;
+        if (FAILED(item->GetBoundingBox(&x, &y, &w, &h))) continue;
+        const QRectF box(x, y, w, h);
+        joint = joint.isNull() ? box : joint.united(box);
+    }
+    return joint;
+}
+
+std::vector<QPointF> CKpSelection::handlePoints() const {
+    if (m_items.empty()) return {};
+    const QRectF f = frame();
+    const float half = kHandleSize / 2;
+    return {QPointF(f.right() + half, f.bottom() + half), QPointF(f.right() + half, f.top() - half),
+            QPointF(f.left() - half, f.top() - half), QPointF(f.left() - half, f.bottom() + half)};
+}
+
+int32_t CKpSelection::PickTest(float x, float y) const {
+    for (const auto& item : m_items) {
+        kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(item.get());
+        VARIANT_BOOL hit = 0;
+        if (pick && SUCCEEDED(pick->HitTest(x, y, &hit)) && hit) return MoveMode;
+    }
+    const std::vector<QPointF> handles = handlePoints();
+    const float half = kHandleSize / 2;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        const QPointF& h = handles[i];
+        if (x >= h.x() - half && x < h.x() + half && y >= h.y() - half && y < h.y() + half) return int32_t(i + 1);
+    }
+    return Idle;
+}
+
+void CKpSelection::beginMove(float x, float y) {
+    m_mode = MoveMode;
+    m_press = m_last = QPointF(x, y);
+    m_pressTime = KpHelperSystem::GetTimeNanoseconds();
+    m_history.clear();
+    for (auto& item : m_items)
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->BeginTransform(translateTransform, 0);
+}
+
+void CKpSelection::PressItem(float x, float y) {
+    if (m_items.empty()) return;
+    beginMove(x, y);
+}
+
+int32_t CKpSelection::PenDown(float x, float y) {
+    const int32_t mode = PickTest(x, y);
+    // Moves are built; the other handles start no gesture here.
+    if (mode == MoveMode) beginMove(x, y);
+    return m_mode;
+}
+
+void CKpSelection::PenMove(float x, float y) {
+    if (m_mode != MoveMode) return;
+    const float dx = float(x - m_last.x()), dy = float(y - m_last.y());
+    if (std::abs(dx) <= 1e-6f && std::abs(dy) <= 1e-6f) return;
+    m_history.push_back({dx, dy, kp::win::GetTickCount()});
+    for (auto& item : m_items)
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->Translate(dx, dy, 1);
+    m_last = QPointF(x, y);
+}
+
+void CKpSelection::PenUp(float x, float y) {
+    if (m_mode != MoveMode) {
+        m_mode = Idle;
+        return;
+    }
+    PenMove(x, y);
+    for (auto& item : m_items)
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
+    m_mode = Idle;
+    const QPointF offset = m_last - m_press;
+    if (!m_presentation || m_history.empty()) return;
+    // The items already stand where the pen left them: the command only
+    // records the step for undo, redo and the network.
+    KpCommandArguments arguments;
+    for (auto& item : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
+    arguments.values = {offset.x(), offset.y(), QVariant::fromValue<qulonglong>(m_pressTime)};
+    kp::ComPtr<IKpCommand> command;
+    const HRESULT hr = CKpCommandsBuffer::MakeCommand(static_cast<IKpPresentation*>(m_presentation),
+                                                      QStringLiteral("Item_Translate"), arguments, command.put());
+    if (FAILED(hr) || !command) {
+        qCDebug(lcModules) << "the move is not recorded for undo:" << Qt::hex << hr;
+        return;
+    }
+    command->put_StartTime(m_pressTime);
+    command->put_ExecuteType(CommandExecuteType(1));
+    static_cast<IKpPresentation*>(m_presentation)->AddCommand(command.get());
+}

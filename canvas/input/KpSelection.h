@@ -1,0 +1,80 @@
+// CKpSelection: the items one pen has picked on the current slide. It marks
+// them selected, works out the frame and its handles, and turns a pen drag on
+// the items into a move of the items that is recorded as one undoable step.
+#pragma once
+
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSelection.h"
+#include "platform/com/KpObject.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <array>
+#include <vector>
+
+class CKpPresentation;
+
+class CKpSelection : public kp::ComObject<CKpSelection, IKpSelection> {
+public:
+    // Gesture modes of the pick test.
+    enum Mode : int32_t { Idle = 0, ScaleMode = 1, RotateMode = 2, MoveMode = 3, MenuMode = 4, CentreMode = 5 };
+    struct Step {
+        float a = 0;
+        float b = 0;
+        uint32_t tick = 0;
+    };
+
+    void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+
+    HRESULT get_ShowRotateCenter(VARIANT_BOOL* show) override;
+    HRESULT put_ShowRotateCenter(VARIANT_BOOL show) override;
+    HRESULT AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item, LONG activeEvent) override;
+    HRESULT GetItemRange(IKpPrimitiveItemRange** range) override;
+    HRESULT ClearItems() override;
+    HRESULT IsItemInSelection(IKpPrimitiveItem* item, VARIANT_BOOL* selected) override;
+    HRESULT AddPrimitiveItemRange(VARIANT_BOOL add, IKpPrimitiveItemRange* range) override;
+    HRESULT Count(LONG* count) override;
+    HRESULT GetItem(LONG index, IKpPrimitiveItem** item) override;
+    HRESULT GetRotateCenterEffectedByTransform(VARIANT_BOOL* effected, TransformType type) override;
+    HRESULT PutRotateCenterEffectedByTransform(VARIANT_BOOL effected, TransformType type) override;
+    HRESULT Revert(float x, float y) override;
+
+    // Gestures driven by the module list's routing.
+    void PressItem(float x, float y);
+    // Tests the handles and items at (x, y); the gesture mode it starts.
+    int32_t PenDown(float x, float y);
+    void PenMove(float x, float y);
+    void PenUp(float x, float y);
+    int32_t mode() const { return m_mode; }
+    // The pen that runs this selection's operation, -1 when none.
+    int32_t ownerPen() const { return m_ownerPen; }
+    void setOwnerPen(int32_t pen) { m_ownerPen = pen; }
+
+    // Union of the items' bounding boxes (empty when nothing is selected).
+    QRectF frame() const;
+    // Corners of the frame: scale (right-bottom), rotate (right-top), move
+    // (left-top), operations menu (left-bottom); none when nothing is selected.
+    std::vector<QPointF> handlePoints() const;
+    int32_t PickTest(float x, float y) const;
+    const std::vector<Step>& transformHistory() const { return m_history; }
+    QPointF totalOffset() const { return m_last - m_press; }
+
+private:
+    int find(IKpPrimitiveItem* item) const;
+    void beginMove(float x, float y);
+
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
+    std::vector<Step> m_history;
+    CKpPresentation* m_presentation = nullptr;
+    VARIANT_BOOL m_showRotateCenter = 0;
+    int32_t m_rotateMask = 15;
+    int32_t m_mode = Idle;
+    int32_t m_ownerPen = -1;
+    QPointF m_press;
+    QPointF m_last;
+    uint64_t m_pressTime = 0;
+
+public:
+    static constexpr float kHandleSize = 24.0f;
+};
