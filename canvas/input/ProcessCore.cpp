@@ -53,7 +53,9 @@ ULONG moduleIdOf(CKpMultiPen* pen) {
 // --- draw unit ---------------------------------------------------------------
 
 void CProcessUnitDraw::Down(const KpInputPoint& point) {
-    if (m_state != New) return;
+    // A unit starts on a down of its own contact only: a unit made again
+    // for a contact that is already down must not draw another pen's point.
+    if (m_state != New || !std::count(m_ids.begin(), m_ids.end(), point.id)) return;
     CKpModules* modules = m_core->modules();
     if (m_core->ownerId() >= -1 && moduleIdOf(modules->pen(0)) == 6 && point.id != m_core->ownerId()) {
         m_state = Finished;
@@ -90,7 +92,7 @@ void CProcessUnitDraw::Down(const KpInputPoint& point) {
 }
 
 void CProcessUnitDraw::Move(const KpInputPoint& point) {
-    if (m_state == Finished || m_ids.empty() || point.id != m_ids.front() || !m_core->traceOf(point.id)) return;
+    if (!started() || m_ids.empty() || point.id != m_ids.front() || !m_core->traceOf(point.id)) return;
     CKpModules* modules = m_core->modules();
     if (routeToSelections(modules, this, point, CKpModules::MouseMove)) return;
     const int32_t penIndex = modules->PenIndexOfDevice(point.id);
@@ -101,7 +103,7 @@ void CProcessUnitDraw::Move(const KpInputPoint& point) {
 }
 
 void CProcessUnitDraw::Up(const KpInputPoint& point) {
-    if (m_state == Finished || !std::count(m_ids.begin(), m_ids.end(), point.id)) return;
+    if (!started() || !std::count(m_ids.begin(), m_ids.end(), point.id)) return;
     CKpModules* modules = m_core->modules();
     // The pen is looked up before the contact's binding goes away.
     const int32_t penIndex = modules->PenIndexOfDevice(point.id);

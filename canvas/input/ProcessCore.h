@@ -56,6 +56,8 @@ public:
     void setState(int32_t state) { m_state = state; }
     const std::vector<int32_t>& ids() const { return m_ids; }
     int32_t penIndex() const { return m_penIndex; }
+    // Started by its own down and not finished: only then it moves and ends.
+    bool started() const { return m_state == Started || m_state == Running; }
 
 protected:
     CProcessCore* m_core;

@@ -11,8 +11,13 @@
 #include "interfaces/IKpModuleImpl.h"
 
 #include <QRectF>
+#include <algorithm>
+#include <ostream>
 #include <QStringList>
 #include <map>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace kptest {
 
@@ -67,13 +72,14 @@ public:
         m_cursor = 1001;
     }
     HRESULT PerformLButtonDown(LONG pen, float x, float y, ULONG, float p) override {
-        m_path = QRectF(x, y, 0, 0);
+        m_left = m_right = x;
+        m_top = m_bottom = y;
         m_down = true;
         moduleLog() << QStringLiteral("P%1 down %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
         return S_OK;
     }
     HRESULT PerformDrag(LONG pen, float x, float y, ULONG, float p) override {
-        if (m_down) m_path = m_path.united(QRectF(x, y, 0, 0));
+        if (m_down) extend(x, y);
         moduleLog() << QStringLiteral("P%1 drag %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
         return S_OK;
     }
@@ -81,18 +87,24 @@ public:
         moduleLog() << QStringLiteral("P%1 up %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
         if (!m_down || !m_presentation) return S_OK;
         m_down = false;
-        m_path = m_path.united(QRectF(x, y, 0, 0));
+        extend(x, y);
         auto* document = dynamic_cast<CKpPresentation*>(m_presentation);
         kp::ComPtr<IKpPrimitiveItem> item;
         if (!document || FAILED(document->CreateItemByName(QStringLiteral("KpProbeItem"), item.put())) || !item)
             return E_FAIL;
-        item->Initialization(float(m_path.x()), float(m_path.y()), float(m_path.width()), float(m_path.height()));
+        item->Initialization(m_left, m_top, m_right - m_left, m_bottom - m_top);
         document->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1);
         return S_OK;
     }
 
 private:
-    QRectF m_path;
+    void extend(float x, float y) {
+        m_left = std::min(m_left, x);
+        m_right = std::max(m_right, x);
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
+    }
+    float m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
     bool m_down = false;
 };
 
