@@ -10,6 +10,7 @@
 #include "platform/win/KpClock.h"
 
 #include <QLoggingCategory>
+#include <QPainter>
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcModules)
@@ -137,6 +138,7 @@ HRESULT CKpSelection::PutRotateCenterEffectedByTransform(VARIANT_BOOL effected, 
 }
 
 HRESULT CKpSelection::Revert(float x, float y) {
+    endDragImage();
     if (m_mode == MoveMode) {
         for (auto& item : m_items)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
@@ -203,14 +205,52 @@ int32_t CKpSelection::PenDown(float x, float y) {
     return m_mode;
 }
 
+void CKpSelection::SetTranslateWindowUsed(bool used, QPoint canvasOrigin) {
+    m_useTranslateWnd = used;
+    m_canvasOrigin = canvasOrigin;
+    if (used && !m_translateWnd) {
+        m_translateWnd = CKpTranslateWnd::create();
+        if (m_translateWnd && FAILED(m_translateWnd->ShowWnd(1))) m_translateWnd.reset();
+    }
+}
+
+void CKpSelection::endDragImage() {
+    if (!m_dragImage || !m_translateWnd) return;
+    m_translateWnd->ShowWnd(0);
+    m_translateWnd->DropPicture();
+    m_dragImage = false;
+}
+
 void CKpSelection::PenMove(float x, float y) {
     if (m_mode != MoveMode) return;
     const float dx = float(x - m_last.x()), dy = float(y - m_last.y());
     if (std::abs(dx) <= 1e-6f && std::abs(dy) <= 1e-6f) return;
     m_history.push_back({dx, dy, kp::win::GetTickCount()});
+    m_last = QPointF(x, y);
+    if (m_useTranslateWnd && m_translateWnd) {
+        // The items stay until the drop; their picture follows the pen.
+        if (!m_dragImage) {
+            m_dragRect = frame().toAlignedRect();
+            QImage picture(m_dragRect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-m_dragRect.topLeft());
+            for (auto& item : m_items)
+                item->PaintThumbnailImage(&painter, float(m_dragRect.x()), float(m_dragRect.y()),
+                                          float(m_dragRect.width()), float(m_dragRect.height()));
+            painter.end();
+            m_dragRect.translate(m_canvasOrigin);
+            m_translateWnd->ShowPicture(picture);
+            m_dragImage = true;
+        }
+        const QPoint step = (m_last - m_press).toPoint();
+        const QRect at = m_dragRect.translated(step);
+        m_translateWnd->MoveWnd(at.x(), at.y(), at.width(), at.height(), 0, 0);
+        return;
+    }
     for (auto& item : m_items)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->Translate(dx, dy, 1);
-    m_last = QPointF(x, y);
 }
 
 void CKpSelection::PenUp(float x, float y) {
@@ -219,10 +259,17 @@ void CKpSelection::PenUp(float x, float y) {
         return;
     }
     PenMove(x, y);
+    const QPointF offset = m_last - m_press;
+    if (m_dragImage) {
+        // The drop: the items move by the pen's offset, the picture goes.
+        endDragImage();
+        for (auto& item : m_items)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
+                t->Translate(float(offset.x()), float(offset.y()), 1);
+    }
     for (auto& item : m_items)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
     m_mode = Idle;
-    const QPointF offset = m_last - m_press;
     if (!m_presentation || m_history.empty()) return;
     // The items already stand where the pen left them: the command only
     // records the step for undo, redo and the network.

@@ -6,6 +6,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
+#include "canvas/input/KpTranslateWnd.h"
 #include "platform/com/KpObject.h"
 
 #include <QPointF>
@@ -60,9 +61,16 @@ public:
     const std::vector<Step>& transformHistory() const { return m_history; }
     QPointF totalOffset() const { return m_last - m_press; }
 
+    // With the translate window in use, a move shows a translucent picture
+    // of the items that follows the pen; canvasOrigin is the canvas's
+    // top-left corner on the screen.
+    void SetTranslateWindowUsed(bool used, QPoint canvasOrigin = {});
+    CKpTranslateWnd* translateWindow() const { return m_translateWnd.get(); }
+
 private:
     int find(IKpPrimitiveItem* item) const;
     void beginMove(float x, float y);
+    void endDragImage();
 
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
     std::vector<Step> m_history;
@@ -74,6 +82,11 @@ private:
     QPointF m_press;
     QPointF m_last;
     uint64_t m_pressTime = 0;
+    kp::ComPtr<CKpTranslateWnd> m_translateWnd;
+    bool m_useTranslateWnd = false;
+    bool m_dragImage = false;
+    QPoint m_canvasOrigin;
+    QRect m_dragRect;
 
 public:
     static constexpr float kHandleSize = 24.0f;
