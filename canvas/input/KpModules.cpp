@@ -115,6 +115,7 @@ void CKpModules::finalRelease() {
     for (auto& pen : m_pens)
         if (pen->selection) pen->selection->ClearItems();
     m_core.reset();
+    m_gestureCore.reset();
     for (auto& module : m_modules) module->Clearup();
     m_modules.clear();
     for (auto& pen : m_pens)
@@ -136,6 +137,7 @@ kp::ComPtr<CKpModules> CKpModules::CreateFor(CKpPresentation* presentation, Modu
 void CKpModules::Initialize(CKpPresentation* presentation, ModuleLoader loader, RenderPropertyMaker maker) {
     m_presentation = presentation;
     m_core = std::make_unique<CProcessCore>(this);
+    m_gestureCore = std::make_unique<CProcessCoreGesture>(this);
     if (!loader) loader = &loadFromProgramFolder;
     if (!maker) maker = &makeRenderProperty;
     for (const char16_t* name : kStartModules) {
@@ -170,6 +172,7 @@ void CKpModules::Initialize(CKpPresentation* presentation, ModuleLoader loader, 
         m_pens.push_back(std::move(pen));
     }
     m_core->SetPresentation(presentation);
+    m_gestureCore->SetPresentation(presentation);
 }
 
 // --- pen lookup ------------------------------------------------------------------
@@ -818,7 +821,7 @@ HRESULT CKpModules::MessageRouting(UINT message, const QString& param) {
     else if (message != PenChange && message != Anchor) id = (*f)[0];
     if (anchorGate(message, *f, id)) {
         // Mode 2 hands the claimed contacts to gestures, mode 3 drops them.
-        if (m_inputMode == 2) qCDebug(lcModules) << "gesture contact" << id << "not drawn";
+        if (m_inputMode == 2) divertedPath(message, *f);
         if (m_inputMode == 2 || m_inputMode == 3) return S_OK;
     }
     switch (message) {
@@ -828,6 +831,28 @@ HRESULT CKpModules::MessageRouting(UINT message, const QString& param) {
     default: break;
     }
     return S_OK;
+}
+
+void CKpModules::divertedPath(UINT message, const std::vector<int32_t>& f) {
+    KpInputPoint point{float(f[1]), float(f[2]), 0, 0, uint32_t(f[3]), 0};
+    switch (message) {
+    case TouchDown: case TouchMove: case TouchUp:
+        if (f[8] == 1) return; // the primary contact comes as the mouse
+        point.id = f[6];
+        point.kind = f[7];
+        break;
+    case BoardDown: case BoardMove: case BoardUp:
+        if (f[0] == 2) {
+            if (message == BoardDown) m_contactDown = 1;
+            return;
+        }
+        point.id = f[0];
+        point.kind = message == BoardDown ? 2 : message == BoardMove ? 1 : 4;
+        point.extra = f[5];
+        break;
+    default: return;
+    }
+    m_gestureCore->ProcessPoints({point});
 }
 
 void CKpModules::mousePath(UINT message, const std::vector<int32_t>& f) {
@@ -849,13 +874,15 @@ void CKpModules::mousePath(UINT message, const std::vector<int32_t>& f) {
         out.kind = 4;
     }
     bool dropped = false;
+    bool gesture = false;
     if (m_contactDown && m_away && m_inputMode == 3) dropped = true;
     else if (m_contactDown && m_away && m_inputMode == 2) {
         ULONG id = 0, branch = 0;
         moduleIds(p->module.get(), &id, &branch);
-        if (id != 16) dropped = true; // a gesture, not drawn
+        gesture = id != 16;
     }
-    if (!dropped) toCore(out);
+    if (gesture) m_gestureCore->ProcessPoints({out});
+    else if (!dropped) toCore(out);
     if (message == MouseUp) {
         m_contactDown = 0;
         m_away = 0;

@@ -113,6 +113,7 @@ public:
     CKpMultiPen* pen(int index) { return index >= 0 && index < int(m_pens.size()) ? m_pens[size_t(index)].get() : nullptr; }
     int32_t currentPen() const { return m_currentPen; }
     CProcessCore* core() const { return m_core.get(); }
+    CProcessCoreGesture* gestureCore() const { return m_gestureCore.get(); }
     CKpPresentation* owner() const { return m_presentation; }
     IKpPresentation* presentation() const;
     bool pensSame() const { return m_pensSame != 0; }
@@ -143,10 +144,13 @@ private:
     void touchPath(UINT message, const std::vector<int32_t>& f);
     void boardPath(UINT message, const std::vector<int32_t>& f);
     void toCore(const KpInputPoint& point);
+    // Input mode 2: contacts away from the anchor drag items instead of drawing.
+    void divertedPath(UINT message, const std::vector<int32_t>& f);
 
     std::vector<kp::ComPtr<IKpModule>> m_modules;
     std::mutex m_drawItemLock;
     std::unique_ptr<CProcessCore> m_core;
+    std::unique_ptr<CProcessCoreGesture> m_gestureCore;
     int32_t m_currentPen = 0;
     int32_t m_ignoredPenId = 0;
     std::vector<IKpPrimitiveItem*> m_drawItems;

@@ -1,6 +1,10 @@
 #include "canvas/input/ProcessCore.h"
 
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/input/KpSelection.h"
 #include "platform/win/KpClock.h"
 
@@ -260,5 +264,188 @@ void CProcessCore::ReleaseContact(int32_t id) {
 }
 
 void CProcessCore::FinishAll() {
-    for (auto& unit : m_units) unit->FinishDraw();
+    for (auto& unit : m_units) {
+        unit->FinishDraw();
+        unit->FinishGesture();
+    }
+}
+
+// --- gesture core --------------------------------------------------------------
+
+CProcessCoreGesture::CProcessCoreGesture(CKpModules* modules) : CProcessCore(modules) {
+    const int sets[][2] = {{1, 1}, {2, 2}, {3, 2}, {3, 3}, {4, 2}, {4, 3}, {4, 4}};
+    for (const auto& set : sets) BuildTable(set[0], set[1], m_gestureTables, true);
+}
+
+const CProcessCore::Alternatives& CProcessCoreGesture::gestureTable(size_t n) const {
+    if (n < 1 || n > m_gestureTables.size()) return kNoAlternatives;
+    return m_gestureTables[n - 1];
+}
+
+void CProcessCoreGesture::AssignUnits() {
+    const size_t n = m_downOrder.size();
+    for (const auto& alternative : gestureTable(n)) {
+        for (const KpIndexCombination& combination : alternative) {
+            std::vector<int32_t> ids;
+            for (int32_t position : combination.positions)
+                if (position >= 1 && size_t(position) <= n) ids.push_back(m_downOrder[size_t(position - 1)]);
+            const bool exists = std::any_of(m_units.begin(), m_units.end(), [&](const std::unique_ptr<CProcessUnit>& u) {
+                return u->ids() == ids && u->Label() == combination.label;
+            });
+            if (exists || combination.label != QLatin1String("G")) continue;
+            m_units.push_back(std::make_unique<CProcessUnitSGesture>(this, ids));
+        }
+    }
+}
+
+// --- gesture unit --------------------------------------------------------------
+
+CProcessUnitSGesture::~CProcessUnitSGesture() { dropPrivate(); }
+
+void CProcessUnitSGesture::dropPrivate() {
+    if (!m_private) return;
+    m_private->ClearItems();
+    static_cast<IKpSelection*>(m_private)->Release();
+    m_private = nullptr;
+}
+
+CKpSelection* CProcessUnitSGesture::active() const {
+    if (m_merged) {
+        CKpMultiPen* pen = m_core->modules()->pen(m_core->modules()->currentPen());
+        return pen ? pen->selection.get() : nullptr;
+    }
+    return m_private;
+}
+
+void CProcessUnitSGesture::PickItemsUnderContacts() {
+    CKpModules* modules = m_core->modules();
+    CKpPresentation* document = modules->owner();
+    if (!m_private || !document || !document->slides() || !document->slides()->activeSlide()) return;
+    CKpPrimitiveItems* list = document->slides()->activeSlide()->itemList();
+    if (!list) return;
+    const auto items = list->items(CKpPrimitiveItems::List::Shown);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        float x = 0, y = 0, w = 0, h = 0;
+        if (FAILED((*it)->GetBoundingBox(&x, &y, &w, &h))) continue;
+        const int left = int(x), top = int(y), right = int(x + w), bottom = int(y + h);
+        for (int32_t id : m_ids) {
+            const CProcessCore::Trace* trace = m_core->traceOf(id);
+            if (!trace || trace->points.empty()) continue;
+            const KpInputPoint& p = trace->points.front();
+            if (p.x >= left && p.x <= right && p.y >= top && p.y <= bottom)
+                m_private->AddPrimitiveItem(VARIANT_TRUE, *it, 1);
+        }
+    }
+    LONG count = 0;
+    m_private->Count(&count);
+    if (count == 0) return;
+    // A press on items of the current pen's selection drags that whole selection.
+    CKpMultiPen* pen = modules->pen(modules->currentPen());
+    CKpSelection* own = pen ? pen->selection.get() : nullptr;
+    LONG ownCount = 0;
+    if (own) own->Count(&ownCount);
+    bool overlap = false;
+    for (LONG i = 0; own && i < count && !overlap; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        m_private->GetItem(i, item.put());
+        VARIANT_BOOL held = 0;
+        own->IsItemInSelection(item.get(), &held);
+        overlap = held != 0;
+    }
+    if (ownCount > 0 && overlap) {
+        for (LONG i = 0; i < ownCount; ++i) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            own->GetItem(i, item.put());
+            VARIANT_BOOL held = 0;
+            m_private->IsItemInSelection(item.get(), &held);
+            if (!held) m_private->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
+        }
+        m_merged = true;
+    }
+}
+
+void CProcessUnitSGesture::Down(const KpInputPoint& point) {
+    if (m_state != New || !std::count(m_ids.begin(), m_ids.end(), point.id)) return;
+    for (int32_t id : m_ids) {
+        const CProcessCore::Trace* trace = m_core->traceOf(id);
+        if (!trace || trace->points.empty() || !(trace->points.front().kind & 2)) return;
+    }
+    CKpModules* modules = m_core->modules();
+    if (!m_picked) {
+        dropPrivate();
+        CKpSelection::createObject(&m_private);
+        if (m_private) m_private->SetPresentation(modules->owner());
+        PickItemsUnderContacts();
+        LONG count = 0;
+        if (m_private) m_private->Count(&count);
+        if (count == 0) {
+            m_state = Finished;
+            return;
+        }
+        m_picked = true;
+    }
+    m_state = Started;
+    m_penIndex = modules->currentPen();
+    if (CKpMultiPen* pen = modules->pen(m_penIndex); pen && pen->module) {
+        ULONG id = 0, branch = 0;
+        pen->module->get_ModuleID(&id);
+        pen->module->get_ModuleBranchID(&branch);
+        m_moduleId = id;
+        m_branchId = branch;
+    }
+    m_downTime = kp::win::GetTickCount();
+    const CProcessCore::Trace* trace = m_core->traceOf(point.id);
+    const KpInputPoint first = trace ? trace->points.front() : point;
+    if (CKpSelection* selection = active()) selection->PressItem(first.x, first.y);
+    m_lastX = first.x;
+    m_lastY = first.y;
+    m_trackedId = point.id;
+}
+
+void CProcessUnitSGesture::Move(const KpInputPoint& point) {
+    if (!started() || m_ids.empty() || point.id != m_ids.front()) return;
+    CKpModules* modules = m_core->modules();
+    if (m_state != Running) {
+        m_moved = true;
+        if (kp::input::g_singleTouchGesture) {
+            if (CKpMultiPen* pen0 = modules->pen(0)) {
+                m_savedCursor = pen0->cursor;
+                m_cursorSaved = true;
+            }
+            IKpModule* selectionTool = nullptr;
+            intptr_t cursor = 0;
+            if (SUCCEEDED(modules->FindModules(6, VARIANT_FALSE, &selectionTool)) && selectionTool &&
+                SUCCEEDED(selectionTool->get_ModuleCursor(&cursor)))
+                modules->SetPenCursor(0, cursor);
+        }
+        m_state = Running;
+    }
+    if (point.id == m_trackedId) {
+        if (CKpSelection* selection = active()) selection->PenMove(point.x, point.y);
+        m_lastX = point.x;
+        m_lastY = point.y;
+    }
+}
+
+void CProcessUnitSGesture::Up(const KpInputPoint& point) {
+    if (!started() || !std::count(m_ids.begin(), m_ids.end(), point.id)) return;
+    CKpModules* modules = m_core->modules();
+    if (kp::input::g_singleTouchGesture && m_cursorSaved) modules->SetPenCursor(0, m_savedCursor);
+    m_core->ReleaseContact(point.id);
+    m_state = Finished;
+    if (CKpSelection* selection = active()) selection->PenUp(point.x, point.y);
+    dropPrivate();
+}
+
+void CProcessUnitSGesture::FinishGesture() {
+    if (m_state == Finished) return;
+    m_state = Finished;
+    if (!m_private) return;
+    if (CKpSelection* selection = active()) {
+        selection->PenMove(m_lastX, m_lastY);
+        selection->PenUp(m_lastX, m_lastY);
+        selection->ClearItems();
+    }
+    m_moved = false;
+    dropPrivate();
 }

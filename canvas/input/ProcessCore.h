@@ -38,6 +38,7 @@ extern int g_singleTouchGesture; // 0 at start
 } // namespace kp::input
 
 class CProcessCore;
+class CKpSelection;
 
 class CProcessUnit {
 public:
@@ -77,6 +78,36 @@ public:
 
 private:
     uint32_t m_downTime = 0;
+};
+
+// Picks the items under its contact and drags them through a selection.
+class CProcessUnitSGesture : public CProcessUnit {
+public:
+    using CProcessUnit::CProcessUnit;
+    ~CProcessUnitSGesture() override;
+    void Down(const KpInputPoint& point) override;
+    void Move(const KpInputPoint& point) override;
+    void Up(const KpInputPoint& point) override;
+    QString Label() const override { return QStringLiteral("G"); }
+    void FinishGesture() override;
+
+private:
+    void PickItemsUnderContacts();
+    CKpSelection* active() const;
+    void dropPrivate();
+
+    CKpSelection* m_private = nullptr; // one reference while it exists
+    bool m_picked = false;
+    bool m_merged = false;
+    uint32_t m_moduleId = 0;
+    uint32_t m_branchId = 0;
+    uint32_t m_downTime = 0;
+    int32_t m_trackedId = 0;
+    float m_lastX = 0;
+    float m_lastY = 0;
+    intptr_t m_savedCursor = 0;
+    bool m_cursorSaved = false;
+    bool m_moved = false;
 };
 
 class CProcessCore {
@@ -128,4 +159,18 @@ protected:
     IKpPresentation* m_presentation = nullptr;
     int32_t m_ownerId = -3;
     int32_t m_multiPen = 1;
+};
+
+// The gesture core: one contact down picks and drags items; pairs of
+// contacts make no unit.
+class CProcessCoreGesture : public CProcessCore {
+public:
+    explicit CProcessCoreGesture(CKpModules* modules);
+    const Alternatives& gestureTable(size_t n) const;
+
+protected:
+    void AssignUnits() override;
+
+private:
+    std::vector<Alternatives> m_gestureTables{4};
 };
