@@ -230,3 +230,56 @@ TEST(ModuleList, OneShotToolGoesBackToSelectionAfterItsPenUp) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModuleList, PenLookPreviewDeviceTypeAndReset) {
+    InputFixture f;
+    // A look given to every pen reaches each of them.
+    kp::ComPtr<IKpRenderProperty> look;
+    f.modules->GetPenRenderProperty(4, look.put());
+    look->SetWidth(9.0f);
+    ASSERT_EQ(f.modules->SetPenRenderProperty(-1, look.get()), S_OK);
+    for (int pen = 0; pen < 11; ++pen) {
+        kp::ComPtr<IKpRenderProperty> p;
+        f.modules->GetPenRenderProperty(pen, p.put());
+        float width = 0;
+        p->GetWidth(&width);
+        EXPECT_FLOAT_EQ(width, 9.0f) << pen;
+        EXPECT_FALSE(f.modules->pen(pen)->savedRenderText.isEmpty());
+    }
+    EXPECT_EQ(f.modules->SetPenRenderProperty(42, look.get()), E_FAIL);
+
+    QImage preview;
+    for (ULONG id : {3u, 6u, 7u, 16u})
+        EXPECT_EQ(f.modules->GetPenModulePreviewBitmap(80, 20, id, 0, look.get(), &preview), E_FAIL) << id;
+    EXPECT_EQ(f.modules->GetPenModulePreviewBitmap(0, 20, 1, 0, look.get(), &preview), E_INVALIDARG);
+
+    // 7 puts the board into input mode 1 and the core into its second layout.
+    struct Restore {
+        ~Restore() {
+            kp::input::g_coreLayout = 1;
+            kp::input::g_singleTouchGesture = 0;
+        }
+    } restore;
+    EXPECT_EQ(f.modules->SetDeviceType(12345), S_OK);
+    EXPECT_EQ(f.modules->inputMode(), 0);
+    EXPECT_EQ(f.modules->SetDeviceType(7), S_OK);
+    EXPECT_EQ(f.modules->inputMode(), 1);
+    EXPECT_EQ(kp::input::g_coreLayout, 0);
+    EXPECT_EQ(kp::input::g_singleTouchGesture, 1);
+
+    // Tools that must not outlive a change of slide go back to selection.
+    ASSERT_EQ(f.modules->ProcessSwitchModule(26, 0, KpVariant(), 0), S_OK);
+    f.modules->ResetPenModules();
+    EXPECT_EQ(f.moduleOf(0), 6u);
+    // The presentation's own helpers now reach the real list.
+    f.modules->pen(2)->selection->AddPrimitiveItem(VARIANT_TRUE, f.addProbe(1, 1).get(), 1);
+    f.presentation->ClearAllPenSelections();
+    LONG count = 5;
+    f.modules->pen(2)->selection->Count(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(f.presentation->IsPenWriting());
+}
+
+} // namespace
