@@ -6,6 +6,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
+#include "canvas/input/KpModules.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
@@ -90,6 +91,8 @@ HRESULT CKpPresentation::put_Application(IKpApplication* application) {
     if (m_applicationSet) return E_FAIL;
     m_applicationSet = true;
     m_application = application; // not owned
+    // The module list picks its router now that the configuration can be read.
+    if (auto* list = dynamic_cast<CKpModules*>(m_modules.get())) list->CreateDeviceHelper();
     return S_OK;
 }
 HRESULT CKpPresentation::QueryConfigSwitch(const QString& key, QString* value) const {

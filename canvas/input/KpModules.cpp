@@ -12,6 +12,7 @@
 #include "interfaces/IKpItemBuilder.h"
 #include "interfaces/IKpPickOperation.h"
 #include "platform/win/KpClock.h"
+#include "platform/win/KpWindowMessages.h"
 
 #include <QLoggingCategory>
 #include <QPainter>
@@ -131,6 +132,7 @@ kp::ComPtr<CKpModules> CKpModules::CreateFor(CKpPresentation* presentation, Modu
     if (!modules) return {};
     modules->Initialize(presentation, std::move(loader), std::move(maker));
     if (presentation) presentation->SetModules(modules.get());
+    modules->CreateDeviceHelper(); // when the application is known already
     return modules;
 }
 
@@ -754,11 +756,11 @@ void CKpModules::ClearUpLaserModules() {
     }
 }
 
-void CKpModules::FinishPenUp(int32_t index) {
+void CKpModules::FinishPenUp(int32_t index, bool full) {
     if (index < 0) index = m_currentPen;
     CKpMultiPen* p = pen(index);
     if (!p) return;
-    if (m_circleEraser) Switch2PreCommand(-1, PreStrokeCommand, KpVariant(QString()));
+    if (full && m_circleEraser) Switch2PreCommand(-1, PreStrokeCommand, KpVariant(QString()));
     ULONG id = 0, branch = 0;
     moduleIds(p->module.get(), &id, &branch);
     bool toSelection = isOneShot(id);
@@ -786,7 +788,82 @@ void CKpModules::FinishPenUp(int32_t index) {
             moduleIds(other->module.get(), &oid, &obranch);
             if (oid == 3) other->module->Startup(VARIANT_TRUE);
         }
-    UpdateTouchRegistration();
+    if (full) UpdateTouchRegistration();
+}
+
+// --- device routers ---------------------------------------------------------------
+
+std::unique_ptr<CKpModulesHelper> CKpModules::RouterForAnswer(CKpModules* list, intptr_t answer) {
+    if (answer == 0 || answer == 8) return std::make_unique<CKpModulesHWHelper>(list);
+    if (answer == -1) return std::make_unique<CKpModulesHelper>(list);
+    return {};
+}
+
+int CKpModules::CreateDeviceHelper() {
+    QString option;
+    if (!m_presentation || m_presentation->QueryConfigSwitch(QStringLiteral("BO_Slatewell_Modules"), &option) != S_OK)
+        option.clear();
+    if (option.isEmpty() || option.compare(QLatin1String("0"), Qt::CaseInsensitive) == 0) return 1;
+    if (m_router) return 1;
+    intptr_t answer = 8;
+    if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost"))) {
+        DWORD_PTR result = 0;
+        // The board service answers at once; a hung service must not stop the canvas.
+        if (kp::win::SendMessageTimeout(service, WM_USER + 401, 229, 0, SMTO_ABORTIFHUNG, 2000, &result))
+            answer = intptr_t(int32_t(uint32_t(result)));
+        else
+            qCWarning(lcModules) << "the board service did not answer which router to use";
+    }
+    m_router = RouterForAnswer(this, answer);
+    return 1;
+}
+
+void CKpModulesHelper::MousePath(UINT message, const std::vector<int32_t>& f) {
+    CKpMultiPen* p = m_list->pen(m_currentPen);
+    if (!p) return;
+    KpInputPoint point{float(f[1]), float(f[2]), m_currentPen, 0, uint32_t(f[3]), 0};
+    if (message == CKpModules::MouseDown) {
+        m_list->ClearUpLaserModules();
+        m_list->BindDevicePen(m_currentPen, true);
+        p->writing = 1;
+        point.kind = 2;
+        m_list->toCore(point);
+    } else if (message == CKpModules::MouseMove) {
+        point.kind = 1;
+        m_list->toCore(point);
+    } else if (message == CKpModules::MouseUp) {
+        p->writing = 0;
+        point.kind = 4;
+        m_list->toCore(point);
+        m_list->FinishPenUp(m_currentPen, false);
+        m_list->ReleaseDevicePen(m_currentPen);
+    }
+}
+
+void CKpModulesHelper::Route(UINT message, const std::vector<int32_t>& f) {
+    if (message == CKpModules::MouseDown || message == CKpModules::MouseMove || message == CKpModules::MouseUp)
+        MousePath(message, f);
+}
+
+void CKpModulesHWHelper::Route(UINT message, const std::vector<int32_t>& f) {
+    m_currentPen = 0;
+    switch (message) {
+    case CKpModules::MouseDown: case CKpModules::MouseMove: case CKpModules::MouseUp: MousePath(message, f); break;
+    case CKpModules::TouchDown: case CKpModules::TouchMove: case CKpModules::TouchUp:
+    case CKpModules::BoardDown: case CKpModules::BoardMove: case CKpModules::BoardUp: {
+        const int32_t saved = m_list->m_currentPen;
+        m_list->m_currentPen = 0;
+        m_list->m_boardRouting = true;
+        if (message == CKpModules::TouchDown || message == CKpModules::TouchMove || message == CKpModules::TouchUp)
+            m_list->touchPath(message, f);
+        else
+            m_list->boardPath(message, f);
+        m_list->m_boardRouting = false;
+        m_list->m_currentPen = saved;
+        break;
+    }
+    default: break;
+    }
 }
 
 void CKpModules::toCore(const KpInputPoint& point) { m_core->ProcessPoints({point}); }
@@ -805,6 +882,10 @@ HRESULT CKpModules::MessageRouting(UINT message, const QString& param) {
     if (!f) {
         qCWarning(lcModules) << "pointer message" << message << "refused: fields missing or not numbers:" << param.left(80);
         return E_INVALIDARG;
+    }
+    if (m_router) {
+        m_router->Route(message, *f);
+        return S_OK;
     }
     if (message == MouseDown || message == MouseMove) {
         kp::input::g_lastMouseX = (*f)[1];
@@ -997,7 +1078,7 @@ void CKpModules::touchPath(UINT message, const std::vector<int32_t>& f) {
             return;
         }
         const int index = PenIndexOfDevice(contact);
-        if (m_pensSame) followCurrent(index, false);
+        if (m_pensSame || m_boardRouting) followCurrent(index, false);
         pen(index)->writing = 1;
         KpInputPoint point = base;
         point.kind = 2;
@@ -1030,14 +1111,14 @@ void CKpModules::boardPath(UINT message, const std::vector<int32_t>& f) {
     }
     const KpInputPoint base{float(f[1]), float(f[2]), id, 0, uint32_t(f[3]), f[5]};
     // The current pen's own board input arrives as mouse messages.
-    if (id == m_currentPen && !m_currentBoardPen) {
+    if (id == m_currentPen && (m_boardRouting || !m_currentBoardPen)) {
         if (message == BoardDown) {
             BindDevicePen(id, true);
             m_contactDown = 1;
         }
         return;
     }
-    if (m_inputMode >= 1 && m_inputMode <= 3) {
+    if (!m_boardRouting && m_inputMode >= 1 && m_inputMode <= 3) {
         if (id == m_ignoredPenId) return;
         if (id == 2 && message == BoardDown) {
             m_contactDown = 1;
@@ -1045,7 +1126,7 @@ void CKpModules::boardPath(UINT message, const std::vector<int32_t>& f) {
         }
     }
     if (message == BoardDown) {
-        if (m_pensSame) {
+        if (m_pensSame || m_boardRouting) {
             if (BindDevicePen(id, false)) followCurrent(PenIndexOfDevice(id), false);
         } else if (id == 0 || id == 1) {
             if (CKpMultiPen* p = pen(id); p && p->devicePenId == -1) p->devicePenId = id;

@@ -24,6 +24,30 @@
 
 class CKpPresentation;
 class CKpSelection;
+class CKpModules;
+
+// Routers that replace the list's own routing when the board service asks
+// for it: the plain one takes only the mouse, the board one also touch
+// contacts and board pens, without pen changes, anchor or input modes.
+class CKpModulesHelper {
+public:
+    explicit CKpModulesHelper(CKpModules* list) : m_list(list) {}
+    virtual ~CKpModulesHelper() = default;
+    virtual void Route(UINT message, const std::vector<int32_t>& fields);
+    virtual void MousePath(UINT message, const std::vector<int32_t>& fields);
+    virtual bool board() const { return false; }
+
+protected:
+    CKpModules* m_list;
+    int32_t m_currentPen = 0;
+};
+
+class CKpModulesHWHelper : public CKpModulesHelper {
+public:
+    using CKpModulesHelper::CKpModulesHelper;
+    void Route(UINT message, const std::vector<int32_t>& fields) override;
+    bool board() const override { return true; }
+};
 
 // One physical pen: its tool, look, selection and binding to a device.
 struct CKpMultiPen {
@@ -103,7 +127,15 @@ public:
     bool BindDevicePen(int32_t id, bool toCurrent);
     void ReleaseDevicePen(int32_t id);
     void ClearUpLaserModules();
-    void FinishPenUp(int32_t pen);
+    // full: also the circle eraser's return, the partner pen and the touch
+    // registration (the routers leave these out).
+    void FinishPenUp(int32_t pen, bool full = true);
+    // Chooses the router for the board service's answer (once); always 1.
+    int CreateDeviceHelper();
+    // The router for an answer to the board service query: 0 or 8 the board
+    // router, -1 the plain one, anything else none.
+    static std::unique_ptr<CKpModulesHelper> RouterForAnswer(CKpModules* list, intptr_t answer);
+    CKpModulesHelper* deviceHelper() const { return m_router.get(); }
     int RouteSelectionHandles(UINT message, const QString& text);
     int RoutePenSelectionFrames(UINT message, const QString& text);
     bool RemoveItemFromOtherPenSelections(int pen, IKpPrimitiveItem* item);
@@ -126,6 +158,8 @@ public:
     static std::optional<std::vector<int32_t>> ParseFields(const QString& text, int needed);
 
 private:
+    friend class CKpModulesHelper;
+    friend class CKpModulesHWHelper;
     // The record a pen argument addresses (-1 current, index, else device id).
     CKpMultiPen* record(LONG penId, int* index = nullptr);
     HRESULT switchPen(int index, ULONG moduleId, ULONG branchId, const KpVariant& parameter, bool fromSwitch);
@@ -151,6 +185,8 @@ private:
     std::mutex m_drawItemLock;
     std::unique_ptr<CProcessCore> m_core;
     std::unique_ptr<CProcessCoreGesture> m_gestureCore;
+    std::unique_ptr<CKpModulesHelper> m_router;
+    bool m_boardRouting = false; // the board router drives the touch and board paths
     int32_t m_currentPen = 0;
     int32_t m_ignoredPenId = 0;
     std::vector<IKpPrimitiveItem*> m_drawItems;
