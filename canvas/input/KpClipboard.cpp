@@ -178,6 +178,22 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
         return E_INVALIDARG;
     }
     CKpSlides* slides = presentation->slides();
+    // A copied question goes to the current slide through the question manager.
+    {
+        QXmlStreamReader reader(text);
+        int depth = 0;
+        QString first;
+        while (!reader.atEnd() && first.isEmpty()) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement && ++depth == 2) first = reader.name().toString();
+        }
+        if (first == QLatin1String("KpQuestion")) {
+            // Questions are added by the lesson interactivity's question
+            // manager, never as plain items; this build has none to hand it to.
+            qCWarning(lcModules) << "a copied question is not pasted: there is no question manager";
+            return S_FALSE;
+        }
+    }
     CKpSlide* active = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* list = active ? active->itemList() : nullptr;
     QPointF at(x, y);

@@ -272,3 +272,23 @@ TEST(PanTool, MovesTheSlidesItemsWithThePen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Clipboard, ACopiedQuestionIsNotPastedAsItems) {
+    ClipboardFixture f;
+    const QString text = QStringLiteral("<KpSelectionItemRange><KpQuestion NetID=\"5\"/><KpProbeItem/></KpSelectionItemRange>");
+    const qsizetype before = f.undoCount();
+    EXPECT_EQ(kp::input::PasteItemRange(f.presentation.get(), text, 10, 10), S_FALSE);
+    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 0);
+    EXPECT_EQ(f.undoCount(), before);
+    // A plain item range still pastes through the presentation's own routing.
+    ASSERT_TRUE(kp::input::WriteRegisteredClipboardText(
+        kp::input::kItemRangeFormat, kp::input::ItemRangeText({f.addProbe(5, 5).get()})));
+    ASSERT_EQ(f.modules->ProcessSwitchModule(8, 0, KpVariant(), 0), S_OK);
+    EXPECT_EQ(f.presentation->MessageRouting(M::MouseDown, mouseText(1, 1)), S_OK);
+    EXPECT_EQ(f.presentation->MessageRouting(M::MouseUp, mouseText(1, 1)), S_OK);
+    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 2);
+}
+
+} // namespace
