@@ -728,9 +728,11 @@ int CKpModules::RoutePenSelectionFrames(UINT message, const QString& text) {
 }
 
 void CKpModules::PaintPenState(QPainter* painter, const QRectF& rect) {
-    for (auto& p : m_pens)
+    for (auto& p : m_pens) {
         if (p->module)
             p->module->PerformItemPaint(painter, float(rect.x()), float(rect.y()), float(rect.width()), float(rect.height()));
+        if (p->selection) p->selection->PaintFrame(painter, rect);
+    }
 }
 
 // --- routing ------------------------------------------------------------------------
@@ -759,7 +761,8 @@ void CKpModules::ClearUpLaserModules() {
 void CKpModules::FinishPenUp(int32_t index, bool full) {
     if (index < 0) index = m_currentPen;
     CKpMultiPen* p = pen(index);
-    if (!p) return;
+    if (!p || p->followedUp) return;
+    p->followedUp = true;
     if (full && m_circleEraser) Switch2PreCommand(-1, PreStrokeCommand, KpVariant(QString()));
     ULONG id = 0, branch = 0;
     moduleIds(p->module.get(), &id, &branch);
@@ -778,6 +781,20 @@ void CKpModules::FinishPenUp(int32_t index, bool full) {
             intptr_t cursor = 0;
             p->module->get_ModuleCursor(&cursor);
             SetPenCursor(index, cursor);
+        }
+    }
+    // Two boards: the partner of the first two pens follows onto the selection tool.
+    if (full && id == 6 && buildOption(QStringLiteral("BO_Twinpane"))) {
+        const int partner = index == 0 ? 1 : 0;
+        if (CKpMultiPen* other = pen(partner); other && other->usable()) {
+            kp::ComPtr<IKpModule> selection;
+            FindModules(6, VARIANT_TRUE, selection.put());
+            if (selection) {
+                installModule(*other, selection);
+                intptr_t cursor = 0;
+                other->module->get_ModuleCursor(&cursor);
+                SetPenCursor(partner, cursor);
+            }
         }
     }
     VARIANT_BOOL writing = 0;
@@ -826,6 +843,7 @@ void CKpModulesHelper::MousePath(UINT message, const std::vector<int32_t>& f) {
         m_list->ClearUpLaserModules();
         m_list->BindDevicePen(m_currentPen, true);
         p->writing = 1;
+        p->followedUp = false;
         point.kind = 2;
         m_list->toCore(point);
     } else if (message == CKpModules::MouseMove) {
@@ -944,6 +962,7 @@ void CKpModules::mousePath(UINT message, const std::vector<int32_t>& f) {
     if (message == MouseDown) {
         if (p->writing) return;
         p->writing = 1;
+        p->followedUp = false;
         ClearUpLaserModules();
         BindDevicePen(m_currentPen, true);
         out.kind = 2;
@@ -1080,6 +1099,7 @@ void CKpModules::touchPath(UINT message, const std::vector<int32_t>& f) {
         const int index = PenIndexOfDevice(contact);
         if (m_pensSame || m_boardRouting) followCurrent(index, false);
         pen(index)->writing = 1;
+        pen(index)->followedUp = false;
         KpInputPoint point = base;
         point.kind = 2;
         toCore(point);
@@ -1135,6 +1155,7 @@ void CKpModules::boardPath(UINT message, const std::vector<int32_t>& f) {
         CKpMultiPen* p = pen(index);
         if (index < 0 || !p || p->devicePenId != id) return;
         p->writing = 1;
+        p->followedUp = false;
         KpInputPoint point = base;
         point.kind = 2;
         toCore(point);

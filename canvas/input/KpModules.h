@@ -63,6 +63,9 @@ struct CKpMultiPen {
     ULONG eraserBranch = 244;
     intptr_t cursor = 0;
     int32_t devicePenId = -1;
+    // The pen-up follow-up ran for the current stroke (the core and the
+    // routing both ask for it; it runs once per stroke).
+    bool followedUp = true;
     // A record whose render property could not be made is never used.
     bool usable() const { return renderProperty != nullptr; }
 };

@@ -169,6 +169,33 @@ std::vector<QPointF> CKpSelection::handlePoints() const {
             QPointF(f.left() - half, f.top() - half), QPointF(f.left() - half, f.bottom() + half)};
 }
 
+void CKpSelection::PaintFrame(QPainter* painter, const QRectF& clip) const {
+    const std::vector<QPointF> handles = handlePoints();
+    if (!painter || handles.empty()) return;
+    const float half = kHandleSize / 2;
+    QRectF area;
+    for (const QPointF& h : handles) area = area.united(QRectF(h.x() - half, h.y() - half, kHandleSize, kHandleSize));
+    if (!area.intersects(clip)) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // Scale, rotate, move and menu handles in the frame's corners.
+    const QColor colours[] = {QColor(0, 120, 215), QColor(0, 160, 80), QColor(230, 140, 0), QColor(120, 120, 120)};
+    for (size_t i = 0; i < handles.size(); ++i) {
+        const QRectF square(handles[i].x() - half + 3, handles[i].y() - half + 3, kHandleSize - 6, kHandleSize - 6);
+        painter->setPen(QPen(Qt::white, 1.5));
+        painter->setBrush(colours[i]);
+        if (i == 1) painter->drawEllipse(square);
+        else painter->drawRoundedRect(square, 3, 3);
+    }
+    if (m_showRotateCenter) {
+        const QRectF f = frame();
+        painter->setPen(QPen(QColor(0, 160, 80), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(f.center(), half / 2, half / 2);
+    }
+    painter->restore();
+}
+
 int32_t CKpSelection::PickTest(float x, float y) const {
     for (const auto& item : m_items) {
         kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(item.get());

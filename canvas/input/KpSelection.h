@@ -15,6 +15,7 @@
 #include <vector>
 
 class CKpPresentation;
+class QPainter;
 
 class CKpSelection : public kp::ComObject<CKpSelection, IKpSelection> {
 public:
@@ -58,6 +59,9 @@ public:
     // (left-top), operations menu (left-bottom); none when nothing is selected.
     std::vector<QPointF> handlePoints() const;
     int32_t PickTest(float x, float y) const;
+    // Draws the four handles (scale, rotate, move, operations menu) and,
+    // when shown, the rotate centre; nothing when empty or outside clip.
+    void PaintFrame(QPainter* painter, const QRectF& clip) const;
     const std::vector<Step>& transformHistory() const { return m_history; }
     QPointF totalOffset() const { return m_last - m_press; }
 

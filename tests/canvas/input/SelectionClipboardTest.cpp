@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace kptest;
@@ -289,6 +290,52 @@ TEST(Clipboard, ACopiedQuestionIsNotPastedAsItems) {
     EXPECT_EQ(f.presentation->MessageRouting(M::MouseDown, mouseText(1, 1)), S_OK);
     EXPECT_EQ(f.presentation->MessageRouting(M::MouseUp, mouseText(1, 1)), S_OK);
     EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Selection, PenStatePaintsTheHandlesOfEverySelection) {
+    InputFixture f;
+    auto item = f.addProbe(100, 80);
+    ASSERT_EQ(f.modules->pen(2)->selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+    QImage canvas(300, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    f.modules->PaintPenState(&painter, QRectF(0, 0, 300, 200));
+    painter.end();
+    if (const QByteArray out = qgetenv("KP_TEST_PICTURES"); !out.isEmpty())
+        canvas.save(QString::fromLocal8Bit(out) + QStringLiteral("/pen-state.png"));
+    // The item spans (100, 80)-(120, 90): handles sit 12 pixels beyond its corners.
+    for (QPoint handle : {QPoint(132, 102), QPoint(132, 68), QPoint(88, 68), QPoint(88, 102)})
+        EXPECT_NE(canvas.pixelColor(handle), QColor(Qt::white)) << handle.x() << "," << handle.y();
+    EXPECT_EQ(canvas.pixelColor(200, 150), QColor(Qt::white));
+
+    // Outside the clip nothing is drawn.
+    QImage other(300, 200, QImage::Format_ARGB32_Premultiplied);
+    other.fill(Qt::white);
+    QPainter second(&other);
+    f.modules->PaintPenState(&second, QRectF(200, 150, 50, 40));
+    second.end();
+    EXPECT_EQ(other.pixelColor(132, 102), QColor(Qt::white));
+}
+
+TEST(ModuleListTwoBoards, ThePartnerPenFollowsOntoTheSelectionTool) {
+    InputFixture f;
+    f.presentation->SetBuildOption(QStringLiteral("BO_Twinpane"), true);
+    f.modules->SetPensSame(VARIANT_TRUE); // stays off with two boards
+    EXPECT_FALSE(f.modules->pensSame());
+    ASSERT_EQ(f.modules->ProcessSwitchModule(10, 0, KpVariant(), 0), S_OK);
+    EXPECT_EQ(f.moduleOf(1), 1u);
+    f.route(M::MouseDown, mouseText(5, 5));
+    f.route(M::MouseUp, mouseText(5, 5));
+    // The picture tool is used once; no partner follows a non-selection tool.
+    EXPECT_EQ(f.moduleOf(0), 6u);
+    EXPECT_EQ(f.moduleOf(1), 1u);
+    f.route(M::MouseDown, mouseText(400, 400));
+    f.route(M::MouseUp, mouseText(400, 400));
+    EXPECT_EQ(f.moduleOf(1), 6u);
 }
 
 } // namespace
