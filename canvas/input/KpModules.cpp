@@ -618,15 +618,20 @@ void CKpModules::ResetPenModules() {
         p.module->Clearup();
         ULONG id = 0, branch = 0;
         moduleIds(p.module.get(), &id, &branch);
-        if (!inSet(id, {9, 23, 26, 27})) continue;
-        kp::ComPtr<IKpModule> selection;
-        FindModules(6, VARIANT_TRUE, selection.put());
-        if (!selection) continue;
-        p.module = selection;
-        intptr_t cursor = 0;
-        p.module->get_ModuleCursor(&cursor);
-        SetPenCursor(i, cursor);
+        if (inSet(id, {9, 23, 26, 27})) giveSelectionTool(i, false);
     }
+}
+
+void CKpModules::giveSelectionTool(int index, bool clearup) {
+    CKpMultiPen* p = pen(index);
+    kp::ComPtr<IKpModule> selection;
+    FindModules(6, VARIANT_TRUE, selection.put());
+    if (!p || !selection) return;
+    if (clearup) installModule(*p, selection);
+    else p->module = selection; // its Clearup has run already
+    intptr_t cursor = 0;
+    p->module->get_ModuleCursor(&cursor);
+    SetPenCursor(index, cursor);
 }
 
 bool CKpModules::RemoveItemFromOtherPenSelections(int index, IKpPrimitiveItem* item) {
@@ -773,29 +778,11 @@ void CKpModules::FinishPenUp(int32_t index, bool full) {
         p->module->AfterPenUpIsNeedSwitchModule(&next, &nextBranch, &parameter);
         toSelection = next == 6;
     }
-    if (toSelection) {
-        kp::ComPtr<IKpModule> selection;
-        FindModules(6, VARIANT_TRUE, selection.put());
-        if (selection) {
-            installModule(*p, selection);
-            intptr_t cursor = 0;
-            p->module->get_ModuleCursor(&cursor);
-            SetPenCursor(index, cursor);
-        }
-    }
+    if (toSelection) giveSelectionTool(index, true);
     // Two boards: the partner of the first two pens follows onto the selection tool.
     if (full && id == 6 && buildOption(QStringLiteral("BO_Twinpane"))) {
         const int partner = index == 0 ? 1 : 0;
-        if (CKpMultiPen* other = pen(partner); other && other->usable()) {
-            kp::ComPtr<IKpModule> selection;
-            FindModules(6, VARIANT_TRUE, selection.put());
-            if (selection) {
-                installModule(*other, selection);
-                intptr_t cursor = 0;
-                other->module->get_ModuleCursor(&cursor);
-                SetPenCursor(partner, cursor);
-            }
-        }
+        if (CKpMultiPen* other = pen(partner); other && other->usable()) giveSelectionTool(partner, true);
     }
     VARIANT_BOOL writing = 0;
     IsWriting(&writing);

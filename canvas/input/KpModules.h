@@ -170,6 +170,9 @@ private:
     // The pen takes the tool and look of the current pen (pen change step 3).
     HRESULT followCurrent(int index, bool withCursor);
     HRESULT installModule(CKpMultiPen& pen, kp::ComPtr<IKpModule> module);
+    // A fresh selection tool (6) and its cursor for the pen; clearup: the old
+    // tool ends its work first.
+    void giveSelectionTool(int index, bool clearup);
     QString renderText(IKpRenderProperty* property) const;
     void UpdateTouchRegistration();
     bool buildOption(const QString& name) const;
