@@ -3,6 +3,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/items/KpItemRangeBasic.h"
+#include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
@@ -49,10 +50,12 @@ HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item,
         if (at >= 0) return E_FAIL;
         item->put_StateType(StateSelect);
         m_items.emplace_back(item);
+        rebuildFrame();
     } else {
         if (at < 0) return S_OK;
         m_items[size_t(at)]->put_StateType(StateUnselect);
         m_items.erase(m_items.begin() + at);
+        rebuildFrame();
     }
     if (m_presentation) {
         IKpSelection* self = this;
@@ -81,6 +84,7 @@ HRESULT CKpSelection::ClearItems() {
     for (auto& item : m_items) item->put_StateType(StateUnselect);
     const bool had = !m_items.empty();
     m_items.clear();
+    rebuildFrame();
     if (had && m_presentation) {
         IKpSelection* self = this;
         m_presentation->Fire(kp::presentation_events::SelectionItemsNumberChanged,
@@ -139,10 +143,13 @@ HRESULT CKpSelection::PutRotateCenterEffectedByTransform(VARIANT_BOOL effected, 
 
 HRESULT CKpSelection::Revert(float x, float y) {
     endDragImage();
-    if (m_mode == MoveMode) {
+    const TransformType kind = m_mode == MoveMode    ? translateTransform
+                               : m_mode == ScaleMode  ? scaleTransform
+                               : m_mode == RotateMode ? rotateTransform
+                                                      : TransformType(0);
+    if (kind)
         for (auto& item : m_items)
-            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
-    }
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(kind, 0);
     m_last = QPointF(x, y);
     m_mode = Idle;
     return S_OK;
@@ -161,12 +168,37 @@ QRectF CKpSelection::frame() const {
     return joint;
 }
 
-std::vector<QPointF> CKpSelection::handlePoints() const {
-    if (m_items.empty()) return {};
+std::vector<QPointF> CKpSelection::handlePoints() const { return m_handles; }
+
+void CKpSelection::rebuildFrame() {
+    m_handles.clear();
+    m_angle = 0;
+    m_scaleX = m_scaleY = 1;
+    if (m_items.empty()) return;
     const QRectF f = frame();
     const float half = kHandleSize / 2;
-    return {QPointF(f.right() + half, f.bottom() + half), QPointF(f.right() + half, f.top() - half),
-            QPointF(f.left() - half, f.top() - half), QPointF(f.left() - half, f.bottom() + half)};
+    m_handles = {QPointF(f.right() + half, f.bottom() + half), QPointF(f.right() + half, f.top() - half),
+                 QPointF(f.left() - half, f.top() - half), QPointF(f.left() - half, f.bottom() + half)};
+    m_rotateCentre = f.center();
+}
+
+void CKpSelection::submitGesture(const QString& name, const QVariantList& values) {
+    if (!m_presentation) return;
+    // The items already show the result: the command only records the step
+    // for undo, redo and the network.
+    KpCommandArguments arguments;
+    for (auto& item : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
+    arguments.values = values;
+    kp::ComPtr<IKpCommand> command;
+    const HRESULT hr =
+        CKpCommandsBuffer::MakeCommand(static_cast<IKpPresentation*>(m_presentation), name, arguments, command.put());
+    if (FAILED(hr) || !command) {
+        qCDebug(lcModules) << "the step" << name << "is not recorded for undo:" << Qt::hex << hr;
+        return;
+    }
+    command->put_StartTime(m_pressTime);
+    command->put_ExecuteType(CommandExecuteType(1));
+    static_cast<IKpPresentation*>(m_presentation)->AddCommand(command.get());
 }
 
 void CKpSelection::PaintFrame(QPainter* painter, const QRectF& clip) const {
@@ -227,8 +259,18 @@ void CKpSelection::PressItem(float x, float y) {
 
 int32_t CKpSelection::PenDown(float x, float y) {
     const int32_t mode = PickTest(x, y);
-    // Moves are built; the other handles start no gesture here.
-    if (mode == MoveMode) beginMove(x, y);
+    if (mode == MoveMode) {
+        beginMove(x, y);
+    } else if (mode == ScaleMode || mode == RotateMode) {
+        m_mode = mode;
+        m_press = m_last = QPointF(x, y);
+        m_pressTime = KpHelperSystem::GetTimeNanoseconds();
+        m_history.clear();
+        const TransformType kind = mode == ScaleMode ? scaleTransform : rotateTransform;
+        for (auto& item : m_items)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->BeginTransform(kind, 0);
+    }
+    // The menu, centre, edit and template handles start no gesture here.
     return m_mode;
 }
 
@@ -249,6 +291,47 @@ void CKpSelection::endDragImage() {
 }
 
 void CKpSelection::PenMove(float x, float y) {
+    if (m_mode == ScaleMode && m_handles.size() == 4) {
+        // Factors of this step relative to the left-top handle P3.
+        const QPointF p1 = m_handles[0], p3 = m_handles[2];
+        float sx = std::abs(x - p3.x()) <= 1e-6 || std::abs(p1.x() - p3.x()) <= 1e-6 ? 1.0f : float((x - p3.x()) / (p1.x() - p3.x()));
+        float sy = std::abs(y - p3.y()) <= 1e-6 || std::abs(p1.y() - p3.y()) <= 1e-6 ? 1.0f : float((y - p3.y()) / (p1.y() - p3.y()));
+        for (auto& item : m_items) {
+            ItemFlagType flag = ItemFlagNormal;
+            if (SUCCEEDED(item->GetItemFlag(QString(), &flag)) && flag == ItemFlagUniformScale) {
+                const float m = std::min(std::abs(sx), std::abs(sy));
+                sx = std::copysign(m, sx);
+                sy = std::copysign(m, sy);
+                break;
+            }
+        }
+        if (std::abs(sx) <= 1e-6f && std::abs(sy) <= 1e-6f) return;
+        m_history.push_back({sx, sy, kp::win::GetTickCount()});
+        m_scaleX *= sx;
+        m_scaleY *= sy;
+        for (QPointF& h : m_handles) h = QPointF(p3.x() + (h.x() - p3.x()) * sx, p3.y() + (h.y() - p3.y()) * sy);
+        for (auto& item : m_items)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
+                t->Scale(float(p3.x()), float(p3.y()), sx, sy, 1);
+        m_last = QPointF(x, y);
+        return;
+    }
+    if (m_mode == RotateMode) {
+        const float cx = float(m_rotateCentre.x()), cy = float(m_rotateCentre.y());
+        const float step = KpHelperGeometry::PointAngle(cx, cy, x, y, false) -
+                           KpHelperGeometry::PointAngle(cx, cy, float(m_last.x()), float(m_last.y()), false);
+        m_history.push_back({step, 0, kp::win::GetTickCount()});
+        m_angle += step;
+        for (QPointF& h : m_handles) {
+            float hx = float(h.x()), hy = float(h.y());
+            KpHelperGeometry::RotatePoint(hx, hy, step, cx, cy);
+            h = QPointF(hx, hy);
+        }
+        for (auto& item : m_items)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->Rotate(cx, cy, step, 1);
+        m_last = QPointF(x, y);
+        return;
+    }
     if (m_mode != MoveMode) return;
     const float dx = float(x - m_last.x()), dy = float(y - m_last.y());
     if (std::abs(dx) <= 1e-6f && std::abs(dy) <= 1e-6f) return;
@@ -281,6 +364,21 @@ void CKpSelection::PenMove(float x, float y) {
 }
 
 void CKpSelection::PenUp(float x, float y) {
+    if (m_mode == ScaleMode || m_mode == RotateMode) {
+        PenMove(x, y);
+        const bool scaling = m_mode == ScaleMode;
+        for (auto& item : m_items)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
+                t->EndTransform(scaling ? scaleTransform : rotateTransform, 0);
+        m_mode = Idle;
+        if (scaling)
+            submitGesture(QStringLiteral("Item_Scale"),
+                          {m_scaleX, m_scaleY, m_handles.size() == 4 ? m_handles[2] : QPointF()});
+        else
+            submitGesture(QStringLiteral("Item_Rotate"), {m_angle, m_rotateCentre});
+        // The frame keeps its turned handles until the items report their new boxes.
+        return;
+    }
     if (m_mode != MoveMode) {
         m_mode = Idle;
         return;
@@ -297,20 +395,7 @@ void CKpSelection::PenUp(float x, float y) {
     for (auto& item : m_items)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
     m_mode = Idle;
-    if (!m_presentation || m_history.empty()) return;
-    // The items already stand where the pen left them: the command only
-    // records the step for undo, redo and the network.
-    KpCommandArguments arguments;
-    for (auto& item : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
-    arguments.values = {offset.x(), offset.y(), QVariant::fromValue<qulonglong>(m_pressTime)};
-    kp::ComPtr<IKpCommand> command;
-    const HRESULT hr = CKpCommandsBuffer::MakeCommand(static_cast<IKpPresentation*>(m_presentation),
-                                                      QStringLiteral("Item_Translate"), arguments, command.put());
-    if (FAILED(hr) || !command) {
-        qCDebug(lcModules) << "the move is not recorded for undo:" << Qt::hex << hr;
-        return;
-    }
-    command->put_StartTime(m_pressTime);
-    command->put_ExecuteType(CommandExecuteType(1));
-    static_cast<IKpPresentation*>(m_presentation)->AddCommand(command.get());
+    if (!m_history.empty())
+        submitGesture(QStringLiteral("Item_Translate"), {offset.x(), offset.y(), QVariant::fromValue<qulonglong>(m_pressTime)});
+    rebuildFrame();
 }

@@ -63,6 +63,9 @@ public:
     // when shown, the rotate centre; nothing when empty or outside clip.
     void PaintFrame(QPainter* painter, const QRectF& clip) const;
     const std::vector<Step>& transformHistory() const { return m_history; }
+    float angle() const { return m_angle; }
+    QPointF scale() const { return {m_scaleX, m_scaleY}; }
+    QPointF rotateCentre() const { return m_rotateCentre; }
     QPointF totalOffset() const { return m_last - m_press; }
 
     // With the translate window in use, a move shows a translucent picture
@@ -73,6 +76,10 @@ public:
 
 private:
     int find(IKpPrimitiveItem* item) const;
+    // The frame is rebuilt from the items: handles at its corners, the
+    // rotate centre in its middle, angle 0 and scales 1.
+    void rebuildFrame();
+    void submitGesture(const QString& name, const QVariantList& values);
     void beginMove(float x, float y);
     void endDragImage();
 
@@ -83,6 +90,11 @@ private:
     int32_t m_rotateMask = 15;
     int32_t m_mode = Idle;
     int32_t m_ownerPen = -1;
+    std::vector<QPointF> m_handles;
+    QPointF m_rotateCentre;
+    float m_angle = 0;
+    float m_scaleX = 1;
+    float m_scaleY = 1;
     QPointF m_press;
     QPointF m_last;
     uint64_t m_pressTime = 0;

@@ -339,3 +339,46 @@ TEST(ModuleListTwoBoards, ThePartnerPenFollowsOntoTheSelectionTool) {
 }
 
 } // namespace
+
+namespace {
+
+// Gestures on the frame's handles, driven as the routing drives them.
+TEST(Selection, ScaleAndRotateHandlesTransformTheItems) {
+    InputFixture f;
+    auto item = f.addProbe(100, 100); // 20 x 10
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    ASSERT_EQ(s.AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+    // Scale handle P1 (132, 122), left-top handle P3 (88, 88): dragging P1 to
+    // (176, 156) doubles the distance from P3 in both directions.
+    ASSERT_EQ(s.PenDown(132, 122), CKpSelection::ScaleMode);
+    EXPECT_EQ(s.ClearItems(), E_FAIL) << "not while a gesture runs";
+    s.PenMove(154, 139);
+    s.PenUp(176, 156);
+    EXPECT_NEAR(s.scale().x(), 2.0, 1e-4);
+    EXPECT_NEAR(s.scale().y(), 2.0, 1e-4);
+    QRectF box = boxOf(item.get());
+    EXPECT_NEAR(box.left(), 88 + 2 * 12, 0.01);
+    EXPECT_NEAR(box.top(), 88 + 2 * 12, 0.01);
+    EXPECT_NEAR(box.width(), 40, 0.01);
+    EXPECT_NEAR(box.height(), 20, 0.01);
+    EXPECT_EQ(s.mode(), CKpSelection::Idle);
+    EXPECT_EQ(s.transformHistory().size(), 2u);
+
+    // A quarter turn about the frame centre.
+    s.ClearItems();
+    ASSERT_EQ(s.AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+    const QPointF centre = s.rotateCentre();
+    const QPointF rotate = s.handlePoints()[1];
+    ASSERT_EQ(s.PenDown(float(rotate.x()), float(rotate.y())), CKpSelection::RotateMode);
+    // The pen goes from the rotate handle's direction a quarter turn on.
+    const QPointF arm = rotate - centre;
+    s.PenUp(float(centre.x() - arm.y()), float(centre.y() + arm.x()));
+    EXPECT_NEAR(std::fmod(s.angle() + 4 * M_PI, 2 * M_PI), M_PI / 2, 1e-3);
+    box = boxOf(item.get());
+    EXPECT_NEAR(box.width(), 20, 0.05) << "a 40 x 20 item turned a quarter";
+    EXPECT_NEAR(box.height(), 40, 0.05);
+    EXPECT_NEAR(box.center().x(), centre.x(), 0.05);
+    EXPECT_NEAR(box.center().y(), centre.y(), 0.05);
+}
+
+} // namespace
