@@ -47,6 +47,9 @@ HRESULT CKpPresentation::finalConstruct() {
 
 void CKpPresentation::finalRelease() {
     m_netTimer.reset();
+    // The pens' tools and selections must not outlive the document they point to.
+    if (auto* list = dynamic_cast<CKpModules*>(m_modules.get())) list->DetachPresentation();
+    m_modules.reset();
     // An aid presentation leaves its pair: the main list must not reach it
     // any more.
     if (m_isAid && m_commandOwner) {

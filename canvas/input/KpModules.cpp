@@ -112,9 +112,21 @@ std::optional<int32_t> decimalField(QStringView text) {
 CKpModules::CKpModules() = default;
 CKpModules::~CKpModules() = default;
 
+void CKpModules::DetachPresentation() {
+    finalRelease();
+    m_presentation = nullptr;
+    m_detached = true;
+}
+
 void CKpModules::finalRelease() {
+    // The presentation may be going away itself: the selections tell it nothing more.
     for (auto& pen : m_pens)
-        if (pen->selection) pen->selection->ClearItems();
+        if (pen->selection) {
+            pen->selection->SetPresentation(nullptr);
+            pen->selection->Revert(0, 0);
+            pen->selection->ClearItems();
+        }
+    m_router.reset();
     m_core.reset();
     m_gestureCore.reset();
     for (auto& module : m_modules) module->Clearup();
@@ -874,6 +886,7 @@ void CKpModulesHWHelper::Route(UINT message, const std::vector<int32_t>& f) {
 void CKpModules::toCore(const KpInputPoint& point) { m_core->ProcessPoints({point}); }
 
 HRESULT CKpModules::MessageRouting(UINT message, const QString& param) {
+    if (m_detached) return E_FAIL; // the document is gone
     // Fields each path needs: mouse and board pens 6, touch 9, pen change 1, anchor 3.
     int needed = 0;
     switch (message) {

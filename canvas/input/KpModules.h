@@ -89,6 +89,9 @@ public:
     CKpModules();
     ~CKpModules() override;
     void finalRelease();
+    // The presentation goes away: the tools and pens go with it and the list
+    // refuses pointer messages from then on.
+    void DetachPresentation();
 
     // Makes the list for a presentation, starts it and hands it to the
     // presentation (which keeps it for its life). A null loader loads modules
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<CProcessCore> m_core;
     std::unique_ptr<CProcessCoreGesture> m_gestureCore;
     std::unique_ptr<CKpModulesHelper> m_router;
+    bool m_detached = false;
     bool m_boardRouting = false; // the board router drives the touch and board paths
     int32_t m_currentPen = 0;
     int32_t m_ignoredPenId = 0;

@@ -283,3 +283,32 @@ TEST(ModuleList, PenLookPreviewDeviceTypeAndReset) {
 }
 
 } // namespace
+
+namespace {
+
+// The product's order: the presentation goes and takes its module list with
+// it, while pens still hold selected items and one is mid-gesture.
+TEST(ModuleList, GoesAwayWithItsPresentation) {
+    for (int round = 0; round < 3; ++round) {
+        kp::ComPtr<CKpModules> weak;
+        {
+            DocumentFixture f;
+            f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+            kp::ComPtr<CKpModules> modules = CKpModules::CreateFor(f.presentation.get(), &loadTestModule);
+            auto item = f.addProbe(10, 10);
+            modules->pen(2)->selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
+            modules->pen(2)->selection->PressItem(12, 12);
+            modules->MessageRouting(CKpModules::BoardDown, boardText(5, 1, 1));
+            if (round == 1) weak = modules; // the list outlives the presentation
+        }
+        if (weak) {
+            EXPECT_EQ(weak->MessageRouting(CKpModules::BoardMove, boardText(5, 2, 2)), E_FAIL);
+            EXPECT_EQ(weak->ProcessSwitchModule(2, 0, KpVariant(), 0), E_FAIL);
+            kp::ComPtr<IKpSelection> selection;
+            EXPECT_EQ(weak->get_Selection(0, selection.put()), E_FAIL);
+            weak.reset();
+        }
+    }
+}
+
+} // namespace
