@@ -121,6 +121,8 @@ struct SwitchCase {
     ULONG wantBranch;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
 class SwitchTable : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(SwitchTable, EndsOnTheRememberedTool) {

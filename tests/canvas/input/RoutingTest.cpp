@@ -31,6 +31,8 @@ struct CoreSwitches {
     }
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
 class RouteTable : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(RouteTable, MessagesBecomeTheCallsOfTheirOwnPens) {
@@ -200,6 +202,8 @@ struct BadText {
     const char* text;
     HRESULT result;
 };
+
+void PrintTo(const BadText& b, std::ostream* os) { *os << b.message << " \"" << b.text << '"'; }
 
 class BadInput : public ::testing::TestWithParam<BadText> {};
 

@@ -207,6 +207,8 @@ struct BadClipboard {
     QString text;
 };
 
+void PrintTo(const BadClipboard& b, std::ostream* os) { *os << b.name; }
+
 class RefusedClipboard : public ::testing::TestWithParam<BadClipboard> {};
 
 TEST_P(RefusedClipboard, PastesNothing) {
