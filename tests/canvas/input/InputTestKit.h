@@ -52,6 +52,12 @@ public:
         ++clearups;
         return S_OK;
     }
+    HRESULT EditPrimitiveItem(IKpPrimitiveItem* item) override {
+        uint64_t id = 0;
+        if (item) item->get_NetID(&id);
+        moduleLog() << QStringLiteral("M%1 edit %2").arg(Id).arg(id);
+        return S_OK;
+    }
     QString lastParameter;
     int clearups = 0;
 

@@ -314,3 +314,36 @@ TEST(ModuleList, GoesAwayWithItsPresentation) {
 }
 
 } // namespace
+
+namespace {
+
+// An item that names the text tool as its editor.
+class CKpEditableProbe : public CKpProbeItem {
+public:
+    HRESULT GetEditModuleInfo(ULONG* id, ULONG* branch, KpVariant* parameter) override {
+        if (id) *id = editor;
+        if (branch) *branch = 0;
+        if (parameter) *parameter = KpVariant(QStringLiteral("edit"));
+        return S_OK;
+    }
+    ULONG editor = 9;
+};
+
+TEST(ModuleList, AnItemIsEditedByTheToolItNames) {
+    InputFixture f;
+    kp::ComPtr<IKpPrimitiveItem> plain = f.addProbe(1, 1);
+    EXPECT_EQ(f.modules->ModuleEditPrimitiveItem(plain.get()), E_FAIL) << "names no editor";
+    EXPECT_EQ(f.moduleOf(0), 1u);
+
+    auto* editable = new CKpEditableProbe;
+    static_cast<IKpPrimitiveItem*>(editable)->AddRef(); // the one reference, held by item
+    kp::ComPtr<IKpPrimitiveItem> item = kp::ComPtr<IKpPrimitiveItem>::adopt(static_cast<IKpPrimitiveItem*>(editable));
+    item->put_NetID(4242);
+    ASSERT_EQ(f.modules->ModuleEditPrimitiveItem(item.get()), S_OK);
+    EXPECT_EQ(f.moduleOf(0), 9u);
+    EXPECT_EQ(moduleLog(), QStringList{"M9 edit 4242"});
+    editable->editor = 13; // a tool this list does not have
+    EXPECT_EQ(f.modules->ModuleEditPrimitiveItem(item.get()), E_FAIL);
+}
+
+} // namespace
