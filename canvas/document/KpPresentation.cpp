@@ -6,6 +6,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
+#include "canvas/input/KpModules.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
@@ -48,6 +49,9 @@ HRESULT CKpPresentation::finalConstruct() {
 void CKpPresentation::finalRelease() {
     releaseDocumentFiles();
     m_netTimer.reset();
+    // The pens' tools and selections must not outlive the document they point to.
+    if (auto* list = dynamic_cast<CKpModules*>(m_modules.get())) list->DetachPresentation();
+    m_modules.reset();
     // An aid presentation leaves its pair: the main list must not reach it
     // any more.
     if (m_isAid && m_commandOwner) {
@@ -93,6 +97,8 @@ HRESULT CKpPresentation::put_Application(IKpApplication* application) {
     m_applicationSet = true;
     m_application = application; // not owned
     ReadBuildOptions();
+    // The module list picks its router now that the configuration can be read.
+    if (auto* list = dynamic_cast<CKpModules*>(m_modules.get())) list->CreateDeviceHelper();
     return S_OK;
 }
 HRESULT CKpPresentation::QueryConfigSwitch(const QString& key, QString* value) const {
