@@ -5,6 +5,7 @@
 #include "service/device/DeviceLog.h"
 #include "service/device/DeviceThreads.h"
 #include "service/device/EMCOM.h"
+#include "service/device/ExtraPorts.h"
 #include "service/device/HLEMCOM.h"
 #include "service/pen/VOS.h"
 
@@ -194,11 +195,35 @@ int COM_GetValidWBCom() {
         if (!isBoardBridgeDriver(p.driver, deviceConfig().manufacture) || p.com <= 0 || p.node.empty() ||
             p.node.size() > 255)
             continue;
-        if (n >= kValidPorts)
-            break;
+        if (n >= kValidPorts) {
+            KP_DEVLOG(6, "more than %d ports, [%s] not probed", kValidPorts, p.node.c_str());
+            continue;
+        }
         g_validNames[n] = p.node;
         g_validCom[n].store(p.com);
         KP_DEVLOG(6, "get com port index[%d][%d]", n, p.com);
+        ++n;
+    }
+    // The extra device nodes of the setting follow the bridge ports.
+    const std::vector<std::string> extra = extraSerialPorts();
+    for (size_t k = 0; k < extra.size(); ++k) {
+        const std::string& node = extra[k];
+        bool listed = false;
+        for (int i = 0; i < n; ++i)
+            listed = listed || g_validNames[i] == node;
+        if (listed) {
+            KP_DEVLOG(6, "extra port [%s] is a bridge port already", node.c_str());
+            continue;
+        }
+        if (n >= kValidPorts) {
+            KP_DEVLOG(6, "more than %d ports, [%s] not probed", kValidPorts, node.c_str());
+            continue;
+        }
+        if (!extraPortUsable(node))
+            continue;
+        g_validNames[n] = node;
+        g_validCom[n].store(kExtraPortFirstCom + int(k));
+        KP_DEVLOG(6, "get com port index[%d][%d] (%s)", n, kExtraPortFirstCom + int(k), node.c_str());
         ++n;
     }
     return n;

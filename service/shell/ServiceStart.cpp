@@ -2,6 +2,7 @@
 
 #include "service/device/DeviceHost.h"
 #include "service/device/DeviceScan.h"
+#include "service/device/ExtraPorts.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/BoardDataFiles.h"
 #include "service/shell/ConfigDir.h"
@@ -84,6 +85,8 @@ void PublishDeviceConfig() {
     s.com12 = g_stScanSet.com12;
     s.specialCom = g_stScanSet.specialcom;
     s.portable = g_nPortable;
+    kp::device::setExtraSerialPorts(kp::device::parseExtraPortList(
+        std::string(ServerConfig.extraports, strnlen(ServerConfig.extraports, sizeof ServerConfig.extraports))));
     kp::device::setLastConnection({g_stLastConnection.boardType, g_stLastConnection.conntype,
                                    g_stLastConnection.port, g_stLastConnection.baud});
 }
