@@ -6,6 +6,7 @@
 #include "service/device/DeviceThreads.h"
 #include "service/device/EMCOM.h"
 #include "service/device/ExtraPorts.h"
+#include "service/device/HIDScan.h"
 #include "service/device/HLEMCOM.h"
 #include "service/pen/VOS.h"
 
@@ -142,8 +143,8 @@ void deviceScanThread() {
         const int scanCom = (s.scanType >> 2) & 1, scanUsb = (s.scanType >> 1) & 1, scanHid = s.scanType & 1;
         KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
                      s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
-        // USB and HID boards and LAN boards have no transport on this build:
-        // their steps find nothing.
+        // USB and LAN boards have no transport on this build: their steps
+        // find nothing.
         do {
             if (poolFull())
                 break;
@@ -160,6 +161,11 @@ void deviceScanThread() {
                 break;
             if (s.com12 == 1 && s.portable == 0)
                 COM12DEV_Scan();
+            if (poolFull())
+                break;
+            // The USB board (step 6) has no transport on this build.
+            if (scanHid)
+                HIDDEV_Scan();
         } while (false);
         if (g_scanState.load() == 2)
             break;
@@ -249,8 +255,23 @@ void DevicePreConnScan() {
         return;
     if ((s.scanType & 1) && last.connType != 2)
         return;
+    if (last.connType == CONNECT_HID) {
+        if (pooled(601 + last.port))
+            return;
+        const int n = HID_ScanDevToList();
+        if (n == 0) {
+            KP_DEVLOG(6, "find no hid dev");
+            HID_Scan(last.port);
+        } else if (n > 1) {
+            KP_DEVLOG(6, "only one hid in preconnect");
+            HID_Scan(0);
+        } else {
+            HID_Scan(last.port);
+        }
+        return;
+    }
     if (last.boardType != 1 && last.boardType != 2)
-        return; // only the EM serial boards are reconnected here
+        return; // the IR serial and USB boards have no family on this build
     char name[256] = {};
     if (last.connType == 0) {
         if (pooled(last.port + 1) || COM_GetComName(last.port, name) != 0 || std::strlen(name) < 3)
@@ -355,6 +376,10 @@ int DeviceScan_Stop() {
 
 void DeviceScan_SetPassInterval(int ms) {
     g_passIntervalMs.store(ms > 0 ? ms : 8000);
+}
+
+bool DeviceScan_StopRequested() {
+    return g_scanState.load() == 2;
 }
 
 int DeviceScan_State() {

@@ -1,10 +1,11 @@
-// Device discovery of the serial boards: one scan thread, DeviceScan, started
-// through the service's thread table, probes the serial transports once at
-// start and then every 8000 ms while fewer boards are connected than the
-// configuration allows: the board connected last (pre-connect), the one
-// configured serial port, every serial port of a known USB-to-serial bridge
-// and the four serial device nodes. Each probe is a family's scan; a probe
-// that succeeds registers the board and starts its reader thread.
+// Device discovery: one scan thread, DeviceScan, started through the
+// service's thread table, probes the transports once at start and then every
+// 8000 ms while fewer boards are connected than the configuration allows: the
+// board connected last (pre-connect), the one configured serial port, every
+// serial port of a known USB-to-serial bridge and the extra serial device
+// nodes of the setting (ExtraPorts.h), the four serial device nodes and the
+// HID boards (HIDScan.h). Each probe is a family's scan; a probe that
+// succeeds registers the board and starts its reader thread.
 //
 // Serial ports on Linux: the device nodes /dev/ttyUSB<k> and /dev/ttyACM<k>
 // with their COM numbers (COM.h); a port counts as a board's port when its
@@ -80,6 +81,8 @@ int DeviceScan_Start();
 int DeviceScan_Stop();
 // Time between two passes (8000 ms; tests shorten it, 0 restores it).
 void DeviceScan_SetPassInterval(int ms);
+// True while a stop of the scan thread is requested.
+bool DeviceScan_StopRequested();
 // The scan state: 0 stopped, 1 running, 2 stop requested.
 int DeviceScan_State();
 // Number of scan passes begun since the process started.
