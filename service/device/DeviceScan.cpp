@@ -8,10 +8,8 @@
 #include "service/device/ExtraPorts.h"
 #include "service/device/HIDScan.h"
 #include "service/device/HLEMCOM.h"
+#include "service/device/PortCatalogue.h"
 #include "service/pen/VOS.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -33,26 +31,6 @@ LastConnection g_last;
 
 ScanSettings g_scan;
 
-// The serial ports of the machine: every /dev/ttyUSB<k> and /dev/ttyACM<k>
-// node with a COM number, with the name of the kernel driver behind it.
-std::vector<SerialPortEntry> systemSerialPorts() {
-    std::vector<SerialPortEntry> out;
-    const QDir ttys(QStringLiteral("/sys/class/tty"));
-    const QStringList names = ttys.entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
-                                             QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& n : names) {
-        const std::string node = ("/dev/" + n).toStdString();
-        const int com = COM_NumberForDeviceNode(node.c_str());
-        if (com <= 0)
-            continue;
-        const QFileInfo driver(ttys.filePath(n + QStringLiteral("/device/driver")));
-        const QString target = driver.symLinkTarget();
-        out.push_back({com, node, QFileInfo(target).fileName().toStdString()});
-    }
-    std::sort(out.begin(), out.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.com < b.com; });
-    return out;
-}
-
 } // namespace
 
 void setSerialPortLister(SerialPortLister lister) {
@@ -66,7 +44,7 @@ std::vector<SerialPortEntry> listSerialPorts() {
         std::lock_guard<std::mutex> lock(g_listerLock);
         l = g_lister;
     }
-    return l ? l() : systemSerialPorts();
+    return l ? l() : udevSerialPorts();
 }
 
 bool isBoardBridgeDriver(const std::string& driver, int manufacture) {
@@ -197,17 +175,22 @@ int COM_GetValidWBCom() {
     }
     int n = 0;
     for (const SerialPortEntry& p : ports) {
-        KP_DEVLOG(7, "get com dev name[%s] driver[%s]", p.node.c_str(), p.driver.c_str());
-        if (!isBoardBridgeDriver(p.driver, deviceConfig().manufacture) || p.com <= 0 || p.node.empty() ||
-            p.node.size() > 255)
+        const std::string friendly = p.friendly.empty() ? friendlyPortName(p.driver, "", p.com) : p.friendly;
+        KP_DEVLOG(7, "get com dev name[%s] node[%s]", friendly.c_str(), p.node.c_str());
+        const int number = friendlyNamePort(friendly, deviceConfig().manufacture);
+        if (number == 0 || p.node.empty() || p.node.size() > 255)
             continue;
+        if (number < 0) {
+            KP_DEVLOG(6, "no port number in [%s], skipped", friendly.c_str());
+            continue;
+        }
         if (n >= kValidPorts) {
             KP_DEVLOG(6, "more than %d ports, [%s] not probed", kValidPorts, p.node.c_str());
             continue;
         }
         g_validNames[n] = p.node;
-        g_validCom[n].store(p.com);
-        KP_DEVLOG(6, "get com port index[%d][%d]", n, p.com);
+        g_validCom[n].store(number);
+        KP_DEVLOG(6, "get com port index[%d][%d]", n, number);
         ++n;
     }
     // The extra device nodes of the setting follow the bridge ports.

@@ -8,10 +8,10 @@
 // succeeds registers the board and starts its reader thread.
 //
 // Serial ports on Linux: the device nodes /dev/ttyUSB<k> and /dev/ttyACM<k>
-// with their COM numbers (COM.h); a port counts as a board's port when its
-// kernel driver is that of a known bridge: cp210x, pl2303, ch341 (and
-// ftdi_sio, which the bridge's maker names "USB Serial Port", when
-// COMMON/manufacture is 10).
+// with their COM numbers (COM.h), listed by the libudev catalogue with a
+// friendly name (PortCatalogue.h); a port counts as a board's port when its
+// friendly name names a known bridge: CP210x, Prolific, CH341 (and the
+// "USB Serial Port" of ftdi_sio when COMMON/manufacture is 10).
 #pragma once
 
 #include <functional>
@@ -20,14 +20,16 @@
 
 namespace kp::device {
 
-// One present serial port: COM number, device node and kernel driver name.
+// One present serial port: COM number, device node, kernel driver name and
+// friendly name ("<model> (COM<n>)"; made from the driver when empty).
 struct SerialPortEntry {
     int com = 0;
     std::string node;
     std::string driver;
+    std::string friendly;
 };
 
-// The present serial ports (real: read from /sys/class/tty). Tests install
+// The present serial ports (real: the libudev catalogue, PortCatalogue.h). Tests install
 // their own list; an empty function restores the real one.
 using SerialPortLister = std::function<std::vector<SerialPortEntry>()>;
 void setSerialPortLister(SerialPortLister lister);
