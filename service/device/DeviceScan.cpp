@@ -116,35 +116,7 @@ void sleepUnlessStopped(int ms) {
 void deviceScanThread() {
     KP_DEVLOG_AS("DeviceScan", 6, "DeviceScan Thread Begin");
     while (g_scanState.load() != 2) {
-        g_passes.fetch_add(1);
-        const ScanSettings s = scanSettings();
-        const int scanCom = (s.scanType >> 2) & 1, scanUsb = (s.scanType >> 1) & 1, scanHid = s.scanType & 1;
-        KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
-                     s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
-        // USB and LAN boards have no transport on this build: their steps
-        // find nothing.
-        do {
-            if (poolFull())
-                break;
-            DevicePreConnScan();
-            if (poolFull())
-                break;
-            if (s.specialCom >= 0 && s.portable == 0)
-                SpecialCOMDEV_Scan();
-            if (poolFull())
-                break;
-            if (scanCom && s.portable == 0)
-                COMDEV_Scan();
-            if (poolFull())
-                break;
-            if (s.com12 == 1 && s.portable == 0)
-                COM12DEV_Scan();
-            if (poolFull())
-                break;
-            // The USB board (step 6) has no transport on this build.
-            if (scanHid)
-                HIDDEV_Scan();
-        } while (false);
+        DeviceScan_RunPass();
         if (g_scanState.load() == 2)
             break;
         sleepUnlessStopped(g_passIntervalMs.load());
@@ -157,6 +129,35 @@ void deviceScanThread() {
 }
 
 } // namespace
+
+int DeviceScan_RunPass() {
+    g_passes.fetch_add(1);
+    const ScanSettings s = scanSettings();
+    const int scanCom = (s.scanType >> 2) & 1, scanUsb = (s.scanType >> 1) & 1, scanHid = s.scanType & 1;
+    KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
+                 s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
+    // Before each step the pass ends when the pool holds the allowed number
+    // of boards. USB and LAN boards have no transport on this build: their
+    // steps find nothing.
+    int steps = 0;
+    bool ended = false;
+    const auto step = [&](bool enabled, auto&& probe) {
+        if (ended || !enabled)
+            return;
+        if (poolFull()) {
+            ended = true;
+            return;
+        }
+        ++steps;
+        probe();
+    };
+    step(true, [] { DevicePreConnScan(); });
+    step(s.specialCom >= 0 && s.portable == 0, [] { SpecialCOMDEV_Scan(); });
+    step(scanCom && s.portable == 0, [] { COMDEV_Scan(); });
+    step(s.com12 == 1 && s.portable == 0, [] { COM12DEV_Scan(); });
+    step(scanHid != 0, [] { HIDDEV_Scan(); });
+    return steps;
+}
 
 void InitDeviceLists() {
     std::lock_guard<std::mutex> lock(g_validNamesLock);

@@ -81,6 +81,10 @@ int COM12DEV_Scan();
 int DeviceScan_Start();
 // Asks the scan thread to stop and waits for it (at most 8000 ms); 0.
 int DeviceScan_Stop();
+// One pass of the scan thread: the steps in their order, each skipped by its
+// switch, the pass ending before a step when the pool holds the allowed
+// number of boards; the number of steps run.
+int DeviceScan_RunPass();
 // Time between two passes (8000 ms; tests shorten it, 0 restores it).
 void DeviceScan_SetPassInterval(int ms);
 // True while a stop of the scan thread is requested.

@@ -351,3 +351,34 @@ TEST_F(HIDDiscoveryTest, TheScanThreadConnectsAHIDBoardAndStopsCleanly) {
     EXPECT_LT(ms.count(), 8000);
     EXPECT_TRUE(logContains("DeviceScan Exit"));
 }
+
+TEST_F(HIDDiscoveryTest, APassRunsItsEnabledStepsAndEndsAtOnceWhenThePoolIsFull) {
+    board(kIR, 2);
+    kp::device::setSerialPortLister([] { return std::vector<kp::device::SerialPortEntry>{}; });
+    const struct {
+        int scanType, portable, specialCom, steps;
+    } rows[] = {
+        {7, 0, 0, 4},  // pre-connect, special port, serial ports, HID
+        {7, 0, -1, 3}, // the special port skipped
+        {7, 1, 0, 2},  // portable: pre-connect and HID only
+        {4, 0, 0, 3},  // no HID step
+        {1, 0, -1, 2}, // pre-connect and HID
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.scanType * 100 + r.portable * 10 + r.specialCom);
+        kp::device::ScanSettings& s = kp::device::scanSettings();
+        s.scanType = r.scanType;
+        s.portable = r.portable;
+        s.specialCom = r.specialCom;
+        HID_ResetUseCounts(); // the board stays a first sighting: nothing connects
+        EXPECT_EQ(DeviceScan_RunPass(), r.steps);
+        EXPECT_EQ(host.ConnectedCount(), 0);
+    }
+    kp::device::scanSettings() = kp::device::ScanSettings{};
+    HIDDEV_Scan();
+    ASSERT_TRUE(running(601));
+    backend.clearWritten(kIR);
+    EXPECT_EQ(DeviceScan_RunPass(), 0) << "the full pool ends the pass before its first step";
+    EXPECT_TRUE(backend.written(kIR).empty());
+    kp::device::setSerialPortLister(nullptr);
+}
