@@ -149,9 +149,14 @@ QString CServiceStart::InjectionText() const {
 QString CServiceStart::ScanText() const {
     if (!m_scanning)
         return QStringLiteral("no device scan in this working mode");
+    const QString hid = (g_stScanSet.scantype & 1) ? QStringLiteral(", HID whiteboard interfaces") : QString();
     if (!(g_stScanSet.scantype & 4))
-        return QStringLiteral("no serial ports (SCANSET/scantype %1)").arg(g_stScanSet.scantype);
-    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM* for EM, Zelk and HL boards, every 8 s");
+        return QStringLiteral("no serial ports (SCANSET/scantype %1)").arg(g_stScanSet.scantype) + hid;
+    QString extra;
+    for (const std::string& node : kp::device::extraSerialPorts())
+        extra += QLatin1String(", ") + QString::fromLocal8Bit(node.c_str());
+    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM*%1 for EM, Zelk and HL boards%2, every 8 s")
+        .arg(extra, hid);
 }
 
 CServiceStart::CServiceStart(const ServiceStartOptions& options) : m_opt(options), m_pub(Pub::instance()) {}

@@ -183,6 +183,10 @@ TEST_F(GallionExtraPortTest, ABoardOnANamedPseudoTerminalIsFoundAndItsPenReaches
     }, 25000);
     ASSERT_TRUE(found && err.contains(connected)) << err.toStdString();
     EXPECT_TRUE(err.contains("(connection 84, board type 1)")) << err.toStdString();
+    // The start line names the nodes the serial scan probes besides the bridges.
+    EXPECT_TRUE(err.contains(QByteArray("/dev/ttyACM*, /dev/kp-no-such-node, ") +
+                             QFile::encodeName(root.file("not-a-terminal")) + ", " + pty.path() + " for EM"))
+        << err.toStdString();
 
     QProcessEnvironment cenv = environment();
     cenv.insert("KP_GALLION_APP_ROLE", "client");
