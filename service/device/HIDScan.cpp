@@ -47,6 +47,7 @@ std::atomic<bool> g_compositePenDown{false};
 std::mutex g_savedLock;
 BOARDINFO g_savedCompositeInfo{};
 bool g_hasSavedCompositeInfo = false;
+int32_t g_savedCompositeCal[kFlashCalibrateValues] = {};
 
 bool poolFull() {
     return boardHost().ConnectedCount() >= deviceConfig().totalConnect;
@@ -465,6 +466,7 @@ int HID_Scan(int index) {
     con.baudrate = 0;
     HID_SetDefaultFREQInfo(&con, &freq);
     int32_t cal[kFlashCalibrateValues] = {};
+    bool calValid = false;
     if (state == FLASH_STATE_OLD_PROTOCOL) {
         KP_DEVLOG(5, "HID_GetFlashState get old protocol.");
         HID_SetDefaultHotkeyInfo(&con, &hot);
@@ -502,6 +504,7 @@ int HID_Scan(int index) {
             con.FlashUsedTimes = -1;
             KP_DEVLOG(3, "set calibrate info to pool failed");
         } else {
+            calValid = true;
             if (con.boardType == BOARD_IRMULT && con.FlashUsedTimes >= 80)
                 con.FlashUsedTimes = 1;
         }
@@ -529,6 +532,13 @@ int HID_Scan(int index) {
         host.BoardDisconnected(con.comNo);
         KP_DEVLOG(3, "getseq from pool is [%d]", seq);
         return 1;
+    }
+    if (calValid) {
+        host.SetCalInfo(seq, 17, cal);
+        if (con.boardType == BOARD_NEWEMIR) {
+            std::lock_guard<std::mutex> lock(g_savedLock);
+            std::memcpy(g_savedCompositeCal, cal, sizeof cal);
+        }
     }
     if (slot->comNo > 600) {
         if (startReaderThread(slot, reader) != 0) {

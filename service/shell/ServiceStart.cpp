@@ -122,6 +122,9 @@ int CServiceStart::NoticingHost::ConnectedCount() { return m_pub.ConnectedCount(
 int CServiceStart::NoticingHost::GetSeq(int comNo) { return m_pub.GetSeq(comNo); }
 CONNECTINFO* CServiceStart::NoticingHost::SlotConnectInfo(int seq) { return m_pub.SlotConnectInfo(seq); }
 FREQINFO* CServiceStart::NoticingHost::SlotFreqInfo(int seq) { return m_pub.SlotFreqInfo(seq); }
+int CServiceStart::NoticingHost::SetCalInfo(int seq, int pointsNum, const int32_t* xy) {
+    return m_pub.SetCalInfo(seq, pointsNum, xy);
+}
 
 bool CServiceStart::InjectionAvailable() const {
     if (!m_link || (g_nPortable != 0 && !m_opt.backend))

@@ -382,3 +382,38 @@ TEST_F(HIDDiscoveryTest, APassRunsItsEnabledStepsAndEndsAtOnceWhenThePoolIsFull)
     EXPECT_TRUE(backend.written(kIR).empty());
     kp::device::setSerialPortLister(nullptr);
 }
+
+TEST_F(HIDDiscoveryTest, ABoardWithInformationInItsFlashStartsWithItsSerialNumberAndCalibration) {
+    FakeBoard& b = board(kEM, 2);
+    b.firmwareType = 37;
+    b.flash[FLASH_STATE] = padded({'C', 'O', 'R', 'D', 'A', 'X'}, 59);
+    BOARDINFO info{};
+    std::strcpy(info.acSubType, "1234 EM");
+    std::strcpy(info.acSN, "SN0001");
+    uint8_t payload[64] = {};
+    HID_EncodeSubType(info, payload);
+    b.flash[FLASH_SUBTYPE] = Bytes(payload, payload + 59);
+    std::memset(payload, 0, sizeof payload);
+    HID_EncodeSn(info, payload);
+    b.flash[FLASH_SN] = Bytes(payload, payload + 59);
+    // Seventeen points of the board's own calibration, written 12 times before.
+    int32_t cal[kFlashCalibrateValues];
+    for (int i = 0; i < kFlashCalibrateValues; ++i)
+        cal[i] = 1000 + 97 * i;
+    const uint8_t blocks[3] = {FLASH_CALIBRATE1, FLASH_CALIBRATE2, FLASH_CALIBRATE3};
+    for (int g = 0; g < 3; ++g) {
+        std::memset(payload, 0, sizeof payload);
+        ASSERT_TRUE(HID_EncodeCalibrateGroup(g, 12, cal, payload));
+        b.flash[blocks[g]] = Bytes(payload, payload + 59);
+    }
+    HID_SetTablePath(0, kEM);
+    ASSERT_EQ(HID_Scan(0), 0);
+    ASSERT_TRUE(running(601));
+    const CONNECTINFO c = host.record(host.GetSeq(601));
+    EXPECT_EQ(c.subType, 1234);
+    EXPECT_STREQ(c.SN, "1234-SN0001");
+    EXPECT_EQ(c.FlashUsedTimes, 12);
+    ASSERT_EQ(host.calibrations.size(), 1u);
+    EXPECT_EQ(host.calibrations[0].first, host.GetSeq(601));
+    EXPECT_EQ(host.calibrations[0].second, std::vector<int32_t>(cal, cal + kFlashCalibrateValues));
+}
