@@ -417,3 +417,21 @@ TEST_F(HIDDiscoveryTest, ABoardWithInformationInItsFlashStartsWithItsSerialNumbe
     EXPECT_EQ(host.calibrations[0].first, host.GetSeq(601));
     EXPECT_EQ(host.calibrations[0].second, std::vector<int32_t>(cal, cal + kFlashCalibrateValues));
 }
+
+TEST_F(HIDDiscoveryTest, ACompositeBoardThatLostASideIsStoppedWhenItsInterfaceIsFoundAgain) {
+    CONNECTINFO former{};
+    former.comNo = 601;
+    former.boardType = BOARD_NEWEMIR;
+    former.nStatus = 2;
+    ASSERT_EQ(host.BoardConnected(former, HOTKEYINFO{}, FREQINFO{}), 0);
+    kp::device::composite::setState(1);
+    EXPECT_EQ(HID_SetNewEMIRConnConfig(BOARD_NEWEMIR_EM, kEM.c_str()), 1);
+    EXPECT_EQ(kp::device::runState(host.SlotConnectInfo(host.GetSeq(601))), 1) << "asked to stop";
+    EXPECT_TRUE(logContains("disconnect former emir[601] connection"));
+    // Another board in the pool is left alone.
+    host.SlotConnectInfo(host.GetSeq(601))->boardType = BOARD_EM;
+    kp::device::setRunState(host.SlotConnectInfo(host.GetSeq(601)), 2);
+    EXPECT_EQ(HID_SetNewEMIRConnConfig(BOARD_NEWEMIR, kIR.c_str()), 0);
+    EXPECT_EQ(kp::device::runState(host.SlotConnectInfo(host.GetSeq(601))), 2);
+    host.BoardDisconnected(601);
+}
