@@ -435,3 +435,20 @@ TEST_F(HIDDiscoveryTest, ACompositeBoardThatLostASideIsStoppedWhenItsInterfaceIs
     EXPECT_EQ(kp::device::runState(host.SlotConnectInfo(host.GetSeq(601))), 2);
     host.BoardDisconnected(601);
 }
+
+TEST_F(HIDDiscoveryTest, ThePreConnectReconnectsTheLastHIDBoardOnlyWhenOnlyHIDIsScanned) {
+    board(kIR, 2);
+    kp::device::setLastConnection({BOARD_EM, CONNECT_HID, 0, -1});
+    HID_ScanDevToList(); // the board was seen before
+    kp::device::scanSettings().scanType = 7;
+    DevicePreConnScan();
+    EXPECT_EQ(host.ConnectedCount(), 0) << "with every scan bit set the pre-connect does nothing";
+    kp::device::scanSettings().scanType = 1;
+    DevicePreConnScan();
+    ASSERT_TRUE(running(601));
+    EXPECT_STREQ(host.record(host.GetSeq(601)).sDeviceName, kIR.c_str());
+    // Connected: a further pre-connect leaves it.
+    backend.clearWritten(kIR);
+    DevicePreConnScan();
+    EXPECT_TRUE(backend.written(kIR).empty());
+}

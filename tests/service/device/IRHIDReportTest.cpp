@@ -2,11 +2,12 @@
 // pen that a second touching record takes over, rover mode, pen-tray
 // selections, heartbeats and short reports, each row run on the parser state
 // the rows before it left.
-#include "DeviceTestSupport.h"
+#include "HIDTestSupport.h"
 
 #include "service/device/HIDBoards.h"
 
 using namespace devtest;
+using hidtest::padded;
 
 namespace {
 
@@ -21,11 +22,6 @@ protected:
         DeviceFixture::TearDown();
     }
 };
-
-Bytes padded(Bytes b, int n) {
-    b.resize(size_t(n), 0);
-    return b;
-}
 
 Event tray(int comNo, int pen, int code) {
     return {Event::Tray, {comNo, pen, code}, 0};
