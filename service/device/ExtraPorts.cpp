@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kp::device {
@@ -16,6 +17,31 @@ namespace {
 
 std::mutex g_lock;
 std::vector<std::string> g_ports;
+
+// True when a terminal driver of the kernel owns the device number: the
+// node can be opened as a serial port without touching another kind of
+// device (opening some devices has effects of its own, a watchdog arms).
+bool terminalDriverOwns(dev_t rdev) {
+    std::FILE* f = std::fopen("/proc/tty/drivers", "r");
+    if (!f)
+        return false;
+    const unsigned maj = major(rdev), min = minor(rdev);
+    char line[256];
+    bool owned = false;
+    while (!owned && std::fgets(line, sizeof line, f)) {
+        char name[64], node[64], range[64];
+        unsigned m = 0;
+        if (std::sscanf(line, "%63s %63s %u %63s", name, node, &m, range) != 4 || m != maj)
+            continue;
+        unsigned lo = 0, hi = 0;
+        const int n = std::sscanf(range, "%u-%u", &lo, &hi);
+        if (n == 1)
+            hi = lo;
+        owned = n >= 1 && min >= lo && min <= hi;
+    }
+    std::fclose(f);
+    return owned;
+}
 
 } // namespace
 
@@ -96,6 +122,10 @@ bool extraPortUsable(const std::string& path) {
     }
     if (!S_ISCHR(st.st_mode)) {
         KP_DEVLOG(3, "extra port [%s] is no character device, skipped", path.c_str());
+        return false;
+    }
+    if (!terminalDriverOwns(st.st_rdev)) {
+        KP_DEVLOG(3, "extra port [%s] is no terminal, skipped", path.c_str());
         return false;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

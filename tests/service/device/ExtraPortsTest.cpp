@@ -88,9 +88,9 @@ TEST_F(ExtraPortsTest, ThePortListTakesPresentTerminalsAfterTheBridgePorts) {
         std::vector<std::pair<int, std::string>> expected;
     } rows[] = {
         {"two terminals", 0, {a.path(), b.path()}, {{81, a.path()}, {82, b.path()}}},
-        {"missing node, plain file, folder skipped", 1,
-         {"/dev/kp-no-such-node", plainPath, "/tmp", a.path()},
-         {{1, "/dev/ttyUSB0"}, {84, a.path()}}},
+        {"missing node, plain file, folder, other devices skipped", 1,
+         {"/dev/kp-no-such-node", plainPath, "/tmp", "/dev/null", "/dev/zero", a.path()},
+         {{1, "/dev/ttyUSB0"}, {86, a.path()}}},
         {"a bridge node named again", 2, {"/dev/ttyUSB1", b.path()}, {{1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}, {82, b.path()}}},
         {"eight bridge ports leave no room", 8, {a.path()},
          {{1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}, {3, "/dev/ttyUSB2"}, {4, "/dev/ttyUSB3"},
@@ -113,6 +113,7 @@ TEST_F(ExtraPortsTest, ThePortListTakesPresentTerminalsAfterTheBridgePorts) {
     const std::string log = deviceLog().toStdString();
     EXPECT_NE(log.find("extra port [/dev/kp-no-such-node] not present"), std::string::npos) << log;
     EXPECT_NE(log.find("extra port [" + plainPath + "] is no character device"), std::string::npos) << log;
+    EXPECT_NE(log.find("extra port [/dev/null] is no terminal"), std::string::npos) << log;
     EXPECT_NE(log.find("is a bridge port already"), std::string::npos) << log;
     EXPECT_NE(log.find("more than 8 ports"), std::string::npos) << log;
 }
