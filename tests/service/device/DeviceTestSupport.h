@@ -168,6 +168,15 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         return seq >= 0 && seq < 8 && used_[seq] ? &freq_[seq] : nullptr;
     }
+    int SetCalInfo(int seq, int pointsNum, const int32_t* xy) override {
+        std::lock_guard<std::mutex> lock(m_);
+        if (seq < 0 || seq >= 8 || !used_[seq] || !xy)
+            return -1;
+        calibrations.push_back({seq, std::vector<int32_t>(xy, xy + 2 * pointsNum)});
+        return 0;
+    }
+    // Calibrations set through SetCalInfo: slot and the x, y values.
+    std::vector<std::pair<int, std::vector<int32_t>>> calibrations;
 
     std::vector<Event> events() {
         std::lock_guard<std::mutex> lock(m_);
