@@ -1,6 +1,8 @@
 #include "ink/strokes/InkrillModule.h"
 
 #include "ink/strokes/KpInkLog.h"
+#include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpSelectStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
@@ -40,6 +42,8 @@ const kp::ObjectMap& inkrillObjects() {
         // the creation name.
         kp::classEntry<CKpSmoothStroke>(CLSID_KpSmoothStroke, u"KpSmoothStroke", false),
         kp::classEntry<CKpSelectStroke>(CLSID_KpSelectStroke, u"KpSelectStroke", false),
+        kp::classEntry<CKpBrushStroke>(CLSID_KpBrushStroke, u"KpBrushStroke", false),
+        kp::classEntry<CKpFluorescentStroke>(CLSID_KpFluorescentStroke, u"KpFluorescentStroke", false),
     });
     return map;
 }

@@ -1,5 +1,7 @@
 #include "ink/strokes/KpInkModules.h"
 
+#include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
 
 namespace {
@@ -20,13 +22,17 @@ HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPrimitiveIte
 HRESULT CKpModuleSmooth::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
     return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", item);
 }
+HRESULT CKpModuleBrush::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpBrushStroke>(typeName, "KpBrushStroke", item);
+}
+HRESULT CKpModuleFluorescent::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpFluorescentStroke>(typeName, "KpFluorescentStroke", item);
+}
 // The laser trail and the selection lasso are never stored: nothing by name.
 HRESULT CKpModuleLaser::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleSelect::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 // The strokes of these modules are not built into this server yet.
-HRESULT CKpModuleBrush::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleCombine::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleFluorescent::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleDelete::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
