@@ -2,6 +2,7 @@
 
 #include "ink/strokes/KpInkLog.h"
 #include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpBrushStrokeVelocity.h"
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpSelectStroke.h"
@@ -43,6 +44,7 @@ const kp::ObjectMap& inkrillObjects() {
         kp::classEntry<CKpSmoothStroke>(CLSID_KpSmoothStroke, u"KpSmoothStroke", false),
         kp::classEntry<CKpSelectStroke>(CLSID_KpSelectStroke, u"KpSelectStroke", false),
         kp::classEntry<CKpBrushStroke>(CLSID_KpBrushStroke, u"KpBrushStroke", false),
+        kp::classEntry<CKpBrushStrokeVelocity>(CLSID_KpBrushStrokeVelocity, u"KpBrushStrokeVelocity", false),
         kp::classEntry<CKpFluorescentStroke>(CLSID_KpFluorescentStroke, u"KpFluorescentStroke", false),
     });
     return map;

@@ -6,7 +6,7 @@
 // the two discs' outer tangents, the radius following the pressure.
 //
 // The speed stroke and the combined stroke share this base; the hooks
-// (minimumGap, copiesFirstPressure, keepsTangentAtCorner, afterSampling,
+// (tooClose, copiesFirstPressure, keepsTangentAtCorner, afterSampling,
 // paintSamples) are where they differ.
 #pragma once
 
@@ -84,13 +84,13 @@ public:
         points.push_back(first);
         m_outlinePath->moveTo(first.x, first.y);
         m_arcLengths.push_back(0.0f);
-        onBegin();
+        self()->onBegin();
     }
 
     void AddStrokePoint(std::vector<KpInkPoint>& points, const KpInkPoint& p, bool repaint) override {
         if (points.empty()) return;
         const float d = kp::ink::Distance(points.back(), p);
-        if (!(d > self()->minimumGap())) return;
+        if (self()->tooClose(d)) return;
         m_outlinePath->lineTo(p.x, p.y);
         points.push_back(p);
         m_arcLengths.push_back(m_arcLengths.back() + d);
@@ -138,7 +138,7 @@ public:
         m_pieceParameters.clear();
         m_pieceSamples.clear();
         m_drawing = false;
-        onEnd();
+        self()->onEnd();
     }
 
     // The piece samples join the smoothed points (the junction sample not
@@ -173,8 +173,8 @@ public:
     }
 
     // --- hooks of the families ----------------------------------------------------------------
-    // Points closer than this to the last one are ignored while drawing.
-    float minimumGap() const { return 1e-6f; }
+    // Whether a point this far from the last one is ignored while drawing.
+    bool tooClose(float distance) const { return !(distance > 1e-6f); }
     // The second point's pressure (or a one-point stroke's last) is given to the first.
     bool copiesFirstPressure() const { return true; }
     // Whether a corner commit keeps the tangent of the committed curve.

@@ -1,6 +1,7 @@
 #include "ink/strokes/KpInkModules.h"
 
 #include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpBrushStrokeVelocity.h"
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
 
@@ -23,6 +24,8 @@ HRESULT CKpModuleSmooth::MakeItem(const QString& typeName, IKpPrimitiveItem** it
     return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", item);
 }
 HRESULT CKpModuleBrush::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    if (typeName == QLatin1String("KpBrushStrokeVelocity"))
+        return makeStroke<CKpBrushStrokeVelocity>(typeName, "KpBrushStrokeVelocity", item);
     return makeStroke<CKpBrushStroke>(typeName, "KpBrushStroke", item);
 }
 HRESULT CKpModuleFluorescent::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
