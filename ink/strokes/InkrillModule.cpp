@@ -3,6 +3,7 @@
 #include "ink/strokes/KpInkLog.h"
 #include "ink/strokes/KpBrushStroke.h"
 #include "ink/strokes/KpBrushStrokeVelocity.h"
+#include "ink/strokes/KpCombineStroke.h"
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpSelectStroke.h"
@@ -45,6 +46,7 @@ const kp::ObjectMap& inkrillObjects() {
         kp::classEntry<CKpSelectStroke>(CLSID_KpSelectStroke, u"KpSelectStroke", false),
         kp::classEntry<CKpBrushStroke>(CLSID_KpBrushStroke, u"KpBrushStroke", false),
         kp::classEntry<CKpBrushStrokeVelocity>(CLSID_KpBrushStrokeVelocity, u"KpBrushStrokeVelocity", false),
+        kp::classEntry<CKpCombineStroke>(CLSID_KpCombineStroke, u"KpCombineStroke", false),
         kp::classEntry<CKpFluorescentStroke>(CLSID_KpFluorescentStroke, u"KpFluorescentStroke", false),
     });
     return map;

@@ -2,6 +2,7 @@
 
 #include "ink/strokes/KpBrushStroke.h"
 #include "ink/strokes/KpBrushStrokeVelocity.h"
+#include "ink/strokes/KpCombineStroke.h"
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
 
@@ -31,11 +32,13 @@ HRESULT CKpModuleBrush::MakeItem(const QString& typeName, IKpPrimitiveItem** ite
 HRESULT CKpModuleFluorescent::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
     return makeStroke<CKpFluorescentStroke>(typeName, "KpFluorescentStroke", item);
 }
+HRESULT CKpModuleCombine::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", item);
+}
 // The laser trail and the selection lasso are never stored: nothing by name.
 HRESULT CKpModuleLaser::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleSelect::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 // The strokes of these modules are not built into this server yet.
-HRESULT CKpModuleCombine::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleDelete::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
