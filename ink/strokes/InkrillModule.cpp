@@ -4,6 +4,8 @@
 #include "ink/strokes/KpBrushStroke.h"
 #include "ink/strokes/KpBrushStrokeVelocity.h"
 #include "ink/strokes/KpCombineStroke.h"
+#include "ink/strokes/KpLaserStroke.h"
+#include "ink/strokes/KpStrokeTexture.h"
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpSelectStroke.h"
@@ -47,6 +49,8 @@ const kp::ObjectMap& inkrillObjects() {
         kp::classEntry<CKpBrushStroke>(CLSID_KpBrushStroke, u"KpBrushStroke", false),
         kp::classEntry<CKpBrushStrokeVelocity>(CLSID_KpBrushStrokeVelocity, u"KpBrushStrokeVelocity", false),
         kp::classEntry<CKpCombineStroke>(CLSID_KpCombineStroke, u"KpCombineStroke", false),
+        kp::classEntry<CKpLaserStroke>(CLSID_KpLaserStroke, u"KpLaserStroke", false),
+        kp::classEntry<CKpStrokeTexture>(CLSID_KpStrokeTexture, u"KpStrokeTexture", false),
         kp::classEntry<CKpFluorescentStroke>(CLSID_KpFluorescentStroke, u"KpFluorescentStroke", false),
     });
     return map;

@@ -36,12 +36,10 @@ HRESULT CKpModuleCombine::MakeItem(const QString& typeName, IKpPrimitiveItem** i
     return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", item);
 }
 // The laser trail and the selection lasso are never stored: nothing by name.
-HRESULT CKpModuleLaser::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleSelect::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 // The strokes of these modules are not built into this server yet.
 HRESULT CKpModuleDelete::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleTexture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleMathReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleChemistryReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
