@@ -79,6 +79,7 @@ public:
         m_pieceSamples.clear();
         m_splitIndex = 0;
         m_continueTangent = false;
+        m_maxPressure = 0.0f;
         resetOutline();
         points.clear();
         points.push_back(first);
@@ -145,6 +146,7 @@ public:
     // doubled) and the tentative control points the committed ones.
     void AppendPiece() {
         const size_t skip = !m_smoothPoints.empty() && !m_pieceSamples.empty() ? 1 : 0;
+        notePressures(m_pieceSamples);
         m_smoothPoints.insert(m_smoothPoints.end(), m_pieceSamples.begin() + ptrdiff_t(skip), m_pieceSamples.end());
         m_committedPoints.insert(m_committedPoints.end(), m_tentativePoints.begin(), m_tentativePoints.end());
     }
@@ -170,6 +172,26 @@ public:
         kp::ink::SamplePieces(points, m_splitIndex, last, m_tentativePoints, m_pieceParameters, m_pieceSamples);
         self()->afterSampling(Phase::Refit, points, m_splitIndex, last);
         if (repaint) showArea(kp::ink::PieceBounds(m_pieceSamples, m_width));
+    }
+
+    // --- bounds -------------------------------------------------------------------------------
+    // The outline's bounds grown by how far the ink reaches beyond the pen's
+    // half width (a full-pressure disc, a nib), so a repaint of the box
+    // never cuts the ink's edge.
+    HRESULT GetBoundRect(QRectF* result) override {
+        const HRESULT hr = Stroke::GetBoundRect(result);
+        if (FAILED(hr) || !result || result->isNull()) return hr;
+        QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        const double half = m_pen.widthF() > 0 ? m_pen.widthF() / 2 : 0.5;
+        const double scale = std::sqrt(std::fabs(m_matrix.determinant()));
+        const double grow = (double(self()->inkReach()) - half) * (std::isfinite(scale) ? scale : 1.0);
+        if (grow > 0 && std::isfinite(grow)) *result = result->adjusted(-grow, -grow, grow, grow);
+        return hr;
+    }
+    // How far the ink reaches from a sample, in item units.
+    float inkReach() const {
+        const float maxPressure = std::max(m_maxPressure, 1.0f);
+        return kp::ink::DiscRadius(maxPressure, m_width, m_factor, false);
     }
 
     // --- hooks of the families ----------------------------------------------------------------
@@ -282,6 +304,8 @@ public:
         m_drawing = false;
         m_pieceSamples.clear();
         m_pieceParameters.clear();
+        m_maxPressure = 0.0f;
+        notePressures(m_smoothPoints);
         resetOutline();
         if (!m_points.empty()) {
             m_outlinePath->moveTo(m_points.front().x, m_points.front().y);
@@ -301,8 +325,13 @@ public:
     bool m_continueTangent = false;
     std::vector<float> m_arcLengths;
     bool m_drawing = false;
+    float m_maxPressure = 0.0f;  // largest finite pressure among the smoothed points
 
 protected:
+    void notePressures(const std::vector<KpInkPoint>& samples) {
+        for (const KpInkPoint& s : samples)
+            if (std::isfinite(s.pressure)) m_maxPressure = std::max(m_maxPressure, s.pressure);
+    }
     T* self() { return static_cast<T*>(this); }
     const T* self() const { return static_cast<const T*>(this); }
     IKpPrimitiveItem* primitive() { return static_cast<IKpPrimitiveItem*>(self()); }

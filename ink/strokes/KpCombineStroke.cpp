@@ -77,6 +77,16 @@ void CKpCombineStroke::afterSampling(Phase, std::vector<KpInkPoint>& points, int
     kp::ink::AssignNibAngles(points[size_t(a)].pressure, points[size_t(b)].pressure, m_pieceSamples);
 }
 
+float CKpCombineStroke::inkReach() const {
+    if (!m_nib) return 0.0f;
+    double reach = 0;
+    for (int i = 0; i < m_nib->elementCount(); ++i) {
+        const QPainterPath::Element e = m_nib->elementAt(i);
+        reach = std::max(reach, std::hypot(e.x, e.y));
+    }
+    return float(reach * m_width / 30.0);
+}
+
 void CKpCombineStroke::paintSamples(QPainter& painter, const std::vector<KpInkPoint>& samples, const QBrush& brush) {
     if (!m_nib || m_nib->elementCount() == 0) return;
     const float scale = m_width / 30.0f;

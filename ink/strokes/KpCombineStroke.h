@@ -40,6 +40,8 @@ public:
     bool storesFactorAndPressure() const { return false; }
     bool storesSmoothPressure() const { return false; }
     void afterSampling(Phase phase, std::vector<KpInkPoint>& points, int a, int b);
+    // The nib's farthest point from its centre at the pen's scale.
+    float inkReach() const;
     void paintSamples(QPainter& painter, const std::vector<KpInkPoint>& samples, const QBrush& brush);
 
     HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,

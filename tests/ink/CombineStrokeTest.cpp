@@ -185,3 +185,16 @@ TEST_F(CombineStroke, XmlKeepsTheSamplesAndTheNibButResetsAnglesToHalfADegree) {
     EXPECT_EQ(noNib->Nib()->elementCount(), 0);
     EXPECT_TRUE(inkExtent(paint(static_cast<IKpPrimitiveItem*>(noNib.get()))).isNull());
 }
+
+TEST_F(CombineStroke, TheBoundsHoldTheWholeNib) {
+    stroke->SetWidth(60.0f);  // a nib 20 by 120
+    creator()->CreateStart(100, 100, 0, 0.0f, 0);
+    creator()->CreateDrag(130, 100, 10, 45.0f, 0);
+    creator()->CreateEnd(160, 100, 20, 90.0f, 0);
+    QRectF box;
+    stroke->GetBoundRect(&box);
+    const QImage image = paint(item(), QSize(300, 220));
+    const QRect ink = inkExtent(image);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_TRUE(box.contains(QRectF(ink))) << box.top() << " " << ink.top();
+}

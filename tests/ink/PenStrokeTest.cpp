@@ -327,3 +327,22 @@ TEST(Highlighter, PropertyBrushCarriesAlphaOnlyIntoTheHighlighter) {
     EXPECT_GT(qBlue(c), 80);   // white shows through
     EXPECT_LT(qBlue(c), 200);  // but yellow is over it
 }
+
+TEST_F(PenStroke, TheBoundsHoldEveryPaintedPixel) {
+    struct Case {
+        float width, factor, pressure;
+    } cases[] = {{4, 1, 0.5f}, {60, 1, 1.0f}, {60, 1.6f, 1.0f}, {30, 1, 3.0f}};
+    for (const Case& c : cases) {
+        kp::ComPtr<CKpBrushStroke> s = CKpBrushStroke::create();
+        s->SetWidth(c.width);
+        s->m_factor = c.factor;
+        drawWith(s.get(), {{100, 100, c.pressure}, {150, 120, c.pressure}, {200, 100, c.pressure}});
+        const QImage image = paint(static_cast<IKpPrimitiveItem*>(s.get()), false, QSize(320, 240));
+        QRectF box;
+        s->GetBoundRect(&box);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    ASSERT_TRUE(box.contains(QPointF(x + 0.5, y + 0.5))) << c.width << " " << c.factor << " " << x << "," << y;
+    }
+}
