@@ -2,9 +2,4 @@
 
 CKpBrushStroke::CKpBrushStroke() { m_typeName = QStringLiteral("KpBrushStroke"); }
 
-HRESULT CKpBrushStroke::get_Name(QString* name) {
-    if (!name) return E_POINTER;
-    m_name = kp::ink::LoadInkString(kp::ink::kStringBrush);
-    *name = m_name;
-    return S_OK;
-}
+HRESULT CKpBrushStroke::get_Name(QString* name) { return nameFromTable(kp::ink::kStringBrush, name); }

@@ -36,9 +36,4 @@ void SpreadWidthFactors(const std::vector<float>& factors, std::vector<KpInkPoin
 
 CKpBrushStrokeVelocity::CKpBrushStrokeVelocity() { m_typeName = QStringLiteral("KpBrushStrokeVelocity"); }
 
-HRESULT CKpBrushStrokeVelocity::get_Name(QString* name) {
-    if (!name) return E_POINTER;
-    m_name = kp::ink::LoadInkString(kp::ink::kStringBrush);
-    *name = m_name;
-    return S_OK;
-}
+HRESULT CKpBrushStrokeVelocity::get_Name(QString* name) { return nameFromTable(kp::ink::kStringBrush, name); }

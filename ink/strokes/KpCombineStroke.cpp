@@ -65,12 +65,7 @@ void SweepNib(QPainter& painter, const QPainterPath& nib, const KpInkPoint& a, c
 
 CKpCombineStroke::CKpCombineStroke() { m_typeName = QStringLiteral("KpCombineStroke"); }
 
-HRESULT CKpCombineStroke::get_Name(QString* name) {
-    if (!name) return E_POINTER;
-    m_name = kp::ink::LoadInkString(kp::ink::kStringBambooPen);
-    *name = m_name;
-    return S_OK;
-}
+HRESULT CKpCombineStroke::get_Name(QString* name) { return nameFromTable(kp::ink::kStringBambooPen, name); }
 
 void CKpCombineStroke::afterSampling(Phase, std::vector<KpInkPoint>& points, int a, int b) {
     if (a < 0 || b < a || size_t(b) >= points.size()) return;

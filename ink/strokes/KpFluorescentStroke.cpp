@@ -5,9 +5,4 @@ CKpFluorescentStroke::CKpFluorescentStroke() {
     m_name = kp::ink::LoadInkString(kp::ink::kStringHighlightPen);
 }
 
-HRESULT CKpFluorescentStroke::get_Name(QString* name) {
-    if (!name) return E_POINTER;
-    m_name = kp::ink::LoadInkString(kp::ink::kStringHighlightPen);
-    *name = m_name;
-    return S_OK;
-}
+HRESULT CKpFluorescentStroke::get_Name(QString* name) { return nameFromTable(kp::ink::kStringHighlightPen, name); }

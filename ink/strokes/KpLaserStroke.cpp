@@ -2,12 +2,7 @@
 
 CKpLaserStroke::CKpLaserStroke() { m_typeName = QStringLiteral("KpLaserStroke"); }
 
-HRESULT CKpLaserStroke::get_Name(QString* name) {
-    if (!name) return E_POINTER;
-    m_name = kp::ink::LoadInkString(kp::ink::kStringLaserPen);
-    *name = m_name;
-    return S_OK;
-}
+HRESULT CKpLaserStroke::get_Name(QString* name) { return nameFromTable(kp::ink::kStringLaserPen, name); }
 
 namespace kp::ink {
 

@@ -2,12 +2,7 @@
 
 CKpStrokeTexture::CKpStrokeTexture() { m_typeName = QStringLiteral("KpStrokeTexture"); }
 
-HRESULT CKpStrokeTexture::get_Name(QString* name) {
-    if (!name) return E_POINTER;
-    m_name = kp::ink::LoadInkString(kp::ink::kStringTexturePen);
-    *name = m_name;
-    return S_OK;
-}
+HRESULT CKpStrokeTexture::get_Name(QString* name) { return nameFromTable(kp::ink::kStringTexturePen, name); }
 
 // No test for an equal name: choosing the same texture again still goes
 // through the change protocol (the picture file may have changed).

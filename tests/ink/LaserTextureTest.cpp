@@ -4,6 +4,10 @@
 #include "ink/strokes/KpCanvasSurface.h"
 #include "ink/strokes/KpDefaultCreatingPainter.h"
 #include "ink/strokes/KpPenModules.h"
+#include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpBrushStrokeVelocity.h"
+#include "ink/strokes/KpCombineStroke.h"
+#include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
 #include "interfaces/IKpPixelDelete.h"
 #include "tests/support/KpTestApp.h"
@@ -290,4 +294,20 @@ TEST(TextureModule, PenDownMakesATexturedStrokeWithTheStoredColour) {
     ASSERT_EQ(module->MakeItem(QStringLiteral("KpStrokeTexture"), &item), S_OK);
     ASSERT_NE(item, nullptr);
     item->Release();
+}
+
+TEST(PenFamilyNames, TypeAndDisplayNameOfEveryKind) {
+    kptest::ensureGuiApp();
+    auto names = [](IKpPrimitiveItem* item) {
+        QString type, name;
+        item->get_Type(&type);
+        item->get_Name(&name);
+        return type + QLatin1Char('|') + name;
+    };
+    EXPECT_EQ(names(CKpBrushStroke::create().get()), QStringLiteral("KpBrushStroke|Brush"));
+    EXPECT_EQ(names(CKpBrushStrokeVelocity::create().get()), QStringLiteral("KpBrushStrokeVelocity|Brush"));
+    EXPECT_EQ(names(CKpCombineStroke::create().get()), QStringLiteral("KpCombineStroke|Bamboo pen"));
+    EXPECT_EQ(names(CKpFluorescentStroke::create().get()), QStringLiteral("KpFluorescentStroke|Highlight Pen"));
+    EXPECT_EQ(names(CKpLaserStroke::create().get()), QStringLiteral("KpLaserStroke|Laser pen"));
+    EXPECT_EQ(names(CKpStrokeTexture::create().get()), QStringLiteral("KpStrokeTexture|Texture pen"));
 }
