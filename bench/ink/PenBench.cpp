@@ -61,7 +61,8 @@ kp::ComPtr<S> strokeUpTo(int points, QuietPainter* painter) {
     return s;
 }
 
-// Time per added point at point N (range 0), over the next 50 points.
+// Time per added point at point N (range 0), over the next 50 points; the
+// trace bends differently at each N, so the figures differ a little.
 template <class S>
 void BM_ExtendAt(benchmark::State& state) {
     const int at = int(state.range(0));
@@ -81,7 +82,7 @@ void BM_ExtendAt(benchmark::State& state) {
 }
 
 #define KP_PEN_BENCH(S)                                                                                   \
-    BENCHMARK_TEMPLATE(BM_ExtendAt, S)->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond) \
+    BENCHMARK_TEMPLATE(BM_ExtendAt, S)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond) \
         ->Iterations(10)
 KP_PEN_BENCH(CKpBrushStroke);
 KP_PEN_BENCH(CKpBrushStrokeVelocity);
