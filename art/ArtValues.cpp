@@ -197,7 +197,9 @@ void IFont1::releaseObject() {}
 QString IFont1::getfn() const {
     size_t n = 0;
     while (n < 31 && m_font.lfFaceName[n]) ++n;
-    return QString::fromUtf16(m_font.lfFaceName, qsizetype(n));
+    // Copied as they stand: fromUtf16 would take a leading U+FEFF for a byte
+    // order mark and drop it, so a name would lose it on every round.
+    return QString(reinterpret_cast<const QChar*>(m_font.lfFaceName), qsizetype(n));
 }
 
 void IFont1::setfn(const QString& name) {

@@ -3,9 +3,13 @@
 #include <charconv>
 #include <cfloat>
 #include <climits>
+#include <limits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <locale.h>
 #include <stdlib.h>
+#include <algorithm>
 #include <string>
 
 namespace KpHelperString {
@@ -15,11 +19,23 @@ namespace {
 inline bool isSpace(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// The readers work on UTF-16 (QStringView) and UTF-8 (std::string_view)
+// text alike; numbers only use ASCII, so the code unit is compared as is.
+template <typename Ch>
+struct Chars {
+    const Ch* p;
+    qsizetype n;
+    char16_t operator[](qsizetype i) const { return char16_t(std::make_unsigned_t<Ch>(p[i])); }
+};
+inline Chars<char16_t> chars(QStringView t) { return {reinterpret_cast<const char16_t*>(t.utf16()), t.size()}; }
+inline Chars<char> chars(std::string_view t) { return {t.data(), qsizetype(t.size())}; }
+
 // Leading decimal integer of the text, clamped to [lo, hi].
-int64_t integerPrefix(QStringView t, int64_t lo, int64_t hi) {
+template <typename Ch>
+int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && isSpace(t[i].unicode()))
+    const qsizetype n = t.n;
+    while (i < n && isSpace(t[i]))
         ++i;
     bool negative = false;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) {
@@ -28,8 +44,8 @@ int64_t integerPrefix(QStringView t, int64_t lo, int64_t hi) {
     }
     uint64_t magnitude = 0;
     bool overflow = false;
-    for (; i < n && isDigit(t[i].unicode()); ++i) {
-        const unsigned d = unsigned(t[i].unicode() - u'0');
+    for (; i < n && isDigit(t[i]); ++i) {
+        const unsigned d = unsigned(t[i] - u'0');
         if (magnitude > (UINT64_MAX - d) / 10)
             overflow = true;
         else if (!overflow)
@@ -52,45 +68,108 @@ locale_t cLocale() {
 }
 
 // Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
-double realPrefix(QStringView t) {
+// The extent of the number is found first; its characters then go to
+// from_chars in one piece (UTF-8 text is used in place).
+template <typename Ch>
+double realPrefix(Chars<Ch> t) {
     qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && isSpace(t[i].unicode()))
+    const qsizetype n = t.n;
+    while (i < n && isSpace(t[i]))
         ++i;
-    std::string buf;
+    bool negative = false;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        if (t[i] == u'-')
-            buf += '-';
+        negative = t[i] == u'-';
         ++i;
     }
+    const qsizetype start = i;
     bool digits = false;
-    for (; i < n && isDigit(t[i].unicode()); ++i, digits = true)
-        buf += char(t[i].unicode());
-    if (i < n && t[i] == u'.') {
-        buf += '.';
-        for (++i; i < n && isDigit(t[i].unicode()); ++i, digits = true)
-            buf += char(t[i].unicode());
-    }
+    for (; i < n && isDigit(t[i]); ++i)
+        digits = true;
+    if (i < n && t[i] == u'.')
+        for (++i; i < n && isDigit(t[i]); ++i)
+            digits = true;
     if (!digits)
         return 0.0;
     if (i < n && (t[i] == u'e' || t[i] == u'E')) {
         qsizetype j = i + 1;
-        std::string exp = "e";
         if (j < n && (t[j] == u'+' || t[j] == u'-'))
-            exp += char(t[j++].unicode());
-        if (j < n && isDigit(t[j].unicode())) {
-            for (; j < n && isDigit(t[j].unicode()); ++j)
-                exp += char(t[j].unicode());
-            buf += exp;
+            ++j;
+        if (j < n && isDigit(t[j])) {
+            while (j < n && isDigit(t[j]))
+                ++j;
+            i = j;
         }
     }
+    // Up to 15 significant digits and a power of ten up to 22 are exact
+    // doubles, so one multiplication or division rounds correctly: the
+    // same value from_chars gives, without its general path.
+    {
+        static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        uint64_t mantissa = 0;
+        int significant = 0;
+        int scale = 0;  // decimal places taken
+        bool fits = true;
+        qsizetype k = start;
+        for (; k < i && isDigit(t[k]); ++k) {
+            if (mantissa == 0 && t[k] == u'0') continue;
+            mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+            if (++significant > 15) fits = false;
+        }
+        if (k < i && t[k] == u'.') {
+            for (++k; k < i && isDigit(t[k]); ++k) {
+                ++scale;
+                if (mantissa == 0 && t[k] == u'0') continue;
+                mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+                if (++significant > 15) fits = false;
+            }
+        }
+        int exponent = 0;
+        if (k < i) {  // the exponent part: e, sign, digits
+            ++k;
+            bool negativeExponent = false;
+            if (t[k] == u'+' || t[k] == u'-') negativeExponent = t[k++] == u'-';
+            for (; k < i; ++k) {
+                exponent = exponent * 10 + int(t[k] - u'0');
+                if (exponent > 400) {
+                    fits = false;
+                    break;
+                }
+            }
+            if (negativeExponent) exponent = -exponent;
+        }
+        const int power = exponent - scale;
+        if (fits && power >= -22 && power <= 22) {
+            double v = double(mantissa);
+            v = power >= 0 ? v * kTen[power] : v / kTen[-power];
+            return negative ? -v : v;
+        }
+    }
+    // "-" and the number's characters, zero-terminated for the C fallback.
+    const qsizetype length = i - start;
+    char small[72];
+    std::string large;
+    char* buf = small;
+    if (size_t(length) + 2 > sizeof small) {
+        large.resize(size_t(length) + 2);
+        buf = large.data();
+    }
+    size_t len = 0;
+    if (negative)
+        buf[len++] = '-';
+    if constexpr (std::is_same_v<Ch, char>) {
+        std::memcpy(buf + len, t.p + start, size_t(length));
+        len += size_t(length);
+    } else {
+        for (qsizetype k = start; k < i; ++k)
+            buf[len++] = char(t[k]);
+    }
+    buf[len] = '\0';
     double value = 0.0;
-    const char* first = buf.data();
-    const char* last = buf.data() + buf.size();
-    auto r = std::from_chars(first, last, value);
+    auto r = std::from_chars(buf, buf + len, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Overflow or underflow: the C conversion (in the C locale) knows which.
-        value = strtod_l(first, nullptr, cLocale());
+        value = strtod_l(buf, nullptr, cLocale());
     } else if (r.ec != std::errc()) {
         return 0.0;
     }
@@ -107,25 +186,119 @@ float narrow(double v) {
     return float(v);
 }
 
-// Calls f for every non-empty piece of the text between `delimiter`s.
-template <typename F>
-void forEachPiece(QStringView text, QChar delimiter, F&& f) {
+// Calls f for every non-empty piece (as Chars) of the text between
+// `delimiter`s.
+template <typename Ch, typename F>
+void forEachPiece(Chars<Ch> text, char16_t delimiter, F&& f) {
     qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i == n || text[i] == delimiter) {
+    for (qsizetype i = 0; i <= text.n; ++i) {
+        if (i == text.n || text[i] == delimiter) {
             if (i > start)
-                f(text.mid(start, i - start));
+                f(Chars<Ch>{text.p + start, i - start});
             start = i + 1;
         }
     }
 }
 
-void appendFixed6(QString& out, double v) {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    out += QLatin1String(buf, qsizetype(r.ptr - buf));
+// The list and value readers, shared by the UTF-16 and the UTF-8 forms.
+template <typename Ch>
+uint32_t parseColor(Chars<Ch> text) {
+    uint32_t v[4] = {0, 0, 0, 0};
+    int count = 0;
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        if (count < 4)
+            v[count] = uint32_t(integerPrefix(piece, INT32_MIN, INT32_MAX)) & 0xFF;
+        ++count;
+    });
+    if (count == 4)
+        return (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
+    if (count == 3)
+        return 0xFF000000u | (v[0] << 16) | (v[1] << 8) | v[2];
+    return 0xFF000000u;
 }
+
+// The matrix after the decimal-comma repair.
+template <typename Ch>
+void parseRepairedMatrix(Chars<Ch> text, QTransform& matrix) {
+    double v[6] = {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()};
+    int count = 0;
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        if (count < 6)
+            v[count] = double(narrow(realPrefix(piece)));
+        ++count;
+    });
+    if (count == 0)
+        return;
+    matrix.setMatrix(v[0], v[1], 0.0, v[2], v[3], 0.0, v[4], v[5], 1.0);
+}
+
+template <typename Ch>
+QRectF parseRectF(Chars<Ch> text) {
+    double v[4] = {0, 0, 0, 0};
+    int count = 0;
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        if (count < 4)
+            v[count] = double(narrow(realPrefix(piece)));
+        ++count;
+    });
+    return QRectF(v[0], v[1], v[2], v[3]);
+}
+
+template <typename T, typename Ch>
+void parseIntegerList(Chars<Ch> text, QList<T>& list) {
+    list.clear();
+    forEachPiece(text, u',', [&](Chars<Ch> piece) {
+        list.append(T(integerPrefix(piece, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())));
+    });
+}
+
+// Fixed-point text of v with `decimals` digits after the point, exactly
+// rounded from v's binary value, for the usual magnitudes (the caller falls
+// back to a general conversion when this answers 0). Halfway values go to
+// even (as printf and to_chars do) or, with `awayFromZero`, away from zero
+// (as QString::number does); `signOfZero` writes "-" for -0 and for
+// negative values that round to zero.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
+    if (!std::isfinite(v) || decimals < 0 || decimals > 6)
+        return 0;
+    const double scale = kPowersOfTen[decimals];
+    const double p = v * scale;
+    if (!(std::fabs(p) < 4503599627370496.0))  // 2^52: halves still exact
+        return 0;
+    // p is below 2^52 in magnitude, so its integer part and fraction are exact.
+    const int64_t whole = int64_t(p);  // towards zero
+    const double fraction = std::fabs(p - double(whole));
+    const int64_t away = p < 0 ? whole - 1 : whole + 1;
+    int64_t r = whole;
+    if (fraction > 0.5) {
+        r = away;
+    } else if (fraction == 0.5) {
+        // p is a half; v * scale == p + error exactly tells which side v is on.
+        const double error = std::fma(v, scale, -p);
+        if (error == 0.0)
+            r = (awayFromZero || (whole % 2 != 0)) ? away : whole;  // an exact half
+        else
+            r = ((error > 0) == (p > 0)) ? away : whole;
+    }
+    uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
+    char digits[32];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n || count <= decimals);
+    size_t len = 0;
+    if (std::signbit(v) && !(awayFromZero && v == 0.0))
+        out[len++] = '-';
+    for (int i = count - 1; i >= 0; --i) {
+        out[len++] = digits[i];
+        if (i == decimals && decimals > 0)
+            out[len++] = '.';
+    }
+    return len;
+}
+
 
 template <typename T>
 void appendInteger(QString& out, T v) {
@@ -138,12 +311,12 @@ void appendInteger(QString& out, T v) {
 
 // --- numbers -----------------------------------------------------------------
 
-int32_t StringToInt(QStringView text) { return int32_t(integerPrefix(text, INT32_MIN, INT32_MAX)); }
+int32_t StringToInt(QStringView text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
 int32_t StringToIntSafe(QStringView text) { return text.isNull() ? 0 : StringToInt(text); }
-int32_t StringToLong(QStringView text) { return int32_t(integerPrefix(text, INT32_MIN, INT32_MAX)); }
-int64_t StringToInt64(QStringView text) { return integerPrefix(text, INT64_MIN, INT64_MAX); }
-double StringToDouble(QStringView text) { return realPrefix(text); }
-float StringToFloat(QStringView text) { return narrow(realPrefix(text)); }
+int32_t StringToLong(QStringView text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
+int64_t StringToInt64(QStringView text) { return integerPrefix(chars(text), INT64_MIN, INT64_MAX); }
+double StringToDouble(QStringView text) { return realPrefix(chars(text)); }
+float StringToFloat(QStringView text) { return narrow(realPrefix(chars(text))); }
 
 QString FormatInt(int32_t value) {
     QString out;
@@ -163,13 +336,10 @@ bool StringToBool(const QString& text) { return text != QLatin1String("0"); }
 // --- matrices, colours, rectangles -------------------------------------------
 
 QString FormatMatrix(const QTransform& m) {
-    QString out;
-    out.reserve(6 * 12);
-    for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) {
-        appendFixed6(out, double(narrow(v)));
-        out += QLatin1Char(',');
-    }
-    return out;
+    // Made as ASCII first, then widened once.
+    thread_local std::string text;
+    Utf8::FormatMatrix(m, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 bool RepairDecimalCommas(QString& text, int commaCount) {
@@ -185,18 +355,24 @@ bool RepairDecimalCommas(QString& text, int commaCount) {
 }
 
 void ParseMatrix(const QString& text, QTransform& matrix) {
+    // Text written by FormatMatrix is short ASCII: read it in place.
+    char ascii[256];
+    if (text.size() < qsizetype(sizeof ascii)) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype i = 0;
+        while (i < text.size() && p[i] < 0x80) {
+            ascii[i] = char(p[i]);
+            ++i;
+        }
+        const std::string_view view(ascii, size_t(i));
+        if (i == text.size() && (view.empty() || view.front() == ',' || std::count(view.begin(), view.end(), ',') != 12)) {
+            parseRepairedMatrix(chars(view), matrix);  // nothing to repair
+            return;
+        }
+    }
     QString repaired = text;
     RepairDecimalCommas(repaired, 12);
-    double v[6] = {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()};
-    int count = 0;
-    forEachPiece(repaired, u',', [&](QStringView piece) {
-        if (count < 6)
-            v[count] = double(StringToFloat(piece));
-        ++count;
-    });
-    if (count == 0)
-        return;
-    matrix.setMatrix(v[0], v[1], 0.0, v[2], v[3], 0.0, v[4], v[5], 1.0);
+    parseRepairedMatrix(chars(repaired), matrix);
 }
 
 QString FormatColor(uint32_t argb) {
@@ -208,40 +384,15 @@ QString FormatColor(uint32_t argb) {
     return out;
 }
 
-uint32_t ParseColor(const QString& text) {
-    uint32_t v[4] = {0, 0, 0, 0};
-    int count = 0;
-    forEachPiece(text, u',', [&](QStringView piece) {
-        if (count < 4)
-            v[count] = uint32_t(StringToInt(piece)) & 0xFF;
-        ++count;
-    });
-    if (count == 4)
-        return (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
-    if (count == 3)
-        return 0xFF000000u | (v[0] << 16) | (v[1] << 8) | v[2];
-    return 0xFF000000u;
-}
+uint32_t ParseColor(const QString& text) { return parseColor(chars(text)); }
 
 QString FormatRectF(const QRectF& r) {
-    QString out;
-    for (double v : {r.x(), r.y(), r.width(), r.height()}) {
-        appendFixed6(out, double(narrow(v)));
-        out += QLatin1Char(',');
-    }
-    return out;
+    thread_local std::string text;
+    Utf8::FormatRectF(r, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-QRectF ParseRectF(const QString& text) {
-    double v[4] = {0, 0, 0, 0};
-    int count = 0;
-    forEachPiece(text, u',', [&](QStringView piece) {
-        if (count < 4)
-            v[count] = double(StringToFloat(piece));
-        ++count;
-    });
-    return QRectF(v[0], v[1], v[2], v[3]);
-}
+QRectF ParseRectF(const QString& text) { return parseRectF(chars(text)); }
 
 // --- lists ---------------------------------------------------------------------
 
@@ -254,15 +405,9 @@ QString FormatIntList(const QList<int32_t>& list) {
     return out;
 }
 
-void ParseIntList(const QString& text, QList<int32_t>& list) {
-    list.clear();
-    forEachPiece(text, u',', [&](QStringView piece) { list.append(StringToInt(piece)); });
-}
+void ParseIntList(const QString& text, QList<int32_t>& list) { parseIntegerList(chars(text), list); }
 
-void ParseInt64List(const QString& text, QList<int64_t>& list) {
-    list.clear();
-    forEachPiece(text, u',', [&](QStringView piece) { list.append(StringToInt64(piece)); });
-}
+void ParseInt64List(const QString& text, QList<int64_t>& list) { parseIntegerList(chars(text), list); }
 
 void Split(const QString& text, const QString& delimiters, QStringList& list) {
     QStringList pieces;
@@ -279,13 +424,107 @@ void Split(const QString& text, const QString& delimiters, QStringList& list) {
         list = std::move(pieces);
 }
 
-QString JoinWithBar(const QStringList& list) {
-    QString out;
-    for (const QString& s : list)
-        out += s + QLatin1Char('|');
-    return out;
-}
+QString JoinWithBar(const QStringList& list) { return list.join(QLatin1Char('|')); }
 
 QString TransparentSlideType() { return QStringLiteral("Transparent"); }
+
+// --- UTF-8 forms ----------------------------------------------------------------
+
+namespace Utf8 {
+
+namespace {
+void appendFixed6(std::string& out, double v) {
+    char buf[400];
+    size_t n = fastFixed(v, 6, false, buf);
+    if (!n)
+        n = size_t(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr - buf);
+    out.append(buf, n);
+}
+template <typename T>
+void appendInteger(std::string& out, T v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, size_t(r.ptr - buf));
+}
+} // namespace
+
+// Qt's fixed form: a value exactly halfway between two texts is rounded
+// away from zero, and negative zero is written without its sign.
+void AppendFixed(std::string& out, double value, int decimals) {
+    char buf[64];
+    if (const size_t n = fastFixed(value, decimals, true, buf)) {
+        out.append(buf, n);
+        return;
+    }
+    const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
+    out.append(text.constData(), size_t(text.size()));
+}
+
+int32_t StringToInt(std::string_view text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
+int64_t StringToInt64(std::string_view text) { return integerPrefix(chars(text), INT64_MIN, INT64_MAX); }
+double StringToDouble(std::string_view text) { return realPrefix(chars(text)); }
+float StringToFloat(std::string_view text) { return narrow(realPrefix(chars(text))); }
+
+uint32_t ParseColor(std::string_view text) { return parseColor(chars(text)); }
+
+void ParseMatrix(std::string_view text, QTransform& matrix) {
+    // The decimal-comma repair works on the UTF-16 text; a text that needs
+    // it (exactly 12 commas) takes that path.
+    const size_t commas = (text.empty() || text.front() == ',') ? 0 : size_t(std::count(text.begin(), text.end(), ','));
+    if (commas == 12) {
+        KpHelperString::ParseMatrix(QString::fromUtf8(text.data(), qsizetype(text.size())), matrix);
+        return;
+    }
+    parseRepairedMatrix(chars(text), matrix);
+}
+
+QRectF ParseRectF(std::string_view text) { return parseRectF(chars(text)); }
+
+void ParseIntList(std::string_view text, QList<int32_t>& list) { parseIntegerList(chars(text), list); }
+
+void ParseInt64List(std::string_view text, QList<int64_t>& list) { parseIntegerList(chars(text), list); }
+
+void FormatColor(uint32_t argb, char (&out)[kColorSize]) {
+    char* p = out;
+    for (int shift : {24, 16, 8, 0}) {
+        p = std::to_chars(p, out + kColorSize - 1, int((argb >> shift) & 0xFF)).ptr;
+        *p++ = ',';
+    }
+    *p = '\0';
+}
+
+void FormatMatrix(const QTransform& m, std::string& out) {
+    out.clear();
+    for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) {
+        appendFixed6(out, double(narrow(v)));
+        out += ',';
+    }
+}
+
+void FormatRectF(const QRectF& r, std::string& out) {
+    out.clear();
+    for (double v : {r.x(), r.y(), r.width(), r.height()}) {
+        appendFixed6(out, double(narrow(v)));
+        out += ',';
+    }
+}
+
+void FormatIntList(const QList<int32_t>& list, std::string& out) {
+    out.clear();
+    for (int32_t v : list) {
+        appendInteger(out, v);
+        out += ',';
+    }
+}
+
+void FormatInt64List(const QList<int64_t>& list, std::string& out) {
+    out.clear();
+    for (int64_t v : list) {
+        appendInteger(out, v);
+        out += ',';
+    }
+}
+
+} // namespace Utf8
 
 } // namespace KpHelperString

@@ -1,8 +1,8 @@
 // Text forms of values stored in every document, item, configuration and
 // command record: matrices, colours, rectangles, number lists and booleans.
 //
-// The forms are fixed: every list element is followed by its separator, the
-// last one included. Numbers are written and read independently of the
+// The forms are fixed: every number-list element is followed by its
+// separator, the last one included; text lists have "|" between entries. Numbers are written and read independently of the
 // process locale (a full stop as decimal point whatever LANG or the Qt
 // default locale say); readers still repair matrix texts that an old writer
 // produced with decimal commas.
@@ -33,6 +33,8 @@
 
 #include <concepts>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace KpHelperString {
 
@@ -115,10 +117,37 @@ bool StringToBool(const QString& text);  // false only for exactly "0"
 // When at least one piece results the list is emptied and filled with them;
 // otherwise the list is left as it was.
 void Split(const QString& text, const QString& delimiters, QStringList& list);
-// Each element followed by "|": the list a, b gives "a|b|".
+// The elements with "|" between them: the list a, b gives "a|b" and a
+// one-element list its element alone (readers split at "|" and drop empty
+// pieces, so texts written with a trailing "|" read the same).
 QString JoinWithBar(const QStringList& list);
 
 // The slide type name "Transparent".
 QString TransparentSlideType();
+
+// The same readers and writers on UTF-8 text, for attribute values read from
+// and written into XML documents without a QString in between. Results are
+// exactly those of the functions above for the same text.
+namespace Utf8 {
+int32_t StringToInt(std::string_view text);
+int64_t StringToInt64(std::string_view text);
+double StringToDouble(std::string_view text);
+float StringToFloat(std::string_view text);
+uint32_t ParseColor(std::string_view text);
+void ParseMatrix(std::string_view text, QTransform& matrix);
+QRectF ParseRectF(std::string_view text);
+void ParseIntList(std::string_view text, QList<int32_t>& list);
+void ParseInt64List(std::string_view text, QList<int64_t>& list);
+
+// Appends "%.<decimals>f" of the value (as QString::number(v, 'f', decimals)).
+void AppendFixed(std::string& out, double value, int decimals);
+// Writers into `out` (replaced), zero-terminated in the colour form.
+constexpr size_t kColorSize = 17;  // "255,255,255,255," and the terminator
+void FormatColor(uint32_t argb, char (&out)[kColorSize]);
+void FormatMatrix(const QTransform& matrix, std::string& out);
+void FormatRectF(const QRectF& rect, std::string& out);
+void FormatIntList(const QList<int32_t>& list, std::string& out);
+void FormatInt64List(const QList<int64_t>& list, std::string& out);
+} // namespace Utf8
 
 } // namespace KpHelperString

@@ -1,14 +1,15 @@
 #include "helpers/KpHelperXml.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <optional>
+#include <string>
 
 namespace KpHelperXml {
 
-using namespace KpHelperString;
-
 namespace {
+
+namespace U = KpHelperString::Utf8;
 
 constexpr double kRealTolerance = 1e-6;
 
@@ -20,50 +21,375 @@ bool isIdentity(const QTransform& m) {
            float(m.dx()) == 0.0f && float(m.dy()) == 0.0f;
 }
 
-inline std::optional<QString> text(const Element& e, const QString& name) { return e.attribute(name); }
+// A per-thread buffer for the list and matrix forms, so writing them
+// allocates nothing once it has grown.
+std::string& scratch() {
+    thread_local std::string buffer;
+    return buffer;
+}
+
+// Every helper has one body for both ways of naming an attribute: UTF-8
+// text (used as it is) and QString (converted by the element).
+template <typename N>
+QString textOr(const Element& e, N name, const QString& fallback) {
+    return e.attributeOr(name, fallback);
+}
+
+template <typename N>
+void setString(const Element& e, N name, const QString& value, const QString& defaultValue) {
+    if (value == defaultValue)
+        e.removeAttribute(name);
+    else
+        e.setAttribute(name, value);
+}
+
+template <typename N>
+void getInt(const Element& e, N name, int32_t& value, int32_t defaultValue) {
+    const char* t = e.attributeUtf8(name);
+    value = t ? U::StringToInt(t) : defaultValue;
+}
+template <typename N>
+void setInt(const Element& e, N name, int32_t value, int32_t defaultValue) {
+    if (value == defaultValue)
+        e.removeAttribute(name);
+    else
+        e.setAttributeInt32(name, value);
+}
+
+template <typename N>
+void getInt64(const Element& e, N name, int64_t& value) {
+    if (e.isNull()) {
+        value = 0;
+        return;
+    }
+    if (const char* t = e.attributeUtf8(name))
+        value = U::StringToInt64(t);
+}
+template <typename N>
+void setInt64(const Element& e, N name, int64_t value) {
+    if (value == 0)
+        e.removeAttribute(name);
+    else
+        e.setAttributeInt64(name, value);
+}
+
+template <typename N>
+void getDouble(const Element& e, N name, double& value, double defaultValue) {
+    const char* t = e.attributeUtf8(name);
+    value = t ? U::StringToDouble(t) : defaultValue;
+}
+template <typename N>
+void setDouble(const Element& e, N name, double value, double defaultValue) {
+    if (nearlyEqual(value, defaultValue))
+        e.removeAttribute(name);
+    else
+        e.setAttributeDouble(name, value);
+}
+
+template <typename N>
+void getFloat(const Element& e, N name, float& value, float defaultValue) {
+    const char* t = e.attributeUtf8(name);
+    value = t ? U::StringToFloat(t) : defaultValue;
+}
+template <typename N>
+void setFloat(const Element& e, N name, float value, float defaultValue) {
+    if (nearlyEqual(double(value), double(defaultValue)))
+        e.removeAttribute(name);
+    else
+        e.setAttributeFloat(name, value);
+}
+
+// "0" reads false, any other text true.
+inline bool textIsTrue(const char* t) { return !(t[0] == '0' && t[1] == '\0'); }
+
+template <typename N>
+void getBoolDefault(const Element& e, N name, bool& value, bool defaultValue) {
+    const char* t = e.attributeUtf8(name);
+    value = t ? textIsTrue(t) : defaultValue;
+}
+template <typename N>
+void setBoolText(const Element& e, N name, bool value) {
+    e.setAttribute(name, value ? "1" : "0");
+}
+
+template <typename N>
+void getVariantBool(const Element& e, N name, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
+    const char* t = e.attributeUtf8(name);
+    value = t ? (textIsTrue(t) ? VARIANT_TRUE : VARIANT_FALSE) : defaultValue;
+}
+template <typename N>
+void setVariantBool(const Element& e, N name, VARIANT_BOOL value, VARIANT_BOOL defaultValue) {
+    if (value == defaultValue)
+        e.removeAttribute(name);
+    else
+        setBoolText(e, name, value != 0);
+}
+
+template <typename N>
+void getColor(const Element& e, N name, uint32_t& value, uint32_t defaultValue) {
+    const char* t = e.attributeUtf8(name);
+    value = t ? U::ParseColor(t) : defaultValue;
+}
+template <typename N>
+void setColor(const Element& e, N name, uint32_t value, uint32_t defaultValue) {
+    if (value == defaultValue) {
+        e.removeAttribute(name);
+        return;
+    }
+    char text[U::kColorSize];
+    U::FormatColor(value, text);
+    e.setAttribute(name, text);
+}
+
+template <typename N>
+void getMatrix(const Element& e, N name, QTransform& matrix) {
+    const char* t = e.attributeUtf8(name);
+    if (!t) {
+        matrix.reset();
+        return;
+    }
+    U::ParseMatrix(t, matrix);
+}
+template <typename N>
+void setMatrix(const Element& e, N name, const QTransform& matrix) {
+    if (isIdentity(matrix)) {
+        e.removeAttribute(name);
+        return;
+    }
+    std::string& text = scratch();
+    U::FormatMatrix(matrix, text);
+    e.setAttribute(name, text.c_str());
+}
+
+template <typename N>
+void getRectF(const Element& e, N name, QRectF& rect) {
+    const char* t = e.attributeUtf8(name);
+    rect = t ? U::ParseRectF(t) : QRectF(0, 0, 0, 0);
+}
+template <typename N>
+void setRectF(const Element& e, N name, const QRectF& rect) {
+    if (!(float(rect.width()) > FLT_EPSILON) || !(float(rect.height()) > FLT_EPSILON)) {
+        e.removeAttribute(name);
+        return;
+    }
+    std::string& text = scratch();
+    U::FormatRectF(rect, text);
+    e.setAttribute(name, text.c_str());
+}
+
+template <typename N>
+void getIntList(const Element& e, N name, QList<int32_t>& list) {
+    list.clear();
+    if (const char* t = e.attributeUtf8(name))
+        U::ParseIntList(t, list);
+}
+template <typename N>
+void setIntList(const Element& e, N name, const QList<int32_t>& list) {
+    if (list.isEmpty()) {
+        e.removeAttribute(name);
+        return;
+    }
+    std::string& text = scratch();
+    U::FormatIntList(list, text);
+    e.setAttribute(name, text.c_str());
+}
+
+// Any 64-bit element type: each piece read as a signed 64-bit number and
+// kept with the same bits; written as signed decimal.
+template <typename N, typename T>
+void getInt64List(const Element& e, N name, QList<T>& list) {
+    list.clear();
+    const char* t = e.attributeUtf8(name);
+    if (!t)
+        return;
+    const std::string_view text(t);
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ',')
+            continue;
+        if (i > start)
+            list.append(static_cast<T>(U::StringToInt64(text.substr(start, i - start))));
+        start = i + 1;
+    }
+}
+template <typename N, typename T>
+void setInt64List(const Element& e, N name, const QList<T>& list) {
+    if (list.isEmpty()) {
+        e.removeAttribute(name);
+        return;
+    }
+    std::string& text = scratch();
+    text.clear();
+    for (T v : list) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
+        text.append(buf, size_t(r.ptr - buf));
+        text += ',';
+    }
+    e.setAttribute(name, text.c_str());
+}
+
+template <typename N>
+void getStringList(const Element& e, N name, QStringList& list, const QString& delimiters) {
+    list.clear();
+    if (const char* t = e.attributeUtf8(name))
+        KpHelperString::Split(QString::fromUtf8(t), delimiters, list);
+}
+template <typename N>
+void setStringList(const Element& e, N name, const QStringList& list) {
+    if (list.isEmpty())
+        e.removeAttribute(name);
+    else
+        e.setAttribute(name, KpHelperString::JoinWithBar(list));
+}
 
 } // namespace
 
-void GetAttrText(const Element& element, const QString& name, QString& value) {
-    value = text(element, name).value_or(QString());
-}
-QString GetAttrText(const Element& element, const QString& name) { return text(element, name).value_or(QString()); }
+// Both name forms of every helper.
+#define KP_XML_BOTH_NAMES(X) X(const char*) X(const QString&)
 
-void GetAttrString(const Element& element, const QString& name, QString& value, const QString& defaultValue) {
-    value = text(element, name).value_or(defaultValue);
-}
-QString GetAttrString(const Element& element, const QString& name, const QString& defaultValue) {
-    return text(element, name).value_or(defaultValue);
-}
-void SetAttrString(const Element& element, const QString& name, const QString& value, const QString& defaultValue) {
-    if (value == defaultValue)
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, value);
-}
-void SetAttrStringNotEmpty(const Element& element, const QString& name, const QString& value) {
-    SetAttrString(element, name, value, QString());
-}
+#define KP_XML_DEFINE(NameType)                                                                                        \
+    void GetAttrText(const Element& element, NameType name, QString& value) {                                        \
+        value = textOr(element, name, QString());                                                                     \
+    }                                                                                                                 \
+    QString GetAttrText(const Element& element, NameType name) { return textOr(element, name, QString()); }          \
+    void GetAttrString(const Element& element, NameType name, QString& value, const QString& defaultValue) {         \
+        value = textOr(element, name, defaultValue);                                                                  \
+    }                                                                                                                 \
+    QString GetAttrString(const Element& element, NameType name, const QString& defaultValue) {                      \
+        return textOr(element, name, defaultValue);                                                                   \
+    }                                                                                                                 \
+    void SetAttrString(const Element& element, NameType name, const QString& value, const QString& defaultValue) {   \
+        setString(element, name, value, defaultValue);                                                                \
+    }                                                                                                                 \
+    void SetAttrStringNotEmpty(const Element& element, NameType name, const QString& value) {                        \
+        setString(element, name, value, QString());                                                                   \
+    }                                                                                                                 \
+    void GetAttrInt(const Element& element, NameType name, int32_t& value, int32_t defaultValue) {                   \
+        getInt(element, name, value, defaultValue);                                                                   \
+    }                                                                                                                 \
+    int32_t GetAttrInt(const Element& element, NameType name, int32_t defaultValue) {                                \
+        int32_t v;                                                                                                    \
+        getInt(element, name, v, defaultValue);                                                                       \
+        return v;                                                                                                     \
+    }                                                                                                                 \
+    void SetAttrInt(const Element& element, NameType name, int32_t value, int32_t defaultValue) {                    \
+        setInt(element, name, value, defaultValue);                                                                   \
+    }                                                                                                                 \
+    void GetAttrInt64(const Element& element, NameType name, int64_t& value) { getInt64(element, name, value); }     \
+    void SetAttrInt64(const Element& element, NameType name, int64_t value) { setInt64(element, name, value); }      \
+    void GetAttrDouble(const Element& element, NameType name, double& value, double defaultValue) {                  \
+        getDouble(element, name, value, defaultValue);                                                                \
+    }                                                                                                                 \
+    double GetAttrDouble(const Element& element, NameType name, double defaultValue) {                               \
+        double v;                                                                                                     \
+        getDouble(element, name, v, defaultValue);                                                                    \
+        return v;                                                                                                     \
+    }                                                                                                                 \
+    void SetAttrDouble(const Element& element, NameType name, double value, double defaultValue) {                   \
+        setDouble(element, name, value, defaultValue);                                                                \
+    }                                                                                                                 \
+    void GetAttrFloat(const Element& element, NameType name, float& value, float defaultValue) {                     \
+        getFloat(element, name, value, defaultValue);                                                                 \
+    }                                                                                                                 \
+    float GetAttrFloat(const Element& element, NameType name, float defaultValue) {                                  \
+        float v;                                                                                                      \
+        getFloat(element, name, v, defaultValue);                                                                     \
+        return v;                                                                                                     \
+    }                                                                                                                 \
+    void SetAttrFloat(const Element& element, NameType name, float value, float defaultValue) {                      \
+        setFloat(element, name, value, defaultValue);                                                                 \
+    }                                                                                                                 \
+    void GetAttrBool(const Element& element, NameType name, bool& value) {                                           \
+        getBoolDefault(element, name, value, false);                                                                  \
+    }                                                                                                                 \
+    bool GetAttrBool(const Element& element, NameType name) {                                                        \
+        bool v;                                                                                                       \
+        getBoolDefault(element, name, v, false);                                                                      \
+        return v;                                                                                                     \
+    }                                                                                                                 \
+    void SetAttrBool(const Element& element, NameType name, bool value) {                                            \
+        if (!value)                                                                                                   \
+            element.removeAttribute(name);                                                                            \
+        else                                                                                                          \
+            setBoolText(element, name, true);                                                                         \
+    }                                                                                                                 \
+    void GetAttrVariantBool(const Element& element, NameType name, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) { \
+        getVariantBool(element, name, value, defaultValue);                                                           \
+    }                                                                                                                 \
+    VARIANT_BOOL GetAttrVariantBool(const Element& element, NameType name, VARIANT_BOOL defaultValue) {              \
+        VARIANT_BOOL v;                                                                                               \
+        getVariantBool(element, name, v, defaultValue);                                                               \
+        return v;                                                                                                     \
+    }                                                                                                                 \
+    void SetAttrVariantBool(const Element& element, NameType name, VARIANT_BOOL value, VARIANT_BOOL defaultValue) {  \
+        setVariantBool(element, name, value, defaultValue);                                                           \
+    }                                                                                                                 \
+    void GetAttrBoolDefault(const Element& element, NameType name, bool& value, bool defaultValue) {                 \
+        getBoolDefault(element, name, value, defaultValue);                                                           \
+    }                                                                                                                 \
+    bool GetAttrBoolDefault(const Element& element, NameType name, bool defaultValue) {                              \
+        bool v;                                                                                                       \
+        getBoolDefault(element, name, v, defaultValue);                                                               \
+        return v;                                                                                                     \
+    }                                                                                                                 \
+    void SetAttrBoolDefault(const Element& element, NameType name, bool value, bool defaultValue) {                  \
+        if (value == defaultValue)                                                                                    \
+            element.removeAttribute(name);                                                                            \
+        else                                                                                                          \
+            setBoolText(element, name, value);                                                                        \
+    }                                                                                                                 \
+    void GetAttrColor(const Element& element, NameType name, uint32_t& value, uint32_t defaultValue) {               \
+        getColor(element, name, value, defaultValue);                                                                 \
+    }                                                                                                                 \
+    uint32_t GetAttrColor(const Element& element, NameType name, uint32_t defaultValue) {                            \
+        uint32_t v;                                                                                                   \
+        getColor(element, name, v, defaultValue);                                                                     \
+        return v;                                                                                                     \
+    }                                                                                                                 \
+    void SetAttrColor(const Element& element, NameType name, uint32_t value, uint32_t defaultValue) {                \
+        setColor(element, name, value, defaultValue);                                                                 \
+    }                                                                                                                 \
+    void GetAttrMatrix(const Element& element, NameType name, QTransform& matrix) { getMatrix(element, name, matrix); } \
+    void SetAttrMatrix(const Element& element, NameType name, const QTransform& matrix) {                            \
+        setMatrix(element, name, matrix);                                                                             \
+    }                                                                                                                 \
+    void GetAttrRectF(const Element& element, NameType name, QRectF& rect) { getRectF(element, name, rect); }        \
+    void SetAttrRectF(const Element& element, NameType name, const QRectF& rect) { setRectF(element, name, rect); }  \
+    void GetAttrIntList(const Element& element, NameType name, QList<int32_t>& list) {                               \
+        getIntList(element, name, list);                                                                              \
+    }                                                                                                                 \
+    void SetAttrIntList(const Element& element, NameType name, const QList<int32_t>& list) {                         \
+        setIntList(element, name, list);                                                                              \
+    }                                                                                                                 \
+    void GetAttrInt64List(const Element& element, NameType name, QList<int64_t>& list) {                             \
+        getInt64List(element, name, list);                                                                           \
+    }                                                                                                                 \
+    void SetAttrInt64List(const Element& element, NameType name, const QList<int64_t>& list) {                       \
+        setInt64List(element, name, list);                                                                            \
+    }                                                                                                                 \
+    void GetAttrStringList(const Element& element, NameType name, QStringList& list, const QString& delimiters) {    \
+        getStringList(element, name, list, delimiters);                                                               \
+    }                                                                                                                 \
+    void SetAttrStringList(const Element& element, NameType name, const QStringList& list) {                         \
+        setStringList(element, name, list);                                                                           \
+    }
 
-void GetAttrInt(const Element& element, const QString& name, int32_t& value, int32_t defaultValue) {
-    const std::optional<QString> t = text(element, name);
-    value = t ? StringToInt(*t) : defaultValue;
+KP_XML_BOTH_NAMES(KP_XML_DEFINE)
+
+#undef KP_XML_DEFINE
+#undef KP_XML_BOTH_NAMES
+
+void GetAttrInt64List(const Element& element, const char* name, QList<uint64_t>& list) {
+    getInt64List(element, name, list);
 }
-int32_t GetAttrInt(const Element& element, const QString& name, int32_t defaultValue) {
-    int32_t v;
-    GetAttrInt(element, name, v, defaultValue);
-    return v;
-}
-void SetAttrInt(const Element& element, const QString& name, int32_t value, int32_t defaultValue) {
-    if (value == defaultValue)
-        element.removeAttribute(name);
-    else
-        element.setAttributeInt32(name, value);
+void SetAttrInt64List(const Element& element, const char* name, const QList<uint64_t>& list) {
+    setInt64List(element, name, list);
 }
 
 void GetId(const Element& element, uint32_t& id) {
-    const std::optional<QString> t = text(element, QStringLiteral("ID"));
-    id = t ? uint32_t(uint64_t(StringToInt64(*t))) : 0u;
+    const char* t = element.attributeUtf8("ID");
+    id = t ? uint32_t(uint64_t(U::StringToInt64(t))) : 0u;
 }
 uint32_t GetId(const Element& element) {
     uint32_t id;
@@ -72,182 +398,9 @@ uint32_t GetId(const Element& element) {
 }
 void SetId(const Element& element, uint32_t id) {
     if (id == 0)
-        element.removeAttribute(QStringLiteral("ID"));
+        element.removeAttribute("ID");
     else
-        element.setAttributeUInt32(QStringLiteral("ID"), id);
-}
-
-void GetAttrInt64(const Element& element, const QString& name, int64_t& value) {
-    if (element.isNull()) {
-        value = 0;
-        return;
-    }
-    if (const std::optional<QString> t = text(element, name))
-        value = StringToInt64(*t);
-}
-void SetAttrInt64(const Element& element, const QString& name, int64_t value) {
-    if (value == 0)
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, Int64ToString(value));
-}
-
-void GetAttrDouble(const Element& element, const QString& name, double& value, double defaultValue) {
-    const std::optional<QString> t = text(element, name);
-    value = t ? StringToDouble(*t) : defaultValue;
-}
-double GetAttrDouble(const Element& element, const QString& name, double defaultValue) {
-    double v;
-    GetAttrDouble(element, name, v, defaultValue);
-    return v;
-}
-void SetAttrDouble(const Element& element, const QString& name, double value, double defaultValue) {
-    if (nearlyEqual(value, defaultValue))
-        element.removeAttribute(name);
-    else
-        element.setAttributeDouble(name, value);
-}
-
-void GetAttrFloat(const Element& element, const QString& name, float& value, float defaultValue) {
-    const std::optional<QString> t = text(element, name);
-    value = t ? StringToFloat(*t) : defaultValue;
-}
-float GetAttrFloat(const Element& element, const QString& name, float defaultValue) {
-    float v;
-    GetAttrFloat(element, name, v, defaultValue);
-    return v;
-}
-void SetAttrFloat(const Element& element, const QString& name, float value, float defaultValue) {
-    if (nearlyEqual(double(value), double(defaultValue)))
-        element.removeAttribute(name);
-    else
-        element.setAttributeFloat(name, value);
-}
-
-void GetAttrBool(const Element& element, const QString& name, bool& value) {
-    const std::optional<QString> t = text(element, name);
-    value = t ? StringToBool(*t) : false;
-}
-bool GetAttrBool(const Element& element, const QString& name) {
-    bool v;
-    GetAttrBool(element, name, v);
-    return v;
-}
-void SetAttrBool(const Element& element, const QString& name, bool value) {
-    if (!value)
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, BoolToString(true));
-}
-
-void GetAttrVariantBool(const Element& element, const QString& name, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
-    const std::optional<QString> t = text(element, name);
-    value = t ? (StringToBool(*t) ? VARIANT_TRUE : VARIANT_FALSE) : defaultValue;
-}
-VARIANT_BOOL GetAttrVariantBool(const Element& element, const QString& name, VARIANT_BOOL defaultValue) {
-    VARIANT_BOOL v;
-    GetAttrVariantBool(element, name, v, defaultValue);
-    return v;
-}
-void SetAttrVariantBool(const Element& element, const QString& name, VARIANT_BOOL value, VARIANT_BOOL defaultValue) {
-    if (value == defaultValue)
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, BoolToString(value != 0));
-}
-
-void GetAttrBoolDefault(const Element& element, const QString& name, bool& value, bool defaultValue) {
-    const std::optional<QString> t = text(element, name);
-    value = t ? StringToBool(*t) : defaultValue;
-}
-bool GetAttrBoolDefault(const Element& element, const QString& name, bool defaultValue) {
-    bool v;
-    GetAttrBoolDefault(element, name, v, defaultValue);
-    return v;
-}
-void SetAttrBoolDefault(const Element& element, const QString& name, bool value, bool defaultValue) {
-    if (value == defaultValue)
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, BoolToString(value));
-}
-
-void GetAttrColor(const Element& element, const QString& name, uint32_t& value, uint32_t defaultValue) {
-    const std::optional<QString> t = text(element, name);
-    value = t ? ParseColor(*t) : defaultValue;
-}
-uint32_t GetAttrColor(const Element& element, const QString& name, uint32_t defaultValue) {
-    uint32_t v;
-    GetAttrColor(element, name, v, defaultValue);
-    return v;
-}
-void SetAttrColor(const Element& element, const QString& name, uint32_t value, uint32_t defaultValue) {
-    if (value == defaultValue)
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, FormatColor(value));
-}
-
-void GetAttrMatrix(const Element& element, const QString& name, QTransform& matrix) {
-    const std::optional<QString> t = text(element, name);
-    if (!t) {
-        matrix.reset();
-        return;
-    }
-    ParseMatrix(*t, matrix);
-}
-void SetAttrMatrix(const Element& element, const QString& name, const QTransform& matrix) {
-    if (isIdentity(matrix))
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, FormatMatrix(matrix));
-}
-
-void GetAttrRectF(const Element& element, const QString& name, QRectF& rect) {
-    const std::optional<QString> t = text(element, name);
-    rect = t ? ParseRectF(*t) : QRectF(0, 0, 0, 0);
-}
-void SetAttrRectF(const Element& element, const QString& name, const QRectF& rect) {
-    if (!(float(rect.width()) > FLT_EPSILON) || !(float(rect.height()) > FLT_EPSILON))
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, FormatRectF(rect));
-}
-
-void GetAttrIntList(const Element& element, const QString& name, QList<int32_t>& list) {
-    list.clear();
-    if (const std::optional<QString> t = text(element, name))
-        ParseIntList(*t, list);
-}
-void SetAttrIntList(const Element& element, const QString& name, const QList<int32_t>& list) {
-    if (list.isEmpty())
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, FormatIntList(list));
-}
-
-void GetAttrInt64List(const Element& element, const QString& name, QList<int64_t>& list) {
-    list.clear();
-    if (const std::optional<QString> t = text(element, name))
-        ParseInt64List(*t, list);
-}
-void SetAttrInt64List(const Element& element, const QString& name, const QList<int64_t>& list) {
-    if (list.isEmpty())
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, FormatInt64List(list));
-}
-
-void GetAttrStringList(const Element& element, const QString& name, QStringList& list, const QString& delimiters) {
-    list.clear();
-    if (const std::optional<QString> t = text(element, name))
-        Split(*t, delimiters, list);
-}
-void SetAttrStringList(const Element& element, const QString& name, const QStringList& list) {
-    if (list.isEmpty())
-        element.removeAttribute(name);
-    else
-        element.setAttribute(name, JoinWithBar(list));
+        element.setAttributeUInt32("ID", id);
 }
 
 } // namespace KpHelperXml

@@ -11,6 +11,10 @@
 //
 // Readers store into the place given; the value-returning forms give the
 // same result for callers that want it as an expression.
+//
+// Every helper takes the attribute name as UTF-8 text (a literal such as
+// "NetID", used without conversion: the form for storage code) or as a
+// QString. Numbers are read from and written into the document's own text.
 #pragma once
 
 #include "helpers/KpHelperString.h"
@@ -31,19 +35,28 @@ using kp::xml::Element;
 
 // The attribute's text; empty when absent.
 void GetAttrText(const Element& element, const QString& name, QString& value);
+void GetAttrText(const Element& element, const char* name, QString& value);
 [[nodiscard]] QString GetAttrText(const Element& element, const QString& name);
+[[nodiscard]] QString GetAttrText(const Element& element, const char* name);
 
 // Text; removed when equal to the default (letter case counts).
 void GetAttrString(const Element& element, const QString& name, QString& value, const QString& defaultValue);
+void GetAttrString(const Element& element, const char* name, QString& value, const QString& defaultValue);
 [[nodiscard]] QString GetAttrString(const Element& element, const QString& name, const QString& defaultValue);
+[[nodiscard]] QString GetAttrString(const Element& element, const char* name, const QString& defaultValue);
 void SetAttrString(const Element& element, const QString& name, const QString& value, const QString& defaultValue);
+void SetAttrString(const Element& element, const char* name, const QString& value, const QString& defaultValue);
 // Text; removed when empty.
 void SetAttrStringNotEmpty(const Element& element, const QString& name, const QString& value);
+void SetAttrStringNotEmpty(const Element& element, const char* name, const QString& value);
 
 // Signed 32-bit decimal; removed when equal to the default.
 void GetAttrInt(const Element& element, const QString& name, int32_t& value, int32_t defaultValue);
+void GetAttrInt(const Element& element, const char* name, int32_t& value, int32_t defaultValue);
 [[nodiscard]] int32_t GetAttrInt(const Element& element, const QString& name, int32_t defaultValue);
+[[nodiscard]] int32_t GetAttrInt(const Element& element, const char* name, int32_t defaultValue);
 void SetAttrInt(const Element& element, const QString& name, int32_t value, int32_t defaultValue);
+void SetAttrInt(const Element& element, const char* name, int32_t value, int32_t defaultValue);
 
 // The unsigned 32-bit id in "ID"; removed when 0; 0 when absent. The text is
 // read as a 64-bit number and cut to 32 bits, so every id written reads back.
@@ -55,90 +68,123 @@ void SetId(const Element& element, uint32_t id);
 // when 0. The reader leaves the value unchanged when the attribute is absent
 // and sets 0 when the element cannot be asked (null element).
 void GetAttrInt64(const Element& element, const QString& name, int64_t& value);
+void GetAttrInt64(const Element& element, const char* name, int64_t& value);
 void SetAttrInt64(const Element& element, const QString& name, int64_t value);
-template <KpHelperString::Integer64 T>
+void SetAttrInt64(const Element& element, const char* name, int64_t value);
+template <typename N, KpHelperString::Integer64 T>
     requires(!std::same_as<T, int64_t>)
-void GetAttrInt64(const Element& element, const QString& name, T& value) {
+void GetAttrInt64(const Element& element, const N& name, T& value) {
     int64_t v = static_cast<int64_t>(value);
     GetAttrInt64(element, name, v);
     value = static_cast<T>(v);
 }
-template <KpHelperString::Integer64 T>
+template <typename N, KpHelperString::Integer64 T>
     requires(!std::same_as<T, int64_t>)
-void SetAttrInt64(const Element& element, const QString& name, T value) {
+void SetAttrInt64(const Element& element, const N& name, T value) {
     SetAttrInt64(element, name, static_cast<int64_t>(value));
 }
 
 // 64-bit real, written in its shortest exact form; removed within 1e-6 of
 // the default.
 void GetAttrDouble(const Element& element, const QString& name, double& value, double defaultValue);
+void GetAttrDouble(const Element& element, const char* name, double& value, double defaultValue);
 [[nodiscard]] double GetAttrDouble(const Element& element, const QString& name, double defaultValue);
+[[nodiscard]] double GetAttrDouble(const Element& element, const char* name, double defaultValue);
 void SetAttrDouble(const Element& element, const QString& name, double value, double defaultValue);
+void SetAttrDouble(const Element& element, const char* name, double value, double defaultValue);
 
 // 32-bit real; as above, read values narrowed to 32 bits.
 void GetAttrFloat(const Element& element, const QString& name, float& value, float defaultValue);
+void GetAttrFloat(const Element& element, const char* name, float& value, float defaultValue);
 [[nodiscard]] float GetAttrFloat(const Element& element, const QString& name, float defaultValue);
+[[nodiscard]] float GetAttrFloat(const Element& element, const char* name, float defaultValue);
 void SetAttrFloat(const Element& element, const QString& name, float value, float defaultValue);
+void SetAttrFloat(const Element& element, const char* name, float value, float defaultValue);
 
 // Boolean without a default: "1" when true, removed when false; absent reads
 // false, "0" reads false, any other text (the empty text too) true.
 void GetAttrBool(const Element& element, const QString& name, bool& value);
+void GetAttrBool(const Element& element, const char* name, bool& value);
 [[nodiscard]] bool GetAttrBool(const Element& element, const QString& name);
+[[nodiscard]] bool GetAttrBool(const Element& element, const char* name);
 void SetAttrBool(const Element& element, const QString& name, bool value);
+void SetAttrBool(const Element& element, const char* name, bool value);
 
 // 16-bit boolean (-1 true, 0 false): "1" for non-zero, "0" for zero; removed
 // when equal to the default; "0" reads 0, any other text -1.
 void GetAttrVariantBool(const Element& element, const QString& name, VARIANT_BOOL& value, VARIANT_BOOL defaultValue);
+void GetAttrVariantBool(const Element& element, const char* name, VARIANT_BOOL& value, VARIANT_BOOL defaultValue);
 [[nodiscard]] VARIANT_BOOL GetAttrVariantBool(const Element& element, const QString& name, VARIANT_BOOL defaultValue);
+[[nodiscard]] VARIANT_BOOL GetAttrVariantBool(const Element& element, const char* name, VARIANT_BOOL defaultValue);
 void SetAttrVariantBool(const Element& element, const QString& name, VARIANT_BOOL value, VARIANT_BOOL defaultValue);
+void SetAttrVariantBool(const Element& element, const char* name, VARIANT_BOOL value, VARIANT_BOOL defaultValue);
 
 // Boolean with a default: "1" or "0"; removed when equal to the default.
 void GetAttrBoolDefault(const Element& element, const QString& name, bool& value, bool defaultValue);
+void GetAttrBoolDefault(const Element& element, const char* name, bool& value, bool defaultValue);
 [[nodiscard]] bool GetAttrBoolDefault(const Element& element, const QString& name, bool defaultValue);
+[[nodiscard]] bool GetAttrBoolDefault(const Element& element, const char* name, bool defaultValue);
 void SetAttrBoolDefault(const Element& element, const QString& name, bool value, bool defaultValue);
+void SetAttrBoolDefault(const Element& element, const char* name, bool value, bool defaultValue);
 
 // ARGB colour in colour form; removed when all four bytes equal the default.
 void GetAttrColor(const Element& element, const QString& name, uint32_t& value, uint32_t defaultValue);
+void GetAttrColor(const Element& element, const char* name, uint32_t& value, uint32_t defaultValue);
 [[nodiscard]] uint32_t GetAttrColor(const Element& element, const QString& name, uint32_t defaultValue);
+[[nodiscard]] uint32_t GetAttrColor(const Element& element, const char* name, uint32_t defaultValue);
 void SetAttrColor(const Element& element, const QString& name, uint32_t value, uint32_t defaultValue);
+void SetAttrColor(const Element& element, const char* name, uint32_t value, uint32_t defaultValue);
 
 // Matrix in matrix form; removed when the identity; absent reads the
 // identity; a present text is read with KpHelperString::ParseMatrix into the
 // given matrix (decimal-comma repair included).
 void GetAttrMatrix(const Element& element, const QString& name, QTransform& matrix);
+void GetAttrMatrix(const Element& element, const char* name, QTransform& matrix);
 void SetAttrMatrix(const Element& element, const QString& name, const QTransform& matrix);
+void SetAttrMatrix(const Element& element, const char* name, const QTransform& matrix);
 
 // Float rectangle in rectangle form; removed when the width or the height is
 // at most 1.1920929e-7 (negative ones included); absent reads four zeros.
 void GetAttrRectF(const Element& element, const QString& name, QRectF& rect);
+void GetAttrRectF(const Element& element, const char* name, QRectF& rect);
 void SetAttrRectF(const Element& element, const QString& name, const QRectF& rect);
+void SetAttrRectF(const Element& element, const char* name, const QRectF& rect);
 
 // Lists: emptied by the reader, then filled from the text; removed when empty.
 void GetAttrIntList(const Element& element, const QString& name, QList<int32_t>& list);
+void GetAttrIntList(const Element& element, const char* name, QList<int32_t>& list);
 void SetAttrIntList(const Element& element, const QString& name, const QList<int32_t>& list);
+void SetAttrIntList(const Element& element, const char* name, const QList<int32_t>& list);
 void GetAttrInt64List(const Element& element, const QString& name, QList<int64_t>& list);
+void GetAttrInt64List(const Element& element, const char* name, QList<int64_t>& list);
 void SetAttrInt64List(const Element& element, const QString& name, const QList<int64_t>& list);
-template <KpHelperString::Integer64 T>
+void SetAttrInt64List(const Element& element, const char* name, const QList<int64_t>& list);
+// NetID lists (QList<uint64_t>) directly, with the same text and values.
+void GetAttrInt64List(const Element& element, const char* name, QList<uint64_t>& list);
+void SetAttrInt64List(const Element& element, const char* name, const QList<uint64_t>& list);
+template <typename N, KpHelperString::Integer64 T>
     requires(!std::same_as<T, int64_t>)
-void GetAttrInt64List(const Element& element, const QString& name, QList<T>& list) {
+void GetAttrInt64List(const Element& element, const N& name, QList<T>& list) {
     QList<int64_t> values;
     GetAttrInt64List(element, name, values);
     list.clear();
     for (int64_t v : values)
         list.append(static_cast<T>(v));
 }
-template <KpHelperString::Integer64 T>
+template <typename N, KpHelperString::Integer64 T>
     requires(!std::same_as<T, int64_t>)
-void SetAttrInt64List(const Element& element, const QString& name, const QList<T>& list) {
+void SetAttrInt64List(const Element& element, const N& name, const QList<T>& list) {
     QList<int64_t> values;
     for (T v : list)
         values.append(static_cast<int64_t>(v));
     SetAttrInt64List(element, name, values);
 }
 
-// Texts, each followed by "|"; the reader cuts at any of `delimiters`,
+// Texts joined with "|" between them; the reader cuts at any of `delimiters`,
 // dropping empty pieces.
 void GetAttrStringList(const Element& element, const QString& name, QStringList& list, const QString& delimiters);
+void GetAttrStringList(const Element& element, const char* name, QStringList& list, const QString& delimiters);
 void SetAttrStringList(const Element& element, const QString& name, const QStringList& list);
+void SetAttrStringList(const Element& element, const char* name, const QStringList& list);
 
 } // namespace KpHelperXml

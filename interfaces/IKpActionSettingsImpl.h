@@ -158,9 +158,9 @@ public:
                 qCWarning(kp::actionSettingsLog) << "trigger name is no element name:" << m->m_triggerName;
                 continue;
             }
-            KpHelperXml::SetAttrVariantBool(trigger, QStringLiteral("ExecuteOneAction"), m->m_executeOneAction,
+            KpHelperXml::SetAttrVariantBool(trigger, "ExecuteOneAction", m->m_executeOneAction,
                                             VARIANT_FALSE);
-            KpHelperXml::SetAttrVariantBool(trigger, QStringLiteral("LoopExecute"), m->m_loopExecute, VARIANT_TRUE);
+            KpHelperXml::SetAttrVariantBool(trigger, "LoopExecute", m->m_loopExecute, VARIANT_TRUE);
             for (const auto& action : m->m_actions) {
                 QString type;
                 action->get_Action(&type);
@@ -187,9 +187,9 @@ public:
                 qCInfo(kp::actionSettingsLog) << "unknown trigger skipped:" << trigger.tagName();
                 continue;
             }
-            KpHelperXml::GetAttrVariantBool(trigger, QStringLiteral("ExecuteOneAction"), m->m_executeOneAction,
+            KpHelperXml::GetAttrVariantBool(trigger, "ExecuteOneAction", m->m_executeOneAction,
                                             VARIANT_FALSE);
-            KpHelperXml::GetAttrVariantBool(trigger, QStringLiteral("LoopExecute"), m->m_loopExecute, VARIANT_TRUE);
+            KpHelperXml::GetAttrVariantBool(trigger, "LoopExecute", m->m_loopExecute, VARIANT_TRUE);
             for (kp::xml::Element child = trigger.firstChildElement(); child; child = child.nextSiblingElement()) {
                 kp::ComPtr<IKpActionSetting> prototype;
                 if (m_actionPool->GetActionFromPoolByType(child.tagName(), prototype.put()) != S_OK || !prototype) {

@@ -131,3 +131,31 @@ struct IKpMainFrame : IDispatch {
     virtual HRESULT Require(const QString& request) = 0;
 };
 KP_DECLARE_IID(IKpMainFrame, "6BF155B1-DC5C-47CB-ADDE-1A45E06979B5")
+
+// The main frame's outgoing events (dispatch only; DISPIDs below). Integers,
+// codes and interface pointers travel as VT_INT, texts as VT_BSTR.
+struct _IMainFrameWindowEvents : IDispatch {};
+KP_DECLARE_IID(_IMainFrameWindowEvents, "ECE79097-B165-4360-923D-ABC78FBA8FAE")
+
+namespace kp::mainframe_events {
+enum : DISPID {
+    ShowMainFrame = 1,
+    Execute = 2,
+    ChangeLanguage = 3,
+    PluginNotify = 4,
+    UIModeChanged = 5,
+    ApplicationClosed = 6,
+    ChangeActivePresentation = 7,
+    PaneNotify = 8,
+    FileOperateEvent = 9,
+    ProjectChanged = 10,
+    OnTextInfor = 30,
+    FirstCreateNewChild = 31,
+    OnDualBoardHotKeyEvent = 32,
+    OnDualBoardShapWndEvent = 33,
+    ShowAidTools = 34,
+    OnDualBoardSlideRange = 35,
+    AddPluginModule = 36,
+    SwitchPluginModule = 37,
+};
+} // namespace kp::mainframe_events

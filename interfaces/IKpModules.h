@@ -21,6 +21,7 @@ struct IKpActionPool;
 enum PreCommandType : int32_t {
     PreStrokeCommand = 0,
     PreDeleteCommand = 1,
+    PreCommonCommand = 2,
 };
 
 struct IKpModules : IUnknown {

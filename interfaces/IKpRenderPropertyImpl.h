@@ -134,54 +134,54 @@ public:
     HRESULT RenderPropertyToXmlElement(const kp::xml::Document&, const kp::xml::Element& element,
                                        SaveFileOption option) override {
         if (element.isNull()) return E_POINTER;
+        // The save-all option writes every attribute, whatever its value, so
+        // that no value can be mistaken for one left out.
         const bool all = (int32_t(option) & saveDefaultInformation) != 0;
-        const ULONG noColor = 0x00FFFFFFu;
-        const QString noText = QStringLiteral("-1");
-        writeInt(element, u"PenType", m_penType, all ? -2 : kDefaultPenType);
-        writeColor(element, u"DrawColor", m_drawColor, all ? noColor : kDefaultDrawColor);
-        writeInt(element, u"DrawColorTransparency", m_drawColorTransparency, all ? -1 : kDefaultTransparency);
-        writeFloat(element, u"Width", m_width, all ? -1.0f : kDefaultWidth);
-        writeInt(element, u"DashStyle", m_dashStyle, all ? -1 : kDefaultDashStyle);
-        writeInt(element, u"StartCap", m_startCap, all ? -1 : kDefaultCap);
-        writeInt(element, u"EndCap", m_endCap, all ? -1 : kDefaultCap);
-        writeText(element, u"DrawTexture", m_drawTexture, all ? noText : QString());
-        writeInt(element, u"BrushType", m_brushType, all ? -1 : kDefaultBrushType);
+        writeInt(element, "PenType", m_penType, kDefaultPenType, all);
+        writeColor(element, "DrawColor", m_drawColor, kDefaultDrawColor, all);
+        writeInt(element, "DrawColorTransparency", m_drawColorTransparency, kDefaultTransparency, all);
+        writeFloat(element, "Width", m_width, kDefaultWidth, all);
+        writeInt(element, "DashStyle", m_dashStyle, kDefaultDashStyle, all);
+        writeInt(element, "StartCap", m_startCap, kDefaultCap, all);
+        writeInt(element, "EndCap", m_endCap, kDefaultCap, all);
+        writeText(element, "DrawTexture", m_drawTexture, all);
+        writeInt(element, "BrushType", m_brushType, kDefaultBrushType, all);
         if (m_brushType == kp::kBrushTypeSolidColor || m_brushType == kp::kBrushTypePathGradient ||
             m_brushType == kp::kBrushTypeLinearGradient)
-            writeColor(element, u"FillColor", m_fillColor, all ? noColor : kDefaultFillColor);
-        writeInt(element, u"FillColorTransparency", m_fillColorTransparency, all ? -1 : kDefaultTransparency);
+            writeColor(element, "FillColor", m_fillColor, kDefaultFillColor, all);
+        writeInt(element, "FillColorTransparency", m_fillColorTransparency, kDefaultTransparency, all);
         if (m_brushType == kp::kBrushTypeHatchFill) {
-            writeInt(element, u"HatchStyle", m_hatchStyle, all ? -1 : kDefaultHatchStyle);
-            writeColor(element, u"HatchBackColor", m_hatchBackColor, all ? noColor : kDefaultHatchBackColor);
-            writeColor(element, u"HatchForeColor", m_hatchForeColor, all ? noColor : kDefaultHatchForeColor);
+            writeInt(element, "HatchStyle", m_hatchStyle, kDefaultHatchStyle, all);
+            writeColor(element, "HatchBackColor", m_hatchBackColor, kDefaultHatchBackColor, all);
+            writeColor(element, "HatchForeColor", m_hatchForeColor, kDefaultHatchForeColor, all);
         }
         if (m_brushType == kp::kBrushTypeTextureFill)
-            writeText(element, u"FillTexture", m_fillTexture, all ? noText : QString());
+            writeText(element, "FillTexture", m_fillTexture, all);
         return S_OK;
     }
 
     HRESULT RenderPropertyFromXmlElement(const kp::xml::Document&, const kp::xml::Element& element,
                                          LoadFileOption) override {
         if (element.isNull()) return S_OK;  // nothing to read: the property keeps its values
-        m_penType = readInt(element, u"PenType", kDefaultPenType);
-        m_drawColor = readColor(element, u"DrawColor", kDefaultDrawColor);
-        m_drawColorTransparency = readInt(element, u"DrawColorTransparency", kDefaultTransparency);
-        m_width = readFloat(element, u"Width", kDefaultWidth);
-        m_dashStyle = readInt(element, u"DashStyle", kDefaultDashStyle);
-        m_startCap = readInt(element, u"StartCap", kDefaultCap);
-        m_endCap = readInt(element, u"EndCap", kDefaultCap);
-        m_drawTexture = element.attributeOr(QStringLiteral("DrawTexture"), QString());
+        m_penType = readInt(element, "PenType", kDefaultPenType);
+        m_drawColor = readColor(element, "DrawColor", kDefaultDrawColor);
+        m_drawColorTransparency = readInt(element, "DrawColorTransparency", kDefaultTransparency);
+        m_width = readFloat(element, "Width", kDefaultWidth);
+        m_dashStyle = readInt(element, "DashStyle", kDefaultDashStyle);
+        m_startCap = readInt(element, "StartCap", kDefaultCap);
+        m_endCap = readInt(element, "EndCap", kDefaultCap);
+        m_drawTexture = element.attributeOr("DrawTexture", QString());
         applyPenShape();
         m_pen.setColor(kp::argbColor(m_drawColor));
         if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
 
-        m_brushType = readInt(element, u"BrushType", kDefaultBrushType);
-        m_fillColor = readColor(element, u"FillColor", kDefaultFillColor);
-        m_fillColorTransparency = readInt(element, u"FillColorTransparency", kDefaultTransparency);
-        m_hatchStyle = readInt(element, u"HatchStyle", kDefaultHatchStyle);
-        m_hatchBackColor = readColor(element, u"HatchBackColor", kDefaultHatchBackColor);
-        m_hatchForeColor = readColor(element, u"HatchForeColor", kDefaultHatchForeColor);
-        m_fillTexture = element.attributeOr(QStringLiteral("FillTexture"), QString());
+        m_brushType = readInt(element, "BrushType", kDefaultBrushType);
+        m_fillColor = readColor(element, "FillColor", kDefaultFillColor);
+        m_fillColorTransparency = readInt(element, "FillColorTransparency", kDefaultTransparency);
+        m_hatchStyle = readInt(element, "HatchStyle", kDefaultHatchStyle);
+        m_hatchBackColor = readColor(element, "HatchBackColor", kDefaultHatchBackColor);
+        m_hatchForeColor = readColor(element, "HatchForeColor", kDefaultHatchForeColor);
+        m_fillTexture = element.attributeOr("FillTexture", QString());
         m_fillBrush.reset();
         switch (m_brushType) {
         case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
@@ -339,36 +339,42 @@ protected:
         }
     }
 
-    // XML attribute forms of this element.
-    static void writeInt(const kp::xml::Element& e, QStringView name, int32_t value, int32_t compare) {
-        if (value == compare) e.removeAttribute(name.toString());
-        else e.setAttributeInt32(name.toString(), value);
+    // XML attribute forms of this element: a value equal to its default is
+    // left out unless every attribute is asked for.
+    static void writeInt(const kp::xml::Element& e, const char* name, int32_t value, int32_t dflt, bool all) {
+        if (!all && value == dflt) e.removeAttribute(name);
+        else e.setAttributeInt32(name, value);
     }
-    static void writeFloat(const kp::xml::Element& e, QStringView name, float value, float compare) {
-        if (std::fabs(double(value) - double(compare)) <= 0.000001) e.removeAttribute(name.toString());
-        else e.setAttributeFloat(name.toString(), value);
+    static void writeFloat(const kp::xml::Element& e, const char* name, float value, float dflt, bool all) {
+        if (!all && std::fabs(double(value) - double(dflt)) <= 0.000001) e.removeAttribute(name);
+        else e.setAttributeFloat(name, value);
     }
-    static void writeText(const kp::xml::Element& e, QStringView name, const QString& value, const QString& compare) {
-        if (value == compare) e.removeAttribute(name.toString());
-        else e.setAttribute(name.toString(), value);
+    static void writeText(const kp::xml::Element& e, const char* name, const QString& value, bool all) {
+        if (!all && value.isEmpty()) e.removeAttribute(name);
+        else e.setAttribute(name, value);
     }
-    static void writeColor(const kp::xml::Element& e, QStringView name, ULONG value, ULONG compare) {
-        if (value == compare) e.removeAttribute(name.toString());
-        else e.setAttribute(name.toString(), KpHelperString::FormatColor(value));
+    static void writeColor(const kp::xml::Element& e, const char* name, ULONG value, ULONG dflt, bool all) {
+        if (!all && value == dflt) {
+            e.removeAttribute(name);
+            return;
+        }
+        char text[KpHelperString::Utf8::kColorSize];
+        KpHelperString::Utf8::FormatColor(value, text);
+        e.setAttribute(name, text);
     }
-    static int32_t readInt(const kp::xml::Element& e, QStringView name, int32_t fallback) {
-        const std::optional<QString> text = e.attribute(name.toString());
-        return text ? KpHelperString::StringToInt(*text) : fallback;
+    static int32_t readInt(const kp::xml::Element& e, const char* name, int32_t fallback) {
+        const char* text = e.attributeUtf8(name);
+        return text ? KpHelperString::Utf8::StringToInt(text) : fallback;
     }
-    static float readFloat(const kp::xml::Element& e, QStringView name, float fallback) {
-        const std::optional<QString> text = e.attribute(name.toString());
+    static float readFloat(const kp::xml::Element& e, const char* name, float fallback) {
+        const char* text = e.attributeUtf8(name);
         if (!text) return fallback;
-        const float v = KpHelperString::StringToFloat(*text);
+        const float v = KpHelperString::Utf8::StringToFloat(text);
         return std::isfinite(v) ? v : fallback;
     }
-    static ULONG readColor(const kp::xml::Element& e, QStringView name, ULONG fallback) {
-        const std::optional<QString> text = e.attribute(name.toString());
-        return text ? KpHelperString::ParseColor(*text) : fallback;
+    static ULONG readColor(const kp::xml::Element& e, const char* name, ULONG fallback) {
+        const char* text = e.attributeUtf8(name);
+        return text ? KpHelperString::Utf8::ParseColor(text) : fallback;
     }
 
     QPen m_pen;

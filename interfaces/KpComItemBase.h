@@ -27,7 +27,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 struct IKpPrimitiveItem;
 struct IKpPrimitiveItemRange;
@@ -69,29 +72,37 @@ public:
         if (!(int32_t(option) & saveBaseInformation) || element.isNull()) return S_OK;
         using namespace KpHelperXml;
         SetId(element, m_id);
-        SetAttrInt64(element, QStringLiteral("NetID"), m_netId);
-        QString bound;
-        for (const QPointF& p : m_boundPoints)
-            bound += QString::number(p.x(), 'f', 2) + QLatin1Char(',') + QString::number(p.y(), 'f', 2) +
-                     QLatin1Char(',');
-        SetAttrString(element, QStringLiteral("Bound"), bound, QString());
+        SetAttrInt64(element, "NetID", m_netId);
+        if (m_boundPoints.isEmpty()) {
+            element.removeAttribute("Bound");
+        } else {
+            std::string& bound = boundScratch();
+            bound.clear();
+            for (const QPointF& p : m_boundPoints) {
+                KpHelperString::Utf8::AppendFixed(bound, p.x(), 2);
+                bound += ',';
+                KpHelperString::Utf8::AppendFixed(bound, p.y(), 2);
+                bound += ',';
+            }
+            element.setAttribute("Bound", bound.c_str());
+        }
         if (auto render = facet<IKpRenderProperty>()) {
-            kp::xml::Element child = document.createElement(QStringLiteral("RenderProperty"));
+            kp::xml::Element child = document.createElement("RenderProperty");
             render->RenderPropertyToXmlElement(document, child, option);
             element.appendChild(child);
         }
-        SetAttrMatrix(element, QStringLiteral("TransformMatrix"), m_matrix);
-        SetAttrFloat(element, QStringLiteral("Factor"), m_factor, 1.0f);
-        SetAttrFloat(element, QStringLiteral("Angle"), m_rotateAngle, 0.0f);
-        SetAttrFloat(element, QStringLiteral("XScale"), m_xScale, 0.0f);
-        SetAttrFloat(element, QStringLiteral("YScale"), m_yScale, 0.0f);
-        SetAttrVariantBool(element, QStringLiteral("Visible"), m_visible, VARIANT_TRUE);
-        SetAttrVariantBool(element, QStringLiteral("LockIn"), m_lockIn, VARIANT_FALSE);
-        SetAttrVariantBool(element, QStringLiteral("InfiniteClone"), m_infiniteClone, VARIANT_FALSE);
-        SetAttrVariantBool(element, QStringLiteral("HorizontalFlip"), m_horizontalFlip, VARIANT_FALSE);
-        SetAttrVariantBool(element, QStringLiteral("VerticalFlip"), m_verticalFlip, VARIANT_FALSE);
+        SetAttrMatrix(element, "TransformMatrix", m_matrix);
+        SetAttrFloat(element, "Factor", m_factor, 1.0f);
+        SetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
+        SetAttrFloat(element, "XScale", m_xScale, 0.0f);
+        SetAttrFloat(element, "YScale", m_yScale, 0.0f);
+        SetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
+        SetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
+        SetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
+        SetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
+        SetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
         if (auto actions = facet<IKpActionSettings>()) {
-            kp::xml::Element child = document.createElement(QStringLiteral("ActionSettings"));
+            kp::xml::Element child = document.createElement("ActionSettings");
             actions->ToXmlElement(document, child, option);
             element.appendChild(child);
         }
@@ -103,28 +114,28 @@ public:
         if (!(int32_t(option) & loadBaseInformation) || element.isNull()) return S_OK;
         using namespace KpHelperXml;
         GetId(element, m_id);
-        GetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+        GetAttrInt64(element, "NetID", m_netId);
         if (m_netId == 0) {
             m_netId = int64_t(KpHelperSystem::GetTimeNanoseconds());
-            SetAttrInt64(element, QStringLiteral("NetID"), m_netId);
+            SetAttrInt64(element, "NetID", m_netId);
         }
-        m_boundPoints = parseBound(GetAttrText(element, QStringLiteral("Bound")));
-        if (kp::xml::Element child = element.firstChildElement(QStringLiteral("RenderProperty"))) {
+        m_boundPoints = parseBound(element.attributeUtf8("Bound"));
+        if (kp::xml::Element child = element.firstChildElement("RenderProperty")) {
             if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
         }
         m_matrix = QTransform();
-        GetAttrMatrix(element, QStringLiteral("TransformMatrix"), m_matrix);
-        if (!usableMatrix(m_matrix, GetAttrText(element, QStringLiteral("TransformMatrix")))) m_matrix = QTransform();
-        GetAttrFloat(element, QStringLiteral("Factor"), m_factor, 1.0f);
-        GetAttrFloat(element, QStringLiteral("Angle"), m_rotateAngle, 0.0f);
-        GetAttrFloat(element, QStringLiteral("XScale"), m_xScale, 0.0f);
-        GetAttrFloat(element, QStringLiteral("YScale"), m_yScale, 0.0f);
-        GetAttrVariantBool(element, QStringLiteral("Visible"), m_visible, VARIANT_TRUE);
-        GetAttrVariantBool(element, QStringLiteral("LockIn"), m_lockIn, VARIANT_FALSE);
-        GetAttrVariantBool(element, QStringLiteral("InfiniteClone"), m_infiniteClone, VARIANT_FALSE);
-        GetAttrVariantBool(element, QStringLiteral("HorizontalFlip"), m_horizontalFlip, VARIANT_FALSE);
-        GetAttrVariantBool(element, QStringLiteral("VerticalFlip"), m_verticalFlip, VARIANT_FALSE);
-        if (kp::xml::Element child = element.firstChildElement(QStringLiteral("ActionSettings"))) {
+        GetAttrMatrix(element, "TransformMatrix", m_matrix);
+        if (!usableMatrix(m_matrix, element.attributeUtf8("TransformMatrix"))) m_matrix = QTransform();
+        GetAttrFloat(element, "Factor", m_factor, 1.0f);
+        GetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
+        GetAttrFloat(element, "XScale", m_xScale, 0.0f);
+        GetAttrFloat(element, "YScale", m_yScale, 0.0f);
+        GetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
+        GetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
+        GetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
+        GetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
+        GetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
+        if (kp::xml::Element child = element.firstChildElement("ActionSettings")) {
             if (auto actions = facet<IKpActionSettings>()) actions->FromXmlElement(document, child, option);
         }
         return S_OK;
@@ -132,6 +143,13 @@ public:
 
     // A matrix text without any digit, or one giving values that are not
     // finite, stands for no matrix: the item keeps the identity.
+    static bool usableMatrix(const QTransform& m, const char* text) {
+        const char* end = text ? text + std::strlen(text) : nullptr;
+        if (text && std::any_of(text, end, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return usableMatrix(m, QString::fromUtf8(text));  // other digits than 0-9 count too
+        if (text && *text && !std::any_of(text, end, [](char c) { return c >= '0' && c <= '9'; })) return false;
+        return usableMatrix(m, QString());
+    }
     static bool usableMatrix(const QTransform& m, const QString& text) {
         if (!text.isEmpty() && !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
             return false;
@@ -142,6 +160,32 @@ public:
 
     // A "Bound" text: pairs of numbers between commas; a text of exactly 16
     // commas was written with decimal commas (four points) and is repaired.
+    static QList<QPointF> parseBound(const char* utf8) {
+        if (!utf8 || !*utf8) return {};
+        const std::string_view text(utf8);
+        if (text.front() != ',' && std::count(text.begin(), text.end(), ',') == 16)
+            return parseBound(QString::fromUtf8(utf8));
+        QList<QPointF> points;
+        float pending = 0.0f;
+        bool haveX = false;
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != ',') continue;
+            if (i > start) {
+                const float v = float(KpHelperString::Utf8::StringToDouble(text.substr(start, i - start)));
+                if (haveX) points.append(QPointF(pending, v));
+                else pending = v;
+                haveX = !haveX;
+            }
+            start = i + 1;
+        }
+        if (haveX) points.append(QPointF(pending, 0.0f));
+        return points;
+    }
+    static std::string& boundScratch() {
+        thread_local std::string text;
+        return text;
+    }
     static QList<QPointF> parseBound(QString text) {
         QList<QPointF> points;
         KpHelperString::RepairDecimalCommas(text, 16);

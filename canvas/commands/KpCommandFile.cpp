@@ -38,16 +38,21 @@ HRESULT CKpCommandsBuffer::SaveCommandPump(const QString& path, SaveFileOption o
                                            const QList<QList<IKpCommand*>>& lists) const {
     kp::xml::Document document;
     const kp::xml::Element root = document.createElement(kRoot);
-    root.setAttributeInt32(QStringLiteral("Tev-Version"), kVersion);
-    KpHelperXml::SetAttrInt64(root, QStringLiteral("StartTime"), m_startTime);
+    root.setAttributeInt32("Tev-Version", kVersion);
+    KpHelperXml::SetAttrInt64(root, "StartTime", m_startTime);
     document.setDocumentElement(root);
     kp::xml::Element local = document.createElement(kLocal);
-    KpHelperXml::SetAttrInt(local, QStringLiteral("BatchNumber"), m_local.BatchNumber(), 0);
+    KpHelperXml::SetAttrInt(local, "BatchNumber", m_local.BatchNumber(), 0);
     local = document.documentElement().appendChild(local);
+    // A command that concerns several slides stands in several lists; it is
+    // written once, where it first appears, so the file reads back whole
+    // (the reader takes every NetID once).
+    QSet<IKpCommand*> written;
     for (const QList<IKpCommand*>& list : lists) {
         for (IKpCommand* command : list) {
-            if (!command) continue;
-            const kp::xml::Element element = local.appendChildElement(kCommand);
+            if (!command || written.contains(command)) continue;
+            written.insert(command);
+            const kp::xml::Element element = local.appendChildElement("Command");
             command->ToXmlElement(document, element, option);
         }
     }
@@ -82,8 +87,8 @@ HRESULT CKpCommandsBuffer::LoadCommandPump(const QString& path, KpCommandLoadRep
         return E_FAIL;
     }
 
-    m_oldFormat = KpHelperXml::GetAttrInt(root, QStringLiteral("Tev-Version"), 0) == 0;
-    KpHelperXml::GetAttrInt64(root, QStringLiteral("StartTime"), m_startTime);
+    m_oldFormat = KpHelperXml::GetAttrInt(root, "Tev-Version", 0) == 0;
+    KpHelperXml::GetAttrInt64(root, "StartTime", m_startTime);
     if (m_oldFormat) {
         int64_t mark = 0;
         if (!readCount(root, QStringLiteral("StartMark"), std::numeric_limits<int32_t>::max(), mark))
@@ -112,7 +117,7 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
         m_local.SetBatchNumber(std::max(m_local.BatchNumber(), int32_t(stored + 1)));
     } else {
         report.errors << QStringLiteral("BatchNumber \"%1\" refused; the batch number stays %2")
-                             .arg(element.attributeOr(QStringLiteral("BatchNumber"), QString()))
+                             .arg(element.attributeOr("BatchNumber", QString()))
                              .arg(m_local.BatchNumber());
         qCWarning(lcKpCommands) << report.errors.last();
     }
@@ -138,7 +143,7 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
             qCWarning(lcKpCommands) << report.errors.last();
             result = S_FALSE;
         };
-        QString name = KpHelperXml::GetAttrText(child, QStringLiteral("Name"));
+        QString name = KpHelperXml::GetAttrText(child, "Name");
         if (name.isEmpty()) {
             refuse(QStringLiteral("it has no \"Name\""));
             continue;
@@ -158,7 +163,7 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
             continue;
         }
         if (oldFormat) {
-            const QString type = child.attributeOr(QStringLiteral("ExecuteType"), QString());
+            const QString type = child.attributeOr("ExecuteType", QString());
             if (type == QLatin1String("2")) command->put_ExecuteType(cmdExecuteUndo);
             else if (type == QLatin1String("3")) command->put_ExecuteType(cmdExecuteRedo);
         }
@@ -187,11 +192,15 @@ void CKpCommandsBuffer::CollectSlideCommands(LONG first, LONG last, bool forSavi
         uint64_t slideNetId = 0;
         if (FAILED(slides->get_Slide(index, slide.put())) || !slide || FAILED(slide->get_NetID(&slideNetId))) break;
         QList<IKpCommand*> list;
+        QSet<IKpCommand*> inList;  // each command once, without a search of the list
         for (IKpCommand* command : m_local.Items()) {
             LONG need = 0;
             if (forSaving) command->IsNeedToSaveCommands(slideNetId, &need);
             else command->IsNeedSlideCommands(slideNetId, &need);
-            if (need && !list.contains(command)) list.append(command);
+            if (need && !inList.contains(command)) {
+                inList.insert(command);
+                list.append(command);
+            }
         }
         lists.append(list);
     }

@@ -243,16 +243,16 @@ public:
     HRESULT WriteCommonAttributes(const kp::xml::Element& element) {
         if (element.isNull()) return E_INVALIDARG;
         using namespace KpHelperXml;
-        SetAttrInt64(element, QStringLiteral("NetID"), m_netId);
-        SetAttrInt64(element, QStringLiteral("TargetNetID"), m_targetNetId);
-        SetAttrInt64(element, QStringLiteral("StartTime"), m_startTime);
-        SetAttrInt64(element, QStringLiteral("EndTime"), m_endTime);
-        SetAttrStringNotEmpty(element, QStringLiteral("Name"), m_name);
-        SetAttrInt(element, QStringLiteral("ExecuteType"), int32_t(m_executeType), int32_t(cmdExecuteYes));
-        SetAttrInt(element, QStringLiteral("InfoTotalSize"), m_attachInfoTotalSize, 0);
-        SetAttrInt64List(element, QStringLiteral("IDs"), m_ids);
-        SetAttrInt64List(element, QStringLiteral("WholeNetIDs"), m_wholeNetIds);
-        SetAttrInt(element, QStringLiteral("CommandBatchNumber"), m_commandBatchNumber, 0);
+        SetAttrInt64(element, "NetID", m_netId);
+        SetAttrInt64(element, "TargetNetID", m_targetNetId);
+        SetAttrInt64(element, "StartTime", m_startTime);
+        SetAttrInt64(element, "EndTime", m_endTime);
+        SetAttrStringNotEmpty(element, "Name", m_name);
+        SetAttrInt(element, "ExecuteType", int32_t(m_executeType), int32_t(cmdExecuteYes));
+        SetAttrInt(element, "InfoTotalSize", m_attachInfoTotalSize, 0);
+        SetAttrInt64List(element, "IDs", m_ids);
+        SetAttrInt64List(element, "WholeNetIDs", m_wholeNetIds);
+        SetAttrInt(element, "CommandBatchNumber", m_commandBatchNumber, 0);
         return S_OK;
     }
     // Reads the common attributes; "Name" is not read (the class gives it).
@@ -262,7 +262,7 @@ public:
         if (element.isNull()) return E_INVALIDARG;
         using namespace KpHelperXml;
         int32_t type = cmdExecuteYes;
-        if (const std::optional<QString> text = element.attribute(QStringLiteral("ExecuteType"))) {
+        if (const std::optional<QString> text = element.attribute("ExecuteType")) {
             bool ok = false;
             type = text->trimmed().toInt(&ok);
             if (!ok || !kp::commands::isKnownExecuteType(type)) {
@@ -270,15 +270,15 @@ public:
                 return E_INVALIDARG;
             }
         }
-        GetAttrInt64(element, QStringLiteral("NetID"), m_netId);
-        GetAttrInt64(element, QStringLiteral("TargetNetID"), m_targetNetId);
-        GetAttrInt64(element, QStringLiteral("StartTime"), m_startTime);
-        GetAttrInt64(element, QStringLiteral("EndTime"), m_endTime);
+        GetAttrInt64(element, "NetID", m_netId);
+        GetAttrInt64(element, "TargetNetID", m_targetNetId);
+        GetAttrInt64(element, "StartTime", m_startTime);
+        GetAttrInt64(element, "EndTime", m_endTime);
         m_executeType = CommandExecuteType(type);
-        GetAttrInt(element, QStringLiteral("InfoTotalSize"), m_attachInfoTotalSize, 0);
-        GetAttrInt64List(element, QStringLiteral("IDs"), m_ids);
-        GetAttrInt64List(element, QStringLiteral("WholeNetIDs"), m_wholeNetIds);
-        GetAttrInt(element, QStringLiteral("CommandBatchNumber"), m_commandBatchNumber, 0);
+        GetAttrInt(element, "InfoTotalSize", m_attachInfoTotalSize, 0);
+        GetAttrInt64List(element, "IDs", m_ids);
+        GetAttrInt64List(element, "WholeNetIDs", m_wholeNetIds);
+        GetAttrInt(element, "CommandBatchNumber", m_commandBatchNumber, 0);
         return S_OK;
     }
 

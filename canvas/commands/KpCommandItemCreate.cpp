@@ -184,7 +184,7 @@ HRESULT CKpCommandItemCreate::ToXmlElement(const kp::xml::Document&, const kp::x
             storage->ToString(saveBaseInformation | saveNetworkInformation, &m_itemText);
         }
     }
-    KpHelperXml::SetAttrStringNotEmpty(element, QStringLiteral("Create"), m_itemText);
+    KpHelperXml::SetAttrStringNotEmpty(element, "Create", m_itemText);
     return S_OK;
 }
 
@@ -193,7 +193,7 @@ HRESULT CKpCommandItemCreate::FromXmlElement(const kp::xml::Document&, const kp:
     HRESULT hr = ReadCommonAttributes(element);
     if (FAILED(hr)) return hr;
     if (int32_t(option) & loadNetworkInformation)
-        m_itemText = KpHelperXml::GetAttrString(element, QStringLiteral("Create"), QString());
+        m_itemText = KpHelperXml::GetAttrString(element, "Create", QString());
     if ((int32_t(option) & loadOldDpbInformation) && !m_ids.isEmpty()) m_ids.removeFirst();
     // A record that does not name its slide and item can never act.
     if (m_ids.size() < 2) {

@@ -142,8 +142,9 @@ public:
 
     // --- command files -----------------------------------------------------------------
     // Writes "CommandPump" with one "LocalCommands" element holding every
-    // command of the lists in order (a command in two lists is written
-    // twice). Written to a temporary name and renamed into place.
+    // command of the lists in order (a command in two lists is written once,
+    // where it first appears). Written to a temporary name and renamed into
+    // place.
     HRESULT SaveCommandPump(const QString& path, SaveFileOption option, const QList<QList<IKpCommand*>>& lists) const;
     // Reads a command file into the history (not performed, not undoable).
     // A file that does not load changes nothing (E_FAIL); refused command

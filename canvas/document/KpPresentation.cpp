@@ -6,9 +6,11 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
+#include "canvas/input/KpModules.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
+#include "helpers/KpHelperXml.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -47,6 +49,9 @@ HRESULT CKpPresentation::finalConstruct() {
 void CKpPresentation::finalRelease() {
     releaseDocumentFiles();
     m_netTimer.reset();
+    // The pens' tools and selections must not outlive the document they point to.
+    if (auto* list = dynamic_cast<CKpModules*>(m_modules.get())) list->DetachPresentation();
+    m_modules.reset();
     // An aid presentation leaves its pair: the main list must not reach it
     // any more.
     if (m_isAid && m_commandOwner) {
@@ -92,6 +97,8 @@ HRESULT CKpPresentation::put_Application(IKpApplication* application) {
     m_applicationSet = true;
     m_application = application; // not owned
     ReadBuildOptions();
+    // The module list picks its router now that the configuration can be read.
+    if (auto* list = dynamic_cast<CKpModules*>(m_modules.get())) list->CreateDeviceHelper();
     return S_OK;
 }
 HRESULT CKpPresentation::QueryConfigSwitch(const QString& key, QString* value) const {
@@ -240,7 +247,7 @@ HRESULT CKpPresentation::runNetRecord(const QByteArray& record) {
     kp::xml::Document document = kp::xml::Document::fromXml(xml, &result);
     if (!result) return E_INVALIDARG;
     const kp::xml::Element root = document.documentElement();
-    const QString name = root.attributeOr(QStringLiteral("Name"), QString());
+    const QString name = root.attributeOr("Name", QString());
     kp::ComPtr<IKpCommand> command;
     KpVariant made;
     if (FAILED(ShortCut(QStringLiteral("AllInOne;CreateCommandAccordName;") + name, &made))) return E_INVALIDARG;
@@ -665,4 +672,42 @@ HRESULT CKpPresentation::OnChangeActivePresentation(const QString& type) {
     for (IKpPrimitiveItem* item : slide->itemList()->items(CKpPrimitiveItems::List::All))
         item->put_StateType(StateStatic);
     return S_OK;
+}
+
+// --- document XML ---------------------------------------------------------------
+
+HRESULT CKpPresentation::SaveDocumentXml(int32_t options, QByteArray& out) {
+    out.clear();
+    if (!m_slides) return E_FAIL;
+    kp::xml::Document document;
+    document.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
+    const kp::xml::Element workSpace = document.setDocumentElement(document.createElement("WorkSpace"));
+    const kp::xml::Element dataManager = workSpace.appendChildElement("DataManager");
+    dataManager.setAttributeInt32("Tev-Version", 5);
+    if (m_netId) dataManager.setAttributeUInt64("PresentationNetID", m_netId);
+    const HRESULT hr = m_slides->SaveToXml(document, dataManager, options);
+    if (FAILED(hr)) return hr;
+    document.writeTo(out);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::LoadDocumentXml(const QByteArray& bytes, int32_t options) {
+    if (!m_slides) return E_FAIL;
+    kp::xml::Document document;
+    const kp::xml::Result parsed = document.loadBytes(bytes);
+    const kp::xml::Element root = document.documentElement();
+    const kp::xml::Element dataManager = root.hasTagName("WorkSpace") ? root.firstChildElement("DataManager")
+                                                                      : kp::xml::Element();
+    if (!parsed || dataManager.isNull()) {
+        qCWarning(lcPresentation) << "document XML not read:"
+                                  << (parsed ? QStringLiteral("no WorkSpace/DataManager") : parsed.message);
+        return E_FAIL;
+    }
+    // "Tev-Version" missing means 0: a document of the old format. A missing
+    // or zero "PresentationNetID" gives a fresh one.
+    m_slides->SetDocumentVersion(KpHelperXml::GetAttrInt(dataManager, "Tev-Version", 0));
+    uint64_t netId = 0;
+    KpHelperXml::GetAttrInt64(dataManager, "PresentationNetID", netId);
+    m_netId = netId ? netId : KpHelperSystem::GetTimeNanoseconds();
+    return m_slides->LoadFromXml(document, dataManager, options);
 }

@@ -254,6 +254,18 @@ public:
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
     CKpSlides* slides() const { return m_slides; }
+
+    // The document XML as the document container stores it: "WorkSpace"
+    // holding "DataManager" ("Tev-Version" 5, "PresentationNetID") with the
+    // slide list below it, written straight from the tree into `out` (UTF-8
+    // with declaration; `out` is replaced). `options` are the save options.
+    HRESULT SaveDocumentXml(int32_t options, QByteArray& out);
+    // Reads such bytes with the load options: the document format version
+    // ("Tev-Version", missing: 0) for the slide list, the presentation's
+    // NetID ("PresentationNetID", missing or 0: a fresh one) and the slide
+    // list. E_FAIL (and nothing changed) when the bytes are not well-formed
+    // XML or hold no "WorkSpace"/"DataManager".
+    HRESULT LoadDocumentXml(const QByteArray& bytes, int32_t options);
     // A switch of the application's configuration: S_OK with its value,
     // S_FALSE when the configuration has no such switch, E_FAIL without an
     // application.

@@ -354,31 +354,31 @@ HRESULT CKpSlide::WriteXml(const kp::xml::Document& document, const kp::xml::Ele
     if (e.isNull()) return E_FAIL;
     if (flags & kp::slide_xml::WriteBase) {
         const bool transparent = m_type == QLatin1String("Transparent");
-        SetAttrInt(e, QStringLiteral("ID"), int32_t(m_slideId), 0);
-        if (m_netId) SetAttrInt64(e, QStringLiteral("NetID"), m_netId);
-        SetAttrFloat(e, QStringLiteral("XOffset"), m_xOffset, 0.0f);
-        SetAttrFloat(e, QStringLiteral("YOffset"), m_yOffset, 0.0f);
-        SetAttrFloat(e, QStringLiteral("XRate"), m_xRate, 1.0f);
-        SetAttrFloat(e, QStringLiteral("YRate"), m_yRate, 1.0f);
-        SetAttrFloat(e, QStringLiteral("ThumbnailRate"), m_lineScale, 1.0f);
-        SetAttrFloat(e, QStringLiteral("ActiveSlideRateOfChange"), m_activeSlideRateOfChange, 1.0f);
-        SetAttrInt(e, QStringLiteral("CXscreen"), m_screenWidth, 0);
-        SetAttrInt(e, QStringLiteral("CYscreen"), m_screenHeight, 0);
-        SetAttrRectF(e, QStringLiteral("SlideSourceRect"), m_slideRect);
-        SetAttrRectF(e, QStringLiteral("SlideBackgroundSource"), m_backgroundSource);
-        if (!m_tags.empty()) e.setAttribute(QStringLiteral("SlideTagsInfo"), FormatTags(m_tags));
-        SetAttrString(e, QStringLiteral("Type"), transparent ? QStringLiteral("Screen") : m_type,
+        SetAttrInt(e, "ID", int32_t(m_slideId), 0);
+        if (m_netId) SetAttrInt64(e, "NetID", m_netId);
+        SetAttrFloat(e, "XOffset", m_xOffset, 0.0f);
+        SetAttrFloat(e, "YOffset", m_yOffset, 0.0f);
+        SetAttrFloat(e, "XRate", m_xRate, 1.0f);
+        SetAttrFloat(e, "YRate", m_yRate, 1.0f);
+        SetAttrFloat(e, "ThumbnailRate", m_lineScale, 1.0f);
+        SetAttrFloat(e, "ActiveSlideRateOfChange", m_activeSlideRateOfChange, 1.0f);
+        SetAttrInt(e, "CXscreen", m_screenWidth, 0);
+        SetAttrInt(e, "CYscreen", m_screenHeight, 0);
+        SetAttrRectF(e, "SlideSourceRect", m_slideRect);
+        SetAttrRectF(e, "SlideBackgroundSource", m_backgroundSource);
+        if (!m_tags.empty()) e.setAttribute("SlideTagsInfo", FormatTags(m_tags));
+        SetAttrString(e, "Type", transparent ? QStringLiteral("Screen") : m_type,
                       QStringLiteral("Normal"));
-        SetAttrColor(e, QStringLiteral("BackColor"), transparent ? 0xFFFFFFFFu : m_color, 0xFFFFFFFFu);
-        SetAttrMatrix(e, QStringLiteral("Transform"), m_slideMatrix);
-        if (!m_backgroundFile.isEmpty()) SetAttrStringList(e, QStringLiteral("MultiMediaFile"), {m_backgroundFile});
-        if (!m_flashFile.isEmpty()) SetAttrStringList(e, QStringLiteral("MultiFlashFile"), {m_flashFile});
+        SetAttrColor(e, "BackColor", transparent ? 0xFFFFFFFFu : m_color, 0xFFFFFFFFu);
+        SetAttrMatrix(e, "Transform", m_slideMatrix);
+        if (!m_backgroundFile.isEmpty()) SetAttrStringList(e, "MultiMediaFile", {m_backgroundFile});
+        if (!m_flashFile.isEmpty()) SetAttrStringList(e, "MultiFlashFile", {m_flashFile});
         if (m_items) m_items->WriteXml(document, e, saveBaseInformation, m_slideMatrix, documentVersion());
-        SetAttrInt(e, QStringLiteral("TextureLineType"), m_lineType, 0);
-        SetAttrMatrix(e, QStringLiteral("TextureLineTransform"), m_lineMatrix);
-        e.setAttribute(QStringLiteral("TextureLine"), m_lineSet->GetXml());
+        SetAttrInt(e, "TextureLineType", m_lineType, 0);
+        SetAttrMatrix(e, "TextureLineTransform", m_lineMatrix);
+        e.setAttribute("TextureLine", m_lineSet->GetXml());
     }
-    if ((flags & kp::slide_xml::WriteNetID) && m_netId) SetAttrInt64(e, QStringLiteral("NetID"), m_netId);
+    if ((flags & kp::slide_xml::WriteNetID) && m_netId) SetAttrInt64(e, "NetID", m_netId);
     return S_OK;
 }
 
@@ -387,62 +387,62 @@ HRESULT CKpSlide::ReadXml(const kp::xml::Element& e, const kp::xml::Document& do
     AttachPresentation();
     if (!(flags & loadBaseInformation) || e.isNull()) return S_OK;
     int32_t id = int32_t(m_slideId);
-    GetAttrInt(e, QStringLiteral("ID"), id, 0);
+    GetAttrInt(e, "ID", id, 0);
     if (id < 0) {
         qCWarning(lcSlide) << "slide id" << id << "refused; 0 taken";
         id = 0;
     }
     m_slideId = ULONG(id);
-    if (e.hasAttribute(QStringLiteral("NetID"))) {
+    if (e.hasAttribute("NetID")) {
         uint64_t netId = 0;
-        GetAttrInt64(e, QStringLiteral("NetID"), netId);
+        GetAttrInt64(e, "NetID", netId);
         if (netId) m_netId = netId;
     }
-    GetAttrString(e, QStringLiteral("Type"), m_type, QStringLiteral("Normal"));
-    GetAttrColor(e, QStringLiteral("BackColor"), m_color, 0xFFFFFFFFu);
-    GetAttrInt(e, QStringLiteral("CXscreen"), m_screenWidth, 0);
-    GetAttrInt(e, QStringLiteral("CYscreen"), m_screenHeight, 0);
-    GetAttrRectF(e, QStringLiteral("SlideSourceRect"), m_slideRect);
-    GetAttrRectF(e, QStringLiteral("SlideBackgroundSource"), m_backgroundSource);
+    GetAttrString(e, "Type", m_type, QStringLiteral("Normal"));
+    GetAttrColor(e, "BackColor", m_color, 0xFFFFFFFFu);
+    GetAttrInt(e, "CXscreen", m_screenWidth, 0);
+    GetAttrInt(e, "CYscreen", m_screenHeight, 0);
+    GetAttrRectF(e, "SlideSourceRect", m_slideRect);
+    GetAttrRectF(e, "SlideBackgroundSource", m_backgroundSource);
     QStringList files;
-    GetAttrStringList(e, QStringLiteral("MultiMediaFile"), files, QStringLiteral("|"));
+    GetAttrStringList(e, "MultiMediaFile", files, QStringLiteral("|"));
     m_backgroundFile = files.value(0);
-    m_tags = ParseTags(e.attributeOr(QStringLiteral("SlideTagsInfo"), QString()));
-    GetAttrFloat(e, QStringLiteral("XOffset"), m_xOffset, 0.0f);
-    GetAttrFloat(e, QStringLiteral("YOffset"), m_yOffset, 0.0f);
-    GetAttrFloat(e, QStringLiteral("XRate"), m_xRate, 1.0f);
-    GetAttrFloat(e, QStringLiteral("YRate"), m_yRate, 1.0f);
-    GetAttrFloat(e, QStringLiteral("ThumbnailRate"), m_lineScale, 1.0f);
-    GetAttrFloat(e, QStringLiteral("ActiveSlideRateOfChange"), m_activeSlideRateOfChange, 1.0f);
+    m_tags = ParseTags(e.attributeOr("SlideTagsInfo", QString()));
+    GetAttrFloat(e, "XOffset", m_xOffset, 0.0f);
+    GetAttrFloat(e, "YOffset", m_yOffset, 0.0f);
+    GetAttrFloat(e, "XRate", m_xRate, 1.0f);
+    GetAttrFloat(e, "YRate", m_yRate, 1.0f);
+    GetAttrFloat(e, "ThumbnailRate", m_lineScale, 1.0f);
+    GetAttrFloat(e, "ActiveSlideRateOfChange", m_activeSlideRateOfChange, 1.0f);
     m_slideMatrix.reset();
-    GetAttrMatrix(e, QStringLiteral("Transform"), m_slideMatrix);
-    const kp::xml::Element layers = e.firstChildElement(QStringLiteral("Layers"));
+    GetAttrMatrix(e, "Transform", m_slideMatrix);
+    const kp::xml::Element layers = e.firstChildElement("Layers");
     if (layers && m_items) {
         for (kp::xml::Element layer = layers.firstChildElement(); layer; layer = layer.nextSiblingElement()) {
             if (m_netId == 0) m_netId = KpHelperSystem::GetTimeNanoseconds();
             // A layer holds items directly: read it as an "Items" element.
-            kp::xml::Element itemsEl = document.createElement(QStringLiteral("Items"));
+            kp::xml::Element itemsEl = document.createElement("Items");
             for (kp::xml::Element it = layer.firstChildElement(); it; it = it.nextSiblingElement())
                 itemsEl.appendChild(it.cloneNode(true));
-            kp::xml::Element holder = document.createElement(QStringLiteral("Slide"));
+            kp::xml::Element holder = document.createElement("Slide");
             holder.appendChild(itemsEl);
             m_items->ReadXml(document, holder, LoadFileOption(flags), documentVersion());
         }
     }
     if (m_items) m_items->ReadXml(document, e, LoadFileOption(flags), documentVersion());
     QStringList flash;
-    GetAttrStringList(e, QStringLiteral("MultiFlashFile"), flash, QStringLiteral("|"));
+    GetAttrStringList(e, "MultiFlashFile", flash, QStringLiteral("|"));
     SetFlashFile(flash.value(0));
-    GetAttrInt(e, QStringLiteral("TextureLineType"), m_lineType, 0);
+    GetAttrInt(e, "TextureLineType", m_lineType, 0);
     m_lineMatrix.reset();
-    GetAttrMatrix(e, QStringLiteral("TextureLineTransform"), m_lineMatrix);
-    m_lineSet->LoadXml(e.attributeOr(QStringLiteral("TextureLine"), QString()), 1);
+    GetAttrMatrix(e, "TextureLineTransform", m_lineMatrix);
+    m_lineSet->LoadXml(e.attributeOr("TextureLine", QString()), 1);
     return S_OK;
 }
 
 QString CKpSlide::GetXml(int32_t flags) {
     kp::xml::Document document;
-    kp::xml::Element e = document.createElement(QStringLiteral("Slide"));
+    kp::xml::Element e = document.createElement("Slide");
     document.setDocumentElement(e);
     e = document.documentElement();
     WriteXml(document, e, flags);

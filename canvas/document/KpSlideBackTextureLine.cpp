@@ -74,20 +74,20 @@ const KpBackTextureLineProperty* KpSlideBackTextureLine::FindProperty(int32_t ty
 
 QString KpSlideBackTextureLine::GetXml() const {
     kp::xml::Document doc;
-    kp::xml::Element root = doc.createElement(QStringLiteral("BackTextureLine"));
+    kp::xml::Element root = doc.createElement("BackTextureLine");
     doc.setDocumentElement(root);
     root = doc.documentElement();
     for (const auto& e : m_entries) {
-        kp::xml::Element p = root.appendChildElement(QStringLiteral("LineProperty"));
+        kp::xml::Element p = root.appendChildElement("LineProperty");
         using namespace KpHelperXml;
-        SetAttrInt(p, QStringLiteral("Type"), e->Type, 1);
-        SetAttrColor(p, QStringLiteral("color"), e->Color, 0xFF000000u);
-        SetAttrFloat(p, QStringLiteral("Width"), e->Width, 1.0f);
-        SetAttrInt(p, QStringLiteral("Dash"), e->Dash, 0);
-        SetAttrFloat(p, QStringLiteral("HorizonRange"), e->HorizonRange, 30.0f);
-        SetAttrFloat(p, QStringLiteral("VerticalRange"), e->VerticalRange, 30.0f);
-        SetAttrInt(p, QStringLiteral("HorizontalCount"), e->HorizontalCount, 4);
-        SetAttrInt(p, QStringLiteral("VerticalCount"), e->VerticalCount, 3);
+        SetAttrInt(p, "Type", e->Type, 1);
+        SetAttrColor(p, "color", e->Color, 0xFF000000u);
+        SetAttrFloat(p, "Width", e->Width, 1.0f);
+        SetAttrInt(p, "Dash", e->Dash, 0);
+        SetAttrFloat(p, "HorizonRange", e->HorizonRange, 30.0f);
+        SetAttrFloat(p, "VerticalRange", e->VerticalRange, 30.0f);
+        SetAttrInt(p, "HorizontalCount", e->HorizontalCount, 4);
+        SetAttrInt(p, "VerticalCount", e->VerticalCount, 3);
     }
     return root.xml();
 }
@@ -102,14 +102,14 @@ void KpSlideBackTextureLine::LoadXml(const QString& text, int32_t flags) {
         for (kp::xml::Element c = root.firstChildElement(); c; c = c.nextSiblingElement()) {
             auto e = std::make_unique<KpBackTextureLineProperty>(1, m_screenWidth, m_screenHeight);
             using namespace KpHelperXml;
-            GetAttrInt(c, QStringLiteral("Type"), e->Type, 1);
-            GetAttrColor(c, QStringLiteral("color"), e->Color, 0xFF000000u);
-            GetAttrFloat(c, QStringLiteral("Width"), e->Width, 1.0f);
-            GetAttrInt(c, QStringLiteral("Dash"), e->Dash, 0);
-            GetAttrFloat(c, QStringLiteral("HorizonRange"), e->HorizonRange, 30.0f);
-            GetAttrFloat(c, QStringLiteral("VerticalRange"), e->VerticalRange, 30.0f);
-            GetAttrInt(c, QStringLiteral("HorizontalCount"), e->HorizontalCount, 4);
-            GetAttrInt(c, QStringLiteral("VerticalCount"), e->VerticalCount, 3);
+            GetAttrInt(c, "Type", e->Type, 1);
+            GetAttrColor(c, "color", e->Color, 0xFF000000u);
+            GetAttrFloat(c, "Width", e->Width, 1.0f);
+            GetAttrInt(c, "Dash", e->Dash, 0);
+            GetAttrFloat(c, "HorizonRange", e->HorizonRange, 30.0f);
+            GetAttrFloat(c, "VerticalRange", e->VerticalRange, 30.0f);
+            GetAttrInt(c, "HorizontalCount", e->HorizontalCount, 4);
+            GetAttrInt(c, "VerticalCount", e->VerticalCount, 3);
             m_entries.push_back(std::move(e));
         }
     }

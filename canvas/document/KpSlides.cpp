@@ -1,5 +1,7 @@
 #include "canvas/document/KpSlides.h"
 
+#include <QSet>
+
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
@@ -392,14 +394,12 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     // desktop-annotation mode and the repaint belong to the canvas window.
 }
 
+uint64_t CKpSlides::slideNetIdOf(CKpSlide* slide) { return slide->netId(); }
+
 CKpSlide* CKpSlides::FindSlideByNetID(uint64_t netId, int* index) const {
-    for (size_t i = 0; i < m_visible.size(); ++i)
-        if (m_visible[i]->netId() == netId) {
-            if (index) *index = int(i);
-            return m_visible[i];
-        }
-    if (index) *index = 0;
-    return nullptr;
+    const std::ptrdiff_t at = m_visibleIndex.find(m_visible, netId);
+    if (index) *index = at < 0 ? 0 : int(at);
+    return at < 0 ? nullptr : m_visible[size_t(at)];
 }
 
 CKpSlide* CKpSlides::FindOwnedSlideByNetID(uint64_t netId) const {
@@ -458,6 +458,7 @@ void CKpSlides::RemoveAllSlides() {
     std::vector<CKpSlide*> owned;
     owned.swap(m_owned);
     m_visible.clear();
+    m_visibleIndex.cleared();
     for (CKpSlide* slide : owned) {
         slide->finalRelease();
         static_cast<IKpSlide*>(slide)->Release();
@@ -474,40 +475,45 @@ void CKpSlides::InsertVisible(CKpSlide* slide, int index) {
     if (!slide) return;
     if (index < 0 || size_t(index) > m_visible.size()) index = int(m_visible.size());
     m_visible.insert(m_visible.begin() + index, slide);
+    m_visibleIndex.inserted(m_visible, size_t(index));
 }
 
 void CKpSlides::RemoveVisibleAt(int index) {
     if (index < 0 || size_t(index) >= m_visible.size()) return;
+    CKpSlide* gone = m_visible[size_t(index)];
     m_visible.erase(m_visible.begin() + index);
+    m_visibleIndex.erased(m_visible, gone, size_t(index));
 }
 
 HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
     using namespace KpHelperXml;
     if (root.isNull()) return E_FAIL;
     if (flags & loadBaseInformation) {
-        kp::xml::Element slides = document.createElement(QStringLiteral("Slides"));
-        SetAttrInt(slides, QStringLiteral("SlideBase"), m_slideBase, 0);
-        SetAttrInt(slides, QStringLiteral("ShowSlideID"), m_activeIndex, 0);
-        SetAttrFloat(slides, QStringLiteral("SlideWidth"), m_slideWidth, 1024.0f);
-        SetAttrFloat(slides, QStringLiteral("SlideHeight"), m_slideHeight, 768.0f);
-        SetAttrFloat(root, QStringLiteral("SlideRateOfChange"), m_rateOfChange, 1.0f);
-        SetAttrFloat(root, QStringLiteral("SlideChangeRateByView"), m_viewRate, 1.0f);
-        SetAttrFloat(root, QStringLiteral("SlideChangeRate"), m_zoomPercent, 100.0f);
+        kp::xml::Element slides = document.createElement("Slides");
+        SetAttrInt(slides, "SlideBase", m_slideBase, 0);
+        SetAttrInt(slides, "ShowSlideID", m_activeIndex, 0);
+        SetAttrFloat(slides, "SlideWidth", m_slideWidth, 1024.0f);
+        SetAttrFloat(slides, "SlideHeight", m_slideHeight, 768.0f);
+        SetAttrFloat(root, "SlideRateOfChange", m_rateOfChange, 1.0f);
+        SetAttrFloat(root, "SlideChangeRateByView", m_viewRate, 1.0f);
+        SetAttrFloat(root, "SlideChangeRate", m_zoomPercent, 100.0f);
         for (CKpSlide* slide : m_visible) {
-            kp::xml::Element e = document.createElement(QStringLiteral("Slide"));
+            kp::xml::Element e = document.createElement("Slide");
             slide->WriteXml(document, e, kp::slide_xml::WriteBase);
             slides.appendChild(e);
         }
         root.appendChild(slides);
     }
     if (flags & loadDPBInformation) {
+        QSet<uint64_t> shownIds;
+        for (CKpSlide* slide : m_visible) shownIds.insert(slide->netId());
         std::vector<CKpSlide*> held;
         for (CKpSlide* slide : m_owned)
-            if (!FindSlideByNetID(slide->netId())) held.push_back(slide);
+            if (!shownIds.contains(slide->netId())) held.push_back(slide);
         if (!held.empty()) {
-            kp::xml::Element deleted = document.createElement(QStringLiteral("DeleteSlides"));
+            kp::xml::Element deleted = document.createElement("DeleteSlides");
             for (CKpSlide* slide : held) {
-                kp::xml::Element e = document.createElement(QStringLiteral("DeleteSlide"));
+                kp::xml::Element e = document.createElement("DeleteSlide");
                 slide->WriteXml(document, e, kp::slide_xml::WriteBase);
                 deleted.appendChild(e);
             }
@@ -521,38 +527,39 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
     using namespace KpHelperXml;
     if (root.isNull()) return E_FAIL;
     if (flags & loadBaseInformation) {
-        const kp::xml::Element slides = root.firstChildElement(QStringLiteral("Slides"));
+        const kp::xml::Element slides = root.firstChildElement("Slides");
         if (slides.isNull()) {
             // A document without its slides is refused rather than read as empty.
             qCWarning(lcSlides) << "document without \"Slides\" refused";
             m_merge = false;
             return E_FAIL;
         }
-        GetAttrFloat(slides, QStringLiteral("SlideWidth"), m_slideWidth, 1024.0f);
-        GetAttrFloat(slides, QStringLiteral("SlideHeight"), m_slideHeight, 768.0f);
+        GetAttrFloat(slides, "SlideWidth", m_slideWidth, 1024.0f);
+        GetAttrFloat(slides, "SlideHeight", m_slideHeight, 768.0f);
         if (!(m_slideWidth > 0)) m_slideWidth = 1024.0f;
         if (!(m_slideHeight > 0)) m_slideHeight = 768.0f;
-        GetAttrFloat(root, QStringLiteral("SlideRateOfChange"), m_rateOfChange, 1.0f);
-        GetAttrFloat(root, QStringLiteral("SlideChangeRateByView"), m_viewRate, 1.0f);
-        GetAttrFloat(root, QStringLiteral("SlideChangeRate"), m_zoomPercent, 100.0f);
+        GetAttrFloat(root, "SlideRateOfChange", m_rateOfChange, 1.0f);
+        GetAttrFloat(root, "SlideChangeRateByView", m_viewRate, 1.0f);
+        GetAttrFloat(root, "SlideChangeRate", m_zoomPercent, 100.0f);
         // Zero or negative rates would divide by zero or turn pages inside out.
         if (!(m_rateOfChange > 0)) m_rateOfChange = 1.0f;
         if (!(m_viewRate > 0)) m_viewRate = 1.0f;
         if (!(m_zoomPercent > 0)) m_zoomPercent = 100.0f;
         int32_t shown = 0;
         if (!m_merge) {
-            GetAttrInt(slides, QStringLiteral("SlideBase"), m_slideBase, 0);
+            GetAttrInt(slides, "SlideBase", m_slideBase, 0);
             if (m_slideBase < 0) m_slideBase = 0;
-            GetAttrInt(slides, QStringLiteral("ShowSlideID"), shown, 0);
+            GetAttrInt(slides, "ShowSlideID", shown, 0);
         }
         CKpSlide* first = nullptr;
-        for (kp::xml::Element e = slides.firstChildElement(QStringLiteral("Slide")); e;
-             e = e.nextSiblingElement(QStringLiteral("Slide"))) {
+        for (kp::xml::Element e = slides.firstChildElement("Slide"); e;
+             e = e.nextSiblingElement("Slide")) {
             CKpSlide* slide = CreateSlideObject();
             if (!slide) continue;
             if (!first) first = slide;
             m_owned.push_back(slide); // the creation reference
             m_visible.push_back(slide);
+            m_visibleIndex.inserted(m_visible, m_visible.size() - 1);
             m_activeSlide = m_activeSlide ? m_activeSlide : slide;
             slide->ReadXml(e, document, flags);
         }
@@ -563,9 +570,9 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
         m_merge = false;
     }
     if (flags & loadDPBInformation) {
-        const kp::xml::Element deleted = root.firstChildElement(QStringLiteral("DeleteSlides"));
-        for (kp::xml::Element e = deleted.firstChildElement(QStringLiteral("DeleteSlide")); e;
-             e = e.nextSiblingElement(QStringLiteral("DeleteSlide"))) {
+        const kp::xml::Element deleted = root.firstChildElement("DeleteSlides");
+        for (kp::xml::Element e = deleted.firstChildElement("DeleteSlide"); e;
+             e = e.nextSiblingElement("DeleteSlide")) {
             CKpSlide* slide = CreateSlideObject();
             if (!slide) continue;
             m_owned.push_back(slide);
@@ -581,6 +588,7 @@ void CKpSlides::ForgetSlides() {
     SetActiveSlide(nullptr);
     m_activeIndex = -1;
     m_visible.clear();
+    m_visibleIndex.cleared();
     std::vector<CKpSlide*> owned;
     owned.swap(m_owned);
     for (CKpSlide* slide : owned) static_cast<IKpSlide*>(slide)->Release();

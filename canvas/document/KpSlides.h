@@ -3,6 +3,7 @@
 // list), the active slide, page size and zoom, and the "Slides" XML.
 #pragma once
 
+#include "canvas/items/KpNetIdIndex.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/com/KpObject.h"
 #include "platform/xml/KpXml.h"
@@ -122,6 +123,9 @@ private:
     int m_activeIndex = -1;
     std::vector<CKpSlide*> m_visible;
     std::vector<CKpSlide*> m_owned;
+    // The shown slides by NetID (told of every change to m_visible).
+    static uint64_t slideNetIdOf(CKpSlide* slide);
+    mutable KpNetIdIndex<CKpSlide> m_visibleIndex{&slideNetIdOf};
     bool m_merge = false;
     VARIANT_BOOL m_effectsPlayMode = 0;
     uint32_t m_slidesColor = 0xFFFFFFFFu;

@@ -19,13 +19,13 @@ void CKpCanvasColor::setArgb(uint32_t argb) {
 }
 
 HRESULT CKpCanvasColor::valueToXml(const kp::xml::Element& e) {
-    KpHelperXml::SetAttrIntList(e, QStringLiteral("COLOR"), {m_alpha, m_red, m_green, m_blue});
+    KpHelperXml::SetAttrIntList(e, "COLOR", {m_alpha, m_red, m_green, m_blue});
     return S_OK;
 }
 
 HRESULT CKpCanvasColor::valueFromXml(const kp::xml::Element& e) {
     QList<int32_t> v;
-    KpHelperXml::GetAttrIntList(e, QStringLiteral("COLOR"), v);
+    KpHelperXml::GetAttrIntList(e, "COLOR", v);
     if (v.size() >= 4) {
         m_alpha = uint8_t(v[0]);
         m_red = uint8_t(v[1]);

@@ -10,14 +10,14 @@ HRESULT CKpCanvasPoint::get_Y(float* v) { if (!v) return E_POINTER; *v = m_y; re
 HRESULT CKpCanvasPoint::put_Y(float v) { m_y = v; return S_OK; }
 
 HRESULT CKpCanvasPoint::valueToXml(const kp::xml::Element& e) {
-    KpHelperXml::SetAttrFloat(e, QStringLiteral("X"), m_x, 0.0f);
-    KpHelperXml::SetAttrFloat(e, QStringLiteral("Y"), m_y, 0.0f);
+    KpHelperXml::SetAttrFloat(e, "X", m_x, 0.0f);
+    KpHelperXml::SetAttrFloat(e, "Y", m_y, 0.0f);
     return S_OK;
 }
 
 HRESULT CKpCanvasPoint::valueFromXml(const kp::xml::Element& e) {
-    m_x = KpHelperXml::GetAttrFloat(e, QStringLiteral("X"), 0.0f);
-    m_y = KpHelperXml::GetAttrFloat(e, QStringLiteral("Y"), 0.0f);
+    m_x = KpHelperXml::GetAttrFloat(e, "X", 0.0f);
+    m_y = KpHelperXml::GetAttrFloat(e, "Y", 0.0f);
     return S_OK;
 }
 

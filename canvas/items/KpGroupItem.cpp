@@ -406,13 +406,27 @@ HRESULT CKpGroupItem::CollectChildNetIDs(QList<uint64_t>& list) {
     return S_OK;
 }
 
+CKpGroupItem::ItemsByNetID CKpGroupItem::GroupByNetID(const std::vector<IKpPrimitiveItem*>& items) {
+    ItemsByNetID byId;
+    byId.reserve(items.size());
+    for (IKpPrimitiveItem* item : items) {
+        uint64_t itemId = 0;
+        item->get_NetID(&itemId);
+        byId[itemId].push_back(item);
+    }
+    return byId;
+}
+
 HRESULT CKpGroupItem::BindChildrenByNetID(const std::vector<IKpPrimitiveItem*>& items) {
+    return BindChildrenByNetID(GroupByNetID(items));
+}
+
+HRESULT CKpGroupItem::BindChildrenByNetID(const ItemsByNetID& items) {
     if (HRESULT hr = ensureRange(); FAILED(hr)) return hr;
     for (uint64_t id : m_childNetIDs) {
-        for (IKpPrimitiveItem* item : items) {
-            uint64_t itemId = 0;
-            item->get_NetID(&itemId);
-            if (itemId != id) continue;
+        const auto found = items.find(id);
+        if (found == items.end()) continue;
+        for (IKpPrimitiveItem* item : found->second) {
             kp::ComPtr<IKpPrimitiveItem> parent;
             item->get_ParentGroup(parent.put());
             if (parent) continue; // already in a group
@@ -429,7 +443,7 @@ HRESULT CKpGroupItem::ItemToXmlElement(const kp::xml::Document& document, const 
     if (!guard.ok) return E_FAIL;
     const int version = (m_presentation && m_presentation->slides()) ? m_presentation->slides()->documentVersion() : 4;
     if ((option & savePasteInformation) || version >= 3) {
-        kp::xml::Element sons = document.createElement(QStringLiteral("GroupSonItems"));
+        kp::xml::Element sons = document.createElement("GroupSonItems");
         if (sons.isNull()) return E_FAIL;
         for (IKpPrimitiveItem* child : children()) {
             QString type;
@@ -448,7 +462,7 @@ HRESULT CKpGroupItem::ItemToXmlElement(const kp::xml::Document& document, const 
             child->get_NetID(&id);
             if (!ids.contains(id)) ids.append(id);
         }
-        KpHelperXml::SetAttrInt64List(element, QStringLiteral("GroupNetIDs"), ids);
+        KpHelperXml::SetAttrInt64List(element, "GroupNetIDs", ids);
     }
     return hr;
 }
@@ -466,14 +480,14 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
     const int version = slides ? slides->documentVersion() : 4;
     m_childNetIDs.clear();
     if ((option & loadPasteInformation) || (version >= 3 && !(option & loadNetworkInformation))) {
-        const kp::xml::Element sons = element.firstChildElement(QStringLiteral("GroupSonItems"));
+        const kp::xml::Element sons = element.firstChildElement("GroupSonItems");
         if (sons.isNull()) return E_FAIL;
         if (FAILED(ensureRange())) return E_OUTOFMEMORY;
         CKpSlide* target = nullptr;
         for (kp::xml::Element up = element.parent(); up; up = up.parent()) {
             if (up.isElement() && up.tagName() == QLatin1String("Slide")) {
                 uint64_t slideId = 0;
-                KpHelperXml::GetAttrInt64(up, QStringLiteral("NetID"), slideId);
+                KpHelperXml::GetAttrInt64(up, "NetID", slideId);
                 if (slides) target = slides->FindOwnedSlideByNetID(slideId);
                 break;
             }
@@ -526,13 +540,13 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
         }
         return S_OK;
     }
-    KpHelperXml::GetAttrInt64List(element, QStringLiteral("GroupNetIDs"), m_childNetIDs);
+    KpHelperXml::GetAttrInt64List(element, "GroupNetIDs", m_childNetIDs);
     if (!m_childNetIDs.isEmpty()) return S_OK;
-    const kp::xml::Element sons = element.firstChildElement(QStringLiteral("GroupSonItems"));
+    const kp::xml::Element sons = element.firstChildElement("GroupSonItems");
     if (sons.isNull()) return E_FAIL;
     for (kp::xml::Element ce = sons.firstChildElement(); ce; ce = ce.nextSiblingElement()) {
         uint64_t id = 0;
-        KpHelperXml::GetAttrInt64(ce, QStringLiteral("NetID"), id);
+        KpHelperXml::GetAttrInt64(ce, "NetID", id);
         if (id) m_childNetIDs.append(id);
     }
     return S_OK;

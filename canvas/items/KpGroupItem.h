@@ -5,6 +5,9 @@
 // ("GroupNetIDs").
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "interfaces/IKpAdjustments.h"
 #include "interfaces/IKpGroupItem.h"
 #include "interfaces/IKpPixelDelete.h"
@@ -120,6 +123,11 @@ public:
     // Binds the children named by the child NetID list from the given items;
     // the group itself and groups that already hold this group are skipped.
     HRESULT BindChildrenByNetID(const std::vector<IKpPrimitiveItem*>& items);
+    // The same with the items already grouped by NetID (each in list order),
+    // so that binding every group of a slide takes one pass over its items.
+    using ItemsByNetID = std::unordered_map<uint64_t, std::vector<IKpPrimitiveItem*>>;
+    static ItemsByNetID GroupByNetID(const std::vector<IKpPrimitiveItem*>& items);
+    HRESULT BindChildrenByNetID(const ItemsByNetID& items);
     // Adds a child at the end (the child learns its group).
     HRESULT AddChild(IKpPrimitiveItem* child);
     // Takes the children out (they forget their group); the range is kept.

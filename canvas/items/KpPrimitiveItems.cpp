@@ -24,6 +24,7 @@
 
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -40,8 +41,9 @@ CKpGroupItem* asGroup(IKpPrimitiveItem* item) {
     item->GetCOMObj(&object);
     return static_cast<CKpGroupItem*>(object);
 }
-using kp::commands::netIdOf;
 } // namespace
+
+uint64_t CKpPrimitiveItems::netIdOf(IKpPrimitiveItem* item) { return kp::commands::netIdOf(item); }
 
 CKpPrimitiveItems::CKpPrimitiveItems() : m_pPasteRem(new CKpItemsPasteRem) {}
 
@@ -97,6 +99,8 @@ HRESULT CKpPrimitiveItems::Clearup(VARIANT_BOOL release) {
     std::vector<IKpPrimitiveItem*> all;
     all.swap(m_allItems);
     m_items.clear();
+    m_allIndex.cleared();
+    m_shownIndex.cleared();
     if (release) {
         for (IKpPrimitiveItem* item : all)
             item->Clearup();
@@ -572,29 +576,27 @@ HRESULT CKpPrimitiveItems::AddSpecialItem(const QString& type, float var1, float
 HRESULT CKpPrimitiveItems::ShowVectorItemsErase(int32_t position) {
     QMutexLocker lock(&m_lock);
     if (position < 0 || size_t(position) >= m_items.size()) return E_FAIL;
+    IKpPrimitiveItem* gone = m_items[size_t(position)];
     m_items.erase(m_items.begin() + position);
+    m_shownIndex.erased(m_items, gone, size_t(position));
     return S_OK;
 }
 
 HRESULT CKpPrimitiveItems::ShowVectorItemsInsert(IKpPrimitiveItem* item, int32_t position) {
     if (!item) return E_POINTER;
     QMutexLocker lock(&m_lock);
-    if (position < 0 || size_t(position) >= m_items.size()) m_items.push_back(item);
-    else m_items.insert(m_items.begin() + position, item);
+    if (position < 0 || size_t(position) >= m_items.size()) position = int32_t(m_items.size());
+    m_items.insert(m_items.begin() + position, item);
+    m_shownIndex.inserted(m_items, size_t(position));
     return S_OK;
 }
 
 IKpPrimitiveItem* CKpPrimitiveItems::FindItemByNetID(List list, uint64_t netId, int* index) {
     QMutexLocker lock(&m_lock);
     const auto& v = listOf(list);
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (netIdOf(v[i]) == netId) {
-            if (index) *index = int(i);
-            return v[i];
-        }
-    }
-    if (index) *index = -1;
-    return nullptr;
+    const std::ptrdiff_t at = indexOf(list).find(v, netId);
+    if (index) *index = int(at);
+    return at < 0 ? nullptr : v[size_t(at)];
 }
 
 QRectF CKpPrimitiveItems::GetItemsBoundingBox(const QList<uint64_t>& netIds) {
@@ -616,17 +618,21 @@ void CKpPrimitiveItems::RemoveItemAt(List list, int index) {
     QMutexLocker lock(&m_lock);
     auto& v = listOf(list);
     if (index < 0 || size_t(index) >= v.size()) return;
+    IKpPrimitiveItem* gone = v[size_t(index)];
     v.erase(v.begin() + index);
+    indexOf(list).erased(v, gone, size_t(index));
 }
 
 void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List list) {
     if (!item) return;
     QMutexLocker lock(&m_lock);
     auto& v = listOf(list);
-    if (std::find(v.begin(), v.end(), item) != v.end()) return; // at most once in each list
+    KpNetIdIndex<IKpPrimitiveItem>& found = indexOf(list);
+    if (found.contains(item)) return; // at most once in each list
     if (list == List::All) item->AddRef();
-    if (index < 0 || size_t(index) >= v.size()) v.push_back(item);
-    else v.insert(v.begin() + index, item);
+    if (index < 0 || size_t(index) >= v.size()) index = int(v.size());
+    v.insert(v.begin() + index, item);
+    found.inserted(v, size_t(index));
 }
 
 int CKpPrimitiveItems::GetItemCount(List list) {
@@ -660,9 +666,11 @@ void CKpPrimitiveItems::PaintItems(QPainter* painter, const QRectF& rect) {
 HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                     SaveFileOption flags, const QTransform& slideMatrix, int documentVersion) {
     if (!(flags & saveBaseInformation)) return S_OK;
-    kp::xml::Element itemsElement = document.createElement(QStringLiteral("Items"));
+    kp::xml::Element itemsElement = document.createElement("Items");
     m_groupNetIDs.clear();
     const QTransform inverse = slideMatrix.inverted();
+    QString lastType;
+    QByteArray lastTypeName;
     auto writeOne = [&](IKpPrimitiveItem* item, const kp::xml::Element& parent, bool withMatrix) {
         kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item);
         if (!storage) return;
@@ -671,7 +679,15 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
         if (!save) return;
         QString type;
         item->get_Type(&type);
-        kp::xml::Element e = document.createElement(type);
+        // Items of one type follow each other: its checked UTF-8 name is kept.
+        kp::xml::Element e;
+        if (!lastTypeName.isEmpty() && type == lastType) {
+            e = document.createElement(lastTypeName.constData());
+        } else {
+            e = document.createElement(type);
+            lastType = type;
+            lastTypeName = e.isNull() ? QByteArray() : QByteArray(e.tagNameUtf8());
+        }
         if (e.isNull()) return;
         storage->ToXmlElement(document, e, flags);
         if (withMatrix) {
@@ -679,7 +695,7 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
             QTransform m;
             if (SUCCEEDED(item->GetItemProperty(QStringLiteral("Matrix"), &text)))
                 KpHelperString::ParseMatrix(text, m);
-            KpHelperXml::SetAttrMatrix(e, QStringLiteral("OnlyItemTransformMatrix"), m * inverse);
+            KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
         }
         parent.appendChild(e);
     };
@@ -693,17 +709,21 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     }
     slideElement.appendChild(itemsElement);
     if (!(flags & saveDPBInformation) && m_groupNetIDs.isEmpty()) return S_OK;
+    // One pass over each list: the NetIDs shown, then the items not shown.
+    QSet<uint64_t> shownIds;
+    for (IKpPrimitiveItem* item : items(List::Shown)) shownIds.insert(netIdOf(item));
     std::vector<IKpPrimitiveItem*> hidden;
     for (IKpPrimitiveItem* item : items(List::All)) {
         kp::ComPtr<IKpPrimitiveItem> parent;
         item->get_Parent(parent.put());
         if (parent) continue;
-        if (!FindItemByNetID(List::Shown, netIdOf(item))) hidden.push_back(item);
+        if (!shownIds.contains(netIdOf(item))) hidden.push_back(item);
     }
     if (hidden.empty()) return S_OK;
-    kp::xml::Element deleted = document.createElement(QStringLiteral("DeleteItems"));
+    const QSet<uint64_t> groupMembers(m_groupNetIDs.begin(), m_groupNetIDs.end());
+    kp::xml::Element deleted = document.createElement("DeleteItems");
     for (IKpPrimitiveItem* item : hidden)
-        if ((flags & saveDPBInformation) || m_groupNetIDs.contains(netIdOf(item))) writeOne(item, deleted, false);
+        if ((flags & saveDPBInformation) || groupMembers.contains(netIdOf(item))) writeOne(item, deleted, false);
     slideElement.appendChild(deleted);
     return S_OK;
 }
@@ -727,14 +747,15 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
 
 void CKpPrimitiveItems::bindGroups() {
     const auto all = items(List::All);
+    const CKpGroupItem::ItemsByNetID byId = CKpGroupItem::GroupByNetID(all);
     for (IKpPrimitiveItem* item : all)
-        if (CKpGroupItem* g = asGroup(item)) g->BindChildrenByNetID(all);
+        if (CKpGroupItem* g = asGroup(item)) g->BindChildrenByNetID(byId);
 }
 
 HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                    LoadFileOption flags, int documentVersion) {
     if (!(flags & loadBaseInformation)) return S_OK;
-    const kp::xml::Element itemsElement = slideElement.firstChildElement(QStringLiteral("Items"));
+    const kp::xml::Element itemsElement = slideElement.firstChildElement("Items");
     if (itemsElement.isNull()) return S_OK;
     m_groupNetIDs.clear();
     for (kp::xml::Element e = itemsElement.firstChildElement(); e; e = e.nextSiblingElement()) {
@@ -744,19 +765,20 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
         InsertItemAt(item.get(), -1, List::All);
         InsertItemAt(item.get(), -1, List::Shown);
     }
-    const kp::xml::Element deleted = slideElement.firstChildElement(QStringLiteral("DeleteItems"));
+    const kp::xml::Element deleted = slideElement.firstChildElement("DeleteItems");
     if (!(flags & loadDPBInformation)) {
         if (!m_groupNetIDs.isEmpty() && deleted) {
-            for (kp::xml::Element e = deleted.firstChildElement(QStringLiteral("KpGroupItem")); e;
-                 e = e.nextSiblingElement(QStringLiteral("KpGroupItem"))) {
+            for (kp::xml::Element e = deleted.firstChildElement("KpGroupItem"); e;
+                 e = e.nextSiblingElement("KpGroupItem")) {
                 QList<uint64_t> ids;
-                KpHelperXml::GetAttrInt64List(e, QStringLiteral("GroupNetIDs"), ids);
+                KpHelperXml::GetAttrInt64List(e, "GroupNetIDs", ids);
                 m_groupNetIDs.append(ids);
             }
+            const QSet<uint64_t> groupMembers(m_groupNetIDs.begin(), m_groupNetIDs.end());
             for (kp::xml::Element e = deleted.firstChildElement(); e; e = e.nextSiblingElement()) {
                 uint64_t id = 0;
-                KpHelperXml::GetAttrInt64(e, QStringLiteral("NetID"), id);
-                if (!m_groupNetIDs.contains(id) || FindItemByNetID(List::All, id)) continue;
+                KpHelperXml::GetAttrInt64(e, "NetID", id);
+                if (!groupMembers.contains(id) || FindItemByNetID(List::All, id)) continue;
                 kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
                 if (item) InsertItemAt(item.get(), -1, List::All);
             }

@@ -3,6 +3,7 @@
 // part of the slide's XML ("Items", "DeleteItems").
 #pragma once
 
+#include "canvas/items/KpNetIdIndex.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "platform/com/KpObject.h"
 #include "platform/xml/KpXml.h"
@@ -106,6 +107,8 @@ public:
 
 private:
     std::vector<IKpPrimitiveItem*>& listOf(List list) { return list == List::All ? m_allItems : m_items; }
+    KpNetIdIndex<IKpPrimitiveItem>& indexOf(List list) { return list == List::All ? m_allIndex : m_shownIndex; }
+    static uint64_t netIdOf(IKpPrimitiveItem* item);
     HRESULT itemAt(const std::vector<IKpPrimitiveItem*>& list, const KpVariant& para, IKpPrimitiveItem** item);
     kp::ComPtr<IKpPrimitiveItem> readItem(const kp::xml::Document& document, const kp::xml::Element& element,
                                           LoadFileOption flags);
@@ -116,5 +119,8 @@ private:
     QRecursiveMutex m_lock;
     std::vector<IKpPrimitiveItem*> m_allItems;
     std::vector<IKpPrimitiveItem*> m_items;
+    // Lookup by NetID and membership of both lists.
+    KpNetIdIndex<IKpPrimitiveItem> m_allIndex{&netIdOf};
+    KpNetIdIndex<IKpPrimitiveItem> m_shownIndex{&netIdOf};
     QList<uint64_t> m_groupNetIDs;
 };

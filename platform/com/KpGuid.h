@@ -42,22 +42,22 @@ consteval uint8_t hexNibble(char c) {
          : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
          : throw "bad hex digit in GUID";
 }
+consteval uint64_t guidHex(const char* s, int pos, int count) {
+    uint64_t v = 0;
+    for (int i = 0; i < count; ++i) v = (v << 4) | hexNibble(s[pos + i]);
+    return v;
+}
 template <size_t N>
 consteval GUID guid(const char (&s)[N]) {
     static_assert(N == 37, "GUID text must be 36 characters: XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX");
-    auto hex = [&](int pos, int count) consteval {
-        uint64_t v = 0;
-        for (int i = 0; i < count; ++i) v = (v << 4) | hexNibble(s[pos + i]);
-        return v;
-    };
     if (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') throw "bad GUID separators";
     GUID g{};
-    g.Data1 = uint32_t(hex(0, 8));
-    g.Data2 = uint16_t(hex(9, 4));
-    g.Data3 = uint16_t(hex(14, 4));
-    g.Data4[0] = uint8_t(hex(19, 2));
-    g.Data4[1] = uint8_t(hex(21, 2));
-    for (int i = 0; i < 6; ++i) g.Data4[2 + i] = uint8_t(hex(24 + 2 * i, 2));
+    g.Data1 = uint32_t(guidHex(s, 0, 8));
+    g.Data2 = uint16_t(guidHex(s, 9, 4));
+    g.Data3 = uint16_t(guidHex(s, 14, 4));
+    g.Data4[0] = uint8_t(guidHex(s, 19, 2));
+    g.Data4[1] = uint8_t(guidHex(s, 21, 2));
+    for (int i = 0; i < 6; ++i) g.Data4[2 + i] = uint8_t(guidHex(s, 24 + 2 * i, 2));
     return g;
 }
 

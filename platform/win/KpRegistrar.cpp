@@ -43,8 +43,9 @@ QPair<Hive, QString> registrationTarget(Hive hive) {
 }
 
 HRESULT runRegistryScript(const RegistryScript& script, bool registering) {
-    const auto [hive, prefix] = registrationTarget(script.hive);
-    const bool ok = updateRegistry(hive, [&](RegistryHive& h) {
+    const QPair<Hive, QString> target = registrationTarget(script.hive);
+    const QString& prefix = target.second;
+    const bool ok = updateRegistry(target.first, [&](RegistryHive& h) {
         for (const RegistryKeyScript& k : script.keys) {
             if (registering) writeKey(h, prefix, k);
             else removeKey(h, prefix, k);

@@ -151,6 +151,39 @@ void deliverPosted(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM
         w->proc(makeHandle(ownPid(), w->id), msg, wp, lp);
 }
 
+// ---- messages whose parameters are addresses -----------------------------------------
+
+// System messages whose wParam or lParam is an address in the sender's
+// memory. Between processes such a number means nothing (or, worse, an
+// address of the sender's choosing in the receiver), so none of them crosses:
+// WM_COPYDATA is carried as a block of bytes when sent and refused when
+// posted, and the others are refused both ways.
+bool carriesAddress(UINT msg) {
+    switch (msg) {
+    case 0x0001: // WM_CREATE
+    case 0x000C: // WM_SETTEXT
+    case 0x000D: // WM_GETTEXT
+    case 0x001A: // WM_SETTINGCHANGE
+    case 0x0024: // WM_GETMINMAXINFO
+    case 0x002B: // WM_DRAWITEM
+    case 0x002C: // WM_MEASUREITEM
+    case 0x002D: // WM_DELETEITEM
+    case 0x0039: // WM_COMPAREITEM
+    case 0x0046: // WM_WINDOWPOSCHANGING
+    case 0x0047: // WM_WINDOWPOSCHANGED
+    case WM_COPYDATA:
+    case 0x004E: // WM_NOTIFY
+    case 0x0053: // WM_HELP
+    case 0x007C: // WM_STYLECHANGING
+    case 0x007D: // WM_STYLECHANGED
+    case 0x0081: // WM_NCCREATE
+    case 0x0083: // WM_NCCALCSIZE
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- packets between processes ---------------------------------------------------
 
 enum Kind : uint8_t { kSend = 1, kPost = 2, kReply = 3, kFind = 4, kIsWindow = 5, kGetText = 6 };
@@ -545,6 +578,14 @@ private:
             return;
         }
         case kPost: {
+            if (carriesAddress(w.msg)) {
+                ++s_rejectedPackets;
+                qCWarning(lcWinMsg,
+                          "refused message %u posted by process %u: a message that carries an "
+                          "address can only be sent",
+                          w.msg, c->pid);
+                return;
+            }
             auto win = localWindow(target);
             if (!win) {
                 qCDebug(lcWinMsg, "post of message %u to a window that is gone", w.msg);
@@ -568,6 +609,15 @@ private:
                     conn->answer(seq, d, r, v);
             });
             if (!win) {
+                answer->give(false, false, 0);
+                return;
+            }
+            if (w.msg != WM_COPYDATA && carriesAddress(w.msg)) {
+                ++s_rejectedPackets;
+                qCWarning(lcWinMsg,
+                          "refused message %u sent by process %u: its parameters are addresses "
+                          "that mean nothing here",
+                          w.msg, c->pid);
                 answer->give(false, false, 0);
                 return;
             }
@@ -856,6 +906,9 @@ SendOutcome sendRemote(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int timeoutMs)
         w.lParam = 0;
         w.extra = uint64_t(cds->dwData);
         data = QByteArray(static_cast<const char*>(cds->lpData), int(cds->cbData));
+    } else if (carriesAddress(msg)) {
+        qCWarning(lcWinMsg, "message %u carries an address and cannot go to another process", msg);
+        return out;
     }
     Wire reply;
     if (!ask(handlePid(hwnd), w, data, timeoutMs, &reply, nullptr))
@@ -1057,8 +1110,8 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return false;
         return queueOnWindow(w, [w, msg, wParam, lParam] { deliverPosted(w, msg, wParam, lParam); });
     }
-    if (msg == WM_COPYDATA)
-        return false; // a block of data cannot be posted
+    if (carriesAddress(msg))
+        return false; // a message carrying an address (a WM_COPYDATA block too) can only be sent
     Wire w;
     w.kind = kPost;
     w.msg = msg;

@@ -73,29 +73,6 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-template <typename T>
-std::string integerText(T value) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
-// Shortest text that reads back to the same value: plain decimals for the
-// usual magnitudes, exponent form for very large or very small ones.
-template <typename T>
-std::string realText(T value) {
-    char buf[400];
-    std::to_chars_result r;
-    const T mag = std::fabs(value);
-    if (!std::isfinite(value) || mag == T(0) || (mag >= T(1e-7) && mag < T(1e21)))
-        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    else
-        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (r.ec != std::errc())
-        return "0";
-    return std::string(buf, r.ptr);
-}
-
 // Visits every descendant of `root` in document order, without recursion (so
 // deeply nested input cannot exhaust the stack). Subtrees for which `visit`
 // answers false are not entered.
@@ -289,78 +266,180 @@ QList<Element> Element::elementsByTagName(const QString& name) const {
     return out;
 }
 
-bool Element::hasAttribute(const QString& name) const {
-    return node_ && toNode(node_).attribute(utf8(name).constData());
-}
-
-std::optional<QString> Element::attribute(const QString& name) const {
-    if (!node_)
-        return std::nullopt;
-    pugi::xml_attribute a = toNode(node_).attribute(utf8(name).constData());
-    if (!a)
-        return std::nullopt;
-    return fromUtf8(a.value());
-}
-
-QString Element::attributeOr(const QString& name, const QString& fallback) const {
-    std::optional<QString> v = attribute(name);
-    return v ? *v : fallback;
-}
-
 namespace {
-void setAttributeText(void* node, const QString& name, const char* value) {
+// UTF-8 of a name or value in a reused per-thread buffer: text that is all
+// ASCII (every stored name and almost every value) is copied byte by byte
+// without an allocation.
+const char* scratchUtf8(const QString& text, std::string& buffer) {
+    const qsizetype n = text.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    buffer.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            buffer.assign(bytes.constData(), size_t(bytes.size()));
+            return buffer.c_str();
+        }
+        buffer[size_t(i)] = char(p[i]);
+    }
+    return buffer.c_str();
+}
+std::string& nameScratch() {
+    thread_local std::string buffer;
+    return buffer;
+}
+std::string& valueScratch() {
+    thread_local std::string buffer;
+    return buffer;
+}
+inline const char* nameUtf8(const QString& name) { return scratchUtf8(name, nameScratch()); }
+
+// The rules of isValidName on UTF-8 text: bytes from 0x80 on belong to
+// non-ASCII characters, which are letters, except U+FFFE and U+FFFF.
+bool isValidNameUtf8(const char* name) {
+    if (!name || !*name)
+        return false;
+    for (const char* p = name; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            if (c == 0xEF && static_cast<unsigned char>(p[1]) == 0xBF &&
+                (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF))
+                return false;
+            continue;
+        }
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(letter || (p != name && other)))
+            return false;
+    }
+    return true;
+}
+
+void setAttributeText(void* node, const char* name, const char* value) {
+    if (!node)
+        return;
     pugi::xml_node n = toNode(node);
     if (n.type() != pugi::node_element)
         return;
-    const QByteArray nm = utf8(name);
-    pugi::xml_attribute a = n.attribute(nm.constData());
+    pugi::xml_attribute a = n.attribute(name);
     if (!a) {
-        if (!isValidName(name)) {
-            qCWarning(lcKpXml) << "refused attribute with invalid name" << name;
+        if (!isValidNameUtf8(name)) {
+            qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
             return;
         }
-        a = n.append_attribute(nm.constData());
+        a = n.append_attribute(name);
     }
     a.set_value(value);
 }
+
+template <typename T>
+void setInteger(void* node, const char* name, T value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, value);
+    *r.ptr = '\0';
+    setAttributeText(node, name, buf);
+}
+template <typename T>
+void setReal(void* node, const char* name, T value) {
+    char buf[400];
+    // Whole numbers (scales of 1, widths, counts) are their integer text,
+    // which is also their shortest form.
+    if (value == std::trunc(value) && std::fabs(value) < T(16777216) && !(value == T(0) && std::signbit(value))) {
+        auto r = std::to_chars(buf, buf + sizeof buf - 1, int64_t(value));
+        *r.ptr = '\0';
+        setAttributeText(node, name, buf);
+        return;
+    }
+    const T mag = std::fabs(value);
+    std::to_chars_result r;
+    if (!std::isfinite(value) || mag == T(0) || (mag >= T(1e-7) && mag < T(1e21)))
+        r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed);
+    else
+        r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific);
+    if (r.ec != std::errc()) {
+        setAttributeText(node, name, "0");
+        return;
+    }
+    *r.ptr = '\0';
+    setAttributeText(node, name, buf);
+}
 } // namespace
 
+bool Element::hasAttribute(const char* name) const { return node_ && toNode(node_).attribute(name); }
+const char* Element::attributeUtf8(const char* name) const {
+    if (!node_)
+        return nullptr;
+    pugi::xml_attribute a = toNode(node_).attribute(name);
+    return a ? a.value() : nullptr;
+}
+std::optional<QString> Element::attribute(const char* name) const {
+    const char* v = attributeUtf8(name);
+    if (!v)
+        return std::nullopt;
+    return fromUtf8(v);
+}
+QString Element::attributeOr(const char* name, const QString& fallback) const {
+    const char* v = attributeUtf8(name);
+    return v ? fromUtf8(v) : fallback;
+}
+void Element::setAttribute(const char* name, const QString& value) const {
+    if (node_)
+        setAttributeText(node_, name, scratchUtf8(value, valueScratch()));
+}
+void Element::setAttribute(const char* name, const char* value) const { setAttributeText(node_, name, value ? value : ""); }
+void Element::setAttributeInt32(const char* name, int32_t value) const { setInteger(node_, name, value); }
+void Element::setAttributeUInt32(const char* name, uint32_t value) const { setInteger(node_, name, value); }
+void Element::setAttributeInt64(const char* name, int64_t value) const { setInteger(node_, name, value); }
+void Element::setAttributeUInt64(const char* name, uint64_t value) const { setInteger(node_, name, value); }
+void Element::setAttributeDouble(const char* name, double value) const { setReal(node_, name, value); }
+void Element::setAttributeFloat(const char* name, float value) const { setReal(node_, name, value); }
+void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(node_, name, value ? "1" : "0"); }
+bool Element::removeAttribute(const char* name) const { return node_ && toNode(node_).remove_attribute(name); }
+
+Element Element::firstChildElement(const char* name) const {
+    if (!node_)
+        return {};
+    const bool any = !name || !*name;
+    for (pugi::xml_node c = toNode(node_).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != d_->holder && (any || std::strcmp(c.name(), name) == 0))
+            return DocumentData::wrap(d_, c);
+    return {};
+}
+Element Element::nextSiblingElement(const char* name) const {
+    if (!node_)
+        return {};
+    pugi::xml_node n = toNode(node_);
+    if (d_->holder && n.parent() == d_->holder)
+        return {};
+    const bool any = !name || !*name;
+    for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
+        if (s.type() == pugi::node_element && s != d_->holder && (any || std::strcmp(s.name(), name) == 0))
+            return DocumentData::wrap(d_, s);
+    return {};
+}
+bool Element::hasTagName(const char* name) const { return node_ && std::strcmp(toNode(node_).name(), name) == 0; }
+const char* Element::tagNameUtf8() const { return node_ ? toNode(node_).name() : ""; }
+
+bool Element::hasAttribute(const QString& name) const { return hasAttribute(nameUtf8(name)); }
+const char* Element::attributeUtf8(const QString& name) const { return attributeUtf8(nameUtf8(name)); }
+std::optional<QString> Element::attribute(const QString& name) const { return attribute(nameUtf8(name)); }
+QString Element::attributeOr(const QString& name, const QString& fallback) const {
+    return attributeOr(nameUtf8(name), fallback);
+}
 void Element::setAttribute(const QString& name, const QString& value) const {
     if (node_)
-        setAttributeText(node_, name, utf8(value).constData());
+        setAttributeText(node_, nameUtf8(name), scratchUtf8(value, valueScratch()));
 }
-void Element::setAttributeInt32(const QString& name, int32_t value) const {
-    if (node_)
-        setAttributeText(node_, name, integerText(value).c_str());
-}
-void Element::setAttributeUInt32(const QString& name, uint32_t value) const {
-    if (node_)
-        setAttributeText(node_, name, integerText(value).c_str());
-}
-void Element::setAttributeInt64(const QString& name, int64_t value) const {
-    if (node_)
-        setAttributeText(node_, name, integerText(value).c_str());
-}
-void Element::setAttributeUInt64(const QString& name, uint64_t value) const {
-    if (node_)
-        setAttributeText(node_, name, integerText(value).c_str());
-}
-void Element::setAttributeDouble(const QString& name, double value) const {
-    if (node_)
-        setAttributeText(node_, name, realText(value).c_str());
-}
-void Element::setAttributeFloat(const QString& name, float value) const {
-    if (node_)
-        setAttributeText(node_, name, realText(value).c_str());
-}
+void Element::setAttributeInt32(const QString& name, int32_t value) const { setInteger(node_, nameUtf8(name), value); }
+void Element::setAttributeUInt32(const QString& name, uint32_t value) const { setInteger(node_, nameUtf8(name), value); }
+void Element::setAttributeInt64(const QString& name, int64_t value) const { setInteger(node_, nameUtf8(name), value); }
+void Element::setAttributeUInt64(const QString& name, uint64_t value) const { setInteger(node_, nameUtf8(name), value); }
+void Element::setAttributeDouble(const QString& name, double value) const { setReal(node_, nameUtf8(name), value); }
+void Element::setAttributeFloat(const QString& name, float value) const { setReal(node_, nameUtf8(name), value); }
 void Element::setAttributeBool(const QString& name, bool value) const {
-    if (node_)
-        setAttributeText(node_, name, value ? "1" : "0");
+    setAttributeText(node_, nameUtf8(name), value ? "1" : "0");
 }
-
-bool Element::removeAttribute(const QString& name) const {
-    return node_ && toNode(node_).remove_attribute(utf8(name).constData());
-}
+bool Element::removeAttribute(const QString& name) const { return removeAttribute(nameUtf8(name)); }
 
 QList<Attribute> Element::attributes() const {
     QList<Attribute> out;
@@ -409,6 +488,18 @@ Element Element::appendChildElement(const QString& name) const {
     if (!node_ || toNode(node_).type() != pugi::node_element)
         return {};
     return appendChild(document().createElement(name));
+}
+
+Element Element::appendChildElement(const char* name) const {
+    if (!node_ || toNode(node_).type() != pugi::node_element)
+        return {};
+    if (!isValidNameUtf8(name)) {
+        qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
+        return {};
+    }
+    pugi::xml_node n = toNode(node_).append_child(pugi::node_element);
+    n.set_name(name);
+    return DocumentData::wrap(d_, n);
 }
 
 Element Element::removeChild(const Element& child) const {
@@ -581,17 +672,50 @@ Document Document::fromXml(const QString& text, Result* result) {
     return doc;
 }
 
-QByteArray Document::toBytes() const {
-    StringWriter w;
-    w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    if (d_) {
-        for (pugi::xml_node c = d_->doc.first_child(); c; c = c.next_sibling()) {
-            if (c == d_->holder || c.type() == pugi::node_declaration)
-                continue;
-            c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-        }
+namespace {
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+struct ByteArrayWriter : pugi::xml_writer {
+    QByteArray& out;
+    explicit ByteArrayWriter(QByteArray& o) : out(o) {}
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+};
+
+// Pieces straight into the file; the first failure is kept and ends writing.
+struct FileWriter : pugi::xml_writer {
+    QSaveFile& file;
+    bool failed = false;
+    explicit FileWriter(QSaveFile& f) : file(f) {}
+    void write(const void* data, size_t size) override {
+        if (!failed && file.write(static_cast<const char*>(data), qint64(size)) != qint64(size))
+            failed = true;
     }
-    return QByteArray(w.out.data(), qsizetype(w.out.size()));
+};
+
+// The saved form: the declaration, then every top-level node but the
+// detached holder and a parsed declaration, without indentation.
+void printDocument(const DocumentData* d, pugi::xml_writer& w) {
+    w.write(kDeclaration, sizeof kDeclaration - 1);
+    if (!d)
+        return;
+    for (pugi::xml_node c = d->doc.first_child(); c; c = c.next_sibling()) {
+        if (c == d->holder || c.type() == pugi::node_declaration)
+            continue;
+        c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    }
+}
+
+} // namespace
+
+void Document::writeTo(QByteArray& out) const {
+    ByteArrayWriter w(out);
+    printDocument(d_.get(), w);
+}
+
+QByteArray Document::toBytes() const {
+    QByteArray out;
+    writeTo(out);
+    return out;
 }
 
 QString Document::toString() const { return QString::fromUtf8(toBytes()); }
@@ -610,8 +734,13 @@ Result Document::saveFile(const QString& path) const {
         return result;
     }
     QSaveFile f(path);
-    const QByteArray bytes = toBytes();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    bool written = f.open(QIODevice::WriteOnly);
+    if (written) {
+        FileWriter w(f);
+        printDocument(d_.get(), w);
+        written = !w.failed && f.commit();
+    }
+    if (!written) {
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
         f.cancelWriting();
@@ -648,6 +777,18 @@ Element Document::setDocumentElement(const Element& element) const {
     return DocumentData::wrap(d_, placed);
 }
 
+Element Document::createElement(const char* name) const {
+    if (!d_)
+        return {};
+    if (!isValidNameUtf8(name)) {
+        qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
+        return {};
+    }
+    pugi::xml_node n = d_->detachedHolder().append_child(pugi::node_element);
+    n.set_name(name);
+    return DocumentData::wrap(d_, n);
+}
+
 Element Document::createElement(const QString& name) const {
     if (!d_)
         return {};
@@ -655,9 +796,7 @@ Element Document::createElement(const QString& name) const {
         qCWarning(lcKpXml) << "refused element with invalid name" << name;
         return {};
     }
-    pugi::xml_node n = d_->detachedHolder().append_child(pugi::node_element);
-    n.set_name(utf8(name).constData());
-    return DocumentData::wrap(d_, n);
+    return createElement(nameUtf8(name));
 }
 
 namespace {

@@ -134,6 +134,34 @@ public:
     void setAttributeBool(const QString& name, bool value) const;      // "1" or "0"
     // Removes the attribute; false when it was not there.
     bool removeAttribute(const QString& name) const;
+
+    // The same operations with the name given as UTF-8 text (usually a
+    // literal), so that no name is converted on each call. Hot paths (item,
+    // slide and command storage) use these.
+    bool hasAttribute(const char* name) const;
+    // The stored UTF-8 text, null when absent. Valid until the attribute is
+    // changed or removed, or the document goes away.
+    const char* attributeUtf8(const char* name) const;
+    const char* attributeUtf8(const QString& name) const;
+    std::optional<QString> attribute(const char* name) const;
+    QString attributeOr(const char* name, const QString& fallback) const;
+    void setAttribute(const char* name, const QString& value) const;
+    // `value` is UTF-8 text.
+    void setAttribute(const char* name, const char* value) const;
+    void setAttributeInt32(const char* name, int32_t value) const;
+    void setAttributeUInt32(const char* name, uint32_t value) const;
+    void setAttributeInt64(const char* name, int64_t value) const;
+    void setAttributeUInt64(const char* name, uint64_t value) const;
+    void setAttributeDouble(const char* name, double value) const;
+    void setAttributeFloat(const char* name, float value) const;
+    void setAttributeBool(const char* name, bool value) const;
+    bool removeAttribute(const char* name) const;
+    // Elements by UTF-8 name (an empty name matches any element).
+    Element firstChildElement(const char* name) const;
+    Element nextSiblingElement(const char* name) const;
+    // The element's name compared with UTF-8 text, without a conversion.
+    bool hasTagName(const char* name) const;
+    const char* tagNameUtf8() const;  // empty text for a null handle
     // All attributes in document order (the order they were written in).
     QList<Attribute> attributes() const;
     int attributeCount() const;
@@ -150,6 +178,7 @@ public:
     Element insertBefore(const Element& child, const Element& before) const;
     // Creates a new element with the given name and appends it.
     Element appendChildElement(const QString& name) const;
+    Element appendChildElement(const char* name) const;  // UTF-8 name
     // Takes a child out; it stays usable as a detached node and can be
     // appended again. Answers the child, or null when it is not a child.
     Element removeChild(const Element& child) const;
@@ -198,8 +227,12 @@ public:
 
     // UTF-8 with an XML declaration, written to a temporary name and renamed
     // into place, so a failed save never leaves a half-written file.
+    // The text goes from the tree to the file in pieces, never as a whole
+    // copy in memory.
     Result saveFile(const QString& path) const;
     QByteArray toBytes() const;  // UTF-8 with declaration, as saveFile writes
+    // Appends the same bytes as toBytes to `out` (no intermediate copy).
+    void writeTo(QByteArray& out) const;
     QString toString() const;    // same text as a string
 
     Element documentElement() const;
@@ -208,6 +241,7 @@ public:
     Element setDocumentElement(const Element& element) const;
     // Detached new nodes of this document.
     Element createElement(const QString& name) const;
+    Element createElement(const char* name) const;  // UTF-8 name
     Element createTextNode(const QString& text) const;
     Element createCDataSection(const QString& text) const;
     Element createComment(const QString& text) const;

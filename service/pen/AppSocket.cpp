@@ -135,9 +135,11 @@ void CAppSocket::ProcessReceivedData(const uint8_t* bytes, int length) {
     const int n = int(data.size());
     const auto* b = reinterpret_cast<const uint8_t*>(data.constData());
     if (n < 4) {
-        // Too short for a frame: kept only when it starts one.
-        if (b[0] == 0xF3)
-            m_pending = data;
+        // Too short for a frame: kept from the first byte that may start one
+        // (a frame may begin after stray bytes and end in the next read).
+        const qsizetype start = data.indexOf(char(0xF3));
+        if (start >= 0)
+            m_pending = data.mid(start);
         return;
     }
     int i = 0;

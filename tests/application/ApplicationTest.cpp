@@ -31,12 +31,13 @@ void writeText(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
-TEST(ApplicationTest, InitialisingWithoutAMainFrameFailsButRecordsTheProgramAndTheDocumentTypes) {
+TEST(ApplicationTest, InitialisingCreatesTheMainFrameAndRecordsTheProgramAndTheDocumentTypes) {
     kptest::TempRoot root;
     auto app = CKpApplication::create();
     app->setProgramPathForTesting(QStringLiteral("/opt/white board/bin/Marmalo"));
-    // The build has no main frame server yet: creating it fails.
-    EXPECT_EQ(app->InitApplication(0), E_FAIL);
+    // The main frame server is built beside the test: the object is created
+    // and attached (its window is made only by CreateMainFrame).
+    EXPECT_EQ(app->InitApplication(0), S_OK);
     QString name, path, pathName;
     app->get_Name(&name);
     app->get_Path(&path);
@@ -45,7 +46,13 @@ TEST(ApplicationTest, InitialisingWithoutAMainFrameFailsButRecordsTheProgramAndT
     EXPECT_EQ(path, QStringLiteral("/opt/white board/bin/"));
     EXPECT_EQ(pathName, QStringLiteral("/opt/white board/bin/Marmalo"));
     IKpMainFrame* frame = nullptr;
-    EXPECT_EQ(app->get_MainFrame(&frame), E_FAIL);
+    EXPECT_EQ(app->get_MainFrame(&frame), S_OK);
+    ASSERT_NE(frame, nullptr);
+    IKpApplication* back = nullptr;
+    EXPECT_EQ(frame->get_Application(&back), S_OK);
+    EXPECT_EQ(back, static_cast<IKpApplication*>(app.get()));
+    if (back) back->Release();
+    frame->Release();
     QString value;
     EXPECT_EQ(app->QueryFunFromConf(QStringLiteral("BO_Shellward_SaveAs"), &value), S_FALSE);
 

@@ -1,4 +1,4 @@
-// Registration entry points of the built Keystane.so and Dockrel.so and the
+// Registration entry points of the built Keystane.so, Dockrel.so and Shellward.so and the
 // keys they leave in the registry files.
 #include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpModuleLoader.h"
@@ -33,6 +33,10 @@ const Server kServers[] = {
     {"Dockrel", "{3221B662-D9A0-4A74-AD7B-8D7A02A64844}", "{09C2989D-25E1-4A3C-9975-CA3BD2F67343}",
      {{"Dockrel.KpPluginMgr", "{64654EA6-0B66-4C98-AC16-4787905AF65B}", "KpPluginMgr Class", false},
       {"Dockrel.KpPlugins", "{FF4F4B13-C7B5-46E4-8C03-6E79ED0E5C00}", "KpPlugins Class", false}}},
+    {"Shellward", "{DE460664-E080-4707-9302-A3CE8A481942}", "{1FB00DDE-B3CE-40BF-BE95-B723CC7000A7}",
+     {{"Shellward.MainFrame", "{D3599458-F1C4-4882-A45B-E7848880D4B8}", "KpMainFrame Class", false},
+      {"Shellward.KpCommandBar", "{1E64ACD1-BABC-4B45-9580-8781B5FEC6F4}", "KpCommandBar Class", false},
+      {"Shellward.KpPane", "{C7050269-DC58-4BF0-9516-D5E998836E00}", "KpPane Class", false}}},
 };
 
 template <class F>

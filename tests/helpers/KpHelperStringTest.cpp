@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -303,7 +304,115 @@ TEST(KpHelperString, BooleansSplitAndJoin) {
     Split("x y", ",", list);
     EXPECT_EQ(list, QStringList{"x y"});
 
-    EXPECT_EQ(JoinWithBar({"a", "b"}), "a|b|");
+    EXPECT_EQ(JoinWithBar({"a", "b"}), "a|b");
+    EXPECT_EQ(JoinWithBar({"a.png"}), "a.png") << "no separator after the only entry";
     EXPECT_EQ(JoinWithBar({}), "");
     EXPECT_EQ(TransparentSlideType(), "Transparent");
+}
+
+// The UTF-8 readers and writers used on stored attributes give exactly what
+// the QString ones give for the same text.
+TEST(KpHelperStringUtf8, ReadersAndWritersAgreeWithTheTextForms) {
+    const char* const texts[] = {
+        "", "0", "  -17xyz", "+42", "2147483648", "-99999999999999999999", "9223372036854775808", "3.25e2",
+        "-1.5e-3", "1e400", "-1e400", "1e", "1e+", ".5", "-.", "nan", "0x1F", "\t 7", "12,34,", "255,0,128,255,",
+        "1,2,3,", "1,2,", "300,-1,256,", "1,5,0,0,0,1,5,0,0,5,3,0,",  // decimal commas (12)
+        "2.000000,0.000000,0.000000,2.000000,5.000000,6.000000,", "1,2,3,4,5,6,7,8,", ",,1,,2,,", "1.5,2.5,10,20,",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString q = QString::fromUtf8(t);
+        EXPECT_EQ(Utf8::StringToInt(t), StringToInt(q));
+        EXPECT_EQ(Utf8::StringToInt64(t), StringToInt64(q));
+        EXPECT_EQ(Utf8::StringToDouble(t), StringToDouble(q));
+        EXPECT_EQ(Utf8::StringToFloat(t), StringToFloat(q));
+        EXPECT_EQ(Utf8::ParseColor(t), ParseColor(q));
+        EXPECT_EQ(Utf8::ParseRectF(t), ParseRectF(q));
+        QTransform a = QTransform::fromTranslate(3, 4), b = a;
+        Utf8::ParseMatrix(t, a);
+        ParseMatrix(q, b);
+        EXPECT_EQ(a, b);
+        QList<int32_t> il, jl;
+        Utf8::ParseIntList(t, il);
+        ParseIntList(q, jl);
+        EXPECT_EQ(il, jl);
+        QList<int64_t> ll, ml;
+        Utf8::ParseInt64List(t, ll);
+        ParseInt64List(q, ml);
+        EXPECT_EQ(ll, ml);
+    }
+    for (uint32_t c : {0u, 0x00FFFFFFu, 0xFFFF0000u, 0x80102030u, 0xFFFFFFFFu}) {
+        char text[Utf8::kColorSize];
+        Utf8::FormatColor(c, text);
+        EXPECT_EQ(QString::fromUtf8(text), FormatColor(c));
+    }
+    std::string out = "left over";
+    const QTransform m(1.5, -2, 0.25, 1e9, -3.4e38, 7);
+    Utf8::FormatMatrix(m, out);
+    EXPECT_EQ(QString::fromStdString(out), FormatMatrix(m));
+    Utf8::FormatRectF(QRectF(-1, 2.5, 1e-7, 3e30), out);
+    EXPECT_EQ(QString::fromStdString(out), FormatRectF(QRectF(-1, 2.5, 1e-7, 3e30)));
+    Utf8::FormatIntList({3, -4, INT32_MIN}, out);
+    EXPECT_EQ(QString::fromStdString(out), FormatIntList({3, -4, INT32_MIN}));
+    Utf8::FormatInt64List({INT64_MIN, 0, 1758000000000000000LL}, out);
+    EXPECT_EQ(QString::fromStdString(out), FormatInt64List(QList<int64_t>{INT64_MIN, 0, 1758000000000000000LL}));
+}
+
+// The point lists of items are written with two decimals; the UTF-8 writer
+// gives the text QString::number gives.
+TEST(KpHelperStringUtf8, FixedDecimalsMatchQStringNumber) {
+    const double values[] = {0.0,  -0.0,   1.005, -0.004, 0.005, 0.015, 2.675, 123456.789, -98765.4321, 1e20,
+                             -3.4e38, 1e-9, 0.125, 0.375, -0.125, 4294967296.5, 0.5, 1.5, 2.5, -2.5, 9.995,
+                             99.995, 999.5, -999.5, 0.995, 1e-7, -1e-9, 0.045, 1234.125};
+    for (double v : values)
+        for (int decimals : {0, 2, 6}) {
+            std::string out = "x";
+            Utf8::AppendFixed(out, v, decimals);
+            EXPECT_EQ(QString::fromStdString(out), QStringLiteral("x") + QString::number(v, 'f', decimals))
+                << v << " " << decimals;
+        }
+    // Matrices and rectangles keep the C form (halves to even, "-0").
+    for (double v : {0.0, -0.0, -1e-9, 0.0000005, 0.0000015, 0.0000025, -0.0000025, 1.0 / 3, 2.5e-7, 1e15, -7.0e14})
+        EXPECT_EQ(FormatRectF(QRectF(v, 0, 0, 0)).section(',', 0, 0).toStdString(), [&] {
+            char buf[400];
+            auto r = std::to_chars(buf, buf + sizeof buf, double(float(v)), std::chars_format::fixed, 6);
+            return std::string(buf, r.ptr);
+        }()) << v;
+    for (int i = -300000; i <= 300000; i += 13) {
+        const float v = float(i) / 4096.0f + float(i % 7) * 0.0000005f;
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::fixed, 6);
+        ASSERT_EQ(FormatRectF(QRectF(v, 0, 0, 0)).section(',', 0, 0).toStdString(), std::string(buf, r.ptr)) << v;
+    }
+    // Many halves and thousandths, the values item points usually hold.
+    for (int i = -40000; i <= 40000; i += 7)
+        for (double v : {i / 8.0, i / 1000.0, i * 0.01 + 0.005}) {
+            std::string out;
+            Utf8::AppendFixed(out, v, 2);
+            ASSERT_EQ(QString::fromStdString(out), QString::number(v, 'f', 2)) << v;
+        }
+}
+
+// Short decimal texts take an exact shortcut; the value is the one the C
+// conversion gives, for every length and power of ten around its limits.
+TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    for (int n = 0; n < 40000; ++n) {
+        std::string text = next() % 4 == 0 ? "-" : "";
+        const int before = int(next() % 18), after = int(next() % 18);
+        for (int i = 0; i < before; ++i) text += char('0' + next() % 10);
+        if (after || next() % 2) text += '.';
+        for (int i = 0; i < after; ++i) text += char('0' + next() % 10);
+        if (before + after == 0) text += '7';
+        if (next() % 3 == 0) text += "e" + std::to_string(int(next() % 60) - 30);
+        const double expected = strtod_l(text.c_str(), nullptr, c);
+        ASSERT_EQ(Utf8::StringToDouble(text), expected) << text;
+        ASSERT_EQ(StringToDouble(QString::fromStdString(text)), expected) << text;
+    }
+    freelocale(c);
 }

@@ -68,7 +68,8 @@ TEST_F(KpHelperXmlTest, WritersRemoveDefaults) {
         {"IL", [&] { SetAttrIntList(e, "IL", {3, 4}); }, "3,4,", [&] { SetAttrIntList(e, "IL", {}); }},
         {"IDs", [&] { SetAttrInt64List(e, "IDs", QList<uint64_t>{5, 7}); }, "5,7,",
          [&] { SetAttrInt64List(e, "IDs", QList<uint64_t>{}); }},
-        {"SL", [&] { SetAttrStringList(e, "SL", {"a", "b"}); }, "a|b|", [&] { SetAttrStringList(e, "SL", {}); }},
+        {"SL", [&] { SetAttrStringList(e, "SL", {"a", "b"}); }, "a|b", [&] { SetAttrStringList(e, "SL", {}); }},
+        {"SL1", [&] { SetAttrStringList(e, "SL1", {"a.png"}); }, "a.png", [&] { SetAttrStringList(e, "SL1", {}); }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -569,3 +569,54 @@ TEST(LineCapTest, CapsQtLacksAreDrawnBeyondTheLineEnd) {
 }
 
 } // namespace
+
+// Under the save-all option every attribute is written, so a value that
+// happens to equal the old comparison values (transparent white, -1, -2)
+// is kept rather than read back as the default.
+TEST_F(RenderPropertyTest, SaveAllKeepsValuesThatLookLikeLeftOutOnes) {
+    struct Case {
+        const char* name;
+        const char* source;  // attributes read in
+        const char* text;    // what must be written for `name`
+    } cases[] = {
+        {"DrawColor", R"(DrawColor="0,255,255,255,")", "0,255,255,255,"},
+        {"FillColor", R"(FillColor="0,255,255,255,")", "0,255,255,255,"},
+        {"HatchBackColor", R"(BrushType="1" HatchBackColor="0,255,255,255,")", "0,255,255,255,"},
+        {"HatchForeColor", R"(BrushType="1" HatchForeColor="0,255,255,255,")", "0,255,255,255,"},
+        {"PenType", R"(PenType="-2")", "-2"},
+        {"DashStyle", R"(DashStyle="-1")", "-1"},
+        {"DrawColorTransparency", R"(DrawColorTransparency="-1")", "-1"},
+        {"DrawTexture", R"(DrawTexture="-1")", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderProbe q;
+        kp::xml::Document d;
+        q.RenderPropertyFromXmlElement(d, elementFrom(d, QStringLiteral("<RenderProperty %1/>").arg(c.source)),
+                                       loadBaseInformation);
+        QString all;
+        ASSERT_EQ(q.RenderPropertyToString(saveBaseInformation | saveDefaultInformation, &all), S_OK);
+        kp::xml::Document parsed;
+        ASSERT_TRUE(parsed.loadXml(all).ok());
+        EXPECT_EQ(parsed.documentElement().attributeOr(c.name, QStringLiteral("<absent>")), QString::fromUtf8(c.text))
+            << all.toStdString();
+
+        RenderProbe back;
+        back.SetDrawColor(0xFF123456);
+        back.RenderPropertyFromString(all, loadBaseInformation);
+        QString again;
+        back.RenderPropertyToString(saveBaseInformation | saveDefaultInformation, &again);
+        EXPECT_EQ(again, all) << "reads back to the same property";
+    }
+    RenderProbe white;
+    kp::xml::Document d;
+    white.RenderPropertyFromXmlElement(d, elementFrom(d, R"(<RenderProperty DrawColor="0,255,255,255,"/>)"),
+                                       loadBaseInformation);
+    QString all;
+    white.RenderPropertyToString(saveDefaultInformation, &all);
+    RenderProbe back;
+    back.RenderPropertyFromString(all, loadBaseInformation);
+    ULONG color = 0;
+    back.GetDrawColor(&color);
+    EXPECT_EQ(color, 0x00FFFFFFu) << "transparent white, not opaque red";
+}

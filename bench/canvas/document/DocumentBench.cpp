@@ -1,10 +1,20 @@
-// Writing and reading a 200-slide document of 50 items per slide, and
-// finding an item by NetID among 10,000.
+// Writing and reading a 200-slide document of 50 items per slide beside
+// pugixml's own serialising and parsing of the same bytes (the counter
+// "x_pugixml" is our time over pugixml's, best runs compared), and finding
+// an item by NetID among 10,000 and 100,000.
 #include "tests/canvas/document/DocumentTestKit.h"
 
+#include "bench/support/BestOf.h"
+
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
+
+using kpbench::Clock;
 
 void fill(DocumentFixture& f, int slides, int items) {
     for (int s = 0; s < slides; ++s) {
@@ -13,56 +23,93 @@ void fill(DocumentFixture& f, int slides, int items) {
     }
 }
 
-QString save(CKpPresentation* p) {
-    kp::xml::Document doc;
-    kp::xml::Element root = doc.createElement(QStringLiteral("DataManager"));
-    doc.setDocumentElement(root);
-    root = doc.documentElement();
-    p->slides()->SaveToXml(doc, root, loadBaseInformation);
-    return doc.toString();
+QByteArray save(CKpPresentation* p) {
+    QByteArray out;
+    p->SaveDocumentXml(loadBaseInformation, out);
+    return out;
+}
+
+struct NullWriter : pugi::xml_writer {
+    size_t bytes = 0;
+    void write(const void*, size_t size) override { bytes += size; }
+};
+
+
+const QByteArray& documentBytes() {
+    static const QByteArray bytes = [] {
+        DocumentFixture f;
+        fill(f, 200, 50);
+        return save(f.presentation.get());
+    }();
+    return bytes;
 }
 
 void BM_Write200Slides(benchmark::State& state) {
     DocumentFixture f;
     fill(f, 200, 50);
-    for (auto _ : state) benchmark::DoNotOptimize(save(f.presentation.get()));
+    const QByteArray bytes = save(f.presentation.get());
+    pugi::xml_document reference;
+    reference.load_buffer(bytes.constData(), size_t(bytes.size()));
+    const double pugixml = kpbench::bestOf([&] {
+        QByteArray out;
+        NullWriter w;
+        reference.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+        benchmark::DoNotOptimize(w.bytes);
+    });
+    double ours = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(save(f.presentation.get()));
+        ours = std::min(ours, kpbench::secondsSince(t0));
+    }
+    state.counters["x_pugixml"] = ours / pugixml;
+    state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_Write200Slides)->Unit(benchmark::kMillisecond);
 
 void BM_Read200Slides(benchmark::State& state) {
-    QString text;
-    {
-        DocumentFixture f;
-        fill(f, 200, 50);
-        text = save(f.presentation.get());
-    }
+    const QByteArray& bytes = documentBytes();
+    const double pugixml = kpbench::bestOf([&] {
+        pugi::xml_document d;
+        benchmark::DoNotOptimize(d.load_buffer(bytes.constData(), size_t(bytes.size())));
+    });
+    double ours = 1e30;
     for (auto _ : state) {
-        DocumentFixture g;
-        kp::xml::Document doc = kp::xml::Document::fromXml(text);
-        g.slides()->LoadFromXml(doc, doc.documentElement(), loadBaseInformation);
-        benchmark::DoNotOptimize(g.slides()->visible().size());
+        state.PauseTiming();
+        auto g = std::make_unique<DocumentFixture>();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        g->presentation->LoadDocumentXml(bytes, loadBaseInformation);
+        ours = std::min(ours, kpbench::secondsSince(t0));
+        benchmark::DoNotOptimize(g->slides()->visible().size());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
     }
+    state.counters["x_pugixml"] = ours / pugixml;
 }
 BENCHMARK(BM_Read200Slides)->Unit(benchmark::kMillisecond);
 
-void BM_FindByNetIDAmong10000(benchmark::State& state) {
+void BM_FindByNetID(benchmark::State& state) {
     DocumentFixture f;
-    fill(f, 1, 10000);
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
     CKpPrimitiveItems* list = f.slides()->activeSlide()->itemList();
-    const auto all = list->items(CKpPrimitiveItems::List::All);
     std::vector<uint64_t> ids;
-    for (auto* item : all) {
-        uint64_t id = 0;
-        item->get_NetID(&id);
-        ids.push_back(id);
+    for (int i = 0; i < state.range(0); ++i) {
+        kp::ComPtr<CKpProbeItem> probe = CKpProbeItem::create();
+        auto* item = static_cast<IKpPrimitiveItem*>(probe.get());
+        item->put_NetID(1700000000000000000ull + uint64_t(i) * 7);
+        list->InsertItemAt(item, -1, CKpPrimitiveItems::List::All);
+        ids.push_back(1700000000000000000ull + uint64_t(i) * 7);
     }
     size_t k = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(list->FindItemByNetID(CKpPrimitiveItems::List::All, ids[k]));
         k = (k + 7919) % ids.size();
     }
+    list->Clearup(VARIANT_TRUE);
 }
-BENCHMARK(BM_FindByNetIDAmong10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindByNetID)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -255,16 +255,37 @@ TEST_F(FileTest, SlideListsShareACommandWhichLoadsOnce) {
 
     const QString path = root.file("slides.cnd");
     ASSERT_EQ(buffer().SaveCommandPump(path, saveBaseInformation, lists), S_OK);
-    EXPECT_EQ(kp::xml::Document::fromFile(path).elementsByTagName("Command").size(), 2);
+    EXPECT_EQ(kp::xml::Document::fromFile(path).elementsByTagName("Command").size(), 1)
+        << "a command in two lists is written once";
 
+    // The file reads back whole, and the slides' lists made from what was
+    // read match those of the original history (the shared command in the
+    // first slide's list, nothing in the second's).
     kp::ComPtr<TestPresentation> other = TestPresentation::create();
     other->commandBuilders << [&](const QString& name, IKpCommand** out) -> HRESULT {
         if (name != QLatin1String("Probe_Command")) return E_FAIL;
         *out = makeCommand<ProbeCommand>(other->self()).detach();
         return S_OK;
     };
+    other->addSlide(100);
+    other->addSlide(200);
     KpCommandLoadReport report;
-    EXPECT_EQ(other->buffer->LoadCommandPump(path, &report), S_FALSE);
+    EXPECT_EQ(other->buffer->LoadCommandPump(path, &report), S_OK) << report.errors.join('\n').toStdString();
     EXPECT_EQ(report.loaded, 1);
-    EXPECT_EQ(report.refused, 1) << "the second copy of the same command";
+    EXPECT_EQ(report.refused, 0);
+    QList<QList<IKpCommand*>> reread;
+    other->buffer->CollectSlideCommands(0, 1, false, reread);
+    ASSERT_EQ(reread.size(), 2);
+    ASSERT_EQ(reread[0].size(), 1);
+    uint64_t id = 0, original = 0;
+    reread[0][0]->get_NetID(&id);
+    shared->get_NetID(&original);
+    EXPECT_EQ(id, original);
+    EXPECT_TRUE(reread[1].isEmpty());
+
+    // Each list written alone and the lists written together hold the same
+    // commands.
+    const QString twice = root.file("twice.cnd");
+    ASSERT_EQ(buffer().SaveCommandPump(twice, saveBaseInformation, {lists[1], lists[0], lists[1]}), S_OK);
+    EXPECT_EQ(kp::xml::Document::fromFile(twice).elementsByTagName("Command").size(), 1);
 }

@@ -214,7 +214,17 @@ TEST(SlideXml, AttributesAndDefaults) {
     EXPECT_EQ(e.attributeOr(QStringLiteral("Type"), {}), QStringLiteral("Screen"));
     EXPECT_FALSE(e.hasAttribute(QStringLiteral("BackColor")));
     EXPECT_EQ(e.attributeOr(QStringLiteral("ID"), {}), QStringLiteral("1"));
-    EXPECT_EQ(e.attributeOr(QStringLiteral("MultiMediaFile"), {}), QStringLiteral("cap.png|"));
+    EXPECT_EQ(e.attributeOr(QStringLiteral("MultiMediaFile"), {}), QStringLiteral("cap.png"));
+
+    // One-element file lists carry no separator and read back as they were.
+    f.slides()->activeSlide()->SetFlashFile(QStringLiteral("intro.swf"));
+    const QString flashXml = f.slides()->activeSlide()->GetXml(kp::slide_xml::WriteBase);
+    e = kp::xml::Document::fromXml(flashXml).documentElement();
+    EXPECT_EQ(e.attributeOr(QStringLiteral("MultiFlashFile"), {}), QStringLiteral("intro.swf"));
+    kp::ComPtr<CKpSlide> flashCopy = CKpSlide::create();
+    ASSERT_EQ(flashCopy->LoadXml(flashXml, loadBaseInformation), S_OK);
+    EXPECT_EQ(flashCopy->flashFile(), QStringLiteral("intro.swf"));
+    EXPECT_EQ(flashCopy->backgroundFile(), QStringLiteral("cap.png"));
 
     // Flag bit 2 alone: only "NetID".
     doc = kp::xml::Document::fromXml(slide->GetXml(kp::slide_xml::WriteNetID));

@@ -3,6 +3,7 @@
 // packets, a refused peer and a peer that never reads its answers.
 #include "platform/win/KpWindowMessages.h"
 
+#include "support/KpRawWindowPacket.h"
 #include "support/TempRoot.h"
 
 #include <QCoreApplication>
@@ -322,36 +323,8 @@ TEST_F(WindowMessages, BetweenProcesses) {
 }
 
 // Raw packets at this process's own socket, from a thread.
-struct RawWire {
-    uint32_t magic = 0x4D57504Bu;
-    uint8_t kind = 1;
-    uint8_t flags = 0;
-    uint16_t text1 = 0;
-    uint32_t seq = 1;
-    uint32_t msg = kAdd;
-    uint32_t dataLen = 0;
-    uint32_t pad = 0;
-    uint64_t hwnd = 0;
-    int64_t wParam = 2;
-    int64_t lParam = 3;
-    uint64_t extra = 0;
-};
-static_assert(sizeof(RawWire) == 56);
-
-int rawConnect() {
-    const QByteArray path = QFile::encodeName(messageFolder() + QStringLiteral("/%1.sock").arg(::getpid()));
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval tv{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
-}
+using kptest::RawWire;
+using kptest::rawConnect;
 
 TEST_F(WindowMessages, MalformedPacketsRefusedPeersAndPeersThatNeverRead) {
     std::atomic<int> calls{0};

@@ -425,3 +425,24 @@ TEST(XmlDocument, DeeplyNestedInputDoesNotExhaustTheStack) {
     EXPECT_EQ(copy.text(), "deep");
     EXPECT_EQ(doc.toBytes().size(), bytes.size() + qsizetype(strlen("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")));
 }
+
+// Whole numbers take a shorter way to their text; the text is the one the
+// general shortest form gives (including "-0" and the limits of that way).
+TEST(XmlAttributes, WholeNumbersWriteTheirShortestText) {
+    Document doc;
+    Element e = doc.setDocumentElement(doc.createElement("e"));
+    auto general = [](auto v) {
+        char buf[400];
+        const auto mag = std::fabs(v);
+        auto r = (mag == 0 || (mag >= 1e-7 && mag < 1e21))
+                     ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                     : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+    };
+    for (double v : {0.0, -0.0, 1.0, -1.0, 30.0, 100.0, 16777215.0, 16777216.0, 16777217.0, -16777216.0, 1e15, 2.5, -7.0}) {
+        e.setAttributeDouble("D", v);
+        EXPECT_EQ(e.attribute("D"), general(v)) << v;
+        e.setAttributeFloat("F", float(v));
+        EXPECT_EQ(e.attribute("F"), general(float(v))) << v;
+    }
+}

@@ -1,0 +1,166 @@
+#include "frame/KpCommandNames.h"
+
+#include "platform/win/KpModuleLoader.h"
+#include "platform/xml/KpXml.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(frameLog, "kp.frame")
+
+namespace kp::frame {
+
+namespace {
+constexpr int32_t kFirstPluginCommandId = 43802;
+int32_t g_nextPluginId = kFirstPluginCommandId;
+
+bool hasCommandPrefix(const QString& name) {
+    return name.startsWith(u"ID_") || name.startsWith(u"IDC_") || name.startsWith(u"IDR_");
+}
+} // namespace
+
+bool parseCommandId(const QString& text, int32_t* id) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || value < 0 || value > INT32_MAX) return false;
+    if (id) *id = static_cast<int32_t>(value);
+    return true;
+}
+
+bool CommandNameTable::GetValue(const QString& name, int32_t* id) const {
+    auto it = byName_.constFind(name);
+    if (it == byName_.constEnd()) return false;
+    if (id) *id = it.value();
+    return true;
+}
+
+bool CommandNameTable::GetKey(int32_t id, QString* name) const {
+    auto it = byId_.constFind(id);
+    if (it == byId_.constEnd()) return false;
+    if (name) *name = it.value();
+    return true;
+}
+
+bool CommandNameTable::InsertValue(int32_t id, const QString& name) {
+    if (name.isEmpty() || id < 0 || byName_.contains(name) || byId_.contains(id)) return false;
+    byName_.insert(name, id);
+    byId_.insert(id, name);
+    return true;
+}
+
+void CommandNameTable::clear() {
+    byName_.clear();
+    byId_.clear();
+    strings_.clear();
+    english_.clear();
+    icons_.clear();
+}
+
+int CommandNameTable::applyLanguage(const QString& folder, uint16_t languageId) {
+    strings_ = english_;
+    if (languageId == 1033) return 0;
+    const QString path = folder + u'/' + QString::number(languageId) + QStringLiteral(".xml");
+    if (!QFileInfo::exists(path)) {
+        qCInfo(frameLog) << "no command strings for language" << languageId << "- English is shown";
+        return 0;
+    }
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(path, &result);
+    if (!result.ok()) {
+        qCWarning(frameLog) << "command strings" << path << "cannot be read:" << result.message << "- English is shown";
+        return 0;
+    }
+    int taken = 0;
+    for (const kp::xml::Element& e : doc.documentElement().childElements(QStringLiteral("String"))) {
+        int32_t id = -1;
+        const QString idText = e.attributeOr(QStringLiteral("id"), {});
+        if (!parseCommandId(idText, &id) || !byId_.contains(id)) {
+            qCWarning(frameLog) << "command string" << idText << "in" << path << "refused: no such command";
+            continue;
+        }
+        const QString text = e.text();
+        if (text.isEmpty()) continue;
+        strings_.insert(id, text);
+        ++taken;
+    }
+    return taken;
+}
+
+int CommandNameTable::load(const QString& path) {
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(path, &result);
+    if (!result.ok()) {
+        qCWarning(frameLog) << "command file" << path << "cannot be read:" << result.message;
+        return 0;
+    }
+    int taken = 0;
+    for (const kp::xml::Element& e : doc.documentElement().childElements(QStringLiteral("Command"))) {
+        const QString name = e.attributeOr(QStringLiteral("name"), {});
+        const QString idText = e.attributeOr(QStringLiteral("id"), {});
+        int32_t id = -1;
+        if (!parseCommandId(idText, &id)) {
+            qCWarning(frameLog) << "command" << name << "refused: id" << idText << "is not in 0..2147483647";
+            continue;
+        }
+        if (!hasCommandPrefix(name)) {
+            qCWarning(frameLog) << "command" << id << "refused: name" << name << "lacks ID_/IDC_/IDR_";
+            continue;
+        }
+        if (!InsertValue(id, name)) {
+            qCWarning(frameLog) << "command" << name << id << "refused: name or id already in the table";
+            continue;
+        }
+        strings_.insert(id, e.attributeOr(QStringLiteral("string"), {}));
+        english_.insert(id, strings_.value(id));
+        const QString icon = e.attributeOr(QStringLiteral("icon"), {});
+        if (!icon.isEmpty()) icons_.insert(id, icon);
+        ++taken;
+    }
+    return taken;
+}
+
+QString commandStringsFolder() {
+    return QFileInfo(commandDataFile()).absolutePath() + QStringLiteral("/Strings");
+}
+
+QString commandDataFile() {
+    const QString module = kp::win::modulePathContaining(reinterpret_cast<const void*>(&commandDataFile));
+    return QFileInfo(module).absolutePath() + QStringLiteral("/FrameData/Commands.xml");
+}
+
+CommandNameTable& GetCommandNameTable() {
+    static CommandNameTable* table = [] {
+        auto* t = new CommandNameTable;
+        t->load(commandDataFile());
+        return t;
+    }();
+    return *table;
+}
+
+int32_t GetCommandIdByName(const QString& name) {
+    int32_t id = -1;
+    return GetCommandNameTable().GetValue(name, &id) ? id : -1;
+}
+
+QString GetCommandNameById(int32_t id) {
+    QString name;
+    GetCommandNameTable().GetKey(id, &name);
+    return name;
+}
+
+int32_t nextPluginCommandId() { return g_nextPluginId; }
+
+int32_t GetOrAssignCommandId(const QString& name) {
+    CommandNameTable& table = GetCommandNameTable();
+    int32_t id = -1;
+    if (table.GetValue(name, &id)) return id;
+    if (name.isEmpty()) return -1;
+    // Skip ids the table already holds (a command file may use the range).
+    while (!table.InsertValue(g_nextPluginId, name)) {
+        if (g_nextPluginId == INT32_MAX) return -1;
+        ++g_nextPluginId;
+    }
+    return g_nextPluginId++;
+}
+
+} // namespace kp::frame

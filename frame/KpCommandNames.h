@@ -1,0 +1,74 @@
+// The frame's command-name table: every frame command id has a name beginning
+// with "ID_", "IDC_" or "IDR_", an English command string ("status prompt\n
+// button text\ntooltip") and, where one fits, a freedesktop theme icon name.
+// The table is read once from "FrameData/Commands.xml" beside the module;
+// buttons and panels that plug-ins add get ids from 43802 upwards.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+
+namespace kp::frame {
+
+class CommandNameTable {
+public:
+    // True and the id for a known name (exact text).
+    bool GetValue(const QString& name, int32_t* id) const;
+    // True and the name for a known id.
+    bool GetKey(int32_t id, QString* name) const;
+    // Adds a pair; refused (false) when the name or the id is already taken
+    // or the name is empty.
+    bool InsertValue(int32_t id, const QString& name);
+    int count() const { return byName_.size(); }
+
+    // The raw command string of an id (empty when none).
+    QString commandString(int32_t id) const { return strings_.value(id); }
+    // The theme icon name of an id (empty when none).
+    QString iconName(int32_t id) const { return icons_.value(id); }
+
+    // Reads a command file into the table; answers the number of commands
+    // taken. Bad entries (no or duplicate name, id outside 0..2^31-1, names
+    // without the ID_/IDC_/IDR_ prefix) are refused with a log line.
+    int load(const QString& path);
+    void clear();
+
+    // Puts the command strings of a language in place of the English ones:
+    // "<folder>/<language id>.xml" (<Strings><String id="..">text</String>).
+    // Commands the file does not translate, and every command when there is
+    // no file, keep their English string. 1033 restores English. Answers the
+    // number of strings translated.
+    int applyLanguage(const QString& folder, uint16_t languageId);
+
+private:
+    QHash<QString, int32_t> byName_;
+    QHash<int32_t, QString> byId_;
+    QHash<int32_t, QString> strings_;
+    QHash<int32_t, QString> english_;
+    QHash<int32_t, QString> icons_;
+};
+
+// The process-wide table, filled from the data file on first use.
+CommandNameTable& GetCommandNameTable();
+// The data file the process-wide table reads ("<module folder>/FrameData/Commands.xml").
+QString commandDataFile();
+// The folder of the translated command strings ("FrameData/Strings").
+QString commandStringsFolder();
+
+// -1 for an unknown name.
+int32_t GetCommandIdByName(const QString& name);
+// Empty for an id without a name.
+QString GetCommandNameById(int32_t id);
+
+// The id of a name, or the next id from the plug-in counter (43802, 43803, ...)
+// which the table then learns.
+int32_t GetOrAssignCommandId(const QString& name);
+// The next id the counter would give.
+int32_t nextPluginCommandId();
+
+// Reads a decimal id from a text: refused (false) for anything but digits
+// with an optional sign, and for values outside 0..2^31-1.
+bool parseCommandId(const QString& text, int32_t* id);
+
+} // namespace kp::frame

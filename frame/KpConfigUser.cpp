@@ -1,0 +1,198 @@
+#include "frame/KpConfigUser.h"
+
+#include "platform/xml/KpXml.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <sodium.h>
+
+Q_DECLARE_LOGGING_CATEGORY(frameLog)
+
+namespace kp::frame {
+
+namespace {
+constexpr int kMaxUserNameLength = 64;
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+bool readBool(const kp::xml::Element& e, const QString& name, bool fallback) {
+    const auto v = e.attribute(name);
+    return v ? (*v == u"1" || v->compare(u"true", Qt::CaseInsensitive) == 0) : fallback;
+}
+float readFloat(const kp::xml::Element& e, const QString& name, float fallback) {
+    const auto v = e.attribute(name);
+    if (!v) return fallback;
+    bool ok = false;
+    const float f = v->toFloat(&ok);
+    return ok ? f : fallback;
+}
+} // namespace
+
+bool isValidUserName(const QString& name, QString* reason) {
+    auto refuse = [&](const char* why) {
+        if (reason) *reason = QString::fromUtf8(why);
+        return false;
+    };
+    if (name.isEmpty()) return refuse("the name is empty");
+    if (name.size() > kMaxUserNameLength) return refuse("the name is longer than 64 characters");
+    if (name.contains(u'/') || name.contains(u'\\')) return refuse("the name holds a path separator");
+    if (name.contains(QStringLiteral(".."))) return refuse("the name holds \"..\"");
+    if (name.startsWith(u'.')) return refuse("the name begins with a full stop");
+    for (QChar c : name)
+        if (c.category() == QChar::Other_Control || c.isNull()) return refuse("the name holds a control character");
+    if (name.trimmed() != name) return refuse("the name begins or ends with white space");
+    return true;
+}
+
+QString hashPassword(const QString& password) {
+    if (password.isEmpty() || !sodiumReady()) return {};
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        qCWarning(frameLog) << "a password could not be hashed (out of memory)";
+        return {};
+    }
+    return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString& hash, const QString& typed) {
+    if (hash.isEmpty()) return typed.isEmpty();
+    if (!sodiumReady()) return false;
+    const QByteArray h = hash.toLatin1();
+    const QByteArray t = typed.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), t.constData(), static_cast<unsigned long long>(t.size())) == 0;
+}
+
+KpConfigUser::KpConfigUser(const QString& name, const QString& configFolder, const KpConfigUser* copyFrom)
+    : name_(name), configFolder_(configFolder) {
+    if (copyFrom) copyFrom->CopyTo(*this);
+    name_ = name;
+    makePaths();
+}
+
+void KpConfigUser::makePaths() {
+    if (!isValidUserName(name_)) {
+        configFile_.clear();
+        interfaceFile_.clear();
+        return;
+    }
+    configFile_ = configFolder_ + name_ + QStringLiteral(".Config.xml");
+    interfaceFile_ = configFolder_ + name_ + QStringLiteral(".Interface.xml");
+}
+
+bool KpConfigUser::SetName(const QString& name, bool save) {
+    QString why;
+    if (!isValidUserName(name, &why)) {
+        qCWarning(frameLog) << "user name" << name << "refused:" << why;
+        return false;
+    }
+    name_ = name;
+    makePaths();
+    return !save || Save();
+}
+
+bool KpConfigUser::SetPassword(const QString& password, bool save) {
+    passwordHash_ = hashPassword(password);
+    if (!password.isEmpty() && passwordHash_.isEmpty()) return false;
+    return !save || Save();
+}
+
+bool KpConfigUser::Load() {
+    if (configFile_.isEmpty() || !QFile::exists(configFile_)) return false;
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(configFile_, &result);
+    if (!result.ok()) {
+        qCWarning(frameLog) << "user file" << configFile_ << "cannot be read:" << result.message;
+        return false;
+    }
+    const kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("UsersInfo"));
+    if (!section) return false;
+    insertList = readBool(section, QStringLiteral("InsertList"), insertList);
+    canChangeConfig = readBool(section, QStringLiteral("CanChangeConfig"), canChangeConfig);
+    needValidate = readBool(section, QStringLiteral("NeedValidate"), needValidate);
+    widthThin = readFloat(section, QStringLiteral("WidthThin"), widthThin);
+    widthMiddle = readFloat(section, QStringLiteral("WidthMiddle"), widthMiddle);
+    widthThick = readFloat(section, QStringLiteral("WidthThick"), widthThick);
+    penWidth = readFloat(section, QStringLiteral("PenWidth"), penWidth);
+    passwordHash_ = section.attributeOr(QStringLiteral("PasswordHash"), {});
+    if (const auto clear = section.attribute(QStringLiteral("Password"))) {
+        // A record from before passwords were hashed: take the clear text
+        // once and write the record back without it.
+        if (passwordHash_.isEmpty()) passwordHash_ = hashPassword(*clear);
+        qCInfo(frameLog) << "user" << name_ << ": clear-text password replaced by its hash";
+        if (!Save()) qCWarning(frameLog) << "user" << name_ << ": the hashed record could not be written";
+    }
+    return true;
+}
+
+bool KpConfigUser::Save() const {
+    if (configFile_.isEmpty()) return false;
+    kp::xml::Document doc;
+    if (QFile::exists(configFile_) && !doc.loadFile(configFile_).ok()) doc = kp::xml::Document();
+    kp::xml::Element root = doc.documentElement();
+    if (!root || root.tagName() != u"Configuration") {
+        doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
+        root = doc.documentElement();
+    }
+    kp::xml::Element section = root.firstChildElement(QStringLiteral("UsersInfo"));
+    if (!section) section = root.appendChildElement(QStringLiteral("UsersInfo"));
+    section.setAttribute(QStringLiteral("Name"), name_);
+    section.removeAttribute(QStringLiteral("Password"));
+    if (passwordHash_.isEmpty()) section.removeAttribute(QStringLiteral("PasswordHash"));
+    else section.setAttribute(QStringLiteral("PasswordHash"), passwordHash_);
+    section.setAttribute(QStringLiteral("InsertList"), boolText(insertList));
+    section.setAttribute(QStringLiteral("CanChangeConfig"), boolText(canChangeConfig));
+    section.setAttribute(QStringLiteral("NeedValidate"), boolText(needValidate));
+    section.setAttributeFloat(QStringLiteral("WidthThin"), widthThin);
+    section.setAttributeFloat(QStringLiteral("WidthMiddle"), widthMiddle);
+    section.setAttributeFloat(QStringLiteral("WidthThick"), widthThick);
+    section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
+    const kp::xml::Result r = doc.saveFile(configFile_);
+    if (!r.ok()) qCWarning(frameLog) << "user file" << configFile_ << "cannot be written:" << r.message;
+    return r.ok();
+}
+
+bool KpConfigUser::SavePenWidth() const {
+    if (configFile_.isEmpty()) return false;
+    kp::xml::Document doc;
+    if (!doc.loadFile(configFile_).ok()) return Save();
+    kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("UsersInfo"));
+    if (!section) return Save();
+    section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
+    return doc.saveFile(configFile_).ok();
+}
+
+void KpConfigUser::CopyTo(KpConfigUser& other) const {
+    other.insertList = insertList;
+    other.canChangeConfig = canChangeConfig;
+    other.needValidate = needValidate;
+    other.widthThin = widthThin;
+    other.widthMiddle = widthMiddle;
+    other.widthThick = widthThick;
+    other.penWidth = penWidth;
+    other.passwordHash_ = passwordHash_;
+    other.configFolder_ = configFolder_;
+    other.name_ = name_;
+    other.configFile_ = configFile_;
+    other.interfaceFile_ = interfaceFile_;
+}
+
+bool KpConfigUser::CheckPassword(const PasswordPrompt& prompt) const {
+    if (!needValidate) return true;
+    if (!prompt) return false;
+    const std::optional<QString> typed = prompt(*this);
+    if (!typed) return false;
+    if (!verifyPassword(passwordHash_, *typed)) {
+        qCInfo(frameLog) << "user" << name_ << ": wrong password";
+        return false;
+    }
+    return true;
+}
+
+} // namespace kp::frame

@@ -1,0 +1,74 @@
+// A user record of the product: name, password, the options the user
+// manager works with and the pen widths. Each user has two files in the
+// configuration folder: "<name>.Config.xml" (section Configuration/UsersInfo)
+// and "<name>.Interface.xml" (the user's interface layout).
+//
+// Passwords are kept only as a salted slow hash (libsodium crypto_pwhash_str,
+// attribute "PasswordHash") and checked in constant time. A record that still
+// holds a clear-text "Password" attribute is read once and rewritten hashed.
+// User names become file names, so only names that pass isValidUserName are
+// accepted.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kp::frame {
+
+// No path separators, no "..", no leading full stop, no control characters,
+// 1..64 characters.
+bool isValidUserName(const QString& name, QString* reason = nullptr);
+
+// The salted hash of a password (empty text: empty hash, "no password").
+QString hashPassword(const QString& password);
+// Constant-time check of a typed password against a stored hash.
+bool verifyPassword(const QString& hash, const QString& typed);
+
+class KpConfigUser {
+public:
+    // Without a record to copy the defaults apply (InsertList 1, CanChangeConfig 1).
+    KpConfigUser(const QString& name, const QString& configFolder, const KpConfigUser* copyFrom = nullptr);
+
+    const QString& GetName() const { return name_; }
+    // Also makes the two file paths from the name again; refused for invalid names.
+    bool SetName(const QString& name, bool save);
+    // Replaces the password (stored hashed).
+    bool SetPassword(const QString& password, bool save);
+    bool hasPassword() const { return !passwordHash_.isEmpty(); }
+    const QString& passwordHash() const { return passwordHash_; }
+    void setPasswordHash(const QString& hash) { passwordHash_ = hash; }
+
+    const QString& configFile() const { return configFile_; }
+    const QString& interfaceFile() const { return interfaceFile_; }
+
+    bool Load();
+    bool Save() const;
+    bool SavePenWidth() const;
+    void CopyTo(KpConfigUser& other) const;
+
+    // 1 at once when NeedValidate is off; otherwise the prompt is asked for
+    // the password (no answer: cancelled) and it must match.
+    using PasswordPrompt = std::function<std::optional<QString>(const KpConfigUser&)>;
+    bool CheckPassword(const PasswordPrompt& prompt) const;
+
+    bool insertList = true;
+    bool canChangeConfig = true;
+    bool needValidate = false;
+    float widthThin = 1.f;
+    float widthMiddle = 3.f;
+    float widthThick = 6.f;
+    float penWidth = 3.f;
+
+private:
+    void makePaths();
+
+    QString name_;
+    QString configFolder_;
+    QString passwordHash_;
+    QString configFile_;
+    QString interfaceFile_;
+};
+
+} // namespace kp::frame

@@ -1,0 +1,78 @@
+// The language manager: which interface language is current, the languages
+// the product offers (Configure.xml, section ResLanguages: DefaultLangID and
+// LangIDs), a command id per language for the language menu, and the choice
+// written back. Also the routines that turn command ids into command strings
+// and icon files.
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace kp::frame {
+
+struct LanguageRecord {
+    int32_t commandId = 0;
+    uint16_t languageId = 0;
+    QString name;
+    QString description;
+};
+
+class CLanguageMangerEx {
+public:
+    CLanguageMangerEx();
+
+    // Reads ResLanguages of the configuration file and sets the current language.
+    void LoadLanguageID(const QString& configurePath);
+    // Writes the current language as DefaultLangID (other content kept).
+    bool SaveLanguageID(const QString& configurePath) const;
+
+    uint16_t GetLangID() const { return current_; }
+    void setCurrentLanguage(uint16_t id) { current_ = id; }
+    uint16_t GetSupportedLangID(int32_t commandId) const;
+    int32_t GetLangCommandID(uint16_t languageId);
+    // Adds a record when none exists for the id; false when it exists or the id is 0.
+    bool RegisterExtraLanguage(uint16_t languageId, const QString& name);
+    const LanguageRecord* GetDllInfo(uint16_t languageId) const;
+    const QList<LanguageRecord>& records() const { return records_; }
+    // Right-to-left layout for Arabic, Hebrew, Persian.
+    static bool isRightToLeft(uint16_t languageId);
+
+    // The name of a language in its own language (empty when unknown).
+    static QString languageName(uint16_t id);
+    // The 36 languages the string tables are made for.
+    static const QList<uint16_t>& supportedLanguages();
+
+    // The system's default language: from the process locale.
+    std::function<uint16_t()> systemDefaultLanguage;
+
+private:
+    void addRecord(uint16_t id);
+
+    uint16_t current_ = 0;
+    uint16_t fallback_ = 1033;
+    QList<LanguageRecord> records_;
+    QHash<uint16_t, int> recordIndex_;
+};
+
+CLanguageMangerEx& languageManager();
+// Bidirectional map of language ids and command ids, process-wide; new ids
+// from 43501 on.
+int32_t languageCommandId(uint16_t languageId);
+uint16_t languageOfCommand(int32_t commandId); // 0 for none
+
+// The command string of an id split into the button text and the tooltip
+// ("prompt\ntext\ntip"): false with both empty for an id without a string.
+bool LoadCommandString(QString* text, QString* tooltip, int32_t id);
+// The icon file of a command in the icon set ("<program>/Image/Interface/
+// <set>/<w>_<h>[_L]/<name>.png"); empty when there is no such file.
+QString GetCommandIconPath(int32_t id, int width, int height, bool largeIconOption, int smallIconSize);
+// The icon of a command: its icon file, else its freedesktop theme icon,
+// else a drawn tile with the command's initial, so no button is ever empty.
+QIcon commandIcon(int32_t id, int size);
+
+} // namespace kp::frame

@@ -1,0 +1,59 @@
+// CKpDevices: the frame's device list. It tries the pure HID device, the
+// board-service client and the tablet in that order, keeps the first that is
+// created (current when it opened), adds the mouse device when no board or
+// tablet opened, and forwards the frame's operations to the current device.
+#pragma once
+
+#include "frame/devices/KpDevice.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CKpDevices {
+public:
+    // Makes a device of a type for the client window (not yet opened); null
+    // for a type that is not built.
+    using DeviceMaker = std::function<std::unique_ptr<CKpDevice>(int type, HWND clientWindow)>;
+
+    // frameObject: the main-frame object (asked for IKpMessageMgr).
+    CKpDevices(IUnknown* frameObject, IKpDeviceFrame* frame);
+    virtual ~CKpDevices();
+    CKpDevices(const CKpDevices&) = delete;
+    CKpDevices& operator=(const CKpDevices&) = delete;
+
+    // Replaces how devices are made (tests; the default makes the real classes).
+    void setDeviceMaker(DeviceMaker maker) { m_maker = std::move(maker); }
+
+    bool OpenDevices(HWND clientWindow);
+    void ClearDevices();
+    CKpDevice* GetTabletDevice() const;
+    void SetPressureFloor(bool on);
+    CKpDevice* currentDevice() const { return m_current; }
+    const std::vector<std::unique_ptr<CKpDevice>>& devices() const { return m_devices; }
+    IKpMessageMgr* messageMgr() const { return m_messageMgr.get(); }
+
+    // The frame window's handlers of 1427, 1425, 1426 and 32757; each answers 0.
+    LRESULT OnDeviceMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    virtual void ShowKeyEditor();
+    virtual void ShowPenButtonSetup();
+    virtual QString GetName() const;
+    virtual void SendCommand(int code, intptr_t value);
+    virtual void ReloadSolutions();
+    virtual int GetSolutionId();
+    virtual void SwitchPen(int count);
+    virtual bool IsPenSwitchAvailable() const;
+    virtual bool AfterOpen();
+
+private:
+    std::unique_ptr<CKpDevice> CreateDevice(HWND clientWindow, int type);
+    bool NeedsMouseDevice() const;
+
+    IKpDeviceFrame* m_frame;
+    kp::ComPtr<IKpMessageMgr> m_messageMgr;
+    CKpDevice* m_current = nullptr;
+    std::vector<std::unique_ptr<CKpDevice>> m_devices;
+    std::vector<int> m_types{kpDevicePureHID, kpDeviceUnified, kpDeviceTablet};
+    DeviceMaker m_maker;
+};

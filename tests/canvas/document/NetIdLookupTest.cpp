@@ -1,0 +1,125 @@
+// Finding items and slides by NetID while the lists change under the
+// lookup: every answer must be the one a scan of the list gives.
+#include "tests/canvas/document/DocumentTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using List = CKpPrimitiveItems::List;
+
+uint64_t idOf(IKpPrimitiveItem* item) {
+    uint64_t id = 0;
+    item->get_NetID(&id);
+    return id;
+}
+
+// The answer of a scan from the front.
+int scan(const CKpPrimitiveItems::ItemVector& v, uint64_t id) {
+    for (size_t i = 0; i < v.size(); ++i)
+        if (idOf(v[i]) == id) return int(i);
+    return -1;
+}
+
+kp::ComPtr<IKpPrimitiveItem> probe(uint64_t netId) {
+    kp::ComPtr<CKpProbeItem> p = CKpProbeItem::create();
+    kp::ComPtr<IKpPrimitiveItem> item(static_cast<IKpPrimitiveItem*>(p.get()));
+    item->put_NetID(netId);
+    return item;
+}
+
+} // namespace
+
+TEST(NetIdLookup, ItemListsAnswerAsAScanThroughInsertsRemovalsAndRenames) {
+    DocumentFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    CKpPrimitiveItems* list = f.slides()->activeSlide()->itemList();
+    std::mt19937 random(15);
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> made;
+    uint64_t next = 1000;
+    for (int step = 0; step < 3000; ++step) {
+        const List which = random() % 2 ? List::All : List::Shown;
+        const int count = list->GetItemCount(which);
+        switch (random() % 6) {
+        case 0:
+        case 1: {  // append or insert anywhere (a new item, or one of the other list)
+            kp::ComPtr<IKpPrimitiveItem> item = made.empty() || random() % 3 ? probe(next++) : made[random() % made.size()];
+            made.push_back(item);
+            list->InsertItemAt(item.get(), random() % 2 ? -1 : int(random() % (count + 1)), which);
+            break;
+        }
+        case 2:  // take one out, often the last
+            if (count) list->RemoveItemAt(which, random() % 2 ? count - 1 : int(random() % count));
+            break;
+        case 3:  // an item listed somewhere is given a fresh NetID
+            if (!made.empty()) {
+                IKpPrimitiveItem* item = made[random() % made.size()].get();
+                const uint64_t old = idOf(item);
+                item->put_NetID(next++);
+                for (List l : {List::All, List::Shown})
+                    for (uint64_t id : {old, idOf(item)}) {
+                        const auto v = list->items(l);
+                        int index = -7;
+                        list->FindItemByNetID(l, id, &index);
+                        ASSERT_EQ(index, scan(v, id)) << "step " << step << " renamed " << old << " to " << idOf(item);
+                    }
+            }
+            break;
+        default: {  // look up present, renamed-away and absent NetIDs
+            const auto v = list->items(which);
+            for (uint64_t id : {v.empty() ? 0 : idOf(v[random() % v.size()]), uint64_t(1000 + random() % (next - 999)),
+                                next + 5}) {
+                int index = -7;
+                IKpPrimitiveItem* found = list->FindItemByNetID(which, id, &index);
+                const int expected = scan(v, id);
+                ASSERT_EQ(index, expected) << "step " << step << " id " << id;
+                ASSERT_EQ(found, expected < 0 ? nullptr : v[size_t(expected)]);
+            }
+        }
+        }
+        if (step == 1500) {
+            list->Clearup(VARIANT_TRUE);
+            EXPECT_EQ(list->FindItemByNetID(List::All, idOf(made.back().get())), nullptr);
+        }
+    }
+    // An item enters each list at most once, also after a rename.
+    kp::ComPtr<IKpPrimitiveItem> once = probe(next++);
+    list->InsertItemAt(once.get(), -1, List::All);
+    once->put_NetID(next++);
+    const int before = list->GetItemCount(List::All);
+    list->InsertItemAt(once.get(), 0, List::All);
+    EXPECT_EQ(list->GetItemCount(List::All), before);
+    list->Clearup(VARIANT_TRUE);
+}
+
+TEST(NetIdLookup, SlideListFollowsInsertsRemovalsAndNewNetIDs) {
+    DocumentFixture f;
+    CKpSlides* slides = f.slides();
+    for (int i = 0; i < 6; ++i) slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    auto check = [&](const char* when) {
+        const auto v = slides->visible();
+        for (size_t i = 0; i < v.size(); ++i) {
+            int index = -1;
+            EXPECT_EQ(slides->FindSlideByNetID(v[i]->netId(), &index), v[i]) << when;
+            EXPECT_EQ(index, int(i)) << when;
+        }
+        int index = -1;
+        EXPECT_EQ(slides->FindSlideByNetID(0xFFFFFFFFFFFFull, &index), nullptr) << when;
+        EXPECT_EQ(index, 0) << when;
+    };
+    check("after adding");
+    CKpSlide* second = slides->visible()[1];
+    slides->RemoveVisibleAt(1);
+    EXPECT_EQ(slides->FindSlideByNetID(second->netId()), nullptr);
+    check("after a removal in the middle");
+    slides->InsertVisible(second, 0);
+    check("after an insert at the front");
+    const uint64_t old = second->netId();
+    second->SetNetID(old + 12345);
+    EXPECT_EQ(slides->FindSlideByNetID(old), nullptr) << "the old NetID no longer names it";
+    check("after a new NetID");
+    slides->RemoveVisibleAt(int(slides->visible().size()) - 1);
+    check("after removing the last");
+}

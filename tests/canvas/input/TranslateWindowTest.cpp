@@ -1,0 +1,75 @@
+// The translucent picture of dragged items: a click-through, never-focused,
+// topmost window, and the selection's use of it during a move.
+#include "InputTestKit.h"
+
+#include "canvas/input/KpTranslateWnd.h"
+#include "tests/support/KpTestApp.h"
+
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace kptest;
+
+namespace {
+
+TEST(TranslateWindow, ClickThroughTopmostPictureAtConstantOpacity) {
+    ensureGuiApp();
+    kp::ComPtr<CKpTranslateWnd> wnd = CKpTranslateWnd::create();
+    ASSERT_EQ(wnd->ShowWnd(1), S_OK);
+    QWindow* window = wnd->window();
+    ASSERT_TRUE(window);
+    const Qt::WindowFlags flags = window->flags();
+    for (Qt::WindowType flag : {Qt::WindowTransparentForInput, Qt::WindowDoesNotAcceptFocus, Qt::WindowStaysOnTopHint,
+                                Qt::FramelessWindowHint})
+        EXPECT_TRUE(flags.testFlag(flag)) << int(flag);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 1, 1));
+
+    // A picture given before the window moved shows in its 1 x 1 size.
+    QImage red(40, 30, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(255, 0, 0));
+    EXPECT_EQ(wnd->ShowPicture(red), S_OK);
+    EXPECT_EQ(wnd->Composed().size(), QSize(1, 1));
+    EXPECT_EQ(wnd->MoveWnd(200, 100, 40, 30, 7, 9), S_OK);
+    EXPECT_EQ(window->geometry(), QRect(200, 100, 40, 30));
+    const QImage shown = wnd->Composed();
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    const QColor pixel = shown.pixelColor(20, 15);
+    EXPECT_NEAR(pixel.alpha(), CKpTranslateWnd::kOpacity, 1);
+    EXPECT_EQ(pixel.red(), 255);
+    EXPECT_EQ(pixel.green(), 0);
+    EXPECT_EQ(wnd->Reserved(), S_OK);
+    wnd->ShowWnd(0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(TranslateWindow, SelectionDragShowsThePictureAndDropsTheItems) {
+    ensureGuiApp();
+    InputFixture f;
+    auto item = f.addProbe(50, 40);
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    s.SetTranslateWindowUsed(true, QPoint(100, 20));
+    ASSERT_TRUE(s.translateWindow());
+    ASSERT_EQ(s.AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+    s.PressItem(55, 45);
+    s.PenMove(65, 50);
+    s.PenMove(75, 55);
+    // The item waits for the drop; its picture follows the pen on the screen.
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_EQ(QPointF(x, y), QPointF(50, 40));
+    ASSERT_TRUE(s.translateWindow()->hasPicture());
+    EXPECT_EQ(s.translateWindow()->window()->geometry().topLeft(), QPoint(100 + 50 + 20, 20 + 40 + 10));
+    const QImage shown = s.translateWindow()->Composed();
+    int painted = 0;
+    for (int py = 0; py < shown.height(); ++py)
+        for (int px = 0; px < shown.width(); ++px) painted += shown.pixelColor(px, py).alpha() > 0;
+    EXPECT_GT(painted, 20) << "the item's outline is in the picture";
+    s.PenUp(75, 55);
+    item->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_EQ(QPointF(x, y), QPointF(70, 50));
+    EXPECT_FALSE(s.translateWindow()->hasPicture());
+    EXPECT_FALSE(s.translateWindow()->window()->isVisible());
+    EXPECT_EQ(s.mode(), CKpSelection::Idle);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// What fuzz targets share: a check that stops the program with its reason
+// (so the fuzzer and the replaying test both see a broken property), and a
+// reader over the input bytes that gives zeros once they run out.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#define KP_FUZZ_CHECK(cond)                                                                  \
+    do {                                                                                     \
+        if (!(cond)) {                                                                       \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #cond); \
+            std::abort();                                                                    \
+        }                                                                                    \
+    } while (0)
+
+namespace kpfuzz {
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t left() const { return size_ - pos_; }
+    uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint16_t u16() { return uint16_t(u8() | (u8() << 8)); }
+    uint32_t u32() { return uint32_t(u16()) | (uint32_t(u16()) << 16); }
+    // Up to n of the remaining bytes.
+    std::string bytes(size_t n) {
+        n = n < left() ? n : left();
+        std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
+        pos_ += n;
+        return s;
+    }
+    std::string rest() { return bytes(left()); }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+// Points every known folder at a temporary folder that lasts as long as the
+// program, and answers its path.
+inline QString temporaryDataRoot() {
+    static QTemporaryDir root;
+    ::setenv("KP_DATA_ROOT", root.path().toLocal8Bit().constData(), 1);
+    return root.path();
+}
+
+// True when the fixed field holds a zero byte (a C text that ends inside it).
+template <size_t N> bool terminated(const char (&field)[N]) { return std::memchr(field, 0, N) != nullptr; }
+
+} // namespace kpfuzz

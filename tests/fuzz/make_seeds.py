@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into corpus/<target>/.
+
+The seeds are small, well-formed examples of what each reader gets (taken from
+the forms the unit tests use and the data files in tests/data), so that the
+fuzzer starts from inputs that reach deep into the readers. Run it again after
+changing a seed; the files it writes are kept in the tree.
+"""
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "..", "data", "service")
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def u16(v):
+    return struct.pack("<H", v & 0xFFFF)
+
+
+def em_frame(cmd, payload, byte2=0):
+    return bytes([0x7E, 4 + len(payload), byte2, 0xFA, cmd]) + payload + b"\xCE"
+
+
+def pen(cmd, x, y, f):
+    return em_frame(cmd, u16(x) + u16(y) + u16(f))
+
+
+def wire(kind, msg, hwnd, wp, lp, extra, body, seq=1, text1=0):
+    return struct.pack("<IBBHIIIIQqqQ", 0x4D57504B, kind, 0, text1, seq, msg, len(body), 0, hwnd, wp, lp, extra)
+
+
+def archive_string(s):
+    units = s.encode("utf-16-le")
+    return b"\xFF\xFE\xFF" + bytes([len(s)]) + units
+
+
+def dib(width, height, bits, palette, rows):
+    stride = ((width * bits + 31) // 32) * 4
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, stride * height, 2835, 2835,
+                         len(palette), 0)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
+    pixels = b"".join(row.ljust(stride, b"\0") for row in rows)
+    return header + table + pixels
+
+
+# Base64 and GUID texts.
+put("fuzz_base64", "text", "SGVsbG8sIGJvYXJkIQ==")
+put("fuzz_base64", "binary", bytes(range(0, 256, 7)))
+put("fuzz_base64", "lines", "QUJD\r\nREVG\r\nR0g=")
+put("fuzz_guid_text", "braces", "{00000000-0000-0000-C000-000000000046}")
+put("fuzz_guid_text", "bare-lower", "6b29fc40-ca47-1067-b31d-00dd010662da")
+put("fuzz_guid_text", "spaces", "  {00020400-0000-0000-C000-000000000046} ")
+
+# Value texts.
+put("fuzz_value_texts", "matrix", "1.000000,0.000000,0.000000,1.000000,12.500000,-3.250000,")
+put("fuzz_value_texts", "matrix-commas", "1,000000,0,000000,0,000000,1,000000,2,500000,3,000000,")
+put("fuzz_value_texts", "colour", "255,10,20,30,")
+put("fuzz_value_texts", "ids", "18446744073709551615,5,7,")
+put("fuzz_value_texts", "pieces", "a.png|b.png|;c.png")
+put("fuzz_value_texts", "number", "  -12.5e3xyz")
+
+# The expression evaluator: value (16-bit, sixteenths), scale byte, text.
+for i, text in enumerate(["x*x#$", "1+2*x#$", "sin(x)+cos(x)#$", "(1+x)*[x-1]/{2}#$", "e^(x)#$",
+                          "-(x+1)*2#$", "atan(x)#$", "((((x))))#$"]):
+    put("fuzz_expression", "expr%d" % i, u16(32) + b"\x01" + text.encode())
+
+# Archive: strings of both forms, numbers, and value records.
+put("fuzz_art_archive", "strings", b"\x04" + archive_string("Arial") + b"\x05\x03abc")
+put("fuzz_art_archive", "numbers", b"\x00\x10\x00\x01\x01\x00\x00\x00\x03" + struct.pack("<d", 2.5))
+put("fuzz_art_archive", "record", struct.pack("<iiiii", 201, 10, 20, 30, 255) + archive_string("pic.png"))
+put("fuzz_art_archive", "font", struct.pack("<iiiii", 203, -16, 0, 0, 400) + bytes(8) +
+    "Arial".encode("utf-16-le").ljust(64, b"\0"))
+
+# Packed bitmaps.
+put("fuzz_packed_bitmap", "rgb24-2x2", dib(2, 2, 24, [], [b"\x00\x00\xFF\x00\xFF\x00", b"\xFF\x00\x00\xFF\xFF\xFF"]))
+put("fuzz_packed_bitmap", "mono-8x2", dib(8, 2, 1, [(0, 0, 0), (255, 255, 255)], [b"\xAA", b"\x55"]))
+put("fuzz_packed_bitmap", "pal8-3x1", dib(3, 1, 8, [(255, 0, 0), (0, 255, 0), (0, 0, 255)], [b"\x00\x01\x02"]))
+put("fuzz_packed_bitmap", "rgb32-1x1", dib(1, 1, 32, [], [b"\x10\x20\x30\x40"]))
+
+# Tags.
+put("fuzz_tags", "pairs", "Subject|$|Maths|$|Empty|$||$|")
+put("fuzz_tags", "escapes", "a\\|$|b|$|c|$|\\\\|$|")
+
+# Document and slide XML.
+put("fuzz_document_xml", "slides",
+    '<DataManager><Slides><Slide ID="1" NetID="77" BackColor="255,0,128,255," MultiMediaFile="a.png|b.png|">'
+    '<Items/></Slide><Slide NetID="78"/></Slides></DataManager>')
+put("fuzz_document_xml", "groups",
+    '<DataManager><Slides><Slide NetID="5"><Items><KpProbeItem NetID="1"/>'
+    '<KpGroupItem NetID="100" GroupNetIDs="1,"/></Items><DeleteItems><KpProbeItem NetID="2"/></DeleteItems>'
+    '</Slide></Slides></DataManager>')
+put("fuzz_document_xml", "attributes",
+    '<DataManager SlideChangeRate="1.5"><Slides SlideBase="2" ShowSlideID="1" SlideWidth="1024">'
+    '<Slide XOffset="3.5" YRate="2" SlideSourceRect="0,0,1024,768," Tags="k|$|v|$|"/></Slides></DataManager>')
+
+# Command files and network records.
+put("fuzz_command_file", "two-batches",
+    '<?xml version="1.0"?>\n<CommandPump Tev-Version="5" StartTime="123456789">\n'
+    '  <LocalCommands BatchNumber="2"><Command Name="Item_Create" NetID="1" IDs="5,7,"/></LocalCommands>\n'
+    '  <LocalCommands BatchNumber="7"><Command Name="Item_Create" NetID="2" IDs="5,8," ExecuteType="2"/>\n'
+    '    <Command Name="Item_DataUpdate" NetID="3" IDs="5,8,"/></LocalCommands>\n</CommandPump>\n')
+put("fuzz_command_file", "old-format",
+    '<CommandPump StartMark="1" StopMark="3"><LocalCommands BatchNumber="3">'
+    '<Command Name="Item_Create" NetID="1" IDs="999,5,7," ExecuteType="2"/>'
+    '<Command Name="Slide_Delete" NetID="2" IDs="999,5,"/></LocalCommands></CommandPump>')
+put("fuzz_command_records", "item-create", b"\x00" + b'<Item_Create Name="Item_Create" NetID="1" IDs="5,7,"/>')
+put("fuzz_command_records", "slide-create", b"\x05" + b'<Slide_Create Name="Slide_Create" IDs="555,0," SlideType="Normal"/>')
+put("fuzz_command_records", "slides-delete", b"\x09" + b'<Slides_Delete Name="Slides_Delete" IDs="5,6,7,"/>')
+
+# Serial board bytes: board type, mode, then the stream.
+put("fuzz_board_frames", "pens", b"\x01\x02" + pen(0x11, 1000, 2000, 11000) + pen(0x11, 1100, 2100, 160) +
+    em_frame(0x52, b"") + pen(0x31, 500, 600, 220))
+put("fuzz_board_frames", "dual", b"\x0b\x03" + em_frame(0x33, u16(1000) + u16(1000) + u16(11500) + u16(1261) +
+                                                   u16(1000) + u16(6000)) + b"\x00\x7E\x01")
+put("fuzz_board_frames", "hl-records", b"\x02\x00" + b"\xF1\x01\x10\x20\x30\x40" + b"Wa&l$" + b"\xF2\x00\x01\x02\x03\x04")
+
+# Socket link: read sizes, then frames.
+put("fuzz_socket_link", "requests", b"\x03\x01\x02\x05" + b"\xF3\x04\x01\xF4" + b"\xF3\x04\x02\xF4" +
+    b"\xF3\x04\x04\xF4" + b"\xF3\x05\x06\x03\xF4" + b"\xF3\x07\x07\x01\x00\x01\xF4" + b"\xF3\x05\x08\x01\xF4")
+put("fuzz_socket_link", "junk-split", b"\x02\x02\x03" + b"\xAA\xF3\x04\x01\xF4\xF3\x03\xF4\xF3\x05\x09\x01\xF4")
+
+# Window-message packets: shape byte, header, body length, body.
+def packet(shape, kind, msg, lp, extra, body):
+    return bytes([shape]) + wire(kind, msg, 0, 0, lp, extra, body) + u16(len(body)) + body
+
+put("fuzz_window_messages", "copydata-send", packet(1, 1, 0x4A, 0, 1589, b"ClientId"))
+put("fuzz_window_messages", "copydata-post", packet(1, 2, 0x4A, 0x4141414141414141, 1589, b"ClientId") +
+    packet(3, 2, 0x4A, 1, 1587, "ClientId".encode("utf-16-le")))
+put("fuzz_window_messages", "service-copydata", packet(3, 1, 0x4A, 0, 1587, "ClientId\0".encode("utf-16-le")))
+put("fuzz_window_messages", "find-and-text", packet(5, 4, 0, 0, 0, b"KpFuzzCheckerChecker") + packet(1, 6, 0, 0, 0, b""))
+put("fuzz_window_messages", "settext", packet(1, 1, 0x0C, 0x4141414141414141, 0, b""))
+
+# Settings file and calibration records.
+put("fuzz_service_config", "settings",
+    "[COMMON]\nmanufacture=1\nPHD=4\nusesocket=0\nmtpenpressure=18000\n[PATH]\nappPath=/opt/board/Marmalo\n"
+    "DutchAppPath=\n[DIAGNOSE]\nemail=it@school.example\n[SCANSET]\nscantype=7\nscanCom=1\n"
+    "[LANPARAM]\nenableLan=1\nport=8000\nIP=192.168.1.20\n[PointInfo1]\npx0=5\npy0=6\n"
+    "[Auto1]\nSN=AB12345678\nhasCal=1\npx0=100\npy0=200\n[BoardPosition]\nleft=AB12345678\n")
+put("fuzz_service_config", "commas", "[COMMON]\nPHD=4,5\n[PATH]\nappPath=\"/opt/a, b/Marmalo\"\n")
+
+# Board data files: selector byte, then the file.
+for selector, name in [(0, "ir_usb.dat"), (1, "multi_ir.dat"), (2, "light.dat"), (3, "commpcb.dat"),
+                       (4, "pcbdesign.dat"), (6, "UnifiedDevice.xml")]:
+    with open(os.path.join(DATA, name), "rb") as f:
+        put("fuzz_board_data_files", name, bytes([selector]) + f.read())
+put("fuzz_board_data_files", "about.dat", b"\x05Board service\r\nVersion 5\r\n")
