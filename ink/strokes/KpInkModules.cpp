@@ -1,5 +1,9 @@
 #include "ink/strokes/KpInkModules.h"
 
+#include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpBrushStrokeVelocity.h"
+#include "ink/strokes/KpCombineStroke.h"
+#include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
 
 namespace {
@@ -20,16 +24,22 @@ HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPrimitiveIte
 HRESULT CKpModuleSmooth::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
     return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", item);
 }
+HRESULT CKpModuleBrush::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    if (typeName == QLatin1String("KpBrushStrokeVelocity"))
+        return makeStroke<CKpBrushStrokeVelocity>(typeName, "KpBrushStrokeVelocity", item);
+    return makeStroke<CKpBrushStroke>(typeName, "KpBrushStroke", item);
+}
+HRESULT CKpModuleFluorescent::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpFluorescentStroke>(typeName, "KpFluorescentStroke", item);
+}
+HRESULT CKpModuleCombine::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", item);
+}
 // The laser trail and the selection lasso are never stored: nothing by name.
-HRESULT CKpModuleLaser::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleSelect::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 // The strokes of these modules are not built into this server yet.
-HRESULT CKpModuleBrush::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleCombine::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleFluorescent::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleDelete::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleTexture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleMathReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleChemistryReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }

@@ -13,15 +13,16 @@
 
 KP_INK_MODULE(CKpModuleSmooth, 1)
 KP_INK_MODULE(CKpModuleBrush, 2)
-KP_INK_MODULE(CKpModuleLaser, 3)
 KP_INK_MODULE(CKpModuleCombine, 4)
 KP_INK_MODULE(CKpModuleFluorescent, 5)
 KP_INK_MODULE(CKpModuleSelect, 6)
 KP_INK_MODULE(CKpModuleDelete, 7)
 KP_INK_MODULE(CKpModuleSketchRecognition, 15)
 KP_INK_MODULE(CKpModuleGesture, 24)
-KP_INK_MODULE(CKpModuleTexture, 25)
 KP_INK_MODULE(CKpModuleMathReco, 26)
 KP_INK_MODULE(CKpModuleChemistryReco, 27)
 
 #undef KP_INK_MODULE
+
+// The laser and texture modules draw with the pen themselves.
+#include "ink/strokes/KpPenModules.h"
