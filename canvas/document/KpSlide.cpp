@@ -5,6 +5,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -72,6 +73,11 @@ CKpSlide::CKpSlide() {
 }
 
 CKpSlide::~CKpSlide() { finalRelease(); }
+
+KpSlideCache& CKpSlide::cache() {
+    if (!m_cache) m_cache = std::make_unique<KpSlideCache>(*this);
+    return *m_cache;
+}
 
 HRESULT CKpSlide::finalConstruct() {
     CKpPrimitiveItems* items = nullptr;
@@ -302,6 +308,7 @@ void CKpSlide::SetBackgroundFile(const QString& path) {
         m_type = QStringLiteral("Normal");
         m_displayType = DisplayCenter;
     }
+    if (m_cache) m_cache->DropBackgroundPicture();
     m_backgroundFile = path;
     if (!path.isEmpty()) m_backgroundSource = QRectF();
     // The picture is loaded and placed when the slide is next painted.

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CKpPresentation;
+class KpSlideCache;
 
 class CKpSlide : public kp::ComObject<CKpSlide, IKpSlide, kp::Via<IDispatch, IKpSlide>, IKpTags> {
 public:
@@ -125,6 +126,21 @@ public:
     KpSlideBackTextureLine& lineSet() { return *m_lineSet; }
     const QTransform& slideMatrix() const { return m_slideMatrix; }
 
+    // Painting: the cache picture and the layers (canvas/paint).
+    KpSlideCache& cache();
+    int32_t lineType() const { return m_lineType; }
+    const QTransform& lineMatrix() const { return m_lineMatrix; }
+    float lineScale() const { return m_lineScale; }
+    uint32_t transparentColor() const { return m_transparentColor; }
+    // The page colour as painting sets it (no repaint is asked for).
+    void SetPageColor(uint32_t argb) { m_color = argb; }
+    const QRectF& slideRect() const { return m_slideRect; }
+    void SetSlideRect(const QRectF& r) { m_slideRect = r; }
+    const QRectF& backgroundSource() const { return m_backgroundSource; }
+    void SetBackgroundSource(const QRectF& r) { m_backgroundSource = r; }
+    float xRate() const { return m_xRate; }
+    float yRate() const { return m_yRate; }
+
     // The "Slide" element: WriteXml/ReadXml on a caller's element, GetXml and
     // LoadXml as text. LoadXml answers E_FAIL for text that does not parse.
     HRESULT WriteXml(const kp::xml::Document& document, const kp::xml::Element& element, int32_t flags);
@@ -167,4 +183,5 @@ private:
     bool m_annotation = false;
     QRectF m_slideRect;
     bool m_refit = true;
+    std::unique_ptr<KpSlideCache> m_cache;
 };

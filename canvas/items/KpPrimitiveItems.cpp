@@ -97,6 +97,7 @@ HRESULT CKpPrimitiveItems::Clearup(VARIANT_BOOL release) {
     std::vector<IKpPrimitiveItem*> all;
     all.swap(m_allItems);
     m_items.clear();
+    ++m_revision;
     if (release) {
         for (IKpPrimitiveItem* item : all)
             item->Clearup();
@@ -573,6 +574,7 @@ HRESULT CKpPrimitiveItems::ShowVectorItemsErase(int32_t position) {
     QMutexLocker lock(&m_lock);
     if (position < 0 || size_t(position) >= m_items.size()) return E_FAIL;
     m_items.erase(m_items.begin() + position);
+    ++m_revision;
     return S_OK;
 }
 
@@ -581,6 +583,7 @@ HRESULT CKpPrimitiveItems::ShowVectorItemsInsert(IKpPrimitiveItem* item, int32_t
     QMutexLocker lock(&m_lock);
     if (position < 0 || size_t(position) >= m_items.size()) m_items.push_back(item);
     else m_items.insert(m_items.begin() + position, item);
+    ++m_revision;
     return S_OK;
 }
 
@@ -617,6 +620,7 @@ void CKpPrimitiveItems::RemoveItemAt(List list, int index) {
     auto& v = listOf(list);
     if (index < 0 || size_t(index) >= v.size()) return;
     v.erase(v.begin() + index);
+    ++m_revision;
 }
 
 void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List list) {
@@ -627,6 +631,7 @@ void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List lis
     if (list == List::All) item->AddRef();
     if (index < 0 || size_t(index) >= v.size()) v.push_back(item);
     else v.insert(v.begin() + index, item);
+    ++m_revision;
 }
 
 int CKpPrimitiveItems::GetItemCount(List list) {

@@ -86,6 +86,8 @@ public:
     // takes a reference; the shown list holds plain pointers.
     void InsertItemAt(IKpPrimitiveItem* item, int index, List list);
     int GetItemCount(List list);
+    // Grows by one whenever an item enters or leaves either list.
+    uint64_t revision() const { return m_revision; }
     ItemVector items(List list);
 
     // Files every file the items refer to (their actions' files and their
@@ -117,4 +119,5 @@ private:
     std::vector<IKpPrimitiveItem*> m_allItems;
     std::vector<IKpPrimitiveItem*> m_items;
     QList<uint64_t> m_groupNetIDs;
+    uint64_t m_revision = 0;
 };
