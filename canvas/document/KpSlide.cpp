@@ -6,6 +6,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
 #include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideSetup.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -183,7 +184,10 @@ HRESULT CKpSlide::get_ItemEffectInfos(IKpItemEffectInfos** effects) {
     return E_FAIL;
 }
 HRESULT CKpSlide::get_SpecifiedImage(LONG, QImage*) { return E_NOTIMPL; }
-HRESULT CKpSlide::get_SlideParameter(const QString&, KpVariant*) { return E_NOTIMPL; }
+HRESULT CKpSlide::get_SlideParameter(const QString& name, KpVariant* value) {
+    kp::paint::SlideParameter(*this, name, value);
+    return S_OK;
+}
 namespace {
 // The clipboard of the application, or null when there is none to open.
 QClipboard* openClipboard() {
@@ -287,6 +291,13 @@ void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, con
     }
     m_color = argb;
     m_backgroundFile = backgroundFile;
+    if (m_type == QLatin1String("Transparent")) {
+        m_color = 0xFF000000u | (m_transparentColor & 0xFFFFFFu);
+        m_displayType = DisplayUnChanged;
+        // A new desktop-annotation page shows the desktop under it.
+        if (!m_annotation && !m_pptPage && m_backgroundFile.isEmpty())
+            kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), QString(), false);
+    }
 }
 
 void CKpSlide::SetSlideColor(uint32_t argb) {

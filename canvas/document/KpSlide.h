@@ -91,6 +91,8 @@ public:
     // the same path; a picture file (other than a captured "PPT_" page)
     // replacing a screen picture makes the slide "Normal" again.
     void SetBackgroundFile(const QString& path);
+    // Stores the path of a picture the slide made itself (a screen capture).
+    void SetBackgroundFileValue(const QString& path) { m_backgroundFile = path; }
     void SetSlideMatrix(const QTransform& matrix) { m_slideMatrix = matrix; }
     // The page size changed: the slide rectangle and the background source
     // are laid out again from the new page, the picture matrix is reset.
@@ -140,6 +142,8 @@ public:
     void SetBackgroundSource(const QRectF& r) { m_backgroundSource = r; }
     float xRate() const { return m_xRate; }
     float yRate() const { return m_yRate; }
+    const QRectF& showModeRect() const { return m_showModeRect; }
+    void SetShowModeRect(const QRectF& r) { m_showModeRect = r; }
 
     // The "Slide" element: WriteXml/ReadXml on a caller's element, GetXml and
     // LoadXml as text. LoadXml answers E_FAIL for text that does not parse.
@@ -184,4 +188,5 @@ private:
     QRectF m_slideRect;
     bool m_refit = true;
     std::unique_ptr<KpSlideCache> m_cache;
+    QRectF m_showModeRect;
 };

@@ -1,0 +1,114 @@
+#include "canvas/paint/KpSlideSetup.h"
+
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/paint/KpScreenCapture.h"
+#include "canvas/paint/KpScrollRange.h"
+#include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideLayout.h"
+#include "helpers/KpHelperSystem.h"
+
+#include <QDir>
+#include <QImageWriter>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcSlideSetup, "kp.canvas.slidesetup")
+
+namespace kp::paint {
+
+namespace {
+constexpr double kEmpty = 1.1920929e-7;
+bool emptyRect(const QRectF& r) { return !(r.width() > kEmpty) || !(r.height() > kEmpty); }
+
+void showRootWindow(CKpSlide& slide, bool show) {
+    if (CKpPresentation* p = slide.presentation())
+        p->Fire(kp::presentation_events::ShowRootWnd, {KpVariant(bool(show))});
+}
+} // namespace
+
+void LayoutSlideRect(CKpSlide& slide) {
+    if (!emptyRect(slide.slideRect())) return;
+    float pw = 1024, ph = 768, rate = 1;
+    if (CKpPresentation* p = slide.presentation())
+        if (CKpSlides* list = p->slides()) {
+            pw = list->slideWidth();
+            ph = list->slideHeight();
+            rate = list->viewRate();
+        }
+    const QSizeF page(double(pw) * rate * slide.xRate(), double(ph) * rate * slide.yRate());
+    if (!(page.width() > 0) || !(page.height() > 0)) {
+        qCWarning(lcSlideSetup) << "page size" << page << "cannot be laid out";
+        return;
+    }
+    slide.SetSlideRect(kp::paint::LayoutSlideRect(page, slide.cache().clientSize()));
+}
+
+QString MediaFolder(CKpSlide& slide) {
+    CKpPresentation* p = slide.presentation();
+    if (!p || p->dataFolder().isEmpty()) return {};
+    return QDir(p->dataFolder()).filePath(QStringLiteral("Media"));
+}
+
+bool CaptureScreenAsBackground(CKpSlide& slide, const QString& ext, const QString& path, bool windowRelative,
+                               const QPoint& canvasOrigin) {
+    ScreenCapture& capture = currentScreenCapture();
+    showRootWindow(slide, false);
+    capture.waitForHiddenWindows();
+    KpSlideCache& cache = slide.cache();
+    cache.DropBackgroundPicture();
+    slide.SetBackgroundFileValue(QString());
+    QImage screen = capture.grabPrimaryScreen();
+    if (screen.isNull()) {
+        qCWarning(lcSlideSetup) << "the screen could not be copied";
+        showRootWindow(slide, true);
+        return false;
+    }
+    const QString lower = ext.toLower();
+    const QByteArray format = (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) ? "jpeg"
+                                                                                               : lower.toLatin1();
+    QString target = path;
+    if (target.isEmpty()) {
+        const QString folder = MediaFolder(slide);
+        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+            qCWarning(lcSlideSetup) << "no media folder for the screen picture:" << folder;
+            cache.SetBackgroundPicture(screen);
+            showRootWindow(slide, true);
+            return false;
+        }
+        target = QDir(folder).filePath(QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('.') + ext);
+    }
+    QSaveFile out(target);
+    bool saved = out.open(QIODevice::WriteOnly);
+    if (saved) {
+        QImageWriter writer(&out, format);
+        saved = writer.write(format == "jpeg" ? screen.convertToFormat(QImage::Format_RGB32) : screen) && out.commit();
+        if (!saved) qCWarning(lcSlideSetup) << "screen picture not written to" << target << ":" << writer.errorString();
+    } else {
+        qCWarning(lcSlideSetup) << "screen picture not written to" << target << ":" << out.errorString();
+    }
+    if (saved) slide.SetBackgroundFileValue(target);
+    const QSize size = CKpSlide::ScreenSize();
+    const QPointF origin = windowRelative ? QPointF(-canvasOrigin.x(), -canvasOrigin.y()) : QPointF(0, 0);
+    cache.SetBackgroundPicture(screen);
+    cache.SetPlacement(QRectF(origin, QSizeF(size.width(), size.height())));
+    showRootWindow(slide, true);
+    return saved;
+}
+
+bool SlideParameter(CKpSlide& slide, const QString& name, KpVariant* value) {
+    QRectF r;
+    if (name == QLatin1String("EditMode-SlideSize")) r = slide.slideRect();
+    else if (name == QLatin1String("ShowMode-SlideSize")) r = slide.showModeRect();
+    else if (name == QLatin1String("ScrollRange")) r = CKpScrollRange(800, 600).Compute(&slide);
+    else return false;
+    if (value)
+        *value = KpVariant(QList<KpVariant>{KpVariant(QString::asprintf("%f", r.x())),
+                                            KpVariant(QString::asprintf("%f", r.y())),
+                                            KpVariant(QString::asprintf("%f", r.width())),
+                                            KpVariant(QString::asprintf("%f", r.height()))});
+    return true;
+}
+
+} // namespace kp::paint
