@@ -125,7 +125,10 @@ void KpSlideCache::UpdateCache(const QRectF& area) {
         else strip1 = QRectF(0, H + dy, W, -dy);
         if (dx >= 0) strip2 = QRectF(0, dy >= 0 ? dy : 0, dx, dy >= 0 ? H - dy : H + dy);
         else strip2 = QRectF(W + dx, dy >= 0 ? dy : 0, -dx, dy >= 0 ? H - dy : H + dy);
-        QImage copy = m_cache.copy(integerRect(area));
+        // The moved picture: the old cache drawn at the offsets over a new one
+        // (the strips it leaves bare are rendered next).
+        QImage copy = newImage(m_cache.width(), m_cache.height());
+        if (copy.isNull()) return;
         {
             QPainter g(&copy);
             g.setCompositionMode(QPainter::CompositionMode_Source);
