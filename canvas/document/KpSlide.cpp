@@ -222,11 +222,8 @@ HRESULT CKpSlide::Delete() {
                                                         QStringLiteral("Slides_Delete"), {.netIds = {m_netId}});
     return FAILED(hr) ? E_FAIL : S_OK;
 }
-HRESULT CKpSlide::Translate(float, float, VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CKpSlide::TranslateAndScale(float, float, float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CKpSlide::Scale(float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
+// Translate, Scale, TranslateAndScale and SlideAllItemsVisible: canvas/paint/KpSlideMove.cpp.
 HRESULT CKpSlide::ChangeBackFile(const QString& path) { return ChangeBackFileByCommand(path); }
-HRESULT CKpSlide::SlideAllItemsVisible() { return E_NOTIMPL; }
 HRESULT CKpSlide::GetBackgroundImage(float, float, float, float, QImage*) { return E_NOTIMPL; }
 HRESULT CKpSlide::SlideClearUp() { return E_NOTIMPL; }
 HRESULT CKpSlide::PrintSlide(QPainter* painter) { return painter ? E_NOTIMPL : S_FALSE; }

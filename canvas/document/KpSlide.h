@@ -140,6 +140,10 @@ public:
     void SetSlideRect(const QRectF& r) { m_slideRect = r; }
     const QRectF& backgroundSource() const { return m_backgroundSource; }
     void SetBackgroundSource(const QRectF& r) { m_backgroundSource = r; }
+    // Moves the background lines by (dx, dy); with moveContent also the page.
+    void OffsetSlide(float dx, float dy, bool moveContent);
+    // Scales the page frame about (cx, cy); the slide matrix follows.
+    void ScaleSlideFrame(float cx, float cy, float rx, float ry);
     float xRate() const { return m_xRate; }
     float yRate() const { return m_yRate; }
     const QRectF& showModeRect() const { return m_showModeRect; }
@@ -162,6 +166,10 @@ private:
     // The undoable colour and background-file changes of this one slide.
     HRESULT SetColorByCommand(uint32_t oleColor, uint8_t alpha);
     HRESULT ChangeBackFileByCommand(const QString& path);
+    // The background lines follow a zoom of factor rx with matrix m unless
+    // they would become finer than a twentieth of their size.
+    void applyGridRule(float rx, const QTransform& m);
+    void moveItems(float dx, float dy, const float* scale /* cx, cy, rx, ry */);
 
     CKpPresentation* m_presentation = nullptr;
     VARIANT_BOOL m_needUpdate = 0;
