@@ -144,6 +144,13 @@ public:
     void OffsetSlide(float dx, float dy, bool moveContent);
     // Scales the page frame about (cx, cy); the slide matrix follows.
     void ScaleSlideFrame(float cx, float cy, float rx, float ry);
+    // Keeps the items in step with the slide list's rate of change and moves
+    // the page between its edit rectangle and the screen-filling show-mode
+    // rectangle as projection starts and ends (canvas/paint/KpSlideRange.cpp).
+    virtual void AdaptToSlideSize();
+    // Returns a page shown in its show-mode rectangle to its saved rectangle.
+    void RestoreEditRect();
+    void SetRefit(bool on) { m_refit = on; }
     float xRate() const { return m_xRate; }
     float yRate() const { return m_yRate; }
     const QRectF& showModeRect() const { return m_showModeRect; }
@@ -197,4 +204,7 @@ private:
     bool m_refit = true;
     std::unique_ptr<KpSlideCache> m_cache;
     QRectF m_showModeRect;
+    QRectF m_savedRect;
+    int32_t m_lastProjection = 1;
+    LONG m_lastUiState = -1;
 };

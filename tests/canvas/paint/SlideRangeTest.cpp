@@ -1,0 +1,94 @@
+// A lecture page while the presentation projects: it fills the screen in its
+// show-mode rectangle and returns to its edit rectangle afterwards.
+#include "canvas/document/DocumentTestKit.h"
+#include "canvas/paint/KpSlideCache.h"
+#include "support/KpFakeApplication.h"
+#include "support/KpMainFrameStub.h"
+#include "support/KpTestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class UiFrame : public kp::ComObject<UiFrame, kptest::MainFrameStub> {
+public:
+    LONG uiState = 0;
+    HRESULT get_UIState(LONG* state) override {
+        if (state) *state = uiState;
+        return S_OK;
+    }
+};
+
+struct ProjectionFixture : DocumentFixture {
+    kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
+    kp::ComPtr<UiFrame> frame = UiFrame::create();
+    CKpSlide* slide = nullptr;
+
+    explicit ProjectionFixture(QSize screen) {
+        kptest::ensureGuiApp();
+        CKpSlide::SetScreenSize(screen.width(), screen.height());
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        ip()->put_Application(application.get());
+        slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+        slide = slides()->activeSlide();
+        slide->SetSlideRect(QRectF(100, 50, 1024, 768));
+    }
+    ~ProjectionFixture() { CKpSlide::SetScreenSize(1024, 768); }
+    QRectF box(const kp::ComPtr<IKpPrimitiveItem>& item) {
+        float x, y, w, h;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        return QRectF(x, y, w, h);
+    }
+};
+} // namespace
+
+TEST(SlideRange, ShowModeRectangleWhileProjectingAndBackAfterwards) {
+    struct Case {
+        QSize screen;
+        QRectF show;
+    };
+    const Case cases[] = {{{1920, 1080}, {240, 0, 1440, 1080}}, {{1280, 1024}, {0, 32, 1280, 960}}};
+    for (const Case& c : cases) {
+        ProjectionFixture f(c.screen);
+        auto item = f.addProbe(602, 429); // 20 x 10 about the page centre (612, 434)
+        f.slide->AdaptToSlideSize(); // not projecting, nothing shown: the page stays
+        EXPECT_EQ(f.slide->slideRect(), QRectF(100, 50, 1024, 768));
+        EXPECT_EQ(f.slide->displayType(), DisplayBySlideRange);
+
+        f.presentation->OnProjectChanged(1);
+        f.slide->AdaptToSlideSize();
+        EXPECT_EQ(f.slide->showModeRect(), c.show) << c.screen.width();
+        EXPECT_EQ(f.slide->slideRect(), c.show);
+        const double k = c.show.width() / 1024;
+        EXPECT_NEAR(f.box(item).center().x(), c.show.center().x(), 1e-3) << "the item kept its place on the page";
+        EXPECT_NEAR(f.box(item).width(), 20 * k, 1e-3);
+
+        // A second run while projecting changes nothing.
+        f.slide->AdaptToSlideSize();
+        EXPECT_EQ(f.slide->slideRect(), c.show);
+
+        // Projection ends; an unchanged frame state leaves the page as it is ...
+        f.presentation->OnProjectChanged(0);
+        f.slide->AdaptToSlideSize();
+        EXPECT_EQ(f.slide->slideRect(), c.show) << "ui state unchanged, refit clear";
+        // ... the frame's next change brings it back with its items.
+        f.presentation->OnProjectChanged(1);
+        f.slide->AdaptToSlideSize();
+        f.presentation->OnProjectChanged(0);
+        f.frame->uiState = 5;
+        f.slide->AdaptToSlideSize();
+        EXPECT_TRUE(f.slide->showModeRect().isEmpty());
+        EXPECT_EQ(f.slide->slideRect(), QRectF(100, 50, 1024, 768));
+        EXPECT_NEAR(f.box(item).x(), 602, 1e-3);
+        EXPECT_NEAR(f.box(item).y(), 429, 1e-3);
+        EXPECT_NEAR(f.box(item).width(), 20, 1e-3);
+    }
+}
+
+TEST(SlideRange, WithoutAFrameOrAPageNothingMoves) {
+    ProjectionFixture f({1920, 1080});
+    f.application->mainFrame = kp::ComPtr<IKpMainFrame>();
+    f.presentation->OnProjectChanged(1);
+    f.slide->AdaptToSlideSize();
+    EXPECT_TRUE(f.slide->showModeRect().isEmpty());
+    EXPECT_EQ(f.slide->slideRect(), QRectF(100, 50, 1024, 768));
+}
