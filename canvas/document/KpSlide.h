@@ -151,6 +151,10 @@ public:
     // Returns a page shown in its show-mode rectangle to its saved rectangle.
     void RestoreEditRect();
     void SetRefit(bool on) { m_refit = on; }
+    void SetRates(float x, float y) {
+        m_xRate = x;
+        m_yRate = y;
+    }
     float xRate() const { return m_xRate; }
     float yRate() const { return m_yRate; }
     const QRectF& showModeRect() const { return m_showModeRect; }

@@ -1,6 +1,6 @@
 // Moving and zooming a slide: offsets, rates, slide and line matrices, the
 // items that follow the page, and bringing all items into view.
-#include "canvas/document/DocumentTestKit.h"
+#include "PaintTestKit.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "support/KpTestApp.h"
 
@@ -16,11 +16,7 @@ struct MoveFixture : DocumentFixture {
         slide->cache().SetClientSize(QSize(1024, 768));
         slide->SetSlideRect(QRectF(0, 0, 1024, 768));
     }
-    QRectF box(const kp::ComPtr<IKpPrimitiveItem>& item) {
-        float x, y, w, h;
-        item->GetBoundingBox(&x, &y, &w, &h);
-        return QRectF(x, y, w, h);
-    }
+    QRectF box(const kp::ComPtr<IKpPrimitiveItem>& item) { return kptest::boxOf(item.get()); }
 };
 } // namespace
 

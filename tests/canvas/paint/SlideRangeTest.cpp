@@ -1,45 +1,11 @@
 // A lecture page while the presentation projects: it fills the screen in its
 // show-mode rectangle and returns to its edit rectangle afterwards.
-#include "canvas/document/DocumentTestKit.h"
+#include "PaintTestKit.h"
 #include "canvas/paint/KpSlideCache.h"
-#include "support/KpFakeApplication.h"
-#include "support/KpMainFrameStub.h"
-#include "support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-class UiFrame : public kp::ComObject<UiFrame, kptest::MainFrameStub> {
-public:
-    LONG uiState = 0;
-    HRESULT get_UIState(LONG* state) override {
-        if (state) *state = uiState;
-        return S_OK;
-    }
-};
-
-struct ProjectionFixture : DocumentFixture {
-    kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
-    kp::ComPtr<UiFrame> frame = UiFrame::create();
-    CKpSlide* slide = nullptr;
-
-    explicit ProjectionFixture(QSize screen) {
-        kptest::ensureGuiApp();
-        CKpSlide::SetScreenSize(screen.width(), screen.height());
-        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
-        ip()->put_Application(application.get());
-        slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
-        slide = slides()->activeSlide();
-        slide->SetSlideRect(QRectF(100, 50, 1024, 768));
-    }
-    ~ProjectionFixture() { CKpSlide::SetScreenSize(1024, 768); }
-    QRectF box(const kp::ComPtr<IKpPrimitiveItem>& item) {
-        float x, y, w, h;
-        item->GetBoundingBox(&x, &y, &w, &h);
-        return QRectF(x, y, w, h);
-    }
-};
-} // namespace
+using kptest::ProjectionFixture;
 
 TEST(SlideRange, ShowModeRectangleWhileProjectingAndBackAfterwards) {
     struct Case {
