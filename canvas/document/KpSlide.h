@@ -130,6 +130,9 @@ public:
 
     // Painting: the cache picture and the layers (canvas/paint).
     KpSlideCache& cache();
+    // Gives back the cache picture, the background picture and the snapshot
+    // (a slide that stops being active keeps none).
+    void FreeCacheBitmaps();
     int32_t lineType() const { return m_lineType; }
     const QTransform& lineMatrix() const { return m_lineMatrix; }
     float lineScale() const { return m_lineScale; }

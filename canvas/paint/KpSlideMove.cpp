@@ -24,6 +24,10 @@ bool movesWithThePage(IKpPrimitiveItem* item) {
 }
 } // namespace
 
+void CKpSlide::FreeCacheBitmaps() {
+    if (m_cache) m_cache->FreeCacheBitmaps();
+}
+
 void CKpSlide::applyGridRule(float rx, const QTransform& m) {
     if (rx > 1.0f || m_lineScale * rx >= 0.05f) {
         m_lineScale *= rx;

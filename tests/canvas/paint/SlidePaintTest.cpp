@@ -479,3 +479,25 @@ TEST(SlidePaint, ItemIndexAnswersWhatAWalkOverEveryItemAnswers) {
     index.Refresh(list);
     EXPECT_EQ(index.builds(), builds + 1) << "no rebuild without a change";
 }
+
+TEST(SlidePaint, OnlyTheActiveSlideKeepsItsPictures) {
+    PaintFixture f;
+    f.drawAll();
+    CKpSlide* first = f.slide;
+    ASSERT_NE(first->cache().cacheImage(), nullptr);
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* second = f.slides()->activeSlide();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->cache().cacheImage(), nullptr);
+    QImage screen(1024, 768, QImage::Format_ARGB32);
+    {
+        QPainter p(&screen);
+        second->cache().Draw(&p, QRectF(0, 0, 1024, 768));
+    }
+    f.slides()->ShowSlideByIndex(0);
+    EXPECT_EQ(second->cache().cacheImage(), nullptr);
+    // The slide painted again after it comes back starts afresh.
+    const int before = f.slidePaintOvers();
+    f.drawAll();
+    EXPECT_EQ(f.slidePaintOvers(), before + 1);
+}
