@@ -129,11 +129,6 @@ HRESULT CKpSlide::put_NeedUpdateRect(VARIANT_BOOL value) {
     m_needUpdate = value;
     return S_OK;
 }
-HRESULT CKpSlide::get_ContentImage(QImage** image) {
-    if (!image) return E_POINTER;
-    *image = nullptr; // the cache picture belongs to slide painting
-    return S_OK;
-}
 HRESULT CKpSlide::get_SlideID(ULONG* id) {
     if (!id) return E_POINTER;
     *id = m_slideId;
@@ -183,7 +178,6 @@ HRESULT CKpSlide::get_ItemEffectInfos(IKpItemEffectInfos** effects) {
     if (effects) *effects = nullptr;
     return E_FAIL;
 }
-HRESULT CKpSlide::get_SpecifiedImage(LONG, QImage*) { return E_NOTIMPL; }
 HRESULT CKpSlide::get_SlideParameter(const QString& name, KpVariant* value) {
     kp::paint::SlideParameter(*this, name, value);
     return S_OK;
@@ -222,17 +216,16 @@ HRESULT CKpSlide::Delete() {
                                                         QStringLiteral("Slides_Delete"), {.netIds = {m_netId}});
     return FAILED(hr) ? E_FAIL : S_OK;
 }
-// Translate, Scale, TranslateAndScale and SlideAllItemsVisible: canvas/paint/KpSlideMove.cpp.
+// Translate, Scale, TranslateAndScale and SlideAllItemsVisible: canvas/paint/KpSlideMove.cpp;
+// the pictures (ContentImage, SpecifiedImage, GetBackgroundImage, PrintSlide,
+// DrawPrintViewThumbnail): canvas/paint/KpSlidePictures.cpp.
 HRESULT CKpSlide::ChangeBackFile(const QString& path) { return ChangeBackFileByCommand(path); }
-HRESULT CKpSlide::GetBackgroundImage(float, float, float, float, QImage*) { return E_NOTIMPL; }
 HRESULT CKpSlide::SlideClearUp() { return E_NOTIMPL; }
-HRESULT CKpSlide::PrintSlide(QPainter* painter) { return painter ? E_NOTIMPL : S_FALSE; }
 HRESULT CKpSlide::SlideTypeIsPPT(VARIANT_BOOL* value) {
     if (!value) return E_POINTER;
     *value = (m_pptPage && !m_annotation) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
-HRESULT CKpSlide::DrawPrintViewThumbnail(QPainter*, float, float, float, float) { return E_NOTIMPL; }
 HRESULT CKpSlide::ClonedEffectInfos(IKpItemEffectInfos** effects) {
     if (effects) *effects = nullptr;
     return E_NOTIMPL;

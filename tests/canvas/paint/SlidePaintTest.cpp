@@ -501,3 +501,39 @@ TEST(SlidePaint, OnlyTheActiveSlideKeepsItsPictures) {
     f.drawAll();
     EXPECT_EQ(f.slidePaintOvers(), before + 1);
 }
+
+TEST(SlidePaint, PicturesThroughTheSlideInterface) {
+    PaintFixture f;
+    IKpSlide* slide = static_cast<IKpSlide*>(f.slide);
+    f.slide->SetSlideColor(0xFF204060u);
+    f.addProbe(512, 384); // 20 x 10
+    QImage* content = reinterpret_cast<QImage*>(1);
+    slide->get_ContentImage(&content);
+    EXPECT_EQ(content, nullptr) << "nothing painted yet";
+    f.drawAll();
+    slide->get_ContentImage(&content);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->size(), QSize(1024, 768));
+
+    QImage image;
+    ASSERT_EQ(slide->GetBackgroundImage(10, 10, 50, 40, &image), S_OK);
+    EXPECT_EQ(image.size(), QSize(50, 40));
+    EXPECT_EQ(image.pixel(25, 20), 0xFF204060u);
+    for (const QRectF& bad : {QRectF(0, 0, -5, 10), QRectF(0, 0, 1e9, 1e9), QRectF(qQNaN(), 0, 5, 5)})
+        EXPECT_EQ(slide->GetBackgroundImage(bad.x(), bad.y(), bad.width(), bad.height(), &image), E_FAIL);
+
+    EXPECT_EQ(slide->PrintSlide(nullptr), S_FALSE);
+    EXPECT_EQ(slide->DrawPrintViewThumbnail(nullptr, 0, 0, 10, 10), S_FALSE);
+    QImage thumb(256, 192, QImage::Format_ARGB32);
+    thumb.fill(0);
+    {
+        QPainter p(&thumb);
+        ASSERT_EQ(slide->DrawPrintViewThumbnail(&p, 0, 0, 256, 192), S_OK);
+    }
+    EXPECT_EQ(thumb.pixel(20, 20), 0xFF204060u);
+    // The item at a quarter of its place.
+    bool inked = false;
+    for (int x = 126; x <= 134; ++x)
+        for (int y = 94; y <= 100; ++y) inked |= qRed(thumb.pixel(x, y)) > 0x60;
+    EXPECT_TRUE(inked);
+}
