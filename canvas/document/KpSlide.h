@@ -154,6 +154,11 @@ public:
     // Returns a page shown in its show-mode rectangle to its saved rectangle.
     void RestoreEditRect();
     void SetRefit(bool on) { m_refit = on; }
+    // Called on the slide that stops being active: a desktop-annotation page
+    // becomes a "Screen" page showing the desktop it was drawn on (taken from
+    // the next page when that is one too, else captured). canvasOrigin: the
+    // canvas client origin on the screen; the items move by it.
+    void FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin);
     void SetRates(float x, float y) {
         m_xRate = x;
         m_yRate = y;

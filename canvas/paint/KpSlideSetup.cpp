@@ -7,7 +7,9 @@
 #include "canvas/paint/KpScrollRange.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideLayout.h"
+#include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpTransform.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -112,3 +114,50 @@ bool SlideParameter(CKpSlide& slide, const QString& name, KpVariant* value) {
 }
 
 } // namespace kp::paint
+
+namespace {
+bool liveDesktopPage(const CKpSlide* s) {
+    return s && s->type() == QLatin1String("Transparent") && !s->pptPage() && !s->annotation();
+}
+} // namespace
+
+void CKpSlide::FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin) {
+    if (liveDesktopPage(this)) {
+        const QImage* nextPicture = liveDesktopPage(next) ? next->cache().BackgroundPicture() : nullptr;
+        if (nextPicture) {
+            // The desktop under this page is the one the next page shows.
+            QImage copy = *nextPicture;
+            QString target = m_backgroundFile;
+            const QString folder = kp::paint::MediaFolder(*this);
+            if (target.isEmpty() && !folder.isEmpty() && QDir().mkpath(folder))
+                target = QDir(folder).filePath(QString::number(KpHelperSystem::GetTimeNanoseconds()) +
+                                               QStringLiteral(".png"));
+            if (!target.isEmpty()) {
+                QSaveFile out(target);
+                if (out.open(QIODevice::WriteOnly) && QImageWriter(&out, "png").write(copy) && out.commit())
+                    m_backgroundFile = target;
+                else
+                    qCWarning(lcSlideSetup) << "frozen page picture not written to" << target;
+            }
+            cache().SetBackgroundPicture(copy);
+            cache().SetPlacement(next->cache().placement());
+        } else {
+            kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), m_backgroundFile, true, canvasOrigin);
+        }
+        m_xOffset = m_yOffset = 0;
+        m_xRate = m_yRate = 1;
+        m_slideMatrix.reset();
+        m_type = QStringLiteral("Screen");
+        m_color = 0xFFFFFFFFu;
+        if (m_items)
+            for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::Shown))
+                if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item))
+                    t->Translate(float(canvasOrigin.x()), float(canvasOrigin.y()), 1);
+        cache().ItemsMoved();
+        const QSize screen = ScreenSize();
+        m_needUpdate = VARIANT_TRUE;
+        if (cache().cacheImage()) cache().UpdateCache(QRectF(0, 0, screen.width(), screen.height()));
+    }
+    if (m_items)
+        for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::Shown)) item->put_StateType(StateType(0));
+}

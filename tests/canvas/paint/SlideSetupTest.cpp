@@ -192,3 +192,53 @@ TEST(SlideSetup, SizeParametersAndTheScrollRectangle) {
     EXPECT_EQ(range.Compute(slide, &frame), QRectF(-30.5, -10, 520.5, 420));
     EXPECT_EQ(range.Compute(nullptr), QRectF(-30.5, -10, 520.5, 420));
 }
+
+TEST(SlideSetup, LeavingADesktopPageFreezesItIntoAScreenPage) {
+    kptest::ensureGuiApp();
+    kptest::TempRoot root;
+    CaptureScope capture;
+    DocumentFixture f;
+    f.presentation->SetDataFolder(root.path());
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* page = f.slides()->activeSlide();
+    auto item = f.addProbe(100, 100);
+    item->put_StateType(StateType(2));
+    page->Translate(7, 9, VARIANT_TRUE);
+    ASSERT_EQ(capture.fake.waits, 1);
+
+    // The next page is an ordinary one: the desktop is captured again.
+    capture.fake.picture.fill(qRgb(1, 2, 250));
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    page->FreezeTransparentSlide(f.slides()->activeSlide(), QPoint(30, 40));
+    EXPECT_EQ(capture.fake.waits, 2);
+    EXPECT_EQ(page->type(), QStringLiteral("Screen"));
+    EXPECT_EQ(page->color(), 0xFFFFFFFFu);
+    EXPECT_EQ(page->xOffset(), 0);
+    EXPECT_TRUE(page->slideMatrix().isIdentity());
+    EXPECT_EQ(QImage(page->backgroundFile()).pixel(3, 3), qRgb(1, 2, 250));
+    EXPECT_EQ(page->cache().placement(), QRectF(-30, -40, 1024, 768));
+    float x, y, w, h;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_EQ(QPointF(x, y), QPointF(130, 140)) << "items keep their place on the screen";
+    StateType state = StateType(9);
+    item->get_StateType(&state);
+    EXPECT_EQ(state, StateType(0));
+
+    // Frozen onto another desktop page: that page's picture is taken, no capture.
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* first = f.slides()->activeSlide();
+    capture.fake.picture.fill(qRgb(250, 2, 1));
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* second = f.slides()->activeSlide();
+    const int waits = capture.fake.waits;
+    first->FreezeTransparentSlide(second, QPoint());
+    EXPECT_EQ(capture.fake.waits, waits);
+    EXPECT_EQ(first->type(), QStringLiteral("Screen"));
+    EXPECT_EQ(QImage(first->backgroundFile()).pixel(3, 3), qRgb(250, 2, 1));
+
+    // An ordinary page is left as it is.
+    second->FreezeTransparentSlide(nullptr, QPoint());
+    CKpSlide* normal = f.slides()->GetSlideAt(1);
+    normal->FreezeTransparentSlide(nullptr, QPoint(5, 5));
+    EXPECT_EQ(normal->type(), QStringLiteral("Normal"));
+}
