@@ -169,6 +169,7 @@ void KpSlideCache::RenderArea(QPainter* g, int mode, const QRectF& area) {
         KpVariant ignored;
         p->ShortCut(PerformPaintText(quintptr(g), area), &ignored);
     }
+    if (m_modules) m_modules(g, area);
     g->restore();
     markModified();
     m_slide.put_NeedUpdateRect(0);
@@ -357,6 +358,27 @@ void KpSlideCache::PaintSlideTo(QPainter* g, const QRectF& rect, bool stretch) {
     g->drawImage(rect, keyed);
 }
 
+void KpSlideCache::PaintSlideRangeView(QPainter* g, const QRectF& rect) {
+    const QRectF E = m_slide.slideRect();
+    if (!g || !g->isActive() || emptyArea(E) || emptyArea(rect) || !finiteRect(rect)) return;
+    g->save();
+    QTransform world = QTransform::fromTranslate(-E.x(), -E.y()) *
+                       QTransform::fromScale(rect.width() / E.width(), rect.height() / E.height());
+    g->setWorldTransform(world, true);
+    g->setRenderHint(QPainter::Antialiasing, antiAliased());
+    DrawBackground(g, Panned, E);
+    drawLines(g, E);
+    paintItems(g, E);
+    g->restore();
+}
+
+bool KpSlideCache::rangeBuild() const {
+    CKpPresentation* p = m_slide.presentation();
+    VARIANT_BOOL on = 0;
+    if (p) p->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &on);
+    return on != 0;
+}
+
 bool KpSlideCache::SaveSlideImageFile(const QString& path, bool slideIsActive) {
     const QString ext = QFileInfo(path).suffix().toLower();
     QByteArray format = "png";
@@ -364,12 +386,19 @@ bool KpSlideCache::SaveSlideImageFile(const QString& path, bool slideIsActive) {
     else if (ext == QLatin1String("gif")) format = "gif";
     else if (ext == QLatin1String("tiff") || ext == QLatin1String("tif")) format = "tiff";
     else if (ext == QLatin1String("bmp")) format = "bmp";
-    const QSize screen = CKpSlide::ScreenSize();
-    QImage image(screen, QImage::Format_ARGB32);
+    // Lecture pages are saved as their page; other slides as the screen.
+    const bool page = rangeBuild() && !emptyArea(m_slide.slideRect());
+    const QSize size = page ? m_slide.slideRect().size().toSize() : CKpSlide::ScreenSize();
+    if (!allocatable(size.width(), size.height())) {
+        qCWarning(lcSlidePaint) << "slide picture of" << size << "refused";
+        return true;
+    }
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
         QPainter g(&image);
-        PaintSlideTo(&g, QRectF(0, 0, screen.width(), screen.height()), false);
+        if (page) PaintSlideRangeView(&g, QRectF(0, 0, size.width(), size.height()));
+        else PaintSlideTo(&g, QRectF(0, 0, size.width(), size.height()), false);
     }
     QImageWriter writer(path, format);
     if (!writer.write(format == "jpeg" || format == "bmp" ? image.convertToFormat(QImage::Format_RGB32) : image))

@@ -43,6 +43,10 @@ public:
     // Told of every layer render: the mode and the area (for diagnostics and tests).
     void SetRenderObserver(std::function<void(int mode, const QRectF&)> observer) { m_observer = std::move(observer); }
 
+    // Paints the pens' tool drawings (selection frames, shapes being drawn)
+    // as the last layer; the module list installs it.
+    void SetModuleDrawings(std::function<void(QPainter*, const QRectF&)> painter) { m_modules = std::move(painter); }
+
     void Draw(QPainter* device, const QRectF& area);
     void UpdateCache(const QRectF& area);
     void RenderArea(QPainter* painter, int mode, const QRectF& area);
@@ -66,6 +70,9 @@ public:
     // PNG of the items inside the client area; false (no file) when none is there.
     bool SaveItemsImage(QRectF* rect, const QString& path);
     void PaintSlideTo(QPainter* painter, const QRectF& rect, bool stretch);
+    // The page (the slide rectangle) scaled into the rectangle's size: its
+    // background, lines and items, for pictures of lecture pages.
+    void PaintSlideRangeView(QPainter* painter, const QRectF& rect);
     // Always true, as callers expect; a failed encode is logged.
     bool SaveSlideImageFile(const QString& path, bool slideIsActive);
     // Flag bits: 8 background and lines, 2 background, 4 background and lines,
@@ -97,6 +104,7 @@ public:
 
 private:
     bool transparent() const;
+    bool rangeBuild() const;
     bool antiAliased() const { return !transparent(); }
     void paintItems(QPainter* painter, const QRectF& area);
     void drawLines(QPainter* painter, const QRectF& area);
@@ -122,4 +130,5 @@ private:
     std::vector<IKpPrimitiveItem*> m_candidates;
     std::function<void(const QRect&)> m_invalidate;
     std::function<void(int, const QRectF&)> m_observer;
+    std::function<void(QPainter*, const QRectF&)> m_modules;
 };

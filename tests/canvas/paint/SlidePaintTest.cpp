@@ -537,3 +537,39 @@ TEST(SlidePaint, PicturesThroughTheSlideInterface) {
         for (int y = 94; y <= 100; ++y) inked |= qRed(thumb.pixel(x, y)) > 0x60;
     EXPECT_TRUE(inked);
 }
+
+TEST(SlidePaint, LecturePageIsSavedAsItsPageScaledIntoThePicture) {
+    kptest::TempRoot root;
+    PaintFixture f;
+    f.presentation->SetBuildOption(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), true);
+    f.slide->SetSlideRect(QRectF(100, 50, 400, 300));
+    f.slide->SetSlideColor(0xFF00A000u);
+    auto item = f.addProbe(0, 0);
+    item->Initialization(100, 50, 200, 150); // the page's top-left quarter
+    const QString path = root.path() + QStringLiteral("/page.png");
+    ASSERT_TRUE(f.cache().SaveSlideImageFile(path, true));
+    const QImage saved(path);
+    ASSERT_EQ(saved.size(), QSize(400, 300));
+    EXPECT_EQ(saved.pixel(300, 250), 0xFF00A000u);
+    EXPECT_TRUE(inked(saved.pixel(100, 0)) || inked(saved.pixel(100, 1))) << "the item's top edge at the top";
+
+    // Scaled view into another rectangle: the page maps onto it.
+    QImage half(200, 150, QImage::Format_ARGB32);
+    half.fill(0);
+    {
+        QPainter p(&half);
+        f.cache().PaintSlideRangeView(&p, QRectF(0, 0, 200, 150));
+    }
+    EXPECT_EQ(half.pixel(150, 120), 0xFF00A000u);
+    EXPECT_TRUE(inked(half.pixel(99, 40)) || inked(half.pixel(100, 40))) << "the item's right edge at the middle";
+
+    // Module drawings are the last layer of a render.
+    int calls = 0;
+    f.cache().SetModuleDrawings([&](QPainter* g, const QRectF& a) {
+        ++calls;
+        g->fillRect(a.intersected(QRectF(0, 0, 4, 4)), Qt::blue);
+    });
+    const QImage screen = f.drawAll();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(screen.pixel(1, 1), qRgb(0, 0, 255));
+}
