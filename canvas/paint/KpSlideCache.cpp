@@ -204,8 +204,12 @@ void KpSlideCache::DrawBackground(QPainter* g, int mode, const QRectF& area) {
     }
     const QImage* picture = BackgroundPicture();
     if (!picture) return;
-    const QRectF P = m_placement;
+    QRectF P = m_placement;
     if (emptyArea(P)) return;
+    // A lecture page in the editor shows its picture inside the page frame
+    // (the page less its margins).
+    if (rangeBuild() && m_slide.presentation() && !m_slide.presentation()->isProjecting())
+        P = kp::paint::PageFrame(P);
     QRectF D = A;
     const bool mapped = !transparent();
     if (mapped) D = m_slide.slideMatrix().inverted().mapRect(A);
@@ -463,7 +467,13 @@ const QImage* KpSlideCache::BackgroundPicture() {
             ctx.screen = CKpSlide::ScreenSize();
             ctx.backgroundSource = m_slide.backgroundSource();
             ctx.slideRect = m_slide.slideRect();
-            const kp::paint::BackgroundPlacement placed = kp::paint::PlaceBackgroundPicture(ctx);
+            kp::paint::BackgroundPlacement placed = kp::paint::PlaceBackgroundPicture(ctx);
+            // A screen picture of a lecture page is placed over the page.
+            if (rangeBuild() && m_slide.type() == QLatin1String("Screen")) {
+                ctx.displayType = DisplayBySlideRange;
+                ctx.slideType = QStringLiteral("Normal");
+                placed = kp::paint::PlaceBackgroundPicture(ctx);
+            }
             m_slide.SetDisplayType(placed.displayType);
             m_slide.SetBackgroundSource(placed.backgroundSource);
             m_placement = placed.placement;

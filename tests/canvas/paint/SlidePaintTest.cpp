@@ -573,3 +573,28 @@ TEST(SlidePaint, LecturePageIsSavedAsItsPageScaledIntoThePicture) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(screen.pixel(1, 1), qRgb(0, 0, 255));
 }
+
+TEST(SlidePaint, LecturePagePictureLiesInsideThePageFrameWhileEditing) {
+    kptest::TempRoot root;
+    PaintFixture f;
+    f.presentation->SetBuildOption(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), true);
+    f.slide->SetSlideRect(QRectF(0, 0, 1024, 768));
+    f.slide->SetDisplayType(DisplayBySlideRange);
+    const QString file = root.path() + QStringLiteral("/page.png");
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 200));
+    ASSERT_TRUE(picture.save(file));
+    f.slide->SetBackgroundFile(file);
+    f.slide->SetSlideColor(0xFFFFFFFFu);
+    QImage screen = f.drawAll();
+    EXPECT_EQ(f.cache().placement(), QRectF(0, 0, 1024, 768));
+    // Margins 9 x 9 come off the right and bottom.
+    EXPECT_EQ(qBlue(screen.pixel(1010, 700)), 200);
+    EXPECT_EQ(screen.pixel(1020, 700), 0xFFFFFFFFu);
+    EXPECT_EQ(screen.pixel(500, 764), 0xFFFFFFFFu);
+    // While projecting the picture fills the page.
+    f.presentation->OnProjectChanged(1);
+    f.slide->put_NeedUpdateRect(VARIANT_TRUE);
+    screen = f.drawAll();
+    EXPECT_EQ(qBlue(screen.pixel(1020, 764)), 200);
+}
