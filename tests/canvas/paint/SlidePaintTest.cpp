@@ -45,6 +45,13 @@ struct PaintFixture : DocumentFixture {
 };
 
 QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
+// A picture file of one colour; its path.
+QString writePicture(const QString& path, QSize size, QRgb colour) {
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(colour);
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    return path;
+}
 // The probe items draw a red outline.
 bool inked(QRgb p) { return qRed(p) > 128 && qGreen(p) < 128 && qBlue(p) < 128; }
 
@@ -254,11 +261,7 @@ TEST(SlidePaint, TransparentSlideIsPaintedInItsKeyColourWithoutAntiAliasing) {
 TEST(SlidePaint, SpecifiedImageLayersFollowTheFlags) {
     kptest::TempRoot root;
     PaintFixture f;
-    const QString file = root.path() + QStringLiteral("/back.png");
-    QImage picture(64, 64, QImage::Format_ARGB32);
-    picture.fill(qRgb(0, 0, 255));
-    ASSERT_TRUE(picture.save(file));
-    f.slide->SetBackgroundFile(file);
+    f.slide->SetBackgroundFile(writePicture(root.path() + QStringLiteral("/back.png"), {64, 64}, qRgb(0, 0, 255)));
     f.slide->SetSlideColor(0xFF00FF00u);
     f.slide->put_SlideBackgroundTextureLine(DRAWBACKGROUND_HORIZONLINE);
     f.addProbe(10, 10);
@@ -580,11 +583,7 @@ TEST(SlidePaint, LecturePagePictureLiesInsideThePageFrameWhileEditing) {
     f.presentation->SetBuildOption(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), true);
     f.slide->SetSlideRect(QRectF(0, 0, 1024, 768));
     f.slide->SetDisplayType(DisplayBySlideRange);
-    const QString file = root.path() + QStringLiteral("/page.png");
-    QImage picture(64, 48, QImage::Format_ARGB32);
-    picture.fill(qRgb(0, 0, 200));
-    ASSERT_TRUE(picture.save(file));
-    f.slide->SetBackgroundFile(file);
+    f.slide->SetBackgroundFile(writePicture(root.path() + QStringLiteral("/page.png"), {64, 48}, qRgb(0, 0, 200)));
     f.slide->SetSlideColor(0xFFFFFFFFu);
     QImage screen = f.drawAll();
     EXPECT_EQ(f.cache().placement(), QRectF(0, 0, 1024, 768));
