@@ -400,6 +400,8 @@ TEST(SlidePaint, ItemsPictureCoversTheItemsInTheClientArea) {
     ASSERT_EQ(written.size(), QSize(220, 60));
     EXPECT_EQ(qAlpha(written.pixel(0, 0)), 255);
     EXPECT_EQ(qAlpha(written.pixel(100, 30)), 0) << "no background in the items picture";
+    // A picture that cannot be written is not reported as written.
+    EXPECT_FALSE(f.cache().SaveItemsImage(&r, root.path() + QStringLiteral("/no/such/folder/items.png")));
 }
 
 TEST(SlidePaint, SlideImageFileIsWrittenInTheFormatOfItsExtension) {
