@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcSlidePaint, "kp.canvas.paint")
@@ -55,6 +56,18 @@ QString KpSlideCache::PerformPaintText(quintptr painter, const QRectF& area) {
 
 void KpSlideCache::invalidate(const QRectF& r) {
     if (m_invalidate && finiteRect(r)) m_invalidate(integerRect(r));
+}
+
+void KpSlideCache::notifyThumbnail(const char* notice) {
+    if (!m_thumbnails) return;
+    int index = -1;
+    if (CKpPresentation* p = m_slide.presentation())
+        if (CKpSlides* list = p->slides()) {
+            const auto& visible = list->visible();
+            const auto it = std::find(visible.begin(), visible.end(), &m_slide);
+            if (it != visible.end()) index = int(it - visible.begin());
+        }
+    m_thumbnails(QString::fromLatin1(notice), index);
 }
 
 void KpSlideCache::markModified() {
@@ -172,6 +185,7 @@ void KpSlideCache::RenderArea(QPainter* g, int mode, const QRectF& area) {
     if (m_modules) m_modules(g, area);
     g->restore();
     markModified();
+    if (mode != Panned) notifyThumbnail("SlideUpdateNotify");
     m_slide.put_NeedUpdateRect(0);
     if (m_observer) m_observer(mode, area);
 }
@@ -245,6 +259,7 @@ void KpSlideCache::drawItemInto(IKpPrimitiveItem* item, bool invalidateAfter, bo
         item->PerformItemPaint(&g, 0, 0, 0, 0);
     }
     markModified();
+    notifyThumbnail(itemNotice ? "ItemUpdateNotify" : "SlideUpdateNotify");
     if (invalidateAfter) invalidate(box);
 }
 

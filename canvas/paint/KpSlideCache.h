@@ -47,6 +47,12 @@ public:
     // as the last layer; the module list installs it.
     void SetModuleDrawings(std::function<void(QPainter*, const QRectF&)> painter) { m_modules = std::move(painter); }
 
+    // Tells the thumbnail board that the slide's picture changed: "SlideUpdateNotify"
+    // or "ItemUpdateNotify" with the slide's index in the slide list.
+    void SetThumbnailNotifier(std::function<void(const QString& notice, int index)> notifier) {
+        m_thumbnails = std::move(notifier);
+    }
+
     void Draw(QPainter* device, const QRectF& area);
     void UpdateCache(const QRectF& area);
     void RenderArea(QPainter* painter, int mode, const QRectF& area);
@@ -111,6 +117,7 @@ private:
     void drawItemInto(IKpPrimitiveItem* item, bool invalidate, bool itemNotice);
     void invalidate(const QRectF& r);
     void markModified();
+    void notifyThumbnail(const char* notice);
     QImage newImage(int w, int h) const;
 
     CKpSlide& m_slide;
@@ -131,4 +138,5 @@ private:
     std::function<void(const QRect&)> m_invalidate;
     std::function<void(int, const QRectF&)> m_observer;
     std::function<void(QPainter*, const QRectF&)> m_modules;
+    std::function<void(const QString&, int)> m_thumbnails;
 };

@@ -599,3 +599,23 @@ TEST(SlidePaint, LecturePagePictureLiesInsideThePageFrameWhileEditing) {
     screen = f.drawAll();
     EXPECT_EQ(qBlue(screen.pixel(1020, 764)), 200);
 }
+
+TEST(SlidePaint, ThumbnailBoardHearsOfEveryChangeButPanFrames) {
+    PaintFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    f.slide = f.slides()->activeSlide(); // the second slide
+    f.cache().SetClientSize(QSize(1024, 768));
+    QStringList notices;
+    f.cache().SetThumbnailNotifier([&](const QString& n, int i) { notices << n + QLatin1Char(':') + QString::number(i); });
+    auto item = f.addProbe(10, 10);
+    f.drawAll();
+    f.cache().DrawItemAndNotifySlide(item.get(), false);
+    f.cache().DrawItemAndNotifyItem(item.get(), false);
+    EXPECT_EQ(notices, QStringList({"SlideUpdateNotify:1", "SlideUpdateNotify:1", "ItemUpdateNotify:1"}));
+    notices.clear();
+    f.cache().SetPanMode(true);
+    f.cache().SetPanOffset(10, 10);
+    f.slide->put_NeedUpdateRect(VARIANT_TRUE);
+    f.drawAll();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u' ').toStdString();
+}
