@@ -58,3 +58,30 @@ TEST(SlideRange, WithoutAFrameOrAPageNothingMoves) {
     EXPECT_TRUE(f.slide->showModeRect().isEmpty());
     EXPECT_EQ(f.slide->slideRect(), QRectF(100, 50, 1024, 768));
 }
+
+TEST(SlideRange, ItemsFollowTheSlideListRateOfChangeAboutTheScreenCentre) {
+    ProjectionFixture f({1024, 768});
+    kp::xml::Result result;
+    kp::xml::Document doc = kp::xml::Document::fromXml(
+        QStringLiteral("<DataManager SlideRateOfChange=\"3\"><Slides>"
+                       "<Slide ActiveSlideRateOfChange=\"2\"/></Slides></DataManager>"),
+        &result);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(f.slides()->LoadFromXml(doc, doc.documentElement(), loadBaseInformation), S_OK);
+    // The read slide joins the list after the fixture's own.
+    CKpSlide* slide = f.slides()->ShowSlideByIndex(int(f.slides()->visible().size()) - 1);
+    ASSERT_NE(slide, nullptr);
+    ASSERT_NE(slide, f.slide);
+    auto item = f.addProbe(0, 0);
+    item->Initialization(612, 434, 20, 10); // 100, 50 off the screen centre (512, 384)
+    slide->AdaptToSlideSize();
+    // Scaled by 1/2 and then by 3 about the centre: 1.5 in all.
+    const QRectF b = f.box(item);
+    EXPECT_NEAR(b.x(), 512 + 150, 1e-3);
+    EXPECT_NEAR(b.y(), 384 + 75, 1e-3);
+    EXPECT_NEAR(b.width(), 30, 1e-3);
+    EXPECT_NEAR(f.box(item).width(), 30, 1e-3) << "asked twice";
+    // Now in step: a second run leaves the item alone.
+    slide->AdaptToSlideSize();
+    EXPECT_NEAR(f.box(item).width(), 30, 1e-3);
+}
