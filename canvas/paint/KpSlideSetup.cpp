@@ -31,6 +31,11 @@ void showRootWindow(CKpSlide& slide, bool show) {
 } // namespace
 
 void LayoutSlideRect(CKpSlide& slide) {
+    if (CKpPresentation* p = slide.presentation()) {
+        VARIANT_BOOL snapshot = 0;
+        p->IsBuildOptionSet(QStringLiteral("BO_Slatewell_RoverStart_CaptureAllItemImages"), &snapshot);
+        slide.cache().SetSnapshotMode(snapshot != 0);
+    }
     if (!emptyRect(slide.slideRect())) return;
     float pw = 1024, ph = 768, rate = 1;
     if (CKpPresentation* p = slide.presentation())

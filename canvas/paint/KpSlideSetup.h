@@ -12,7 +12,9 @@ class CKpSlide;
 namespace kp::paint {
 
 // Lays the slide rectangle out from the slide list's page and the canvas
-// client size; a slide rectangle that is already set stays.
+// client size (a slide rectangle that is already set stays), and takes the
+// snapshot mode from the build option. The slide list runs it when a slide
+// joins a presentation and when the page size changes.
 void LayoutSlideRect(CKpSlide& slide);
 
 // Hides the application's windows, copies the primary screen into the

@@ -157,6 +157,10 @@ TEST(SlideSetup, SlideRectangleIsLaidOutOnceFromThePage) {
     slide->cache().SetClientSize(QSize(800, 600));
     kp::paint::LayoutSlideRect(*slide);
     EXPECT_EQ(slide->slideRect(), QRectF(100, 50, 1024, 768)) << "a laid-out page stays";
+    EXPECT_FALSE(slide->cache().snapshotMode());
+    f.presentation->SetBuildOption(QStringLiteral("BO_Slatewell_RoverStart_CaptureAllItemImages"), true);
+    kp::paint::LayoutSlideRect(*slide);
+    EXPECT_TRUE(slide->cache().snapshotMode()) << "panning takes the items from one picture in that build";
 }
 
 TEST(SlideSetup, SizeParametersAndTheScrollRectangle) {
