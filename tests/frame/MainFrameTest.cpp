@@ -418,8 +418,10 @@ TEST(CommandNameTableTest, EveryShippedCommandHasAStringAndAnIcon) {
     const kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
     ASSERT_GT(table.count(), 250);
     kp::frame::CommandNameTable reread;
-    reread.load(kp::frame::commandDataFile());
-    EXPECT_EQ(reread.count(), table.count()) << "no entry of the shipped file is refused";
+    QFile shipped(kp::frame::commandDataFile());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const int entries = int(shipped.readAll().count("<Command "));
+    EXPECT_EQ(reread.load(kp::frame::commandDataFile()), entries) << "no entry of the shipped file is refused";
     for (int32_t id : {35307, 38445, 13027, 35549, 12320}) {
         QString text, tip;
         EXPECT_TRUE(kp::frame::LoadCommandString(&text, &tip, id)) << id;
