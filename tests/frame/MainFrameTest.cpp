@@ -5,6 +5,8 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
+#include "frame/commands/FrameUIState.h"
+#include "frame/commands/MainFrameCommandHost.h"
 #include "frame/KpPane.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
@@ -636,3 +638,24 @@ TEST_F(PenRoutingTest, ResourceTabsOfPluginsAreAddedOnce) {
 }
 
 } // namespace
+
+// SetUIState of the standard frame locks the fixed command set and panes
+// through the UI builder and the frame window, and unlocks them again.
+TEST_F(PenRoutingTest, SetUIStateLocksAndUnlocksCommandsAndPanes) {
+    window_->panes[u"ID_TABS_SLIDES"_qs];
+    window_->panes[u"ID_TABS_EFFECTS"_qs];
+    CUIBuilder* builder = kp::frame::state().builder;
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(frame_->SetUIState(QString(), QString(), u"false"_qs), S_OK);
+    EXPECT_FALSE(builder->GetEnable(36505));
+    EXPECT_TRUE(builder->GetEnable(12009));
+    EXPECT_EQ(window_->panes.value(u"ID_TABS_SLIDES"_qs).enable, 0);
+    EXPECT_FALSE(window_->actions.contains(u"ID_TABS_EFFECTS:Enable"_qs));
+    EXPECT_TRUE(kp::frame::frameUIState().transparentSlideLocked);
+    EXPECT_EQ(frame_->SetUIState(QString(), QString(), u"maybe"_qs), S_OK);
+    EXPECT_FALSE(builder->GetEnable(36505)) << "another state text changes nothing";
+    EXPECT_EQ(frame_->SetUIState(QString(), u"ID_TABS_EFFECTS"_qs, u"TRUE"_qs), S_OK);
+    EXPECT_TRUE(builder->GetEnable(36505));
+    EXPECT_EQ(window_->panes.value(u"ID_TABS_EFFECTS"_qs).enable, 3);
+    EXPECT_FALSE(kp::frame::frameUIState().transparentSlideLocked);
+}
