@@ -4,6 +4,8 @@
 #include "frame/UIBuilder.h"
 #include "frame/commands/FrameCommandHost.h"
 
+#include "platform/xml/KpXml.h"
+
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -156,6 +158,66 @@ const QList<int32_t>& boardTypeToolbars() {
     // IDR_SUB_FILE_MAIN, IDR_SUB_VIEW, IDR_MAIN_TOOLBAR_PAGE, IDR_MAIN_TOOLBAR_INSERT.
     static const QList<int32_t> ids = {12252, 12204, 12254, 12253};
     return ids;
+}
+
+ToolbarButtonSize boardTypeToolbarSize(const QString& configurePath, int screenWidth) {
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(configurePath, &result);
+    if (!result.ok() || doc.documentElement().tagName() != u"Configuration") {
+        qCInfo(uiStateLog) << "board type: no configuration in" << configurePath << "- toolbars unchanged";
+        return ToolbarButtonSize::Unchanged;
+    }
+    const kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("TypeVision"));
+    const std::optional<QString> value = section.attribute(QStringLiteral("BoardType"));
+    if (!value) return ToolbarButtonSize::Unchanged;
+    return toolbarButtonSizeFor(storedConfigValue(*value), screenWidth);
+}
+
+QList<CustomizeCategory> customizeCategories(const CustomizeOptions& o) {
+    const auto toolbar = [](int32_t id, const char* name) {
+        CustomizeCategory c;
+        c.toolbar = true;
+        c.barId = id;
+        c.nameString = id;
+        c.name = QString::fromLatin1(name);
+        return c;
+    };
+    const auto menu = [](int32_t id, const char* name) {
+        CustomizeCategory c;
+        c.barId = id;
+        c.nameString = id;
+        c.name = QString::fromLatin1(name);
+        return c;
+    };
+    const std::pair<int32_t, QString> backgroundImage{36511, QStringLiteral("Background image")};
+    QList<CustomizeCategory> out;
+    if (o.toggleMainToolbarStyle) {
+        CustomizeCategory main = o.desktopState ? toolbar(13147, "Desktop toolbar") : toolbar(13146, "Main toolbar");
+        main.captions = {{12002, QStringLiteral("Start")},
+                         {12036, QStringLiteral("Background texture")},
+                         backgroundImage,
+                         {36510, QStringLiteral("Remove background image")},
+                         {36530, QStringLiteral("Airview")}};
+        main.removedControls = {12251};
+        main.nameString = o.desktopState ? 13129 : 13002;
+        out << main;
+        if (o.frameMode == 6) out << toolbar(13157, "");
+    } else if (o.desktopState) {
+        out << toolbar(13129, "Desktop toolbar");
+    } else if (o.orvaneMode) {
+        CustomizeCategory slide = menu(12254, "Slide");
+        slide.captions = {backgroundImage};
+        out << toolbar(13101, "Start") << slide << menu(12253, "Insert") << toolbar(13103, "Pen box")
+            << toolbar(13105, "Subject tools");
+    } else {
+        CustomizeCategory slide = menu(12303, "Slide");
+        slide.captions = {backgroundImage};
+        out << menu(12301, "File") << menu(12302, "Edit") << slide << menu(12304, "Insert") << menu(12305, "Subject")
+            << menu(12306, "Draw") << menu(12307, "Tools");
+        if (o.frameMode != 12 && o.frameMode != 13) out << menu(12311, "BrevCloud");
+        out << menu(12308, "Help");
+    }
+    return out;
 }
 
 } // namespace kp::frame

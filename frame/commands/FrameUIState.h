@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class CUIManager;
 
@@ -51,7 +52,28 @@ QString GetToolStatusName(int32_t commandId);
 // least 1440) or small.
 enum class ToolbarButtonSize { Unchanged, Large, Small };
 ToolbarButtonSize toolbarButtonSizeFor(const QString& boardTypeText, int screenWidth);
+// The same for the "BoardType" of the "TypeVision" section of a Configure.xml
+// (root "Configuration"); a missing file or section changes nothing.
+ToolbarButtonSize boardTypeToolbarSize(const QString& configurePath, int screenWidth);
 // The four command bars the board-type adaptation resizes.
 const QList<int32_t>& boardTypeToolbars();
+
+// One category of the toolbar customisation dialog's commands page.
+struct CustomizeCategory {
+    bool toolbar = false;              // a toolbar's controls, else a menu's
+    int32_t barId = 0;                 // the toolbar or menu
+    int32_t nameString = 0;            // the string-table entry naming it
+    QString name;                      // its English text (empty when none is known)
+    QList<std::pair<int32_t, QString>> captions;  // controls given these captions
+    QList<int32_t> removedControls;    // controls left out of the category
+};
+struct CustomizeOptions {
+    bool toggleMainToolbarStyle = false;
+    bool desktopState = false;         // the frame is in ID_UISTATE_DESKTOP
+    bool orvaneMode = false;
+    int frameMode = 0;                 // 6 adds its own toolbar; 12 and 13 have no cloud menu
+};
+// The categories of the customisation dialog (command 38441), in order.
+QList<CustomizeCategory> customizeCategories(const CustomizeOptions& options);
 
 } // namespace kp::frame

@@ -4,6 +4,9 @@
 #include "frame/commands/FrameUIState.h"
 
 #include "RecordingHost.h"
+#include "support/TempRoot.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -137,4 +140,63 @@ TEST(FrameUIStateTest, ToolbarButtonSizeByBoardTypeAndScreenWidth) {
         EXPECT_EQ(kp::frame::toolbarButtonSizeFor(QString::fromLatin1(c.boardType), c.width), c.size)
             << c.boardType << " " << c.width;
     EXPECT_EQ(kp::frame::boardTypeToolbars().size(), 4);
+}
+
+TEST(FrameUIStateTest, BoardTypeFromARealConfigurationFile) {
+    using kp::frame::ToolbarButtonSize;
+    kptest::TempRoot root;
+    const struct {
+        const char* xml;  // null: no file
+        int width;
+        ToolbarButtonSize size;
+    } cases[] = {
+        {"<Configuration><TypeVision BoardType=\"2\"/></Configuration>", 1366, ToolbarButtonSize::Small},
+        {"<Configuration><TypeVision BoardType=\"2\"/></Configuration>", 1920, ToolbarButtonSize::Large},
+        {"<Configuration><TypeVision BoardType=\"3\"/></Configuration>", 1366, ToolbarButtonSize::Unchanged},
+        {"<Configuration><TypeVision/></Configuration>", 1366, ToolbarButtonSize::Unchanged},
+        {"<Configuration/>", 1366, ToolbarButtonSize::Unchanged},
+        {"<Other><TypeVision BoardType=\"2\"/></Other>", 1366, ToolbarButtonSize::Unchanged},
+        {"<Configuration><TypeVision BoardType=\"2\"", 1366, ToolbarButtonSize::Unchanged},
+        {nullptr, 1366, ToolbarButtonSize::Unchanged},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = root.file(QStringLiteral("Configure%1.xml").arg(n++));
+        if (c.xml) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.xml);
+        }
+        EXPECT_EQ(kp::frame::boardTypeToolbarSize(path, c.width), c.size) << (c.xml ? c.xml : "(no file)");
+    }
+}
+
+TEST(FrameUIStateTest, CustomizeDialogCategoriesByStyleStateAndMode) {
+    const auto names = [](const QList<kp::frame::CustomizeCategory>& cats) {
+        QStringList out;
+        for (const auto& c : cats) out << QStringLiteral("%1%2").arg(c.toolbar ? u"T" : u"M").arg(c.barId);
+        return out.join(u' ');
+    };
+    const struct {
+        kp::frame::CustomizeOptions options;
+        const char* categories;
+    } cases[] = {
+        {{true, false, false, 0}, "T13146"},
+        {{true, true, false, 6}, "T13147 T13157"},
+        {{false, true, true, 0}, "T13129"},
+        {{false, false, true, 0}, "T13101 M12254 M12253 T13103 T13105"},
+        {{false, false, false, 0}, "M12301 M12302 M12303 M12304 M12305 M12306 M12307 M12311 M12308"},
+        {{false, false, false, 12}, "M12301 M12302 M12303 M12304 M12305 M12306 M12307 M12308"},
+        {{false, false, false, 13}, "M12301 M12302 M12303 M12304 M12305 M12306 M12307 M12308"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(kp::frame::customizeCategories(c.options)), QString::fromLatin1(c.categories)) << c.categories;
+    const QList<kp::frame::CustomizeCategory> toggled = kp::frame::customizeCategories({true, false, false, 0});
+    EXPECT_EQ(toggled.first().nameString, 13002);
+    EXPECT_EQ(toggled.first().name, u"Main toolbar"_qs);
+    EXPECT_EQ(toggled.first().removedControls, QList<int32_t>{12251});
+    EXPECT_EQ(toggled.first().captions.size(), 5);
+    const QList<kp::frame::CustomizeCategory> plain = kp::frame::customizeCategories({});
+    EXPECT_EQ(plain.at(2).captions, (QList<std::pair<int32_t, QString>>{{36511, u"Background image"_qs}}));
+    EXPECT_EQ(plain.at(7).name, u"BrevCloud"_qs);
 }
