@@ -5,6 +5,8 @@
 // broadcast to every plug-in with PluginNotify(pluginExecute, text).
 #pragma once
 
+#include "interfaces/IKpMainFrame.h"  // PluginNotifyCode: pluginUpdateUI 0, pluginExecute 1
+
 #include <QString>
 
 #include <cstdint>
@@ -12,9 +14,6 @@
 namespace kp::frame {
 
 class FrameCommandHost;
-
-// Codes of PluginNotify and SwitchPluginModule.
-enum PluginNotifyCode : int32_t { pluginUpdateUI = 0, pluginExecute = 1 };
 
 // The prefix of the subject block holding an id ("MathematicsPlugIn.", ...),
 // empty outside the blocks 39720..42527.

@@ -7,6 +7,7 @@
 #include "frame/KpMainFrame.h"
 #include "frame/commands/FrameUIState.h"
 #include "frame/commands/MainFrameCommandHost.h"
+#include "frame/commands/PluginRouting.h"
 #include "frame/KpPane.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
@@ -658,4 +659,20 @@ TEST_F(PenRoutingTest, SetUIStateLocksAndUnlocksCommandsAndPanes) {
     EXPECT_TRUE(builder->GetEnable(36505));
     EXPECT_EQ(window_->panes.value(u"ID_TABS_EFFECTS"_qs).enable, 3);
     EXPECT_FALSE(kp::frame::frameUIState().transparentSlideLocked);
+}
+
+// A subject command of the frame's bars reaches every connected plug-in, in
+// connection order, through the main-frame object's PluginNotify.
+TEST_F(PenRoutingTest, SubjectCommandsReachEveryPlugInInConnectionOrder) {
+    QStringList log;
+    auto first = adviseRecorder(frame_.get(), &log);
+    auto second = adviseRecorder(frame_.get(), &log);
+    second->tag = QStringLiteral("t");
+    kp::frame::MainFrameCommandHost host(*frame_, window_);
+    EXPECT_EQ(kp::frame::RoutePluginCommand(39725, host), kp::frame::RouteResult::Sent);
+    EXPECT_EQ(kp::frame::RoutePluginCommand(43171, host), kp::frame::RouteResult::Sent);
+    EXPECT_EQ(kp::frame::RoutePluginCommand(40300, host), kp::frame::RouteResult::Nothing);
+    const QString arc = u":4:22=1,8=MathematicsPlugIn.ID_MATH_2D_ARC_SECTOR"_qs;
+    const QString cloud = u":4:22=1,8=cloudPlugin.cloudDown"_qs;
+    EXPECT_EQ(log, (QStringList{u"s"_qs + arc, u"t"_qs + arc, u"s"_qs + cloud, u"t"_qs + cloud}));
 }
