@@ -1,0 +1,20 @@
+// One widget application object per test process (offscreen platform), for
+// tests of widgets; null when a plain application object was made first.
+#pragma once
+
+#include <QApplication>
+
+namespace kptest {
+
+inline QApplication* ensureWidgetApp() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "kptest";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+} // namespace kptest
