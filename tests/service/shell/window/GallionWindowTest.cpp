@@ -159,3 +159,13 @@ TEST_F(GallionWindowTest, RepeatedClosesAndDisplayChangeBurstsQuitOnceInOrder) {
     const QStringList files = QDir(root.file("AppData/TevDriver")).entryList(QDir::Files | QDir::Hidden);
     for (const QString& f : files) EXPECT_FALSE(f.contains(".tmp") || f.endsWith(".lock") || f.contains("~")) << f.toStdString();
 }
+
+TEST_F(GallionWindowTest, AnUnusableRuntimeFolderFailsTheStartInsteadOfPassingForASecondInstance) {
+    QFile blocker(root.file("Runtime"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QByteArray err;
+    EXPECT_EQ(run({"--exit-after-start"}, &err), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains("single-instance lock cannot be made")) << err.toStdString();
+    EXPECT_FALSE(err.contains("already runs")) << err.toStdString();
+}

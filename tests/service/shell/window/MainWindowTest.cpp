@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QScreen>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -329,5 +330,44 @@ TEST_F(MainWindowTest, PictureOfTheTrayMenuAndTheAboutBox) {
     ASSERT_TRUE(menuImage.save(dir + "/tray-menu.png"));
     ASSERT_TRUE(boxImage.save(dir + "/about-box.png"));
     std::cout << "pictures: " << dir.toStdString() << "/tray-menu.png, about-box.png" << std::endl;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // On a real X server: the box and the opened menu as a user sees them.
+        box.setModal(false);
+        box.show();
+        box.move(40, 40);
+        menu->popup(QPoint(box.x() + box.width() + 30, 60));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        ASSERT_FALSE(screen.isNull());
+        ASSERT_TRUE(screen.save(dir + "/screen.png"));
+        std::cout << "screen: " << dir.toStdString() << "/screen.png" << std::endl;
+        menu->hide();
+        box.hide();
+    }
     qApp->setStyleSheet(QString());
+}
+
+TEST_F(MainWindowTest, TheQuitSavesTheTestModeKeysOnlyInTheirModes) {
+    const struct {
+        int multiir, light;
+        QStringList present, absent;
+    } cases[] = {
+        {0, 0, {}, {"COMMON/multiirbasic", "PATH/MultiIRImgPath", "PATH/LightImgPath"}},
+        {1, 0, {"COMMON/multiirbasic", "COMMON/multiirdiff", "COMMON/multiircompare", "PATH/MultiIRImgPath"},
+         {"PATH/LightImgPath"}},
+        {0, 1, {"PATH/LightImgPath"}, {"COMMON/multiirbasic", "PATH/MultiIRImgPath"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "multiirtest " << c.multiir << ", lighttest " << c.light);
+        shelltest::writeFile(QString::fromLocal8Bit(userFile()), "[COMMON]\ncheckboard=2\n");
+        ServerConfig.multiirtest = c.multiir;
+        ServerConfig.lighttest = c.light;
+        SaveConfigOnQuit();
+        const QSettings s(QString::fromLocal8Bit(userFile()), QSettings::IniFormat);
+        for (const QString& k : c.present) EXPECT_TRUE(s.contains(k)) << k.toStdString();
+        for (const QString& k : c.absent) EXPECT_FALSE(s.contains(k)) << k.toStdString();
+        EXPECT_TRUE(s.contains("EMIRPARAM/posrate0"));
+    }
 }
