@@ -16,6 +16,7 @@
 #include "service/shell/SingleInstance.h"
 #include "support/KpWidgetApp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -370,4 +371,27 @@ TEST_F(MainWindowTest, TheQuitSavesTheTestModeKeysOnlyInTheirModes) {
         for (const QString& k : c.absent) EXPECT_FALSE(s.contains(k)) << k.toStdString();
         EXPECT_TRUE(s.contains("EMIRPARAM/posrate0"));
     }
+}
+
+TEST_F(MainWindowTest, TheMenusQuitEndsTheServiceLikeCloseAndOtherEntriesLeaveItRunning) {
+    ASSERT_GE(addBoard(6, "SN-6"), 0);
+    BestBoardComm window(pool);
+    window.ShowNormalTray();
+    QStringList steps;
+    window.setQuitSteps({[&] { steps << "stop"; }, [&] { steps << "save"; }});
+    QAction* quit = nullptr;
+    QAction* screen = nullptr;
+    for (QAction* a : window.trayMenu()->actions()) {
+        if (a->data().toInt() == 137) quit = a;
+        if (a->data().toInt() == 130) screen = a;
+    }
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(screen, nullptr);
+    screen->trigger(); // a page this build does not have: logged, nothing else
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_FALSE(window.quitDone());
+    quit->trigger();
+    EXPECT_EQ(steps, QStringList({"stop", "save"}));
+    EXPECT_TRUE(window.quitDone());
+    EXPECT_EQ(g_gui_nIsScanning, 0);
 }
