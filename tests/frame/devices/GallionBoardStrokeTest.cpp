@@ -177,7 +177,9 @@ TEST_F(GallionBoardStrokeTest, AStrokeArrivesInOrderAndAnUnpluggedBoardEndsTheNe
     const std::vector<PenText> cut = penTexts(routing->routed);
     ASSERT_NO_FATAL_FAILURE(expectOneContact(cut));
     EXPECT_FALSE(unified->anyPenDown());
-    EXPECT_TRUE(gallion.waitForLog("board lost (connection ", 10000)) << gallion.log().toStdString();
+    // The service sees the hang-up at once, not only after its reader's
+    // silence limit (8 s).
+    EXPECT_TRUE(gallion.waitForLog("board lost (connection 82)", 4000)) << gallion.log().toStdString();
     // Nothing follows the up, and the service goes on running.
     devtest::spinUntil([] { return false; }, 300);
     EXPECT_EQ(penTexts(routing->routed).size(), cut.size());
