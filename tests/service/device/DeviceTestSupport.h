@@ -259,6 +259,10 @@ public:
         char name[256] = {};
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
             return;
+        // A program the test starts must not inherit either side: a master
+        // still open in a child keeps the terminal from hanging up.
+        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
         termios t{};
         ::tcgetattr(slave_, &t);
         ::cfmakeraw(&t);

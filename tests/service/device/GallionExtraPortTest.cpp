@@ -6,6 +6,7 @@
 #include "BoardSims.h"
 
 #include "platform/win/KpWindowMessages.h"
+#include "support/GallionProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -100,43 +101,16 @@ std::vector<PenPoint> penPoints(const QByteArray& out) {
 
 class GallionExtraPortTest : public ::testing::Test {
 protected:
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KP_DATA_ROOT", root.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("QT_LOGGING_RULES");
-        return env;
-    }
-    QString userConfig() const { return root.file("AppData/TevDriver/serverconfig.dat"); }
-
-    // A first run lays out the data folder and the user's configuration.
-    void prepare() {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(QStringLiteral(KP_GALLION_PROGRAM), {"--exit-after-start"});
-        ASSERT_TRUE(p.waitForStarted(10000));
-        ASSERT_TRUE(p.waitForFinished(30000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        ASSERT_TRUE(QFile::exists(userConfig()));
-    }
-    void stop(QProcess& p) {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(p.processId()), SIGTERM);
-        if (!p.waitForFinished(15000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-
     void TearDown() override {
         client.kill();
         client.waitForFinished(5000);
-        stop(service);
+        gallion.stop();
     }
 
     kptest::TempRoot root;
-    QProcess service, client;
+    kptest::GallionProcess gallion{QStringLiteral(KP_GALLION_PROGRAM), root};
+    QProcess& service = gallion.process();
+    QProcess client;
 };
 
 } // namespace
@@ -146,49 +120,28 @@ TEST_F(GallionExtraPortTest, ABoardOnANamedPseudoTerminalIsFoundAndItsPenReaches
     ASSERT_TRUE(pty.ok());
     devtest::SimulatedEMBoard board(pty, {});
     board.start();
-    ASSERT_NO_FATAL_FAILURE(prepare());
-    {
-        QSettings cfg(userConfig(), QSettings::IniFormat);
-        // A node that is not there, a file that is no terminal, the board's
-        // node twice and a relative path: only the board is probed, under the
-        // COM number of its place among the kept paths (the third: COM 83).
-        QFile plain(root.file("not-a-terminal"));
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-        plain.close();
-        cfg.setValue("SCANSET/extraports", QStringLiteral("/dev/kp-no-such-node; %1 relative/path %2,%2")
-                                               .arg(root.file("not-a-terminal"), QString::fromLatin1(pty.path())));
-        cfg.setValue("SCANSET/scantype", 4); // serial ports only
-        // Every family's calibration: the board's units on the whole screen.
-        const int lo = 2048, mid = 32768, hi = 63488;
-        const int xs[9] = {mid, lo, mid, hi, hi, hi, mid, lo, lo};
-        const int ys[9] = {mid, lo, lo, lo, mid, hi, hi, hi, mid};
-        for (int n = 0; n < 6; ++n)
-            for (int i = 0; i < 17; ++i) {
-                cfg.setValue(QStringLiteral("PointInfo%1/px%2").arg(n).arg(i), i < 9 ? xs[i] : 0);
-                cfg.setValue(QStringLiteral("PointInfo%1/py%2").arg(n).arg(i), i < 9 ? ys[i] : 0);
-            }
-        cfg.sync();
-        ASSERT_EQ(cfg.status(), QSettings::NoError);
-    }
+    ASSERT_EQ(gallion.prepare(), "");
+    // A node that is not there, a file that is no terminal, the board's node
+    // twice and a relative path: only the board is probed, under the COM
+    // number of its place among the kept paths (the third: COM 83).
+    QFile plain(root.file("not-a-terminal"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_EQ(gallion.configureSerialBoards(QStringLiteral("/dev/kp-no-such-node; %1 relative/path %2,%2")
+                                                .arg(root.file("not-a-terminal"), QString::fromLatin1(pty.path()))),
+              "");
 
-    service.setProcessEnvironment(environment());
-    service.start(QStringLiteral(KP_GALLION_PROGRAM), {});
-    ASSERT_TRUE(service.waitForStarted(10000));
-    QByteArray err;
+    ASSERT_TRUE(gallion.start());
     const QByteArray connected = QByteArray("board connected on ") + pty.path();
-    const bool found = waitUntil([&] {
-        service.waitForReadyRead(20);
-        err += service.readAllStandardError();
-        return err.contains(connected) || service.state() == QProcess::NotRunning;
-    }, 25000);
-    ASSERT_TRUE(found && err.contains(connected)) << err.toStdString();
+    ASSERT_TRUE(gallion.waitForLog(connected, 25000)) << gallion.log().toStdString();
+    const QByteArray err = gallion.log();
     EXPECT_TRUE(err.contains("(connection 84, board type 1)")) << err.toStdString();
     // The start line names the nodes the serial scan probes besides the bridges.
     EXPECT_TRUE(err.contains(QByteArray("/dev/ttyACM*, /dev/kp-no-such-node, ") +
                              QFile::encodeName(root.file("not-a-terminal")) + ", " + pty.path() + " for EM"))
         << err.toStdString();
 
-    QProcessEnvironment cenv = environment();
+    QProcessEnvironment cenv = gallion.environment();
     cenv.insert("KP_GALLION_APP_ROLE", "client");
     client.setProcessEnvironment(cenv);
     client.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), {});
@@ -213,7 +166,7 @@ TEST_F(GallionExtraPortTest, ABoardOnANamedPseudoTerminalIsFoundAndItsPenReaches
         return !v.empty() && v.back().state == 0;
     }, 10000);
     const std::vector<PenPoint> pts = penPoints(out);
-    ASSERT_TRUE(released) << out.toStdString() << (err + service.readAllStandardError()).toStdString();
+    ASSERT_TRUE(released) << out.toStdString() << gallion.log().toStdString();
     ASSERT_GE(pts.size(), 3u) << out.toStdString();
     EXPECT_EQ(pts.front().state, 1) << "the stroke begins with a pen down";
     int lastX = -1;
@@ -227,13 +180,13 @@ TEST_F(GallionExtraPortTest, ABoardOnANamedPseudoTerminalIsFoundAndItsPenReaches
     }
     EXPECT_GT(lastX, pts.front().x) << "the pen did not move";
 
-    stop(service);
+    gallion.stop();
     EXPECT_EQ(service.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(service.exitCode(), 0) << service.readAllStandardError().toStdString();
+    EXPECT_EQ(service.exitCode(), 0) << gallion.log().toStdString();
     client.kill();
     client.waitForFinished(5000);
     // The quit saved the board as the last connection: COM 83 at 115200 baud.
-    const QSettings saved(userConfig(), QSettings::IniFormat);
+    const QSettings saved(gallion.userConfig(), QSettings::IniFormat);
     EXPECT_EQ(saved.value("CONNECTION/port").toInt(), 83);
     EXPECT_EQ(saved.value("CONNECTION/conntype").toInt(), 0);
     EXPECT_EQ(saved.value("CONNECTION/baud").toInt(), 115200);
