@@ -135,6 +135,7 @@ bool CKpFrameWnd::create() {
         if (!file.endsWith(u".xml", Qt::CaseInsensitive)) file = QDir(file).filePath(QStringLiteral("Configure.xml"));
         if (QFileInfo::exists(file)) multiFile_ = multiFile_ || readMultiFileOption(file);
     }
+    kp::ui::ensureIconTheme();
     window_ = new kp::ui::MainWindow;
     window_->setObjectName(QStringLiteral("TevMainFrame"));
     window_->setWindowTitle(QStringLiteral("Lesson board"));

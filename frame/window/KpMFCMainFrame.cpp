@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPixmap>
+#include <algorithm>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -205,6 +207,17 @@ void CKpMFCMainFrame::updateStatus() {
         slides->get_ShowSlideID(&active);
     }
     pageLabel_->setText(QStringLiteral("Page %1 / %2").arg(count > 0 ? std::max(active, 0) + 1 : 0).arg(count));
+    // The thumbnail pane lists the pages of the current document.
+    if (QDockWidget* thumbs = panes_.value(QStringLiteral("ID_TABS_THUMBNAIL"))) {
+        if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && list->count() != count) {
+            list->clear();
+            QPixmap page(160, 120);
+            page.fill(Qt::white);
+            for (LONG i = 0; i < count; ++i) list->addItem(new QListWidgetItem(QIcon(page), QString::number(i + 1)));
+        }
+        if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && count > 0)
+            list->setCurrentRow(std::clamp(int(active), 0, int(count) - 1));
+    }
     const QStringList titles = documentTitles();
     stateLabel_->setText(current_ >= 0 && current_ < titles.size() ? titles[current_] : QString());
 }

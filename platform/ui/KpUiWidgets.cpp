@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QSaveFile>
 #include <QTimer>
@@ -47,6 +49,16 @@ QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QStri
     window->addDockWidget(area, pane);
     if (tabWith) window->tabifyDockWidget(tabWith, pane);
     return pane;
+}
+
+void ensureIconTheme() {
+    if (QIcon::hasThemeIcon(QStringLiteral("document-new"))) return;
+    for (const QString& base : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(base + QStringLiteral("/Adwaita/index.theme"))) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+            return;
+        }
+    }
 }
 
 bool writeScreenshot(QWidget* window, const QString& path) {

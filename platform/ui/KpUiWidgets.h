@@ -35,6 +35,9 @@ QToolBar* addToolBar(QMainWindow* window, const QString& objectName, const QStri
 // A docking pane holding `content`; tabbed with `tabWith` when given.
 QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QString& title, QWidget* content,
                      Qt::DockWidgetArea area, QDockWidget* tabWith = nullptr);
+// Without a desktop session Qt knows no icon theme: the frame then uses the
+// installed Adwaita theme (when there is one), so buttons show pictures.
+void ensureIconTheme();
 // Renders the window as it stands into a PNG file; false when it cannot be written.
 bool writeScreenshot(QWidget* window, const QString& path);
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -102,6 +103,9 @@ TEST(StandardFrame, ShowsItsBarsPanesAndStatusBarAroundTheSlide) {
     // Status bar with the page count of the first document.
     ASSERT_TRUE(w->statusBar()->isVisible());
     EXPECT_EQ(frame->pageLabel()->text(), "Page 1 / 1");
+    auto* thumbs = qobject_cast<QListWidget*>(frame->pane("ID_TABS_THUMBNAIL")->widget());
+    ASSERT_TRUE(thumbs);
+    EXPECT_EQ(thumbs->count(), 1);
 
     // The slide area takes the space that is left: the largest part of the window.
     const QRect canvas = frame->canvasScreenRect();
