@@ -142,7 +142,7 @@ bool CKpFrameWnd::create() {
     window_->resize(1280, 800);
     window_->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     window_->closeRequested = [this] {
-        if (CUIBuilder* builder = state().builder) builder->SaveConfiguration();
+        if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
         return true;
     };
 

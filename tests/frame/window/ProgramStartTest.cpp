@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +59,15 @@ TEST(ProgramStart, StandardModeShowsTheFrameAndClosesOnRequest) {
     ASSERT_TRUE(ended) << program.readAll().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    // Closing stored the user's layout: the next start finds it.
+    QDirIterator files(home.filePath("data"), {"*.Interface.xml"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(files.hasNext());
+    QFile layout(files.next());
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    const QByteArray text = layout.readAll();
+    EXPECT_TRUE(text.contains("<Settings")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<NormalLayout")) << text.toStdString();
+    EXPECT_TRUE(text.contains("IDR_TOOLBAR_MAIN")) << text.toStdString();
     ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("KP_DATA_ROOT");
 }
