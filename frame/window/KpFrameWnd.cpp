@@ -1,6 +1,10 @@
 #include "frame/window/KpFrameWnd.h"
 
+#include "frame/KpCommandNames.h"
+#include "frame/KpMainFrame.h"
 #include "frame/LanguageManager.h"
+#include "frame/devices/KpDevices.h"
+#include "interfaces/IKpApplication.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "frame/ShellwardState.h"
@@ -11,12 +15,16 @@
 #include "platform/xml/KpXml.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QToolTip>
+#include <QUrl>
 #include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(frameWindowLog, "kp.frame.window")
@@ -119,6 +127,7 @@ bool readMultiFileOption(const QString& configureFile) {
 CKpFrameWnd::CKpFrameWnd(FrameWindowKind kind) : kind_(kind) {}
 
 CKpFrameWnd::~CKpFrameWnd() {
+    devices_.reset();
     if (hwnd_) kp::win::DestroyWindow(hwnd_);
     hwnd_ = nullptr;
     for (Document& d : documents_) {
@@ -182,6 +191,11 @@ bool CKpFrameWnd::create() {
     }
     if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
     window_->show();
+    // The board devices: the service's boards when it answers, else tablets, else the mouse.
+    if (CKpMainFrame* object = state().mainFrame) {
+        devices_ = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
+        if (!devices_->OpenDevices(hwnd_)) qCInfo(frameWindowLog) << "no board device opened; mouse and touch only";
+    }
     return true;
 }
 
@@ -208,6 +222,8 @@ LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case kWmCommand:
         return onFrameCommand(int32_t(wParam & 0xFFFF)) ? 0 : 1;
+    case kKpMsgBoardEvent: case kKpMsgBoardButton: case kKpMsgBoardPen: case kKpMsgTabletProximity:
+        return devices_ ? devices_->OnDeviceMessage(msg, wParam, lParam) : 0;
     case kWmClose:
         window_->close();
         return 0;
@@ -278,6 +294,84 @@ void CKpFrameWnd::languageChanged(uint16_t) {
             it.value()->setToolTip(tip.isEmpty() ? text : tip);
         }
     }
+}
+
+// ------------------------------------------------------------ board devices
+
+QString CKpFrameWnd::deviceKindName() const { return devices_ ? devices_->GetName() : QString(); }
+
+void CKpFrameWnd::sendDeviceCommand(int32_t code, intptr_t value) {
+    if (devices_) devices_->SendCommand(code, value);
+}
+
+bool CKpFrameWnd::IsMessageBoxShown() {
+    CUIBuilder* builder = state().builder;
+    return builder && builder->noticeShown;
+}
+
+QString CKpFrameWnd::QueryFunFromConf(const QString& name) {
+    CKpMainFrame* object = state().mainFrame;
+    if (!object) return {};
+    kp::ComPtr<IKpApplication> application;
+    object->get_Application(application.put());
+    QString value;
+    if (application) application->QueryFunFromConf(name, &value);
+    return value;
+}
+
+bool CKpFrameWnd::ExecuteDeviceCommand(int commandId, const QString&, int, QPoint) {
+    return onFrameCommand(commandId);
+}
+
+void CKpFrameWnd::ExecuteTwinBoardCommand(int commandId, int, int, int) { onFrameCommand(commandId); }
+
+HRESULT CKpFrameWnd::GetPresentation(IKpPresentation** presentation) {
+    if (!presentation) return E_POINTER;
+    *presentation = currentPresentation();
+    if (!*presentation) return E_FAIL;
+    (*presentation)->AddRef();
+    return S_OK;
+}
+
+void CKpFrameWnd::BringToForeground() { windowProc(kWmActivate, 1, 0); }
+
+void CKpFrameWnd::ShowKeyTip(const QString& text, QPoint point) { QToolTip::showText(point, text, window_); }
+
+void CKpFrameWnd::ShowNotice(const QString& text) {
+    if (window_) window_->statusBar()->showMessage(text, 5000);
+}
+
+int CKpFrameWnd::GetCommandIdByName(const QString& name) { return kp::frame::GetCommandIdByName(name); }
+
+bool CKpFrameWnd::LoadCommandStrings(const QString& name, QString* caption, QString* tooltip) {
+    const int32_t id = kp::frame::GetCommandIdByName(name);
+    return id >= 0 && LoadCommandString(caption, tooltip, id);
+}
+
+void CKpFrameWnd::ExecuteShortcutText(const QString& action) {
+    const int32_t id = kp::frame::GetCommandIdByName(action);
+    if (id >= 0) onFrameCommand(id);
+}
+
+bool CKpFrameWnd::OpenExternal(const QString& target) {
+    // Existing files and web addresses only: the text is never split into a command line.
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target, QUrl::StrictMode);
+    if (!url.isLocalFile() && url.scheme() != u"http" && url.scheme() != u"https") return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool CKpFrameWnd::ChoosePenButtonAction(const QString&, QString*) { return false; }
+
+QString CKpFrameWnd::ConfigFolder() {
+    CUIBuilder* builder = state().builder;
+    return builder ? builder->configFolder : QString();
+}
+
+QString CKpFrameWnd::CurrentUserConfigPath() {
+    CUIBuilder* builder = state().builder;
+    if (!builder) return {};
+    const kp::frame::KpConfigUser* user = builder->currentUser();
+    return user ? user->configFile() : QString();
 }
 
 // ------------------------------------------------------------ documents

@@ -7,6 +7,7 @@
 
 #include "frame/KpFrameWindowSeam.h"
 #include "frame/window/KpCanvasHost.h"
+#include "interfaces/IKpDeviceFrame.h"
 #include "platform/com/KpUnknown.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "platform/win/KpWindowMessages.h"
@@ -20,6 +21,7 @@
 class QStackedWidget;
 class QTabBar;
 class QLabel;
+class CKpDevices;
 
 namespace kp::frame {
 
@@ -36,7 +38,7 @@ constexpr uint32_t kWmActivate = 0x0006;
 int32_t UIStateToIndex(int32_t state);
 int32_t IndexToUIState(int32_t index);
 
-class CKpFrameWnd : public KpFrameWindow {
+class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame {
 public:
     explicit CKpFrameWnd(FrameWindowKind kind);
     ~CKpFrameWnd() override;
@@ -65,6 +67,42 @@ public:
     void setToolBarVisible(int32_t toolbarId, bool visible) override;
     void setCommandVisible(int32_t id, bool visible) override;
     void languageChanged(uint16_t languageId) override;
+    QString deviceKindName() const override;
+    void sendDeviceCommand(int32_t code, intptr_t value) override;
+    QString activeSlideType() const override { return {}; }
+
+    // IKpDeviceFrame: what the board devices ask of the frame.
+    bool IsBoardInputSuspended() override { return false; }
+    KpFrameKind FrameKind() override {
+        return kind_ == FrameWindowKind::YoungPupil ? KpFrameKind::YoungPupil : KpFrameKind::Standard;
+    }
+    bool IsDesktopMouseMode() override { return false; }
+    bool IsDesktopAnnotating() override { return uiState_ == ID_UISTATE_DESKTOP; }
+    bool IsOfficeAnnotating() override { return false; }
+    bool IsOfficeMouseMode() override { return false; }
+    bool IsRecordingPlayback() override { return false; }
+    bool HasOfficeDocument() override { return false; }
+    bool IsMessageBoxShown() override;
+    bool IsTwinBoardLayout() override { return false; }
+    QString QueryFunFromConf(const QString& name) override;
+    int GetUIStateId() override { return uiState_; }
+    void SwitchUIState(int stateId) override { switchUIStateByIndex(UIStateToIndex(stateId)); }
+    QString GetActiveSlideType() override { return activeSlideType(); }
+    bool ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) override;
+    void ExecuteTwinBoardCommand(int commandId, int board, int x, int y) override;
+    bool PresentationFromPoint(QPoint point) override { return canvasUnderPoint(point); }
+    HRESULT GetPresentation(IKpPresentation** presentation) override;
+    void BringToForeground() override;
+    void ShowKeyTip(const QString& text, QPoint point) override;
+    void ShowNotice(const QString& text) override;
+    int GetCommandIdByName(const QString& name) override;
+    bool LoadCommandStrings(const QString& name, QString* caption, QString* tooltip) override;
+    void ExecuteShortcutText(const QString& action) override;
+    bool OpenExternal(const QString& target) override;
+    bool ChoosePenButtonAction(const QString& current, QString* chosen) override;
+    QString ConfigFolder() override;
+    QString CurrentUserConfigPath() override;
+    CKpDevices* devices() const { return devices_.get(); }
 
     // The documents (the frame owns their presentations).
     int documentCount() const { return int(documents_.size()); }
@@ -118,6 +156,7 @@ protected:
     QHash<int32_t, QToolBar*> toolbars_;
     QHash<QString, QDockWidget*> panes_;
     bool launchStateApplied_ = false;
+    std::unique_ptr<CKpDevices> devices_;
 };
 
 // Carries the pens of the document left to the document activated: every
