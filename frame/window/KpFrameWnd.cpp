@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameWnd.h"
+#include "frame/window/KpSplash.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
@@ -15,6 +16,7 @@
 #include "platform/xml/KpXml.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QToolTip>
 #include <QUrl>
@@ -50,6 +52,10 @@ Qt::ToolBarArea barAreaOf(int value) {
 }
 // The canvas server's document class.
 constexpr CLSID kPresentationClass = kp::guid("A8BF08B6-3C8E-4381-9E87-BE27BCF50370");
+QString configureFileOf(const QString& configurePath) {
+    if (configurePath.endsWith(u".xml", Qt::CaseInsensitive)) return configurePath;
+    return QDir(configurePath).filePath(QStringLiteral("Configure.xml"));
+}
 } // namespace
 
 HRESULT createPresentation(IKpPresentation** out) {
@@ -116,6 +122,16 @@ int carryPens(IKpPresentation* from, IKpPresentation* to) {
     return count;
 }
 
+QByteArray splashPassword(const CUIBuilder* builder) {
+    kp::xml::Document doc;
+    if (builder && doc.loadFile(configureFileOf(builder->configurePath))) {
+        const kp::xml::Element info = doc.documentElement().firstChildElement(QStringLiteral("ParametersInfo"));
+        const QString value = info.attributeOr(QStringLiteral("SplashPassword"), QString());
+        if (!value.isEmpty()) return value.toUtf8();
+    }
+    return defaultSplashPassword();
+}
+
 bool readMultiFileOption(const QString& configureFile) {
     kp::xml::Document doc;
     if (!doc.loadFile(configureFile)) return false;
@@ -140,11 +156,19 @@ CKpFrameWnd::~CKpFrameWnd() {
 bool CKpFrameWnd::create() {
     if (window_) return false;
     if (CUIBuilder* builder = state().builder) {
-        QString file = builder->configurePath;
-        if (!file.endsWith(u".xml", Qt::CaseInsensitive)) file = QDir(file).filePath(QStringLiteral("Configure.xml"));
+        const QString file = configureFileOf(builder->configurePath);
         if (QFileInfo::exists(file)) multiFile_ = multiFile_ || readMultiFileOption(file);
     }
     kp::ui::ensureIconTheme();
+    KpSplash splash;
+    if (CUIBuilder* builder = state().builder) {
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        const QString archive = KpSplash::archiveFor(builder->backgroundFolder, program);
+        if (!archive.isEmpty()) {
+            splash.extract(archive, builder->tempFolder, splashPassword(builder));
+            splash.show();
+        }
+    }
     window_ = new kp::ui::MainWindow;
     window_->setObjectName(QStringLiteral("TevMainFrame"));
     window_->setWindowTitle(QStringLiteral("Lesson board"));
@@ -191,6 +215,7 @@ bool CKpFrameWnd::create() {
     }
     if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
     window_->show();
+    splash.end();
     // The board devices: the service's boards when it answers, else tablets, else the mouse.
     if (CKpMainFrame* object = state().mainFrame) {
         devices_ = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);

@@ -21,6 +21,7 @@
 class QStackedWidget;
 class QTabBar;
 class QLabel;
+class CUIBuilder;
 class CKpDevices;
 
 namespace kp::frame {
@@ -168,6 +169,10 @@ int carryPens(IKpPresentation* from, IKpPresentation* to);
 
 // A new document of the canvas server (Slatewell), loaded from the program folder.
 HRESULT createPresentation(IKpPresentation** out);
+
+// The start-up picture archive's password: ParametersInfo/@SplashPassword
+// of the builder's Configure.xml, else the shipped default.
+QByteArray splashPassword(const CUIBuilder* builder);
 
 // Reads ParametersInfo/@MultiFile of a Configure.xml ("1" or "true" turn it on).
 bool readMultiFileOption(const QString& configureFile);
