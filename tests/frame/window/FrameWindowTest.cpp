@@ -7,6 +7,8 @@
 #include "tests/support/KpFakeModules.h"
 #include "tests/support/TempRoot.h"
 
+#include "tests/frame/window/FrameWindowTestKit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -24,13 +26,7 @@ using namespace kp::frame;
 
 namespace {
 
-QApplication* app() {
-    static int argc = 1;
-    static char arg0[] = "test_frame_window";
-    static char* argv[] = {arg0, nullptr};
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
-    return new QApplication(argc, argv);
-}
+QApplication* app() { return kptest::frameWindowApp(); }
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -5,6 +5,8 @@
 #include "platform/zip/KpZip.h"
 #include "tests/support/TempRoot.h"
 
+#include "tests/frame/window/FrameWindowTestKit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,13 +17,7 @@
 using kp::frame::KpSplash;
 
 namespace {
-QApplication* app() {
-    static int argc = 1;
-    static char arg0[] = "test_frame_window";
-    static char* argv[] = {arg0, nullptr};
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
-    return new QApplication(argc, argv);
-}
+QApplication* app() { return kptest::frameWindowApp(); }
 
 struct SplashFolders {
     kptest::TempRoot root;
