@@ -144,6 +144,8 @@ CKpFrameWnd::CKpFrameWnd(FrameWindowKind kind) : kind_(kind) {}
 
 CKpFrameWnd::~CKpFrameWnd() {
     devices_.reset();
+    if (CKpMainFrame* object = state().mainFrame; object && !documents_.empty())
+        object->advisePresentationEvents(0, nullptr);
     if (hwnd_) kp::win::DestroyWindow(hwnd_);
     hwnd_ = nullptr;
     for (Document& d : documents_) {
@@ -475,6 +477,9 @@ bool CKpFrameWnd::activateDocument(int index) {
         tabs_->setCurrentIndex(index);
     }
     if (previous != index) {
+        // The main-frame object follows the current document's events.
+        if (CKpMainFrame* object = state().mainFrame)
+            object->advisePresentationEvents(0, documents_[size_t(index)].presentation.get());
         if (previous >= 0 && previous < int(documents_.size()))
             carryPens(documents_[size_t(previous)].presentation.get(), documents_[size_t(index)].presentation.get());
         onDocumentSwitched(previous, index);
