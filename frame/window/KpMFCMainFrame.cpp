@@ -132,12 +132,12 @@ bool CKpMFCMainFrame::buildToolBars() {
 }
 
 void CKpMFCMainFrame::buildPanes() {
-    struct PaneSpec { int32_t id; Qt::DockWidgetArea area; };
-    const PaneSpec specs[] = {{ID_TABS_THUMBNAIL, Qt::LeftDockWidgetArea},
+    struct PanePlace { int32_t id; Qt::DockWidgetArea area; };
+    const PanePlace places[] = {{ID_TABS_THUMBNAIL, Qt::LeftDockWidgetArea},
                               {ID_TABS_PROPERTY_BROWSER, Qt::RightDockWidgetArea},
                               {ID_SUBJECT_PANE, Qt::RightDockWidgetArea}};
     QDockWidget* previous = nullptr;
-    for (const PaneSpec& s : specs) {
+    for (const PanePlace& s : places) {
         if (hiddenByBuilder(s.id)) continue;
         QString name;
         if (!GetCommandNameTable().GetKey(s.id, &name) || name.isEmpty()) {
