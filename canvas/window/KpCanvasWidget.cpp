@@ -4,6 +4,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/window/KpSlideKeys.h"
 #include "canvas/window/KpSlidePainting.h"
 #include "platform/win/KpClock.h"
 
@@ -213,22 +214,11 @@ void CKpCanvasWidget::keyPressEvent(QKeyEvent* event) {
 
 bool CKpCanvasWidget::keyCommand(QKeyEvent* event) {
     if (!m_presentation || !m_presentation->slides()) return false;
-    CKpSlides* slides = m_presentation->slides();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    LONG count = 0;
-    slides->get_SlideCount(&count);
-    int32_t shown = 0;
-    slides->get_ShowSlideID(&shown);
     HRESULT hr = S_FALSE;
-    switch (event->key()) {
-    case Qt::Key_Z: if (ctrl) hr = m_presentation->UndoCommand(); break;
-    case Qt::Key_Y: if (ctrl) hr = m_presentation->RedoCommand(); break;
-    case Qt::Key_Home: if (ctrl && count > 0) hr = slides->SlideChangeShow(0, nullptr); break;
-    case Qt::Key_End: if (ctrl && count > 0) hr = slides->SlideChangeShow(count - 1, nullptr); break;
-    case Qt::Key_PageUp: hr = slides->SlideChangeShow(shown - 1, nullptr); break;
-    case Qt::Key_PageDown: hr = slides->SlideChangeShow(shown + 1, nullptr); break;
-    default: return false;
-    }
+    if (ctrl && event->key() == Qt::Key_Z) hr = m_presentation->UndoCommand();
+    else if (ctrl && event->key() == Qt::Key_Y) hr = m_presentation->RedoCommand();
+    else if ((hr = kp::canvas::NavigateSlides(m_presentation->slides(), *event)) == S_FALSE) return false;
     update();
     return hr == S_OK;
 }

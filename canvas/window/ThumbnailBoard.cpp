@@ -4,6 +4,8 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/window/KpSlideKeys.h"
 #include "canvas/window/KpSlidePainting.h"
 
 #include <QKeyEvent>
@@ -128,7 +130,32 @@ void CThumbnailBoard::relayout() {
     update();
 }
 
-void CThumbnailBoard::Refresh() { relayout(); }
+void CThumbnailBoard::Refresh() {
+    m_pictures.clear();
+    relayout();
+}
+
+void CThumbnailBoard::SlideUpdateNotify(int index) {
+    if (!m_presentation || !m_presentation->slides()) return;
+    if (CKpSlide* slide = m_presentation->slides()->GetSlideAt(index)) m_pictures.erase(slide);
+    update(m_layout.Rect(index).adjusted(-4, -4, 4, 24));
+    EnsureVisible(activeIndex());
+}
+
+const QImage& CThumbnailBoard::pictureOf(CKpSlide* slide, QSize size) {
+    ULONG items = 0;
+    if (slide->itemList()) slide->itemList()->get_Count(&items);
+    Picture& picture = m_pictures[slide];
+    if (picture.image.size() == size && picture.items == items) return picture.image;
+    picture.items = items;
+    picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    picture.image.fill(Qt::white);
+    const QSize page = CKpSlide::ScreenSize().isEmpty() ? QSize(1024, 768) : CKpSlide::ScreenSize();
+    QPainter painter(&picture.image);
+    painter.scale(double(size.width()) / page.width(), double(size.height()) / page.height());
+    kp::canvas::PaintSlideArea(painter, slide, QRectF(QPointF(0, 0), QSizeF(page)));
+    return picture.image;
+}
 
 void CThumbnailBoard::EnsureVisible(int index) {
     relayout();
@@ -157,7 +184,6 @@ void CThumbnailBoard::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), QColor::fromRgba(kBackground));
     if (!m_presentation || !m_presentation->slides()) return;
     const std::vector<CKpSlide*>& slides = m_presentation->slides()->visible();
-    const QSize page = CKpSlide::ScreenSize().isEmpty() ? QSize(1024, 768) : CKpSlide::ScreenSize();
     QFont label(QStringLiteral("Arial"));
     label.setPointSize(10);
     painter.setFont(label);
@@ -166,11 +192,7 @@ void CThumbnailBoard::paintEvent(QPaintEvent* event) {
         const QRect r = m_layout.Rect(i);
         if (r.isEmpty()) break;  // the rows below are not shown either
         if (!r.adjusted(-4, -4, 4, 24).intersects(area)) continue;
-        painter.save();
-        painter.translate(r.topLeft());
-        painter.scale(double(r.width()) / page.width(), double(r.height()) / page.height());
-        kp::canvas::PaintSlideArea(painter, slides[size_t(i)], QRectF(QPointF(0, 0), QSizeF(page)));
-        painter.restore();
+        painter.drawImage(r.topLeft(), pictureOf(slides[size_t(i)], r.size()));
         painter.setPen(QColor::fromRgba(kMark));
         painter.drawText(QPointF(r.x() + r.width() / 2.0 - 22.5, r.bottom() + 3 + painter.fontMetrics().ascent()),
                          QStringLiteral("%1  /  %2").arg(i + 1).arg(m_layout.count));
@@ -263,19 +285,7 @@ void CThumbnailBoard::wheelEvent(QWheelEvent* event) {
 
 void CThumbnailBoard::keyPressEvent(QKeyEvent* event) {
     if (!m_presentation || !m_presentation->slides()) return;
-    CKpSlides* slides = m_presentation->slides();
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    LONG count = 0;
-    slides->get_SlideCount(&count);
-    int32_t shown = 0;
-    slides->get_ShowSlideID(&shown);
-    switch (event->key()) {
-    case Qt::Key_PageUp: slides->SlideChangeShow(shown - 1, nullptr); break;
-    case Qt::Key_PageDown: slides->SlideChangeShow(shown + 1, nullptr); break;
-    case Qt::Key_Home: if (ctrl && count > 0) slides->SlideChangeShow(0, nullptr); break;
-    case Qt::Key_End: if (ctrl && count > 0) slides->SlideChangeShow(count - 1, nullptr); break;
-    default: break;
-    }
+    kp::canvas::NavigateSlides(m_presentation->slides(), *event);
     EnsureVisible(activeIndex());
     setFocus();
     update();

@@ -12,9 +12,12 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <QImage>
+#include <map>
 #include <optional>
 
 class CKpPresentation;
+class CKpSlide;
 
 class CThumbnailBoard : public QWidget {
 public:
@@ -50,7 +53,11 @@ public:
     void setPresentation(CKpPresentation* presentation);
     // A page size the thumbnails fit (the box board); none: the screen's.
     void SetPageSize(std::optional<QSize> page);
+    // Every thumbnail drawn again at the next paint.
     void Refresh();
+    // A slide or one of its items changed: its thumbnail is drawn again.
+    void SlideUpdateNotify(int index);
+    void ItemUpdateNotify(int index) { SlideUpdateNotify(index); }
     void EnsureVisible(int index);
     // Scrolls by whole rows (negative up), kept inside the range.
     void ScrollRows(int rows);
@@ -85,4 +92,12 @@ private:
     QPoint m_last, m_press;
     QPoint m_lineTop;
     int m_insertion = -1;
+    // The drawn thumbnails by slide, with the item count they were drawn
+    // with (a slide that gained or lost items is drawn again by itself).
+    struct Picture {
+        QImage image;
+        unsigned long items = 0;
+    };
+    std::map<const void*, Picture> m_pictures;
+    const QImage& pictureOf(CKpSlide* slide, QSize size);
 };

@@ -3,6 +3,7 @@
 // 10 and with 10,000 strokes already on the slide. The two should cost about
 // the same: the repaint touches only the strokes under the strip.
 #include "ink/strokes/KpInkModules.h"
+#include "canvas/window/ThumbnailBoard.h"
 #include "renderproperty/KpRenderProperty.h"
 #include "tests/canvas/window/CanvasTestKit.h"
 
@@ -56,5 +57,41 @@ void BM_MouseMoveToPixels(benchmark::State& state) {
     delete canvas;
 }
 BENCHMARK(BM_MouseMoveToPixels)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The thumbnail board with 200 slides, each holding a few strokes: one whole
+// repaint of a board that shows every slide (a wide pane).
+void BM_ThumbnailBoardRepaint200(benchmark::State& state) {
+    kptest::widgetApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    kp::ComPtr<CATLCanvasWindow> control = CATLCanvasWindow::create();
+    kp::ComPtr<CKpModuleSmooth> ink = CKpModuleSmooth::create();
+    CKpPresentation* presentation = control->presentation();
+    presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(ink.get()));
+    for (int s = 0; s < 200; ++s) {
+        presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        presentation->slides()->SlideChangeShow(s, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            kp::ComPtr<IKpPrimitiveItem> stroke;
+            presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put());
+            auto creator = kp::query<IKpCreator>(stroke.get());
+            creator->CreateStart(100, 100 + i * 200, 0, 0.5f, 0);
+            for (int k = 1; k < 20; ++k) creator->CreateDrag(100 + k * 40.0f, 100 + i * 200 + (k % 3) * 30.0f, k, 0.5f, 0);
+            creator->CreateEnd(900, 100 + i * 200, 20, 0.5f, 0);
+            presentation->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 0);
+        }
+    }
+    CThumbnailBoard board;
+    board.resize(170 * 10, 132 * 20 + 20);  // 10 columns x 20 rows: all 200 shown
+    board.setPresentation(presentation);
+    board.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) board.repaint();
+    state.counters["slides"] = 200;
+}
+BENCHMARK(BM_ThumbnailBoardRepaint200)->Unit(benchmark::kMillisecond);
 
 } // namespace

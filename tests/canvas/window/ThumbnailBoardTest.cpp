@@ -154,6 +154,11 @@ TEST(ThumbnailBoard, ThumbnailsShowTheSlidesAndTheActiveFrame) {
         for (int dy = -2; dy <= 2; ++dy)
             if ((image.pixel(x, r0.top() + 100 * r0.height() / 768 + dy) & 0xFFFFFF) != 0xFFFFFFu) ++ink;
     EXPECT_GT(ink, 10);
+    // Undo takes the stroke off: the thumbnail is drawn again by itself.
+    f.presentation()->UndoCommand();
+    const QImage after = f.board.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int x = r0.left(); x < r0.right(); ++x)
+        ASSERT_EQ(after.pixel(x, r0.top() + 100 * r0.height() / 768) & 0xFFFFFF, 0xFFFFFFu) << x;
 }
 
 TEST(ThumbnailBoard, WheelScrollsWithinTheRange) {
