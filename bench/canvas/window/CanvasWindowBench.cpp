@@ -17,29 +17,38 @@ HRESULT renderPropertyInProcess(IKpRenderProperty** out) {
     return *out ? S_OK : E_FAIL;
 }
 
-void BM_MouseMoveToPixels(benchmark::State& state) {
-    kptest::widgetApp();
-    CKpSlide::SetScreenSize(1024, 768);
-    kp::ComPtr<CATLCanvasWindow> control = CATLCanvasWindow::create();
+// A canvas control whose presentation makes the strokes server's smooth
+// strokes in process.
+struct BenchControl {
+    kp::ComPtr<CATLCanvasWindow> control;
     kp::ComPtr<CKpModuleSmooth> ink = CKpModuleSmooth::create();
-    CKpPresentation* presentation = control->presentation();
-    presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(ink.get()));
-    presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
-    control->UseModules(&kptest::loadCanvasModule, &renderPropertyInProcess);
-    // Short strokes spread over the whole page, in rows.
-    CKpPrimitiveItems* items = presentation->slides()->activeSlide()->itemList();
-    const int strokes = int(state.range(0));
-    for (int i = 0; i < strokes; ++i) {
-        kp::ComPtr<IKpPrimitiveItem> stroke;
-        presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put());
-        auto creator = kp::query<IKpCreator>(stroke.get());
-        const float x = float((i * 37) % 1000), y = float((i * 53) % 740);
-        creator->CreateStart(x, y, 0, 0.5f, 0);
-        for (int k = 1; k < 6; ++k) creator->CreateDrag(x + k * 4.0f, y + (k % 2) * 4.0f, k, 0.5f, 0);
-        creator->CreateEnd(x + 24, y, 6, 0.5f, 0);
-        items->AddPrimitiveItem(-1, stroke.get(), 0);
+    BenchControl() {
+        kptest::widgetApp();
+        CKpSlide::SetScreenSize(1024, 768);
+        control = CATLCanvasWindow::create();
+        presentation()->AddItemBuilder(static_cast<IKpItemBuilder*>(ink.get()));
     }
-    CKpCanvasWidget* canvas = control->canvas();
+    CKpPresentation* presentation() const { return control->presentation(); }
+    // A stroke from (x, y) through `points` points `step` apart on the active slide.
+    void addStroke(float x, float y, int points, float step, float wave) {
+        kp::ComPtr<IKpPrimitiveItem> stroke;
+        presentation()->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put());
+        auto creator = kp::query<IKpCreator>(stroke.get());
+        creator->CreateStart(x, y, 0, 0.5f, 0);
+        for (int k = 1; k < points; ++k) creator->CreateDrag(x + k * step, y + (k % 3) * wave, k, 0.5f, 0);
+        creator->CreateEnd(x + points * step, y, points, 0.5f, 0);
+        presentation()->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 0);
+    }
+};
+
+void BM_MouseMoveToPixels(benchmark::State& state) {
+    BenchControl bench;
+    bench.presentation()->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    bench.control->UseModules(&kptest::loadCanvasModule, &renderPropertyInProcess);
+    // Short strokes spread over the whole page, in rows.
+    const int strokes = int(state.range(0));
+    for (int i = 0; i < strokes; ++i) bench.addStroke(float((i * 37) % 1000), float((i * 53) % 740), 6, 4, 4);
+    CKpCanvasWidget* canvas = bench.control->canvas();
     canvas->resize(1024, 768);
     canvas->show();
     QCoreApplication::processEvents();
@@ -65,24 +74,12 @@ namespace {
 // The thumbnail board with 200 slides, each holding a few strokes: one whole
 // repaint of a board that shows every slide (a wide pane).
 void BM_ThumbnailBoardRepaint200(benchmark::State& state) {
-    kptest::widgetApp();
-    CKpSlide::SetScreenSize(1024, 768);
-    kp::ComPtr<CATLCanvasWindow> control = CATLCanvasWindow::create();
-    kp::ComPtr<CKpModuleSmooth> ink = CKpModuleSmooth::create();
-    CKpPresentation* presentation = control->presentation();
-    presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(ink.get()));
+    BenchControl bench;
+    CKpPresentation* presentation = bench.presentation();
     for (int s = 0; s < 200; ++s) {
         presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
         presentation->slides()->SlideChangeShow(s, nullptr);
-        for (int i = 0; i < 3; ++i) {
-            kp::ComPtr<IKpPrimitiveItem> stroke;
-            presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put());
-            auto creator = kp::query<IKpCreator>(stroke.get());
-            creator->CreateStart(100, 100 + i * 200, 0, 0.5f, 0);
-            for (int k = 1; k < 20; ++k) creator->CreateDrag(100 + k * 40.0f, 100 + i * 200 + (k % 3) * 30.0f, k, 0.5f, 0);
-            creator->CreateEnd(900, 100 + i * 200, 20, 0.5f, 0);
-            presentation->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 0);
-        }
+        for (int i = 0; i < 3; ++i) bench.addStroke(100, 100 + i * 200.0f, 20, 40, 30);
     }
     CThumbnailBoard board;
     board.resize(170 * 10, 132 * 20 + 20);  // 10 columns x 20 rows: all 200 shown
