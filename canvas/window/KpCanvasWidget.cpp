@@ -266,3 +266,31 @@ void CKpCanvasWidget::timerEvent(QTimerEvent* event) {
     }
     QWidget::timerEvent(event);
 }
+
+void CKpCanvasWidget::queuePenHookEvent(int event, QPoint screen) {
+    if (event == 1003) {
+        // A move already waiting is replaced: the burst costs one move.
+        const bool waiting = m_pendingHookMove.has_value();
+        m_pendingHookMove = screen;
+        if (waiting) return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, event, screen] {
+            QPoint at = screen;
+            if (event == 1003) {
+                if (!m_pendingHookMove) return;
+                at = *m_pendingHookMove;
+                m_pendingHookMove.reset();
+            }
+            const QPointF client = mapFromGlobal(QPointF(at));
+            switch (event) {
+            case 1000: activateWindow(); setFocus(); break;
+            case 1001: raise(); pointerDown(client); break;
+            case 1002: pointerUp(client); break;
+            case 1003: pointerMove(client); break;
+            default: break;
+            }
+        },
+        Qt::QueuedConnection);
+}

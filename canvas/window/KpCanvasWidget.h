@@ -57,6 +57,11 @@ public:
     void pointerUp(QPointF point, float pressure = -0.5f);
     bool pressed() const { return m_pressed; }
 
+    // Pen input the global pen hook caught at a screen point (1000 activate,
+    // 1001 down, 1002 up, 1003 move), handled from the event loop; of a burst
+    // of moves only the latest is handled.
+    void queuePenHookEvent(int event, QPoint screen);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -85,4 +90,5 @@ private:
     int m_primaryId = -1;
     QPointF m_last;
     std::map<int, QBasicTimer> m_timers;
+    std::optional<QPoint> m_pendingHookMove;
 };
