@@ -76,10 +76,12 @@ TEST(CanvasWindow, AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone) {
 
 TEST(CanvasWindow, MouseAndTabletEventsBecomeMessageTexts) {
     const QPointingDevice* stylus = [] {
-        static QPointingDevice device(QStringLiteral("test stylus"), 77, QInputDevice::DeviceType::Stylus,
-                                      QPointingDevice::PointerType::Pen,
-                                      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-        return &device;
+        // Made once and kept to the end: Qt's device list must not outlive it.
+        static auto* device = new QPointingDevice(QStringLiteral("test stylus"), 77, QInputDevice::DeviceType::Stylus,
+                                                  QPointingDevice::PointerType::Pen,
+                                                  QInputDevice::Capability::Position | QInputDevice::Capability::Pressure,
+                                                  1, 3);
+        return device;
     }();
     const struct {
         const char* name;
