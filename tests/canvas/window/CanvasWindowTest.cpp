@@ -8,6 +8,8 @@
 #include "interfaces/IKpStroke.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QMimeData>
 #include <QPointingDevice>
 #include <QStandardPaths>
@@ -248,4 +250,36 @@ TEST(CanvasWindow, TheControlHandsOutItsPresentationAndWidget) {
     widget->resize(50, 50);
     QTest::mouseClick(widget, Qt::LeftButton, {}, {10, 10});
     EXPECT_NE(widget->grab().toImage().pixel(25, 25), qRgb(255, 255, 255));
+}
+
+// Under a real X server (Xvfb) the stroke test runs again in a child and
+// saves what the user sees as "canvas-stroke.png" in the test output folder.
+TEST(CanvasWindow, ScreenshotOfADrawnStrokeUnderXvfb) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed: no X server to take the screenshot on";
+    widgetApp();
+    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 50);
+    QProcess server;
+    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QTest::qWait(500);
+    const QString out = QDir::current().filePath(QStringLiteral("test-output"));
+    QDir().mkpath(out);
+    QFile::remove(QDir(out).filePath(QStringLiteral("canvas-stroke.png")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KP_TEST_PICTURES"), out);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CanvasWindow.AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone")});
+    const bool finished = child.waitForFinished(60000);
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const QImage shot(QDir(out).filePath(QStringLiteral("canvas-stroke.png")));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(inkedPixels(shot.convertToFormat(QImage::Format_RGB32), shot.rect()), 100);
 }
