@@ -4,6 +4,9 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "interfaces/IKpPickOperation.h"
+#include "interfaces/IKpTransform.h"
 #include "canvas/window/KpSlideKeys.h"
 #include "canvas/window/KpSlidePainting.h"
 #include "platform/win/KpClock.h"
@@ -16,9 +19,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTabletEvent>
 #include <QTimerEvent>
 #include <QTouchEvent>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcCanvas, "kp.canvas.window", QtWarningMsg)
 
@@ -171,7 +176,64 @@ bool CKpCanvasWidget::event(QEvent* event) {
     }
 }
 
+void CKpCanvasWidget::gesture(QTouchEvent* event) {
+    for (const QEventPoint& p : event->points()) {
+        if (p.state() == QEventPoint::Released || event->type() == QEvent::TouchCancel) m_contacts.erase(p.id());
+        else m_contacts[p.id()] = p.position();
+    }
+    if (m_contacts.size() != 2) {
+        if (m_gestureTarget) {
+            kp::query<IKpTransform>(m_gestureTarget.get())->EndTransform(scaleTransform, 0);
+            m_gestureTarget.reset();
+            update();
+        }
+        return;
+    }
+    const QPointF a = m_contacts.begin()->second, b = std::next(m_contacts.begin())->second;
+    const double distance = std::hypot(b.x() - a.x(), b.y() - a.y());
+    const double angle = std::atan2(b.y() - a.y(), b.x() - a.x());
+    if (!m_gestureTarget) {
+        if (distance < 1) {
+            qCInfo(lcCanvas) << "two-finger gesture with the fingers at one point ignored";
+            return;
+        }
+        CKpSlide* slide = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+        if (!slide || !slide->itemList()) return;
+        // The topmost item meeting a 100 x 100 square around the fingers' centre.
+        m_gestureCentre = (a + b) / 2;
+        QPainterPath square;
+        square.addRect(QRectF(m_gestureCentre - QPointF(50, 50), QSizeF(100, 100)));
+        ULONG count = 0;
+        slide->itemList()->get_Count(&count);
+        for (ULONG i = count; i-- > 0;) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            slide->itemList()->Item(KpVariant(int32_t(i)), item.put());
+            auto pick = kp::query<IKpPickOperation>(item.get());
+            VARIANT_BOOL picked = VARIANT_FALSE;
+            if (pick && SUCCEEDED(pick->PickByRegion(&square, &picked)) && picked == VARIANT_TRUE &&
+                kp::query<IKpTransform>(item.get())) {
+                m_gestureTarget = item;
+                break;
+            }
+        }
+        if (!m_gestureTarget) return;
+        kp::query<IKpTransform>(m_gestureTarget.get())->BeginTransform(scaleTransform, 0);
+        m_gestureDistance = distance;
+        m_gestureAngle = angle;
+        return;
+    }
+    if (distance < 1) return;  // the fingers met: no factor from a zero distance
+    auto transform = kp::query<IKpTransform>(m_gestureTarget.get());
+    const float factor = float(distance / m_gestureDistance);
+    transform->Scale(float(m_gestureCentre.x()), float(m_gestureCentre.y()), factor, factor, 0);
+    transform->Rotate(float(m_gestureCentre.x()), float(m_gestureCentre.y()), float(angle - m_gestureAngle), 0);
+    m_gestureDistance = distance;
+    m_gestureAngle = angle;
+    update();
+}
+
 void CKpCanvasWidget::touch(QTouchEvent* event) {
+    gesture(event);
     const auto& points = event->points();
     for (qsizetype i = 0; i < points.size(); ++i) {
         const QEventPoint& p = points[i];

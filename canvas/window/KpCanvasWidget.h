@@ -19,6 +19,7 @@
 
 class CKpPresentation;
 class QTouchEvent;
+struct IKpPrimitiveItem;
 
 class CKpCanvasWidget : public QWidget {
 public:
@@ -56,6 +57,7 @@ public:
     void pointerMove(QPointF point, float pressure = -0.5f);
     void pointerUp(QPointF point, float pressure = -0.5f);
     bool pressed() const { return m_pressed; }
+    IKpPrimitiveItem* gestureTarget() const { return m_gestureTarget.get(); }
 
     // Pen input the global pen hook caught at a screen point (1000 activate,
     // 1001 down, 1002 up, 1003 move), handled from the event loop; of a burst
@@ -91,4 +93,11 @@ private:
     QPointF m_last;
     std::map<int, QBasicTimer> m_timers;
     std::optional<QPoint> m_pendingHookMove;
+
+    // Two-finger zoom and rotate of the item under the fingers.
+    void gesture(QTouchEvent* event);
+    std::map<int, QPointF> m_contacts;
+    kp::ComPtr<IKpPrimitiveItem> m_gestureTarget;
+    double m_gestureDistance = 0, m_gestureAngle = 0;
+    QPointF m_gestureCentre;
 };

@@ -283,3 +283,35 @@ TEST(CanvasWindow, ScreenshotOfADrawnStrokeUnderXvfb) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(inkedPixels(shot.convertToFormat(QImage::Format_RGB32), shot.rect()), 100);
 }
+
+// Two fingers over a stroke zoom it about their centre and turn it with
+// them; fingers at one point start no gesture.
+TEST(CanvasWindow, TwoFingersZoomAndRotateTheItemUnderThem) {
+    const struct {
+        const char* name;
+        QPointF a0, b0, a1, b1;
+        double width, height;  // of the stroke's box afterwards, about
+    } cases[] = {
+        {"spread to three times", {140, 150}, {160, 150}, {120, 150}, {180, 150}, 300, 0},
+        {"turn a quarter", {150, 140}, {150, 160}, {140, 150}, {160, 150}, 0, 100},
+        {"fingers at one point", {150, 150}, {150, 150}, {120, 150}, {180, 150}, 100, 0},
+    };
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasFixture f;
+        f.drawWithMouse({{100, 150}, {150, 150}, {200, 150}});
+        ASSERT_EQ(f.itemCount(), 1u);
+        kp::ComPtr<IKpPrimitiveItem> stroke;
+        f.items()->Item(KpVariant(int32_t(0)), stroke.put());
+        QTest::touchEvent(f.canvas, screen).press(0, c.a0.toPoint()).press(1, c.b0.toPoint());
+        EXPECT_EQ(f.canvas->gestureTarget() != nullptr, c.width != 100);
+        QTest::touchEvent(f.canvas, screen).move(0, c.a1.toPoint()).move(1, c.b1.toPoint());
+        QTest::touchEvent(f.canvas, screen).release(0, c.a1.toPoint()).release(1, c.b1.toPoint());
+        EXPECT_EQ(f.canvas->gestureTarget(), nullptr);
+        float x = 0, y = 0, w = 0, h = 0;
+        stroke->GetBoundingBox(&x, &y, &w, &h);
+        EXPECT_NEAR(w, c.width, 20) << x << "," << y << " " << w << "x" << h;
+        EXPECT_NEAR(h, c.height, 20);
+    }
+}
