@@ -1,5 +1,8 @@
 #include "frame/window/KpCanvasHost.h"
 
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IATLCanvasWindow.h"
+
 #include "interfaces/IKpSlides.h"
 #include "platform/com/KpUnknown.h"
 
@@ -14,6 +17,55 @@ CanvasViewMaker& makerSlot() {
 } // namespace
 
 void setCanvasViewMaker(CanvasViewMaker maker) { makerSlot() = std::move(maker); }
+bool hasCanvasViewMaker() { return bool(makerSlot()); }
+
+namespace {
+// Holds the control for as long as the workspace shows its widget. The
+// control lets go of its widget first, then the widget goes.
+class KpCanvasControlView : public KpCanvasView {
+public:
+    KpCanvasControlView(kp::ComPtr<IATLCanvasWindow> control, kp::ComPtr<IKpPresentation> presentation,
+                        QWidget* widget)
+        : m_control(std::move(control)), m_presentation(std::move(presentation)), m_widget(widget) {}
+    QWidget* widget() override { return m_widget; }
+    IKpPresentation* presentation() const override { return m_presentation.get(); }
+    void refresh() override { m_widget->update(); }
+    void dispose() override {
+        QWidget* widget = m_widget;
+        m_control.reset();
+        m_presentation.reset();
+        delete widget;
+        delete this;
+    }
+
+private:
+    kp::ComPtr<IATLCanvasWindow> m_control;
+    kp::ComPtr<IKpPresentation> m_presentation;
+    QWidget* m_widget;
+};
+} // namespace
+
+KpCanvasView* makeCanvasControlView(QWidget* parent) {
+    kp::ComPtr<IUnknown> object;
+    if (KpHelperSystem::CreateObjectFromModule(QStringLiteral("Slatewell.dll"), QStringLiteral("Slatewell.ATLCanvasWindow"),
+                                               object.put()) != S_OK ||
+        !object) {
+        qWarning("the canvas window control cannot be made; the page is shown without a canvas");
+        return nullptr;
+    }
+    kp::ComPtr<IATLCanvasWindow> control;
+    if (FAILED(object->QueryInterface(kp::iidOf<IATLCanvasWindow>(), reinterpret_cast<void**>(control.put()))) ||
+        !control)
+        return nullptr;
+    kp::ComPtr<IKpPresentation> presentation;
+    QWidget* widget = nullptr;
+    if (FAILED(control->get_Presentation(presentation.put())) || !presentation ||
+        FAILED(control->get_CanvasWidget(&widget)) || !widget)
+        return nullptr;
+    widget->setParent(parent);
+    widget->setObjectName(QStringLiteral("CanvasWindow"));
+    return new KpCanvasControlView(std::move(control), std::move(presentation), widget);
+}
 
 KpCanvasView* makeCanvasView(IKpPresentation* presentation, QWidget* parent) {
     if (makerSlot()) {

@@ -20,11 +20,20 @@ public:
     virtual IKpPresentation* presentation() const = 0;
     // Asks the view to paint again (after slide changes).
     virtual void refresh() = 0;
+    // Takes the view and its widget down when the workspace drops it.
+    virtual void dispose() { delete widget(); }
 };
 
 using CanvasViewMaker = std::function<KpCanvasView*(IKpPresentation* presentation, QWidget* parent)>;
+
+// The canvas window control of the canvas server ("Slatewell.ATLCanvasWindow")
+// as a view: it brings its own presentation and the widget the user draws
+// on. Null (with a log line) when the control cannot be made, so the caller
+// falls back to a presentation of its own and the view below.
+KpCanvasView* makeCanvasControlView(QWidget* parent);
 // Installs the maker of canvas views (null puts the slide view back).
 void setCanvasViewMaker(CanvasViewMaker maker);
+bool hasCanvasViewMaker();
 KpCanvasView* makeCanvasView(IKpPresentation* presentation, QWidget* parent);
 
 // The slide view: a page centred in the workspace at the slide's aspect 4:3.

@@ -419,13 +419,20 @@ int CKpFrameWnd::newDocument() {
         return 0;
     }
     Document d;
-    createPresentation(d.presentation.put());
+    // The canvas control brings the presentation a user draws on; a test's
+    // view maker, or a missing control, falls back to a plain presentation.
+    KpCanvasView* control = hasCanvasViewMaker() ? nullptr : makeCanvasControlView(stack_);
+    if (control) {
+        d.presentation = kp::ComPtr<IKpPresentation>(control->presentation());
+    } else {
+        createPresentation(d.presentation.put());
+    }
     if (d.presentation) {
         if (FAILED(d.presentation->FileNew())) qCWarning(frameWindowLog) << "the new document has no first page";
     } else {
         qCWarning(frameWindowLog) << "no presentation could be made (canvas server missing); the page stays empty";
     }
-    d.view = makeCanvasView(d.presentation.get(), stack_);
+    d.view = control ? control : makeCanvasView(d.presentation.get(), stack_);
     ++newCounter_;
     d.title = QStringLiteral("New%1").arg(newCounter_);
     stack_->addWidget(d.view->widget());
@@ -458,7 +465,7 @@ bool CKpFrameWnd::closeDocument(int index) {
         tabs_->removeTab(index);
     }
     stack_->removeWidget(d.view->widget());
-    delete d.view->widget();
+    d.view->dispose();
     if (d.presentation) d.presentation->FileClose();
     const int previous = current_;
     current_ = -1;
