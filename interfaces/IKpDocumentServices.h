@@ -5,6 +5,8 @@
 // QueryInterface; it is not part of the type library.
 #pragma once
 
+#include <vector>
+
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSlide.h"
 #include "platform/com/KpUnknown.h"
@@ -34,6 +36,12 @@ enum KpSlideList : int32_t {
 enum KpItemList : int32_t {
     itemListWhole = 0,  // every item the slide holds, also items hidden by an undo (owns a reference of each)
     itemListShown = 1,  // the items painted and picked, bottom first (no references of its own)
+};
+
+// The presentation's pixel-eraser strokes, in insertion order.
+struct KpEraserLists {
+    std::vector<kp::ComPtr<IUnknown>> applied;
+    std::vector<kp::ComPtr<IUnknown>> known;
 };
 
 struct IKpDocumentServices : IUnknown {
@@ -156,5 +164,13 @@ struct IKpDocumentServices : IUnknown {
     virtual HRESULT CountGroupItems(IKpPrimitiveItem* group, LONG* count) = 0;
     // Gives the members the ids of the list from *position on.
     virtual HRESULT SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) = 0;
+
+    // --- pixel erasers --------------------------------------------------------------------------
+    // The presentation's two lists of pixel-eraser strokes (valid as long as
+    // the presentation): the applied list (erasers whose pixel-delete
+    // command is in effect) and the known list (every eraser met since the
+    // document was opened, searched by NetID, never shortened). The lists
+    // keep the erasers alive.
+    virtual HRESULT GetEraserLists(KpEraserLists** lists) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

@@ -6,7 +6,10 @@
 #include "interfaces/IKpCreatingPainter.h"
 #include "platform/com/KpObject.h"
 
+#include <QGuiApplication>
 #include <QPointF>
+
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 
@@ -24,6 +27,17 @@ public:
 inline QPointF tracePoint(int i) {
     const double t = i * 0.02;
     return QPointF(20 + i * 1.9, 500 + 120 * std::sin(t) + 6 * std::sin(i * 0.7));
+}
+
+// Runs the registered benchmarks with a GUI application on the offscreen
+// platform (the strokes paint and build paths through Qt's GUI module).
+inline int RunOffscreen(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace inkbench

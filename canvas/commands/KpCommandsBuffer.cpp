@@ -3,6 +3,7 @@
 #include "canvas/commands/KpCommandImpl.h"
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
+#include "canvas/commands/KpCommandItemPixelDelete.h"
 #include "canvas/commands/KpCommandItemRangeGroup.h"
 #include "canvas/commands/KpCommandItemUngroup.h"
 #include "canvas/commands/KpCommandSlideChange.h"
@@ -215,7 +216,7 @@ const FactoryRow kFactory[] = {
     {u"Slide_Scale", nullptr},
     {u"Item_Translate_And_Clone", nullptr},
     {u"Item_Change_Pos", nullptr},
-    {u"Item_Pixel_Delete", nullptr},
+    {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},
     {u"Item_Clone", nullptr},
     {u"Item_Paste", nullptr},
     {u"Item_DataUpdate", &make<CKpCommandItemDataUpdate>},

@@ -268,3 +268,9 @@ HRESULT CKpPresentation::SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uin
     own->SetChildNetIDs(ids, position);
     return S_OK;
 }
+
+HRESULT CKpPresentation::GetEraserLists(KpEraserLists** lists) {
+    if (!lists) return E_POINTER;
+    *lists = &m_eraserLists;
+    return S_OK;
+}

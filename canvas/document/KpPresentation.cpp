@@ -302,6 +302,7 @@ HRESULT CKpPresentation::GetCommandItemRange(IKpPrimitiveItemRange** range) {
     *range = nullptr;
     kp::ComPtr<CKpItemRangeBasic> r = CKpItemRangeBasic::create();
     if (!r) return E_OUTOFMEMORY;
+    r->setPresentation(this);
     *range = static_cast<IKpPrimitiveItemRange*>(r.detach());
     return S_OK;
 }

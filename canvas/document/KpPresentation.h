@@ -203,6 +203,8 @@ public:
     HRESULT RenewGroupNetIDs(IKpPrimitiveItem* group) override;
     HRESULT CountGroupItems(IKpPrimitiveItem* group, LONG* count) override;
     HRESULT SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) override;
+    HRESULT GetEraserLists(KpEraserLists** lists) override;
+    KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------
     HRESULT CreatePPTShapeItemByName(IUnknown* shape, IKpPrimitiveItem** item);

@@ -1,5 +1,10 @@
 #include "canvas/items/KpItemRangeBasic.h"
 
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "interfaces/IKpCreator.h"
+#include "interfaces/IKpPixelDelete.h"
+#include "interfaces/IKpPresentation.h"
+
 #include <algorithm>
 
 HRESULT CKpItemRangeBasic::get_Count(ULONG* count) {
@@ -56,7 +61,32 @@ HRESULT CKpItemRangeBasic::Mirror(DirectionType, float, float, IKpPrimitiveItemR
 HRESULT CKpItemRangeBasic::Visiable(VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpItemRangeBasic::ZOrder(ZOrderType) { return E_NOTIMPL; }
 HRESULT CKpItemRangeBasic::InfiniteClone(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CKpItemRangeBasic::PixelDelete(IUnknown*) { return E_NOTIMPL; }
+// One pixel-delete command for the range when an item of it can be erased;
+// nothing (and no error) when none can.
+HRESULT CKpItemRangeBasic::PixelDelete(IUnknown* eraser) {
+    if (m_items.empty()) return E_FAIL;
+    bool erasable = false;
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : m_items) {
+        kp::ComPtr<IKpPixelDelete> facet = kp::query<IKpPixelDelete>(item.get());
+        VARIANT_BOOL deletable = VARIANT_FALSE;
+        if (facet && SUCCEEDED(facet->IsPixelDeletable(&deletable)) && deletable == VARIANT_TRUE) {
+            erasable = true;
+            break;
+        }
+    }
+    if (!erasable) return S_OK;
+    if (!m_presentation || !eraser) return E_FAIL;
+    KpCommandArguments arguments;
+    arguments.objects = {static_cast<IKpPrimitiveItemRange*>(this), eraser};
+    kp::ComPtr<IKpCommand> command;
+    HRESULT hr = CKpCommandsBuffer::MakeCommand(m_presentation, QStringLiteral("Item_Pixel_Delete"), arguments,
+                                                command.put());
+    if (FAILED(hr) || !command) return FAILED(hr) ? hr : E_FAIL;
+    uint64_t start = 0;
+    if (kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(eraser); creator && SUCCEEDED(creator->GetStartTime(&start)))
+        command->put_StartTime(start);
+    return m_presentation->AddCommand(command.get());
+}
 HRESULT CKpItemRangeBasic::PartDelete(IUnknown*) { return E_NOTIMPL; }
 HRESULT CKpItemRangeBasic::Align(int32_t) { return E_NOTIMPL; }
 HRESULT CKpItemRangeBasic::PlayBack(VARIANT_BOOL) { return E_NOTIMPL; }

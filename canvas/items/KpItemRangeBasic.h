@@ -4,6 +4,8 @@
 // editing operations belong to the selection's own range.
 #pragma once
 
+struct IKpPresentation;
+
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
 #include "platform/com/KpObject.h"
@@ -33,7 +35,10 @@ public:
 
     const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items() const { return m_items; }
     void clear() { m_items.clear(); }
+    // The presentation whose commands the range records (not referenced).
+    void setPresentation(IKpPresentation* presentation) { m_presentation = presentation; }
 
 private:
+    IKpPresentation* m_presentation = nullptr;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
 };

@@ -8,7 +8,7 @@
 constexpr CLSID CLSID_KpBrushStroke = kp::guid("0F9C9131-2376-4A34-BDE8-7492BB36EBD8");
 
 class CKpBrushStroke
-    : public CKpBrushStrokeProxy<CKpBrushStroke, IKpStrokeBrush, IKpAttachFileInfoImpl<CKpBrushStroke>> {
+    : public CKpBrushStrokeProxy<CKpBrushStroke, IKpStrokeBrush, IKpAttachFileInfoImpl<CKpBrushStroke>, IKpPixelDeleteImpl<CKpBrushStroke>> {
 public:
     CKpBrushStroke();
     HRESULT get_Name(QString* name) override;

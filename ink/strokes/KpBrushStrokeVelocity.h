@@ -86,7 +86,7 @@ public:
 
 class CKpBrushStrokeVelocity
     : public CKpBrushStrokeVelocityProxy<CKpBrushStrokeVelocity, IKpStrokeBrush,
-                                         IKpAttachFileInfoImpl<CKpBrushStrokeVelocity>> {
+                                         IKpAttachFileInfoImpl<CKpBrushStrokeVelocity>, IKpPixelDeleteImpl<CKpBrushStrokeVelocity>> {
 public:
     CKpBrushStrokeVelocity();
     HRESULT get_Name(QString* name) override;

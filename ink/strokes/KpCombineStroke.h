@@ -30,7 +30,7 @@ void SweepNib(QPainter& painter, const QPainterPath& nib, const KpInkPoint& a, c
 } // namespace kp::ink
 
 class CKpCombineStroke
-    : public CKpBrushStrokeProxy<CKpCombineStroke, IKpStrokeCombine, IKpAttachFileInfoImpl<CKpCombineStroke>> {
+    : public CKpBrushStrokeProxy<CKpCombineStroke, IKpStrokeCombine, IKpAttachFileInfoImpl<CKpCombineStroke>, IKpPixelDeleteImpl<CKpCombineStroke>> {
 public:
     CKpCombineStroke();
     HRESULT get_Name(QString* name) override;

@@ -10,7 +10,7 @@ constexpr CLSID CLSID_KpFluorescentStroke = kp::guid("93A59E8F-571A-4A9A-B9EC-B7
 
 class CKpFluorescentStroke
     : public CKpStyledSmoothStroke<CKpFluorescentStroke, IKpStrokeSmooth,
-                                   IKpAttachFileInfoImpl<CKpFluorescentStroke>> {
+                                   IKpAttachFileInfoImpl<CKpFluorescentStroke>, IKpPixelDeleteImpl<CKpFluorescentStroke>> {
 public:
     CKpFluorescentStroke();
     HRESULT get_Name(QString* name) override;

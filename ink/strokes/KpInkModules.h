@@ -16,7 +16,6 @@ KP_INK_MODULE(CKpModuleBrush, 2)
 KP_INK_MODULE(CKpModuleCombine, 4)
 KP_INK_MODULE(CKpModuleFluorescent, 5)
 KP_INK_MODULE(CKpModuleSelect, 6)
-KP_INK_MODULE(CKpModuleDelete, 7)
 KP_INK_MODULE(CKpModuleSketchRecognition, 15)
 KP_INK_MODULE(CKpModuleGesture, 24)
 KP_INK_MODULE(CKpModuleMathReco, 26)
@@ -26,3 +25,5 @@ KP_INK_MODULE(CKpModuleChemistryReco, 27)
 
 // The laser and texture modules draw with the pen themselves.
 #include "ink/strokes/KpPenModules.h"
+// The eraser module erases whole items or cuts holes into ink.
+#include "ink/strokes/KpModuleDelete.h"

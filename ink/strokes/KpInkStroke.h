@@ -17,6 +17,7 @@
 #include "helpers/KpInkPoint.h"
 #include "ink/strokes/KpFillAreaSingleStroke.h"
 #include "ink/strokes/KpInkLog.h"
+#include "ink/strokes/KpPixelDelete.h"
 #include "ink/strokes/KpStrokeStrings.h"
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
@@ -141,6 +142,11 @@ public:
             r = QRectF(last, QSizeF(0, 0));
         }
         return r;
+    }
+    // The path's bounds with the pen in the stroke's own coordinates: what a
+    // first pixel erase keeps as the clip rectangle.
+    QRectF erasableBounds() const {
+        return m_outlinePath->isEmpty() ? QRectF() : kp::ink::WidenedBounds(*m_outlinePath, m_pen);
     }
     QRectF marginsAdded(const QRectF& r) const { return r.adjusted(-m_marginX, -m_marginY, m_marginX, m_marginY); }
 

@@ -44,18 +44,16 @@ void RemoveDrawItem(IKpPresentation* presentation, IKpPrimitiveItem* item) {
     if (kp::ComPtr<IKpModules> modules = PresentationModules(presentation)) modules->RemoveDrawItem(item);
 }
 
-namespace {
-kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* presentation) {
+kp::ComPtr<IKpSlide> ActiveSlide(IKpPresentation* presentation) {
     kp::ComPtr<IKpSlides> slides;
     kp::ComPtr<IKpSlide> slide;
     if (presentation) presentation->get_Slides(slides.put());
     if (slides) slides->get_ActiveSlide(slide.put());
     return slide;
 }
-} // namespace
 
 HRESULT AddItemToActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* item) {
-    kp::ComPtr<IKpSlide> slide = activeSlide(presentation);
+    kp::ComPtr<IKpSlide> slide = ActiveSlide(presentation);
     kp::ComPtr<IKpPrimitiveItems> items;
     if (slide) slide->get_PrimitiveItems(items.put());
     if (!items || !item) return E_FAIL;
@@ -74,7 +72,7 @@ QString DiverseInfo(IKpPresentation* presentation, LONG kind) {
 
 QString ActiveSlideType(IKpPresentation* presentation) {
     QString type;
-    if (kp::ComPtr<IKpSlide> slide = activeSlide(presentation)) slide->get_SlideType(&type);
+    if (kp::ComPtr<IKpSlide> slide = ActiveSlide(presentation)) slide->get_SlideType(&type);
     return type;
 }
 

@@ -12,6 +12,7 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSlide.h"
 
 #include <QString>
 
@@ -23,6 +24,8 @@ kp::ComPtr<IKpRenderProperty> ModuleRenderProperty(IKpPresentation* presentation
 void InitCreatingItem(IKpPresentation* presentation, IKpModule* module, IKpPrimitiveItem* item);
 void AddDrawItem(IKpPresentation* presentation, IKpPrimitiveItem* item);
 void RemoveDrawItem(IKpPresentation* presentation, IKpPrimitiveItem* item);
+// The presentation's active slide; null without one.
+kp::ComPtr<IKpSlide> ActiveSlide(IKpPresentation* presentation);
 // Appends the item to the active slide's items; E_FAIL without a slide.
 HRESULT AddItemToActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* item);
 // IKpMainFrame::GetDiverseInfo through the presentation's application; empty without one.

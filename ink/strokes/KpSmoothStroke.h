@@ -8,7 +8,7 @@
 constexpr CLSID CLSID_KpSmoothStroke = kp::guid("21B21ACA-5EB6-4088-9FFE-ADF923C60B2D");
 
 class CKpSmoothStroke
-    : public CKpStyledSmoothStroke<CKpSmoothStroke, IKpStrokeSmooth, IKpAttachFileInfoImpl<CKpSmoothStroke>> {
+    : public CKpStyledSmoothStroke<CKpSmoothStroke, IKpStrokeSmooth, IKpAttachFileInfoImpl<CKpSmoothStroke>, IKpPixelDeleteImpl<CKpSmoothStroke>> {
 public:
     CKpSmoothStroke();
 };

@@ -9,7 +9,7 @@
 constexpr CLSID CLSID_KpStrokeTexture = kp::guid("5703B7C4-5441-4509-AE94-958236EC7201");
 
 class CKpStrokeTexture
-    : public CKpStyledSmoothStroke<CKpStrokeTexture, IKpStrokeTexture, IKpAttachFileInfoImpl<CKpStrokeTexture>> {
+    : public CKpStyledSmoothStroke<CKpStrokeTexture, IKpStrokeTexture, IKpAttachFileInfoImpl<CKpStrokeTexture>, IKpPixelDeleteImpl<CKpStrokeTexture>> {
 public:
     CKpStrokeTexture();
     HRESULT get_Name(QString* name) override;

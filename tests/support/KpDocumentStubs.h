@@ -247,6 +247,7 @@ public:
     HRESULT RenewGroupNetIDs(IKpPrimitiveItem* /*group*/) override { return E_NOTIMPL; }
     HRESULT CountGroupItems(IKpPrimitiveItem* /*group*/, LONG* /*count*/) override { return E_NOTIMPL; }
     HRESULT SetGroupNetIDs(IKpPrimitiveItem* /*group*/, const QList<uint64_t>& /*ids*/, qsizetype* /*position*/) override { return E_NOTIMPL; }
+    HRESULT GetEraserLists(KpEraserLists** /*lists*/) override { return E_NOTIMPL; }
 };
 
 } // namespace kptest

@@ -1,0 +1,297 @@
+// The eraser module through the built Inkrill.so and a real presentation: a
+// scripted pixel-eraser drag over a stroke on a slide records one
+// pixel-delete command; the hole is checked by painting the stroke and
+// probing pixels, through undo, redo, saving and reloading the slide, and a
+// peer presentation that receives the command record.
+#include "canvas/commands/KpCommandItemPixelDelete.h"
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpCreator.h"
+#include "interfaces/IKpModule.h"
+#include "interfaces/IKpPixelDelete.h"
+#include "interfaces/IKpRenderProperty.h"
+#include "interfaces/IKpStroke.h"
+#include "tests/support/KpTestApp.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+kp::ComPtr<IKpModule> inkModule(const QString& name) {
+    void* out = nullptr;
+    EXPECT_EQ(KpHelperSystem::CreateObjectFromModule("Inkrill.dll", name, &out), S_OK) << name.toStdString();
+    kp::ComPtr<IKpModule> m;
+    *m.put() = static_cast<IKpModule*>(out);
+    return m;
+}
+
+// A presentation with one slide and the smooth and eraser modules as item builders.
+struct Board {
+    kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
+    kp::ComPtr<IKpModule> smooth = inkModule(QStringLiteral("Inkrill.KpModuleSmooth"));
+    kp::ComPtr<IKpModule> eraser = inkModule(QStringLiteral("Inkrill.KpModuleDelete"));
+    CKpSlide* slide = nullptr;
+
+    Board() {
+        presentation->AddItemBuilder(smooth.get());
+        presentation->AddItemBuilder(eraser.get());
+        eraser->PutPresentation(static_cast<IKpPresentation*>(presentation.get()));
+        presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        slide = presentation->slides()->activeSlide();
+    }
+    ~Board() { presentation->finalRelease(); }
+
+    // A horizontal ink line 10 wide across x = 100 .. 300 at y = 100, on the slide.
+    kp::ComPtr<IKpPrimitiveItem> addLine() {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), item.put());
+        kp::ComPtr<IKpRenderProperty> render = kp::query<IKpRenderProperty>(item.get());
+        render->SetWidth(10.0f);
+        render->SetDrawColor(0xFF0000FFu);
+        kp::ComPtr<IKpCreator> c = kp::query<IKpCreator>(item.get());
+        c->CreateStart(100, 100, 0, 0.5f, 0);
+        for (int i = 1; i < 40; ++i) c->CreateDrag(100 + 5.0f * i, 100, uint64_t(10 * i), 0.5f, 0);
+        c->CreateEnd(300, 100, 400, 0.5f, 0);
+        slide->itemList()->AddPrimitiveItem(-1, item.get(), 0);
+        return item;
+    }
+    ULONG items() const {
+        ULONG n = 0;
+        slide->itemList()->get_Count(&n);
+        return n;
+    }
+    // A vertical pen drag with the module at x across y = 40 .. 160.
+    void drag(float x) {
+        ASSERT_EQ(eraser->PerformLButtonDown(0, x, 40, 0, 0.5f), S_OK);
+        for (int i = 1; i < 24; ++i) ASSERT_EQ(eraser->PerformDrag(0, x, 40 + 5.0f * i, ULONG(10 * i), 0.5f), S_OK);
+        ASSERT_EQ(eraser->PerformLButtonUp(0, x, 160, 250, 0.5f), S_OK);
+    }
+};
+
+bool inkedAt(IKpPrimitiveItem* item, int x) {
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    item->PerformItemPaint(&painter, 0, 0, 400, 200);
+    painter.end();
+    return qAlpha(image.pixel(x, 100)) > 128;
+}
+
+VARIANT_BOOL canUndo(CKpPresentation* p) {
+    VARIANT_BOOL v = VARIANT_FALSE;
+    p->IsUndoCommand(&v);
+    return v;
+}
+
+} // namespace
+
+TEST(EraserModule, APixelEraserDragCutsAHoleThatIsSavedAndSurvivesUndoAndRedo) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    Board board;
+    kp::ComPtr<IKpPrimitiveItem> line = board.addLine();
+    const VARIANT_BOOL undoBefore = canUndo(board.presentation.get());
+    ASSERT_EQ(board.eraser->OnProcessCommand(245, KpVariant(QStringLiteral("Pixel"))), S_OK);
+    board.drag(200);
+    ASSERT_EQ(board.items(), 1u);  // the eraser never lands on the slide
+    EXPECT_FALSE(inkedAt(line.get(), 200));
+    EXPECT_TRUE(inkedAt(line.get(), 150));
+    EXPECT_TRUE(inkedAt(line.get(), 250));
+    EXPECT_EQ(canUndo(board.presentation.get()), VARIANT_TRUE);
+    ASSERT_EQ(board.presentation->m_eraserLists.applied.size(), 1u);
+    ASSERT_EQ(board.presentation->m_eraserLists.known.size(), 1u);
+    kp::ComPtr<IUnknown> eraser = board.presentation->m_eraserLists.known[0];
+
+    // Saved and read again into another document: the hole comes back once
+    // the eraser is bound (the document that knows it).
+    const QString xml = board.slide->GetXml(saveBaseInformation);
+    EXPECT_TRUE(xml.contains(QStringLiteral("PixelDeleteInfos")));
+    {
+        Board reader;
+        ASSERT_EQ(reader.slide->LoadXml(xml, loadBaseInformation), S_OK);
+        ASSERT_EQ(reader.items(), 1u);
+        kp::ComPtr<IKpPrimitiveItem> read;
+        reader.slide->itemList()->Item(KpVariant(int32_t(0)), read.put());
+        EXPECT_TRUE(inkedAt(read.get(), 200));  // eraser not known there yet
+        kp::ComPtr<IKpPixelDelete> f = kp::query<IKpPixelDelete>(read.get());
+        ASSERT_TRUE(f);
+        f->BindEraser(eraser.get());
+        f->RebuildClipRegion();
+        EXPECT_FALSE(inkedAt(read.get(), 200));
+        EXPECT_TRUE(inkedAt(read.get(), 150));
+    }
+
+    // Undo and redo in any order.
+    ASSERT_EQ(board.presentation->UndoCommand(), S_OK);
+    EXPECT_TRUE(inkedAt(line.get(), 200));
+    EXPECT_TRUE(board.presentation->m_eraserLists.applied.empty());
+    EXPECT_EQ(board.presentation->m_eraserLists.known.size(), 1u);
+    EXPECT_EQ(canUndo(board.presentation.get()), undoBefore);
+    ASSERT_EQ(board.presentation->RedoCommand(), S_OK);
+    EXPECT_FALSE(inkedAt(line.get(), 200));
+    EXPECT_EQ(board.presentation->m_eraserLists.applied.size(), 1u);
+
+    // A second cut; undo takes back only the second.
+    board.drag(260);
+    EXPECT_FALSE(inkedAt(line.get(), 260));
+    ASSERT_EQ(board.presentation->m_eraserLists.applied.size(), 2u);
+    board.presentation->UndoCommand();
+    EXPECT_TRUE(inkedAt(line.get(), 260));
+    EXPECT_FALSE(inkedAt(line.get(), 200));
+    ASSERT_EQ(board.presentation->m_eraserLists.applied.size(), 1u);
+    EXPECT_EQ(board.presentation->m_eraserLists.applied[0].get(), eraser.get());
+    board.presentation->UndoCommand();
+    EXPECT_TRUE(inkedAt(line.get(), 200));
+    board.presentation->RedoCommand();
+    board.presentation->RedoCommand();
+    EXPECT_FALSE(inkedAt(line.get(), 200));
+    EXPECT_FALSE(inkedAt(line.get(), 260));
+}
+
+TEST(EraserModule, APixelEraseOverNothingErasableRecordsNoCommand) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    Board board;
+    board.eraser->OnProcessCommand(245, KpVariant(QStringLiteral("Pixel")));
+    const VARIANT_BOOL before = canUndo(board.presentation.get());
+    board.drag(200);  // empty slide
+    kp::ComPtr<IKpPrimitiveItem> line = board.addLine();
+    board.drag(350);  // beside the stroke
+    EXPECT_EQ(canUndo(board.presentation.get()), before);
+    EXPECT_TRUE(board.presentation->m_eraserLists.known.empty());
+    EXPECT_TRUE(inkedAt(line.get(), 200));
+    // An empty range refuses; a range of one stroke records one command.
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    board.presentation->GetCommandItemRange(range.put());
+    kp::ComPtr<IKpPrimitiveItem> eraser;
+    board.presentation->CreateItemByName(QStringLiteral("KpStrokeDeletePixel"), eraser.put());
+    EXPECT_EQ(range->PixelDelete(eraser.get()), E_FAIL);
+}
+
+TEST(EraserModule, APeerPresentationCutsTheSameHoleFromTheCommandRecord) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    Board board;
+    kp::ComPtr<IKpPrimitiveItem> line = board.addLine();
+    board.eraser->OnProcessCommand(245, KpVariant(QStringLiteral("Pixel")));
+    board.drag(200);
+    ASSERT_EQ(board.presentation->m_eraserLists.known.size(), 1u);
+
+    // The peer holds the same slide and stroke (same NetIDs).
+    Board peer;
+    const QString slideXml = board.slide->GetXml(saveBaseInformation);
+    uint64_t slideId = 0;
+    board.slide->get_NetID(&slideId);
+    peer.slide->SetNetID(slideId);
+    {
+        // The peer's copy of the stroke before the erase.
+        kp::ComPtr<IKpPrimitiveItem> copy;
+        line->Clone(0, 0, copy.put());
+        ASSERT_TRUE(copy);
+        uint64_t id = 0;
+        line->get_NetID(&id);
+        kp::query<IKpPixelDelete>(copy.get())->UndoPixelDelete();  // clones carry the records: step back
+        peer.slide->itemList()->AddPrimitiveItem(-1, copy.get(), 0);
+        copy->put_NetID(id);  // adding gives the item a fresh NetID
+    }
+    kp::ComPtr<IKpPrimitiveItem> peerLine;
+    peer.slide->itemList()->Item(KpVariant(int32_t(0)), peerLine.put());
+    ASSERT_TRUE(peerLine);
+    ASSERT_TRUE(inkedAt(peerLine.get(), 200));
+
+    // The record as sent: the eraser's NetID and its own stroke text.
+    kp::ComPtr<IKpCommand> sent;
+    board.presentation->CreateCommandByName(QStringLiteral("Item_Pixel_Delete"), sent.put());
+    ASSERT_TRUE(sent);
+    auto* own = static_cast<CKpCommandItemPixelDelete*>(sent.get());
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    board.presentation->GetCommandItemRange(range.put());
+    range->AddPrimitiveItem(VARIANT_TRUE, line.get());
+    kp::ComPtr<IKpPrimitiveItem> newEraser;
+    board.presentation->CreateItemByName(QStringLiteral("KpStrokeDeletePixel"), newEraser.put());
+    {
+        kp::ComPtr<IKpCreator> c = kp::query<IKpCreator>(newEraser.get());
+        kp::query<IKpRenderProperty>(newEraser.get())->SetWidth(20);
+        c->CreateStart(150, 40, 0, 0.5f, 0);
+        for (int i = 1; i < 24; ++i) c->CreateDrag(150, 40 + 5.0f * i, uint64_t(10 * i), 0.5f, 0);
+        c->CreateEnd(150, 160, 250, 0.5f, 0);
+    }
+    own->SetParameters(range.get(), newEraser.get());
+    QString local, network;
+    sent->ToString(saveBaseInformation, &local);
+    sent->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &network);
+    EXPECT_TRUE(local.contains(QStringLiteral("Create="))) << local.toStdString();
+    EXPECT_FALSE(local.contains(QStringLiteral("PixelStroke")));
+    EXPECT_TRUE(network.contains(QStringLiteral("PixelStroke"))) << network.toStdString();
+
+    const struct {
+        const char* what;
+        QString text;
+        bool cuts;
+    } received[] = {
+        {"without the eraser", local, false},
+        {"with the eraser", network, true},
+    };
+    for (const auto& r : received) {
+        kp::ComPtr<IKpCommand> got;
+        peer.presentation->CreateCommandByName(QStringLiteral("Item_Pixel_Delete"), got.put());
+        ASSERT_EQ(got->FromString(r.text, LoadFileOption(loadBaseInformation | loadNetworkInformation)), S_OK) << r.what;
+        got->put_NetCommand(VARIANT_TRUE);
+        got->Execute(cmdExecuteYes);
+        EXPECT_EQ(inkedAt(peerLine.get(), 150), !r.cuts) << r.what;
+        EXPECT_EQ(peer.presentation->m_eraserLists.known.size(), r.cuts ? 1u : 0u) << r.what;
+    }
+
+    // Records the peer cannot use.
+    const struct {
+        const char* what;
+        QString text;
+        HRESULT result;
+    } bad[] = {
+        {"no slide", QStringLiteral("<Item_Pixel_Delete Name=\"Item_Pixel_Delete\"/>"), E_INVALIDARG},
+        {"eraser of another type",
+         QString(network).replace(QStringLiteral("KpStrokeDeletePixel"), QStringLiteral("KpSmoothStroke")), S_OK},
+    };
+    for (const auto& b : bad) {
+        Board other;
+        kp::ComPtr<IKpCommand> got;
+        other.presentation->CreateCommandByName(QStringLiteral("Item_Pixel_Delete"), got.put());
+        EXPECT_EQ(got->FromString(b.text, LoadFileOption(loadBaseInformation | loadNetworkInformation)), b.result)
+            << b.what;
+        EXPECT_EQ(static_cast<CKpCommandItemPixelDelete*>(got.get())->Eraser(), nullptr) << b.what;
+        EXPECT_TRUE(other.presentation->m_eraserLists.known.empty()) << b.what;
+    }
+
+    // An old lesson record binds no eraser and only steps records forward.
+    kp::ComPtr<IKpCommand> old;
+    peer.presentation->CreateCommandByName(QStringLiteral("Item_Pixel_Delete"), old.put());
+    ASSERT_EQ(old->FromString(network, LoadFileOption(loadBaseInformation | loadOldDpbInformation)), S_OK);
+    auto* oldOwn = static_cast<CKpCommandItemPixelDelete*>(old.get());
+    EXPECT_TRUE(oldOwn->IsOldRecord());
+    EXPECT_EQ(oldOwn->Eraser(), nullptr);
+    const size_t applied = peer.presentation->m_eraserLists.applied.size();
+    LONG list = 0;
+    EXPECT_EQ(old->LocalPlayBack(&list, nullptr), S_OK);
+    EXPECT_EQ(peer.presentation->m_eraserLists.applied.size(), applied);  // no empty entry
+}
+
+TEST(PixelDeleteCommand, PlaybackTouchesOnlyTheItemsThePlayerNames) {
+    using kp::commands::PixelDeletePlaybackIds;
+    const struct {
+        KpNetIDList ids, player, expected;
+    } cases[] = {
+        {{1, 10, 20}, {}, {1, 10, 20}},
+        {{1, 10, 20}, {99, 10}, {1, 10}},
+        {{1, 10, 20}, {99, 20, 10}, {1, 10, 20}},
+        {{1, 10, 10}, {99, 10}, {1, 10}},
+        {{1, 10, 20}, {10}, {1}},  // the player's first entry stands for the slide
+        {{}, {5}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PixelDeletePlaybackIds(c.ids, c.player), c.expected);
+}
