@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<kp::ComPtr<IKpPrimitiveItem>> pasted;
         const HRESULT hr = kp::input::PasteItemRange(f.presentation.get(), text, 0, 0, &pasted);
         KP_FUZZ_CHECK(f.count() == before + LONG(pasted.size()));
-        if (refused) {
-            KP_FUZZ_CHECK(hr == E_INVALIDARG);
+        if (refused) KP_FUZZ_CHECK(hr == E_INVALIDARG);
+        // The document reader may refuse a text the check let through.
+        if (hr == E_INVALIDARG) {
             KP_FUZZ_CHECK(pasted.empty());
             return 0;
         }

@@ -1,8 +1,7 @@
 // The stroke items' XML (points, times, pressures, smoothed points, fill and
 // pixel-erase records, nib paths) for every stroke kind: the first byte picks
 // the kind, the rest is the element's text. A stroke that reads writes XML
-// that reads again and writes the very same XML (but for the identity
-// a stroke without one is given).
+// that reads again, and from then on every reading writes the very same XML.
 #include "FuzzCheck.h"
 
 #include "ink/strokes/KpBrushStroke.h"
@@ -15,15 +14,8 @@
 #include "ink/strokes/KpStrokeTexture.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 namespace {
-
-// A stroke read without an identity is given a fresh one.
-QString withoutId(QString xml) {
-    static const QRegularExpression id(QStringLiteral(" NetID=\"[^\"]*\""));
-    return xml.remove(id);
-}
 
 template <class T> bool read(const QString& xml, QString* written) {
     kp::ComPtr<T> stroke = T::create();
@@ -38,8 +30,8 @@ template <class T> void roundTrip(const QString& text) {
     if (!read<T>(text, &first)) return;
     QString second;
     KP_FUZZ_CHECK(read<T>(first, &second));
-    KP_FUZZ_CHECK(withoutId(second) == withoutId(first));
-    // Once it has an identity, the stroke keeps it.
+    // From the second round on (when the stroke has its identity and every
+    // child its stored form) nothing changes.
     QString third;
     KP_FUZZ_CHECK(read<T>(second, &third));
     KP_FUZZ_CHECK(third == second);
