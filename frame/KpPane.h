@@ -8,6 +8,8 @@
 #include "interfaces/IKpPane.h"
 #include "platform/com/KpObject.h"
 
+#include <QVariant>
+
 // {1E64ACD1-BABC-4B45-9580-8781B5FEC6F4}
 constexpr CLSID CLSID_KpCommandBar = kp::guid("1E64ACD1-BABC-4B45-9580-8781B5FEC6F4");
 // {C7050269-DC58-4BF0-9516-D5E998836E00}

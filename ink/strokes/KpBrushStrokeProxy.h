@@ -281,9 +281,13 @@ public:
 
     HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                LoadFileOption option) override {
+        const float ownFactor = m_factor;
         const HRESULT hr = Stroke::ItemFromXmlElement(document, element, option);
         if (FAILED(hr) || element.isNull() || !(int32_t(option) & loadBaseInformation)) return hr;
         using namespace KpHelperXml;
+        // A family that stores no factor keeps its own: one found in the
+        // text would be lost at the next save and change the ink's reach.
+        if (!self()->storesFactorAndPressure()) m_factor = ownFactor;
         if (self()->storesFactorAndPressure()) {
             GetAttrFloat(element, QStringLiteral("Factor"), m_factor, 0.55f);
             if (!std::isfinite(m_factor) || m_factor <= 0.0f) {

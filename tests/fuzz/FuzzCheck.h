@@ -53,6 +53,15 @@ inline QString temporaryDataRoot() {
     return root.path();
 }
 
+// What the targets that need Qt do once: known folders in a temporary
+// folder, the offscreen platform, and the application object App.
+template <class App> int startApp(int* argc, char*** argv) {
+    temporaryDataRoot();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    new App(*argc, *argv);
+    return 0;
+}
+
 // True when the fixed field holds a zero byte (a C text that ends inside it).
 template <size_t N> bool terminated(const char (&field)[N]) { return std::memchr(field, 0, N) != nullptr; }
 

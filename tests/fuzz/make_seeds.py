@@ -6,9 +6,11 @@ the forms the unit tests use and the data files in tests/data), so that the
 fuzzer starts from inputs that reach deep into the readers. Run it again after
 changing a seed; the files it writes are kept in the tree.
 """
+import io
 import os
 import shutil
 import struct
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "data", "service")
@@ -154,3 +156,86 @@ for selector, name in [(0, "ir_usb.dat"), (1, "multi_ir.dat"), (2, "light.dat"),
     with open(os.path.join(DATA, name), "rb") as f:
         put("fuzz_board_data_files", name, bytes([selector]) + f.read())
 put("fuzz_board_data_files", "about.dat", b"\x05Board service\r\nVersion 5\r\n")
+
+
+# Lesson containers: selector 0 then the container file, selector 1 then
+# entries (name length, name, 16-bit data length, data) zipped by the target.
+def entries(*items):
+    out = b"\x01"
+    for name, data in items:
+        name = name.encode("utf-8")
+        data = data.encode("utf-8") if isinstance(data, str) else data
+        out += bytes([len(name)]) + name + u16(len(data)) + data
+    return out
+
+
+LESSON = ("<?xml version='1.0' encoding='UTF-8'?><WorkSpace><DataManager Tev-Version=\"5\" "
+          "FileTagsInfo=\"Subject|$|Maths|$|\"><Slides><Slide ID=\"1\" BackColor=\"4294967295\">"
+          "<KpProbeItem NetID=\"5\" TransformMatrix=\"1,0,0,1,10,10\"/></Slide><Slide ID=\"2\"/></Slides>"
+          "</DataManager></WorkSpace>")
+put("fuzz_document_container", "lesson", entries(("lesson.xml", LESSON), ("pic.png", b"\x89PNG\r\n\x1a\n")))
+put("fuzz_document_container", "climbing-names",
+    entries(("lesson.xml", LESSON), ("../beside.txt", "over"), ("a/../../up.txt", "up"), ("/tmp/abs.txt", "abs")))
+put("fuzz_document_container", "no-document", entries(("notes.txt", "hello"), ("r.xml", "<WorkSpace/>")))
+put("fuzz_document_container", "two-xml", entries(("a.xml", LESSON), ("b.xml", LESSON), ("c.cnd", b"\0\0\0\0")))
+zipped = io.BytesIO()
+with zipfile.ZipFile(zipped, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("lesson.xml", LESSON)
+    z.writestr("sub/", "")
+    z.writestr("sub/picture.png", b"\0" * 64)
+put("fuzz_document_container", "plain-zip", b"\x00" + zipped.getvalue())
+
+# Clipboard item texts.
+put("fuzz_clipboard_paste", "two-items",
+    "<KpSelectionItemRange><KpProbeItem NetID=\"7\" TransformMatrix=\"1,0,0,1,100,90\"/>"
+    "<KpProbeItem NetID=\"8\" TransformMatrix=\"1,0,0,1,110,80\" Visible=\"0\"/></KpSelectionItemRange>")
+put("fuzz_clipboard_paste", "inside-file",
+    "<KpSelectionItemRange><KpProbeItem ImageFile=\"pictures/a.png\"/></KpSelectionItemRange>")
+put("fuzz_clipboard_paste", "outside-file",
+    "<KpSelectionItemRange><KpProbeItem ImageFile=\"../../etc/passwd\"/></KpSelectionItemRange>")
+put("fuzz_clipboard_paste", "unknown-item", "<KpSelectionItemRange><KpNothing/><KpProbeItem/></KpSelectionItemRange>")
+put("fuzz_clipboard_paste", "question", "<KpSelectionItemRange><KpQuestion/></KpSelectionItemRange>")
+
+# Stroke XML: kind byte (smooth, brush, speed, combined, highlighter, laser,
+# select, texture), then the element.
+STROKES = ["KpSmoothStroke", "KpBrushStroke", "KpBrushStrokeVelocity", "KpCombineStroke", "KpFluorescentStroke",
+           "KpLaserStroke", "KpSelectStroke", "KpStrokeTexture"]
+for kind, name in enumerate(STROKES):
+    put("fuzz_stroke_xml", name,
+        bytes([kind]) + ("<%s Factor=\"0.55\" NeedFill=\"1\"><XY Value=\"10.2,20.8, 2.1,-1.1, 2.7,-0.7,\"/>"
+                         "<Time Value=\"1000,16,14,\"/><Pressure Value=\"0.50,0.10,-0.05,\"/>"
+                         "<SmoothPoints><XY Value=\"10,10,20,0,5,5,\"/><Pressure Value=\"0.5,0.6,0.7,\"/></SmoothPoints>"
+                         "<PathPoints Value=\"0,0,1,1,2,0,\"/></%s>" % (name, name)).encode())
+put("fuzz_stroke_xml", "pixel-erase",
+    b"\x00<KpSmoothStroke ClipRect=\"0,0,50,50\" ChainsMark=\"1\"><XY Value=\"1,1,50,0,\"/>"
+    b"<PixelDeleteInfos><PixelDeleteInfo XY=\"1,1,3,3,\" Width=\"4\"/></PixelDeleteInfos></KpSmoothStroke>")
+
+# Function-key solutions.
+DEVICES = os.path.join(HERE, "..", "frame", "devices", "data")
+for name in ["UnifiedDevice.xml", "Truncated.xml", "User.Config.xml"]:
+    with open(os.path.join(DEVICES, name), "rb") as f:
+        put("fuzz_key_solutions", name, f.read())
+
+# HID information blocks: block selector, board type, then the data.
+put("fuzz_hid_blocks", "subtype", b"\x00\x01" + b"IRB-2000\0\0\0\0" + b"BOM-4711\0" + b"\0" * 40)
+put("fuzz_hid_blocks", "serial", b"\x01\x01" + b"AB12345678\0" + b"\xFF" * 48)
+put("fuzz_hid_blocks", "defaults", b"\x02\x01" + bytes([1, 8, 8, 0, 2, 40, 30, 5, 1]) + b"\0" * 50)
+put("fuzz_hid_blocks", "private-ir", b"\x03\x08" + bytes(range(26)) + b"\x1E" + b"\0" * 32)
+put("fuzz_hid_blocks", "private-em", b"\x03\x07" + bytes(range(30)) + b"\0" * 29)
+put("fuzz_hid_blocks", "display", b"\x04\x01" + u16(0) + u16(0) + u16(32767) + u16(32767) + b"\0" * 51)
+put("fuzz_hid_blocks", "hotkey", b"\x05\x01" + b"\x02\x00\x2E\x00" + b"\x03" + u16(500) + u16(20) + u16(100) + u16(80)
+    + b"\x11\x12\x13\x02" + b"\0" * 47)
+put("fuzz_hid_blocks", "increments", b"\x06\x01" + bytes([7, 6, 0, 255]) + b"\0" * 55)
+put("fuzz_hid_blocks", "calibration", b"\x07\x01" + b"\x09" + bytes(range(59)) + b"\x00")
+
+# The product's Configure.xml.
+put("fuzz_configure_xml", "users",
+    "<?xml version='1.0' encoding='UTF-8'?><Configuration><VersionInfo CurrentVersion=\"7.1\"/>"
+    "<ParametersInfo HideCommand=\"ID_SYSTEM_SETUP;;IDR_LANG_MANAGER;\" LaunchUIState=\"2\" Theme=\"4\" "
+    "IconSets=\"Neutrality\" SoftwareName=\"Board\" OrvaneMode=\"1\"/>"
+    "<UsersInfo LaunchUser=\"Anna\"><User Name=\"Anna\"/><User Name=\"Temp0\"/><User Name=\"Anna\"/>"
+    "<User Name=\"../evil\"/><User Name=\" edge\"/></UsersInfo></Configuration>")
+put("fuzz_configure_xml", "null-hidden", "<Configuration><ParametersInfo HideCommand=\"NULL\" IconSets=\"../../etc\" "
+    "LaunchUIState=\"x\"/></Configuration>")
+put("fuzz_configure_xml", "unknown-hidden", "<Configuration><ParametersInfo HideCommand=\"ID_NO_SUCH_COMMAND\"/></Configuration>")
+put("fuzz_configure_xml", "broken", "<Configuration><ParametersInfo")
