@@ -4,13 +4,14 @@
 
 namespace {
 
-// A new stroke of class S when the name is its type name (compared with
-// case); E_FAIL for any other name.
+// A new stroke of class S, with the application data folder, when the name
+// is its type name (compared with case); E_FAIL for any other name.
 template <class S>
-HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPrimitiveItem** item) {
+HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPresentation* presentation, IKpPrimitiveItem** item) {
     if (typeName != QLatin1String(ownType)) return E_FAIL;
     kp::ComPtr<S> stroke = S::create();
     if (!stroke) return E_OUTOFMEMORY;
+    stroke->m_textureFolder = kp::ink::DataFolder(presentation);
     *item = static_cast<IKpPrimitiveItem*>(stroke.detach());
     return S_OK;
 }
@@ -18,11 +19,8 @@ HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPrimitiveIte
 } // namespace
 
 HRESULT CKpModuleSmooth::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
-    return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", item);
+    return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", m_presentation, item);
 }
-// The laser trail and the selection lasso are never stored: nothing by name.
-HRESULT CKpModuleLaser::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
-HRESULT CKpModuleSelect::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 // The strokes of these modules are not built into this server yet.
 HRESULT CKpModuleBrush::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleCombine::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
