@@ -7,6 +7,7 @@
 #include "canvas/input/KpModules.h"
 #include "canvas/input/KpSelection.h"
 #include "interfaces/IKpDataOptions.h"
+#include "interfaces/IKpItemBuilder.h"
 #include "interfaces/IKpStroke.h"
 #include "interfaces/IKpPickOperation.h"
 #include "tests/support/KpTestApp.h"
@@ -185,6 +186,44 @@ TEST_F(PenToolList, SelectionPenPicksByTapAndLasso) {
     EXPECT_EQ(itemCount(), before) << "the lasso is never stored";
     EXPECT_EQ(presentation->commandBuffer()->Local().UndoList().Count(), undo);
     EXPECT_TRUE(modules->drawItems().empty());
+}
+
+TEST_F(PenToolList, LaserStoresNothingAndASwitchWaitsForPenUp) {
+    const ULONG before = itemCount();
+    const qsizetype undo = presentation->commandBuffer()->Local().UndoList().Count();
+    use(3);
+    stroke(wave());
+    EXPECT_EQ(itemCount(), before);
+    EXPECT_EQ(presentation->commandBuffer()->Local().UndoList().Count(), undo);
+    // A tool change asked for in the middle of a stroke is refused: the
+    // stroke ends whole, as one stroke.
+    use(1);
+    modules->MessageRouting(CKpModules::MouseDown, mouse(100, 100, 1));
+    modules->MessageRouting(CKpModules::MouseMove, mouse(140, 120, 2));
+    EXPECT_EQ(modules->ProcessSwitchModule(5, 0, KpVariant(), 0), S_FALSE);
+    modules->MessageRouting(CKpModules::MouseMove, mouse(180, 140, 3));
+    modules->MessageRouting(CKpModules::MouseUp, mouse(200, 150, 4));
+    ASSERT_EQ(itemCount(), before + 1);
+    kp::ComPtr<IKpStroke> ink = kp::query<IKpStroke>(itemAt(int(before)).get());
+    ASSERT_TRUE(ink);
+    LONG count = 0;
+    ink->GetPointsCount(&count);
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(modules->drawItems().empty());
+}
+
+TEST_F(PenToolList, SelectionToolBuildsNoCommandsOrItems) {
+    kp::ComPtr<IKpModule> select;
+    ASSERT_EQ(modules->FindModules(6, VARIANT_TRUE, select.put()), S_OK); // a copy with its own reference
+    ASSERT_TRUE(select);
+    kp::ComPtr<IKpCommandBuilder> commands = kp::query<IKpCommandBuilder>(select.get());
+    ASSERT_TRUE(commands);
+    IKpCommand* command = nullptr;
+    EXPECT_EQ(commands->GetSupportCommand(QStringLiteral("Item_Create"), &command), E_FAIL);
+    EXPECT_EQ(command, nullptr);
+    intptr_t cursor = 0;
+    select->get_ModuleCursor(&cursor);
+    EXPECT_EQ(cursor, intptr_t(32512)) << "the system arrow";
 }
 
 } // namespace
