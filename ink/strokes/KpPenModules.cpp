@@ -47,8 +47,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
+            m_wake.notify_all();
         }
-        m_wake.notify_all();
         if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
     }
 
