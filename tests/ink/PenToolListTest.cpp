@@ -134,6 +134,7 @@ TEST_F(PenToolList, HighlighterWidensThePenByTheRatioOption) {
     kp::ComPtr<IKpRenderProperty> look;
     ASSERT_EQ(modules->GetPenRenderProperty(0, look.put()), S_OK);
     look->SetWidth(8.0f);
+    look->SetDrawColor(0xFF20C040u);
     stroke(wave());
     options->PutProperty(dataOptionsFlurescentWidthRatio, QStringLiteral("3"));
     stroke(wave());
@@ -148,6 +149,9 @@ TEST_F(PenToolList, HighlighterWidensThePenByTheRatioOption) {
         made->GetDrawColorTransparency(&transparency);
         EXPECT_FLOAT_EQ(width, widths[i]);
         EXPECT_EQ(transparency, 120);
+        ULONG color = 0;
+        made->GetDrawColor(&color);
+        EXPECT_EQ(color & 0xFFFFFFu, 0x20C040u) << "the stroke takes the pen's colour (alpha is its transparency)";
     }
     float own = 0;
     look->GetWidth(&own);
