@@ -8,6 +8,7 @@
 #include "canvas/input/KpSelection.h"
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpPenModules.h"
+#include "InkTestKit.h"
 #include "interfaces/IKpDataOptions.h"
 #include "tests/support/KpTestApp.h"
 
@@ -343,6 +344,12 @@ struct FakeTimers {
     }
 };
 
+// Areas travel to the painter as floats.
+bool nearly(const QRectF& a, const QRectF& b) {
+    return std::abs(a.x() - b.x()) < 1e-3 && std::abs(a.y() - b.y()) < 1e-3 && std::abs(a.width() - b.width()) < 1e-3 &&
+           std::abs(a.height() - b.height()) < 1e-3;
+}
+
 int32_t alphaOf(CKpModuleLaser* laser) {
     int32_t t = -1;
     if (laser->trail()) static_cast<IKpRenderProperty*>(laser->trail())->GetDrawColorTransparency(&t);
@@ -372,16 +379,28 @@ TEST_F(Tools, LaserTrailPulsesAndIsNeverStored) {
     ASSERT_EQ(timers.periods.size(), 1u) << "a second start starts no second timer";
     EXPECT_EQ(timers.periods[0], std::chrono::milliseconds(200));
     std::vector<int32_t> seen;
-    for (int i = 0; i < 22; ++i) {
+    for (int i = 0; i < 21; ++i) {
         timers.advance();
         seen.push_back(alphaOf(laser));
     }
     const std::vector<int32_t> expected = {180, 160, 140, 120, 100, 80,  60,  40,  20,  0,   20,
-                                           40,  60,  80,  100, 120, 140, 160, 180, 200, 180, 160};
+                                           40,  60,  80,  100, 120, 140, 160, 180, 200, 180};
     EXPECT_EQ(seen, expected);
 
-    // A new stroke replaces the trail and stops the timer until the list starts it again.
+    // Each tick repaints only the trail's area; a new stroke repaints it
+    // once more without the old trail and stops the timer until the list
+    // starts it again.
+    kp::ComPtr<inktest::RecordingPainter> painter = inktest::RecordingPainter::create();
+    static_cast<IKpPrimitiveItem*>(laser->trail())->put_DefaultCreatingPainter(painter.get());
+    QRectF trailArea;
+    laser->trail()->GetBoundRect(&trailArea);
+    timers.advance();
+    ASSERT_EQ(painter->updated.size(), 1);
+    EXPECT_TRUE(nearly(painter->updated[0], trailArea));
+    EXPECT_TRUE(trailArea.contains(QRectF(100, 100, 200, 50)));
     ASSERT_EQ(laser->PerformLButtonDown(0, 10, 10, 4, 0.5f), S_OK);
+    ASSERT_EQ(painter->updated.size(), 2);
+    EXPECT_TRUE(nearly(painter->updated[1], trailArea));
     EXPECT_EQ(timers.live, nullptr);
     EXPECT_EQ(alphaOf(laser), 200);
     EXPECT_EQ(laser->PerformLButtonDown(0, 20, 20, 5, 0.5f), S_OK) << "two downs: the second trail wins";
