@@ -2,11 +2,9 @@
 
 #include "application/KpApplication.h"
 
-#include <QLoggingCategory>
 
 #include "platform/win/KpModuleLoader.h"
 
-Q_DECLARE_LOGGING_CATEGORY(keystaneLog)
 
 namespace keystane {
 
@@ -21,19 +19,20 @@ namespace {
 QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
 } // namespace
 
+const QList<kp::win::InprocClass>& inprocClasses() {
+    static const QList<kp::win::InprocClass> classes = {
+        {QStringLiteral("Application"), CLSID_KpApplication, QStringLiteral("KpApplication Class"), true},
+    };
+    return classes;
+}
+
 kp::win::RegistryScript registryScript(const QString& modulePath) {
-    kp::win::RegistryScript script;
-    script.hive = kp::win::Hive::ClassesRoot;
-    script.keys = {kp::win::appIdKey(QStringLiteral("Keystane"), kAppId)};
-    script.keys += kp::win::inprocClassKeys(QStringLiteral("Keystane"), QStringLiteral("Application"), CLSID_KpApplication,
-                                            QStringLiteral("KpApplication Class"), modulePath, kTypeLibId, true);
-    return script;
+    return kp::win::inprocServerScript(QStringLiteral("Keystane"), kAppId, inprocClasses(), modulePath, kTypeLibId);
 }
 
 HRESULT registerServer(bool registering) {
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
-    if (FAILED(hr)) qCWarning(keystaneLog) << (registering ? "registering" : "unregistering") << "failed";
-    return hr;
+    return kp::win::registerInprocServer(QStringLiteral("Keystane"), kAppId, inprocClasses(), thisModulePath(), kTypeLibId,
+                                         registering);
 }
 
 HRESULT registerServerNow() { return registerServer(true); }

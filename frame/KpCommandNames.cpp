@@ -1,5 +1,7 @@
 #include "frame/KpCommandNames.h"
 
+#include "frame/commands/BuiltinCommands.h"
+
 #include "platform/win/KpModuleLoader.h"
 #include "platform/xml/KpXml.h"
 
@@ -106,7 +108,11 @@ int CommandNameTable::load(const QString& path) {
             qCWarning(frameLog) << "command" << id << "refused: name" << name << "lacks ID_/IDC_/IDR_";
             continue;
         }
-        if (!InsertValue(id, name)) {
+        // A name the table already holds under the same id (a built-in
+        // command) only gains its string and icon here.
+        int32_t known = -1;
+        const bool same = GetValue(name, &known) && known == id;
+        if (!same && !InsertValue(id, name)) {
             qCWarning(frameLog) << "command" << name << id << "refused: name or id already in the table";
             continue;
         }
@@ -131,10 +137,18 @@ QString commandDataFile() {
 CommandNameTable& GetCommandNameTable() {
     static CommandNameTable* table = [] {
         auto* t = new CommandNameTable;
+        insertBuiltinCommands(*t);
         t->load(commandDataFile());
         return t;
     }();
     return *table;
+}
+
+void restoreShippedCommandTable() {
+    CommandNameTable& table = GetCommandNameTable();
+    table.clear();
+    insertBuiltinCommands(table);
+    table.load(commandDataFile());
 }
 
 int32_t GetCommandIdByName(const QString& name) {

@@ -1,7 +1,8 @@
 // The frame's command-name table: every frame command id has a name beginning
 // with "ID_", "IDC_" or "IDR_", an English command string ("status prompt\n
 // button text\ntooltip") and, where one fits, a freedesktop theme icon name.
-// The table is read once from "FrameData/Commands.xml" beside the module;
+// The names are built in (frame/commands/BuiltinCommands.h); the strings and
+// icons are read once from "FrameData/Commands.xml" beside the module;
 // buttons and panels that plug-ins add get ids from 43802 upwards.
 #pragma once
 
@@ -49,8 +50,12 @@ private:
     QHash<int32_t, QString> icons_;
 };
 
-// The process-wide table, filled from the data file on first use.
+// The process-wide table: on first use the built-in commands
+// (frame/commands/BuiltinCommands.h), then the strings and icons of the data
+// file.
 CommandNameTable& GetCommandNameTable();
+// Empties the process-wide table and fills it again as on first use.
+void restoreShippedCommandTable();
 // The data file the process-wide table reads ("<module folder>/FrameData/Commands.xml").
 QString commandDataFile();
 // The folder of the translated command strings ("FrameData/Strings").

@@ -1,5 +1,8 @@
 #include "frame/KpMainFrame.h"
 
+#include "frame/commands/FrameUIState.h"
+#include "frame/commands/MainFrameCommandHost.h"
+
 #include "frame/KpCommandNames.h"
 #include "frame/KpFrameWindowSeam.h"
 #include "frame/KpPane.h"
@@ -355,11 +358,9 @@ HRESULT CKpMainFrame::SetUIState(const QString& commandIds, const QString& paneI
     if (value.compare(u"TRUE", Qt::CaseInsensitive) == 0) enable = 1;
     else if (value.compare(u"FALSE", Qt::CaseInsensitive) == 0) enable = 0;
     if (enable < 0) return S_OK;
-    for (const QString& name : commands) {
-        const int32_t id = kp::frame::GetCommandIdByName(name);
-        if (id >= 0) state().builder->Enable(id, enable == 1);
-    }
-    for (const QString& pane : panes) frame()->paneAction(pane, QStringLiteral("Enable"), {enable == 1 ? 3 : 2});
+    if (!state().builder) return E_FAIL;
+    kp::frame::MainFrameCommandHost host(*this, frame());
+    kp::frame::ApplyUIState(commands, panes, enable == 1, *state().builder, kp::frame::frameUIState(), host);
     return S_OK;
 }
 

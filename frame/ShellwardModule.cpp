@@ -7,9 +7,7 @@
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpRegistrar.h"
 
-#include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(frameLog)
 
 namespace shellward {
 
@@ -33,24 +31,24 @@ namespace {
 QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
 } // namespace
 
+const QList<kp::win::InprocClass>& inprocClasses() {
+    static const QList<kp::win::InprocClass> classes = {
+        {QStringLiteral("MainFrame"), CLSID_KpMainFrame, QStringLiteral("KpMainFrame Class"), false},
+        {QStringLiteral("KpCommandBar"), CLSID_KpCommandBar, QStringLiteral("KpCommandBar Class"), false},
+        {QStringLiteral("KpPane"), CLSID_KpPane, QStringLiteral("KpPane Class"), false},
+    };
+    return classes;
+}
+
 kp::win::RegistryScript registryScript(const QString& modulePath) {
-    kp::win::RegistryScript script;
-    script.hive = kp::win::Hive::ClassesRoot;
-    script.keys = {kp::win::appIdKey(QStringLiteral("Shellward"), kAppId)};
-    script.keys += kp::win::inprocClassKeys(QStringLiteral("Shellward"), QStringLiteral("MainFrame"), CLSID_KpMainFrame,
-                                            QStringLiteral("KpMainFrame Class"), modulePath, kTypeLibId, false);
-    script.keys += kp::win::inprocClassKeys(QStringLiteral("Shellward"), QStringLiteral("KpCommandBar"), CLSID_KpCommandBar,
-                                            QStringLiteral("KpCommandBar Class"), modulePath, kTypeLibId, false);
-    script.keys += kp::win::inprocClassKeys(QStringLiteral("Shellward"), QStringLiteral("KpPane"), CLSID_KpPane,
-                                            QStringLiteral("KpPane Class"), modulePath, kTypeLibId, false);
-    return script;
+    return kp::win::inprocServerScript(QStringLiteral("Shellward"), kAppId, inprocClasses(), modulePath, kTypeLibId);
 }
 
 HRESULT registerServer(bool registering) {
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
-    if (FAILED(hr)) qCWarning(frameLog) << (registering ? "registering" : "unregistering") << "failed";
-    return hr;
+    return kp::win::registerInprocServer(QStringLiteral("Shellward"), kAppId, inprocClasses(), thisModulePath(), kTypeLibId,
+                                         registering);
 }
+
 HRESULT registerServerNow() { return registerServer(true); }
 HRESULT unregisterServerNow() { return registerServer(false); }
 

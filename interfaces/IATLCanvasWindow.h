@@ -2,5 +2,16 @@
 
 #include "platform/com/KpUnknown.h"
 
-struct IATLCanvasWindow : IUnknown {};
+class QWidget;
+struct IKpPresentation;
+
+// The canvas window control: the presentation it shows and writes on, and
+// the widget a host puts in its window.
+struct IATLCanvasWindow : IUnknown {
+    // E_FAIL when there is no presentation.
+    virtual HRESULT get_Presentation(IKpPresentation** presentation) = 0;
+    // The canvas widget, made on the first call (which also makes the
+    // presentation's module list when it has none); the host parents it.
+    virtual HRESULT get_CanvasWidget(QWidget** widget) = 0;
+};
 KP_DECLARE_IID(IATLCanvasWindow, "1BB4C23F-94C3-4796-88D0-6F064A3122EE")

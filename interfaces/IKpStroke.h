@@ -71,3 +71,11 @@ KP_DECLARE_IID(IKpStrokeCombine, "06F398AE-83DD-4406-BE8A-5AE88A8364C5")
 
 struct IKpStrokeDeletePixel : IKpStroke {};
 KP_DECLARE_IID(IKpStrokeDeletePixel, "EA87C1AC-E492-48C7-A6B1-F4B6BFB236E4")
+
+// The texture pen's stroke: the draw texture file (DISPID 5008) and the
+// dash style and caps of the smoothed strokes.
+struct IKpStrokeTexture : IKpStrokeSmooth {
+    virtual HRESULT put_DrawTexture(const QString& path) = 0;
+    virtual HRESULT get_DrawTexture(QString* path) = 0;
+};
+KP_DECLARE_IID(IKpStrokeTexture, "A5741F24-90A1-4773-BA46-3580126D3985")

@@ -6,11 +6,9 @@
 #include "platform/com/KpModule.h"
 #include "platform/win/KpRegistrar.h"
 
-#include <QLoggingCategory>
 
 #include "platform/win/KpModuleLoader.h"
 
-Q_DECLARE_LOGGING_CATEGORY(dockrelLog)
 
 namespace dockrel {
 
@@ -31,21 +29,21 @@ namespace {
 QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
 } // namespace
 
+const QList<kp::win::InprocClass>& inprocClasses() {
+    static const QList<kp::win::InprocClass> classes = {
+        {QStringLiteral("KpPluginMgr"), CLSID_KpPluginMgr, QStringLiteral("KpPluginMgr Class"), false},
+        {QStringLiteral("KpPlugins"), CLSID_KpPlugins, QStringLiteral("KpPlugins Class"), false},
+    };
+    return classes;
+}
+
 kp::win::RegistryScript registryScript(const QString& modulePath) {
-    kp::win::RegistryScript script;
-    script.hive = kp::win::Hive::ClassesRoot;
-    script.keys = {kp::win::appIdKey(QStringLiteral("Dockrel"), kAppId)};
-    script.keys += kp::win::inprocClassKeys(QStringLiteral("Dockrel"), QStringLiteral("KpPluginMgr"), CLSID_KpPluginMgr,
-                                            QStringLiteral("KpPluginMgr Class"), modulePath, kTypeLibId, false);
-    script.keys += kp::win::inprocClassKeys(QStringLiteral("Dockrel"), QStringLiteral("KpPlugins"), CLSID_KpPlugins,
-                                            QStringLiteral("KpPlugins Class"), modulePath, kTypeLibId, false);
-    return script;
+    return kp::win::inprocServerScript(QStringLiteral("Dockrel"), kAppId, inprocClasses(), modulePath, kTypeLibId);
 }
 
 HRESULT registerServer(bool registering) {
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
-    if (FAILED(hr)) qCWarning(dockrelLog) << (registering ? "registering" : "unregistering") << "failed";
-    return hr;
+    return kp::win::registerInprocServer(QStringLiteral("Dockrel"), kAppId, inprocClasses(), thisModulePath(), kTypeLibId,
+                                         registering);
 }
 
 HRESULT registerServerNow() { return registerServer(true); }

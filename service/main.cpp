@@ -5,22 +5,36 @@
 // leaves as soon as the start is done (used to check an installation): then
 // a window link that cannot listen makes the check fail.
 //
+// Only one service runs per user (the named mutex "Gallion"): a second start
+// says so and exits 0. The hidden main window "Tev-Quillpost" owns the tray
+// icon and its menu (or, on a desktop without a tray, runs without one) and
+// ends the service in order from the menu's Quit, a WM_CLOSE over the window
+// link or a signal. The style sheet "Gallion.qss" is read from the working
+// folder, else from the program folder.
+//
 // The program tells its user on standard error (the journal under a service
 // manager): one line at start (data folder, log, input injection, window
 // link, scan), and the warnings that must be seen whatever the log level
 // says. SIGTERM and SIGINT quit in order: the socket link, the scan and the
 // readers stop, the quit settings are saved and the window link's socket is
 // removed.
+#include "platform/win/KpNamedMutex.h"
 #include "platform/win/KpWindowMessages.h"
 #include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
+#include "service/shell/BestBoardComm.h"
 #include "service/shell/BoardDataFiles.h"
 #include "service/shell/ConfigDir.h"
 #include "service/shell/LangInfo.h"
 #include "service/shell/ServerConfig.h"
 #include "service/shell/ServiceStart.h"
+#include "service/shell/SingleInstance.h"
+#include "service/pen/PUBComClass.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -40,6 +54,30 @@ namespace {
 
 constexpr int kExitNoDisplay = 2;
 constexpr int kExitNoWindowLink = 3;
+constexpr int kExitNoRuntimeFolder = 3;
+
+// A self-update leaves the replaced program behind under this name.
+void removeLeftoverProgram() {
+    const QString file = ServiceAppDir() + QStringLiteral("/old_Gallion.exe");
+    const QByteArray name = QFile::encodeName(file);
+    if (!QFileInfo::exists(file)) {
+        WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 6, "file: %s not exists!!It's OK!! Go on!", name.constData());
+        return;
+    }
+    WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 6, "file:%s exists, will be deleted", name.constData());
+    if (QFile::remove(file)) WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 6, "remove file:%s OK!!", name.constData());
+    else WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 3, "remove file:%s ERR!!", name.constData());
+}
+
+// The style sheet, as Latin-1 text; none when no file can be read.
+QString readStyleSheet() {
+    for (const QString& file : {QDir::current().filePath(QStringLiteral("Gallion.qss")),
+                                ServiceAppDir() + QStringLiteral("/Gallion.qss")}) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) return QString::fromLatin1(f.readAll());
+    }
+    return {};
+}
 
 void noticeToStderr(const char* text) {
     std::fprintf(stderr, "Gallion: %s\n", text);
@@ -194,8 +232,24 @@ int main(int argc, char** argv) {
         return -1;
     }
     AboutDatToLog();
+    switch (CheckAppRun()) {
+    case InstanceCheck::First: break;
+    case InstanceCheck::AlreadyRunning:
+        ServiceNotice("main", "the board service already runs for this user; this start ends");
+        check_app_run(); // the warning box
+        CloseDebugLogs();
+        return 0;
+    case InstanceCheck::Unavailable:
+        // Not "another instance": nothing runs, so this start fails.
+        ServiceNotice("main", "the single-instance lock cannot be made in %s; the service cannot start",
+                      kp::win::NamedMutex::lockFilePath(QStringLiteral("Gallion")).toLocal8Bit().constData());
+        CloseDebugLogs();
+        return kExitNoRuntimeFolder;
+    }
+    removeLeftoverProgram();
     ReadCommPcbDat();
     ReadPcbDesignDat();
+    if (g_nDebugLevel > 0 && !exitAfterStart) ShowWarningBox(ShellText(671), ShellText(651));
     ReadIRUSBDat();
     if (ServerConfig.multiirtest == 1) ReadMultiIRDat();
     if (ServerConfig.lighttest == 1) ReadLightDat();
@@ -206,6 +260,24 @@ int main(int argc, char** argv) {
         return -1;
     }
     WriteDebugLog(LOG_CHANNEL_GUI, "main", 6, "Gallion %s started", DriverVersionText().toLatin1().constData());
+    g_gui_nIsScanning = service.scanning() ? 1 : 0;
+
+    // The hidden main window with the tray; its quit stops what the service
+    // started and saves the quit keys.
+    BestBoardComm window(service.pub().pool());
+    window.setMaximumSize(0, 0);
+    window.showMinimized();
+    window.setQuitSteps({[&service] { service.Stop(); }, [] { SaveConfigOnQuit(); }});
+    g_pub_com_class->ConnectToMainWindow(&window);
+    // Queued: the quit removes the window link whose procedure delivers it.
+    service.link().app.setShellHandler([&window](UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg != WM_CLOSE_MSG && msg != WM_DISPLAYCHANGE_MSG) return false;
+        QMetaObject::invokeMethod(&window, [&window, msg, wParam, lParam] { window.winEvent(msg, wParam, lParam); },
+                                  Qt::QueuedConnection);
+        return true;
+    });
+    window.CheckBoard();
+    app.setStyleSheet(readStyleSheet());
 
     const QString socketPath = kp::win::messageBusSocketPath();
     printStartLine(service, socketPath);
@@ -225,8 +297,8 @@ int main(int argc, char** argv) {
     const int loop = app.exec();
     if (rc == 0)
         rc = loop;
+    window.RunQuitSteps(); // after a signal; done already after Quit or WM_CLOSE
     service.Stop();
-    SaveConfigOnQuit();
     VOS_StopAllThreads(2500);
     kp::win::shutdownMessageBus();
     WriteDebugLog(LOG_CHANNEL_GUI, "main", 3, "Gallion stopped");

@@ -4,7 +4,7 @@
 // stroke, and painting many finished strokes into a full-screen picture.
 #include "ink/strokes/KpFillAreaSingleStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
-#include "interfaces/IKpCreatingPainter.h"
+#include "bench/ink/InkBenchKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,22 +18,8 @@
 
 namespace {
 
-// A painter that accepts what a stroke shows and does nothing with it, so
-// only the stroke's own work is measured.
-class QuietPainter : public kp::ComObject<QuietPainter, IKpCreatingPainter> {
-public:
-    HRESULT LocalPaint(IKpPrimitiveItem*) override { return S_OK; }
-    HRESULT PaintScreen(IKpPrimitiveItem*, LONG, float, float, float, float) override { return S_OK; }
-    HRESULT UpdateScreen(LONG, float, float, float, float) override { return S_OK; }
-    HRESULT SetContextImage(LONG*) override { return S_OK; }
-};
-
-// A handwriting-like trace: a slow wave with small wiggles, about 2 units
-// between samples.
-QPointF tracePoint(int i) {
-    const double t = i * 0.02;
-    return QPointF(20 + i * 1.9, 500 + 120 * std::sin(t) + 6 * std::sin(i * 0.7));
-}
+using inkbench::QuietPainter;
+using inkbench::tracePoint;
 
 kp::ComPtr<CKpSmoothStroke> strokeUpTo(int points, bool wholePath, QuietPainter* painter) {
     kp::ComPtr<CKpSmoothStroke> s = CKpSmoothStroke::create();

@@ -5,6 +5,8 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
+#include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideSetup.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -73,6 +75,11 @@ CKpSlide::CKpSlide() {
 
 CKpSlide::~CKpSlide() { finalRelease(); }
 
+KpSlideCache& CKpSlide::cache() {
+    if (!m_cache) m_cache = std::make_unique<KpSlideCache>(*this);
+    return *m_cache;
+}
+
 HRESULT CKpSlide::finalConstruct() {
     CKpPrimitiveItems* items = nullptr;
     HRESULT hr = CKpPrimitiveItems::createObject(&items);
@@ -120,11 +127,6 @@ HRESULT CKpSlide::get_NeedUpdateRect(VARIANT_BOOL* value) {
 }
 HRESULT CKpSlide::put_NeedUpdateRect(VARIANT_BOOL value) {
     m_needUpdate = value;
-    return S_OK;
-}
-HRESULT CKpSlide::get_ContentImage(QImage** image) {
-    if (!image) return E_POINTER;
-    *image = nullptr; // the cache picture belongs to slide painting
     return S_OK;
 }
 HRESULT CKpSlide::get_SlideID(ULONG* id) {
@@ -176,8 +178,10 @@ HRESULT CKpSlide::get_ItemEffectInfos(IKpItemEffectInfos** effects) {
     if (effects) *effects = nullptr;
     return E_FAIL;
 }
-HRESULT CKpSlide::get_SpecifiedImage(LONG, QImage*) { return E_NOTIMPL; }
-HRESULT CKpSlide::get_SlideParameter(const QString&, KpVariant*) { return E_NOTIMPL; }
+HRESULT CKpSlide::get_SlideParameter(const QString& name, KpVariant* value) {
+    kp::paint::SlideParameter(*this, name, value);
+    return S_OK;
+}
 namespace {
 // The clipboard of the application, or null when there is none to open.
 QClipboard* openClipboard() {
@@ -212,20 +216,16 @@ HRESULT CKpSlide::Delete() {
                                                         QStringLiteral("Slides_Delete"), {.netIds = {m_netId}});
     return FAILED(hr) ? E_FAIL : S_OK;
 }
-HRESULT CKpSlide::Translate(float, float, VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CKpSlide::TranslateAndScale(float, float, float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CKpSlide::Scale(float, float, float, float, VARIANT_BOOL) { return E_NOTIMPL; }
+// Translate, Scale, TranslateAndScale and SlideAllItemsVisible: canvas/paint/KpSlideMove.cpp;
+// the pictures (ContentImage, SpecifiedImage, GetBackgroundImage, PrintSlide,
+// DrawPrintViewThumbnail): canvas/paint/KpSlidePictures.cpp.
 HRESULT CKpSlide::ChangeBackFile(const QString& path) { return ChangeBackFileByCommand(path); }
-HRESULT CKpSlide::SlideAllItemsVisible() { return E_NOTIMPL; }
-HRESULT CKpSlide::GetBackgroundImage(float, float, float, float, QImage*) { return E_NOTIMPL; }
 HRESULT CKpSlide::SlideClearUp() { return E_NOTIMPL; }
-HRESULT CKpSlide::PrintSlide(QPainter* painter) { return painter ? E_NOTIMPL : S_FALSE; }
 HRESULT CKpSlide::SlideTypeIsPPT(VARIANT_BOOL* value) {
     if (!value) return E_POINTER;
     *value = (m_pptPage && !m_annotation) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
-HRESULT CKpSlide::DrawPrintViewThumbnail(QPainter*, float, float, float, float) { return E_NOTIMPL; }
 HRESULT CKpSlide::ClonedEffectInfos(IKpItemEffectInfos** effects) {
     if (effects) *effects = nullptr;
     return E_NOTIMPL;
@@ -281,6 +281,13 @@ void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, con
     }
     m_color = argb;
     m_backgroundFile = backgroundFile;
+    if (m_type == QLatin1String("Transparent")) {
+        m_color = 0xFF000000u | (m_transparentColor & 0xFFFFFFu);
+        m_displayType = DisplayUnChanged;
+        // A new desktop-annotation page shows the desktop under it.
+        if (!m_annotation && !m_pptPage && m_backgroundFile.isEmpty())
+            kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), QString(), false);
+    }
 }
 
 void CKpSlide::SetSlideColor(uint32_t argb) {
@@ -302,6 +309,7 @@ void CKpSlide::SetBackgroundFile(const QString& path) {
         m_type = QStringLiteral("Normal");
         m_displayType = DisplayCenter;
     }
+    if (m_cache) m_cache->DropBackgroundPicture();
     m_backgroundFile = path;
     if (!path.isEmpty()) m_backgroundSource = QRectF();
     // The picture is loaded and placed when the slide is next painted.

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CKpPresentation;
+class KpSlideCache;
 
 class CKpSlide : public kp::ComObject<CKpSlide, IKpSlide, kp::Via<IDispatch, IKpSlide>, IKpTags> {
 public:
@@ -90,6 +91,8 @@ public:
     // the same path; a picture file (other than a captured "PPT_" page)
     // replacing a screen picture makes the slide "Normal" again.
     void SetBackgroundFile(const QString& path);
+    // Stores the path of a picture the slide made itself (a screen capture).
+    void SetBackgroundFileValue(const QString& path) { m_backgroundFile = path; }
     void SetSlideMatrix(const QTransform& matrix) { m_slideMatrix = matrix; }
     // The page size changed: the slide rectangle and the background source
     // are laid out again from the new page, the picture matrix is reset.
@@ -125,6 +128,46 @@ public:
     KpSlideBackTextureLine& lineSet() { return *m_lineSet; }
     const QTransform& slideMatrix() const { return m_slideMatrix; }
 
+    // Painting: the cache picture and the layers (canvas/paint).
+    KpSlideCache& cache();
+    // Gives back the cache picture, the background picture and the snapshot
+    // (a slide that stops being active keeps none).
+    void FreeCacheBitmaps();
+    int32_t lineType() const { return m_lineType; }
+    const QTransform& lineMatrix() const { return m_lineMatrix; }
+    float lineScale() const { return m_lineScale; }
+    uint32_t transparentColor() const { return m_transparentColor; }
+    // The page colour as painting sets it (no repaint is asked for).
+    void SetPageColor(uint32_t argb) { m_color = argb; }
+    const QRectF& slideRect() const { return m_slideRect; }
+    void SetSlideRect(const QRectF& r) { m_slideRect = r; }
+    const QRectF& backgroundSource() const { return m_backgroundSource; }
+    void SetBackgroundSource(const QRectF& r) { m_backgroundSource = r; }
+    // Moves the background lines by (dx, dy); with moveContent also the page.
+    void OffsetSlide(float dx, float dy, bool moveContent);
+    // Scales the page frame about (cx, cy); the slide matrix follows.
+    void ScaleSlideFrame(float cx, float cy, float rx, float ry);
+    // Keeps the items in step with the slide list's rate of change and moves
+    // the page between its edit rectangle and the screen-filling show-mode
+    // rectangle as projection starts and ends (canvas/paint/KpSlideRange.cpp).
+    virtual void AdaptToSlideSize();
+    // Returns a page shown in its show-mode rectangle to its saved rectangle.
+    void RestoreEditRect();
+    void SetRefit(bool on) { m_refit = on; }
+    // Called on the slide that stops being active: a desktop-annotation page
+    // becomes a "Screen" page showing the desktop it was drawn on (taken from
+    // the next page when that is one too, else captured). canvasOrigin: the
+    // canvas client origin on the screen; the items move by it.
+    void FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin);
+    void SetRates(float x, float y) {
+        m_xRate = x;
+        m_yRate = y;
+    }
+    float xRate() const { return m_xRate; }
+    float yRate() const { return m_yRate; }
+    const QRectF& showModeRect() const { return m_showModeRect; }
+    void SetShowModeRect(const QRectF& r) { m_showModeRect = r; }
+
     // The "Slide" element: WriteXml/ReadXml on a caller's element, GetXml and
     // LoadXml as text. LoadXml answers E_FAIL for text that does not parse.
     HRESULT WriteXml(const kp::xml::Document& document, const kp::xml::Element& element, int32_t flags);
@@ -142,6 +185,10 @@ private:
     // The undoable colour and background-file changes of this one slide.
     HRESULT SetColorByCommand(uint32_t oleColor, uint8_t alpha);
     HRESULT ChangeBackFileByCommand(const QString& path);
+    // The background lines follow a zoom of factor rx with matrix m unless
+    // they would become finer than a twentieth of their size.
+    void applyGridRule(float rx, const QTransform& m);
+    void moveItems(float dx, float dy, const float* scale /* cx, cy, rx, ry */);
 
     CKpPresentation* m_presentation = nullptr;
     VARIANT_BOOL m_needUpdate = 0;
@@ -167,4 +214,9 @@ private:
     bool m_annotation = false;
     QRectF m_slideRect;
     bool m_refit = true;
+    std::unique_ptr<KpSlideCache> m_cache;
+    QRectF m_showModeRect;
+    QRectF m_savedRect;
+    int32_t m_lastProjection = 1;
+    LONG m_lastUiState = -1;
 };

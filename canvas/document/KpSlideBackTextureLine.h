@@ -4,9 +4,13 @@
 
 #include "interfaces/IKpSlide.h"
 
+#include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <memory>
 #include <vector>
+
+class QPainter;
 
 class KpBackTextureLineProperty {
 public:
@@ -45,6 +49,12 @@ public:
     void LoadXml(const QString& text, int32_t flags);
 
     void ResetDefaults();
+
+    // Draws the pattern of the type over the area into the painter, with the
+    // page colour deciding the line colour and the scales the spacings. The
+    // caller's anti-aliasing, clip and world transform stay as they are.
+    void Draw(const QTransform& lineMatrix, int32_t type, uint32_t pageColor, float xScale, float yScale,
+              QPainter* painter, const QRectF& area) const;
 
 private:
     float m_screenWidth;

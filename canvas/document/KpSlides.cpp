@@ -390,8 +390,11 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(-1)),
                               KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(slide)))});
-    // The inactive slides' cache bitmaps, the selection facade, the
-    // desktop-annotation mode and the repaint belong to the canvas window.
+    // Only the active slide keeps its pictures.
+    for (CKpSlide* other : m_owned)
+        if (other != slide) other->FreeCacheBitmaps();
+    // The selection facade, the desktop-annotation mode and the repaint
+    // belong to the canvas window.
 }
 
 uint64_t CKpSlides::slideNetIdOf(CKpSlide* slide) { return slide->netId(); }

@@ -96,6 +96,7 @@ public:
     float slideWidth() const { return m_slideWidth; }
     float slideHeight() const { return m_slideHeight; }
     float viewRate() const { return m_viewRate; }
+    float rateOfChange() const { return m_rateOfChange; }
     // A white slide turns green when the application's option
     // "BO_Slatewell_WhiteSlideColor_ChangeToGreen" is on.
     uint32_t ApplyWhiteSlideColorOption(uint32_t color) const;

@@ -101,6 +101,7 @@ HRESULT CKpPrimitiveItems::Clearup(VARIANT_BOOL release) {
     m_items.clear();
     m_allIndex.cleared();
     m_shownIndex.cleared();
+    ++m_revision;
     if (release) {
         for (IKpPrimitiveItem* item : all)
             item->Clearup();
@@ -579,6 +580,7 @@ HRESULT CKpPrimitiveItems::ShowVectorItemsErase(int32_t position) {
     IKpPrimitiveItem* gone = m_items[size_t(position)];
     m_items.erase(m_items.begin() + position);
     m_shownIndex.erased(m_items, gone, size_t(position));
+    ++m_revision;
     return S_OK;
 }
 
@@ -588,6 +590,7 @@ HRESULT CKpPrimitiveItems::ShowVectorItemsInsert(IKpPrimitiveItem* item, int32_t
     if (position < 0 || size_t(position) >= m_items.size()) position = int32_t(m_items.size());
     m_items.insert(m_items.begin() + position, item);
     m_shownIndex.inserted(m_items, size_t(position));
+    ++m_revision;
     return S_OK;
 }
 
@@ -621,6 +624,7 @@ void CKpPrimitiveItems::RemoveItemAt(List list, int index) {
     IKpPrimitiveItem* gone = v[size_t(index)];
     v.erase(v.begin() + index);
     indexOf(list).erased(v, gone, size_t(index));
+    ++m_revision;
 }
 
 void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List list) {
@@ -633,6 +637,7 @@ void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List lis
     if (index < 0 || size_t(index) >= v.size()) index = int(v.size());
     v.insert(v.begin() + index, item);
     found.inserted(v, size_t(index));
+    ++m_revision;
 }
 
 int CKpPrimitiveItems::GetItemCount(List list) {

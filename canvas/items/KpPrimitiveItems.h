@@ -87,6 +87,8 @@ public:
     // takes a reference; the shown list holds plain pointers.
     void InsertItemAt(IKpPrimitiveItem* item, int index, List list);
     int GetItemCount(List list);
+    // Grows by one whenever an item enters or leaves either list.
+    uint64_t revision() const { return m_revision; }
     ItemVector items(List list);
 
     // Files every file the items refer to (their actions' files and their
@@ -123,4 +125,5 @@ private:
     KpNetIdIndex<IKpPrimitiveItem> m_allIndex{&netIdOf};
     KpNetIdIndex<IKpPrimitiveItem> m_shownIndex{&netIdOf};
     QList<uint64_t> m_groupNetIDs;
+    uint64_t m_revision = 0;
 };

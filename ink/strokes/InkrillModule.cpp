@@ -1,6 +1,12 @@
 #include "ink/strokes/InkrillModule.h"
 
 #include "ink/strokes/KpInkLog.h"
+#include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpBrushStrokeVelocity.h"
+#include "ink/strokes/KpCombineStroke.h"
+#include "ink/strokes/KpLaserStroke.h"
+#include "ink/strokes/KpStrokeTexture.h"
+#include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpSelectStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
@@ -40,6 +46,12 @@ const kp::ObjectMap& inkrillObjects() {
         // the creation name.
         kp::classEntry<CKpSmoothStroke>(CLSID_KpSmoothStroke, u"KpSmoothStroke", false),
         kp::classEntry<CKpSelectStroke>(CLSID_KpSelectStroke, u"KpSelectStroke", false),
+        kp::classEntry<CKpBrushStroke>(CLSID_KpBrushStroke, u"KpBrushStroke", false),
+        kp::classEntry<CKpBrushStrokeVelocity>(CLSID_KpBrushStrokeVelocity, u"KpBrushStrokeVelocity", false),
+        kp::classEntry<CKpCombineStroke>(CLSID_KpCombineStroke, u"KpCombineStroke", false),
+        kp::classEntry<CKpLaserStroke>(CLSID_KpLaserStroke, u"KpLaserStroke", false),
+        kp::classEntry<CKpStrokeTexture>(CLSID_KpStrokeTexture, u"KpStrokeTexture", false),
+        kp::classEntry<CKpFluorescentStroke>(CLSID_KpFluorescentStroke, u"KpFluorescentStroke", false),
     });
     return map;
 }

@@ -1,5 +1,9 @@
 #include "ink/strokes/KpInkModules.h"
 
+#include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpBrushStrokeVelocity.h"
+#include "ink/strokes/KpCombineStroke.h"
+#include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
 
 namespace {
@@ -21,13 +25,20 @@ HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPresentation
 HRESULT CKpModuleSmooth::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
     return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", m_presentation, item);
 }
+HRESULT CKpModuleBrush::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    if (typeName == QLatin1String("KpBrushStrokeVelocity"))
+        return makeStroke<CKpBrushStrokeVelocity>(typeName, "KpBrushStrokeVelocity", m_presentation, item);
+    return makeStroke<CKpBrushStroke>(typeName, "KpBrushStroke", m_presentation, item);
+}
+HRESULT CKpModuleFluorescent::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpFluorescentStroke>(typeName, "KpFluorescentStroke", m_presentation, item);
+}
+HRESULT CKpModuleCombine::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", m_presentation, item);
+}
 // The strokes of these modules are not built into this server yet.
-HRESULT CKpModuleBrush::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleCombine::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleFluorescent::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleDelete::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleTexture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleMathReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleChemistryReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }

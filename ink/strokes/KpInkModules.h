@@ -15,7 +15,6 @@
 KP_INK_MODULE(CKpModuleDelete, 7)
 KP_INK_MODULE(CKpModuleSketchRecognition, 15)
 KP_INK_MODULE(CKpModuleGesture, 24)
-KP_INK_MODULE(CKpModuleTexture, 25)
 KP_INK_MODULE(CKpModuleMathReco, 26)
 KP_INK_MODULE(CKpModuleChemistryReco, 27)
 

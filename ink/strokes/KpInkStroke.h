@@ -663,6 +663,14 @@ public:
     QRectF m_clipRect;
 
 protected:
+    // The display name: the string in the user-interface language, kept as
+    // the item's name and copied to the caller.
+    HRESULT nameFromTable(int id, QString* name) {
+        if (!name) return E_POINTER;
+        this->m_name = kp::ink::LoadInkString(id);
+        *name = this->m_name;
+        return S_OK;
+    }
     template <class V, class S>
     static HRESULT give(V* out, const S& value) {
         if (!out) return E_POINTER;

@@ -10,8 +10,12 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlides.h"
 
+#include <QFileInfo>
+
 #include <cfloat>
 #include <cmath>
+
+#include <dlfcn.h>
 
 namespace kp::ink {
 
@@ -36,15 +40,21 @@ QString ActiveSlideType(IKpPresentation* presentation) {
     return type;
 }
 
+kp::ComPtr<IKpRenderProperty> ModuleRenderProperty(IKpPresentation* presentation, IKpModule* module) {
+    kp::ComPtr<IKpRenderProperty> look;
+    if (kp::ComPtr<IKpModules> list = ModuleList(presentation))
+        if (FAILED(list->GetModuleRenderProperty(module, look.put()))) look = nullptr;
+    return look;
+}
+
 void InitCreatingItem(IKpPresentation* presentation, IKpModule* module, IKpPrimitiveItem* item, bool keepLineStyle) {
     if (!presentation || !item) return;
     LONG window = 0;
     presentation->get_CanvasWnd(&window);
     item->put_CanvasWnd(window);
     kp::ComPtr<IKpRenderProperty> own = kp::query<IKpRenderProperty>(item);
-    kp::ComPtr<IKpModules> list = ModuleList(presentation);
-    kp::ComPtr<IKpRenderProperty> look;
-    if (own && list && SUCCEEDED(list->GetModuleRenderProperty(module, look.put())) && look) {
+    kp::ComPtr<IKpRenderProperty> look = ModuleRenderProperty(presentation, module);
+    if (own && look) {
         int32_t dash = 0, startCap = 0, endCap = 0;
         if (keepLineStyle) {
             own->GetDashStyle(&dash);
@@ -90,15 +100,27 @@ void UpdateItemArea(IKpPrimitiveItem* item, const QRectF& area) {
     painter->UpdateScreen(window, float(area.x()), float(area.y()), float(area.width()), float(area.height()));
 }
 
-QString DataFolder(IKpPresentation* presentation) {
-    QString folder;
-    if (!presentation) return folder;
+QString DiverseInfo(IKpPresentation* presentation, LONG kind) {
+    QString text;
+    if (!presentation) return text;
     kp::ComPtr<IKpApplication> application;
-    if (FAILED(presentation->get_Application(application.put())) || !application) return folder;
+    if (FAILED(presentation->get_Application(application.put())) || !application) return text;
     kp::ComPtr<IKpMainFrame> frame;
-    if (FAILED(application->get_MainFrame(frame.put())) || !frame) return folder;
-    if (FAILED(frame->GetDiverseInfo(4, &folder))) folder.clear();
-    return folder;
+    if (FAILED(application->get_MainFrame(frame.put())) || !frame) return text;
+    if (FAILED(frame->GetDiverseInfo(kind, &text))) text.clear();
+    return text;
+}
+
+QString DataFolder(IKpPresentation* presentation) { return DiverseInfo(presentation, 4); }
+
+QString ServerFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ServerFolder), &info) && info.dli_fname) {
+        QString folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+        if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+        return folder;
+    }
+    return QString();
 }
 
 std::optional<QString> DataOption(IKpPresentation* presentation, DataOptionsType type) {

@@ -27,6 +27,13 @@ kp::ComPtr<IKpSlide> ActiveSlide(IKpPresentation* presentation);
 // The active slide's type ("" without one).
 QString ActiveSlideType(IKpPresentation* presentation);
 
+// The module's render property as the module list keeps it; null without one.
+kp::ComPtr<IKpRenderProperty> ModuleRenderProperty(IKpPresentation* presentation, IKpModule* module);
+// IKpMainFrame::GetDiverseInfo through the presentation's application; "" without one.
+QString DiverseInfo(IKpPresentation* presentation, LONG kind);
+// The folder of the strokes server's own file, ending in a separator.
+QString ServerFolder();
+
 // Canvas window, the module's render property from the module list (the
 // item's dash style and caps kept when told), the default creating painter.
 void InitCreatingItem(IKpPresentation* presentation, IKpModule* module, IKpPrimitiveItem* item,

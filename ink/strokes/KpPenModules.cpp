@@ -67,9 +67,9 @@ KpTimerFactory& timerFactory() {
 // The pulse direction, one for every laser tool of the process.
 std::atomic<bool> g_pulseUp{false};
 
-IKpPrimitiveItem* asItem(CKpSmoothStroke* s) { return static_cast<IKpPrimitiveItem*>(s); }
-IKpRenderProperty* lookOf(CKpSmoothStroke* s) { return static_cast<IKpRenderProperty*>(s); }
-IKpCreator* creatorOf(CKpSmoothStroke* s) { return static_cast<IKpCreator*>(s); }
+IKpPrimitiveItem* asItem(auto* s) { return static_cast<IKpPrimitiveItem*>(s); }
+IKpRenderProperty* lookOf(auto* s) { return static_cast<IKpRenderProperty*>(s); }
+IKpCreator* creatorOf(auto* s) { return static_cast<IKpCreator*>(s); }
 
 } // namespace
 
@@ -88,7 +88,13 @@ kp::ComPtr<CKpSmoothStroke> CKpModuleBrush::MakeStroke(float pressure) {
     return CKpSmoothStroke::create();
 }
 
-void CKpModuleFluorescent::Prepare(CKpSmoothStroke& stroke) {
+kp::ComPtr<CKpCombineStroke> CKpModuleCombine::MakeStroke(float) {
+    kp::ComPtr<CKpCombineStroke> stroke = CKpCombineStroke::create();
+    if (stroke) stroke->SetNib(NibOutline());
+    return stroke;
+}
+
+void CKpModuleFluorescent::Prepare(CKpFluorescentStroke& stroke) {
     IKpRenderProperty* look = static_cast<IKpRenderProperty*>(&stroke);
     if (std::optional<QString> text = DataOption(m_presentation, dataOptionsFlurescentInitTrans))
         look->SetDrawColorTransparency(std::clamp(OptionInt(*text), 0, 255));
@@ -121,7 +127,7 @@ void CKpModuleLaser::stopTimer() {
 
 void CKpModuleLaser::dropTrail(bool repaintNow) {
     stopTimer();
-    kp::ComPtr<CKpSmoothStroke> trail;
+    kp::ComPtr<CKpLaserStroke> trail;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         trail = std::move(m_trail);
@@ -148,7 +154,7 @@ HRESULT CKpModuleLaser::PerformLButtonDown(int32_t, float x, float y, ULONG time
     }
     m_penDown = 0;
     if (!std::isfinite(x) || !std::isfinite(y)) return E_INVALIDARG;
-    kp::ComPtr<CKpSmoothStroke> trail = CKpSmoothStroke::create();
+    kp::ComPtr<CKpLaserStroke> trail = CKpLaserStroke::create();
     if (!trail) return E_OUTOFMEMORY;
     InitCreatingItem(m_presentation, static_cast<IKpModule*>(this), asItem(trail.get()), true);
     lookOf(trail.get())->SetDrawColorTransparency(200);
@@ -191,7 +197,7 @@ HRESULT CKpModuleLaser::PerformLButtonUp(int32_t, float x, float y, ULONG time, 
 HRESULT CKpModuleLaser::Revert(int32_t, float x, float y, ULONG time, float pressure, const KpVariant&) {
     if (!m_trail) return E_FAIL;
     stopTimer();
-    kp::ComPtr<CKpSmoothStroke> trail;
+    kp::ComPtr<CKpLaserStroke> trail;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         trail = std::move(m_trail);
@@ -389,5 +395,67 @@ HRESULT CKpModuleSelect::Clearup() {
     if (!m_lasso) return S_OK;
     kp::ComPtr<CKpSelectStroke> lasso = std::move(m_lasso);
     RemoveDrawItem(m_presentation, static_cast<IKpPrimitiveItem*>(lasso.get()));
+    return S_OK;
+}
+
+// --- texture pen ---------------------------------------------------------------------
+
+CKpModuleTexture::~CKpModuleTexture() = default;
+
+QString CKpModuleTexture::DefaultTexture() {
+    return ServerFolder() + QStringLiteral("Image/Texture/TE01.bmp");
+}
+
+HRESULT CKpModuleTexture::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
+    if (typeName != QLatin1String("KpStrokeTexture")) return E_FAIL;
+    kp::ComPtr<CKpStrokeTexture> stroke = CKpStrokeTexture::create();
+    if (!stroke) return E_OUTOFMEMORY;
+    stroke->m_textureFolder = DiverseInfo(m_presentation, 4);
+    *item = asItem(stroke.detach());
+    return S_OK;
+}
+
+HRESULT CKpModuleTexture::PerformLButtonDown(int32_t, float x, float y, ULONG time, float pressure) {
+    if (m_current) {
+        RemoveDrawItem(m_presentation, asItem(m_current.get()));
+        m_current = nullptr;
+    }
+    kp::ComPtr<CKpStrokeTexture> stroke = CKpStrokeTexture::create();
+    if (!stroke) return E_OUTOFMEMORY;
+    stroke->m_textureFolder = DiverseInfo(m_presentation, 4);
+    InitCreatingItem(m_presentation, this, asItem(stroke.get()));
+    QString texture;
+    if (kp::ComPtr<IKpRenderProperty> render = ModuleRenderProperty(m_presentation, this))
+        render->GetDrawTexture(&texture);
+    stroke->SetDrawTexture(texture.isEmpty() ? DefaultTexture() : texture);
+    // The stored colour; the pen keeps its texture brush.
+    stroke->m_drawColor = 0xFF870184u;
+    const HRESULT hr = creatorOf(stroke.get())->CreateStart(x, y, time, pressure, 1);
+    if (FAILED(hr)) return hr;
+    m_current = stroke;
+    AddDrawItem(m_presentation, asItem(m_current.get()));
+    return S_OK;
+}
+
+HRESULT CKpModuleTexture::PerformDrag(int32_t, float x, float y, ULONG time, float pressure) {
+    if (!m_current) return E_FAIL;
+    return creatorOf(m_current.get())->CreateDrag(x, y, time, pressure, 1);
+}
+
+HRESULT CKpModuleTexture::PerformLButtonUp(int32_t, float x, float y, ULONG time, float pressure) {
+    if (!m_current) return E_FAIL;
+    kp::ComPtr<CKpStrokeTexture> stroke = std::move(m_current);
+    creatorOf(stroke.get())->CreateEnd(x, y, time, pressure, 1);
+    const HRESULT hr = AddItemToActiveSlide(m_presentation, asItem(stroke.get()));
+    RemoveDrawItem(m_presentation, asItem(stroke.get()));
+    return hr;
+}
+
+HRESULT CKpModuleTexture::Revert(int32_t, float x, float y, ULONG time, float pressure, const KpVariant&) {
+    if (!m_current) return E_FAIL;
+    kp::ComPtr<CKpStrokeTexture> stroke = std::move(m_current);
+    creatorOf(stroke.get())->CreateEnd(x, y, time, pressure, 0);
+    RemoveDrawItem(m_presentation, asItem(stroke.get()));
+    asItem(stroke.get())->Refresh();
     return S_OK;
 }

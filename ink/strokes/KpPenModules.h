@@ -1,7 +1,9 @@
 // The pen tools of the strokes server: the smooth pen, the brush, the nib
 // pen and the highlighter make one stroke per pen stroke and put it on the
 // active slide (undoable); the laser pointer shows a pulsing trail that is
-// never stored; the selection pen selects what its lasso or tap picks.
+// never stored; the selection pen selects what its lasso or tap picks; the
+// texture pen makes one texture stroke per pen-down, put on the active slide
+// at pen-up.
 //
 // Every tool object serves one pen. Pen-down starts a stroke (dropping one
 // left without a pen-up), drag extends it, pen-up finishes and stores it,
@@ -9,10 +11,14 @@
 // without a stroke answer E_FAIL and change nothing.
 #pragma once
 
+#include "ink/strokes/KpCombineStroke.h"
+#include "ink/strokes/KpFluorescentStroke.h"
+#include "ink/strokes/KpLaserStroke.h"
 #include "ink/strokes/KpModuleImpl.h"
 #include "ink/strokes/KpPenModuleRoutines.h"
 #include "ink/strokes/KpSelectStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
+#include "ink/strokes/KpStrokeTexture.h"
 #include "interfaces/IKpItemBuilder.h"
 
 #include <QPainterPath>
@@ -151,8 +157,8 @@ public:
     HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
 };
 
-// The brush's pressure and speed strokes draw as smooth strokes until their
-// own classes join this server.
+// The brush: while drawing, its pressure and speed strokes are still drawn
+// as smooth strokes; by type name it makes the pen and speed strokes.
 class CKpModuleBrush : public kp::ink::CKpStrokePenModule<CKpModuleBrush, CKpSmoothStroke> {
 public:
     CKpModuleBrush() { m_moduleId = 2; }
@@ -162,20 +168,21 @@ public:
     const char* m_chosenType = nullptr;
 };
 
-class CKpModuleCombine : public kp::ink::CKpStrokePenModule<CKpModuleCombine, CKpSmoothStroke> {
+// The nib pen: a combined stroke swept with the nib outline.
+class CKpModuleCombine : public kp::ink::CKpStrokePenModule<CKpModuleCombine, CKpCombineStroke> {
 public:
     CKpModuleCombine() { m_moduleId = 4; }
-    kp::ComPtr<CKpSmoothStroke> MakeStroke(float) { return CKpSmoothStroke::create(); }
+    kp::ComPtr<CKpCombineStroke> MakeStroke(float);
     HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
 };
 
 // The highlighter: the tool's look, then the initial transparency and the
 // width times the width ratio of the presentation's tuning values.
-class CKpModuleFluorescent : public kp::ink::CKpStrokePenModule<CKpModuleFluorescent, CKpSmoothStroke> {
+class CKpModuleFluorescent : public kp::ink::CKpStrokePenModule<CKpModuleFluorescent, CKpFluorescentStroke> {
 public:
     CKpModuleFluorescent() { m_moduleId = 5; }
-    kp::ComPtr<CKpSmoothStroke> MakeStroke(float) { return CKpSmoothStroke::create(); }
-    void Prepare(CKpSmoothStroke& stroke);
+    kp::ComPtr<CKpFluorescentStroke> MakeStroke(float) { return CKpFluorescentStroke::create(); }
+    void Prepare(CKpFluorescentStroke& stroke);
     HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
 };
 
@@ -194,6 +201,7 @@ public:
     HRESULT Startup(VARIANT_BOOL start) override;
     HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height) override;
     HRESULT Revert(int32_t penId, float x, float y, ULONG time, float pressure, const KpVariant& parameter) override;
+    // The trail is never stored: nothing by type name, and no error.
     HRESULT MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 
     // One timer tick: the next transparency of the trail, and its area repainted.
@@ -201,7 +209,7 @@ public:
     // The timers the laser tools start from now on (null: threads of their own).
     static void SetTimerFactory(kp::ink::KpTimerFactory factory);
 
-    CKpSmoothStroke* trail() const { return m_trail.get(); }
+    CKpLaserStroke* trail() const { return m_trail.get(); }
     bool timerRunning() const { return m_timer != nullptr; }
     bool penDown() const { return m_penDown != 0; }
 
@@ -211,7 +219,7 @@ private:
     void dropTrail(bool repaintNow);
 
     std::mutex m_lock; // the trail between the timer's thread and the tool's calls
-    kp::ComPtr<CKpSmoothStroke> m_trail;
+    kp::ComPtr<CKpLaserStroke> m_trail;
     std::unique_ptr<kp::ink::KpPeriodicTimer> m_timer;
     int32_t m_penDown = 0;
     kp::ink::KpStrokeClock m_clock;
@@ -247,4 +255,24 @@ private:
     kp::ink::KpStrokeClock m_clock;
     float m_lastX = 0.0f;
     float m_lastY = 0.0f;
+};
+
+class CKpModuleTexture : public CKpInkModuleBase<CKpModuleTexture> {
+public:
+    CKpModuleTexture() { m_moduleId = 25; m_cursor = kp::ink::kPenCursor; }
+    ~CKpModuleTexture() override;
+    HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
+
+    HRESULT PerformLButtonDown(int32_t penId, float x, float y, ULONG time, float pressure) override;
+    HRESULT PerformDrag(int32_t penId, float x, float y, ULONG time, float pressure) override;
+    HRESULT PerformLButtonUp(int32_t penId, float x, float y, ULONG time, float pressure) override;
+    HRESULT Revert(int32_t penId, float x, float y, ULONG time, float pressure, const KpVariant& param) override;
+
+    CKpStrokeTexture* Current() const { return m_current.get(); }
+    // The texture a fresh module draws with: "Image/Texture/TE01.bmp" below
+    // the strokes server's folder.
+    static QString DefaultTexture();
+
+private:
+    kp::ComPtr<CKpStrokeTexture> m_current;
 };

@@ -1,10 +1,13 @@
 #include "platform/win/KpRegistrar.h"
 
+#include <QLoggingCategory>
+
 #include <atomic>
 
 namespace kp::win {
 
 namespace {
+Q_LOGGING_CATEGORY(registrarLog, "kp.win.registrar")
 std::atomic<bool> g_perUser{false};
 
 QString join(const QString& path, const QString& name) {
@@ -116,6 +119,23 @@ RegistryKeyScript appIdKey(const QString& server, const GUID& appId) {
                        {registryKey(id, {registryText({}, server)}),
                         registryKey(server + QStringLiteral(".DLL"), {registryText(QStringLiteral("AppID"), id)})},
                        RegistryKeyScript::Removal::NoRemove);
+}
+
+RegistryScript inprocServerScript(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
+                                  const QString& modulePath, const GUID& typeLib) {
+    RegistryScript script;
+    script.hive = Hive::ClassesRoot;
+    script.keys = {appIdKey(server, appId)};
+    for (const InprocClass& c : classes)
+        script.keys += inprocClassKeys(server, c.classPart, c.clsid, c.description, modulePath, typeLib, c.programmable);
+    return script;
+}
+
+HRESULT registerInprocServer(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
+                             const QString& modulePath, const GUID& typeLib, bool registering) {
+    const HRESULT hr = runRegistryScript(inprocServerScript(server, appId, classes, modulePath, typeLib), registering);
+    if (FAILED(hr)) qCWarning(registrarLog) << server << (registering ? "registering" : "unregistering") << "failed";
+    return hr;
 }
 
 } // namespace kp::win

@@ -82,6 +82,22 @@ QList<RegistryKeyScript> inprocClassKeys(const QString& server, const QString& c
 // AppID\{id} = server name and AppID\<Server>.DLL with the value AppID.
 RegistryKeyScript appIdKey(const QString& server, const GUID& appId);
 
+// One in-process class of a server, as its registration names it.
+struct InprocClass {
+    QString classPart;   // "Application" in "Keystane.Application"
+    CLSID clsid;
+    QString description; // "KpApplication Class"
+    bool programmable = false;
+};
+// The script of a server made of in-process classes: its AppID keys and each
+// class's keys (see inprocClassKeys), in the classes' order, in ClassesRoot.
+RegistryScript inprocServerScript(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
+                                  const QString& modulePath, const GUID& typeLib);
+// Writes (or takes out) that script for the module at modulePath; a failure
+// is logged under the server's name and answered as the script's result.
+HRESULT registerInprocServer(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
+                             const QString& modulePath, const GUID& typeLib, bool registering);
+
 } // namespace kp::win
 
 // Defines a server's DllRegisterServer, DllUnregisterServer and DllInstall

@@ -1,5 +1,7 @@
 #include "service/device/COM.h"
 
+#include "service/device/ExtraPorts.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,8 @@ constexpr int kNodesPerFamily = 40;
 int COM_NumberForDeviceNode(const char* path) {
     if (!path)
         return 0;
+    if (const int extra = kp::device::extraPortNumber(path))
+        return extra;
     for (const NodeFamily& f : kFamilies) {
         const size_t n = std::strlen(f.prefix);
         if (std::strncmp(path, f.prefix, n) != 0)
@@ -41,6 +45,8 @@ int COM_GetComName(int number, char* name) {
     if (number < 0 || !name)
         return -1;
     name[0] = 0;
+    if (kp::device::extraPortName(number, name))
+        return 0;
     for (const NodeFamily& f : kFamilies)
         if (number >= f.firstCom && number < f.firstCom + kNodesPerFamily) {
             std::snprintf(name, 256, "%s%d", f.prefix, number - f.firstCom);

@@ -7,6 +7,8 @@
 //   /dev/ttyACM<k>  ->  COM (41 + k),  k = 0 .. 39   (COM 41 .. 80)
 // The on-board serial ports /dev/ttyS0 to /dev/ttyS3 are the separate
 // "serial device nodes" (connection numbers 202 to 205) and have no COM number.
+// The extra serial device nodes of SCANSET/extraports take COM 81 to 88
+// (ExtraPorts.h).
 #pragma once
 
 // The COM number of a device node, 0 when the node has none.

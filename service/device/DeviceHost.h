@@ -45,6 +45,15 @@ public:
     // stay valid while the board is in the pool.
     virtual CONNECTINFO* SlotConnectInfo(int seq) = 0;
     virtual FREQINFO* SlotFreqInfo(int seq) = 0;
+    // Calibrates a slot from 17 points given as x, y pairs (34 values), as a
+    // board's flash holds them; 0 done, -1 refused. Hosts without
+    // calibration refuse.
+    virtual int SetCalInfo(int seq, int pointsNum, const int32_t* xy) {
+        (void)seq;
+        (void)pointsNum;
+        (void)xy;
+        return -1;
+    }
 };
 
 // The host in use. Without an installed host every board is refused and

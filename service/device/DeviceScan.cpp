@@ -5,11 +5,11 @@
 #include "service/device/DeviceLog.h"
 #include "service/device/DeviceThreads.h"
 #include "service/device/EMCOM.h"
+#include "service/device/ExtraPorts.h"
+#include "service/device/HIDScan.h"
 #include "service/device/HLEMCOM.h"
+#include "service/device/PortCatalogue.h"
 #include "service/pen/VOS.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -31,26 +31,6 @@ LastConnection g_last;
 
 ScanSettings g_scan;
 
-// The serial ports of the machine: every /dev/ttyUSB<k> and /dev/ttyACM<k>
-// node with a COM number, with the name of the kernel driver behind it.
-std::vector<SerialPortEntry> systemSerialPorts() {
-    std::vector<SerialPortEntry> out;
-    const QDir ttys(QStringLiteral("/sys/class/tty"));
-    const QStringList names = ttys.entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
-                                             QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& n : names) {
-        const std::string node = ("/dev/" + n).toStdString();
-        const int com = COM_NumberForDeviceNode(node.c_str());
-        if (com <= 0)
-            continue;
-        const QFileInfo driver(ttys.filePath(n + QStringLiteral("/device/driver")));
-        const QString target = driver.symLinkTarget();
-        out.push_back({com, node, QFileInfo(target).fileName().toStdString()});
-    }
-    std::sort(out.begin(), out.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.com < b.com; });
-    return out;
-}
-
 } // namespace
 
 void setSerialPortLister(SerialPortLister lister) {
@@ -64,7 +44,7 @@ std::vector<SerialPortEntry> listSerialPorts() {
         std::lock_guard<std::mutex> lock(g_listerLock);
         l = g_lister;
     }
-    return l ? l() : systemSerialPorts();
+    return l ? l() : udevSerialPorts();
 }
 
 bool isBoardBridgeDriver(const std::string& driver, int manufacture) {
@@ -136,30 +116,7 @@ void sleepUnlessStopped(int ms) {
 void deviceScanThread() {
     KP_DEVLOG_AS("DeviceScan", 6, "DeviceScan Thread Begin");
     while (g_scanState.load() != 2) {
-        g_passes.fetch_add(1);
-        const ScanSettings s = scanSettings();
-        const int scanCom = (s.scanType >> 2) & 1, scanUsb = (s.scanType >> 1) & 1, scanHid = s.scanType & 1;
-        KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
-                     s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
-        // USB and HID boards and LAN boards have no transport on this build:
-        // their steps find nothing.
-        do {
-            if (poolFull())
-                break;
-            DevicePreConnScan();
-            if (poolFull())
-                break;
-            if (s.specialCom >= 0 && s.portable == 0)
-                SpecialCOMDEV_Scan();
-            if (poolFull())
-                break;
-            if (scanCom && s.portable == 0)
-                COMDEV_Scan();
-            if (poolFull())
-                break;
-            if (s.com12 == 1 && s.portable == 0)
-                COM12DEV_Scan();
-        } while (false);
+        DeviceScan_RunPass();
         if (g_scanState.load() == 2)
             break;
         sleepUnlessStopped(g_passIntervalMs.load());
@@ -172,6 +129,35 @@ void deviceScanThread() {
 }
 
 } // namespace
+
+int DeviceScan_RunPass() {
+    g_passes.fetch_add(1);
+    const ScanSettings s = scanSettings();
+    const int scanCom = (s.scanType >> 2) & 1, scanUsb = (s.scanType >> 1) & 1, scanHid = s.scanType & 1;
+    KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
+                 s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
+    // Before each step the pass ends when the pool holds the allowed number
+    // of boards. USB and LAN boards have no transport on this build: their
+    // steps find nothing.
+    int steps = 0;
+    bool ended = false;
+    const auto step = [&](bool enabled, auto&& probe) {
+        if (ended || !enabled)
+            return;
+        if (poolFull()) {
+            ended = true;
+            return;
+        }
+        ++steps;
+        probe();
+    };
+    step(true, [] { DevicePreConnScan(); });
+    step(s.specialCom >= 0 && s.portable == 0, [] { SpecialCOMDEV_Scan(); });
+    step(scanCom && s.portable == 0, [] { COMDEV_Scan(); });
+    step(s.com12 == 1 && s.portable == 0, [] { COM12DEV_Scan(); });
+    step(scanHid != 0, [] { HIDDEV_Scan(); });
+    return steps;
+}
 
 void InitDeviceLists() {
     std::lock_guard<std::mutex> lock(g_validNamesLock);
@@ -190,15 +176,44 @@ int COM_GetValidWBCom() {
     }
     int n = 0;
     for (const SerialPortEntry& p : ports) {
-        KP_DEVLOG(7, "get com dev name[%s] driver[%s]", p.node.c_str(), p.driver.c_str());
-        if (!isBoardBridgeDriver(p.driver, deviceConfig().manufacture) || p.com <= 0 || p.node.empty() ||
-            p.node.size() > 255)
+        const std::string friendly = p.friendly.empty() ? friendlyPortName(p.driver, "", p.com) : p.friendly;
+        KP_DEVLOG(7, "get com dev name[%s] node[%s]", friendly.c_str(), p.node.c_str());
+        const int number = friendlyNamePort(friendly, deviceConfig().manufacture);
+        if (number == 0 || p.node.empty() || p.node.size() > 255)
             continue;
-        if (n >= kValidPorts)
-            break;
+        if (number < 0) {
+            KP_DEVLOG(6, "no port number in [%s], skipped", friendly.c_str());
+            continue;
+        }
+        if (n >= kValidPorts) {
+            KP_DEVLOG(6, "more than %d ports, [%s] not probed", kValidPorts, p.node.c_str());
+            continue;
+        }
         g_validNames[n] = p.node;
-        g_validCom[n].store(p.com);
-        KP_DEVLOG(6, "get com port index[%d][%d]", n, p.com);
+        g_validCom[n].store(number);
+        KP_DEVLOG(6, "get com port index[%d][%d]", n, number);
+        ++n;
+    }
+    // The extra device nodes of the setting follow the bridge ports.
+    const std::vector<std::string> extra = extraSerialPorts();
+    for (size_t k = 0; k < extra.size(); ++k) {
+        const std::string& node = extra[k];
+        bool listed = false;
+        for (int i = 0; i < n; ++i)
+            listed = listed || g_validNames[i] == node;
+        if (listed) {
+            KP_DEVLOG(6, "extra port [%s] is a bridge port already", node.c_str());
+            continue;
+        }
+        if (n >= kValidPorts) {
+            KP_DEVLOG(6, "more than %d ports, [%s] not probed", kValidPorts, node.c_str());
+            continue;
+        }
+        if (!extraPortUsable(node))
+            continue;
+        g_validNames[n] = node;
+        g_validCom[n].store(kExtraPortFirstCom + int(k));
+        KP_DEVLOG(6, "get com port index[%d][%d] (%s)", n, kExtraPortFirstCom + int(k), node.c_str());
         ++n;
     }
     return n;
@@ -224,8 +239,23 @@ void DevicePreConnScan() {
         return;
     if ((s.scanType & 1) && last.connType != 2)
         return;
+    if (last.connType == CONNECT_HID) {
+        if (pooled(601 + last.port))
+            return;
+        const int n = HID_ScanDevToList();
+        if (n == 0) {
+            KP_DEVLOG(6, "find no hid dev");
+            HID_Scan(last.port);
+        } else if (n > 1) {
+            KP_DEVLOG(6, "only one hid in preconnect");
+            HID_Scan(0);
+        } else {
+            HID_Scan(last.port);
+        }
+        return;
+    }
     if (last.boardType != 1 && last.boardType != 2)
-        return; // only the EM serial boards are reconnected here
+        return; // the IR serial and USB boards have no family on this build
     char name[256] = {};
     if (last.connType == 0) {
         if (pooled(last.port + 1) || COM_GetComName(last.port, name) != 0 || std::strlen(name) < 3)
@@ -330,6 +360,10 @@ int DeviceScan_Stop() {
 
 void DeviceScan_SetPassInterval(int ms) {
     g_passIntervalMs.store(ms > 0 ? ms : 8000);
+}
+
+bool DeviceScan_StopRequested() {
+    return g_scanState.load() == 2;
 }
 
 int DeviceScan_State() {

@@ -1,16 +1,17 @@
-// Device discovery of the serial boards: one scan thread, DeviceScan, started
-// through the service's thread table, probes the serial transports once at
-// start and then every 8000 ms while fewer boards are connected than the
-// configuration allows: the board connected last (pre-connect), the one
-// configured serial port, every serial port of a known USB-to-serial bridge
-// and the four serial device nodes. Each probe is a family's scan; a probe
-// that succeeds registers the board and starts its reader thread.
+// Device discovery: one scan thread, DeviceScan, started through the
+// service's thread table, probes the transports once at start and then every
+// 8000 ms while fewer boards are connected than the configuration allows: the
+// board connected last (pre-connect), the one configured serial port, every
+// serial port of a known USB-to-serial bridge and the extra serial device
+// nodes of the setting (ExtraPorts.h), the four serial device nodes and the
+// HID boards (HIDScan.h). Each probe is a family's scan; a probe that
+// succeeds registers the board and starts its reader thread.
 //
 // Serial ports on Linux: the device nodes /dev/ttyUSB<k> and /dev/ttyACM<k>
-// with their COM numbers (COM.h); a port counts as a board's port when its
-// kernel driver is that of a known bridge: cp210x, pl2303, ch341 (and
-// ftdi_sio, which the bridge's maker names "USB Serial Port", when
-// COMMON/manufacture is 10).
+// with their COM numbers (COM.h), listed by the libudev catalogue with a
+// friendly name (PortCatalogue.h); a port counts as a board's port when its
+// friendly name names a known bridge: CP210x, Prolific, CH341 (and the
+// "USB Serial Port" of ftdi_sio when COMMON/manufacture is 10).
 #pragma once
 
 #include <functional>
@@ -19,14 +20,16 @@
 
 namespace kp::device {
 
-// One present serial port: COM number, device node and kernel driver name.
+// One present serial port: COM number, device node, kernel driver name and
+// friendly name ("<model> (COM<n>)"; made from the driver when empty).
 struct SerialPortEntry {
     int com = 0;
     std::string node;
     std::string driver;
+    std::string friendly;
 };
 
-// The present serial ports (real: read from /sys/class/tty). Tests install
+// The present serial ports (real: the libudev catalogue, PortCatalogue.h). Tests install
 // their own list; an empty function restores the real one.
 using SerialPortLister = std::function<std::vector<SerialPortEntry>()>;
 void setSerialPortLister(SerialPortLister lister);
@@ -78,8 +81,14 @@ int COM12DEV_Scan();
 int DeviceScan_Start();
 // Asks the scan thread to stop and waits for it (at most 8000 ms); 0.
 int DeviceScan_Stop();
+// One pass of the scan thread: the steps in their order, each skipped by its
+// switch, the pass ending before a step when the pool holds the allowed
+// number of boards; the number of steps run.
+int DeviceScan_RunPass();
 // Time between two passes (8000 ms; tests shorten it, 0 restores it).
 void DeviceScan_SetPassInterval(int ms);
+// True while a stop of the scan thread is requested.
+bool DeviceScan_StopRequested();
 // The scan state: 0 stopped, 1 running, 2 stop requested.
 int DeviceScan_State();
 // Number of scan passes begun since the process started.

@@ -48,6 +48,14 @@ int HID_FindAllDevice() {
     return int(t.paths.size());
 }
 
+void HID_SetPathList(std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    HidTable& t = table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    t.paths = std::move(paths);
+}
+
 std::vector<std::string> HID_PathList() {
     HidTable& t = table();
     std::lock_guard<std::mutex> lock(t.lock);

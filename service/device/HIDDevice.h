@@ -19,6 +19,9 @@ constexpr int kHidTableEntries = 8;
 // Enumerates the HID interfaces and stores their paths, without duplicates
 // and in ascending character order; the number of paths.
 int HID_FindAllDevice();
+// Replaces the path list (discovery's list of board interfaces), without
+// duplicates and in ascending character order.
+void HID_SetPathList(std::vector<std::string> paths);
 // The path list of the last enumeration.
 std::vector<std::string> HID_PathList();
 // Position of the path in the path list, -1 when it is not there.

@@ -115,6 +115,11 @@ std::string HID_EMIRPath(int key) {
     return it == g_mapEMIRPath.end() ? std::string() : it->second;
 }
 
+void HID_SetEMIRPath(int key, const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_emirLock);
+    g_mapEMIRPath[key] = path;
+}
+
 void HID_ClearEMIRPaths() {
     std::lock_guard<std::mutex> lock(g_emirLock);
     g_mapEMIRPath.clear();

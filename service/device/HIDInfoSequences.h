@@ -37,6 +37,8 @@ int ReadHidFlashInfo_Start(BOARDINFO* info, KEYINFO* keys);
 // The path of a composite board's EM interface (key 1), empty when unknown.
 std::string HID_EMIRPath(int key);
 void HID_ClearEMIRPaths();
+// Stores a composite board's interface path: key 0 IR, key 1 EM.
+void HID_SetEMIRPath(int key, const std::string& path);
 // Builds a connection record from a board's handshakes and flash; 0 filled,
 // 1 failure, -1 missing argument.
 int HID_GetBasicConnInfo(const char* path, CONNECTINFO* record);

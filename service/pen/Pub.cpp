@@ -45,6 +45,15 @@ FREQINFO* Pub::SlotFreqInfo(int seq) {
     return m_pool.IsUsed(seq) ? &m_pool.FreqInfo[seq] : nullptr;
 }
 
+int Pub::SetCalInfo(int seq, int pointsNum, const int32_t* xy) {
+    if (!xy || pointsNum != KP_CAL_POINTS)
+        return -1;
+    POINT p[KP_CAL_POINTS];
+    for (int i = 0; i < KP_CAL_POINTS; ++i)
+        p[i] = POINT{xy[2 * i], xy[2 * i + 1]};
+    return m_pool.SetCalInfo(seq, pointsNum, p);
+}
+
 // ---- multi-touch ids ---------------------------------------------------------
 
 int Pub::GetMTPenID(int seq, int penID) {

@@ -139,6 +139,7 @@ public:
     int GetSeq(int comNo) override { return m_pool.GetSeq(comNo); }
     CONNECTINFO* SlotConnectInfo(int seq) override;
     FREQINFO* SlotFreqInfo(int seq) override;
+    int SetCalInfo(int seq, int pointsNum, const int32_t* xy) override;
 
     // --- multi-touch ids of pens (1..29) -------------------------------------
     int GetMTPenID(int seq, int penID);

@@ -5,6 +5,7 @@
 #include "service/pen/Pub.h"
 #include "service/pen/PubInjection.h"
 #include "service/pen/PubTrace.h"
+#include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
 #include "service/shell/ServerConfig.h"
 
@@ -69,16 +70,33 @@ HWND CWinAppLink::CreateServiceWindow() {
 }
 
 LRESULT CWinAppLink::WindowProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const char* tag = "winEvent";
+    WriteDebugLog(LOG_CHANNEL_GUI, tag, 8, "Enter winEvent message process function!!!!");
+    WriteDebugLog(LOG_CHANNEL_GUI, tag, 8, "Message ID == %d, wParam == %d, lParam == %d", int(msg), int(wParam),
+                  int(lParam));
     switch (msg) {
-    case WM_BOARD_APP: ProcessWinMsg(int(wParam), lParam); return 0;
-    case WM_BOARD_COMM: ProcessWinMsg_Boardcom(wParam, lParam); return 0;
-    case WM_BOARD_DUALPENCHK: ProcessWinMsg_DualPenCheck(wParam, lParam); return 0;
+    case WM_BOARD_APP:
+        WriteDebugLog(LOG_CHANNEL_GUI, tag, 6, "receive UM_WBCOMMANDMSG from app:%d, %d", int(wParam), int(lParam));
+        ProcessWinMsg(int(wParam), lParam);
+        return 0;
+    case WM_BOARD_COMM:
+        WriteDebugLog(LOG_CHANNEL_GUI, tag, 6, "receive WM_BOARD_COMM from app:%d, %d", int(wParam), int(lParam));
+        ProcessWinMsg_Boardcom(wParam, lParam);
+        return 0;
+    case WM_BOARD_DUALPENCHK:
+        WriteDebugLog(LOG_CHANNEL_GUI, tag, 6, "receive WM_BOARD_DUALPENCHK from app:%d, %d", int(wParam), int(lParam));
+        ProcessWinMsg_DualPenCheck(wParam, lParam);
+        return 0;
     case WM_COPYDATA: {
+        WriteDebugLog(LOG_CHANNEL_GUI, tag, 6, "receive WM_COPYDATA from app");
         const LRESULT r = ProcessWinMsg_CopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         kp::win::ReplyMessage(r);
         return r;
     }
-    default: return 0;
+    default:
+        // WM_CLOSE and WM_DISPLAYCHANGE go to the main window.
+        if (m_shell) m_shell(msg, wParam, lParam);
+        return 0;
     }
 }
 

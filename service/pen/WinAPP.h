@@ -61,6 +61,10 @@ public:
 
     void setSocket(CAppSocket* socket) { m_socket = socket; }
     void setHooks(WinAppHooks hooks) { m_hooks = std::move(hooks); }
+    // The main window's own messages (WM_CLOSE, WM_DISPLAYCHANGE): answers
+    // true when it handled one.
+    using ShellMessageHandler = std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam)>;
+    void setShellHandler(ShellMessageHandler handler) { m_shell = std::move(handler); }
     WinAppSettings& settings() { return m_settings; }
     // Reads usesocket, the paths and the contact parameters from ServerConfig.
     void LoadServerConfig();
@@ -136,6 +140,7 @@ private:
     PUBComClass* m_bridge;
     CAppSocket* m_socket = nullptr;
     WinAppHooks m_hooks;
+    ShellMessageHandler m_shell;
     WinAppSettings m_settings;
     HWND m_window = nullptr;
 

@@ -84,6 +84,10 @@ constexpr ConfigKey kKeys[] = {
     text("PATH", "LightImgPath", c.LightImgPath, R | D | L),
     text("PATH", "DutchAppPath", c.DutchAppPath, R | D | S | L),
 
+    // Serial device nodes that the serial scan probes like the bridge ports
+    // (a list; the rest of SCANSET is read beside the table).
+    text("SCANSET", "extraports", c.extraports, ALL),
+
     num("HOTKEYSET", "hotkeyflag", &g_strForceKey.hotkeyFlag, 1, ALL),
     num("HOTKEYSET", "expresskey", &g_strForceKey.expressKey, 0, ALL),
     num("HOTKEYSET", "leftkey", &g_strForceKey.leftkey, 0, ALL),

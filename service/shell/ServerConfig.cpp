@@ -608,6 +608,7 @@ void SaveConfigOnQuit() {
         set(QStringLiteral("COMMON/multiirbasic"), c.multiirbasic);
         set(QStringLiteral("COMMON/multiirdiff"), c.multiirdiff);
         set(QStringLiteral("COMMON/multiircompare"), c.multiircompare);
+        set(QStringLiteral("PATH/MultiIRImgPath"), text(c.MultiIRImgPath, sizeof c.MultiIRImgPath));
     }
     if (c.lighttest == 1) set(QStringLiteral("PATH/LightImgPath"), text(c.LightImgPath, sizeof c.LightImgPath));
     for (int i = 0; i < 8; ++i)

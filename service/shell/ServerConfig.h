@@ -48,6 +48,7 @@ bool CopyConfigText(char* field, size_t size, const QString& text, const char* k
 constexpr int KP_CFG_TEXT = 300;      // PATH and DIAGNOSE texts: 299 characters
 constexpr int KP_CFG_DUTCHPATH = 256; // PATH/DutchAppPath: 255 characters
 constexpr int KP_CFG_PWD_STORED = 49; // longest stored (scrambled) password
+constexpr int KP_CFG_EXTRAPORTS = 2100; // SCANSET/extraports: eight node paths and separators
 
 struct SERVERCONFIGINFO {
     // COMMON (debuglevel and portable live in g_nDebugLevel and g_nPortable);
@@ -100,6 +101,8 @@ struct SERVERCONFIGINFO {
     char MultiIRImgPath[KP_CFG_TEXT] = {};
     char LightImgPath[KP_CFG_TEXT] = {};
     char DutchAppPath[KP_CFG_DUTCHPATH] = {};
+    // SCANSET/extraports: serial device nodes probed besides the bridge ports
+    char extraports[KP_CFG_EXTRAPORTS] = {};
     // DIAGNOSE (sendpwd unscrambled; it never reaches the log)
     char email[KP_CFG_TEXT] = {};
     char sendemail[KP_CFG_TEXT] = {};

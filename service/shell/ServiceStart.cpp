@@ -2,6 +2,7 @@
 
 #include "service/device/DeviceHost.h"
 #include "service/device/DeviceScan.h"
+#include "service/device/ExtraPorts.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/BoardDataFiles.h"
 #include "service/shell/ConfigDir.h"
@@ -84,6 +85,8 @@ void PublishDeviceConfig() {
     s.com12 = g_stScanSet.com12;
     s.specialCom = g_stScanSet.specialcom;
     s.portable = g_nPortable;
+    kp::device::setExtraSerialPorts(kp::device::parseExtraPortList(
+        std::string(ServerConfig.extraports, strnlen(ServerConfig.extraports, sizeof ServerConfig.extraports))));
     kp::device::setLastConnection({g_stLastConnection.boardType, g_stLastConnection.conntype,
                                    g_stLastConnection.port, g_stLastConnection.baud});
 }
@@ -119,6 +122,9 @@ int CServiceStart::NoticingHost::ConnectedCount() { return m_pub.ConnectedCount(
 int CServiceStart::NoticingHost::GetSeq(int comNo) { return m_pub.GetSeq(comNo); }
 CONNECTINFO* CServiceStart::NoticingHost::SlotConnectInfo(int seq) { return m_pub.SlotConnectInfo(seq); }
 FREQINFO* CServiceStart::NoticingHost::SlotFreqInfo(int seq) { return m_pub.SlotFreqInfo(seq); }
+int CServiceStart::NoticingHost::SetCalInfo(int seq, int pointsNum, const int32_t* xy) {
+    return m_pub.SetCalInfo(seq, pointsNum, xy);
+}
 
 bool CServiceStart::InjectionAvailable() const {
     if (!m_link || (g_nPortable != 0 && !m_opt.backend))
@@ -146,9 +152,14 @@ QString CServiceStart::InjectionText() const {
 QString CServiceStart::ScanText() const {
     if (!m_scanning)
         return QStringLiteral("no device scan in this working mode");
+    const QString hid = (g_stScanSet.scantype & 1) ? QStringLiteral(", HID whiteboard interfaces") : QString();
     if (!(g_stScanSet.scantype & 4))
-        return QStringLiteral("no serial ports (SCANSET/scantype %1)").arg(g_stScanSet.scantype);
-    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM* for EM, Zelk and HL boards, every 8 s");
+        return QStringLiteral("no serial ports (SCANSET/scantype %1)").arg(g_stScanSet.scantype) + hid;
+    QString extra;
+    for (const std::string& node : kp::device::extraSerialPorts())
+        extra += QLatin1String(", ") + QString::fromLocal8Bit(node.c_str());
+    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM*%1 for EM, Zelk and HL boards%2, every 8 s")
+        .arg(extra, hid);
 }
 
 CServiceStart::CServiceStart(const ServiceStartOptions& options) : m_opt(options), m_pub(Pub::instance()) {}

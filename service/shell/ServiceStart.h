@@ -85,6 +85,7 @@ private:
         int GetSeq(int comNo) override;
         CONNECTINFO* SlotConnectInfo(int seq) override;
         FREQINFO* SlotFreqInfo(int seq) override;
+        int SetCalInfo(int seq, int pointsNum, const int32_t* xy) override;
 
     private:
         Pub& m_pub;

@@ -46,8 +46,7 @@ public:
 // Puts the shipped command table back when a test replaced it.
 struct ShippedCommandsBack {
     ~ShippedCommandsBack() {
-        kp::frame::GetCommandNameTable().clear();
-        kp::frame::GetCommandNameTable().load(kp::frame::commandDataFile());
+        kp::frame::restoreShippedCommandTable();
     }
 };
 

@@ -5,6 +5,9 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
+#include "frame/commands/FrameUIState.h"
+#include "frame/commands/MainFrameCommandHost.h"
+#include "frame/commands/PluginRouting.h"
 #include "frame/KpPane.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
@@ -418,8 +421,10 @@ TEST(CommandNameTableTest, EveryShippedCommandHasAStringAndAnIcon) {
     const kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
     ASSERT_GT(table.count(), 250);
     kp::frame::CommandNameTable reread;
-    reread.load(kp::frame::commandDataFile());
-    EXPECT_EQ(reread.count(), table.count()) << "no entry of the shipped file is refused";
+    QFile shipped(kp::frame::commandDataFile());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const int entries = int(shipped.readAll().count("<Command "));
+    EXPECT_EQ(reread.load(kp::frame::commandDataFile()), entries) << "no entry of the shipped file is refused";
     for (int32_t id : {35307, 38445, 13027, 35549, 12320}) {
         QString text, tip;
         EXPECT_TRUE(kp::frame::LoadCommandString(&text, &tip, id)) << id;
@@ -634,3 +639,40 @@ TEST_F(PenRoutingTest, ResourceTabsOfPluginsAreAddedOnce) {
 }
 
 } // namespace
+
+// SetUIState of the standard frame locks the fixed command set and panes
+// through the UI builder and the frame window, and unlocks them again.
+TEST_F(PenRoutingTest, SetUIStateLocksAndUnlocksCommandsAndPanes) {
+    window_->panes[u"ID_TABS_SLIDES"_qs];
+    window_->panes[u"ID_TABS_EFFECTS"_qs];
+    CUIBuilder* builder = kp::frame::state().builder;
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(frame_->SetUIState(QString(), QString(), u"false"_qs), S_OK);
+    EXPECT_FALSE(builder->GetEnable(36505));
+    EXPECT_TRUE(builder->GetEnable(12009));
+    EXPECT_EQ(window_->panes.value(u"ID_TABS_SLIDES"_qs).enable, 0);
+    EXPECT_FALSE(window_->actions.contains(u"ID_TABS_EFFECTS:Enable"_qs));
+    EXPECT_TRUE(kp::frame::frameUIState().transparentSlideLocked);
+    EXPECT_EQ(frame_->SetUIState(QString(), QString(), u"maybe"_qs), S_OK);
+    EXPECT_FALSE(builder->GetEnable(36505)) << "another state text changes nothing";
+    EXPECT_EQ(frame_->SetUIState(QString(), u"ID_TABS_EFFECTS"_qs, u"TRUE"_qs), S_OK);
+    EXPECT_TRUE(builder->GetEnable(36505));
+    EXPECT_EQ(window_->panes.value(u"ID_TABS_EFFECTS"_qs).enable, 3);
+    EXPECT_FALSE(kp::frame::frameUIState().transparentSlideLocked);
+}
+
+// A subject command of the frame's bars reaches every connected plug-in, in
+// connection order, through the main-frame object's PluginNotify.
+TEST_F(PenRoutingTest, SubjectCommandsReachEveryPlugInInConnectionOrder) {
+    QStringList log;
+    auto first = adviseRecorder(frame_.get(), &log);
+    auto second = adviseRecorder(frame_.get(), &log);
+    second->tag = QStringLiteral("t");
+    kp::frame::MainFrameCommandHost host(*frame_, window_);
+    EXPECT_EQ(kp::frame::RoutePluginCommand(39725, host), kp::frame::RouteResult::Sent);
+    EXPECT_EQ(kp::frame::RoutePluginCommand(43171, host), kp::frame::RouteResult::Sent);
+    EXPECT_EQ(kp::frame::RoutePluginCommand(40300, host), kp::frame::RouteResult::Nothing);
+    const QString arc = u":4:22=1,8=MathematicsPlugIn.ID_MATH_2D_ARC_SECTOR"_qs;
+    const QString cloud = u":4:22=1,8=cloudPlugin.cloudDown"_qs;
+    EXPECT_EQ(log, (QStringList{u"s"_qs + arc, u"t"_qs + arc, u"s"_qs + cloud, u"t"_qs + cloud}));
+}

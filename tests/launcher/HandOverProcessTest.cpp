@@ -218,20 +218,30 @@ TEST(HandOverProcessTest, AStaleLockFileDoesNotStopAFirstStart) {
         QFile f(lockFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    struct Case {
-        QStringList arguments;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {{}, "the frame for product mode 8 is not built"},
-        {{QStringLiteral("--mode"), QStringLiteral("0")}, "the frame for product mode 0 is not built"},
-        {{QStringLiteral("--mode=16")}, "the frame for product mode 16 is not built"},
-    };
-    for (const Case& c : cases) {
-        const LauncherRun run = runLauncher(marmalo(), c.arguments);
-        // It starts as the first instance and stops, clearly, where the frame is missing.
-        EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(c.logged)) << run.errors.toStdString();
+    const QStringList cases[] = {{}, {QStringLiteral("--mode"), QStringLiteral("0")}, {QStringLiteral("--mode=16")}};
+    for (const QStringList& arguments : cases) {
+        // It starts as the first instance: its frame window appears; closing it ends the program.
+        QProcess b;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        b.setProcessEnvironment(env);
+        b.start(marmalo(), arguments);
+        ASSERT_TRUE(b.waitForStarted(10000));
+        HWND frame = nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        while (!frame && clock.elapsed() < 20000 && b.state() == QProcess::Running) {
+            HWND found = kp::win::FindWindow(QString::fromLatin1(kFrameWindowClass), QString());
+            DWORD pid = 0;
+            if (found) kp::win::GetWindowThreadProcessId(found, &pid);
+            if (found && qint64(pid) == b.processId()) frame = found;
+            else QThread::msleep(50);
+        }
+        EXPECT_TRUE(frame) << arguments.join(' ').toStdString() << b.readAllStandardError().toStdString();
+        if (frame) kp::win::PostMessage(frame, 0x0010 /* WM_CLOSE */, 0, 0);
+        if (!b.waitForFinished(20000)) b.kill();
+        b.waitForFinished();
+        EXPECT_EQ(b.exitCode(), 0) << arguments.join(' ').toStdString() << b.readAllStandardError().toStdString();
     }
 }
 

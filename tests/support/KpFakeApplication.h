@@ -3,6 +3,7 @@
 #pragma once
 
 #include "interfaces/IKpApplication.h"
+#include "interfaces/IKpMainFrame.h"
 #include "platform/com/KpObject.h"
 
 #include <QMap>
@@ -12,6 +13,8 @@ namespace kptest {
 class FakeApplication : public kp::ComObject<FakeApplication, IKpApplication, kp::Via<IDispatch, IKpApplication>> {
 public:
     QMap<QString, QString> switches;
+    // The main frame it answers (none unless a test sets one).
+    kp::ComPtr<IKpMainFrame> mainFrame;
 
     HRESULT GetTypeInfoCount(UINT* count) override {
         if (count) *count = 0;
@@ -22,7 +25,13 @@ public:
     HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override {
         return DISP_E_MEMBERNOTFOUND;
     }
-    HRESULT get_MainFrame(IKpMainFrame**) override { return E_FAIL; }
+    HRESULT get_MainFrame(IKpMainFrame** frame) override {
+        if (!frame) return E_POINTER;
+        *frame = mainFrame.get();
+        if (!*frame) return E_FAIL;
+        (*frame)->AddRef();
+        return S_OK;
+    }
     HRESULT get_CommandBars(IKpCommandBars**) override { return E_FAIL; }
     HRESULT get_Presentation(IKpPresentation**) override { return E_FAIL; }
     HRESULT put_Presentation(IKpPresentation*) override { return S_OK; }

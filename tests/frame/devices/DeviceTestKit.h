@@ -15,6 +15,7 @@
 #include "renderproperty/KpRenderProperty.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
+#include "tests/support/KpTestApp.h"
 #include "tests/support/TempRoot.h"
 
 #include <QApplication>
@@ -26,14 +27,7 @@
 
 namespace devtest {
 
-inline QApplication* ensureApp() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-    static int argc = 1;
-    static char name[] = "test_frame_devices";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-}
+inline QApplication* ensureApp() { return kptest::ensureWidgetApp("test_frame_devices"); }
 
 template <typename Pred> bool spinUntil(Pred pred, int ms = 5000) {
     QElapsedTimer t;

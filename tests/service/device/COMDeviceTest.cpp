@@ -227,7 +227,10 @@ TEST_F(COMDeviceTest, HLRecordsAreCutFromTheRing) {
     uint8_t out[6];
     // A heartbeat inside a would-be pen record: the header is skipped.
     pty.write({0xF1, 0x81, 0x57, 0x61, 0x26, 0x6C, 0x24});
-    ASSERT_EQ(dev.ReadHLCom(out, 6), 5);
+    int first = -1;
+    for (int i = 0; i < 200 && first < 0; ++i)
+        first = dev.ReadHLCom(out, 6);
+    ASSERT_EQ(first, 5);
     EXPECT_EQ(Bytes(out, out + 5), (Bytes{0x57, 0x61, 0x26, 0x6C, 0x24}));
     // A plain pen record.
     pty.write({0xF1, 0x81, 0x10, 0x20, 0x30, 0x40});

@@ -168,6 +168,15 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         return seq >= 0 && seq < 8 && used_[seq] ? &freq_[seq] : nullptr;
     }
+    int SetCalInfo(int seq, int pointsNum, const int32_t* xy) override {
+        std::lock_guard<std::mutex> lock(m_);
+        if (seq < 0 || seq >= 8 || !used_[seq] || !xy)
+            return -1;
+        calibrations.push_back({seq, std::vector<int32_t>(xy, xy + 2 * pointsNum)});
+        return 0;
+    }
+    // Calibrations set through SetCalInfo: slot and the x, y values.
+    std::vector<std::pair<int, std::vector<int32_t>>> calibrations;
 
     std::vector<Event> events() {
         std::lock_guard<std::mutex> lock(m_);
@@ -250,6 +259,10 @@ public:
         char name[256] = {};
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
             return;
+        // A program the test starts must not inherit either side: a master
+        // still open in a child keeps the terminal from hanging up.
+        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
         termios t{};
         ::tcgetattr(slave_, &t);
         ::cfmakeraw(&t);

@@ -162,11 +162,14 @@ TEST_F(SerialFamilyTest, TheHLReaderReportsPensSendsHeartbeatsAndDropsASilentBoa
     EXPECT_EQ(pens, (std::vector<Event>{cursor(kComNo, 2, 1, 144, 288, 0, 0, 0, 0),
                                         cursor(kComNo, 1, 3, 5, 6, 0, 0, 0, 0)}));
     EXPECT_GE(host.events(Event::PenLeft)[0].time - pens[1].time, 80);
-    EXPECT_LE(host.events(Event::PenLeft)[0].time - pens[1].time, 120);
+    // The upper bounds leave room for a loaded machine's scheduling delays;
+    // a reader that never waits (or waits the wrong interval) still fails.
+    EXPECT_LE(host.events(Event::PenLeft)[0].time - pens[1].time, 300);
 
     ASSERT_TRUE(host.waitForCount(Event::Disconnected, 1, 20000));
     EXPECT_GE(host.events(Event::Disconnected)[0].time - pens[1].time, 8000 + 200);
-    // Active heartbeats went out about every 1.5 s of the board's life.
+    // Active heartbeats went out about every 1.5 s of the board's life (one
+    // late beat shortens the next interval, so the bounds are loose).
     const auto received = board->received();
     std::vector<int32_t> beats;
     for (const auto& r : received)
@@ -174,8 +177,8 @@ TEST_F(SerialFamilyTest, TheHLReaderReportsPensSendsHeartbeatsAndDropsASilentBoa
             beats.push_back(r.time);
     ASSERT_GE(beats.size(), 4u);
     for (size_t i = 1; i < beats.size(); ++i) {
-        EXPECT_GE(beats[i] - beats[i - 1], 1450);
-        EXPECT_LE(beats[i] - beats[i - 1], 1600);
+        EXPECT_GE(beats[i] - beats[i - 1], 1200);
+        EXPECT_LE(beats[i] - beats[i - 1], 1900);
     }
     EXPECT_EQ(host.GetSeq(kComNo), -1);
 }

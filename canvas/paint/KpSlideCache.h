@@ -1,0 +1,142 @@
+// The painting of one slide and its cache picture.
+//
+// The canvas window paints a slide only through this object:
+//   Draw(painter, area)          copies the area of the cache into the painter,
+//                                rendering it first when it is marked dirty;
+//   InvalidateSlideRect(r, true) marks a rectangle dirty and asks the window
+//                                (the invalidate handler) to repaint it;
+//   DrawItemAndNotifySlide/Item  paints one changed item straight into the cache;
+//   SetPanMode/AddPanOffset      move the cached picture while the page is panned;
+//                                the next full-window Draw renders only the two
+//                                strips the move uncovered.
+// Printing, thumbnails and exports paint the finished slide with PaintSlideTo
+// and the image functions. All of it runs on the GUI thread.
+#pragma once
+
+#include "canvas/paint/KpItemIndex.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+class CKpSlide;
+class QPainter;
+struct IKpPrimitiveItem;
+
+class KpSlideCache {
+public:
+    enum Mode { Normal = 0, Panned = 1 };
+    // Largest picture a snapshot or an image of the items may take (pixels).
+    static constexpr qint64 kMaxImagePixels = 8192LL * 8192LL;
+
+    explicit KpSlideCache(CKpSlide& slide);
+    ~KpSlideCache();
+
+    // --- the canvas window ---------------------------------------------------------
+    // The canvas client size (the primary screen's until the window sets it).
+    void SetClientSize(const QSize& size) { m_clientSize = size; }
+    QSize clientSize() const;
+    // Receives the integer rectangles the slide wants repainted.
+    void SetInvalidateHandler(std::function<void(const QRect&)> handler) { m_invalidate = std::move(handler); }
+    // Told of every layer render: the mode and the area (for diagnostics and tests).
+    void SetRenderObserver(std::function<void(int mode, const QRectF&)> observer) { m_observer = std::move(observer); }
+
+    // Paints the pens' tool drawings (selection frames, shapes being drawn)
+    // as the last layer; the module list installs it.
+    void SetModuleDrawings(std::function<void(QPainter*, const QRectF&)> painter) { m_modules = std::move(painter); }
+
+    // Tells the thumbnail board that the slide's picture changed: "SlideUpdateNotify"
+    // or "ItemUpdateNotify" with the slide's index in the slide list.
+    void SetThumbnailNotifier(std::function<void(const QString& notice, int index)> notifier) {
+        m_thumbnails = std::move(notifier);
+    }
+
+    void Draw(QPainter* device, const QRectF& area);
+    void UpdateCache(const QRectF& area);
+    void RenderArea(QPainter* painter, int mode, const QRectF& area);
+    void DrawBackground(QPainter* painter, int mode, const QRectF& area);
+    void InvalidateSlideRect(const QRectF& area, bool needUpdate);
+    void DrawItemAndNotifySlide(IKpPrimitiveItem* item, bool invalidate);
+    void DrawItemAndNotifyItem(IKpPrimitiveItem* item, bool invalidate);
+    void FreeCacheBitmaps();
+
+    // --- panning -------------------------------------------------------------------
+    void SetPanMode(bool on) { m_panMode = on; }
+    bool panMode() const { return m_panMode; }
+    void SetPanOffset(float dx, float dy) { m_dx = dx; m_dy = dy; }
+    void AddPanOffset(float dx, float dy) { m_dx += dx; m_dy += dy; }
+    void SetSnapshotMode(bool on) { m_snapshotMode = on; }
+    bool snapshotMode() const { return m_snapshotMode; }
+    void CaptureItemsSnapshot();
+    QRectF snapshotRect() const { return m_snapshotRect; }
+
+    // --- finished pictures ---------------------------------------------------------
+    // PNG of the items inside the client area; false (no file) when none is there.
+    bool SaveItemsImage(QRectF* rect, const QString& path);
+    void PaintSlideTo(QPainter* painter, const QRectF& rect, bool stretch);
+    // The page (the slide rectangle) scaled into the rectangle's size: its
+    // background, lines and items, for pictures of lecture pages.
+    void PaintSlideRangeView(QPainter* painter, const QRectF& rect);
+    // Always true, as callers expect; a failed encode is logged.
+    bool SaveSlideImageFile(const QString& path, bool slideIsActive);
+    // Flag bits: 8 background and lines, 2 background, 4 background and lines,
+    // 1 page colour and items; layers in that order on a client-size picture.
+    QImage SpecifiedImage(int flags);
+    QImage BackgroundImage(const QRectF& area);
+
+    // --- background picture --------------------------------------------------------
+    // The slide's picture, loaded (and placed) from its file when needed; null
+    // when there is none or it cannot be read.
+    const QImage* BackgroundPicture();
+    void DropBackgroundPicture();
+    QRectF placement() const { return m_placement; }
+    void SetPlacement(const QRectF& p) { m_placement = p; }
+    // Takes a picture as the slide's background (screen capture).
+    void SetBackgroundPicture(QImage picture) { m_picture = std::move(picture); }
+
+    // --- items -----------------------------------------------------------------------
+    // Items moved without the item list changing (the page was moved or zoomed).
+    void ItemsMoved() { m_index.MarkStale(); }
+    KpItemIndex& itemIndex() { return m_index; }
+
+    const QImage* cacheImage() const { return m_cache.isNull() ? nullptr : &m_cache; }
+    QSizeF cachedArea() const { return {m_cacheW, m_cacheH}; }
+
+    // The text handed to the presentation's string channel on every render:
+    // plug-ins in the process may draw into that painter during the call.
+    static QString PerformPaintText(quintptr painter, const QRectF& area);
+
+private:
+    bool transparent() const;
+    bool rangeBuild() const;
+    bool antiAliased() const { return !transparent(); }
+    void paintItems(QPainter* painter, const QRectF& area);
+    void drawLines(QPainter* painter, const QRectF& area);
+    void drawItemInto(IKpPrimitiveItem* item, bool invalidate, bool itemNotice);
+    void invalidate(const QRectF& r);
+    void markModified();
+    void notifyThumbnail(const char* notice);
+    QImage newImage(int w, int h) const;
+
+    CKpSlide& m_slide;
+    QImage m_cache;
+    float m_cacheW = 0, m_cacheH = 0;
+    bool m_repaintAll = false;
+    bool m_panMode = false;
+    float m_dx = 0, m_dy = 0;
+    bool m_snapshotMode = false;
+    QImage m_snapshot;
+    QRectF m_snapshotRect;
+    QImage m_picture;
+    QString m_pictureFile;
+    QRectF m_placement;
+    QSize m_clientSize;
+    KpItemIndex m_index;
+    std::vector<IKpPrimitiveItem*> m_candidates;
+    std::function<void(const QRect&)> m_invalidate;
+    std::function<void(int, const QRectF&)> m_observer;
+    std::function<void(QPainter*, const QRectF&)> m_modules;
+    std::function<void(const QString&, int)> m_thumbnails;
+};

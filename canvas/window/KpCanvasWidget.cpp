@@ -1,0 +1,358 @@
+#include "canvas/window/KpCanvasWidget.h"
+
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/input/KpModules.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "interfaces/IKpPickOperation.h"
+#include "interfaces/IKpTransform.h"
+#include "canvas/window/KpSlideKeys.h"
+#include "canvas/window/KpSlidePainting.h"
+#include "platform/win/KpClock.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTabletEvent>
+#include <QTimerEvent>
+#include <QTouchEvent>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCanvas, "kp.canvas.window", QtWarningMsg)
+
+namespace {
+
+// Pointer messages of the module list.
+constexpr UINT kDown = CKpModules::MouseDown;
+constexpr UINT kDrag = CKpModules::MouseMove;
+constexpr UINT kHover = 512;
+constexpr UINT kUp = CKpModules::MouseUp;
+
+// The widest pen a stroke can be drawn with, plus room for round caps and
+// smoothing: the repaint strip of a pen move is grown by this much.
+constexpr int kStrokeMargin = 40;
+
+} // namespace
+
+std::optional<CKpCanvasWidget::DropTool> CKpCanvasWidget::ToolForDroppedFile(const QString& fileName) {
+    static const std::map<QString, DropTool> tools = [] {
+        std::map<QString, DropTool> t;
+        for (const char* e : {"jpg", "bmp", "jpeg", "emf", "wmf", "tif", "tiff", "png", "gif"}) t[QLatin1String(e)] = {10, 0};
+        t[QStringLiteral("swf")] = {11, 38};
+        for (const char* e : {"avi", "mpg", "mpeg", "wmv", "asf", "dat", "vob", "mp4", "flv", "rm", "rmvb", "mkv"})
+            t[QLatin1String(e)] = {11, 39};
+        for (const char* e : {"mp3", "wav", "wma", "mid"}) t[QLatin1String(e)] = {11, 40};
+        return t;
+    }();
+    auto it = tools.find(QFileInfo(fileName).suffix().toLower());
+    if (it == tools.end()) return std::nullopt;
+    return it->second;
+}
+
+CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+}
+
+CKpCanvasWidget::~CKpCanvasWidget() = default;
+
+void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
+    m_presentation = kp::ComPtr<CKpPresentation>(presentation);
+    m_pressed = false;
+    update();
+}
+
+void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    // Items paint a little outside their boxes (pen width, handles): the
+    // area is grown by 10 and kept inside the window.
+    const QRectF area = QRectF(event->rect()).adjusted(-10, -10, 10, 10).intersected(QRectF(rect()));
+    CKpSlide* slide = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+    if (!slide) {
+        painter.fillRect(area, palette().color(QPalette::Mid));
+        return;
+    }
+    kp::canvas::PaintSlideArea(painter, slide, area);
+    if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules())) modules->PaintPenState(&painter, area);
+}
+
+void CKpCanvasWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_presentation && m_presentation->slides())
+        if (CKpSlide* slide = m_presentation->slides()->activeSlide()) slide->put_NeedUpdateRect(VARIANT_TRUE);
+}
+
+QString CKpCanvasWidget::pointerText(QPointF point, float pressure) const {
+    int pen = 0;
+    if (m_presentation)
+        if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules())) pen = modules->currentPen();
+    // "%f" of the C locale: the decimal point is always ".".
+    return QString::asprintf("%d;%d;%d;%u;%f;%d;", pen, int(point.x()), int(point.y()), kp::win::GetTickCount(),
+                             double(pressure), 0);
+}
+
+void CKpCanvasWidget::route(UINT message, const QString& text) {
+    if (routed) routed(message, text);
+    if (!m_presentation) return;
+    // The list's answer is not acted upon: it logs and refuses by itself.
+    static_cast<IKpMessageMgr*>(m_presentation.get())->MessageRouting(message, text);
+}
+
+void CKpCanvasWidget::pointerDown(QPointF point, float pressure) {
+    if (m_pressed) return;
+    m_pressed = true;
+    m_last = point;
+    route(kDown, pointerText(point, pressure));
+    invalidateStroke(point);
+}
+
+void CKpCanvasWidget::pointerMove(QPointF point, float pressure) {
+    route(m_pressed ? kDrag : kHover, pointerText(point, pressure));
+    if (m_pressed) invalidateStroke(point);
+}
+
+void CKpCanvasWidget::pointerUp(QPointF point, float pressure) {
+    if (!m_pressed) return;
+    route(kUp, pointerText(point, pressure));
+    m_pressed = false;
+    // The finished stroke can be smoothed into a different shape than the
+    // one drawn while writing: the window is painted again.
+    update();
+}
+
+void CKpCanvasWidget::invalidateStroke(QPointF point) {
+    const QRect strip = QRectF(m_last, point).normalized().toAlignedRect().adjusted(-kStrokeMargin, -kStrokeMargin,
+                                                                                     kStrokeMargin, kStrokeMargin);
+    m_last = point;
+    update(strip);
+}
+
+void CKpCanvasWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_touchDrives) return;
+    pointerDown(event->position());
+}
+
+void CKpCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (m_touchDrives) return;
+    pointerMove(event->position());
+}
+
+void CKpCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton || m_touchDrives) return;
+    pointerUp(event->position());
+}
+
+void CKpCanvasWidget::tabletEvent(QTabletEvent* event) {
+    event->accept();  // no mouse event is made from it
+    const float pressure = float(event->pressure());
+    switch (event->type()) {
+    case QEvent::TabletPress: pointerDown(event->position(), pressure); break;
+    case QEvent::TabletMove: pointerMove(event->position(), pressure); break;
+    case QEvent::TabletRelease: pointerUp(event->position(), pressure); break;
+    default: break;
+    }
+}
+
+bool CKpCanvasWidget::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        touch(static_cast<QTouchEvent*>(event));
+        event->accept();
+        return true;
+    default: return QWidget::event(event);
+    }
+}
+
+void CKpCanvasWidget::gesture(QTouchEvent* event) {
+    for (const QEventPoint& p : event->points()) {
+        if (p.state() == QEventPoint::Released || event->type() == QEvent::TouchCancel) m_contacts.erase(p.id());
+        else m_contacts[p.id()] = p.position();
+    }
+    if (m_contacts.size() != 2) {
+        if (m_gestureTarget) {
+            kp::query<IKpTransform>(m_gestureTarget.get())->EndTransform(scaleTransform, 0);
+            m_gestureTarget.reset();
+            update();
+        }
+        return;
+    }
+    const QPointF a = m_contacts.begin()->second, b = std::next(m_contacts.begin())->second;
+    const double distance = std::hypot(b.x() - a.x(), b.y() - a.y());
+    const double angle = std::atan2(b.y() - a.y(), b.x() - a.x());
+    if (!m_gestureTarget) {
+        if (distance < 1) {
+            qCInfo(lcCanvas) << "two-finger gesture with the fingers at one point ignored";
+            return;
+        }
+        CKpSlide* slide = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+        if (!slide || !slide->itemList()) return;
+        // The topmost item meeting a 100 x 100 square around the fingers' centre.
+        m_gestureCentre = (a + b) / 2;
+        QPainterPath square;
+        square.addRect(QRectF(m_gestureCentre - QPointF(50, 50), QSizeF(100, 100)));
+        ULONG count = 0;
+        slide->itemList()->get_Count(&count);
+        for (ULONG i = count; i-- > 0;) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            slide->itemList()->Item(KpVariant(int32_t(i)), item.put());
+            auto pick = kp::query<IKpPickOperation>(item.get());
+            VARIANT_BOOL picked = VARIANT_FALSE;
+            if (pick && SUCCEEDED(pick->PickByRegion(&square, &picked)) && picked == VARIANT_TRUE &&
+                kp::query<IKpTransform>(item.get())) {
+                m_gestureTarget = item;
+                break;
+            }
+        }
+        if (!m_gestureTarget) return;
+        kp::query<IKpTransform>(m_gestureTarget.get())->BeginTransform(scaleTransform, 0);
+        m_gestureDistance = distance;
+        m_gestureAngle = angle;
+        return;
+    }
+    if (distance < 1) return;  // the fingers met: no factor from a zero distance
+    auto transform = kp::query<IKpTransform>(m_gestureTarget.get());
+    const float factor = float(distance / m_gestureDistance);
+    transform->Scale(float(m_gestureCentre.x()), float(m_gestureCentre.y()), factor, factor, 0);
+    transform->Rotate(float(m_gestureCentre.x()), float(m_gestureCentre.y()), float(angle - m_gestureAngle), 0);
+    m_gestureDistance = distance;
+    m_gestureAngle = angle;
+    update();
+}
+
+void CKpCanvasWidget::touch(QTouchEvent* event) {
+    gesture(event);
+    const auto& points = event->points();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QEventPoint& p = points[i];
+        // The first contact down while none is primary becomes the primary one.
+        if (p.state() == QEventPoint::Pressed && m_primaryId < 0) m_primaryId = p.id();
+        const bool primary = p.id() == m_primaryId;
+        int flags = 0;
+        UINT message = 0;
+        switch (p.state()) {
+        case QEventPoint::Pressed: flags = 2; message = CKpModules::TouchDown; break;
+        case QEventPoint::Updated: flags = 1; message = CKpModules::TouchMove; break;
+        case QEventPoint::Released: flags = 4; message = CKpModules::TouchUp; break;
+        default: continue;
+        }
+        if (event->type() == QEvent::TouchCancel) { flags = 4; message = CKpModules::TouchUp; }
+        const QPointF at = p.position();
+        if (primary) {
+            // The primary contact drives the pointer path itself.
+            if (message == CKpModules::TouchDown && !m_pressed) {
+                m_touchDrives = true;
+                pointerDown(at);
+            } else if (message == CKpModules::TouchMove && m_touchDrives) {
+                pointerMove(at);
+            } else if (message == CKpModules::TouchUp && m_touchDrives) {
+                pointerUp(at);
+                m_touchDrives = false;
+            }
+            if (message == CKpModules::TouchUp) m_primaryId = -1;
+        }
+        route(message, QString::asprintf("%d;%d;%d;%u;%f;%d;%d;%d;%d;", primary ? 1 : 0, int(at.x()), int(at.y()),
+                                         kp::win::GetTickCount(), -0.5, 0, int(p.id()), flags, primary ? 1 : 0));
+    }
+}
+
+void CKpCanvasWidget::keyPressEvent(QKeyEvent* event) {
+    keyCommand(event);
+    setFocus();
+    event->accept();
+}
+
+bool CKpCanvasWidget::keyCommand(QKeyEvent* event) {
+    if (!m_presentation || !m_presentation->slides()) return false;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    HRESULT hr = S_FALSE;
+    if (ctrl && event->key() == Qt::Key_Z) hr = m_presentation->UndoCommand();
+    else if (ctrl && event->key() == Qt::Key_Y) hr = m_presentation->RedoCommand();
+    else if ((hr = kp::canvas::NavigateSlides(m_presentation->slides(), *event)) == S_FALSE) return false;
+    update();
+    return hr == S_OK;
+}
+
+bool CKpCanvasWidget::dropFiles(const QStringList& files, const QPoint& at) {
+    if (files.size() != 1) {
+        qCInfo(lcCanvas) << "drop of" << files.size() << "files ignored: only one file is placed at a time";
+        return false;
+    }
+    const std::optional<DropTool> tool = ToolForDroppedFile(files.front());
+    if (!tool) {
+        qCInfo(lcCanvas) << "dropped file of an unknown kind ignored:" << QFileInfo(files.front()).fileName();
+        return false;
+    }
+    if (!m_presentation || !m_presentation->modules()) return false;
+    m_presentation->modules()->ProcessSwitchModule(tool->module, tool->branch, KpVariant(files.front()), -1);
+    pointerDown(at);
+    pointerUp(at);
+    return true;
+}
+
+void CKpCanvasWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CKpCanvasWidget::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (dropFiles(files, event->position().toPoint())) event->acceptProposedAction();
+}
+
+void CKpCanvasWidget::startCanvasTimer(int id, int milliseconds) { m_timers[id].start(milliseconds, this); }
+
+void CKpCanvasWidget::stopCanvasTimer(int id) {
+    auto it = m_timers.find(id);
+    if (it != m_timers.end()) it->second.stop();
+}
+
+void CKpCanvasWidget::timerEvent(QTimerEvent* event) {
+    for (auto& [id, timer] : m_timers) {
+        if (timer.timerId() != event->timerId()) continue;
+        if (id == 1 && m_presentation) m_presentation->ProcessNetCommands();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+void CKpCanvasWidget::queuePenHookEvent(int event, QPoint screen) {
+    if (event == 1003) {
+        // A move already waiting is replaced: the burst costs one move.
+        const bool waiting = m_pendingHookMove.has_value();
+        m_pendingHookMove = screen;
+        if (waiting) return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, event, screen] {
+            QPoint at = screen;
+            if (event == 1003) {
+                if (!m_pendingHookMove) return;
+                at = *m_pendingHookMove;
+                m_pendingHookMove.reset();
+            }
+            const QPointF client = mapFromGlobal(QPointF(at));
+            switch (event) {
+            case 1000: activateWindow(); setFocus(); break;
+            case 1001: raise(); pointerDown(client); break;
+            case 1002: pointerUp(client); break;
+            case 1003: pointerMove(client); break;
+            default: break;
+            }
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,103 @@
+// The canvas: the widget on which the active slide of a presentation is
+// painted and through which every pointer, tablet, touch, key and file drop
+// of the user enters. Pointer input becomes the module list's message texts
+// ("pen;x;y;tick;pressure;extra;" and, for touch contacts, the contact id,
+// its flags and the primary flag after those) handed to the presentation's
+// message manager.
+#pragma once
+
+#include "platform/com/KpObject.h"
+
+#include <QBasicTimer>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+
+class CKpPresentation;
+class QTouchEvent;
+struct IKpPrimitiveItem;
+
+class CKpCanvasWidget : public QWidget {
+public:
+    // What a dropped file becomes: the tool and branch that place it.
+    struct DropTool {
+        ULONG module = 0;
+        ULONG branch = 0;
+    };
+    // The tool for a file name by its extension (any case); nothing for
+    // extensions the canvas does not take.
+    static std::optional<DropTool> ToolForDroppedFile(const QString& fileName);
+
+    explicit CKpCanvasWidget(QWidget* parent = nullptr);
+    ~CKpCanvasWidget() override;
+
+    // The presentation shown and written on; kept with a reference.
+    void setPresentation(CKpPresentation* presentation);
+    CKpPresentation* presentation() const { return m_presentation.get(); }
+
+    // Every routed message, for a log or a test: (message, text).
+    std::function<void(UINT, const QString&)> routed;
+
+    // Timers of the canvas on the GUI thread: 1 runs the queued network
+    // commands of the presentation.
+    void startCanvasTimer(int id, int milliseconds);
+    void stopCanvasTimer(int id);
+
+    // Places a dropped file as a user would: the tool for its kind, then a
+    // click at the point. Refused (false, with a log line) for anything but
+    // exactly one file of a known kind.
+    bool dropFiles(const QStringList& files, const QPoint& at);
+
+    // The pointer path, in widget pixels; pressure < 0 when unknown.
+    void pointerDown(QPointF point, float pressure = -0.5f);
+    void pointerMove(QPointF point, float pressure = -0.5f);
+    void pointerUp(QPointF point, float pressure = -0.5f);
+    bool pressed() const { return m_pressed; }
+    IKpPrimitiveItem* gestureTarget() const { return m_gestureTarget.get(); }
+
+    // Pen input the global pen hook caught at a screen point (1000 activate,
+    // 1001 down, 1002 up, 1003 move), handled from the event loop; of a burst
+    // of moves only the latest is handled.
+    void queuePenHookEvent(int event, QPoint screen);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void route(UINT message, const QString& text);
+    QString pointerText(QPointF point, float pressure) const;
+    void touch(QTouchEvent* event);
+    // The strip between the last and this point of the stroke, grown by the
+    // widest pen and a margin, repainted at once.
+    void invalidateStroke(QPointF point);
+    bool keyCommand(QKeyEvent* event);
+
+    kp::ComPtr<CKpPresentation> m_presentation;
+    bool m_pressed = false;
+    bool m_touchDrives = false;
+    int m_primaryId = -1;
+    QPointF m_last;
+    std::map<int, QBasicTimer> m_timers;
+    std::optional<QPoint> m_pendingHookMove;
+
+    // Two-finger zoom and rotate of the item under the fingers.
+    void gesture(QTouchEvent* event);
+    std::map<int, QPointF> m_contacts;
+    kp::ComPtr<IKpPrimitiveItem> m_gestureTarget;
+    double m_gestureDistance = 0, m_gestureAngle = 0;
+    QPointF m_gestureCentre;
+};

@@ -1,0 +1,24 @@
+#include "frame/commands/BuiltinCommands.h"
+
+#include "frame/KpCommandNames.h"
+
+#include <QString>
+
+namespace kp::frame {
+
+namespace {
+constexpr BuiltinCommand kBuiltin[] = {
+#include "frame/commands/BuiltinCommandNames.inc"
+};
+} // namespace
+
+std::span<const BuiltinCommand> builtinCommands() { return kBuiltin; }
+
+int insertBuiltinCommands(CommandNameTable& table) {
+    int inserted = 0;
+    for (const BuiltinCommand& c : kBuiltin)
+        if (table.InsertValue(c.id, QString::fromLatin1(c.name))) ++inserted;
+    return inserted;
+}
+
+} // namespace kp::frame

@@ -1,0 +1,31 @@
+// The frame's built-in command names: the 940 id/name pairs every menu,
+// toolbar, ribbon and pane command of the frame is known by. The process-wide
+// command-name table (frame/KpCommandNames.h) starts from these pairs; the
+// shipped "FrameData/Commands.xml" adds the English strings and icons of the
+// same ids (its names must agree with these) and nothing else names them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kp::frame {
+
+class CommandNameTable;
+
+struct BuiltinCommand {
+    int32_t id;
+    const char* name;
+};
+
+// Every built-in pair, ascending by id.
+std::span<const BuiltinCommand> builtinCommands();
+
+// Inserts every built-in pair into the table; answers the number inserted
+// (pairs the table already holds are left as they are).
+int insertBuiltinCommands(CommandNameTable& table);
+
+// The lowest and highest built-in ids.
+constexpr int32_t kFirstBuiltinCommandId = 12002;
+constexpr int32_t kLastBuiltinCommandId = 43230;
+
+} // namespace kp::frame

@@ -1,0 +1,88 @@
+#include "frame/commands/PluginButtons.h"
+
+#include "frame/KpCommandNames.h"
+#include "frame/UIBuilder.h"
+#include "frame/commands/FrameCommandHost.h"
+#include "frame/commands/PluginRouting.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(buttonsLog, "kp.frame.buttons")
+
+namespace kp::frame {
+
+namespace {
+constexpr int32_t kShortcutMaterial = 38453;
+constexpr int32_t kShortcutSubjectTool = 38454;
+constexpr int32_t kShortcutObjectTemplates = 38455;
+constexpr int32_t kResourcePane = 12044;
+constexpr int32_t kResourcePaneFallback = 37203;
+
+bool isAidInstrument(const QString& name) {
+    static const QStringList instruments = {
+        QStringLiteral("MathematicsPlugIn.ID_TOOL_4545TRIANGLE"), QStringLiteral("MathematicsPlugIn.ID_TOOL_PROTRACTOR"),
+        QStringLiteral("MathematicsPlugIn.ID_TOOL_COMPASS"),      QStringLiteral("MathematicsPlugIn.ID_TOOL_RULER"),
+        QStringLiteral("MathematicsPlugIn.ID_TOOL_3060TRIANGLE"),
+    };
+    return instruments.contains(name);
+}
+} // namespace
+
+bool isPluginButtonId(int32_t id) { return id >= kFirstPluginButtonId && id <= kLastPluginButtonId; }
+
+bool isPaneTabCommandId(int32_t id) {
+    return id >= 38428 && id <= 38457 && id != 38437 && id != 38441 && id != 38451;
+}
+
+PluginButtonResult OnPluginButtonCommand(int32_t id, FrameCommandHost& host) {
+    const QString name = GetCommandNameById(id);
+    if (name.isEmpty()) {
+        qCDebug(buttonsLog) << "plug-in button" << id << "has no name";
+        return PluginButtonResult::NoName;
+    }
+    if (host.isAttachedPaneWindow(name)) {
+        host.placeSidePanel(id);
+        return PluginButtonResult::SidePanel;
+    }
+    bool aid = false;
+    IKpPresentation* target = host.targetPresentation(&aid);
+    if (!aid) {
+        host.firePluginNotify(pluginExecute, name);
+        return PluginButtonResult::Notified;
+    }
+    if (isAidInstrument(name))
+        host.fireSwitchPluginModule(pluginUpdateUI, name.mid(name.lastIndexOf(u'.') + 1), target);
+    else
+        host.fireSwitchPluginModule(pluginExecute, name, target);
+    return PluginButtonResult::SwitchedAidModule;
+}
+
+PluginButtonUI OnUpdatePluginButton(int32_t id, FrameCommandHost& host, const CUIManager* ui) {
+    PluginButtonUI result;
+    const QString name = GetCommandNameById(id);
+    if (name.isEmpty()) return result;
+    uint32_t flags = 0;
+    if (!host.pluginButtonState(name, &flags)) return result;
+    result.known = true;
+    const CUIManager::CmdUIState* kept = ui ? ui->GetCmdUIState(id) : nullptr;
+    result.enabled = (flags & 1u) ? false : (kept ? kept->enabled : true);
+    result.check = (flags & 2u) ? (kept ? (kept->checked ? 1 : 0) : 2) : 0;
+    return result;
+}
+
+int32_t paneOfTabCommand(int32_t id, const FrameCommandHost& host) {
+    if (id == kShortcutMaterial || id == kShortcutSubjectTool || id == kShortcutObjectTemplates)
+        return host.isCommandHidden(kResourcePane) ? kResourcePaneFallback : kResourcePane;
+    return id;
+}
+
+void OnPaneTabCommand(int32_t id, FrameCommandHost& host) {
+    if (!host.hasDockingPanes()) return;
+    host.placeSidePanel(paneOfTabCommand(id, host));
+    if (id == kShortcutMaterial || id == kShortcutSubjectTool || id == kShortcutObjectTemplates) {
+        host.selectResourceTab(id);
+        if (id == kShortcutSubjectTool) host.selectSubjectTool(QStringLiteral("MathematicsPlugIn.IDR_GEOMETRY_2D"));
+    }
+}
+
+} // namespace kp::frame

@@ -1,0 +1,180 @@
+// The frame window both main frames build on: the top-level window (a
+// message window of class "TevMainFrame" stands for it towards other
+// windows and processes), the workspace that hosts the documents' canvases
+// (one, or one per tab when MultiFile is set), the current presentation and
+// the user-interface state file.
+#pragma once
+
+#include "frame/KpFrameWindowSeam.h"
+#include "frame/window/KpCanvasHost.h"
+#include "interfaces/IKpDeviceFrame.h"
+#include "platform/com/KpUnknown.h"
+#include "platform/ui/KpUiWidgets.h"
+#include "platform/win/KpWindowMessages.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+class QStackedWidget;
+class QTabBar;
+class QLabel;
+class CUIBuilder;
+class CKpDevices;
+
+namespace kp::frame {
+
+// User-interface states (the frame keeps their command ids).
+constexpr int32_t ID_UISTATE_DESKTOP = 35334;
+constexpr int32_t ID_UISTATE_WINDOW = 35335;
+constexpr int32_t ID_UISTATE_FULLSCREEN = 35337;
+
+constexpr uint32_t kWmCommand = 0x0111;
+constexpr uint32_t kWmClose = 0x0010;
+constexpr uint32_t kWmActivate = 0x0006;
+
+// The index 0..5 of a state and back (-1 / 0 for none).
+int32_t UIStateToIndex(int32_t state);
+int32_t IndexToUIState(int32_t index);
+
+class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame {
+public:
+    explicit CKpFrameWnd(FrameWindowKind kind);
+    ~CKpFrameWnd() override;
+
+    FrameWindowKind kind() const override { return kind_; }
+    bool create() override;
+    intptr_t handle() const override { return reinterpret_cast<intptr_t>(hwnd_); }
+    IKpPresentation* presentationAt(QPoint screen, intptr_t* canvasWindow) override;
+    QPoint screenToClient(intptr_t window, QPoint screen) const override;
+    IKpPresentation* currentPresentation() const override;
+    intptr_t sendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    bool postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void setEnabled(bool enabled) override;
+    bool canvasUnderPoint(QPoint screen) const override;
+    QRect canvasScreenRect() const override;
+    bool multiDocument() const override { return multiFile_; }
+    int32_t uiStateIndex() const override { return UIStateToIndex(uiState_); }
+    int32_t uiStateCommand() const override { return uiState_; }
+    void switchUIStateByIndex(int32_t index) override;
+    bool loadUIState(const QString& file, const QString& section) override;
+    bool saveUIState(const QString& file, const QString& section) override;
+    bool hasPane(const QString& name) const override;
+    bool paneAction(const QString& name, const QString& action, const QVariantList& args) override;
+    QVariant paneProperty(const QString& name, const QString& property) const override;
+    bool hasToolBar(int32_t toolbarId) const override;
+    void setToolBarVisible(int32_t toolbarId, bool visible) override;
+    void setCommandVisible(int32_t id, bool visible) override;
+    void languageChanged(uint16_t languageId) override;
+    QString deviceKindName() const override;
+    void sendDeviceCommand(int32_t code, intptr_t value) override;
+    QString activeSlideType() const override { return {}; }
+
+    // IKpDeviceFrame: what the board devices ask of the frame.
+    bool IsBoardInputSuspended() override { return false; }
+    KpFrameKind FrameKind() override {
+        return kind_ == FrameWindowKind::YoungPupil ? KpFrameKind::YoungPupil : KpFrameKind::Standard;
+    }
+    bool IsDesktopMouseMode() override { return false; }
+    bool IsDesktopAnnotating() override { return uiState_ == ID_UISTATE_DESKTOP; }
+    bool IsOfficeAnnotating() override { return false; }
+    bool IsOfficeMouseMode() override { return false; }
+    bool IsRecordingPlayback() override { return false; }
+    bool HasOfficeDocument() override { return false; }
+    bool IsMessageBoxShown() override;
+    bool IsTwinBoardLayout() override { return false; }
+    QString QueryFunFromConf(const QString& name) override;
+    int GetUIStateId() override { return uiState_; }
+    void SwitchUIState(int stateId) override { switchUIStateByIndex(UIStateToIndex(stateId)); }
+    QString GetActiveSlideType() override { return activeSlideType(); }
+    bool ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) override;
+    void ExecuteTwinBoardCommand(int commandId, int board, int x, int y) override;
+    bool PresentationFromPoint(QPoint point) override { return canvasUnderPoint(point); }
+    HRESULT GetPresentation(IKpPresentation** presentation) override;
+    void BringToForeground() override;
+    void ShowKeyTip(const QString& text, QPoint point) override;
+    void ShowNotice(const QString& text) override;
+    int GetCommandIdByName(const QString& name) override;
+    bool LoadCommandStrings(const QString& name, QString* caption, QString* tooltip) override;
+    void ExecuteShortcutText(const QString& action) override;
+    bool OpenExternal(const QString& target) override;
+    bool ChoosePenButtonAction(const QString& current, QString* chosen) override;
+    QString ConfigFolder() override;
+    QString CurrentUserConfigPath() override;
+    CKpDevices* devices() const { return devices_.get(); }
+
+    // The documents (the frame owns their presentations).
+    int documentCount() const { return int(documents_.size()); }
+    QStringList documentTitles() const;
+    int currentDocument() const { return current_; }
+    // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
+    int newDocument();
+    bool closeDocument(int index);
+    bool activateDocument(int index);
+
+    kp::ui::MainWindow* window() const { return window_; }
+    QTabBar* tabBar() const { return tabs_; }
+    // Runs a frame command; false for a command the frame does not know.
+    virtual bool onFrameCommand(int32_t id);
+    // The layout section and file (as the last load set them).
+    QString layoutSection() const { return layoutSection_; }
+    QString layoutFile() const { return layoutFile_; }
+    // MultiFile as Configure.xml set it (read at create).
+    void setMultiFile(bool on) { multiFile_ = on; }
+    // The command actions by id (menus and toolbars share one action a command).
+    QAction* commandAction(int32_t id);
+    int32_t previousUIState() const { return previousUIState_; }
+
+protected:
+    // The derived frame builds its bars, panes and status bar here.
+    virtual bool buildBars() { return true; }
+    virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    struct Document {
+        kp::ComPtr<IKpPresentation> presentation;
+        KpCanvasView* view = nullptr;
+        QString title;
+    };
+    FrameWindowKind kind_;
+    kp::ui::MainWindow* window_ = nullptr;
+    HWND hwnd_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    std::vector<Document> documents_;
+    int current_ = -1;
+    int newCounter_ = 0; // only grows: titles are never reused in a run
+    bool multiFile_ = false;
+    int32_t uiState_ = ID_UISTATE_WINDOW;
+    int32_t previousUIState_ = ID_UISTATE_WINDOW;
+    bool frameBarNormalState_ = true, frameBarVisible_ = true, mainTabBarVisible_ = true;
+    int paneDirection_ = 0;
+    QString layoutSection_ = QStringLiteral("NormalLayout");
+    QString layoutFile_;
+    QHash<int32_t, QAction*> actions_;
+    QHash<int32_t, QToolBar*> toolbars_;
+    QHash<QString, QDockWidget*> panes_;
+    bool launchStateApplied_ = false;
+    std::unique_ptr<CKpDevices> devices_;
+};
+
+// Carries the pens of the document left to the document activated: every
+// device pen keeps its module, branch and render property, except the
+// modules that belong to one document (text, tables and the like), which
+// become the select tool. Nothing is carried when the pen counts differ.
+// Answers the number of pens carried.
+int carryPens(IKpPresentation* from, IKpPresentation* to);
+
+// A new document of the canvas server (Slatewell), loaded from the program folder.
+HRESULT createPresentation(IKpPresentation** out);
+
+// The start-up picture archive's password: ParametersInfo/@SplashPassword
+// of the builder's Configure.xml, else the shipped default.
+QByteArray splashPassword(const CUIBuilder* builder);
+
+// Reads ParametersInfo/@MultiFile of a Configure.xml ("1" or "true" turn it on).
+bool readMultiFileOption(const QString& configureFile);
+
+} // namespace kp::frame

@@ -1,0 +1,236 @@
+#include "frame/window/KpMFCMainFrame.h"
+
+#include "frame/KpCommandNames.h"
+#include "frame/LanguageManager.h"
+#include "frame/ShellwardState.h"
+#include "frame/UIBuilder.h"
+#include "interfaces/IKpSlides.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPixmap>
+#include <algorithm>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QToolButton>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
+
+namespace kp::frame {
+
+namespace {
+CKpMFCMainFrame* g_standardFrame = nullptr;
+
+bool hiddenByBuilder(int32_t id) {
+    CUIBuilder* builder = state().builder;
+    return builder && builder->IsCommandHidden(id);
+}
+} // namespace
+
+const QList<ToolBarResource>& standardToolBars() {
+    static const QList<ToolBarResource> bars = {
+        // Main toolbar: documents, pages, undo and the pens.
+        {13002, "IDR_TOOLBAR_MAIN",
+         {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37470, 36948, 36968, 37008,
+          37048, 37068, 36926, 36927, 0, 36524, 36523, 36607, 0, 35337, 35310}},
+        {13047, "LeftBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
+        {13048, "RightBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
+    };
+    return bars;
+}
+
+const QList<MenuResource>& standardMenus() {
+    static const QList<MenuResource> menus = {
+        {12045, {35353, 35354, 35375, 35369, 0, 35374, 35358, 35360, 35366, 0, 35311}},     // File
+        {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334}},            // Edit and view
+        {12254, {36304, 36310, 36311, 0, 36504, 36505, 36624, 36625}},                      // Page
+        {12253, {37148, 37203, 37375, 41731, 41727}},                                       // Insert
+        {12251, {37929, 37931, 37932, 37952, 37953, 37954}},                                // Tools
+        {12264, {35304, 35303}},                                                            // Help
+    };
+    return menus;
+}
+
+CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) { g_standardFrame = this; }
+
+CKpMFCMainFrame::~CKpMFCMainFrame() {
+    if (g_standardFrame == this) g_standardFrame = nullptr;
+}
+
+CKpMFCMainFrame* CKpMFCMainFrame::standardFrame() { return g_standardFrame; }
+
+bool CKpMFCMainFrame::buildBars() {
+    buildMenus();
+    if (!buildToolBars()) return false;
+    buildPanes();
+    buildStatusBar();
+    // One workspace: saving all documents has nothing to do.
+    if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(multiFile_);
+    return true;
+}
+
+void CKpMFCMainFrame::buildMenus() {
+    QMenuBar* bar = window_->menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar"));
+    for (const MenuResource& m : standardMenus()) {
+        QString title, tip;
+        LoadCommandString(&title, &tip, m.id);
+        if (title.isEmpty()) title = QString::number(m.id);
+        QMenu* menu = bar->addMenu(title);
+        menu->setObjectName(QStringLiteral("Menu%1").arg(m.id));
+        for (int32_t id : m.commands) {
+            if (id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            if (hiddenByBuilder(id)) continue;
+            if (QAction* a = commandAction(id)) menu->addAction(a);
+            else qCInfo(frameWindowLog) << "menu" << m.id << ": command" << id << "has no string, left out";
+        }
+    }
+}
+
+bool CKpMFCMainFrame::buildToolBars() {
+    const int medium = 24;
+    for (const ToolBarResource& r : standardToolBars()) {
+        Qt::ToolBarArea area = Qt::TopToolBarArea;
+        if (r.id == 13047) area = Qt::LeftToolBarArea;
+        if (r.id == 13048) area = Qt::RightToolBarArea;
+        QString caption, tip;
+        LoadCommandString(&caption, &tip, r.id);
+        const QString name = QString::fromLatin1(r.objectName);
+        if (caption.isEmpty()) caption = name;
+        const bool side = r.id != 13002;
+        QToolBar* bar = kp::ui::addToolBar(window_, name, caption, area, QSize(medium, medium), !side);
+        int added = 0;
+        for (int32_t id : r.commands) {
+            if (id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            if (hiddenByBuilder(id)) continue;
+            QAction* a = commandAction(id);
+            if (!a) {
+                qCInfo(frameWindowLog) << "toolbar" << name << ": command" << id << "has no string, left out";
+                continue;
+            }
+            bar->addAction(a);
+            ++added;
+        }
+        if (added == 0) {
+            qCWarning(frameWindowLog) << "toolbar" << name << "has no usable command";
+            return false;
+        }
+        toolbars_.insert(r.id, bar);
+    }
+    return true;
+}
+
+void CKpMFCMainFrame::buildPanes() {
+    struct PanePlace { int32_t id; Qt::DockWidgetArea area; };
+    const PanePlace places[] = {{ID_TABS_THUMBNAIL, Qt::LeftDockWidgetArea},
+                              {ID_TABS_PROPERTY_BROWSER, Qt::RightDockWidgetArea},
+                              {ID_SUBJECT_PANE, Qt::RightDockWidgetArea}};
+    QDockWidget* previous = nullptr;
+    for (const PanePlace& s : places) {
+        if (hiddenByBuilder(s.id)) continue;
+        QString name;
+        if (!GetCommandNameTable().GetKey(s.id, &name) || name.isEmpty()) {
+            qCInfo(frameWindowLog) << "pane" << s.id << "has no name, left out";
+            continue;
+        }
+        QString title, tip;
+        LoadCommandString(&title, &tip, s.id);
+        QWidget* content = nullptr;
+        if (s.id == ID_TABS_THUMBNAIL) {
+            auto* list = new QListWidget;
+            list->setObjectName(QStringLiteral("ThumbNail"));
+            list->setViewMode(QListView::IconMode);
+            list->setIconSize(QSize(160, 120));
+            list->setFlow(QListView::TopToBottom);
+            list->setMinimumWidth(190);
+            content = list;
+        } else {
+            auto* text = new QTextBrowser;
+            text->setPlaceholderText(title);
+            text->setMinimumWidth(200);
+            content = text;
+        }
+        QDockWidget* tabWith = (s.area == Qt::RightDockWidgetArea && previous &&
+                                window_->dockWidgetArea(previous) == Qt::RightDockWidgetArea)
+                                   ? previous
+                                   : nullptr;
+        QDockWidget* pane = kp::ui::addPane(window_, name, title, content, s.area, tabWith);
+        panes_.insert(name, pane);
+        previous = pane;
+    }
+    if (QDockWidget* first = panes_.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
+}
+
+void CKpMFCMainFrame::buildStatusBar() {
+    QStatusBar* bar = window_->statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    pageLabel_ = new QLabel(bar);
+    pageLabel_->setObjectName(QStringLiteral("PagePane"));
+    stateLabel_ = new QLabel(bar);
+    stateLabel_->setObjectName(QStringLiteral("DocumentPane"));
+    bar->addWidget(stateLabel_, 1);
+    bar->addPermanentWidget(pageLabel_);
+    for (int32_t id : {35543, 35526}) { // recycle bin, right frame bar
+        if (QAction* a = commandAction(id)) {
+            auto* button = new QToolButton(bar);
+            button->setDefaultAction(a);
+            button->setAutoRaise(true);
+            button->setIconSize(QSize(16, 16));
+            bar->addPermanentWidget(button);
+        }
+    }
+    updateStatus();
+}
+
+QString CKpMFCMainFrame::statusText() const {
+    return (stateLabel_ ? stateLabel_->text() : QString()) + QLatin1Char('|') + (pageLabel_ ? pageLabel_->text() : QString());
+}
+
+void CKpMFCMainFrame::updateStatus() {
+    if (!pageLabel_) return;
+    LONG count = 0;
+    int32_t active = -1;
+    kp::ComPtr<IKpSlides> slides;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides) {
+        slides->get_SlideCount(&count);
+        slides->get_ShowSlideID(&active);
+    }
+    pageLabel_->setText(QStringLiteral("Page %1 / %2").arg(count > 0 ? std::max(active, 0) + 1 : 0).arg(count));
+    // The thumbnail pane lists the pages of the current document.
+    if (QDockWidget* thumbs = panes_.value(QStringLiteral("ID_TABS_THUMBNAIL"))) {
+        if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && list->count() != count) {
+            list->clear();
+            QPixmap page(160, 120);
+            page.fill(Qt::white);
+            for (LONG i = 0; i < count; ++i) list->addItem(new QListWidgetItem(QIcon(page), QString::number(i + 1)));
+        }
+        if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && count > 0)
+            list->setCurrentRow(std::clamp(int(active), 0, int(count) - 1));
+    }
+    const QStringList titles = documentTitles();
+    stateLabel_->setText(current_ >= 0 && current_ < titles.size() ? titles[current_] : QString());
+}
+
+void CKpMFCMainFrame::onDocumentSwitched(int previous, int current) {
+    CKpFrameWnd::onDocumentSwitched(previous, current);
+    updateStatus();
+}
+
+bool CKpMFCMainFrame::onFrameCommand(int32_t id) {
+    const bool done = CKpFrameWnd::onFrameCommand(id);
+    updateStatus();
+    return done;
+}
+
+} // namespace kp::frame

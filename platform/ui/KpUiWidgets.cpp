@@ -1,0 +1,77 @@
+#include "platform/ui/KpUiWidgets.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace kp::ui {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeRequested && !closeRequested()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool MainWindow::event(QEvent* e) {
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        if (firstPainted) QTimer::singleShot(0, this, [this] { if (firstPainted) firstPainted(); });
+    }
+    return handled;
+}
+
+QToolBar* addToolBar(QMainWindow* window, const QString& objectName, const QString& title, Qt::ToolBarArea area,
+                     QSize iconSize, bool movable) {
+    auto* bar = new QToolBar(title, window);
+    bar->setObjectName(objectName);
+    bar->setIconSize(iconSize);
+    bar->setMovable(movable);
+    bar->setFloatable(movable);
+    if (area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea) bar->setOrientation(Qt::Vertical);
+    window->addToolBar(area, bar);
+    return bar;
+}
+
+QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QString& title, QWidget* content,
+                     Qt::DockWidgetArea area, QDockWidget* tabWith) {
+    auto* pane = new QDockWidget(title, window);
+    pane->setObjectName(objectName);
+    pane->setWidget(content);
+    window->addDockWidget(area, pane);
+    if (tabWith) window->tabifyDockWidget(tabWith, pane);
+    return pane;
+}
+
+void ensureIconTheme() {
+    if (QIcon::hasThemeIcon(QStringLiteral("document-new"))) return;
+    for (const QString& base : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(base + QStringLiteral("/Adwaita/index.theme"))) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+            return;
+        }
+    }
+}
+
+bool writeScreenshot(QWidget* window, const QString& path) {
+    if (!window) return false;
+    const QImage image = window->grab().toImage();
+    if (image.isNull()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace kp::ui

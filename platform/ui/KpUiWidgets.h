@@ -1,0 +1,44 @@
+// The widget layer of the frame windows: a main window that asks before it
+// closes and reports its first paint, bars and panes made with the names the
+// frame keeps them by, and writing what a window shows into a picture file.
+#pragma once
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QSize>
+#include <QToolBar>
+
+#include <functional>
+
+namespace kp::ui {
+
+class MainWindow : public QMainWindow {
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    // Asked when the user or the system closes the window: false keeps it open.
+    std::function<bool()> closeRequested;
+    // Called once, after the window painted for the first time.
+    std::function<void()> firstPainted;
+    bool painted() const { return painted_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool painted_ = false;
+};
+
+// A toolbar kept by object name (the name the layout file stores).
+QToolBar* addToolBar(QMainWindow* window, const QString& objectName, const QString& title, Qt::ToolBarArea area,
+                     QSize iconSize, bool movable = true);
+// A docking pane holding `content`; tabbed with `tabWith` when given.
+QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QString& title, QWidget* content,
+                     Qt::DockWidgetArea area, QDockWidget* tabWith = nullptr);
+// Without a desktop session Qt knows no icon theme: the frame then uses the
+// installed Adwaita theme (when there is one), so buttons show pictures.
+void ensureIconTheme();
+// Renders the window as it stands into a PNG file; false when it cannot be written.
+bool writeScreenshot(QWidget* window, const QString& path);
+
+} // namespace kp::ui

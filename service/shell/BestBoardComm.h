@@ -1,0 +1,65 @@
+// The service's main window with the board event slots: the pen layer's
+// signals arrive here as queued calls on the GUI thread. Connects and
+// disconnects switch the tray and keep about.dat current; the hand-over check
+// gives the boards to the other vendor's pen driver when it serves them and
+// this service does not (COMMON/checkboard: 0 normal, 2 probing, 1 handed over).
+#pragma once
+
+#include "service/shell/MainWindow.h"
+
+#include <QTimer>
+
+#include <functional>
+
+// What the hand-over does to the world outside the window; tests replace it.
+struct HandOverHooks {
+    // Replaces this process by the program (mode 1); answers only on failure.
+    std::function<bool(const QString& folder, const QString& program)> replaceProcess;
+    // Starts the program beside this service (mode 2 probing).
+    std::function<bool(const QString& program)> startProgram;
+    std::function<void()> stopScan;
+    std::function<void()> restartScan; // PubInit and the device scan
+    int waitMs = 200;                  // pause between the two requests
+};
+
+// The other driver's window and program.
+inline const char* const kOtherDriverClass = "BestBoardComm";
+inline const char* const kOtherDriverTitleUtf8 = "\xE6\x97\xA0\xE6\xA0\x87\xE9\xA2\x98 - Wardane";
+inline const char* const kOtherDriverProgram = "Wardane.exe";
+
+class BestBoardComm final : public MainWindow {
+    Q_OBJECT
+public:
+    explicit BestBoardComm(CConnectPool& pool, QWidget* parent = nullptr);
+    ~BestBoardComm() override;
+
+    void setHandOverHooks(HandOverHooks hooks) { m_hooks = std::move(hooks); }
+    // Runs the hand-over check once after start-up (by COMMON/checkboard).
+    void CheckBoard();
+    QTimer& checkBoardTimer() { return m_checkBoardTimer; }
+    // True after the other driver took the boards and the service ended.
+    bool handedOver() const { return m_handedOver; }
+
+public slots:
+    void BoardConnected(int comNo);
+    void BoardDisconnectd(int comNo);
+    void GetCalibratePoint(int boardType, int x, int y);
+    void GetOriginData(int boardType, int x, int y);
+    void GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX, int pixY,
+                      int penType, int parm1, int parm2, int parm3, int parm4);
+    void GetTestButton(int comNo, int penID, int keyNo, int side, int offX, int offY, int p1, int p2);
+    void PenLeftBoard(int comNo);
+    void DoCalibrate(int comNo);
+    void QuitCalibrate(int comNo);
+    void RefreshMenu();
+    void RefreshIRGui();
+    void DealWithCheckBrdTimeout();
+
+private:
+    void storeCheckBoard(int value);
+    QString otherDriverFolder() const;
+
+    QTimer m_checkBoardTimer;
+    HandOverHooks m_hooks;
+    bool m_handedOver = false;
+};

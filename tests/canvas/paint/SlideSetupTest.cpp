@@ -1,0 +1,248 @@
+// Page layouts, screen capture as a background, the size parameters and the
+// scroll rectangle of a slide.
+#include "canvas/document/DocumentTestKit.h"
+#include "canvas/paint/KpScreenCapture.h"
+#include "canvas/paint/KpScrollRange.h"
+#include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideLayout.h"
+#include "canvas/paint/KpSlideSetup.h"
+#include "support/KpTestApp.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A screen of one known colour; counts the waits.
+class FakeCapture : public kp::paint::ScreenCapture {
+public:
+    void waitForHiddenWindows() override { ++waits; }
+    QImage grabPrimaryScreen() override { return picture; }
+    QImage picture;
+    int waits = 0;
+};
+
+struct CaptureScope {
+    FakeCapture fake;
+    CaptureScope() {
+        fake.picture = QImage(1024, 768, QImage::Format_ARGB32);
+        fake.picture.fill(qRgb(12, 200, 34));
+        kp::paint::setScreenCapture(&fake);
+    }
+    ~CaptureScope() { kp::paint::setScreenCapture(nullptr); }
+};
+
+QStringList rootWindowEvents(const QStringList& events) {
+    QStringList out;
+    for (const QString& e : events)
+        if (e == QLatin1String("Event:3")) out << e;
+    return out;
+}
+
+QList<QString> texts(const KpVariant& v) {
+    QList<QString> out;
+    for (const KpVariant& e : v.arrayElements()) out << e.toText().value_or(QStringLiteral("?"));
+    return out;
+}
+
+} // namespace
+
+TEST(SlideSetup, NewTransparentSlideCapturesTheScreenIntoTheMediaFolder) {
+    kptest::ensureGuiApp();
+    kptest::TempRoot root;
+    CaptureScope capture;
+    DocumentFixture f;
+    f.presentation->SetDataFolder(root.path());
+    f.recorder->events.clear();
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* slide = f.slides()->activeSlide();
+    EXPECT_EQ(capture.fake.waits, 1);
+    EXPECT_EQ(rootWindowEvents(f.recorder->events).size(), 2) << "hidden, then shown again";
+    const QString file = slide->backgroundFile();
+    EXPECT_TRUE(file.startsWith(QDir(root.path()).filePath(QStringLiteral("Media")) + QLatin1Char('/')));
+    EXPECT_TRUE(QFileInfo(file).completeBaseName().toULongLong() > 0) << file.toStdString();
+    EXPECT_EQ(QImage(file).pixel(5, 5), qRgb(12, 200, 34));
+    EXPECT_EQ(slide->color(), 0xFF656565u);
+    EXPECT_EQ(slide->displayType(), DisplayUnChanged);
+    EXPECT_EQ(slide->cache().placement(), QRectF(0, 0, 1024, 768));
+    // The captured desktop shows wherever the see-through page is bare.
+    QImage out(1024, 768, QImage::Format_ARGB32);
+    {
+        QPainter p(&out);
+        slide->cache().PaintSlideTo(&p, QRectF(0, 0, 1024, 768), true);
+    }
+    EXPECT_EQ(out.pixel(600, 400), qRgb(12, 200, 34));
+}
+
+TEST(SlideSetup, SlidesThatDoNotCaptureAndACaptureThatFails) {
+    kptest::ensureGuiApp();
+    kptest::TempRoot root;
+    CaptureScope capture;
+    DocumentFixture f;
+    f.presentation->SetDataFolder(root.path());
+    // An Office annotation page, a captured Office page, a page with its own
+    // picture and ordinary pages take no capture.
+    f.slides()->AddSlide(-1, QStringLiteral("OfficePluginAnnotation"), 0xFFFFFFFFu, {}, nullptr);
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent_PPT"), 0xFFFFFFFFu, {}, nullptr);
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, QStringLiteral("given.png"), nullptr);
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    EXPECT_EQ(capture.fake.waits, 0);
+
+    capture.fake.picture = QImage();
+    f.recorder->events.clear();
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* slide = f.slides()->activeSlide();
+    EXPECT_EQ(rootWindowEvents(f.recorder->events).size(), 2) << "the windows come back";
+    EXPECT_TRUE(slide->backgroundFile().isEmpty());
+    EXPECT_EQ(slide->cache().BackgroundPicture(), nullptr);
+    EXPECT_FALSE(QDir(QDir(root.path()).filePath(QStringLiteral("Media"))).exists());
+
+    // Window-relative placement puts the picture at minus the canvas origin.
+    capture.fake.picture = QImage(1024, 768, QImage::Format_ARGB32);
+    const QString path = root.path() + QStringLiteral("/cap.png");
+    ASSERT_TRUE(kp::paint::CaptureScreenAsBackground(*slide, QStringLiteral("png"), path, true, QPoint(40, 25)));
+    EXPECT_EQ(slide->backgroundFile(), path);
+    EXPECT_EQ(slide->cache().placement(), QRectF(-40, -25, 1024, 768));
+}
+
+TEST(SlideSetup, PageRectangleTables) {
+    using kp::paint::LayoutSlideRect;
+    using kp::paint::PrepareRect;
+    using kp::paint::ShowModeRect;
+    using kp::paint::TeachRect;
+    struct Case {
+        const char* what;
+        QRectF (*fn)(const QSizeF&, const QSizeF&);
+        QSizeF page, area;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"layout, client smaller", LayoutSlideRect, {1024, 768}, {800, 600}, {0, 0, 1024, 768}},
+        {"layout, taller client", LayoutSlideRect, {1024, 768}, {1000, 868}, {0, 50, 1024, 768}},
+        {"layout, wider client", LayoutSlideRect, {1024, 768}, {1224, 700}, {100, 0, 1024, 768}},
+        {"layout, larger client", LayoutSlideRect, {1024, 768}, {1224, 868}, {100, 50, 1024, 768}},
+        {"show mode, wide screen", ShowModeRect, {1024, 768}, {1920, 1080}, {240, 0, 1440, 1080}},
+        {"show mode, 5:4 screen", ShowModeRect, {1024, 768}, {1280, 1024}, {0, 32, 1280, 960}},
+        {"show mode, no page", ShowModeRect, {0, 768}, {1280, 1024}, {}},
+        {"teach, wide screen", TeachRect, {1024, 768}, {1920, 1080}, {240, 0, 1440, 1080}},
+        {"teach, 5:4 screen", TeachRect, {1024, 768}, {1280, 1024}, {0, 32, 1280, 960}},
+        {"teach, zero page", TeachRect, {1024, 0}, {1920, 1080}, {}},
+        {"prepare, case 3", PrepareRect, {1024, 768}, {1280, 700}, {128, 0, 1024, 768}},
+        {"prepare, case 2", PrepareRect, {1024, 768}, {900, 1000}, {0, 116, 1024, 768}},
+        {"prepare, case 1", PrepareRect, {1024, 768}, {1024, 768}, {0, 0, 1024, 768}},
+        {"prepare, case 4", PrepareRect, {1024, 768}, {1224, 968}, {100, 100, 1024, 768}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.fn(c.page, c.area), c.expected) << c.what;
+
+    int h = 0, v = 0;
+    kp::paint::PageMargins(QRectF(0, 0, 1440, 1080), &h, &v);
+    EXPECT_EQ(h, 12);
+    EXPECT_EQ(v, 12);
+    EXPECT_EQ(kp::paint::PageFrame(QRectF(10, 20, 1024, 768)), QRectF(10, 20, 1015, 759));
+    EXPECT_EQ(kp::paint::PageFrame(QRectF(0, 0, 5, 5)), QRectF(0, 0, 5, 5)) << "no margin larger than the page";
+    EXPECT_EQ(kp::paint::FitPageIntoClient({1024, 768}, {1280, 700}), QRectF(128, 0, 1024 * 700.0 / 768, 700));
+}
+
+TEST(SlideSetup, SlideRectangleIsLaidOutOnceFromThePage) {
+    kptest::ensureGuiApp();
+    DocumentFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* slide = f.slides()->activeSlide();
+    slide->SetSlideRect({});
+    slide->cache().SetClientSize(QSize(1224, 868));
+    kp::paint::LayoutSlideRect(*slide);
+    EXPECT_EQ(slide->slideRect(), QRectF(100, 50, 1024, 768));
+    slide->cache().SetClientSize(QSize(800, 600));
+    kp::paint::LayoutSlideRect(*slide);
+    EXPECT_EQ(slide->slideRect(), QRectF(100, 50, 1024, 768)) << "a laid-out page stays";
+    EXPECT_FALSE(slide->cache().snapshotMode());
+    f.presentation->SetBuildOption(QStringLiteral("BO_Slatewell_RoverStart_CaptureAllItemImages"), true);
+    kp::paint::LayoutSlideRect(*slide);
+    EXPECT_TRUE(slide->cache().snapshotMode()) << "panning takes the items from one picture in that build";
+}
+
+TEST(SlideSetup, SizeParametersAndTheScrollRectangle) {
+    kptest::ensureGuiApp();
+    DocumentFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* slide = f.slides()->activeSlide();
+    KpVariant value;
+    ASSERT_EQ(slide->get_SlideParameter(QStringLiteral("ScrollRange"), &value), S_OK);
+    EXPECT_EQ(texts(value), (QList<QString>{"0.000000", "0.000000", "0.000000", "0.000000"}));
+    auto item = f.addProbe(0, 0);
+    item->Initialization(100, 100, 50, 50);
+    slide->get_SlideParameter(QStringLiteral("ScrollRange"), &value);
+    EXPECT_EQ(texts(value), (QList<QString>{"0.000000", "0.000000", "150.000000", "150.000000"}));
+    f.addProbe(-30.5f, 400); // 20 x 10
+    slide->get_SlideParameter(QStringLiteral("ScrollRange"), &value);
+    EXPECT_EQ(texts(value), (QList<QString>{"-30.500000", "0.000000", "180.500000", "410.000000"}));
+
+    slide->SetSlideRect(QRectF(1.5, 2, 3, 4));
+    slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &value);
+    EXPECT_EQ(texts(value), (QList<QString>{"1.500000", "2.000000", "3.000000", "4.000000"}));
+    slide->SetShowModeRect(QRectF(240, 0, 1440, 1080));
+    slide->get_SlideParameter(QStringLiteral("ShowMode-SlideSize"), &value);
+    EXPECT_EQ(texts(value), (QList<QString>{"240.000000", "0.000000", "1440.000000", "1080.000000"}));
+
+    KpVariant untouched(QStringLiteral("keep"));
+    EXPECT_EQ(slide->get_SlideParameter(QStringLiteral("NoSuchSize"), &untouched), S_OK);
+    EXPECT_EQ(untouched.toText().value_or(QString()), QStringLiteral("keep"));
+
+    // Without a slide the last rectangle is answered; a frame joins in.
+    CKpScrollRange range;
+    const QRectF frame(-10, -10, 500, 20);
+    EXPECT_EQ(range.Compute(slide, &frame), QRectF(-30.5, -10, 520.5, 420));
+    EXPECT_EQ(range.Compute(nullptr), QRectF(-30.5, -10, 520.5, 420));
+}
+
+TEST(SlideSetup, LeavingADesktopPageFreezesItIntoAScreenPage) {
+    kptest::ensureGuiApp();
+    kptest::TempRoot root;
+    CaptureScope capture;
+    DocumentFixture f;
+    f.presentation->SetDataFolder(root.path());
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* page = f.slides()->activeSlide();
+    auto item = f.addProbe(100, 100);
+    item->put_StateType(StateType(2));
+    page->Translate(7, 9, VARIANT_TRUE);
+    ASSERT_EQ(capture.fake.waits, 1);
+
+    // The next page is an ordinary one: the desktop is captured again.
+    capture.fake.picture.fill(qRgb(1, 2, 250));
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    page->FreezeTransparentSlide(f.slides()->activeSlide(), QPoint(30, 40));
+    EXPECT_EQ(capture.fake.waits, 2);
+    EXPECT_EQ(page->type(), QStringLiteral("Screen"));
+    EXPECT_EQ(page->color(), 0xFFFFFFFFu);
+    EXPECT_EQ(page->xOffset(), 0);
+    EXPECT_TRUE(page->slideMatrix().isIdentity());
+    EXPECT_EQ(QImage(page->backgroundFile()).pixel(3, 3), qRgb(1, 2, 250));
+    EXPECT_EQ(page->cache().placement(), QRectF(-30, -40, 1024, 768));
+    float x, y, w, h;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_EQ(QPointF(x, y), QPointF(130, 140)) << "items keep their place on the screen";
+    StateType state = StateType(9);
+    item->get_StateType(&state);
+    EXPECT_EQ(state, StateType(0));
+
+    // Frozen onto another desktop page: that page's picture is taken, no capture.
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* first = f.slides()->activeSlide();
+    capture.fake.picture.fill(qRgb(250, 2, 1));
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* second = f.slides()->activeSlide();
+    const int waits = capture.fake.waits;
+    first->FreezeTransparentSlide(second, QPoint());
+    EXPECT_EQ(capture.fake.waits, waits);
+    EXPECT_EQ(first->type(), QStringLiteral("Screen"));
+    EXPECT_EQ(QImage(first->backgroundFile()).pixel(3, 3), qRgb(250, 2, 1));
+
+    // An ordinary page is left as it is.
+    second->FreezeTransparentSlide(nullptr, QPoint());
+    CKpSlide* normal = f.slides()->GetSlideAt(1);
+    normal->FreezeTransparentSlide(nullptr, QPoint(5, 5));
+    EXPECT_EQ(normal->type(), QStringLiteral("Normal"));
+}

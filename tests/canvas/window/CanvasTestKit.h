@@ -1,0 +1,111 @@
+// An offscreen canvas over the control's own presentation with one white
+// slide. The smooth pen is a pen module that writes the strokes server's real
+// smooth stroke (made by type name through the presentation) from the pen's
+// points and puts it on the slide through the undoable item-create command;
+// the other tools are the recording modules of the input tests.
+#pragma once
+
+#include "../input/InputTestKit.h"
+#include "canvas/items/ATLCanvasWindow.h"
+#include "canvas/window/KpCanvasWidget.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpCreator.h"
+#include "tests/support/KpTestApp.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+namespace kptest {
+
+inline QApplication* widgetApp() { return ensureWidgetApp(); }
+
+class CKpInkPenModule : public CKpModuleBase<CKpInkPenModule> {
+public:
+    CKpInkPenModule() {
+        m_moduleId = 1;
+        m_cursor = 1001;
+    }
+    HRESULT PerformLButtonDown(LONG pen, float x, float y, ULONG time, float p) override {
+        moduleLog() << QStringLiteral("P%1 down %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
+        auto* document = dynamic_cast<CKpPresentation*>(m_presentation);
+        m_stroke.reset();
+        if (!document || FAILED(document->CreateItemByName(QStringLiteral("KpSmoothStroke"), m_stroke.put())) || !m_stroke)
+            return E_FAIL;
+        return kp::query<IKpCreator>(m_stroke.get())->CreateStart(x, y, time, p < 0 ? 0.5f : p, 0);
+    }
+    HRESULT PerformDrag(LONG pen, float x, float y, ULONG time, float p) override {
+        moduleLog() << QStringLiteral("P%1 drag %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
+        if (!m_stroke) return S_OK;
+        return kp::query<IKpCreator>(m_stroke.get())->CreateDrag(x, y, time, p < 0 ? 0.5f : p, 0);
+    }
+    HRESULT PerformLButtonUp(LONG pen, float x, float y, ULONG time, float p) override {
+        moduleLog() << QStringLiteral("P%1 up %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
+        if (!m_stroke) return S_OK;
+        kp::ComPtr<IKpPrimitiveItem> stroke = std::move(m_stroke);
+        kp::query<IKpCreator>(stroke.get())->CreateEnd(x, y, time, p < 0 ? 0.5f : p, 0);
+        auto* document = dynamic_cast<CKpPresentation*>(m_presentation);
+        return document->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 1);
+    }
+
+private:
+    kp::ComPtr<IKpPrimitiveItem> m_stroke;
+};
+
+inline HRESULT loadCanvasModule(const QString& name, IKpModule** out) {
+    if (name == QLatin1String("Inkrill.KpModuleSmooth")) return makeModule<CKpInkPenModule>(out);
+    if (name == QLatin1String("Stowery.KpModuleImage")) return makeModule<CKpRecordingModule<10>>(out);
+    if (name == QLatin1String("Stowery.KpModuleMedia")) return makeModule<CKpRecordingModule<11>>(out);
+    return loadTestModule(name, out);
+}
+
+struct CanvasFixture {
+    kp::ComPtr<CATLCanvasWindow> control;
+    kp::ComPtr<IKpModule> inkServer;
+    CKpCanvasWidget* canvas = nullptr;
+    std::vector<std::pair<UINT, QString>> routed;
+
+    explicit CanvasFixture(QSize size = {400, 300}, int slideCount = 1) {
+        widgetApp();
+        moduleLog().clear();
+        CKpSlide::SetScreenSize(1024, 768);
+        control = CATLCanvasWindow::create();
+        void* made = nullptr;
+        if (KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.KpModuleSmooth"), &made) == S_OK)
+            inkServer.attach(static_cast<IKpModule*>(made));
+        presentation()->AddItemBuilder(inkServer.get());
+        for (int i = 0; i < slideCount; ++i)
+            presentation()->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        presentation()->slides()->SlideChangeShow(0, nullptr);
+        control->UseModules(&loadCanvasModule);
+        canvas = control->canvas();
+        canvas->resize(size);
+        canvas->routed = [this](UINT m, const QString& t) { routed.emplace_back(m, t); };
+        canvas->show();
+    }
+    CKpPresentation* presentation() const { return control->presentation(); }
+    CKpPrimitiveItems* items() const { return presentation()->slides()->activeSlide()->itemList(); }
+    ULONG itemCount() const {
+        ULONG n = 0;
+        items()->get_Count(&n);
+        return n;
+    }
+    QImage picture() { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // A stroke with the mouse through the points.
+    void drawWithMouse(const std::vector<QPoint>& points) {
+        QTest::mousePress(canvas, Qt::LeftButton, {}, points.front());
+        for (size_t i = 1; i < points.size(); ++i) QTest::mouseMove(canvas, points[i]);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, points.back());
+    }
+};
+
+// Pixels that are not the white of the slide.
+inline int inkedPixels(const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            if (qGray(image.pixel(x, y)) < 200) ++n;
+    return n;
+}
+
+} // namespace kptest
