@@ -7,6 +7,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/items/KpDataOptions.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
@@ -131,7 +132,13 @@ HRESULT CKpPresentation::put_RootWnd(LONG rootWnd) {
     m_rootWnd = rootWnd;
     return S_OK;
 }
-HRESULT CKpPresentation::get_DataOptions(IKpDataOptions**) { return E_FAIL; }
+HRESULT CKpPresentation::get_DataOptions(IKpDataOptions** options) {
+    if (!options) return E_POINTER;
+    *options = nullptr;
+    if (!m_dataOptions) m_dataOptions = kp::ComPtr<IKpDataOptions>(CKpDataOptions::create().get());
+    if (!m_dataOptions) return E_FAIL;
+    return m_dataOptions.copyTo(options);
+}
 HRESULT CKpPresentation::get_Modules(IKpModules** modules) {
     if (!modules) return E_POINTER;
     *modules = nullptr;

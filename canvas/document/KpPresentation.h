@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/IKpCommand.h"
+#include "interfaces/IKpDataOptions.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpItemBuilder.h"
 #include "interfaces/IKpModules.h"
@@ -353,6 +354,8 @@ private:
     CKpCommandsBuffer* m_commands = nullptr;    // m_ownCommands or the main presentation's
     CKpSlides* m_slides = nullptr;             // one reference
     kp::ComPtr<IKpModules> m_modules;
+    // The tuning values the tools read as text (made on first use).
+    kp::ComPtr<IKpDataOptions> m_dataOptions;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;

@@ -8,13 +8,14 @@
 
 namespace {
 
-// A new stroke of class S when the name is its type name (compared with
-// case); E_FAIL for any other name.
+// A new stroke of class S, with the application data folder, when the name
+// is its type name (compared with case); E_FAIL for any other name.
 template <class S>
-HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPrimitiveItem** item) {
+HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPresentation* presentation, IKpPrimitiveItem** item) {
     if (typeName != QLatin1String(ownType)) return E_FAIL;
     kp::ComPtr<S> stroke = S::create();
     if (!stroke) return E_OUTOFMEMORY;
+    stroke->m_textureFolder = kp::ink::DataFolder(presentation);
     *item = static_cast<IKpPrimitiveItem*>(stroke.detach());
     return S_OK;
 }
@@ -22,21 +23,19 @@ HRESULT makeStroke(const QString& typeName, const char* ownType, IKpPrimitiveIte
 } // namespace
 
 HRESULT CKpModuleSmooth::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
-    return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", item);
+    return makeStroke<CKpSmoothStroke>(typeName, "KpSmoothStroke", m_presentation, item);
 }
 HRESULT CKpModuleBrush::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
     if (typeName == QLatin1String("KpBrushStrokeVelocity"))
-        return makeStroke<CKpBrushStrokeVelocity>(typeName, "KpBrushStrokeVelocity", item);
-    return makeStroke<CKpBrushStroke>(typeName, "KpBrushStroke", item);
+        return makeStroke<CKpBrushStrokeVelocity>(typeName, "KpBrushStrokeVelocity", m_presentation, item);
+    return makeStroke<CKpBrushStroke>(typeName, "KpBrushStroke", m_presentation, item);
 }
 HRESULT CKpModuleFluorescent::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
-    return makeStroke<CKpFluorescentStroke>(typeName, "KpFluorescentStroke", item);
+    return makeStroke<CKpFluorescentStroke>(typeName, "KpFluorescentStroke", m_presentation, item);
 }
 HRESULT CKpModuleCombine::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
-    return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", item);
+    return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", m_presentation, item);
 }
-// The laser trail and the selection lasso are never stored: nothing by name.
-HRESULT CKpModuleSelect::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 // The strokes of these modules are not built into this server yet.
 HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
 HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ink/strokes/KpModuleImpl.h"
+#include "ink/strokes/KpPenModules.h"
 
 #define KP_INK_MODULE(Name, Id)                                                  \
     class Name : public CKpInkModuleBase<Name> {                                 \
@@ -11,11 +12,6 @@
         HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);      \
     };
 
-KP_INK_MODULE(CKpModuleSmooth, 1)
-KP_INK_MODULE(CKpModuleBrush, 2)
-KP_INK_MODULE(CKpModuleCombine, 4)
-KP_INK_MODULE(CKpModuleFluorescent, 5)
-KP_INK_MODULE(CKpModuleSelect, 6)
 KP_INK_MODULE(CKpModuleSketchRecognition, 15)
 KP_INK_MODULE(CKpModuleGesture, 24)
 KP_INK_MODULE(CKpModuleMathReco, 26)
@@ -23,7 +19,5 @@ KP_INK_MODULE(CKpModuleChemistryReco, 27)
 
 #undef KP_INK_MODULE
 
-// The laser and texture modules draw with the pen themselves.
-#include "ink/strokes/KpPenModules.h"
 // The eraser module erases whole items or cuts holes into ink.
 #include "ink/strokes/KpModuleDelete.h"

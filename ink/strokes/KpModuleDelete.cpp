@@ -1,7 +1,8 @@
 #include "ink/strokes/KpModuleDelete.h"
 
 #include "ink/strokes/KpInkLog.h"
-#include "ink/strokes/KpModuleItems.h"
+#include "ink/strokes/KpPenModuleRoutines.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpPixelDelete.h"
@@ -71,7 +72,7 @@ float CKpModuleDelete::readRatio() const {
 }
 
 int CKpModuleDelete::readPenWidth() {
-    kp::ComPtr<IKpModules> modules = kp::ink::PresentationModules(m_presentation);
+    kp::ComPtr<IKpModules> modules = kp::ink::ModuleList(m_presentation);
     if (!modules) return 20;
     float width = 20.0f;
     if (kp::ComPtr<IKpRenderProperty> render = kp::ink::ModuleRenderProperty(m_presentation, this))
@@ -134,7 +135,7 @@ HRESULT CKpModuleDelete::PerformLButtonDown(int32_t, float x, float y, ULONG tim
         if (std::abs(ratio - m_widthRatio) > 1e-6f) {
             m_widthRatio = ratio;
             buildCursor(readPenWidth());
-            if (kp::ComPtr<IKpModules> modules = kp::ink::PresentationModules(m_presentation))
+            if (kp::ComPtr<IKpModules> modules = kp::ink::ModuleList(m_presentation))
                 modules->SetPenCursor(-1, m_cursor);
         }
         stroke->SetWidth(float(m_diameter));

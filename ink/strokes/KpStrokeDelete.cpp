@@ -1,6 +1,6 @@
 #include "ink/strokes/KpStrokeDelete.h"
 
-#include "ink/strokes/KpModuleItems.h"
+#include "ink/strokes/KpPenModuleRoutines.h"
 #include "interfaces/IKpPixelDelete.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"

@@ -146,14 +146,14 @@ TEST(LaserModule, ASecondPenDownClearsTheFirstTrailAndThePulseFollowsStartup) {
     ASSERT_EQ(module->PerformLButtonDown(0, 10, 10, 0, 0.5f), S_OK);
     for (int i = 1; i < 10; ++i) module->PerformDrag(0, 10.0f + 5 * i, 10, ULONG(10 * i), 0.5f);
     EXPECT_EQ(module->PerformLButtonUp(0, 60, 12, 100, 0.5f), S_OK);
-    kp::ComPtr<CKpLaserStroke> first(module->Trail());
+    kp::ComPtr<CKpLaserStroke> first(module->trail());
     ASSERT_TRUE(first);
     EXPECT_EQ(transparency(first.get()), 200);
     float width = 0;
     first->get_width(&width);
     EXPECT_FLOAT_EQ(width, 15.0f);
     EXPECT_EQ(module->Startup(VARIANT_TRUE), S_OK);
-    EXPECT_TRUE(module->Pulse().Running());
+    EXPECT_TRUE(module->timerRunning());
     // The trail paints through the module after pen-up.
     QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -163,12 +163,16 @@ TEST(LaserModule, ASecondPenDownClearsTheFirstTrailAndThePulseFollowsStartup) {
     }
     EXPECT_GT(qAlpha(image.pixel(35, 10)), 0);
     ASSERT_EQ(module->PerformLButtonDown(0, 50, 30, 200, 0.5f), S_OK);
-    EXPECT_FALSE(module->Pulse().Running());
-    EXPECT_NE(module->Trail(), first.get());
+    EXPECT_FALSE(module->timerRunning());
+    EXPECT_NE(module->trail(), first.get());
     EXPECT_EQ(module->Revert(0, 50, 30, 210, 0.5f, KpVariant()), S_OK);
-    EXPECT_EQ(module->Trail(), nullptr);
+    EXPECT_EQ(module->trail(), nullptr);
+    // Started again without a trail: a tick has nothing to pulse, and stopping ends the timer.
     EXPECT_EQ(module->Startup(VARIANT_TRUE), S_OK);
-    EXPECT_FALSE(module->Pulse().Running());
+    module->Tick();
+    EXPECT_EQ(module->trail(), nullptr);
+    EXPECT_EQ(module->Startup(VARIANT_FALSE), S_OK);
+    EXPECT_FALSE(module->timerRunning());
     IKpPrimitiveItem* none = nullptr;
     EXPECT_EQ(module->MakeItem(QStringLiteral("KpLaserStroke"), &none), S_OK);
     EXPECT_EQ(none, nullptr);
