@@ -7,6 +7,7 @@
 
 #include "platform/win/KpWindowMessages.h"
 #include "support/GallionProcess.h"
+#include "support/KpPrintingClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,7 @@ using namespace kp::win;
 
 namespace {
 
-constexpr UINT kClientQuit = WM_USER + 16;
+constexpr UINT kClientQuit = kptest::kPrintingClientQuit;
 
 // The application stand-in: registers its window with the service, asks for
 // the main pen as points and prints every message posted to it.
@@ -33,22 +34,8 @@ int runAppClient() {
     char name[] = "appclient";
     char* argv[] = {name, nullptr};
     QCoreApplication a(argc, argv);
-    HWND own = CreateMessageWindow(QStringLiteral("KpTestApp"), QStringLiteral("Test App"),
-                                   [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (msg == kClientQuit) {
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            return 1;
-        }
-        std::printf("M %u %lld %lld\n", msg, (long long)wp, (long long)lp);
-        std::fflush(stdout);
-        return 0;
-    });
-    HWND svc = nullptr;
-    for (int i = 0; i < 1500 && !svc; ++i) {
-        svc = FindWindow(QString(), QStringLiteral("Tev-Quillpost"));
-        if (!svc)
-            QThread::msleep(10);
-    }
+    HWND own = kptest::createPrintingClientWindow();
+    HWND svc = kptest::waitForWindowTitled(QStringLiteral("Tev-Quillpost"), 1500);
     if (!svc)
         return 2;
     const SendOutcome reg = SendMessageEx(svc, 1425, 100, reinterpret_cast<LPARAM>(own), 3000);

@@ -5,6 +5,7 @@
 // back to the registered window.
 #include "LinkTestSupport.h"
 
+#include "support/KpPrintingClient.h"
 #include "support/TempRoot.h"
 
 #include <QProcess>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kDriverVersion = -12345; // stands for the build's driver version
 constexpr int kOwnWindow = -777;       // stands for the client's window handle
-constexpr UINT kClientQuit = WM_USER + 16;
+constexpr UINT kClientQuit = kptest::kPrintingClientQuit;
 
 struct Row {
     UINT msg;
@@ -58,22 +59,8 @@ int runClient() {
     char name[] = "client";
     char* argv[] = {name, nullptr};
     QCoreApplication a(argc, argv);
-    HWND own = CreateMessageWindow(QStringLiteral("KpTestApp"), QStringLiteral("Test App"),
-                                   [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (msg == kClientQuit) {
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            return 1;
-        }
-        std::printf("M %u %lld %lld\n", msg, (long long)wp, (long long)lp);
-        std::fflush(stdout);
-        return 0;
-    });
-    HWND svc = nullptr;
-    for (int i = 0; i < 500 && !svc; ++i) {
-        svc = FindWindow(QString(), QStringLiteral("Tev-Quillpost"));
-        if (!svc)
-            QThread::msleep(10);
-    }
+    HWND own = kptest::createPrintingClientWindow();
+    HWND svc = kptest::waitForWindowTitled(QStringLiteral("Tev-Quillpost"), 500);
     if (!svc)
         return 2;
     for (const Row& r : kRows) {
