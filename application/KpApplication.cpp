@@ -32,17 +32,17 @@ bool eventMakesIdleDue(int eventType) {
     }
 }
 
-LoopWatcher::LoopWatcher(CKpApplication* owner) : owner_(owner) {
-    idleTimer_.setSingleShot(true);
-    idleTimer_.setInterval(0);
-    QObject::connect(&idleTimer_, &QTimer::timeout, this, [this] { owner_->OnIdle(); });
-    idleTimer_.start(); // idle work is due when the loop starts
+LoopWatcher::LoopWatcher(CKpApplication* owner) : m_owner(owner) {
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(0);
+    QObject::connect(&m_idleTimer, &QTimer::timeout, this, [this] { m_owner->OnIdle(); });
+    m_idleTimer.start(); // idle work is due when the loop starts
 }
 
 bool LoopWatcher::eventFilter(QObject* receiver, QEvent* event) {
-    if (receiver == &idleTimer_) return false;
-    if (eventMakesIdleDue(event->type()) && !idleTimer_.isActive()) idleTimer_.start();
-    return owner_->PreTranslateMessage(receiver, event);
+    if (receiver == &m_idleTimer) return false;
+    if (eventMakesIdleDue(event->type()) && !m_idleTimer.isActive()) m_idleTimer.start();
+    return m_owner->PreTranslateMessage(receiver, event);
 }
 
 std::optional<QString> functionSwitch(const QString& configurationFile, const QString& key) {
@@ -67,7 +67,7 @@ std::optional<QString> functionSwitch(const QString& configurationFile, const QS
 CKpApplication::CKpApplication() = default;
 
 void CKpApplication::finalRelease() {
-    watcher_.reset();
+    m_watcher.reset();
     m_pMainFrame.reset();
 }
 
@@ -122,7 +122,7 @@ HRESULT CKpApplication::get_PrimitiveItems(IKpPrimitiveItems** items) {
 
 HRESULT CKpApplication::InitApplication(LONG module) {
     m_hModule = module;
-    const QString program = programPath_.isEmpty() ? kp::win::programPath() : programPath_;
+    const QString program = m_programPath.isEmpty() ? kp::win::programPath() : m_programPath;
     const QFileInfo info(program);
     m_bstrPath = info.absolutePath();
     if (!m_bstrPath.endsWith(QLatin1Char('/'))) m_bstrPath += QLatin1Char('/');
@@ -150,7 +150,7 @@ void CKpApplication::attachMainFrame(IKpMainFrame* frame) {
     if (frame) frame->AddRef();
     m_pMainFrame = kp::ComPtr<IKpMainFrame>::adopt(frame);
     if (m_pMainFrame) m_pMainFrame->put_Application(this);
-    if (!watcher_) watcher_ = std::make_unique<keystane::LoopWatcher>(this);
+    if (!m_watcher) m_watcher = std::make_unique<keystane::LoopWatcher>(this);
 }
 
 HRESULT CKpApplication::AppRun() {
@@ -159,10 +159,10 @@ HRESULT CKpApplication::AppRun() {
         qCWarning(keystaneLog) << "no application event loop to run";
         return E_FAIL;
     }
-    if (!watcher_) watcher_ = std::make_unique<keystane::LoopWatcher>(this);
-    app->installEventFilter(watcher_.get());
+    if (!m_watcher) m_watcher = std::make_unique<keystane::LoopWatcher>(this);
+    app->installEventFilter(m_watcher.get());
     QCoreApplication::exec();
-    app->removeEventFilter(watcher_.get());
+    app->removeEventFilter(m_watcher.get());
     return S_OK;
 }
 

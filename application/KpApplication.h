@@ -33,8 +33,8 @@ public:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
-    CKpApplication* owner_;
-    QTimer idleTimer_;
+    CKpApplication* m_owner;
+    QTimer m_idleTimer;
 };
 
 // Whether an event makes idle work due again (all but pointer moves, paints and timers).
@@ -76,7 +76,7 @@ public:
 
     // The program whose path InitApplication records (the running executable
     // unless a test names another).
-    void setProgramPathForTesting(const QString& path) { programPath_ = path; }
+    void setProgramPathForTesting(const QString& path) { m_programPath = path; }
 
 private:
     kp::ComPtr<IKpMainFrame> m_pMainFrame;
@@ -84,9 +84,9 @@ private:
     LONG m_hModule = 0;
     QString m_bstrName;
     QString m_bstrPath;
-    QString programPath_;
+    QString m_programPath;
     kp::DispatchConnectionPoint m_events{this, kp::iidOf<_IKpApplicationEvents>()};
-    std::unique_ptr<keystane::LoopWatcher> watcher_;
+    std::unique_ptr<keystane::LoopWatcher> m_watcher;
 };
 
 namespace keystane {

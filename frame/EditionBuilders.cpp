@@ -89,8 +89,8 @@ void CMultiSubjectsBuilder::ApplyHiddenCommands() {
 
 int CMultiSubjectsBuilder::AddUser(KpConfigUser* user) {
     if (!user) {
-        if (!restore_ || !userInfoDialog) return 0;
-        auto fresh = std::make_unique<KpConfigUser>(NewUserName(), configFolder, restore_);
+        if (!m_restore || !userInfoDialog) return 0;
+        auto fresh = std::make_unique<KpConfigUser>(NewUserName(), configFolder, m_restore);
         fresh->insertList = true;
         KpConfigUser edited(fresh->GetName(), configFolder, fresh.get());
         if (!userInfoDialog(edited)) return 0;
@@ -99,9 +99,9 @@ int CMultiSubjectsBuilder::AddUser(KpConfigUser* user) {
             return 0;
         }
         edited.CopyTo(*fresh);
-        if (QFile::exists(restore_->interfaceFile())) {
+        if (QFile::exists(m_restore->interfaceFile())) {
             QFile::remove(fresh->interfaceFile());
-            QFile::copy(restore_->interfaceFile(), fresh->interfaceFile());
+            QFile::copy(m_restore->interfaceFile(), fresh->interfaceFile());
         }
         user = fresh.release();
     }
@@ -111,7 +111,7 @@ int CMultiSubjectsBuilder::AddUser(KpConfigUser* user) {
 }
 
 int CMultiSubjectsBuilder::EditUser(KpConfigUser* user) {
-    if (!user) user = current_;
+    if (!user) user = m_current;
     if (!user || !user->canChangeConfig || !userInfoDialog) return 0;
     kp::xml::Document doc;
     if (!loadConfigureDocument(&doc)) return 0;

@@ -30,36 +30,36 @@ bool parseCommandId(const QString& text, int32_t* id) {
 }
 
 bool CommandNameTable::GetValue(const QString& name, int32_t* id) const {
-    auto it = byName_.constFind(name);
-    if (it == byName_.constEnd()) return false;
+    auto it = m_byName.constFind(name);
+    if (it == m_byName.constEnd()) return false;
     if (id) *id = it.value();
     return true;
 }
 
 bool CommandNameTable::GetKey(int32_t id, QString* name) const {
-    auto it = byId_.constFind(id);
-    if (it == byId_.constEnd()) return false;
+    auto it = m_byId.constFind(id);
+    if (it == m_byId.constEnd()) return false;
     if (name) *name = it.value();
     return true;
 }
 
 bool CommandNameTable::InsertValue(int32_t id, const QString& name) {
-    if (name.isEmpty() || id < 0 || byName_.contains(name) || byId_.contains(id)) return false;
-    byName_.insert(name, id);
-    byId_.insert(id, name);
+    if (name.isEmpty() || id < 0 || m_byName.contains(name) || m_byId.contains(id)) return false;
+    m_byName.insert(name, id);
+    m_byId.insert(id, name);
     return true;
 }
 
 void CommandNameTable::clear() {
-    byName_.clear();
-    byId_.clear();
-    strings_.clear();
-    english_.clear();
-    icons_.clear();
+    m_byName.clear();
+    m_byId.clear();
+    m_strings.clear();
+    m_english.clear();
+    m_icons.clear();
 }
 
 int CommandNameTable::applyLanguage(const QString& folder, uint16_t languageId) {
-    strings_ = english_;
+    m_strings = m_english;
     if (languageId == 1033) return 0;
     const QString path = folder + u'/' + QString::number(languageId) + QStringLiteral(".xml");
     if (!QFileInfo::exists(path)) {
@@ -76,13 +76,13 @@ int CommandNameTable::applyLanguage(const QString& folder, uint16_t languageId) 
     for (const kp::xml::Element& e : doc.documentElement().childElements(QStringLiteral("String"))) {
         int32_t id = -1;
         const QString idText = e.attributeOr(QStringLiteral("id"), {});
-        if (!parseCommandId(idText, &id) || !byId_.contains(id)) {
+        if (!parseCommandId(idText, &id) || !m_byId.contains(id)) {
             qCWarning(frameLog) << "command string" << idText << "in" << path << "refused: no such command";
             continue;
         }
         const QString text = e.text();
         if (text.isEmpty()) continue;
-        strings_.insert(id, text);
+        m_strings.insert(id, text);
         ++taken;
     }
     return taken;
@@ -116,10 +116,10 @@ int CommandNameTable::load(const QString& path) {
             qCWarning(frameLog) << "command" << name << id << "refused: name or id already in the table";
             continue;
         }
-        strings_.insert(id, e.attributeOr(QStringLiteral("string"), {}));
-        english_.insert(id, strings_.value(id));
+        m_strings.insert(id, e.attributeOr(QStringLiteral("string"), {}));
+        m_english.insert(id, m_strings.value(id));
         const QString icon = e.attributeOr(QStringLiteral("icon"), {});
-        if (!icon.isEmpty()) icons_.insert(id, icon);
+        if (!icon.isEmpty()) m_icons.insert(id, icon);
         ++taken;
     }
     return taken;

@@ -22,12 +22,12 @@ public:
     // Adds a pair; refused (false) when the name or the id is already taken
     // or the name is empty.
     bool InsertValue(int32_t id, const QString& name);
-    int count() const { return byName_.size(); }
+    int count() const { return m_byName.size(); }
 
     // The raw command string of an id (empty when none).
-    QString commandString(int32_t id) const { return strings_.value(id); }
+    QString commandString(int32_t id) const { return m_strings.value(id); }
     // The theme icon name of an id (empty when none).
-    QString iconName(int32_t id) const { return icons_.value(id); }
+    QString iconName(int32_t id) const { return m_icons.value(id); }
 
     // Reads a command file into the table; answers the number of commands
     // taken. Bad entries (no or duplicate name, id outside 0..2^31-1, names
@@ -43,11 +43,11 @@ public:
     int applyLanguage(const QString& folder, uint16_t languageId);
 
 private:
-    QHash<QString, int32_t> byName_;
-    QHash<int32_t, QString> byId_;
-    QHash<int32_t, QString> strings_;
-    QHash<int32_t, QString> english_;
-    QHash<int32_t, QString> icons_;
+    QHash<QString, int32_t> m_byName;
+    QHash<int32_t, QString> m_byId;
+    QHash<int32_t, QString> m_strings;
+    QHash<int32_t, QString> m_english;
+    QHash<int32_t, QString> m_icons;
 };
 
 // The process-wide table: on first use the built-in commands

@@ -70,20 +70,20 @@ bool verifyPassword(const QString& hash, const QString& typed) {
 }
 
 KpConfigUser::KpConfigUser(const QString& name, const QString& configFolder, const KpConfigUser* copyFrom)
-    : name_(name), configFolder_(configFolder) {
+    : m_name(name), m_configFolder(configFolder) {
     if (copyFrom) copyFrom->CopyTo(*this);
-    name_ = name;
+    m_name = name;
     makePaths();
 }
 
 void KpConfigUser::makePaths() {
-    if (!isValidUserName(name_)) {
-        configFile_.clear();
-        interfaceFile_.clear();
+    if (!isValidUserName(m_name)) {
+        m_configFile.clear();
+        m_interfaceFile.clear();
         return;
     }
-    configFile_ = configFolder_ + name_ + QStringLiteral(".Config.xml");
-    interfaceFile_ = configFolder_ + name_ + QStringLiteral(".Interface.xml");
+    m_configFile = m_configFolder + m_name + QStringLiteral(".Config.xml");
+    m_interfaceFile = m_configFolder + m_name + QStringLiteral(".Interface.xml");
 }
 
 bool KpConfigUser::SetName(const QString& name, bool save) {
@@ -92,23 +92,23 @@ bool KpConfigUser::SetName(const QString& name, bool save) {
         qCWarning(frameLog) << "user name" << name << "refused:" << why;
         return false;
     }
-    name_ = name;
+    m_name = name;
     makePaths();
     return !save || Save();
 }
 
 bool KpConfigUser::SetPassword(const QString& password, bool save) {
-    passwordHash_ = hashPassword(password);
-    if (!password.isEmpty() && passwordHash_.isEmpty()) return false;
+    m_passwordHash = hashPassword(password);
+    if (!password.isEmpty() && m_passwordHash.isEmpty()) return false;
     return !save || Save();
 }
 
 bool KpConfigUser::Load() {
-    if (configFile_.isEmpty() || !QFile::exists(configFile_)) return false;
+    if (m_configFile.isEmpty() || !QFile::exists(m_configFile)) return false;
     kp::xml::Result result;
-    const kp::xml::Document doc = kp::xml::Document::fromFile(configFile_, &result);
+    const kp::xml::Document doc = kp::xml::Document::fromFile(m_configFile, &result);
     if (!result.ok()) {
-        qCWarning(frameLog) << "user file" << configFile_ << "cannot be read:" << result.message;
+        qCWarning(frameLog) << "user file" << m_configFile << "cannot be read:" << result.message;
         return false;
     }
     const kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("UsersInfo"));
@@ -120,21 +120,21 @@ bool KpConfigUser::Load() {
     widthMiddle = readFloat(section, QStringLiteral("WidthMiddle"), widthMiddle);
     widthThick = readFloat(section, QStringLiteral("WidthThick"), widthThick);
     penWidth = readFloat(section, QStringLiteral("PenWidth"), penWidth);
-    passwordHash_ = section.attributeOr(QStringLiteral("PasswordHash"), {});
+    m_passwordHash = section.attributeOr(QStringLiteral("PasswordHash"), {});
     if (const auto clear = section.attribute(QStringLiteral("Password"))) {
         // A record from before passwords were hashed: take the clear text
         // once and write the record back without it.
-        if (passwordHash_.isEmpty()) passwordHash_ = hashPassword(*clear);
-        qCInfo(frameLog) << "user" << name_ << ": clear-text password replaced by its hash";
-        if (!Save()) qCWarning(frameLog) << "user" << name_ << ": the hashed record could not be written";
+        if (m_passwordHash.isEmpty()) m_passwordHash = hashPassword(*clear);
+        qCInfo(frameLog) << "user" << m_name << ": clear-text password replaced by its hash";
+        if (!Save()) qCWarning(frameLog) << "user" << m_name << ": the hashed record could not be written";
     }
     return true;
 }
 
 bool KpConfigUser::Save() const {
-    if (configFile_.isEmpty()) return false;
+    if (m_configFile.isEmpty()) return false;
     kp::xml::Document doc;
-    if (QFile::exists(configFile_) && !doc.loadFile(configFile_).ok()) doc = kp::xml::Document();
+    if (QFile::exists(m_configFile) && !doc.loadFile(m_configFile).ok()) doc = kp::xml::Document();
     kp::xml::Element root = doc.documentElement();
     if (!root || root.tagName() != u"Configuration") {
         doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
@@ -142,10 +142,10 @@ bool KpConfigUser::Save() const {
     }
     kp::xml::Element section = root.firstChildElement(QStringLiteral("UsersInfo"));
     if (!section) section = root.appendChildElement(QStringLiteral("UsersInfo"));
-    section.setAttribute(QStringLiteral("Name"), name_);
+    section.setAttribute(QStringLiteral("Name"), m_name);
     section.removeAttribute(QStringLiteral("Password"));
-    if (passwordHash_.isEmpty()) section.removeAttribute(QStringLiteral("PasswordHash"));
-    else section.setAttribute(QStringLiteral("PasswordHash"), passwordHash_);
+    if (m_passwordHash.isEmpty()) section.removeAttribute(QStringLiteral("PasswordHash"));
+    else section.setAttribute(QStringLiteral("PasswordHash"), m_passwordHash);
     section.setAttribute(QStringLiteral("InsertList"), boolText(insertList));
     section.setAttribute(QStringLiteral("CanChangeConfig"), boolText(canChangeConfig));
     section.setAttribute(QStringLiteral("NeedValidate"), boolText(needValidate));
@@ -153,19 +153,19 @@ bool KpConfigUser::Save() const {
     section.setAttributeFloat(QStringLiteral("WidthMiddle"), widthMiddle);
     section.setAttributeFloat(QStringLiteral("WidthThick"), widthThick);
     section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
-    const kp::xml::Result r = doc.saveFile(configFile_);
-    if (!r.ok()) qCWarning(frameLog) << "user file" << configFile_ << "cannot be written:" << r.message;
+    const kp::xml::Result r = doc.saveFile(m_configFile);
+    if (!r.ok()) qCWarning(frameLog) << "user file" << m_configFile << "cannot be written:" << r.message;
     return r.ok();
 }
 
 bool KpConfigUser::SavePenWidth() const {
-    if (configFile_.isEmpty()) return false;
+    if (m_configFile.isEmpty()) return false;
     kp::xml::Document doc;
-    if (!doc.loadFile(configFile_).ok()) return Save();
+    if (!doc.loadFile(m_configFile).ok()) return Save();
     kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("UsersInfo"));
     if (!section) return Save();
     section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
-    return doc.saveFile(configFile_).ok();
+    return doc.saveFile(m_configFile).ok();
 }
 
 void KpConfigUser::CopyTo(KpConfigUser& other) const {
@@ -176,11 +176,11 @@ void KpConfigUser::CopyTo(KpConfigUser& other) const {
     other.widthMiddle = widthMiddle;
     other.widthThick = widthThick;
     other.penWidth = penWidth;
-    other.passwordHash_ = passwordHash_;
-    other.configFolder_ = configFolder_;
-    other.name_ = name_;
-    other.configFile_ = configFile_;
-    other.interfaceFile_ = interfaceFile_;
+    other.m_passwordHash = m_passwordHash;
+    other.m_configFolder = m_configFolder;
+    other.m_name = m_name;
+    other.m_configFile = m_configFile;
+    other.m_interfaceFile = m_interfaceFile;
 }
 
 bool KpConfigUser::CheckPassword(const PasswordPrompt& prompt) const {
@@ -188,8 +188,8 @@ bool KpConfigUser::CheckPassword(const PasswordPrompt& prompt) const {
     if (!prompt) return false;
     const std::optional<QString> typed = prompt(*this);
     if (!typed) return false;
-    if (!verifyPassword(passwordHash_, *typed)) {
-        qCInfo(frameLog) << "user" << name_ << ": wrong password";
+    if (!verifyPassword(m_passwordHash, *typed)) {
+        qCInfo(frameLog) << "user" << m_name << ": wrong password";
         return false;
     }
     return true;

@@ -31,17 +31,17 @@ public:
     // Without a record to copy the defaults apply (InsertList 1, CanChangeConfig 1).
     KpConfigUser(const QString& name, const QString& configFolder, const KpConfigUser* copyFrom = nullptr);
 
-    const QString& GetName() const { return name_; }
+    const QString& GetName() const { return m_name; }
     // Also makes the two file paths from the name again; refused for invalid names.
     bool SetName(const QString& name, bool save);
     // Replaces the password (stored hashed).
     bool SetPassword(const QString& password, bool save);
-    bool hasPassword() const { return !passwordHash_.isEmpty(); }
-    const QString& passwordHash() const { return passwordHash_; }
-    void setPasswordHash(const QString& hash) { passwordHash_ = hash; }
+    bool hasPassword() const { return !m_passwordHash.isEmpty(); }
+    const QString& passwordHash() const { return m_passwordHash; }
+    void setPasswordHash(const QString& hash) { m_passwordHash = hash; }
 
-    const QString& configFile() const { return configFile_; }
-    const QString& interfaceFile() const { return interfaceFile_; }
+    const QString& configFile() const { return m_configFile; }
+    const QString& interfaceFile() const { return m_interfaceFile; }
 
     bool Load();
     bool Save() const;
@@ -64,11 +64,11 @@ public:
 private:
     void makePaths();
 
-    QString name_;
-    QString configFolder_;
-    QString passwordHash_;
-    QString configFile_;
-    QString interfaceFile_;
+    QString m_name;
+    QString m_configFolder;
+    QString m_passwordHash;
+    QString m_configFile;
+    QString m_interfaceFile;
 };
 
 } // namespace kp::frame

@@ -56,44 +56,44 @@ Q_LOGGING_CATEGORY(frameRouteLog, "kp.frame.route")
 
 CKpMainFrame::CKpMainFrame() {
     state().mainFrame = this;
-    for (size_t i = 0; i < presentationSinks_.size(); ++i) {
-        presentationSinks_[i] = CKpPresentationEventSink::create();
-        if (presentationSinks_[i]) presentationSinks_[i]->setIndex(static_cast<int>(i));
+    for (size_t i = 0; i < m_presentationSinks.size(); ++i) {
+        m_presentationSinks[i] = CKpPresentationEventSink::create();
+        if (m_presentationSinks[i]) m_presentationSinks[i]->setIndex(static_cast<int>(i));
     }
 }
 
 HRESULT CKpMainFrame::advisePresentationEvents(int sink, IKpPresentation* presentation) {
-    if (sink < 0 || sink >= static_cast<int>(presentationSinks_.size()) || !presentationSinks_[static_cast<size_t>(sink)])
+    if (sink < 0 || sink >= static_cast<int>(m_presentationSinks.size()) || !m_presentationSinks[static_cast<size_t>(sink)])
         return E_FAIL;
-    return presentationSinks_[static_cast<size_t>(sink)]->adviseTo(presentation);
+    return m_presentationSinks[static_cast<size_t>(sink)]->adviseTo(presentation);
 }
 
 CKpMainFrame::~CKpMainFrame() {
     if (state().mainFrame == this) state().mainFrame = nullptr;
-    if (frameWindow_ && state().frameWindow == frameWindow_.get()) state().frameWindow = nullptr;
+    if (m_frameWindow && state().frameWindow == m_frameWindow.get()) state().frameWindow = nullptr;
 }
 
 HRESULT CKpMainFrame::finalConstruct() {
     const HRESULT hr = KpHelperSystem::CreateObjectFromModule(QStringLiteral("Dockrel.dll"),
-                                                              QStringLiteral("Dockrel.KpPluginMgr"), pluginMgr_.put());
+                                                              QStringLiteral("Dockrel.KpPluginMgr"), m_pluginMgr.put());
     if (FAILED(hr)) return hr;
-    if (!pluginMgr_) qCWarning(frameLog) << "no plug-in manager (Dockrel missing); the frame cannot be created";
+    if (!m_pluginMgr) qCWarning(frameLog) << "no plug-in manager (Dockrel missing); the frame cannot be created";
     return S_OK;
 }
 
-void CKpMainFrame::releaseProxies() { proxies_.clear(); }
+void CKpMainFrame::releaseProxies() { m_proxies.clear(); }
 
 void CKpMainFrame::finalRelease() {
     releaseProxies();
-    if (pluginMgr_) {
-        pluginMgr_->Uninit(KpVariant(int32_t{0}));
-        pluginMgr_.reset();
+    if (m_pluginMgr) {
+        m_pluginMgr->Uninit(KpVariant(int32_t{0}));
+        m_pluginMgr.reset();
     }
-    for (PenSlot& slot : pens_) {
+    for (PenSlot& slot : m_pens) {
         slot.presentation.reset();
         slot.window = 0;
     }
-    for (auto& sink : presentationSinks_)
+    for (auto& sink : m_presentationSinks)
         if (sink) sink->unadvise();
     events.unadviseAll();
 }
@@ -119,25 +119,25 @@ bool CKpMainFrame::standardFrame() const {
 // ---------------------------------------------------------------- lifecycle
 
 HRESULT CKpMainFrame::put_Application(IKpApplication* application) {
-    if (application_) return S_FALSE;
-    application_ = application;
+    if (m_application) return S_FALSE;
+    m_application = application;
     return S_OK;
 }
 
 HRESULT CKpMainFrame::get_Application(IKpApplication** application) {
     if (!application) return E_POINTER;
-    if (!application_) return S_FALSE;
-    return application_->QueryInterface(kp::iidOf<IKpApplication>(), reinterpret_cast<void**>(application));
+    if (!m_application) return S_FALSE;
+    return m_application->QueryInterface(kp::iidOf<IKpApplication>(), reinterpret_cast<void**>(application));
 }
 
 HRESULT CKpMainFrame::CreateMainFrame(FrameMode mode) {
-    if (state().frameWindow || !pluginMgr_) return E_FAIL;
+    if (state().frameWindow || !m_pluginMgr) return E_FAIL;
     if (!CUIBuilder::CreateForMode(mode)) return E_FAIL;
     return buildFrame(mode == modeLummBoard || mode == modeTottSparkDesk || mode == modeMovapTottBoard);
 }
 
 HRESULT CKpMainFrame::CreateFrame(const QString& modeName, const QString& configurationPath) {
-    if (state().frameWindow || !pluginMgr_) return E_FAIL;
+    if (state().frameWindow || !m_pluginMgr) return E_FAIL;
     if (configurationPath.contains(QStringLiteral(".."))) {
         qCWarning(frameLog) << "edition folder" << configurationPath << "refused: it leaves the data folder";
         return E_FAIL;
@@ -165,19 +165,19 @@ HRESULT CKpMainFrame::buildFrame(bool youngPupilWindow) {
         qCWarning(frameLog) << "no frame window is built into this program; the frame cannot be created";
         return E_FAIL;
     }
-    frameWindow_ = factory(youngPupilWindow ? kp::frame::FrameWindowKind::YoungPupil
+    m_frameWindow = factory(youngPupilWindow ? kp::frame::FrameWindowKind::YoungPupil
                                             : kp::frame::FrameWindowKind::Standard);
-    if (!frameWindow_) return E_FAIL;
-    state().frameWindow = frameWindow_.get();
+    if (!m_frameWindow) return E_FAIL;
+    state().frameWindow = m_frameWindow.get();
     auto fail = [this](const char* why) {
         qCWarning(frameLog) << "frame creation failed:" << why;
         endFrameCreation();
         state().frameWindow = nullptr;
-        frameWindow_.reset();
+        m_frameWindow.reset();
         return E_FAIL;
     };
-    if (!frameWindow_->create()) return fail("the frame window could not be created");
-    if (FAILED(pluginMgr_->Init(6, application_, pluginMsgRegisterAll, QString()))) return fail("the plug-ins did not start");
+    if (!m_frameWindow->create()) return fail("the frame window could not be created");
+    if (FAILED(m_pluginMgr->Init(6, m_application, pluginMsgRegisterAll, QString()))) return fail("the plug-ins did not start");
     const int32_t language = kp::frame::languageManager().GetLangID();
     Fire_ChangeLanguage(language, language);
     Fire_FirstCreateNewChild(0, 0);
@@ -441,7 +441,7 @@ HRESULT CKpMainFrame::FindPane(const QString& name, IKpPane** pane) {
     kp::ComPtr<CKpPane> object = CKpPane::create();
     if (!object) return E_FAIL;
     object->setPaneName(name);
-    if (application_) object->put_Application(application_);
+    if (m_application) object->put_Application(m_application);
     return object->QueryInterface(kp::iidOf<IKpPane>(), reinterpret_cast<void**>(pane));
 }
 
@@ -480,7 +480,7 @@ HRESULT CKpMainFrame::EnablePane(const QString& name, VARIANT_BOOL enable) {
 
 HRESULT CKpMainFrame::AddWritingPanel(IKpPresentation* presentation) {
     if (!presentation) return E_FAIL;
-    aid_.append(presentation);
+    m_aid.append(presentation);
     return S_OK;
 }
 
@@ -495,7 +495,7 @@ HRESULT CKpMainFrame::AddPanel(IKpUIElmentProxy* proxy, intptr_t childWindow) {
     QString caption;
     proxyText(proxy, u"Caption", &caption);
     if (!frame()->addPanel(name, id, caption, proxyImage(proxy), childWindow)) return E_FAIL;
-    proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
+    m_proxies[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
     return S_OK;
 }
 
@@ -510,7 +510,7 @@ HRESULT CKpMainFrame::addTab(int pane, IKpUIElmentProxy* proxy, intptr_t childWi
     const int added = frame()->addPaneTab(static_cast<kp::frame::KpFrameWindow::TabPane>(pane), id, caption,
                                           proxyImage(proxy), childWindow);
     if (added < 0) return E_FAIL;
-    if (added > 0) proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
+    if (added > 0) m_proxies[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
     return S_OK;
 }
 
@@ -528,15 +528,15 @@ HRESULT CKpMainFrame::AddSildePaneTab(IKpUIElmentProxy* proxy, intptr_t childWin
 }
 
 bool CKpMainFrame::holdsProxy(const QString& name, IKpUIElmentProxy* proxy) const {
-    auto it = proxies_.find(name);
-    return it != proxies_.end() && it->second.get() == proxy;
+    auto it = m_proxies.find(name);
+    return it != m_proxies.end() && it->second.get() == proxy;
 }
 
 HRESULT CKpMainFrame::AddToolbarButton(IKpUIElmentProxy* proxy, const QString& toolbarName, const QString& tabName) {
     if (!proxy) return E_FAIL;
     QString name;
     if (!proxyText(proxy, u"ID", &name)) return E_FAIL;
-    proxies_.erase(name);
+    m_proxies.erase(name);
     if (!frame()) return E_FAIL;
     int32_t toolbar = 0;
     if (toolbarName == u"IDR_MAIN_TOOLBAR") toolbar = 13107;
@@ -547,9 +547,9 @@ HRESULT CKpMainFrame::AddToolbarButton(IKpUIElmentProxy* proxy, const QString& t
     if (id < 0) return E_FAIL;
     QString caption;
     proxyText(proxy, u"Caption", &caption);
-    proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
+    m_proxies[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
     if (!frame()->addToolBarButton(toolbar, id, name, caption, tabName)) {
-        proxies_.erase(name);
+        m_proxies.erase(name);
         return E_FAIL;
     }
     return S_OK;
@@ -561,13 +561,13 @@ HRESULT CKpMainFrame::AddMenuButton(IKpUIElmentProxy* proxy, const QString& menu
     if (menuId < 0 || !frame() || !frame()->hasPopupControl(menuId)) return E_FAIL;
     QString name;
     if (!proxyText(proxy, u"ID", &name)) return E_FAIL;
-    proxies_.erase(name);
+    m_proxies.erase(name);
     const int32_t id = kp::frame::GetOrAssignCommandId(name);
     QString caption;
     proxyText(proxy, u"Caption", &caption);
-    proxies_[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
+    m_proxies[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
     if (!frame()->addMenuButton(menuId, id, caption)) {
-        proxies_.erase(name);
+        m_proxies.erase(name);
         return E_FAIL;
     }
     return S_OK;
@@ -575,14 +575,14 @@ HRESULT CKpMainFrame::AddMenuButton(IKpUIElmentProxy* proxy, const QString& menu
 
 HRESULT CKpMainFrame::SetAidPresentation(IKpPresentation* presentation) {
     if (!standardFrame()) return S_FALSE;
-    aidPresentation_ = presentation;
+    m_aidPresentation = presentation;
     Fire_AddPluginModule(presentation);
     return S_OK;
 }
 
 HRESULT CKpMainFrame::GetAidPresentation(IKpPresentation** presentation) {
-    if (!standardFrame() || !aidPresentation_ || !presentation) return S_FALSE;
-    return aidPresentation_->QueryInterface(kp::iidOf<IKpPresentation>(), reinterpret_cast<void**>(presentation));
+    if (!standardFrame() || !m_aidPresentation || !presentation) return S_FALSE;
+    return m_aidPresentation->QueryInterface(kp::iidOf<IKpPresentation>(), reinterpret_cast<void**>(presentation));
 }
 
 HRESULT CKpMainFrame::Require(const QString& request) {
@@ -625,8 +625,8 @@ HRESULT CKpMainFrame::Require(const QString& request) {
 
 bool CKpMainFrame::penSlotHeld(int pen, intptr_t* window) const {
     if (pen < 0 || pen >= kPenSlots) return false;
-    if (window) *window = pens_[static_cast<size_t>(pen)].window;
-    return pens_[static_cast<size_t>(pen)].presentation.get() != nullptr;
+    if (window) *window = m_pens[static_cast<size_t>(pen)].window;
+    return m_pens[static_cast<size_t>(pen)].presentation.get() != nullptr;
 }
 
 HRESULT CKpMainFrame::routeTo(IKpPresentation* presentation, UINT message, const QString& text) {
@@ -655,7 +655,7 @@ HRESULT CKpMainFrame::MessageRouting(UINT message, const QString& parameter) {
                                  << "is not in 0..9";
         return S_OK;
     }
-    PenSlot& slot = pens_[static_cast<size_t>(pen)];
+    PenSlot& slot = m_pens[static_cast<size_t>(pen)];
     QPoint screen;
     const bool hasPoint = pieces.size() >= 3;
     if (hasPoint) {

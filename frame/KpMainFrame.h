@@ -131,14 +131,14 @@ public:
     HRESULT Fire_AddPluginModule(IKpPresentation* presentation);
     HRESULT Fire_SwitchPluginModule(int32_t code, const QString& text, IKpPresentation* presentation);
 
-    IKpApplication* application() const { return application_; }
-    IKpPluginMgr* pluginManager() const { return pluginMgr_.get(); }
-    int proxyCount() const { return static_cast<int>(proxies_.size()); }
+    IKpApplication* application() const { return m_application; }
+    IKpPluginMgr* pluginManager() const { return m_pluginMgr.get(); }
+    int proxyCount() const { return static_cast<int>(m_proxies.size()); }
     bool holdsProxy(const QString& name, IKpUIElmentProxy* proxy) const;
     void releaseProxies();
     // A pen slot: true when it holds a presentation; the window handle.
     bool penSlotHeld(int pen, intptr_t* window = nullptr) const;
-    const QList<IKpPresentation*>& aidPresentations() const { return aid_; }
+    const QList<IKpPresentation*>& aidPresentations() const { return m_aid; }
 
     // Listens to a document's events with sink 0 (the current document) or
     // sink 1 (a second one); null leaves the document the sink listened to.
@@ -157,16 +157,16 @@ private:
     kp::frame::KpFrameWindow* frame() const;
     bool standardFrame() const;
 
-    IKpApplication* application_ = nullptr;
-    kp::ComPtr<IKpPluginMgr> pluginMgr_;
-    std::map<QString, kp::ComPtr<IKpUIElmentProxy>> proxies_;
-    QList<IKpPresentation*> aid_;
-    IKpPresentation* aidPresentation_ = nullptr;
+    IKpApplication* m_application = nullptr;
+    kp::ComPtr<IKpPluginMgr> m_pluginMgr;
+    std::map<QString, kp::ComPtr<IKpUIElmentProxy>> m_proxies;
+    QList<IKpPresentation*> m_aid;
+    IKpPresentation* m_aidPresentation = nullptr;
     struct PenSlot {
         kp::ComPtr<IKpPresentation> presentation;
         intptr_t window = 0;
     };
-    std::array<PenSlot, kPenSlots> pens_;
-    std::unique_ptr<kp::frame::KpFrameWindow> frameWindow_;
-    std::array<kp::ComPtr<CKpPresentationEventSink>, 2> presentationSinks_;
+    std::array<PenSlot, kPenSlots> m_pens;
+    std::unique_ptr<kp::frame::KpFrameWindow> m_frameWindow;
+    std::array<kp::ComPtr<CKpPresentationEventSink>, 2> m_presentationSinks;
 };

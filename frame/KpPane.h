@@ -26,14 +26,14 @@ public:
     HRESULT put_Position(LONG position) override;
 
 private:
-    IKpApplication* application_ = nullptr;
+    IKpApplication* m_application = nullptr;
 };
 
 class CKpPane : public kp::ComObject<CKpPane, kp::DispatchImpl<CKpPane, IKpPane>, kp::Via<IDispatch, IKpPane>> {
 public:
     static constexpr bool aggregatable = true;
     static const kp::DispatchTable<CKpPane>& dispatchTable();
-    void setPaneName(const QString& name) { name_ = name; }
+    void setPaneName(const QString& name) { m_name = name; }
 
     HRESULT get_Application(IKpApplication** application) override;
     HRESULT put_Application(IKpApplication* application) override;
@@ -61,6 +61,6 @@ public:
 private:
     HRESULT flag(const char16_t* property, VARIANT_BOOL* out) const;
     HRESULT action(const char16_t* name, const QVariantList& args = {});
-    IKpApplication* application_ = nullptr;
-    QString name_;
+    IKpApplication* m_application = nullptr;
+    QString m_name;
 };

@@ -12,27 +12,27 @@ namespace kp::frame {
 
 CXTMultiTipWindow::CXTMultiTipWindow() = default;
 
-CXTMultiTipWindow::~CXTMultiTipWindow() { delete label_.data(); }
+CXTMultiTipWindow::~CXTMultiTipWindow() { delete m_label.data(); }
 
 void CXTMultiTipWindow::ShowTipWindow(QWidget* owner, const QString& text, QPoint at, int milliseconds) {
-    if (!label_) {
-        label_ = new QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        label_->setAttribute(Qt::WA_ShowWithoutActivating);
-        label_->setMargin(6);
-        label_->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; }"));
-        label_->hide();
+    if (!m_label) {
+        m_label = new QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        m_label->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_label->setMargin(6);
+        m_label->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; }"));
+        m_label->hide();
     }
-    label_->hide();
-    label_->setText(text);
-    label_->adjustSize();
-    label_->move(at);
-    label_->show();
-    busy_ = true;
-    const int serial = ++timer_;
-    QTimer::singleShot(milliseconds, label_.data(), [this, serial] {
-        if (!label_ || serial != timer_) return; // a newer tip took the window
-        busy_ = false;
-        label_->hide();
+    m_label->hide();
+    m_label->setText(text);
+    m_label->adjustSize();
+    m_label->move(at);
+    m_label->show();
+    m_busy = true;
+    const int serial = ++m_timer;
+    QTimer::singleShot(milliseconds, m_label.data(), [this, serial] {
+        if (!m_label || serial != m_timer) return; // a newer tip took the window
+        m_busy = false;
+        m_label->hide();
     });
 }
 

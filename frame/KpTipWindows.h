@@ -24,13 +24,13 @@ public:
 
     // Shows the text at the point for the time; the window is busy until then.
     void ShowTipWindow(QWidget* owner, const QString& text, QPoint at, int milliseconds);
-    bool busy() const { return busy_; }
-    QLabel* window() const { return label_; }
+    bool busy() const { return m_busy; }
+    QLabel* window() const { return m_label; }
 
 private:
-    QPointer<QLabel> label_; // owned by the owner window once made
-    int timer_ = 0;
-    bool busy_ = false;
+    QPointer<QLabel> m_label; // owned by the owner window once made
+    int m_timer = 0;
+    bool m_busy = false;
 };
 
 constexpr int kTipWindowCount = 4;

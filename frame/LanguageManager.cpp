@@ -116,30 +116,30 @@ int32_t CLanguageMangerEx::GetLangCommandID(uint16_t languageId) { return langua
 
 uint16_t CLanguageMangerEx::GetSupportedLangID(int32_t commandId) const {
     const uint16_t id = languageOfCommand(commandId);
-    return id ? id : current_;
+    return id ? id : m_current;
 }
 
 void CLanguageMangerEx::addRecord(uint16_t id) {
     LanguageRecord r{GetLangCommandID(id), id, languageName(id), {}};
-    auto it = recordIndex_.constFind(id);
-    if (it != recordIndex_.constEnd()) {
-        records_[it.value()] = r;
+    auto it = m_recordIndex.constFind(id);
+    if (it != m_recordIndex.constEnd()) {
+        m_records[it.value()] = r;
         return;
     }
-    recordIndex_.insert(id, records_.size());
-    records_.append(r);
+    m_recordIndex.insert(id, m_records.size());
+    m_records.append(r);
 }
 
 const LanguageRecord* CLanguageMangerEx::GetDllInfo(uint16_t id) const {
-    auto it = recordIndex_.constFind(id);
-    return it == recordIndex_.constEnd() ? nullptr : &records_[it.value()];
+    auto it = m_recordIndex.constFind(id);
+    return it == m_recordIndex.constEnd() ? nullptr : &m_records[it.value()];
 }
 
 bool CLanguageMangerEx::RegisterExtraLanguage(uint16_t id, const QString& name) {
     if (id == 0 || GetDllInfo(id)) return false;
     LanguageRecord r{GetLangCommandID(id), id, name, {}};
-    recordIndex_.insert(id, records_.size());
-    records_.append(r);
+    m_recordIndex.insert(id, m_records.size());
+    m_records.append(r);
     return true;
 }
 
@@ -157,9 +157,9 @@ void CLanguageMangerEx::LoadLanguageID(const QString& configurePath) {
         }
         if (def == 0) def = systemDefaultLanguage ? systemDefaultLanguage() : 1033;
         const uint16_t primary = def & 0x3FF;
-        current_ = 0;
-        records_.clear();
-        recordIndex_.clear();
+        m_current = 0;
+        m_records.clear();
+        m_recordIndex.clear();
         QStringList pieces;
         if (section) KpHelperString::Split(section.attributeOr(QStringLiteral("LangIDs"), {}), QStringLiteral(";"), pieces);
         bool exact = false;
@@ -171,15 +171,15 @@ void CLanguageMangerEx::LoadLanguageID(const QString& configurePath) {
                 continue;
             }
             if (!exact) {
-                if ((id & 0x3FF) == primary) current_ = id;
+                if ((id & 0x3FF) == primary) m_current = id;
                 if (id == def) exact = true;
             }
             addRecord(id);
         }
     }
-    if (current_ == 0) {
-        current_ = fallback_;
-        addRecord(fallback_);
+    if (m_current == 0) {
+        m_current = m_fallback;
+        addRecord(m_fallback);
     }
 }
 
@@ -191,7 +191,7 @@ bool CLanguageMangerEx::SaveLanguageID(const QString& configurePath) const {
         doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
     kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("ResLanguages"));
     if (!section) section = doc.documentElement().appendChildElement(QStringLiteral("ResLanguages"));
-    section.setAttributeUInt32(QStringLiteral("DefaultLangID"), current_);
+    section.setAttributeUInt32(QStringLiteral("DefaultLangID"), m_current);
     return doc.saveFile(configurePath).ok();
 }
 

@@ -31,14 +31,14 @@ public:
     // Writes the current language as DefaultLangID (other content kept).
     bool SaveLanguageID(const QString& configurePath) const;
 
-    uint16_t GetLangID() const { return current_; }
-    void setCurrentLanguage(uint16_t id) { current_ = id; }
+    uint16_t GetLangID() const { return m_current; }
+    void setCurrentLanguage(uint16_t id) { m_current = id; }
     uint16_t GetSupportedLangID(int32_t commandId) const;
     int32_t GetLangCommandID(uint16_t languageId);
     // Adds a record when none exists for the id; false when it exists or the id is 0.
     bool RegisterExtraLanguage(uint16_t languageId, const QString& name);
     const LanguageRecord* GetDllInfo(uint16_t languageId) const;
-    const QList<LanguageRecord>& records() const { return records_; }
+    const QList<LanguageRecord>& records() const { return m_records; }
     // Right-to-left layout for Arabic, Hebrew, Persian.
     static bool isRightToLeft(uint16_t languageId);
 
@@ -53,10 +53,10 @@ public:
 private:
     void addRecord(uint16_t id);
 
-    uint16_t current_ = 0;
-    uint16_t fallback_ = 1033;
-    QList<LanguageRecord> records_;
-    QHash<uint16_t, int> recordIndex_;
+    uint16_t m_current = 0;
+    uint16_t m_fallback = 1033;
+    QList<LanguageRecord> m_records;
+    QHash<uint16_t, int> m_recordIndex;
 };
 
 CLanguageMangerEx& languageManager();

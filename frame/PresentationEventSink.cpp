@@ -71,7 +71,7 @@ HRESULT CKpPresentationEventSink::Invoke(DISPID id, const IID&, LCID, WORD, DISP
         if (boolArg(params, 0) && unknownArg(params, 1)) w->onSlideActivated(unknownArg(params, 1));
         break;
     case pe::PresentationQuit: {
-        if (index_ != 0) break;
+        if (m_index != 0) break;
         const QString type = textArg(params, 0);
         if (type == u"AfterPresentationOpen") {
             const QString path = textArg(params, 1);
@@ -101,13 +101,13 @@ HRESULT CKpPresentationEventSink::adviseTo(IKpPresentation* presentation) {
     DWORD cookie = 0;
     const HRESULT hr = point->Advise(static_cast<IDispatch*>(this), &cookie);
     if (FAILED(hr)) return hr;
-    point_ = point;
-    cookie_ = cookie;
+    m_point = point;
+    m_cookie = cookie;
     return S_OK;
 }
 
 void CKpPresentationEventSink::unadvise() {
-    if (point_) point_->Unadvise(cookie_);
-    point_.reset();
-    cookie_ = 0;
+    if (m_point) m_point->Unadvise(m_cookie);
+    m_point.reset();
+    m_cookie = 0;
 }

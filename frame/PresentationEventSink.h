@@ -15,7 +15,7 @@ class CKpPresentationEventSink
                            kp::Via<IDispatch, _IPresentationEvents>> {
 public:
     static const kp::DispatchTable<CKpPresentationEventSink>& dispatchTable();
-    void setIndex(int index) { index_ = index; }
+    void setIndex(int index) { m_index = index; }
 
     HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params, KpVariant* result,
                    EXCEPINFO* excepInfo, UINT* argErr) override;
@@ -25,7 +25,7 @@ public:
     void unadvise();
 
 private:
-    int index_ = 0;
-    kp::ComPtr<IConnectionPoint> point_;
-    DWORD cookie_ = 0;
+    int m_index = 0;
+    kp::ComPtr<IConnectionPoint> m_point;
+    DWORD m_cookie = 0;
 };

@@ -25,15 +25,15 @@ using kp::frame::KpConfigUser;
 // ---------------------------------------------------------------- CUIManager
 
 const CUIManager::CmdUIState* CUIManager::GetCmdUIState(int32_t id) const {
-    auto it = states_.constFind(id);
-    return it == states_.constEnd() ? nullptr : &it.value();
+    auto it = m_states.constFind(id);
+    return it == m_states.constEnd() ? nullptr : &it.value();
 }
-void CUIManager::Enable(int32_t id, bool enable) { states_[id].enabled = enable; }
+void CUIManager::Enable(int32_t id, bool enable) { m_states[id].enabled = enable; }
 bool CUIManager::GetEnable(int32_t id) const { const auto* s = GetCmdUIState(id); return s ? s->enabled : true; }
-void CUIManager::SetCheck(int32_t id, bool check) { states_[id].checked = check; }
+void CUIManager::SetCheck(int32_t id, bool check) { m_states[id].checked = check; }
 bool CUIManager::GetCheck(int32_t id) const { const auto* s = GetCmdUIState(id); return s && s->checked; }
-void CUIManager::SetText(int32_t id, const QString& text) { states_[id].text = text; }
-void CUIManager::SetIconID(int32_t id, int32_t icon) { states_[id].iconId = icon; }
+void CUIManager::SetText(int32_t id, const QString& text) { m_states[id].text = text; }
+void CUIManager::SetIconID(int32_t id, int32_t icon) { m_states[id].iconId = icon; }
 int32_t CUIManager::GetIconID(int32_t id) const { const auto* s = GetCmdUIState(id); return s ? s->iconId : -1; }
 
 const QList<CUIManager::FileTypeGroup>& CUIManager::fileTypes() {
@@ -186,7 +186,7 @@ CUIBuilder* CUIBuilder::CreateForModeName(const QString& name, const QString& ed
 
 // ---------------------------------------------------------------- construction
 
-CUIBuilder::CUIBuilder(const QString& editionFolder, int mode) : mode_(mode) {
+CUIBuilder::CUIBuilder(const QString& editionFolder, int mode) : m_mode(mode) {
     const QString edition = editionFolder.isEmpty() ? kDefaultEdition : QString(editionFolder).replace(u'\\', u'/');
     programFolder = kp::frame::programFolder();
     if (mode == modePlentor) dataFolder = slashed(programFolder + edition);
@@ -355,8 +355,8 @@ bool CUIBuilder::GetDiverseInfo(int category, QString* text) const {
     const bool standardFrame = false; // the resource tree and template windows come with the frame window
     switch (category) {
     case 0:
-        if (!current_) return false;
-        *text = current_->configFile();
+        if (!m_current) return false;
+        *text = m_current->configFile();
         return true;
     case 1: *text = configurePath; return true;
     case 2: *text = interfaceFolder; return true;
@@ -461,19 +461,19 @@ void CUIBuilder::EnableMainUI(bool enable) {
 }
 
 QString CUIBuilder::GetSlideTemplateFolder() const {
-    return usersFolder + (current_ ? current_->GetName() : QStringLiteral("Default")) +
+    return usersFolder + (m_current ? m_current->GetName() : QStringLiteral("Default")) +
            QStringLiteral("/Template/SlideTemplate/");
 }
 
 QString CUIBuilder::GetObjectTemplateFolder() const {
-    return usersFolder + (current_ ? current_->GetName() : QStringLiteral("Default")) +
+    return usersFolder + (m_current ? m_current->GetName() : QStringLiteral("Default")) +
            QStringLiteral("/Template/ObjectTemplate/");
 }
 
 // ---------------------------------------------------------------- users
 
 KpConfigUser* CUIBuilder::FindUser(const QString& name) const {
-    for (const auto& u : users_)
+    for (const auto& u : m_users)
         if (u->GetName() == name) return u.get();
     return nullptr;
 }
@@ -504,26 +504,26 @@ int CUIBuilder::LoadUsers() {
             }
             auto user = std::make_unique<KpConfigUser>(name, configFolder);
             user->Load();
-            users_.push_back(std::move(user));
+            m_users.push_back(std::move(user));
         }
     }
-    current_ = nullptr;
-    restore_ = FindUser(QStringLiteral("Restore"));
-    if (!restore_) {
+    m_current = nullptr;
+    m_restore = FindUser(QStringLiteral("Restore"));
+    if (!m_restore) {
         auto* r = new KpConfigUser(QStringLiteral("Restore"), configFolder);
-        if (AddUser(r)) restore_ = r;
-        else restore_ = FindUser(QStringLiteral("Restore"));
+        if (AddUser(r)) m_restore = r;
+        else m_restore = FindUser(QStringLiteral("Restore"));
     }
-    if (restore_) {
-        if (!QFile::exists(restore_->interfaceFile())) {
+    if (m_restore) {
+        if (!QFile::exists(m_restore->interfaceFile())) {
             const bool hiding = commandHiding;
             commandHiding = false;
-            SwitchUser(restore_);
-            SaveUIState(restore_->interfaceFile(), {});
+            SwitchUser(m_restore);
+            SaveUIState(m_restore->interfaceFile(), {});
             commandHiding = hiding;
-            current_ = nullptr;
+            m_current = nullptr;
         }
-        if (!QFile::exists(restore_->configFile())) restore_->Save();
+        if (!QFile::exists(m_restore->configFile())) m_restore->Save();
     }
     KpConfigUser* def = FindUser(QStringLiteral("Default"));
     if (!def) {
@@ -563,7 +563,7 @@ int CUIBuilder::AddUser(KpConfigUser* user) {
         if (QFile::exists(configurePath) || configurePath.isEmpty()) return 0;
         doc = newConfigureDocument();
     }
-    users_.push_back(std::move(owned));
+    m_users.push_back(std::move(owned));
     user->Save();
     kp::xml::Element info = childSection(doc.documentElement(), QStringLiteral("UsersInfo"), true);
     info.appendChildElement(QStringLiteral("User")).setAttribute(QStringLiteral("Name"), user->GetName());
@@ -587,12 +587,12 @@ int CUIBuilder::SetLaunchUser(KpConfigUser* user) {
 
 int CUIBuilder::SwitchUser(KpConfigUser* user) {
     if (!user) return 0;
-    if (user == current_) return 1;
-    if (current_) {
-        current_->Save();
-        SaveUIState(current_->interfaceFile(), {});
+    if (user == m_current) return 1;
+    if (m_current) {
+        m_current->Save();
+        SaveUIState(m_current->interfaceFile(), {});
     }
-    current_ = user;
+    m_current = user;
     LoadUIState(user->interfaceFile(), {});
     if (CKpMainFrame* f = kp::frame::state().mainFrame) {
         f->Fire_Execute(executeChangeParameter, f);
@@ -621,14 +621,14 @@ int CUIBuilder::DeleteUser(KpConfigUser* user) {
     if (!doc.saveFile(configurePath).ok()) return 0;
     QFile::remove(user->configFile());
     QFile::remove(user->interfaceFile());
-    if (user == current_) {
-        current_ = nullptr;
+    if (user == m_current) {
+        m_current = nullptr;
         if (def && def != user) SwitchUser(def);
     }
-    for (auto it = users_.begin(); it != users_.end(); ++it) {
+    for (auto it = m_users.begin(); it != m_users.end(); ++it) {
         if (it->get() == user) {
-            if (restore_ == user) restore_ = nullptr;
-            users_.erase(it);
+            if (m_restore == user) m_restore = nullptr;
+            m_users.erase(it);
             break;
         }
     }
@@ -636,25 +636,25 @@ int CUIBuilder::DeleteUser(KpConfigUser* user) {
 }
 
 int CUIBuilder::ResetUser(KpConfigUser* user) {
-    if (!user) user = current_;
-    if (!user || !restore_) return 0;
+    if (!user) user = m_current;
+    if (!user || !m_restore) return 0;
     if (!user->CheckPassword(passwordPrompt)) return 0;
     const bool canChange = user->canChangeConfig;
     const bool validate = user->needValidate;
     const QString name = user->GetName();
     const QString hash = user->passwordHash();
-    restore_->CopyTo(*user);
+    m_restore->CopyTo(*user);
     user->canChangeConfig = canChange;
     user->needValidate = validate;
     user->insertList = true;
     user->SetName(name, false);
     user->setPasswordHash(hash); // the password stays the user's own
     user->Save();
-    if (QFile::exists(restore_->interfaceFile())) {
+    if (QFile::exists(m_restore->interfaceFile())) {
         QFile::remove(user->interfaceFile());
-        QFile::copy(restore_->interfaceFile(), user->interfaceFile());
+        QFile::copy(m_restore->interfaceFile(), user->interfaceFile());
     }
-    current_ = nullptr;
+    m_current = nullptr;
     SwitchUser(user);
     return 1;
 }
@@ -662,9 +662,9 @@ int CUIBuilder::ResetUser(KpConfigUser* user) {
 int CUIBuilder::EditUser(KpConfigUser*) { return 0; }
 
 int CUIBuilder::SaveOnClose() {
-    if (current_) {
-        current_->Save();
-        SaveUIState(current_->interfaceFile(), {});
+    if (m_current) {
+        m_current->Save();
+        SaveUIState(m_current->interfaceFile(), {});
     }
     SaveConfiguration();
     return 1;

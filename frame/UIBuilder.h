@@ -50,7 +50,7 @@ public:
     virtual int32_t GetIconID(int32_t id) const;
 
 private:
-    QHash<int32_t, CmdUIState> states_;
+    QHash<int32_t, CmdUIState> m_states;
 };
 
 class CUIBuilder : public CUIManager {
@@ -126,10 +126,10 @@ public:
     QSet<int32_t> userHidden;
 
     QString launchUserName;
-    kp::frame::KpConfigUser* currentUser() const { return current_; }
-    kp::frame::KpConfigUser* restoreUser() const { return restore_; }
-    const std::vector<std::unique_ptr<kp::frame::KpConfigUser>>& users() const { return users_; }
-    int mode() const { return mode_; }
+    kp::frame::KpConfigUser* currentUser() const { return m_current; }
+    kp::frame::KpConfigUser* restoreUser() const { return m_restore; }
+    const std::vector<std::unique_ptr<kp::frame::KpConfigUser>>& users() const { return m_users; }
+    int mode() const { return m_mode; }
 
 protected:
     // Loads Configure.xml for changing: false when it is missing or unreadable.
@@ -138,10 +138,10 @@ protected:
     void showAllCommands();
     void hideHiddenCommands();
 
-    std::vector<std::unique_ptr<kp::frame::KpConfigUser>> users_;
-    kp::frame::KpConfigUser* current_ = nullptr;
-    kp::frame::KpConfigUser* restore_ = nullptr;
-    int mode_;
+    std::vector<std::unique_ptr<kp::frame::KpConfigUser>> m_users;
+    kp::frame::KpConfigUser* m_current = nullptr;
+    kp::frame::KpConfigUser* m_restore = nullptr;
+    int m_mode;
 };
 
 // Configuration values that other tools store enciphered are kept as

@@ -42,7 +42,7 @@ QStringList autoSavedNames(const QString& folder, bool skipFolders) {
     return QDir(folder).entryList({QStringLiteral("*.tev")}, filters, QDir::Name | QDir::IgnoreCase);
 }
 
-CBrevBoardApp::CBrevBoardApp(StartUpOptions options) : options_(std::move(options)) {}
+CBrevBoardApp::CBrevBoardApp(StartUpOptions options) : m_options(std::move(options)) {}
 CBrevBoardApp::~CBrevBoardApp() = default;
 
 QString CBrevBoardApp::dataFolder() {
@@ -58,12 +58,12 @@ void CBrevBoardApp::takeSingleInstanceMutex() {
 }
 
 int CBrevBoardApp::messageBox(const QString& text, unsigned buttons) {
-    if (options_.messageBox) return options_.messageBox(text, caption_, buttons);
+    if (m_options.messageBox) return m_options.messageBox(text, m_caption, buttons);
     if (buttons == MB_YESNO)
-        return QMessageBox::question(nullptr, caption_, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+        return QMessageBox::question(nullptr, m_caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                    ? IDYES
                    : IDNO;
-    QMessageBox::warning(nullptr, caption_, text);
+    QMessageBox::warning(nullptr, m_caption, text);
     return IDOK;
 }
 
@@ -90,7 +90,7 @@ HWND CBrevBoardApp::waitForRunningWindow() {
     waited.start();
     for (;;) {
         if (HWND frame = findAppWindow()) return frame;
-        if (waited.elapsed() >= options_.windowWaitMs) return nullptr;
+        if (waited.elapsed() >= m_options.windowWaitMs) return nullptr;
         kp::win::NamedMutex probe(QString::fromLatin1(kSingleInstanceMutex));
         if (probe.isOwned()) {
             qCWarning(marmaloLog) << "the running whiteboard ended before it could take the request";
@@ -163,7 +163,7 @@ int CBrevBoardApp::firstInstance() {
         return exitNoFrame;
     }
 
-    caption_ = kp::win::GetWindowText(frameWindow);
+    m_caption = kp::win::GetWindowText(frameWindow);
     if (extensionOf(m_cmdInfo.m_strFilePath) != QLatin1String("dpb")) restoreAutoSaved(app.get(), frame.get());
     if (!m_cmdInfo.m_strFilePath.isEmpty()) openCommandLineDocument(app.get(), frame.get(), frameWindow);
     applyPens(app.get());
@@ -171,7 +171,7 @@ int CBrevBoardApp::firstInstance() {
     if (m_cmdInfo.m_bCloud) frame->FileOpen(m_cmdInfo.m_strCloud);
     applyStartUpWindowState(frame.get(), frameWindow);
     startUpdater();
-    if (options_.runLoop) app->AppRun();
+    if (m_options.runLoop) app->AppRun();
     frame.reset();
     app.reset();
     return exitOk;
@@ -181,8 +181,8 @@ void CBrevBoardApp::restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame) {
     const QString folder = autoSaveFolder() + QLatin1Char('/');
     QStringList names = autoSavedNames(autoSaveFolder(), false);
     if (names.isEmpty()) return;
-    restoreAccepted_ = messageBox(launcherString(kRestoreQuestion, userInterfaceLanguageId()), MB_YESNO) == IDYES;
-    if (!restoreAccepted_) return;
+    m_restoreAccepted = messageBox(launcherString(kRestoreQuestion, userInterfaceLanguageId()), MB_YESNO) == IDYES;
+    if (!m_restoreAccepted) return;
 
     kp::ComPtr<IKpPresentation> current;
     if (FAILED(app->get_Presentation(current.put())) || !current) return;
@@ -191,7 +191,7 @@ void CBrevBoardApp::restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame) {
         current->FileOpen(folder + first);
         current->put_PathName(QString());
     }
-    current->get_NetID(&firstRestoredNetId_);
+    current->get_NetID(&m_firstRestoredNetId);
     for (const QString& name : names) frame->FileOpen(folder + name);
     LONG count = 0;
     frame->get_PresentationCount(&count);
@@ -199,7 +199,7 @@ void CBrevBoardApp::restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame) {
         kp::ComPtr<IKpPresentation> p;
         if (SUCCEEDED(frame->get_Presentation(i, p.put())) && p) p->put_PathName(QString());
     }
-    frame->DocumentsSwitch(firstRestoredNetId_);
+    frame->DocumentsSwitch(m_firstRestoredNetId);
 }
 
 void CBrevBoardApp::addFreshPage(IKpPresentation* presentation) {
@@ -236,7 +236,7 @@ void CBrevBoardApp::openCommandLineDocument(IKpApplication* app, IKpMainFrame* f
         messageBox(launcherString(kCannotOpen, userInterfaceLanguageId()), MB_OK);
     };
 
-    if (match >= 0 && restoreAccepted_) {
+    if (match >= 0 && m_restoreAccepted) {
         kp::ComPtr<IKpPresentation> restored;
         if (SUCCEEDED(frame->get_Presentation(match, restored.put())) && restored) {
             uint64_t netId = 0;
@@ -254,7 +254,7 @@ void CBrevBoardApp::openCommandLineDocument(IKpApplication* app, IKpMainFrame* f
         current->put_PathName(QString());
         return;
     }
-    if (restoreAccepted_) {
+    if (m_restoreAccepted) {
         if (SUCCEEDED(frame->FileOpen(path))) {
             opened(path);
             return;
@@ -300,10 +300,10 @@ void CBrevBoardApp::addStartPages(IKpApplication* app, IKpMainFrame* frame) {
     app->get_Presentation(current.put());
     const bool pageSwitch = m_cmdInfo.m_bMaxNote || m_cmdInfo.m_bMaxBlackPage || m_cmdInfo.m_bMaxWhitePage;
     if (!pageSwitch) {
-        if (m_cmdInfo.m_strFilePath.isEmpty() && !restoreAccepted_) addFreshPage(current.get());
+        if (m_cmdInfo.m_strFilePath.isEmpty() && !m_restoreAccepted) addFreshPage(current.get());
         return;
     }
-    if (restoreAccepted_ || !current) return;
+    if (m_restoreAccepted || !current) return;
     kp::ComPtr<IKpSlides> slides;
     if (FAILED(current->get_Slides(slides.put())) || !slides) return;
     auto stateCheck = [frame] {
@@ -351,7 +351,7 @@ void CBrevBoardApp::applyStartUpWindowState(IKpMainFrame* frame, HWND frameWindo
 }
 
 void CBrevBoardApp::startUpdater() {
-    if (!options_.startUpdater) return;
+    if (!m_options.startUpdater) return;
     const QString updater = kp::win::programFolder() + QStringLiteral("/Updater");
     if (!QFileInfo(updater).isExecutable()) {
         qCDebug(marmaloLog).noquote() << "no updater program at" << updater;

@@ -62,9 +62,9 @@ public:
     // Parses a command line without starting anything.
     void parseArguments(const QStringList& arguments) { m_cmdInfo = parseCommandLine(arguments); }
     // The caption of the launcher's messages (the frame window's title).
-    void setCaption(const QString& caption) { caption_ = caption; }
+    void setCaption(const QString& caption) { m_caption = caption; }
     // Whether the restoring of auto-saved documents was accepted.
-    bool restoreAccepted() const { return restoreAccepted_; }
+    bool restoreAccepted() const { return m_restoreAccepted; }
 
     // The steps of the first start after the frame exists, for an
     // application object and frame given from outside.
@@ -86,13 +86,13 @@ private:
     void startUpdater();
     static void addFreshPage(IKpPresentation* presentation);
 
-    StartUpOptions options_;
+    StartUpOptions m_options;
     bool m_bAnotherInstance = false;
     std::unique_ptr<kp::win::NamedMutex> m_hMutex;
     CMyCommandLineInfo m_cmdInfo;
-    QString caption_;
-    bool restoreAccepted_ = false;
-    uint64_t firstRestoredNetId_ = 0;
+    QString m_caption;
+    bool m_restoreAccepted = false;
+    uint64_t m_firstRestoredNetId = 0;
 };
 
 // The names of the auto-saved documents ("*.tev" in the auto-save folder, in

@@ -81,7 +81,7 @@ HRESULT CKpPlugins::get_pLugin(LONG index, IKpPlugin** plugin) {
         kp::ComPtr<IKpPlugin> created;
         if (FAILED(factory->CreateInstance(nullptr, kp::iidOf<IKpPlugin>(), created.putVoid())) || !created)
             return E_FAIL;
-        dockrel::connectPlugin(created.get(), application_, entry.fileName); // the answer is not looked at
+        dockrel::connectPlugin(created.get(), m_application, entry.fileName); // the answer is not looked at
         entry.plugin = std::move(created);
     }
     if (!plugin) return E_POINTER;

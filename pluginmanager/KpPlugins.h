@@ -28,7 +28,7 @@ public:
 
     // The application that plug-ins created on demand connect to (the
     // manager's; no reference of its own).
-    void setApplication(IKpApplication* application) { application_ = application; }
+    void setApplication(IKpApplication* application) { m_application = application; }
 
     // The file and class of an entry (for diagnosis and tests).
     QString fileNameAt(int index) const;
@@ -43,7 +43,7 @@ private:
     };
     QList<Entry> m_entries;
     kp::ComPtr<IKpPluginMgr> m_pPluginMgr;
-    IKpApplication* application_ = nullptr;
+    IKpApplication* m_application = nullptr;
 };
 
 namespace dockrel {

@@ -13,67 +13,67 @@ constexpr int32_t kSubjectMenu = 12305;  // IDR_MAIN_MENU_SUBJECT
 }
 
 MainFrameCommandHost::MainFrameCommandHost(CKpMainFrame& mainFrame, KpFrameWindow* window)
-    : main_(mainFrame), window_(window), own_(dynamic_cast<FrameCommandHost*>(window)) {}
+    : m_main(mainFrame), m_window(window), m_own(dynamic_cast<FrameCommandHost*>(window)) {}
 
-void MainFrameCommandHost::firePluginNotify(int32_t code, const QString& text) { main_.Fire_PluginNotify(code, text); }
+void MainFrameCommandHost::firePluginNotify(int32_t code, const QString& text) { m_main.Fire_PluginNotify(code, text); }
 
 void MainFrameCommandHost::fireSwitchPluginModule(int32_t code, const QString& text, IKpPresentation* p) {
-    if (own_) own_->fireSwitchPluginModule(code, text, p);
+    if (m_own) m_own->fireSwitchPluginModule(code, text, p);
 }
 
 void MainFrameCommandHost::enablePluginCommand(const QString& name, bool enable) {
-    main_.EnableCommand(name, enable ? VARIANT_TRUE : VARIANT_FALSE);
+    m_main.EnableCommand(name, enable ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 IKpPresentation* MainFrameCommandHost::targetPresentation(bool* aid) {
-    if (own_) return own_->targetPresentation(aid);
+    if (m_own) return m_own->targetPresentation(aid);
     if (aid) *aid = false;
-    return window_ ? window_->currentPresentation() : nullptr;
+    return m_window ? m_window->currentPresentation() : nullptr;
 }
 
-bool MainFrameCommandHost::aidTargetFlag() const { return own_ && own_->aidTargetFlag(); }
+bool MainFrameCommandHost::aidTargetFlag() const { return m_own && m_own->aidTargetFlag(); }
 void MainFrameCommandHost::setAidTargetFlag(bool raised) {
-    if (own_) own_->setAidTargetFlag(raised);
+    if (m_own) m_own->setAidTargetFlag(raised);
 }
-bool MainFrameCommandHost::refreshPenState() { return own_ && own_->refreshPenState(); }
+bool MainFrameCommandHost::refreshPenState() { return m_own && m_own->refreshPenState(); }
 
 bool MainFrameCommandHost::pluginButtonState(const QString& name, uint32_t* flags) {
-    return own_ && own_->pluginButtonState(name, flags);
+    return m_own && m_own->pluginButtonState(name, flags);
 }
 
 bool MainFrameCommandHost::isCommandHidden(int32_t id) const {
     return state().builder ? state().builder->IsCommandHidden(id) : false;
 }
 
-bool MainFrameCommandHost::hasDockingPanes() const { return own_ && own_->hasDockingPanes(); }
+bool MainFrameCommandHost::hasDockingPanes() const { return m_own && m_own->hasDockingPanes(); }
 bool MainFrameCommandHost::isAttachedPaneWindow(const QString& name) const {
-    return own_ && own_->isAttachedPaneWindow(name);
+    return m_own && m_own->isAttachedPaneWindow(name);
 }
 void MainFrameCommandHost::placeSidePanel(int32_t paneId) {
-    if (own_) own_->placeSidePanel(paneId);
+    if (m_own) m_own->placeSidePanel(paneId);
 }
-bool MainFrameCommandHost::selectResourceTab(int32_t itemData) { return own_ && own_->selectResourceTab(itemData); }
+bool MainFrameCommandHost::selectResourceTab(int32_t itemData) { return m_own && m_own->selectResourceTab(itemData); }
 bool MainFrameCommandHost::selectSubjectTool(const QString& command) {
-    return own_ && own_->selectSubjectTool(command);
+    return m_own && m_own->selectSubjectTool(command);
 }
 
 bool MainFrameCommandHost::setPaneEnableOption(const QString& pane, int option) {
-    if (own_) return own_->setPaneEnableOption(pane, option);
-    return window_ && window_->hasPane(pane) && window_->paneAction(pane, QStringLiteral("Enable"), {option});
+    if (m_own) return m_own->setPaneEnableOption(pane, option);
+    return m_window && m_window->hasPane(pane) && m_window->paneAction(pane, QStringLiteral("Enable"), {option});
 }
 
 void MainFrameCommandHost::setMainToolbarControlVisible(int32_t id, bool visible) {
-    if (own_) own_->setMainToolbarControlVisible(id, visible);
-    else if (window_) window_->setCommandVisible(id, visible);
+    if (m_own) m_own->setMainToolbarControlVisible(id, visible);
+    else if (m_window) m_window->setCommandVisible(id, visible);
 }
 
 void MainFrameCommandHost::setSubjectMenuVisible(bool visible) {
-    if (own_) own_->setSubjectMenuVisible(visible);
-    else if (window_) window_->setCommandVisible(kSubjectMenu, visible);
+    if (m_own) m_own->setSubjectMenuVisible(visible);
+    else if (m_window) m_window->setCommandVisible(kSubjectMenu, visible);
 }
 
 void MainFrameCommandHost::setStatusBarVisible(bool visible) {
-    if (own_) own_->setStatusBarVisible(visible);
+    if (m_own) m_own->setStatusBarVisible(visible);
 }
 
 FrameUIState& frameUIState() {

@@ -38,9 +38,9 @@ public:
     void setStatusBarVisible(bool visible) override;
 
 private:
-    CKpMainFrame& main_;
-    KpFrameWindow* window_;
-    FrameCommandHost* own_;  // the window's own implementation, when it has one
+    CKpMainFrame& m_main;
+    KpFrameWindow* m_window;
+    FrameCommandHost* m_own;  // the window's own implementation, when it has one
 };
 
 // The UI state SetUIState records for the frame's other command handlers.

@@ -74,15 +74,15 @@ KpCanvasView* makeCanvasView(IKpPresentation* presentation, QWidget* parent) {
     return new KpSlideView(presentation, parent);
 }
 
-KpSlideView::KpSlideView(IKpPresentation* presentation, QWidget* parent) : QWidget(parent), presentation_(presentation) {
-    if (presentation_) presentation_->AddRef();
+KpSlideView::KpSlideView(IKpPresentation* presentation, QWidget* parent) : QWidget(parent), m_presentation(presentation) {
+    if (m_presentation) m_presentation->AddRef();
     setObjectName(QStringLiteral("CanvasWindow"));
     setMinimumSize(160, 120);
     setAutoFillBackground(false);
 }
 
 KpSlideView::~KpSlideView() {
-    if (presentation_) presentation_->Release();
+    if (m_presentation) m_presentation->Release();
 }
 
 QRect KpSlideView::pageRect() const {
@@ -107,7 +107,7 @@ void KpSlideView::paintEvent(QPaintEvent*) {
     LONG count = 0;
     int32_t active = -1;
     kp::ComPtr<IKpSlides> slides;
-    if (presentation_ && SUCCEEDED(presentation_->get_Slides(slides.put())) && slides) {
+    if (m_presentation && SUCCEEDED(m_presentation->get_Slides(slides.put())) && slides) {
         slides->get_SlideCount(&count);
         slides->get_ShowSlideID(&active);
     }

@@ -42,7 +42,7 @@ public:
     KpSlideView(IKpPresentation* presentation, QWidget* parent);
     ~KpSlideView() override;
     QWidget* widget() override { return this; }
-    IKpPresentation* presentation() const override { return presentation_; }
+    IKpPresentation* presentation() const override { return m_presentation; }
     void refresh() override { update(); }
     // The page rectangle inside the view.
     QRect pageRect() const;
@@ -51,7 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    IKpPresentation* presentation_ = nullptr; // one reference held
+    IKpPresentation* m_presentation = nullptr; // one reference held
 };
 
 } // namespace kp::frame

@@ -140,26 +140,26 @@ bool readMultiFileOption(const QString& configureFile) {
     return value == u"1" || value.compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
-CKpFrameWnd::CKpFrameWnd(FrameWindowKind kind) : kind_(kind) {}
+CKpFrameWnd::CKpFrameWnd(FrameWindowKind kind) : m_kind(kind) {}
 
 CKpFrameWnd::~CKpFrameWnd() {
-    devices_.reset();
-    if (CKpMainFrame* object = state().mainFrame; object && !documents_.empty())
+    m_devices.reset();
+    if (CKpMainFrame* object = state().mainFrame; object && !m_documents.empty())
         object->advisePresentationEvents(0, nullptr);
-    if (hwnd_) kp::win::DestroyWindow(hwnd_);
-    hwnd_ = nullptr;
-    for (Document& d : documents_) {
+    if (m_hwnd) kp::win::DestroyWindow(m_hwnd);
+    m_hwnd = nullptr;
+    for (Document& d : m_documents) {
         if (d.presentation) d.presentation->FileClose();
     }
-    documents_.clear();
-    delete window_;
+    m_documents.clear();
+    delete m_window;
 }
 
 bool CKpFrameWnd::create() {
-    if (window_) return false;
+    if (m_window) return false;
     if (CUIBuilder* builder = state().builder) {
         const QString file = configureFileOf(builder->configurePath);
-        if (QFileInfo::exists(file)) multiFile_ = multiFile_ || readMultiFileOption(file);
+        if (QFileInfo::exists(file)) m_multiFile = m_multiFile || readMultiFileOption(file);
     }
     kp::ui::ensureIconTheme();
     KpSplash splash;
@@ -171,69 +171,69 @@ bool CKpFrameWnd::create() {
             splash.show();
         }
     }
-    window_ = new kp::ui::MainWindow;
-    window_->setObjectName(QStringLiteral("TevMainFrame"));
-    window_->setWindowTitle(QStringLiteral("Lesson board"));
-    window_->resize(1280, 800);
-    window_->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-    window_->closeRequested = [this] {
+    m_window = new kp::ui::MainWindow;
+    m_window->setObjectName(QStringLiteral("TevMainFrame"));
+    m_window->setWindowTitle(QStringLiteral("Lesson board"));
+    m_window->resize(1280, 800);
+    m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    m_window->closeRequested = [this] {
         if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
         return true;
     };
 
-    auto* central = new QWidget(window_);
+    auto* central = new QWidget(m_window);
     central->setObjectName(QStringLiteral("Workspace"));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    tabs_ = new QTabBar(central);
-    tabs_->setObjectName(QStringLiteral("DocumentTabs"));
-    tabs_->setTabsClosable(true);
-    tabs_->setMovable(false);
-    tabs_->setExpanding(false);
-    tabs_->setVisible(multiFile_);
-    stack_ = new QStackedWidget(central);
-    layout->addWidget(tabs_);
-    layout->addWidget(stack_, 1);
-    window_->setCentralWidget(central);
-    QObject::connect(tabs_, &QTabBar::currentChanged, window_, [this](int index) { activateDocument(index); });
-    QObject::connect(tabs_, &QTabBar::tabCloseRequested, window_, [this](int index) { closeDocument(index); });
+    m_tabs = new QTabBar(central);
+    m_tabs->setObjectName(QStringLiteral("DocumentTabs"));
+    m_tabs->setTabsClosable(true);
+    m_tabs->setMovable(false);
+    m_tabs->setExpanding(false);
+    m_tabs->setVisible(m_multiFile);
+    m_stack = new QStackedWidget(central);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_stack, 1);
+    m_window->setCentralWidget(central);
+    QObject::connect(m_tabs, &QTabBar::currentChanged, m_window, [this](int index) { activateDocument(index); });
+    QObject::connect(m_tabs, &QTabBar::tabCloseRequested, m_window, [this](int index) { closeDocument(index); });
 
-    hwnd_ = kp::win::CreateMessageWindow(QStringLiteral("TevMainFrame"), window_->windowTitle(),
+    m_hwnd = kp::win::CreateMessageWindow(QStringLiteral("TevMainFrame"), m_window->windowTitle(),
                                          [this](HWND, UINT msg, WPARAM w, LPARAM l) { return windowProc(msg, w, l); });
-    if (!hwnd_) {
+    if (!m_hwnd) {
         qCWarning(frameWindowLog) << "the frame's message window could not be made";
-        delete window_;
-        window_ = nullptr;
+        delete m_window;
+        m_window = nullptr;
         return false;
     }
     if (!buildBars()) {
         qCWarning(frameWindowLog) << "the frame's bars could not be built";
-        kp::win::DestroyWindow(hwnd_);
-        hwnd_ = nullptr;
-        delete window_;
-        window_ = nullptr;
+        kp::win::DestroyWindow(m_hwnd);
+        m_hwnd = nullptr;
+        delete m_window;
+        m_window = nullptr;
         return false;
     }
     if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
-    window_->show();
+    m_window->show();
     splash.end();
     // The board devices: the service's boards when it answers, else tablets, else the mouse.
     if (CKpMainFrame* object = state().mainFrame) {
-        devices_ = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
-        if (!devices_->OpenDevices(hwnd_)) qCInfo(frameWindowLog) << "no board device opened; mouse and touch only";
+        m_devices = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
+        if (!m_devices->OpenDevices(m_hwnd)) qCInfo(frameWindowLog) << "no board device opened; mouse and touch only";
     }
     return true;
 }
 
 LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!window_) return 0;
+    if (!m_window) return 0;
     switch (msg) {
     case kWmActivate:
         if ((wParam & 0xFFFF) != 0) {
-            if (window_->isMinimized()) window_->showNormal();
-            window_->raise();
-            window_->activateWindow();
+            if (m_window->isMinimized()) m_window->showNormal();
+            m_window->raise();
+            m_window->activateWindow();
         }
         return 0;
     case WM_COPYDATA: {
@@ -250,9 +250,9 @@ LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kWmCommand:
         return onFrameCommand(int32_t(wParam & 0xFFFF)) ? 0 : 1;
     case kKpMsgBoardEvent: case kKpMsgBoardButton: case kKpMsgBoardPen: case kKpMsgTabletProximity:
-        return devices_ ? devices_->OnDeviceMessage(msg, wParam, lParam) : 0;
+        return m_devices ? m_devices->OnDeviceMessage(msg, wParam, lParam) : 0;
     case kWmClose:
-        window_->close();
+        m_window->close();
         return 0;
     default:
         return 0;
@@ -260,29 +260,29 @@ LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 intptr_t CKpFrameWnd::sendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return hwnd_ ? kp::win::SendMessage(hwnd_, message, wParam, lParam) : 0;
+    return m_hwnd ? kp::win::SendMessage(m_hwnd, message, wParam, lParam) : 0;
 }
 bool CKpFrameWnd::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return hwnd_ && kp::win::PostMessage(hwnd_, message, wParam, lParam);
+    return m_hwnd && kp::win::PostMessage(m_hwnd, message, wParam, lParam);
 }
 
 bool CKpFrameWnd::onFrameCommand(int32_t id) {
     switch (id) {
     case 35353: return newDocument() >= 0;                     // ID_KP_FILE_NEW
-    case 35369: return closeDocument(current_);                // ID_KP_FILE_CLOSE
+    case 35369: return closeDocument(m_current);                // ID_KP_FILE_CLOSE
     case 35354: {                                              // ID_KP_FILE_SAVE
         IKpPresentation* p = currentPresentation();
         return p && SUCCEEDED(p->FileSave());
     }
     case 35375: {                                              // ID_KP_FILE_SAVEALL
         bool all = true;
-        for (Document& d : documents_) all = d.presentation && SUCCEEDED(d.presentation->FileSave()) && all;
+        for (Document& d : m_documents) all = d.presentation && SUCCEEDED(d.presentation->FileSave()) && all;
         return all;
     }
     case 35516: if (auto* p = currentPresentation()) return SUCCEEDED(p->UndoCommand()); return false;
     case 35518: if (auto* p = currentPresentation()) return SUCCEEDED(p->RedoCommand()); return false;
     case 35310: case 35311:                                    // ID_SYSTEM_CLOSE, ID_SYSTEM_EXIT
-        if (window_) window_->close();
+        if (m_window) m_window->close();
         return true;
     case 35334: case 35335: case 35337:
         switchUIStateByIndex(UIStateToIndex(id));
@@ -293,28 +293,28 @@ bool CKpFrameWnd::onFrameCommand(int32_t id) {
 }
 
 QAction* CKpFrameWnd::commandAction(int32_t id) {
-    if (QAction* a = actions_.value(id)) return a;
+    if (QAction* a = m_actions.value(id)) return a;
     QString text, tip;
     if (!LoadCommandString(&text, &tip, id)) return nullptr;
-    auto* action = new QAction(commandIcon(id, 32), text, window_);
+    auto* action = new QAction(commandIcon(id, 32), text, m_window);
     action->setToolTip(tip.isEmpty() ? text : tip);
     action->setStatusTip(tip);
     action->setData(id);
-    QObject::connect(action, &QAction::triggered, window_, [this, id] { onFrameCommand(id); });
-    actions_.insert(id, action);
+    QObject::connect(action, &QAction::triggered, m_window, [this, id] { onFrameCommand(id); });
+    m_actions.insert(id, action);
     return action;
 }
 
 void CKpFrameWnd::setCommandVisible(int32_t id, bool visible) {
     if (id == -1) {
-        for (QAction* a : std::as_const(actions_)) a->setVisible(visible);
+        for (QAction* a : std::as_const(m_actions)) a->setVisible(visible);
         return;
     }
-    if (QAction* a = actions_.value(id)) a->setVisible(visible);
+    if (QAction* a = m_actions.value(id)) a->setVisible(visible);
 }
 
 void CKpFrameWnd::languageChanged(uint16_t) {
-    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
         QString text, tip;
         if (LoadCommandString(&text, &tip, it.key())) {
             it.value()->setText(text);
@@ -325,10 +325,10 @@ void CKpFrameWnd::languageChanged(uint16_t) {
 
 // ------------------------------------------------------------ board devices
 
-QString CKpFrameWnd::deviceKindName() const { return devices_ ? devices_->GetName() : QString(); }
+QString CKpFrameWnd::deviceKindName() const { return m_devices ? m_devices->GetName() : QString(); }
 
 void CKpFrameWnd::sendDeviceCommand(int32_t code, intptr_t value) {
-    if (devices_) devices_->SendCommand(code, value);
+    if (m_devices) m_devices->SendCommand(code, value);
 }
 
 bool CKpFrameWnd::IsMessageBoxShown() {
@@ -362,10 +362,10 @@ HRESULT CKpFrameWnd::GetPresentation(IKpPresentation** presentation) {
 
 void CKpFrameWnd::BringToForeground() { windowProc(kWmActivate, 1, 0); }
 
-void CKpFrameWnd::ShowKeyTip(const QString& text, QPoint point) { QToolTip::showText(point, text, window_); }
+void CKpFrameWnd::ShowKeyTip(const QString& text, QPoint point) { QToolTip::showText(point, text, m_window); }
 
 void CKpFrameWnd::ShowNotice(const QString& text) {
-    if (window_) window_->statusBar()->showMessage(text, 5000);
+    if (m_window) m_window->statusBar()->showMessage(text, 5000);
 }
 
 int CKpFrameWnd::GetCommandIdByName(const QString& name) { return kp::frame::GetCommandIdByName(name); }
@@ -405,15 +405,15 @@ QString CKpFrameWnd::CurrentUserConfigPath() {
 
 QStringList CKpFrameWnd::documentTitles() const {
     QStringList titles;
-    for (const Document& d : documents_) titles << d.title;
+    for (const Document& d : m_documents) titles << d.title;
     return titles;
 }
 
 int CKpFrameWnd::newDocument() {
-    if (!stack_) return -1;
-    if (!multiFile_ && !documents_.empty()) {
+    if (!m_stack) return -1;
+    if (!m_multiFile && !m_documents.empty()) {
         // One workspace: a new document replaces the content of the open one.
-        Document& d = documents_.front();
+        Document& d = m_documents.front();
         if (d.presentation) d.presentation->FileNew();
         if (d.view) d.view->refresh();
         return 0;
@@ -421,7 +421,7 @@ int CKpFrameWnd::newDocument() {
     Document d;
     // The canvas control brings the presentation a user draws on; a test's
     // view maker, or a missing control, falls back to a plain presentation.
-    KpCanvasView* control = hasCanvasViewMaker() ? nullptr : makeCanvasControlView(stack_);
+    KpCanvasView* control = hasCanvasViewMaker() ? nullptr : makeCanvasControlView(m_stack);
     if (control) {
         d.presentation = kp::ComPtr<IKpPresentation>(control->presentation());
     } else {
@@ -432,25 +432,25 @@ int CKpFrameWnd::newDocument() {
     } else {
         qCWarning(frameWindowLog) << "no presentation could be made (canvas server missing); the page stays empty";
     }
-    d.view = control ? control : makeCanvasView(d.presentation.get(), stack_);
-    ++newCounter_;
-    d.title = QStringLiteral("New%1").arg(newCounter_);
-    stack_->addWidget(d.view->widget());
-    documents_.push_back(std::move(d));
-    const int index = int(documents_.size()) - 1;
+    d.view = control ? control : makeCanvasView(d.presentation.get(), m_stack);
+    ++m_newCounter;
+    d.title = QStringLiteral("New%1").arg(m_newCounter);
+    m_stack->addWidget(d.view->widget());
+    m_documents.push_back(std::move(d));
+    const int index = int(m_documents.size()) - 1;
     {
-        const QSignalBlocker block(tabs_);
-        tabs_->addTab(documents_.back().title);
+        const QSignalBlocker block(m_tabs);
+        m_tabs->addTab(m_documents.back().title);
     }
     activateDocument(index);
     return index;
 }
 
 bool CKpFrameWnd::closeDocument(int index) {
-    if (index < 0 || index >= int(documents_.size())) return false;
-    if (!multiFile_ || documents_.size() == 1) {
+    if (index < 0 || index >= int(m_documents.size())) return false;
+    if (!m_multiFile || m_documents.size() == 1) {
         // The last (or only) document is emptied, never removed: the frame always has a canvas.
-        Document& d = documents_[size_t(index)];
+        Document& d = m_documents[size_t(index)];
         if (d.presentation) {
             d.presentation->FileClose();
             d.presentation->FileNew();
@@ -458,45 +458,45 @@ bool CKpFrameWnd::closeDocument(int index) {
         if (d.view) d.view->refresh();
         return true;
     }
-    Document d = std::move(documents_[size_t(index)]);
-    documents_.erase(documents_.begin() + index);
+    Document d = std::move(m_documents[size_t(index)]);
+    m_documents.erase(m_documents.begin() + index);
     {
-        const QSignalBlocker block(tabs_);
-        tabs_->removeTab(index);
+        const QSignalBlocker block(m_tabs);
+        m_tabs->removeTab(index);
     }
-    stack_->removeWidget(d.view->widget());
+    m_stack->removeWidget(d.view->widget());
     d.view->dispose();
     if (d.presentation) d.presentation->FileClose();
-    const int previous = current_;
-    current_ = -1;
-    activateDocument(std::min(index, int(documents_.size()) - 1));
+    const int previous = m_current;
+    m_current = -1;
+    activateDocument(std::min(index, int(m_documents.size()) - 1));
     (void)previous;
     return true;
 }
 
 bool CKpFrameWnd::activateDocument(int index) {
-    if (index < 0 || index >= int(documents_.size())) return false;
-    const int previous = current_;
-    current_ = index;
-    stack_->setCurrentWidget(documents_[size_t(index)].view->widget());
-    if (tabs_->currentIndex() != index) {
-        const QSignalBlocker block(tabs_);
-        tabs_->setCurrentIndex(index);
+    if (index < 0 || index >= int(m_documents.size())) return false;
+    const int previous = m_current;
+    m_current = index;
+    m_stack->setCurrentWidget(m_documents[size_t(index)].view->widget());
+    if (m_tabs->currentIndex() != index) {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(index);
     }
     if (previous != index) {
         // The main-frame object follows the current document's events.
         if (CKpMainFrame* object = state().mainFrame)
-            object->advisePresentationEvents(0, documents_[size_t(index)].presentation.get());
-        if (previous >= 0 && previous < int(documents_.size()))
-            carryPens(documents_[size_t(previous)].presentation.get(), documents_[size_t(index)].presentation.get());
+            object->advisePresentationEvents(0, m_documents[size_t(index)].presentation.get());
+        if (previous >= 0 && previous < int(m_documents.size()))
+            carryPens(m_documents[size_t(previous)].presentation.get(), m_documents[size_t(index)].presentation.get());
         onDocumentSwitched(previous, index);
     }
     return true;
 }
 
 IKpPresentation* CKpFrameWnd::currentPresentation() const {
-    if (current_ < 0 || current_ >= int(documents_.size())) return nullptr;
-    return documents_[size_t(current_)].presentation.get();
+    if (m_current < 0 || m_current >= int(m_documents.size())) return nullptr;
+    return m_documents[size_t(m_current)].presentation.get();
 }
 
 IKpPresentation* CKpFrameWnd::presentationAt(QPoint screen, intptr_t* canvasWindow) {
@@ -508,44 +508,44 @@ IKpPresentation* CKpFrameWnd::presentationAt(QPoint screen, intptr_t* canvasWind
 }
 
 QPoint CKpFrameWnd::screenToClient(intptr_t, QPoint screen) const {
-    if (current_ < 0) return screen;
-    return documents_[size_t(current_)].view->widget()->mapFromGlobal(screen);
+    if (m_current < 0) return screen;
+    return m_documents[size_t(m_current)].view->widget()->mapFromGlobal(screen);
 }
 
 bool CKpFrameWnd::canvasUnderPoint(QPoint screen) const { return canvasScreenRect().contains(screen); }
 
 QRect CKpFrameWnd::canvasScreenRect() const {
-    if (current_ < 0 || !window_ || !window_->isVisible()) return {};
-    QWidget* w = documents_[size_t(current_)].view->widget();
+    if (m_current < 0 || !m_window || !m_window->isVisible()) return {};
+    QWidget* w = m_documents[size_t(m_current)].view->widget();
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
 void CKpFrameWnd::setEnabled(bool enabled) {
-    if (window_) window_->setEnabled(enabled);
+    if (m_window) m_window->setEnabled(enabled);
 }
 
 void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
     const int32_t code = IndexToUIState(index);
-    if (code < 0 || !window_) return;
-    previousUIState_ = uiState_;
-    uiState_ = code;
-    if (code == ID_UISTATE_FULLSCREEN) window_->showFullScreen();
-    else if (code == ID_UISTATE_DESKTOP) window_->showMinimized();
-    else window_->showNormal();
+    if (code < 0 || !m_window) return;
+    m_previousUIState = m_uiState;
+    m_uiState = code;
+    if (code == ID_UISTATE_FULLSCREEN) m_window->showFullScreen();
+    else if (code == ID_UISTATE_DESKTOP) m_window->showMinimized();
+    else m_window->showNormal();
 }
 
 // ------------------------------------------------------------ bars and panes
 
-bool CKpFrameWnd::hasToolBar(int32_t toolbarId) const { return toolbars_.contains(toolbarId); }
+bool CKpFrameWnd::hasToolBar(int32_t toolbarId) const { return m_toolbars.contains(toolbarId); }
 
 void CKpFrameWnd::setToolBarVisible(int32_t toolbarId, bool visible) {
-    if (QToolBar* bar = toolbars_.value(toolbarId)) bar->setVisible(visible);
+    if (QToolBar* bar = m_toolbars.value(toolbarId)) bar->setVisible(visible);
 }
 
-bool CKpFrameWnd::hasPane(const QString& name) const { return panes_.contains(name); }
+bool CKpFrameWnd::hasPane(const QString& name) const { return m_panes.contains(name); }
 
 bool CKpFrameWnd::paneAction(const QString& name, const QString& action, const QVariantList&) {
-    QDockWidget* pane = panes_.value(name);
+    QDockWidget* pane = m_panes.value(name);
     if (!pane) return false;
     if (action == u"Show") pane->show();
     else if (action == u"Hide" || action == u"Close") pane->hide();
@@ -555,7 +555,7 @@ bool CKpFrameWnd::paneAction(const QString& name, const QString& action, const Q
 }
 
 QVariant CKpFrameWnd::paneProperty(const QString& name, const QString& property) const {
-    QDockWidget* pane = panes_.value(name);
+    QDockWidget* pane = m_panes.value(name);
     if (!pane) return {};
     if (property == u"Visible") return !pane->isHidden();
     if (property == u"Title") return pane->windowTitle();
@@ -566,9 +566,9 @@ QVariant CKpFrameWnd::paneProperty(const QString& name, const QString& property)
 // ------------------------------------------------------------ user-interface state file
 
 bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
-    if (file.isEmpty() || !window_) return false;
-    layoutFile_ = file;
-    if (!section.isEmpty()) layoutSection_ = section;
+    if (file.isEmpty() || !m_window) return false;
+    m_layoutFile = file;
+    if (!section.isEmpty()) m_layoutSection = section;
     kp::xml::Document doc;
     const kp::xml::Result loaded = doc.loadFile(file);
     const kp::xml::Element root = doc.documentElement();
@@ -577,19 +577,19 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
                                          << (loaded ? QStringLiteral("another root") : loaded.message);
         return false;
     }
-    const kp::xml::Element sec = root.firstChildElement(layoutSection_);
+    const kp::xml::Element sec = root.firstChildElement(m_layoutSection);
     if (sec.isNull()) return false;
 
     const kp::xml::Element bars = sec.firstChildElement(QStringLiteral("CommandBars"));
     const QByteArray geometry = QByteArray::fromBase64(bars.attributeOr(QStringLiteral("Geometry"), QString()).toLatin1());
-    if (!geometry.isEmpty() && !window_->restoreGeometry(geometry))
+    if (!geometry.isEmpty() && !m_window->restoreGeometry(geometry))
         qCInfo(frameWindowLog) << "the stored window geometry was refused";
     for (const kp::xml::Element& b : bars.childElements(QStringLiteral("Bar"))) {
         const QString name = b.attributeOr(QStringLiteral("Name"), QString());
-        QToolBar* bar = window_->findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
+        QToolBar* bar = m_window->findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
         if (!bar) continue;
         const Qt::ToolBarArea area = barAreaOf(b.attributeOr(QStringLiteral("Area"), QString()).toInt());
-        if (area != Qt::NoToolBarArea && area != window_->toolBarArea(bar)) window_->addToolBar(area, bar);
+        if (area != Qt::NoToolBarArea && area != m_window->toolBarArea(bar)) m_window->addToolBar(area, bar);
         bar->setVisible(b.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");
     }
 
@@ -600,48 +600,48 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
         const int v = options.attributeOr(key, QString()).toInt(&ok, 10);
         return ok ? v : fallback;
     };
-    uiState_ = intOf("UIState", uiState_);
-    previousUIState_ = intOf("UIStateReturn", previousUIState_);
-    frameBarNormalState_ = intOf("FrameBarNormalState", 1) != 0;
-    frameBarVisible_ = intOf("FrameBarVisible", 1) != 0;
-    mainTabBarVisible_ = intOf("MainTabBarVisible", 1) != 0;
-    paneDirection_ = intOf("PaneDirection", 0);
-    if (!launchStateApplied_) {
-        launchStateApplied_ = true;
+    m_uiState = intOf("UIState", m_uiState);
+    m_previousUIState = intOf("UIStateReturn", m_previousUIState);
+    m_frameBarNormalState = intOf("FrameBarNormalState", 1) != 0;
+    m_frameBarVisible = intOf("FrameBarVisible", 1) != 0;
+    m_mainTabBarVisible = intOf("MainTabBarVisible", 1) != 0;
+    m_paneDirection = intOf("PaneDirection", 0);
+    if (!m_launchStateApplied) {
+        m_launchStateApplied = true;
         if (CUIBuilder* builder = state().builder) {
             const int launch = builder->launchUIState;
             if (launch >= 0) {
-                uiState_ = previousUIState_ = IndexToUIState(UIStateToIndex(IndexToUIState(launch)) >= 0 ? launch : -1);
+                m_uiState = m_previousUIState = IndexToUIState(UIStateToIndex(IndexToUIState(launch)) >= 0 ? launch : -1);
             } else if (launch >= -99) {
                 builder->launchUIState = launch - 100;
-                uiState_ = previousUIState_ = IndexToUIState(-1 - launch);
+                m_uiState = m_previousUIState = IndexToUIState(-1 - launch);
             }
         }
     }
-    if (uiState_ < 35334 || uiState_ > 35340 || uiState_ == 35338) uiState_ = ID_UISTATE_WINDOW;
-    if (previousUIState_ < 35335 || previousUIState_ > 35339) previousUIState_ = ID_UISTATE_WINDOW;
+    if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
+    if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
 
     // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
     const kp::xml::Element panes = sec.firstChildElement(QStringLiteral("DockingPane"));
     for (const kp::xml::Element& p : panes.childElements(QStringLiteral("Pane"))) {
         const QString name = p.attributeOr(QStringLiteral("Name"), QString());
-        QDockWidget* pane = panes_.value(name);
+        QDockWidget* pane = m_panes.value(name);
         if (!pane) {
             qCInfo(frameWindowLog).noquote() << "the stored layout names a pane the frame does not have:" << name;
             continue;
         }
         const Qt::DockWidgetArea area = dockAreaOf(p.attributeOr(QStringLiteral("Area"), QString()).toInt());
-        if (area != Qt::NoDockWidgetArea && area != window_->dockWidgetArea(pane)) window_->addDockWidget(area, pane);
+        if (area != Qt::NoDockWidgetArea && area != m_window->dockWidgetArea(pane)) m_window->addDockWidget(area, pane);
         pane->setVisible(p.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");
     }
     return true;
 }
 
 bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
-    const QString file = fileIn.isEmpty() ? layoutFile_ : fileIn;
-    const QString section = sectionIn.isEmpty() ? layoutSection_ : sectionIn;
+    const QString file = fileIn.isEmpty() ? m_layoutFile : fileIn;
+    const QString section = sectionIn.isEmpty() ? m_layoutSection : sectionIn;
     bool written = false;
-    if (!file.isEmpty() && window_) {
+    if (!file.isEmpty() && m_window) {
         kp::xml::Document doc;
         kp::xml::Element root;
         if (doc.loadFile(file) && doc.documentElement().tagName() == u"Settings") root = doc.documentElement();
@@ -653,27 +653,27 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         if (!old.isNull()) root.removeChild(old);
         const kp::xml::Element sec = root.appendChildElement(section);
         const kp::xml::Element bars = sec.appendChildElement("CommandBars");
-        bars.setAttribute("Geometry", QString::fromLatin1(window_->saveGeometry().toBase64()));
-        for (QToolBar* bar : window_->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        bars.setAttribute("Geometry", QString::fromLatin1(m_window->saveGeometry().toBase64()));
+        for (QToolBar* bar : m_window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (bar->objectName().isEmpty()) continue;
             const kp::xml::Element b = bars.appendChildElement("Bar");
             b.setAttribute("Name", bar->objectName());
-            b.setAttributeInt32("Area", int(window_->toolBarArea(bar)));
+            b.setAttributeInt32("Area", int(m_window->toolBarArea(bar)));
             b.setAttributeBool("Visible", !bar->isHidden());
         }
         sec.appendChildElement("Shortcuts");
         const kp::xml::Element options = sec.appendChildElement("Options");
-        options.setAttributeInt32("UIState", uiState_);
-        options.setAttributeInt32("UIStateReturn", previousUIState_);
-        options.setAttributeBool("FrameBarNormalState", frameBarNormalState_);
-        options.setAttributeBool("FrameBarVisible", frameBarVisible_);
-        options.setAttributeBool("MainTabBarVisible", mainTabBarVisible_);
-        options.setAttributeInt32("PaneDirection", paneDirection_);
+        options.setAttributeInt32("UIState", m_uiState);
+        options.setAttributeInt32("UIStateReturn", m_previousUIState);
+        options.setAttributeBool("FrameBarNormalState", m_frameBarNormalState);
+        options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
+        options.setAttributeBool("MainTabBarVisible", m_mainTabBarVisible);
+        options.setAttributeInt32("PaneDirection", m_paneDirection);
         const kp::xml::Element panes = sec.appendChildElement("DockingPane");
-        for (auto it = panes_.cbegin(); it != panes_.cend(); ++it) {
+        for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
             const kp::xml::Element p = panes.appendChildElement("Pane");
             p.setAttribute("Name", it.key());
-            p.setAttributeInt32("Area", int(window_->dockWidgetArea(it.value())));
+            p.setAttributeInt32("Area", int(m_window->dockWidgetArea(it.value())));
             p.setAttributeBool("Visible", !it.value()->isHidden());
         }
         QDir().mkpath(QFileInfo(file).absolutePath());

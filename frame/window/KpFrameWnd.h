@@ -44,9 +44,9 @@ public:
     explicit CKpFrameWnd(FrameWindowKind kind);
     ~CKpFrameWnd() override;
 
-    FrameWindowKind kind() const override { return kind_; }
+    FrameWindowKind kind() const override { return m_kind; }
     bool create() override;
-    intptr_t handle() const override { return reinterpret_cast<intptr_t>(hwnd_); }
+    intptr_t handle() const override { return reinterpret_cast<intptr_t>(m_hwnd); }
     IKpPresentation* presentationAt(QPoint screen, intptr_t* canvasWindow) override;
     QPoint screenToClient(intptr_t window, QPoint screen) const override;
     IKpPresentation* currentPresentation() const override;
@@ -55,9 +55,9 @@ public:
     void setEnabled(bool enabled) override;
     bool canvasUnderPoint(QPoint screen) const override;
     QRect canvasScreenRect() const override;
-    bool multiDocument() const override { return multiFile_; }
-    int32_t uiStateIndex() const override { return UIStateToIndex(uiState_); }
-    int32_t uiStateCommand() const override { return uiState_; }
+    bool multiDocument() const override { return m_multiFile; }
+    int32_t uiStateIndex() const override { return UIStateToIndex(m_uiState); }
+    int32_t uiStateCommand() const override { return m_uiState; }
     void switchUIStateByIndex(int32_t index) override;
     bool loadUIState(const QString& file, const QString& section) override;
     bool saveUIState(const QString& file, const QString& section) override;
@@ -75,10 +75,10 @@ public:
     // IKpDeviceFrame: what the board devices ask of the frame.
     bool IsBoardInputSuspended() override { return false; }
     KpFrameKind FrameKind() override {
-        return kind_ == FrameWindowKind::YoungPupil ? KpFrameKind::YoungPupil : KpFrameKind::Standard;
+        return m_kind == FrameWindowKind::YoungPupil ? KpFrameKind::YoungPupil : KpFrameKind::Standard;
     }
     bool IsDesktopMouseMode() override { return false; }
-    bool IsDesktopAnnotating() override { return uiState_ == ID_UISTATE_DESKTOP; }
+    bool IsDesktopAnnotating() override { return m_uiState == ID_UISTATE_DESKTOP; }
     bool IsOfficeAnnotating() override { return false; }
     bool IsOfficeMouseMode() override { return false; }
     bool IsRecordingPlayback() override { return false; }
@@ -86,7 +86,7 @@ public:
     bool IsMessageBoxShown() override;
     bool IsTwinBoardLayout() override { return false; }
     QString QueryFunFromConf(const QString& name) override;
-    int GetUIStateId() override { return uiState_; }
+    int GetUIStateId() override { return m_uiState; }
     void SwitchUIState(int stateId) override { switchUIStateByIndex(UIStateToIndex(stateId)); }
     QString GetActiveSlideType() override { return activeSlideType(); }
     bool ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) override;
@@ -103,29 +103,29 @@ public:
     bool ChoosePenButtonAction(const QString& current, QString* chosen) override;
     QString ConfigFolder() override;
     QString CurrentUserConfigPath() override;
-    CKpDevices* devices() const { return devices_.get(); }
+    CKpDevices* devices() const { return m_devices.get(); }
 
     // The documents (the frame owns their presentations).
-    int documentCount() const { return int(documents_.size()); }
+    int documentCount() const { return int(m_documents.size()); }
     QStringList documentTitles() const;
-    int currentDocument() const { return current_; }
+    int currentDocument() const { return m_current; }
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
     int newDocument();
     bool closeDocument(int index);
     bool activateDocument(int index);
 
-    kp::ui::MainWindow* window() const { return window_; }
-    QTabBar* tabBar() const { return tabs_; }
+    kp::ui::MainWindow* window() const { return m_window; }
+    QTabBar* tabBar() const { return m_tabs; }
     // Runs a frame command; false for a command the frame does not know.
     virtual bool onFrameCommand(int32_t id);
     // The layout section and file (as the last load set them).
-    QString layoutSection() const { return layoutSection_; }
-    QString layoutFile() const { return layoutFile_; }
+    QString layoutSection() const { return m_layoutSection; }
+    QString layoutFile() const { return m_layoutFile; }
     // MultiFile as Configure.xml set it (read at create).
-    void setMultiFile(bool on) { multiFile_ = on; }
+    void setMultiFile(bool on) { m_multiFile = on; }
     // The command actions by id (menus and toolbars share one action a command).
     QAction* commandAction(int32_t id);
-    int32_t previousUIState() const { return previousUIState_; }
+    int32_t previousUIState() const { return m_previousUIState; }
 
 protected:
     // The derived frame builds its bars, panes and status bar here.
@@ -138,26 +138,26 @@ protected:
         KpCanvasView* view = nullptr;
         QString title;
     };
-    FrameWindowKind kind_;
-    kp::ui::MainWindow* window_ = nullptr;
-    HWND hwnd_ = nullptr;
-    QStackedWidget* stack_ = nullptr;
-    QTabBar* tabs_ = nullptr;
-    std::vector<Document> documents_;
-    int current_ = -1;
-    int newCounter_ = 0; // only grows: titles are never reused in a run
-    bool multiFile_ = false;
-    int32_t uiState_ = ID_UISTATE_WINDOW;
-    int32_t previousUIState_ = ID_UISTATE_WINDOW;
-    bool frameBarNormalState_ = true, frameBarVisible_ = true, mainTabBarVisible_ = true;
-    int paneDirection_ = 0;
-    QString layoutSection_ = QStringLiteral("NormalLayout");
-    QString layoutFile_;
-    QHash<int32_t, QAction*> actions_;
-    QHash<int32_t, QToolBar*> toolbars_;
-    QHash<QString, QDockWidget*> panes_;
-    bool launchStateApplied_ = false;
-    std::unique_ptr<CKpDevices> devices_;
+    FrameWindowKind m_kind;
+    kp::ui::MainWindow* m_window = nullptr;
+    HWND m_hwnd = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QTabBar* m_tabs = nullptr;
+    std::vector<Document> m_documents;
+    int m_current = -1;
+    int m_newCounter = 0; // only grows: titles are never reused in a run
+    bool m_multiFile = false;
+    int32_t m_uiState = ID_UISTATE_WINDOW;
+    int32_t m_previousUIState = ID_UISTATE_WINDOW;
+    bool m_frameBarNormalState = true, m_frameBarVisible = true, m_mainTabBarVisible = true;
+    int m_paneDirection = 0;
+    QString m_layoutSection = QStringLiteral("NormalLayout");
+    QString m_layoutFile;
+    QHash<int32_t, QAction*> m_actions;
+    QHash<int32_t, QToolBar*> m_toolbars;
+    QHash<QString, QDockWidget*> m_panes;
+    bool m_launchStateApplied = false;
+    std::unique_ptr<CKpDevices> m_devices;
 };
 
 // Carries the pens of the document left to the document activated: every

@@ -70,12 +70,12 @@ bool CKpMFCMainFrame::buildBars() {
     buildPanes();
     buildStatusBar();
     // One workspace: saving all documents has nothing to do.
-    if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(multiFile_);
+    if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(m_multiFile);
     return true;
 }
 
 void CKpMFCMainFrame::buildMenus() {
-    QMenuBar* bar = window_->menuBar();
+    QMenuBar* bar = m_window->menuBar();
     bar->setObjectName(QStringLiteral("MenuBar"));
     for (const MenuResource& m : standardMenus()) {
         QString title, tip;
@@ -106,7 +106,7 @@ bool CKpMFCMainFrame::buildToolBars() {
         const QString name = QString::fromLatin1(r.objectName);
         if (caption.isEmpty()) caption = name;
         const bool side = r.id != 13002;
-        QToolBar* bar = kp::ui::addToolBar(window_, name, caption, area, QSize(medium, medium), !side);
+        QToolBar* bar = kp::ui::addToolBar(m_window, name, caption, area, QSize(medium, medium), !side);
         int added = 0;
         for (int32_t id : r.commands) {
             if (id == 0) {
@@ -126,7 +126,7 @@ bool CKpMFCMainFrame::buildToolBars() {
             qCWarning(frameWindowLog) << "toolbar" << name << "has no usable command";
             return false;
         }
-        toolbars_.insert(r.id, bar);
+        m_toolbars.insert(r.id, bar);
     }
     return true;
 }
@@ -162,25 +162,25 @@ void CKpMFCMainFrame::buildPanes() {
             content = text;
         }
         QDockWidget* tabWith = (s.area == Qt::RightDockWidgetArea && previous &&
-                                window_->dockWidgetArea(previous) == Qt::RightDockWidgetArea)
+                                m_window->dockWidgetArea(previous) == Qt::RightDockWidgetArea)
                                    ? previous
                                    : nullptr;
-        QDockWidget* pane = kp::ui::addPane(window_, name, title, content, s.area, tabWith);
-        panes_.insert(name, pane);
+        QDockWidget* pane = kp::ui::addPane(m_window, name, title, content, s.area, tabWith);
+        m_panes.insert(name, pane);
         previous = pane;
     }
-    if (QDockWidget* first = panes_.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
+    if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
 }
 
 void CKpMFCMainFrame::buildStatusBar() {
-    QStatusBar* bar = window_->statusBar();
+    QStatusBar* bar = m_window->statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    pageLabel_ = new QLabel(bar);
-    pageLabel_->setObjectName(QStringLiteral("PagePane"));
-    stateLabel_ = new QLabel(bar);
-    stateLabel_->setObjectName(QStringLiteral("DocumentPane"));
-    bar->addWidget(stateLabel_, 1);
-    bar->addPermanentWidget(pageLabel_);
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("PagePane"));
+    m_stateLabel = new QLabel(bar);
+    m_stateLabel->setObjectName(QStringLiteral("DocumentPane"));
+    bar->addWidget(m_stateLabel, 1);
+    bar->addPermanentWidget(m_pageLabel);
     for (int32_t id : {35543, 35526}) { // recycle bin, right frame bar
         if (QAction* a = commandAction(id)) {
             auto* button = new QToolButton(bar);
@@ -194,11 +194,11 @@ void CKpMFCMainFrame::buildStatusBar() {
 }
 
 QString CKpMFCMainFrame::statusText() const {
-    return (stateLabel_ ? stateLabel_->text() : QString()) + QLatin1Char('|') + (pageLabel_ ? pageLabel_->text() : QString());
+    return (m_stateLabel ? m_stateLabel->text() : QString()) + QLatin1Char('|') + (m_pageLabel ? m_pageLabel->text() : QString());
 }
 
 void CKpMFCMainFrame::updateStatus() {
-    if (!pageLabel_) return;
+    if (!m_pageLabel) return;
     LONG count = 0;
     int32_t active = -1;
     kp::ComPtr<IKpSlides> slides;
@@ -206,9 +206,9 @@ void CKpMFCMainFrame::updateStatus() {
         slides->get_SlideCount(&count);
         slides->get_ShowSlideID(&active);
     }
-    pageLabel_->setText(QStringLiteral("Page %1 / %2").arg(count > 0 ? std::max(active, 0) + 1 : 0).arg(count));
+    m_pageLabel->setText(QStringLiteral("Page %1 / %2").arg(count > 0 ? std::max(active, 0) + 1 : 0).arg(count));
     // The thumbnail pane lists the pages of the current document.
-    if (QDockWidget* thumbs = panes_.value(QStringLiteral("ID_TABS_THUMBNAIL"))) {
+    if (QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL"))) {
         if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && list->count() != count) {
             list->clear();
             QPixmap page(160, 120);
@@ -219,7 +219,7 @@ void CKpMFCMainFrame::updateStatus() {
             list->setCurrentRow(std::clamp(int(active), 0, int(count) - 1));
     }
     const QStringList titles = documentTitles();
-    stateLabel_->setText(current_ >= 0 && current_ < titles.size() ? titles[current_] : QString());
+    m_stateLabel->setText(m_current >= 0 && m_current < titles.size() ? titles[m_current] : QString());
 }
 
 void CKpMFCMainFrame::onDocumentSwitched(int previous, int current) {

@@ -37,9 +37,9 @@ public:
     ~CKpMFCMainFrame() override;
     static CKpMFCMainFrame* standardFrame();
 
-    QToolBar* toolBar(int32_t id) const { return toolbars_.value(id); }
-    QDockWidget* pane(const QString& name) const { return panes_.value(name); }
-    QLabel* pageLabel() const { return pageLabel_; }
+    QToolBar* toolBar(int32_t id) const { return m_toolbars.value(id); }
+    QDockWidget* pane(const QString& name) const { return m_panes.value(name); }
+    QLabel* pageLabel() const { return m_pageLabel; }
     // The pens carried from one document to the next by the module rule:
     // the module each document's pens last held (index = document).
     QString statusText() const;
@@ -55,8 +55,8 @@ private:
     void buildPanes();
     void buildStatusBar();
     void updateStatus();
-    QLabel* pageLabel_ = nullptr;
-    QLabel* stateLabel_ = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QLabel* m_stateLabel = nullptr;
 };
 
 } // namespace kp::frame

@@ -54,32 +54,32 @@ KpSplash::Extraction KpSplash::extract(const QString& archive, const QString& te
             qCWarning(frameWindowLog).noquote() << "start-up picture" << info.name << "not extracted:" << zip.errorString();
             return Extraction::EntryFailed;
         }
-        extracted_ << target;
+        m_extracted << target;
     }
-    if (!extracted_.isEmpty()) picture_.load(extracted_.last());
+    if (!m_extracted.isEmpty()) m_picture.load(m_extracted.last());
     return Extraction::Done;
 }
 
 void KpSplash::show() {
-    if (picture_.isNull() || window_) return;
+    if (m_picture.isNull() || m_window) return;
     auto* label = new QLabel;
     label->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setPixmap(picture_);
-    label->resize(picture_.size());
+    label->setPixmap(m_picture);
+    label->resize(m_picture.size());
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        label->move(screen->availableGeometry().center() - QPoint(picture_.width() / 2, picture_.height() / 2));
+        label->move(screen->availableGeometry().center() - QPoint(m_picture.width() / 2, m_picture.height() / 2));
     label->show();
     QCoreApplication::processEvents();
-    window_ = label;
+    m_window = label;
 }
 
 void KpSplash::end() {
-    delete window_;
-    window_ = nullptr;
-    picture_ = QPixmap();
-    for (const QString& f : std::as_const(extracted_)) QFile::remove(f);
-    extracted_.clear();
+    delete m_window;
+    m_window = nullptr;
+    m_picture = QPixmap();
+    for (const QString& f : std::as_const(m_extracted)) QFile::remove(f);
+    m_extracted.clear();
 }
 
 } // namespace kp::frame

@@ -36,18 +36,18 @@ public:
     // Hides the window and removes the extracted files.
     void end();
 
-    const QStringList& extractedFiles() const { return extracted_; }
-    QString pictureFile() const { return extracted_.isEmpty() ? QString() : extracted_.last(); }
-    bool hasPicture() const { return !picture_.isNull(); }
-    QWidget* window() const { return window_; }
+    const QStringList& extractedFiles() const { return m_extracted; }
+    QString pictureFile() const { return m_extracted.isEmpty() ? QString() : m_extracted.last(); }
+    bool hasPicture() const { return !m_picture.isNull(); }
+    QWidget* window() const { return m_window; }
 
     // The archive of the running program inside a background folder.
     static QString archiveFor(const QString& backgroundFolder, const QString& programName);
 
 private:
-    QStringList extracted_;
-    QPixmap picture_;
-    QWidget* window_ = nullptr;
+    QStringList m_extracted;
+    QPixmap m_picture;
+    QWidget* m_window = nullptr;
 };
 
 } // namespace kp::frame

@@ -22,8 +22,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::Paint && !painted_) {
-        painted_ = true;
+    if (e->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
         if (firstPainted) QTimer::singleShot(0, this, [this] { if (firstPainted) firstPainted(); });
     }
     return handled;

@@ -19,14 +19,14 @@ public:
     std::function<bool()> closeRequested;
     // Called once, after the window painted for the first time.
     std::function<void()> firstPainted;
-    bool painted() const { return painted_; }
+    bool painted() const { return m_painted; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    bool painted_ = false;
+    bool m_painted = false;
 };
 
 // A toolbar kept by object name (the name the layout file stores).

@@ -36,15 +36,15 @@ void setPerUserRegistration(bool perUser);
 // Sets per-user registration for the lifetime of the object, then restores it.
 class ScopedPerUserRegistration {
 public:
-    explicit ScopedPerUserRegistration(bool perUser) : previous_(perUserRegistration()) {
+    explicit ScopedPerUserRegistration(bool perUser) : m_previous(perUserRegistration()) {
         setPerUserRegistration(perUser);
     }
-    ~ScopedPerUserRegistration() { setPerUserRegistration(previous_); }
+    ~ScopedPerUserRegistration() { setPerUserRegistration(m_previous); }
     ScopedPerUserRegistration(const ScopedPerUserRegistration&) = delete;
     ScopedPerUserRegistration& operator=(const ScopedPerUserRegistration&) = delete;
 
 private:
-    bool previous_;
+    bool m_previous;
 };
 
 // Where keys of the hive actually go: hive and key path prefix ("" or

@@ -61,22 +61,22 @@ uint32_t ownPid() {
 class Answer {
 public:
     using Fn = std::function<void(bool delivered, bool replied, LRESULT result)>;
-    explicit Answer(Fn fn) : fn_(std::move(fn)) {}
+    explicit Answer(Fn fn) : m_fn(std::move(fn)) {}
     ~Answer() { give(false, false, 0); }
     Answer(const Answer&) = delete;
     Answer& operator=(const Answer&) = delete;
     bool give(bool delivered, bool replied, LRESULT result) {
-        if (done_.exchange(true))
+        if (m_done.exchange(true))
             return false;
-        if (fn_)
-            fn_(delivered, replied, result);
+        if (m_fn)
+            m_fn(delivered, replied, result);
         return true;
     }
-    bool done() const { return done_.load(); }
+    bool done() const { return m_done.load(); }
 
 private:
-    Fn fn_;
-    std::atomic<bool> done_{false};
+    Fn m_fn;
+    std::atomic<bool> m_done{false};
 };
 
 // The sent message the calling thread is handling now (innermost first).

@@ -125,12 +125,12 @@ QString describe(pugi::xml_parse_status status, const char* text) {
 // --- Element -------------------------------------------------------------------
 
 Element::Element(std::shared_ptr<DocumentData> doc, void* node)
-    : d_(node ? std::move(doc) : nullptr), node_(node) {}
+    : m_d(node ? std::move(doc) : nullptr), m_node(node) {}
 
-bool Element::isNull() const { return node_ == nullptr; }
+bool Element::isNull() const { return m_node == nullptr; }
 
 NodeType Element::nodeType() const {
-    switch (toNode(node_).type()) {
+    switch (toNode(m_node).type()) {
     case pugi::node_element: return NodeType::Element;
     case pugi::node_pcdata: return NodeType::Text;
     case pugi::node_cdata: return NodeType::CData;
@@ -142,14 +142,14 @@ NodeType Element::nodeType() const {
     }
 }
 
-Document Element::document() const { return d_ ? Document(d_) : Document(std::shared_ptr<DocumentData>()); }
+Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
 
-QString Element::tagName() const { return node_ ? fromUtf8(toNode(node_).name()) : QString(); }
+QString Element::tagName() const { return m_node ? fromUtf8(toNode(m_node).name()) : QString(); }
 
 QString Element::text() const {
-    if (!node_)
+    if (!m_node)
         return {};
-    pugi::xml_node n = toNode(node_);
+    pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element)
         return fromUtf8(n.value());
     std::string out;
@@ -158,16 +158,16 @@ QString Element::text() const {
 }
 
 void Element::setText(const QString& text) const {
-    if (!node_)
+    if (!m_node)
         return;
-    pugi::xml_node n = toNode(node_);
+    pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element) {
         n.set_value(utf8(text).constData());
         return;
     }
     // Old children become detached rather than destroyed, so handles that
     // callers still hold to them stay valid.
-    pugi::xml_node holder = d_->detachedHolder();
+    pugi::xml_node holder = m_d->detachedHolder();
     while (pugi::xml_node c = n.first_child())
         holder.append_move(c);
     if (!text.isEmpty())
@@ -175,65 +175,65 @@ void Element::setText(const QString& text) const {
 }
 
 Element Element::parent() const {
-    if (!node_)
+    if (!m_node)
         return {};
-    pugi::xml_node p = toNode(node_).parent();
-    if (!p || p.type() == pugi::node_document || p == d_->holder)
+    pugi::xml_node p = toNode(m_node).parent();
+    if (!p || p.type() == pugi::node_document || p == m_d->holder)
         return {};
-    return DocumentData::wrap(d_, p);
+    return DocumentData::wrap(m_d, p);
 }
 
-Element Element::firstChild() const { return node_ ? DocumentData::wrap(d_, toNode(node_).first_child()) : Element(); }
-Element Element::lastChild() const { return node_ ? DocumentData::wrap(d_, toNode(node_).last_child()) : Element(); }
+Element Element::firstChild() const { return m_node ? DocumentData::wrap(m_d, toNode(m_node).first_child()) : Element(); }
+Element Element::lastChild() const { return m_node ? DocumentData::wrap(m_d, toNode(m_node).last_child()) : Element(); }
 
 Element Element::nextSibling() const {
-    if (!node_)
+    if (!m_node)
         return {};
-    pugi::xml_node n = toNode(node_);
-    if (d_->holder && n.parent() == d_->holder)
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holder && n.parent() == m_d->holder)
         return {};
     pugi::xml_node s = n.next_sibling();
-    if (s && s == d_->holder)
+    if (s && s == m_d->holder)
         s = s.next_sibling();
-    return DocumentData::wrap(d_, s);
+    return DocumentData::wrap(m_d, s);
 }
 
 Element Element::previousSibling() const {
-    if (!node_)
+    if (!m_node)
         return {};
-    pugi::xml_node n = toNode(node_);
-    if (d_->holder && n.parent() == d_->holder)
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holder && n.parent() == m_d->holder)
         return {};
     pugi::xml_node s = n.previous_sibling();
-    if (s && s == d_->holder)
+    if (s && s == m_d->holder)
         s = s.previous_sibling();
-    return DocumentData::wrap(d_, s);
+    return DocumentData::wrap(m_d, s);
 }
 
 Element Element::firstChildElement(const QString& name) const {
-    if (!node_)
+    if (!m_node)
         return {};
     const QByteArray nm = utf8(name);
-    for (pugi::xml_node c = toNode(node_).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != d_->holder && nameMatches(c, nm))
-            return DocumentData::wrap(d_, c);
+    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+            return DocumentData::wrap(m_d, c);
     return {};
 }
 
 Element Element::lastChildElement(const QString& name) const {
-    if (!node_)
+    if (!m_node)
         return {};
     const QByteArray nm = utf8(name);
-    for (pugi::xml_node c = toNode(node_).last_child(); c; c = c.previous_sibling())
-        if (c.type() == pugi::node_element && c != d_->holder && nameMatches(c, nm))
-            return DocumentData::wrap(d_, c);
+    for (pugi::xml_node c = toNode(m_node).last_child(); c; c = c.previous_sibling())
+        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+            return DocumentData::wrap(m_d, c);
     return {};
 }
 
 Element Element::nextSiblingElement(const QString& name) const {
     const QByteArray nm = utf8(name);
     for (Element s = nextSibling(); s; s = s.nextSibling())
-        if (s.isElement() && nameMatches(toNode(s.node_), nm))
+        if (s.isElement() && nameMatches(toNode(s.m_node), nm))
             return s;
     return {};
 }
@@ -241,28 +241,28 @@ Element Element::nextSiblingElement(const QString& name) const {
 Element Element::previousSiblingElement(const QString& name) const {
     const QByteArray nm = utf8(name);
     for (Element s = previousSibling(); s; s = s.previousSibling())
-        if (s.isElement() && nameMatches(toNode(s.node_), nm))
+        if (s.isElement() && nameMatches(toNode(s.m_node), nm))
             return s;
     return {};
 }
 
 QList<Element> Element::childElements(const QString& name) const {
     QList<Element> out;
-    if (!node_)
+    if (!m_node)
         return out;
     const QByteArray nm = utf8(name);
-    for (pugi::xml_node c = toNode(node_).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != d_->holder && nameMatches(c, nm))
-            out.append(DocumentData::wrap(d_, c));
+    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+            out.append(DocumentData::wrap(m_d, c));
     return out;
 }
 
-bool Element::hasChildNodes() const { return node_ && toNode(node_).first_child(); }
+bool Element::hasChildNodes() const { return m_node && toNode(m_node).first_child(); }
 
 QList<Element> Element::elementsByTagName(const QString& name) const {
     QList<Element> out;
-    if (node_)
-        collectByName(toNode(node_), utf8(name), d_, out);
+    if (m_node)
+        collectByName(toNode(m_node), utf8(name), m_d, out);
     return out;
 }
 
@@ -365,11 +365,11 @@ void setReal(void* node, const char* name, T value) {
 }
 } // namespace
 
-bool Element::hasAttribute(const char* name) const { return node_ && toNode(node_).attribute(name); }
+bool Element::hasAttribute(const char* name) const { return m_node && toNode(m_node).attribute(name); }
 const char* Element::attributeUtf8(const char* name) const {
-    if (!node_)
+    if (!m_node)
         return nullptr;
-    pugi::xml_attribute a = toNode(node_).attribute(name);
+    pugi::xml_attribute a = toNode(m_node).attribute(name);
     return a ? a.value() : nullptr;
 }
 std::optional<QString> Element::attribute(const char* name) const {
@@ -383,42 +383,42 @@ QString Element::attributeOr(const char* name, const QString& fallback) const {
     return v ? fromUtf8(v) : fallback;
 }
 void Element::setAttribute(const char* name, const QString& value) const {
-    if (node_)
-        setAttributeText(node_, name, scratchUtf8(value, valueScratch()));
+    if (m_node)
+        setAttributeText(m_node, name, scratchUtf8(value, valueScratch()));
 }
-void Element::setAttribute(const char* name, const char* value) const { setAttributeText(node_, name, value ? value : ""); }
-void Element::setAttributeInt32(const char* name, int32_t value) const { setInteger(node_, name, value); }
-void Element::setAttributeUInt32(const char* name, uint32_t value) const { setInteger(node_, name, value); }
-void Element::setAttributeInt64(const char* name, int64_t value) const { setInteger(node_, name, value); }
-void Element::setAttributeUInt64(const char* name, uint64_t value) const { setInteger(node_, name, value); }
-void Element::setAttributeDouble(const char* name, double value) const { setReal(node_, name, value); }
-void Element::setAttributeFloat(const char* name, float value) const { setReal(node_, name, value); }
-void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(node_, name, value ? "1" : "0"); }
-bool Element::removeAttribute(const char* name) const { return node_ && toNode(node_).remove_attribute(name); }
+void Element::setAttribute(const char* name, const char* value) const { setAttributeText(m_node, name, value ? value : ""); }
+void Element::setAttributeInt32(const char* name, int32_t value) const { setInteger(m_node, name, value); }
+void Element::setAttributeUInt32(const char* name, uint32_t value) const { setInteger(m_node, name, value); }
+void Element::setAttributeInt64(const char* name, int64_t value) const { setInteger(m_node, name, value); }
+void Element::setAttributeUInt64(const char* name, uint64_t value) const { setInteger(m_node, name, value); }
+void Element::setAttributeDouble(const char* name, double value) const { setReal(m_node, name, value); }
+void Element::setAttributeFloat(const char* name, float value) const { setReal(m_node, name, value); }
+void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(m_node, name, value ? "1" : "0"); }
+bool Element::removeAttribute(const char* name) const { return m_node && toNode(m_node).remove_attribute(name); }
 
 Element Element::firstChildElement(const char* name) const {
-    if (!node_)
+    if (!m_node)
         return {};
     const bool any = !name || !*name;
-    for (pugi::xml_node c = toNode(node_).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != d_->holder && (any || std::strcmp(c.name(), name) == 0))
-            return DocumentData::wrap(d_, c);
+    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != m_d->holder && (any || std::strcmp(c.name(), name) == 0))
+            return DocumentData::wrap(m_d, c);
     return {};
 }
 Element Element::nextSiblingElement(const char* name) const {
-    if (!node_)
+    if (!m_node)
         return {};
-    pugi::xml_node n = toNode(node_);
-    if (d_->holder && n.parent() == d_->holder)
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holder && n.parent() == m_d->holder)
         return {};
     const bool any = !name || !*name;
     for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
-        if (s.type() == pugi::node_element && s != d_->holder && (any || std::strcmp(s.name(), name) == 0))
-            return DocumentData::wrap(d_, s);
+        if (s.type() == pugi::node_element && s != m_d->holder && (any || std::strcmp(s.name(), name) == 0))
+            return DocumentData::wrap(m_d, s);
     return {};
 }
-bool Element::hasTagName(const char* name) const { return node_ && std::strcmp(toNode(node_).name(), name) == 0; }
-const char* Element::tagNameUtf8() const { return node_ ? toNode(node_).name() : ""; }
+bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(toNode(m_node).name(), name) == 0; }
+const char* Element::tagNameUtf8() const { return m_node ? toNode(m_node).name() : ""; }
 
 bool Element::hasAttribute(const QString& name) const { return hasAttribute(nameUtf8(name)); }
 const char* Element::attributeUtf8(const QString& name) const { return attributeUtf8(nameUtf8(name)); }
@@ -427,104 +427,104 @@ QString Element::attributeOr(const QString& name, const QString& fallback) const
     return attributeOr(nameUtf8(name), fallback);
 }
 void Element::setAttribute(const QString& name, const QString& value) const {
-    if (node_)
-        setAttributeText(node_, nameUtf8(name), scratchUtf8(value, valueScratch()));
+    if (m_node)
+        setAttributeText(m_node, nameUtf8(name), scratchUtf8(value, valueScratch()));
 }
-void Element::setAttributeInt32(const QString& name, int32_t value) const { setInteger(node_, nameUtf8(name), value); }
-void Element::setAttributeUInt32(const QString& name, uint32_t value) const { setInteger(node_, nameUtf8(name), value); }
-void Element::setAttributeInt64(const QString& name, int64_t value) const { setInteger(node_, nameUtf8(name), value); }
-void Element::setAttributeUInt64(const QString& name, uint64_t value) const { setInteger(node_, nameUtf8(name), value); }
-void Element::setAttributeDouble(const QString& name, double value) const { setReal(node_, nameUtf8(name), value); }
-void Element::setAttributeFloat(const QString& name, float value) const { setReal(node_, nameUtf8(name), value); }
+void Element::setAttributeInt32(const QString& name, int32_t value) const { setInteger(m_node, nameUtf8(name), value); }
+void Element::setAttributeUInt32(const QString& name, uint32_t value) const { setInteger(m_node, nameUtf8(name), value); }
+void Element::setAttributeInt64(const QString& name, int64_t value) const { setInteger(m_node, nameUtf8(name), value); }
+void Element::setAttributeUInt64(const QString& name, uint64_t value) const { setInteger(m_node, nameUtf8(name), value); }
+void Element::setAttributeDouble(const QString& name, double value) const { setReal(m_node, nameUtf8(name), value); }
+void Element::setAttributeFloat(const QString& name, float value) const { setReal(m_node, nameUtf8(name), value); }
 void Element::setAttributeBool(const QString& name, bool value) const {
-    setAttributeText(node_, nameUtf8(name), value ? "1" : "0");
+    setAttributeText(m_node, nameUtf8(name), value ? "1" : "0");
 }
 bool Element::removeAttribute(const QString& name) const { return removeAttribute(nameUtf8(name)); }
 
 QList<Attribute> Element::attributes() const {
     QList<Attribute> out;
-    if (!node_)
+    if (!m_node)
         return out;
-    for (pugi::xml_attribute a = toNode(node_).first_attribute(); a; a = a.next_attribute())
+    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
         out.append({fromUtf8(a.name()), fromUtf8(a.value())});
     return out;
 }
 
 int Element::attributeCount() const {
     int count = 0;
-    if (node_)
-        for (pugi::xml_attribute a = toNode(node_).first_attribute(); a; a = a.next_attribute())
+    if (m_node)
+        for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
             ++count;
     return count;
 }
 
 Element Element::insertBefore(const Element& child, const Element& before) const {
-    if (!node_ || !child.node_)
+    if (!m_node || !child.m_node)
         return {};
-    pugi::xml_node n = toNode(node_);
+    pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element)
         return {};
     pugi::xml_node ref;
-    if (before.node_) {
-        ref = toNode(before.node_);
-        if (before.d_ != d_ || ref.parent() != n)
+    if (before.m_node) {
+        ref = toNode(before.m_node);
+        if (before.m_d != m_d || ref.parent() != n)
             return {};
     }
-    pugi::xml_node c = toNode(child.node_);
+    pugi::xml_node c = toNode(child.m_node);
     pugi::xml_node placed;
-    if (child.d_ == d_) {
+    if (child.m_d == m_d) {
         if (ref == c)
             return child;
         placed = ref ? n.insert_move_before(c, ref) : n.append_move(c);
     } else {
         placed = ref ? n.insert_copy_before(c, ref) : n.append_copy(c);
     }
-    return DocumentData::wrap(d_, placed);
+    return DocumentData::wrap(m_d, placed);
 }
 
 Element Element::appendChild(const Element& child) const { return insertBefore(child, Element()); }
 
 Element Element::appendChildElement(const QString& name) const {
-    if (!node_ || toNode(node_).type() != pugi::node_element)
+    if (!m_node || toNode(m_node).type() != pugi::node_element)
         return {};
     return appendChild(document().createElement(name));
 }
 
 Element Element::appendChildElement(const char* name) const {
-    if (!node_ || toNode(node_).type() != pugi::node_element)
+    if (!m_node || toNode(m_node).type() != pugi::node_element)
         return {};
     if (!isValidNameUtf8(name)) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
-    pugi::xml_node n = toNode(node_).append_child(pugi::node_element);
+    pugi::xml_node n = toNode(m_node).append_child(pugi::node_element);
     n.set_name(name);
-    return DocumentData::wrap(d_, n);
+    return DocumentData::wrap(m_d, n);
 }
 
 Element Element::removeChild(const Element& child) const {
-    if (!node_ || !child.node_ || child.d_ != d_)
+    if (!m_node || !child.m_node || child.m_d != m_d)
         return {};
-    pugi::xml_node c = toNode(child.node_);
-    if (c.parent() != toNode(node_))
+    pugi::xml_node c = toNode(child.m_node);
+    if (c.parent() != toNode(m_node))
         return {};
-    d_->detachedHolder().append_move(c);
+    m_d->detachedHolder().append_move(c);
     return child;
 }
 
 Element Element::cloneNode(bool deep) const {
-    if (!node_)
+    if (!m_node)
         return {};
-    pugi::xml_node n = toNode(node_);
-    pugi::xml_node holder = d_->detachedHolder();
+    pugi::xml_node n = toNode(m_node);
+    pugi::xml_node holder = m_d->detachedHolder();
     if (deep)
-        return DocumentData::wrap(d_, holder.append_copy(n));
+        return DocumentData::wrap(m_d, holder.append_copy(n));
     pugi::xml_node copy = holder.append_child(n.type());
     copy.set_name(n.name());
     copy.set_value(n.value());
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
         copy.append_copy(a);
-    return DocumentData::wrap(d_, copy);
+    return DocumentData::wrap(m_d, copy);
 }
 
 namespace {
@@ -557,32 +557,32 @@ QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node c
 } // namespace
 
 Element Element::selectSingleNode(const QString& xpath) const {
-    if (!node_)
+    if (!m_node)
         return {};
-    QList<Element> r = runXPath(d_, toNode(node_), xpath, true);
+    QList<Element> r = runXPath(m_d, toNode(m_node), xpath, true);
     return r.isEmpty() ? Element() : r.first();
 }
 
 QList<Element> Element::selectNodes(const QString& xpath) const {
-    if (!node_)
+    if (!m_node)
         return {};
-    return runXPath(d_, toNode(node_), xpath, false);
+    return runXPath(m_d, toNode(m_node), xpath, false);
 }
 
 QString Element::xml() const {
-    if (!node_)
+    if (!m_node)
         return {};
     StringWriter w;
-    toNode(node_).print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    toNode(m_node).print(w, "", pugi::format_raw, pugi::encoding_utf8);
     return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
 }
 
-bool Element::operator==(const Element& other) const { return node_ == other.node_; }
+bool Element::operator==(const Element& other) const { return m_node == other.m_node; }
 
 // --- Document ------------------------------------------------------------------
 
-Document::Document() : d_(std::make_shared<DocumentData>()) {}
-Document::Document(std::shared_ptr<DocumentData> d) : d_(std::move(d)) {}
+Document::Document() : m_d(std::make_shared<DocumentData>()) {}
+Document::Document(std::shared_ptr<DocumentData> d) : m_d(std::move(d)) {}
 
 namespace {
 bool hasRootElement(const DocumentData& d) {
@@ -606,7 +606,7 @@ Result Document::loadBytes(const QByteArray& bytes) {
         result.message = describe(r.status, r.description());
         result.offset = qint64(r.offset);
     }
-    d_ = result ? fresh : std::make_shared<DocumentData>();
+    m_d = result ? fresh : std::make_shared<DocumentData>();
     return result;
 }
 
@@ -624,7 +624,7 @@ Result Document::loadXml(const QString& text) {
         result.message = describe(r.status, r.description());
         result.offset = qint64(r.offset);
     }
-    d_ = result ? fresh : std::make_shared<DocumentData>();
+    m_d = result ? fresh : std::make_shared<DocumentData>();
     return result;
 }
 
@@ -632,20 +632,20 @@ Result Document::loadFile(const QString& path) {
     Result result;
     QFile f(path);
     if (!QFileInfo::exists(path)) {
-        d_ = std::make_shared<DocumentData>();
+        m_d = std::make_shared<DocumentData>();
         result.status = Result::Status::FileNotFound;
         result.message = QStringLiteral("file not found: %1").arg(path);
         return result;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        d_ = std::make_shared<DocumentData>();
+        m_d = std::make_shared<DocumentData>();
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        d_ = std::make_shared<DocumentData>();
+        m_d = std::make_shared<DocumentData>();
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
@@ -709,7 +709,7 @@ void printDocument(const DocumentData* d, pugi::xml_writer& w) {
 
 void Document::writeTo(QByteArray& out) const {
     ByteArrayWriter w(out);
-    printDocument(d_.get(), w);
+    printDocument(m_d.get(), w);
 }
 
 QByteArray Document::toBytes() const {
@@ -722,12 +722,12 @@ QString Document::toString() const { return QString::fromUtf8(toBytes()); }
 
 Result Document::saveFile(const QString& path) const {
     Result result;
-    if (!d_) {
+    if (!m_d) {
         result.status = Result::Status::NullDocument;
         result.message = QStringLiteral("no document");
         return result;
     }
-    if (!hasRootElement(*d_)) {
+    if (!hasRootElement(*m_d)) {
         // Writing a document without content over a file would lose it.
         result.status = Result::Status::NoRootElement;
         result.message = QStringLiteral("the document holds no element; %1 not written").arg(path);
@@ -737,7 +737,7 @@ Result Document::saveFile(const QString& path) const {
     bool written = f.open(QIODevice::WriteOnly);
     if (written) {
         FileWriter w(f);
-        printDocument(d_.get(), w);
+        printDocument(m_d.get(), w);
         written = !w.failed && f.commit();
     }
     if (!written) {
@@ -749,48 +749,48 @@ Result Document::saveFile(const QString& path) const {
 }
 
 Element Document::documentElement() const {
-    if (!d_)
+    if (!m_d)
         return {};
-    for (pugi::xml_node c = d_->doc.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != d_->holder)
-            return DocumentData::wrap(d_, c);
+    for (pugi::xml_node c = m_d->doc.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && c != m_d->holder)
+            return DocumentData::wrap(m_d, c);
     return {};
 }
 
 Element Document::setDocumentElement(const Element& element) const {
-    if (!d_ || !element.node_ || element.nodeType() != NodeType::Element)
+    if (!m_d || !element.m_node || element.nodeType() != NodeType::Element)
         return {};
     Element old = documentElement();
-    if (old == element && element.d_ == d_)
+    if (old == element && element.m_d == m_d)
         return element;
-    pugi::xml_node docNode = d_->doc;
-    pugi::xml_node c = toNode(element.node_);
+    pugi::xml_node docNode = m_d->doc;
+    pugi::xml_node c = toNode(element.m_node);
     pugi::xml_node placed;
-    if (element.d_ == d_)
-        placed = old ? docNode.insert_move_before(c, toNode(old.node_)) : docNode.append_move(c);
+    if (element.m_d == m_d)
+        placed = old ? docNode.insert_move_before(c, toNode(old.m_node)) : docNode.append_move(c);
     else
-        placed = old ? docNode.insert_copy_before(c, toNode(old.node_)) : docNode.append_copy(c);
+        placed = old ? docNode.insert_copy_before(c, toNode(old.m_node)) : docNode.append_copy(c);
     if (!placed)
         return {};
     if (old)
-        d_->detachedHolder().append_move(toNode(old.node_));
-    return DocumentData::wrap(d_, placed);
+        m_d->detachedHolder().append_move(toNode(old.m_node));
+    return DocumentData::wrap(m_d, placed);
 }
 
 Element Document::createElement(const char* name) const {
-    if (!d_)
+    if (!m_d)
         return {};
     if (!isValidNameUtf8(name)) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
-    pugi::xml_node n = d_->detachedHolder().append_child(pugi::node_element);
+    pugi::xml_node n = m_d->detachedHolder().append_child(pugi::node_element);
     n.set_name(name);
-    return DocumentData::wrap(d_, n);
+    return DocumentData::wrap(m_d, n);
 }
 
 Element Document::createElement(const QString& name) const {
-    if (!d_)
+    if (!m_d)
         return {};
     if (!isValidName(name)) {
         qCWarning(lcKpXml) << "refused element with invalid name" << name;
@@ -809,14 +809,14 @@ Element createValueNode(const std::shared_ptr<DocumentData>& d, pugi::xml_node_t
 }
 } // namespace
 
-Element Document::createTextNode(const QString& text) const { return createValueNode(d_, pugi::node_pcdata, text); }
-Element Document::createCDataSection(const QString& text) const { return createValueNode(d_, pugi::node_cdata, text); }
-Element Document::createComment(const QString& text) const { return createValueNode(d_, pugi::node_comment, text); }
+Element Document::createTextNode(const QString& text) const { return createValueNode(m_d, pugi::node_pcdata, text); }
+Element Document::createCDataSection(const QString& text) const { return createValueNode(m_d, pugi::node_cdata, text); }
+Element Document::createComment(const QString& text) const { return createValueNode(m_d, pugi::node_comment, text); }
 
 Element Document::appendProcessingInstruction(const QString& target, const QString& text) const {
-    if (!d_ || !isValidName(target))
+    if (!m_d || !isValidName(target))
         return {};
-    pugi::xml_node docNode = d_->doc;
+    pugi::xml_node docNode = m_d->doc;
     Element root = documentElement();
     const bool isDeclaration = target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
     pugi::xml_node n;
@@ -835,30 +835,30 @@ Element Document::appendProcessingInstruction(const QString& target, const QStri
             n.append_attribute(utf8(m.captured(1)).constData()).set_value(utf8(value).constData());
         }
     } else {
-        n = root ? docNode.insert_child_before(pugi::node_pi, toNode(root.node_)) : docNode.append_child(pugi::node_pi);
+        n = root ? docNode.insert_child_before(pugi::node_pi, toNode(root.m_node)) : docNode.append_child(pugi::node_pi);
         n.set_name(utf8(target).constData());
         n.set_value(utf8(text).constData());
     }
-    return DocumentData::wrap(d_, n);
+    return DocumentData::wrap(m_d, n);
 }
 
 Element Document::selectSingleNode(const QString& xpath) const {
-    if (!d_)
+    if (!m_d)
         return {};
-    QList<Element> r = runXPath(d_, d_->doc, xpath, true);
+    QList<Element> r = runXPath(m_d, m_d->doc, xpath, true);
     return r.isEmpty() ? Element() : r.first();
 }
 
 QList<Element> Document::selectNodes(const QString& xpath) const {
-    if (!d_)
+    if (!m_d)
         return {};
-    return runXPath(d_, d_->doc, xpath, false);
+    return runXPath(m_d, m_d->doc, xpath, false);
 }
 
 QList<Element> Document::elementsByTagName(const QString& name) const {
     QList<Element> out;
-    if (d_)
-        collectByName(d_->doc, utf8(name), d_, out);
+    if (m_d)
+        collectByName(m_d->doc, utf8(name), m_d, out);
     return out;
 }
 

@@ -203,8 +203,8 @@ private:
     friend struct DocumentData;
     Element(std::shared_ptr<DocumentData> doc, void* node);
 
-    std::shared_ptr<DocumentData> d_;
-    void* node_ = nullptr;  // pugi::xml_node_struct*
+    std::shared_ptr<DocumentData> m_d;
+    void* m_node = nullptr;  // pugi::xml_node_struct*
 };
 
 // Handle to an XML document. A default-constructed Document is an empty,
@@ -256,13 +256,13 @@ public:
     QList<Element> selectNodes(const QString& xpath) const;
     QList<Element> elementsByTagName(const QString& name) const;
 
-    bool operator==(const Document& other) const { return d_ == other.d_; }
+    bool operator==(const Document& other) const { return m_d == other.m_d; }
 
 private:
     friend class Element;
     explicit Document(std::shared_ptr<DocumentData> d);
 
-    std::shared_ptr<DocumentData> d_;
+    std::shared_ptr<DocumentData> m_d;
 };
 
 } // namespace kp::xml

@@ -85,18 +85,18 @@ int COMDevice::openPort(const char* name, int baudRate, const char* tag) {
     }
     ::ioctl(fd, TIOCEXCL);
     (void)tag;
-    fd_ = fd;
-    name_ = name;
-    lost_.store(false);
+    m_fd = fd;
+    m_name = name;
+    m_lost.store(false);
     configurePort(fd, baudRate, false);
     return 1;
 }
 
 void COMDevice::closePort() {
-    if (fd_ >= 0) {
-        ::ioctl(fd_, TIOCNXCL);
-        ::close(fd_);
-        fd_ = -1;
+    if (m_fd >= 0) {
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
@@ -128,15 +128,15 @@ int COMDevice::OpenHLCom(const char* name, int baudRate, int, char, char parity)
     }
     KP_DEVLOG_AS("COMDevice::OpenHLCom", 6, "create read file (%s) OK.", name);
     if (parity & 1)
-        configurePort(fd_, baudRate, true);
+        configurePort(m_fd, baudRate, true);
     m_nBaudRate = baudRate;
     m_cParity = 0;
     std::memset(m_buffer, 0, sizeof m_buffer);
     m_nStartPos = 0;
     m_nEndPos = 0;
-    hlUnread_ = 0;
-    hlRun_.store(true);
-    hlThread_ = std::thread([this] { hlReaderLoop(); });
+    m_hlUnread = 0;
+    m_hlRun.store(true);
+    m_hlThread = std::thread([this] { hlReaderLoop(); });
     KP_DEVLOG_AS("COMDevice::OpenHLCom", 6, "create readthread success.");
     return 1;
 }
@@ -144,9 +144,9 @@ int COMDevice::OpenHLCom(const char* name, int baudRate, int, char, char parity)
 int COMDevice::CloseCom() {
     // The port reader leaves within about a millisecond of the cleared flag;
     // it is joined so that it never outlives the port or this object.
-    hlRun_.store(false);
-    if (hlThread_.joinable())
-        hlThread_.join();
+    m_hlRun.store(false);
+    if (m_hlThread.joinable())
+        m_hlThread.join();
     closePort();
     m_nBaudRate = 57600;
     m_nDataBits = 8;
@@ -156,17 +156,17 @@ int COMDevice::CloseCom() {
 }
 
 void COMDevice::markLost(const char* tag) {
-    if (!lost_.exchange(true))
-        KP_DEVLOG_AS(tag, 3, "port (%s) hung up or failed (%d).", name_.c_str(), errno);
+    if (!m_lost.exchange(true))
+        KP_DEVLOG_AS(tag, 3, "port (%s) hung up or failed (%d).", m_name.c_str(), errno);
 }
 
 int COMDevice::readWaiting(uint8_t* dst, int maxBytes) {
-    if (fd_ < 0 || lost_.load())
+    if (m_fd < 0 || m_lost.load())
         return -1;
     if (maxBytes <= 0)
         return 0;
     for (;;) {
-        ssize_t r = ::read(fd_, dst, size_t(maxBytes));
+        ssize_t r = ::read(m_fd, dst, size_t(maxBytes));
         if (r > 0)
             return int(r);
         if (r < 0 && errno == EINTR)
@@ -175,7 +175,7 @@ int COMDevice::readWaiting(uint8_t* dst, int maxBytes) {
             return 0;
         if (r == 0) {
             // A terminal answers 0 both for "nothing yet" and after a hang-up.
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
                 break;
             return 0;
@@ -200,7 +200,7 @@ int COMDevice::readTimed(uint8_t* dst, int count) {
         if (left <= 0)
             break;
         int wait = got > 0 ? std::min(kReadIntervalMs, left) : left;
-        int r = deviceClock().waitReadable(fd_, wait);
+        int r = deviceClock().waitReadable(m_fd, wait);
         if (r < 0)
             break;
         if (r == 0 && got > 0)
@@ -233,7 +233,7 @@ void COMDevice::deliver(uint8_t* buffer, int n) {
 
 bool COMDevice::writeByte(uint8_t b) {
     for (int tries = 0; tries < 2; ++tries) {
-        ssize_t r = ::write(fd_, &b, 1);
+        ssize_t r = ::write(m_fd, &b, 1);
         if (r == 1)
             return true;
         if (r < 0 && errno == EINTR) {
@@ -242,7 +242,7 @@ bool COMDevice::writeByte(uint8_t b) {
         }
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The output queue is full: wait a bounded time for room.
-            pollfd p{fd_, POLLOUT, 0};
+            pollfd p{m_fd, POLLOUT, 0};
             if (::poll(&p, 1, 500) > 0 && (p.revents & POLLOUT))
                 continue;
             return false;
@@ -254,7 +254,7 @@ bool COMDevice::writeByte(uint8_t b) {
 }
 
 int COMDevice::WriteCom(const uint8_t* data, int count) {
-    if (!data || count <= 0 || fd_ < 0)
+    if (!data || count <= 0 || m_fd < 0)
         return 0;
     for (int i = 0; i < count; ++i) {
         if (!writeByte(data[i]))
@@ -265,7 +265,7 @@ int COMDevice::WriteCom(const uint8_t* data, int count) {
 }
 
 int COMDevice::WriteHLCom(const uint8_t* data, int count) {
-    if (!data || count <= 0 || fd_ < 0)
+    if (!data || count <= 0 || m_fd < 0)
         return 0;
     for (int i = 0; i < count; ++i)
         if (!writeByte(data[i]))
@@ -358,7 +358,7 @@ int COMDevice::GetData(uint8_t* buffer, int length, int timeout) {
             compactIfPast800();
             return length;
         }
-        if (lost_.load())
+        if (m_lost.load())
             return -1;
         deviceClock().sleepMs(10);
         if (kp::device::elapsedBetween(start, deviceClock().nowMs()) >= timeoutMs)
@@ -367,11 +367,11 @@ int COMDevice::GetData(uint8_t* buffer, int length, int timeout) {
 }
 
 int COMDevice::WaitReadable(int timeoutMs) {
-    if (fd_ < 0 || lost_.load())
+    if (m_fd < 0 || m_lost.load())
         return -1;
     if (timeoutMs <= 0)
         return 0;
-    return deviceClock().waitReadable(fd_, timeoutMs);
+    return deviceClock().waitReadable(m_fd, timeoutMs);
 }
 
 int COMDevice::WaitForBytes(int count, int timeoutMs) {
@@ -387,7 +387,7 @@ int COMDevice::WaitForBytes(int count, int timeoutMs) {
         if (m_nEndPos - m_nStartPos >= count)
             break;
         int left = timeoutMs - kp::device::elapsedBetween(start, deviceClock().nowMs());
-        if (left <= 0 || deviceClock().waitReadable(fd_, left) < 0)
+        if (left <= 0 || deviceClock().waitReadable(m_fd, left) < 0)
             break;
     }
     return m_nEndPos - m_nStartPos;
@@ -465,45 +465,45 @@ int COMDevice::GetOnePack(uint8_t* buffer, int* speedFlag) {
 }
 
 int COMDevice::HLUnread() const {
-    std::lock_guard<std::mutex> lock(ringMutex_);
-    return hlUnread_;
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_hlUnread;
 }
 
 void COMDevice::hlReaderLoop() {
     uint8_t scratch[300];
-    while (hlRun_.load()) {
-        if (fd_ < 0) {
+    while (m_hlRun.load()) {
+        if (m_fd < 0) {
             KP_DEVLOG_AS("COMDevice::ReadHLThread", 7, "read handle is null, so quit");
             return;
         }
         std::memset(scratch, 0, sizeof scratch);
         int n = readWaiting(scratch, 120);
         if (n < 0) {
-            ringData_.notify_all(); // the owner sees PortLost() at once
+            m_ringData.notify_all(); // the owner sees PortLost() at once
             return;                 // the port hung up
         }
         if (n == 0) {
             // Nothing waiting: sleep on the port until bytes come (or the
             // read interval passes, to look at the run flag again) rather
             // than waking every millisecond.
-            if (deviceClock().waitReadable(fd_, kReadIntervalMs) < 0)
+            if (deviceClock().waitReadable(m_fd, kReadIntervalMs) < 0)
                 deviceClock().sleepMs(1);
             continue;
         }
         if (n > 0) {
             KP_DEVLOG_AS("COMDevice::ReadHLThread", 7, "get[%d], (%02x %02x %02x %02x %02x %02x)", n, scratch[0],
                          scratch[1], scratch[2], scratch[3], scratch[4], scratch[5]);
-            std::lock_guard<std::mutex> lock(ringMutex_);
-            ringData_.notify_all();
+            std::lock_guard<std::mutex> lock(m_ringMutex);
+            m_ringData.notify_all();
             for (int i = 0; i < n; ++i) {
                 m_buffer[m_nEndPos] = scratch[i];
                 m_nEndPos = (m_nEndPos + 1) % kBufferSize;
                 // A burst longer than the ring overwrites the oldest bytes;
                 // the read position moves with it so the count stays true.
-                if (hlUnread_ == kBufferSize)
+                if (m_hlUnread == kBufferSize)
                     m_nStartPos = (m_nStartPos + 1) % kBufferSize;
                 else
-                    ++hlUnread_;
+                    ++m_hlUnread;
             }
         }
     }
@@ -512,26 +512,26 @@ void COMDevice::hlReaderLoop() {
 int COMDevice::ReadHLCom(uint8_t* buffer, int length) {
     if (!buffer || length <= 0)
         return -1;
-    if (fd_ < 0) {
-        KP_DEVLOG_AS("COMDevice::ReadHLCom", 3, "read handle[%d] is invalid", fd_);
+    if (m_fd < 0) {
+        KP_DEVLOG_AS("COMDevice::ReadHLCom", 3, "read handle[%d] is invalid", m_fd);
         return -1;
     }
     auto at = [this](int offset) { return m_buffer[(m_nStartPos + offset) % kBufferSize]; };
     if (deviceLogEnabled(7)) {
-        std::lock_guard<std::mutex> lock(ringMutex_);
+        std::lock_guard<std::mutex> lock(m_ringMutex);
         KP_DEVLOG_AS("COMDevice::ReadHLCom", 7, "startpos [%d], endpost[%d], num[%d](%02x %02x %02x %02x %02x %02x)",
-                     m_nStartPos, m_nEndPos, hlUnread_, at(0), at(1), at(2), at(3), at(4), at(5));
+                     m_nStartPos, m_nEndPos, m_hlUnread, at(0), at(1), at(2), at(3), at(4), at(5));
     }
     const int32_t start = deviceClock().nowMs();
     while (kp::device::elapsedBetween(start, deviceClock().nowMs()) < 20) {
         {
-            std::unique_lock<std::mutex> lock(ringMutex_);
-            if (hlUnread_ >= 5) {
+            std::unique_lock<std::mutex> lock(m_ringMutex);
+            if (m_hlUnread >= 5) {
                 const uint8_t h = at(0);
                 int plen = h == 0x57 ? 5 : (h == 0xF1 || h == 0xF2) ? 6 : 0;
                 bool skip = plen == 0;
-                if (!skip && hlUnread_ < plen) {
-                    KP_DEVLOG_AS("COMDevice::ReadHLCom", 7, "nReadLen[%d],reallen[%d]", hlUnread_, plen);
+                if (!skip && m_hlUnread < plen) {
+                    KP_DEVLOG_AS("COMDevice::ReadHLCom", 7, "nReadLen[%d],reallen[%d]", m_hlUnread, plen);
                 } else {
                     if (!skip && plen == 6) {
                         const uint8_t b1 = at(1);
@@ -547,9 +547,9 @@ int COMDevice::ReadHLCom(uint8_t* buffer, int length) {
                     }
                     if (skip) {
                         m_nStartPos = (m_nStartPos + 1) % kBufferSize;
-                        --hlUnread_;
+                        --m_hlUnread;
                         if (m_nStartPos == m_nEndPos)
-                            hlUnread_ = 0;
+                            m_hlUnread = 0;
                         continue;
                     }
                     if (plen > length)
@@ -557,17 +557,17 @@ int COMDevice::ReadHLCom(uint8_t* buffer, int length) {
                     for (int i = 0; i < plen; ++i)
                         buffer[i] = at(i);
                     m_nStartPos = (m_nStartPos + plen) % kBufferSize;
-                    hlUnread_ -= plen;
+                    m_hlUnread -= plen;
                     return plen;
                 }
             }
-            if (lost_.load())
+            if (m_lost.load())
                 return -1;
             // Sleep until the port reader brings bytes (it wakes this wait)
             // or the 20 ms are over, rather than spinning.
             const int left = 20 - kp::device::elapsedBetween(start, deviceClock().nowMs());
             if (left > 0)
-                deviceClock().waitOn(ringData_, lock, left);
+                deviceClock().waitOn(m_ringData, lock, left);
         }
     }
     return -1;

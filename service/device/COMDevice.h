@@ -81,10 +81,10 @@ public:
     // *start at the first byte that may still begin a packet.
     static int CutFrame(const uint8_t* data, int* start, int end, uint8_t* out);
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return m_fd >= 0; }
     // True once the port hung up or failed; reads then answer -1 at once.
-    bool PortLost() const { return lost_.load(); }
-    const std::string& PortName() const { return name_; }
+    bool PortLost() const { return m_lost.load(); }
+    const std::string& PortName() const { return m_name; }
 
     // Positions of the unread bytes, for tests and log lines.
     int StartPos() const { return m_nStartPos; }
@@ -108,14 +108,14 @@ private:
     bool writeByte(uint8_t b);
     void hlReaderLoop();
 
-    int fd_ = -1;
-    std::string name_;
-    std::thread hlThread_;
-    std::atomic<bool> hlRun_{false};
-    mutable std::mutex ringMutex_;
-    std::condition_variable ringData_;
-    int hlUnread_ = 0;
-    std::atomic<bool> lost_{false};
+    int m_fd = -1;
+    std::string m_name;
+    std::thread m_hlThread;
+    std::atomic<bool> m_hlRun{false};
+    mutable std::mutex m_ringMutex;
+    std::condition_variable m_ringData;
+    int m_hlUnread = 0;
+    std::atomic<bool> m_lost{false};
 
     int m_nBaudRate = 57600;
     int m_nDataBits = 8;

@@ -77,14 +77,14 @@ public:
         bool posted;
     };
 
-    explicit TestFrameWindow(kp::frame::FrameWindowKind kind) : kind_(kind) {}
-    kp::frame::FrameWindowKind kind() const override { return kind_; }
+    explicit TestFrameWindow(kp::frame::FrameWindowKind kind) : m_kind(kind) {}
+    kp::frame::FrameWindowKind kind() const override { return m_kind; }
     bool create() override {
         if (failCreate) return false;
-        handle_ = 0x5000;
+        m_handle = 0x5000;
         return true;
     }
-    intptr_t handle() const override { return handle_; }
+    intptr_t handle() const override { return m_handle; }
 
     RecordingCanvas* addCanvas(QRect screen, intptr_t window) {
         canvases.push_back({screen, window, RecordingCanvas::create()});
@@ -187,8 +187,8 @@ public:
     QStringList savedStates, loadedStates;
 
 private:
-    kp::frame::FrameWindowKind kind_;
-    intptr_t handle_ = 0;
+    kp::frame::FrameWindowKind m_kind;
+    intptr_t m_handle = 0;
 };
 
 } // namespace kptest

@@ -67,15 +67,15 @@ kp::ComPtr<EventSink> adviseRecorder(CKpMainFrame* frame, QStringList* log) {
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kp::frame::setProgramFolder(root_.path() + QStringLiteral("/program"));
+        kp::frame::setProgramFolder(m_root.path() + QStringLiteral("/program"));
         kp::frame::setFrameWindowFactory([this](kp::frame::FrameWindowKind kind) {
             auto w = std::make_unique<TestFrameWindow>(kind);
-            w->failCreate = failCreate_;
-            madeKinds_ << (kind == kp::frame::FrameWindowKind::YoungPupil ? u"young"_qs : u"standard"_qs);
-            window_ = w.get();
+            w->failCreate = m_failCreate;
+            m_madeKinds << (kind == kp::frame::FrameWindowKind::YoungPupil ? u"young"_qs : u"standard"_qs);
+            m_window = w.get();
             return w;
         });
-        app_ = kptest::FakeApplication::create();
+        m_app = kptest::FakeApplication::create();
     }
     void TearDown() override {
         kp::frame::setFrameWindowFactory(nullptr);
@@ -84,7 +84,7 @@ protected:
 
     kp::ComPtr<CKpMainFrame> makeFrame() {
         kp::ComPtr<CKpMainFrame> f = CKpMainFrame::create();
-        if (f) f->put_Application(app_.get());
+        if (f) f->put_Application(m_app.get());
         return f;
     }
     // Writes the Configure.xml of a mode's edition.
@@ -96,11 +96,11 @@ protected:
         f.write(xml);
     }
 
-    kptest::TempRoot root_;
-    kp::ComPtr<kptest::FakeApplication> app_;
-    TestFrameWindow* window_ = nullptr;
-    bool failCreate_ = false;
-    QStringList madeKinds_;
+    kptest::TempRoot m_root;
+    kp::ComPtr<kptest::FakeApplication> m_app;
+    TestFrameWindow* m_window = nullptr;
+    bool m_failCreate = false;
+    QStringList m_madeKinds;
 };
 
 TEST_F(MainFrameTest, CreationByNameGivesTheMainFrameOnlyForTheExactName) {
@@ -133,11 +133,11 @@ TEST_F(MainFrameTest, TheApplicationIsBoundOnce) {
     ASSERT_TRUE(f);
     EXPECT_NE(f->pluginManager(), nullptr) << "Dockrel.so beside the program";
     auto other = kptest::FakeApplication::create();
-    EXPECT_EQ(f->put_Application(app_.get()), S_OK);
+    EXPECT_EQ(f->put_Application(m_app.get()), S_OK);
     EXPECT_EQ(f->put_Application(other.get()), S_FALSE);
     IKpApplication* got = nullptr;
     ASSERT_EQ(f->get_Application(&got), S_OK);
-    EXPECT_EQ(got, static_cast<IKpApplication*>(app_.get()));
+    EXPECT_EQ(got, static_cast<IKpApplication*>(m_app.get()));
     got->Release();
 }
 
@@ -157,9 +157,9 @@ TEST_F(MainFrameTest, CreateMainFrameBuildsTheWindowOfTheModeOnce) {
         sink->log = &events;
         DWORD cookie = 0;
         ASSERT_EQ(f->events.Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
-        madeKinds_.clear();
+        m_madeKinds.clear();
         ASSERT_EQ(f->CreateMainFrame(static_cast<FrameMode>(c.mode)), S_OK);
-        EXPECT_EQ(madeKinds_, QStringList{QString::fromUtf16(c.window)});
+        EXPECT_EQ(m_madeKinds, QStringList{QString::fromUtf16(c.window)});
         EXPECT_EQ(kp::frame::state().editionKind, c.edition);
         intptr_t handle = 0;
         EXPECT_EQ(f->get_FrameWindow(&handle), S_OK);
@@ -171,10 +171,10 @@ TEST_F(MainFrameTest, CreateMainFrameBuildsTheWindowOfTheModeOnce) {
         ASSERT_NE(kp::frame::state().builder->currentUser(), nullptr);
         EXPECT_EQ(kp::frame::state().builder->currentUser()->GetName(), u"Default"_qs);
 
-        madeKinds_.clear();
+        m_madeKinds.clear();
         EXPECT_EQ(f->CreateMainFrame(static_cast<FrameMode>(c.mode)), E_FAIL) << "a frame exists";
         EXPECT_EQ(f->CreateMainFrame(modeMultiSubjects), E_FAIL);
-        EXPECT_TRUE(madeKinds_.isEmpty());
+        EXPECT_TRUE(m_madeKinds.isEmpty());
         EXPECT_EQ(f->get_FrameWindow(&handle), S_OK);
         EXPECT_EQ(handle, 0x5000) << "nothing changed";
         f->events.Unadvise(cookie);
@@ -193,11 +193,11 @@ TEST_F(MainFrameTest, FailedCreationLeavesNoWindowAndMayBeRetried) {
     f->get_FrameWindow(&handle);
     EXPECT_EQ(handle, 0);
 
-    failCreate_ = true;
+    m_failCreate = true;
     writeConfiguration(8, "<Configuration><ParametersInfo HideCommand=\"NULL\"/></Configuration>");
     EXPECT_EQ(f->CreateMainFrame(modeTottSparkDesk), E_FAIL) << "the window could not be made";
     EXPECT_EQ(kp::frame::state().frameWindow, nullptr);
-    failCreate_ = false;
+    m_failCreate = false;
     EXPECT_EQ(f->CreateMainFrame(modeTottSparkDesk), S_OK);
 
     kp::frame::setFrameWindowFactory(nullptr);
@@ -214,9 +214,9 @@ TEST_F(MainFrameTest, CreateFrameChoosesTheWindowByModeName) {
         // Twice over the same young-pupil edition: the files the first start
         // writes must not keep the second from starting.
         kp::ComPtr<CKpMainFrame> f = makeFrame();
-        madeKinds_.clear();
+        m_madeKinds.clear();
         EXPECT_EQ(f->CreateFrame(QString::fromUtf16(c.name), u"Edition/Named"_qs), S_OK) << QString::fromUtf16(c.name).toStdString();
-        EXPECT_EQ(madeKinds_, QStringList{QString::fromUtf16(c.window)});
+        EXPECT_EQ(m_madeKinds, QStringList{QString::fromUtf16(c.window)});
         f.reset();
     }
     kp::ComPtr<CKpMainFrame> f = makeFrame();
@@ -268,93 +268,93 @@ protected:
     void SetUp() override {
         MainFrameTest::SetUp();
         writeConfiguration(0, "<Configuration><ParametersInfo HideCommand=\"NULL\"/></Configuration>");
-        frame_ = makeFrame();
-        ASSERT_EQ(frame_->CreateMainFrame(modeMultiSubjects), S_OK);
-        left_ = window_->addCanvas(QRect(100, 50, 400, 300), 0x71);
-        right_ = window_->addCanvas(QRect(600, 50, 400, 300), 0x72);
+        m_frame = makeFrame();
+        ASSERT_EQ(m_frame->CreateMainFrame(modeMultiSubjects), S_OK);
+        m_left = m_window->addCanvas(QRect(100, 50, 400, 300), 0x71);
+        m_right = m_window->addCanvas(QRect(600, 50, 400, 300), 0x72);
     }
-    kp::ComPtr<CKpMainFrame> frame_;
-    RecordingCanvas* left_ = nullptr;
-    RecordingCanvas* right_ = nullptr;
+    kp::ComPtr<CKpMainFrame> m_frame;
+    RecordingCanvas* m_left = nullptr;
+    RecordingCanvas* m_right = nullptr;
 };
 
 TEST_F(PenRoutingTest, PenStrokesGoToTheCanvasUnderTheDownInClientCoordinates) {
-    frame_->MessageRouting(1326, u"0;150;80;512"_qs);
-    frame_->MessageRouting(1326, u"1;700;60"_qs);
-    frame_->MessageRouting(1328, u"0;900;90;512"_qs); // moves off its canvas: still the one it went down on
-    frame_->MessageRouting(1328, u"1;710;70"_qs);
-    frame_->MessageRouting(1329, u"0;910;95;0"_qs);
-    frame_->MessageRouting(1328, u"0;911;96"_qs); // after the up: nothing
-    EXPECT_EQ(left_->received, (QStringList{u"1326:0;50;30;512"_qs, u"1328:0;800;40;512"_qs, u"1329:0;810;45;0"_qs}));
-    EXPECT_EQ(right_->received, (QStringList{u"1326:1;100;10"_qs, u"1328:1;110;20"_qs}));
-    EXPECT_FALSE(frame_->penSlotHeld(0));
+    m_frame->MessageRouting(1326, u"0;150;80;512"_qs);
+    m_frame->MessageRouting(1326, u"1;700;60"_qs);
+    m_frame->MessageRouting(1328, u"0;900;90;512"_qs); // moves off its canvas: still the one it went down on
+    m_frame->MessageRouting(1328, u"1;710;70"_qs);
+    m_frame->MessageRouting(1329, u"0;910;95;0"_qs);
+    m_frame->MessageRouting(1328, u"0;911;96"_qs); // after the up: nothing
+    EXPECT_EQ(m_left->received, (QStringList{u"1326:0;50;30;512"_qs, u"1328:0;800;40;512"_qs, u"1329:0;810;45;0"_qs}));
+    EXPECT_EQ(m_right->received, (QStringList{u"1326:1;100;10"_qs, u"1328:1;110;20"_qs}));
+    EXPECT_FALSE(m_frame->penSlotHeld(0));
     intptr_t w = 0;
-    EXPECT_TRUE(frame_->penSlotHeld(1, &w));
+    EXPECT_TRUE(m_frame->penSlotHeld(1, &w));
     EXPECT_EQ(w, 0x72);
 }
 
 TEST_F(PenRoutingTest, DownsOffCanvasSecondDownsAndBadPensRouteNothing) {
-    frame_->MessageRouting(1326, u"0;10;10"_qs); // no canvas there
-    EXPECT_FALSE(frame_->penSlotHeld(0));
-    frame_->MessageRouting(1328, u"0;150;80"_qs);
-    frame_->MessageRouting(1326, u"2;150;80"_qs);
-    frame_->MessageRouting(1326, u"2;160;90"_qs); // a second down without an up clears the slot
-    EXPECT_FALSE(frame_->penSlotHeld(2));
-    frame_->MessageRouting(1328, u"2;170;90"_qs);
+    m_frame->MessageRouting(1326, u"0;10;10"_qs); // no canvas there
+    EXPECT_FALSE(m_frame->penSlotHeld(0));
+    m_frame->MessageRouting(1328, u"0;150;80"_qs);
+    m_frame->MessageRouting(1326, u"2;150;80"_qs);
+    m_frame->MessageRouting(1326, u"2;160;90"_qs); // a second down without an up clears the slot
+    EXPECT_FALSE(m_frame->penSlotHeld(2));
+    m_frame->MessageRouting(1328, u"2;170;90"_qs);
     for (const char16_t* bad : {u"10;150;80", u"-1;150;80", u"x;150;80", u"", u"99999999999;150;80", u"3;1e3;80"})
-        frame_->MessageRouting(1326, QString::fromUtf16(bad));
-    for (int pen = 0; pen < 10; ++pen) EXPECT_EQ(frame_->penSlotHeld(pen), false) << pen;
-    EXPECT_EQ(left_->received, QStringList{u"1326:2;50;30"_qs});
-    frame_->handwritingTool = 1;
-    frame_->MessageRouting(1326, u"4;150;80"_qs);
-    EXPECT_FALSE(frame_->penSlotHeld(4));
+        m_frame->MessageRouting(1326, QString::fromUtf16(bad));
+    for (int pen = 0; pen < 10; ++pen) EXPECT_EQ(m_frame->penSlotHeld(pen), false) << pen;
+    EXPECT_EQ(m_left->received, QStringList{u"1326:2;50;30"_qs});
+    m_frame->handwritingTool = 1;
+    m_frame->MessageRouting(1326, u"4;150;80"_qs);
+    EXPECT_FALSE(m_frame->penSlotHeld(4));
 }
 
 TEST_F(PenRoutingTest, OtherMessagesGoToTheCurrentDocumentAndPenStateToTheAidPanels) {
-    frame_->MessageRouting(1425, u"7;1"_qs);
-    frame_->MessageRouting(1424, u"2"_qs);
-    EXPECT_EQ(left_->received, (QStringList{u"1425:7;1"_qs, u"1424:2"_qs}));
-    EXPECT_EQ(window_->forwardedPenStates, QStringList{u"2"_qs});
+    m_frame->MessageRouting(1425, u"7;1"_qs);
+    m_frame->MessageRouting(1424, u"2"_qs);
+    EXPECT_EQ(m_left->received, (QStringList{u"1425:7;1"_qs, u"1424:2"_qs}));
+    EXPECT_EQ(m_window->forwardedPenStates, QStringList{u"2"_qs});
 }
 
 TEST_F(PenRoutingTest, CommandsByName) {
-    EXPECT_EQ(frame_->ExecuteCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_FALSE), S_OK);
-    EXPECT_EQ(frame_->ExecuteCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_TRUE), S_OK);
-    EXPECT_EQ(frame_->ExecuteCommand(u"ID_NO_SUCH"_qs, VARIANT_TRUE), E_FAIL);
-    ASSERT_EQ(window_->messages.size(), 2u);
-    EXPECT_EQ(window_->messages[0].message, 0x0111u);
-    EXPECT_EQ(window_->messages[0].wParam, 35307u);
-    EXPECT_FALSE(window_->messages[0].posted);
-    EXPECT_TRUE(window_->messages[1].posted);
+    EXPECT_EQ(m_frame->ExecuteCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_FALSE), S_OK);
+    EXPECT_EQ(m_frame->ExecuteCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_TRUE), S_OK);
+    EXPECT_EQ(m_frame->ExecuteCommand(u"ID_NO_SUCH"_qs, VARIANT_TRUE), E_FAIL);
+    ASSERT_EQ(m_window->messages.size(), 2u);
+    EXPECT_EQ(m_window->messages[0].message, 0x0111u);
+    EXPECT_EQ(m_window->messages[0].wParam, 35307u);
+    EXPECT_FALSE(m_window->messages[0].posted);
+    EXPECT_TRUE(m_window->messages[1].posted);
 
-    EXPECT_EQ(frame_->EnableCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_FALSE), S_OK);
+    EXPECT_EQ(m_frame->EnableCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_FALSE), S_OK);
     EXPECT_FALSE(kp::frame::state().builder->GetEnable(35307));
-    EXPECT_EQ(frame_->EnableCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_TRUE), S_OK);
+    EXPECT_EQ(m_frame->EnableCommand(u"ID_SYSTEM_SETUP"_qs, VARIANT_TRUE), S_OK);
     EXPECT_TRUE(kp::frame::state().builder->GetEnable(35307));
-    EXPECT_EQ(frame_->EnableCommand(u"nothing"_qs, VARIANT_TRUE), E_FAIL);
+    EXPECT_EQ(m_frame->EnableCommand(u"nothing"_qs, VARIANT_TRUE), E_FAIL);
 
     QString text;
-    EXPECT_EQ(frame_->GetCommandString(u"ID_SYSTEM_SETUP"_qs, &text), S_OK);
+    EXPECT_EQ(m_frame->GetCommandString(u"ID_SYSTEM_SETUP"_qs, &text), S_OK);
     EXPECT_FALSE(text.isEmpty());
-    EXPECT_EQ(frame_->GetCommandString(u"ID_NOPE"_qs, &text), E_FAIL);
+    EXPECT_EQ(m_frame->GetCommandString(u"ID_NOPE"_qs, &text), E_FAIL);
 
-    frame_->ShowUserCommands(u"ID_SYSTEM_SETUP;IDR_LANG_MANAGER;unknown"_qs, VARIANT_FALSE);
+    m_frame->ShowUserCommands(u"ID_SYSTEM_SETUP;IDR_LANG_MANAGER;unknown"_qs, VARIANT_FALSE);
     EXPECT_TRUE(kp::frame::state().builder->IsCommandHidden(13027));
-    frame_->ShowUserCommands(u"IDR_LANG_MANAGER"_qs, VARIANT_TRUE);
+    m_frame->ShowUserCommands(u"IDR_LANG_MANAGER"_qs, VARIANT_TRUE);
     EXPECT_FALSE(kp::frame::state().builder->IsCommandHidden(13027));
 
-    EXPECT_EQ(frame_->Require(u"TWINPANE.UIPANELSETPARAM"_qs), S_OK);
-    EXPECT_EQ(window_->messages.back().wParam, 12320u);
-    EXPECT_EQ(frame_->Require(u"disableui"_qs), S_OK) << "no young-pupil mode: nothing";
+    EXPECT_EQ(m_frame->Require(u"TWINPANE.UIPANELSETPARAM"_qs), S_OK);
+    EXPECT_EQ(m_window->messages.back().wParam, 12320u);
+    EXPECT_EQ(m_frame->Require(u"disableui"_qs), S_OK) << "no young-pupil mode: nothing";
 }
 
 TEST_F(PenRoutingTest, PaneObjectsFindTheirPaneByNameOnEveryCall) {
-    window_->panes.insert(u"Notes"_qs, {u"My notes"_qs, 3, false});
+    m_window->panes.insert(u"Notes"_qs, {u"My notes"_qs, 3, false});
     IKpPane* none = nullptr;
-    EXPECT_EQ(frame_->FindPane(u"Missing"_qs, &none), E_FAIL);
-    EXPECT_EQ(frame_->FindPane(QString(), &none), E_FAIL);
+    EXPECT_EQ(m_frame->FindPane(u"Missing"_qs, &none), E_FAIL);
+    EXPECT_EQ(m_frame->FindPane(QString(), &none), E_FAIL);
     IKpPane* raw = nullptr;
-    ASSERT_EQ(frame_->FindPane(u"Notes"_qs, &raw), S_OK);
+    ASSERT_EQ(m_frame->FindPane(u"Notes"_qs, &raw), S_OK);
     kp::ComPtr<IKpPane> pane;
     pane.attach(raw);
     QString title;
@@ -364,12 +364,12 @@ TEST_F(PenRoutingTest, PaneObjectsFindTheirPaneByNameOnEveryCall) {
     EXPECT_EQ(pane->put_Title(u"Renamed"_qs), S_OK);
     EXPECT_EQ(pane->get_Title(&title), S_OK);
     EXPECT_EQ(title, u"Renamed"_qs);
-    EXPECT_EQ(frame_->EnablePane(u"Jottings"_qs, 0x10000), S_OK);
+    EXPECT_EQ(m_frame->EnablePane(u"Jottings"_qs, 0x10000), S_OK);
     int16_t state = 0;
     EXPECT_EQ(pane->get_Enable(&state), S_OK);
     EXPECT_EQ(state, 2) << "only the low 16 bits count";
 
-    EXPECT_EQ(frame_->DestroyPane(u"Jottings"_qs), S_OK);
+    EXPECT_EQ(m_frame->DestroyPane(u"Jottings"_qs), S_OK);
     VARIANT_BOOL flag = 0;
     EXPECT_EQ(pane->get_Title(&title), E_FAIL);
     EXPECT_EQ(pane->get_Hide(&flag), E_FAIL);
@@ -460,7 +460,7 @@ public:
 };
 
 TEST_F(PenRoutingTest, ToolbarButtonsOfPluginsGetIdsAndTheLastProxyIsKept) {
-    window_->toolbars << 13107;
+    m_window->toolbars << 13107;
     auto first = TestProxy::create();
     first->id = u"Gizmo.Ruler"_qs;
     first->caption = u"Ruler"_qs;
@@ -468,28 +468,28 @@ TEST_F(PenRoutingTest, ToolbarButtonsOfPluginsGetIdsAndTheLastProxyIsKept) {
     second->id = first->id;
     const int32_t expected = kp::frame::nextPluginCommandId();
     EXPECT_EQ(expected, 43802);
-    EXPECT_EQ(frame_->AddToolbarButton(first.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), S_OK);
-    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Ruler"_qs, first.get()));
+    EXPECT_EQ(m_frame->AddToolbarButton(first.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), S_OK);
+    EXPECT_TRUE(m_frame->holdsProxy(u"Gizmo.Ruler"_qs, first.get()));
     EXPECT_EQ(first->asked, (QStringList{u"ID/"_qs, u"Caption/"_qs})) << "always an empty subindex";
-    EXPECT_EQ(frame_->AddToolbarButton(second.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), S_OK);
-    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Ruler"_qs, second.get()));
-    EXPECT_EQ(frame_->proxyCount(), 1);
+    EXPECT_EQ(m_frame->AddToolbarButton(second.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), S_OK);
+    EXPECT_TRUE(m_frame->holdsProxy(u"Gizmo.Ruler"_qs, second.get()));
+    EXPECT_EQ(m_frame->proxyCount(), 1);
     EXPECT_EQ(kp::frame::GetCommandIdByName(u"Gizmo.Ruler"_qs), expected) << "the same id both times";
     EXPECT_EQ(kp::frame::nextPluginCommandId(), expected + 1);
-    EXPECT_EQ(window_->buttons, (QStringList{QStringLiteral("13107:%1:Gizmo.Ruler:Ruler:").arg(expected),
+    EXPECT_EQ(m_window->buttons, (QStringList{QStringLiteral("13107:%1:Gizmo.Ruler:Ruler:").arg(expected),
                                              QStringLiteral("13107:%1:Gizmo.Ruler::").arg(expected)}));
 
     auto third = TestProxy::create();
     third->id = u"Gizmo.Other"_qs;
-    EXPECT_EQ(frame_->AddToolbarButton(third.get(), u"IDR_DESKTOP_MODE_BAR"_qs, QString()), E_FAIL) << "no such toolbar";
-    EXPECT_FALSE(frame_->holdsProxy(u"Gizmo.Other"_qs, third.get()));
+    EXPECT_EQ(m_frame->AddToolbarButton(third.get(), u"IDR_DESKTOP_MODE_BAR"_qs, QString()), E_FAIL) << "no such toolbar";
+    EXPECT_FALSE(m_frame->holdsProxy(u"Gizmo.Other"_qs, third.get()));
     auto nameless = TestProxy::create();
-    EXPECT_EQ(frame_->AddToolbarButton(nameless.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), E_FAIL);
-    EXPECT_EQ(frame_->AddToolbarButton(nullptr, u"IDR_MAIN_TOOLBAR"_qs, QString()), E_FAIL);
-    EXPECT_EQ(frame_->AddMenuButton(third.get(), u"ID_NOT_A_MENU"_qs), E_FAIL);
+    EXPECT_EQ(m_frame->AddToolbarButton(nameless.get(), u"IDR_MAIN_TOOLBAR"_qs, QString()), E_FAIL);
+    EXPECT_EQ(m_frame->AddToolbarButton(nullptr, u"IDR_MAIN_TOOLBAR"_qs, QString()), E_FAIL);
+    EXPECT_EQ(m_frame->AddMenuButton(third.get(), u"ID_NOT_A_MENU"_qs), E_FAIL);
 
-    frame_->releaseProxies();
-    EXPECT_EQ(frame_->proxyCount(), 0);
+    m_frame->releaseProxies();
+    EXPECT_EQ(m_frame->proxyCount(), 0);
 }
 
 TEST_F(PenRoutingTest, CommandStringsAnswerTheirTooltipPart) {
@@ -514,7 +514,7 @@ TEST_F(PenRoutingTest, CommandStringsAnswerTheirTooltipPart) {
                  {u"ID_EMPTY", E_FAIL, u""}, {u"ID_UNKNOWN", E_FAIL, u""}};
     for (const auto& c : cases) {
         QString text;
-        EXPECT_EQ(frame_->GetCommandString(QString::fromUtf16(c.name), &text), c.hr);
+        EXPECT_EQ(m_frame->GetCommandString(QString::fromUtf16(c.name), &text), c.hr);
         EXPECT_EQ(text, QString::fromUtf16(c.text));
     }
 }
@@ -522,15 +522,15 @@ TEST_F(PenRoutingTest, CommandStringsAnswerTheirTooltipPart) {
 TEST_F(PenRoutingTest, SwitchingUsersTellsThePluginsAndSavesTheLayouts) {
     CUIBuilder* b = kp::frame::state().builder;
     QStringList log;
-    auto sink = adviseRecorder(frame_.get(), &log);
+    auto sink = adviseRecorder(m_frame.get(), &log);
     ASSERT_EQ(b->AddUser(new kp::frame::KpConfigUser(u"Cleo"_qs, b->configFolder)), 1);
     EXPECT_EQ(b->currentUser()->GetName(), u"Cleo"_qs);
-    EXPECT_EQ(frame_->userSwitched, 1);
+    EXPECT_EQ(m_frame->userSwitched, 1);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log.first().startsWith(u"s:2:22=1,20="_qs)) << log.first().toStdString();
-    EXPECT_TRUE(window_->savedStates.contains(b->configFolder + u"Default.Interface.xml"_qs))
+    EXPECT_TRUE(m_window->savedStates.contains(b->configFolder + u"Default.Interface.xml"_qs))
         << "the user left behind keeps the layout";
-    EXPECT_EQ(window_->loadedStates.last(), b->configFolder + u"Cleo.Interface.xml"_qs);
+    EXPECT_EQ(m_window->loadedStates.last(), b->configFolder + u"Cleo.Interface.xml"_qs);
     EXPECT_EQ(b->SwitchUser(b->currentUser()), 1);
     EXPECT_EQ(log.size(), 1) << "no event when the user stays";
 
@@ -557,9 +557,9 @@ TEST_F(PenRoutingTest, DocumentEventsReachTheFrame) {
     namespace pe = kp::presentation_events;
     auto main = kptest::EventingDocument::create();
     auto second = kptest::EventingDocument::create();
-    ASSERT_EQ(frame_->advisePresentationEvents(0, main.get()), S_OK);
-    ASSERT_EQ(frame_->advisePresentationEvents(1, second.get()), S_OK);
-    EXPECT_EQ(frame_->advisePresentationEvents(2, main.get()), E_FAIL);
+    ASSERT_EQ(m_frame->advisePresentationEvents(0, main.get()), S_OK);
+    ASSERT_EQ(m_frame->advisePresentationEvents(1, second.get()), S_OK);
+    EXPECT_EQ(m_frame->advisePresentationEvents(2, main.get()), E_FAIL);
     EXPECT_EQ(main->events.sinkCount(), 1);
     const QString data = kp::frame::state().builder->dataFolder;
 
@@ -577,19 +577,19 @@ TEST_F(PenRoutingTest, DocumentEventsReachTheFrame) {
     main->events.fire(pe::ActivateSlide, {KpVariant(int32_t(0)), KpVariant(static_cast<IUnknown*>(static_cast<IKpPresentation*>(slide.get())))});
     main->events.fire(pe::ActivateSlide, {KpVariant(int32_t(-1)), KpVariant(static_cast<IUnknown*>(static_cast<IKpPresentation*>(slide.get())))});
 
-    EXPECT_EQ(window_->deviceCommands, (QStringList{u"220=0"_qs, u"220=1"_qs, u"bars=1"_qs, u"249=0"_qs, u"220=0"_qs}));
-    EXPECT_EQ(window_->opened, QStringList{u"/home/t/Lesson.tev"_qs}) << "auto-saved copies and the second sink's quits are not recent files";
-    EXPECT_EQ(window_->activatedSlides.size(), 1);
+    EXPECT_EQ(m_window->deviceCommands, (QStringList{u"220=0"_qs, u"220=1"_qs, u"bars=1"_qs, u"249=0"_qs, u"220=0"_qs}));
+    EXPECT_EQ(m_window->opened, QStringList{u"/home/t/Lesson.tev"_qs}) << "auto-saved copies and the second sink's quits are not recent files";
+    EXPECT_EQ(m_window->activatedSlides.size(), 1);
 
     // In the desktop state with the desktop option the touch window stays as it is.
     kp::frame::state().builder->orvaneMode = true;
-    window_->uiState = 35334;
+    m_window->uiState = 35334;
     main->events.fire(pe::PresentationQuit, {KpVariant(u"KpRegisterTouchWindow"_qs), KpVariant(QString())});
-    EXPECT_EQ(window_->deviceCommands.size(), 5);
+    EXPECT_EQ(m_window->deviceCommands.size(), 5);
 
-    EXPECT_EQ(frame_->advisePresentationEvents(0, nullptr), S_OK);
+    EXPECT_EQ(m_frame->advisePresentationEvents(0, nullptr), S_OK);
     EXPECT_EQ(main->events.sinkCount(), 0);
-    frame_.reset();
+    m_frame.reset();
     EXPECT_EQ(second->events.sinkCount(), 0) << "the object's release leaves the documents";
 }
 
@@ -598,15 +598,15 @@ TEST_F(PenRoutingTest, DocumentEventsReachTheFrame) {
 namespace {
 
 TEST_F(PenRoutingTest, RequestTextsMatchWithoutCase) {
-    EXPECT_EQ(frame_->Require(u"twinpane.shapewndstopleft"_qs), S_OK);
-    EXPECT_EQ(frame_->Require(u"NOPOPUPMENU"_qs), S_OK);
-    EXPECT_EQ(frame_->Require(u"Twinpane.OfficeViewerShow"_qs), S_OK);
-    EXPECT_EQ(frame_->Require(u"Twinpane.Unknown"_qs), S_OK);
-    EXPECT_EQ(window_->requests, (QStringList{u"Twinpane.ShapeWndStopLeft"_qs, u"NoPopupMenu"_qs,
+    EXPECT_EQ(m_frame->Require(u"twinpane.shapewndstopleft"_qs), S_OK);
+    EXPECT_EQ(m_frame->Require(u"NOPOPUPMENU"_qs), S_OK);
+    EXPECT_EQ(m_frame->Require(u"Twinpane.OfficeViewerShow"_qs), S_OK);
+    EXPECT_EQ(m_frame->Require(u"Twinpane.Unknown"_qs), S_OK);
+    EXPECT_EQ(m_window->requests, (QStringList{u"Twinpane.ShapeWndStopLeft"_qs, u"NoPopupMenu"_qs,
                                               u"Twinpane.OfficeViewerShow"_qs}));
     QStringList log;
-    auto sink = adviseRecorder(frame_.get(), &log);
-    EXPECT_EQ(frame_->Require(u"Twinpane.ShowAidTools"_qs), S_OK);
+    auto sink = adviseRecorder(m_frame.get(), &log);
+    EXPECT_EQ(m_frame->Require(u"Twinpane.ShowAidTools"_qs), S_OK);
     EXPECT_TRUE(log.isEmpty()) << "no aid tool window";
 }
 
@@ -618,24 +618,24 @@ TEST_F(MainFrameTest, RequestsOfTheStandardFrameAnswerSFalseInTheYoungPupilFrame
     EXPECT_EQ(f->Require(u"DisableUI"_qs), S_OK);
     EXPECT_EQ(f->SetUIState(u"ID_SYSTEM_SETUP"_qs, QString(), u"TRUE"_qs), E_FAIL);
     EXPECT_EQ(f->SetAidPresentation(nullptr), S_FALSE);
-    EXPECT_TRUE(window_->requests.isEmpty());
+    EXPECT_TRUE(m_window->requests.isEmpty());
 }
 
 TEST_F(PenRoutingTest, ResourceTabsOfPluginsAreAddedOnce) {
     auto proxy = TestProxy::create();
     proxy->id = u"Gizmo.Shelf"_qs;
     proxy->caption = u"Shelf"_qs;
-    EXPECT_EQ(frame_->AddResourceTab(proxy.get(), 0x99), S_OK);
+    EXPECT_EQ(m_frame->AddResourceTab(proxy.get(), 0x99), S_OK);
     const int32_t id = kp::frame::GetCommandIdByName(u"Gizmo.Shelf"_qs);
-    EXPECT_EQ(window_->resourceTabs.value(id), u"Shelf"_qs);
-    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Shelf"_qs, proxy.get()));
+    EXPECT_EQ(m_window->resourceTabs.value(id), u"Shelf"_qs);
+    EXPECT_TRUE(m_frame->holdsProxy(u"Gizmo.Shelf"_qs, proxy.get()));
     auto again = TestProxy::create();
     again->id = proxy->id;
-    EXPECT_EQ(frame_->AddResourceTab(again.get(), 0x99), S_OK) << "a tab of that id exists";
-    EXPECT_TRUE(frame_->holdsProxy(u"Gizmo.Shelf"_qs, proxy.get()));
-    EXPECT_EQ(frame_->AddResourceTab(proxy.get(), 0), E_FAIL) << "no child window";
-    EXPECT_EQ(frame_->AddSildePaneTab(proxy.get(), 0x99), E_FAIL) << "no slide pane";
-    EXPECT_EQ(frame_->AddPanel(proxy.get(), 0x99), E_FAIL) << "no pane to join";
+    EXPECT_EQ(m_frame->AddResourceTab(again.get(), 0x99), S_OK) << "a tab of that id exists";
+    EXPECT_TRUE(m_frame->holdsProxy(u"Gizmo.Shelf"_qs, proxy.get()));
+    EXPECT_EQ(m_frame->AddResourceTab(proxy.get(), 0), E_FAIL) << "no child window";
+    EXPECT_EQ(m_frame->AddSildePaneTab(proxy.get(), 0x99), E_FAIL) << "no slide pane";
+    EXPECT_EQ(m_frame->AddPanel(proxy.get(), 0x99), E_FAIL) << "no pane to join";
 }
 
 } // namespace
@@ -643,21 +643,21 @@ TEST_F(PenRoutingTest, ResourceTabsOfPluginsAreAddedOnce) {
 // SetUIState of the standard frame locks the fixed command set and panes
 // through the UI builder and the frame window, and unlocks them again.
 TEST_F(PenRoutingTest, SetUIStateLocksAndUnlocksCommandsAndPanes) {
-    window_->panes[u"ID_TABS_SLIDES"_qs];
-    window_->panes[u"ID_TABS_EFFECTS"_qs];
+    m_window->panes[u"ID_TABS_SLIDES"_qs];
+    m_window->panes[u"ID_TABS_EFFECTS"_qs];
     CUIBuilder* builder = kp::frame::state().builder;
     ASSERT_NE(builder, nullptr);
-    EXPECT_EQ(frame_->SetUIState(QString(), QString(), u"false"_qs), S_OK);
+    EXPECT_EQ(m_frame->SetUIState(QString(), QString(), u"false"_qs), S_OK);
     EXPECT_FALSE(builder->GetEnable(36505));
     EXPECT_TRUE(builder->GetEnable(12009));
-    EXPECT_EQ(window_->panes.value(u"ID_TABS_SLIDES"_qs).enable, 0);
-    EXPECT_FALSE(window_->actions.contains(u"ID_TABS_EFFECTS:Enable"_qs));
+    EXPECT_EQ(m_window->panes.value(u"ID_TABS_SLIDES"_qs).enable, 0);
+    EXPECT_FALSE(m_window->actions.contains(u"ID_TABS_EFFECTS:Enable"_qs));
     EXPECT_TRUE(kp::frame::frameUIState().transparentSlideLocked);
-    EXPECT_EQ(frame_->SetUIState(QString(), QString(), u"maybe"_qs), S_OK);
+    EXPECT_EQ(m_frame->SetUIState(QString(), QString(), u"maybe"_qs), S_OK);
     EXPECT_FALSE(builder->GetEnable(36505)) << "another state text changes nothing";
-    EXPECT_EQ(frame_->SetUIState(QString(), u"ID_TABS_EFFECTS"_qs, u"TRUE"_qs), S_OK);
+    EXPECT_EQ(m_frame->SetUIState(QString(), u"ID_TABS_EFFECTS"_qs, u"TRUE"_qs), S_OK);
     EXPECT_TRUE(builder->GetEnable(36505));
-    EXPECT_EQ(window_->panes.value(u"ID_TABS_EFFECTS"_qs).enable, 3);
+    EXPECT_EQ(m_window->panes.value(u"ID_TABS_EFFECTS"_qs).enable, 3);
     EXPECT_FALSE(kp::frame::frameUIState().transparentSlideLocked);
 }
 
@@ -665,10 +665,10 @@ TEST_F(PenRoutingTest, SetUIStateLocksAndUnlocksCommandsAndPanes) {
 // connection order, through the main-frame object's PluginNotify.
 TEST_F(PenRoutingTest, SubjectCommandsReachEveryPlugInInConnectionOrder) {
     QStringList log;
-    auto first = adviseRecorder(frame_.get(), &log);
-    auto second = adviseRecorder(frame_.get(), &log);
+    auto first = adviseRecorder(m_frame.get(), &log);
+    auto second = adviseRecorder(m_frame.get(), &log);
     second->tag = QStringLiteral("t");
-    kp::frame::MainFrameCommandHost host(*frame_, window_);
+    kp::frame::MainFrameCommandHost host(*m_frame, m_window);
     EXPECT_EQ(kp::frame::RoutePluginCommand(39725, host), kp::frame::RouteResult::Sent);
     EXPECT_EQ(kp::frame::RoutePluginCommand(43171, host), kp::frame::RouteResult::Sent);
     EXPECT_EQ(kp::frame::RoutePluginCommand(40300, host), kp::frame::RouteResult::Nothing);

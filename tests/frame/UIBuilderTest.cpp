@@ -20,9 +20,9 @@ namespace {
 class UIBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_ = root_.path() + QStringLiteral("/program/");
-        QDir().mkpath(program_);
-        kp::frame::setProgramFolder(program_);
+        m_program = m_root.path() + QStringLiteral("/program/");
+        QDir().mkpath(m_program);
+        kp::frame::setProgramFolder(m_program);
         kp::frame::state().frameWindow = nullptr;
         kp::frame::state().mainFrame = nullptr;
     }
@@ -41,8 +41,8 @@ protected:
         return doc.documentElement().selectSingleNode(xpath).attributeOr(name, QStringLiteral("<none>"));
     }
 
-    kptest::TempRoot root_;
-    QString program_;
+    kptest::TempRoot m_root;
+    QString m_program;
 };
 
 TEST_F(UIBuilderTest, ModesLeadToTheirEditionFolders) {
@@ -70,13 +70,13 @@ TEST_F(UIBuilderTest, ModesLeadToTheirEditionFolders) {
         if (CUIBuilder::isYoungPupilMode(c.mode))
             b = std::make_unique<CPreschoolEducationBuilder>(CUIBuilder::editionFolderOf(c.mode), c.mode);
         else b = std::make_unique<CMultiSubjectsBuilder>(CUIBuilder::editionFolderOf(c.mode), c.mode);
-        const QString expected = c.dataBelowProgram ? program_ + QString::fromUtf8(c.dataBelowProgram)
+        const QString expected = c.dataBelowProgram ? m_program + QString::fromUtf8(c.dataBelowProgram)
                                                     : commonData() + QString::fromUtf8(c.dataBelowCommon);
         EXPECT_EQ(b->dataFolder, expected);
         EXPECT_EQ(b->configurePath, expected + QStringLiteral("Config/Configure.xml"));
         EXPECT_EQ(b->isYoungPupil(), c.youngPupil);
         EXPECT_TRUE(QDir(expected + QStringLiteral("Template/ObjectTemplate")).exists());
-        EXPECT_TRUE(QDir(program_ + QStringLiteral("Image/Background/Backgroundflash")).exists());
+        EXPECT_TRUE(QDir(m_program + QStringLiteral("Image/Background/Backgroundflash")).exists());
     }
 }
 

@@ -25,24 +25,24 @@ namespace kpfuzz {
 
 class Input {
 public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    size_t left() const { return size_ - pos_; }
-    uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
+    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    size_t left() const { return m_size - m_pos; }
+    uint8_t u8() { return m_pos < m_size ? m_data[m_pos++] : 0; }
     uint16_t u16() { return uint16_t(u8() | (u8() << 8)); }
     uint32_t u32() { return uint32_t(u16()) | (uint32_t(u16()) << 16); }
     // Up to n of the remaining bytes.
     std::string bytes(size_t n) {
         n = n < left() ? n : left();
-        std::string s(reinterpret_cast<const char*>(data_ + pos_), n);
-        pos_ += n;
+        std::string s(reinterpret_cast<const char*>(m_data + m_pos), n);
+        m_pos += n;
         return s;
     }
     std::string rest() { return bytes(left()); }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
 };
 
 // Points every known folder at a temporary folder that lasts as long as the

@@ -17,7 +17,7 @@ namespace {
 // A pool that reports a fixed number of boards and counts its lookups.
 class CountingHost final : public kp::device::IBoardHost {
 public:
-    explicit CountingHost(int connected) : connected_(connected) {}
+    explicit CountingHost(int connected) : m_connected(connected) {}
     int BoardConnected(const CONNECTINFO&, const HOTKEYINFO&, const FREQINFO&) override { return -1; }
     void BoardDisconnected(int) override {}
     void ProcessCursorData(int, int, int, int, int, int, int, int, int) override {}
@@ -27,7 +27,7 @@ public:
     void SetMouseRate(int) override {}
     int ConnectedCount() override {
         lookups.fetch_add(1, std::memory_order_relaxed);
-        return connected_;
+        return m_connected;
     }
     int GetSeq(int) override {
         lookups.fetch_add(1, std::memory_order_relaxed);
@@ -38,7 +38,7 @@ public:
     std::atomic<long> lookups{0};
 
 private:
-    int connected_;
+    int m_connected;
 };
 
 void runPasses(benchmark::State& state, int connected) {

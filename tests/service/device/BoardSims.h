@@ -12,19 +12,19 @@ namespace devtest {
 
 class SimulatedBoard {
 public:
-    explicit SimulatedBoard(Pty& pty, kp::device::IDeviceClock* clock = nullptr) : pty_(pty), clock_(clock) {}
+    explicit SimulatedBoard(Pty& pty, kp::device::IDeviceClock* clock = nullptr) : m_pty(pty), m_clock(clock) {}
     virtual ~SimulatedBoard() { stop(); }
 
     void start() {
-        run_ = true;
-        thread_ = std::thread([this] { loop(); });
+        m_run = true;
+        m_thread = std::thread([this] { loop(); });
     }
     void stop() {
-        run_ = false;
-        if (thread_.joinable())
-            thread_.join();
+        m_run = false;
+        if (m_thread.joinable())
+            m_thread.join();
     }
-    void send(const Bytes& b) { pty_.write(b); }
+    void send(const Bytes& b) { m_pty.write(b); }
 
     // Host messages received so far, with the clock reading at their arrival.
     struct Received {
@@ -32,28 +32,28 @@ public:
         int32_t time;
     };
     std::vector<Received> received() {
-        std::lock_guard<std::mutex> lock(m_);
-        return received_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
     }
     bool waitReceived(const std::function<bool(const Bytes&)>& pred, int timeoutMs = 5000) {
-        std::unique_lock<std::mutex> lock(m_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (const Received& r : received_)
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const Received& r : m_received)
                 if (pred(r.bytes))
                     return true;
             return false;
         });
     }
     size_t countReceived(const std::function<bool(const Bytes&)>& pred) {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         size_t n = 0;
-        for (const Received& r : received_)
+        for (const Received& r : m_received)
             n += pred(r.bytes);
         return n;
     }
     size_t bytesReceived() {
-        std::lock_guard<std::mutex> lock(m_);
-        return total_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_total;
     }
 
 protected:
@@ -62,14 +62,14 @@ protected:
     // Answers one message.
     virtual void answer(const Bytes& message) = 0;
 
-    Pty& pty_;
+    Pty& m_pty;
 
 private:
     void loop() {
         Bytes in;
-        while (run_) {
-            pollfd p{pty_.master(), POLLIN, 0};
-            if (pty_.master() < 0 || ::poll(&p, 1, 2) <= 0)
+        while (m_run) {
+            pollfd p{m_pty.master(), POLLIN, 0};
+            if (m_pty.master() < 0 || ::poll(&p, 1, 2) <= 0)
                 continue;
             if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -77,33 +77,33 @@ private:
                     continue;
             }
             uint8_t buf[512];
-            ssize_t r = ::read(pty_.master(), buf, sizeof buf);
+            ssize_t r = ::read(m_pty.master(), buf, sizeof buf);
             if (r <= 0)
                 continue;
             in.insert(in.end(), buf, buf + r);
             {
-                std::lock_guard<std::mutex> lock(m_);
-                total_ += size_t(r);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_total += size_t(r);
             }
             Bytes msg;
             while (cut(in, msg)) {
                 {
-                    std::lock_guard<std::mutex> lock(m_);
-                    received_.push_back({msg, clock_ ? clock_->nowMs() : 0});
-                    cv_.notify_all();
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_received.push_back({msg, m_clock ? m_clock->nowMs() : 0});
+                    m_cv.notify_all();
                 }
                 answer(msg);
             }
         }
     }
 
-    kp::device::IDeviceClock* clock_;
-    std::thread thread_;
-    std::atomic<bool> run_{false};
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<Received> received_;
-    size_t total_ = 0;
+    kp::device::IDeviceClock* m_clock;
+    std::thread m_thread;
+    std::atomic<bool> m_run{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<Received> m_received;
+    size_t m_total = 0;
 };
 
 // An EM board: hardware queries A and B, the old and the new subtype query,
@@ -120,7 +120,7 @@ public:
         bool answerHardware = true;
     };
     SimulatedEMBoard(Pty& pty, Config c, kp::device::IDeviceClock* clock = nullptr)
-        : SimulatedBoard(pty, clock), c_(std::move(c)) {}
+        : SimulatedBoard(pty, clock), m_c(std::move(c)) {}
 
     static bool isHeartbeatAnswer(const Bytes& b) {
         return b.size() == 6 && b[0] == 0x7E && b[1] == 0x04 && b[3] == 0x7A && b[4] == 0x52 && b[5] == 0xCE;
@@ -139,11 +139,11 @@ protected:
     void answer(const Bytes& q) override {
         if (q.size() < 5 || q[3] != 0x7A)
             return;
-        if (q[4] == 0xFF && q.size() == 9 && c_.answerHardware) {
+        if (q[4] == 0xFF && q.size() == 9 && m_c.answerHardware) {
             if (q[6] == 0x03)
-                send({0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x03, 0x01, uint8_t(c_.firmwareMajor), 0x0C, 0xCE});
+                send({0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x03, 0x01, uint8_t(m_c.firmwareMajor), 0x0C, 0xCE});
             else
-                send({0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x02, c_.version3, c_.version4, 0x0C, 0xCE});
+                send({0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x02, m_c.version3, m_c.version4, 0x0C, 0xCE});
         } else if (q[4] == 0x51 && q.size() == 11) {
             const uint8_t s = q[5];
             for (int i = 0; i < 4; ++i)
@@ -151,7 +151,7 @@ protected:
                     return; // not the maker's software: no answer
             Bytes a{0x7E, 0x09, 0x00, 0xFA, 0x51};
             for (int i = 0; i < 5; ++i)
-                a.push_back(uint8_t(uint8_t(i < int(c_.model.size()) ? c_.model[size_t(i)] : ' ') ^ s));
+                a.push_back(uint8_t(uint8_t(i < int(m_c.model.size()) ? m_c.model[size_t(i)] : ' ') ^ s));
             a.push_back(0xCE);
             send(a);
         } else if (q[4] == 0x10 && q.size() == 12) {
@@ -160,19 +160,19 @@ protected:
                 if (uint8_t(q[size_t(6 + i)] ^ s) != kp::device::markers::kNewQuery[i])
                     return;
             Bytes a{0x7E, 0x0B, 0x00, 0xFA, 0x10,
-                    uint8_t(c_.boardType ^ s), uint8_t(c_.firmwareMajor ^ s), uint8_t(c_.hardwareSubType ^ s),
-                    uint8_t(c_.version3 ^ s), uint8_t(c_.version4 ^ s), uint8_t(0x00 ^ s)};
+                    uint8_t(m_c.boardType ^ s), uint8_t(m_c.firmwareMajor ^ s), uint8_t(m_c.hardwareSubType ^ s),
+                    uint8_t(m_c.version3 ^ s), uint8_t(m_c.version4 ^ s), uint8_t(0x00 ^ s)};
             uint8_t sum = 0;
             for (size_t i = 5; i <= 10; ++i)
                 sum = uint8_t(sum + a[i]);
-            a.push_back(c_.badChecksum ? uint8_t(sum + 1) : sum);
+            a.push_back(m_c.badChecksum ? uint8_t(sum + 1) : sum);
             a.push_back(0xCE);
             send(a);
         }
     }
 
 private:
-    Config c_;
+    Config m_c;
 };
 
 // A Zelk board: answers the seven-byte handshake with its model name, XORed
@@ -180,13 +180,13 @@ private:
 class SimulatedZelkBoard : public SimulatedBoard {
 public:
     SimulatedZelkBoard(Pty& pty, std::string model, kp::device::IDeviceClock* clock = nullptr)
-        : SimulatedBoard(pty, clock), model_(std::move(model)) {}
-    uint8_t random() const { return s_.load(); }
+        : SimulatedBoard(pty, clock), m_model(std::move(model)) {}
+    uint8_t random() const { return m_s.load(); }
     // Sends a five-byte record XORed with the random byte of the handshake.
     void sendRecord(const Bytes& r) {
         Bytes x = r;
         for (uint8_t& b : x)
-            b ^= s_.load();
+            b ^= m_s.load();
         send(x);
     }
 
@@ -207,23 +207,23 @@ protected:
                 return;
         if (q[6] != 0x00)
             return;
-        s_ = s;
+        m_s = s;
         Bytes a;
-        for (char ch : model_)
+        for (char ch : m_model)
             a.push_back(uint8_t(uint8_t(ch) ^ s));
         send(a);
     }
 
 private:
-    std::string model_;
-    std::atomic<uint8_t> s_{0};
+    std::string m_model;
+    std::atomic<uint8_t> m_s{0};
 };
 
 // An HL board: 32-byte commands "ATRFH\r\n", "V", "M" and the active heartbeat "C".
 class SimulatedHLBoard : public SimulatedBoard {
 public:
     SimulatedHLBoard(Pty& pty, Bytes version, Bytes penType, kp::device::IDeviceClock* clock = nullptr)
-        : SimulatedBoard(pty, clock), version_(std::move(version)), penType_(std::move(penType)) {}
+        : SimulatedBoard(pty, clock), m_version(std::move(version)), m_penType(std::move(penType)) {}
     static bool isActiveHeartbeat(const Bytes& b) { return b.size() == 32 && b[0] == 'C'; }
 
 protected:
@@ -238,13 +238,13 @@ protected:
         if (std::memcmp(q.data(), "ATRFH\r\n", 7) == 0)
             send(Bytes(kp::device::markers::kHLIdentification, kp::device::markers::kHLIdentification + 5));
         else if (q[0] == 'V' && q[1] == 0)
-            send(version_);
+            send(m_version);
         else if (q[0] == 'M' && q[1] == 0)
-            send(penType_);
+            send(m_penType);
     }
 
 private:
-    Bytes version_, penType_;
+    Bytes m_version, m_penType;
 };
 
 } // namespace devtest

@@ -41,21 +41,21 @@ using Bytes = std::vector<uint8_t>;
 // several threads at once overlap instead of adding up.
 class FakeClock final : public kp::device::IDeviceClock {
 public:
-    explicit FakeClock(int scale = 10) : scale_(scale) {}
-    int32_t nowMs() override { return now_.load(); }
+    explicit FakeClock(int scale = 10) : m_scale(scale) {}
+    int32_t nowMs() override { return m_now.load(); }
     void sleepMs(int ms) override {
         if (ms <= 0) {
             std::this_thread::yield();
             return;
         }
-        now_.fetch_add(ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / scale_));
+        m_now.fetch_add(ms);
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms) * 1000 / m_scale));
     }
     int waitReadable(int fd, int ms) override {
-        const int32_t start = now_.load();
+        const int32_t start = m_now.load();
         for (int k = 1;; ++k) {
             pollfd p{fd, POLLIN, 0};
-            const timespec slice{0, ms <= 0 ? 0 : long(1000000 / scale_.load())};
+            const timespec slice{0, ms <= 0 ? 0 : long(1000000 / m_scale.load())};
             const int r = ::ppoll(&p, 1, &slice, nullptr);
             if (r != 0 || ms <= 0)
                 return r < 0 && errno == EINTR ? 0 : r;
@@ -69,21 +69,21 @@ public:
     // waited for, so a starved reader does not make the waiter time out.
     void waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms) override {
         if (ms > 0)
-            cv.wait_for(lock, std::chrono::microseconds(1000 / scale_.load()));
+            cv.wait_for(lock, std::chrono::microseconds(1000 / m_scale.load()));
     }
-    void advance(int ms) { now_.fetch_add(ms); }
+    void advance(int ms) { m_now.fetch_add(ms); }
     // 1: virtual time runs as fast as real time.
-    void setScale(int scale) { scale_ = scale; }
+    void setScale(int scale) { m_scale = scale; }
 
 private:
     void moveTo(int32_t target) {
-        int32_t cur = now_.load();
-        while (cur < target && !now_.compare_exchange_weak(cur, target)) {
+        int32_t cur = m_now.load();
+        while (cur < target && !m_now.compare_exchange_weak(cur, target)) {
         }
     }
 
-    std::atomic<int32_t> now_{1000000};
-    std::atomic<int> scale_;
+    std::atomic<int32_t> m_now{1000000};
+    std::atomic<int> m_scale;
 };
 
 // One recorded call of the device layer into the pen-processing layer.
@@ -109,28 +109,28 @@ inline Event cursor(int c, int pen, int type, int x, int y, int p1, int p2, int 
 // Records every call and keeps a pool of eight slots like the real one.
 class RecordingHost final : public kp::device::IBoardHost {
 public:
-    explicit RecordingHost(kp::device::IDeviceClock* clock) : clock_(clock) {}
+    explicit RecordingHost(kp::device::IDeviceClock* clock) : m_clock(clock) {}
 
     int BoardConnected(const CONNECTINFO& con, const HOTKEYINFO& hot, const FREQINFO& freq) override {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (refuse)
             return -1;
         for (int i = 0; i < 8; ++i)
-            if (!used_[i]) {
-                used_[i] = true;
-                con_[i] = con;
-                hot_[i] = hot;
-                freq_[i] = freq;
+            if (!m_used[i]) {
+                m_used[i] = true;
+                m_con[i] = con;
+                m_hot[i] = hot;
+                m_freq[i] = freq;
                 pushLocked(Event::Connected, {con.comNo});
                 return 0;
             }
         return -1;
     }
     void BoardDisconnected(int comNo) override {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (int i = 0; i < 8; ++i)
-            if (used_[i] && con_[i].comNo == comNo) {
-                used_[i] = false;
+            if (m_used[i] && m_con[i].comNo == comNo) {
+                m_used[i] = false;
                 break;
             }
         pushLocked(Event::Disconnected, {comNo});
@@ -147,30 +147,30 @@ public:
             maxMouseRate.store(rate);
     }
     int ConnectedCount() override {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         int n = 0;
-        for (bool u : used_)
+        for (bool u : m_used)
             n += u;
         return n;
     }
     int GetSeq(int comNo) override {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (int i = 0; i < 8; ++i)
-            if (used_[i] && con_[i].comNo == comNo)
+            if (m_used[i] && m_con[i].comNo == comNo)
                 return i;
         return -1;
     }
     CONNECTINFO* SlotConnectInfo(int seq) override {
-        std::lock_guard<std::mutex> lock(m_);
-        return seq >= 0 && seq < 8 && used_[seq] ? &con_[seq] : nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return seq >= 0 && seq < 8 && m_used[seq] ? &m_con[seq] : nullptr;
     }
     FREQINFO* SlotFreqInfo(int seq) override {
-        std::lock_guard<std::mutex> lock(m_);
-        return seq >= 0 && seq < 8 && used_[seq] ? &freq_[seq] : nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return seq >= 0 && seq < 8 && m_used[seq] ? &m_freq[seq] : nullptr;
     }
     int SetCalInfo(int seq, int pointsNum, const int32_t* xy) override {
-        std::lock_guard<std::mutex> lock(m_);
-        if (seq < 0 || seq >= 8 || !used_[seq] || !xy)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (seq < 0 || seq >= 8 || !m_used[seq] || !xy)
             return -1;
         calibrations.push_back({seq, std::vector<int32_t>(xy, xy + 2 * pointsNum)});
         return 0;
@@ -179,8 +179,8 @@ public:
     std::vector<std::pair<int, std::vector<int32_t>>> calibrations;
 
     std::vector<Event> events() {
-        std::lock_guard<std::mutex> lock(m_);
-        return events_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
     }
     std::vector<Event> events(Event::Kind kind) {
         std::vector<Event> out;
@@ -191,8 +191,8 @@ public:
     }
     // Waits (real time, bounded) until the predicate holds over the events.
     bool waitFor(const std::function<bool(const std::vector<Event>&)>& pred, int timeoutMs = 5000) {
-        std::unique_lock<std::mutex> lock(m_);
-        return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(events_); });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(m_events); });
     }
     bool waitForCount(Event::Kind kind, size_t n, int timeoutMs = 5000) {
         return waitFor([&](const std::vector<Event>& ev) {
@@ -203,23 +203,23 @@ public:
         }, timeoutMs);
     }
     HOTKEYINFO hotkeys(int seq) {
-        std::lock_guard<std::mutex> lock(m_);
-        return hot_[seq];
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hot[seq];
     }
     CONNECTINFO record(int seq) {
-        std::lock_guard<std::mutex> lock(m_);
-        return con_[seq];
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_con[seq];
     }
     // Asks every reader to stop (as the pool's CloseAllConnect does) and joins
     // the reader threads.
     void stopAll() {
         std::vector<VOS_THREADID> ids;
         {
-            std::lock_guard<std::mutex> lock(m_);
+            std::lock_guard<std::mutex> lock(m_mutex);
             for (int i = 0; i < 8; ++i)
-                if (used_[i]) {
-                    kp::device::setRunState(&con_[i], 1);
-                    ids.push_back(VOS_THREADID(std::atomic_ref<uint64_t>(con_[i].hThread).load()));
+                if (m_used[i]) {
+                    kp::device::setRunState(&m_con[i], 1);
+                    ids.push_back(VOS_THREADID(std::atomic_ref<uint64_t>(m_con[i].hThread).load()));
                 }
         }
         for (VOS_THREADID id : ids)
@@ -233,22 +233,22 @@ public:
 
 private:
     void push(Event::Kind k, std::vector<int> v) {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         pushLocked(k, std::move(v));
     }
     void pushLocked(Event::Kind k, std::vector<int> v) {
-        events_.push_back({k, std::move(v), clock_ ? clock_->nowMs() : 0});
-        cv_.notify_all();
+        m_events.push_back({k, std::move(v), m_clock ? m_clock->nowMs() : 0});
+        m_cv.notify_all();
     }
 
-    kp::device::IDeviceClock* clock_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<Event> events_;
-    bool used_[8] = {};
-    CONNECTINFO con_[8] = {};
-    HOTKEYINFO hot_[8] = {};
-    FREQINFO freq_[8] = {};
+    kp::device::IDeviceClock* m_clock;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<Event> m_events;
+    bool m_used[8] = {};
+    CONNECTINFO m_con[8] = {};
+    HOTKEYINFO m_hot[8] = {};
+    FREQINFO m_freq[8] = {};
 };
 
 // A pseudo-terminal pair: the device layer opens the slave by its path, the
@@ -257,31 +257,31 @@ class Pty {
 public:
     Pty() {
         char name[256] = {};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
             return;
         // A program the test starts must not inherit either side: a master
         // still open in a child keeps the terminal from hanging up.
-        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-        ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+        ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
         termios t{};
-        ::tcgetattr(slave_, &t);
+        ::tcgetattr(m_slave, &t);
         ::cfmakeraw(&t);
-        ::tcsetattr(slave_, TCSANOW, &t);
-        path_ = name;
+        ::tcsetattr(m_slave, TCSANOW, &t);
+        m_path = name;
     }
     ~Pty() {
         hangUp();
-        if (slave_ >= 0)
-            ::close(slave_);
+        if (m_slave >= 0)
+            ::close(m_slave);
     }
-    bool ok() const { return !path_.empty(); }
-    const char* path() const { return path_.c_str(); }
-    int master() const { return master_; }
+    bool ok() const { return !m_path.empty(); }
+    const char* path() const { return m_path.c_str(); }
+    int master() const { return m_master; }
 
     void write(const Bytes& b) {
         size_t off = 0;
-        while (off < b.size() && master_ >= 0) {
-            ssize_t r = ::write(master_, b.data() + off, b.size() - off);
+        while (off < b.size() && m_master >= 0) {
+            ssize_t r = ::write(m_master, b.data() + off, b.size() - off);
             if (r > 0)
                 off += size_t(r);
             else if (r < 0 && errno != EINTR && errno != EAGAIN)
@@ -294,15 +294,15 @@ public:
     Bytes read(size_t n, int timeoutMs) {
         Bytes out;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (out.size() < n && master_ >= 0) {
+        while (out.size() < n && m_master >= 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
-            pollfd p{master_, POLLIN, 0};
+            pollfd p{m_master, POLLIN, 0};
             if (::poll(&p, 1, int(left.count())) <= 0)
                 break;
             uint8_t buf[512];
-            ssize_t r = ::read(master_, buf, std::min(sizeof buf, n - out.size()));
+            ssize_t r = ::read(m_master, buf, std::min(sizeof buf, n - out.size()));
             if (r <= 0)
                 break;
             out.insert(out.end(), buf, buf + r);
@@ -311,16 +311,16 @@ public:
     }
     // The board side goes away: the device layer sees the terminal hang up.
     void hangUp() {
-        if (master_ >= 0) {
-            ::close(master_);
-            master_ = -1;
+        if (m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
         }
     }
 
 private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
 };
 
 // 7E L 00 FA cmd payload CE, L counting the bytes after itself.

@@ -34,14 +34,14 @@ protected:
     // The events recorded since the last call.
     std::vector<Event> takeEvents() {
         std::vector<Event> e = host.events();
-        std::vector<Event> fresh(e.begin() + long(taken_), e.end());
-        taken_ = e.size();
+        std::vector<Event> fresh(e.begin() + long(m_taken), e.end());
+        m_taken = e.size();
         return fresh;
     }
     FREQINFO windows{};
 
 private:
-    size_t taken_ = 0;
+    size_t m_taken = 0;
 };
 
 struct DecodeCase {

@@ -30,16 +30,16 @@ inline const std::string kPath32 = "hid#vid_1cbe&pid_0114&mi_01#/dev/hidraw-test
 // spent; longer pauses (a 5-second work-mode wait) take at most 10 ms.
 class HidClock final : public kp::device::IDeviceClock {
 public:
-    int32_t nowMs() override { return now_.load(); }
+    int32_t nowMs() override { return m_now.load(); }
     void sleepMs(int ms) override {
         if (ms > 0)
-            now_.fetch_add(ms);
+            m_now.fetch_add(ms);
         const int real = ms <= 0 ? 0 : ms == 1 ? 3 : std::min(ms, 10);
         std::this_thread::sleep_for(real ? std::chrono::microseconds(real * 1000) : std::chrono::microseconds(50));
     }
 
 private:
-    std::atomic<int32_t> now_{500000};
+    std::atomic<int32_t> m_now{500000};
 };
 
 // A HID board: answers flash writes with acknowledgements, flash reads with

@@ -18,28 +18,28 @@ namespace {
 class Client {
 public:
     explicit Client(int port, int rcvbuf = 0) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (rcvbuf)
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        m_ok = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
-    ~Client() { ::close(fd_); }
-    bool ok() const { return ok_; }
-    int fd() const { return fd_; }
-    void send(const QByteArray& b) { ::send(fd_, b.constData(), size_t(b.size()), MSG_NOSIGNAL); }
+    ~Client() { ::close(m_fd); }
+    bool ok() const { return m_ok; }
+    int fd() const { return m_fd; }
+    void send(const QByteArray& b) { ::send(m_fd, b.constData(), size_t(b.size()), MSG_NOSIGNAL); }
     // Everything that arrives within ms (stops early once `want` bytes came).
     QByteArray read(int ms, int want = 1 << 20) {
         QByteArray got;
         while (got.size() < want) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, ms) <= 0)
                 break;
             char buf[512];
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
             if (n <= 0)
                 break;
             got.append(buf, int(n));
@@ -48,8 +48,8 @@ public:
     }
 
 private:
-    int fd_ = -1;
-    bool ok_ = false;
+    int m_fd = -1;
+    bool m_ok = false;
 };
 
 QByteArray bytes(std::initializer_list<int> b) {
