@@ -215,7 +215,14 @@ void CProcessCore::AssignUnits() {
     const size_t n = m_downOrder.size();
     const size_t limit = kp::input::g_coreLayout ? 8 : 6;
     if (n < 1 || n > limit) return;
-    for (const auto& alternative : table(n)) {
+    addUnits(table(n), QLatin1String("D"), [this](const std::vector<int32_t>& ids) {
+        return std::make_unique<CProcessUnitDraw>(this, ids);
+    });
+}
+
+void CProcessCore::addUnits(const Alternatives& alternatives, QLatin1String label, const UnitMaker& make) {
+    const size_t n = m_downOrder.size();
+    for (const auto& alternative : alternatives) {
         for (const KpIndexCombination& combination : alternative) {
             std::vector<int32_t> ids;
             for (int32_t position : combination.positions)
@@ -223,8 +230,8 @@ void CProcessCore::AssignUnits() {
             const bool exists = std::any_of(m_units.begin(), m_units.end(), [&](const std::unique_ptr<CProcessUnit>& u) {
                 return u->ids() == ids && u->Label() == combination.label;
             });
-            if (exists || combination.label != QLatin1String("D")) continue;
-            m_units.push_back(std::make_unique<CProcessUnitDraw>(this, ids));
+            if (exists || combination.label != label) continue;
+            m_units.push_back(make(ids));
         }
     }
 }
@@ -283,19 +290,9 @@ const CProcessCore::Alternatives& CProcessCoreGesture::gestureTable(size_t n) co
 }
 
 void CProcessCoreGesture::AssignUnits() {
-    const size_t n = m_downOrder.size();
-    for (const auto& alternative : gestureTable(n)) {
-        for (const KpIndexCombination& combination : alternative) {
-            std::vector<int32_t> ids;
-            for (int32_t position : combination.positions)
-                if (position >= 1 && size_t(position) <= n) ids.push_back(m_downOrder[size_t(position - 1)]);
-            const bool exists = std::any_of(m_units.begin(), m_units.end(), [&](const std::unique_ptr<CProcessUnit>& u) {
-                return u->ids() == ids && u->Label() == combination.label;
-            });
-            if (exists || combination.label != QLatin1String("G")) continue;
-            m_units.push_back(std::make_unique<CProcessUnitSGesture>(this, ids));
-        }
-    }
+    addUnits(gestureTable(m_downOrder.size()), QLatin1String("G"), [this](const std::vector<int32_t>& ids) {
+        return std::make_unique<CProcessUnitSGesture>(this, ids);
+    });
 }
 
 // --- gesture unit --------------------------------------------------------------

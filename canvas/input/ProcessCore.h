@@ -5,6 +5,8 @@
 // after offering the point to the pens' selections.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -146,6 +148,10 @@ protected:
     // Adds the alternatives for k-element subsets of n contacts to table n.
     void BuildTable(int n, int k, std::vector<Alternatives>& tables, bool gesture);
     virtual void AssignUnits();
+    // Adds a unit (made by make) for every combination of the alternatives
+    // that carries the label and has no unit with the same contacts yet.
+    using UnitMaker = std::function<std::unique_ptr<CProcessUnit>(const std::vector<int32_t>& ids)>;
+    void addUnits(const Alternatives& alternatives, QLatin1String label, const UnitMaker& make);
     void Down(const KpInputPoint& point);
     void Move(const KpInputPoint& point);
     void Up(const KpInputPoint& point);
