@@ -6,8 +6,8 @@
 #include "canvas/export/KpExportFileDoc.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideSetup.h"
+#include "helpers/KpHelperSystem.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +51,7 @@ HRESULT CKpPresentation::FileExport(LONG type, const QString& fileName, LONG sta
     if (active && active->type() == QLatin1String("Transparent") && !active->backgroundFile().isEmpty() && !active->pptPage()) {
         const QString temp = GetDataSubFolder(QStringLiteral("Temp"));
         if (!temp.isEmpty()) {
-            const QString path = temp + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000000LL) + QStringLiteral(".png");
+            const QString path = temp + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QStringLiteral(".png");
             if (kp::paint::CaptureScreenAsBackground(*active, QStringLiteral("png"), path, false)) {
                 active->cache().DropBackgroundPicture();
                 active->put_NeedUpdateRect(VARIANT_TRUE);

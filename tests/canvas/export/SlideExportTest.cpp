@@ -3,6 +3,7 @@
 // text for the OOXML packages, the decoded pictures for the slide order.
 #include "canvas/export/KpExportFileDoc.h"
 #include "canvas/export/KpOfficeWriters.h"
+#include "canvas/paint/KpScreenCapture.h"
 #include "platform/zip/KpZip.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpTestApp.h"
@@ -374,4 +375,31 @@ TEST_F(SlideExportTest, PicturesOfSlidesAreNumberedAfterTheFirst) {
     EXPECT_EQ(f->ip()->FileImport(1, out(QStringLiteral("one.png")), 0, 0), S_OK);
     EXPECT_EQ(f->ip()->FileImport(3, out(QStringLiteral("one.png")), 0, 0), S_OK);
     EXPECT_EQ(f->slides()->visible().size(), 5u);
+}
+
+TEST_F(SlideExportTest, ADesktopSlideIsExportedWithTheDesktopCapturedFirst) {
+    struct Desktop : kp::paint::ScreenCapture {
+        void waitForHiddenWindows() override {}
+        QImage grabPrimaryScreen() override {
+            QImage picture(1024, 768, QImage::Format_ARGB32);
+            picture.fill(0xFF336699u);
+            return picture;
+        }
+    } desktop;
+    kp::paint::setScreenCapture(&desktop);
+    CKpSlide::SetScreenSize(1024, 768);
+    f->slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, QString(), nullptr);
+    CKpSlide* slide = f->slides()->activeSlide();
+    ASSERT_TRUE(slide);
+    QImage old(8, 8, QImage::Format_ARGB32);
+    old.fill(0xFFFFFFFFu);
+    ASSERT_TRUE(old.save(out(QStringLiteral("old-desktop.png"))));
+    slide->SetBackgroundFileValue(out(QStringLiteral("old-desktop.png")));
+    const QStringList before = QDir(work()).entryList({QStringLiteral("*.png")});
+    ASSERT_EQ(f->ip()->FileExport(1, out(QStringLiteral("desk.png")), 0, 0, VARIANT_FALSE), S_OK);
+    kp::paint::setScreenCapture(nullptr);
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("*.png")}).size(), before.size() + 1);
+    const QImage picture(out(QStringLiteral("desk.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixel(500, 400), 0xFF336699u);
 }
