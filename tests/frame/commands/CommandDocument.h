@@ -23,10 +23,15 @@
 #include "tests/frame/commands/RecordingHost.h"
 #include "tests/support/KpDocumentStubs.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QStringList>
 
 #include <vector>
+
+// Readable failures for logs of calls.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 struct IKpKindItem : IKpItemProperties {};
 KP_DECLARE_IID(IKpKindItem, "5B0E7C2A-8F31-4D6B-9A1E-3C7D2E4F6A81")
@@ -50,7 +55,11 @@ public:
         return item;
     }
     IKpPrimitiveItem* primitive() { return static_cast<IKpPrimitiveItem*>(this); }
-    HRESULT GetBoundRect(QRectF* r) override { if (r) *r = QRectF(); return S_OK; }
+    HRESULT GetBoundRect(QRectF* r) override {
+        if (!r) return E_POINTER;
+        *r = m_boundPoints.isEmpty() ? QRectF() : m_matrix.map(QPolygonF(QList<QPointF>(m_boundPoints))).boundingRect();
+        return S_OK;
+    }
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override {
         return SaveItemAttributes(d, e, o);
     }
@@ -74,7 +83,13 @@ public:
         if (parentItem) parentItem->AddRef();
         return S_OK;
     }
+    HRESULT GetItemProperty(const QString& name, QString* value) override {
+        if (!value) return E_POINTER;
+        *value = name == QLatin1String("FileName") ? fileName : QString();
+        return S_OK;
+    }
     CallLog* log = nullptr;
+    QString fileName;
     ULONG editModule = 3;
     IKpPrimitiveItem* parentItem = nullptr;
 };
@@ -685,6 +700,18 @@ struct LogFrame : kp::frame::CommandFrame {
         return printAnswer(printer, minPage, maxPage);
     }
     QSize screenSize() const override { return {1024, 768}; }
+};
+
+// A main document of three slides, an aid document of one and the frame.
+struct CommandFixture : ::testing::Test {
+    CallLog log;
+    kp::ComPtr<LogPresentation> doc = makeDocument(log, 3);
+    kp::ComPtr<LogPresentation> aidDoc = makeDocument(log, 1, QStringLiteral("aid"));
+    LogFrame frame;
+    CommandFixture() {
+        frame.log = &log;
+        frame.current = doc.get();
+    }
 };
 
 // The calls of the log that start with the prefix.

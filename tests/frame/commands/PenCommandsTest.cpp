@@ -10,15 +10,7 @@ using namespace kptest;
 
 namespace {
 
-struct PenFixture : ::testing::Test {
-    CallLog log;
-    kp::ComPtr<LogPresentation> doc = makeDocument(log, 2);
-    kp::ComPtr<LogPresentation> aidDoc = makeDocument(log, 1, QStringLiteral("aid"));
-    LogFrame frame;
-    void SetUp() override {
-        frame.log = &log;
-        frame.current = doc.get();
-    }
+struct PenFixture : CommandFixture {
 };
 
 struct PenCase {

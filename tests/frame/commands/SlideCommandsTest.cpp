@@ -11,16 +11,8 @@ using namespace kptest;
 
 namespace {
 
-struct SlideFixture : ::testing::Test {
-    CallLog log;
-    kp::ComPtr<LogPresentation> doc = makeDocument(log, 3);
-    kp::ComPtr<LogPresentation> aidDoc = makeDocument(log, 1, QStringLiteral("aid"));
-    LogFrame frame;
-    void SetUp() override {
-        frame.log = &log;
-        frame.current = doc.get();
-        doc->slides->shown = 1;
-    }
+struct SlideFixture : CommandFixture {
+    void SetUp() override { doc->slides->shown = 1; }
 };
 
 TEST_F(SlideFixture, NewSlideKindsAddTheirTypeAndColourAtTheEnd) {
