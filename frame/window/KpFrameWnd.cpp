@@ -3,6 +3,7 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
+#include "frame/KpRecentFiles.h"
 #include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
 #include "interfaces/IKpApplication.h"
@@ -399,6 +400,112 @@ QString CKpFrameWnd::CurrentUserConfigPath() {
     if (!builder) return {};
     const kp::frame::KpConfigUser* user = builder->currentUser();
     return user ? user->configFile() : QString();
+}
+
+// ------------------------------------------------------------ document operations
+
+namespace {
+QString dataFolderOfBuilder() {
+    const CUIBuilder* builder = state().builder;
+    return builder ? builder->dataFolder : QString();
+}
+} // namespace
+
+void CKpFrameWnd::fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation) {
+    uint64_t netId = 0;
+    if (presentation) presentation->get_NetID(&netId);
+    if (CKpMainFrame* object = state().mainFrame)
+        object->Fire_FileOperateEvent(type, names, QString::number(qint64(netId)));
+}
+
+void CKpFrameWnd::refreshViewOf(IKpPresentation* presentation) {
+    for (Document& d : m_documents)
+        if (d.presentation.get() == presentation && d.view) d.view->refresh();
+    onDocumentChanged();
+}
+
+HRESULT CKpFrameWnd::FileNew() {
+    IKpPresentation* p = currentPresentation();
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileNew();
+    if (FAILED(hr)) return hr;
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileNew"), QString(), p);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileOpen(IKpPresentation* presentation, const QString& path) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileOpen(path);
+    if (FAILED(hr)) return hr;
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileOpen"), path, p);
+    // Files reopened from the auto-save folder never become recent files.
+    if (!isInAutoSaveFolder(path, dataFolderOfBuilder())) addRecentFile(path);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileSave(IKpPresentation* presentation, const QString& path) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileSave();
+    if (FAILED(hr)) return hr;
+    fireFileOperation(QStringLiteral("FileSave"), QString(), p);
+    if (!path.isEmpty()) addRecentFile(path);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileSaveAs(IKpPresentation* presentation, const QString& path) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileSaveAs(path);
+    if (FAILED(hr)) return hr;
+    onDocumentChanged();
+    fireFileOperation(QStringLiteral("FileSaveas"), path, p);
+    // The mail attachment copy is not a document the user keeps.
+    if (!isMailAttachmentPath(path, dataFolderOfBuilder())) addRecentFile(path);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileClose(IKpPresentation* presentation, bool force) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    // The single-document frame keeps its one presentation and only empties it.
+    const HRESULT hr = m_multiFile || force ? p->FileClose() : p->FileCloseLast();
+    if (FAILED(hr)) qCInfo(frameWindowLog) << "closing the document answered" << Qt::hex << uint32_t(hr);
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileClose"), QString(), p);
+    return S_FALSE;
+}
+
+HRESULT CKpFrameWnd::FileCloseLast(IKpPresentation* presentation) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileCloseLast();
+    if (FAILED(hr)) return hr;
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileClose"), QString(), p);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FireFileChange() {
+    IKpPresentation* p = currentPresentation();
+    if (!p) return E_POINTER;
+    fireFileOperation(QStringLiteral("FileChange"), QString(), p);
+    return S_OK;
+}
+
+void CKpFrameWnd::LoadRecentFiles() { m_recentFiles = readRecentFiles(recentFilesPath()); }
+
+void CKpFrameWnd::SaveRecentFiles() { writeRecentFiles(recentFilesPath(), m_recentFiles); }
+
+void CKpFrameWnd::addRecentFile(const QString& path) {
+    if (path.isEmpty()) return;
+    LoadRecentFiles();
+    m_recentFiles = withRecentFile(m_recentFiles, path);
+    SaveRecentFiles();
+    RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
 }
 
 // ------------------------------------------------------------ documents

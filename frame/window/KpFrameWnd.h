@@ -114,6 +114,33 @@ public:
     bool closeDocument(int index);
     bool activateDocument(int index);
 
+    // Document operations on a presentation (null: the current one). Each
+    // answers the presentation's result (E_POINTER without a presentation)
+    // and, on success, tells the plug-ins with FileOperateEvent and keeps
+    // the recent-file list.
+    HRESULT FileNew();
+    HRESULT FileOpen(IKpPresentation* presentation, const QString& path);
+    // Saves under the presentation's own path; the recent list gets the given one.
+    HRESULT FileSave(IKpPresentation* presentation, const QString& path);
+    HRESULT FileSaveAs(IKpPresentation* presentation, const QString& path);
+    // Closes (multi-document frame or force) or empties the document; always S_FALSE.
+    HRESULT FileClose(IKpPresentation* presentation, bool force);
+    HRESULT FileCloseLast(IKpPresentation* presentation);
+    // "FileChange" for the current presentation: 0, E_POINTER without one.
+    HRESULT FireFileChange();
+    // The recent-file list: load replaces it by the file's, save stores it,
+    // get answers a copy (callers that need the file's state load first).
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    QStringList GetRecentFiles() const { return m_recentFiles; }
+    // Records one use of a path (reload, move to the front, store) and has
+    // the recent-file menu rebuilt.
+    void addRecentFile(const QString& path);
+    // Asks the frame to rebuild the popup of a command (the recent-file menu 35377).
+    virtual void RefreshCommandPopup(int32_t id) { (void)id; }
+    // The main-frame object's document events: a document opened from outside the auto-save folder.
+    void documentOpened(const QString& path) override { addRecentFile(path); }
+
     kp::ui::MainWindow* window() const { return m_window; }
     QTabBar* tabBar() const { return m_tabs; }
     // Runs a frame command; false for a command the frame does not know.
@@ -131,6 +158,8 @@ protected:
     // The derived frame builds its bars, panes and status bar here.
     virtual bool buildBars() { return true; }
     virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }
+    // The current document's content or name changed (status bar, thumbnails).
+    virtual void onDocumentChanged() {}
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
     struct Document {
@@ -158,6 +187,12 @@ protected:
     QHash<QString, QDockWidget*> m_panes;
     bool m_launchStateApplied = false;
     std::unique_ptr<CKpDevices> m_devices;
+    QStringList m_recentFiles;
+
+private:
+    void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);
+    IKpPresentation* presentationOr(IKpPresentation* given) const { return given ? given : currentPresentation(); }
+    void refreshViewOf(IKpPresentation* presentation);
 };
 
 // Carries the pens of the document left to the document activated: every

@@ -47,6 +47,7 @@ public:
 protected:
     bool buildBars() override;
     void onDocumentSwitched(int previous, int current) override;
+    void onDocumentChanged() override { updateStatus(); }
     bool onFrameCommand(int32_t id) override;
 
 private:
