@@ -111,6 +111,9 @@ public:
     int currentDocument() const { return m_current; }
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
     int newDocument();
+    // A document for a presentation made elsewhere (a new tab with MultiFile,
+    // else it takes the place of the one document); its index, -1 without a workspace.
+    int addDocument(IKpPresentation* presentation);
     bool closeDocument(int index);
     bool activateDocument(int index);
 
@@ -143,8 +146,24 @@ public:
 
     kp::ui::MainWindow* window() const { return m_window; }
     QTabBar* tabBar() const { return m_tabs; }
-    // Runs a frame command; false for a command the frame does not know.
-    virtual bool onFrameCommand(int32_t id);
+    // Runs a frame command; false for a command the frame does not know or refuses.
+    virtual bool OnFrameCommand(int32_t id);
+    // The gate every command passes (false refuses it) and the pre-handler
+    // that may take a command whole (true: taken, nothing else runs).
+    virtual bool IsCommandAllowed(int32_t id) { (void)id; return true; }
+    virtual bool PreprocessCommand(int32_t id) { (void)id; return false; }
+    // A command from a board key or pen button (text: the key's name, kind 5
+    // for keys, the pen's screen point); true only when a device-only
+    // command took it.
+    virtual bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
+        (void)text; (void)kind; (void)point; return OnFrameCommand(id);
+    }
+    // Every pen of the current presentation back to the default pen (module 1).
+    void SwitchPensToDefaultModule();
+    // Repaints the pen-state overlay; false without a module list.
+    bool RefreshPenState();
+    // The documents' file names (the current one's path, empty for a new document).
+    QString currentDocumentPath() const;
     // The layout section and file (as the last load set them).
     QString layoutSection() const { return m_layoutSection; }
     QString layoutFile() const { return m_layoutFile; }
@@ -161,6 +180,10 @@ protected:
     // The current document's content or name changed (status bar, thumbnails).
     virtual void onDocumentChanged() {}
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Messages the derived frame serves first (handled true: its answer is taken).
+    virtual LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+        (void)msg; (void)wParam; (void)lParam; *handled = false; return 0;
+    }
 
     struct Document {
         kp::ComPtr<IKpPresentation> presentation;
@@ -193,6 +216,8 @@ private:
     void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);
     IKpPresentation* presentationOr(IKpPresentation* given) const { return given ? given : currentPresentation(); }
     void refreshViewOf(IKpPresentation* presentation);
+    // Shows a made document in a new tab named "NewN"; its index.
+    int appendDocument(Document&& d);
 };
 
 // Carries the pens of the document left to the document activated: every
