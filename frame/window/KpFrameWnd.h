@@ -111,13 +111,59 @@ public:
     int currentDocument() const { return m_current; }
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
     int newDocument();
+    // A document for a presentation made elsewhere (a new tab with MultiFile,
+    // else it takes the place of the one document); its index, -1 without a workspace.
+    int addDocument(IKpPresentation* presentation);
     bool closeDocument(int index);
     bool activateDocument(int index);
 
+    // Document operations on a presentation (null: the current one). Each
+    // answers the presentation's result (E_POINTER without a presentation)
+    // and, on success, tells the plug-ins with FileOperateEvent and keeps
+    // the recent-file list.
+    HRESULT FileNew();
+    HRESULT FileOpen(IKpPresentation* presentation, const QString& path);
+    // Saves under the presentation's own path; the recent list gets the given one.
+    HRESULT FileSave(IKpPresentation* presentation, const QString& path);
+    HRESULT FileSaveAs(IKpPresentation* presentation, const QString& path);
+    // Closes (multi-document frame or force) or empties the document; always S_FALSE.
+    HRESULT FileClose(IKpPresentation* presentation, bool force);
+    HRESULT FileCloseLast(IKpPresentation* presentation);
+    // "FileChange" for the current presentation: 0, E_POINTER without one.
+    HRESULT FireFileChange();
+    // The recent-file list: load replaces it by the file's, save stores it,
+    // get answers a copy (callers that need the file's state load first).
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    QStringList GetRecentFiles() const { return m_recentFiles; }
+    // Records one use of a path (reload, move to the front, store) and has
+    // the recent-file menu rebuilt.
+    void addRecentFile(const QString& path);
+    // Asks the frame to rebuild the popup of a command (the recent-file menu 35377).
+    virtual void RefreshCommandPopup(int32_t id) { (void)id; }
+    // The main-frame object's document events: a document opened from outside the auto-save folder.
+    void documentOpened(const QString& path) override { addRecentFile(path); }
+
     kp::ui::MainWindow* window() const { return m_window; }
     QTabBar* tabBar() const { return m_tabs; }
-    // Runs a frame command; false for a command the frame does not know.
-    virtual bool onFrameCommand(int32_t id);
+    // Runs a frame command; false for a command the frame does not know or refuses.
+    virtual bool OnFrameCommand(int32_t id);
+    // The gate every command passes (false refuses it) and the pre-handler
+    // that may take a command whole (true: taken, nothing else runs).
+    virtual bool IsCommandAllowed(int32_t id) { (void)id; return true; }
+    virtual bool PreprocessCommand(int32_t id) { (void)id; return false; }
+    // A command from a board key or pen button (text: the key's name, kind 5
+    // for keys, the pen's screen point); true only when a device-only
+    // command took it.
+    virtual bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
+        (void)text; (void)kind; (void)point; return OnFrameCommand(id);
+    }
+    // Every pen of the current presentation back to the default pen (module 1).
+    void SwitchPensToDefaultModule();
+    // Repaints the pen-state overlay; false without a module list.
+    bool RefreshPenState();
+    // The documents' file names (the current one's path, empty for a new document).
+    QString currentDocumentPath() const;
     // The layout section and file (as the last load set them).
     QString layoutSection() const { return m_layoutSection; }
     QString layoutFile() const { return m_layoutFile; }
@@ -131,7 +177,13 @@ protected:
     // The derived frame builds its bars, panes and status bar here.
     virtual bool buildBars() { return true; }
     virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }
+    // The current document's content or name changed (status bar, thumbnails).
+    virtual void onDocumentChanged() {}
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Messages the derived frame serves first (handled true: its answer is taken).
+    virtual LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+        (void)msg; (void)wParam; (void)lParam; *handled = false; return 0;
+    }
 
     struct Document {
         kp::ComPtr<IKpPresentation> presentation;
@@ -158,6 +210,14 @@ protected:
     QHash<QString, QDockWidget*> m_panes;
     bool m_launchStateApplied = false;
     std::unique_ptr<CKpDevices> m_devices;
+    QStringList m_recentFiles;
+
+private:
+    void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);
+    IKpPresentation* presentationOr(IKpPresentation* given) const { return given ? given : currentPresentation(); }
+    void refreshViewOf(IKpPresentation* presentation);
+    // Shows a made document in a new tab named "NewN"; its index.
+    int appendDocument(Document&& d);
 };
 
 // Carries the pens of the document left to the document activated: every

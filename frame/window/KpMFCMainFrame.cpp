@@ -1,6 +1,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 
 #include "frame/KpCommandNames.h"
+#include "frame/KpRecentFiles.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
@@ -37,7 +38,7 @@ const QList<ToolBarResource>& standardToolBars() {
         // Main toolbar: documents, pages, undo and the pens.
         {13002, "IDR_TOOLBAR_MAIN",
          {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37470, 36948, 36968, 37008,
-          37048, 37068, 36926, 36927, 0, 36524, 36523, 36607, 0, 35337, 35310}},
+          37048, 37068, 36926, 36927, 0, 36524, 36523, 36607, 0, 35337, 35311}},
         {13047, "LeftBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
         {13048, "RightBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
     };
@@ -46,7 +47,7 @@ const QList<ToolBarResource>& standardToolBars() {
 
 const QList<MenuResource>& standardMenus() {
     static const QList<MenuResource> menus = {
-        {12045, {35353, 35354, 35375, 35369, 0, 35374, 35358, 35360, 35366, 0, 35311}},     // File
+        {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35374, 35358, 35360, 35363, 35366, 0, 35311}}, // File
         {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334}},            // Edit and view
         {12254, {36304, 36310, 36311, 0, 36504, 36505, 36624, 36625}},                      // Page
         {12253, {37148, 37203, 37375, 41731, 41727}},                                       // Insert
@@ -69,6 +70,7 @@ bool CKpMFCMainFrame::buildBars() {
     if (!buildToolBars()) return false;
     buildPanes();
     buildStatusBar();
+    RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     // One workspace: saving all documents has nothing to do.
     if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(m_multiFile);
     return true;
@@ -89,6 +91,15 @@ void CKpMFCMainFrame::buildMenus() {
                 continue;
             }
             if (hiddenByBuilder(id)) continue;
+            if (id == ID_KP_FILE_RECENT_USE) {
+                // The recent files: a popup the frame fills from RecentUseFile.xml.
+                QString text, tip;
+                LoadCommandString(&text, &tip, id);
+                m_recentMenu = menu->addMenu(QIcon::fromTheme(QStringLiteral("document-open-recent")),
+                                             text.isEmpty() ? QStringLiteral("Recent files") : text);
+                m_recentMenu->setObjectName(QStringLiteral("RecentFiles"));
+                continue;
+            }
             if (QAction* a = commandAction(id)) menu->addAction(a);
             else qCInfo(frameWindowLog) << "menu" << m.id << ": command" << id << "has no string, left out";
         }
@@ -225,12 +236,6 @@ void CKpMFCMainFrame::updateStatus() {
 void CKpMFCMainFrame::onDocumentSwitched(int previous, int current) {
     CKpFrameWnd::onDocumentSwitched(previous, current);
     updateStatus();
-}
-
-bool CKpMFCMainFrame::onFrameCommand(int32_t id) {
-    const bool done = CKpFrameWnd::onFrameCommand(id);
-    updateStatus();
-    return done;
 }
 
 } // namespace kp::frame
