@@ -7,6 +7,8 @@
 #include "interfaces/IKpSlides.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -169,6 +171,10 @@ std::optional<PrintChoice> CommandFrame::printDialog(QPrinter& printer, int minP
     choice.toPage = printer.toPage() ? printer.toPage() : maxPage;
     choice.copies = printer.copyCount();
     return choice;
+}
+
+void CommandFrame::printProgress(int, int) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QSize CommandFrame::screenSize() const {

@@ -162,6 +162,11 @@ public:
     virtual bool openScreenKeyboard() { return true; }
     // Runs a long operation while a progress window shows.
     virtual void runWithProgress(const std::function<void()>& work) { work(); }
+    // A page of a print job is done: the default lets the window repaint
+    // (no user input is taken while printing).
+    virtual void printProgress(int done, int total);
+    virtual void startScreenRecorder() {}
+    virtual void stopScreenRecorder() {}
 
     // --- dialogs (defaults: Qt's dialogs on the frame's window)
     virtual int question(const QString& text, uint32_t buttons);

@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
+#include <QTransform>
 #include <QStringList>
 
 #include <vector>
@@ -419,7 +421,18 @@ public:
     HRESULT SlideAllItemsVisible() override { add("SlideAllItemsVisible"); return S_OK; }
     HRESULT SlideClearUp() override { add("SlideClearUp"); return S_OK; }
     HRESULT Delete() override { add("Delete"); return S_OK; }
-    HRESULT PrintSlide(QPainter*) override { ++printed; add("PrintSlide"); return S_OK; }
+    HRESULT PrintSlide(QPainter* painter) override {
+        ++printed;
+        add("PrintSlide");
+        if (painter) {
+            printTransform = painter->worldTransform();
+            printClip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
+            painter->fillRect(QRectF(0, 0, 1024, 768), Qt::gray);
+        }
+        return S_OK;
+    }
+    QTransform printTransform;
+    QRectF printClip;
 };
 
 class LogSlideRange : public kp::ComObject<LogSlideRange, IKpSlideRange> {
