@@ -1,4 +1,5 @@
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/StandardFrameCommands.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpRecentFiles.h"
@@ -57,7 +58,10 @@ const QList<MenuResource>& standardMenus() {
     return menus;
 }
 
-CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) { g_standardFrame = this; }
+CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) {
+    g_standardFrame = this;
+    registerStandardCommandHandlers(); // slides, items, pens, render properties, files
+}
 
 CKpMFCMainFrame::~CKpMFCMainFrame() {
     if (g_standardFrame == this) g_standardFrame = nullptr;
