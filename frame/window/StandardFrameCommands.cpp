@@ -27,6 +27,11 @@ StandardFrameCommands::StandardFrameCommands(CKpMFCMainFrame& frame, QObject* pa
 }
 
 IKpPresentation* StandardFrameCommands::currentPresentation() { return m_frame.currentPresentation(); }
+IKpPresentation* StandardFrameCommands::aidPresentation() {
+    m_aid = nullptr;
+    if (CKpMainFrame* object = state().mainFrame) object->GetAidPresentation(m_aid.put());
+    return m_aid.get();
+}
 bool StandardFrameCommands::dualBoard() const { return state().builder && state().builder->dualBoard; }
 bool StandardFrameCommands::multiDocument() const { return m_frame.multiDocument(); }
 IKpPresentation* StandardFrameCommands::targetPresentation(bool* aid) { return m_frame.targetPresentation(aid); }

@@ -15,6 +15,7 @@ public:
     explicit StandardFrameCommands(CKpMFCMainFrame& frame, QObject* parent = nullptr);
 
     IKpPresentation* currentPresentation() override;
+    IKpPresentation* aidPresentation() override;
     bool dualBoard() const override;
     bool multiDocument() const override;
     IKpPresentation* targetPresentation(bool* aid) override;
@@ -72,6 +73,7 @@ public:
 
 private:
     CKpMFCMainFrame& m_frame;
+    kp::ComPtr<IKpPresentation> m_aid; // the main-frame object's aid presentation, as last asked
 };
 
 // The command handlers of one standard frame (made with its window on first use).
