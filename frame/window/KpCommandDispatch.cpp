@@ -144,6 +144,16 @@ const FrameCommandHandler& frameCommandHandler(CommandFamily family) {
     return it == handlers().cend() ? none : it.value();
 }
 
+namespace {
+CloseAllDocumentsHandler& closeAllSlot() {
+    static CloseAllDocumentsHandler handler;
+    return handler;
+}
+} // namespace
+
+void setCloseAllDocumentsHandler(CloseAllDocumentsHandler handler) { closeAllSlot() = std::move(handler); }
+const CloseAllDocumentsHandler& closeAllDocumentsHandler() { return closeAllSlot(); }
+
 bool passesWhileWriting(int32_t id) {
     return (id >= 39720 && id <= 42527) || (id >= 37007 && id <= 37046) || (id >= 37067 && id <= 37106) ||
            id == 37108 || id == 37109 || id == 36926 || id == 36929 || id == 37371;

@@ -50,6 +50,12 @@ using FrameCommandHandler = std::function<void(CKpMFCMainFrame& frame, int32_t i
 void setFrameCommandHandler(CommandFamily family, FrameCommandHandler handler);
 const FrameCommandHandler& frameCommandHandler(CommandFamily family);
 
+// The routine that closes every document (asking whether to save), which
+// the file commands bring: answers 1 when closed, 2 when cancelled.
+using CloseAllDocumentsHandler = std::function<int(CKpMFCMainFrame& frame, bool fullClose, bool force)>;
+void setCloseAllDocumentsHandler(CloseAllDocumentsHandler handler);
+const CloseAllDocumentsHandler& closeAllDocumentsHandler();
+
 // Quick commands (fixed ids outside the command-name table).
 constexpr int32_t ID_QUICK_COPY = 42682;
 constexpr int32_t ID_QUICK_CUT = 42683;

@@ -15,6 +15,7 @@
 #include "platform/win/KpModuleLoader.h"
 #include "launcher/KpHandOver.h"
 #include "platform/xml/KpXml.h"
+#include "platform/win/KpRegistry.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -240,17 +241,12 @@ LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_window->activateWindow();
         }
         return 0;
-    case WM_COPYDATA: {
-        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        kp::launcher::HandOverRefusal refusal{};
-        const std::optional<QString> path = kp::launcher::readHandedOverPath(data, &refusal);
-        if (!path) {
-            qCWarning(frameWindowLog) << "a handed-over path was refused, reason" << int(refusal);
-            return 0;
-        }
-        IKpPresentation* p = currentPresentation();
-        return p && SUCCEEDED(p->FileOpen(*path)) ? 1 : 0;
-    }
+    case WM_COPYDATA:
+        return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kWmPluginCommandRequest:
+        return OnPluginCommandRequest();
+    case kWmOpenFileRequest:
+        return OnOpenFileRequest();
     case kWmCommand:
         return OnFrameCommand(int32_t(wParam & 0xFFFF)) ? 0 : 1;
     case kKpMsgBoardEvent: case kKpMsgBoardButton: case kKpMsgBoardPen: case kKpMsgTabletProximity:
@@ -264,10 +260,94 @@ LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 intptr_t CKpFrameWnd::sendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return m_hwnd ? kp::win::SendMessage(m_hwnd, message, wParam, lParam) : 0;
+    if (!m_hwnd) return 0;
+    ++m_ownRequests;
+    const intptr_t answer = kp::win::SendMessage(m_hwnd, message, wParam, lParam);
+    --m_ownRequests;
+    return answer;
 }
 bool CKpFrameWnd::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return m_hwnd && kp::win::PostMessage(m_hwnd, message, wParam, lParam);
+    if (!m_hwnd || !m_window) return false;
+    if (message == kWmFrameRequest) {
+        // The frame's own parts: delivered after the current messages, known as this process's.
+        QMetaObject::invokeMethod(m_window, [this, message, wParam, lParam] {
+            ++m_ownRequests;
+            windowProc(message, wParam, lParam);
+            --m_ownRequests;
+        }, Qt::QueuedConnection);
+        return true;
+    }
+    return kp::win::PostMessage(m_hwnd, message, wParam, lParam);
+}
+
+// ------------------------------------------------------------ requests of other processes
+
+namespace {
+// A text value under the current user's key: empty when missing, not text or 256 characters or more.
+QString userRegistryText(const QString& key, const QString& name) {
+    const kp::win::RegistryHive hive = kp::win::readRegistry(kp::win::Hive::CurrentUser);
+    const std::optional<QString> value = hive.string(key, name);
+    if (!value) return {};
+    if (value->size() >= 256) {
+        qCInfo(frameWindowLog).noquote() << "the value" << name << "of" << key << "is too long and is not used";
+        return {};
+    }
+    return *value;
+}
+
+// "Prefix.Command": a plug-in's name, a full stop and a command the command table knows.
+bool isPluginCommandText(const QString& text) {
+    const qsizetype stop = text.indexOf(u'.');
+    if (stop <= 0 || stop == text.size() - 1) return false;
+    for (qsizetype i = 0; i < stop; ++i)
+        if (!text[i].isLetterOrNumber() && text[i] != u'_') return false;
+    return kp::frame::GetCommandIdByName(text.mid(stop + 1)) >= 0;
+}
+} // namespace
+
+LRESULT CKpFrameWnd::OnCopyData(const COPYDATASTRUCT* data) {
+    if (!data || data->dwData != kp::launcher::kCopyDataDocumentPath) return 0;
+    kp::launcher::HandOverRefusal refusal{};
+    const std::optional<QString> path = kp::launcher::readHandedOverPath(data, &refusal);
+    if (!path) {
+        qCWarning(frameWindowLog) << "a handed-over path was refused, reason" << int(refusal);
+        return 0;
+    }
+    m_passedPath = *path;
+    return 0;
+}
+
+LRESULT CKpFrameWnd::OnPluginCommandRequest() {
+    const QString text = userRegistryText(QStringLiteral("SOFTWARE\\kpmsg"), QStringLiteral("msgbody"));
+    // Only a command a plug-in can have registered reaches the plug-ins.
+    if (!text.isEmpty() && !isPluginCommandText(text)) {
+        qCInfo(frameWindowLog).noquote() << "the requested plug-in command" << text.left(64) << "is not a known command";
+        return 1;
+    }
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(1, text);
+    return 1;
+}
+
+LRESULT CKpFrameWnd::OnOpenFileRequest() {
+    const QString path = userRegistryText(QStringLiteral("SOFTWARE\\BrevCloud"), QStringLiteral("FilePath"));
+    if (path.isEmpty()) return 0;
+    if (CKpMainFrame* object = state().mainFrame) object->FileOpen(path);
+    return 0;
+}
+
+bool CKpFrameWnd::ShowToolBar(int32_t toolbarId, bool show) {
+    if (!m_window) return false;
+    QToolBar* bar = m_toolbars.value(toolbarId);
+    if (!bar) {
+        if (!show) return true;
+        QString name, caption, tip;
+        if (!GetCommandNameTable().GetKey(toolbarId, &name) || name.isEmpty()) return false;
+        LoadCommandString(&caption, &tip, toolbarId);
+        bar = kp::ui::addToolBar(m_window, name, caption.isEmpty() ? name : caption, Qt::TopToolBarArea, QSize(24, 24), true);
+        m_toolbars.insert(toolbarId, bar);
+    }
+    bar->setVisible(show);
+    return true;
 }
 
 bool CKpFrameWnd::OnFrameCommand(int32_t id) {

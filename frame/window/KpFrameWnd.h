@@ -32,6 +32,10 @@ constexpr int32_t ID_UISTATE_WINDOW = 35335;
 constexpr int32_t ID_UISTATE_FULLSCREEN = 35337;
 
 constexpr uint32_t kWmCommand = 0x0111;
+constexpr uint32_t kWmAppRequest = 0x8000 + 1000;   // application requests (launcher, other processes)
+constexpr uint32_t kWmFrameRequest = 0x8000 + 1010; // frame requests (main-frame object, UI builder, text tool)
+constexpr uint32_t kWmPluginCommandRequest = 3027;  // a plug-in command named in the user's registry
+constexpr uint32_t kWmOpenFileRequest = 3028;       // a document to open named in the user's registry
 constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmActivate = 0x0006;
 
@@ -158,6 +162,26 @@ public:
     virtual bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
         (void)text; (void)kind; (void)point; return OnFrameCommand(id);
     }
+    // --- requests of other processes
+    // WM_COPYDATA 27: the path a second launcher hands over (opened by request 27).
+    LRESULT OnCopyData(const COPYDATASTRUCT* data);
+    // Message 3027: the plug-in command text of "SOFTWARE\kpmsg" "msgbody" to every plug-in; answers 1.
+    LRESULT OnPluginCommandRequest();
+    // Message 3028: opens the document of "SOFTWARE\BrevCloud" "FilePath"; answers 0.
+    LRESULT OnOpenFileRequest();
+    QString passedPath() const { return m_passedPath; }
+    // Board keys, pen buttons and function keys are ignored while this is set (request 36).
+    bool deviceCommandsBlocked() const { return m_deviceCommandBlock; }
+    void setDeviceCommandsBlocked(bool on) { m_deviceCommandBlock = on; }
+    // The text tools' font: face name (at most 31 characters) and height.
+    QString frameFontName() const { return m_fontName; }
+    int frameFontHeight() const { return m_fontHeight; }
+    void setFrameFontName(const QString& name) { m_fontName = name.left(31); }
+    void setFrameFontHeight(int height) { m_fontHeight = height; }
+    // Shows or hides a toolbar by id; a missing one is made floating (empty
+    // until its commands are added). False when it cannot be made.
+    bool ShowToolBar(int32_t toolbarId, bool show);
+
     // Every pen of the current presentation back to the default pen (module 1).
     void SwitchPensToDefaultModule();
     // Repaints the pen-state overlay; false without a module list.
@@ -211,6 +235,14 @@ protected:
     bool m_launchStateApplied = false;
     std::unique_ptr<CKpDevices> m_devices;
     QStringList m_recentFiles;
+    QString m_passedPath;
+    bool m_deviceCommandBlock = false;
+    QString m_fontName;
+    int m_fontHeight = 0;
+    // Above 0 while a message of this process's own frame parts is delivered:
+    // only then may a request's argument be taken as an address.
+    int m_ownRequests = 0;
+    bool ownRequest() const { return m_ownRequests > 0; }
 
 private:
     void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);

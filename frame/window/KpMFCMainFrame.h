@@ -10,9 +10,11 @@
 #include <functional>
 
 #include <QList>
+#include <QTimer>
 
 class QLabel;
 class QMenu;
+struct IKpPrimitiveItem;
 
 namespace kp::frame {
 
@@ -68,6 +70,15 @@ public:
     // How a mail hand-over ended, and the error notice (tests; default: a message box).
     std::function<void(MailResult)> mailDone;
     std::function<void(const QString&)> mailNotify;
+    // WM_APP+1000 and WM_APP+1010 (both answer 0; dropped while the gate refuses commands).
+    LRESULT OnAppRequest(WPARAM code, LPARAM argument);
+    LRESULT OnFrameRequest(WPARAM code, LPARAM argument);
+    // Closes every document (the file commands bring the routine that asks
+    // whether to save); 1 closed, 2 cancelled or no document.
+    int CloseAllDocuments(bool fullClose, bool force);
+    // The text box being edited (request 39; no reference held), and whether it is in editing.
+    IKpPrimitiveItem* editedTextBox() const { return m_editedTextBox; }
+    bool textBoxEditing() const { return m_textBoxEditing; }
     // Opens the recent file of a command 35602.. (its index in the list).
     void OpenRecentFile(int32_t id);
 
@@ -118,6 +129,12 @@ private:
     void previousTool(int32_t id);
     void showPasteBar();
     QString proposedSaveName() const;
+    void openPassedPath();
+    void finishLauncherOpen();
+    void showOpenedDocument(const QString& path);
+    IKpPrimitiveItem* m_editedTextBox = nullptr;
+    bool m_textBoxEditing = false;
+    QTimer m_watchTimer;
     QLabel* m_pageLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
     QMenu* m_recentMenu = nullptr;

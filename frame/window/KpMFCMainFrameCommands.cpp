@@ -17,6 +17,7 @@
 #include "frame/devices/KpDevices.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpRenderProperty.h"
@@ -39,6 +40,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
+#include <QTabBar>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 
@@ -402,6 +404,14 @@ void CKpMFCMainFrame::OnPopupCommand(int32_t id) {
 
 LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
     *handled = false;
+    if (msg == kWmAppRequest) {
+        *handled = true;
+        return OnAppRequest(wParam, lParam);
+    }
+    if (msg == kWmFrameRequest) {
+        *handled = true;
+        return OnFrameRequest(wParam, lParam);
+    }
     if (msg == kWmFramePost && wParam == 34) {
         *handled = true;
         const uint16_t language = languageManager().GetSupportedLangID(int32_t(lParam));
@@ -416,6 +426,166 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
         return 0;
     }
     return 0;
+}
+
+// ------------------------------------------------------------ requests
+
+LRESULT CKpMFCMainFrame::OnAppRequest(WPARAM code, LPARAM argument) {
+    if (!IsCommandAllowed(0)) return 0;
+    CKpMainFrame* object = state().mainFrame;
+    switch (code) {
+    case 27:
+        if (argument == 0) openPassedPath();
+        else if (argument == 27) finishLauncherOpen();
+        return 0;
+    case 28: case 29:
+        if (object) object->ShowSubjectToolbars(code == 28 ? 1 : 0, int32_t(argument));
+        return 0;
+    case 30:
+        if (argument != 0) {
+            if (!currentPresentation()) return 0;
+            CloseAllDocuments(false, false);
+            FileNew();
+        } else {
+            OnCommandRange(35353); // ID_KP_FILE_NEW, as the menu command
+        }
+        return 0;
+    case 31:
+        OnCommandRange(35354); // ID_KP_FILE_SAVE
+        return 0;
+    case 32:
+        CloseAllDocuments(argument != 0, false);
+        return 0;
+    case 33:
+        if (m_window) m_window->close();
+        return 0;
+    case 34: case 35:
+        qCInfo(frameWindowLog) << "office-document request" << code << "is not offered by this frame";
+        return 0;
+    case 36:
+        if (argument == 0 || argument == 1) setDeviceCommandsBlocked(argument == 1);
+        return 0;
+    case 998: case 999:
+        if (object) object->ShowTabbedDocTabButton(code == 998 ? VARIANT_TRUE : VARIANT_FALSE);
+        return 0;
+    default:
+        qCDebug(frameWindowLog) << "application request" << code << "is not known";
+        return 0;
+    }
+}
+
+LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
+    if (!IsCommandAllowed(0)) return 0;
+    switch (code) {
+    case 11:
+        // A text address: only from this process's own parts, never from another process.
+        if (!ownRequest() || argument == 0) {
+            qCWarning(frameWindowLog) << "frame request 11 refused: its text can only come from the frame itself";
+            return 0;
+        }
+        setFrameFontName(*reinterpret_cast<const QString*>(argument));
+        return 0;
+    case 12:
+        setFrameFontHeight(int(argument));
+        return 0;
+    case 15:
+        // The frame's watch timer: its ticks only refresh what every tick refreshes.
+        if (argument != 0) m_watchTimer.start(500);
+        else m_watchTimer.stop();
+        return 0;
+    case 18:
+        RefreshCommandPopup(12009);
+        return 0;
+    case 32: case 33: {
+        static const struct { int bit; int32_t toolbar; } kSubjects[] = {
+            {0x1, 13052}, {0x2, 13053}, {0x4, 13054}, {0x8, 13056}, {0x10, 13057}};
+        if (code == 32 && m_uiState == ID_UISTATE_DESKTOP && m_window && !m_window->isVisible()) m_window->show();
+        for (const auto& s : kSubjects)
+            if (argument & s.bit) ShowToolBar(s.toolbar, code == 32);
+        return 0;
+    }
+    case 39: {
+        if (argument == 0) {
+            m_editedTextBox = nullptr;
+            return 0;
+        }
+        if (!ownRequest()) {
+            qCWarning(frameWindowLog) << "frame request 39 refused: its item can only come from the frame itself";
+            return 0;
+        }
+        auto* item = reinterpret_cast<IKpPrimitiveItem*>(argument);
+        QString type;
+        if (FAILED(item->get_Type(&type)) || type != u"KpTextBoard") return 0;
+        m_editedTextBox = item;
+        StateType stateType = StateStatic;
+        item->get_StateType(&stateType);
+        ShowToolBar(13006, true);
+        m_textBoxEditing = stateType == StateEdit;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CKpMFCMainFrame::openPassedPath() {
+    const QString path = passedPath();
+    if (path.isEmpty()) return;
+    const QString name = QFileInfo(path).fileName();
+    if (m_multiFile) {
+        if (userDisabled(37727)) { // a lesson recording runs
+            ShowNotice(QStringLiteral("Currently recording; stop recording before you exit!"));
+            return;
+        }
+        // The same document already in a tab: that tab comes forward.
+        for (int i = 0; i < int(m_documents.size()); ++i) {
+            QString open;
+            if (m_documents[size_t(i)].presentation && SUCCEEDED(m_documents[size_t(i)].presentation->get_PathName(&open)) &&
+                !open.isEmpty() && QFileInfo(open).fileName() == name) {
+                activateDocument(i);
+                return;
+            }
+        }
+        const int index = newDocument();
+        if (index < 0) return;
+        if (FAILED(FileOpen(nullptr, path))) {
+            ShowNotice(QStringLiteral("The file has been damaged or does not exist, can not be opened!"));
+            closeDocument(index);
+            return;
+        }
+        showOpenedDocument(path);
+        return;
+    }
+    if (CloseAllDocuments(false, false) == 2) return;
+    if (SUCCEEDED(FileOpen(nullptr, path))) showOpenedDocument(path);
+}
+
+void CKpMFCMainFrame::finishLauncherOpen() {
+    const QString path = m_window ? m_window->windowTitle() : QString();
+    if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return;
+    showOpenedDocument(path);
+}
+
+void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (path.endsWith(u".dpb", Qt::CaseInsensitive)) {
+        if (CUIBuilder* builder = state().builder) {
+            builder->Enable(37727, true);
+            for (int32_t id : {37728, 37726, 37729}) builder->Enable(id, false);
+        }
+    }
+    if (m_window) m_window->setWindowTitle(name);
+    if (m_multiFile && m_tabs && m_current >= 0) m_tabs->setTabText(m_current, QFileInfo(path).completeBaseName());
+    updateStatus();
+}
+
+int CKpMFCMainFrame::CloseAllDocuments(bool fullClose, bool force) {
+    if (const CloseAllDocumentsHandler& handler = closeAllDocumentsHandler()) return handler(*this, fullClose, force);
+    if (!currentPresentation()) return 2;
+    // Without the file commands' own routine: every tab goes, the last one is emptied.
+    while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
+    FileClose(nullptr, fullClose);
+    return 1;
 }
 
 // ------------------------------------------------------------ system commands
@@ -520,9 +690,9 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
         if (!path.isEmpty() && FAILED(FileSaveAs(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be saved."));
     };
     switch (id) {
-    case 35353: // new
+    case 35353: // new: a tab of its own, or the one document emptied first so that it has no file
         if (m_multiFile) newDocument();
-        else FileNew();
+        else if (CloseAllDocuments(false, false) != 2) FileNew();
         return;
     case 35356: { // open
         const QString path = choose(false, QString());

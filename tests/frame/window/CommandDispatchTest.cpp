@@ -5,9 +5,8 @@
 #include "frame/KpCommandNames.h"
 #include "frame/LanguageManager.h"
 #include "frame/window/KpCommandDispatch.h"
-#include "interfaces/IKpRenderPropertyImpl.h"
-#include "interfaces/KpComItemControl.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/FrameTestItem.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
 
@@ -17,29 +16,11 @@
 
 using namespace kp::frame;
 
-struct IKpDispatchTestItem : IKpItemProperties {};
-KP_DECLARE_IID(IKpDispatchTestItem, "0F3C2A61-8E9B-4D27-A1B5-6C2E9D4F7A13")
 
 namespace {
 
 using F = CommandFamily;
-
-// An item of the active slide.
-class SlideItem : public CKpComItemControl<SlideItem, IKpDispatchTestItem, IKpRenderPropertyImpl<SlideItem, false>> {
-public:
-    static kp::ComPtr<SlideItem> make(uint64_t id) {
-        kp::ComPtr<SlideItem> item = SlideItem::create();
-        item->m_typeName = QStringLiteral("KpStroke");
-        item->Initialization(0, 0, 10, 10);
-        item->m_netId = int64_t(id);
-        return item;
-    }
-    HRESULT GetBoundRect(QRectF* r) override { *r = QRectF(0, 0, 10, 10); return S_OK; }
-    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
-    HRESULT Clone(float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
-    HRESULT HitTest(float, float, VARIANT_BOOL* r) override { *r = VARIANT_FALSE; return S_OK; }
-};
+using kptest::SlideItem;
 
 class Items : public kp::ComObject<Items, kptest::PrimitiveItemsStub> {
 public:

@@ -62,6 +62,7 @@ protected:
         m_object->events.Advise(static_cast<IDispatch*>(m_events.get()), &cookie);
     }
     void TearDown() override {
+        kp::frame::state().frameWindow = nullptr;
         m_frame.reset();
         kp::frame::state().mainFrame = nullptr;
         kp::frame::state().builder = nullptr;
@@ -70,9 +71,11 @@ protected:
         kp::frame::setProgramFolder({});
     }
     kp::frame::CKpMFCMainFrame* makeFrame(bool multiFile = false) {
+        kp::frame::state().frameWindow = nullptr;
         m_frame = std::make_unique<kp::frame::CKpMFCMainFrame>();
         m_frame->setMultiFile(multiFile);
         EXPECT_TRUE(m_frame->create());
+        kp::frame::state().frameWindow = m_frame.get();
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         return m_frame.get();
     }
