@@ -166,7 +166,11 @@ void registerStandardCommandHandlers() {
     on(F::Record, &OnRecordCommand);
     on(F::DocProcess, &OnDocProcessCommand);
     on(F::UndoRedo, &OnUndoRedo);
-    on(F::File, [](CommandFrame& frame, int32_t id) { OnFileCommand(frame, id); });
+    // Mailing the lesson itself stays with the frame's own mail road (its copy and hand-over).
+    setFrameCommandHandler(F::File, [](CKpMFCMainFrame& frame, int32_t id) {
+        if (id == 35363) frame.runFileCommand(id);
+        else OnFileCommand(commandFrameOf(frame), id);
+    });
     on(F::PasteTool, [](CommandFrame& frame, int32_t) { OnItemPasteTool(frame); });
     on(F::PasteClear, [](CommandFrame& frame, int32_t) { OnItemPasteClear(frame); });
     on(F::RecycleBin, [](CommandFrame& frame, int32_t) { OnRecycleBin(frame); });
