@@ -1,11 +1,11 @@
 #include "frame/window/KpMFCMainFrame.h"
-#include "frame/window/StandardFrameCommands.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpRecentFiles.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpSlides.h"
 
 #include <QAction>
