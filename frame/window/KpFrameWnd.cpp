@@ -741,6 +741,11 @@ bool CKpFrameWnd::activateDocument(int index) {
     return true;
 }
 
+QWidget* CKpFrameWnd::currentCanvasWidget() const {
+    if (m_current < 0 || m_current >= int(m_documents.size()) || !m_documents[size_t(m_current)].view) return nullptr;
+    return m_documents[size_t(m_current)].view->widget();
+}
+
 IKpPresentation* CKpFrameWnd::currentPresentation() const {
     if (m_current < 0 || m_current >= int(m_documents.size())) return nullptr;
     return m_documents[size_t(m_current)].presentation.get();

@@ -113,6 +113,8 @@ public:
     int documentCount() const { return int(m_documents.size()); }
     QStringList documentTitles() const;
     int currentDocument() const { return m_current; }
+    // The widget the current document is drawn on (null without one).
+    QWidget* currentCanvasWidget() const;
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
     int newDocument();
     // A document for a presentation made elsewhere (a new tab with MultiFile,

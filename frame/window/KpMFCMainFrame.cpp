@@ -2,6 +2,7 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpRecentFiles.h"
+#include "frame/window/KpZoomControls.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
@@ -14,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
+#include <QSlider>
 #include <algorithm>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -196,6 +198,34 @@ void CKpMFCMainFrame::buildStatusBar() {
     m_stateLabel->setObjectName(QStringLiteral("DocumentPane"));
     bar->addWidget(m_stateLabel, 1);
     bar->addPermanentWidget(m_pageLabel);
+    // The zoom: a slider over positions 0..800 and its percent text.
+    m_zoomSlider = new QSlider(Qt::Horizontal, bar);
+    m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
+    m_zoomSlider->setRange(0, 800);
+    m_zoomSlider->setPageStep(40);
+    m_zoomSlider->setFixedWidth(130);
+    m_zoomSlider->setValue(400);
+    m_zoomSlider->setToolTip(QStringLiteral("Zoom"));
+    m_zoomPercent = new QLabel(QStringLiteral("100%"), bar);
+    m_zoomPercent->setObjectName(QStringLiteral("ZoomPercent"));
+    m_zoomPercent->setFixedWidth(50);
+    m_zoomPercent->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(m_zoomSlider);
+    bar->addPermanentWidget(m_zoomPercent);
+    QObject::connect(m_zoomSlider, &QSlider::actionTriggered, m_window, [this](int action) {
+        int32_t code = -1;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = ZoomLineUp; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = ZoomLineDown; break;
+        case QAbstractSlider::SliderPageStepSub: code = ZoomPageUp; break;
+        case QAbstractSlider::SliderPageStepAdd: code = ZoomPageDown; break;
+        case QAbstractSlider::SliderMove: code = ZoomThumbTrack; break;
+        case QAbstractSlider::SliderToMinimum: code = ZoomTop; break;
+        case QAbstractSlider::SliderToMaximum: code = ZoomBottom; break;
+        default: break;
+        }
+        OnZoomSliderPane(code, m_zoomSlider->sliderPosition());
+    });
     for (int32_t id : {35543, 35526}) { // recycle bin, right frame bar
         if (QAction* a = commandAction(id)) {
             auto* button = new QToolButton(bar);
@@ -233,6 +263,7 @@ void CKpMFCMainFrame::updateStatus() {
         if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && count > 0)
             list->setCurrentRow(std::clamp(int(active), 0, int(count) - 1));
     }
+    UpdateZoomSliderPane();
     const QStringList titles = documentTitles();
     m_stateLabel->setText(m_current >= 0 && m_current < titles.size() ? titles[m_current] : QString());
 }

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QMenu;
+class QSlider;
 struct IKpPrimitiveItem;
 
 namespace kp::frame {
@@ -79,6 +80,13 @@ public:
     // The text box being edited (request 39; no reference held), and whether it is in editing.
     IKpPrimitiveItem* editedTextBox() const { return m_editedTextBox; }
     bool textBoxEditing() const { return m_textBoxEditing; }
+    // The zoom controls: a scroll code of the toolbar scroll bar or the
+    // status-bar slider at a position; the update sets them from the slide zoom.
+    void OnZoomScrollBar(int32_t code, int32_t position);
+    void OnZoomSliderPane(int32_t code, int32_t position);
+    void UpdateZoomSliderPane();
+    QSlider* zoomSlider() const { return m_zoomSlider; }
+    QLabel* zoomPercent() const { return m_zoomPercent; }
     // Opens the recent file of a command 35602.. (its index in the list).
     void OpenRecentFile(int32_t id);
 
@@ -130,6 +138,9 @@ private:
     void showPasteBar();
     QString proposedSaveName() const;
     void openPassedPath();
+    enum class OpenResult { Opened, Cancelled, Failed };
+    // Opens a file as the user's "open" does: a new tab, or in the one document after closing it.
+    OpenResult openIntoFrame(const QString& path);
     void finishLauncherOpen();
     void showOpenedDocument(const QString& path);
     IKpPrimitiveItem* m_editedTextBox = nullptr;
@@ -138,6 +149,9 @@ private:
     QLabel* m_pageLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QSlider* m_zoomSlider = nullptr;
+    QLabel* m_zoomPercent = nullptr;
+    bool applyZoom(int32_t control, int32_t code, int32_t position);
     QString m_focusArea = QStringLiteral("NULL");
     bool m_playback = false;
     bool m_secondBoardCommand = false;

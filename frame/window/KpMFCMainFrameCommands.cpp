@@ -16,6 +16,7 @@
 #include "frame/commands/PluginRouting.h"
 #include "frame/devices/KpDevices.h"
 #include "frame/window/KpCommandDispatch.h"
+#include "frame/window/KpZoomControls.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
@@ -40,6 +41,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
+#include <QSlider>
 #include <QTabBar>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -546,18 +548,34 @@ void CKpMFCMainFrame::openPassedPath() {
                 return;
             }
         }
-        const int index = newDocument();
-        if (index < 0) return;
-        if (FAILED(FileOpen(nullptr, path))) {
+        if (openIntoFrame(path) == OpenResult::Failed) {
             ShowNotice(QStringLiteral("The file has been damaged or does not exist, can not be opened!"));
-            closeDocument(index);
             return;
         }
         showOpenedDocument(path);
         return;
     }
-    if (CloseAllDocuments(false, false) == 2) return;
-    if (SUCCEEDED(FileOpen(nullptr, path))) showOpenedDocument(path);
+    if (openIntoFrame(path) == OpenResult::Opened) showOpenedDocument(path);
+}
+
+CKpMFCMainFrame::OpenResult CKpMFCMainFrame::openIntoFrame(const QString& path) {
+    if (m_multiFile) {
+        // A tab of its own, emptied of the new document's first page before the file comes in.
+        const int index = newDocument();
+        if (index < 0) return OpenResult::Failed;
+        if (IKpPresentation* p = currentPresentation()) p->FileClose();
+        if (FAILED(FileOpen(nullptr, path))) {
+            closeDocument(index);
+            return OpenResult::Failed;
+        }
+        return OpenResult::Opened;
+    }
+    // The one document is closed first (the user may keep it).
+    if (CloseAllDocuments(false, false) == 2) return OpenResult::Cancelled;
+    if (SUCCEEDED(FileOpen(nullptr, path))) return OpenResult::Opened;
+    // The frame keeps a usable empty lesson.
+    FileNew();
+    return OpenResult::Failed;
 }
 
 void CKpMFCMainFrame::finishLauncherOpen() {
@@ -586,6 +604,43 @@ int CKpMFCMainFrame::CloseAllDocuments(bool fullClose, bool force) {
     while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
     FileClose(nullptr, fullClose);
     return 1;
+}
+
+// ------------------------------------------------------------ zoom
+
+bool CKpMFCMainFrame::applyZoom(int32_t control, int32_t code, int32_t position) {
+    kp::ComPtr<IKpSlides> slides;
+    IKpPresentation* p = currentPresentation();
+    float zoom = 100.f;
+    if (!p || FAILED(p->get_Slides(slides.put())) || !slides || FAILED(slides->get_SlideRatioSize(&zoom))) return false;
+    const std::optional<int32_t> next = zoomAfterScroll(ZoomControl(control), code, zoom, position);
+    if (!next || *next == int32_t(zoom)) return false;
+    slides->put_SlideRatioSize(float(*next));
+    if (QWidget* canvas = currentCanvasWidget()) canvas->update();
+    return true;
+}
+
+void CKpMFCMainFrame::OnZoomScrollBar(int32_t code, int32_t position) {
+    applyZoom(int32_t(ZoomControl::ToolBarScrollBar), code, position);
+    UpdateZoomSliderPane();
+}
+
+void CKpMFCMainFrame::OnZoomSliderPane(int32_t code, int32_t position) {
+    applyZoom(int32_t(ZoomControl::StatusBarSlider), code, position);
+    UpdateZoomSliderPane();
+}
+
+void CKpMFCMainFrame::UpdateZoomSliderPane() {
+    kp::ComPtr<IKpSlides> slides;
+    IKpPresentation* p = currentPresentation();
+    float zoom = 100.f;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->get_SlideRatioSize(&zoom);
+    const int32_t percent = int32_t(zoom);
+    if (m_zoomSlider) {
+        const QSignalBlocker block(m_zoomSlider);
+        m_zoomSlider->setSliderPosition(std::clamp(ZoomPercentToPosition(percent), 0, 800));
+    }
+    if (m_zoomPercent) m_zoomPercent->setText(QStringLiteral("%1%").arg(percent));
 }
 
 // ------------------------------------------------------------ system commands
@@ -696,7 +751,8 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
         return;
     case 35356: { // open
         const QString path = choose(false, QString());
-        if (!path.isEmpty() && FAILED(FileOpen(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be opened."));
+        if (!path.isEmpty() && openIntoFrame(path) == OpenResult::Failed)
+            ShowNotice(QStringLiteral("The lesson could not be opened."));
         return;
     }
     case 35354: { // save
@@ -752,7 +808,7 @@ void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
         ShowNotice(QStringLiteral("The lesson is no longer there: %1").arg(list[index]));
         return;
     }
-    if (FAILED(FileOpen(nullptr, list[index]))) ShowNotice(QStringLiteral("The lesson could not be opened."));
+    if (openIntoFrame(list[index]) == OpenResult::Failed) ShowNotice(QStringLiteral("The lesson could not be opened."));
 }
 
 void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
