@@ -144,9 +144,14 @@ StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame) {
             return *own;
         return *new StandardFrameCommands(frame, window);
     }
-    // A frame without a window (never created) keeps no command state.
-    static thread_local std::unique_ptr<StandardFrameCommands> loose;
-    loose = std::make_unique<StandardFrameCommands>(frame);
+    // A frame without a window (never created) shares one adapter, made
+    // again only for another frame, so a nested command keeps its caller's.
+    static std::unique_ptr<StandardFrameCommands> loose;
+    static CKpMFCMainFrame* looseFrame = nullptr;
+    if (!loose || looseFrame != &frame) {
+        loose = std::make_unique<StandardFrameCommands>(frame);
+        looseFrame = &frame;
+    }
     return *loose;
 }
 
