@@ -1,0 +1,346 @@
+// Deleting, cloning, pasting and mirroring items on the real document model:
+// the item range's operations make the commands, which the buffer performs,
+// undoes and redoes; each record goes through a command file and to a peer
+// presentation that holds the same slide and items (the record text handed
+// to the peer's network entry point); playback with the player's list.
+#include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandItemsClone.h"
+#include "canvas/commands/KpCommandSlideCreate.h"
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/input/KpClipboard.h"
+#include "interfaces/IKpCommonParent.h"
+#include "interfaces/IKpItemProperties.h"
+#include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/support/KpItemIds.h"
+#include "tests/support/TempRoot.h"
+
+#include <QRegularExpression>
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using List = CKpPrimitiveItems::List;
+using Items = CKpPrimitiveItems::ItemVector;
+using kptest::netIdOf;
+using kp::commands::KpPlayerNetIDs;
+
+// A question item: its child items reach the slide only through it.
+class QuestionProbe
+    : public CKpComItemControl<QuestionProbe, IKpProbeItem, IKpRenderPropertyImpl<QuestionProbe, false>, IKpCommonParent> {
+public:
+    QuestionProbe() { m_typeName = QStringLiteral("KpQuestion"); }
+    HRESULT GetBoundRect(QRectF* r) override {
+        *r = QRectF(0, 0, 50, 20);
+        return S_OK;
+    }
+    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
+    HRESULT Clone(float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT HitTest(float, float, VARIANT_BOOL* r) override { *r = VARIANT_FALSE; return S_OK; }
+
+    HRESULT GetChild(int32_t i, IKpPrimitiveItem** c) override {
+        if (i < 0 || i >= int32_t(children.size())) return E_FAIL;
+        return children[size_t(i)].copyTo(c);
+    }
+    HRESULT AddChild(IKpPrimitiveItem* c) override {
+        children.emplace_back(c);
+        return S_OK;
+    }
+    HRESULT GetChildCount(int32_t* n) override {
+        *n = int32_t(children.size());
+        return S_OK;
+    }
+    HRESULT AttachChildrenToSlide(IUnknown* slide) override {
+        CKpPrimitiveItems* list = itemsOf(slide);
+        for (auto& c : children) list->AddPrimitiveItem(-1, c.get(), 0);
+        return S_OK;
+    }
+    HRESULT HideChildren(IUnknown* slide) override {
+        CKpPrimitiveItems* list = itemsOf(slide);
+        for (auto& c : children) {
+            int index = -1;
+            if (list->FindItemByNetID(List::Shown, netIdOf(c.get()), &index)) list->RemoveItemAt(List::Shown, index);
+        }
+        return S_OK;
+    }
+    HRESULT ShowChildren(IUnknown* slide) override {
+        CKpPrimitiveItems* list = itemsOf(slide);
+        for (auto& c : children)
+            if (!list->FindItemByNetID(List::Shown, netIdOf(c.get()))) list->InsertItemAt(c.get(), -1, List::Shown);
+        return S_OK;
+    }
+    HRESULT AddChildrenToItems(IUnknown*) override { return E_NOTIMPL; }
+
+    static CKpPrimitiveItems* itemsOf(IUnknown* slide) {
+        kp::ComPtr<IKpSlide> s = kp::query<IKpSlide>(slide);
+        auto* own = dynamic_cast<CKpSlide*>(s.get());
+        return own ? own->itemList() : nullptr;
+    }
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> children;
+};
+
+// A presentation with one slide that takes peers' records.
+struct Board : DocumentFixture {
+    kptest::TempRoot root;
+    Board() {
+        presentation->SetDataFolder(root.path());
+        presentation->SetCanvasWnd(7);
+        slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    }
+    CKpSlide* slide() const { return slides()->activeSlide(); }
+    CKpPrimitiveItems* list() const { return slide()->itemList(); }
+    Items shown() const { return list()->items(List::Shown); }
+    QList<uint64_t> shownIds() const {
+        QList<uint64_t> ids;
+        for (IKpPrimitiveItem* item : shown()) ids << netIdOf(item);
+        return ids;
+    }
+    kp::ComPtr<IKpPrimitiveItemRange> range(std::initializer_list<IKpPrimitiveItem*> items) {
+        kp::ComPtr<IKpPrimitiveItemRange> r;
+        ip()->GetCommandItemRange(r.put());
+        for (IKpPrimitiveItem* item : items) r->AddPrimitiveItem(VARIANT_TRUE, item);
+        return r;
+    }
+    IKpCommand* last() const {
+        const auto& history = presentation->commandBuffer()->Local();
+        return history.Count() ? history.At(history.Count() - 1) : nullptr;
+    }
+    int undoable() const { return presentation->commandBuffer()->Local().UndoList().Count(); }
+    // A probe with the same place and NetID as one of another board.
+    kp::ComPtr<IKpPrimitiveItem> twin(IKpPrimitiveItem* of) {
+        float x = 0, y = 0, w = 0, h = 0;
+        of->GetBoundingBox(&x, &y, &w, &h);
+        kp::ComPtr<IKpPrimitiveItem> item = addProbe(x, y);
+        item->put_NetID(netIdOf(of));
+        return item;
+    }
+    // The peer's network entry point, as the transport hands it a record.
+    HRESULT receive(const QString& xml) {
+        const int32_t xmlLength = int32_t(xml.size() * 2), attachLength = 0;
+        QByteArray r(8, 0);
+        std::memcpy(r.data(), &xmlLength, 4);
+        std::memcpy(r.data() + 4, &attachLength, 4);
+        r.append(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2);
+        const HRESULT hr = ip()->AddCommandString(reinterpret_cast<const uint8_t*>(r.constData()), LONG(r.size()), 0);
+        presentation->ProcessNetCommands();
+        return hr;
+    }
+};
+
+// The record a sender publishes for the command (its publish copy's network text).
+QString published(IKpCommand* command) {
+    kp::ComPtr<IKpCommand> copy;
+    EXPECT_EQ(command->GetPublishCommand(copy.put()), S_OK);
+    QString text;
+    copy->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &text);
+    return text;
+}
+
+// The command written by one board to a command file and read back into
+// another board's history.
+IKpCommand* throughFile(Board& from, Board& into, IKpCommand* command) {
+    const QString path = from.root.file(QStringLiteral("Unique.cnd"));
+    EXPECT_EQ(from.presentation->commandBuffer()->SaveCommandPump(path, saveBaseInformation, {{command}}), S_OK);
+    KpCommandLoadReport report;
+    EXPECT_EQ(into.presentation->commandBuffer()->LoadCommandPump(path, &report), S_OK)
+        << report.errors.join('\n').toStdString();
+    return into.last();
+}
+
+std::vector<IKpPrimitiveItem*> membersOf(IKpPrimitiveItem* group) {
+    kp::ComPtr<IKpPrimitiveItemRange> members;
+    group->get_GroupItems(members.put());
+    return kptest::rangeItems(members.get());
+}
+
+KpNetIDList idsOf(IKpCommand* command) {
+    KpNetIDList* ids = nullptr;
+    command->get_NetIDs(&ids);
+    return ids ? *ids : KpNetIDList{};
+}
+KpNetIDList wholeOf(IKpCommand* command) {
+    return static_cast<IKpPureCommandImpl*>(command)->m_wholeNetIds;
+}
+
+TEST(ItemRangeDelete, RestoredItemsComeLastAndAGroupGoesWithItsMembers) {
+    Board f;
+    auto a = f.addProbe(0, 0), b = f.addProbe(30, 0), c = f.addProbe(60, 0);
+    auto g1 = f.addProbe(0, 50), g2 = f.addProbe(30, 50);
+    kp::ComPtr<IKpPrimitiveItem> group;
+    ASSERT_EQ(f.range({g1.get(), g2.get()})->Group(group.put()), S_OK);
+    ASSERT_TRUE(group);
+    const uint64_t s = f.slide()->netId();
+
+    // The range holds an item inside the group: it is not deleted on its own.
+    const int before = f.undoable();
+    ASSERT_EQ(f.range({a.get(), group.get(), g1.get()})->Delete(), S_OK);
+    EXPECT_EQ(f.undoable(), before + 1);
+    IKpCommand* command = f.last();
+    EXPECT_EQ(idsOf(command), (KpNetIDList{s, netIdOf(a.get()), netIdOf(group.get())}));
+    EXPECT_EQ(wholeOf(command),
+              (KpNetIDList{s, netIdOf(a.get()), netIdOf(group.get()), netIdOf(g1.get()), netIdOf(g2.get())}));
+    EXPECT_EQ(f.shown(), (Items{b.get(), c.get()}));
+    EXPECT_EQ(f.list()->GetItemCount(List::All), 6) << "deleted items stay in the whole list";
+
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{b.get(), c.get(), a.get(), group.get()})) << "restored on top";
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{b.get(), c.get()}));
+
+    // Through a file without WholeNetIDs: rebuilt from the slide; playback
+    // with the player's list [a] touches a only.
+    QString text;
+    command->ToString(saveBaseInformation, &text);
+    text.replace(QRegularExpression(QStringLiteral(" WholeNetIDs=\"[0-9,]*\"")), QString());
+    kp::ComPtr<IKpCommand> read;
+    f.presentation->CreateCommandByName(QStringLiteral("ItemRange_Delete"), read.put());
+    ASSERT_EQ(read->FromString(text, loadBaseInformation), S_OK);
+    EXPECT_EQ(wholeOf(read.get()), wholeOf(command));
+    KpPlayerNetIDs onlyA({netIdOf(a.get())});
+    EXPECT_EQ(read->PlayBackUndo(onlyA.value()), S_OK);
+    EXPECT_EQ(f.shown(), (Items{b.get(), c.get(), a.get()}));
+    EXPECT_EQ(read->LocalPlayBack(onlyA.value(), nullptr), S_OK);
+    EXPECT_EQ(f.shown(), (Items{b.get(), c.get()}));
+    EXPECT_EQ(read->PlayBackRedo(nullptr), E_FAIL);
+
+    // A peer holding the same slide and items deletes the same ones.
+    Board peer;
+    peer.slide()->SetNetID(s);
+    auto pa = peer.twin(a.get()), pb = peer.twin(b.get());
+    ASSERT_EQ(peer.receive(published(command)), S_OK);
+    EXPECT_EQ(peer.shown(), (Items{pb.get()}));
+    // The command read from the sender's file plays back on such a board.
+    Board reader;
+    reader.slide()->SetNetID(s);
+    auto ra = reader.twin(a.get()), rb = reader.twin(b.get());
+    IKpCommand* loaded = throughFile(f, reader, command);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(idsOf(loaded), idsOf(command));
+    EXPECT_EQ(wholeOf(loaded), wholeOf(command));
+    KpPlayerNetIDs all;
+    EXPECT_EQ(loaded->LocalPlayBack(all.value(), nullptr), S_OK);
+    EXPECT_EQ(reader.shown(), (Items{rb.get()}));
+    EXPECT_EQ(loaded->PlayBackUndo(all.value()), S_OK);
+    EXPECT_EQ(reader.shown(), (Items{rb.get(), ra.get()}));
+}
+
+TEST(ItemRangeDelete, AQuestionTakesItsChildrenWithIt) {
+    Board f;
+    kp::ComPtr<QuestionProbe> question = QuestionProbe::create();
+    auto text = f.addProbe(0, 0), answer = f.addProbe(0, 30);
+    question->children = {text, answer};
+    auto* q = static_cast<IKpPrimitiveItem*>(question.get());
+    q->put_NetID(4242);
+    f.list()->AddPrimitiveItem(-1, q, 0);
+    ASSERT_EQ(f.shown().size(), 3u);
+    ASSERT_EQ(f.range({q})->Delete(), S_OK);
+    EXPECT_TRUE(f.shown().empty());
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(f.shown().size(), 3u);
+    EXPECT_TRUE(f.list()->FindItemByNetID(List::Shown, netIdOf(answer.get())));
+}
+
+TEST(ItemsClone, CopiesLandFortyAwayWithFreshIdsAndAPeerMakesTheSame) {
+    Board f;
+    auto a = f.addProbe(10, 20), b = f.addProbe(100, 20);
+    kp::ComPtr<IKpPrimitiveItemRange> cloned;
+    ASSERT_EQ(f.range({a.get(), b.get()})->Clone(5, 5, cloned.put()), S_OK);
+    ASSERT_TRUE(cloned);
+    const auto copies = kptest::rangeItems(cloned.get());
+    ASSERT_EQ(copies.size(), 2u);
+    const uint64_t s = f.slide()->netId();
+    IKpCommand* command = f.last();
+    EXPECT_EQ(idsOf(command), (KpNetIDList{s, netIdOf(a.get()), netIdOf(copies[0]), netIdOf(b.get()), netIdOf(copies[1])}));
+    float x = 0, y = 0, w = 0, h = 0;
+    copies[0]->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_FLOAT_EQ(x, 50);
+    EXPECT_FLOAT_EQ(y, 60);
+    ULONG n0 = 0, n1 = 0;
+    copies[0]->get_ID(&n0);
+    copies[1]->get_ID(&n1);
+    EXPECT_EQ(n1, n0 + 1) << "consecutive item numbers";
+    EXPECT_NE(netIdOf(copies[0]), netIdOf(a.get()));
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get(), copies[0], copies[1]}));
+
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get()}));
+    EXPECT_EQ(f.list()->GetItemCount(List::All), 4);
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get(), copies[0], copies[1]}));
+
+    // A file record carries no offsets (the network record does).
+    {
+        Board other;
+        IKpCommand* loaded = throughFile(f, other, command);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(idsOf(loaded), idsOf(command));
+        EXPECT_EQ(wholeOf(loaded), wholeOf(command));
+        EXPECT_FLOAT_EQ(static_cast<CKpCommandItemsClone*>(loaded)->m_xOffset, 0.0f);
+    }
+    KpPlayerNetIDs onlySecond({netIdOf(copies[1])});
+    EXPECT_EQ(command->PlayBackUndo(onlySecond.value()), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get(), copies[0]}));
+    EXPECT_EQ(command->PlayBackRedo(onlySecond.value()), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get(), copies[0], copies[1]}));
+    EXPECT_EQ(command->PlayBackRedo(nullptr), S_FALSE);
+
+    // The peer makes the copies under the sender's NetIDs; one that lacks
+    // the first source makes none at all.
+    struct Case {
+        const char* what;
+        bool hasFirst;
+        int copies;
+    } cases[] = {{"both sources", true, 2}, {"the first source missing", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board peer;
+        peer.slide()->SetNetID(s);
+        if (c.hasFirst) peer.twin(a.get());
+        peer.twin(b.get());
+        const qsizetype before = peer.shown().size();
+        ASSERT_EQ(peer.receive(published(command)), S_OK);
+        EXPECT_EQ(peer.shown().size(), before + c.copies);
+        if (c.copies) {
+            EXPECT_EQ(peer.shownIds().mid(2), (QList<uint64_t>{netIdOf(copies[0]), netIdOf(copies[1])}));
+            float px = 0, py = 0;
+            peer.shown()[2]->GetBoundingBox(&px, &py, &w, &h);
+            EXPECT_FLOAT_EQ(px, 50);
+            EXPECT_FLOAT_EQ(py, 60);
+        }
+    }
+}
+
+TEST(ItemsClone, ACopiedGroupsMembersKeepTheirIdsOnThePeer) {
+    Board f;
+    auto g1 = f.addProbe(0, 0), g2 = f.addProbe(30, 0);
+    kp::ComPtr<IKpPrimitiveItem> group;
+    ASSERT_EQ(f.range({g1.get(), g2.get()})->Group(group.put()), S_OK);
+    kp::ComPtr<IKpPrimitiveItemRange> cloned;
+    ASSERT_EQ(f.range({group.get()})->Clone(0, 0, cloned.put()), S_OK);
+    const auto copies = kptest::rangeItems(cloned.get());
+    ASSERT_EQ(copies.size(), 1u);
+    const auto members = membersOf(copies[0]);
+    ASSERT_EQ(members.size(), 2u);
+    const QList<uint64_t> cloneIds{netIdOf(copies[0]), netIdOf(members[0]), netIdOf(members[1])};
+    EXPECT_EQ(static_cast<CKpCommandItemsClone*>(f.last())->m_cloneNetIds, cloneIds);
+    EXPECT_NE(netIdOf(members[0]), netIdOf(g1.get()));
+
+    // The peer has the group as the sender had it before the clone.
+    Board peer;
+    peer.slide()->SetNetID(f.slide()->netId());
+    auto p1 = peer.twin(g1.get()), p2 = peer.twin(g2.get());
+    kp::ComPtr<IKpPrimitiveItem> peerGroup;
+    ASSERT_EQ(peer.range({p1.get(), p2.get()})->Group(peerGroup.put()), S_OK);
+    peerGroup->put_NetID(netIdOf(group.get()));
+    ASSERT_EQ(peer.receive(published(f.last())), S_OK);
+    IKpPrimitiveItem* made = peer.list()->FindItemByNetID(List::Shown, cloneIds[0]);
+    ASSERT_TRUE(made);
+    const auto peerMembers = membersOf(made);
+    ASSERT_EQ(peerMembers.size(), 2u);
+    EXPECT_EQ(netIdOf(peerMembers[0]), cloneIds[1]);
+    EXPECT_EQ(netIdOf(peerMembers[1]), cloneIds[2]);
+}
+
+} // namespace
