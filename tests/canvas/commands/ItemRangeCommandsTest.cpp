@@ -4,7 +4,9 @@
 // presentation that holds the same slide and items (the record text handed
 // to the peer's network entry point); playback with the player's list.
 #include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandItemRangeMirror.h"
 #include "canvas/commands/KpCommandItemsClone.h"
+#include "canvas/commands/KpCommandItemsPaste.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/input/KpClipboard.h"
@@ -341,6 +343,193 @@ TEST(ItemsClone, ACopiedGroupsMembersKeepTheirIdsOnThePeer) {
     ASSERT_EQ(peerMembers.size(), 2u);
     EXPECT_EQ(netIdOf(peerMembers[0]), cloneIds[1]);
     EXPECT_EQ(netIdOf(peerMembers[1]), cloneIds[2]);
+}
+
+QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+
+bool locked(IKpPrimitiveItem* item) {
+    VARIANT_BOOL v = VARIANT_FALSE;
+    kp::query<IKpItemProperties>(item)->get_LockIn(&v);
+    return v == VARIANT_TRUE;
+}
+
+// Pastes the text at the point through "Item_Paste"; answers the new items.
+std::vector<IKpPrimitiveItem*> paste(Board& f, const QString& text, float x, float y) {
+    KpCommandArguments arguments{.values = {text, x, y}};
+    EXPECT_EQ(CKpCommandsBuffer::SubmitCommand(f.ip(), QStringLiteral("Item_Paste"), arguments), S_OK);
+    return kptest::rangeItems(kp::query<IKpPrimitiveItemRange>(arguments.result.get()).get());
+}
+
+TEST(ItemsPaste, ItemsMoveToThePointKeepTheirLockAndAPeerCopiesItsSources) {
+    Board f;
+    auto a = f.addProbe(100, 60), b = f.addProbe(120, 50);
+    kp::query<IKpItemProperties>(b.get())->put_LockIn(VARIANT_TRUE);
+    const QString text = kp::input::ItemRangeText({a.get(), b.get()});
+    const int before = f.undoable();
+    const auto pasted = paste(f, text, 400, 300);
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(f.undoable(), before + 1) << "one undo step for the whole paste";
+    EXPECT_EQ(boxOf(pasted[0]).topLeft(), QPointF(400, 310));
+    EXPECT_EQ(boxOf(pasted[1]).topLeft(), QPointF(420, 300));
+    EXPECT_TRUE(locked(pasted[1]));
+    EXPECT_FALSE(locked(pasted[0]));
+    auto* command = static_cast<CKpCommandItemsPaste*>(f.last());
+    const uint64_t s = f.slide()->netId();
+    EXPECT_EQ(idsOf(command), (KpNetIDList{s, netIdOf(pasted[0]), netIdOf(pasted[1])}));
+    EXPECT_EQ(command->m_sourceNetIds, (KpNetIDList{netIdOf(a.get()), netIdOf(b.get())}));
+    EXPECT_NE(netIdOf(pasted[0]), netIdOf(a.get()));
+    EXPECT_EQ(boxOf(a.get()).topLeft(), QPointF(100, 60)) << "the sources stay";
+
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get()}));
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get(), pasted[0], pasted[1]}));
+
+    // Without the network option the record holds the common attributes only.
+    QString local;
+    command->ToString(saveBaseInformation, &local);
+    for (const char* own : {"Paste=", "PosX", "SourceItemsNetID"}) EXPECT_FALSE(local.contains(QLatin1String(own))) << own;
+    Board other;
+    IKpCommand* loaded = throughFile(f, other, command);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(static_cast<CKpCommandItemsPaste*>(loaded)->m_text.isEmpty());
+    EXPECT_TRUE(static_cast<CKpCommandItemsPaste*>(loaded)->m_sourceNetIds.isEmpty());
+    EXPECT_EQ(idsOf(loaded), idsOf(command));
+
+    // A peer copies its own sources under the sender's NetIDs and places
+    // them at the same point; one lacking the first source places nothing.
+    struct Case {
+        const char* what;
+        bool hasFirst;
+        qsizetype made;
+    } cases[] = {{"both sources", true, 2}, {"the first source missing", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board peer;
+        peer.slide()->SetNetID(s);
+        if (c.hasFirst) peer.twin(a.get());
+        auto pb = peer.twin(b.get());
+        kp::query<IKpItemProperties>(pb.get())->put_LockIn(VARIANT_TRUE);
+        const qsizetype before = peer.shown().size();
+        ASSERT_EQ(peer.receive(published(command)), S_OK);
+        ASSERT_EQ(peer.shown().size(), before + c.made);
+        if (!c.made) continue;
+        EXPECT_EQ(peer.shownIds().mid(2), (QList<uint64_t>{netIdOf(pasted[0]), netIdOf(pasted[1])}));
+        EXPECT_EQ(boxOf(peer.shown()[2]).topLeft(), QPointF(400, 310));
+        EXPECT_EQ(boxOf(peer.shown()[3]).topLeft(), QPointF(420, 300));
+        EXPECT_TRUE(locked(peer.shown()[3]));
+    }
+}
+
+TEST(ItemsPaste, APastedGroupGetsFreshIdsForAllItsMembers) {
+    Board f;
+    auto g1 = f.addProbe(0, 0), g2 = f.addProbe(30, 0);
+    kp::ComPtr<IKpPrimitiveItem> group;
+    ASSERT_EQ(f.range({g1.get(), g2.get()})->Group(group.put()), S_OK);
+    const auto pasted = paste(f, kp::input::ItemRangeText({group.get()}), 200, 200);
+    ASSERT_EQ(pasted.size(), 1u);
+    const auto members = membersOf(pasted[0]);
+    ASSERT_EQ(members.size(), 2u);
+    const KpNetIDList fresh{netIdOf(pasted[0]), netIdOf(members[0]), netIdOf(members[1])};
+    for (uint64_t old : {netIdOf(group.get()), netIdOf(g1.get()), netIdOf(g2.get())}) EXPECT_FALSE(fresh.contains(old));
+    EXPECT_EQ(wholeOf(f.last()), (KpNetIDList{f.slide()->netId()} << fresh));
+    EXPECT_EQ(boxOf(pasted[0]).topLeft(), QPointF(200, 200));
+}
+
+TEST(ItemsPaste, TheClipboardPasteIsOneCommandAndRefusesFilesOutsideTheDocument) {
+    Board f;
+    auto a = f.addProbe(10, 10);
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> pasted;
+    const int before = f.undoable();
+    ASSERT_EQ(kp::input::PasteItemRange(f.presentation.get(), kp::input::ItemRangeText({a.get()}), 50, 60, &pasted), S_OK);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(f.undoable(), before + 1);
+    QString name;
+    f.last()->get_Name(&name);
+    EXPECT_EQ(name, QStringLiteral("Item_Paste"));
+    for (const char* path : {"../../etc/passwd", "/etc/passwd", "C:\\x.png"}) {
+        const QString text = QStringLiteral("<KpSelectionItemRange><KpProbeItem BackFile=\"%1\"/></KpSelectionItemRange>")
+                                 .arg(QString::fromLatin1(path));
+        EXPECT_EQ(kp::input::PasteItemRange(f.presentation.get(), text, 0, 0), E_INVALIDARG) << path;
+    }
+    EXPECT_EQ(f.undoable(), before + 1);
+}
+
+TEST(ItemRangeMirror, CopiesAreTurnedOverBesideTheSourcesAndAPeerMirrorsItsOwn) {
+    Board f;
+    auto a = f.addProbe(10, 0), b = f.addProbe(40, 0);
+    kp::ComPtr<IKpPrimitiveItemRange> mirrored;
+    ASSERT_EQ(f.range({a.get(), b.get()})->Mirror(Right, 100, 0, mirrored.put()), S_OK);
+    const auto copies = kptest::rangeItems(mirrored.get());
+    ASSERT_EQ(copies.size(), 2u);
+    const uint64_t s = f.slide()->netId();
+    IKpCommand* command = f.last();
+    EXPECT_EQ(idsOf(command), (KpNetIDList{s, netIdOf(a.get()), netIdOf(copies[0]), netIdOf(b.get()), netIdOf(copies[1])}));
+    EXPECT_EQ(wholeOf(command), (KpNetIDList{s, netIdOf(copies[0]), netIdOf(copies[1])}));
+    EXPECT_FLOAT_EQ(float(boxOf(copies[0]).left()), 170.0f);  // 10..30 turned over x = 100
+    EXPECT_FLOAT_EQ(float(boxOf(a.get()).left()), 10.0f);
+
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get()}));
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get(), copies[0], copies[1]}));
+    KpPlayerNetIDs onlyFirst({netIdOf(copies[0])});
+    EXPECT_EQ(command->PlayBackUndo(onlyFirst.value()), S_OK);
+    EXPECT_EQ(f.shown(), (Items{a.get(), b.get(), copies[1]}));
+    EXPECT_EQ(command->LocalPlayBack(onlyFirst.value(), nullptr), S_OK);
+    EXPECT_EQ(command->LocalPlayBack(nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(command->PlayBackUndo(nullptr), S_FALSE);
+
+    // Direction and references travel only with the network option;
+    // "DirectionType" 0 is never written.
+    QString local, network;
+    command->ToString(saveBaseInformation, &local);
+    command->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &network);
+    EXPECT_FALSE(local.contains(QLatin1String("MxRef")));
+    EXPECT_TRUE(network.contains(QLatin1String("DirectionType=\"1\""))) << network.toStdString();
+    EXPECT_TRUE(network.contains(QLatin1String("MxRef=\"100")));
+    Board other;
+    IKpCommand* loaded = throughFile(f, other, command);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(static_cast<CKpCommandItemRangeMirror*>(loaded)->m_direction, Left);
+
+    // Peers: both sources, the first one missing, and records that end with
+    // a source without its copy or carry an unknown direction.
+    const QString pairs = QStringLiteral("%1,%2,%3,%4,%5,").arg(s).arg(netIdOf(a.get())).arg(netIdOf(copies[0]))
+                              .arg(netIdOf(b.get())).arg(netIdOf(copies[1]));
+    const QString odd = QStringLiteral("%1,%2,%3,%4,").arg(s).arg(netIdOf(a.get())).arg(netIdOf(copies[0]))
+                            .arg(netIdOf(b.get()));
+    struct Case {
+        const char* what;
+        QString record;
+        bool hasFirst;
+        QList<uint64_t> made;
+        float left;
+    } cases[] = {
+        {"both sources", published(command), true, {netIdOf(copies[0]), netIdOf(copies[1])}, 170},
+        {"the first source missing", published(command), false, {}, 0},
+        {"a source without its copy",
+         QStringLiteral("<ItemRange_Mirror Name=\"ItemRange_Mirror\" NetID=\"91\" IDs=\"%1\" DirectionType=\"1\" MxRef=\"100\"/>").arg(odd),
+         true, {netIdOf(copies[0])}, 170},
+        {"an unknown direction keeps Left",
+         QStringLiteral("<ItemRange_Mirror Name=\"ItemRange_Mirror\" NetID=\"92\" IDs=\"%1\" DirectionType=\"9\" MxRef=\"100\"/>").arg(pairs),
+         true, {netIdOf(copies[0]), netIdOf(copies[1])}, 170},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board peer;
+        peer.slide()->SetNetID(s);
+        if (c.hasFirst) peer.twin(a.get());
+        peer.twin(b.get());
+        const qsizetype before = peer.shown().size();
+        ASSERT_EQ(peer.receive(c.record), S_OK);
+        EXPECT_EQ(peer.shownIds().mid(before), c.made);
+        if (!c.made.isEmpty()) EXPECT_FLOAT_EQ(float(boxOf(peer.shown()[before]).left()), c.left);
+    }
 }
 
 } // namespace
