@@ -1,7 +1,6 @@
 #include "canvas/commands/KpCommandItemRangeDelete.h"
 
 #include "canvas/commands/KpCommandItemsShow.h"
-#include "interfaces/IKpCommonParent.h"
 
 using kp::ComPtr;
 using namespace kp::commands;
@@ -31,10 +30,7 @@ void CKpCommandItemRangeDelete::removeItems(const KpNetIDList& ids) {
         LONG index = -1;
         ComPtr<IKpPrimitiveItem> item = findItem(m_services, slide.get(), itemListShown, ids[i], &index);
         if (!item) continue;
-        m_services->RemoveItemAt(slide.get(), itemListShown, index);
-        if (ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(item.get())) parent->HideChildren(slide.get());
-        item->put_StateType(StateStatic);
-        invalidateBox(m_services, slide.get(), item.get());
+        hideWithChildren(m_services, slide.get(), item.get(), index);
         m_services->InvalidateCanvas(VARIANT_FALSE);
     }
 }
@@ -47,9 +43,7 @@ void CKpCommandItemRangeDelete::restoreItems(const KpNetIDList& ids) {
         if (findItem(m_services, slide.get(), itemListShown, ids[i])) continue;
         ComPtr<IKpPrimitiveItem> item = findItem(m_services, slide.get(), itemListWhole, ids[i]);
         if (!item) continue;
-        m_services->InsertItemAt(slide.get(), item.get(), -1, itemListShown);
-        if (ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(item.get())) parent->ShowChildren(slide.get());
-        invalidateBox(m_services, slide.get(), item.get());
+        showWithChildren(m_services, slide.get(), item.get(), -1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "canvas/commands/KpCommandItemsShow.h"
 
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpCommonParent.h"
 #include "interfaces/IKpPixelDelete.h"
 
 using kp::ComPtr;
@@ -18,6 +19,21 @@ void invalidateBox(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveI
     const QRectF box = boxOf(item);
     services->InvalidateSlideRect(slide, float(box.x()), float(box.y()), float(box.width()), float(box.height()),
                                   VARIANT_TRUE);
+}
+
+void hideWithChildren(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveItem* item, LONG index) {
+    if (!services || !slide || !item) return;
+    services->RemoveItemAt(slide, itemListShown, index);
+    if (ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(item)) parent->HideChildren(slide);
+    item->put_StateType(StateStatic);
+    invalidateBox(services, slide, item);
+}
+
+void showWithChildren(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveItem* item, LONG index) {
+    if (!services || !slide || !item) return;
+    services->InsertItemAt(slide, item, index, itemListShown);
+    if (ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(item)) parent->ShowChildren(slide);
+    invalidateBox(services, slide, item);
 }
 
 int hideItems(IKpDocumentServices* services, IKpSlide* slide, const KpNetIDList& ids, qsizetype from,

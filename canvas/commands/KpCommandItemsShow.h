@@ -20,6 +20,14 @@ struct KpHideOptions {
     bool staticState = true;     // set StateStatic on every hidden item
     bool deselect = false;       // take every hidden item out of the pens' selections
 };
+// Takes the item at that index off the slide's shown list (it stays in the
+// whole list) together with its own child items (a question's), sets it
+// StateStatic and repaints its box.
+void hideWithChildren(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveItem* item, LONG index);
+// Puts the item into the shown list at the index (-1: at the end) together
+// with its own child items and repaints its box.
+void showWithChildren(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveItem* item, LONG index);
+
 // Takes each item of ids[from..] that is in the slide's shown list out of
 // it; answers how many were hidden.
 int hideItems(IKpDocumentServices* services, IKpSlide* slide, const KpNetIDList& ids, qsizetype from,

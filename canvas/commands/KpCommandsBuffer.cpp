@@ -1,6 +1,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 
 #include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
 #include "canvas/commands/KpCommandItemPixelDelete.h"
@@ -18,6 +19,7 @@
 #include "canvas/commands/KpCommandSlidesChangePos.h"
 #include "canvas/commands/KpCommandSlidesDelete.h"
 #include "canvas/commands/KpCommandSlidesPropertyChange.h"
+#include "canvas/commands/KpInsertQuestion2CurrentSlide.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <cstdlib>
@@ -224,8 +226,8 @@ const FactoryRow kFactory[] = {
     {u"Item_Clone", &make<CKpCommandItemsClone>},
     {u"Item_Paste", &make<CKpCommandItemsPaste>},
     {u"Item_DataUpdate", &make<CKpCommandItemDataUpdate>},
-    {u"InsertQuestion_NewSlide", nullptr},
-    {u"InsertQuestion_CurrentSlide", nullptr},
+    {u"InsertQuestion_NewSlide", &make<CKpCommandInsertQuestion2NewSlide>},
+    {u"InsertQuestion_CurrentSlide", &make<CKpInsertQuestion2CurrentSlide>},
 };
 
 struct OldName {
