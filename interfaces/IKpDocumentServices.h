@@ -185,5 +185,8 @@ struct IKpDocumentServices : IUnknown {
     // pool, searched from the last slide made to the first (one reference);
     // S_FALSE and null when no slide holds it.
     virtual HRESULT FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) = 0;
+    // Replaces the slide's set of grid-line styles by the text of a
+    // "BackTextureLine" element (unreadable text gives the defaults).
+    virtual HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

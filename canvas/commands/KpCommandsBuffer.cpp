@@ -19,6 +19,7 @@
 #include "canvas/commands/KpCommandSlidesChangePos.h"
 #include "canvas/commands/KpCommandSlidesDelete.h"
 #include "canvas/commands/KpCommandSlidesPropertyChange.h"
+#include "canvas/commands/KpCommandTemplateDataUpdate.h"
 #include "canvas/commands/KpInsertQuestion2CurrentSlide.h"
 #include "helpers/KpHelperSystem.h"
 
@@ -210,7 +211,7 @@ const FactoryRow kFactory[] = {
     {u"ItemRange_Mirror", &make<CKpCommandItemRangeMirror>},
     {u"ItemsProperty_Change", nullptr},
     {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
-    {u"Template_DataUpdate", nullptr},
+    {u"Template_DataUpdate", &make<CKpCommandTemplateDataUpdate>},
     {u"ItemRange_Delete", &make<CKpCommandItemRangeDelete>},
     {u"Item_Flip", nullptr},
     {u"Item_Rotate", nullptr},

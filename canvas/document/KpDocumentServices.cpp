@@ -325,3 +325,10 @@ HRESULT CKpPresentation::FindItemInPool(uint64_t netId, IKpPrimitiveItem** item)
     }
     return S_FALSE;
 }
+
+HRESULT CKpPresentation::SetSlideTextureLines(IKpSlide* slide, const QString& xml) {
+    CKpSlide* own = ownSlide(slide);
+    if (!own) return E_INVALIDARG;
+    own->lineSet().LoadXml(xml, 1);
+    return S_OK;
+}

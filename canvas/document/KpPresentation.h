@@ -210,6 +210,7 @@ public:
     HRESULT RemoveItemFromPenSelections(IKpPrimitiveItem* item) override;
     HRESULT InvalidateCanvas(VARIANT_BOOL erase) override;
     HRESULT FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) override;
+    HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) override;
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------

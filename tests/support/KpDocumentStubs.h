@@ -253,6 +253,7 @@ public:
     HRESULT RemoveItemFromPenSelections(IKpPrimitiveItem* /*item*/) override { return E_NOTIMPL; }
     HRESULT InvalidateCanvas(VARIANT_BOOL /*erase*/) override { return E_NOTIMPL; }
     HRESULT FindItemInPool(uint64_t /*netId*/, IKpPrimitiveItem** /*item*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideTextureLines(IKpSlide* /*slide*/, const QString& /*xml*/) override { return E_NOTIMPL; }
 };
 
 } // namespace kptest

@@ -69,7 +69,8 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
                                           "Slide_Paste", "Slides_Change_Color", "Slide_Change_BackFile",
                                           "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete",
                                           "ItemRange_Delete", "Item_Clone", "Item_Paste", "ItemRange_Mirror",
-                                          "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide"};
+                                          "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide",
+                                          "Template_DataUpdate"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
