@@ -390,3 +390,40 @@ TEST(EraserModule, ThePixelEraserWidthFollowsTheWidthRatioOption) {
         EXPECT_TRUE(inkedAt(line.get(), 200 - half - 6));
     }
 }
+
+// A mirrored copy of an erased stroke carries the erase records: once the
+// presentation's known erasers are bound to it, it shows the same hole,
+// turned over with the copy. Undo hides the copy, redo shows it again.
+TEST(EraserModule, AMirroredCopyOfAnErasedStrokeShowsTheSameHole) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    Board board;
+    kp::ComPtr<IKpPrimitiveItem> line = board.addLine();
+    ASSERT_EQ(board.eraser->OnProcessCommand(245, KpVariant(QStringLiteral("Pixel"))), S_OK);
+    board.drag(200);
+    ASSERT_FALSE(inkedAt(line.get(), 200));
+    auto inked = [](IKpPrimitiveItem* item, int x, int y) {
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item->PerformItemPaint(&painter, 0, 0, 400, 400);
+        painter.end();
+        return qAlpha(image.pixel(x, y)) > 128;
+    };
+    kp::ComPtr<IKpPrimitiveItemRange> range, mirrored;
+    board.presentation->GetCommandItemRange(range.put());
+    range->AddPrimitiveItem(VARIANT_TRUE, line.get());
+    ASSERT_EQ(range->Mirror(Top, 0, 150, mirrored.put()), S_OK);  // y 100 turned over y = 150
+    ASSERT_TRUE(mirrored);
+    kp::ComPtr<IKpPrimitiveItem> copy;
+    ASSERT_EQ(mirrored->GetItem(KpVariant(int32_t(0)), copy.put()), S_OK);
+    EXPECT_TRUE(inked(copy.get(), 150, 200));
+    EXPECT_TRUE(inked(copy.get(), 250, 200));
+    EXPECT_FALSE(inked(copy.get(), 200, 200)) << "the hole is there on the copy too";
+    EXPECT_TRUE(inked(line.get(), 150, 100)) << "the source stays";
+    EXPECT_EQ(board.items(), 2u);
+    ASSERT_EQ(board.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(board.items(), 1u);
+    ASSERT_EQ(board.presentation->RedoCommand(), S_OK);
+    EXPECT_EQ(board.items(), 2u);
+}

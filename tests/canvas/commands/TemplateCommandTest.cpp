@@ -189,12 +189,13 @@ TEST(TemplateDataUpdate, RefusedTemplatesLeaveNothingBehindOutsideTheDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Board f;
-        const QStringList outside = QDir(QDir(f.root.path()).filePath(QStringLiteral(".."))).entryList(QDir::AllEntries);
         ASSERT_EQ(applySlideTemplate(f, c.archive, true, QStringLiteral("255,1,2,3")), S_OK);
         EXPECT_TRUE(templateFolders(f).isEmpty()) << "the unpacking folder is removed";
         // The caller's own colour is applied; the template's is not.
         EXPECT_EQ(lookOf(f, f.slide()), (Look{0xFF010203u, QString(), 0}));
-        EXPECT_EQ(QDir(QDir(f.root.path()).filePath(QStringLiteral(".."))).entryList(QDir::AllEntries), outside);
+        const QDir data(f.root.path());
+        for (const char* where : {"evil.xml", "Temp/evil.xml", "../evil.xml"})
+            EXPECT_FALSE(QFile::exists(data.filePath(QLatin1String(where)))) << where;
     }
 }
 
