@@ -10,6 +10,7 @@
 #include "canvas/input/KpClipboard.h"
 #include "interfaces/IKpItemProperties.h"
 #include "tests/canvas/commands/ItemCommandKit.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QRegularExpression>
 
@@ -382,6 +383,44 @@ TEST(ItemRangeMirror, CopiesAreTurnedOverBesideTheSourcesAndAPeerMirrorsItsOwn) 
         EXPECT_EQ(peer.shownIds().mid(before), c.made);
         if (!c.made.isEmpty()) EXPECT_FLOAT_EQ(float(boxOf(peer.shown()[before]).left()), c.left);
     }
+}
+
+TEST(ItemRangeClipboard, CopyLeavesTheItemsCutTakesThemAndBothPasteBack) {
+    kptest::ensureGuiApp();
+    Board f;
+    auto a = f.addProbe(10, 10), b = f.addProbe(40, 10);
+    struct Case {
+        const char* what;
+        bool cut;
+        qsizetype shownAfter;  // a and b, before the paste
+    } cases[] = {{"copy", false, 2}, {"cut", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = f.undoable();
+        QString text;
+        auto range = f.range({a.get(), b.get()});
+        ASSERT_EQ(c.cut ? range->Cut(&text) : range->Copy(&text), S_OK);
+        EXPECT_EQ(text.count(QStringLiteral("<KpProbeItem")), 2);
+        QString board;
+        ASSERT_TRUE(kp::input::ReadRegisteredClipboardText(kp::input::kItemRangeFormat, &board));
+        EXPECT_EQ(board, text);
+        EXPECT_EQ(f.undoable(), before + (c.cut ? 1 : 0));
+        qsizetype left = 0;
+        for (IKpPrimitiveItem* item : {a.get(), b.get()})
+            if (f.list()->FindItemByNetID(List::Shown, netIdOf(item))) ++left;
+        EXPECT_EQ(left, c.shownAfter);
+        const qsizetype shown = f.shown().size();
+        std::vector<kp::ComPtr<IKpPrimitiveItem>> pasted;
+        ASSERT_EQ(kp::input::PasteItemRange(f.presentation.get(), board, 0, 0, &pasted), S_OK);
+        EXPECT_EQ(pasted.size(), 2u);
+        EXPECT_EQ(f.shown().size(), shown + 2);
+        if (c.cut) {
+            ASSERT_EQ(f.ip()->UndoCommand(), S_OK);  // the paste
+            ASSERT_EQ(f.ip()->UndoCommand(), S_OK);  // the cut
+            EXPECT_TRUE(f.list()->FindItemByNetID(List::Shown, netIdOf(a.get())));
+        }
+    }
+    EXPECT_EQ(f.range({})->Copy(nullptr), E_FAIL) << "nothing to copy";
 }
 
 } // namespace
