@@ -206,6 +206,12 @@ public:
     HRESULT CountGroupItems(IKpPrimitiveItem* group, LONG* count) override;
     HRESULT SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) override;
     HRESULT GetEraserLists(KpEraserLists** lists) override;
+    HRESULT ClearEveryPenSelection() override;
+    HRESULT ResetPenTools() override;
+    HRESULT RemoveItemFromPenSelections(IKpPrimitiveItem* item) override;
+    HRESULT InvalidateCanvas(VARIANT_BOOL erase) override;
+    HRESULT FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) override;
+    HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) override;
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------
