@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QTimer>
 #include <QList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -257,6 +258,9 @@ public:
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
     CKpSlides* slides() const { return m_slides; }
+    // The canvas's repaint: RepaintRect hands it the area, routed pointer
+    // messages an empty rectangle (the whole canvas). Null: no canvas.
+    void SetRepaintHandler(std::function<void(const QRectF&)> handler) { m_repaint = std::move(handler); }
 
     // The document XML as the document container stores it: "WorkSpace"
     // holding "DataManager" ("Tev-Version" 5, "PresentationNetID") with the
@@ -356,6 +360,7 @@ private:
     kp::ComPtr<IKpModules> m_modules;
     // The tuning values the tools read as text (made on first use).
     kp::ComPtr<IKpDataOptions> m_dataOptions;
+    std::function<void(const QRectF&)> m_repaint;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;
