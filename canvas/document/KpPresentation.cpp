@@ -345,7 +345,10 @@ HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPla
 HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
     return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
 }
-HRESULT CKpPresentation::RepaintRect(float, float, float, float, VARIANT_BOOL) { return S_OK; }
+HRESULT CKpPresentation::RepaintRect(float x, float y, float width, float height, VARIANT_BOOL) {
+    if (m_repaint) m_repaint(QRectF(x, y, width, height));
+    return S_OK;
+}
 HRESULT CKpPresentation::SetConfigFileName(const QString& fileName) {
     if (fileName == QLatin1String("KpRegisterTouchWindow") || fileName == QLatin1String("KpUnRegisterTouchWindow"))
         Fire(kp::presentation_events::PresentationQuit, {KpVariant(fileName), KpVariant(QString())});
@@ -404,7 +407,10 @@ HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     if (!m_modules) return S_OK;
     // The module list routes pointer messages to the pens' tools.
     kp::ComPtr<IKpMessageMgr> router = kp::query<IKpMessageMgr>(m_modules.get());
-    return router ? router->MessageRouting(message, param) : S_OK;
+    const HRESULT hr = router ? router->MessageRouting(message, param) : S_OK;
+    // What the pens drew is shown at once; the canvas's own input repaints itself.
+    if (m_repaint) m_repaint(QRectF());
+    return hr;
 }
 
 HRESULT CKpPresentation::fileGetTagCount(LONG* count) { return kp::doc::tagCount(m_fileTags, count); }

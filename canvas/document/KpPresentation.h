@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QTimer>
 #include <QList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -274,6 +275,9 @@ public:
     // The picture of the shown slide at `index`; null for an index outside
     // the slide list or a picture too large to make.
     QImage SlideImage(int index);
+    // The canvas's repaint: RepaintRect hands it the area, routed pointer
+    // messages an empty rectangle (the whole canvas). Null: no canvas.
+    void SetRepaintHandler(std::function<void(const QRectF&)> handler) { m_repaint = std::move(handler); }
 
     // The document XML as the document container stores it: "WorkSpace"
     // holding "DataManager" ("Tev-Version" 5, "PresentationNetID") with the
@@ -375,6 +379,7 @@ private:
     kp::ComPtr<IKpDataOptions> m_dataOptions;
     // The export object, made on the first export to another format.
     kp::ComPtr<CExportFileDoc> m_exportDoc;
+    std::function<void(const QRectF&)> m_repaint;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;
