@@ -172,5 +172,9 @@ struct IKpDocumentServices : IUnknown {
     // document was opened, searched by NetID, never shortened). The lists
     // keep the erasers alive.
     virtual HRESULT GetEraserLists(KpEraserLists** lists) = 0;
+
+    // --- pen selections -----------------------------------------------------------------------------
+    // Empties the selection of every pen (the items stay where they are).
+    virtual HRESULT ClearPenSelections() = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

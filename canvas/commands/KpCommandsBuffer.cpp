@@ -6,6 +6,8 @@
 #include "canvas/commands/KpCommandItemPixelDelete.h"
 #include "canvas/commands/KpCommandItemRangeGroup.h"
 #include "canvas/commands/KpCommandItemUngroup.h"
+#include "canvas/commands/KpCommandItemsTransform.h"
+#include "canvas/commands/KpCommandItemsTranslateAndClone.h"
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandSlidePaste.h"
@@ -207,14 +209,14 @@ const FactoryRow kFactory[] = {
     {u"Template_DataUpdate", nullptr},
     {u"ItemRange_Delete", nullptr},
     {u"Item_Flip", nullptr},
-    {u"Item_Rotate", nullptr},
-    {u"Item_Scale", nullptr},
-    {u"Item_Translate", nullptr},
+    {u"Item_Rotate", &make<CKpCommandItemsRotate>},
+    {u"Item_Scale", &make<CKpCommandItemsScale>},
+    {u"Item_Translate", &make<CKpCommandItemsTranslate>},
     {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
     {u"Item_Ungroup", &make<CKpCommandItemUngroup>},
     {u"Item_Adjust", nullptr},
     {u"Slide_Scale", nullptr},
-    {u"Item_Translate_And_Clone", nullptr},
+    {u"Item_Translate_And_Clone", &make<CKpCommandItemsTranslateAndClone>},
     {u"Item_Change_Pos", nullptr},
     {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},
     {u"Item_Clone", nullptr},

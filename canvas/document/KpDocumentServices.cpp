@@ -274,3 +274,8 @@ HRESULT CKpPresentation::GetEraserLists(KpEraserLists** lists) {
     *lists = &m_eraserLists;
     return S_OK;
 }
+
+HRESULT CKpPresentation::ClearPenSelections() {
+    ClearAllPenSelections();
+    return S_OK;
+}
