@@ -5,6 +5,7 @@
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpPixelDelete.h"
 #include "interfaces/IKpTransform.h"
+#include "platform/win/KpClock.h"
 
 #include <cmath>
 
@@ -92,8 +93,10 @@ HRESULT CKpCommandItemsTranslateAndClone::SetArguments(KpCommandArguments& argum
         qCWarning(lcKpCommands) << "Item_Translate_And_Clone refused: an odd list of cloned items";
         return E_INVALIDARG;
     }
-    SetParameters(items, trackOf(arguments.value(2)), arguments.value(0).toFloat(), arguments.value(1).toFloat(),
-                  pairs);
+    const float dx = arguments.value(0).toFloat(), dy = arguments.value(1).toFloat();
+    KpTransformTrack track = trackOf(arguments.value(2));
+    if (track.isEmpty()) track = {{dx, dy, 0, kp::win::GetTickCount()}};  // an arrow key: one step
+    SetParameters(items, track, dx, dy, pairs);
     return S_OK;
 }
 
@@ -173,9 +176,8 @@ void CKpCommandItemsTranslateAndClone::DoExecute() {
 void CKpCommandItemsTranslateAndClone::DoNetExecute() {
     if (!m_services) return;
     m_services->ClearPenSelections();
-    ComPtr<IKpSlide> active = activeSlideOf(m_services);
-    QList<IKpPrimitiveItem*> probe;
-    if (!active || FAILED(m_services->GetItems(active.get(), itemListWhole, &probe))) return;
+    ComPtr<IKpSlide> active = activeSlide(m_presentation);
+    if (!active) return;
     ComPtr<IKpSlide> own = commandSlide(m_services, m_ids);
     for (qsizetype i = 0; i + 1 < m_downCloned.size(); i += 2) {
         ComPtr<IKpPrimitiveItem> source = own ? findCommandItem(m_services, own.get(), m_downCloned[i]) : nullptr;
