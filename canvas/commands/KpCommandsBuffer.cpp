@@ -6,6 +6,7 @@
 #include "canvas/commands/KpCommandItemPixelDelete.h"
 #include "canvas/commands/KpCommandItemRangeGroup.h"
 #include "canvas/commands/KpCommandItemUngroup.h"
+#include "canvas/commands/KpCommandItemsPropertyChange.h"
 #include "canvas/commands/KpCommandItemsTransform.h"
 #include "canvas/commands/KpCommandItemsTranslateAndClone.h"
 #include "canvas/commands/KpCommandSlideChange.h"
@@ -204,7 +205,7 @@ const FactoryRow kFactory[] = {
     {u"Slide_Translate_And_Scale", nullptr},
     {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
     {u"ItemRange_Mirror", nullptr},
-    {u"ItemsProperty_Change", nullptr},
+    {u"ItemsProperty_Change", &make<CKpCommandItemsPropertyChange>},
     {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
     {u"Template_DataUpdate", nullptr},
     {u"ItemRange_Delete", nullptr},

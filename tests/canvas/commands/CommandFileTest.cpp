@@ -68,7 +68,8 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
                                           "ItemRange_Group", "Item_Ungroup", "Slides_Delete",
                                           "Slide_Paste", "Slides_Change_Color", "Slide_Change_BackFile",
                                           "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete",
-                                          "Item_Rotate", "Item_Scale", "Item_Translate", "Item_Translate_And_Clone"};
+                                          "Item_Rotate", "Item_Scale", "Item_Translate", "Item_Translate_And_Clone",
+                                          "ItemsProperty_Change"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
