@@ -6,6 +6,9 @@
 #include "canvas/commands/KpCommandItemPixelDelete.h"
 #include "canvas/commands/KpCommandItemRangeGroup.h"
 #include "canvas/commands/KpCommandItemUngroup.h"
+#include "canvas/commands/KpCommandItemsAdjust.h"
+#include "canvas/commands/KpCommandItemsChangePos.h"
+#include "canvas/commands/KpCommandItemsFlip.h"
 #include "canvas/commands/KpCommandItemsPropertyChange.h"
 #include "canvas/commands/KpCommandItemsTransform.h"
 #include "canvas/commands/KpCommandItemsTranslateAndClone.h"
@@ -209,16 +212,16 @@ const FactoryRow kFactory[] = {
     {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
     {u"Template_DataUpdate", nullptr},
     {u"ItemRange_Delete", nullptr},
-    {u"Item_Flip", nullptr},
+    {u"Item_Flip", &make<CKpCommandItemsFlip>},
     {u"Item_Rotate", &make<CKpCommandItemsRotate>},
     {u"Item_Scale", &make<CKpCommandItemsScale>},
     {u"Item_Translate", &make<CKpCommandItemsTranslate>},
     {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
     {u"Item_Ungroup", &make<CKpCommandItemUngroup>},
-    {u"Item_Adjust", nullptr},
+    {u"Item_Adjust", &make<CKpCommandItemsAdjust>},
     {u"Slide_Scale", nullptr},
     {u"Item_Translate_And_Clone", &make<CKpCommandItemsTranslateAndClone>},
-    {u"Item_Change_Pos", nullptr},
+    {u"Item_Change_Pos", &make<CKpCommandItemsChangePos>},
     {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},
     {u"Item_Clone", nullptr},
     {u"Item_Paste", nullptr},

@@ -69,7 +69,7 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
                                           "Slide_Paste", "Slides_Change_Color", "Slide_Change_BackFile",
                                           "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete",
                                           "Item_Rotate", "Item_Scale", "Item_Translate", "Item_Translate_And_Clone",
-                                          "ItemsProperty_Change"};
+                                          "ItemsProperty_Change", "Item_Change_Pos", "Item_Flip", "Item_Adjust"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
