@@ -136,7 +136,7 @@ HRESULT CKpCommandItemsAdjust::ToXmlElement(const kp::xml::Document&, const kp::
     HRESULT hr = WriteCommonAttributes(element);
     if (FAILED(hr)) return hr;
     if (m_ids.size() >= 2) {
-        if (!hasSlideList(m_services)) return E_FAIL;
+        if (!slidesOf(m_presentation)) return E_FAIL;
         ComPtr<IKpSlide> slide = commandSlide(m_services, m_ids);
         ComPtr<IKpPrimitiveItem> item = slide ? findItem(m_services, slide.get(), itemListWhole, m_ids[1]) : nullptr;
         ComPtr<IKpTransform> transform = kp::query<IKpTransform>(item.get());
