@@ -308,6 +308,10 @@ public:
         else s->shown.insert(index < 0 ? s->shown.size() : index, item);
         return S_OK;
     }
+    HRESULT GetDataFolder(QString* folder) override {
+        *folder = dataFolder;
+        return S_OK;
+    }
     HRESULT GetItems(IKpSlide* slide, KpItemList list, QList<IKpPrimitiveItem*>* items) override {
         auto* s = static_cast<TestSlide*>(slide);
         items->clear();
@@ -327,6 +331,7 @@ public:
     kp::ComPtr<TestSlides> slides;
     kp::ComPtr<TestPainter> painter;
     LONG canvasWnd = 77;
+    QString dataFolder;
     ULONG runningItemNumber = 1;
     QStringList buildOptions;
     QStringList dualBoardNotices;

@@ -9,6 +9,48 @@ using kp::commands::KpPlayerNetIDs;
 
 namespace {
 const QString kName = QStringLiteral("ItemsProperty_Change");
+constexpr DISPID kPicture = 7001;
+
+// An item with a text property naming its picture file.
+class PictureItem : public CKpComItemControl<PictureItem, IKpTestItem, IKpRenderPropertyImpl<PictureItem, false>> {
+public:
+    PictureItem() { m_typeName = QStringLiteral("KpPictureItem"); }
+    static const kp::DispatchTable<PictureItem>& dispatchTable() {
+        static const kp::DispatchTable<PictureItem> table = [] {
+            kp::DispatchTable<PictureItem> t;
+            AddItemProperties(t);
+            t.property(kPicture, u"Picture", &PictureItem::get_Picture, &PictureItem::put_Picture);
+            return t;
+        }();
+        return table;
+    }
+    HRESULT get_Picture(QString* v) {
+        *v = picture;
+        return S_OK;
+    }
+    HRESULT put_Picture(const QString& v) {
+        picture = v;
+        return S_OK;
+    }
+    HRESULT GetBoundRect(QRectF* r) override {
+        *r = QRectF(0, 0, 10, 10);
+        return S_OK;
+    }
+    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
+    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT HitTest(float, float, VARIANT_BOOL* hit) override {
+        *hit = VARIANT_FALSE;
+        return S_OK;
+    }
+    QString picture;
+};
 
 QList<VARIANT_BOOL> visibility(const EditDocument& d) {
     QList<VARIANT_BOOL> out;
@@ -114,4 +156,39 @@ TEST(ItemProperty, BadRecordsAndArgumentsAreRefused) {
     EXPECT_EQ(d.submit(kName, {.objects = {d.item(0)}, .values = {6000, QVariant::fromValue(QPointF())}}), E_INVALIDARG);
     EXPECT_EQ(d.submit(kName, {.values = {6000, false}}), E_INVALIDARG);
     EXPECT_EQ(d.doc->buffer->Local().Count(), 0);
+}
+
+TEST(ItemProperty, AReceivedFileNameStaysInsideTheTemporaryFolder) {
+    struct Case {
+        const char* netName;  // the name the file got for the receiver; empty: no file travelled
+        QString expected;
+    };
+    const QString folder = QStringLiteral("/data/class");
+    const Case cases[] = {
+        {"pic.png", folder + QStringLiteral("/Temp/pic.png")},
+        {"../../etc/passwd", QString()},
+        {"sub/../../x.png", QString()},
+        {"/etc/passwd", QString()},
+        {"C:\\x.png", QString()},
+        {"", QStringLiteral("lesson/pic.png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.netName);
+        EditDocument peer(0);
+        peer.doc->dataFolder = folder;
+        kp::ComPtr<PictureItem> item = PictureItem::create();
+        IKpPrimitiveItem* p = static_cast<IKpPrimitiveItem*>(item.get());
+        p->put_NetID(901);
+        peer.slide->whole << kp::ComPtr<IKpPrimitiveItem>(p);
+        peer.slide->shown << p;
+        item->picture = QStringLiteral("old.png");
+        QString record = QStringLiteral(R"(<ItemsProperty_Change IDs="1001,901," ItemProperty="7001" RgvargType="8,")"
+                                        R"( BSTRbstrVal="lesson/pic.png" MutilControPropertyType="8,")"
+                                        R"( BSTRbstrValMutilControProperty="old.png")");
+        if (*c.netName) record += QStringLiteral(R"( ItemsNetAttachFileName="%1")").arg(QString::fromLatin1(c.netName));
+        ASSERT_EQ(receive(peer, record + QStringLiteral("/>")), S_OK);
+        EXPECT_EQ(item->picture, c.expected);
+        peer.doc->UndoCommand();
+        EXPECT_EQ(item->picture, QStringLiteral("old.png"));
+    }
 }
