@@ -10,26 +10,9 @@ using kp::commands::KpPlayerNetIDs;
 namespace {
 
 // An item with adjusters that notes every call as "verb index x y flag".
-class HandleItem : public CKpComItemControl<HandleItem, IKpTestItem, IKpAdjustments> {
+class HandleItem : public KitItem<HandleItem, IKpAdjustments> {
 public:
     HandleItem() { m_typeName = QStringLiteral("KpTestItem"); }
-    HRESULT GetBoundRect(QRectF* r) override {
-        *r = m_matrix.mapRect(QRectF(0, 0, 10, 10));
-        return S_OK;
-    }
-    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
-    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
-        *copy = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
-        *copy = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT HitTest(float, float, VARIANT_BOOL* hit) override {
-        *hit = VARIANT_FALSE;
-        return S_OK;
-    }
     HRESULT GetAdjusterCount(int32_t* count) override {
         *count = 3;
         return S_OK;

@@ -14,6 +14,30 @@
 
 namespace kptest {
 
+// An item of the template framework with a 10 x 10 box (moved by its
+// matrix) that paints and picks nothing; tests add the facets they need.
+template <class T, class... Own>
+class KitItem : public CKpComItemControl<T, IKpTestItem, Own...> {
+public:
+    HRESULT GetBoundRect(QRectF* r) override {
+        *r = this->m_matrix.mapRect(QRectF(0, 0, 10, 10));
+        return S_OK;
+    }
+    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
+    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT HitTest(float, float, VARIANT_BOOL* hit) override {
+        *hit = VARIANT_FALSE;
+        return S_OK;
+    }
+};
+
 // A test item that copies itself (the plain test item cannot).
 class CloneItem : public CKpComItemControl<CloneItem, IKpTestItem, IKpRenderPropertyImpl<CloneItem, false>> {
 public:

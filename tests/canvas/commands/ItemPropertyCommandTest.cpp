@@ -12,7 +12,7 @@ const QString kName = QStringLiteral("ItemsProperty_Change");
 constexpr DISPID kPicture = 7001;
 
 // An item with a text property naming its picture file.
-class PictureItem : public CKpComItemControl<PictureItem, IKpTestItem, IKpRenderPropertyImpl<PictureItem, false>> {
+class PictureItem : public KitItem<PictureItem, IKpRenderPropertyImpl<PictureItem, false>> {
 public:
     PictureItem() { m_typeName = QStringLiteral("KpPictureItem"); }
     static const kp::DispatchTable<PictureItem>& dispatchTable() {
@@ -30,23 +30,6 @@ public:
     }
     HRESULT put_Picture(const QString& v) {
         picture = v;
-        return S_OK;
-    }
-    HRESULT GetBoundRect(QRectF* r) override {
-        *r = QRectF(0, 0, 10, 10);
-        return S_OK;
-    }
-    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
-    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
-        *copy = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
-        *copy = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT HitTest(float, float, VARIANT_BOOL* hit) override {
-        *hit = VARIANT_FALSE;
         return S_OK;
     }
     QString picture;
