@@ -3,6 +3,7 @@
 // does it again.
 #include "InputTestKit.h"
 
+#include "canvas/commands/KpCommandItemRangeAlign.h"
 #include "canvas/commands/KpCommandItemWalk.h"
 #include "canvas/commands/KpCommandItemsTranslateAndClone.h"
 
@@ -78,4 +79,27 @@ TEST(SelectionUndo, ScaleAndTurnGesturesAreUndone) {
     expectBox(item.get(), start);
     f.ip()->RedoCommand();
     EXPECT_NEAR(boxOf(item.get()).height(), 20, 0.05);
+}
+
+TEST(SelectionUndo, AlignedItemsBecomeTheCurrentPensSelectionOnce) {
+    InputFixture f;
+    auto a = f.addProbe(10, 10), b = f.addProbe(40, 30);
+    CKpCommandItemRangeAlign* raw = nullptr;
+    ASSERT_EQ(CKpCommandItemRangeAlign::Create(f.ip(), &raw), S_OK);
+    kp::ComPtr<CKpCommandItemRangeAlign> align = kp::ComPtr<CKpCommandItemRangeAlign>::adopt(raw);
+    align->SetParameters(0, kp::commands::ItemList{a, b});
+    ASSERT_EQ(f.ip()->AddCommand(static_cast<IKpCommand*>(align.get())), S_OK);
+    expectBox(b.get(), QRectF(10, 30, 20, 10));
+    kp::ComPtr<IKpSelection> current;
+    ASSERT_EQ(f.modules->get_Selection(-1, current.put()), S_OK);
+    LONG count = 0;
+    current->Count(&count);
+    EXPECT_EQ(count, 2) << "the aligned items are selected";
+
+    f.ip()->UndoCommand();
+    expectBox(b.get(), QRectF(40, 30, 20, 10));
+    f.ip()->RedoCommand();
+    expectBox(b.get(), QRectF(10, 30, 20, 10));
+    current->Count(&count);
+    EXPECT_EQ(count, 0) << "undo and redo clear the selections and select nothing again";
 }
