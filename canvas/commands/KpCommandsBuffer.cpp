@@ -11,6 +11,12 @@
 #include "canvas/commands/KpCommandItemUngroup.h"
 #include "canvas/commands/KpCommandItemsClone.h"
 #include "canvas/commands/KpCommandItemsPaste.h"
+#include "canvas/commands/KpCommandItemsAdjust.h"
+#include "canvas/commands/KpCommandItemsChangePos.h"
+#include "canvas/commands/KpCommandItemsFlip.h"
+#include "canvas/commands/KpCommandItemsPropertyChange.h"
+#include "canvas/commands/KpCommandItemsTransform.h"
+#include "canvas/commands/KpCommandItemsTranslateAndClone.h"
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandSlidePaste.h"
@@ -209,20 +215,20 @@ const FactoryRow kFactory[] = {
     {u"Slide_Translate_And_Scale", nullptr},
     {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
     {u"ItemRange_Mirror", &make<CKpCommandItemRangeMirror>},
-    {u"ItemsProperty_Change", nullptr},
+    {u"ItemsProperty_Change", &make<CKpCommandItemsPropertyChange>},
     {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
     {u"Template_DataUpdate", &make<CKpCommandTemplateDataUpdate>},
     {u"ItemRange_Delete", &make<CKpCommandItemRangeDelete>},
-    {u"Item_Flip", nullptr},
-    {u"Item_Rotate", nullptr},
-    {u"Item_Scale", nullptr},
-    {u"Item_Translate", nullptr},
+    {u"Item_Flip", &make<CKpCommandItemsFlip>},
+    {u"Item_Rotate", &make<CKpCommandItemsRotate>},
+    {u"Item_Scale", &make<CKpCommandItemsScale>},
+    {u"Item_Translate", &make<CKpCommandItemsTranslate>},
     {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
     {u"Item_Ungroup", &make<CKpCommandItemUngroup>},
-    {u"Item_Adjust", nullptr},
+    {u"Item_Adjust", &make<CKpCommandItemsAdjust>},
     {u"Slide_Scale", nullptr},
-    {u"Item_Translate_And_Clone", nullptr},
-    {u"Item_Change_Pos", nullptr},
+    {u"Item_Translate_And_Clone", &make<CKpCommandItemsTranslateAndClone>},
+    {u"Item_Change_Pos", &make<CKpCommandItemsChangePos>},
     {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},
     {u"Item_Clone", &make<CKpCommandItemsClone>},
     {u"Item_Paste", &make<CKpCommandItemsPaste>},

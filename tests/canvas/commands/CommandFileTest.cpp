@@ -70,7 +70,9 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
                                           "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete",
                                           "ItemRange_Delete", "Item_Clone", "Item_Paste", "ItemRange_Mirror",
                                           "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide",
-                                          "Template_DataUpdate"};
+                                          "Template_DataUpdate",
+                                          "Item_Rotate", "Item_Scale", "Item_Translate", "Item_Translate_And_Clone",
+                                          "ItemsProperty_Change", "Item_Change_Pos", "Item_Flip", "Item_Adjust"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
@@ -159,7 +161,7 @@ TEST_F(FileTest, OldFormatMapsNamesAndRenumbersExecuteTypes) {
   <LocalCommands BatchNumber="3">
     <Command Name="Item_Create" NetID="1" IDs="999,5,7," ExecuteType="2"/>
     <Command Name="Item_Create" NetID="2" IDs="999,5,8," ExecuteType="3"/>
-    <Command Name="Item_Translate" NetID="3" IDs="5,7,"/>
+    <Command Name="Item_Translate" NetID="3" IDs="5,7," Offsets="1,1," Times="1,"/>
   </LocalCommands>
 </CommandPump>)");
     KpCommandLoadReport report;
@@ -200,7 +202,7 @@ TEST_F(FileTest, BadInputIsRefusedAndTheRestLoads) {
     <Command Name="Item_Create" NetID="6" IDs="5,7," ExecuteType="two"/>
     <Command Name="No_Such_Command" NetID="7" IDs="5,7,"/>
     <Command Name="item_create" NetID="8" IDs="5,7,"/>
-    <Command Name="Item_Rotate" NetID="9" IDs="5,7,"/>
+    <Command Name="Item_Rotate" NetID="9" IDs="5,7," Angles="half,"/>
     <Command Name="Item_Create" NetID="10" IDs="5,7,"/>
     <Command Name="Item_Create" NetID="10" IDs="5,7,"/>
   </LocalCommands>
