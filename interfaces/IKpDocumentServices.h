@@ -9,6 +9,7 @@
 
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSlide.h"
+#include "platform/com/KpDispatchTypes.h"
 #include "platform/com/KpUnknown.h"
 #include "platform/xml/KpXml.h"
 
@@ -172,5 +173,11 @@ struct IKpDocumentServices : IUnknown {
     // document was opened, searched by NetID, never shortened). The lists
     // keep the erasers alive.
     virtual HRESULT GetEraserLists(KpEraserLists** lists) = 0;
+
+    // --- network channel ------------------------------------------------------------------------
+    // The sinks connected to _IPresentationNetworkEvents now, in connection
+    // order, each with a reference for the caller (the publishing worker
+    // fires on this snapshot, never on the live connection list).
+    virtual HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

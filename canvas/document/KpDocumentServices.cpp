@@ -274,3 +274,13 @@ HRESULT CKpPresentation::GetEraserLists(KpEraserLists** lists) {
     *lists = &m_eraserLists;
     return S_OK;
 }
+
+HRESULT CKpPresentation::GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) {
+    if (!sinks) return E_POINTER;
+    sinks->clear();
+    m_networkEvents.forEach([&](IDispatch* sink) {
+        sinks->append(kp::ComPtr<IDispatch>(sink));
+        return S_OK;
+    });
+    return S_OK;
+}

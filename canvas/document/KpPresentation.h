@@ -205,6 +205,7 @@ public:
     HRESULT CountGroupItems(IKpPrimitiveItem* group, LONG* count) override;
     HRESULT SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) override;
     HRESULT GetEraserLists(KpEraserLists** lists) override;
+    HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) override;
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------

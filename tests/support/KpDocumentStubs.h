@@ -248,6 +248,7 @@ public:
     HRESULT CountGroupItems(IKpPrimitiveItem* /*group*/, LONG* /*count*/) override { return E_NOTIMPL; }
     HRESULT SetGroupNetIDs(IKpPrimitiveItem* /*group*/, const QList<uint64_t>& /*ids*/, qsizetype* /*position*/) override { return E_NOTIMPL; }
     HRESULT GetEraserLists(KpEraserLists** /*lists*/) override { return E_NOTIMPL; }
+    HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* /*sinks*/) override { return E_NOTIMPL; }
 };
 
 } // namespace kptest

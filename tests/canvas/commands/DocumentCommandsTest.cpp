@@ -101,7 +101,7 @@ TEST(SlideCreate, TypesXmlAndPublishing) {
         auto command = addSlide(f, 0, QString::fromLatin1(c.type));
         EXPECT_EQ(command->slideType(), QString::fromLatin1(c.storedType)) << c.type;
         EXPECT_EQ(f.slides()->activeSlide()->type(), QString::fromLatin1(c.storedType)) << c.type;
-        EXPECT_EQ(f.presentation->commandBuffer()->Publish().Count(), c.published ? 1 : 0) << c.type;
+        EXPECT_EQ(f.presentation->commandBuffer()->Publish().Published(), c.published ? 1 : 0) << c.type;
         QString plain, network;
         command->ToString(saveBaseInformation, &plain);
         command->ToString(saveBaseInformation | saveNetworkInformation, &network);
