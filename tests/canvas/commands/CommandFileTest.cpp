@@ -67,7 +67,8 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
         static const QStringList built = {"Item_Create", "Item_DataUpdate", "Slide_Create", "Slide_Change_Show",
                                           "ItemRange_Group", "Item_Ungroup", "Slides_Delete",
                                           "Slide_Paste", "Slides_Change_Color", "Slide_Change_BackFile",
-                                          "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete"};
+                                          "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete",
+                                          "Slide_Translate", "Slide_Scale", "Slide_Translate_And_Scale"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;

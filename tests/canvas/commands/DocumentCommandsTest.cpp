@@ -4,6 +4,7 @@
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "tests/support/KpEventSink.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/KpItemIds.h"
@@ -73,14 +74,8 @@ TEST(SlideCreate, UndoAtTheFrontRedoesAtTheFront) {
 }
 
 // A connected network sink: commands are then published to peers.
-class NetworkSink : public kp::ComObject<NetworkSink, _IPresentationNetworkEvents, kp::Via<IDispatch, _IPresentationNetworkEvents>> {
+class NetworkSink : public kptest::EventSink<NetworkSink, _IPresentationNetworkEvents> {
 public:
-    HRESULT GetTypeInfoCount(UINT* c) override {
-        if (c) *c = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override { return S_OK; }
 };
 

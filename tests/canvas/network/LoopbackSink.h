@@ -8,6 +8,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
+#include "tests/support/KpEventSink.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,15 +22,8 @@
 
 namespace kptest {
 
-class LoopbackSink
-    : public kp::ComObject<LoopbackSink, _IPresentationNetworkEvents, kp::Via<IDispatch, _IPresentationNetworkEvents>> {
+class LoopbackSink : public EventSink<LoopbackSink, _IPresentationNetworkEvents> {
 public:
-    HRESULT GetTypeInfoCount(UINT* c) override {
-        if (c) *c = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override {
         const UINT n = params ? params->cArgs : 0;
         if (n != 2) return DISP_E_BADPARAMCOUNT;
