@@ -209,16 +209,32 @@ int playDirection(CommandExecuteType type, bool undo) {
 
 } // namespace
 
+KpNetIDList kp::commands::SlideContentIds(IKpPresentation* presentation) {
+    IKpDocumentServices* services = servicesOf(presentation);
+    kp::ComPtr<IKpSlide> active = activeSlideOf(services);
+    if (!active) return {};
+    KpNetIDList ids{netIdOf(active.get())};
+    QList<IKpPrimitiveItem*> items;
+    services->GetItems(active.get(), itemListWhole, &items);
+    for (IKpPrimitiveItem* item : items) ids.append(netIdOf(item));
+    return ids;
+}
+
+void kp::commands::TransformSlideContent(IKpPresentation* presentation, const KpNetIDList& ids,
+                                         const SlideTransform& t, bool scaleFirst) {
+    IKpDocumentServices* services = servicesOf(presentation);
+    Target target;
+    if (!findTarget(services, ids, target)) return;
+    translateAndScale(target, t, scaleFirst);
+    if (kp::ComPtr<IKpSlide> active = activeSlideOf(services)) active->put_NeedUpdateRect(VARIANT_TRUE);
+    invalidateCanvas(presentation, services);
+}
+
 template <class T>
 void CKpCommandSlideTransform<T>::setUp(const SlideTransform& total, const KpTransformTrack& track) {
     m_total = total;
     m_track = track;
-    kp::ComPtr<IKpSlide> active = activeSlideOf(this->m_services);
-    if (!active) return;
-    this->m_ids.append(netIdOf(active.get()));
-    QList<IKpPrimitiveItem*> items;
-    this->m_services->GetItems(active.get(), itemListWhole, &items);
-    for (IKpPrimitiveItem* item : items) this->m_ids.append(netIdOf(item));
+    this->m_ids += SlideContentIds(this->m_presentation);
 }
 
 template class CKpCommandSlideTransform<CKpCommandSlideTranslate>;
@@ -409,11 +425,7 @@ HRESULT CKpCommandSlideTranslateAndScale::SetArguments(KpCommandArguments& argum
 }
 
 void CKpCommandSlideTranslateAndScale::transform(const KpNetIDList& list, const SlideTransform& t, bool inverse) {
-    Target target;
-    if (!findTarget(m_services, list, target)) return;
-    translateAndScale(target, t, inverse);
-    if (kp::ComPtr<IKpSlide> active = activeSlideOf(m_services)) active->put_NeedUpdateRect(VARIANT_TRUE);
-    invalidateCanvas(m_presentation, m_services);
+    TransformSlideContent(m_presentation, list, t, inverse);
 }
 
 HRESULT CKpCommandSlideTranslateAndScale::LocalPlayBack(LONG* playerList, IKpCommandsPlayer* player) {

@@ -43,6 +43,17 @@ bool ReadSlideSteps(const QString& text, KpTransformTrack& track);
 // a number.
 bool ReadSlideTicks(const QString& text, KpTransformTrack& track);
 
+// The active slide's NetID followed by the NetIDs of every item it holds;
+// empty without an active slide.
+KpNetIDList SlideContentIds(IKpPresentation* presentation);
+// Moves the slide ids[0] (shown or held for undo) and the items ids[1..]
+// names on it: translated by (dx, dy) and then zoomed about the centre, or
+// zoomed first when `scaleFirst`; then the canvas is repainted. What a
+// translate-and-scale command does, and what a live gesture does before it
+// hands the whole of it to one such command.
+void TransformSlideContent(IKpPresentation* presentation, const KpNetIDList& ids, const SlideTransform& t,
+                           bool scaleFirst);
+
 // The NetIDs a command acts on when the player names items: IDs[0] followed
 // by the player's list, or the ids themselves when the list is empty.
 KpNetIDList SlideTargetList(const KpNetIDList& ids, const LONG* playerList);
