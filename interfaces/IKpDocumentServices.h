@@ -176,7 +176,7 @@ struct IKpDocumentServices : IUnknown {
 
     // --- network channel ------------------------------------------------------------------------
     // The sinks connected to _IPresentationNetworkEvents now, in connection
-    // order, each with a reference for the caller (the publishing worker
+    // order, each with a reference for the caller (the publishing thread
     // fires on this snapshot, never on the live connection list).
     virtual HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) = 0;
 };

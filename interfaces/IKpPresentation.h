@@ -123,7 +123,7 @@ constexpr DISPID GetAddAidSlideFlag = 15;         // long* flag
 // file and every command record to the peers, which hand the record to their
 // presentation's AddCommandString.
 //
-// Both events are fired from the publishing worker thread, one command at a
+// Both events are fired from the publishing thread, one command at a
 // time and strictly in the order the commands were made; a sink must accept
 // calls from that thread.
 //   SendFileData(BSTR srcFileName, BSTR remotePath): the local file, and the

@@ -108,7 +108,8 @@ struct CKpNetworkPublisher::State {
     QList<QList<kp::ComPtr<IDispatch>>> spent;   // sinks of sent entries, released on the owner's thread
     bool timerRunning = false;
     bool stopping = false;
-    bool busy = false;                           // a worker is sending
+    bool busy = false;                           // an entry is being sent
+    bool exited = false;                         // the timer thread has ended
     qsizetype sent = 0;
     std::thread timer;
     std::chrono::milliseconds period{100};
@@ -125,7 +126,7 @@ void fireAll(const QList<kp::ComPtr<IDispatch>>& sinks, DISPID id, const QList<K
     }
 }
 
-// What one worker does with one entry; touches the copy and the snapshot only.
+// Sending one entry; touches the copy and the snapshot only.
 void sendEntry(KpPublishEntry& entry) {
     IKpCommand* copy = entry.copy;
     QString name;
@@ -154,27 +155,27 @@ void sendEntry(KpPublishEntry& entry) {
     entry.copy = nullptr;
 }
 
+// The timer thread: every period it sends the waiting entries one after
+// the other, in the order made; the next tick waits while one is sent.
 void timerLoop(std::shared_ptr<CKpNetworkPublisher::State> state) {
     std::unique_lock lock(state->mutex);
     while (!state->stopping) {
         state->changed.wait_for(lock, state->period, [&] { return state->stopping; });
-        // One tick: hand the waiting entries to workers, one at a time, in order.
         while (!state->stopping && state->timerRunning && !state->entries.empty()) {
-            state->changed.wait(lock, [&] { return !state->busy || state->stopping; });
-            if (state->stopping || state->entries.empty()) break;
             state->busy = true;
             KpPublishEntry entry = std::move(state->entries.front());
             state->entries.pop_front();
-            std::thread([state, entry = std::move(entry)]() mutable {
-                if (entry.copy) sendEntry(entry);
-                std::lock_guard done(state->mutex);
-                state->spent.append(std::move(entry.sinks));
-                state->busy = false;
-                ++state->sent;
-                state->changed.notify_all();
-            }).detach();
+            lock.unlock();
+            if (entry.copy) sendEntry(entry);
+            lock.lock();
+            state->spent.append(std::move(entry.sinks));
+            state->busy = false;
+            ++state->sent;
+            state->changed.notify_all();
         }
     }
+    state->exited = true;
+    state->changed.notify_all();
 }
 
 } // namespace
@@ -187,23 +188,24 @@ CKpNetworkPublisher::CKpNetworkPublisher(int periodMs, qsizetype limit) : m_stat
 CKpNetworkPublisher::~CKpNetworkPublisher() {
     std::deque<KpPublishEntry> unsent;
     QList<QList<kp::ComPtr<IDispatch>>> spent;
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stopping = true;
-        m_state->timerRunning = false;
-        unsent.swap(m_state->entries);
-        m_state->changed.notify_all();
+    std::unique_lock lock(m_state->mutex);
+    m_state->stopping = true;
+    m_state->timerRunning = false;
+    unsent.swap(m_state->entries);
+    m_state->changed.notify_all();
+    const bool started = m_state->timer.joinable();
+    // A sink that does not return keeps the timer thread; it owns what it
+    // touches and ends on its own.
+    if (started && !m_state->changed.wait_for(lock, std::chrono::seconds(2), [&] { return m_state->exited; })) {
+        qCWarning(lcKpNetwork) << "a network sink has not returned; its record is abandoned";
+        m_state->timer.detach();
+    } else {
+        spent.swap(m_state->spent);
     }
+    lock.unlock();
     if (m_state->timer.joinable()) m_state->timer.join();
     for (KpPublishEntry& entry : unsent)
         if (entry.copy) entry.copy->Release();
-    std::unique_lock lock(m_state->mutex);
-    if (!m_state->changed.wait_for(lock, std::chrono::seconds(2), [&] { return !m_state->busy; })) {
-        qCWarning(lcKpNetwork) << "a network sink has not returned; its record is abandoned";
-        return; // the worker keeps the state alive and ends on its own
-    }
-    spent.swap(m_state->spent);
-    lock.unlock();
 }
 
 bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
@@ -274,7 +276,7 @@ void CKpCommandsPublish::Add(IKpCommand* copy) {
     if (!copy) return;
     KpPublishEntry entry;
     entry.copy = copy;
-    // Everything the worker needs of the presentation is taken here, on the
+    // Everything the sending thread needs of the presentation is taken here, on the
     // user-interface thread: the sinks, the data folder and the file list.
     IKpDocumentServices* services = kp::commands::servicesOf(m_presentation);
     if (!services || services->GetNetworkSinks(&entry.sinks) == E_NOTIMPL) {

@@ -1,8 +1,8 @@
 // The network command channel. Outgoing: every published command copy is
 // handed, with the disk files it names and a snapshot of the connected
-// sinks, to a publisher whose 100 ms timer thread starts one worker at a
-// time; the worker renames and announces the files (SendFileData) and then
-// sends the command record (SendCMDData). Incoming: the record reader checks
+// sinks, to a publisher whose 100 ms timer thread sends them one at a time,
+// strictly in order: it renames and announces the files (SendFileData) and
+// then sends the command record (SendCMDData). Incoming: the record reader checks
 // a peer's bytes before anything of them is parsed.
 //
 // The record: int32 X, int32 A (little-endian), X bytes of UTF-16LE XML, A
@@ -51,24 +51,24 @@ inline QString TempFolder() { return QStringLiteral("Temp/"); }
 
 } // namespace kp::network
 
-// One command copy waiting to be sent, with what the worker needs so that it
+// One command copy waiting to be sent, with what the sending thread needs so that it
 // touches nothing of the presentation.
 struct KpPublishEntry {
-    IKpCommand* copy = nullptr;            // owned: one reference, released by the worker
+    IKpCommand* copy = nullptr;            // owned: one reference, released by the sending thread
     QList<kp::ComPtr<IDispatch>> sinks;    // snapshot of the connected sinks
     QString dataFolder;                    // the sender's user data folder, ending with "/"
     QStringList files;                     // the command's attached files, by index
 };
 
-// The publish timer and its workers. Append never waits on a worker or a
-// sink; a list that grows past its limit (a stalled sink) drops new copies
+// The publish timer and its sending thread. Append never waits on the
+// thread or a sink; a list that grows past its limit (a stalled sink) drops new copies
 // with a log line.
 class CKpNetworkPublisher {
 public:
     explicit CKpNetworkPublisher(int periodMs = 100, qsizetype limit = 4096);
     // Stops the timer, releases the copies not yet sent, and waits a short
-    // while for a running worker; a worker stuck in a sink is left to end on
-    // its own (it owns everything it touches).
+    // while for a record being sent; a thread stuck in a sink is left to end
+    // on its own (it owns everything it touches).
     ~CKpNetworkPublisher();
     CKpNetworkPublisher(const CKpNetworkPublisher&) = delete;
     CKpNetworkPublisher& operator=(const CKpNetworkPublisher&) = delete;
@@ -78,7 +78,7 @@ public:
     void StartTimer();
     void StopTimer();
     bool IsTimerRunning() const;
-    // Entries not yet handed to a worker, plus the one being sent.
+    // Entries waiting, plus the one being sent.
     qsizetype Pending() const;
     // Copies sent since the publisher was made.
     qsizetype Sent() const;
