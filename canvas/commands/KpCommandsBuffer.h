@@ -65,16 +65,17 @@ private:
     int32_t m_batchNumber = 1;
 };
 
-// Copies waiting to be sent to peers (its own base list is not used). Each
-// copy goes, with the files it names and the sinks connected now, to the
-// network publisher, whose 100 ms timer sends them one at a time, in order,
-// off the user-interface thread (KpNetworkChannel.h).
+// Copies to be sent to peers (its own base list is not used). Each copy
+// becomes its record and file announcements at once, with the sinks
+// connected now, and goes to the network publisher, whose 100 ms timer sends
+// them one at a time, in order, off the user-interface thread
+// (KpNetworkChannel.h).
 class CKpCommandsPublish : public CKpCommands {
 public:
-    explicit CKpCommandsPublish(IKpPresentation* presentation = nullptr);
+    explicit CKpCommandsPublish(IKpPresentation* presentation = nullptr, int periodMs = 100);
     ~CKpCommandsPublish() override;
 
-    // Takes the copy's one reference.
+    // Takes the copy's one reference (and releases it once its record is made).
     void Add(IKpCommand* copy) override;
     void StartTimer();
     void StopTimer();

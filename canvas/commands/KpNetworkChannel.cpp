@@ -126,33 +126,13 @@ void fireAll(const QList<kp::ComPtr<IDispatch>>& sinks, DISPID id, const QList<K
     }
 }
 
-// Sending one entry; touches the copy and the snapshot only.
-void sendEntry(KpPublishEntry& entry) {
-    IKpCommand* copy = entry.copy;
-    QString name;
-    copy->get_Name(&name);
-    if (!entry.files.isEmpty()) {
-        kp::ComPtr<IKpAttachFileInfo> info = kp::query<IKpAttachFileInfo>(copy);
-        for (int32_t i = 0; info && i < int32_t(entry.files.size()); ++i) {
-            const QString& path = entry.files[i];
-            const QString newName = kp::network::PublishedFileName(name, path);
-            info->SetAttachFilePath(i, kp::network::TempFolder(), newName);
-            fireAll(entry.sinks, kp::presentation_network_events::SendFileData,
-                    {KpVariant(path), KpVariant(entry.dataFolder + kp::network::TempFolder() + newName)});
-        }
-    }
-    QString xml;
-    copy->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &xml);
-    LONG attachLength = 0;
-    char* attach = nullptr;
-    copy->get_AttachInfoTotalSize(&attachLength);
-    copy->get_AttachInfo(&attach);
-    const QByteArray record = kp::network::BuildRecord(xml, attach, attach ? int32_t(attachLength) : 0);
+// Sending one entry: the files first, then the record.
+void sendEntry(const KpPublishEntry& entry) {
+    for (const auto& [path, remote] : entry.files)
+        fireAll(entry.sinks, kp::presentation_network_events::SendFileData, {KpVariant(path), KpVariant(remote)});
     fireAll(entry.sinks, kp::presentation_network_events::SendCMDData,
-            {KpVariant::fromUI8(uint64_t(reinterpret_cast<uintptr_t>(record.constData()))),
-             KpVariant::fromUI4(uint32_t(record.size()))});
-    copy->Release();
-    entry.copy = nullptr;
+            {KpVariant::fromUI8(uint64_t(reinterpret_cast<uintptr_t>(entry.record.constData()))),
+             KpVariant::fromUI4(uint32_t(entry.record.size()))});
 }
 
 // The timer thread: every period it sends the waiting entries one after
@@ -166,7 +146,7 @@ void timerLoop(std::shared_ptr<CKpNetworkPublisher::State> state) {
             KpPublishEntry entry = std::move(state->entries.front());
             state->entries.pop_front();
             lock.unlock();
-            if (entry.copy) sendEntry(entry);
+            sendEntry(entry);
             lock.lock();
             state->spent.append(std::move(entry.sinks));
             state->busy = false;
@@ -204,8 +184,6 @@ CKpNetworkPublisher::~CKpNetworkPublisher() {
     }
     lock.unlock();
     if (m_state->timer.joinable()) m_state->timer.join();
-    for (KpPublishEntry& entry : unsent)
-        if (entry.copy) entry.copy->Release();
 }
 
 bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
@@ -221,14 +199,9 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
             m_state->changed.notify_all();
         }
     }
-    if (dropped) {
-        QString name;
-        if (entry.copy) entry.copy->get_Name(&name);
-        qCWarning(lcKpNetwork) << "network publish list full (" << m_state->limit
-                               << "waiting): command" << name << "not sent";
-        if (entry.copy) entry.copy->Release();
-        entry.copy = nullptr;
-    }
+    if (dropped)
+        qCWarning(lcKpNetwork) << "network publish list full (" << m_state->limit << "waiting): command" << entry.name
+                               << "not sent";
     return !dropped;
 }
 
@@ -267,39 +240,57 @@ bool CKpNetworkPublisher::WaitIdle(int ms) const {
 
 // --- the buffer's publish list -------------------------------------------------------------------
 
-CKpCommandsPublish::CKpCommandsPublish(IKpPresentation* presentation)
-    : CKpCommands(presentation), m_publisher(std::make_unique<CKpNetworkPublisher>()) {}
+CKpCommandsPublish::CKpCommandsPublish(IKpPresentation* presentation, int periodMs)
+    : CKpCommands(presentation), m_publisher(std::make_unique<CKpNetworkPublisher>(periodMs)) {}
 
 CKpCommandsPublish::~CKpCommandsPublish() { Clear(true); }
 
-void CKpCommandsPublish::Add(IKpCommand* copy) {
-    if (!copy) return;
+KpPublishEntry MakePublishEntry(IKpCommand* copy, const QString& dataFolder, QList<kp::ComPtr<IDispatch>> sinks) {
     KpPublishEntry entry;
-    entry.copy = copy;
-    // Everything the sending thread needs of the presentation is taken here, on the
-    // user-interface thread: the sinks, the data folder and the file list.
-    IKpDocumentServices* services = kp::commands::servicesOf(m_presentation);
-    if (!services || services->GetNetworkSinks(&entry.sinks) == E_NOTIMPL) {
-        // A document that cannot name its sinks has no transport to send
-        // through: the copy stays in the list itself, which no other thread
-        // touches (command-level harnesses read it there).
-        CKpCommands::Add(copy);
-        ++m_published;
-        return;
-    }
-    services->GetDataFolder(&entry.dataFolder);
-    if (!entry.dataFolder.isEmpty() && !entry.dataFolder.endsWith(QLatin1Char('/')) &&
-        !entry.dataFolder.endsWith(QLatin1Char('\\')))
-        entry.dataFolder += QLatin1Char('/');
+    entry.sinks = std::move(sinks);
+    copy->get_Name(&entry.name);
+    QString folder = dataFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
     if (kp::ComPtr<IKpAttachFileInfo> info = kp::query<IKpAttachFileInfo>(copy)) {
         int32_t count = 0;
         info->GetAttachFileCount(&count);
         for (int32_t i = 0; i < count && i < 64; ++i) {
             QString path;
             info->GetAttachFile(i, &path);
-            entry.files.append(path);
+            const QString newName = kp::network::PublishedFileName(entry.name, path);
+            info->SetAttachFilePath(i, kp::network::TempFolder(), newName);
+            entry.files.append({path, folder + kp::network::TempFolder() + newName});
         }
     }
+    QString xml;
+    copy->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &xml);
+    LONG attachLength = 0;
+    char* attach = nullptr;
+    copy->get_AttachInfoTotalSize(&attachLength);
+    copy->get_AttachInfo(&attach);
+    entry.record = kp::network::BuildRecord(xml, attach, attach ? int32_t(attachLength) : 0);
+    return entry;
+}
+
+void CKpCommandsPublish::Add(IKpCommand* copy) {
+    if (!copy) return;
+    QList<kp::ComPtr<IDispatch>> sinks;
+    IKpDocumentServices* services = kp::commands::servicesOf(m_presentation);
+    if (!services || services->GetNetworkSinks(&sinks) == E_NOTIMPL) {
+        // A document that cannot name its sinks has no transport to send
+        // through: the copy stays in the list itself (command-level
+        // harnesses read it there).
+        CKpCommands::Add(copy);
+        ++m_published;
+        return;
+    }
+    // Everything the sending thread needs is made here, on the
+    // user-interface thread; the copy is done with then.
+    QString dataFolder;
+    services->GetDataFolder(&dataFolder);
+    KpPublishEntry entry = MakePublishEntry(copy, dataFolder, std::move(sinks));
+    copy->Release();
     if (m_publisher->Append(std::move(entry))) ++m_published;
 }
 

@@ -1,9 +1,10 @@
-// The network command channel. Outgoing: every published command copy is
-// handed, with the disk files it names and a snapshot of the connected
-// sinks, to a publisher whose 100 ms timer thread sends them one at a time,
-// strictly in order: it renames and announces the files (SendFileData) and
-// then sends the command record (SendCMDData). Incoming: the record reader checks
-// a peer's bytes before anything of them is parsed.
+// The network command channel. Outgoing: on the user-interface thread each
+// published command copy gives its attached files new names below "Temp/"
+// and its record is built; with a snapshot of the connected sinks it goes to
+// a publisher whose 100 ms timer thread sends one entry at a time, strictly
+// in order: the files' announcements (SendFileData), then the record
+// (SendCMDData). Incoming: the record reader checks a peer's bytes before
+// anything of them is parsed.
 //
 // The record: int32 X, int32 A (little-endian), X bytes of UTF-16LE XML, A
 // attached bytes; 8 + X + A bytes in all.
@@ -15,6 +16,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -51,14 +53,21 @@ inline QString TempFolder() { return QStringLiteral("Temp/"); }
 
 } // namespace kp::network
 
-// One command copy waiting to be sent, with what the sending thread needs so that it
-// touches nothing of the presentation.
+// One command ready to be sent: its files' announcements and its record,
+// made on the user-interface thread, so that the sending thread touches no
+// command and nothing of the presentation.
 struct KpPublishEntry {
-    IKpCommand* copy = nullptr;            // owned: one reference, released by the sending thread
+    QString name;                          // the command's name, for the log
     QList<kp::ComPtr<IDispatch>> sinks;    // snapshot of the connected sinks
-    QString dataFolder;                    // the sender's user data folder, ending with "/"
-    QStringList files;                     // the command's attached files, by index
+    QList<QPair<QString, QString>> files;  // (local file, place announced to peers), in file order
+    QByteArray record;                     // the command record
 };
+
+// Makes the entry of a published copy: each attached file gets its new name
+// below "Temp/" (the copy is told, so its text names the file so), then the
+// record is built from the copy's network text and attached bytes.
+// `dataFolder` is the sender's user data folder.
+KpPublishEntry MakePublishEntry(IKpCommand* copy, const QString& dataFolder, QList<kp::ComPtr<IDispatch>> sinks);
 
 // The publish timer and its sending thread. Append never waits on the
 // thread or a sink; a list that grows past its limit (a stalled sink) drops new copies
@@ -66,14 +75,14 @@ struct KpPublishEntry {
 class CKpNetworkPublisher {
 public:
     explicit CKpNetworkPublisher(int periodMs = 100, qsizetype limit = 4096);
-    // Stops the timer, releases the copies not yet sent, and waits a short
+    // Stops the timer, drops the entries not yet sent, and waits a short
     // while for a record being sent; a thread stuck in a sink is left to end
     // on its own (it owns everything it touches).
     ~CKpNetworkPublisher();
     CKpNetworkPublisher(const CKpNetworkPublisher&) = delete;
     CKpNetworkPublisher& operator=(const CKpNetworkPublisher&) = delete;
 
-    // Takes the entry's copy; false (copy released) when dropped.
+    // False (with a log line) when the list is full and the entry dropped.
     bool Append(KpPublishEntry&& entry);
     void StartTimer();
     void StopTimer();

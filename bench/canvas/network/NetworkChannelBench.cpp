@@ -39,11 +39,13 @@ void BM_Publish1000Commands(benchmark::State& state) {
     Document doc;
     kp::ComPtr<IKpCommand> command = doc.translate();
     kp::ComPtr<kptest::LoopbackSink> sink = kptest::LoopbackSink::create();
-    QList<kp::ComPtr<IDispatch>> sinks{kp::ComPtr<IDispatch>(static_cast<IDispatch*>(sink.get()))};
+    DWORD cookie = 0;
+    doc.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(sink.get()), &cookie);
+    auto* presentation = static_cast<IKpPresentation*>(doc.presentation.get());
     int64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        CKpNetworkPublisher publisher(1);
+        CKpCommandsPublish publish(presentation, 1);
         std::vector<IKpCommand*> copies;
         for (int i = 0; i < kCommands; ++i) {
             IKpCommand* copy = nullptr;
@@ -51,13 +53,16 @@ void BM_Publish1000Commands(benchmark::State& state) {
             copies.push_back(copy);
         }
         state.ResumeTiming();
-        for (IKpCommand* copy : copies) publisher.Append(KpPublishEntry{copy, sinks, doc.folder.path(), {}});
-        publisher.StartTimer();
-        if (!publisher.WaitIdle(60000)) state.SkipWithError("the records were not all sent");
+        // What the interface thread pays (record made, entry queued), then
+        // the sending thread until every record reached the sink.
+        for (IKpCommand* copy : copies) publish.Add(copy);
+        publish.StartTimer();
+        if (!publish.Publisher().WaitIdle(60000)) state.SkipWithError("the records were not all sent");
         state.PauseTiming();
         for (const QByteArray& r : sink->takeRecords()) bytes += r.size();
         state.ResumeTiming();
     }
+    doc.presentation->m_networkEvents.Unadvise(cookie);
     state.SetItemsProcessed(state.iterations() * kCommands);
     state.SetBytesProcessed(bytes);
 }

@@ -157,14 +157,10 @@ TEST(NetworkChannel, AStalledSinkNeverHoldsUpTheEditorAndLaterRecordsKeepTheirOr
     EXPECT_EQ(room.pupil.slideIds().mid(1), room.teacher.slideIds().mid(1));
 }
 
-TEST(NetworkChannel, AFullPublishListDropsNewCopiesWithoutWaiting) {
-    Peer doc(QDir::tempPath() + QStringLiteral("/"));
+TEST(NetworkChannel, AFullPublishListDropsNewEntriesWithoutWaiting) {
     CKpNetworkPublisher publisher(100, 2);
-    for (int i = 0; i < 3; ++i) {
-        IKpCommand* copy = nullptr;
-        ASSERT_EQ(doc.presentation->commandBuffer()->CreateCommandByName(QStringLiteral("Slides_Delete"), &copy), S_OK);
-        EXPECT_EQ(publisher.Append(KpPublishEntry{copy, {}, {}, {}}), i < 2) << i;
-    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(publisher.Append(KpPublishEntry{QStringLiteral("Slides_Delete"), {}, {}, QByteArray(8, 0)}), i < 2) << i;
     EXPECT_EQ(publisher.Pending(), 2);
     publisher.StartTimer();
     EXPECT_TRUE(publisher.WaitIdle(3000));
