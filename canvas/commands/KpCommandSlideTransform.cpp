@@ -2,10 +2,12 @@
 
 #include "interfaces/IKpCommandsPlayer.h"
 #include "interfaces/IKpTransform.h"
+#include "platform/win/KpClock.h"
 
 #include <QStringList>
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 using namespace kp::commands;
@@ -209,10 +211,10 @@ int playDirection(CommandExecuteType type, bool undo) {
 
 } // namespace
 
-KpNetIDList kp::commands::SlideContentIds(IKpPresentation* presentation) {
+KpNetIDList kp::commands::SlideContentIds(IKpPresentation* presentation, IKpSlide* slide) {
     IKpDocumentServices* services = servicesOf(presentation);
-    kp::ComPtr<IKpSlide> active = activeSlideOf(services);
-    if (!active) return {};
+    kp::ComPtr<IKpSlide> active = slide ? kp::ComPtr<IKpSlide>(slide) : activeSlideOf(services);
+    if (!active || !services) return {};
     KpNetIDList ids{netIdOf(active.get())};
     QList<IKpPrimitiveItem*> items;
     services->GetItems(active.get(), itemListWhole, &items);
@@ -231,10 +233,15 @@ void kp::commands::TransformSlideContent(IKpPresentation* presentation, const Kp
 }
 
 template <class T>
-void CKpCommandSlideTransform<T>::setUp(const SlideTransform& total, const KpTransformTrack& track) {
+void CKpCommandSlideTransform<T>::setUp(const SlideTransform& total, const KpTransformTrack& track, IKpSlide* slide) {
     m_total = total;
     m_track = track;
-    this->m_ids += SlideContentIds(this->m_presentation);
+    if (m_track.isEmpty()) {
+        const bool moves = std::is_same_v<T, CKpCommandSlideTranslate>;
+        m_track.append(KpTransformStep{moves ? total.dx : total.rx, moves ? total.dy : total.ry, 0,
+                                       kp::win::GetTickCount()});
+    }
+    this->m_ids += SlideContentIds(this->m_presentation, slide);
 }
 
 template class CKpCommandSlideTransform<CKpCommandSlideTranslate>;
@@ -243,17 +250,17 @@ template class CKpCommandSlideTransform<CKpCommandSlideTranslateAndScale>;
 
 // --- translate -----------------------------------------------------------------------------------
 
-void CKpCommandSlideTranslate::SetParameters(const KpTransformTrack& track, float dx, float dy) {
+void CKpCommandSlideTranslate::SetParameters(const KpTransformTrack& track, float dx, float dy, IKpSlide* slide) {
     SlideTransform total;
     total.dx = dx;
     total.dy = dy;
-    setUp(total, track);
+    setUp(total, track, slide);
 }
 
 HRESULT CKpCommandSlideTranslate::SetArguments(KpCommandArguments& arguments) {
     const float dx = argumentNumber(arguments, 0, 0), dy = argumentNumber(arguments, 1, 0);
     if (arguments.values.size() < 2 || !std::isfinite(dx) || !std::isfinite(dy)) return E_INVALIDARG;
-    SetParameters(argumentTrack(arguments, 2), dx, dy);
+    SetParameters(argumentTrack(arguments, 2), dx, dy, arguments.object<IKpSlide>(0).get());
     return S_OK;
 }
 
@@ -321,13 +328,14 @@ HRESULT CKpCommandSlideTranslate::FromXmlElement(const kp::xml::Document&, const
 
 // --- scale ---------------------------------------------------------------------------------------
 
-void CKpCommandSlideScale::SetParameters(const KpTransformTrack& track, float cx, float cy, float rx, float ry) {
+void CKpCommandSlideScale::SetParameters(const KpTransformTrack& track, float cx, float cy, float rx, float ry,
+                                         IKpSlide* slide) {
     SlideTransform total;
     total.cx = cx;
     total.cy = cy;
     total.rx = rx;
     total.ry = ry;
-    setUp(total, track);
+    setUp(total, track, slide);
 }
 
 HRESULT CKpCommandSlideScale::SetArguments(KpCommandArguments& arguments) {
@@ -336,7 +344,7 @@ HRESULT CKpCommandSlideScale::SetArguments(KpCommandArguments& arguments) {
     if (arguments.values.size() < 4) return E_INVALIDARG;
     for (float each : v)
         if (!std::isfinite(each)) return E_INVALIDARG;
-    SetParameters(argumentTrack(arguments, 4), v[0], v[1], v[2], v[3]);
+    SetParameters(argumentTrack(arguments, 4), v[0], v[1], v[2], v[3], arguments.object<IKpSlide>(0).get());
     return S_OK;
 }
 
@@ -410,8 +418,8 @@ HRESULT CKpCommandSlideScale::FromXmlElement(const kp::xml::Document&, const kp:
 // --- translate and scale -------------------------------------------------------------------------
 
 void CKpCommandSlideTranslateAndScale::SetParameters(const KpTransformTrack& track, float dx, float dy, float cx,
-                                                     float cy, float rx, float ry) {
-    setUp(SlideTransform{dx, dy, cx, cy, rx, ry}, track);
+                                                     float cy, float rx, float ry, IKpSlide* slide) {
+    setUp(SlideTransform{dx, dy, cx, cy, rx, ry}, track, slide);
 }
 
 HRESULT CKpCommandSlideTranslateAndScale::SetArguments(KpCommandArguments& arguments) {
@@ -420,7 +428,8 @@ HRESULT CKpCommandSlideTranslateAndScale::SetArguments(KpCommandArguments& argum
     if (arguments.values.size() < 6) return E_INVALIDARG;
     for (float each : v)
         if (!std::isfinite(each)) return E_INVALIDARG;
-    SetParameters(argumentTrack(arguments, 6), v[0], v[1], v[2], v[3], v[4], v[5]);
+    SetParameters(argumentTrack(arguments, 6), v[0], v[1], v[2], v[3], v[4], v[5],
+                  arguments.object<IKpSlide>(0).get());
     return S_OK;
 }
 

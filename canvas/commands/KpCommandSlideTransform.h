@@ -43,9 +43,9 @@ bool ReadSlideSteps(const QString& text, KpTransformTrack& track);
 // a number.
 bool ReadSlideTicks(const QString& text, KpTransformTrack& track);
 
-// The active slide's NetID followed by the NetIDs of every item it holds;
-// empty without an active slide.
-KpNetIDList SlideContentIds(IKpPresentation* presentation);
+// The slide's NetID (the active slide's when none is given) followed by the
+// NetIDs of every item it holds; empty without such a slide.
+KpNetIDList SlideContentIds(IKpPresentation* presentation, IKpSlide* slide = nullptr);
 // Moves the slide ids[0] (shown or held for undo) and the items ids[1..]
 // names on it: translated by (dx, dy) and then zoomed about the centre, or
 // zoomed first when `scaleFirst`; then the canvas is repainted. What a
@@ -85,9 +85,12 @@ public:
         copy.m_track = m_track;
     }
 
-    // Stores the total and the track, then names the active slide and every
-    // item it holds in IDs (nothing without an active slide).
-    void setUp(const kp::commands::SlideTransform& total, const KpTransformTrack& track);
+    // Stores the total and the track, then names the slide (the active one
+    // when none is given) and every item it holds in IDs (nothing without
+    // such a slide). A command made without a track (a move asked for by
+    // numbers) gets one step holding its total, so that its record can be
+    // read by a peer and replayed.
+    void setUp(const kp::commands::SlideTransform& total, const KpTransformTrack& track, IKpSlide* slide = nullptr);
 
     kp::commands::SlideTransform m_total;
     KpTransformTrack m_track;
@@ -99,8 +102,8 @@ class CKpCommandSlideTranslate : public CKpCommandSlideTransform<CKpCommandSlide
 public:
     static constexpr const char16_t* kName = u"Slide_Translate";
 
-    void SetParameters(const KpTransformTrack& track, float dx, float dy);
-    // Arguments: values {dx, dy[, track]}.
+    void SetParameters(const KpTransformTrack& track, float dx, float dy, IKpSlide* slide = nullptr);
+    // Arguments: values {dx, dy[, track]}; objects {the slide} (else the active slide).
     HRESULT SetArguments(KpCommandArguments& arguments) override;
     void transform(const KpNetIDList& list, const kp::commands::SlideTransform& t, bool inverse = false);
 
@@ -122,8 +125,9 @@ class CKpCommandSlideScale : public CKpCommandSlideTransform<CKpCommandSlideScal
 public:
     static constexpr const char16_t* kName = u"Slide_Scale";
 
-    void SetParameters(const KpTransformTrack& track, float cx, float cy, float rx, float ry);
-    // Arguments: values {cx, cy, rx, ry[, track]}.
+    void SetParameters(const KpTransformTrack& track, float cx, float cy, float rx, float ry,
+                       IKpSlide* slide = nullptr);
+    // Arguments: values {cx, cy, rx, ry[, track]}; objects {the slide} (else the active slide).
     HRESULT SetArguments(KpCommandArguments& arguments) override;
     void transform(const KpNetIDList& list, const kp::commands::SlideTransform& t, bool inverse = false);
 
@@ -146,8 +150,9 @@ class CKpCommandSlideTranslateAndScale : public CKpCommandSlideTransform<CKpComm
 public:
     static constexpr const char16_t* kName = u"Slide_Translate_And_Scale";
 
-    void SetParameters(const KpTransformTrack& track, float dx, float dy, float cx, float cy, float rx, float ry);
-    // Arguments: values {dx, dy, cx, cy, rx, ry[, track]}.
+    void SetParameters(const KpTransformTrack& track, float dx, float dy, float cx, float cy, float rx, float ry,
+                       IKpSlide* slide = nullptr);
+    // Arguments: values {dx, dy, cx, cy, rx, ry[, track]}; objects {the slide} (else the active slide).
     HRESULT SetArguments(KpCommandArguments& arguments) override;
     // Forward: translating first; the inverse scales first.
     void transform(const KpNetIDList& list, const kp::commands::SlideTransform& t, bool inverse = false);

@@ -128,6 +128,38 @@ TEST(NetworkChannel, CommandsOfOnePeriodArriveInOrderAndUndoSendsNothing) {
     EXPECT_EQ(room.pupil.presentation->commandBuffer()->Publish().Published(), 0);
 }
 
+TEST(NetworkChannel, ASlideMovedOnOneBoardMovesTheSameOnTheOtherAndAnUndoRecordTakesItBack) {
+    Classroom room;
+    room.teacher.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    ASSERT_TRUE(room.sink->waitForRecords(1));
+    room.deliver();
+    CKpSlide* theirs = room.pupil.slides()->activeSlide();
+    ASSERT_EQ(theirs->netId(), room.teacher.slides()->activeSlide()->netId());
+    const QTransform before = theirs->slideMatrix();
+    ASSERT_EQ(room.teacher.slides()->TranslateActiveSlide({30.0f, -12.0f}), S_OK);
+    ASSERT_TRUE(room.sink->waitForRecords(1));
+    const QList<QByteArray> records = room.sink->takeRecords();
+    ASSERT_EQ(records.size(), 1);
+    ASSERT_EQ(room.pupil.receive(records[0]), S_OK);
+    ASSERT_EQ(room.pupil.presentation->ProcessNetCommands(), S_OK);
+    EXPECT_EQ(theirs->slideMatrix(), before * QTransform::fromTranslate(30, -12));
+    EXPECT_EQ(theirs->slideMatrix(), room.teacher.slides()->activeSlide()->slideMatrix());
+    // The same record as an undo record (ExecuteType 3) takes the move back.
+    kp::network::Record read;
+    ASSERT_TRUE(kp::network::ReadRecord(reinterpret_cast<const uint8_t*>(records[0].constData()), records[0].size(), &read));
+    QString undoText = read.xml;
+    undoText.replace(QStringLiteral("<Slide_Translate "), QStringLiteral("<Slide_Translate ExecuteType=\"3\" "));
+    ASSERT_EQ(room.pupil.receive(record(undoText)), S_OK);
+    ASSERT_EQ(room.pupil.presentation->ProcessNetCommands(), S_OK);
+    EXPECT_EQ(theirs->slideMatrix(), before);
+    // A move the sender had on screen already (ExecuteType 1) is performed by the peer.
+    QString shownText = read.xml;
+    shownText.replace(QStringLiteral("<Slide_Translate "), QStringLiteral("<Slide_Translate ExecuteType=\"1\" "));
+    ASSERT_EQ(room.pupil.receive(record(shownText)), S_OK);
+    ASSERT_EQ(room.pupil.presentation->ProcessNetCommands(), S_OK);
+    EXPECT_EQ(theirs->slideMatrix(), before * QTransform::fromTranslate(30, -12));
+}
+
 TEST(NetworkChannel, AReceivedCommandWaitsWhileAPenIsDrawing) {
     Classroom room;
     room.teacher.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
