@@ -5,6 +5,7 @@
 
 #include "canvas/commands/KpCommandsBuffer.h"
 
+#include <QDir>
 #include <QPointingDevice>
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ QString lastUndoName(CanvasFixture& f) {
 
 TEST(SlideGesture, APinchOverEmptySpaceZoomsTheSlideAndCtrlZRestoresIt) {
     CanvasFixture f;
-    f.drawWithMouse({{20, 20}, {50, 40}, {80, 60}});
+    f.drawWithMouse({{130, 120}, {150, 130}, {170, 140}});
     ASSERT_EQ(f.itemCount(), 1u);
     kp::ComPtr<IKpPrimitiveItem> stroke;
     f.items()->Item(KpVariant(int32_t(0)), stroke.put());
@@ -62,6 +63,14 @@ TEST(SlideGesture, APinchOverEmptySpaceZoomsTheSlideAndCtrlZRestoresIt) {
     const QRectF zoomedBox = boxOf(stroke.get());
     EXPECT_NEAR(zoomedBox.width(), box0.width() * 2, 8) << "the ink doubles; the pen's own width does not";
     EXPECT_NEAR(zoomedBox.center().x(), zoom.map(box0.center()).x(), 1);
+    // What the teacher sees: the ink doubled, up and to the left, none left where it was.
+    const QRect was = box0.toAlignedRect(), now = zoom.mapRect(box0).toAlignedRect();
+    const QImage zoomed = f.picture();
+    QDir().mkpath(QStringLiteral("test-output"));
+    zoomed.save(QStringLiteral("test-output/slide-pinch.png"));
+    ASSERT_FALSE(was.intersects(now));
+    EXPECT_GT(inkedPixels(zoomed, now), 40);
+    EXPECT_EQ(inkedPixels(zoomed, was), 0);
 
     // The gesture is one command in the undo list (the primary finger may
     // have left a stroke of its own after it).
@@ -81,6 +90,7 @@ TEST(SlideGesture, APinchOverEmptySpaceZoomsTheSlideAndCtrlZRestoresIt) {
     EXPECT_TRUE(near(slide->slideMatrix(), matrix0));
     EXPECT_NEAR(boxOf(stroke.get()).left(), box0.left(), 0.5);
     EXPECT_NEAR(boxOf(stroke.get()).width(), box0.width(), 0.5);
+    EXPECT_GT(inkedPixels(f.picture(), was), 20) << "the ink is back where it was drawn";
     QTest::keyClick(f.canvas, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_TRUE(near(slide->slideMatrix(), matrix0 * zoom));
 }
