@@ -9,6 +9,7 @@
 
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSlide.h"
+#include "platform/com/KpDispatchTypes.h"
 #include "platform/com/KpUnknown.h"
 #include "platform/xml/KpXml.h"
 
@@ -188,5 +189,11 @@ struct IKpDocumentServices : IUnknown {
     // Replaces the slide's set of grid-line styles by the text of a
     // "BackTextureLine" element (unreadable text gives the defaults).
     virtual HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) = 0;
+
+    // --- network channel ------------------------------------------------------------------------
+    // The sinks connected to _IPresentationNetworkEvents now, in connection
+    // order, each with a reference for the caller (the publishing thread
+    // fires on this snapshot, never on the live connection list).
+    virtual HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

@@ -20,6 +20,7 @@
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandSlidePaste.h"
+#include "canvas/commands/KpCommandSlideTransform.h"
 #include "canvas/commands/KpCommandSlidesChangeBackFile.h"
 #include "canvas/commands/KpCommandSlidesChangeColor.h"
 #include "canvas/commands/KpCommandSlidesChangePos.h"
@@ -211,8 +212,8 @@ const FactoryRow kFactory[] = {
     {u"Slide_Change_Pos", &make<CKpCommandSlidesChangePos>},
     {u"Slide_Create", &make<CKpCommandSlideCreate>},
     {u"Slide_Paste", &make<CKpCommandSlidePaste>},
-    {u"Slide_Translate", nullptr},
-    {u"Slide_Translate_And_Scale", nullptr},
+    {u"Slide_Translate", &make<CKpCommandSlideTranslate>},
+    {u"Slide_Translate_And_Scale", &make<CKpCommandSlideTranslateAndScale>},
     {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
     {u"ItemRange_Mirror", &make<CKpCommandItemRangeMirror>},
     {u"ItemsProperty_Change", &make<CKpCommandItemsPropertyChange>},
@@ -226,7 +227,7 @@ const FactoryRow kFactory[] = {
     {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
     {u"Item_Ungroup", &make<CKpCommandItemUngroup>},
     {u"Item_Adjust", &make<CKpCommandItemsAdjust>},
-    {u"Slide_Scale", nullptr},
+    {u"Slide_Scale", &make<CKpCommandSlideScale>},
     {u"Item_Translate_And_Clone", &make<CKpCommandItemsTranslateAndClone>},
     {u"Item_Change_Pos", &make<CKpCommandItemsChangePos>},
     {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},

@@ -330,5 +330,12 @@ HRESULT CKpPresentation::SetSlideTextureLines(IKpSlide* slide, const QString& xm
     CKpSlide* own = ownSlide(slide);
     if (!own) return E_INVALIDARG;
     own->lineSet().LoadXml(xml, 1);
+HRESULT CKpPresentation::GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) {
+    if (!sinks) return E_POINTER;
+    sinks->clear();
+    m_networkEvents.forEach([&](IDispatch* sink) {
+        sinks->append(kp::ComPtr<IDispatch>(sink));
+        return S_OK;
+    });
     return S_OK;
 }

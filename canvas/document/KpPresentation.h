@@ -213,6 +213,7 @@ public:
     HRESULT InvalidateCanvas(VARIANT_BOOL erase) override;
     HRESULT FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) override;
     HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) override;
+    HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) override;
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------

@@ -72,7 +72,8 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
                                           "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide",
                                           "Template_DataUpdate",
                                           "Item_Rotate", "Item_Scale", "Item_Translate", "Item_Translate_And_Clone",
-                                          "ItemsProperty_Change", "Item_Change_Pos", "Item_Flip", "Item_Adjust"};
+                                          "ItemsProperty_Change", "Item_Change_Pos", "Item_Flip", "Item_Adjust",
+                                          "Slide_Translate", "Slide_Scale", "Slide_Translate_And_Scale"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
