@@ -23,6 +23,7 @@ class ComplexCalibrateSequence {
 public:
     explicit ComplexCalibrateSequence(const CalBoard& board) : m_board(board) {}
 
+    const CalBoard& board() const { return m_board; }
     // One report; answers whether it completed a target.
     bool sample(int source, int x, int y);
 

@@ -60,6 +60,7 @@ class HotkeyCalibrateSequence {
 public:
     HotkeyCalibrateSequence(const HotkeyBoardInfo& info, const CalBoard& board);
 
+    const CalBoard& board() const { return m_board; }
     SampleResult sample(int x, int y);
     void penUp() { m_acc.clear(); }
 
