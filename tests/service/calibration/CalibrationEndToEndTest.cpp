@@ -236,7 +236,8 @@ TEST_F(CalibrationEndToEnd, ABoardLostMidCalibrationEndsThePageWithTheOldCalibra
     c.boardType = 1;
     c.CalibratePoints = 2, c.CalibrateOffset = 100, c.CalibrateJump = 500;
     c.FlashUsedTimes = -1;
-    const int seq = pub.BoardConnected(c, HOTKEYINFO{}, FREQINFO{});
+    ASSERT_GE(pub.BoardConnected(c, HOTKEYINFO{}, FREQINFO{}), 0);
+    const int seq = pub.GetSeq(5);
     ASSERT_GE(seq, 0);
     ASSERT_EQ(setGrid(pub, seq), 0);
 

@@ -110,7 +110,8 @@ protected:
     }
     QString cfgPath() const { return cfgDir + "/serverconfig.dat"; }
     int connect(const CONNECTINFO& c, const HOTKEYINFO& h = HOTKEYINFO{}) {
-        const int seq = pub->BoardConnected(c, h, FREQINFO{});
+        if (pub->BoardConnected(c, h, FREQINFO{}) < 0) return -1;
+        const int seq = pub->GetSeq(c.comNo);
         gui_seqNo = seq;
         return seq;
     }
