@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -41,11 +43,18 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
     return true;
 }
 
-// Saves a picture of a page for a person to look at (KP_SHOT_DIR).
+// Saves a picture of a page for a person to look at (KP_SHOT_DIR); on a
+// real X server (KP_TEST_SCREEN=1, e.g. under xvfb-run) also what the
+// screen shows.
 inline void keepShot(const QImage& img, const char* name) {
 #ifdef KP_SHOT_DIR
     QDir().mkpath(KP_SHOT_DIR);
-    img.save(QStringLiteral(KP_SHOT_DIR "/") + QLatin1String(name) + QStringLiteral(".png"));
+    const QString base = QStringLiteral(KP_SHOT_DIR "/") + QLatin1String(name);
+    img.save(base + QStringLiteral(".png"));
+    if (qgetenv("KP_TEST_SCREEN") == "1" && QGuiApplication::primaryScreen()) {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(base + QStringLiteral("-screen.png"));
+    }
 #else
     (void)img, (void)name;
 #endif
