@@ -71,6 +71,10 @@ Calibrate* CalibrationPages::StartCalibration(int seq) {
 }
 
 Calibrate* CalibrationPages::StartHalfCalibration(int position) {
+    if (gui_WidgetType != -1) {
+        pagesLog("StartHalfCalibration", 6, "page %d is open", gui_WidgetType);
+        return nullptr;
+    }
     g_gui_nBoardPosition = position;
     g_gui_bIsSubScreen = 0;
     g_nCalibrateMode = CAL_NORMAL;
@@ -79,6 +83,10 @@ Calibrate* CalibrationPages::StartHalfCalibration(int position) {
 }
 
 HotKeyTest* CalibrationPages::StartTestPage() {
+    if (gui_WidgetType != -1) {
+        pagesLog("StartTestPage", 6, "page %d is open", gui_WidgetType);
+        return nullptr;
+    }
     Pub& pub = CalPub();
     const int seq = gui_seqNo >= 0 ? gui_seqNo : pub.pool().GetFirstSeq();
     if (seq < 0 || !pub.pool().IsUsed(seq)) return nullptr;

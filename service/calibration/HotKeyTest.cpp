@@ -345,5 +345,6 @@ void HotKeyTest::keyPressEvent(QKeyEvent* event) {
 
 void HotKeyTest::closeEvent(QCloseEvent* event) {
     m_focusTimer.stop();
+    if (gui_WidgetType == 2) gui_WidgetType = -1;
     event->accept();
 }

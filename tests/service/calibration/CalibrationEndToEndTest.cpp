@@ -156,8 +156,8 @@ TEST_F(CalibrationEndToEnd, ACalibrationOfASerialBoardMovesWhereTheNextPenPointL
     const QPoint probe(600, 300);
     const QPoint want(probe.x() * 65535 / 1920, probe.y() * 65535 / 1080);
     // Frames one at a time, each handed to the pen layer before the next.
-    auto penAt = [&](QPoint b, int frames) {
-        for (int i = 0; i < frames; ++i) {
+    auto penAt = [&](QPoint b, int frames, const std::function<bool()>& done = [] { return false; }) {
+        for (int i = 0; i < frames && !done(); ++i) {
             const uint64_t h = pub.handledReports();
             board.send(penFrame(0x11, b.x(), b.y(), 21000));
             pumpUntil([&] { return pub.handledReports() > h; }, 200);
@@ -190,7 +190,9 @@ TEST_F(CalibrationEndToEnd, ACalibrationOfASerialBoardMovesWhereTheNextPenPointL
     for (int target = 0; target < 9; ++target) {
         ASSERT_EQ(s->paintCount(), target);
         const QRect r = CalTarget(CAL_NORMAL, 1920, 1080, target);
-        penAt(boardOf(r.topLeft() + QPoint(10, 10)), need + 5);
+        // Until the page takes the point: a slow machine may see the board's
+        // quiet time pass between two frames, which starts the point afresh.
+        penAt(boardOf(r.topLeft() + QPoint(10, 10)), 4 * need, [&] { return s->adjustCount() > target || s->finished(); });
         ASSERT_TRUE(pumpUntil([&] { return s->adjustCount() > target || s->finished(); })) << "target " << target << " samples " << samples << " effective " << s->effectivePoints() << " need " << need << " dropped " << pub.droppedReports() << " handled " << pub.handledReports();
     }
     ASSERT_TRUE(s->finished());

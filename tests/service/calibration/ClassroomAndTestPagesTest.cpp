@@ -157,6 +157,8 @@ TEST_F(Pages, TheTestPageShowsReportsKeysAndTheCalibration) {
     HotKeyTest* page = CalibrationPages::instance().StartTestPage();
     ASSERT_TRUE(page);
     EXPECT_EQ(gui_WidgetType, 2);
+    EXPECT_EQ(CalibrationPages::instance().StartTestPage(), nullptr) << "one page at a time";
+    EXPECT_EQ(CalibrationPages::instance().StartHalfCalibration(1), nullptr);
     EXPECT_EQ(pub->pool().GetComStatus(seq), COMSTATUS_TEST);
     EXPECT_FALSE(page->calibrated());
     EXPECT_EQ(page->lines().first(), ShellText(160));
