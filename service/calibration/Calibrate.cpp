@@ -81,6 +81,10 @@ bool Calibrate::OnInitDialog() {
 void Calibrate::OnWBClicked(int x, int y) {
     calLog("OnWBClicked", 8, "OnWBClicked(%d, %d)", x, y);
     if (!m_seq || m_closing) return;
+    // Dual boards: the page follows the board that reports.
+    Pub& pub = CalPub();
+    const int reporting = pub.currentCalibrateSeq();
+    if (pub.pool().settings().dualMode == 3 && reporting >= 0 && reporting < KP_POOL_SLOTS) m_seqNo = reporting;
     m_seq->sample(x, y);
 }
 
@@ -156,7 +160,7 @@ void Calibrate::SaveCalibrate() {
     }
     Pub& pub = CalPub();
     calLog("SaveCalibrate", 6, "time 1");
-    if (g_nDualMode != 3) {
+    if (pub.pool().settings().dualMode != 3) {
         pub.SaveCalibrateParm(m_comNo, KP_CAL_POINTS, pts, g_gui_nBoardPosition);
     } else {
         calLog("SaveCalibrate", 6, "  call Pub_SaveCalibrateParm, g_gui_nBoardPosition== %d", g_gui_nBoardPosition);
@@ -287,7 +291,7 @@ void Calibrate::DrawNotifyInfo(QPainter* p) {
         calLog("DrawNotifyInfo", 3, "pPainter == NULL");
         return;
     }
-    if (g_nDualMode == 3 && m_seq->adjustCount() == 0 && !m_seq->penOnTarget()) return;
+    if (CalPub().pool().settings().dualMode == 3 && CalPub().currentCalibrateSeq() < 0) return;
     const int type = m_seq->board().boardType;
     const bool touch = type == 0 || type == 2 || type == 3 || type == 8 || type == 13;
     const QRect c = CalTarget(m_mode, m_W, m_H, m_mode == CAL_TWENTYONE ? 10 : 0);

@@ -208,3 +208,57 @@ TEST_F(CalibratePage, QuitAndUnusablePointsKeepTheOldCalibration) {
     EXPECT_EQ(CalibrationPages::instance().StartCalibration(seq), nullptr);
     EXPECT_EQ(pub->pool().GetComStatus(seq), COMSTATUS_NORMAL);
 }
+
+namespace {
+// Board events handed straight to the pages (one thread).
+class ToPages final : public IPubBoardEvents {
+public:
+    void BoardConnected(int) override {}
+    void BoardDisconnectd(int c) override { CalibrationPages::instance().BoardDisconnectd(c); }
+    void GetCalibratePoint(int t, int x, int y) override { CalibrationPages::instance().GetCalibratePoint(t, x, y); }
+    void GetOriginData(int, int, int) override {}
+    void GetTestPoint(int, int, int, int, int, int, int, int, int, int, int, int, int) override {}
+    void PenLeftBoard(int c) override { CalibrationPages::instance().PenLeftBoard(c); }
+    void QuitCalibrate(int c) override { CalibrationPages::instance().QuitCalibrate(c); }
+    void RefreshMenu() override {}
+};
+} // namespace
+
+TEST_F(CalibratePage, DualBoardsCalibrateTheHalfOfTheBoardThatReports) {
+    ToPages events;
+    PubDeps d;
+    d.calibrations = &store;
+    d.screens = &screens;
+    d.clock = &clock;
+    d.events = &events;
+    d.sleeps = false;
+    pub->setDeps(d);
+    pub->pool().settings().dualMode = 3;
+    CONNECTINFO left = boardRecord(2, 1), right = boardRecord(3, 1);
+    std::snprintf(left.SN, sizeof left.SN, "%s", "LEFTBOARD");
+    std::snprintf(right.SN, sizeof right.SN, "%s", "RIGHTBOARD");
+    connect(left);
+    const int rightSeq = connect(right);
+    Calibrate* page = CalibrationPages::instance().StartHalfCalibration(2);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->area(), QSize(960, 1080));
+    EXPECT_EQ(page->pos(), QPoint(960, 0));
+    shot(page);
+    EXPECT_EQ(texts(page, 2), 0) << "no instructions before a board reports";
+    QPoint taken[9];
+    for (int n = 0; n < 9; ++n) {
+        const QRect r = CalTarget(CAL_NORMAL, 960, 1080, n);
+        taken[n] = QPoint((r.left() + 10) * 60 + 2000, (r.top() + 10) * 55 + 2000);
+        for (int i = 0; i < 4; ++i) pub->ProcessCursorData(3, 1, 1, taken[n].x(), taken[n].y(), 0, 0, 0, 0);
+    }
+    EXPECT_EQ(page->slot(), rightSeq);
+    ASSERT_TRUE(page->sequence()->finished());
+    page->FlashCalibrate();
+    ASSERT_TRUE(pumpUntil([&] { return page->saved(); }));
+    EXPECT_STREQ(g_stBoardPos[1].SN, "RIGHTBOARD");
+    EXPECT_EQ(g_stBoardPos[1].position, 2);
+    EXPECT_EQ(fileValue("BoardPosition/RightSN"), "RIGHTBOARD");
+    EXPECT_EQ(pub->pool().CalInfo[rightSeq].points[1].x, taken[1].x());
+    closeNow(page);
+    pub->pool().settings().dualMode = 0;
+}
