@@ -232,6 +232,7 @@ void CServiceStart::Stop() {
     if (!m_started)
         return;
     m_started = false;
+    CalibrationPages::instance().simulateKeyPress = nullptr;
     m_link->socket.EndSocketThread();
     DeviceScan_Stop();
     Threads_Stop();
