@@ -26,6 +26,7 @@ public:
 
     // Starts the 50 ms timer that runs FlashCalibrate.
     void StartFlashTimer() { m_flash.start(50); }
+    void StopFlashTimer() { m_flash.stop(); }
     bool flashTimerActive() const { return m_flash.isActive(); }
     const QList<PageText>& lastTexts() const { return m_texts; }
     // Quit requested (Esc or the board's quit button); the page closes after

@@ -136,6 +136,7 @@ TEST_F(CalibratePage, SuccessSavesOnceAndClosesAfterItsNotice) {
         press({(r.left() + 10) * 30 + 2000, (r.top() + 10) * 55 + 2000});
     }
     ASSERT_TRUE(page->sequence()->finished());
+    page->StopFlashTimer(); // the test counts the frames itself
     QPointer<Calibrate> w(page);
     page->FlashCalibrate(); // first success frame: the save is queued
     ASSERT_TRUE(pumpUntil([&] { return page->saved(); }));
@@ -161,6 +162,7 @@ TEST_F(CalibratePage, AnHIDBoardWaitsForItsFlashWriteAtMostAMinute) {
     const QPoint corners[4] = {{2000, 2000}, {63000, 2000}, {63000, 63000}, {2000, 63000}};
     for (QPoint c : corners) press(c);
     ASSERT_TRUE(page->sequence()->finished());
+    page->StopFlashTimer(); // the test counts the frames itself
     page->FlashCalibrate();
     ASSERT_TRUE(pumpUntil([&] { return page->saved(); }));
     // The board's reader never takes the request in this test.
@@ -178,6 +180,7 @@ TEST_F(CalibratePage, QuitAndUnusablePointsKeepTheOldCalibration) {
     ASSERT_TRUE(page);
     const int seq = page->slot();
     press({1000, 1000});
+    page->StopFlashTimer();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(page, &esc);
     QPointer<Calibrate> w(page);

@@ -248,6 +248,7 @@ TEST_F(CalibrationEndToEnd, ABoardLostMidCalibrationEndsThePageWithTheOldCalibra
     for (int n = 0; n < 5; ++n)
         for (int i = 0; i < 3; ++i) CalibrationPages::instance().GetCalibratePoint(1, 5000 + n * 9000, 5000);
     EXPECT_EQ(page->sequence()->adjustCount(), 5);
+    page->StopFlashTimer(); // the test counts the frames itself
     CalibrationPages::instance().BoardDisconnectd(5);
     QPointer<Calibrate> watch(page);
     for (int i = 0; i < 21 && watch; ++i) page->FlashCalibrate();

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QSettings>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
     while (!done()) {
         if (t.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
     }
     return true;
 }
