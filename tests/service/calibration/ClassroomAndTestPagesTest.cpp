@@ -59,6 +59,8 @@ TEST_F(Pages, SavingAndSettingAClassroomCalibration) {
     EXPECT_EQ(fileValue("Class3/name"), thirty);
     EXPECT_EQ(fileValue("Class3/px1").toInt(), 2048);
     EXPECT_EQ(save.slotButton(2)->text(), thirty);
+    save.show();
+    keepShot(save.grab().toImage(), "classroom-save");
 
     // Another board gets the slot's calibration, in the pool and in its record.
     const int other = connect(boardRecord(3, 2));
@@ -72,6 +74,8 @@ TEST_F(Pages, SavingAndSettingAClassroomCalibration) {
     set.slotButton(2)->setChecked(true);
     ASSERT_EQ(set.DealWithSet(), 0);
     EXPECT_EQ(set.statusText(), ShellText(498));
+    set.show();
+    keepShot(set.grab().toImage(), "classroom-set");
     EXPECT_EQ(pub->pool().CalInfo[other].IsCalibrateOK, 1);
     EXPECT_EQ(pub->pool().CalInfo[other].points[3].x, 63488);
     EXPECT_EQ(fileValue("PointInfo2/px3").toInt(), 63488); // board type 2 keeps record 2
@@ -102,6 +106,8 @@ TEST_F(Pages, TheSimulatedHotkeySendsOnlyNumbers) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::make_pair(2, 7));
     EXPECT_EQ(dlg.statusText(), ShellText(488));
+    dlg.show();
+    keepShot(dlg.grab().toImage(), "simulatehotkey");
     dlg.ClearStatusText();
     EXPECT_TRUE(dlg.solutionField()->text().isEmpty());
     g_nPageOpen = 1;
