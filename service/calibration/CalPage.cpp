@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace kp::calibration {
@@ -22,8 +22,10 @@ CalPage::CalPage(QWidget* parent) : QDialog(parent) {
 CalPage::~CalPage() { m_flash.stop(); }
 
 void CalPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) m_bEscape = true;
-    else QDialog::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        m_bEscape = true;
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void CalPage::closeEvent(QCloseEvent* event) {

@@ -27,12 +27,12 @@ void calLog(const char* tag, int level, const char* fmt, auto... v) {
 int labelDigit(int which) {
     std::minstd_rand r(1);
     int v = 0;
-    for (int i = 0; i <= which; ++i) v = int(r() % 10);
+    for (int i = 0; i <= which; ++i)
+        v = int(r() % 10);
     return v;
 }
 
 } // namespace
-
 
 Calibrate::Calibrate(QWidget* parent) : CalPage(parent) {
     m_save.setSingleShot(true);
@@ -61,10 +61,11 @@ bool Calibrate::OnInitDialog() {
     }
     m_comNo = pool.ConInfo[m_seqNo].comNo;
     m_connectType = pool.ConInfo[m_seqNo].connectType;
-    m_mode = g_nCalibrateMode == CAL_TWENTYONE ? CAL_TWENTYONE
-                                               : g_nCalibrateMode == CAL_FOURCORNER ? CAL_FOURCORNER : CAL_NORMAL;
-    const QSize wh = CalibratedArea(g_gui_bIsSubScreen != 0, g_gui_nBoardPosition, PrimaryScreenSize(),
-                                    SecondaryScreenSize());
+    m_mode = g_nCalibrateMode == CAL_TWENTYONE    ? CAL_TWENTYONE
+             : g_nCalibrateMode == CAL_FOURCORNER ? CAL_FOURCORNER
+                                                  : CAL_NORMAL;
+    const QSize wh =
+        CalibratedArea(g_gui_bIsSubScreen != 0, g_gui_nBoardPosition, PrimaryScreenSize(), SecondaryScreenSize());
     m_W = wh.width();
     m_H = wh.height();
     m_seq = std::make_unique<CalibrateSequence>(m_mode, board);
@@ -182,8 +183,10 @@ void Calibrate::SaveCalibrate() {
     m_saved = true;
     if (m_connectType == CONNECT_HID) {
         calLog("SaveCalibrate", 6, "  save CalibrateInfo to Flash start");
-        if (SaveHIDCalibrateInfoToFlash_Start(m_seqNo) == 0) calLog("SaveCalibrate", 6, "  save CalibrateInfo to Flash OK");
-        else calLog("SaveCalibrate", 3, "   save CalibrateInfo to Flash Error");
+        if (SaveHIDCalibrateInfoToFlash_Start(m_seqNo) == 0)
+            calLog("SaveCalibrate", 6, "  save CalibrateInfo to Flash OK");
+        else
+            calLog("SaveCalibrate", 3, "   save CalibrateInfo to Flash Error");
     }
 }
 
@@ -252,10 +255,14 @@ void Calibrate::paintEvent(QPaintEvent*) {
     const QRect c = CalTarget(m_mode, m_W, m_H, m_mode == CAL_TWENTYONE ? 10 : 0);
     const QPoint notice(c.left() - 90, c.top() + 130);
     p.setPen(Qt::green);
-    if (m_bEscape) text(p, notice, ShellText(102), 2);
-    else if (!m_bBoardConnected) text(p, notice, ShellText(602), 2);
-    else if (m_refused) text(p, notice, ShellText(689), 2);
-    else if (m_seq->finished()) text(p, notice, ShellText(103), 2);
+    if (m_bEscape)
+        text(p, notice, ShellText(102), 2);
+    else if (!m_bBoardConnected)
+        text(p, notice, ShellText(602), 2);
+    else if (m_refused)
+        text(p, notice, ShellText(689), 2);
+    else if (m_seq->finished())
+        text(p, notice, ShellText(103), 2);
     drawCurrent(p);
 }
 
@@ -355,7 +362,7 @@ void Calibrate::drawHotkeyGuide(QPainter& p) {
     if (step < 11 || step > 18) return;
     if (m_mode != CAL_NORMAL && step > 16) return;
     const bool present[8] = {bool(b.hasLeft),  bool(b.hasLeft),  bool(b.hasRight), bool(b.hasRight),
-                             bool(b.hasLevel), bool(b.hasLevel), b.centreKey(),   b.centreKey() && b.hasLeft};
+                             bool(b.hasLevel), bool(b.hasLevel), b.centreKey(),    b.centreKey() && b.hasLeft};
     if (!present[step - 11]) return;
     static const int ids[8] = {104, 105, 106, 107, 94, 95, 565, 566};
     const QString s = ShellText(ids[step - 11]);
@@ -384,8 +391,10 @@ void Calibrate::drawCurrent(QPainter& p) {
     const bool onTarget = m_seq->penOnTarget();
     if (P >= 0 && P <= lastTarget) {
         const QRect r = CalTarget(m_mode, m_W, m_H, P);
-        if (m_mode == CAL_TWENTYONE) drawCross(p, r, blink(), 25, 12);
-        else drawCross(p, r, blink());
+        if (m_mode == CAL_TWENTYONE)
+            drawCross(p, r, blink(), 25, 12);
+        else
+            drawCross(p, r, blink());
     } else {
         const int s = P - (m_mode == CAL_TWENTYONE ? 10 : 0);
         if (s < 11 || s > 18 || (s == 18 && !m_seq->board().centreKey())) return;

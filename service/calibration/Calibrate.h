@@ -13,7 +13,6 @@
 
 class CConnectPool;
 
-
 class Calibrate : public kp::calibration::CalPage {
     Q_OBJECT
 public:

@@ -53,7 +53,8 @@ SampleResult TakeSample(SampleAccumulator& acc, int x, int y, int oldX, int oldY
 }
 
 CalibrateSequence::CalibrateSequence(CalMode mode, const CalBoard& board) : m_mode(mode), m_board(board) {
-    for (QPoint& h : m_history) h = QPoint(kUnset, kUnset);
+    for (QPoint& h : m_history)
+        h = QPoint(kUnset, kUnset);
     if (m_mode == CAL_FOURCORNER) m_paint = 1;
 }
 
@@ -145,10 +146,14 @@ void CalibrateSequence::nextTwentyOne(int x, int y) {
     if (a < kFakeSteps) m_fake[a] = QPoint(x, y);
     const int idx = indexOfStep(a);
     if (idx >= 0) m_points[idx] = QPoint(x, y);
-    if (a < 21) m_paint = a;
-    else if (a == 21) hotkeyStart(10);
-    else if (a == 22 || a == 24 || a == 26) m_paint = a;
-    else if (a == 23 || a == 25 || a == 27) afterStep(a - 10, 10);
+    if (a < 21)
+        m_paint = a;
+    else if (a == 21)
+        hotkeyStart(10);
+    else if (a == 22 || a == 24 || a == 26)
+        m_paint = a;
+    else if (a == 23 || a == 25 || a == 27)
+        afterStep(a - 10, 10);
 }
 
 void CalibrateSequence::nextFourCorner(int x, int y) {
@@ -169,8 +174,9 @@ void CalibrateSequence::nextFourCorner(int x, int y) {
 }
 
 void CalibrateSequence::hotkeyStart(int base) {
-    WriteDebugLog(LOG_CHANNEL_GUI, "GotoNextPoint", 6, "g_strForceKey.hotkeyFlag == %d, expressKey == %d, CheckKey == %d",
-                  m_board.hotkeyFlag, m_board.expressKey, m_board.checkKey);
+    WriteDebugLog(LOG_CHANNEL_GUI, "GotoNextPoint", 6,
+                  "g_strForceKey.hotkeyFlag == %d, expressKey == %d, CheckKey == %d", m_board.hotkeyFlag,
+                  m_board.expressKey, m_board.checkKey);
     if (m_board.wantsHotkeys()) {
         if (m_board.hasLeft) {
             m_paint = 11 + base;
@@ -212,12 +218,16 @@ void CalibrateSequence::afterStep(int row, int base) {
     } else if (row == 15) {
         m_paint = 15 + base;
         if (m_board.hasLevel) return;
-        if (centre) m_adjust = m_paint = m_board.hasLeft ? 17 : 18;
-        else done();
+        if (centre)
+            m_adjust = m_paint = m_board.hasLeft ? 17 : 18;
+        else
+            done();
     } else if (row == 17) {
         if (centre) {
-            if (m_board.hasLeft) m_paint = 17;
-            else m_adjust = m_paint = 18;
+            if (m_board.hasLeft)
+                m_paint = 17;
+            else
+                m_adjust = m_paint = 18;
         } else {
             done();
         }
@@ -240,8 +250,8 @@ void CalibrateSequence::finish() {
         m_points[4] = mean(p[3], p[5]);
         m_points[6] = mean(p[5], p[7]);
         m_points[8] = mean(p[7], p[1]);
-        m_points[0] = QPoint((p[1].x() + p[3].x() + p[5].x() + p[7].x()) / 4,
-                             (p[1].y() + p[3].y() + p[5].y() + p[7].y()) / 4);
+        m_points[0] =
+            QPoint((p[1].x() + p[3].x() + p[5].x() + p[7].x()) / 4, (p[1].y() + p[3].y() + p[5].y() + p[7].y()) / 4);
     }
 }
 
@@ -328,8 +338,8 @@ QRect CalTarget(CalMode mode, int W, int H, int target) {
     }
     const int l = W / 32 - 10, c = (W - 20) / 2, r = W * 31 / 32 - 10;
     const int t = H / 32 - 10, m = (H - 20) / 2, b = H * 31 / 32 - 10;
-    const QPoint at[11] = {{c, m}, {l, t}, {c, t}, {r, t}, {r, m}, {r, b}, {c, b}, {l, b}, {l, m},
-                           {W / 4 - 10, t}, {W * 3 / 4 - 10, t}};
+    const QPoint at[11] = {
+        {c, m}, {l, t}, {c, t}, {r, t}, {r, m}, {r, b}, {c, b}, {l, b}, {l, m}, {W / 4 - 10, t}, {W * 3 / 4 - 10, t}};
     if (target < 0 || target > 10) return {};
     return QRect(at[target], QSize(20, 20));
 }

@@ -23,7 +23,7 @@ constexpr int kUnset = 0xffff;
 // What the sequence needs of the board being calibrated.
 struct CalBoard {
     int boardType = 0;
-    int calibratePoints = 3;  // samples per point: one more than this is needed
+    int calibratePoints = 3;    // samples per point: one more than this is needed
     int calibrateOffset = 1000; // largest distance of a sample from the running mean
     int calibrateJump = 1000;   // smallest distance of a new point from the last one
     int hotkeyFlag = 1;         // HOTKEYSET/hotkeyflag
@@ -85,7 +85,7 @@ public:
     int finishValue() const;
     QPoint lastPoint() const { return {m_oldX, m_oldY}; }
 
-    const QPoint* points() const { return m_points; }  // 17 points for the mapping
+    const QPoint* points() const { return m_points; } // 17 points for the mapping
     QPoint point(int i) const { return i >= 0 && i < kCalPoints ? m_points[i] : QPoint(); }
     QPoint fakePoint(int step) const { return step >= 0 && step < kFakeSteps ? m_fake[step] : QPoint(); }
 

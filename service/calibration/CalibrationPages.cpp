@@ -121,7 +121,8 @@ SetScreen* CalibrationPages::OpenSetScreen() {
 namespace {
 // Opens a production page over the primary screen and puts the writer's
 // board (the first in the pool) into calibration mode.
-template <class Page> Page* openProductionPage() {
+template <class Page>
+Page* openProductionPage() {
     auto* page = new Page;
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->setWindowFlags(Qt::FramelessWindowHint | Qt::Popup);
@@ -183,21 +184,30 @@ void CalibrationPages::GetTestPoint(int comNo, int boardType, int penID, int, in
 
 void CalibrationPages::GetTestButton(int comNo, int penID, int keyNo, int side, int offX, int offY, int p1, int p2) {
     if (gui_WidgetType != 2 || !m_test || comNo != g_nTestComNo) return;
-    if (side == 0) m_test->drawLeftKeyImage(penID, keyNo, offX, offY, p1, p2);
-    else if (side == 1) m_test->drawRightKeyImage(penID, keyNo, offX, offY, p1, p2);
-    else if (side == 2) m_test->drawLevelKeyImage(penID, keyNo, offX, offY, p1, p2);
+    if (side == 0)
+        m_test->drawLeftKeyImage(penID, keyNo, offX, offY, p1, p2);
+    else if (side == 1)
+        m_test->drawRightKeyImage(penID, keyNo, offX, offY, p1, p2);
+    else if (side == 2)
+        m_test->drawLevelKeyImage(penID, keyNo, offX, offY, p1, p2);
 }
 
 void CalibrationPages::PenLeftBoard(int comNo) {
-    if (gui_WidgetType == 1 && m_calibrate) m_calibrate->ResetEffectivePoints();
-    else if (gui_WidgetType == 3 && m_hotkey) m_hotkey->ResetEffectivePoints();
-    else if (gui_WidgetType == 2 && m_test && comNo == g_nTestComNo) m_test->PenLeft();
+    if (gui_WidgetType == 1 && m_calibrate)
+        m_calibrate->ResetEffectivePoints();
+    else if (gui_WidgetType == 3 && m_hotkey)
+        m_hotkey->ResetEffectivePoints();
+    else if (gui_WidgetType == 2 && m_test && comNo == g_nTestComNo)
+        m_test->PenLeft();
 }
 
 void CalibrationPages::QuitCalibrate(int) {
-    if (gui_WidgetType == 1 && m_calibrate) m_calibrate->SetEscape();
-    else if (gui_WidgetType == 3 && m_hotkey) m_hotkey->SetEscape();
-    else if (gui_WidgetType == 4 && m_composite) m_composite->SetEscape();
+    if (gui_WidgetType == 1 && m_calibrate)
+        m_calibrate->SetEscape();
+    else if (gui_WidgetType == 3 && m_hotkey)
+        m_hotkey->SetEscape();
+    else if (gui_WidgetType == 4 && m_composite)
+        m_composite->SetEscape();
 }
 
 void CalibrationPages::BoardDisconnectd(int comNo) {

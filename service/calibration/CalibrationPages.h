@@ -52,8 +52,8 @@ public:
 
 public slots:
     void GetCalibratePoint(int boardType, int x, int y);
-    void GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX, int pixY,
-                      int penType, int parm1, int parm2, int parm3, int parm4);
+    void GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX, int pixY, int penType,
+                      int parm1, int parm2, int parm3, int parm4);
     void GetTestButton(int comNo, int penID, int keyNo, int side, int offX, int offY, int p1, int p2);
     void PenLeftBoard(int comNo);
     void QuitCalibrate(int comNo);

@@ -12,13 +12,13 @@
 class Pub;
 class CConnectPool;
 
-extern int g_nCalibrateMode;      // mode of the next calibration page (CalMode)
-extern int g_gui_nBoardPosition;  // 0 whole screen, 1 left half, 2 right half
-extern int g_gui_bIsSubScreen;    // the board being calibrated sits on the secondary screen
-extern int g_nClassRoomSeq;       // slot the classroom dialogs work on
-extern int g_nClassDlgOpen;       // a classroom dialog is open
-extern int g_nTestComNo;          // board shown on the test page (-1 none)
-extern int g_nIREMSPECIAL;        // composite board in double mode for its calibration page
+extern int g_nCalibrateMode;     // mode of the next calibration page (CalMode)
+extern int g_gui_nBoardPosition; // 0 whole screen, 1 left half, 2 right half
+extern int g_gui_bIsSubScreen;   // the board being calibrated sits on the secondary screen
+extern int g_nClassRoomSeq;      // slot the classroom dialogs work on
+extern int g_nClassDlgOpen;      // a classroom dialog is open
+extern int g_nTestComNo;         // board shown on the test page (-1 none)
+extern int g_nIREMSPECIAL;       // composite board in double mode for its calibration page
 
 namespace kp::calibration {
 

@@ -181,11 +181,13 @@ int SetCalDlg::DealWithSet() {
     ClearStatusText();
     if (m_slot < 0) return -1;
     POINT pts[KP_CAL_POINTS];
-    for (int i = 0; i < KP_CAL_POINTS; ++i) pts[i] = POINT{g_stBoardCalInfo[m_slot].points[i].x, g_stBoardCalInfo[m_slot].points[i].y};
+    for (int i = 0; i < KP_CAL_POINTS; ++i)
+        pts[i] = POINT{g_stBoardCalInfo[m_slot].points[i].x, g_stBoardCalInfo[m_slot].points[i].y};
     if (CalPub().pool().SetCalInfo(g_nClassRoomSeq, KP_CAL_POINTS, pts) != 0) {
         // The pool refused the points: the board keeps its calibration and
         // its stored record stays as it was.
-        dlgLog("SetCalDlg::DealWithSet", 3, "classroom slot %d gives no mapping for board slot %d", m_slot + 1, g_nClassRoomSeq);
+        dlgLog("SetCalDlg::DealWithSet", 3, "classroom slot %d gives no mapping for board slot %d", m_slot + 1,
+               g_nClassRoomSeq);
         return -1;
     }
     const QByteArray path = cfgPath();

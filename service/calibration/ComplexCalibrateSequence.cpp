@@ -51,7 +51,8 @@ bool ComplexCalibrateSequence::sample(int source, int x, int y) {
         acc.count = 0;
     }
     if (acc.preX != 0 && std::abs(x - old.x()) + std::abs(y - old.y()) < m_board.calibrateJump) {
-        cxLog(7, em ? "Em still click on the last position will Return" : "IR still click on the last position will Return");
+        cxLog(7, em ? "Em still click on the last position will Return"
+                    : "IR still click on the last position will Return");
         acc.preX = x, acc.preY = y;
         return false;
     }

@@ -147,26 +147,30 @@ void HotKeyTest::stripAtRest(int side) {
         p.setBrush(QColor(221, 160, 221));
         const int n = side == 0 ? hk.nHasLeftKey : side == 1 ? hk.nHasRightKey : hk.nHasLevelKey;
         for (int i = 0; i < n; ++i) {
-            if (side == 0) p.drawRect(4, i * (m_sideKeyHeight + 4) + m_mainY / 8, 29, m_sideKeyHeight);
-            else if (side == 1) p.drawRect(actX - 35, i * (m_sideKeyHeight + 4) + actY / 8, 29, m_sideKeyHeight);
-            else p.drawRect(i * (m_bottomKeyWidth + 4) + actX / 8, actY - 50, m_bottomKeyWidth, 29);
+            if (side == 0)
+                p.drawRect(4, i * (m_sideKeyHeight + 4) + m_mainY / 8, 29, m_sideKeyHeight);
+            else if (side == 1)
+                p.drawRect(actX - 35, i * (m_sideKeyHeight + 4) + actY / 8, 29, m_sideKeyHeight);
+            else
+                p.drawRect(i * (m_bottomKeyWidth + 4) + actX / 8, actY - 50, m_bottomKeyWidth, 29);
         }
     }
     const int* t = hk.keyTable;
     if (side == 0)
         band({m_x0, m_y0 + 60}, 550,
              ShellText(313) + QString::asprintf("%d,", t[HK_LEFT_SIZE]) + ShellText(314) +
-                 QString::asprintf("%d,", t[HK_LEFT_SIZE + 2]) + ShellText(315) + QString::asprintf("%d,", t[HK_LEFT_OFFSET]),
+                 QString::asprintf("%d,", t[HK_LEFT_SIZE + 2]) + ShellText(315) +
+                 QString::asprintf("%d,", t[HK_LEFT_OFFSET]),
              Qt::white);
     else if (side == 1)
         band({m_x0, m_y0 + 80}, 550,
-             ShellText(318) + QString::number(t[HK_RIGHT_SIZE]) + ShellText(314) + QString::number(t[HK_RIGHT_SIZE + 2]) +
-                 ShellText(315) + QString::number(t[HK_RIGHT_OFFSET]),
+             ShellText(318) + QString::number(t[HK_RIGHT_SIZE]) + ShellText(314) +
+                 QString::number(t[HK_RIGHT_SIZE + 2]) + ShellText(315) + QString::number(t[HK_RIGHT_OFFSET]),
              Qt::white);
     else
         band({m_x0, m_y0 + 100}, 550,
-             ShellText(319) + QString::number(t[HK_LEVEL_SIZE + 1]) + ShellText(314) + QString::number(t[HK_LEVEL_SIZE + 2]) +
-                 ShellText(320) + QString::number(t[HK_LEVEL_OFFSET]),
+             ShellText(319) + QString::number(t[HK_LEVEL_SIZE + 1]) + ShellText(314) +
+                 QString::number(t[HK_LEVEL_SIZE + 2]) + ShellText(320) + QString::number(t[HK_LEVEL_OFFSET]),
              Qt::white);
 }
 
@@ -179,14 +183,17 @@ void HotKeyTest::keyImage(int side, int penID, int buttonNo, int offX, int offY)
     testLog("disWorkerea", 7, "penID == %d", penID);
     const int times = ServerConfig.frequencetimes > 0 ? ServerConfig.frequencetimes : 1;
     static const char* const names[3] = {"Left", "Right", "Level"};
-    const QString line = ShellText(331) + QString::asprintf("  %s Button:%d, offSetX:%d, offSetY:%d", names[side], buttonNo,
-                                                            offX * times + randomDigit(), offY * times + randomDigit());
+    const QString line =
+        ShellText(331) + QString::asprintf("  %s Button:%d, offSetX:%d, offSetY:%d", names[side], buttonNo,
+                                           offX * times + randomDigit(), offY * times + randomDigit());
     testLog("disWorkerea", 7, "  HotkeyButton Info: %s", line.toLocal8Bit().constData());
     band({m_x0, 5 * m_y0 - 20}, 550, line, Qt::red);
     if (!m_calibrated) return;
     const CConnectPool& pool = CalPub().pool();
     const CONNECTINFO& c = pool.ConInfo[gui_seqNo];
-    const int* area = pool.HotInfo[gui_seqNo].keyTable + (side == 0 ? HK_LEFT_AREA : side == 1 ? HK_RIGHT_AREA : HK_LEVEL_AREA);
+    const int* area = pool.HotInfo[gui_seqNo].keyTable + (side == 0   ? HK_LEFT_AREA
+                                                          : side == 1 ? HK_RIGHT_AREA
+                                                                      : HK_LEVEL_AREA);
     const int ex = std::abs(area[0] - area[2]), ey = std::abs(area[1] - area[3]);
     if (ex == 0 || ey == 0) return;
     const int actX = c.ActScreenX > 0 ? c.ActScreenX : m_mainX, actY = c.ActScreenY > 0 ? c.ActScreenY : m_mainY;
@@ -248,13 +255,15 @@ void HotKeyTest::drawPoints() {
     update();
 }
 
-void HotKeyTest::drawAdjustPointImage(int comNo, int boardType, int penID, int x, int y, int pixX, int pixY, int penType,
-                                      int parm1, int parm2, int parm3, int parm4) {
+void HotKeyTest::drawAdjustPointImage(int comNo, int boardType, int penID, int x, int y, int pixX, int pixY,
+                                      int penType, int parm1, int parm2, int parm3, int parm4) {
     const CConnectPool& pool = CalPub().pool();
     const int seq = gui_seqNo;
     const int slotType = seq >= 0 && seq < KP_POOL_SLOTS ? pool.ConInfo[seq].boardType : -1;
     testLog("drawAdjustPointImage", 7,
-            "drawAdjustPointImage   (g_cPool.ConInfo[gui_seqNo].boardType=%d)(boardType=%d)(penType=%d)(penID=%d)(comNo==%d)(OrgX=%d ,OrgY=%d) (pixX=%d, pixY=%d)",
+            "drawAdjustPointImage   "
+            "(g_cPool.ConInfo[gui_seqNo].boardType=%d)(boardType=%d)(penType=%d)(penID=%d)(comNo==%d)(OrgX=%d "
+            ",OrgY=%d) (pixX=%d, pixY=%d)",
             slotType, boardType, penType, penID, comNo, x, y, pixX, pixY);
     const int times = ServerConfig.frequencetimes > 0 ? ServerConfig.frequencetimes : 1;
     const int X = x * times + randomDigit(), Y = y * times + randomDigit();
@@ -262,7 +271,8 @@ void HotKeyTest::drawAdjustPointImage(int comNo, int boardType, int penID, int x
     const double B = seq >= 0 && seq < KP_POOL_SLOTS ? pool.ConInfo[seq].nFreqBase : 0;
     auto freq = [B](int period) { return period != 0 ? B / period : 0.0; };
     const bool composite = slotType == 7 || slotType == 11;
-    const bool em = slotType == 1 || slotType == 10 || slotType == 12 || slotType == 13 || (composite && boardType == 1);
+    const bool em =
+        slotType == 1 || slotType == 10 || slotType == 12 || slotType == 13 || (composite && boardType == 1);
     QColor dot;
     int width = 2;
     QString line;
@@ -273,7 +283,8 @@ void HotKeyTest::drawAdjustPointImage(int comNo, int boardType, int penID, int x
         switch (penType) {
         case 1:
             if (penID == 1 || penID == 2)
-                m_penColour[idx] = composite ? (idx ? QColor(153, 51, 0) : QColor(128, 0, 128)) : (idx ? Qt::green : Qt::red);
+                m_penColour[idx] =
+                    composite ? (idx ? QColor(153, 51, 0) : QColor(128, 0, 128)) : (idx ? Qt::green : Qt::red);
             dot = m_penColour[idx];
             line = QString::asprintf("PenID:%d, X:%6d, Y:%6d, Freq:%6.2f", penID, X, Y, freq(parm1));
             break;
@@ -310,8 +321,8 @@ void HotKeyTest::drawAdjustPointImage(int comNo, int boardType, int penID, int x
         line = slotType == 2 ? QString::asprintf("PenID:%d, X:%6d, Y:%6d   Resistance:%6d", penID, X, Y, parm1)
                              : QString::asprintf("PenID:%d, X:%6d, Y:%6d", penID, X, Y);
     } else if (penType == 10) {
-        line = QString::asprintf("PEN_TRAY: %4x, params:(0x%x) %d %d %d %d", parm1, parm2, (parm2 >> 3) & 1, (parm2 >> 2) & 1,
-                                 (parm2 >> 1) & 1, parm2 & 1);
+        line = QString::asprintf("PEN_TRAY: %4x, params:(0x%x) %d %d %d %d", parm1, parm2, (parm2 >> 3) & 1,
+                                 (parm2 >> 2) & 1, (parm2 >> 1) & 1, parm2 & 1);
     }
     if (!line.isEmpty()) band(at, 550, line, Qt::white);
     if (m_calibrated && dot.isValid()) {

@@ -77,7 +77,7 @@ void HotkeyCalibrate::FlashCalibrate() {
 }
 
 QPoint HotkeyCalibrate::anchor(int step) const {
-    const QPoint a[6] = {{30, m_H / 4 - 25}, {30, m_H - 110},      {m_W - 90, m_H / 4 - 25},
+    const QPoint a[6] = {{30, m_H / 4 - 25},    {30, m_H - 110}, {m_W - 90, m_H / 4 - 25},
                          {m_W - 90, m_H - 110}, {250, m_H - 25}, {m_W - 310, m_H - 25}};
     return step >= 0 && step < 6 ? a[step] : QPoint();
 }
@@ -101,13 +101,17 @@ void HotkeyCalibrate::paintEvent(QPaintEvent*) {
         static const int ids[6] = {104, 105, 106, 107, 94, 95};
         const QString s = ShellText(ids[P]);
         const int tw = p.fontMetrics().horizontalAdvance(s);
-        const QPoint at[6] = {{100, m_H / 4},           {100, m_H - 130}, {m_W - tw - 30, m_H / 4 + 10},
-                              {m_W - tw - 30, m_H - 130}, {140, m_H - 40}, {m_W - tw - 40, m_H - 40}};
+        const QPoint at[6] = {
+            {100, m_H / 4},  {100, m_H - 130},         {m_W - tw - 30, m_H / 4 + 10}, {m_W - tw - 30, m_H - 130},
+            {140, m_H - 40}, {m_W - tw - 40, m_H - 40}};
         text(p, at[P], s, 2);
     }
-    if (m_bEscape) text(p, {c.left() - 90, c.top() - 30}, ShellText(102), 2);
-    else if (m_seq->finished()) text(p, {c.left() - 90, c.top() - 30}, ShellText(103), 2);
-    if (m_seq->penOnTarget() && P < 6) drawProgress(p, anchor(P), m_seq->effectivePoints(), m_seq->board().calibratePoints);
+    if (m_bEscape)
+        text(p, {c.left() - 90, c.top() - 30}, ShellText(102), 2);
+    else if (m_seq->finished())
+        text(p, {c.left() - 90, c.top() - 30}, ShellText(103), 2);
+    if (m_seq->penOnTarget() && P < 6)
+        drawProgress(p, anchor(P), m_seq->effectivePoints(), m_seq->board().calibratePoints);
 }
 
 // --- composite board ----------------------------------------------------------
@@ -160,7 +164,8 @@ void ComplexBrdCalibrate::paintEvent(QPaintEvent*) {
     if (!m_seq) return;
     const int W = m_W, H = m_H;
     const QRect em[4] = {QRect(W / 32 - 10, H / 32 - 10, 20, 20), QRect(W * 31 / 32 - 10, H / 32 - 10, 20, 20),
-                         QRect(W * 31 / 32 - 10, H * 31 / 32 - 10, 20, 20), QRect(W / 32 - 10, H * 31 / 32 - 10, 20, 20)};
+                         QRect(W * 31 / 32 - 10, H * 31 / 32 - 10, 20, 20),
+                         QRect(W / 32 - 10, H * 31 / 32 - 10, 20, 20)};
     auto labelAt = [](QRect r, int k) -> QPoint {
         const int B = r.top() + 19;
         switch (k) {
@@ -184,10 +189,14 @@ void ComplexBrdCalibrate::paintEvent(QPaintEvent*) {
         text(p, emAt, pointLabel(m_seq->emPoint(step)), 1);
         text(p, irAt, pointLabel(m_seq->irPoint(step)), 1);
     }
-    if (m_bEscape) text(p, {c.left() - 90, c.top() + 30}, ShellText(102), 2);
-    else if (!m_bBoardConnected) text(p, {c.left() - 90, c.top() + 130}, ShellText(602), 2);
-    else if (m_seq->refused()) text(p, {c.left() - 90, c.top() + 30}, ShellText(689), 2);
-    else if (m_seq->finished()) text(p, {c.left() - 90, c.top() + 30}, ShellText(103), 2);
+    if (m_bEscape)
+        text(p, {c.left() - 90, c.top() + 30}, ShellText(102), 2);
+    else if (!m_bBoardConnected)
+        text(p, {c.left() - 90, c.top() + 130}, ShellText(602), 2);
+    else if (m_seq->refused())
+        text(p, {c.left() - 90, c.top() + 30}, ShellText(689), 2);
+    else if (m_seq->finished())
+        text(p, {c.left() - 90, c.top() + 30}, ShellText(103), 2);
     const int P = m_seq->paintCount();
     if (P >= 0 && P <= 3) {
         drawCross(p, em[P], blink());

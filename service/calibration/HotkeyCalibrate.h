@@ -20,7 +20,9 @@ public:
     // Reads g_stBoardInfo and the sampling settings of slot 0.
     void OnInitDialog();
     void OnWBClicked(int x, int y);
-    void ResetEffectivePoints() { if (m_seq) m_seq->penUp(); }
+    void ResetEffectivePoints() {
+        if (m_seq) m_seq->penUp();
+    }
     const kp::calibration::HotkeyCalibrateSequence* sequence() const { return m_seq.get(); }
 
     // Run once the six points are in and the key table is filled (the

@@ -34,8 +34,8 @@ bool sideStrip(const char* name, QPoint a, QPoint b, int keys, const HotkeyBoard
     const int pitch = info.keyHeight + info.keyInterval;
     const int dist = std::abs(a.y() - b.y());
     if (keys < 2 || pitch <= 0 || dist == 0) {
-        hkLog(3, "%s strip not measured (keys %d, nominal pitch %d, distance %d): previous sizes kept", name, keys, pitch,
-              dist);
+        hkLog(3, "%s strip not measured (keys %d, nominal pitch %d, distance %d): previous sizes kept", name, keys,
+              pitch, dist);
         return false;
     }
     const double f = double(dist) / (keys - 1) / pitch;
@@ -61,8 +61,8 @@ bool SaveHotkeyCalibrateParm(int pointsNum, const QPoint* points, const HotkeyBo
         ok &= sideStrip("left", points[0], points[1], info.nLeftHotkeyNum, info, r.nHeight, r.nWidth, r.nInterval,
                         r.nX0L, r.nY0L, r.nX1L, r.nY1L);
     if (info.nRightHotkeyNum > 0 && points[2].x() > 0)
-        ok &= sideStrip("right", points[2], points[3], info.nRightHotkeyNum, info, r.nHeightR, r.nWidthR,
-                        r.nIntervalR, r.nX0R, r.nY0R, r.nX1R, r.nY1R);
+        ok &= sideStrip("right", points[2], points[3], info.nRightHotkeyNum, info, r.nHeightR, r.nWidthR, r.nIntervalR,
+                        r.nX0R, r.nY0R, r.nX1R, r.nY1R);
     if (info.nBottomHotkeyNum > 0 && points[4].x() > 0) {
         r.nWidthB = info.keyWidth;
         r.nHeightB = info.keyHeight;
@@ -106,9 +106,12 @@ void SetHotkeyBoundInfo(const REALHOTKEYINFO& r, const QPoint* p, KEYINFO& k) {
 HotkeyCalibrateSequence::HotkeyCalibrateSequence(const HotkeyBoardInfo& info, const CalBoard& board)
     : m_info(info), m_board(board) {
     hkLog(6, "HotkeyCalibrate::OnInitDialog");
-    if (info.nLeftHotkeyNum > 0) m_adjust = m_paint = 0;
-    else if (info.nRightHotkeyNum > 0) m_adjust = m_paint = 2;
-    else if (info.nBottomHotkeyNum > 0) m_adjust = m_paint = 4;
+    if (info.nLeftHotkeyNum > 0)
+        m_adjust = m_paint = 0;
+    else if (info.nRightHotkeyNum > 0)
+        m_adjust = m_paint = 2;
+    else if (info.nBottomHotkeyNum > 0)
+        m_adjust = m_paint = 4;
 }
 
 bool HotkeyCalibrateSequence::stripOfStep(int p) const {
@@ -140,14 +143,19 @@ void HotkeyCalibrateSequence::next(int x, int y) {
     switch (m_adjust) {
     case 1: m_paint = 1; break;
     case 2:
-        if (right) m_paint = 2;
-        else if (bottom) m_adjust = m_paint = 4;
-        else finish();
+        if (right)
+            m_paint = 2;
+        else if (bottom)
+            m_adjust = m_paint = 4;
+        else
+            finish();
         break;
     case 3: m_paint = 3; break;
     case 4:
-        if (bottom) m_paint = 4;
-        else finish();
+        if (bottom)
+            m_paint = 4;
+        else
+            finish();
         break;
     case 5: m_paint = 5; break;
     case 6:
@@ -169,7 +177,8 @@ void HotkeyCalibrateSequence::finish() {
 }
 
 void HotkeyCalibrateSequence::sixPoints(QPoint* out) const {
-    for (int i = 0; i < 6; ++i) out[i] = m_points[i + 1];
+    for (int i = 0; i < 6; ++i)
+        out[i] = m_points[i + 1];
 }
 
 } // namespace kp::calibration

@@ -51,8 +51,8 @@ extern KEYINFO g_stKeyInfo;
 // single key, or whose nominal pitch or measured distance is 0 keeps its
 // previous measured sizes (there is nothing to measure from); false when a
 // strip with keys was left so.
-bool SaveHotkeyCalibrateParm(int pointsNum, const QPoint* points, const HotkeyBoardInfo& info,
-                             QPoint* stored, REALHOTKEYINFO& real);
+bool SaveHotkeyCalibrateParm(int pointsNum, const QPoint* points, const HotkeyBoardInfo& info, QPoint* stored,
+                             REALHOTKEYINFO& real);
 // Fills the rectangle of every existing key from the measured strips.
 void SetHotkeyBoundInfo(const REALHOTKEYINFO& real, const QPoint* points, KEYINFO& keys);
 

@@ -37,9 +37,7 @@ QString recordSerial(const BOARDPOSINFO& r) { return QString::fromLocal8Bit(r.SN
 
 } // namespace
 
-SetScreen::SetScreen(QWidget* parent) : QDialog(parent) {
-    GetMainScreenSize();
-}
+SetScreen::SetScreen(QWidget* parent) : QDialog(parent) { GetMainScreenSize(); }
 
 void SetScreen::OnInitDialog() {
     const char* tag = "SetScreen::OnInitDialog";
@@ -62,7 +60,8 @@ void SetScreen::OnInitDialog() {
     m_mode[CAL_FOURCORNER] = new QRadioButton(ShellText(526), modes);
     m_mode[CAL_NORMAL] = new QRadioButton(ShellText(pool.ConInfo[cur].boardType == 3 ? 528 : 527), modes);
     m_mode[CAL_TWENTYONE] = new QRadioButton(ShellText(529), modes);
-    for (int m : {CAL_FOURCORNER, CAL_NORMAL, CAL_TWENTYONE}) modeColumn->addWidget(m_mode[m]);
+    for (int m : {CAL_FOURCORNER, CAL_NORMAL, CAL_TWENTYONE})
+        modeColumn->addWidget(m_mode[m]);
     m_mode[CAL_NORMAL]->setChecked(true);
     modeColumn->addStretch();
 
@@ -163,7 +162,8 @@ void SetScreen::applyScreen(int seq, bool sub) {
 void SetScreen::SetScreenParam(int seq) {
     if (!rowOf(seq)) return;
     const bool sub = onSubScreen(seq);
-    scrLog("SetScreenParam", 6, sub ? "SubScreen Set CalibrateInfo:seqNo(%d)" : "  MainScreen Set CalibrateInfo:seqNo(%d)", seq);
+    scrLog("SetScreenParam", 6,
+           sub ? "SubScreen Set CalibrateInfo:seqNo(%d)" : "  MainScreen Set CalibrateInfo:seqNo(%d)", seq);
     applyScreen(seq, sub);
     const QString sn = serialOf(CalPub().pool().ConInfo[seq]);
     for (int b = 0; b < 2; ++b)

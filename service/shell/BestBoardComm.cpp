@@ -97,14 +97,18 @@ void BestBoardComm::GetCalibratePoint(int boardType, int x, int y) {
 void BestBoardComm::GetOriginData(int boardType, int x, int y) {
     guiLog("GetOriginData", 7, "  LinearTest, GetOriginData(x:%d, y:%d), boardType(%d)", x, y, boardType);
 }
-void BestBoardComm::GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX,
-                                 int pixY, int penType, int p1, int p2, int p3, int p4) {
-    guiLog("GetTestPoint", 7, "  GetTestPoint:(boardType=%d)(penType=%d)(penID=%d)(MTPenID=%d)(comNo==%d)(OrgX=%d ,OrgY=%d) (pixX=%d, pixY=%d)",
+void BestBoardComm::GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX, int pixY,
+                                 int penType, int p1, int p2, int p3, int p4) {
+    guiLog("GetTestPoint", 7,
+           "  GetTestPoint:(boardType=%d)(penType=%d)(penID=%d)(MTPenID=%d)(comNo==%d)(OrgX=%d ,OrgY=%d) (pixX=%d, "
+           "pixY=%d)",
            boardType, penType, penID, mtPenID, comNo, x, y, pixX, pixY);
-    CalibrationPages::instance().GetTestPoint(comNo, boardType, penID, mtPenID, x, y, pixX, pixY, penType, p1, p2, p3, p4);
+    CalibrationPages::instance().GetTestPoint(comNo, boardType, penID, mtPenID, x, y, pixX, pixY, penType, p1, p2, p3,
+                                              p4);
 }
 void BestBoardComm::GetTestButton(int comNo, int penID, int keyNo, int side, int offX, int offY, int p1, int p2) {
-    guiLog("GetTestButton", 7, "  GetTestButton: comNo(%d), penID(%d), buttonNo(%d), posFlag(%d), offX(%d), offY(%d), parm1(%d), parm2(%d)",
+    guiLog("GetTestButton", 7,
+           "  GetTestButton: comNo(%d), penID(%d), buttonNo(%d), posFlag(%d), offX(%d), offY(%d), parm1(%d), parm2(%d)",
            comNo, penID, keyNo, side, offX, offY, p1, p2);
     CalibrationPages::instance().GetTestButton(comNo, penID, keyNo, side, offX, offY, p1, p2);
 }

@@ -74,7 +74,8 @@ void BM_CalibratePageRepaint(benchmark::State& state) {
         return;
     }
     for (int n = 0; n < 10; ++n)
-        for (int i = 0; i < 4; ++i) page.OnWBClicked(3000 + n * 6000, 3000 + (n % 2) * 30000);
+        for (int i = 0; i < 4; ++i)
+            page.OnWBClicked(3000 + n * 6000, 3000 + (n % 2) * 30000);
     page.OnWBClicked(50000, 50000);
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

@@ -27,12 +27,14 @@ protected:
     }
     // Holds the pen on a board point until the page takes it.
     void press(QPoint b) {
-        for (int i = 0; i < 4; ++i) CalibrationPages::instance().GetCalibratePoint(1, b.x(), b.y());
+        for (int i = 0; i < 4; ++i)
+            CalibrationPages::instance().GetCalibratePoint(1, b.x(), b.y());
     }
     static QImage shot(Calibrate* page) { return page->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     static int texts(Calibrate* page, int kind) {
         int n = 0;
-        for (const PageText& t : page->lastTexts()) n += t.kind == kind;
+        for (const PageText& t : page->lastTexts())
+            n += t.kind == kind;
         return n;
     }
     static QStringList labels(Calibrate* page) {
@@ -117,11 +119,13 @@ TEST_F(CalibratePage, HotkeyStepsShowTheirGuidance) {
     h.expressKey = 2, h.CheckKey = 1, h.nHasLeftKey = 6;
     Calibrate* page = open(1, CAL_NORMAL, 0, h);
     ASSERT_TRUE(page);
-    for (int n = 0; n < 9; ++n) press({3000 + n * 6000, 3000 + (n % 2) * 30000});
+    for (int n = 0; n < 9; ++n)
+        press({3000 + n * 6000, 3000 + (n % 2) * 30000});
     ASSERT_EQ(page->sequence()->paintCount(), 11);
     const QImage img = shot(page);
     bool guide = false;
-    for (const PageText& t : page->lastTexts()) guide |= t.text == ShellText(104) && t.at == QPoint(100, 1080 / 4);
+    for (const PageText& t : page->lastTexts())
+        guide |= t.text == ShellText(104) && t.at == QPoint(100, 1080 / 4);
     EXPECT_TRUE(guide);
     keepShot(img, "calibrate-hotkey");
     closeNow(page);
@@ -145,9 +149,11 @@ TEST_F(CalibratePage, SuccessSavesOnceAndClosesAfterItsNotice) {
     const QDateTime written = QFileInfo(cfgPath()).lastModified();
     shot(page);
     bool notice = false;
-    for (const PageText& t : page->lastTexts()) notice |= t.text == ShellText(103);
+    for (const PageText& t : page->lastTexts())
+        notice |= t.text == ShellText(103);
     EXPECT_TRUE(notice);
-    for (int i = 0; i < 9; ++i) page->FlashCalibrate();
+    for (int i = 0; i < 9; ++i)
+        page->FlashCalibrate();
     ASSERT_TRUE(w);
     EXPECT_EQ(QFileInfo(cfgPath()).lastModified(), written) << "no configuration write per repaint";
     page->FlashCalibrate();
@@ -160,7 +166,8 @@ TEST_F(CalibratePage, AnHIDBoardWaitsForItsFlashWriteAtMostAMinute) {
     ASSERT_TRUE(page);
     const int seq = page->slot();
     const QPoint corners[4] = {{2000, 2000}, {63000, 2000}, {63000, 63000}, {2000, 63000}};
-    for (QPoint c : corners) press(c);
+    for (QPoint c : corners)
+        press(c);
     ASSERT_TRUE(page->sequence()->finished());
     page->StopFlashTimer(); // the test counts the frames itself
     page->FlashCalibrate();
@@ -168,7 +175,8 @@ TEST_F(CalibratePage, AnHIDBoardWaitsForItsFlashWriteAtMostAMinute) {
     // The board's reader never takes the request in this test.
     std::atomic_ref<int32_t>(pub->pool().ConInfo[seq].calibrateWriteRequest).store(1);
     QPointer<Calibrate> w(page);
-    for (int i = 0; i < 1199; ++i) page->FlashCalibrate();
+    for (int i = 0; i < 1199; ++i)
+        page->FlashCalibrate();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w);
     page->FlashCalibrate();
@@ -184,7 +192,8 @@ TEST_F(CalibratePage, QuitAndUnusablePointsKeepTheOldCalibration) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(page, &esc);
     QPointer<Calibrate> w(page);
-    for (int i = 0; i < 21; ++i) page->FlashCalibrate();
+    for (int i = 0; i < 21; ++i)
+        page->FlashCalibrate();
     ASSERT_TRUE(pumpUntil([&] { return w.isNull(); }));
     EXPECT_EQ(pub->pool().GetComStatus(seq), COMSTATUS_NORMAL);
     EXPECT_EQ(pub->pool().CalInfo[seq].points[0].x, 32768);
@@ -194,14 +203,16 @@ TEST_F(CalibratePage, QuitAndUnusablePointsKeepTheOldCalibration) {
     pub->pool().ConInfo[seq].CalibrateJump = 0;
     page = CalibrationPages::instance().StartCalibration(seq);
     ASSERT_TRUE(page);
-    for (int n = 0; n < 9; ++n) press({5000, 5000});
+    for (int n = 0; n < 9; ++n)
+        press({5000, 5000});
     ASSERT_TRUE(page->sequence()->finished());
     page->FlashCalibrate();
     ASSERT_TRUE(pumpUntil([&] { return page->refused(); }));
     EXPECT_FALSE(page->saved());
     shot(page);
     bool notice = false;
-    for (const PageText& t : page->lastTexts()) notice |= t.text == ShellText(689);
+    for (const PageText& t : page->lastTexts())
+        notice |= t.text == ShellText(689);
     EXPECT_TRUE(notice);
     EXPECT_EQ(pub->pool().CalInfo[seq].points[0].x, 32768);
     closeNow(page);
@@ -252,7 +263,8 @@ TEST_F(CalibratePage, DualBoardsCalibrateTheHalfOfTheBoardThatReports) {
     for (int n = 0; n < 9; ++n) {
         const QRect r = CalTarget(CAL_NORMAL, 960, 1080, n);
         taken[n] = QPoint((r.left() + 10) * 60 + 2000, (r.top() + 10) * 55 + 2000);
-        for (int i = 0; i < 4; ++i) pub->ProcessCursorData(3, 1, 1, taken[n].x(), taken[n].y(), 0, 0, 0, 0);
+        for (int i = 0; i < 4; ++i)
+            pub->ProcessCursorData(3, 1, 1, taken[n].x(), taken[n].y(), 0, 0, 0, 0);
     }
     EXPECT_EQ(page->slot(), rightSeq);
     ASSERT_TRUE(page->sequence()->finished());

@@ -68,7 +68,8 @@ int setGrid(Pub& pub, int seq) {
     POINT grid[KP_CAL_POINTS] = {};
     const int xs[9] = {32768, 2048, 32768, 63488, 63488, 63488, 32768, 2048, 2048};
     const int ys[9] = {32768, 2048, 2048, 2048, 32768, 63488, 63488, 63488, 32768};
-    for (int i = 0; i < 9; ++i) grid[i] = POINT{xs[i], ys[i]};
+    for (int i = 0; i < 9; ++i)
+        grid[i] = POINT{xs[i], ys[i]};
     return pub.SetCalInfo(seq, KP_CAL_POINTS, &grid[0].x);
 }
 
@@ -156,7 +157,8 @@ TEST_F(CalibrationEndToEnd, ACalibrationOfASerialBoardMovesWhereTheNextPenPointL
     const QPoint probe(600, 300);
     const QPoint want(probe.x() * 65535 / 1920, probe.y() * 65535 / 1080);
     // Frames one at a time, each handed to the pen layer before the next.
-    auto penAt = [&](QPoint b, int frames, const std::function<bool()>& done = [] { return false; }) {
+    auto penAt = [&](
+                     QPoint b, int frames, const std::function<bool()>& done = [] { return false; }) {
         for (int i = 0; i < frames && !done(); ++i) {
             const uint64_t h = pub.handledReports();
             board.send(penFrame(0x11, b.x(), b.y(), 21000));
@@ -182,7 +184,8 @@ TEST_F(CalibrationEndToEnd, ACalibrationOfASerialBoardMovesWhereTheNextPenPointL
     g_gui_nBoardPosition = 0;
     g_gui_bIsSubScreen = 0;
     Calibrate* page = CalibrationPages::instance().StartCalibration(seq);
-    ASSERT_TRUE(page) << QFile(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_GUI)).readAll().right(600).constData();
+    ASSERT_TRUE(page)
+        << QFile(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_GUI)).readAll().right(600).constData();
     ASSERT_EQ(page->area(), QSize(1920, 1080));
     EXPECT_EQ(pub.pool().GetComStatus(seq), COMSTATUS_CALIBRATE);
     const CalibrateSequence* s = page->sequence();
@@ -192,8 +195,11 @@ TEST_F(CalibrationEndToEnd, ACalibrationOfASerialBoardMovesWhereTheNextPenPointL
         const QRect r = CalTarget(CAL_NORMAL, 1920, 1080, target);
         // Until the page takes the point: a slow machine may see the board's
         // quiet time pass between two frames, which starts the point afresh.
-        penAt(boardOf(r.topLeft() + QPoint(10, 10)), 4 * need, [&] { return s->adjustCount() > target || s->finished(); });
-        ASSERT_TRUE(pumpUntil([&] { return s->adjustCount() > target || s->finished(); })) << "target " << target << " samples " << samples << " effective " << s->effectivePoints() << " need " << need << " dropped " << pub.droppedReports() << " handled " << pub.handledReports();
+        penAt(boardOf(r.topLeft() + QPoint(10, 10)), 4 * need,
+              [&] { return s->adjustCount() > target || s->finished(); });
+        ASSERT_TRUE(pumpUntil([&] { return s->adjustCount() > target || s->finished(); }))
+            << "target " << target << " samples " << samples << " effective " << s->effectivePoints() << " need "
+            << need << " dropped " << pub.droppedReports() << " handled " << pub.handledReports();
     }
     ASSERT_TRUE(s->finished());
     const QPoint centre = s->point(0);
@@ -246,12 +252,14 @@ TEST_F(CalibrationEndToEnd, ABoardLostMidCalibrationEndsThePageWithTheOldCalibra
     Calibrate* page = CalibrationPages::instance().StartCalibration(seq);
     ASSERT_TRUE(page);
     for (int n = 0; n < 5; ++n)
-        for (int i = 0; i < 3; ++i) CalibrationPages::instance().GetCalibratePoint(1, 5000 + n * 9000, 5000);
+        for (int i = 0; i < 3; ++i)
+            CalibrationPages::instance().GetCalibratePoint(1, 5000 + n * 9000, 5000);
     EXPECT_EQ(page->sequence()->adjustCount(), 5);
     page->StopFlashTimer(); // the test counts the frames itself
     CalibrationPages::instance().BoardDisconnectd(5);
     QPointer<Calibrate> watch(page);
-    for (int i = 0; i < 21 && watch; ++i) page->FlashCalibrate();
+    for (int i = 0; i < 21 && watch; ++i)
+        page->FlashCalibrate();
     ASSERT_TRUE(watch);
     page->FlashCalibrate();
     ASSERT_TRUE(pumpUntil([&] { return watch.isNull(); }));

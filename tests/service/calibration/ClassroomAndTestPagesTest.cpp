@@ -38,7 +38,8 @@ TEST_F(Pages, SavingAndSettingAClassroomCalibration) {
         SetCalDlg none;
         EXPECT_FALSE(none.setButton()->isEnabled());
         EXPECT_EQ(none.statusText(), ShellText(504));
-        for (int i = 0; i < 8; ++i) EXPECT_TRUE(none.slotButton(i)->isHidden());
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(none.slotButton(i)->isHidden());
     }
     SaveCalDlg save;
     save.slotButton(2)->setChecked(true);
@@ -127,7 +128,8 @@ TEST_F(Pages, TheScreenAssignmentListsBoardsAndStartsACalibration) {
     ASSERT_TRUE(dlg);
     EXPECT_EQ(CalibrationPages::instance().OpenSetScreen(), nullptr) << "one page at a time";
     ASSERT_EQ(dlg->rows().size(), 2);
-    for (const SetScreen::Row& r : dlg->rows()) EXPECT_EQ(r.screen->count(), 1) << "one monitor: main screen only";
+    for (const SetScreen::Row& r : dlg->rows())
+        EXPECT_EQ(r.screen->count(), 1) << "one monitor: main screen only";
     EXPECT_EQ(dlg->rows()[0].save, nullptr);
     EXPECT_NE(dlg->rowOf(seqB)->save, nullptr);
     EXPECT_EQ(QString::fromLocal8Bit(g_stBoardScr[0].SN), "ABCDEFGHIJKLMNOP"); // first run claims both records
@@ -207,7 +209,8 @@ TEST_F(Pages, TheProductionPagesFillTheKeyTableAndTheCompositeMap) {
     hk->finished = [&] { ++done; };
     EXPECT_EQ(gui_WidgetType, 3);
     for (QPoint p : {QPoint(64000, 5000), QPoint(64000, 45000)})
-        for (int i = 0; i < 4; ++i) CalibrationPages::instance().GetCalibratePoint(11, p.x(), p.y());
+        for (int i = 0; i < 4; ++i)
+            CalibrationPages::instance().GetCalibratePoint(11, p.x(), p.y());
     EXPECT_EQ(done, 1);
     EXPECT_EQ(g_stRealHotkeyInfo.nHeightR, 4000);
     EXPECT_EQ(g_stKeyInfo.Y0[54], 3000 + 4 * 5000);

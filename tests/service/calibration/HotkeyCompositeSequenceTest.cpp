@@ -27,7 +27,8 @@ HotkeyBoardInfo strips(int left, int right, int bottom) {
 }
 
 void press(HotkeyCalibrateSequence& s, QPoint p) {
-    for (int i = 0; i < 4; ++i) s.sample(p.x(), p.y());
+    for (int i = 0; i < 4; ++i)
+        s.sample(p.x(), p.y());
 }
 
 } // namespace
@@ -45,7 +46,8 @@ TEST(HotkeyCalibration, OnlyARightStripStartsAtItsFirstKeyAndFinishesAfterTwoPoi
     s.sixPoints(six);
     EXPECT_EQ(six[2], QPoint(64000, 5000));
     EXPECT_EQ(six[3], QPoint(64000, 45000));
-    for (int i : {0, 1, 4, 5}) EXPECT_EQ(six[i], QPoint()) << i;
+    for (int i : {0, 1, 4, 5})
+        EXPECT_EQ(six[i], QPoint()) << i;
 
     // Pitch: 40000 / 8 keys = 5000 board units for a nominal 1250.
     REALHOTKEYINFO real;
@@ -95,7 +97,12 @@ TEST(HotkeyCalibration, StripsWithNothingToMeasureKeepTheirSizes) {
         HotkeyBoardInfo info;
     } cases[] = {
         {"one key per strip", strips(1, 1, 0)},
-        {"zero key sizes", [] { auto i = strips(9, 9, 0); i.keyHeight = i.keyInterval = 0; return i; }()},
+        {"zero key sizes",
+         [] {
+             auto i = strips(9, 9, 0);
+             i.keyHeight = i.keyInterval = 0;
+             return i;
+         }()},
     };
     for (const Case& c : cases) {
         REALHOTKEYINFO real;
@@ -107,16 +114,19 @@ TEST(HotkeyCalibration, StripsWithNothingToMeasureKeepTheirSizes) {
     }
     // No strip at all: samples are ignored.
     HotkeyCalibrateSequence none(strips(0, 0, 0), sampling());
-    for (int i = 0; i < 10; ++i) none.sample(1000, 1000);
+    for (int i = 0; i < 10; ++i)
+        none.sample(1000, 1000);
     EXPECT_EQ(none.adjustCount(), 0);
     EXPECT_FALSE(none.finished());
 }
 
 TEST(CompositeCalibration, TargetsWaitForTheSkippedReportsOfBothSensors) {
     ComplexCalibrateSequence s(sampling(10));
-    for (int i = 0; i < 14; ++i) EXPECT_FALSE(s.sample(SOURCE_IR, 1100, 900)); // 4 skipped, 10 taken
+    for (int i = 0; i < 14; ++i)
+        EXPECT_FALSE(s.sample(SOURCE_IR, 1100, 900)); // 4 skipped, 10 taken
     EXPECT_EQ(s.irEffective(), 10);
-    for (int i = 0; i < 23; ++i) EXPECT_FALSE(s.sample(SOURCE_EM, 1000, 1000)) << i; // 14 skipped, 9 taken
+    for (int i = 0; i < 23; ++i)
+        EXPECT_FALSE(s.sample(SOURCE_EM, 1000, 1000)) << i; // 14 skipped, 9 taken
     EXPECT_EQ(s.emEffective(), 9);
     EXPECT_TRUE(s.sample(SOURCE_EM, 1000, 1000));
     EXPECT_EQ(s.adjustCount(), 1);
@@ -124,8 +134,10 @@ TEST(CompositeCalibration, TargetsWaitForTheSkippedReportsOfBothSensors) {
     EXPECT_EQ(s.irPoint(1), QPoint(1100, 900));
 
     // A stray EM report clears the EM samples only.
-    for (int i = 0; i < 20; ++i) s.sample(SOURCE_EM, 60000, 1000);
-    for (int i = 0; i < 8; ++i) s.sample(SOURCE_IR, 60100, 900);
+    for (int i = 0; i < 20; ++i)
+        s.sample(SOURCE_EM, 60000, 1000);
+    for (int i = 0; i < 8; ++i)
+        s.sample(SOURCE_IR, 60100, 900);
     const int ir = s.irEffective();
     EXPECT_GT(ir, 0);
     s.sample(SOURCE_EM, 50000, 1000);
@@ -150,7 +162,8 @@ TEST(CompositeCalibration, FourTargetsGiveTheBilinearMapOfAKnownAffineOne) {
     const auto map = [](QPoint p) { return QPoint(2 * p.x() + p.y() / 2 + 100, -p.x() / 4 + 3 * p.y() / 2 + 300); };
     const QPoint em[4] = {{1000, 1000}, {60000, 1000}, {60000, 60000}, {1000, 60000}};
     ComplexCalibrateSequence s(sampling(10));
-    for (QPoint p : em) target(s, p, map(p));
+    for (QPoint p : em)
+        target(s, p, map(p));
     ASSERT_TRUE(s.finished());
     ASSERT_FALSE(s.refused());
     const double want[8] = {2, 0.5, 0, 100, -0.25, 1.5, 0, 300};
@@ -163,11 +176,14 @@ TEST(CompositeCalibration, FourTargetsGiveTheBilinearMapOfAKnownAffineOne) {
 }
 
 TEST(CompositeCalibration, CollinearTargetsKeepThePreviousMap) {
-    for (int i = 0; i < 8; ++i) g_dTransforParam[i] = 9.0;
+    for (int i = 0; i < 8; ++i)
+        g_dTransforParam[i] = 9.0;
     const QPoint em[4] = {{1000, 1000}, {30000, 30000}, {60000, 60000}, {1000, 60000}};
     ComplexCalibrateSequence s(sampling(2));
-    for (QPoint p : em) target(s, p, p + QPoint(50, 50));
+    for (QPoint p : em)
+        target(s, p, p + QPoint(50, 50));
     ASSERT_TRUE(s.finished());
     EXPECT_TRUE(s.refused());
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(g_dTransforParam[i], 9.0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(g_dTransforParam[i], 9.0);
 }

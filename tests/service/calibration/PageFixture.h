@@ -54,7 +54,8 @@ inline void keepShot(const QImage& img, const char* name) {
     const QString base = QStringLiteral(KP_SHOT_DIR "/") + QLatin1String(name);
     img.save(base + QStringLiteral(".png"));
     if (qgetenv("KP_TEST_SCREEN") == "1" && QGuiApplication::primaryScreen()) {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QGuiApplication::primaryScreen()->grabWindow(0).save(base + QStringLiteral("-screen.png"));
     }
 #else
@@ -131,7 +132,8 @@ protected:
         POINT grid[KP_CAL_POINTS] = {};
         const int xs[9] = {32768, 2048, 32768, 63488, 63488, 63488, 32768, 2048, 2048};
         const int ys[9] = {32768, 2048, 2048, 2048, 32768, 63488, 63488, 63488, 32768};
-        for (int i = 0; i < 9; ++i) grid[i] = POINT{xs[i], ys[i]};
+        for (int i = 0; i < 9; ++i)
+            grid[i] = POINT{xs[i], ys[i]};
         ASSERT_EQ(pub->SetCalInfo(seq, KP_CAL_POINTS, &grid[0].x), 0);
     }
     QString fileValue(const char* key) { return QSettings(cfgPath(), QSettings::IniFormat).value(key).toString(); }
