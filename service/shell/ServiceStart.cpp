@@ -1,5 +1,6 @@
 #include "service/shell/ServiceStart.h"
 
+#include "service/calibration/CalibrationPages.h"
 #include "service/device/DeviceHost.h"
 #include "service/device/DeviceScan.h"
 #include "service/device/ExtraPorts.h"
@@ -191,6 +192,9 @@ int CServiceStart::Start() {
     m_link->keys.settings().hotkeyMode = ServerConfig.hotkeymode;
     m_link->keys.settings().dual = ServerConfig.DUAL;
     m_link->keys.setSolutions(SolutionsFromXmlTable());
+    CalibrationPages::instance().simulateKeyPress = [this](int solution, int key) {
+        m_link->keys.Pub_SimulateKeyPress(solution, key);
+    };
     m_link->socket.setPort(m_opt.socketPort >= 0 ? m_opt.socketPort : ConfiguredSocketPort());
     m_pub.FreshScreenInfo();
     const Pub::ScreenState scr = m_pub.screenState();
@@ -228,6 +232,7 @@ void CServiceStart::Stop() {
     if (!m_started)
         return;
     m_started = false;
+    CalibrationPages::instance().simulateKeyPress = nullptr;
     m_link->socket.EndSocketThread();
     DeviceScan_Stop();
     Threads_Stop();
