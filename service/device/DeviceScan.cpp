@@ -8,6 +8,7 @@
 #include "service/device/ExtraPorts.h"
 #include "service/device/HIDScan.h"
 #include "service/device/HLEMCOM.h"
+#include "service/device/LANDEV.h"
 #include "service/device/PortCatalogue.h"
 #include "service/pen/VOS.h"
 
@@ -137,8 +138,7 @@ int DeviceScan_RunPass() {
     KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
                  s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
     // Before each step the pass ends when the pool holds the allowed number
-    // of boards. USB and LAN boards have no transport on this build: their
-    // steps find nothing.
+    // of boards.
     int steps = 0;
     bool ended = false;
     const auto step = [&](bool enabled, auto&& probe) {
@@ -152,6 +152,7 @@ int DeviceScan_RunPass() {
         probe();
     };
     step(true, [] { DevicePreConnScan(); });
+    step(std::atomic_ref<int32_t>(g_stLanParam.enableLan).load() != 0, [] { LANDEV_Scan(); });
     step(s.specialCom >= 0 && s.portable == 0, [] { SpecialCOMDEV_Scan(); });
     step(scanCom && s.portable == 0, [] { COMDEV_Scan(); });
     step(s.com12 == 1 && s.portable == 0, [] { COM12DEV_Scan(); });
