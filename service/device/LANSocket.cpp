@@ -259,6 +259,9 @@ void QUdpBroadcast::DataReceived() {
 int QUdpBroadcast::ReadData(uint8_t* buffer, int length, int timeout, QHostAddress* sender) {
     if (!buffer || length <= 0 || timeout <= 0)
         return -1;
+    // Answers that arrived since the last wait are taken in first.
+    if (m_socket->hasPendingDatagrams())
+        DataReceived();
     IDeviceClock& clock = deviceClock();
     const int32_t begin = clock.nowMs();
     while (elapsedBetween(begin, clock.nowMs()) < kUdpWaitMs) {
