@@ -260,7 +260,8 @@ int QUdpBroadcast::ReadData(uint8_t* buffer, int length, int timeout, QHostAddre
     if (!buffer || length <= 0 || timeout <= 0)
         return -1;
     // Answers that arrived since the last wait are taken in first.
-    if (m_socket->hasPendingDatagrams())
+    const bool bound = m_socket->state() == QAbstractSocket::BoundState;
+    if (bound && m_socket->hasPendingDatagrams())
         DataReceived();
     IDeviceClock& clock = deviceClock();
     const int32_t begin = clock.nowMs();
@@ -280,7 +281,8 @@ int QUdpBroadcast::ReadData(uint8_t* buffer, int length, int timeout, QHostAddre
             }
             return length;
         }
-        m_socket->waitForReadyRead(1);
+        if (bound)
+            m_socket->waitForReadyRead(1);
         clock.sleepMs(1);
     }
     return -1;

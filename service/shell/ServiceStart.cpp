@@ -3,6 +3,8 @@
 #include "service/device/DeviceHost.h"
 #include "service/device/DeviceScan.h"
 #include "service/device/ExtraPorts.h"
+#include "service/device/TevWireless.h"
+#include "service/pen/PUBComClass.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/BoardDataFiles.h"
 #include "service/shell/ConfigDir.h"
@@ -204,6 +206,13 @@ int CServiceStart::Start() {
         m_link->injection.InitMT();
     InitDeviceLists();
     kp::device::setBoardHost(&m_host);
+    // The wireless receiver rebuilds the tray menu when it comes or goes and
+    // starts the pen processing afresh after its setting mode.
+    TevWireless::Instance().SetHooks({[] {
+                                          if (g_pub_com_class)
+                                              g_pub_com_class->EmitRefreshMenu();
+                                      },
+                                      [this] { m_pub.PubInit(); }});
 
     if (!m_link->app.CreateServiceWindow()) {
         startLog(3, "the service window cannot be made%s");
@@ -232,6 +241,7 @@ void CServiceStart::Stop() {
     DeviceScan_Stop();
     Threads_Stop();
     m_scanning = false;
+    TevWireless::Instance().SetHooks({});
     const kp::device::LastConnection last = kp::device::lastConnection();
     g_stLastConnection = CONNECTIONCFG{last.boardType, last.connType, last.port, last.baud};
     kp::device::setBoardHost(nullptr);
