@@ -5,6 +5,8 @@
 #include "service/device/BoardMarkers.h"
 #include "service/device/LANDEV.h"
 #include "service/device/LANSocket.h"
+#include "service/pen/Pub.h"
+#include "service/pen/PenTestSupport.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -399,4 +401,35 @@ TEST_F(LanBoardTest, TheUdpRingKeepsShortBlocksAndWrapsAround) {
     EXPECT_EQ(udp.WritePos(), 159);
     ASSERT_EQ(udp.ReadData(out, 255, 10), 255);
     EXPECT_EQ(Bytes(out, out + 255), d);
+}
+
+TEST_F(LanBoardTest, ThePenOfTheLanBoardReachesTheRealDispatcher) {
+    pentest::Rig rig; // the pen layer with recording sinks and a board calibrated on a grid
+    CONNECTINFO lan{};
+    lan.comNo = kLanComNo;
+    lan.boardType = 1;
+    POINT grid[KP_CAL_POINTS];
+    pentest::gridPoints(grid);
+    rig.store.setFamilyPoints(rig.pub.pool().GetCalibrateSeq(lan), grid);
+    kp::device::setBoardHost(&rig.pub);
+    ModuleSpec spec;
+    for (int i = 0; i < 10; ++i)
+        spec.afterHandshake = concat({spec.afterHandshake, penFrame(0x11, 20000 + 30 * i, 20000, 21000)});
+    auto fake = module({spec});
+
+    ASSERT_EQ(LANDEV_Scan(), 0);
+    const int seq = rig.pub.GetSeq(kLanComNo);
+    ASSERT_GE(seq, 0);
+    EXPECT_EQ(rig.pub.SlotConnectInfo(seq)->connectType, CONNECT_LAN);
+    for (int i = 0; i < 3000 && rig.rec.count("Down") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(rig.rec.count("Down"), 1);
+    EXPECT_EQ(rig.rec.count("BoardConnected 101"), 1);
+
+    CONNECTINFO* slot = rig.pub.SlotConnectInfo(seq);
+    const VOS_THREADID id = VOS_THREADID(std::atomic_ref<uint64_t>(slot->hThread).load());
+    kp::device::setRunState(slot, 1); // as the pool does when it closes every connection
+    EXPECT_EQ(VOS_JoinThread(id, 5000), 0);
+    EXPECT_EQ(rig.pub.GetSeq(kLanComNo), -1);
+    kp::device::setBoardHost(&host);
 }
