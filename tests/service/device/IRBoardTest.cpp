@@ -40,6 +40,7 @@ class SimulatedIRBoard : public SimulatedBoard {
 public:
     SimulatedIRBoard(Pty& pty, std::string version, int answerLength, kp::device::IDeviceClock* clock)
         : SimulatedBoard(pty, clock), m_version(std::move(version)), m_length(answerLength) {}
+    ~SimulatedIRBoard() override { stop(); }
 
 protected:
     bool cut(Bytes& in, Bytes& msg) override {
@@ -98,6 +99,7 @@ class IRBoardTest : public DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
+        clock.setScale(1); // the board answers within the commands' real waits, also on a busy machine
         IR_ResetParserState();
         g_nIRUSBInfoNum = 0;
     }

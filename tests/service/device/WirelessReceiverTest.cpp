@@ -59,6 +59,7 @@ class SimulatedReceiver : public SimulatedEMBoard {
 public:
     SimulatedReceiver(Pty& pty, bool newModule, std::vector<Node> nodes, kp::device::IDeviceClock* clock)
         : SimulatedEMBoard(pty, {}, clock), m_new(newModule), m_nodes(std::move(nodes)) {}
+    ~SimulatedReceiver() override { stop(); }
 
     std::atomic<int> skipTestFrame{-1};
     std::atomic<bool> answerStop{true};
@@ -119,7 +120,7 @@ class WirelessReceiverTest : public DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        clock.setScale(20);
+        clock.setScale(10);
         ASSERT_TRUE(pty.ok());
         kp::device::setExtraSerialPorts({pty.path()});
         DongleDataPkgTest_SetPortName(pty.path());
