@@ -18,6 +18,11 @@ LanNetwork& lanNetwork() {
     return network;
 }
 
+QString lanBroadcastAddress() {
+    const QString forced = qEnvironmentVariable("KP_LAN_BROADCAST").trimmed();
+    return forced.isEmpty() ? lanNetwork().broadcastAddress : forced;
+}
+
 } // namespace kp::device
 
 namespace {
@@ -204,10 +209,10 @@ bool QUdpBroadcast::SetPorts(int targetPort, int localPort) {
 int QUdpBroadcast::SendBroadcast(const uint8_t* data, int length, int wait) {
     if (!data || length <= 0 || wait <= 0)
         return -1;
-    const QHostAddress target(lanNetwork().broadcastAddress);
+    const QString address = lanBroadcastAddress();
+    const QHostAddress target(address);
     if (target.isNull()) {
-        KP_DEVLOG_AS("QUdpBroadcast::SendBroadcast", 3, "no broadcast address in [%s]",
-                     lanNetwork().broadcastAddress.toUtf8().constData());
+        KP_DEVLOG_AS("QUdpBroadcast::SendBroadcast", 3, "no broadcast address in [%s]", address.toUtf8().constData());
         return -1;
     }
     const qint64 sent =

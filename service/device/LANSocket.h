@@ -31,6 +31,10 @@ struct LanNetwork {
     int queryLocalPort = 10822;
 };
 LanNetwork& lanNetwork();
+// The address the search is sent to: the environment's KP_LAN_BROADCAST when
+// set (test rigs keep every search on their own machine with it), else the
+// setting.
+QString lanBroadcastAddress();
 
 } // namespace kp::device
 

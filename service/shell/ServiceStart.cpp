@@ -160,8 +160,11 @@ QString CServiceStart::ScanText() const {
     QString extra;
     for (const std::string& node : kp::device::extraSerialPorts())
         extra += QLatin1String(", ") + QString::fromLocal8Bit(node.c_str());
-    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM*%1 for EM, Zelk and HL boards%2, every 8 s")
-        .arg(extra, hid);
+    const QString usb = (g_stScanSet.scantype & 2) ? QStringLiteral(", the IR USB board") : QString();
+    const QString lan = g_stLanParam.enableLan != 0 ? QStringLiteral(", the LAN board") : QString();
+    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM*%1 for EM, Zelk, HL and IR boards and the "
+                          "wireless receiver%2%3%4, every 8 s")
+        .arg(extra, lan, usb, hid);
 }
 
 CServiceStart::CServiceStart(const ServiceStartOptions& options) : m_opt(options), m_pub(Pub::instance()) {}
