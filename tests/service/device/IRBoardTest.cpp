@@ -4,6 +4,8 @@
 // library from a temporary program folder.
 #include "BoardSims.h"
 
+#include "service/device/DeviceScan.h"
+#include "service/device/ExtraPorts.h"
 #include "service/device/IRCOM.h"
 #include "service/device/USBDevice.h"
 #include "service/shell/BoardDataFiles.h"
@@ -66,7 +68,9 @@ protected:
     }
     void answer(const Bytes& q) override {
         const bool framed = q[0] == 0x7E;
-        const Bytes c = framed ? Bytes(q.begin() + 4, q.end() - 1) : q;
+        const Bytes c = framed && q.size() > 5 ? Bytes(q.begin() + 4, q.end() - 1) : framed ? Bytes{} : q;
+        if (c.empty())
+            return; // a receiver's probe: no receiver here
         Bytes a(size_t(m_length), 0);
         a[0] = 0xFF;
         if (c[0] == 0x15) {
@@ -257,6 +261,30 @@ TEST_F(IRBoardTest, SixteenBadPacketsInARowEndTheSerialReader) {
     ASSERT_TRUE(host.waitForCount(Event::Disconnected, 1));
     EXPECT_TRUE(logContains("have no patient on so much error data."));
     EXPECT_TRUE(host.events(Event::Cursor).empty());
+}
+
+TEST_F(IRBoardTest, TheSerialScanFindsAnIRBoardAfterTheEMProbe) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    SimulatedIRBoard board(pty, "0100", 8, &clock);
+    board.start();
+    kp::device::setSerialPortLister([] { return std::vector<kp::device::SerialPortEntry>{}; });
+    kp::device::setExtraSerialPorts({pty.path()});
+    const int com = kp::device::kExtraPortFirstCom;
+    EXPECT_EQ(COMDEV_Scan(), 0);
+    const int seq = host.GetSeq(com + 1);
+    ASSERT_GE(seq, 0);
+    EXPECT_EQ(host.record(seq).boardType, BOARD_IR);
+    const kp::device::LastConnection last = kp::device::lastConnection();
+    EXPECT_EQ(last.boardType, 0);
+    EXPECT_EQ(last.baud, 57600);
+    EXPECT_EQ(last.port, com);
+    // The receiver and the EM board were asked first.
+    EXPECT_TRUE(board.waitReceived([](const Bytes& b) { return b == Bytes{0x7E, 0x03, 0x00, 0x01, 0xCE}; }));
+    host.stopAll();
+    kp::device::setExtraSerialPorts({});
+    kp::device::setSerialPortLister(nullptr);
+    kp::device::setLastConnection({});
 }
 
 namespace {
