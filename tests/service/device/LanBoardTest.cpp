@@ -27,7 +27,7 @@ int freeUdpPort() {
 // A serial-to-Ethernet module: answers the search from its own address (or
 // claims another one), answers the port query for its MAC, and serves one
 // EM board over TCP that answers the subtype query and then sends frames.
-struct ModuleSpec {
+struct ModuleSetup {
     QString address = "127.0.0.1";   // where it sends from and listens
     uint8_t claimed[4] = {127, 0, 0, 1}; // the address its answer names
     uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x01};
@@ -39,8 +39,8 @@ struct ModuleSpec {
 
 class FakeLanModule {
 public:
-    FakeLanModule(std::vector<ModuleSpec> specs, int searchPort, int queryPort)
-        : m_specs(std::move(specs)), m_searchPort(searchPort), m_queryPort(queryPort) {
+    FakeLanModule(std::vector<ModuleSetup> setups, int searchPort, int queryPort)
+        : m_setups(std::move(setups)), m_searchPort(searchPort), m_queryPort(queryPort) {
         m_thread = std::thread([this] { run(); });
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_ready; });
@@ -60,7 +60,7 @@ public:
     int connections() const { return m_connections.load(); }
 
 private:
-    static Bytes searchAnswer(const ModuleSpec& s) {
+    static Bytes searchAnswer(const ModuleSetup& s) {
         Bytes a(size_t(s.answerSize), 0);
         if (a.size() < 94)
             return a;
@@ -74,7 +74,7 @@ private:
         a[93] = uint8_t(s.badSearchSum ? sum + 1 : sum);
         return a;
     }
-    static Bytes portAnswer(const ModuleSpec& s, int port) {
+    static Bytes portAnswer(const ModuleSetup& s, int port) {
         Bytes a(255, 0);
         a[0] = 0x61;
         a[1] = 0xFF;
@@ -99,7 +99,7 @@ private:
         // The search and the query reach every module through the sockets
         // on 127.0.0.1; each module answers from its own address.
         struct Unit {
-            ModuleSpec spec;
+            ModuleSetup setup;
             std::unique_ptr<QUdpSocket> out;
             std::unique_ptr<QTcpServer> server;
             std::vector<std::unique_ptr<QTcpSocket>> clients;
@@ -108,7 +108,7 @@ private:
         search.bind(QHostAddress::LocalHost, quint16(m_searchPort));
         query.bind(QHostAddress::LocalHost, quint16(m_queryPort));
         std::vector<Unit> units;
-        for (const ModuleSpec& s : m_specs) {
+        for (const ModuleSetup& s : m_setups) {
             Unit u{s, std::make_unique<QUdpSocket>(), std::make_unique<QTcpServer>(), {}};
             const QHostAddress at(s.address);
             u.out->bind(at, 0);
@@ -137,9 +137,9 @@ private:
                     for (Unit& u : units) {
                         Bytes answer;
                         if (sock == &search && b == Bytes{0xFF, 0x04, 0x02, 0x05})
-                            answer = searchAnswer(u.spec);
-                        else if (sock == &query && b.size() == 9 && std::memcmp(&b[2], u.spec.mac, 6) == 0)
-                            answer = portAnswer(u.spec, u.server->serverPort());
+                            answer = searchAnswer(u.setup);
+                        else if (sock == &query && b.size() == 9 && std::memcmp(&b[2], u.setup.mac, 6) == 0)
+                            answer = portAnswer(u.setup, u.server->serverPort());
                         if (!answer.empty())
                             u.out->writeDatagram(reinterpret_cast<const char*>(answer.data()),
                                                  qint64(answer.size()), from, fromPort);
@@ -151,9 +151,9 @@ private:
                     while (QTcpSocket* c = u.server->nextPendingConnection()) {
                         ++m_connections;
                         u.clients.emplace_back(c);
-                        if (m_connections.load() >= 2 && !u.spec.afterHandshake.empty()) {
-                            c->write(reinterpret_cast<const char*>(u.spec.afterHandshake.data()),
-                                     qint64(u.spec.afterHandshake.size()));
+                        if (m_connections.load() >= 2 && !u.setup.afterHandshake.empty()) {
+                            c->write(reinterpret_cast<const char*>(u.setup.afterHandshake.data()),
+                                     qint64(u.setup.afterHandshake.size()));
                             c->flush();
                         }
                     }
@@ -169,7 +169,7 @@ private:
                         m_tcp.push_back(b);
                     }
                     if (b.size() == 12 && b[4] == 0x10) {
-                        const Bytes a = handshakeAnswer(b, u.spec.badHandshakeSum);
+                        const Bytes a = handshakeAnswer(b, u.setup.badHandshakeSum);
                         c->write(reinterpret_cast<const char*>(a.data()), qint64(a.size()));
                         c->flush();
                     }
@@ -178,7 +178,7 @@ private:
         }
     }
 
-    std::vector<ModuleSpec> m_specs;
+    std::vector<ModuleSetup> m_setups;
     int m_searchPort, m_queryPort;
     std::thread m_thread;
     std::atomic<bool> m_run{true};
@@ -212,9 +212,9 @@ protected:
         kp::device::lanNetwork() = kp::device::LanNetwork{};
         g_stLanParam = saved;
     }
-    std::unique_ptr<FakeLanModule> module(std::vector<ModuleSpec> specs) {
+    std::unique_ptr<FakeLanModule> module(std::vector<ModuleSetup> setups) {
         const kp::device::LanNetwork& net = kp::device::lanNetwork();
-        return std::make_unique<FakeLanModule>(std::move(specs), net.searchTargetPort, net.queryTargetPort);
+        return std::make_unique<FakeLanModule>(std::move(setups), net.searchTargetPort, net.queryTargetPort);
     }
     LANPARAMINFO saved{};
 };
@@ -243,10 +243,10 @@ struct TcpPair {
 } // namespace
 
 TEST_F(LanBoardTest, TheModuleFoundBySearchServesThePenOverTcp) {
-    ModuleSpec spec;
-    spec.afterHandshake = concat({penFrame(0x11, 1200, 3400, 21000), penFrame(0x11, 1210, 3410, 21000),
+    ModuleSetup setup;
+    setup.afterHandshake = concat({penFrame(0x11, 1200, 3400, 21000), penFrame(0x11, 1210, 3410, 21000),
                                   emFrame(0x52, {}, 0x00)});
-    auto fake = module({spec});
+    auto fake = module({setup});
 
     ASSERT_EQ(LANDEV_Scan(), 0);
     ASSERT_EQ(LAN_ModuleCount(), 1);
@@ -282,25 +282,25 @@ TEST_F(LanBoardTest, TheModuleFoundBySearchServesThePenOverTcp) {
 TEST_F(LanBoardTest, AnswersThatMustNotCountAreDropped) {
     struct Case {
         const char* name;
-        ModuleSpec spec;
+        ModuleSetup setup;
         const char* log;
     };
     std::vector<Case> cases(4);
     cases[0].name = "claims a foreign address";
-    cases[0].spec.claimed[0] = 10;
+    cases[0].setup.claimed[0] = 10;
     cases[0].log = "names [10.0.0.1], dropped";
     cases[1].name = "wrong datagram size";
-    cases[1].spec.answerSize = 95;
+    cases[1].setup.answerSize = 95;
     cases[1].log = "datagram of 95 bytes";
     cases[2].name = "search checksum";
-    cases[2].spec.badSearchSum = true;
+    cases[2].setup.badSearchSum = true;
     cases[2].log = "failed to get port";
     cases[3].name = "handshake checksum";
-    cases[3].spec.badHandshakeSum = true;
+    cases[3].setup.badHandshakeSum = true;
     cases[3].log = "check data sum failed";
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto fake = module({c.spec});
+        auto fake = module({c.setup});
         EXPECT_EQ(LANDEV_Scan(), 1);
         EXPECT_TRUE(logContains(c.log));
         EXPECT_EQ(host.GetSeq(kLanComNo), -1);
@@ -308,7 +308,7 @@ TEST_F(LanBoardTest, AnswersThatMustNotCountAreDropped) {
 }
 
 TEST_F(LanBoardTest, TwoModulesAreBothEnteredAndFoundByAddress) {
-    ModuleSpec a, b;
+    ModuleSetup a, b;
     b.address = "127.0.0.2";
     b.claimed[3] = 2;
     b.mac[5] = 0x02;
@@ -412,10 +412,10 @@ TEST_F(LanBoardTest, ThePenOfTheLanBoardReachesTheRealDispatcher) {
     pentest::gridPoints(grid);
     rig.store.setFamilyPoints(rig.pub.pool().GetCalibrateSeq(lan), grid);
     kp::device::setBoardHost(&rig.pub);
-    ModuleSpec spec;
+    ModuleSetup setup;
     for (int i = 0; i < 10; ++i)
-        spec.afterHandshake = concat({spec.afterHandshake, penFrame(0x11, 20000 + 30 * i, 20000, 21000)});
-    auto fake = module({spec});
+        setup.afterHandshake = concat({setup.afterHandshake, penFrame(0x11, 20000 + 30 * i, 20000, 21000)});
+    auto fake = module({setup});
 
     ASSERT_EQ(LANDEV_Scan(), 0);
     const int seq = rig.pub.GetSeq(kLanComNo);
