@@ -87,6 +87,13 @@ public:
     void UpdateZoomSliderPane();
     QSlider* zoomSlider() const { return m_zoomSlider; }
     QLabel* zoomPercent() const { return m_zoomPercent; }
+    // The idle update: the enabled state of paging and undo/redo, then the
+    // check of the active tool (UpdateToolChecks).
+    void idleUpdate() override;
+    void updateCommandStates();
+    void UpdateToolChecks();
+    // The command checked for the active pen tool (module, branch); 0 for none.
+    static QList<int32_t> toolCommandsOfModule(ULONG module, ULONG branch);
     // Opens the recent file of a command 35602.. (its index in the list).
     void OpenRecentFile(int32_t id);
 
@@ -146,6 +153,8 @@ private:
     IKpPrimitiveItem* m_editedTextBox = nullptr;
     bool m_textBoxEditing = false;
     QTimer m_watchTimer;
+    QTimer m_idleTimer;
+    int32_t m_slidePosition = 0;
     QLabel* m_pageLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
     QMenu* m_recentMenu = nullptr;

@@ -5,6 +5,8 @@
 #include "frame/KpCommandNames.h"
 #include "frame/LanguageManager.h"
 #include "frame/window/KpCommandDispatch.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/support/KpDocumentStubs.h"
@@ -416,6 +418,53 @@ TEST_F(CommandDispatch, QuickSelectAllSelectsEveryItemForTheFirstPen) {
     for (int32_t id = ID_QUICK_COPY; id <= ID_QUICK_PREVIOUS_ERASER; ++id) EXPECT_TRUE(bare.PreprocessCommand(id)) << id;
     EXPECT_FALSE(bare.PreprocessCommand(42681));
     EXPECT_FALSE(bare.PreprocessCommand(42692));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, IdleUpdateEnablesPagingAndUndoAndChecksTheActiveTool) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* previous = frame->commandAction(36504);
+    QAction* next = frame->commandAction(36505);
+    QAction* undo = frame->commandAction(35516);
+    ASSERT_TRUE(previous && next && undo);
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_EQ(frame->currentPresentation()->get_Slides(slides.put()), S_OK);
+    frame->idleUpdate();
+    EXPECT_FALSE(previous->isEnabled()) << "the first slide";
+    EXPECT_FALSE(next->isEnabled()) << "and the last";
+    VARIANT_BOOL canUndo = VARIANT_FALSE;
+    frame->currentPresentation()->IsUndoCommand(&canUndo);
+    EXPECT_EQ(undo->isEnabled(), canUndo != VARIANT_FALSE) << "undo follows the lesson";
+    ASSERT_EQ(slides->AddSlide(-1, u"Normal"_qs, 0xFFFFFFFFu, QString(), nullptr), S_OK);
+    slides->SlideChangeShow(0, nullptr);
+    frame->idleUpdate();
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    slides->SlideChangeShow(1, nullptr);
+    frame->idleUpdate();
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+
+    // The pen tool of the active pen is checked, the one before is not.
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(frame->currentPresentation()->get_Modules(modules.put()), S_OK);
+    modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+    frame->idleUpdate();
+    EXPECT_TRUE(frame->commandAction(37371)->isChecked());
+    EXPECT_FALSE(frame->commandAction(37028)->isChecked());
+    modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
+    frame->idleUpdate();
+    EXPECT_FALSE(frame->commandAction(37371)->isChecked());
+    EXPECT_TRUE(frame->commandAction(37028)->isChecked());
+
+    const struct { ULONG module, branch; QList<int32_t> commands; } tools[] = {
+        {9, 0, {37148}}, {9, 2, {37949}}, {16, 2, {36523}}, {16, 9, {}}, {30, 0, {12313, 37644}}, {26, 0, {}},
+    };
+    for (const auto& t : tools)
+        EXPECT_EQ(CKpMFCMainFrame::toolCommandsOfModule(t.module, t.branch), t.commands) << t.module << "/" << t.branch;
 }
 
 } // namespace
