@@ -6,6 +6,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpModules.h"
+#include "renderproperty/KpRenderProperty.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
@@ -141,10 +142,19 @@ public:
     HRESULT GetModuleRenderProperty(IKpModule* m, IKpRenderProperty** p) override { return inner->GetModuleRenderProperty(m, p); }
     HRESULT AddDrawItem(IKpPrimitiveItem* i) override { return inner->AddDrawItem(i); }
     HRESULT RemoveDrawItem(IKpPrimitiveItem* i) override { return inner->RemoveDrawItem(i); }
-    HRESULT GetPenRenderProperty(LONG pen, IKpRenderProperty** p) override { return inner->GetPenRenderProperty(pen, p); }
+    kp::ComPtr<CKpRenderProperty> property = CKpRenderProperty::create();
+    QStringList calls;
+    HRESULT GetPenRenderProperty(LONG, IKpRenderProperty** p) override {
+        *p = property.get();
+        (*p)->AddRef();
+        return S_OK;
+    }
     HRESULT GetPenModuleID(LONG pen, ULONG* m, ULONG* b) override { return inner->GetPenModuleID(pen, m, b); }
     HRESULT GetDevicePenCount(int32_t* c) override { return inner->GetDevicePenCount(c); }
-    HRESULT Switch2PreCommand(LONG pen, PreCommandType t, const KpVariant& p) override { return inner->Switch2PreCommand(pen, t, p); }
+    HRESULT Switch2PreCommand(LONG pen, PreCommandType t, const KpVariant& p) override {
+        calls << QStringLiteral("previous:%1:%2").arg(pen).arg(int(t));
+        return inner->Switch2PreCommand(pen, t, p);
+    }
     HRESULT GetPenModulePreviewBitmap(int32_t w, int32_t h, ULONG m, ULONG b, IKpRenderProperty* p, QImage* i) override {
         return inner->GetPenModulePreviewBitmap(w, h, m, b, p, i);
     }
@@ -465,6 +475,64 @@ TEST_F(CommandDispatch, IdleUpdateEnablesPagingAndUndoAndChecksTheActiveTool) {
     };
     for (const auto& t : tools)
         EXPECT_EQ(CKpMFCMainFrame::toolCommandsOfModule(t.module, t.branch), t.commands) << t.module << "/" << t.branch;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, BoardKeysRunDeviceOnlyCommandsFirst) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    recordFamilies();
+    const QPoint pen(200, 200);
+    // Without a current user the width keys are no device-only command.
+    EXPECT_FALSE(frame->ExecuteCommandWithArguments(37561, QString(), 5, pen));
+    ASSERT_EQ(m_builder->AddUser(new KpConfigUser(u"Teacher"_qs, m_builder->usersFolder)), 1);
+    KpConfigUser* user = m_builder->FindUser(u"Teacher"_qs);
+    ASSERT_TRUE(user);
+    user->widthThin = 0.f;
+    user->widthMiddle = 0.4f;
+    user->widthThick = 12.7f;
+    m_builder->SwitchUser(user);
+    ASSERT_EQ(m_builder->currentUser(), user);
+    const struct { int32_t id; float width; } widths[] = {{37560, 2.f}, {37561, 5.f}, {37562, 12.f}};
+    for (const auto& w : widths) {
+        lesson->modules->calls.clear();
+        m_reached.clear();
+        EXPECT_TRUE(frame->ExecuteCommandAt(w.id, QString(), 5, pen)) << w.id;
+        float width = 0;
+        lesson->modules->property->GetWidth(&width);
+        EXPECT_EQ(width, w.width) << w.id;
+        EXPECT_EQ(lesson->modules->calls, QStringList{u"previous:-1:0"_qs}) << w.id << ": back to the last stroke tool";
+        EXPECT_TRUE(m_reached.isEmpty()) << w.id;
+    }
+    // Another kind of source: the ordinary command road.
+    m_reached.clear();
+    EXPECT_TRUE(frame->ExecuteCommandAt(37561, QString(), 0, pen));
+    EXPECT_EQ(m_reached, QStringList{u"RenderProperty:37561"_qs});
+    // A quick command taken by the pre-handler, and a refused one, report false.
+    frame->setFocusArea(u"NULL"_qs);
+    EXPECT_FALSE(frame->ExecuteCommandAt(ID_QUICK_COPY, QString(), 5, pen));
+    lesson->modules->inner->writing = true;
+    m_reached.clear();
+    EXPECT_FALSE(frame->ExecuteCommandAt(36505, QString(), 5, pen));
+    EXPECT_TRUE(m_reached.isEmpty());
+    lesson->modules->inner->writing = false;
+
+    // The spotlight key of the second board outside tray mode does nothing and is taken.
+    m_events->plugin.clear();
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 2));
+    EXPECT_TRUE(m_events->plugin.isEmpty());
+    EXPECT_FALSE(frame->secondBoardCommand());
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 1));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_SPOTLIGHT"_qs});
+    // A key of the second board keeps its flag while its command runs.
+    m_reached.clear();
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(36505, QString(), 5, pen, 3));
+    EXPECT_EQ(m_reached, QStringList{u"Slide:36505"_qs});
+    EXPECT_TRUE(frame->secondBoardCommand());
+    frame->clearSecondBoardCommand();
 }
 
 } // namespace
