@@ -184,6 +184,19 @@ public:
     // until its commands are added). False when it cannot be made.
     bool ShowToolBar(int32_t toolbarId, bool show);
 
+    // --- the current style: the pens' render property and, when items are
+    // selected, the selection's item properties. Colours are 0x00BBGGRR.
+    virtual void SetPenColor(uint32_t colorRef);
+    void SetPenTransparency(int32_t value);
+    // The pens when nothing is selected, else only the selected items.
+    void SetPenWidth(int32_t width);
+    void SetPenTexture(const QString& path);
+    virtual void SetFillColor(uint32_t colorRef);
+    void SetFillTransparency(int32_t value);
+    void SetFillTexture(const QString& path);
+    // The pens' draw colour as 0x00BBGGRR; red (255) without pens.
+    virtual uint32_t GetPenColor();
+
     // Every pen of the current presentation back to the default pen (module 1).
     void SwitchPensToDefaultModule();
     // Repaints the pen-state overlay; false without a module list.

@@ -8,6 +8,7 @@
 #include "interfaces/IKpModules.h"
 #include "renderproperty/KpRenderProperty.h"
 #include "interfaces/IKpSlides.h"
+#include "interfaces/IKpValueTypes.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/support/KpDocumentStubs.h"
@@ -90,9 +91,50 @@ public:
     HRESULT PlayBack(VARIANT_BOOL) override { return E_NOTIMPL; }
 };
 
-// A pen selection (the fake's items) that hands out a recorded range when it holds items.
-class PenSelection : public kp::ComObject<PenSelection, IKpSelection> {
+// A colour object of an item property.
+class ItemColor : public kp::ComObject<ItemColor, IKpColor> {
 public:
+    unsigned char r = 1, g = 2, b = 3, a = 4;
+    HRESULT get_Red(unsigned char* v) override { *v = r; return S_OK; }
+    HRESULT put_Red(unsigned char v) override { r = v; return S_OK; }
+    HRESULT get_Green(unsigned char* v) override { *v = g; return S_OK; }
+    HRESULT put_Green(unsigned char v) override { g = v; return S_OK; }
+    HRESULT get_Blue(unsigned char* v) override { *v = b; return S_OK; }
+    HRESULT put_Blue(unsigned char v) override { b = v; return S_OK; }
+    HRESULT get_Alpha(unsigned char* v) override { *v = a; return S_OK; }
+    HRESULT put_Alpha(unsigned char v) override { a = v; return S_OK; }
+};
+
+// A pen selection (the fake's items) that hands out a recorded range when it
+// holds items and records the item properties put on it.
+class PenSelection : public kp::ComObject<PenSelection, IKpSelection, IDispatch> {
+public:
+    QStringList puts;
+    HRESULT GetTypeInfoCount(UINT* c) override { *c = 0; return S_OK; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD flags, DISPPARAMS* params, KpVariant* result, EXCEPINFO*,
+                   UINT*) override {
+        if (flags & DISPATCH_PROPERTYGET) {
+            if (id != 5003 && id != 5006) return DISP_E_MEMBERNOTFOUND;
+            *result = KpVariant(static_cast<IUnknown*>(ItemColor::create().get()));
+            return S_OK;
+        }
+        if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+        const KpVariant& v = params->rgvarg[0];
+        QString text;
+        kp::ComPtr<IKpColor> color;
+        if (v.unknown() && SUCCEEDED(v.unknown()->QueryInterface(kp::iidOf<IKpColor>(), color.putVoid()))) {
+            unsigned char r, g, b, a;
+            color->get_Red(&r); color->get_Green(&g); color->get_Blue(&b); color->get_Alpha(&a);
+            text = QStringLiteral("rgba(%1,%2,%3,%4)").arg(r).arg(g).arg(b).arg(a);
+        } else {
+            KpVariant converted;
+            if (SUCCEEDED(v.changeType(VT_BSTR, &converted))) text = converted.bstr();
+        }
+        puts << QStringLiteral("%1=%2").arg(id).arg(text);
+        return S_OK;
+    }
     kp::ComPtr<kptest::FakeSelection> inner = kptest::FakeSelection::create();
     QString name;
     QStringList* log = nullptr;
@@ -533,6 +575,48 @@ TEST_F(CommandDispatch, BoardKeysRunDeviceOnlyCommandsFirst) {
     EXPECT_EQ(m_reached, QStringList{u"Slide:36505"_qs});
     EXPECT_TRUE(frame->secondBoardCommand());
     frame->clearSecondBoardCommand();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, StyleGoesToThePenAndToSelectedItems) {
+    CKpMFCMainFrame bare;
+    EXPECT_EQ(bare.GetPenColor(), 255u) << "red without a document";
+    bare.SetPenColor(0xFF0000); // nothing to change, nothing breaks
+
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    IKpRenderProperty* pen = lesson->modules->property.get();
+    PenSelection* selection = lesson->modules->selections[0].get();
+    auto penColor = [&] { ULONG c = 0; pen->GetDrawColor(&c); return c; };
+    auto penWidth = [&] { float w = 0; pen->GetWidth(&w); return w; };
+
+    // Nothing selected: only the pen.
+    frame->SetPenWidth(8);
+    EXPECT_EQ(penWidth(), 8.f);
+    frame->SetPenColor(0x00FF0000); // RGB(0, 0, 255)
+    EXPECT_EQ(penColor(), 0xFF0000FFu);
+    EXPECT_EQ(frame->GetPenColor(), 0x00FF0000u);
+    EXPECT_TRUE(selection->puts.isEmpty());
+
+    // Two items selected: the pen and the items; the width goes to the items only.
+    selection->inner->items.emplace_back(SlideItem::make(1).get());
+    selection->inner->items.emplace_back(SlideItem::make(2).get());
+    frame->SetPenColor(0x0000FF00); // RGB(0, 255, 0)
+    EXPECT_EQ(penColor(), 0xFF00FF00u);
+    frame->SetPenWidth(3);
+    EXPECT_EQ(penWidth(), 8.f) << "the pen keeps its width while items are selected";
+    frame->SetPenTransparency(55);
+    int32_t opacity = 0;
+    pen->GetDrawColorTransparency(&opacity);
+    EXPECT_EQ(opacity, 200);
+    frame->SetFillTransparency(55);
+    frame->SetFillColor(0x000000FF);
+    frame->SetPenTexture(u"/pictures/chalk.png"_qs);
+    EXPECT_EQ(selection->puts, (QStringList{u"5003=rgba(0,255,0,255)"_qs, u"5001=3"_qs, u"5004=55"_qs, u"5007=55"_qs,
+                                            u"5006=rgba(255,0,0,255)"_qs, u"5008=/pictures/chalk.png"_qs}));
 }
 
 } // namespace
