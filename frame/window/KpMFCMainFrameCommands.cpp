@@ -15,6 +15,7 @@
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/PluginRouting.h"
 #include "frame/devices/KpDevices.h"
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpZoomControls.h"
 #include "interfaces/IKpModules.h"
@@ -684,6 +685,35 @@ void CKpMFCMainFrame::UpdateToolChecks() {
         a->setCheckable(true);
         a->setChecked(checked.contains(id));
     }
+}
+
+// ------------------------------------------------------------ control notifications
+
+bool CKpMFCMainFrame::OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position) {
+    if (!isKnownControlNotification(code, id)) return false;
+    if (!IsCommandAllowed(id)) return true;
+    if (PreprocessCommand(id)) return true;
+    if (code == NotifyExecute && id == ID_ZOOM_SCROLL_BAR) {
+        OnZoomScrollBar(value, position);
+        return true;
+    }
+    if (code == NotifyScroll && id == ID_ZOOM_SLIDER_PANE) {
+        OnZoomSliderPane(value, position);
+        return true;
+    }
+    if (code == NotifyExecute && id == 37551) {
+        SetFillColor(uint32_t(value));
+        return true;
+    }
+    if (code == NotifyExecute && id == 37636) {
+        SetFillTransparency(value);
+        return true;
+    }
+    // The others belong to their command family, which reads the control's value.
+    m_controlValue = value;
+    runFamily(commandRangeOf(id), id);
+    m_controlValue = 0;
+    return true;
 }
 
 // ------------------------------------------------------------ zoom
