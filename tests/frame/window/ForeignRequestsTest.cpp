@@ -7,13 +7,10 @@
 #include "platform/win/KpRegistry.h"
 #include "platform/win/KpWindowMessages.h"
 #include "tests/frame/window/FrameWindowTestKit.h"
+#include "tests/frame/window/ProgramKit.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,27 +22,14 @@ QString recentList(const QString& dataRoot) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QThread::msleep(50);
-    return done();
-}
-
 } // namespace
 
 TEST(ForeignRequests, AnotherProcessOpensDocumentsButPassesNoAddresses) {
     kptest::frameWindowApp();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString runtime = home.filePath("run");
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString data = home.filePath("data");
-    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
-    ::setenv("KP_DATA_ROOT", data.toLocal8Bit().constData(), 1);
-    kp::win::shutdownMessageBus();
-
+    kptest::RunningProgram run;
+    const QString data = run.data;
+    QTemporaryDir& home = run.home;
+    using kptest::waitUntil;
     // Two lessons made by this process.
     const QString handed = home.filePath("Handed over.tev"), named = home.filePath("Named.tev");
     for (const QString& path : {handed, named}) {
@@ -56,26 +40,9 @@ TEST(ForeignRequests, AnotherProcessOpensDocumentsButPassesNoAddresses) {
         doc->FileClose();
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("KP_DATA_ROOT", data);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KP_MARMALO), {"--mode", "0"});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    HWND frame = nullptr;
-    waitUntil([&] {
-        frame = kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString());
-        return frame || program.state() != QProcess::Running;
-    }, 30000);
-    if (!frame) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
-    ASSERT_TRUE(frame) << program.readAll().toStdString();
+    QProcess& program = run.process;
+    ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO))) << program.readAll().toStdString();
+    const HWND frame = run.frame;
 
     // Addresses of this process mean nothing there: refused, and the program runs on.
     EXPECT_TRUE(kp::win::PostMessage(frame, kp::frame::kWmFrameRequest, 39, LPARAM(0x4141414141)));
@@ -102,7 +69,4 @@ TEST(ForeignRequests, AnotherProcessOpensDocumentsButPassesNoAddresses) {
     const QString log = QString::fromUtf8(program.readAll());
     EXPECT_TRUE(log.contains(QStringLiteral("frame request 39 refused"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("frame request 11 refused"))) << log.toStdString();
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("KP_DATA_ROOT");
-    kp::win::shutdownMessageBus();
 }
