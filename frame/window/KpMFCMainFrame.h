@@ -100,6 +100,8 @@ public:
     void UpdateToolChecks();
     // The command checked for the active pen tool (module, branch); 0 for none.
     static QList<int32_t> toolCommandsOfModule(ULONG module, ULONG branch);
+    // 43044..43074: the document-camera tool (43045) for every pen.
+    void OnVisualizerCommand(int32_t id);
     // Opens the recent file of a command 35602.. (its index in the list).
     void OpenRecentFile(int32_t id);
 

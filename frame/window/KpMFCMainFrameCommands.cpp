@@ -381,6 +381,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         return;
     case F::TrayMouseMode:
         return; // fetches the Office document object and lets it go: nothing changes
+    case F::Visualizer:
+        OnVisualizerCommand(id);
+        return;
     default:
         qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
                                          << "commands yet; command" << id << "does nothing";
@@ -685,6 +688,18 @@ void CKpMFCMainFrame::UpdateToolChecks() {
         a->setCheckable(true);
         a->setChecked(checked.contains(id));
     }
+}
+
+void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
+    if (id != 43045) {
+        // Pause, device switch, picture and text recognition work on a document camera in editing.
+        qCDebug(frameWindowLog) << "document-camera command" << id << "without a document camera in editing";
+        return;
+    }
+    kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+    if (!modules) return;
+    modules->ProcessSwitchModule(29, 0, KpVariant(QString()), -1); // the document-camera tool
+    RefreshPenState();
 }
 
 // ------------------------------------------------------------ control notifications

@@ -620,3 +620,16 @@ TEST_F(CommandDispatch, StyleGoesToThePenAndToSelectedItems) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, TheDocumentCameraCommandGivesThePensItsTool) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    EXPECT_TRUE(frame->OnFrameCommand(43045));
+    EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u);
+    EXPECT_TRUE(frame->OnFrameCommand(43047)) << "no document camera in editing: taken, nothing done";
+    EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u);
+}
+
+} // namespace
