@@ -194,16 +194,14 @@ HRESULT CKpPresentation::ShortCut(const QString& param, KpVariant* value) {
     return command ? hr : (FAILED(hr) ? hr : E_FAIL);
 }
 
-// The document container's entry points are in KpPresentationFile.cpp; the
-// export and import entry points are not part of the model.
+// The document container's entry points are in KpPresentationFile.cpp, the
+// export and import entry points in canvas/export/KpPresentationExport.cpp.
 HRESULT CKpPresentation::FileMerge(const QString&, const QString&) { return S_OK; }
-HRESULT CKpPresentation::FileExport(LONG, const QString&, LONG, LONG, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpPresentation::IsDirty(VARIANT_BOOL* dirty) { return give(dirty, m_dirty); }
 HRESULT CKpPresentation::SetDirty(VARIANT_BOOL dirty) {
     m_dirty = dirty;
     return S_OK;
 }
-HRESULT CKpPresentation::FileImport(LONG, const QString&, LONG, LONG) { return E_NOTIMPL; }
 HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return give(root, m_xmlRoot); }
 
 HRESULT CKpPresentation::AddCommand(IKpCommand* command) {
@@ -347,7 +345,10 @@ HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPla
 HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
     return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
 }
-HRESULT CKpPresentation::RepaintRect(float, float, float, float, VARIANT_BOOL) { return S_OK; }
+HRESULT CKpPresentation::RepaintRect(float x, float y, float width, float height, VARIANT_BOOL) {
+    if (m_repaint) m_repaint(QRectF(x, y, width, height));
+    return S_OK;
+}
 HRESULT CKpPresentation::SetConfigFileName(const QString& fileName) {
     if (fileName == QLatin1String("KpRegisterTouchWindow") || fileName == QLatin1String("KpUnRegisterTouchWindow"))
         Fire(kp::presentation_events::PresentationQuit, {KpVariant(fileName), KpVariant(QString())});
@@ -406,7 +407,10 @@ HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     if (!m_modules) return S_OK;
     // The module list routes pointer messages to the pens' tools.
     kp::ComPtr<IKpMessageMgr> router = kp::query<IKpMessageMgr>(m_modules.get());
-    return router ? router->MessageRouting(message, param) : S_OK;
+    const HRESULT hr = router ? router->MessageRouting(message, param) : S_OK;
+    // What the pens drew is shown at once; the canvas's own input repaints itself.
+    if (m_repaint) m_repaint(QRectF());
+    return hr;
 }
 
 HRESULT CKpPresentation::fileGetTagCount(LONG* count) { return kp::doc::tagCount(m_fileTags, count); }

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QTabletEvent>
 #include <QTimerEvent>
@@ -67,7 +68,18 @@ CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
 CKpCanvasWidget::~CKpCanvasWidget() = default;
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
+    if (m_presentation) m_presentation->SetRepaintHandler(nullptr);
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
+    // Drawing that does not come through this widget (board pens routed by
+    // the frame, peers, playback) asks the presentation for a repaint.
+    if (m_presentation) {
+        QPointer<CKpCanvasWidget> self(this);
+        m_presentation->SetRepaintHandler([self](const QRectF& area) {
+            if (!self) return;
+            if (area.isEmpty()) self->update();
+            else self->update(area.toAlignedRect().adjusted(-10, -10, 10, 10));
+        });
+    }
     m_pressed = false;
     update();
 }

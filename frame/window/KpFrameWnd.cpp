@@ -755,7 +755,11 @@ IKpPresentation* CKpFrameWnd::presentationAt(QPoint screen, intptr_t* canvasWind
     if (canvasWindow) *canvasWindow = 0;
     if (!canvasUnderPoint(screen)) return nullptr;
     IKpPresentation* p = currentPresentation();
-    if (p) p->AddRef();
+    if (!p) return nullptr;
+    // The pen's strokes go to the canvas window the presentation names.
+    LONG canvas = 0;
+    if (canvasWindow && SUCCEEDED(p->get_CanvasWnd(&canvas))) *canvasWindow = intptr_t(canvas);
+    p->AddRef();
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpSlides.h"
 
 #include <QAction>
@@ -59,7 +60,10 @@ const QList<MenuResource>& standardMenus() {
     return menus;
 }
 
-CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) { g_standardFrame = this; }
+CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) {
+    g_standardFrame = this;
+    registerStandardCommandHandlers(); // slides, items, pens, render properties, files
+}
 
 CKpMFCMainFrame::~CKpMFCMainFrame() {
     if (g_standardFrame == this) g_standardFrame = nullptr;
