@@ -598,6 +598,7 @@ void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
     }
     if (m_window) m_window->setWindowTitle(name);
     if (m_multiFile && m_tabs && m_current >= 0) m_tabs->setTabText(m_current, QFileInfo(path).completeBaseName());
+    switchUIStateByIndex(UIStateToIndex(35340)); // ID_UISTATE_WRITE_PANEL
     updateStatus();
 }
 
