@@ -7,6 +7,7 @@
 #include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpModules.h"
 #include "renderproperty/KpRenderProperty.h"
+#include "interfaces/IKpSlideRange.h"
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpValueTypes.h"
 #include "tests/frame/window/FrameTestFixture.h"
@@ -48,6 +49,11 @@ public:
 class Slide : public kp::ComObject<Slide, kptest::SlideStub> {
 public:
     kp::ComPtr<Items> items = Items::create();
+    QString type = QStringLiteral("Normal");
+    QStringList calls;
+    HRESULT get_SlideType(QString* t) override { *t = type; return S_OK; }
+    HRESULT Delete() override { calls << u"delete"_qs; return S_OK; }
+    HRESULT put_SlideColor(uint32_t c) override { calls << QStringLiteral("color:%1").arg(c, 6, 16, QChar(u'0')); return S_OK; }
     HRESULT get_PrimitiveItems(IKpPrimitiveItems** out) override {
         *out = items.get();
         (*out)->AddRef();
@@ -65,6 +71,27 @@ public:
     }
     HRESULT get_SlideCount(LONG* count) override { *count = 1; return S_OK; }
     HRESULT get_ShowSlideID(int32_t* id) override { *id = 0; return S_OK; }
+    // The slide operations record what they were asked.
+    QStringList calls;
+    LONG multiSelect = 0;
+    kp::ComPtr<IKpSlideRange> range;
+    HRESULT get_MultiSelectMode(LONG* mode) override { *mode = multiSelect; return S_OK; }
+    HRESULT DeleteMultiSelectSlides() override { calls << u"deleteSelected"_qs; return S_OK; }
+    HRESULT SlideChangeShow(LONG index, IKpSlide** slide) override {
+        calls << QStringLiteral("show:%1").arg(index);
+        if (slide) *slide = nullptr;
+        return S_OK;
+    }
+    HRESULT Paste(LONG index, IKpSlideRange** pasted) override {
+        calls << QStringLiteral("paste:%1").arg(index);
+        *pasted = nullptr;
+        return S_OK;
+    }
+    HRESULT ToSlideRange(const KpVariant&, IKpSlideRange** out) override {
+        *out = range.get();
+        if (*out) (*out)->AddRef();
+        return range ? S_OK : E_FAIL;
+    }
 };
 
 // A range whose copy and cut are recorded by the pen that owns it.
@@ -630,6 +657,89 @@ TEST_F(CommandDispatch, TheDocumentCameraCommandGivesThePensItsTool) {
     EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u);
     EXPECT_TRUE(frame->OnFrameCommand(43047)) << "no document camera in editing: taken, nothing done";
     EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u);
+}
+
+} // namespace
+
+namespace {
+
+// All slides of a lesson as one range, recording its operations.
+class SlideRange : public kp::ComObject<SlideRange, IKpSlideRange> {
+public:
+    QStringList* log = nullptr;
+    HRESULT GetTypeInfoCount(UINT* c) override { *c = 0; return S_OK; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Add(IKpSlide*) override { return E_NOTIMPL; }
+    HRESULT Copy() override { *log << u"copy"_qs; return S_OK; }
+    HRESULT Cut() override { *log << u"cut"_qs; return S_OK; }
+    HRESULT Delete() override { return E_NOTIMPL; }
+    HRESULT GetSlideFromRange(LONG, IKpSlide** s) override { *s = nullptr; return E_NOTIMPL; }
+    HRESULT ChangeBackFile(const QString&) override { return E_NOTIMPL; }
+    HRESULT ChangeColor(const QString&) override { return E_NOTIMPL; }
+    HRESULT Count(LONG* c) override { *c = 1; return S_OK; }
+    HRESULT ChangePos(LONG from, LONG to, IKpSlide** s) override {
+        *log << QStringLiteral("move:%1>%2").arg(from).arg(to);
+        if (s) *s = nullptr;
+        return S_OK;
+    }
+};
+
+TEST_F(CommandDispatch, SlideOperationsOfTheFrame) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    Slides* slides = lesson->slides.get();
+    auto range = SlideRange::create();
+    range->log = &slides->calls;
+    slides->range = range;
+    QStringList tray;
+    frame->trayCallFunction = [&](const QString& xml) { tray << xml; };
+
+    frame->ShowSlide(2);
+    slides->active->type = u"Transparent"_qs;
+    frame->ShowSlide(3);
+    EXPECT_EQ(tray, (QStringList{
+        u"<invoke name=\"AddSlide\" returntype=\"xml\"><arguments><string></string></arguments></invoke>"_qs,
+        u"<invoke name=\"AddSlide\" returntype=\"xml\"><arguments><string>ID_SLIDE_NEW_TRANSPARENT</string></arguments></invoke>"_qs}));
+    frame->MoveSlide(0, 2);
+    frame->CopySlides();
+    frame->CutSlides();
+    frame->PasteSlides();
+    frame->DeleteSlides();
+    slides->multiSelect = 1;
+    frame->DeleteSlides();
+    EXPECT_EQ(slides->calls, (QStringList{u"show:2"_qs, u"show:3"_qs, u"move:0>2"_qs, u"copy"_qs, u"cut"_qs,
+                                          u"paste:-1"_qs, u"deleteSelected"_qs}));
+    // Red is offered first; a cancel changes nothing.
+    std::optional<uint32_t> answer = 0x00FF0000;
+    uint32_t offered = 0;
+    frame->chooseColor = [&](uint32_t initial) { offered = initial; return answer; };
+    frame->ChooseSlideColor();
+    answer.reset();
+    frame->ChooseSlideColor();
+    EXPECT_EQ(offered, 0x0000FFu);
+    EXPECT_EQ(slides->active->calls, (QStringList{u"delete"_qs, u"color:ff0000"_qs}));
+
+    // Media files: the pens take the tool of the file's kind with the file.
+    const struct { const char* file; ULONG module, branch; } media[] = {
+        {"/m/a.png", 10, 0}, {"/m/a.swf", 11, 38}, {"/m/a.mp4", 11, 39}, {"/m/a.mp3", 11, 40}, {"/m/a.txt", 29, 9},
+    };
+    for (const auto& m : media) {
+        lesson->modules->inner->pens[0].module = 29;
+        lesson->modules->inner->pens[0].branch = 9;
+        frame->InsertMediaFile(QString::fromLatin1(m.file));
+        EXPECT_EQ(lesson->modules->inner->pens[0].module, m.module) << m.file;
+        EXPECT_EQ(lesson->modules->inner->pens[0].branch, m.branch) << m.file;
+    }
+}
+
+TEST(AnnotationFolder, TheEnglishFolderWhenItExistsElseTheChineseOne) {
+    kptest::TempRoot root;
+    const QString lib = root.path() + u"/ImageLib/"_qs;
+    EXPECT_EQ(GetAnnotationFolder(lib), lib + QString::fromUtf8("\xE6\x89\xB9\xE6\xB3\xA8"));
+    QDir().mkpath(lib + u"Annotation"_qs);
+    EXPECT_EQ(GetAnnotationFolder(lib), lib + u"Annotation"_qs);
 }
 
 } // namespace
