@@ -31,6 +31,10 @@ QString commandText(int32_t stringId) {
         {29251, QStringLiteral("To retain the teaching endorsement content?")},
         {29300, QStringLiteral("The document could not be saved. It stays open with its changes.")},
         {29301, QStringLiteral("This export is not available.")},
+        {29302, QStringLiteral("The slides could not be exported. Check that the folder can be written to; the "
+                               "application's log gives the reason.")},
+        {29303, QStringLiteral("LibreOffice is not installed. Exporting to this older Office format needs it; "
+                               "install LibreOffice or choose another format.")},
     };
     return texts.value(stringId);
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QLoggingCategory>
 #include <QPageLayout>
 #include <QPainter>
@@ -247,9 +248,19 @@ int exportSlides(CommandFrame& frame, int32_t format) {
     slides->get_SlideCount(&count);
     if (count < 1) return IDOK;
     const QString path = ExportPath(format, choice->path, choice->filterIndex);
+    // The old binary Office formats are made by LibreOffice: say so before
+    // any page is painted when it is not there.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if ((suffix == u"ppt" || suffix == u"doc" || suffix == u"xls") &&
+        QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() &&
+        QStandardPaths::findExecutable(QStringLiteral("libreoffice")).isEmpty()) {
+        frame.question(commandText(29303), MB_OK | MB_ICONINFORMATION);
+        return IDOK;
+    }
     HRESULT hr = S_OK;
     frame.runWithProgress([&] { hr = current->FileExport(format, path, 0, count - 1, VARIANT_FALSE); });
     if (hr == E_NOTIMPL) showNotAvailable(frame, format);
+    else if (FAILED(hr)) frame.question(commandText(29302), MB_OK | MB_ICONWARNING);
     return IDOK;
 }
 
