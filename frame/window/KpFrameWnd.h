@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include <vector>
+#include <functional>
+#include <optional>
 
 class QStackedWidget;
 class QTabBar;
@@ -184,6 +186,38 @@ public:
     // until its commands are added). False when it cannot be made.
     bool ShowToolBar(int32_t toolbarId, bool show);
 
+    // --- slides of the current presentation (nothing without one)
+    // Shows the slide of a show id and tells the tray when it is there.
+    void ShowSlide(int32_t showId);
+    void MoveSlide(int32_t current, int32_t target);
+    // The selected slides in multi-select mode, else the active one.
+    void DeleteSlides();
+    void CopySlides();
+    void CutSlides();
+    // Pastes the clipboard's slides at the end.
+    void PasteSlides();
+    // The colour dialog (red first); the chosen colour becomes the active slide's.
+    void ChooseSlideColor();
+    // Asks for a colour (0x00BBGGRR in and out); none when cancelled. Tests replace it.
+    std::function<std::optional<uint32_t>(uint32_t initialColorRef)> chooseColor;
+    // Calls a function of the tray's movie with its call text; unset while there is no tray.
+    std::function<void(const QString& invokeXml)> trayCallFunction;
+    // Gives every pen the picture or media tool for the file (by its kind); the user then places it.
+    void InsertMediaFile(const QString& path);
+
+    // --- the current style: the pens' render property and, when items are
+    // selected, the selection's item properties. Colours are 0x00BBGGRR.
+    virtual void SetPenColor(uint32_t colorRef);
+    void SetPenTransparency(int32_t value);
+    // The pens when nothing is selected, else only the selected items.
+    void SetPenWidth(int32_t width);
+    void SetPenTexture(const QString& path);
+    virtual void SetFillColor(uint32_t colorRef);
+    void SetFillTransparency(int32_t value);
+    void SetFillTexture(const QString& path);
+    // The pens' draw colour as 0x00BBGGRR; red (255) without pens.
+    virtual uint32_t GetPenColor();
+
     // Every pen of the current presentation back to the default pen (module 1).
     void SwitchPensToDefaultModule();
     // Repaints the pen-state overlay; false without a module list.
@@ -260,6 +294,13 @@ private:
 // become the select tool. Nothing is carried when the pen counts differ.
 // Answers the number of pens carried.
 int carryPens(IKpPresentation* from, IKpPresentation* to);
+
+// The call text of a movie function with one text argument (neither is escaped).
+QString FormatFlashInvokeXml(const QString& function, const QString& argument);
+// The folder for saved annotation pictures below the picture library.
+QString GetAnnotationFolder(const QString& imageLibFolder);
+// The tool module and branch that place a file of a kind (CUIManager file type); false for other kinds.
+bool mediaModuleOf(int32_t fileType, ULONG* module, ULONG* branch);
 
 // A new document of the canvas server (Slatewell), loaded from the program folder.
 HRESULT createPresentation(IKpPresentation** out);

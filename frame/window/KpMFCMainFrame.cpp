@@ -40,10 +40,10 @@ const QList<ToolBarResource>& standardToolBars() {
     static const QList<ToolBarResource> bars = {
         // Main toolbar: documents, pages, undo and the pens.
         {13002, "IDR_TOOLBAR_MAIN",
-         {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37470, 36948, 36968, 37008,
+         {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37371, 37028, 37008,
           37048, 37068, 36926, 36927, 0, 36524, 36523, 36607, 0, 35337, 35311}},
-        {13047, "LeftBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
-        {13048, "RightBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
+        {13047, "LeftBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
+        {13048, "RightBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
     };
     return bars;
 }
@@ -77,6 +77,10 @@ bool CKpMFCMainFrame::buildBars() {
     buildPanes();
     buildStatusBar();
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
+    // The idle update: enabled states of paging and undo, the check of the active tool.
+    m_idleTimer.setInterval(250);
+    QObject::connect(&m_idleTimer, &QTimer::timeout, m_window, [this] { idleUpdate(); });
+    m_idleTimer.start();
     // One workspace: saving all documents has nothing to do.
     if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(m_multiFile);
     return true;

@@ -80,6 +80,12 @@ public:
     // The text box being edited (request 39; no reference held), and whether it is in editing.
     IKpPrimitiveItem* editedTextBox() const { return m_editedTextBox; }
     bool textBoxEditing() const { return m_textBoxEditing; }
+    // A notification of a command-bar control (code, id, the control's value:
+    // a colour, a position or a scroll code with the position). Unknown ones
+    // answer false; refused or pre-handled ones are eaten (true).
+    bool OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position = 0);
+    // The value of the control whose notification is being handled (for the family handlers).
+    int32_t controlValue() const { return m_controlValue; }
     // The zoom controls: a scroll code of the toolbar scroll bar or the
     // status-bar slider at a position; the update sets them from the slide zoom.
     void OnZoomScrollBar(int32_t code, int32_t position);
@@ -87,6 +93,15 @@ public:
     void UpdateZoomSliderPane();
     QSlider* zoomSlider() const { return m_zoomSlider; }
     QLabel* zoomPercent() const { return m_zoomPercent; }
+    // The idle update: the enabled state of paging and undo/redo, then the
+    // check of the active tool (UpdateToolChecks).
+    void idleUpdate() override;
+    void updateCommandStates();
+    void UpdateToolChecks();
+    // The command checked for the active pen tool (module, branch); 0 for none.
+    static QList<int32_t> toolCommandsOfModule(ULONG module, ULONG branch);
+    // 43044..43074: the document-camera tool (43045) for every pen.
+    void OnVisualizerCommand(int32_t id);
     // Opens the recent file of a command 35602.. (its index in the list).
     void OpenRecentFile(int32_t id);
 
@@ -146,6 +161,9 @@ private:
     IKpPrimitiveItem* m_editedTextBox = nullptr;
     bool m_textBoxEditing = false;
     QTimer m_watchTimer;
+    QTimer m_idleTimer;
+    int32_t m_slidePosition = 0;
+    int32_t m_controlValue = 0;
     QLabel* m_pageLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
     QMenu* m_recentMenu = nullptr;

@@ -15,6 +15,7 @@
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/PluginRouting.h"
 #include "frame/devices/KpDevices.h"
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpZoomControls.h"
 #include "interfaces/IKpModules.h"
@@ -380,6 +381,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         return;
     case F::TrayMouseMode:
         return; // fetches the Office document object and lets it go: nothing changes
+    case F::Visualizer:
+        OnVisualizerCommand(id);
+        return;
     default:
         qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
                                          << "commands yet; command" << id << "does nothing";
@@ -594,6 +598,7 @@ void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
     }
     if (m_window) m_window->setWindowTitle(name);
     if (m_multiFile && m_tabs && m_current >= 0) m_tabs->setTabText(m_current, QFileInfo(path).completeBaseName());
+    switchUIStateByIndex(UIStateToIndex(35340)); // ID_UISTATE_WRITE_PANEL
     updateStatus();
 }
 
@@ -604,6 +609,127 @@ int CKpMFCMainFrame::CloseAllDocuments(bool fullClose, bool force) {
     while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
     FileClose(nullptr, fullClose);
     return 1;
+}
+
+// ------------------------------------------------------------ idle update
+
+QList<int32_t> CKpMFCMainFrame::toolCommandsOfModule(ULONG module, ULONG branch) {
+    switch (module) {
+    case 1: return {37028};  // ID_ITEM_STROKE_SMOOTH
+    case 2: return {37008};  // ID_ITEM_STROKE_BRUSH
+    case 3: return {37048};  // ID_ITEM_STROKE_LASER
+    case 4: return {37108};  // ID_ITEM_STROKE_PAI
+    case 5: return {37068};  // ID_ITEM_STROKE_FLUORESCENT
+    case 6: return {37371};  // ID_ITEM_SELECT
+    case 7: return {12006};  // IDR_ERASE_TOOLS
+    case 8: return {36834};  // ID_KP_ITEM_PASTE
+    case 9: return {branch != 0 ? 37949 : 37148}; // handwriting recognition or the text keyboard
+    case 15: return {37109}; // ID_ITEM_GEOMETRY_FREEHAND
+    case 16:
+        switch (branch) {
+        case 1: return {36521}; // ID_SLIDE_TRANSFORMER_ROVE
+        case 2: return {36523}; // ID_SLIDE_TRANSFORMER_ZOOMOUT
+        case 3: return {36524}; // ID_SLIDE_TRANSFORMER_ZOOMIN
+        default: return {};
+        }
+    case 24: return {37110}; // ID_ITEM_GEOMETRY_GESTURE
+    case 25: return {37088}; // ID_ITEM_STROKE_TEXTURE
+    case 27: return {40777}; // ID_CHEM_EXPRESSIONS_FREEHAND
+    case 30: return {12313, 37644}; // IDR_PAINT_TOOLS and ID_RENDERPROPERTY_TOTALBUCKETFILL
+    default: return {};
+    }
+}
+
+void CKpMFCMainFrame::idleUpdate() {
+    updateCommandStates();
+    UpdateToolChecks();
+}
+
+void CKpMFCMainFrame::updateCommandStates() {
+    IKpPresentation* p = currentPresentation();
+    auto setEnabled = [this](int32_t id, bool on) {
+        if (QAction* a = m_actions.value(id)) a->setEnabled(on && !userDisabled(id));
+    };
+    kp::ComPtr<IKpSlides> slides;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) {
+        int32_t show = -1;
+        LONG count = 0;
+        slides->get_ShowSlideID(&show);
+        slides->get_SlideCount(&count);
+        m_slidePosition = show - 1;
+        setEnabled(36504, show - 1 >= 0); // previous slide
+        const int32_t next = show + 1;
+        if (next < 1) setEnabled(36505, false);
+        else if (count != 0) setEnabled(36505, next < count);
+    }
+    if (p) {
+        VARIANT_BOOL undo = VARIANT_FALSE, redo = VARIANT_FALSE;
+        p->IsUndoCommand(&undo);
+        p->IsRedoCommand(&redo);
+        setEnabled(35516, undo != VARIANT_FALSE);
+        setEnabled(35518, redo != VARIANT_FALSE);
+    }
+}
+
+void CKpMFCMainFrame::UpdateToolChecks() {
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules = modulesOf(p);
+    if (!modules) return;
+    ULONG module = 0, branch = 0;
+    if (FAILED(modules->GetPenModuleID(-1, &module, &branch))) return;
+    QList<int32_t> checked;
+    if (m_uiState == ID_UISTATE_DESKTOP) checked = {35309}; // ID_SYSTEM_MOUSE_MODE
+    else checked = toolCommandsOfModule(module, branch);
+    // The tools form one group: checking one unchecks the tool before.
+    static const QList<int32_t> tools = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834, 37949, 37148,
+                                         37109, 36521, 36523, 36524, 37110, 37088, 40777, 12313, 37644, 35309};
+    for (int32_t id : tools) {
+        QAction* a = m_actions.value(id);
+        if (!a) continue;
+        a->setCheckable(true);
+        a->setChecked(checked.contains(id));
+    }
+}
+
+void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
+    if (id != 43045) {
+        // Pause, device switch, picture and text recognition work on a document camera in editing.
+        qCDebug(frameWindowLog) << "document-camera command" << id << "without a document camera in editing";
+        return;
+    }
+    kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+    if (!modules) return;
+    modules->ProcessSwitchModule(29, 0, KpVariant(QString()), -1); // the document-camera tool
+    RefreshPenState();
+}
+
+// ------------------------------------------------------------ control notifications
+
+bool CKpMFCMainFrame::OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position) {
+    if (!isKnownControlNotification(code, id)) return false;
+    if (!IsCommandAllowed(id)) return true;
+    if (PreprocessCommand(id)) return true;
+    if (code == NotifyExecute && id == ID_ZOOM_SCROLL_BAR) {
+        OnZoomScrollBar(value, position);
+        return true;
+    }
+    if (code == NotifyScroll && id == ID_ZOOM_SLIDER_PANE) {
+        OnZoomSliderPane(value, position);
+        return true;
+    }
+    if (code == NotifyExecute && id == 37551) {
+        SetFillColor(uint32_t(value));
+        return true;
+    }
+    if (code == NotifyExecute && id == 37636) {
+        SetFillTransparency(value);
+        return true;
+    }
+    // The others belong to their command family, which reads the control's value.
+    m_controlValue = value;
+    runFamily(commandRangeOf(id), id);
+    m_controlValue = 0;
+    return true;
 }
 
 // ------------------------------------------------------------ zoom

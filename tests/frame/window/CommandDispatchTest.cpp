@@ -5,6 +5,11 @@
 #include "frame/KpCommandNames.h"
 #include "frame/LanguageManager.h"
 #include "frame/window/KpCommandDispatch.h"
+#include "interfaces/IKpModules.h"
+#include "renderproperty/KpRenderProperty.h"
+#include "interfaces/IKpSlideRange.h"
+#include "interfaces/IKpSlides.h"
+#include "interfaces/IKpValueTypes.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/support/KpDocumentStubs.h"
@@ -44,6 +49,11 @@ public:
 class Slide : public kp::ComObject<Slide, kptest::SlideStub> {
 public:
     kp::ComPtr<Items> items = Items::create();
+    QString type = QStringLiteral("Normal");
+    QStringList calls;
+    HRESULT get_SlideType(QString* t) override { *t = type; return S_OK; }
+    HRESULT Delete() override { calls << u"delete"_qs; return S_OK; }
+    HRESULT put_SlideColor(uint32_t c) override { calls << QStringLiteral("color:%1").arg(c, 6, 16, QChar(u'0')); return S_OK; }
     HRESULT get_PrimitiveItems(IKpPrimitiveItems** out) override {
         *out = items.get();
         (*out)->AddRef();
@@ -61,6 +71,27 @@ public:
     }
     HRESULT get_SlideCount(LONG* count) override { *count = 1; return S_OK; }
     HRESULT get_ShowSlideID(int32_t* id) override { *id = 0; return S_OK; }
+    // The slide operations record what they were asked.
+    QStringList calls;
+    LONG multiSelect = 0;
+    kp::ComPtr<IKpSlideRange> range;
+    HRESULT get_MultiSelectMode(LONG* mode) override { *mode = multiSelect; return S_OK; }
+    HRESULT DeleteMultiSelectSlides() override { calls << u"deleteSelected"_qs; return S_OK; }
+    HRESULT SlideChangeShow(LONG index, IKpSlide** slide) override {
+        calls << QStringLiteral("show:%1").arg(index);
+        if (slide) *slide = nullptr;
+        return S_OK;
+    }
+    HRESULT Paste(LONG index, IKpSlideRange** pasted) override {
+        calls << QStringLiteral("paste:%1").arg(index);
+        *pasted = nullptr;
+        return S_OK;
+    }
+    HRESULT ToSlideRange(const KpVariant&, IKpSlideRange** out) override {
+        *out = range.get();
+        if (*out) (*out)->AddRef();
+        return range ? S_OK : E_FAIL;
+    }
 };
 
 // A range whose copy and cut are recorded by the pen that owns it.
@@ -87,9 +118,50 @@ public:
     HRESULT PlayBack(VARIANT_BOOL) override { return E_NOTIMPL; }
 };
 
-// A pen selection (the fake's items) that hands out a recorded range when it holds items.
-class PenSelection : public kp::ComObject<PenSelection, IKpSelection> {
+// A colour object of an item property.
+class ItemColor : public kp::ComObject<ItemColor, IKpColor> {
 public:
+    unsigned char r = 1, g = 2, b = 3, a = 4;
+    HRESULT get_Red(unsigned char* v) override { *v = r; return S_OK; }
+    HRESULT put_Red(unsigned char v) override { r = v; return S_OK; }
+    HRESULT get_Green(unsigned char* v) override { *v = g; return S_OK; }
+    HRESULT put_Green(unsigned char v) override { g = v; return S_OK; }
+    HRESULT get_Blue(unsigned char* v) override { *v = b; return S_OK; }
+    HRESULT put_Blue(unsigned char v) override { b = v; return S_OK; }
+    HRESULT get_Alpha(unsigned char* v) override { *v = a; return S_OK; }
+    HRESULT put_Alpha(unsigned char v) override { a = v; return S_OK; }
+};
+
+// A pen selection (the fake's items) that hands out a recorded range when it
+// holds items and records the item properties put on it.
+class PenSelection : public kp::ComObject<PenSelection, IKpSelection, IDispatch> {
+public:
+    QStringList puts;
+    HRESULT GetTypeInfoCount(UINT* c) override { *c = 0; return S_OK; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD flags, DISPPARAMS* params, KpVariant* result, EXCEPINFO*,
+                   UINT*) override {
+        if (flags & DISPATCH_PROPERTYGET) {
+            if (id != 5003 && id != 5006) return DISP_E_MEMBERNOTFOUND;
+            *result = KpVariant(static_cast<IUnknown*>(ItemColor::create().get()));
+            return S_OK;
+        }
+        if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+        const KpVariant& v = params->rgvarg[0];
+        QString text;
+        kp::ComPtr<IKpColor> color;
+        if (v.unknown() && SUCCEEDED(v.unknown()->QueryInterface(kp::iidOf<IKpColor>(), color.putVoid()))) {
+            unsigned char r, g, b, a;
+            color->get_Red(&r); color->get_Green(&g); color->get_Blue(&b); color->get_Alpha(&a);
+            text = QStringLiteral("rgba(%1,%2,%3,%4)").arg(r).arg(g).arg(b).arg(a);
+        } else {
+            KpVariant converted;
+            if (SUCCEEDED(v.changeType(VT_BSTR, &converted))) text = converted.bstr();
+        }
+        puts << QStringLiteral("%1=%2").arg(id).arg(text);
+        return S_OK;
+    }
     kp::ComPtr<kptest::FakeSelection> inner = kptest::FakeSelection::create();
     QString name;
     QStringList* log = nullptr;
@@ -139,10 +211,19 @@ public:
     HRESULT GetModuleRenderProperty(IKpModule* m, IKpRenderProperty** p) override { return inner->GetModuleRenderProperty(m, p); }
     HRESULT AddDrawItem(IKpPrimitiveItem* i) override { return inner->AddDrawItem(i); }
     HRESULT RemoveDrawItem(IKpPrimitiveItem* i) override { return inner->RemoveDrawItem(i); }
-    HRESULT GetPenRenderProperty(LONG pen, IKpRenderProperty** p) override { return inner->GetPenRenderProperty(pen, p); }
+    kp::ComPtr<CKpRenderProperty> property = CKpRenderProperty::create();
+    QStringList calls;
+    HRESULT GetPenRenderProperty(LONG, IKpRenderProperty** p) override {
+        *p = property.get();
+        (*p)->AddRef();
+        return S_OK;
+    }
     HRESULT GetPenModuleID(LONG pen, ULONG* m, ULONG* b) override { return inner->GetPenModuleID(pen, m, b); }
     HRESULT GetDevicePenCount(int32_t* c) override { return inner->GetDevicePenCount(c); }
-    HRESULT Switch2PreCommand(LONG pen, PreCommandType t, const KpVariant& p) override { return inner->Switch2PreCommand(pen, t, p); }
+    HRESULT Switch2PreCommand(LONG pen, PreCommandType t, const KpVariant& p) override {
+        calls << QStringLiteral("previous:%1:%2").arg(pen).arg(int(t));
+        return inner->Switch2PreCommand(pen, t, p);
+    }
     HRESULT GetPenModulePreviewBitmap(int32_t w, int32_t h, ULONG m, ULONG b, IKpRenderProperty* p, QImage* i) override {
         return inner->GetPenModulePreviewBitmap(w, h, m, b, p, i);
     }
@@ -416,6 +497,249 @@ TEST_F(CommandDispatch, QuickSelectAllSelectsEveryItemForTheFirstPen) {
     for (int32_t id = ID_QUICK_COPY; id <= ID_QUICK_PREVIOUS_ERASER; ++id) EXPECT_TRUE(bare.PreprocessCommand(id)) << id;
     EXPECT_FALSE(bare.PreprocessCommand(42681));
     EXPECT_FALSE(bare.PreprocessCommand(42692));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, IdleUpdateEnablesPagingAndUndoAndChecksTheActiveTool) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* previous = frame->commandAction(36504);
+    QAction* next = frame->commandAction(36505);
+    QAction* undo = frame->commandAction(35516);
+    ASSERT_TRUE(previous && next && undo);
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_EQ(frame->currentPresentation()->get_Slides(slides.put()), S_OK);
+    frame->idleUpdate();
+    EXPECT_FALSE(previous->isEnabled()) << "the first slide";
+    EXPECT_FALSE(next->isEnabled()) << "and the last";
+    VARIANT_BOOL canUndo = VARIANT_FALSE;
+    frame->currentPresentation()->IsUndoCommand(&canUndo);
+    EXPECT_EQ(undo->isEnabled(), canUndo != VARIANT_FALSE) << "undo follows the lesson";
+    ASSERT_EQ(slides->AddSlide(-1, u"Normal"_qs, 0xFFFFFFFFu, QString(), nullptr), S_OK);
+    slides->SlideChangeShow(0, nullptr);
+    frame->idleUpdate();
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    slides->SlideChangeShow(1, nullptr);
+    frame->idleUpdate();
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+
+    // The pen tool of the active pen is checked, the one before is not.
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(frame->currentPresentation()->get_Modules(modules.put()), S_OK);
+    modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+    frame->idleUpdate();
+    EXPECT_TRUE(frame->commandAction(37371)->isChecked());
+    EXPECT_FALSE(frame->commandAction(37028)->isChecked());
+    modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
+    frame->idleUpdate();
+    EXPECT_FALSE(frame->commandAction(37371)->isChecked());
+    EXPECT_TRUE(frame->commandAction(37028)->isChecked());
+
+    const struct { ULONG module, branch; QList<int32_t> commands; } tools[] = {
+        {9, 0, {37148}}, {9, 2, {37949}}, {16, 2, {36523}}, {16, 9, {}}, {30, 0, {12313, 37644}}, {26, 0, {}},
+    };
+    for (const auto& t : tools)
+        EXPECT_EQ(CKpMFCMainFrame::toolCommandsOfModule(t.module, t.branch), t.commands) << t.module << "/" << t.branch;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, BoardKeysRunDeviceOnlyCommandsFirst) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    recordFamilies();
+    const QPoint pen(200, 200);
+    // Without a current user the width keys are no device-only command.
+    EXPECT_FALSE(frame->ExecuteCommandWithArguments(37561, QString(), 5, pen));
+    ASSERT_EQ(m_builder->AddUser(new KpConfigUser(u"Teacher"_qs, m_builder->usersFolder)), 1);
+    KpConfigUser* user = m_builder->FindUser(u"Teacher"_qs);
+    ASSERT_TRUE(user);
+    user->widthThin = 0.f;
+    user->widthMiddle = 0.4f;
+    user->widthThick = 12.7f;
+    m_builder->SwitchUser(user);
+    ASSERT_EQ(m_builder->currentUser(), user);
+    const struct { int32_t id; float width; } widths[] = {{37560, 2.f}, {37561, 5.f}, {37562, 12.f}};
+    for (const auto& w : widths) {
+        lesson->modules->calls.clear();
+        m_reached.clear();
+        EXPECT_TRUE(frame->ExecuteCommandAt(w.id, QString(), 5, pen)) << w.id;
+        float width = 0;
+        lesson->modules->property->GetWidth(&width);
+        EXPECT_EQ(width, w.width) << w.id;
+        EXPECT_EQ(lesson->modules->calls, QStringList{u"previous:-1:0"_qs}) << w.id << ": back to the last stroke tool";
+        EXPECT_TRUE(m_reached.isEmpty()) << w.id;
+    }
+    // Another kind of source: the ordinary command road.
+    m_reached.clear();
+    EXPECT_TRUE(frame->ExecuteCommandAt(37561, QString(), 0, pen));
+    EXPECT_EQ(m_reached, QStringList{u"RenderProperty:37561"_qs});
+    // A quick command taken by the pre-handler, and a refused one, report false.
+    frame->setFocusArea(u"NULL"_qs);
+    EXPECT_FALSE(frame->ExecuteCommandAt(ID_QUICK_COPY, QString(), 5, pen));
+    lesson->modules->inner->writing = true;
+    m_reached.clear();
+    EXPECT_FALSE(frame->ExecuteCommandAt(36505, QString(), 5, pen));
+    EXPECT_TRUE(m_reached.isEmpty());
+    lesson->modules->inner->writing = false;
+
+    // The spotlight key of the second board outside tray mode does nothing and is taken.
+    m_events->plugin.clear();
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 2));
+    EXPECT_TRUE(m_events->plugin.isEmpty());
+    EXPECT_FALSE(frame->secondBoardCommand());
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 1));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_SPOTLIGHT"_qs});
+    // A key of the second board keeps its flag while its command runs.
+    m_reached.clear();
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(36505, QString(), 5, pen, 3));
+    EXPECT_EQ(m_reached, QStringList{u"Slide:36505"_qs});
+    EXPECT_TRUE(frame->secondBoardCommand());
+    frame->clearSecondBoardCommand();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, StyleGoesToThePenAndToSelectedItems) {
+    CKpMFCMainFrame bare;
+    EXPECT_EQ(bare.GetPenColor(), 255u) << "red without a document";
+    bare.SetPenColor(0xFF0000); // nothing to change, nothing breaks
+
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    IKpRenderProperty* pen = lesson->modules->property.get();
+    PenSelection* selection = lesson->modules->selections[0].get();
+    auto penColor = [&] { ULONG c = 0; pen->GetDrawColor(&c); return c; };
+    auto penWidth = [&] { float w = 0; pen->GetWidth(&w); return w; };
+
+    // Nothing selected: only the pen.
+    frame->SetPenWidth(8);
+    EXPECT_EQ(penWidth(), 8.f);
+    frame->SetPenColor(0x00FF0000); // RGB(0, 0, 255)
+    EXPECT_EQ(penColor(), 0xFF0000FFu);
+    EXPECT_EQ(frame->GetPenColor(), 0x00FF0000u);
+    EXPECT_TRUE(selection->puts.isEmpty());
+
+    // Two items selected: the pen and the items; the width goes to the items only.
+    selection->inner->items.emplace_back(SlideItem::make(1).get());
+    selection->inner->items.emplace_back(SlideItem::make(2).get());
+    frame->SetPenColor(0x0000FF00); // RGB(0, 255, 0)
+    EXPECT_EQ(penColor(), 0xFF00FF00u);
+    frame->SetPenWidth(3);
+    EXPECT_EQ(penWidth(), 8.f) << "the pen keeps its width while items are selected";
+    frame->SetPenTransparency(55);
+    int32_t opacity = 0;
+    pen->GetDrawColorTransparency(&opacity);
+    EXPECT_EQ(opacity, 200);
+    frame->SetFillTransparency(55);
+    frame->SetFillColor(0x000000FF);
+    frame->SetPenTexture(u"/pictures/chalk.png"_qs);
+    EXPECT_EQ(selection->puts, (QStringList{u"5003=rgba(0,255,0,255)"_qs, u"5001=3"_qs, u"5004=55"_qs, u"5007=55"_qs,
+                                            u"5006=rgba(255,0,0,255)"_qs, u"5008=/pictures/chalk.png"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, TheDocumentCameraCommandGivesThePensItsTool) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    EXPECT_TRUE(frame->OnFrameCommand(43045));
+    EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u);
+    EXPECT_TRUE(frame->OnFrameCommand(43047)) << "no document camera in editing: taken, nothing done";
+    EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u);
+}
+
+} // namespace
+
+namespace {
+
+// All slides of a lesson as one range, recording its operations.
+class SlideRange : public kp::ComObject<SlideRange, IKpSlideRange> {
+public:
+    QStringList* log = nullptr;
+    HRESULT GetTypeInfoCount(UINT* c) override { *c = 0; return S_OK; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Add(IKpSlide*) override { return E_NOTIMPL; }
+    HRESULT Copy() override { *log << u"copy"_qs; return S_OK; }
+    HRESULT Cut() override { *log << u"cut"_qs; return S_OK; }
+    HRESULT Delete() override { return E_NOTIMPL; }
+    HRESULT GetSlideFromRange(LONG, IKpSlide** s) override { *s = nullptr; return E_NOTIMPL; }
+    HRESULT ChangeBackFile(const QString&) override { return E_NOTIMPL; }
+    HRESULT ChangeColor(const QString&) override { return E_NOTIMPL; }
+    HRESULT Count(LONG* c) override { *c = 1; return S_OK; }
+    HRESULT ChangePos(LONG from, LONG to, IKpSlide** s) override {
+        *log << QStringLiteral("move:%1>%2").arg(from).arg(to);
+        if (s) *s = nullptr;
+        return S_OK;
+    }
+};
+
+TEST_F(CommandDispatch, SlideOperationsOfTheFrame) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    Slides* slides = lesson->slides.get();
+    auto range = SlideRange::create();
+    range->log = &slides->calls;
+    slides->range = range;
+    QStringList tray;
+    frame->trayCallFunction = [&](const QString& xml) { tray << xml; };
+
+    frame->ShowSlide(2);
+    slides->active->type = u"Transparent"_qs;
+    frame->ShowSlide(3);
+    EXPECT_EQ(tray, (QStringList{
+        u"<invoke name=\"AddSlide\" returntype=\"xml\"><arguments><string></string></arguments></invoke>"_qs,
+        u"<invoke name=\"AddSlide\" returntype=\"xml\"><arguments><string>ID_SLIDE_NEW_TRANSPARENT</string></arguments></invoke>"_qs}));
+    frame->MoveSlide(0, 2);
+    frame->CopySlides();
+    frame->CutSlides();
+    frame->PasteSlides();
+    frame->DeleteSlides();
+    slides->multiSelect = 1;
+    frame->DeleteSlides();
+    EXPECT_EQ(slides->calls, (QStringList{u"show:2"_qs, u"show:3"_qs, u"move:0>2"_qs, u"copy"_qs, u"cut"_qs,
+                                          u"paste:-1"_qs, u"deleteSelected"_qs}));
+    // Red is offered first; a cancel changes nothing.
+    std::optional<uint32_t> answer = 0x00FF0000;
+    uint32_t offered = 0;
+    frame->chooseColor = [&](uint32_t initial) { offered = initial; return answer; };
+    frame->ChooseSlideColor();
+    answer.reset();
+    frame->ChooseSlideColor();
+    EXPECT_EQ(offered, 0x0000FFu);
+    EXPECT_EQ(slides->active->calls, (QStringList{u"delete"_qs, u"color:ff0000"_qs}));
+
+    // Media files: the pens take the tool of the file's kind with the file.
+    const struct { const char* file; ULONG module, branch; } media[] = {
+        {"/m/a.png", 10, 0}, {"/m/a.swf", 11, 38}, {"/m/a.mp4", 11, 39}, {"/m/a.mp3", 11, 40}, {"/m/a.txt", 29, 9},
+    };
+    for (const auto& m : media) {
+        lesson->modules->inner->pens[0].module = 29;
+        lesson->modules->inner->pens[0].branch = 9;
+        frame->InsertMediaFile(QString::fromLatin1(m.file));
+        EXPECT_EQ(lesson->modules->inner->pens[0].module, m.module) << m.file;
+        EXPECT_EQ(lesson->modules->inner->pens[0].branch, m.branch) << m.file;
+    }
+}
+
+TEST(AnnotationFolder, TheEnglishFolderWhenItExistsElseTheChineseOne) {
+    kptest::TempRoot root;
+    const QString lib = root.path() + u"/ImageLib/"_qs;
+    EXPECT_EQ(GetAnnotationFolder(lib), lib + QString::fromUtf8("\xE6\x89\xB9\xE6\xB3\xA8"));
+    QDir().mkpath(lib + u"Annotation"_qs);
+    EXPECT_EQ(GetAnnotationFolder(lib), lib + u"Annotation"_qs);
 }
 
 } // namespace

@@ -108,6 +108,12 @@ TEST_F(UserSession, NewDrawSaveNewAndOpenThroughTheMenus) {
     ASSERT_TRUE(recent);
     ASSERT_FALSE(recent->actions().isEmpty());
     EXPECT_TRUE(recent->actions().first()->text().contains(u"Water cycle.tev"));
+    // What the File menu shows with its recent files open.
+    fileMenu()->popup(frame->window()->mapToGlobal(QPoint(10, 30)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu()));
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    fileMenu()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/user-session-file-menu-%1.png").arg(QGuiApplication::platformName()));
+    fileMenu()->close();
     clickFileMenu(35353);
     ASSERT_EQ(strokes(), 0u);
     recent->actions().first()->trigger();

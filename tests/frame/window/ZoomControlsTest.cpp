@@ -75,3 +75,79 @@ TEST_F(StatusBarZoom, TheSliderZoomsTheLessonAndShowsThePercent) {
 }
 
 } // namespace
+
+#include "frame/window/KpCommandControls.h"
+#include "frame/window/KpCommandDispatch.h"
+
+namespace {
+
+TEST(CommandControls, EachIdGetsItsControl) {
+    using K = ControlKind;
+    const struct {
+        int32_t id, toolbar;
+        K kind;
+        QList<int32_t> children;
+        int32_t width, maximum, position;
+    } cases[] = {
+        {12003, 13002, K::NoControl, {}, 0, 0, 0},
+        {12009, 13002, K::Default, {}, 0, 0, 0},
+        {12210, 13002, K::Default, {}, 0, 0, 0},
+        {37149, 13006, K::FontCombo, {}, 0, 0, 0},
+        {37149, 13002, K::Default, {}, 0, 0, 0}, // the font combo only in the text box bar
+        {37545, 13002, K::ColorPopup, {37547, 37548, 37533}, 150, 255, 255},
+        {37553, 13002, K::LinePopup, {37560, 37561, 37562, 37641}, 160, 30, 5},
+        {37593, 13002, K::LinePopup, {37595, 37596, 37597, 37598, 37599}, 0, 0, 0},
+        {42575, 13002, K::Slider, {}, 200, 100, 0},
+        {42597, 13002, K::Slider, {}, 80, 10, 0},
+        {43079, 13002, K::ZoomScrollBar, {}, 130, 800, 400},
+        {37644, 13002, K::NoControl, {}, 0, 0, 0},
+        {35353, 13002, K::Default, {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ControlSpec spec = controlForCommand(c.id, c.toolbar);
+        EXPECT_EQ(spec.kind, c.kind) << c.id;
+        EXPECT_EQ(spec.children, c.children) << c.id;
+        EXPECT_EQ(spec.width, c.width) << c.id;
+        EXPECT_EQ(spec.maximum, c.maximum) << c.id;
+        EXPECT_EQ(spec.position, c.position) << c.id;
+    }
+    EXPECT_EQ(controlForCommand(43078, 0).text, u"100%");
+}
+
+class ControlNotifications : public kptest::FrameFixture {
+protected:
+    void TearDown() override {
+        setFrameCommandHandler(CommandFamily::RenderProperty, nullptr);
+        FrameFixture::TearDown();
+    }
+};
+
+TEST_F(ControlNotifications, KnownOnesReachTheirActionWithTheControlsValue) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QStringList reached;
+    setFrameCommandHandler(CommandFamily::RenderProperty, [&](CKpMFCMainFrame& f, int32_t id) {
+        reached << QStringLiteral("%1=%2").arg(id).arg(f.controlValue());
+    });
+    EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37547, 0x0000FF));
+    EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37641, 12));
+    EXPECT_EQ(reached, (QStringList{u"37547=255"_qs, u"37641=12"_qs}));
+    EXPECT_FALSE(frame->OnControlCommand(NotifyExecute, 37149, 0)) << "the font combo sends selection changes";
+    EXPECT_FALSE(frame->OnControlCommand(4242, 37547, 0));
+    // The status-bar slider dragged to position 430 snaps to 100 %.
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_EQ(frame->currentPresentation()->get_Slides(slides.put()), S_OK);
+    slides->put_SlideRatioSize(57.f);
+    EXPECT_TRUE(frame->OnControlCommand(NotifyScroll, ID_ZOOM_SLIDER_PANE, ZoomThumbTrack, 430));
+    float zoom = 0;
+    slides->get_SlideRatioSize(&zoom);
+    EXPECT_EQ(zoom, 100.f);
+    EXPECT_EQ(frame->zoomPercent()->text(), u"100%");
+    // While the main interface is off a known notification is eaten and does nothing.
+    m_builder->mainUIEnabled = false;
+    reached.clear();
+    EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37547, 1));
+    EXPECT_TRUE(reached.isEmpty());
+    m_builder->mainUIEnabled = true;
+}
+
+} // namespace
