@@ -1,11 +1,16 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 
 #include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
 #include "canvas/commands/KpCommandItemPixelDelete.h"
+#include "canvas/commands/KpCommandItemRangeDelete.h"
 #include "canvas/commands/KpCommandItemRangeGroup.h"
+#include "canvas/commands/KpCommandItemRangeMirror.h"
 #include "canvas/commands/KpCommandItemUngroup.h"
+#include "canvas/commands/KpCommandItemsClone.h"
+#include "canvas/commands/KpCommandItemsPaste.h"
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandSlidePaste.h"
@@ -14,6 +19,8 @@
 #include "canvas/commands/KpCommandSlidesChangePos.h"
 #include "canvas/commands/KpCommandSlidesDelete.h"
 #include "canvas/commands/KpCommandSlidesPropertyChange.h"
+#include "canvas/commands/KpCommandTemplateDataUpdate.h"
+#include "canvas/commands/KpInsertQuestion2CurrentSlide.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <cstdlib>
@@ -201,11 +208,11 @@ const FactoryRow kFactory[] = {
     {u"Slide_Translate", nullptr},
     {u"Slide_Translate_And_Scale", nullptr},
     {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
-    {u"ItemRange_Mirror", nullptr},
+    {u"ItemRange_Mirror", &make<CKpCommandItemRangeMirror>},
     {u"ItemsProperty_Change", nullptr},
     {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
-    {u"Template_DataUpdate", nullptr},
-    {u"ItemRange_Delete", nullptr},
+    {u"Template_DataUpdate", &make<CKpCommandTemplateDataUpdate>},
+    {u"ItemRange_Delete", &make<CKpCommandItemRangeDelete>},
     {u"Item_Flip", nullptr},
     {u"Item_Rotate", nullptr},
     {u"Item_Scale", nullptr},
@@ -217,11 +224,11 @@ const FactoryRow kFactory[] = {
     {u"Item_Translate_And_Clone", nullptr},
     {u"Item_Change_Pos", nullptr},
     {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},
-    {u"Item_Clone", nullptr},
-    {u"Item_Paste", nullptr},
+    {u"Item_Clone", &make<CKpCommandItemsClone>},
+    {u"Item_Paste", &make<CKpCommandItemsPaste>},
     {u"Item_DataUpdate", &make<CKpCommandItemDataUpdate>},
-    {u"InsertQuestion_NewSlide", nullptr},
-    {u"InsertQuestion_CurrentSlide", nullptr},
+    {u"InsertQuestion_NewSlide", &make<CKpCommandInsertQuestion2NewSlide>},
+    {u"InsertQuestion_CurrentSlide", &make<CKpInsertQuestion2CurrentSlide>},
 };
 
 struct OldName {

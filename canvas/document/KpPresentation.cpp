@@ -194,16 +194,14 @@ HRESULT CKpPresentation::ShortCut(const QString& param, KpVariant* value) {
     return command ? hr : (FAILED(hr) ? hr : E_FAIL);
 }
 
-// The document container's entry points are in KpPresentationFile.cpp; the
-// export and import entry points are not part of the model.
+// The document container's entry points are in KpPresentationFile.cpp, the
+// export and import entry points in canvas/export/KpPresentationExport.cpp.
 HRESULT CKpPresentation::FileMerge(const QString&, const QString&) { return S_OK; }
-HRESULT CKpPresentation::FileExport(LONG, const QString&, LONG, LONG, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpPresentation::IsDirty(VARIANT_BOOL* dirty) { return give(dirty, m_dirty); }
 HRESULT CKpPresentation::SetDirty(VARIANT_BOOL dirty) {
     m_dirty = dirty;
     return S_OK;
 }
-HRESULT CKpPresentation::FileImport(LONG, const QString&, LONG, LONG) { return E_NOTIMPL; }
 HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return give(root, m_xmlRoot); }
 
 HRESULT CKpPresentation::AddCommand(IKpCommand* command) {

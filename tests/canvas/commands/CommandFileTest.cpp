@@ -67,7 +67,10 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
         static const QStringList built = {"Item_Create", "Item_DataUpdate", "Slide_Create", "Slide_Change_Show",
                                           "ItemRange_Group", "Item_Ungroup", "Slides_Delete",
                                           "Slide_Paste", "Slides_Change_Color", "Slide_Change_BackFile",
-                                          "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete"};
+                                          "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete",
+                                          "ItemRange_Delete", "Item_Clone", "Item_Paste", "ItemRange_Mirror",
+                                          "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide",
+                                          "Template_DataUpdate"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;

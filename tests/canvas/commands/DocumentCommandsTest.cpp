@@ -258,7 +258,7 @@ TEST(PresentationFactory, BuiltInFirstThenTheBuilders) {
         HRESULT result;
         bool asked;
     } cases[] = {{"Slide_Create", S_OK, false}, {"Module_Thing", S_OK, true},
-                 {"Item_Paste", E_NOTIMPL, true}, {"No_Such", E_FAIL, true}};
+                 {"Item_Change_Pos", E_NOTIMPL, true}, {"No_Such", E_FAIL, true}};
     for (const Case& c : cases) {
         builder->asked.clear();
         kp::ComPtr<IKpCommand> command;
