@@ -262,7 +262,7 @@ protected:
         if (KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.KpModuleSmooth"), &made) == S_OK)
             ink.attach(static_cast<IKpModule*>(made));
         if (ink) p->AddItemBuilder(ink.get());
-        if (p->OpenDocument(path, 0) && p->slides()) {
+        if (SUCCEEDED(static_cast<IKpPresentation*>(p.get())->FileOpen(path)) && p->slides()) {
             for (CKpSlide* slide : p->slides()->visible()) {
                 ULONG n = 0;
                 if (slide->itemList()) slide->itemList()->get_Count(&n);
@@ -271,6 +271,19 @@ protected:
         }
         p->finalRelease();
         return out;
+    }
+
+    // Pixels of the default pen's red ink inside a band of a screenshot.
+    static int inked(const QImage& shot, const QRect& band) {
+        if (shot.isNull()) return 0;
+        int n = 0;
+        const QRect area = band & shot.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110) ++n;
+            }
+        return n;
     }
 
     // Pixels that differ between two screenshots inside a band.
@@ -328,6 +341,11 @@ TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
     stopApplication();
     EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
 
+    if (qEnvironmentVariableIsSet("KP_E2E_KEEP")) {
+        QDir().mkpath(QStringLiteral("test-output/e2e"));
+        QFile::remove(QStringLiteral("test-output/e2e/lesson.tev"));
+        QFile::copy(lesson, QStringLiteral("test-output/e2e/lesson.tev"));
+    }
     // The saved file through the presentation: two slides, both strokes on the first.
     EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{2, 0}));
     // An independent zip reader checks every entry with the document password.
@@ -340,9 +358,15 @@ TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
     // A second start opens the file and shows both strokes.
     ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
     waitFor([] { return false; }, 1000);
-    const QImage reopened = grab("5-reopened");
-    EXPECT_GT(changed(before, reopened, QRect(330, 314, 370, 13)), 150) << "the board's stroke did not come back";
-    EXPECT_GT(changed(before, reopened, QRect(410, 495, 280, 30)), 150) << "the mouse stroke did not come back";
+    // The lesson opens on the slide that was shown last (the second); the
+    // strokes are on the first.
+    grab("5-reopened");
+    command(36504); // previous slide
+    const QImage reopened = grab("6-first-slide");
+    // The window may come back a little lower (its restored place): the
+    // bands allow for it.
+    EXPECT_GT(inked(reopened, QRect(330, 300, 370, 70)), 150) << "the board's stroke did not come back";
+    EXPECT_GT(inked(reopened, QRect(410, 480, 280, 90)), 150) << "the mouse stroke did not come back";
 
     // A launcher started while the application runs hands the file over and leaves.
     QProcess second;
