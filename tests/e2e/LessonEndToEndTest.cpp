@@ -40,6 +40,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -83,6 +84,21 @@ private:
     QString m_name;
 };
 
+// One X server for the whole test program: the test's own GUI connection
+// stays on it from the first test to the last; it ends with the program.
+XServer* g_xServer = nullptr;
+XServer& xServer() {
+    if (!g_xServer) {
+        g_xServer = new XServer;
+        g_xServer->start();
+        std::atexit([] {
+            delete g_xServer;
+            g_xServer = nullptr;
+        });
+    }
+    return *g_xServer;
+}
+
 // Waits for `done`, handling the test's own events, at most `ms`.
 template <typename Pred> bool waitFor(Pred done, int ms) {
     QElapsedTimer t;
@@ -97,13 +113,13 @@ template <typename Pred> bool waitFor(Pred done, int ms) {
 class LessonEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_hasX = m_x.start();
+        m_hasX = !xServer().name().isEmpty();
         static int argc = 1;
         static char name[] = "e2e";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) {
             if (m_hasX) {
-                qputenv("DISPLAY", m_x.name().toLocal8Bit());
+                qputenv("DISPLAY", xServer().name().toLocal8Bit());
                 qputenv("QT_QPA_PLATFORM", "xcb");
             } else {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -114,11 +130,11 @@ protected:
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);
         kp::win::shutdownMessageBus(); // the window sockets below this test's data root
-        if (m_hasX) m_display = XOpenDisplay(m_x.name().toLocal8Bit().constData());
+        if (m_hasX) m_display = XOpenDisplay(xServer().name().toLocal8Bit().constData());
 
         ASSERT_TRUE(m_pty.ok());
         m_board.start();
-        m_gallion.setPlatform(m_hasX ? QStringLiteral("xcb") : QString(), m_x.name());
+        m_gallion.setPlatform(m_hasX ? QStringLiteral("xcb") : QString(), xServer().name());
         ASSERT_EQ(m_gallion.prepare(), "");
         ASSERT_EQ(m_gallion.configureSerialBoards(QString::fromLatin1(m_pty.path())), "");
         ASSERT_TRUE(m_gallion.start());
@@ -308,7 +324,6 @@ protected:
     }
 
     kptest::TempRoot m_root;
-    XServer m_x;
     bool m_hasX = false;
     Display* m_display = nullptr;
     devtest::Pty m_pty;
