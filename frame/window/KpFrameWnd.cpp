@@ -732,8 +732,13 @@ bool CKpFrameWnd::activateDocument(int index) {
     }
     if (previous != index) {
         // The main-frame object follows the current document's events.
-        if (CKpMainFrame* object = state().mainFrame)
+        if (CKpMainFrame* object = state().mainFrame) {
             object->advisePresentationEvents(0, m_documents[size_t(index)].presentation.get());
+            // The application's current presentation is the active document's
+            // (the launcher opens a command-line lesson in it).
+            if (IKpApplication* application = object->application())
+                application->put_Presentation(m_documents[size_t(index)].presentation.get());
+        }
         if (previous >= 0 && previous < int(m_documents.size()))
             carryPens(m_documents[size_t(previous)].presentation.get(), m_documents[size_t(index)].presentation.get());
         onDocumentSwitched(previous, index);

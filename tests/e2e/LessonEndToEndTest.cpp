@@ -15,6 +15,9 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/storage/KpStorageSettings.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpModule.h"
 #include "platform/win/KpWindowMessages.h"
 #include "service/device/BoardSims.h"
 #include "support/GallionProcess.h"
@@ -35,7 +38,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -79,6 +84,21 @@ private:
     QString m_name;
 };
 
+// One X server for the whole test program: the test's own GUI connection
+// stays on it from the first test to the last; it ends with the program.
+XServer* g_xServer = nullptr;
+XServer& xServer() {
+    if (!g_xServer) {
+        g_xServer = new XServer;
+        g_xServer->start();
+        std::atexit([] {
+            delete g_xServer;
+            g_xServer = nullptr;
+        });
+    }
+    return *g_xServer;
+}
+
 // Waits for `done`, handling the test's own events, at most `ms`.
 template <typename Pred> bool waitFor(Pred done, int ms) {
     QElapsedTimer t;
@@ -93,13 +113,13 @@ template <typename Pred> bool waitFor(Pred done, int ms) {
 class LessonEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_hasX = m_x.start();
+        m_hasX = !xServer().name().isEmpty();
         static int argc = 1;
         static char name[] = "e2e";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) {
             if (m_hasX) {
-                qputenv("DISPLAY", m_x.name().toLocal8Bit());
+                qputenv("DISPLAY", xServer().name().toLocal8Bit());
                 qputenv("QT_QPA_PLATFORM", "xcb");
             } else {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -110,11 +130,11 @@ protected:
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);
         kp::win::shutdownMessageBus(); // the window sockets below this test's data root
-        if (m_hasX) m_display = XOpenDisplay(m_x.name().toLocal8Bit().constData());
+        if (m_hasX) m_display = XOpenDisplay(xServer().name().toLocal8Bit().constData());
 
         ASSERT_TRUE(m_pty.ok());
         m_board.start();
-        m_gallion.setPlatform(m_hasX ? QStringLiteral("xcb") : QString(), m_x.name());
+        m_gallion.setPlatform(m_hasX ? QStringLiteral("xcb") : QString(), xServer().name());
         ASSERT_EQ(m_gallion.prepare(), "");
         ASSERT_EQ(m_gallion.configureSerialBoards(QString::fromLatin1(m_pty.path())), "");
         ASSERT_TRUE(m_gallion.start());
@@ -206,6 +226,82 @@ protected:
         waitFor([] { return false; }, 500);
     }
 
+    // A menu or toolbar command of the frame, as a click on it sends it.
+    void command(int id) {
+        kp::win::PostMessage(m_frame, 0x0111 /* WM_COMMAND */, WPARAM(id), 0);
+        waitFor([] { return false; }, 700);
+    }
+
+    // Types text on the X server's keyboard (letters, digits and / . - _).
+    void type(const QString& text) {
+        for (QChar c : text) {
+            KeySym sym = 0;
+            bool shift = false;
+            if (c == QLatin1Char('/')) sym = XK_slash;
+            else if (c == QLatin1Char('.')) sym = XK_period;
+            else if (c == QLatin1Char('-')) sym = XK_minus;
+            else if (c == QLatin1Char('_')) sym = XK_minus, shift = true;
+            else if (c.isUpper()) sym = XStringToKeysym(QString(c.toLower()).toLatin1().constData()), shift = true;
+            else sym = XStringToKeysym(QString(c).toLatin1().constData());
+            key(sym, shift);
+        }
+    }
+    void key(KeySym sym, bool shift = false) {
+        const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, 0);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, 0);
+        XFlush(m_display);
+        waitFor([] { return false; }, 15);
+    }
+
+    // "Save as" through the frame's command and its file dialog: the name
+    // typed into the dialog's name field, then Return.
+    bool saveAs(const QString& path) {
+        command(35355);
+        waitFor([] { return false; }, 800);
+        grab("save-dialog");
+        type(path);
+        key(XK_Return);
+        return waitFor([&] { return QFile::exists(path); }, 10000);
+    }
+
+    // The saved lesson read back by a presentation of this process with the
+    // strokes server: slide count and item count of each slide.
+    std::vector<int> itemsPerSlide(const QString& path) {
+        std::vector<int> out;
+        kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
+        void* made = nullptr;
+        kp::ComPtr<IKpModule> ink;
+        if (KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.KpModuleSmooth"), &made) == S_OK)
+            ink.attach(static_cast<IKpModule*>(made));
+        if (ink) p->AddItemBuilder(ink.get());
+        if (SUCCEEDED(static_cast<IKpPresentation*>(p.get())->FileOpen(path)) && p->slides()) {
+            for (CKpSlide* slide : p->slides()->visible()) {
+                ULONG n = 0;
+                if (slide->itemList()) slide->itemList()->get_Count(&n);
+                out.push_back(int(n));
+            }
+        }
+        p->finalRelease();
+        return out;
+    }
+
+    // Pixels of the default pen's red ink inside a band of a screenshot.
+    static int inked(const QImage& shot, const QRect& band) {
+        if (shot.isNull()) return 0;
+        int n = 0;
+        const QRect area = band & shot.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110) ++n;
+            }
+        return n;
+    }
+
     // Pixels that differ between two screenshots inside a band.
     static int changed(const QImage& a, const QImage& b, const QRect& band) {
         if (a.isNull() || b.isNull() || a.size() != b.size()) return 0;
@@ -228,7 +324,6 @@ protected:
     }
 
     kptest::TempRoot m_root;
-    XServer m_x;
     bool m_hasX = false;
     Display* m_display = nullptr;
     devtest::Pty m_pty;
@@ -241,6 +336,63 @@ protected:
 };
 
 } // namespace
+
+TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the mouse and the save dialog need an X server";
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage before = grab("1-started");
+    drawOnBoard(26214);
+    drawWithMouse(QPoint(400, 500), QPoint(700, 520));
+    const QImage drawn = grab("2-two-strokes");
+    ASSERT_GT(changed(before, drawn, QRect(330, 314, 370, 13)), 150) << "the board's stroke is not on the screen";
+    ASSERT_GT(changed(before, drawn, QRect(410, 495, 280, 30)), 150) << "the mouse stroke is not on the screen";
+    command(36304); // a new white slide after the first
+    grab("3-second-slide");
+
+    const QString lesson = m_root.file(QStringLiteral("lessons/first-lesson.tev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    grab("4-saved");
+    stopApplication();
+    EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
+
+    if (qEnvironmentVariableIsSet("KP_E2E_KEEP")) {
+        QDir().mkpath(QStringLiteral("test-output/e2e"));
+        QFile::remove(QStringLiteral("test-output/e2e/lesson.tev"));
+        QFile::copy(lesson, QStringLiteral("test-output/e2e/lesson.tev"));
+    }
+    // The saved file through the presentation: two slides, both strokes on the first.
+    EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{2, 0}));
+    // An independent zip reader checks every entry with the document password.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QString::fromLatin1(kp::storage::documentPassword()),
+                                          QStringLiteral("-t"), lesson});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+
+    // A second start opens the file and shows both strokes.
+    ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
+    waitFor([] { return false; }, 1000);
+    // The lesson opens on the slide that was shown last (the second); the
+    // strokes are on the first.
+    grab("5-reopened");
+    command(36504); // previous slide
+    const QImage reopened = grab("6-first-slide");
+    // The window may come back a little lower (its restored place): the
+    // bands allow for it.
+    EXPECT_GT(inked(reopened, QRect(330, 300, 370, 70)), 150) << "the board's stroke did not come back";
+    EXPECT_GT(inked(reopened, QRect(410, 480, 280, 90)), 150) << "the mouse stroke did not come back";
+
+    // A launcher started while the application runs hands the file over and leaves.
+    QProcess second;
+    second.setProcessEnvironment(applicationEnvironment());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(KP_MARMALO), {QStringLiteral("--mode"), QStringLiteral("0"), lesson});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the second start did not hand over and leave";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_EQ(kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString()), m_frame) << "a second frame was made";
+    EXPECT_EQ(m_app->state(), QProcess::Running);
+}
 
 TEST_F(LessonEndToEnd, BoardAndMouseStrokesAppearOnTheSlide) {
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
