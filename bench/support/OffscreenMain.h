@@ -6,14 +6,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace kpbench {
 
-inline int RunOffscreen(int argc, char** argv) {
+// `beforeExit` runs while the application still exists (to let go of what
+// the benchmarks kept).
+inline int RunOffscreen(int argc, char** argv, const std::function<void()>& beforeExit = {}) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit) beforeExit();
     return 0;
 }
 

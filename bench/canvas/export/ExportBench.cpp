@@ -45,9 +45,10 @@ struct Lesson {
     }
 };
 
+std::unique_ptr<Lesson> g_lesson;
 Lesson& lesson() {
-    static Lesson* l = new Lesson;
-    return *l;
+    if (!g_lesson) g_lesson = std::make_unique<Lesson>();
+    return *g_lesson;
 }
 
 // The resident high-water mark in MB since the last reset.
@@ -81,4 +82,7 @@ BENCHMARK_CAPTURE(BM_Export, xlsx, 6, "xlsx")->Unit(benchmark::kMillisecond)->It
 
 } // namespace
 
-int main(int argc, char** argv) { return kpbench::RunOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+    // The lesson and its folder go while the application still exists.
+    return kpbench::RunOffscreen(argc, argv, [] { g_lesson.reset(); });
+}
