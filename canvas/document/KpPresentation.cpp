@@ -13,6 +13,7 @@
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
 
+#include <cmath>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstring>
@@ -347,7 +348,11 @@ HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPla
 HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
     return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
 }
-HRESULT CKpPresentation::RepaintRect(float, float, float, float, VARIANT_BOOL) { return S_OK; }
+HRESULT CKpPresentation::RepaintRect(float x, float y, float width, float height, VARIANT_BOOL repaint) {
+    if (m_repaint && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height))
+        m_repaint(QRectF(x, y, width, height), repaint != 0);
+    return S_OK;
+}
 HRESULT CKpPresentation::SetConfigFileName(const QString& fileName) {
     if (fileName == QLatin1String("KpRegisterTouchWindow") || fileName == QLatin1String("KpUnRegisterTouchWindow"))
         Fire(kp::presentation_events::PresentationQuit, {KpVariant(fileName), KpVariant(QString())});

@@ -17,8 +17,10 @@
 #include "platform/com/KpObject.h"
 
 #include <QByteArray>
+#include <QRectF>
 #include <QTimer>
 #include <QList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -255,6 +257,9 @@ public:
     const QTimer* netQueueTimer() const { return m_netTimer.get(); }
     // The canvas window handle (0 when the presentation has no canvas).
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
+    // The canvas window's repaint of a rectangle (client pixels; the flag
+    // asks for it at once). Set by the window that shows this document.
+    void SetRepaintHandler(std::function<void(const QRectF&, bool)> handler) { m_repaint = std::move(handler); }
 
     CKpSlides* slides() const { return m_slides; }
 
@@ -336,6 +341,7 @@ private:
 
     QString m_pathName;
     LONG m_canvasWnd = 0;
+    std::function<void(const QRectF&, bool)> m_repaint;
     LONG m_rootWnd = 0;
     VARIANT_BOOL m_dirty = 0;
     IKpApplication* m_application = nullptr;

@@ -8,7 +8,8 @@
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
 #include "canvas/window/KpSlideKeys.h"
-#include "canvas/window/KpSlidePainting.h"
+#include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideOverlays.h"
 #include "platform/win/KpClock.h"
 
 #include <QDragEnterEvent>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTabletEvent>
 #include <QTimerEvent>
 #include <QTouchEvent>
@@ -64,12 +66,42 @@ CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-CKpCanvasWidget::~CKpCanvasWidget() = default;
+CKpCanvasWidget::~CKpCanvasWidget() {
+    if (m_presentation) m_presentation->SetRepaintHandler({});
+}
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
+    if (m_presentation) m_presentation->SetRepaintHandler({});
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
     m_pressed = false;
+    m_attached = nullptr;
+    if (m_presentation) {
+        QPointer<CKpCanvasWidget> self(this);
+        m_presentation->SetRepaintHandler([self](const QRectF& r, bool now) {
+            if (!self) return;
+            const QRect area = r.toAlignedRect().adjusted(-2, -2, 2, 2);
+            if (now) self->repaint(area);
+            else self->update(area);
+        });
+    }
     update();
+}
+
+CKpSlide* CKpCanvasWidget::activeSlide() const {
+    return m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+}
+
+void CKpCanvasWidget::attachCache(CKpSlide* slide) {
+    KpSlideCache& cache = slide->cache();
+    cache.SetClientSize(size());
+    if (m_attached == slide) return;
+    m_attached = slide;
+    // The slide asks for repaints of what changed on it; the slide can
+    // outlive the window, so the window is held weakly.
+    QPointer<CKpCanvasWidget> self(this);
+    cache.SetInvalidateHandler([self](const QRect& r) {
+        if (self) self->update(r);
+    });
 }
 
 void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
@@ -77,19 +109,25 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     // Items paint a little outside their boxes (pen width, handles): the
     // area is grown by 10 and kept inside the window.
     const QRectF area = QRectF(event->rect()).adjusted(-10, -10, 10, 10).intersected(QRectF(rect()));
-    CKpSlide* slide = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+    CKpSlide* slide = activeSlide();
     if (!slide) {
         painter.fillRect(area, palette().color(QPalette::Mid));
         return;
     }
-    kp::canvas::PaintSlideArea(painter, slide, area);
+    attachCache(slide);
+    // The slide's picture is copied from its cache; only what was marked
+    // dirty is rendered again, so the cost follows the area, not the items.
+    slide->cache().Draw(&painter, area);
     if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules())) modules->PaintPenState(&painter, area);
+    if (m_overlays) m_overlays->PaintOverlay(&painter, area);
 }
 
 void CKpCanvasWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_presentation && m_presentation->slides())
-        if (CKpSlide* slide = m_presentation->slides()->activeSlide()) slide->put_NeedUpdateRect(VARIANT_TRUE);
+    if (CKpSlide* slide = activeSlide()) {
+        slide->put_NeedUpdateRect(VARIANT_TRUE);
+        slide->cache().SetClientSize(size());
+    }
 }
 
 QString CKpCanvasWidget::pointerText(QPointF point, float pressure) const {
