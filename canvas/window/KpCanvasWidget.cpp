@@ -7,6 +7,7 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
+#include "canvas/window/KpCanvasEditing.h"
 #include "canvas/window/KpSlideKeys.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideOverlays.h"
@@ -144,10 +145,27 @@ void CKpCanvasWidget::route(UINT message, const QString& text) {
     if (!m_presentation) return;
     // The list's answer is not acted upon: it logs and refuses by itself.
     static_cast<IKpMessageMgr*>(m_presentation.get())->MessageRouting(message, text);
+    showPenCursor();
+}
+
+intptr_t CKpCanvasWidget::penCursor() const {
+    auto* modules = m_presentation ? dynamic_cast<CKpModules*>(m_presentation->modules()) : nullptr;
+    CKpMultiPen* pen = modules ? modules->pen(modules->currentPen()) : nullptr;
+    return pen ? pen->cursor : 0;
+}
+
+void CKpCanvasWidget::showPenCursor() {
+    // The cursor of the current pen's record, as the tool or the hover over
+    // a selection's handles set it.
+    const intptr_t handle = penCursor();
+    if (handle == m_shownCursor) return;
+    m_shownCursor = handle;
+    setCursor(kp::canvas::CursorFor(handle));
 }
 
 void CKpCanvasWidget::pointerDown(QPointF point, float pressure) {
     if (m_pressed) return;
+    kp::canvas::UpdateHoverCursor(m_presentation.get(), point);
     m_pressed = true;
     m_last = point;
     route(kDown, pointerText(point, pressure));
@@ -155,6 +173,7 @@ void CKpCanvasWidget::pointerDown(QPointF point, float pressure) {
 }
 
 void CKpCanvasWidget::pointerMove(QPointF point, float pressure) {
+    if (!m_pressed) kp::canvas::UpdateHoverCursor(m_presentation.get(), point);
     route(m_pressed ? kDrag : kHover, pointerText(point, pressure));
     if (m_pressed) invalidateStroke(point);
 }
@@ -186,7 +205,12 @@ void CKpCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKpCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton || m_touchDrives) return;
+    if (event->button() == Qt::RightButton) {
+        kp::canvas::SelectByRightClick(m_presentation.get(), event->position());
+        update();
+        return;
+    }
+    if (m_touchDrives) return;
     pointerUp(event->position());
 }
 
@@ -318,7 +342,11 @@ bool CKpCanvasWidget::keyCommand(QKeyEvent* event) {
     HRESULT hr = S_FALSE;
     if (ctrl && event->key() == Qt::Key_Z) hr = m_presentation->UndoCommand();
     else if (ctrl && event->key() == Qt::Key_Y) hr = m_presentation->RedoCommand();
-    else if ((hr = kp::canvas::NavigateSlides(m_presentation->slides(), *event)) == S_FALSE) return false;
+    else if ((hr = kp::canvas::EditingKey(m_presentation.get(), *event, QRectF(rect()))) != S_FALSE) {
+        // an editing key: the command repaints what it changed
+    } else if ((hr = kp::canvas::NavigateSlides(m_presentation->slides(), *event)) == S_FALSE) {
+        return false;
+    }
     update();
     return hr == S_OK;
 }

@@ -92,12 +92,15 @@ private:
     void invalidateStroke(QPointF point);
     bool keyCommand(QKeyEvent* event);
     CKpSlide* activeSlide() const;
+    intptr_t penCursor() const;
+    void showPenCursor();
     // Gives the slide's cache the window's size and its repaint requests.
     void attachCache(CKpSlide* slide);
 
     kp::ComPtr<CKpPresentation> m_presentation;
     CKpSlide* m_attached = nullptr;  // the slide whose cache repaints this window
     KpSlideOverlays* m_overlays = nullptr;
+    intptr_t m_shownCursor = -1;
     bool m_pressed = false;
     bool m_touchDrives = false;
     int m_primaryId = -1;

@@ -1,0 +1,123 @@
+// The canvas and the pens' selections: right-click selection with the
+// selection tool, Ctrl+A, the editing keys, and the cursor over a
+// selection's handles, on an offscreen canvas with real strokes.
+#include "CanvasTestKit.h"
+
+#include "canvas/input/KpSelection.h"
+#include "canvas/window/KpCanvasEditing.h"
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+
+namespace {
+
+// Two strokes crossing at (200, 150): the first horizontal, the second vertical on top.
+struct EditingFixture : CanvasFixture {
+    EditingFixture() {
+        drawWithMouse({{100, 150}, {200, 150}, {300, 150}});
+        drawWithMouse({{200, 60}, {200, 150}, {200, 240}});
+    }
+    CKpModules* modules() const { return dynamic_cast<CKpModules*>(presentation()->modules()); }
+    CKpSelection* selection() const { return modules()->pen(modules()->currentPen())->selection.get(); }
+    IKpPrimitiveItem* item(int i) const {
+        kp::ComPtr<IKpPrimitiveItem> it;
+        items()->Item(KpVariant(int32_t(i)), it.put());
+        return it.get();  // the list keeps it alive
+    }
+    // The items of the current pen's selection, by their place on the slide.
+    std::vector<int> selected() const {
+        std::vector<int> out;
+        for (int i = 0; i < int(itemCount()); ++i) {
+            VARIANT_BOOL in = 0;
+            selection()->IsItemInSelection(item(i), &in);
+            if (in) out.push_back(i);
+        }
+        return out;
+    }
+    void rightClick(QPoint at) { QTest::mouseClick(canvas, Qt::RightButton, {}, at); }
+};
+
+} // namespace
+
+TEST(CanvasEditing, ARightClickWithTheSelectionToolSelectsTheTopmostItemNotYetSelected) {
+    EditingFixture f;
+    ASSERT_EQ(f.itemCount(), 2u);
+    // With the pen a right click selects nothing.
+    f.rightClick({200, 150});
+    EXPECT_TRUE(f.selected().empty());
+
+    ASSERT_EQ(f.presentation()->modules()->ProcessSwitchModule(6, 0, KpVariant(), -1), S_OK);
+    const struct {
+        QPoint at;
+        std::vector<int> expected;
+    } clicks[] = {
+        {{200, 150}, {1}},  // the top stroke
+        {{200, 150}, {0}},  // already selected: the one below
+        {{200, 150}, {1}},  // and back to the top
+        {{260, 150}, {0}},  // only the first stroke is there
+        {{30, 280}, {0}},   // nothing under the point: the selection stays
+    };
+    for (const auto& c : clicks) {
+        f.rightClick(c.at);
+        EXPECT_EQ(f.selected(), c.expected) << c.at.x() << "," << c.at.y();
+    }
+}
+
+TEST(CanvasEditing, CtrlASelectsEveryItemAndTheEditingKeysKeepTheFocus) {
+    EditingFixture f;
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
+    // The keys that act on the selection leave the slide intact when the
+    // range refuses them; keys without Ctrl do nothing.
+    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
+             {Qt::Key_A, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier}}) {
+        QTest::keyClick(f.canvas, key, modifiers);
+    }
+    EXPECT_EQ(f.itemCount(), 2u);
+    EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
+    // A second Ctrl+A clears the other pens first: still each item once.
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    LONG count = 0;
+    f.selection()->Count(&count);
+    EXPECT_EQ(count, 2);
+}
+
+TEST(CanvasEditing, TheCursorOverASelectionsHandlesShowsTheHandle) {
+    EditingFixture f;
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    const std::vector<QPointF> handles = f.selection()->handlePoints();
+    ASSERT_EQ(handles.size(), 4u);
+    const struct {
+        QPointF at;
+        int kind;
+        Qt::CursorShape shape;
+    } moves[] = {
+        {handles[0], 1, Qt::SizeFDiagCursor},  // scale
+        {handles[1], 2, Qt::OpenHandCursor},   // rotate
+        {handles[2], 4, Qt::SizeAllCursor},    // move
+        {{20, 20}, 0, Qt::ArrowCursor},        // nothing there: the pen's own cursor (a test id)
+        {handles[0], 1, Qt::SizeFDiagCursor},
+    };
+    for (const auto& m : moves) {
+        QTest::mouseMove(f.canvas, m.at.toPoint());
+        EXPECT_EQ(kp::canvas::HoverCursorKind(), m.kind) << m.at.x() << "," << m.at.y();
+        EXPECT_EQ(f.canvas->cursor().shape(), m.shape) << m.at.x() << "," << m.at.y();
+    }
+}
+
+TEST(CanvasEditing, CursorHandlesMapToShapes) {
+    widgetApp();
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const struct {
+        intptr_t handle;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {32512, Qt::ArrowCursor}, {201, Qt::CrossCursor}, {276, Qt::SizeAllCursor}, {277, Qt::OpenHandCursor},
+        {278, Qt::SizeFDiagCursor}, {0, Qt::ArrowCursor}, {12345, Qt::ArrowCursor},
+        {reinterpret_cast<intptr_t>(&picture), Qt::BitmapCursor},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kp::canvas::CursorFor(c.handle).shape(), c.shape) << c.handle;
+}
