@@ -92,7 +92,7 @@ TEST_F(PenToolList, SmoothAndHighlighterStrokesAreUndoableSlideItems) {
     const struct {
         ULONG module;
         const char* type;
-    } cases[] = {{1, "KpSmoothStroke"}, {5, "KpFluorescentStroke"}, {2, "KpSmoothStroke"}, {4, "KpCombineStroke"}};
+    } cases[] = {{1, "KpSmoothStroke"}, {5, "KpFluorescentStroke"}, {2, "KpBrushStrokeVelocity"}, {4, "KpCombineStroke"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
         use(c.module);
