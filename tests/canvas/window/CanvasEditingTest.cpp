@@ -64,7 +64,32 @@ TEST(CanvasEditing, ARightClickWithTheSelectionToolSelectsTheTopmostItemNotYetSe
     }
 }
 
-TEST(CanvasEditing, CtrlASelectsEveryItemAndTheEditingKeysKeepTheFocus) {
+// With the selection tool a tap on overlapping items selects all of them; a
+// press that drags moves only the topmost one.
+TEST(CanvasEditing, ATapSelectsEveryItemUnderItADragMovesTheTopmost) {
+    EditingFixture f;
+    ASSERT_EQ(f.presentation()->modules()->ProcessSwitchModule(6, 0, KpVariant(), -1), S_OK);
+    QTest::mouseClick(f.canvas, Qt::LeftButton, {}, {200, 150});
+    EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
+    f.selection()->ClearItems();
+    QTest::mouseClick(f.canvas, Qt::LeftButton, {}, {260, 150});
+    EXPECT_EQ(f.selected(), (std::vector<int>{0}));
+    f.selection()->ClearItems();
+
+    float x0 = 0, y0 = 0, w = 0, h = 0, x1 = 0, y1 = 0;
+    f.item(1)->GetBoundingBox(&x1, &y1, &w, &h);
+    f.item(0)->GetBoundingBox(&x0, &y0, &w, &h);
+    f.drawWithMouse({{200, 150}, {210, 160}, {230, 180}});
+    EXPECT_EQ(f.selected(), (std::vector<int>{1}));
+    float x = 0, y = 0;
+    f.item(1)->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_NEAR(x - x1, 30, 0.5);
+    EXPECT_NEAR(y - y1, 30, 0.5);
+    f.item(0)->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_FLOAT_EQ(x, x0);  // the one below stays
+}
+
+TEST(CanvasEditing, CtrlASelectsEveryItemAndEditingKeysKeepTheSlide) {
     EditingFixture f;
     QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
