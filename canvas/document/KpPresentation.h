@@ -17,6 +17,7 @@
 #include "platform/com/KpObject.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QRectF>
 #include <QTimer>
 #include <QList>
@@ -260,6 +261,10 @@ public:
     // The canvas window's repaint of a rectangle (client pixels; the flag
     // asks for it at once). Set by the window that shows this document.
     void SetRepaintHandler(std::function<void(const QRectF&, bool)> handler) { m_repaint = std::move(handler); }
+    // Where the canvas window's client area starts on the screen (0, 0
+    // without a window).
+    void SetCanvasOriginProvider(std::function<QPoint()> origin) { m_canvasOrigin = std::move(origin); }
+    QPoint canvasOrigin() const { return m_canvasOrigin ? m_canvasOrigin() : QPoint(); }
 
     CKpSlides* slides() const { return m_slides; }
 
@@ -342,6 +347,7 @@ private:
     QString m_pathName;
     LONG m_canvasWnd = 0;
     std::function<void(const QRectF&, bool)> m_repaint;
+    std::function<QPoint()> m_canvasOrigin;
     LONG m_rootWnd = 0;
     VARIANT_BOOL m_dirty = 0;
     IKpApplication* m_application = nullptr;

@@ -380,8 +380,9 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     // The Office link turns its running show to the page of a captured
     // PowerPoint slide; the canvas has that link.
     if (old && slide) old->InheritPasteMemory(slide);
-    // Freezing a desktop-annotation page into a screen picture is the
-    // canvas window's work.
+    // A desktop-annotation page that is left keeps the desktop it annotated
+    // as its picture (its items stay where they were on the screen).
+    if (old) old->FreezeTransparentSlide(slide, m_presentation ? m_presentation->canvasOrigin() : QPoint());
     if (old && m_presentation)
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(0)), KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(old)))});

@@ -68,11 +68,17 @@ CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
 }
 
 CKpCanvasWidget::~CKpCanvasWidget() {
-    if (m_presentation) m_presentation->SetRepaintHandler({});
+    if (m_presentation) {
+        m_presentation->SetRepaintHandler({});
+        m_presentation->SetCanvasOriginProvider({});
+    }
 }
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
-    if (m_presentation) m_presentation->SetRepaintHandler({});
+    if (m_presentation) {
+        m_presentation->SetRepaintHandler({});
+        m_presentation->SetCanvasOriginProvider({});
+    }
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
     m_pressed = false;
     m_attached = nullptr;
@@ -84,6 +90,7 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
             if (now) self->repaint(area);
             else self->update(area);
         });
+        m_presentation->SetCanvasOriginProvider([self] { return self ? self->mapToGlobal(QPoint(0, 0)) : QPoint(); });
     }
     update();
 }
