@@ -642,7 +642,11 @@ HRESULT CKpPresentation::OnProjectChanged(LONG code) {
     if (code == 32 || code == 64) return S_OK;
     if (code == 0 || code == 4) m_projecting = false;
     else if (code == 1 || code == 2) m_projecting = true;
-    if (m_slides && m_slides->activeSlide()) m_slides->activeSlide()->put_NeedUpdateRect(VARIANT_TRUE);
+    if (m_slides && m_slides->activeSlide()) {
+        m_slides->activeSlide()->put_NeedUpdateRect(VARIANT_TRUE);
+        // A lecture page takes the layout of the new projection state.
+        m_slides->activeSlide()->UpdateUiState();
+    }
     const bool dualBoard = m_buildOptions.contains(QStringLiteral("BO_Twinpane"));
     if (m_presentationType == QLatin1String("MDIDoc") || dualBoard) {
         if (code == 1 || code == 2) {

@@ -159,6 +159,12 @@ public:
     // the next page when that is one too, else captured). canvasOrigin: the
     // canvas client origin on the screen; the items move by it.
     void FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin);
+    // Turns the page into a "Screen" page showing the screen as it is (the
+    // windows stay shown); the items move by the canvas origin.
+    virtual void ConvertToScreenSlide(const QPoint& canvasOrigin);
+    // The frame's user interface or the projection may have changed: a
+    // lecture page follows with its layout. Nothing for other slides.
+    virtual void UpdateUiState() {}
     void SetRates(float x, float y) {
         m_xRate = x;
         m_yRate = y;
@@ -181,6 +187,7 @@ public:
     static std::map<QString, QString> ParseTags(const QString& text);
 
 private:
+    friend class CKpSlidePrepareLectures;
     int documentVersion() const;
     // The undoable colour and background-file changes of this one slide.
     HRESULT SetColorByCommand(uint32_t oleColor, uint8_t alpha);

@@ -5,6 +5,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlidePrepareLectures.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpSelection.h"
@@ -168,6 +169,7 @@ HRESULT CKpSlides::AddSlide(LONG index, const QString& slideType, uint32_t color
         type = QStringLiteral("Screen");
     CKpSlide* added = AddNewSlide(index, type, ApplyWhiteSlideColorOption(color), backFile);
     if (!added) return E_FAIL;
+    added->UpdateUiState();
     if (slide) {
         *slide = static_cast<IKpSlide*>(added);
         added->AddRef();
@@ -365,7 +367,10 @@ HRESULT CKpSlides::AdaptiveSlideAsTeachLesson(LONG) { return S_OK; }
 
 CKpSlide* CKpSlides::CreateSlideObject() {
     CKpSlide* slide = nullptr;
-    if (FAILED(CKpSlide::createObject(&slide))) return nullptr;
+    // The lecture-preparing build makes lecture pages.
+    if (isBuildOptionSet("BO_Slatewell_UseSlideRangeSet")) slide = CKpSlidePrepareLectures::Make();
+    else if (FAILED(CKpSlide::createObject(&slide))) slide = nullptr;
+    if (!slide) return nullptr;
     slide->SetPresentation(m_presentation);
     return slide;
 }

@@ -1,0 +1,81 @@
+// Lecture pages: the lecture-preparing build makes them, they follow the
+// projection with their own layouts, and become "Screen" pages on the page
+// rectangle.
+#include "PaintTestKit.h"
+#include "canvas/document/KpSlidePrepareLectures.h"
+#include "canvas/paint/KpSlideCache.h"
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+
+namespace {
+
+struct LectureFixture : DocumentFixture {
+    kp::ComPtr<FakeApplication> application = FakeApplication::create();
+    kp::ComPtr<UiFrame> frame = UiFrame::create();
+
+    explicit LectureFixture(QSize screen, bool lectures = true) {
+        ensureGuiApp();
+        CKpSlide::SetScreenSize(screen.width(), screen.height());
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        ip()->put_Application(application.get());
+        presentation->SetBuildOption(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), lectures);
+        slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    }
+    ~LectureFixture() { CKpSlide::SetScreenSize(1024, 768); }
+    CKpSlidePrepareLectures* page() const { return dynamic_cast<CKpSlidePrepareLectures*>(slides()->activeSlide()); }
+};
+
+} // namespace
+
+TEST(LecturePage, OnlyTheLectureBuildMakesLecturePages) {
+    EXPECT_TRUE(LectureFixture({1024, 768}, true).page());
+    EXPECT_FALSE(LectureFixture({1024, 768}, false).page());
+}
+
+TEST(LecturePage, ThePageFollowsTheProjectionBetweenItsLayouts) {
+    LectureFixture f({1920, 1080});
+    CKpSlidePrepareLectures* page = f.page();
+    ASSERT_TRUE(page);
+    page->cache().SetClientSize({1280, 700});
+    EXPECT_EQ(page->SlideRectChanged(), QRectF(128, 0, 1024, 768));
+    page->SetSlideRect(page->SlideRectChanged());
+    auto item = f.addProbe(630, 379);  // about the page centre
+
+    f.frame->uiState = 1;
+    f.presentation->OnProjectChanged(1);
+    EXPECT_EQ(page->stateMachine().mode(), 1);
+    EXPECT_EQ(page->slideRect(), QRectF(240, 0, 1440, 1080));
+    EXPECT_NEAR(boxOf(item.get()).center().x(), 960, 1e-3);
+
+    f.frame->uiState = 2;
+    f.presentation->OnProjectChanged(0);
+    EXPECT_EQ(page->stateMachine().mode(), 0);
+    EXPECT_EQ(page->slideRect(), QRectF(128, 0, 1024, 768));
+    EXPECT_NEAR(boxOf(item.get()).center().x(), 640, 1e-3);
+
+    // The page takes the slide-range display once it has a rectangle.
+    page->AdaptToSlideSize();
+    EXPECT_EQ(page->displayType(), DisplayBySlideRange);
+}
+
+TEST(LecturePage, AScreenPageIsLaidOnThePageRectangle) {
+    LectureFixture f({2048, 1536});
+    CKpSlidePrepareLectures* page = f.page();
+    ASSERT_TRUE(page);
+    page->cache().SetClientSize({1280, 700});
+    page->SetSlideRect(QRectF(128, 0, 1024, 768));
+    page->SetRates(1, 1);
+    auto item = f.addProbe(1014, 763);  // 20 x 10 about the screen centre (1024, 768)
+    page->ConvertToScreenSlide(QPoint(7, 9));
+    EXPECT_EQ(page->type(), QStringLiteral("Screen"));
+    EXPECT_EQ(page->color(), 0xFFFFFFFFu);
+    EXPECT_EQ(page->cache().placement(), QRectF(128, 0, 1024, 768));
+    EXPECT_EQ(page->backgroundSource(), QRectF(128, 0, 1024, 768));
+    const QRectF box = boxOf(item.get());
+    EXPECT_NEAR(box.center().x(), 640, 1e-3);  // the screen's centre onto the page's
+    EXPECT_NEAR(box.center().y(), 384, 1e-3);
+    EXPECT_NEAR(box.width(), 10, 1e-3);  // the screen's size onto the page's
+    EXPECT_EQ(page->slideRect(), QRectF(128, 0, 1024, 768));
+}
