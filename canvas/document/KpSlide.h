@@ -188,6 +188,8 @@ public:
 
 private:
     friend class CKpSlidePrepareLectures;
+    // Offsets, rates and matrix reset; a white "Screen" page, no longer a PowerPoint page.
+    void BecomeScreenPage();
     int documentVersion() const;
     // The undoable colour and background-file changes of this one slide.
     HRESULT SetColorByCommand(uint32_t oleColor, uint8_t alpha);

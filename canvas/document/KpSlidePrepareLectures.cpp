@@ -49,12 +49,7 @@ void CKpSlidePrepareLectures::AdaptToSlideSize() {
 void CKpSlidePrepareLectures::ConvertToScreenSlide(const QPoint&) {
     // No capture here: the page already shows its picture; the page and its
     // items go from the whole screen onto the page rectangle.
-    m_xOffset = m_yOffset = 0;
-    m_xRate = m_yRate = 1;
-    m_slideMatrix.reset();
-    m_type = QStringLiteral("Screen");
-    m_color = 0xFFFFFFFFu;
-    m_pptPage = false;
+    BecomeScreenPage();
     const QRectF R = SlideRectChanged();
     if (emptyRect(R)) return;
     cache().SetPlacement(R);

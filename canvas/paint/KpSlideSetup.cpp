@@ -173,15 +173,19 @@ void CKpSlide::FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin
         for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::Shown)) item->put_StateType(StateType(0));
 }
 
-void CKpSlide::ConvertToScreenSlide(const QPoint& canvasOrigin) {
-    // The windows stay shown: the page becomes the screen as it is now.
-    kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), m_backgroundFile, true, canvasOrigin, false);
+void CKpSlide::BecomeScreenPage() {
     m_xOffset = m_yOffset = 0;
     m_xRate = m_yRate = 1;
     m_slideMatrix.reset();
     m_type = QStringLiteral("Screen");
     m_color = 0xFFFFFFFFu;
     m_pptPage = false;
+}
+
+void CKpSlide::ConvertToScreenSlide(const QPoint& canvasOrigin) {
+    // The windows stay shown: the page becomes the screen as it is now.
+    kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), m_backgroundFile, true, canvasOrigin, false);
+    BecomeScreenPage();
     if (m_items)
         for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::Shown)) {
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item))
