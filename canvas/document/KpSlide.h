@@ -165,6 +165,14 @@ public:
     // The frame's user interface or the projection may have changed: a
     // lecture page follows with its layout. Nothing for other slides.
     virtual void UpdateUiState() {}
+    // The size of the screen a thumbnail shows: the primary screen's; a
+    // lecture page shows its page.
+    virtual QSize ThumbnailScreenSize() const { return ScreenSize(); }
+    // Slide to thumbnail coordinates for a thumbnail of the width; bounds:
+    // the part of the slide a thumbnail shows, in slide coordinates.
+    QTransform GetThumbnailTransform(int thumbnailWidth, QRectF* bounds = nullptr) const;
+    // Where a thumbnail's picture starts on the slide (a lecture page: its page).
+    virtual QPointF ThumbnailOrigin() const { return {}; }
     void SetRates(float x, float y) {
         m_xRate = x;
         m_yRate = y;

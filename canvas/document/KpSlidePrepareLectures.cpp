@@ -32,6 +32,15 @@ CKpSlidePrepareLectures* CKpSlidePrepareLectures::Make() {
     return slide;
 }
 
+QSize CKpSlidePrepareLectures::ThumbnailScreenSize() const {
+    if (emptyRect(m_slideRect) || m_slideRect.width() < 1 || m_slideRect.height() < 1) return ScreenSize();
+    return QSize(int(m_slideRect.width()), int(m_slideRect.height()));
+}
+
+QPointF CKpSlidePrepareLectures::ThumbnailOrigin() const {
+    return emptyRect(m_slideRect) ? QPointF() : m_slideRect.topLeft();
+}
+
 QRectF CKpSlidePrepareLectures::SlideRectChanged() const {
     CKpSlides* list = m_presentation ? m_presentation->slides() : nullptr;
     if (!list) return {};

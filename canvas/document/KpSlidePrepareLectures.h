@@ -16,6 +16,9 @@ public:
     void AdaptToSlideSize() override;
     void ConvertToScreenSlide(const QPoint& canvasOrigin) override;
     void UpdateUiState() override { m_machine.UpdateUiState(*this); }
+    // The thumbnail shows the page: its size and its place on the canvas.
+    QSize ThumbnailScreenSize() const override;
+    QPointF ThumbnailOrigin() const override;
 
     // The prepare-layout page rectangle inside the canvas client area: the
     // scaled page, centred where it is smaller than the area.

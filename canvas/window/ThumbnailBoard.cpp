@@ -126,7 +126,11 @@ int CThumbnailBoard::activeIndex() const {
 }
 
 void CThumbnailBoard::relayout() {
-    m_layout = Layout::Make(size(), Layout::ThumbnailSize(CKpSlide::ScreenSize(), m_page), slideCount(), m_layout.first);
+    // Lecture pages have thumbnails of their page's shape.
+    std::optional<QSize> page = m_page;
+    CKpSlide* active = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+    if (!page && active && active->ThumbnailScreenSize() != CKpSlide::ScreenSize()) page = active->ThumbnailScreenSize();
+    m_layout = Layout::Make(size(), Layout::ThumbnailSize(CKpSlide::ScreenSize(), page), slideCount(), m_layout.first);
     update();
 }
 
@@ -150,10 +154,13 @@ const QImage& CThumbnailBoard::pictureOf(CKpSlide* slide, QSize size) {
     picture.items = items;
     picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     picture.image.fill(Qt::white);
-    const QSize page = CKpSlide::ScreenSize().isEmpty() ? QSize(1024, 768) : CKpSlide::ScreenSize();
+    // The slide placed by its thumbnail transform: a lecture page shows its page.
+    QRectF shown;
+    const QTransform place = slide->GetThumbnailTransform(size.width(), &shown);
+    if (shown.isEmpty()) return picture.image;
     QPainter painter(&picture.image);
-    painter.scale(double(size.width()) / page.width(), double(size.height()) / page.height());
-    kp::canvas::PaintSlideArea(painter, slide, QRectF(QPointF(0, 0), QSizeF(page)));
+    painter.setTransform(place * QTransform::fromScale(1.0, size.height() / (shown.height() * place.m22())));
+    kp::canvas::PaintSlideArea(painter, slide, shown);
     return picture.image;
 }
 

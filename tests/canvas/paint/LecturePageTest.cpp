@@ -79,3 +79,27 @@ TEST(LecturePage, AScreenPageIsLaidOnThePageRectangle) {
     EXPECT_NEAR(box.width(), 10, 1e-3);  // the screen's size onto the page's
     EXPECT_EQ(page->slideRect(), QRectF(128, 0, 1024, 768));
 }
+
+// A thumbnail shows a lecture page's page, an ordinary slide the screen.
+TEST(LecturePage, ThumbnailsOfLecturePagesShowThePage) {
+    const struct {
+        bool lectures;
+        QRectF slideRect;
+        QRectF bounds;
+        QPointF from, to;
+    } cases[] = {
+        {true, QRectF(128, 0, 1024, 768), QRectF(128, 0, 1024, 768), QPointF(1152, 768), QPointF(150, 112.5)},
+        {true, QRectF(128, 0, 512, 384), QRectF(128, 0, 512, 384), QPointF(128, 0), QPointF(0, 0)},
+        {true, QRectF(), QRectF(0, 0, 1024, 768), QPointF(1024, 768), QPointF(150, 112.5)},
+        {false, QRectF(128, 0, 1024, 768), QRectF(0, 0, 1024, 768), QPointF(512, 384), QPointF(75, 56.25)},
+    };
+    for (const auto& c : cases) {
+        LectureFixture f({1024, 768}, c.lectures);
+        CKpSlide* slide = f.slides()->activeSlide();
+        slide->SetSlideRect(c.slideRect);
+        QRectF bounds;
+        const QTransform t = slide->GetThumbnailTransform(150, &bounds);
+        EXPECT_EQ(bounds, c.bounds) << c.lectures;
+        EXPECT_EQ(t.map(c.from), c.to) << c.lectures;
+    }
+}
