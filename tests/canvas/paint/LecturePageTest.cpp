@@ -4,6 +4,9 @@
 #include "PaintTestKit.h"
 #include "canvas/document/KpSlidePrepareLectures.h"
 #include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideRangeItem.h"
+#include "interfaces/IKpPickOperation.h"
+#include "interfaces/IKpTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +105,44 @@ TEST(LecturePage, ThumbnailsOfLecturePagesShowThePage) {
         EXPECT_EQ(bounds, c.bounds) << c.lectures;
         EXPECT_EQ(t.map(c.from), c.to) << c.lectures;
     }
+}
+
+// The frame of a lecture page: picked only near its border, scaled by its
+// corners, not moved by translations; painted over the page's background
+// while the page is being prepared.
+TEST(LecturePage, TheFrameMarksThePageWhileItIsPrepared) {
+    LectureFixture f({1024, 768});
+    CKpSlidePrepareLectures* page = f.page();
+    ASSERT_TRUE(page);
+    auto* frame = static_cast<CKpSlideRangeItem*>(page->cache().RangeFrame());
+    ASSERT_TRUE(frame);
+    frame->SetFrameRect(100, 50, 400, 300);
+    static_cast<IKpRenderProperty*>(frame)->SetWidth(2);
+    const struct {
+        QPointF at;
+        bool hit;
+    } picks[] = {{{104, 200}, true}, {{106, 200}, false}, {{300, 346}, true}, {{96, 200}, false}, {{300, 200}, false}};
+    for (const auto& p : picks) {
+        VARIANT_BOOL hit = VARIANT_FALSE;
+        static_cast<IKpPickOperation*>(frame)->HitTest(float(p.at.x()), float(p.at.y()), &hit);
+        EXPECT_EQ(hit == VARIANT_TRUE, p.hit) << p.at.x() << "," << p.at.y();
+    }
+    static_cast<IKpTransform*>(frame)->Translate(30, 30, 1);
+    EXPECT_EQ(boxOf(frame), QRectF(100, 50, 400, 300));
+    static_cast<IKpTransform*>(frame)->Scale(0, 0, 2, 2, 1);
+    EXPECT_EQ(boxOf(frame), QRectF(200, 100, 800, 600));
+
+    // Painted with the page: the frame picture's border on the page's edge.
+    f.ip()->put_RootWnd(0x77);
+    page->SetSlideRect(QRectF(100, 50, 400, 300));
+    page->put_NeedUpdateRect(VARIANT_TRUE);
+    page->cache().UpdateCache(QRectF(0, 0, 1024, 768));
+    const QImage* shown = page->cache().cacheImage();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(qRed(shown->pixel(100, 200)), 0x5A) << "the frame on the page's left edge";
+    EXPECT_EQ(shown->pixel(300, 200), qRgb(255, 255, 255));
+    // While projecting the frame is not drawn.
+    f.presentation->OnProjectChanged(1);
+    page->cache().UpdateCache(QRectF(0, 0, 1024, 768));
+    EXPECT_EQ(page->cache().cacheImage()->pixel(100, 200), qRgb(255, 255, 255));
 }
