@@ -97,6 +97,9 @@ public:
     // The page size changed: the slide rectangle and the background source
     // are laid out again from the new page, the picture matrix is reset.
     void ResetForPageSize();
+    // In the lecture-preparing build: an empty page rectangle laid out in
+    // the canvas window (other slides keep their stored rectangles).
+    void layOutLecturePage();
     bool needsRefit() const { return m_refit; }
     const QString& backgroundFile() const { return m_backgroundFile; }
     const QString& flashFile() const { return m_flashFile; }
@@ -198,6 +201,7 @@ private:
     friend class CKpSlidePrepareLectures;
     // Offsets, rates and matrix reset; a white "Screen" page, no longer a PowerPoint page.
     void BecomeScreenPage();
+
     int documentVersion() const;
     // The undoable colour and background-file changes of this one slide.
     HRESULT SetColorByCommand(uint32_t oleColor, uint8_t alpha);

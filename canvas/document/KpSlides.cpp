@@ -153,7 +153,10 @@ HRESULT CKpSlides::put_SlidesParameter(const QString& type, const KpVariant& val
     m_slideHeight = float(h);
     // The thumbnail board takes the page size and rebuilds itself; the
     // canvas repaints (both belong to the canvas window).
-    for (CKpSlide* slide : m_visible) slide->ResetForPageSize();
+    for (CKpSlide* slide : m_visible) {
+        slide->ResetForPageSize();
+        slide->layOutLecturePage();
+    }
     if (m_activeSlide) m_activeSlide->put_NeedUpdateRect(VARIANT_TRUE);
     return S_OK;
 }

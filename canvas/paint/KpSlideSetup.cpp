@@ -7,6 +7,7 @@
 #include "canvas/paint/KpScrollRange.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideLayout.h"
+#include "canvas/paint/KpSlideRangeItem.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpTransform.h"
@@ -49,7 +50,15 @@ void LayoutSlideRect(CKpSlide& slide) {
         qCWarning(lcSlideSetup) << "page size" << page << "cannot be laid out";
         return;
     }
-    slide.SetSlideRect(kp::paint::LayoutSlideRect(page, slide.cache().clientSize()));
+    const QRectF laid = kp::paint::LayoutSlideRect(page, slide.cache().clientSize());
+    slide.SetSlideRect(laid);
+    // The lecture page's frame follows the page.
+    VARIANT_BOOL lectures = 0;
+    if (CKpPresentation* p = slide.presentation())
+        p->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &lectures);
+    if (lectures)
+        if (auto* frame = static_cast<CKpSlideRangeItem*>(slide.cache().RangeFrame()))
+            frame->SetFrameRect(float(laid.x()), float(laid.y()), float(laid.width()), float(laid.height()));
 }
 
 QString MediaFolder(CKpSlide& slide) {
