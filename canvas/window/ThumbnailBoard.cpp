@@ -127,10 +127,12 @@ int CThumbnailBoard::activeIndex() const {
 
 void CThumbnailBoard::relayout() {
     // Lecture pages have thumbnails of their page's shape.
-    std::optional<QSize> page = m_page;
+    // (An empty page size stands for none: the screen's shape.)
+    QSize page = m_page.value_or(QSize());
     CKpSlide* active = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
-    if (!page && active && active->ThumbnailScreenSize() != CKpSlide::ScreenSize()) page = active->ThumbnailScreenSize();
-    m_layout = Layout::Make(size(), Layout::ThumbnailSize(CKpSlide::ScreenSize(), page), slideCount(), m_layout.first);
+    if (!m_page && active && active->ThumbnailScreenSize() != CKpSlide::ScreenSize()) page = active->ThumbnailScreenSize();
+    m_layout = Layout::Make(size(), Layout::ThumbnailSize(CKpSlide::ScreenSize(), std::optional<QSize>(page)), slideCount(),
+                            m_layout.first);
     update();
 }
 
