@@ -345,6 +345,9 @@ void CKpCanvasWidget::keyPressEvent(QKeyEvent* event) {
 
 bool CKpCanvasWidget::keyCommand(QKeyEvent* event) {
     if (!m_presentation || !m_presentation->slides()) return false;
+    // While the document is shared over the network its keys are off.
+    VARIANT_BOOL shared = VARIANT_FALSE;
+    if (SUCCEEDED(m_presentation->HasNetworkSink(&shared)) && shared) return false;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     HRESULT hr = S_FALSE;
     if (ctrl && event->key() == Qt::Key_Z) hr = m_presentation->UndoCommand();

@@ -7,6 +7,7 @@
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/KpItemIds.h"
+#include "tests/support/KpNetworkSink.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -72,17 +73,6 @@ TEST(SlideCreate, UndoAtTheFrontRedoesAtTheFront) {
     EXPECT_EQ(f.slides()->activeIndex(), 0);
 }
 
-// A connected network sink: commands are then published to peers.
-class NetworkSink : public kp::ComObject<NetworkSink, _IPresentationNetworkEvents, kp::Via<IDispatch, _IPresentationNetworkEvents>> {
-public:
-    HRESULT GetTypeInfoCount(UINT* c) override {
-        if (c) *c = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override { return S_OK; }
-};
 
 TEST(SlideCreate, TypesXmlAndPublishing) {
     struct Case {
@@ -95,7 +85,7 @@ TEST(SlideCreate, TypesXmlAndPublishing) {
                  {"Screen", "Screen", true}};
     for (const Case& c : cases) {
         DocumentFixture f;
-        kp::ComPtr<NetworkSink> net = NetworkSink::create();
+        kp::ComPtr<kptest::NetworkSink> net = kptest::NetworkSink::create();
         DWORD cookie = 0;
         ASSERT_EQ(f.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(net.get()), &cookie), S_OK);
         auto command = addSlide(f, 0, QString::fromLatin1(c.type));

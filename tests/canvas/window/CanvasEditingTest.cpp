@@ -5,6 +5,7 @@
 
 #include "canvas/input/KpSelection.h"
 #include "canvas/window/KpCanvasEditing.h"
+#include "tests/support/KpNetworkSink.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +146,19 @@ TEST(CanvasEditing, CursorHandlesMapToShapes) {
         {reinterpret_cast<intptr_t>(&picture), Qt::BitmapCursor},
     };
     for (const auto& c : cases) EXPECT_EQ(kp::canvas::CursorFor(c.handle).shape(), c.shape) << c.handle;
+}
+
+// While the document is shared over the network the canvas's keys do nothing.
+TEST(CanvasEditing, KeysAreOffWhileTheDocumentIsShared) {
+    EditingFixture f;
+    kp::ComPtr<NetworkSink> net = NetworkSink::create();
+    DWORD cookie = 0;
+    ASSERT_EQ(f.presentation()->m_networkEvents.Advise(static_cast<IDispatch*>(net.get()), &cookie), S_OK);
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(f.selected().empty());
+    EXPECT_EQ(f.itemCount(), 2u);
+    f.presentation()->m_networkEvents.Unadvise(cookie);
+    QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.itemCount(), 1u);
 }
