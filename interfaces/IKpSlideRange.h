@@ -3,6 +3,7 @@
 // holds no reference to its slides; they must outlive it.
 #pragma once
 
+#include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpSlide.h"
 #include "platform/com/KpDispatchTypes.h"
 
@@ -21,3 +22,8 @@ struct IKpSlideRange : IDispatch {
     virtual HRESULT Count(LONG* count) = 0;
 };
 KP_DECLARE_IID(IKpSlideRange, "D8641752-10EC-48DC-B7B7-E973021FF455")
+
+// The frame that marks a lecture page's rectangle on the canvas: an item of
+// the slide (not in its item list) with the shared item properties only.
+struct IKpSlideRangeItem : IKpItemProperties {};
+KP_DECLARE_IID(IKpSlideRangeItem, "229424B2-C4D5-411E-8E7D-D48B72666369")

@@ -29,6 +29,7 @@ HRESULT loadTools(const QString& name, IKpModule** out) {
     *out = nullptr;
     if (name == QLatin1String("Inkrill.KpModuleSmooth")) return serve<CKpModuleSmooth>(out);
     if (name == QLatin1String("Inkrill.KpModuleFluorescent")) return serve<CKpModuleFluorescent>(out);
+    if (name == QLatin1String("Inkrill.KpModuleBrush")) return serve<CKpModuleBrush>(out);
     return E_FAIL;
 }
 
@@ -66,25 +67,25 @@ void at(int i, float* x, float* y) {
 }
 
 // 100 drags timed after `start` points are drawn.
-void BM_PenDragAt(benchmark::State& state, ULONG tool) {
+void BM_PenDragAt(benchmark::State& state, ULONG tool, float pressure = 0.5f) {
     const int start = int(state.range(0));
     Board board(tool);
     float x = 0, y = 0;
     for (auto _ : state) {
         state.PauseTiming();
         at(0, &x, &y);
-        board.pen->PerformLButtonDown(0, x, y, 0, 0.5f);
+        board.pen->PerformLButtonDown(0, x, y, 0, pressure);
         for (int i = 1; i < start; ++i) {
             at(i, &x, &y);
-            board.pen->PerformDrag(0, x, y, ULONG(i), 0.5f);
+            board.pen->PerformDrag(0, x, y, ULONG(i), pressure);
         }
         state.ResumeTiming();
         for (int i = start; i < start + 100; ++i) {
             at(i, &x, &y);
-            board.pen->PerformDrag(0, x, y, ULONG(i), 0.5f);
+            board.pen->PerformDrag(0, x, y, ULONG(i), pressure);
         }
         state.PauseTiming();
-        board.pen->Revert(0, x, y, ULONG(start + 100), 0.5f, KpVariant());
+        board.pen->Revert(0, x, y, ULONG(start + 100), pressure, KpVariant());
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100);
@@ -113,9 +114,14 @@ void BM_PenStroke(benchmark::State& state) {
 
 void BM_SmoothDragAt(benchmark::State& state) { BM_PenDragAt(state, 1); }
 void BM_HighlighterDragAt(benchmark::State& state) { BM_PenDragAt(state, 5); }
+// The brush's pressure stroke (the pen reports pressure) and speed stroke (it does not).
+void BM_BrushPressureDragAt(benchmark::State& state) { BM_PenDragAt(state, 2, 0.5f); }
+void BM_BrushSpeedDragAt(benchmark::State& state) { BM_PenDragAt(state, 2, -0.5f); }
 
 BENCHMARK(BM_SmoothDragAt)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HighlighterDragAt)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushPressureDragAt)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushSpeedDragAt)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PenStroke)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
 
+#include <cmath>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstring>
@@ -321,8 +322,9 @@ HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPla
 HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
     return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
 }
-HRESULT CKpPresentation::RepaintRect(float x, float y, float width, float height, VARIANT_BOOL) {
-    if (m_repaint) m_repaint(QRectF(x, y, width, height));
+HRESULT CKpPresentation::RepaintRect(float x, float y, float width, float height, VARIANT_BOOL repaint) {
+    if (m_repaint && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height))
+        m_repaint(QRectF(x, y, width, height), repaint != 0);
     return S_OK;
 }
 HRESULT CKpPresentation::SetConfigFileName(const QString& fileName) {
@@ -384,8 +386,13 @@ HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     // The module list routes pointer messages to the pens' tools.
     kp::ComPtr<IKpMessageMgr> router = kp::query<IKpMessageMgr>(m_modules.get());
     const HRESULT hr = router ? router->MessageRouting(message, param) : S_OK;
-    // What the pens drew is shown at once; the canvas's own input repaints itself.
-    if (m_repaint) m_repaint(QRectF());
+    // What the pens drew is shown: pens routed from outside the canvas (board
+    // pens through the frame) have no widget event that would repaint.
+    if (m_repaint) {
+        LONG width = 0, height = 0;
+        GetCanvasScreenSize(&width, &height);
+        m_repaint(QRectF(0, 0, width, height), false);
+    }
     return hr;
 }
 
@@ -617,7 +624,11 @@ HRESULT CKpPresentation::OnProjectChanged(LONG code) {
     if (code == 32 || code == 64) return S_OK;
     if (code == 0 || code == 4) m_projecting = false;
     else if (code == 1 || code == 2) m_projecting = true;
-    if (m_slides && m_slides->activeSlide()) m_slides->activeSlide()->put_NeedUpdateRect(VARIANT_TRUE);
+    if (m_slides && m_slides->activeSlide()) {
+        m_slides->activeSlide()->put_NeedUpdateRect(VARIANT_TRUE);
+        // A lecture page takes the layout of the new projection state.
+        m_slides->activeSlide()->UpdateUiState();
+    }
     const bool dualBoard = m_buildOptions.contains(QStringLiteral("BO_Twinpane"));
     if (m_presentationType == QLatin1String("MDIDoc") || dualBoard) {
         if (code == 1 || code == 2) {

@@ -18,6 +18,8 @@
 #include "platform/com/KpObject.h"
 
 #include <QByteArray>
+#include <QPoint>
+#include <QRectF>
 #include <QTimer>
 #include <QList>
 #include <functional>
@@ -264,6 +266,13 @@ public:
     const QTimer* netQueueTimer() const { return m_netTimer.get(); }
     // The canvas window handle (0 when the presentation has no canvas).
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
+    // The canvas window's repaint of a rectangle (client pixels; the flag
+    // asks for it at once). Set by the window that shows this document.
+    void SetRepaintHandler(std::function<void(const QRectF&, bool)> handler) { m_repaint = std::move(handler); }
+    // Where the canvas window's client area starts on the screen (0, 0
+    // without a window).
+    void SetCanvasOriginProvider(std::function<QPoint()> origin) { m_canvasOrigin = std::move(origin); }
+    QPoint canvasOrigin() const { return m_canvasOrigin ? m_canvasOrigin() : QPoint(); }
 
     CKpSlides* slides() const { return m_slides; }
     // The export object (made when missing): callers set its progress
@@ -276,9 +285,6 @@ public:
     // The picture of the shown slide at `index`; null for an index outside
     // the slide list or a picture too large to make.
     QImage SlideImage(int index);
-    // The canvas's repaint: RepaintRect hands it the area, routed pointer
-    // messages an empty rectangle (the whole canvas). Null: no canvas.
-    void SetRepaintHandler(std::function<void(const QRectF&)> handler) { m_repaint = std::move(handler); }
 
     // The document XML as the document container stores it: "WorkSpace"
     // holding "DataManager" ("Tev-Version" 5, "PresentationNetID") with the
@@ -358,6 +364,8 @@ private:
 
     QString m_pathName;
     LONG m_canvasWnd = 0;
+    std::function<void(const QRectF&, bool)> m_repaint;
+    std::function<QPoint()> m_canvasOrigin;
     LONG m_rootWnd = 0;
     VARIANT_BOOL m_dirty = 0;
     IKpApplication* m_application = nullptr;
@@ -380,7 +388,6 @@ private:
     kp::ComPtr<IKpDataOptions> m_dataOptions;
     // The export object, made on the first export to another format.
     kp::ComPtr<CExportFileDoc> m_exportDoc;
-    std::function<void(const QRectF&)> m_repaint;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;

@@ -267,6 +267,15 @@ HRESULT CKpSlide::RemoveTag(const QString& key) { return kp::doc::tagRemove(m_ta
 
 void CKpSlide::AttachPresentation() {
     if (m_items) m_items->SetPresentation(m_presentation);
+    layOutLecturePage();
+}
+
+void CKpSlide::layOutLecturePage() {
+    // Lecture pages are laid out in the canvas window; other slides keep
+    // their stored rectangles as they are.
+    VARIANT_BOOL lectures = 0;
+    if (m_presentation) m_presentation->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &lectures);
+    if (lectures) kp::paint::LayoutSlideRect(*this);
 }
 
 void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile) {
@@ -288,6 +297,7 @@ void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, con
         if (!m_annotation && !m_pptPage && m_backgroundFile.isEmpty())
             kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), QString(), false);
     }
+    layOutLecturePage();
 }
 
 void CKpSlide::SetSlideColor(uint32_t argb) {

@@ -97,6 +97,9 @@ public:
     // The page size changed: the slide rectangle and the background source
     // are laid out again from the new page, the picture matrix is reset.
     void ResetForPageSize();
+    // In the lecture-preparing build: an empty page rectangle laid out in
+    // the canvas window (other slides keep their stored rectangles).
+    void layOutLecturePage();
     bool needsRefit() const { return m_refit; }
     const QString& backgroundFile() const { return m_backgroundFile; }
     const QString& flashFile() const { return m_flashFile; }
@@ -159,6 +162,20 @@ public:
     // the next page when that is one too, else captured). canvasOrigin: the
     // canvas client origin on the screen; the items move by it.
     void FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin);
+    // Turns the page into a "Screen" page showing the screen as it is (the
+    // windows stay shown); the items move by the canvas origin.
+    virtual void ConvertToScreenSlide(const QPoint& canvasOrigin);
+    // The frame's user interface or the projection may have changed: a
+    // lecture page follows with its layout. Nothing for other slides.
+    virtual void UpdateUiState() {}
+    // The size of the screen a thumbnail shows: the primary screen's; a
+    // lecture page shows its page.
+    virtual QSize ThumbnailScreenSize() const { return ScreenSize(); }
+    // Slide to thumbnail coordinates for a thumbnail of the width; bounds:
+    // the part of the slide a thumbnail shows, in slide coordinates.
+    QTransform GetThumbnailTransform(int thumbnailWidth, QRectF* bounds = nullptr) const;
+    // Where a thumbnail's picture starts on the slide (a lecture page: its page).
+    virtual QPointF ThumbnailOrigin() const { return {}; }
     void SetRates(float x, float y) {
         m_xRate = x;
         m_yRate = y;
@@ -181,6 +198,10 @@ public:
     static std::map<QString, QString> ParseTags(const QString& text);
 
 private:
+    friend class CKpSlidePrepareLectures;
+    // Offsets, rates and matrix reset; a white "Screen" page, no longer a PowerPoint page.
+    void BecomeScreenPage();
+
     int documentVersion() const;
     // The undoable colour and background-file changes of this one slide.
     HRESULT SetColorByCommand(uint32_t oleColor, uint8_t alpha);

@@ -5,6 +5,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlidePrepareLectures.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpSelection.h"
@@ -152,7 +153,10 @@ HRESULT CKpSlides::put_SlidesParameter(const QString& type, const KpVariant& val
     m_slideHeight = float(h);
     // The thumbnail board takes the page size and rebuilds itself; the
     // canvas repaints (both belong to the canvas window).
-    for (CKpSlide* slide : m_visible) slide->ResetForPageSize();
+    for (CKpSlide* slide : m_visible) {
+        slide->ResetForPageSize();
+        slide->layOutLecturePage();
+    }
     if (m_activeSlide) m_activeSlide->put_NeedUpdateRect(VARIANT_TRUE);
     return S_OK;
 }
@@ -168,6 +172,7 @@ HRESULT CKpSlides::AddSlide(LONG index, const QString& slideType, uint32_t color
         type = QStringLiteral("Screen");
     CKpSlide* added = AddNewSlide(index, type, ApplyWhiteSlideColorOption(color), backFile);
     if (!added) return E_FAIL;
+    added->UpdateUiState();
     if (slide) {
         *slide = static_cast<IKpSlide*>(added);
         added->AddRef();
@@ -372,7 +377,10 @@ HRESULT CKpSlides::AdaptiveSlideAsTeachLesson(LONG) { return S_OK; }
 
 CKpSlide* CKpSlides::CreateSlideObject() {
     CKpSlide* slide = nullptr;
-    if (FAILED(CKpSlide::createObject(&slide))) return nullptr;
+    // The lecture-preparing build makes lecture pages.
+    if (isBuildOptionSet("BO_Slatewell_UseSlideRangeSet")) slide = CKpSlidePrepareLectures::Make();
+    else if (FAILED(CKpSlide::createObject(&slide))) slide = nullptr;
+    if (!slide) return nullptr;
     slide->SetPresentation(m_presentation);
     return slide;
 }
@@ -387,8 +395,9 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     // The Office link turns its running show to the page of a captured
     // PowerPoint slide; the canvas has that link.
     if (old && slide) old->InheritPasteMemory(slide);
-    // Freezing a desktop-annotation page into a screen picture is the
-    // canvas window's work.
+    // A desktop-annotation page that is left keeps the desktop it annotated
+    // as its picture (its items stay where they were on the screen).
+    if (old) old->FreezeTransparentSlide(slide, m_presentation ? m_presentation->canvasOrigin() : QPoint());
     if (old && m_presentation)
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(0)), KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(old)))});

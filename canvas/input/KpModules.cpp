@@ -702,11 +702,31 @@ int CKpModules::RouteSelectionHandles(UINT message, const QString& text) {
         if (mode == 3 || mode == 7) {
             selection.PenUp(x, y);
             ClearOtherPenSelections(index);
+            // A tap (a press that did not move the item) selects every item
+            // under the point, as the selection tool's own tap does; a drag
+            // moved only the topmost one.
+            if (mode == 3 && selection.totalOffset().manhattanLength() < 1.0) SelectItemsUnder(index, x, y);
             return 1;
         }
         ClearOtherPenSelections(index);
     }
     return 0;
+}
+
+void CKpModules::SelectItemsUnder(int index, float x, float y) {
+    CKpMultiPen* p = pen(index);
+    if (!p || !p->selection || !m_presentation || !m_presentation->slides() || !m_presentation->slides()->activeSlide())
+        return;
+    CKpPrimitiveItems* list = m_presentation->slides()->activeSlide()->itemList();
+    if (!list) return;
+    const auto items = list->items(CKpPrimitiveItems::List::Shown);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(*it);
+        VARIANT_BOOL hit = 0, held = 0;
+        if (!pick || FAILED(pick->HitTest(x, y, &hit)) || !hit) continue;
+        if (SUCCEEDED(p->selection->IsItemInSelection(*it, &held)) && held) continue;
+        if (RemoveItemFromOtherPenSelections(index, *it)) p->selection->AddPrimitiveItem(VARIANT_TRUE, *it, 1);
+    }
 }
 
 int CKpModules::RoutePenSelectionFrames(UINT message, const QString& text) {

@@ -146,6 +146,8 @@ public:
     int RoutePenSelectionFrames(UINT message, const QString& text);
     bool RemoveItemFromOtherPenSelections(int pen, IKpPrimitiveItem* item);
     void ClearOtherPenSelections(int pen);
+    // Adds every item under the point to the pen's selection (a tap).
+    void SelectItemsUnder(int pen, float x, float y);
     void PaintPenState(QPainter* painter, const QRectF& rect);
 
     CKpMultiPen* pen(int index) { return index >= 0 && index < int(m_pens.size()) ? m_pens[size_t(index)].get() : nullptr; }

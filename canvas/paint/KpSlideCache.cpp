@@ -5,7 +5,10 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/paint/KpSlideLayout.h"
+#include "canvas/paint/KpSlideRangeItem.h"
+#include "platform/win/KpKnownFolders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLoggingCategory>
@@ -168,7 +171,17 @@ void KpSlideCache::RenderArea(QPainter* g, int mode, const QRectF& area) {
     g->save();
     g->setClipRect(area, Qt::ReplaceClip);
     g->setRenderHint(QPainter::Antialiasing, antiAliased());
-    DrawBackground(g, Normal, area);
+    LONG rootWindow = 0;
+    CKpPresentation* presentation = m_slide.presentation();
+    if (rangeBuild() && presentation && SUCCEEDED(presentation->get_RootWnd(&rootWindow)) && rootWindow) {
+        // A lecture page: kept in step with the page size, then framed
+        // while it is being prepared.
+        if (!transparent()) m_slide.AdaptToSlideSize();
+        DrawBackground(g, Normal, area);
+        if (!transparent() && !presentation->isProjecting()) paintRangeFrame(g);
+    } else {
+        DrawBackground(g, Normal, area);
+    }
     drawLines(g, area);
     if (mode == Panned && m_snapshotMode) {
         if (!m_snapshot.isNull()) {
@@ -188,6 +201,25 @@ void KpSlideCache::RenderArea(QPainter* g, int mode, const QRectF& area) {
     if (mode != Panned) notifyThumbnail("SlideUpdateNotify");
     m_slide.put_NeedUpdateRect(0);
     if (m_observer) m_observer(mode, area);
+}
+
+IKpPrimitiveItem* KpSlideCache::RangeFrame() {
+    if (!m_rangeFrame) CKpSlideRangeItem::CreateSlideRangeItem(m_slide.presentation(), m_rangeFrame.put());
+    return m_rangeFrame.get();
+}
+
+void KpSlideCache::paintRangeFrame(QPainter* g) {
+    auto* frame = static_cast<CKpSlideRangeItem*>(RangeFrame());
+    if (!frame) return;
+    if (!m_framePictureLoaded) {
+        m_framePictureLoaded = true;
+        const QString file = QDir(kp::win::programFolder()).filePath(QStringLiteral("Image/SlideRange.png"));
+        if (!m_framePicture.load(file)) qCInfo(lcSlidePaint) << "no lecture page frame picture at" << file;
+    }
+    frame->SetFramePicture(&m_framePicture);
+    const QRectF r = m_slide.slideRect();
+    frame->SetFrameRect(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+    frame->PerformItemPaint(g, 100, 100, 200, 200);
 }
 
 void KpSlideCache::paintItems(QPainter* g, const QRectF& area) {

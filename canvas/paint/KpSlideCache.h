@@ -14,6 +14,7 @@
 #pragma once
 
 #include "canvas/paint/KpItemIndex.h"
+#include "platform/com/KpUnknown.h"
 
 #include <QImage>
 #include <QRectF>
@@ -105,6 +106,8 @@ public:
     // Items moved without the item list changing (the page was moved or zoomed).
     void ItemsMoved() { m_index.MarkStale(); }
     KpItemIndex& itemIndex() { return m_index; }
+    // The lecture page's frame (made on first use; not in the item list).
+    IKpPrimitiveItem* RangeFrame();
 
     const QImage* cacheImage() const { return m_cache.isNull() ? nullptr : &m_cache; }
     QSizeF cachedArea() const { return {m_cacheW, m_cacheH}; }
@@ -118,6 +121,7 @@ private:
     bool rangeBuild() const;
     bool antiAliased() const { return !transparent(); }
     void paintItems(QPainter* painter, const QRectF& area);
+    void paintRangeFrame(QPainter* painter);
     void drawLines(QPainter* painter, const QRectF& area);
     void drawItemInto(IKpPrimitiveItem* item, bool invalidate, bool itemNotice);
     void invalidate(const QRectF& r);
@@ -139,6 +143,9 @@ private:
     QRectF m_placement;
     QSize m_clientSize;
     KpItemIndex m_index;
+    kp::ComPtr<IKpPrimitiveItem> m_rangeFrame;
+    QImage m_framePicture;
+    bool m_framePictureLoaded = false;
     std::vector<IKpPrimitiveItem*> m_candidates;
     std::function<void(const QRect&)> m_invalidate;
     std::function<void(int, const QRectF&)> m_observer;

@@ -36,3 +36,12 @@ HRESULT CKpSlide::DrawPrintViewThumbnail(QPainter* painter, float x, float y, fl
     cache().PaintSlideTo(painter, QRectF(x, y, width, height), true);
     return S_OK;
 }
+
+QTransform CKpSlide::GetThumbnailTransform(int thumbnailWidth, QRectF* bounds) const {
+    const QSize screen = ThumbnailScreenSize();
+    const QPointF origin = ThumbnailOrigin();
+    if (bounds) *bounds = QRectF(origin, QSizeF(screen));
+    if (screen.width() < 1 || thumbnailWidth < 1) return QTransform();
+    const double s = double(thumbnailWidth) / screen.width();
+    return QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(s, s);
+}

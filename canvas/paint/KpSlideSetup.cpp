@@ -7,6 +7,7 @@
 #include "canvas/paint/KpScrollRange.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideLayout.h"
+#include "canvas/paint/KpSlideRangeItem.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpTransform.h"
@@ -49,7 +50,15 @@ void LayoutSlideRect(CKpSlide& slide) {
         qCWarning(lcSlideSetup) << "page size" << page << "cannot be laid out";
         return;
     }
-    slide.SetSlideRect(kp::paint::LayoutSlideRect(page, slide.cache().clientSize()));
+    const QRectF laid = kp::paint::LayoutSlideRect(page, slide.cache().clientSize());
+    slide.SetSlideRect(laid);
+    // The lecture page's frame follows the page.
+    VARIANT_BOOL lectures = 0;
+    if (CKpPresentation* p = slide.presentation())
+        p->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &lectures);
+    if (lectures)
+        if (auto* frame = static_cast<CKpSlideRangeItem*>(slide.cache().RangeFrame()))
+            frame->SetFrameRect(float(laid.x()), float(laid.y()), float(laid.width()), float(laid.height()));
 }
 
 QString MediaFolder(CKpSlide& slide) {
@@ -59,17 +68,20 @@ QString MediaFolder(CKpSlide& slide) {
 }
 
 bool CaptureScreenAsBackground(CKpSlide& slide, const QString& ext, const QString& path, bool windowRelative,
-                               const QPoint& canvasOrigin) {
+                               const QPoint& canvasOrigin, bool hideWindows) {
     ScreenCapture& capture = currentScreenCapture();
-    showRootWindow(slide, false);
-    capture.waitForHiddenWindows();
+    const auto showWindows = [&](bool show) {
+        if (hideWindows) showRootWindow(slide, show);
+    };
+    showWindows(false);
+    if (hideWindows) capture.waitForHiddenWindows();
     KpSlideCache& cache = slide.cache();
     cache.DropBackgroundPicture();
     slide.SetBackgroundFileValue(QString());
     QImage screen = capture.grabPrimaryScreen();
     if (screen.isNull()) {
         qCWarning(lcSlideSetup) << "the screen could not be copied";
-        showRootWindow(slide, true);
+        showWindows(true);
         return false;
     }
     const QString lower = ext.toLower();
@@ -81,7 +93,7 @@ bool CaptureScreenAsBackground(CKpSlide& slide, const QString& ext, const QStrin
         if (folder.isEmpty() || !QDir().mkpath(folder)) {
             qCWarning(lcSlideSetup) << "no media folder for the screen picture:" << folder;
             cache.SetBackgroundPicture(screen);
-            showRootWindow(slide, true);
+            showWindows(true);
             return false;
         }
         target = QDir(folder).filePath(QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('.') + ext);
@@ -100,7 +112,7 @@ bool CaptureScreenAsBackground(CKpSlide& slide, const QString& ext, const QStrin
     const QPointF origin = windowRelative ? QPointF(-canvasOrigin.x(), -canvasOrigin.y()) : QPointF(0, 0);
     cache.SetBackgroundPicture(screen);
     cache.SetPlacement(QRectF(origin, QSizeF(size.width(), size.height())));
-    showRootWindow(slide, true);
+    showWindows(true);
     return saved;
 }
 
@@ -162,7 +174,36 @@ void CKpSlide::FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin
         const QSize screen = ScreenSize();
         m_needUpdate = VARIANT_TRUE;
         if (cache().cacheImage()) cache().UpdateCache(QRectF(0, 0, screen.width(), screen.height()));
+        VARIANT_BOOL rangeBuild = 0;
+        if (m_presentation) m_presentation->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &rangeBuild);
+        if (rangeBuild) ConvertToScreenSlide(canvasOrigin);
     }
     if (m_items)
         for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::Shown)) item->put_StateType(StateType(0));
+}
+
+void CKpSlide::BecomeScreenPage() {
+    m_xOffset = m_yOffset = 0;
+    m_xRate = m_yRate = 1;
+    m_slideMatrix.reset();
+    m_type = QStringLiteral("Screen");
+    m_color = 0xFFFFFFFFu;
+    m_pptPage = false;
+}
+
+void CKpSlide::ConvertToScreenSlide(const QPoint& canvasOrigin) {
+    // The windows stay shown: the page becomes the screen as it is now.
+    kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), m_backgroundFile, true, canvasOrigin, false);
+    BecomeScreenPage();
+    if (m_items)
+        for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::Shown)) {
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item))
+                t->Translate(float(canvasOrigin.x()), float(canvasOrigin.y()), 1);
+            item->put_StateType(StateType(0));
+        }
+    const QSize screen = ScreenSize();
+    cache().SetPlacement(QRectF(0, 0, screen.width(), screen.height()));
+    cache().ItemsMoved();
+    m_needUpdate = VARIANT_TRUE;
+    if (cache().cacheImage()) cache().UpdateCache(QRectF(0, 0, screen.width(), screen.height()));
 }

@@ -20,10 +20,11 @@ void LayoutSlideRect(CKpSlide& slide);
 // Hides the application's windows, copies the primary screen into the
 // slide's background picture and saves it (an empty path: a new file named
 // by the clock in the presentation's media folder). windowRelative places the
-// picture at minus the canvas origin on the screen. False when nothing was
-// captured or saved.
+// picture at minus the canvas origin on the screen; hideWindows false copies
+// the screen with the windows as they are. False when nothing was captured or
+// saved.
 bool CaptureScreenAsBackground(CKpSlide& slide, const QString& ext, const QString& path, bool windowRelative,
-                               const QPoint& canvasOrigin = {});
+                               const QPoint& canvasOrigin = {}, bool hideWindows = true);
 
 // The folder captured backgrounds are saved in; empty when the presentation has no data folder.
 QString MediaFolder(CKpSlide& slide);

@@ -9,8 +9,10 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
+#include "canvas/window/KpCanvasEditing.h"
 #include "canvas/window/KpSlideKeys.h"
-#include "canvas/window/KpSlidePainting.h"
+#include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideOverlays.h"
 #include "platform/win/KpClock.h"
 
 #include <QDragEnterEvent>
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTabletEvent>
 #include <QTimerEvent>
 #include <QTouchEvent>
@@ -67,23 +70,49 @@ CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-CKpCanvasWidget::~CKpCanvasWidget() = default;
+CKpCanvasWidget::~CKpCanvasWidget() {
+    if (m_presentation) {
+        m_presentation->SetRepaintHandler({});
+        m_presentation->SetCanvasOriginProvider({});
+    }
+}
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
-    if (m_presentation) m_presentation->SetRepaintHandler(nullptr);
+    if (m_presentation) {
+        m_presentation->SetRepaintHandler({});
+        m_presentation->SetCanvasOriginProvider({});
+    }
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
-    // Drawing that does not come through this widget (board pens routed by
-    // the frame, peers, playback) asks the presentation for a repaint.
+    m_pressed = false;
+    m_attached = nullptr;
     if (m_presentation) {
         QPointer<CKpCanvasWidget> self(this);
-        m_presentation->SetRepaintHandler([self](const QRectF& area) {
+        m_presentation->SetRepaintHandler([self](const QRectF& r, bool now) {
             if (!self) return;
-            if (area.isEmpty()) self->update();
-            else self->update(area.toAlignedRect().adjusted(-10, -10, 10, 10));
+            const QRect area = r.toAlignedRect().adjusted(-2, -2, 2, 2);
+            if (now) self->repaint(area);
+            else self->update(area);
         });
+        m_presentation->SetCanvasOriginProvider([self] { return self ? self->mapToGlobal(QPoint(0, 0)) : QPoint(); });
     }
-    m_pressed = false;
     update();
+}
+
+CKpSlide* CKpCanvasWidget::activeSlide() const {
+    return m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+}
+
+void CKpCanvasWidget::attachCache(CKpSlide* slide) {
+    KpSlideCache& cache = slide->cache();
+    cache.SetClientSize(size());
+    if (m_attached == slide) return;
+    m_attached = slide;
+    // The slide asks for repaints of what changed on it; the slide can
+    // outlive the window, so the window is held weakly.
+    QPointer<CKpCanvasWidget> self(this);
+    cache.SetInvalidateHandler([self](const QRect& r) {
+        if (self) self->update(r);
+    });
 }
 
 void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
@@ -91,19 +120,25 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     // Items paint a little outside their boxes (pen width, handles): the
     // area is grown by 10 and kept inside the window.
     const QRectF area = QRectF(event->rect()).adjusted(-10, -10, 10, 10).intersected(QRectF(rect()));
-    CKpSlide* slide = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+    CKpSlide* slide = activeSlide();
     if (!slide) {
         painter.fillRect(area, palette().color(QPalette::Mid));
         return;
     }
-    kp::canvas::PaintSlideArea(painter, slide, area);
+    attachCache(slide);
+    // The slide's picture is copied from its cache; only what was marked
+    // dirty is rendered again, so the cost follows the area, not the items.
+    slide->cache().Draw(&painter, area);
     if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules())) modules->PaintPenState(&painter, area);
+    if (m_overlays) m_overlays->PaintOverlay(&painter, area);
 }
 
 void CKpCanvasWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_presentation && m_presentation->slides())
-        if (CKpSlide* slide = m_presentation->slides()->activeSlide()) slide->put_NeedUpdateRect(VARIANT_TRUE);
+    if (CKpSlide* slide = activeSlide()) {
+        slide->put_NeedUpdateRect(VARIANT_TRUE);
+        slide->cache().SetClientSize(size());
+    }
 }
 
 QString CKpCanvasWidget::pointerText(QPointF point, float pressure) const {
@@ -120,10 +155,27 @@ void CKpCanvasWidget::route(UINT message, const QString& text) {
     if (!m_presentation) return;
     // The list's answer is not acted upon: it logs and refuses by itself.
     static_cast<IKpMessageMgr*>(m_presentation.get())->MessageRouting(message, text);
+    showPenCursor();
+}
+
+intptr_t CKpCanvasWidget::penCursor() const {
+    auto* modules = m_presentation ? dynamic_cast<CKpModules*>(m_presentation->modules()) : nullptr;
+    CKpMultiPen* pen = modules ? modules->pen(modules->currentPen()) : nullptr;
+    return pen ? pen->cursor : 0;
+}
+
+void CKpCanvasWidget::showPenCursor() {
+    // The cursor of the current pen's record, as the tool or the hover over
+    // a selection's handles set it.
+    const intptr_t handle = penCursor();
+    if (handle == m_shownCursor) return;
+    m_shownCursor = handle;
+    setCursor(kp::canvas::CursorFor(handle));
 }
 
 void CKpCanvasWidget::pointerDown(QPointF point, float pressure) {
     if (m_pressed) return;
+    kp::canvas::UpdateHoverCursor(m_presentation.get(), point);
     m_pressed = true;
     m_last = point;
     route(kDown, pointerText(point, pressure));
@@ -131,6 +183,7 @@ void CKpCanvasWidget::pointerDown(QPointF point, float pressure) {
 }
 
 void CKpCanvasWidget::pointerMove(QPointF point, float pressure) {
+    if (!m_pressed) kp::canvas::UpdateHoverCursor(m_presentation.get(), point);
     route(m_pressed ? kDrag : kHover, pointerText(point, pressure));
     if (m_pressed) invalidateStroke(point);
 }
@@ -162,7 +215,12 @@ void CKpCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CKpCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton || m_touchDrives) return;
+    if (event->button() == Qt::RightButton) {
+        kp::canvas::SelectByRightClick(m_presentation.get(), event->position());
+        update();
+        return;
+    }
+    if (m_touchDrives) return;
     pointerUp(event->position());
 }
 
@@ -344,11 +402,18 @@ void CKpCanvasWidget::keyPressEvent(QKeyEvent* event) {
 
 bool CKpCanvasWidget::keyCommand(QKeyEvent* event) {
     if (!m_presentation || !m_presentation->slides()) return false;
+    // While the document is shared over the network its keys are off.
+    VARIANT_BOOL shared = VARIANT_FALSE;
+    if (SUCCEEDED(m_presentation->HasNetworkSink(&shared)) && shared) return false;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     HRESULT hr = S_FALSE;
     if (ctrl && event->key() == Qt::Key_Z) hr = m_presentation->UndoCommand();
     else if (ctrl && event->key() == Qt::Key_Y) hr = m_presentation->RedoCommand();
-    else if ((hr = kp::canvas::NavigateSlides(m_presentation->slides(), *event)) == S_FALSE) return false;
+    else if ((hr = kp::canvas::EditingKey(m_presentation.get(), *event, QRectF(rect()))) != S_FALSE) {
+        // an editing key: the command repaints what it changed
+    } else if ((hr = kp::canvas::NavigateSlides(m_presentation->slides(), *event)) == S_FALSE) {
+        return false;
+    }
     update();
     return hr == S_OK;
 }

@@ -18,6 +18,8 @@
 #include <optional>
 
 class CKpPresentation;
+class CKpSlide;
+class KpSlideOverlays;
 class QTouchEvent;
 struct IKpPrimitiveItem;
 
@@ -64,6 +66,10 @@ public:
     // of moves only the latest is handled.
     void queuePenHookEvent(int event, QPoint screen);
 
+    // The slide list's overlays (page number, clock) painted over the slide;
+    // not owned, may be null.
+    void setOverlays(KpSlideOverlays* overlays) { m_overlays = overlays; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -85,8 +91,16 @@ private:
     // widest pen and a margin, repainted at once.
     void invalidateStroke(QPointF point);
     bool keyCommand(QKeyEvent* event);
+    CKpSlide* activeSlide() const;
+    intptr_t penCursor() const;
+    void showPenCursor();
+    // Gives the slide's cache the window's size and its repaint requests.
+    void attachCache(CKpSlide* slide);
 
     kp::ComPtr<CKpPresentation> m_presentation;
+    CKpSlide* m_attached = nullptr;  // the slide whose cache repaints this window
+    KpSlideOverlays* m_overlays = nullptr;
+    intptr_t m_shownCursor = -1;
     bool m_pressed = false;
     bool m_touchDrives = false;
     int m_primaryId = -1;

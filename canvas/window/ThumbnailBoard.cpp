@@ -126,7 +126,13 @@ int CThumbnailBoard::activeIndex() const {
 }
 
 void CThumbnailBoard::relayout() {
-    m_layout = Layout::Make(size(), Layout::ThumbnailSize(CKpSlide::ScreenSize(), m_page), slideCount(), m_layout.first);
+    // Lecture pages have thumbnails of their page's shape.
+    // (An empty page size stands for none: the screen's shape.)
+    QSize page = m_page.value_or(QSize());
+    CKpSlide* active = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
+    if (!m_page && active && active->ThumbnailScreenSize() != CKpSlide::ScreenSize()) page = active->ThumbnailScreenSize();
+    m_layout = Layout::Make(size(), Layout::ThumbnailSize(CKpSlide::ScreenSize(), std::optional<QSize>(page)), slideCount(),
+                            m_layout.first);
     update();
 }
 
@@ -150,10 +156,13 @@ const QImage& CThumbnailBoard::pictureOf(CKpSlide* slide, QSize size) {
     picture.items = items;
     picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     picture.image.fill(Qt::white);
-    const QSize page = CKpSlide::ScreenSize().isEmpty() ? QSize(1024, 768) : CKpSlide::ScreenSize();
+    // The slide placed by its thumbnail transform: a lecture page shows its page.
+    QRectF shown;
+    const QTransform place = slide->GetThumbnailTransform(size.width(), &shown);
+    if (shown.isEmpty()) return picture.image;
     QPainter painter(&picture.image);
-    painter.scale(double(size.width()) / page.width(), double(size.height()) / page.height());
-    kp::canvas::PaintSlideArea(painter, slide, QRectF(QPointF(0, 0), QSizeF(page)));
+    painter.setTransform(place * QTransform::fromScale(1.0, size.height() / (shown.height() * place.m22())));
+    kp::canvas::PaintSlideArea(painter, slide, shown);
     return picture.image;
 }
 
@@ -205,6 +214,13 @@ void CThumbnailBoard::paintEvent(QPaintEvent* event) {
     if (m_reordering) {
         painter.setPen(QPen(QColor::fromRgba(kMark), 3));
         if (m_insertion >= 0) painter.drawLine(m_lineTop, m_lineTop + QPoint(0, m_layout.height));
+        if (!m_dragRect.isEmpty()) {
+            // Inverted over whatever lies below, so it shows on any thumbnail.
+            painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+            painter.setPen(QPen(QColor::fromRgba(kMark), 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(m_dragRect);
+        }
     }
 }
 
@@ -214,7 +230,7 @@ void CThumbnailBoard::mousePressEvent(QMouseEvent* event) {
     if (index < 0 || !m_presentation->slides()->activeSlide()) return;
     m_buttonDown = true;
     m_moved = 0;
-    m_last = m_press = event->position().toPoint();
+    m_last = m_press = m_previous = event->position().toPoint();
     m_longPressDone = false;
     m_pressTimer.start(kPressMs, this);
     if (index != activeIndex()) {
@@ -238,8 +254,33 @@ void CThumbnailBoard::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (m_reordering) {
+        const QRect before = m_dragRect;
+        const int insertion = m_insertion;
+        const QPoint lineTop = m_lineTop;
         m_insertion = m_layout.InsertionAt(p, &m_lineTop);
-        update();
+        m_dragRect.translate(p - m_previous);
+        // Only what the rectangle and the insertion line left or reached.
+        const QRect line(QPoint(-3, -3), QSize(7, m_layout.height + 7));
+        update(before.adjusted(-3, -3, 3, 3) | m_dragRect.adjusted(-3, -3, 3, 3));
+        if (insertion != m_insertion) update(line.translated(lineTop) | line.translated(m_lineTop));
+        edgeScroll(p);
+    }
+    m_previous = p;
+}
+
+void CThumbnailBoard::edgeScroll(QPoint p) {
+    static int upMoves = kEdgeScrollMoves, downMoves = kEdgeScrollMoves;
+    const int F = m_layout.first, shown = m_layout.rows * m_layout.columns;
+    if (p.y() < 0 && F > 0 && (m_insertion == F || m_insertion == F + 1) && p.y() < m_previous.y()) {
+        if (--upMoves <= 0) {
+            ScrollRows(-1);
+            upMoves = kEdgeScrollMoves;
+        }
+    } else if (p.y() > height() && (m_insertion == F + shown || m_insertion == F + shown + 1) && p.y() > m_previous.y()) {
+        if (--downMoves <= 0) {
+            ScrollRows(1);
+            downMoves = kEdgeScrollMoves;
+        }
     }
 }
 
@@ -249,6 +290,8 @@ void CThumbnailBoard::LongPress() {
     if (m_moved > kPressSlack || !m_buttonDown) return;
     m_reordering = true;
     m_insertion = -1;
+    m_dragRect = m_layout.Rect(activeIndex());
+    m_previous = m_last;
     update();
 }
 

@@ -65,6 +65,12 @@ public:
     bool reordering() const { return m_reordering; }
     // Ends a long press now (as its timer does after one second).
     void LongPress();
+    // The rectangle that follows the pointer while the active slide is
+    // dragged (empty otherwise).
+    QRect dragRect() const { return m_reordering ? m_dragRect : QRect(); }
+    // Moves of a drag past the board's top or bottom edge that scroll it by
+    // one row (shared by every board).
+    static constexpr int kEdgeScrollMoves = 3;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +97,10 @@ private:
     float m_moved = 0;
     QPoint m_last, m_press;
     QPoint m_lineTop;
+    QPoint m_previous;
+    QRect m_dragRect;
+    // A drag past the top or bottom edge towards more slides scrolls the board.
+    void edgeScroll(QPoint p);
     int m_insertion = -1;
     // The drawn thumbnails by slide, with the item count they were drawn
     // with (a slide that gained or lost items is drawn again by itself).

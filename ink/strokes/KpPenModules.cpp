@@ -83,9 +83,19 @@ using namespace kp::ink;
 
 // --- brush and highlighter --------------------------------------------------------------
 
-kp::ComPtr<CKpSmoothStroke> CKpModuleBrush::MakeStroke(float pressure) {
+namespace {
+template <class Stroke>
+kp::ComPtr<IKpPrimitiveItem> brushStroke(IKpPresentation* presentation) {
+    kp::ComPtr<Stroke> stroke = Stroke::create();
+    if (!stroke) return {};
+    stroke->m_textureFolder = DataFolder(presentation);
+    return kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(stroke.get()));
+}
+} // namespace
+
+kp::ComPtr<IKpPrimitiveItem> CKpModuleBrush::MakeStroke(float pressure) {
     m_chosenType = BrushStrokeType(pressure);
-    return CKpSmoothStroke::create();
+    return pressure < 0.0f ? brushStroke<CKpBrushStrokeVelocity>(m_presentation) : brushStroke<CKpBrushStroke>(m_presentation);
 }
 
 kp::ComPtr<CKpCombineStroke> CKpModuleCombine::MakeStroke(float) {

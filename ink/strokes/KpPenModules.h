@@ -11,6 +11,8 @@
 // without a stroke answer E_FAIL and change nothing.
 #pragma once
 
+#include "ink/strokes/KpBrushStroke.h"
+#include "ink/strokes/KpBrushStrokeVelocity.h"
 #include "ink/strokes/KpCombineStroke.h"
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpLaserStroke.h"
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 namespace kp::ink {
 
@@ -49,12 +52,15 @@ public:
         kp::ComPtr<S> stroke = static_cast<T*>(this)->MakeStroke(pressure);
         if (!stroke) return E_OUTOFMEMORY;
         IKpPresentation* presentation = this->m_presentation;
-        stroke->m_textureFolder = DataFolder(presentation);
+        // A tool whose stroke class is chosen at pen-down gives its folder itself.
+        if constexpr (requires { stroke->m_textureFolder; }) stroke->m_textureFolder = DataFolder(presentation);
         InitCreatingItem(presentation, static_cast<IKpModule*>(this), item(stroke.get()));
         static_cast<T*>(this)->Prepare(*stroke);
         if (std::optional<QString> fit = DataOption(presentation, dataOptionsFitError))
-            static_cast<IKpStroke*>(stroke.get())->put_FitError(OptionFloat(*fit));
-        const HRESULT hr = static_cast<IKpCreator*>(stroke.get())->CreateStart(x, y, m_clock.Start(time), pressure, 1);
+            if (IKpStroke* line = strokeOf(stroke.get())) line->put_FitError(OptionFloat(*fit));
+        IKpCreator* maker = creator(stroke.get());
+        if (!maker) return E_NOINTERFACE;
+        const HRESULT hr = maker->CreateStart(x, y, m_clock.Start(time), pressure, 1);
         if (FAILED(hr)) return hr;
         m_stroke = std::move(stroke);
         m_lastX = x;
@@ -67,7 +73,7 @@ public:
         if (!std::isfinite(x) || !std::isfinite(y)) return E_INVALIDARG; // the point is left out
         m_lastX = x;
         m_lastY = y;
-        static_cast<IKpCreator*>(m_stroke.get())->CreateDrag(x, y, m_clock.Next(time), pressure, 1);
+        creator(m_stroke.get())->CreateDrag(x, y, m_clock.Next(time), pressure, 1);
         return S_OK;
     }
     HRESULT PerformLButtonUp(int32_t, float x, float y, ULONG time, float pressure) override {
@@ -103,6 +109,16 @@ public:
 
 protected:
     static IKpPrimitiveItem* item(S* stroke) { return static_cast<IKpPrimitiveItem*>(stroke); }
+    // The stroke's creation and line interfaces: straight for a stroke class,
+    // asked of the item when S is the item interface (the object holds them).
+    static IKpCreator* creator(S* stroke) {
+        if constexpr (std::is_convertible_v<S*, IKpCreator*>) return static_cast<IKpCreator*>(stroke);
+        else return kp::query<IKpCreator>(stroke).get();
+    }
+    static IKpStroke* strokeOf(S* stroke) {
+        if constexpr (std::is_convertible_v<S*, IKpStroke*>) return static_cast<IKpStroke*>(stroke);
+        else return kp::query<IKpStroke>(stroke).get();
+    }
 
     // A stroke left from a pen-down without a pen-up: neither stored nor refreshed.
     void DropStroke() {
@@ -119,7 +135,7 @@ private:
             x = m_lastX;
             y = m_lastY;
         }
-        static_cast<IKpCreator*>(stroke)->CreateEnd(x, y, m_clock.Next(time), pressure, 1);
+        creator(stroke)->CreateEnd(x, y, m_clock.Next(time), pressure, 1);
     }
 
     kp::ComPtr<S> m_stroke;
@@ -157,12 +173,13 @@ public:
     HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
 };
 
-// The brush: while drawing, its pressure and speed strokes are still drawn
-// as smooth strokes; by type name it makes the pen and speed strokes.
-class CKpModuleBrush : public kp::ink::CKpStrokePenModule<CKpModuleBrush, CKpSmoothStroke> {
+// The brush: each pen stroke is a pressure stroke ("KpBrushStroke") when
+// the pen reports pressure, else a speed stroke ("KpBrushStrokeVelocity")
+// whose width follows the pen's speed; the class is chosen at pen-down.
+class CKpModuleBrush : public kp::ink::CKpStrokePenModule<CKpModuleBrush, IKpPrimitiveItem> {
 public:
     CKpModuleBrush() { m_moduleId = 2; }
-    kp::ComPtr<CKpSmoothStroke> MakeStroke(float pressure);
+    kp::ComPtr<IKpPrimitiveItem> MakeStroke(float pressure);
     HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
     // The type the last pen-down chose.
     const char* m_chosenType = nullptr;

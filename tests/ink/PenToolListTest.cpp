@@ -92,7 +92,7 @@ TEST_F(PenToolList, SmoothAndHighlighterStrokesAreUndoableSlideItems) {
     const struct {
         ULONG module;
         const char* type;
-    } cases[] = {{1, "KpSmoothStroke"}, {5, "KpFluorescentStroke"}, {2, "KpSmoothStroke"}, {4, "KpCombineStroke"}};
+    } cases[] = {{1, "KpSmoothStroke"}, {5, "KpFluorescentStroke"}, {2, "KpBrushStrokeVelocity"}, {4, "KpCombineStroke"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
         use(c.module);
@@ -171,8 +171,9 @@ TEST_F(PenToolList, SelectionPenPicksByTapAndLasso) {
         LONG selected;
     };
     const Case cases[] = {
-        // The list itself takes a press on an item: the topmost one is selected (to drag it).
-        {"press on the overlap", {QPoint(115, 106), QPoint(115, 106)}, 1},
+        // The list takes a press on an item (the topmost one, to drag it); a
+        // tap that moved nothing selects every item under the point.
+        {"tap on the overlap", {QPoint(115, 106), QPoint(115, 106)}, 2},
         {"tap on an empty place", {QPoint(400, 300), QPoint(401, 300)}, 0},
         {"loop round all three", loop(QRect(40, 40, 640, 520)), 3},
         {"loop round nothing", loop(QRect(300, 200, 100, 100)), 0},

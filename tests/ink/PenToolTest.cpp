@@ -219,12 +219,31 @@ TEST_F(Tools, BrushChoosesItsStrokeByPressure) {
     EXPECT_STREQ(kp::ink::BrushStrokeType(0.0f), "KpBrushStroke");
     EXPECT_STREQ(kp::ink::BrushStrokeType(0.7f), "KpBrushStroke");
     EXPECT_STREQ(kp::ink::BrushStrokeType(-1.0f), "KpBrushStrokeVelocity");
-    auto* brush = tool<CKpModuleBrush>(2);
-    ASSERT_TRUE(brush);
-    brush->PerformLButtonDown(0, 5, 5, 1, -0.5f);
-    EXPECT_STREQ(brush->m_chosenType, "KpBrushStrokeVelocity");
-    brush->PerformLButtonUp(0, 25, 5, 2, -0.5f);
-    EXPECT_EQ(itemCount(), 1u);
+    // The stroke drawn while moving is already of the chosen class, and the
+    // same object is what lands on the slide.
+    const struct {
+        float pressure;
+        const char* type;
+    } cases[] = {{-0.5f, "KpBrushStrokeVelocity"}, {0.6f, "KpBrushStroke"}, {0.0f, "KpBrushStroke"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto* brush = tool<CKpModuleBrush>(2);
+        ASSERT_TRUE(brush);
+        const ULONG before = itemCount();
+        ASSERT_EQ(brush->PerformLButtonDown(0, 5, 5, 1, c.pressure), S_OK);
+        for (int k = 1; k < 10; ++k) brush->PerformDrag(0, 5.0f + 6 * k, 5.0f + 3 * (k % 2), ULONG(1 + 15 * k), c.pressure);
+        IKpPrimitiveItem* drawing = brush->currentStroke();
+        ASSERT_TRUE(drawing);
+        QString type;
+        drawing->get_Type(&type);
+        EXPECT_EQ(type, QLatin1String(c.type));
+        EXPECT_STREQ(brush->m_chosenType, c.type);
+        brush->PerformLButtonUp(0, 70, 5, 200, c.pressure);
+        ASSERT_EQ(itemCount(), before + 1);
+        kp::ComPtr<IKpPrimitiveItem> stored;
+        slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(before)), stored.put());
+        EXPECT_EQ(stored.get(), drawing);
+    }
 }
 
 TEST_F(Tools, NibPenSweepsTheNibOutline) {

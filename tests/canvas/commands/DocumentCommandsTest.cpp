@@ -8,6 +8,7 @@
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/KpItemIds.h"
+#include "tests/support/KpNetworkSink.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(SlideCreate, TypesXmlAndPublishing) {
                  {"Screen", "Screen", true}};
     for (const Case& c : cases) {
         DocumentFixture f;
-        kp::ComPtr<NetworkSink> net = NetworkSink::create();
+        kp::ComPtr<kptest::NetworkSink> net = kptest::NetworkSink::create();
         DWORD cookie = 0;
         ASSERT_EQ(f.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(net.get()), &cookie), S_OK);
         auto command = addSlide(f, 0, QString::fromLatin1(c.type));

@@ -2,6 +2,7 @@
 // that records the document events.
 #pragma once
 
+#include "tests/support/KpNetworkSink.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -28,14 +29,8 @@ public:
 };
 
 // Records "ActivateSlide:<-1|0>" and "SlideChanged:<type>" as they arrive.
-class CKpEventRecorder : public kp::ComObject<CKpEventRecorder, _IPresentationEvents, kp::Via<IDispatch, _IPresentationEvents>> {
+class CKpEventRecorder : public kptest::DispatchSink<CKpEventRecorder, _IPresentationEvents> {
 public:
-    HRESULT GetTypeInfoCount(UINT* c) override {
-        if (c) *c = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override {
         // Arguments travel reversed: the first argument is the last entry.
         const UINT n = params ? params->cArgs : 0;

@@ -84,12 +84,17 @@ TEST(SlideSetup, SlidesThatDoNotCaptureAndACaptureThatFails) {
     f.presentation->SetDataFolder(root.path());
     // An Office annotation page, a captured Office page, a page with its own
     // picture and ordinary pages take no capture.
-    f.slides()->AddSlide(-1, QStringLiteral("OfficePluginAnnotation"), 0xFFFFFFFFu, {}, nullptr);
-    f.slides()->AddSlide(-1, QStringLiteral("Transparent_PPT"), 0xFFFFFFFFu, {}, nullptr);
-    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, QStringLiteral("given.png"), nullptr);
-    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, root.path() + QStringLiteral("/given.png"), nullptr);
     EXPECT_EQ(capture.fake.waits, 0);
+    // Leaving that desktop page freezes it: the desktop is captured once.
+    f.slides()->AddSlide(-1, QStringLiteral("OfficePluginAnnotation"), 0xFFFFFFFFu, {}, nullptr);
+    EXPECT_EQ(capture.fake.waits, 1);
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent_PPT"), 0xFFFFFFFFu, {}, nullptr);
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    EXPECT_EQ(capture.fake.waits, 1);
 
+    const QDir media(QDir(root.path()).filePath(QStringLiteral("Media")));
+    const qsizetype mediaFiles = media.entryList(QDir::Files).size();
     capture.fake.picture = QImage();
     f.recorder->events.clear();
     f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
@@ -97,7 +102,7 @@ TEST(SlideSetup, SlidesThatDoNotCaptureAndACaptureThatFails) {
     EXPECT_EQ(rootWindowEvents(f.recorder->events).size(), 2) << "the windows come back";
     EXPECT_TRUE(slide->backgroundFile().isEmpty());
     EXPECT_EQ(slide->cache().BackgroundPicture(), nullptr);
-    EXPECT_FALSE(QDir(QDir(root.path()).filePath(QStringLiteral("Media"))).exists());
+    EXPECT_EQ(media.entryList(QDir::Files).size(), mediaFiles) << "no picture written";
 
     // Window-relative placement puts the picture at minus the canvas origin.
     capture.fake.picture = QImage(1024, 768, QImage::Format_ARGB32);
@@ -210,10 +215,12 @@ TEST(SlideSetup, LeavingADesktopPageFreezesItIntoAScreenPage) {
     page->Translate(7, 9, VARIANT_TRUE);
     ASSERT_EQ(capture.fake.waits, 1);
 
-    // The next page is an ordinary one: the desktop is captured again.
+    // The next page is an ordinary one: leaving the page captures the
+    // desktop again, placed at minus the canvas origin.
     capture.fake.picture.fill(qRgb(1, 2, 250));
+    f.presentation->SetCanvasOriginProvider([] { return QPoint(30, 40); });
     f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
-    page->FreezeTransparentSlide(f.slides()->activeSlide(), QPoint(30, 40));
+    f.presentation->SetCanvasOriginProvider({});
     EXPECT_EQ(capture.fake.waits, 2);
     EXPECT_EQ(page->type(), QStringLiteral("Screen"));
     EXPECT_EQ(page->color(), 0xFFFFFFFFu);
@@ -234,9 +241,7 @@ TEST(SlideSetup, LeavingADesktopPageFreezesItIntoAScreenPage) {
     capture.fake.picture.fill(qRgb(250, 2, 1));
     f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
     CKpSlide* second = f.slides()->activeSlide();
-    const int waits = capture.fake.waits;
-    first->FreezeTransparentSlide(second, QPoint());
-    EXPECT_EQ(capture.fake.waits, waits);
+    (void)second;  // leaving `first` for it froze `first`
     EXPECT_EQ(first->type(), QStringLiteral("Screen"));
     EXPECT_EQ(QImage(first->backgroundFile()).pixel(3, 3), qRgb(250, 2, 1));
 

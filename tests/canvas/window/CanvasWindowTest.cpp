@@ -4,6 +4,7 @@
 // commands a user expects; bad drops are ignored.
 #include "CanvasTestKit.h"
 
+#include "canvas/paint/KpSlideCache.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpStroke.h"
 
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QMimeData>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -58,8 +60,15 @@ TEST(CanvasWindow, AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone) {
     EXPECT_GE(points, 2);
 
     const QImage drawn = f.picture();
-    if (const QByteArray dir = qgetenv("KP_TEST_PICTURES"); !dir.isEmpty())
+    if (const QByteArray dir = qgetenv("KP_TEST_PICTURES"); !dir.isEmpty()) {
         drawn.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("canvas-stroke.png")));
+        // Under a real X server also what the screen shows.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(200);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("canvas-screen.png")));
+        }
+    }
     // Ink along the pen's path, none far away from it.
     for (const QPoint& p : {path[0], path[10], path[20], path[30]})
         EXPECT_GT(inkedPixels(drawn, QRect(p - QPoint(4, 4), QSize(9, 9))), 0) << p.x() << "," << p.y();
@@ -74,6 +83,41 @@ TEST(CanvasWindow, AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone) {
     QTest::keyClick(f.canvas, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(f.itemCount(), 1u);
     EXPECT_GT(inkedPixels(f.picture(), QRect(path[10] - QPoint(4, 4), QSize(9, 9))), 0);
+}
+
+// Writing copies the slide from its cache: the pen's moves render nothing of
+// the slide, the finished stroke is rendered into the cache, and a repaint the
+// document asks for reaches the window.
+TEST(CanvasWindow, PenMovesCopyTheSlideFromItsCache) {
+    CanvasFixture f;
+    f.drawWithMouse({{40, 40}, {80, 60}, {120, 40}});
+    QCoreApplication::processEvents();
+    KpSlideCache& cache = f.presentation()->slides()->activeSlide()->cache();
+    std::vector<QRectF> renders;
+    cache.SetRenderObserver([&](int, const QRectF& area) { renders.push_back(area); });
+    const auto paintNow = [&] { QCoreApplication::sendPostedEvents(f.canvas, QEvent::UpdateRequest); };
+
+    QTest::mousePress(f.canvas, Qt::LeftButton, {}, {60, 200});
+    paintNow();
+    for (int x = 70; x <= 300; x += 10) {
+        QTest::mouseMove(f.canvas, {x, 200 + x % 20});
+        paintNow();
+    }
+    EXPECT_TRUE(renders.empty()) << renders.size() << " renders while writing";
+    QTest::mouseRelease(f.canvas, Qt::LeftButton, {}, {300, 200});
+    paintNow();
+    ASSERT_FALSE(renders.empty());
+    EXPECT_GT(inkedPixels(f.picture(), QRect(60, 190, 240, 30)), 50);
+    EXPECT_GT(inkedPixels(f.picture(), QRect(40, 35, 80, 30)), 10);  // the first stroke still there
+
+    renders.clear();
+    f.presentation()->slides()->activeSlide()->put_NeedUpdateRect(VARIANT_TRUE);
+    f.presentation()->RepaintRect(200, 20, 30, 30, VARIANT_FALSE);
+    paintNow();
+    ASSERT_EQ(renders.size(), 1u);
+    EXPECT_TRUE(renders[0].contains(QRectF(200, 20, 30, 30)));
+    EXPECT_LT(renders[0].width() * renders[0].height(), 100.0 * 100.0);  // that area only
+    cache.SetRenderObserver({});
 }
 
 TEST(CanvasWindow, MouseAndTabletEventsBecomeMessageTexts) {

@@ -128,6 +128,41 @@ TEST(ThumbnailBoard, AClickShowsTheSlideAndALongPressDragMovesIt) {
         f.board.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("thumbnail-board.png")));
 }
 
+// While the active slide is dragged a rectangle follows the pointer, drawn
+// inverted over the board; dragging on past the bottom or top edge scrolls
+// the board one row every third move.
+TEST(ThumbnailBoard, TheDragRectangleFollowsThePointerAndTheEdgesScroll) {
+    BoardFixture f(10);
+    f.board.resize(170, 400);  // one column, three rows shown
+    ASSERT_EQ(f.board.layout().rows, 3);
+    ASSERT_EQ(f.board.layout().columns, 1);
+    const QRect first = f.board.layout().Rect(0);
+    QTest::mousePress(&f.board, Qt::LeftButton, {}, f.centreOf(0));
+    EXPECT_TRUE(f.board.dragRect().isEmpty());
+    f.board.LongPress();
+    EXPECT_EQ(f.board.dragRect(), first);
+    QTest::mouseMove(&f.board, f.centreOf(0) + QPoint(5, 7));
+    EXPECT_EQ(f.board.dragRect(), first.translated(5, 7));
+    const QImage dragged = f.board.grab().toImage();
+    const QPoint edge(first.left() + 5, first.center().y() + 7);  // on the rectangle's left side
+    EXPECT_NE(dragged.pixel(edge), dragged.pixel(edge + QPoint(6, 0)));
+
+    const struct {
+        int y;
+        int first;
+    } moves[] = {{410, 0}, {420, 0}, {430, 1}, {440, 1}, {450, 1}, {460, 2},  // below: down
+                 {455, 2},                                                     // back up: nothing
+                 {-10, 2}, {-20, 2}, {-30, 1}};                                // above: up
+    for (const auto& m : moves) {
+        QTest::mouseMove(&f.board, {120, m.y});
+        EXPECT_EQ(f.board.layout().first, m.first) << m.y;
+    }
+    QTest::mouseRelease(&f.board, Qt::LeftButton, {}, {120, -30});
+    EXPECT_TRUE(f.board.dragRect().isEmpty());
+    const QImage after = f.board.grab().toImage();
+    EXPECT_EQ(after.pixel(5, 5), QColor::fromRgba(CThumbnailBoard::kBackground).rgb());
+}
+
 TEST(ThumbnailBoard, APressThatWandersStartsNoReorder) {
     BoardFixture f(4);
     const qsizetype undoBefore = f.presentation()->commandBuffer()->Local().UndoList().Count();

@@ -1,0 +1,164 @@
+// The canvas and the pens' selections: right-click selection with the
+// selection tool, Ctrl+A, the editing keys, and the cursor over a
+// selection's handles, on an offscreen canvas with real strokes.
+#include "CanvasTestKit.h"
+
+#include "canvas/input/KpSelection.h"
+#include "canvas/window/KpCanvasEditing.h"
+#include "tests/support/KpNetworkSink.h"
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+
+namespace {
+
+// Two strokes crossing at (200, 150): the first horizontal, the second vertical on top.
+struct EditingFixture : CanvasFixture {
+    EditingFixture() {
+        drawWithMouse({{100, 150}, {200, 150}, {300, 150}});
+        drawWithMouse({{200, 60}, {200, 150}, {200, 240}});
+    }
+    CKpModules* modules() const { return dynamic_cast<CKpModules*>(presentation()->modules()); }
+    CKpSelection* selection() const { return modules()->pen(modules()->currentPen())->selection.get(); }
+    IKpPrimitiveItem* item(int i) const {
+        kp::ComPtr<IKpPrimitiveItem> it;
+        items()->Item(KpVariant(int32_t(i)), it.put());
+        return it.get();  // the list keeps it alive
+    }
+    // The items of the current pen's selection, by their place on the slide.
+    std::vector<int> selected() const {
+        std::vector<int> out;
+        for (int i = 0; i < int(itemCount()); ++i) {
+            VARIANT_BOOL in = 0;
+            selection()->IsItemInSelection(item(i), &in);
+            if (in) out.push_back(i);
+        }
+        return out;
+    }
+    void rightClick(QPoint at) { QTest::mouseClick(canvas, Qt::RightButton, {}, at); }
+};
+
+} // namespace
+
+TEST(CanvasEditing, ARightClickWithTheSelectionToolSelectsTheTopmostItemNotYetSelected) {
+    EditingFixture f;
+    ASSERT_EQ(f.itemCount(), 2u);
+    // With the pen a right click selects nothing.
+    f.rightClick({200, 150});
+    EXPECT_TRUE(f.selected().empty());
+
+    ASSERT_EQ(f.presentation()->modules()->ProcessSwitchModule(6, 0, KpVariant(), -1), S_OK);
+    const struct {
+        QPoint at;
+        std::vector<int> expected;
+    } clicks[] = {
+        {{200, 150}, {1}},  // the top stroke
+        {{200, 150}, {0}},  // already selected: the one below
+        {{200, 150}, {1}},  // and back to the top
+        {{260, 150}, {0}},  // only the first stroke is there
+        {{30, 280}, {0}},   // nothing under the point: the selection stays
+    };
+    for (const auto& c : clicks) {
+        f.rightClick(c.at);
+        EXPECT_EQ(f.selected(), c.expected) << c.at.x() << "," << c.at.y();
+    }
+}
+
+// With the selection tool a tap on overlapping items selects all of them; a
+// press that drags moves only the topmost one.
+TEST(CanvasEditing, ATapSelectsEveryItemUnderItADragMovesTheTopmost) {
+    EditingFixture f;
+    ASSERT_EQ(f.presentation()->modules()->ProcessSwitchModule(6, 0, KpVariant(), -1), S_OK);
+    QTest::mouseClick(f.canvas, Qt::LeftButton, {}, {200, 150});
+    EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
+    f.selection()->ClearItems();
+    QTest::mouseClick(f.canvas, Qt::LeftButton, {}, {260, 150});
+    EXPECT_EQ(f.selected(), (std::vector<int>{0}));
+    f.selection()->ClearItems();
+
+    float x0 = 0, y0 = 0, w = 0, h = 0, x1 = 0, y1 = 0;
+    f.item(1)->GetBoundingBox(&x1, &y1, &w, &h);
+    f.item(0)->GetBoundingBox(&x0, &y0, &w, &h);
+    f.drawWithMouse({{200, 150}, {210, 160}, {230, 180}});
+    EXPECT_EQ(f.selected(), (std::vector<int>{1}));
+    float x = 0, y = 0;
+    f.item(1)->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_NEAR(x - x1, 30, 0.5);
+    EXPECT_NEAR(y - y1, 30, 0.5);
+    f.item(0)->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_FLOAT_EQ(x, x0);  // the one below stays
+}
+
+TEST(CanvasEditing, CtrlASelectsEveryItemAndEditingKeysKeepTheSlide) {
+    EditingFixture f;
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
+    // The keys that act on the selection leave the slide intact when the
+    // range refuses them; keys without Ctrl do nothing.
+    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
+             {Qt::Key_A, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier}}) {
+        QTest::keyClick(f.canvas, key, modifiers);
+    }
+    EXPECT_EQ(f.itemCount(), 2u);
+    EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
+    // A second Ctrl+A clears the other pens first: still each item once.
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    LONG count = 0;
+    f.selection()->Count(&count);
+    EXPECT_EQ(count, 2);
+}
+
+TEST(CanvasEditing, TheCursorOverASelectionsHandlesShowsTheHandle) {
+    EditingFixture f;
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    const std::vector<QPointF> handles = f.selection()->handlePoints();
+    ASSERT_EQ(handles.size(), 4u);
+    const struct {
+        QPointF at;
+        int kind;
+        Qt::CursorShape shape;
+    } moves[] = {
+        {handles[0], 1, Qt::SizeFDiagCursor},  // scale
+        {handles[1], 2, Qt::OpenHandCursor},   // rotate
+        {handles[2], 4, Qt::SizeAllCursor},    // move
+        {{20, 20}, 0, Qt::ArrowCursor},        // nothing there: the pen's own cursor (a test id)
+        {handles[0], 1, Qt::SizeFDiagCursor},
+    };
+    for (const auto& m : moves) {
+        QTest::mouseMove(f.canvas, m.at.toPoint());
+        EXPECT_EQ(kp::canvas::HoverCursorKind(), m.kind) << m.at.x() << "," << m.at.y();
+        EXPECT_EQ(f.canvas->cursor().shape(), m.shape) << m.at.x() << "," << m.at.y();
+    }
+}
+
+TEST(CanvasEditing, CursorHandlesMapToShapes) {
+    widgetApp();
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const struct {
+        intptr_t handle;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {32512, Qt::ArrowCursor}, {201, Qt::CrossCursor}, {276, Qt::SizeAllCursor}, {277, Qt::OpenHandCursor},
+        {278, Qt::SizeFDiagCursor}, {0, Qt::ArrowCursor}, {12345, Qt::ArrowCursor},
+        {reinterpret_cast<intptr_t>(&picture), Qt::BitmapCursor},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kp::canvas::CursorFor(c.handle).shape(), c.shape) << c.handle;
+}
+
+// While the document is shared over the network the canvas's keys do nothing.
+TEST(CanvasEditing, KeysAreOffWhileTheDocumentIsShared) {
+    EditingFixture f;
+    kp::ComPtr<NetworkSink> net = NetworkSink::create();
+    DWORD cookie = 0;
+    ASSERT_EQ(f.presentation()->m_networkEvents.Advise(static_cast<IDispatch*>(net.get()), &cookie), S_OK);
+    QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(f.selected().empty());
+    EXPECT_EQ(f.itemCount(), 2u);
+    f.presentation()->m_networkEvents.Unadvise(cookie);
+    QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.itemCount(), 1u);
+}
