@@ -227,9 +227,9 @@ protected:
     }
 
     // A menu or toolbar command of the frame, as a click on it sends it.
-    void command(int id) {
+    void command(int id, int settleMs = 700) {
         kp::win::PostMessage(m_frame, 0x0111 /* WM_COMMAND */, WPARAM(id), 0);
-        waitFor([] { return false; }, 700);
+        waitFor([] { return false; }, settleMs);
     }
 
     // Types text on the X server's keyboard (letters, digits and / . - _).
@@ -409,4 +409,53 @@ TEST_F(LessonEndToEnd, BoardAndMouseStrokesAppearOnTheSlide) {
     const QImage afterMouse = grab("3-mouse-stroke");
     if (m_hasX) EXPECT_GT(changed(afterBoard, afterMouse, QRect(410, 495, 280, 30)), 150) << "the mouse stroke is not on the screen";
     EXPECT_EQ(m_app->state(), QProcess::Running);
+}
+
+// What goes wrong in a lesson: the board unplugged in the middle of a
+// stroke, the service killed while the application runs, the application
+// killed while it saves. Strokes end cleanly, the mouse keeps drawing, and
+// the lesson file is always a complete one.
+TEST_F(LessonEndToEnd, AnUnpluggedBoardAKilledServiceAndAKilledSaveLoseNothing) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the mouse needs an X server";
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QString lesson = m_root.file(QStringLiteral("lessons/kept.tev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+
+    // The board is unplugged while the pen is down: the part drawn stays, the
+    // stroke is ended, and the mouse draws on.
+    for (int i = 0; i <= 10; ++i) {
+        m_board.send(devtest::penFrame(0x11, 16384 + 1000 * i, 26214, 21000));
+        waitFor([] { return false; }, 4);
+    }
+    m_board.stop();
+    m_pty.hangUp();
+    EXPECT_TRUE(m_gallion.waitForLog("board lost", 8000)) << m_gallion.log().toStdString();
+    waitFor([] { return false; }, 500);
+    drawWithMouse(QPoint(400, 450), QPoint(700, 450));
+    const QImage afterUnplug = grab("1-unplugged");
+    EXPECT_GT(inked(afterUnplug, QRect(330, 310, 150, 20)), 60) << "the part drawn before the unplug is gone";
+    EXPECT_GT(inked(afterUnplug, QRect(410, 440, 280, 20)), 150) << "the mouse does not draw after the unplug";
+
+    // The service is killed: the application keeps working with the mouse.
+    ASSERT_TRUE(m_gallion.kill());
+    drawWithMouse(QPoint(400, 600), QPoint(700, 600));
+    EXPECT_GT(inked(grab("2-service-killed"), QRect(410, 590, 280, 20)), 150) << "the mouse does not draw without the service";
+    ASSERT_EQ(m_app->state(), QProcess::Running);
+
+    // A complete lesson on disk, then the application killed right after it
+    // was asked to save a changed one: the file is one of the two, whole.
+    ASSERT_TRUE(saveAs(lesson));
+    const std::vector<int> saved = itemsPerSlide(lesson);
+    ASSERT_EQ(saved, (std::vector<int>{3}));
+    drawWithMouse(QPoint(400, 650), QPoint(700, 650));
+    command(35354 /* save */, 5);
+    m_app->kill();
+    m_app->waitForFinished(5000);
+    const std::vector<int> after = itemsPerSlide(lesson);
+    EXPECT_TRUE(after == saved || after == std::vector<int>{4}) << "the lesson file is damaged";
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QString::fromLatin1(kp::storage::documentPassword()),
+                                          QStringLiteral("-t"), lesson});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
 }
