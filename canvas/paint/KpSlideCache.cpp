@@ -197,7 +197,9 @@ void KpSlideCache::RenderArea(QPainter* g, int mode, const QRectF& area) {
     }
     if (m_modules) m_modules(g, area);
     g->restore();
-    markModified();
+    // Showing a slide changes nothing in it: the document is not marked
+    // changed here (a viewed lesson would otherwise ask to be saved and be
+    // auto-saved); changed items mark it where they are drawn.
     if (mode != Panned) notifyThumbnail("SlideUpdateNotify");
     m_slide.put_NeedUpdateRect(0);
     if (m_observer) m_observer(mode, area);
