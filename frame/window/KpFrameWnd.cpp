@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameWnd.h"
+#include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
 
 #include "frame/KpCommandNames.h"
@@ -220,6 +221,13 @@ bool CKpFrameWnd::create() {
     if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
     m_window->show();
     splash.end();
+    // SIGTERM and SIGINT close the frame as its close box does, so the layout is saved.
+    new KpQuitSignals(
+        m_window, [this] { if (m_window) m_window->close(); },
+        [] {
+            if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
+            QCoreApplication::exit(0);
+        });
     // The board devices: the service's boards when it answers, else tablets, else the mouse.
     if (CKpMainFrame* object = state().mainFrame) {
         m_devices = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
