@@ -197,6 +197,8 @@ public:
     void setMultiFile(bool on) { m_multiFile = on; }
     // The command actions by id (menus and toolbars share one action a command).
     QAction* commandAction(int32_t id);
+    // Takes a bar made elsewhere into the frame's toolbars under its id.
+    void adoptToolBar(int32_t toolbarId, QToolBar* bar) { if (bar) m_toolbars.insert(toolbarId, bar); }
     int32_t previousUIState() const { return m_previousUIState; }
 
 protected:
