@@ -403,18 +403,21 @@ bool applyBoardTypeSizes(CKpMFCMainFrame& frame) {
 
 KpFrameBars* frameBarsOf(const CKpMFCMainFrame& frame) {
     if (!frame.window()) return nullptr;
-    auto* holder = frame.window()->findChild<FrameBarsHolder*>(QString(), Qt::FindDirectChildrenOnly);
-    return holder ? &holder->bars : nullptr;
+    // Found by name: the holder has no meta-object of its own.
+    auto* holder = frame.window()->findChild<QObject*>(QStringLiteral("FrameBars"), Qt::FindDirectChildrenOnly);
+    return holder ? &static_cast<FrameBarsHolder*>(holder)->bars : nullptr;
 }
 
 KpFrameTimers* frameTimersOf(const CKpMFCMainFrame& frame) {
-    return frame.window() ? frame.window()->findChild<KpFrameTimers*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    QObject* timers = frame.window() ? frame.window()->findChild<QObject*>(QStringLiteral("FrameTimers"), Qt::FindDirectChildrenOnly) : nullptr;
+    return static_cast<KpFrameTimers*>(timers);
 }
 
 bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     QMainWindow* window = frame.window();
     if (!window) return false;
     auto* holder = new FrameBarsHolder(window);
+    holder->setObjectName(QStringLiteral("FrameBars"));
     if (!holder->bars.build(frame)) {
         delete holder;
         return false;
@@ -437,6 +440,7 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     hooks.selectThumbnails = [f] { f->paneAction(QStringLiteral("ID_TABS_THUMBNAIL"), QStringLiteral("Select"), {}); };
     hooks.placeFirstToggleBar = [holder] { holder->bars.placeFirstToggleBar(); };
     auto* timers = new KpFrameTimers(window, std::move(hooks));
+    timers->setObjectName(QStringLiteral("FrameTimers"));
     timers->start();
     return true;
 }
