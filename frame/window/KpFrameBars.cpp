@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QLayout>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidgetAction>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -38,7 +40,7 @@ const QList<ToolBarResource>& furtherToolBars() {
         {13056, "IDR_SUBJECT_CHINESE_TOOLBAR", {37949, 38060, 36851, 37954}},
         {13057, "IDR_SUBJECT_ENGLISH_TOOLBAR", {37954, 36851, 37956, 37955}},
         // Tabs of the category bar.
-        {13101, "IDR_MAIN_TOOLBAR_START", {35353, 35356, 35354, 0, 35516, 35518, 0, 36504, 36505, 36304, 0, 35337}},
+        {13101, "IDR_MAIN_TOOLBAR_START", {35353, 35356, 35354, 0, 35516, 35518, 0, 36504, 36505, 36304, 36354, 36511, 0, 35337}},
         {13103, "IDR_MAIN_TOOLBAR_PEN_BOX", {37371, 36948, 36968, 36988, 37008, 37028, 37048, 37068, 37088, 37108, 0, 36926, 36927}},
         {13105, "IDR_MAIN_TOOLBAR_SUBJECT", {12207, 12208, 12209, 12211, 12212}},
         // The command toolbar of the desktop state.
@@ -201,8 +203,12 @@ void KpFrameBars::fill(CKpMFCMainFrame& frame, QToolBar* bar, const QList<int32_
             continue;
         }
         if (frame.isCommandHidden(id)) continue;
-        if (QAction* a = frame.commandAction(id)) bar->addAction(a);
-        else qCInfo(frameWindowLog) << "bar" << bar->objectName() << ": command" << id << "has no string, left out";
+        if (QAction* a = frame.commandAction(id)) {
+            bar->addAction(a);
+            // A command with a popup (a gallery) is a split button: command part and arrow part.
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && a->menu())
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+        } else qCInfo(frameWindowLog) << "bar" << bar->objectName() << ": command" << id << "has no string, left out";
     }
 }
 
@@ -246,6 +252,7 @@ QToolBar* KpFrameBars::makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const Q
     }
     pages->setCurrentIndex(0);
     bar->addWidget(pages);
+    bar->setMinimumWidth(pages->sizeHint().width() + 2 * bar->layout()->contentsMargins().left() + 8);
     m_tabs.insert(id, pages);
     return bar;
 }
@@ -371,6 +378,7 @@ void KpFrameBars::placeFirstToggleBar() {
 
 #include "frame/commands/FrameUIState.h"
 #include "frame/window/KpFrameTimers.h"
+#include "frame/window/KpRibbonTheme.h"
 
 #include <QScreen>
 
@@ -416,6 +424,7 @@ KpFrameTimers* frameTimersOf(const CKpMFCMainFrame& frame) {
 bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     QMainWindow* window = frame.window();
     if (!window) return false;
+    applyRibbonTheme();
     auto* holder = new FrameBarsHolder(window);
     holder->setObjectName(QStringLiteral("FrameBars"));
     if (!holder->bars.build(frame)) {
