@@ -1,6 +1,8 @@
 // The command bars' own look: split buttons painted part by part (command
 // part and arrow part) by the theme's row rules, with the split metrics of
-// the bars. The theme pictures of the row rules are not shipped with the
+// the bars; the status bar's light and dark parts, its pane separators, its
+// gripper and its switches (the tool buttons on it, 28 pixels wide, the last
+// one 29). The theme pictures of the row rules are not shipped with the
 // program: each row is drawn with the palette instead (a highlight of its
 // own strength, a frame for checked rows), so the look follows the
 // desktop's colours.
@@ -25,6 +27,13 @@ struct ThemeRowLook {
 std::optional<ThemeRowLook> splitCommandLook(int row, const QPalette& palette);
 std::optional<ThemeRowLook> splitArrowLook(int row, const QPalette& palette);
 
+// A status-bar switch (6 rows: idle, hot, pressed, checked, checked and
+// hot, disabled).
+std::optional<ThemeRowLook> statusSwitchLook(int row, const QPalette& palette);
+// The status bar's two parts: the light one under the message, the dark one under the panes.
+QColor statusBarLight(const QPalette& palette);
+QColor statusBarDark(const QPalette& palette);
+
 // The split state of a tool button from its style option and where the pointer is.
 theme::SplitControlState splitStateOf(bool enabled, bool hot, bool pointerOnArrow, bool commandPressed,
                                       bool arrowPressed, bool checked, bool popped);
@@ -41,6 +50,14 @@ public:
                             const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
 };
 
 // Makes the theme the program's style (once; later calls keep it).

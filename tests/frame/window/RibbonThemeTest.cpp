@@ -4,6 +4,8 @@
 #include "tests/frame/window/FrameWindowTestKit.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QStatusBar>
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -61,4 +63,43 @@ TEST(RibbonTheme, ACheckedSplitButtonIsPaintedWithItsRowsLook) {
     EXPECT_NE(idle.pixelColor(commandPoint), checkedFill);
     EXPECT_EQ(checked.pixelColor(commandPoint), checkedFill);
     EXPECT_EQ(checked.pixelColor(arrowPoint), splitArrowLook(2, button.palette())->fill);
+}
+
+TEST(RibbonTheme, TheStatusBarHasALightAndADarkPartAndSwitchesOfItsWidths) {
+    kptest::frameWindowApp();
+    applyRibbonTheme();
+    QStatusBar bar;
+    bar.setSizeGripEnabled(false);
+    auto* message = new QLabel(&bar);
+    auto* pane = new QLabel(&bar);
+    pane->setFixedWidth(80);
+    bar.addWidget(message, 1);
+    bar.addPermanentWidget(pane);
+    QAction bin(QStringLiteral("Recycle bin")), side(QStringLiteral("Frame bar"));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    for (QAction* a : {&bin, &side}) {
+        a->setIcon(QIcon(picture));
+        auto* button = new QToolButton(&bar);
+        button->setDefaultAction(a);
+        button->setAutoRaise(true);
+        bar.addPermanentWidget(button);
+    }
+    side.setCheckable(true);
+    side.setChecked(true);
+    bar.resize(600, 28);
+    bar.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QList<QToolButton*> switches = bar.findChildren<QToolButton*>();
+    ASSERT_EQ(switches.size(), 2);
+    EXPECT_EQ(switches[0]->width(), 28);
+    EXPECT_EQ(switches[1]->width(), 29) << "the last switch";
+
+    const QImage image = bar.grab().toImage();
+    const QPalette& palette = bar.palette();
+    EXPECT_EQ(image.pixelColor(message->geometry().center()), statusBarLight(palette));
+    EXPECT_EQ(image.pixelColor(pane->geometry().center()), statusBarDark(palette));
+    // The checked switch (icon transparent) shows the checked row's look; the other one the idle row's.
+    EXPECT_EQ(image.pixelColor(switches[1]->geometry().center()), statusSwitchLook(3, palette)->fill);
+    EXPECT_EQ(image.pixelColor(switches[0]->geometry().center()), statusSwitchLook(0, palette)->fill);
 }
