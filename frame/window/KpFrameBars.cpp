@@ -5,6 +5,9 @@
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/commands/SmallCommands.h"
+#include "frame/window/KpBarControls.h"
+#include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
@@ -213,7 +216,7 @@ void KpFrameBars::fill(CKpMFCMainFrame& frame, QToolBar* bar, const QList<int32_
 }
 
 QToolBar* KpFrameBars::makeBar(CKpMFCMainFrame& frame, const ToolBarResource& r, QWidget* parent, bool floating) {
-    auto* bar = new QToolBar(captionOf(r.id), parent);
+    auto* bar = new CTooltipToolBar(captionOf(r.id), parent);
     bar->setObjectName(QString::fromLatin1(r.objectName));
     bar->setIconSize(QSize(24, 24));
     fill(frame, bar, r.commands);
@@ -242,7 +245,7 @@ QToolBar* KpFrameBars::makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const Q
         } else {
             return nullptr;
         }
-        auto* page = new QToolBar(pages);
+        auto* page = new CTooltipToolBar(pages);
         page->setObjectName(QStringLiteral("Tab%1").arg(t.id));
         page->setIconSize(QSize(24, 24));
         page->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -314,6 +317,21 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
     for (const auto& [id, set] : {std::pair<int32_t, const GallerySet*>{ID_SLIDE_DRAWBACKGROUND_PROPERTY, &m_grids},
                                   std::pair<int32_t, const GallerySet*>{ID_SLIDE_BACKGROUND_CHANGE, &m_pictures}})
         if (QAction* a = frame.commandAction(id)) a->setMenu(galleryMenu(frame, *set, id));
+    // The table command offers the table-size selector as its popup.
+    if (QAction* table = frame.commandAction(ID_UTILITY_TABLE); table && !table->menu()) {
+        auto* menu = new QMenu(window);
+        menu->setObjectName(QStringLiteral("TableSizeMenu"));
+        auto* selector = new CControlTable(menu);
+        auto* host = new QWidgetAction(menu);
+        host->setDefaultWidget(selector);
+        menu->addAction(host);
+        CKpMFCMainFrame* target = &frame;
+        selector->picked = [target, menu](QSize size) {
+            menu->close();
+            InsertTableFromSelector(commandFrameOf(*target), size.width(), size.height());
+        };
+        table->setMenu(menu);
+    }
     return true;
 }
 

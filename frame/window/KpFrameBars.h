@@ -24,6 +24,7 @@ constexpr int32_t IDR_MAIN_TOOLBAR = 13107;      // the category bar
 constexpr int32_t IDR_DESKTOP_MODE_BAR = 13121;  // the command toolbar
 constexpr int32_t ID_SLIDE_DRAWBACKGROUND_PROPERTY = 36354;
 constexpr int32_t ID_SLIDE_BACKGROUND_CHANGE = 36511;
+constexpr int32_t ID_UTILITY_TABLE = 41731;
 
 // The buttons of the further toolbars and of the tabs (0: a separator).
 const QList<ToolBarResource>& furtherToolBars();

@@ -276,6 +276,10 @@ TEST_F(FrameBars, GalleriesOfBackgroundLinesAndOfThePicturesFolder) {
         ASSERT_TRUE(list) << p.command;
         EXPECT_EQ(list->count(), p.items) << p.command;
     }
+    // The table command offers the table-size selector.
+    QAction* table = frame->commandAction(ID_UTILITY_TABLE);
+    ASSERT_TRUE(table && table->menu());
+    EXPECT_TRUE(table->menu()->findChild<QWidget*>("TableSize"));
 }
 
 TEST_F(FrameBars, WhatTheTeacherSeesWithTheSubjectAndCategoryBarsShown) {
