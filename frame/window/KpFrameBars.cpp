@@ -407,8 +407,14 @@ namespace {
 // Holds a frame's bars with its window (found again as the window's child).
 class FrameBarsHolder : public QObject {
 public:
-    using QObject::QObject;
+    explicit FrameBarsHolder(QWidget* window) : QObject(window) { window->installEventFilter(this); }
     KpFrameBars bars;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange) bars.RestoreTabCaptions();
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // The board type of Configure.xml sizes the bars of the File, View, Page

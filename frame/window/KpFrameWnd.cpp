@@ -413,6 +413,11 @@ void CKpFrameWnd::languageChanged(uint16_t) {
             it.value()->setToolTip(tip.isEmpty() ? text : tip);
         }
     }
+    // The window's parts that keep texts of their own (tab captions) take them again.
+    if (m_window) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_window, &changed);
+    }
 }
 
 // ------------------------------------------------------------ board devices

@@ -97,7 +97,7 @@ TEST_F(FrameBars, CategoryAndDesktopBarsFloatHiddenWithTheirTabs) {
     EXPECT_TRUE(pageTab->actions().contains(frame->commandAction(36304)));
     const QString first = category->tabText(0);
     category->setTabText(0, QStringLiteral("stale"));
-    bars->RestoreTabCaptions();
+    frame->languageChanged(0x409); // a language change gives the tabs their captions again
     EXPECT_EQ(category->tabText(0), first);
 }
 
