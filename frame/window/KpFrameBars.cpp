@@ -5,6 +5,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "platform/xml/KpXml.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpBarControls.h"
 #include "frame/window/StandardFrameCommands.h"
@@ -383,6 +384,35 @@ void KpFrameBars::RestoreTabCaptions() {
         for (int i = 0; i < pages->count(); ++i) pages->setTabText(i, captionOf(pages->tabBar()->tabData(i).toInt()));
 }
 
+int32_t KpFrameBars::exchangeToggleOptions(const kp::xml::Element& options, bool loading) {
+    QWidget* first = m_mainToggle.managed();
+    if (loading) {
+        bool ok = false;
+        int layout = options.attributeOr("ToggleToolBarMainLayout", QString()).toInt(&ok);
+        if (!ok) layout = -1;
+        int rows = options.attributeOr("ToggleToolBarMainRows", QString()).toInt(&ok);
+        if (!ok) rows = 2;
+        m_mainToggle.Arrange(layout, rows);
+        const QStringList pos = options.attributeOr("ToggleToolBarMainPos", QString()).split(u',');
+        int v[4] = {0, 0, 0, 0};
+        bool all = pos.size() == 4;
+        for (int i = 0; all && i < 4; ++i) v[i] = pos[i].trimmed().toInt(&all);
+        const QRect place = all ? QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1)) : QRect();
+        if (first && place.isValid() && !place.isEmpty()) {
+            first->move(place.topLeft()); // the companions follow
+            m_togglePlaced = true;
+        }
+    } else {
+        options.setAttributeInt32("ToggleToolBarMainLayout", m_mainToggle.GetCurrentLayout());
+        options.setAttributeInt32("ToggleToolBarMainRows", m_mainToggle.GetCurrentRows());
+        const QRect g = first && m_togglePlaced ? first->frameGeometry() : QRect();
+        options.setAttribute("ToggleToolBarMainPos", g.isValid() ? QStringLiteral("%1,%2,%3,%4").arg(g.left()).arg(g.top())
+                                                                        .arg(g.right() + 1).arg(g.bottom() + 1)
+                                                                  : QStringLiteral("0,0,0,0"));
+    }
+    return ID_UISTATE_FULLSCREEN;
+}
+
 void KpFrameBars::placeFirstToggleBar() {
     if (!m_mainToggle.managed()) return;
     if (!m_togglePlaced) {
@@ -472,6 +502,10 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     };
     hooks.selectThumbnails = [f] { f->paneAction(QStringLiteral("ID_TABS_THUMBNAIL"), QStringLiteral("Select"), {}); };
     hooks.placeFirstToggleBar = [holder] { holder->bars.placeFirstToggleBar(); };
+    if (holder->bars.mainToggle().managed())
+        frame.exchangeOptions = [holder](const kp::xml::Element& options, bool loading) -> std::optional<int32_t> {
+            return holder->bars.exchangeToggleOptions(options, loading);
+        };
     auto* timers = new KpFrameTimers(window, std::move(hooks));
     timers->setObjectName(QStringLiteral("FrameTimers"));
     timers->start();

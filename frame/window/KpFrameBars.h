@@ -77,6 +77,10 @@ public:
     void RestoreTabCaptions();
     // The first main toggle bar placed (centred the first time) and shown.
     void placeFirstToggleBar();
+    // The main toggle set's layout, rows and position in the layout file's
+    // options ("ToggleToolBarMainLayout", "...Rows", "...Pos" as
+    // "left,top,right,bottom"); the toggle style always starts in full screen.
+    int32_t exchangeToggleOptions(const kp::xml::Element& options, bool loading);
 
 private:
     QToolBar* makeBar(CKpMFCMainFrame& frame, const ToolBarResource& r, QWidget* parent, bool floating);

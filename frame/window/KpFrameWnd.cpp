@@ -875,6 +875,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
     m_frameBarVisible = intOf("FrameBarVisible", 1) != 0;
     m_mainTabBarVisible = intOf("MainTabBarVisible", 1) != 0;
     m_paneDirection = intOf("PaneDirection", 0);
+    const std::optional<int32_t> partState = exchangeOptions ? exchangeOptions(options, true) : std::nullopt;
     if (!m_launchStateApplied) {
         m_launchStateApplied = true;
         if (CUIBuilder* builder = state().builder) {
@@ -889,6 +890,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
     }
     if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
     if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
+    if (partState) m_uiState = m_previousUIState = *partState;
 
     // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
     const kp::xml::Element panes = sec.firstChildElement(QStringLiteral("DockingPane"));
@@ -938,6 +940,13 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
         options.setAttributeBool("MainTabBarVisible", m_mainTabBarVisible);
         options.setAttributeInt32("PaneDirection", m_paneDirection);
+        if (exchangeOptions) {
+            if (const std::optional<int32_t> state = exchangeOptions(options, false)) {
+                m_uiState = m_previousUIState = *state;
+                options.setAttributeInt32("UIState", m_uiState);
+                options.setAttributeInt32("UIStateReturn", m_previousUIState);
+            }
+        }
         const kp::xml::Element panes = sec.appendChildElement("DockingPane");
         for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
             const kp::xml::Element p = panes.appendChildElement("Pane");

@@ -180,6 +180,29 @@ TEST_F(FrameBars, ToggleStyleBuildsTwoSetsAndTheFirstTickShowsTheMainSet) {
     EXPECT_TRUE(frame->toolBar(13144)->isVisible());
     EXPECT_TRUE(frame->toolBar(13025)->isVisible());
     EXPECT_FALSE(frame->toolBar(13145)->isVisible()) << "the second set waits for its command";
+
+    // The layout file keeps the main set's rows and place; the toggle style starts in full screen.
+    frame->toolBar(13144)->move(200, 150);
+    bars->mainToggle().Arrange(0, 1);
+    settle();
+    const QString layout = file("toggle.Interface.xml");
+    ASSERT_TRUE(frame->saveUIState(layout, QString()));
+    QFile saved(layout);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("ToggleToolBarMainRows=\"1\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ToggleToolBarMainPos=\"200,150,")) << text.toStdString();
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_FULLSCREEN);
+
+    CKpMFCMainFrame* again = makeFrame();
+    ASSERT_TRUE(again->loadUIState(layout, QString()));
+    settle();
+    EXPECT_EQ(again->toolBar(13144)->pos(), QPoint(200, 150));
+    EXPECT_EQ(frameBarsOf(*again)->mainToggle().GetCurrentRows(), 1);
+    EXPECT_EQ(again->uiStateCommand(), ID_UISTATE_FULLSCREEN);
+    EXPECT_EQ(again->previousUIState(), ID_UISTATE_FULLSCREEN);
+    frameTimersOf(*again)->OnTimer(kWatchTimer);
+    EXPECT_EQ(again->toolBar(13144)->pos(), QPoint(200, 150)) << "a stored place is not centred again";
 }
 
 TEST(FrameTimers, FirstTicksFinishTheLayoutOnceTheFrameIsTheMainWindow) {
