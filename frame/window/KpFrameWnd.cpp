@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameWnd.h"
+#include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
 
 #include "frame/KpCommandNames.h"
@@ -220,6 +221,13 @@ bool CKpFrameWnd::create() {
     if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
     m_window->show();
     splash.end();
+    // SIGTERM and SIGINT close the frame as its close box does, so the layout is saved.
+    new KpQuitSignals(
+        m_window, [this] { if (m_window) m_window->close(); },
+        [] {
+            if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
+            QCoreApplication::exit(0);
+        });
     // The board devices: the service's boards when it answers, else tablets, else the mouse.
     if (CKpMainFrame* object = state().mainFrame) {
         m_devices = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
@@ -404,6 +412,11 @@ void CKpFrameWnd::languageChanged(uint16_t) {
             it.value()->setText(text);
             it.value()->setToolTip(tip.isEmpty() ? text : tip);
         }
+    }
+    // The window's parts that keep texts of their own (tab captions) take them again.
+    if (m_window) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_window, &changed);
     }
 }
 
@@ -867,6 +880,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
     m_frameBarVisible = intOf("FrameBarVisible", 1) != 0;
     m_mainTabBarVisible = intOf("MainTabBarVisible", 1) != 0;
     m_paneDirection = intOf("PaneDirection", 0);
+    const std::optional<int32_t> partState = exchangeOptions ? exchangeOptions(options, true) : std::nullopt;
     if (!m_launchStateApplied) {
         m_launchStateApplied = true;
         if (CUIBuilder* builder = state().builder) {
@@ -881,6 +895,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
     }
     if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
     if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
+    if (partState) m_uiState = m_previousUIState = *partState;
 
     // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
     const kp::xml::Element panes = sec.firstChildElement(QStringLiteral("DockingPane"));
@@ -930,6 +945,13 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
         options.setAttributeBool("MainTabBarVisible", m_mainTabBarVisible);
         options.setAttributeInt32("PaneDirection", m_paneDirection);
+        if (exchangeOptions) {
+            if (const std::optional<int32_t> state = exchangeOptions(options, false)) {
+                m_uiState = m_previousUIState = *state;
+                options.setAttributeInt32("UIState", m_uiState);
+                options.setAttributeInt32("UIStateReturn", m_previousUIState);
+            }
+        }
         const kp::xml::Element panes = sec.appendChildElement("DockingPane");
         for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
             const kp::xml::Element p = panes.appendChildElement("Pane");

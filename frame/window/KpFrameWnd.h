@@ -25,6 +25,9 @@ class QTabBar;
 class QLabel;
 class CUIBuilder;
 class CKpDevices;
+namespace kp::xml {
+class Element;
+}
 
 namespace kp::frame {
 
@@ -231,6 +234,12 @@ public:
     void setMultiFile(bool on) { m_multiFile = on; }
     // The command actions by id (menus and toolbars share one action a command).
     QAction* commandAction(int32_t id);
+    // Further keys of the layout file's "Options" that parts of the frame
+    // keep: called after the frame's own keys, loading or saving. A state it
+    // answers becomes both the current and the return state.
+    std::function<std::optional<int32_t>(const kp::xml::Element& options, bool loading)> exchangeOptions;
+    // Takes a bar made elsewhere into the frame's toolbars under its id.
+    void adoptToolBar(int32_t toolbarId, QToolBar* bar) { if (bar) m_toolbars.insert(toolbarId, bar); }
     int32_t previousUIState() const { return m_previousUIState; }
 
 protected:

@@ -1,4 +1,5 @@
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/KpFrameBars.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpRecentFiles.h"
@@ -74,6 +75,7 @@ CKpMFCMainFrame* CKpMFCMainFrame::standardFrame() { return g_standardFrame; }
 bool CKpMFCMainFrame::buildBars() {
     buildMenus();
     if (!buildToolBars()) return false;
+    if (!buildFrameBarsAndTimers(*this)) return false; // subject, category, command and toggle bars; galleries; timers
     buildPanes();
     buildStatusBar();
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);

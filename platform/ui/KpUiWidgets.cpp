@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace kp::ui {
@@ -53,7 +54,15 @@ QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QStri
 
 void ensureIconTheme() {
     if (QIcon::hasThemeIcon(QStringLiteral("document-new"))) return;
-    for (const QString& base : QIcon::themeSearchPaths()) {
+    // Without a platform theme (offscreen, bare X servers) Qt searches only
+    // its resources: add the icon folders of the system's data folders.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!paths.contains(icons) && QFileInfo(icons).isDir()) paths << icons;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    for (const QString& base : paths) {
         if (QFileInfo::exists(base + QStringLiteral("/Adwaita/index.theme"))) {
             QIcon::setThemeName(QStringLiteral("Adwaita"));
             return;
