@@ -1,0 +1,149 @@
+// The time from a board frame written to the pseudo-terminal of a simulated
+// serial EM board to the stroke's ink on the screen: the board service and
+// the whiteboard application run as the user starts them, on an X server of
+// our own; each point's pixel is watched on the screen until it turns red.
+// Reports the median and the 99th percentile over 1,000 points (goal: a
+// median under 16 ms). Needs Xvfb.
+#include "e2e/E2eKit.h"
+#include "platform/win/KpWindowMessages.h"
+#include "service/device/BoardSims.h"
+#include "support/GallionProcess.h"
+#include "support/TempRoot.h"
+
+#include "bench/support/OffscreenMain.h"
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+bool isInk(Display* d, int x, int y) {
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x - 1, y - 1, 3, 3, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool ink = false;
+    for (int j = 0; j < 3 && !ink; ++j)
+        for (int i = 0; i < 3 && !ink; ++i) {
+            const unsigned long p = XGetPixel(image, i, j);
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            ink = r > 150 && g < 110 && b < 110;
+        }
+    XDestroyImage(image);
+    return ink;
+}
+
+void BM_BoardFrameToPixels(benchmark::State& state) {
+    if (xServer().name().isEmpty()) {
+        state.SkipWithError("Xvfb is not installed");
+        return;
+    }
+    kptest::TempRoot root;
+    const QString runtime = root.file(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
+    kp::win::shutdownMessageBus();
+    devtest::Pty pty;
+    devtest::SimulatedEMBoard board{pty, {}};
+    board.start();
+    kptest::GallionProcess gallion{QStringLiteral(KP_GALLION_PROGRAM), root, kScreen};
+    gallion.setPlatform(QStringLiteral("xcb"), xServer().name());
+    if (!gallion.prepare().empty() || !gallion.configureSerialBoards(QString::fromLatin1(pty.path())).empty() ||
+        !gallion.start() || !gallion.waitForLog(QByteArray("board connected on ") + pty.path(), 25000)) {
+        state.SkipWithError("the board service did not find the board");
+        return;
+    }
+    QProcess app;
+    QProcessEnvironment env = gallion.environment();
+    env.insert(QStringLiteral("HOME"), root.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(KP_MARMALO), {QStringLiteral("--mode"), QStringLiteral("0")});
+    HWND frame = nullptr;
+    waitFor([&] { return (frame = kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString())) != nullptr; }, 30000);
+    waitFor([] { return false; }, 1500);
+    Display* display = XOpenDisplay(xServer().name().toLocal8Bit().constData());
+    if (!frame || !display) {
+        state.SkipWithError("the whiteboard application did not start");
+        app.kill();
+        app.waitForFinished(5000);
+        return;
+    }
+
+    std::vector<double> ms;
+    int missed = 0;
+    for (auto _ : state) {
+        ms.clear();
+        // Rows of 250 points, 1 board step (about 0.02 px) apart would not
+        // move the pixel: each point moves the pen 2 screen pixels right.
+        for (int row = 0; row < 4; ++row) {
+            const int screenY = 200 + row * 60;
+            const int boardY = screenY * 65536 / kScreen.height();
+            for (int k = 0; k < 250; ++k) {
+                const int screenX = 330 + 2 * k;
+                const int boardX = (screenX * 65536 + kScreen.width() / 2) / kScreen.width();
+                const auto t0 = std::chrono::steady_clock::now();
+                board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
+                // The first point of a row only puts the pen down.
+                if (k == 0) {
+                    for (int i = 0; i < 8; ++i) {
+                        waitFor([] { return false; }, 4);
+                        board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
+                    }
+                    continue;
+                }
+                // A smooth stroke is drawn up to the point before the newest
+                // (the newest bends the curve): that point's ink is watched.
+                // The board keeps reporting the pen where it is (every 4 ms,
+                // as a real board does); a silent board means the pen left.
+                auto last = std::chrono::steady_clock::now();
+                const bool seen = waitFor(
+                    [&] {
+                        if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(4)) {
+                            board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
+                            last = std::chrono::steady_clock::now();
+                        }
+                        return isInk(display, screenX - 4, screenY);
+                    },
+                    300);
+                if (seen)
+                    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                else if (++missed > 20) break;
+            }
+            waitFor([] { return false; }, 300); // the pen leaves the board
+        }
+    }
+    if (qEnvironmentVariableIsSet("KP_E2E_SHOT")) {
+        XImage* im = XGetImage(display, DefaultRootWindow(display), 0, 0, kScreen.width(), kScreen.height(), AllPlanes, ZPixmap);
+        QImage shot(kScreen, QImage::Format_RGB32);
+        for (int y = 0; y < kScreen.height(); ++y)
+            for (int x = 0; x < kScreen.width(); ++x) shot.setPixel(x, y, uint(XGetPixel(im, x, y)) | 0xFF000000u);
+        XDestroyImage(im);
+        shot.save(qEnvironmentVariable("KP_E2E_SHOT"));
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    }
+    state.counters["points_seen"] = double(ms.size());
+    state.counters["points_missed"] = double(missed);
+    XCloseDisplay(display);
+    kp::win::PostMessage(frame, 0x0010 /* WM_CLOSE */, 0, 0);
+    if (!app.waitForFinished(15000)) app.kill();
+    gallion.stop();
+    board.stop();
+}
+BENCHMARK(BM_BoardFrameToPixels)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The benchmark's own Qt connection stays offscreen: Xlib reads the screen.
+int main(int argc, char** argv) { return kpbench::RunOffscreen(argc, argv); }
