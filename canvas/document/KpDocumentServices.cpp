@@ -330,6 +330,9 @@ HRESULT CKpPresentation::SetSlideTextureLines(IKpSlide* slide, const QString& xm
     CKpSlide* own = ownSlide(slide);
     if (!own) return E_INVALIDARG;
     own->lineSet().LoadXml(xml, 1);
+    return S_OK;
+}
+
 HRESULT CKpPresentation::GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) {
     if (!sinks) return E_POINTER;
     sinks->clear();

@@ -6,6 +6,7 @@
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
@@ -407,4 +408,105 @@ void CKpSelection::PenUp(float x, float y) {
     if (!m_history.empty())
         submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
     rebuildFrame();
+}
+
+// --- the property pane's view of the selected items ---------------------------------
+
+HRESULT CKpSelection::GetTypeInfoCount(UINT* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+HRESULT CKpSelection::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpSelection::GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) { return S_OK; }
+
+std::optional<float> CKpSelection::frameValue(DISPID id) const {
+    if (m_items.size() < 2) return std::nullopt;
+    const float half = kHandleSize / 2;
+    switch (id) {
+    case kp::DISPID_RectLeft:
+    case kp::DISPID_RectTop: {
+        if (m_handles.empty()) return std::nullopt;
+        QRectF box(m_handles[0], QSizeF());
+        for (const QPointF& h : m_handles) box = box.united(QRectF(h, QSizeF()));
+        return float(id == kp::DISPID_RectLeft ? box.left() : box.top()) + half;
+    }
+    case kp::DISPID_RotateAngle: return m_angle;
+    case kp::DISPID_XScale: return m_scaleX;
+    case kp::DISPID_YScale: return m_scaleY;
+    default: return std::nullopt;
+    }
+}
+
+HRESULT CKpSelection::submitPut(const QString& name, const QVariantList& values) {
+    if (!m_presentation) return E_FAIL;
+    KpCommandArguments arguments;
+    for (auto& item : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
+    arguments.values = values;
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation), name, arguments);
+    if (FAILED(hr)) qCWarning(lcModules) << "the property change" << name << values << "is refused:" << Qt::hex << hr;
+    return hr;
+}
+
+HRESULT CKpSelection::Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params, KpVariant* result,
+                             EXCEPINFO* excepInfo, UINT* argErr) {
+    if (m_items.empty()) return E_FAIL;
+    if (flags & DISPATCH_PROPERTYGET) {
+        if (const std::optional<float> own = frameValue(id)) {
+            if (!result) return E_POINTER;
+            *result = KpVariant::fromR4(*own);
+            return S_OK;
+        }
+        kp::ComPtr<IDispatch> first = kp::query<IDispatch>(m_items.front().get());
+        return first ? first->Invoke(id, iid, lcid, flags, params, result, excepInfo, argErr) : E_FAIL;
+    }
+    if (!(flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))) return DISP_E_MEMBERNOTFOUND;
+    if (!params || params->cArgs < 1 || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
+    const KpVariant& value = params->rgvarg[0];
+    const std::optional<float> current = frameValue(id);
+    if (current) {
+        const std::optional<double> wanted = value.toDouble();
+        if (!wanted || !std::isfinite(*wanted)) return DISP_E_TYPEMISMATCH;
+        const float v = float(*wanted);
+        const QRectF before = frame();
+        HRESULT hr = S_OK;
+        if (id == kp::DISPID_RectLeft || id == kp::DISPID_RectTop) {
+            // Putting back the value read leaves the items where they are.
+            const float delta = v - *current;
+            hr = submitPut(QStringLiteral("Item_Translate"),
+                           {id == kp::DISPID_RectLeft ? delta : 0.0f, id == kp::DISPID_RectTop ? delta : 0.0f});
+        } else if (id == kp::DISPID_RotateAngle) {
+            hr = submitPut(QStringLiteral("Item_Rotate"), {v - *current, m_rotateCentre});
+        } else {
+            if (std::abs(*current) <= 1e-6f || std::abs(v) <= 1e-6f) return E_INVALIDARG;
+            const float factor = v / *current;
+            const QPointF corner = m_handles.size() == 4 ? m_handles[2] : frame().topLeft();
+            hr = submitPut(QStringLiteral("Item_Scale"), {id == kp::DISPID_XScale ? factor : 1.0f,
+                                                           id == kp::DISPID_YScale ? factor : 1.0f, corner});
+        }
+        if (FAILED(hr)) return hr;
+        rebuildFrame();
+        if (m_presentation) {
+            const QRectF area = before.united(frame()).adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize);
+            m_presentation->RepaintRect(float(area.x()), float(area.y()), float(area.width()), float(area.height()),
+                                        VARIANT_TRUE);
+        }
+        return S_OK;
+    }
+    // Any other property, and every property of a single item: one change of all items.
+    QVariant put;
+    switch (value.vt()) {
+    case VT_BOOL: put = value.toBool().value_or(false); break;
+    case VT_I1: case VT_I2: case VT_I4: case VT_INT: case VT_UI1: case VT_UI2: put = value.toInt32().value_or(0); break;
+    case VT_R4: put = float(value.toDouble().value_or(0)); break;
+    case VT_R8: put = value.toDouble().value_or(0); break;
+    case VT_BSTR: put = value.toText().value_or(QString()); break;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+    const HRESULT hr = submitPut(QStringLiteral("ItemsProperty_Change"), {int(id), put});
+    if (SUCCEEDED(hr)) rebuildFrame();
+    return hr;
 }

@@ -13,12 +13,17 @@
 #include <QRectF>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <vector>
 
 class CKpPresentation;
 class QPainter;
 
-class CKpSelection : public kp::ComObject<CKpSelection, IKpSelection> {
+// Towards the property pane the selection stands in for its items through
+// IDispatch: with two or more items the frame's position, angle and scales
+// are the selection's own, every other property is the first item's, and
+// every put becomes one undoable command on all selected items.
+class CKpSelection : public kp::ComObject<CKpSelection, IKpSelection, IDispatch> {
 public:
     // Gesture modes of the pick test.
     enum Mode : int32_t { Idle = 0, ScaleMode = 1, RotateMode = 2, MoveMode = 3, MenuMode = 4, CentreMode = 5 };
@@ -42,6 +47,13 @@ public:
     HRESULT GetRotateCenterEffectedByTransform(VARIANT_BOOL* effected, TransformType type) override;
     HRESULT PutRotateCenterEffectedByTransform(VARIANT_BOOL effected, TransformType type) override;
     HRESULT Revert(float x, float y) override;
+
+    // IDispatch (no type information: names are not looked up).
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(const IID& iid, const QString* names, UINT count, LCID lcid, DISPID* ids) override;
+    HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params, KpVariant* result,
+                   EXCEPINFO* excepInfo, UINT* argErr) override;
 
     // Gestures driven by the module list's routing.
     void PressItem(float x, float y);
@@ -81,6 +93,10 @@ private:
     // rotate centre in its middle, angle 0 and scales 1.
     void rebuildFrame();
     void submitGesture(const QString& name, const QVariantList& values);
+    // A property put on the selected items as one executed command.
+    HRESULT submitPut(const QString& name, const QVariantList& values);
+    // The frame's own value of a property while several items are selected.
+    std::optional<float> frameValue(DISPID id) const;
     // The steps of the gesture as the transform commands keep them.
     QVariant track() const;
     void beginMove(float x, float y);
