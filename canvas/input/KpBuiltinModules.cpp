@@ -174,7 +174,6 @@ HRESULT CKpModuleTransformer::PerformLButtonUp(LONG, float x, float, ULONG, floa
     if (m_branchId == 1) panUp(x);
     else if (m_branchId == 2 || m_branchId == 3) {
         if (m_branchId == 3) repaint(band.adjusted(-1, -1, 2, 2));
-        m_bandEnd = band.isEmpty() ? m_downPoint : m_bandEnd;
         zoomUp();
     }
     return S_OK;
@@ -203,7 +202,7 @@ void CKpModuleTransformer::panUp(float x) {
 }
 
 void CKpModuleTransformer::zoomUp() {
-    const QRect band = QRect(m_downPoint, m_bandEnd).normalized();
+    const QRect band = this->band();
     const QRect client = clientRect();
     if (m_branchId == 3 && band.width() >= 10 && band.height() >= 10 && !client.isEmpty()) {
         // The rectangle is fitted into the canvas and centred in it.

@@ -9,6 +9,8 @@
 
 #include <QPoint>
 #include <QRectF>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 class CKpModulePaste : public CKpModuleBase<CKpModulePaste> {
@@ -56,7 +58,7 @@ public:
 
     const std::vector<Move>& moves() const { return m_moves; }
     // The rubber band of a zoom to a rectangle while the pen is down; empty otherwise.
-    QRect rubberBand() const { return m_down && m_branchId == 3 ? QRect(m_downPoint, m_bandEnd).normalized() : QRect(); }
+    QRect rubberBand() const { return m_down && m_branchId == 3 ? band() : QRect(); }
     // The canvas's client area the zooms fit into: the canvas widget's, else
     // the slide list's page size.
     QRect clientRect() const;
@@ -66,6 +68,11 @@ public:
     enum Cursor : intptr_t { ZoomOutCursor = 230, ZoomRectCursor = 231, PanCursor = 232, PanningCursor = 233 };
 
 private:
+    // The rectangle spanned by the down point and the band's end.
+    QRect band() const {
+        return QRect(std::min(m_downPoint.x(), m_bandEnd.x()), std::min(m_downPoint.y(), m_bandEnd.y()),
+                     std::abs(m_bandEnd.x() - m_downPoint.x()), std::abs(m_bandEnd.y() - m_downPoint.y()));
+    }
     void panDown();
     void panUp(float x);
     void zoomUp();

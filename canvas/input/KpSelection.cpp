@@ -430,9 +430,10 @@ std::optional<float> CKpSelection::frameValue(DISPID id) const {
     case kp::DISPID_RectLeft:
     case kp::DISPID_RectTop: {
         if (m_handles.empty()) return std::nullopt;
-        QRectF box(m_handles[0], QSizeF());
-        for (const QPointF& h : m_handles) box = box.united(QRectF(h, QSizeF()));
-        return float(id == kp::DISPID_RectLeft ? box.left() : box.top()) + half;
+        // The handle points' bounding rectangle, moved in to the frame.
+        qreal least = id == kp::DISPID_RectLeft ? m_handles[0].x() : m_handles[0].y();
+        for (const QPointF& h : m_handles) least = std::min(least, id == kp::DISPID_RectLeft ? h.x() : h.y());
+        return float(least) + half;
     }
     case kp::DISPID_RotateAngle: return m_angle;
     case kp::DISPID_XScale: return m_scaleX;
