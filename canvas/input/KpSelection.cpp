@@ -216,6 +216,8 @@ void CKpSelection::PaintFrame(QPainter* painter, const QRectF& clip) const {
     const float half = kHandleSize / 2;
     QRectF area;
     for (const QPointF& h : handles) area = area.united(QRectF(h.x() - half, h.y() - half, kHandleSize, kHandleSize));
+    for (int32_t mode : {CentreMode, EditMode, TemplateMode})
+        if (const QRectF square = handleSquare(mode); !square.isEmpty()) area = area.united(square);
     if (!area.intersects(clip)) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -229,26 +231,62 @@ void CKpSelection::PaintFrame(QPainter* painter, const QRectF& clip) const {
         else painter->drawRoundedRect(square, 3, 3);
     }
     if (m_showRotateCenter) {
-        const QRectF f = frame();
         painter->setPen(QPen(QColor(0, 160, 80), 2));
         painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(f.center(), half / 2, half / 2);
+        painter->drawEllipse(m_rotateCentre, half / 2, half / 2);
+    }
+    // The item-template handle (a page with a plus) and the edit handle (a pen).
+    if (const QRectF t = handleSquare(TemplateMode); !t.isEmpty()) {
+        painter->setPen(QPen(QColor(90, 90, 90), 1.5));
+        painter->setBrush(Qt::white);
+        painter->drawRect(t.adjusted(4, 3, -4, -3));
+        painter->drawLine(QPointF(t.center().x() - 4, t.center().y()), QPointF(t.center().x() + 4, t.center().y()));
+        painter->drawLine(QPointF(t.center().x(), t.center().y() - 4), QPointF(t.center().x(), t.center().y() + 4));
+    }
+    if (const QRectF e = handleSquare(EditMode); !e.isEmpty()) {
+        painter->setPen(QPen(Qt::white, 1.5));
+        painter->setBrush(QColor(140, 60, 170));
+        painter->drawRoundedRect(e.adjusted(3, 3, -3, -3), 3, 3);
+        painter->setPen(QPen(Qt::white, 2));
+        painter->drawLine(e.bottomLeft() + QPointF(7, -7), e.topRight() + QPointF(-7, 7));
     }
     painter->restore();
 }
 
+QRectF CKpSelection::handleSquare(int32_t mode) const {
+    const float half = kHandleSize / 2;
+    const QSizeF size(kHandleSize, kHandleSize);
+    if (m_handles.size() != 4) return {};
+    if (mode >= ScaleMode && mode <= MenuMode) return QRectF(m_handles[size_t(mode - 1)] - QPointF(half, half), size);
+    if (mode == CentreMode) return m_showRotateCenter ? QRectF(m_rotateCentre - QPointF(half, half), size) : QRectF();
+    // The template and edit handles sit in a row right of the menu handle.
+    const QPointF first(m_handles[3].x() + half, m_handles[3].y() - half);
+    if (mode == TemplateMode) return m_showItemTemplate ? QRectF(first, size) : QRectF();
+    if (mode == EditMode && editHandleShown())
+        return QRectF(first + QPointF(m_showItemTemplate ? kHandleSize : 0, 0), size);
+    return {};
+}
+
+bool CKpSelection::editHandleShown() const {
+    if (m_items.size() != 1) return false;
+    ULONG module = 0, branch = 0;
+    KpVariant parameter;
+    return SUCCEEDED(m_items.front()->GetEditModuleInfo(&module, &branch, &parameter)) && module != 0;
+}
+
 int32_t CKpSelection::PickTest(float x, float y) const {
+    // Squares take their left and top edges, not their right and bottom ones.
+    auto inside = [x, y](const QRectF& r) {
+        return !r.isEmpty() && x >= r.left() && x < r.right() && y >= r.top() && y < r.bottom();
+    };
+    if (inside(handleSquare(CentreMode))) return CentreMode;
     for (const auto& item : m_items) {
         kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(item.get());
         VARIANT_BOOL hit = 0;
         if (pick && SUCCEEDED(pick->HitTest(x, y, &hit)) && hit) return MoveMode;
     }
-    const std::vector<QPointF> handles = handlePoints();
-    const float half = kHandleSize / 2;
-    for (size_t i = 0; i < handles.size(); ++i) {
-        const QPointF& h = handles[i];
-        if (x >= h.x() - half && x < h.x() + half && y >= h.y() - half && y < h.y() + half) return int32_t(i + 1);
-    }
+    for (int32_t mode : {ScaleMode, RotateMode, MoveMode, MenuMode, EditMode, TemplateMode})
+        if (inside(handleSquare(mode))) return mode;
     return Idle;
 }
 
@@ -278,8 +316,11 @@ int32_t CKpSelection::PenDown(float x, float y) {
         const TransformType kind = mode == ScaleMode ? scaleTransform : rotateTransform;
         for (auto& item : m_items)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->BeginTransform(kind, 0);
+    } else if (mode != Idle) {
+        // The menu, centre, edit and template handles act at the release.
+        m_mode = mode;
+        m_press = m_last = QPointF(x, y);
     }
-    // The menu, centre, edit and template handles start no gesture here.
     return m_mode;
 }
 
@@ -341,6 +382,15 @@ void CKpSelection::PenMove(float x, float y) {
         m_last = QPointF(x, y);
         return;
     }
+    if (m_mode == CentreMode) {
+        const QPointF step = QPointF(x, y) - m_last;
+        if (std::abs(step.x()) <= 1e-6 && std::abs(step.y()) <= 1e-6) return;
+        const QRectF before = handleSquare(CentreMode);
+        m_rotateCentre += step;
+        m_last = QPointF(x, y);
+        repaint(before.united(handleSquare(CentreMode)));
+        return;
+    }
     if (m_mode != MoveMode) return;
     const float dx = float(x - m_last.x()), dy = float(y - m_last.y());
     if (std::abs(dx) <= 1e-6f && std::abs(dy) <= 1e-6f) return;
@@ -390,6 +440,7 @@ void CKpSelection::PenUp(float x, float y) {
         return;
     }
     if (m_mode != MoveMode) {
+        handleRelease(x, y);
         m_mode = Idle;
         return;
     }
@@ -408,6 +459,28 @@ void CKpSelection::PenUp(float x, float y) {
     if (!m_history.empty())
         submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
     rebuildFrame();
+}
+
+void CKpSelection::handleRelease(float x, float y) {
+    const int32_t mode = m_mode;
+    const bool stillOn = mode != CentreMode && PickTest(x, y) == mode;
+    if (mode == CentreMode) PenMove(x, y);
+    if (!stillOn || !m_presentation) return;
+    if (mode == MenuMode) {
+        // The frame shows the operations menu for this selection.
+        m_presentation->Fire(kp::presentation_events::ShowSelectionOperarator,
+                             {KpVariant(static_cast<IUnknown*>(static_cast<IKpSelection*>(this)))});
+    } else if (mode == EditMode && m_items.size() == 1) {
+        if (IKpModules* modules = m_presentation->modules()) modules->ModuleEditPrimitiveItem(m_items.front().get());
+    } else if (mode == TemplateMode) {
+        qCInfo(lcModules) << "saving the selection as an item template needs the lesson templates, which are not here";
+    }
+}
+
+void CKpSelection::repaint(const QRectF& area) {
+    if (!m_presentation || area.isEmpty()) return;
+    m_presentation->RepaintRect(float(area.x()), float(area.y()), float(area.width()), float(area.height()),
+                                VARIANT_TRUE);
 }
 
 // --- the property pane's view of the selected items ---------------------------------
@@ -491,9 +564,7 @@ HRESULT CKpSelection::Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, D
         if (FAILED(hr)) return hr;
         rebuildFrame();
         if (m_presentation) {
-            const QRectF area = before.united(frame()).adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize);
-            m_presentation->RepaintRect(float(area.x()), float(area.y()), float(area.width()), float(area.height()),
-                                        VARIANT_TRUE);
+            repaint(before.united(frame()).adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
         }
         return S_OK;
     }

@@ -26,7 +26,16 @@ class QPainter;
 class CKpSelection : public kp::ComObject<CKpSelection, IKpSelection, IDispatch> {
 public:
     // Gesture modes of the pick test.
-    enum Mode : int32_t { Idle = 0, ScaleMode = 1, RotateMode = 2, MoveMode = 3, MenuMode = 4, CentreMode = 5 };
+    enum Mode : int32_t {
+        Idle = 0,
+        ScaleMode = 1,
+        RotateMode = 2,
+        MoveMode = 3,
+        MenuMode = 4,
+        CentreMode = 5,
+        EditMode = 8,
+        TemplateMode = 9
+    };
     struct Step {
         float a = 0;
         float b = 0;
@@ -72,6 +81,14 @@ public:
     // (left-top), operations menu (left-bottom); none when nothing is selected.
     std::vector<QPointF> handlePoints() const;
     int32_t PickTest(float x, float y) const;
+    // The 24 x 24 square of a handle: 1-4 the frame's corners, CentreMode the
+    // rotate-centre marker, EditMode the edit handle, TemplateMode the
+    // item-template handle; empty when that handle is not shown.
+    QRectF handleSquare(int32_t mode) const;
+    // The edit handle is shown for one selected item that names its editor.
+    bool editHandleShown() const;
+    // The item-template handle (the option "ShowItemTemplate").
+    void SetItemTemplateShown(bool shown) { m_showItemTemplate = shown; }
     // Draws the four handles (scale, rotate, move, operations menu) and,
     // when shown, the rotate centre; nothing when empty or outside clip.
     void PaintFrame(QPainter* painter, const QRectF& clip) const;
@@ -101,6 +118,9 @@ private:
     QVariant track() const;
     void beginMove(float x, float y);
     void endDragImage();
+    // The release of the menu, rotate-centre, edit and template handles.
+    void handleRelease(float x, float y);
+    void repaint(const QRectF& area);
 
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
     std::vector<Step> m_history;
@@ -119,6 +139,7 @@ private:
     uint64_t m_pressTime = 0;
     kp::ComPtr<CKpTranslateWnd> m_translateWnd;
     bool m_useTranslateWnd = false;
+    bool m_showItemTemplate = false;
     bool m_dragImage = false;
     QPoint m_canvasOrigin;
     QRect m_dragRect;

@@ -193,6 +193,12 @@ class CKpTestTextBox : public CKpPastedItem<CKpTestTextBox, IKpItemTextBox> {
 public:
     CKpTestTextBox() { m_typeName = QStringLiteral("KpTextBoard"); }
     HRESULT SetPresentation(IKpPresentation*) override { return S_OK; }
+    // Edited with the text tool.
+    HRESULT GetEditModuleInfo(ULONG* module, ULONG* branch, KpVariant*) override {
+        if (module) *module = 9;
+        if (branch) *branch = 0;
+        return S_OK;
+    }
     HRESULT PutString(const QString& t) override {
         text = t;
         return S_OK;
@@ -455,6 +461,68 @@ TEST(SelectionProperties, OneItemIsTheItemItself) {
     ASSERT_EQ(f.presentation->UndoCommand(), S_OK);
     props->get_Visible(&visible);
     EXPECT_NE(visible, VARIANT_FALSE);
+}
+
+TEST(SelectionHandles, MenuEditAndRotateCentreActAtTheRelease) {
+    PasteFixture f;
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    kp::ComPtr<IKpPrimitiveItem> box;
+    ASSERT_EQ(f.items()->AddTextBoard(QStringLiteral("Leaves"), 100, 100, 40, 20, -1, VARIANT_FALSE, box.put()), S_OK);
+    auto probe = f.addProbe(300, 300);
+    s.AddPrimitiveItem(VARIANT_TRUE, probe.get(), 1);
+    EXPECT_TRUE(s.handleSquare(CKpSelection::EditMode).isEmpty()) << "an item without an editor has no edit handle";
+    s.ClearItems();
+    s.AddPrimitiveItem(VARIANT_TRUE, box.get(), 1);
+    // P4 = (88, 132): the edit handle sits right of it, or one further with the template handle.
+    EXPECT_EQ(s.handleSquare(CKpSelection::EditMode), QRectF(100, 120, 24, 24));
+    EXPECT_TRUE(s.handleSquare(CKpSelection::TemplateMode).isEmpty());
+    s.SetItemTemplateShown(true);
+    EXPECT_EQ(s.handleSquare(CKpSelection::TemplateMode), QRectF(100, 120, 24, 24));
+    EXPECT_EQ(s.handleSquare(CKpSelection::EditMode), QRectF(124, 120, 24, 24));
+    s.SetItemTemplateShown(false);
+
+    struct Case {
+        const char* name;
+        int32_t handle;
+        QPointF releaseOffset; // from the handle's centre
+        const char* event;     // of the presentation, "" for none
+        bool edits;
+    };
+    const Case cases[] = {
+        {"the menu handle opens the operations menu", CKpSelection::MenuMode, {3, 3}, "Event:1", false},
+        {"a release off the menu handle does nothing", CKpSelection::MenuMode, {40, 0}, "", false},
+        {"the edit handle hands the item to its editor", CKpSelection::EditMode, {0, 0}, "", true},
+        {"a release off the edit handle does nothing", CKpSelection::EditMode, {0, 30}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moduleLog().clear();
+        f.recorder->events.clear();
+        const QPointF at = s.handleSquare(c.handle).center();
+        EXPECT_EQ(s.PenDown(float(at.x()), float(at.y())), c.handle);
+        s.PenUp(float(at.x() + c.releaseOffset.x()), float(at.y() + c.releaseOffset.y()));
+        EXPECT_EQ(s.mode(), CKpSelection::Idle);
+        EXPECT_EQ(f.recorder->events.contains(QString::fromLatin1(c.event)), *c.event != 0) << f.recorder->events.join(' ').toStdString();
+        uint64_t id = 0;
+        box->get_NetID(&id);
+        EXPECT_EQ(moduleLog().contains(QStringLiteral("M9 edit %1").arg(id)), c.edits) << moduleLog().join('|').toStdString();
+        EXPECT_EQ(boxOf(box.get()), QRectF(100, 100, 40, 20)) << "the item stays";
+    }
+
+    // The rotate-centre marker is picked before the item under it and follows the pen.
+    EXPECT_EQ(s.PickTest(120, 110), CKpSelection::MoveMode);
+    s.put_ShowRotateCenter(VARIANT_TRUE);
+    EXPECT_EQ(s.PickTest(120, 110), CKpSelection::CentreMode);
+    EXPECT_EQ(s.PenDown(120, 110), CKpSelection::CentreMode);
+    s.PenMove(130, 112);
+    s.PenUp(140, 125);
+    EXPECT_EQ(s.rotateCentre(), QPointF(140, 125));
+    EXPECT_EQ(boxOf(box.get()), QRectF(100, 100, 40, 20));
+    // A turn now goes about the moved centre.
+    const std::vector<QPointF> before = s.handlePoints();
+    EXPECT_EQ(s.PenDown(float(before[1].x()), float(before[1].y())), CKpSelection::RotateMode);
+    s.PenUp(float(before[1].x()), float(before[1].y()) + 30);
+    EXPECT_NE(boxOf(box.get()).center(), QPointF(120, 110)) << "turned about (140, 125), the box's centre moved";
 }
 
 } // namespace
