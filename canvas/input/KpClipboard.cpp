@@ -11,6 +11,7 @@
 #include "platform/xml/KpXml.h"
 
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpQuestionManager.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
 
@@ -179,6 +180,35 @@ QString CheckPastedText(const QString& text, const QString& documentFolder) {
     return {};
 }
 
+HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
+    // Questions reach a slide only through the lesson's question manager,
+    // never as plain items.
+    CKpSlides* slides = presentation ? presentation->slides() : nullptr;
+    kp::ComPtr<IKpQuestionManager> manager;
+    if (!slides || slides->GetQuestionManager(manager.put()) != S_OK || !manager) {
+        qCWarning(lcModules) << "a copied question is not pasted: there is no question manager";
+        return S_FALSE;
+    }
+    kp::xml::Result parsed;
+    const kp::xml::Document document = kp::xml::Document::fromXml(text, &parsed);
+    const kp::xml::Element element = document.documentElement().firstChildElement();
+    kp::ComPtr<IKpPrimitiveItem> question;
+    if (element.isNull() || FAILED(presentation->CreateItemByName(QStringLiteral("KpQuestion"), question.put())) ||
+        !question) {
+        qCWarning(lcModules) << "a copied question is not pasted: no question item can be made";
+        return S_FALSE;
+    }
+    kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(question.get());
+    if (!storage ||
+        FAILED(storage->FromXmlElement(document, element, LoadFileOption(loadBaseInformation | loadPasteInformation)))) {
+        qCWarning(lcModules) << "a copied question is not pasted: it does not read";
+        return S_FALSE;
+    }
+    const HRESULT hr = manager->AddQuestion2CurrentSlide(question.get());
+    if (FAILED(hr)) qCWarning(lcModules) << "the question manager refused the copied question:" << Qt::hex << hr;
+    return FAILED(hr) ? hr : S_OK;
+}
+
 HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float x, float y,
                        std::vector<kp::ComPtr<IKpPrimitiveItem>>* pasted, IKpPrimitiveItemRange** range) {
     if (range) *range = nullptr;
@@ -198,12 +228,7 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
             const auto token = reader.readNext();
             if (token == QXmlStreamReader::StartElement && ++depth == 2) first = reader.name().toString();
         }
-        if (first == QLatin1String("KpQuestion")) {
-            // Questions are added by the lesson interactivity's question
-            // manager, never as plain items; this build has none to hand it to.
-            qCWarning(lcModules) << "a copied question is not pasted: there is no question manager";
-            return S_FALSE;
-        }
+        if (first == QLatin1String("KpQuestion")) return PasteQuestion(presentation, text);
     }
     CKpSlide* active = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* list = active ? active->itemList() : nullptr;

@@ -7,6 +7,7 @@
 #include "canvas/input/KpClipboard.h"
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpItemTextBox.h"
+#include "interfaces/IKpQuestionManager.h"
 #include "tests/interfaces/ProbeItem.h"
 #include "tests/support/KpTestApp.h"
 #include "tests/support/TempRoot.h"
@@ -205,6 +206,20 @@ public:
     }
     QString text;
 };
+class CKpTestQuestion : public CKpPastedItem<CKpTestQuestion, IKpProbeItem> {
+public:
+    CKpTestQuestion() { m_typeName = QStringLiteral("KpQuestion"); }
+};
+// Records the questions handed to it.
+class CKpTestQuestionManager : public kp::ComObject<CKpTestQuestionManager, IKpQuestionManager> {
+public:
+    HRESULT AddQuestion2CurrentSlide(IKpPrimitiveItem* question) override {
+        added.push_back(kp::ComPtr<IKpPrimitiveItem>(question));
+        return S_OK;
+    }
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> added;
+};
+
 class CKpPasteBuilder : public kp::ComObject<CKpPasteBuilder, IKpItemBuilder> {
 public:
     HRESULT GetSupportItem(const QString& type, IKpPrimitiveItem** item) override {
@@ -212,6 +227,7 @@ public:
         *item = nullptr;
         if (type == QLatin1String("KpImagePic")) *item = static_cast<IKpPrimitiveItem*>(CKpTestPicture::create().detach());
         else if (type == QLatin1String("KpTextBoard")) *item = static_cast<IKpPrimitiveItem*>(CKpTestTextBox::create().detach());
+        else if (type == QLatin1String("KpQuestion")) *item = static_cast<IKpPrimitiveItem*>(CKpTestQuestion::create().detach());
         return *item ? S_OK : E_FAIL;
     }
     HRESULT GetSupportPPTShapeItem(IUnknown*, IKpPrimitiveItem** item) override {
@@ -373,6 +389,32 @@ TEST(SystemClipboard, TextAndFiles) {
         if (!added.empty()) EXPECT_TRUE(f.selected(added.back()));
         if (c.pictures == 2) EXPECT_EQ(boxOf(added[1]).topLeft() - boxOf(added[0]).topLeft(), QPointF(15, 15));
     }
+}
+
+TEST(SystemClipboard, ACopiedQuestionGoesThroughTheQuestionManager) {
+    PasteFixture f;
+    kp::ComPtr<CKpTestQuestionManager> manager = CKpTestQuestionManager::create();
+    f.slides()->SetQuestionManager(manager.get());
+    ASSERT_TRUE(kp::input::WriteRegisteredClipboardText(
+        kp::input::kItemRangeFormat,
+        QStringLiteral("<KpSelectionItemRange><KpQuestion ItemLeft=\"40\"/><KpProbeItem/></KpSelectionItemRange>")));
+    const qsizetype before = f.undoCount();
+    ASSERT_EQ(f.modules->ProcessSwitchModule(8, 0, KpVariant(), 0), S_OK);
+    f.route(M::MouseDown, mouseText(5, 5));
+    f.route(M::MouseUp, mouseText(5, 5));
+    ASSERT_EQ(manager->added.size(), 1u);
+    QString type;
+    manager->added[0]->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpQuestion"));
+    EXPECT_EQ(f.undoCount(), before) << "no paste command";
+    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 0) << "nothing pasted as plain items";
+    // A question naming a file outside the document is refused before it is made.
+    ASSERT_TRUE(kp::input::WriteRegisteredClipboardText(
+        kp::input::kItemRangeFormat,
+        QStringLiteral("<KpSelectionItemRange><KpQuestion SoundFile=\"/etc/passwd\"/></KpSelectionItemRange>")));
+    f.route(M::MouseDown, mouseText(5, 5));
+    f.route(M::MouseUp, mouseText(5, 5));
+    EXPECT_EQ(manager->added.size(), 1u);
 }
 
 // The property pane reads and writes the selection as if it were one item.
