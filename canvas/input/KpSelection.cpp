@@ -6,10 +6,12 @@
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpItemEvents.h"
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
+#include "platform/com/KpConnectionPoint.h"
 #include "platform/win/KpClock.h"
 
 #include <QLoggingCategory>
@@ -44,6 +46,68 @@ HRESULT CKpSelection::put_ShowRotateCenter(VARIANT_BOOL show) {
     return S_OK;
 }
 
+namespace {
+// The items' event sink: passes the events on to its selection, which it does
+// not keep alive (the selection leaves every item before it goes).
+class CKpSelectionItemSink
+    : public kp::ComObject<CKpSelectionItemSink, _IKpItemEvents, kp::Via<IDispatch, _IKpItemEvents>> {
+public:
+    CKpSelection* owner = nullptr;
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override {
+        return owner ? owner->OnItemEvent(id) : S_FALSE;
+    }
+};
+
+kp::ComPtr<IConnectionPoint> itemEventsOf(IKpPrimitiveItem* item) {
+    kp::ComPtr<IConnectionPointContainer> container = kp::query<IConnectionPointContainer>(item);
+    kp::ComPtr<IConnectionPoint> point;
+    if (container) container->FindConnectionPoint(kp::iidOf<_IKpItemEvents>(), point.put());
+    return point;
+}
+} // namespace
+
+CKpSelection::~CKpSelection() {
+    for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
+    if (auto* sink = static_cast<CKpSelectionItemSink*>(static_cast<_IKpItemEvents*>(m_itemSink.get()))) sink->owner = nullptr;
+}
+
+void CKpSelection::advise(IKpPrimitiveItem* item) {
+    DWORD cookie = 0;
+    if (!m_itemSink) {
+        kp::ComPtr<CKpSelectionItemSink> sink = CKpSelectionItemSink::create();
+        if (sink) sink->owner = this;
+        m_itemSink = kp::ComPtr<IDispatch>(static_cast<_IKpItemEvents*>(sink.get()));
+    }
+    if (kp::ComPtr<IConnectionPoint> point = itemEventsOf(item); point && m_itemSink)
+        if (FAILED(point->Advise(m_itemSink.get(), &cookie))) cookie = 0;
+    m_cookies.push_back(cookie);
+}
+
+void CKpSelection::unadvise(size_t index) {
+    if (index >= m_cookies.size() || index >= m_items.size() || !m_cookies[index]) return;
+    if (kp::ComPtr<IConnectionPoint> point = itemEventsOf(m_items[index].get())) point->Unadvise(m_cookies[index]);
+    m_cookies[index] = 0;
+}
+
+HRESULT CKpSelection::OnItemEvent(DISPID id) {
+    // Geometry changes made by a gesture of this selection are followed by
+    // the gesture itself.
+    if (id != kp::DISPID_OnItemChanged || m_mode != Idle) return S_FALSE;
+    const QRectF before = frame();
+    rebuildFrame();
+    repaint(before.united(frame()).adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
+    return S_FALSE;
+}
+
 HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item, LONG activeEvent) {
     if (!item) return E_POINTER;
     if (m_mode != Idle) return E_FAIL;
@@ -52,11 +116,14 @@ HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item,
         if (at >= 0) return E_FAIL;
         item->put_StateType(StateSelect);
         m_items.emplace_back(item);
+        advise(item);
         rebuildFrame();
     } else {
         if (at < 0) return S_OK;
         m_items[size_t(at)]->put_StateType(StateUnselect);
+        unadvise(size_t(at));
         m_items.erase(m_items.begin() + at);
+        m_cookies.erase(m_cookies.begin() + at);
         rebuildFrame();
     }
     if (m_presentation) {
@@ -84,8 +151,10 @@ HRESULT CKpSelection::GetItemRange(IKpPrimitiveItemRange** range) {
 HRESULT CKpSelection::ClearItems() {
     if (m_mode != Idle) return E_FAIL;
     for (auto& item : m_items) item->put_StateType(StateUnselect);
+    for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
     const bool had = !m_items.empty();
     m_items.clear();
+    m_cookies.clear();
     rebuildFrame();
     if (had && m_presentation) {
         IKpSelection* self = this;

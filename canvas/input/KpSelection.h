@@ -42,7 +42,11 @@ public:
         uint32_t tick = 0;
     };
 
+    ~CKpSelection();
     void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+    // What a selected item tells its listeners (its events 1-4): a change of
+    // the item's geometry rebuilds the frame.
+    HRESULT OnItemEvent(DISPID id);
 
     HRESULT get_ShowRotateCenter(VARIANT_BOOL* show) override;
     HRESULT put_ShowRotateCenter(VARIANT_BOOL show) override;
@@ -122,7 +126,13 @@ private:
     void handleRelease(float x, float y);
     void repaint(const QRectF& area);
 
+    // Listens to the selected items' events for the selection.
+    void advise(IKpPrimitiveItem* item);
+    void unadvise(size_t index);
+
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
+    std::vector<DWORD> m_cookies; // of the item-events connection, by item
+    kp::ComPtr<IDispatch> m_itemSink;
     std::vector<Step> m_history;
     CKpPresentation* m_presentation = nullptr;
     VARIANT_BOOL m_showRotateCenter = 0;

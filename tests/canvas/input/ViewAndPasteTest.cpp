@@ -485,6 +485,24 @@ TEST(SelectionProperties, SeveralItemsAreMovedTurnedAndScaledAsOne) {
     EXPECT_EQ(f.undoCount(), before + 1) << "a refused put records nothing";
 }
 
+TEST(SelectionProperties, TheFrameFollowsItemsChangedFromOutside) {
+    InputFixture f;
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    auto a = f.addProbe(40, 25), b = f.addProbe(200, 25);
+    s.AddPrimitiveItem(VARIANT_TRUE, a.get(), 1);
+    kp::ComPtr<IKpItemProperties> props = kp::query<IKpItemProperties>(a.get());
+    ASSERT_TRUE(props);
+    props->put_RectLeft(70);
+    EXPECT_EQ(s.frame().left(), 70);
+    ASSERT_EQ(s.handlePoints().size(), 4u);
+    EXPECT_EQ(s.handlePoints()[2], QPointF(58, 13)) << "the move handle follows the item";
+    // An item that left the selection no longer moves its frame.
+    s.AddPrimitiveItem(VARIANT_FALSE, a.get(), 1);
+    s.AddPrimitiveItem(VARIANT_TRUE, b.get(), 1);
+    props->put_RectLeft(10);
+    EXPECT_EQ(s.frame().left(), 200);
+}
+
 TEST(SelectionProperties, OneItemIsTheItemItself) {
     InputFixture f;
     CKpSelection& s = *f.modules->pen(0)->selection;
