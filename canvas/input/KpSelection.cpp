@@ -499,6 +499,7 @@ void CKpSelection::PenUp(float x, float y) {
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
                 t->EndTransform(scaling ? scaleTransform : rotateTransform, 0);
         m_mode = Idle;
+        tellPane(scaling ? ScaleMode : RotateMode);
         // The commands keep each step with its time, so a lesson replays the gesture.
         if (scaling)
             submitGesture(QStringLiteral("Item_Scale"), {m_scaleX, m_scaleY,
@@ -527,7 +528,16 @@ void CKpSelection::PenUp(float x, float y) {
     m_mode = Idle;
     if (!m_history.empty())
         submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
+    tellPane(MoveMode);
     rebuildFrame();
+}
+
+void CKpSelection::tellPane(int32_t mode) {
+    std::vector<DISPID> ids = {kp::DISPID_RectLeft, kp::DISPID_RectTop};
+    if (mode == RotateMode) ids.push_back(kp::DISPID_RotateAngle);
+    if (mode == ScaleMode) ids.insert(ids.end(), {kp::DISPID_XScale, kp::DISPID_YScale});
+    for (DISPID id : ids)
+        if (m_propertyNotify.requestEdit(id) == S_OK) m_propertyNotify.changed(id);
 }
 
 void CKpSelection::handleRelease(float x, float y) {

@@ -7,6 +7,7 @@
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
 #include "canvas/input/KpTranslateWnd.h"
+#include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
 
 #include <QPointF>
@@ -23,7 +24,8 @@ class QPainter;
 // IDispatch: with two or more items the frame's position, angle and scales
 // are the selection's own, every other property is the first item's, and
 // every put becomes one undoable command on all selected items.
-class CKpSelection : public kp::ComObject<CKpSelection, IKpSelection, IDispatch> {
+class CKpSelection
+    : public kp::ComObject<CKpSelection, IKpSelection, IDispatch, kp::ConnectionPointContainerImpl> {
 public:
     // Gesture modes of the pick test.
     enum Mode : int32_t {
@@ -130,6 +132,10 @@ private:
     void advise(IKpPrimitiveItem* item);
     void unadvise(size_t index);
 
+    // Tells the property pane which of the frame's properties a finished
+    // gesture of the mode changed.
+    void tellPane(int32_t mode);
+
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
     std::vector<DWORD> m_cookies; // of the item-events connection, by item
     kp::ComPtr<IDispatch> m_itemSink;
@@ -156,4 +162,7 @@ private:
 
 public:
     static constexpr float kHandleSize = 24.0f;
+    // The property pane's connection: OnRequestEdit and OnChanged of the
+    // frame's position (4000, 4001), angle (4002) and scales (4003, 4004).
+    kp::PropertyNotifyConnectionPoint m_propertyNotify{this};
 };

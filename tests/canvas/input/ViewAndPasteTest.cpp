@@ -503,6 +503,60 @@ TEST(SelectionProperties, TheFrameFollowsItemsChangedFromOutside) {
     EXPECT_EQ(s.frame().left(), 200);
 }
 
+// The property pane's side of the selection's change notifications.
+class CKpPaneSink : public kp::ComObject<CKpPaneSink, IPropertyNotifySink> {
+public:
+    HRESULT OnChanged(DISPID id) override {
+        log << QStringLiteral("changed %1").arg(id);
+        return S_OK;
+    }
+    HRESULT OnRequestEdit(DISPID id) override {
+        log << QStringLiteral("ask %1").arg(id);
+        return id == refuse ? S_FALSE : S_OK;
+    }
+    QStringList log;
+    DISPID refuse = 0;
+};
+
+TEST(SelectionProperties, AFinishedGestureTellsThePaneWhatChanged) {
+    struct Case {
+        const char* name;
+        int32_t handle; // 0: a press on the item
+        DISPID refuse;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"a move", 0, 0, {"ask 4000", "changed 4000", "ask 4001", "changed 4001"}},
+        {"a turn", CKpSelection::RotateMode, 0,
+         {"ask 4000", "changed 4000", "ask 4001", "changed 4001", "ask 4002", "changed 4002"}},
+        {"a scale, the pane refusing the top", CKpSelection::ScaleMode, 4001,
+         {"ask 4000", "changed 4000", "ask 4001", "ask 4003", "changed 4003", "ask 4004", "changed 4004"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputFixture f;
+        CKpSelection& s = *f.modules->pen(0)->selection;
+        auto a = f.addProbe(40, 25);
+        s.AddPrimitiveItem(VARIANT_TRUE, a.get(), 1);
+        kp::ComPtr<CKpPaneSink> pane = CKpPaneSink::create();
+        pane->refuse = c.refuse;
+        kp::ComPtr<IConnectionPoint> point;
+        ASSERT_EQ(static_cast<IConnectionPointContainer*>(&s)->FindConnectionPoint(kp::iidOf<IPropertyNotifySink>(),
+                                                                                    point.put()),
+                  S_OK);
+        DWORD cookie = 0;
+        ASSERT_EQ(point->Advise(static_cast<IPropertyNotifySink*>(pane.get()), &cookie), S_OK);
+        const QPointF from = c.handle ? s.handleSquare(c.handle).center() : QPointF(45, 30);
+        if (c.handle) EXPECT_EQ(s.PenDown(float(from.x()), float(from.y())), c.handle);
+        else s.PressItem(float(from.x()), float(from.y()));
+        s.PenMove(float(from.x()) + 15, float(from.y()) + 25);
+        EXPECT_TRUE(pane->log.isEmpty()) << "told only at the end";
+        s.PenUp(float(from.x()) + 15, float(from.y()) + 25);
+        EXPECT_EQ(pane->log, c.told);
+        point->Unadvise(cookie);
+    }
+}
+
 TEST(SelectionProperties, OneItemIsTheItemItself) {
     InputFixture f;
     CKpSelection& s = *f.modules->pen(0)->selection;
