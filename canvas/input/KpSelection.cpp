@@ -3,7 +3,10 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/commands/KpTransformStep.h"
 #include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
 #include "canvas/items/KpItemRangeBasic.h"
+#include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpItemEvents.h"
@@ -253,12 +256,13 @@ void CKpSelection::rebuildFrame() {
     m_rotateCentre = f.center();
 }
 
-void CKpSelection::submitGesture(const QString& name, const QVariantList& values) {
+void CKpSelection::submitGesture(const QString& name, const QVariantList& values,
+                                 const std::vector<kp::ComPtr<IKpPrimitiveItem>>* items) {
     if (!m_presentation) return;
     // The items already show the result: the command only records the step
     // for undo, redo and the network.
     KpCommandArguments arguments;
-    for (auto& item : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
+    for (auto& item : items ? *items : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
     arguments.values = values;
     kp::ComPtr<IKpCommand> command;
     const HRESULT hr =
@@ -366,6 +370,61 @@ void CKpSelection::beginMove(float x, float y) {
     m_history.clear();
     for (auto& item : m_items)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->BeginTransform(translateTransform, 0);
+    cloneInfiniteItems();
+}
+
+namespace {
+bool isInfiniteClone(IKpPrimitiveItem* item) {
+    kp::ComPtr<IKpItemProperties> properties = kp::query<IKpItemProperties>(item);
+    VARIANT_BOOL set = VARIANT_FALSE;
+    return properties && SUCCEEDED(properties->get_InfiniteClone(&set)) && set;
+}
+} // namespace
+
+void CKpSelection::cloneInfiniteItems() {
+    m_moved.clear();
+    m_clones.clear();
+    m_clonePairs.clear();
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    CKpPrimitiveItems* list = slides && slides->activeSlide() ? slides->activeSlide()->itemList() : nullptr;
+    for (auto& item : m_items) {
+        if (!isInfiniteClone(item.get())) {
+            m_moved.push_back(item);
+            continue;
+        }
+        kp::ComPtr<IKpPrimitiveItem> copy;
+        if (!list || FAILED(item->Clone(0, 0, copy.put())) || !copy) continue;
+        uint64_t source = 0;
+        item->get_NetID(&source);
+        const uint64_t id = KpHelperSystem::GetTimeNanoseconds();
+        copy->put_NetID(id);
+        LONG wnd = 0;
+        if (SUCCEEDED(m_presentation->get_CanvasWnd(&wnd))) copy->put_CanvasWnd(wnd);
+        if (kp::ComPtr<IKpItemProperties> p = kp::query<IKpItemProperties>(copy.get())) {
+            p->put_InfiniteClone(VARIANT_FALSE);
+            p->put_LockIn(VARIANT_FALSE);
+        }
+        m_clonePairs << source << id;
+        list->InsertItemAt(copy.get(), -1, CKpPrimitiveItems::List::All);
+        list->InsertItemAt(copy.get(), -1, CKpPrimitiveItems::List::Shown);
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(copy.get())) t->BeginTransform(translateTransform, 0);
+        m_moved.push_back(copy);
+        m_clones.push_back(copy);
+    }
+}
+
+void CKpSelection::dropClones() {
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    CKpPrimitiveItems* list = slides && slides->activeSlide() ? slides->activeSlide()->itemList() : nullptr;
+    for (auto& copy : m_clones) {
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(copy.get())) t->EndTransform(translateTransform, 0);
+        if (!list) continue;
+        const auto shown = list->items(CKpPrimitiveItems::List::Shown);
+        const auto at = std::find(shown.begin(), shown.end(), copy.get());
+        if (at != shown.end()) list->RemoveItemAt(CKpPrimitiveItems::List::Shown, int(at - shown.begin()));
+    }
+    m_clones.clear();
+    m_clonePairs.clear();
 }
 
 void CKpSelection::PressItem(float x, float y) {
@@ -487,7 +546,7 @@ void CKpSelection::PenMove(float x, float y) {
         m_translateWnd->MoveWnd(at.x(), at.y(), at.width(), at.height(), 0, 0);
         return;
     }
-    for (auto& item : m_items)
+    for (auto& item : m_moved)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->Translate(dx, dy, 1);
 }
 
@@ -519,15 +578,26 @@ void CKpSelection::PenUp(float x, float y) {
     if (m_dragImage) {
         // The drop: the items move by the pen's offset, the picture goes.
         endDragImage();
-        for (auto& item : m_items)
+        for (auto& item : m_moved)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
                 t->Translate(float(offset.x()), float(offset.y()), 1);
     }
     for (auto& item : m_items)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
     m_mode = Idle;
-    if (!m_history.empty())
-        submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
+    if (m_history.size() < 2) {
+        // A click or a twitch: no move, and the copies go again.
+        dropClones();
+        if (!m_history.empty())
+            submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
+    } else {
+        for (auto& copy : m_clones)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(copy.get())) t->EndTransform(translateTransform, 0);
+        submitGesture(QStringLiteral("Item_Translate_And_Clone"),
+                      {offset.x(), offset.y(), track(), QVariant::fromValue(KpNetIDList(m_clonePairs))}, &m_moved);
+    }
+    m_moved.clear();
+    m_clones.clear();
     tellPane(MoveMode);
     rebuildFrame();
 }

@@ -99,6 +99,8 @@ public:
     // when shown, the rotate centre; nothing when empty or outside clip.
     void PaintFrame(QPainter* painter, const QRectF& clip) const;
     const std::vector<Step>& transformHistory() const { return m_history; }
+    // The (source, copy) NetIDs of the infinite-clone items the running or last move copied.
+    const QList<uint64_t>& clonePairs() const { return m_clonePairs; }
     float angle() const { return m_angle; }
     QPointF scale() const { return {m_scaleX, m_scaleY}; }
     QPointF rotateCentre() const { return m_rotateCentre; }
@@ -115,7 +117,9 @@ private:
     // The frame is rebuilt from the items: handles at its corners, the
     // rotate centre in its middle, angle 0 and scales 1.
     void rebuildFrame();
-    void submitGesture(const QString& name, const QVariantList& values);
+    // The items default to the selected ones.
+    void submitGesture(const QString& name, const QVariantList& values,
+                       const std::vector<kp::ComPtr<IKpPrimitiveItem>>* items = nullptr);
     // A property put on the selected items as one executed command.
     HRESULT submitPut(const QString& name, const QVariantList& values);
     // The frame's own value of a property while several items are selected.
@@ -136,7 +140,17 @@ private:
     // gesture of the mode changed.
     void tellPane(int32_t mode);
 
+    // The items a move carries: the selected ones, except that an
+    // infinite-clone item stays and a fresh copy of it follows the pen. The
+    // pairs (source, copy) are kept by NetID.
+    void cloneInfiniteItems();
+    // Takes the copies of an unfinished move off the slide again.
+    void dropClones();
+
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_moved;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_clones;
+    QList<uint64_t> m_clonePairs;
     std::vector<DWORD> m_cookies; // of the item-events connection, by item
     kp::ComPtr<IDispatch> m_itemSink;
     std::vector<Step> m_history;

@@ -557,6 +557,47 @@ TEST(SelectionProperties, AFinishedGestureTellsThePaneWhatChanged) {
     }
 }
 
+TEST(InfiniteClone, ADragLeavesTheSourceAndMovesAFreshCopy) {
+    InputFixture f;
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    auto source = f.addProbe(40, 25), plain = f.addProbe(100, 25);
+    kp::query<IKpItemProperties>(source.get())->put_InfiniteClone(VARIANT_TRUE);
+    s.AddPrimitiveItem(VARIANT_TRUE, source.get(), 1);
+    s.AddPrimitiveItem(VARIANT_TRUE, plain.get(), 1);
+    const auto shownBefore = f.items()->items(CKpPrimitiveItems::List::Shown);
+    // A click copies nothing for good.
+    s.PressItem(45, 30);
+    s.PenUp(45, 30);
+    EXPECT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown), shownBefore);
+
+    const qsizetype before = f.undoCount();
+    s.PressItem(45, 30);
+    for (int i = 1; i <= 3; ++i) s.PenMove(45 + 10 * i, 30 + 5 * i);
+    s.PenUp(75, 45);
+    const auto shown = f.items()->items(CKpPrimitiveItems::List::Shown);
+    ASSERT_EQ(shown.size(), shownBefore.size() + 1);
+    IKpPrimitiveItem* copy = shown.back();
+    EXPECT_EQ(boxOf(source.get()).topLeft(), QPointF(40, 25)) << "the source stays";
+    EXPECT_EQ(boxOf(copy).topLeft(), QPointF(70, 40)) << "the copy followed the pen";
+    EXPECT_EQ(boxOf(plain.get()).topLeft(), QPointF(130, 40));
+    VARIANT_BOOL infinite = VARIANT_TRUE;
+    kp::query<IKpItemProperties>(copy)->get_InfiniteClone(&infinite);
+    EXPECT_EQ(infinite, VARIANT_FALSE);
+    uint64_t sourceId = 0, copyId = 0;
+    source->get_NetID(&sourceId);
+    copy->get_NetID(&copyId);
+    EXPECT_EQ(s.clonePairs(), (QList<uint64_t>{sourceId, copyId}));
+    EXPECT_NE(copyId, sourceId);
+    ASSERT_EQ(f.undoCount(), before + 1);
+    ASSERT_EQ(f.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown), shownBefore) << "undo takes the copy away";
+    EXPECT_EQ(boxOf(plain.get()).topLeft(), QPointF(100, 25));
+    EXPECT_EQ(boxOf(source.get()).topLeft(), QPointF(40, 25));
+    ASSERT_EQ(f.presentation->RedoCommand(), S_OK);
+    ASSERT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown).size(), shownBefore.size() + 1);
+    EXPECT_EQ(boxOf(f.items()->items(CKpPrimitiveItems::List::Shown).back()).topLeft(), QPointF(70, 40));
+}
+
 TEST(SelectionProperties, OneItemIsTheItemItself) {
     InputFixture f;
     CKpSelection& s = *f.modules->pen(0)->selection;
