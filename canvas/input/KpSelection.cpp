@@ -224,6 +224,9 @@ HRESULT CKpSelection::Revert(float x, float y) {
     if (kind)
         for (auto& item : m_items)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(kind, 0);
+    // Copies of infinite-clone items would stay without any record to undo them.
+    dropClones();
+    m_moved.clear();
     m_last = QPointF(x, y);
     m_mode = Idle;
     return S_OK;

@@ -596,6 +596,16 @@ TEST(InfiniteClone, ADragLeavesTheSourceAndMovesAFreshCopy) {
     ASSERT_EQ(f.presentation->RedoCommand(), S_OK);
     ASSERT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown).size(), shownBefore.size() + 1);
     EXPECT_EQ(boxOf(f.items()->items(CKpPrimitiveItems::List::Shown).back()).topLeft(), QPointF(70, 40));
+    // A drag ended from outside keeps no copy it could not undo.
+    const auto afterRedo = f.items()->items(CKpPrimitiveItems::List::Shown);
+    s.ClearItems();
+    s.AddPrimitiveItem(VARIANT_TRUE, source.get(), 1);
+    s.PressItem(45, 30);
+    s.PenMove(60, 40);
+    s.PenMove(70, 50);
+    EXPECT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown).size(), afterRedo.size() + 1);
+    EXPECT_EQ(s.Revert(70, 50), S_OK);
+    EXPECT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown), afterRedo);
 }
 
 TEST(SelectionProperties, OneItemIsTheItemItself) {
