@@ -9,7 +9,9 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpApplication.h"
 #include "interfaces/IKpItemEvents.h"
+#include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
@@ -146,6 +148,8 @@ HRESULT CKpSelection::GetItemRange(IKpPrimitiveItemRange** range) {
     if (m_items.empty()) return E_FAIL;
     kp::ComPtr<CKpItemRangeBasic> made = CKpItemRangeBasic::create();
     if (!made) return E_OUTOFMEMORY;
+    // The range's copy, cut, delete and group are commands of this presentation.
+    made->setPresentation(m_presentation);
     for (auto& item : m_items) made->AddPrimitiveItem(VARIANT_TRUE, item.get());
     *range = made.detach();
     return S_OK;
@@ -579,8 +583,28 @@ void CKpSelection::PenUp(float x, float y) {
     PenMove(x, y);
     const QPointF offset = m_last - m_press;
     if (m_dragImage) {
-        // The drop: the items move by the pen's offset, the picture goes.
         endDragImage();
+        // The frame says what lies under the drop: the bin deletes the
+        // items, the resource library and the frame's own places keep them.
+        const LONG target = dropTarget(x, y);
+        if (target == kDropDelete || target == kDropHandled || target == kDropResource) {
+            dropClones();
+            for (auto& item : m_items)
+                if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
+                    t->EndTransform(translateTransform, 0);
+            m_mode = Idle;
+            m_moved.clear();
+            if (target == kDropDelete) {
+                kp::ComPtr<IKpPrimitiveItemRange> range;
+                if (SUCCEEDED(GetItemRange(range.put())) && range) range->Delete();
+            } else if (target == kDropResource) {
+                qCInfo(lcModules) << "saving the selection as an item template needs the lesson templates, which are not here";
+            }
+            tellPane(MoveMode);
+            rebuildFrame();
+            return;
+        }
+        // The drop: the items move by the pen's offset, the picture goes.
         for (auto& item : m_moved)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
                 t->Translate(float(offset.x()), float(offset.y()), 1);
@@ -603,6 +627,17 @@ void CKpSelection::PenUp(float x, float y) {
     m_clones.clear();
     tellPane(MoveMode);
     rebuildFrame();
+}
+
+LONG CKpSelection::dropTarget(float x, float y) const {
+    kp::ComPtr<IKpApplication> application;
+    kp::ComPtr<IKpMainFrame> frame;
+    if (!m_presentation || FAILED(m_presentation->get_Application(application.put())) || !application ||
+        FAILED(application->get_MainFrame(frame.put())) || !frame)
+        return 0;
+    LONG code = 0, value = 0;
+    const QPoint screen = QPoint(int(x), int(y)) + m_canvasOrigin;
+    return SUCCEEDED(frame->TotalHitTest(screen.x(), screen.y(), &code, &value)) ? code : 0;
 }
 
 void CKpSelection::tellPane(int32_t mode) {

@@ -139,6 +139,8 @@ private:
     // Tells the property pane which of the frame's properties a finished
     // gesture of the mode changed.
     void tellPane(int32_t mode);
+    // What the main frame has under the canvas point (TotalHitTest); 0 for nothing special.
+    LONG dropTarget(float x, float y) const;
 
     // The items a move carries: the selected ones, except that an
     // infinite-clone item stays and a fresh copy of it follows the pen. The
@@ -176,6 +178,10 @@ private:
 
 public:
     static constexpr float kHandleSize = 24.0f;
+    // What a drop of a dragged picture can land on in the main frame.
+    static constexpr LONG kDropResource = 38455; // the resource library: saved as an item template
+    static constexpr LONG kDropDelete = 35543;   // the bin: the items are deleted
+    static constexpr LONG kDropHandled = 12047;  // handled by the frame: nothing changes
     // The property pane's connection: OnRequestEdit and OnChanged of the
     // frame's position (4000, 4001), angle (4002) and scales (4003, 4004).
     kp::PropertyNotifyConnectionPoint m_propertyNotify{this};

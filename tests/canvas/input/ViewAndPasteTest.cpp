@@ -608,6 +608,23 @@ TEST(InfiniteClone, ADragLeavesTheSourceAndMovesAFreshCopy) {
     EXPECT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown), afterRedo);
 }
 
+TEST(SelectionProperties, ThePensRangeCutsThroughItsPresentation) {
+    PasteFixture f;
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    auto a = f.addProbe(40, 25);
+    s.AddPrimitiveItem(VARIANT_TRUE, a.get(), 1);
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    ASSERT_EQ(s.GetItemRange(range.put()), S_OK);
+    QString text;
+    ASSERT_EQ(range->Cut(&text), S_OK);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(kp::input::kItemRangeFormat));
+    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 0) << "cut takes the item off the slide";
+    LONG count = -1;
+    s.Count(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(f.pasteNow().size(), 1u) << "and a paste brings a copy back";
+}
+
 TEST(SelectionProperties, OneItemIsTheItemItself) {
     InputFixture f;
     CKpSelection& s = *f.modules->pen(0)->selection;
