@@ -201,12 +201,14 @@ void CKpCommandItemsTranslateAndClone::DoUndo() {
     if (m_services) m_services->ClearEveryPenSelection();
     moveItems(m_ids, -m_dx, -m_dy);
     hideClones(m_executedClones);
+    hideClones(m_downCloned); // the copies a drag made as it began
 }
 
 void CKpCommandItemsTranslateAndClone::DoRedo() {
     if (m_services) m_services->ClearEveryPenSelection();
     moveItems(m_ids, m_dx, m_dy);
     showClones(m_executedClones);
+    showClones(m_downCloned);
 }
 
 void CKpCommandItemsTranslateAndClone::playbackLists(const LONG* pVal, KpNetIDList& pairs,

@@ -295,8 +295,10 @@ HRESULT CKpSlides::SlidesPlayback(LONG firstSlide, LONG lastSlide) {
     return S_OK;
 }
 HRESULT CKpSlides::GetQuestionManager(IKpQuestionManager** manager) {
-    if (manager) *manager = nullptr;
-    return S_FALSE;
+    if (!manager) return E_POINTER;
+    *manager = nullptr;
+    if (!m_questionManager) return S_FALSE;
+    return m_questionManager.copyTo(manager);
 }
 HRESULT CKpSlides::GetSlidesProperty(uint32_t* color, QString* backFile, QString* backFlash) {
     if (color) *color = ((m_slidesColor >> 16) & 0xFF) | (m_slidesColor & 0xFF00) | ((m_slidesColor & 0xFF) << 16);

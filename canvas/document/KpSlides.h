@@ -4,6 +4,7 @@
 #pragma once
 
 #include "canvas/items/KpNetIdIndex.h"
+#include "interfaces/IKpQuestionManager.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/com/KpObject.h"
 #include "platform/xml/KpXml.h"
@@ -68,6 +69,9 @@ public:
     CKpSlide* CreateSlideObject();
     void SetActiveSlide(CKpSlide* slide);
     CKpSlide* activeSlide() const { return m_activeSlide; }
+    // The lesson's question manager, handed out by GetQuestionManager; none
+    // until the lesson interactivity gives one.
+    void SetQuestionManager(IKpQuestionManager* manager) { m_questionManager = kp::ComPtr<IKpQuestionManager>(manager); }
     CKpSlide* FindSlideByNetID(uint64_t netId, int* index = nullptr) const;
     // Also the slides held for undo.
     CKpSlide* FindOwnedSlideByNetID(uint64_t netId) const;
@@ -126,6 +130,7 @@ private:
     CKpSlide* m_activeSlide = nullptr;
     int m_slideBase = 0;
     int m_activeIndex = -1;
+    kp::ComPtr<IKpQuestionManager> m_questionManager;
     std::vector<CKpSlide*> m_visible;
     std::vector<CKpSlide*> m_owned;
     // The shown slides by NetID (told of every change to m_visible).

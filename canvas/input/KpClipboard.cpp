@@ -10,7 +10,18 @@
 #include "interfaces/IKpTransform.h"
 #include "platform/xml/KpXml.h"
 
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpQuestionManager.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+
 #include <QClipboard>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QScreen>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -169,8 +180,38 @@ QString CheckPastedText(const QString& text, const QString& documentFolder) {
     return {};
 }
 
+HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
+    // Questions reach a slide only through the lesson's question manager,
+    // never as plain items.
+    CKpSlides* slides = presentation ? presentation->slides() : nullptr;
+    kp::ComPtr<IKpQuestionManager> manager;
+    if (!slides || slides->GetQuestionManager(manager.put()) != S_OK || !manager) {
+        qCWarning(lcModules) << "a copied question is not pasted: there is no question manager";
+        return S_FALSE;
+    }
+    kp::xml::Result parsed;
+    const kp::xml::Document document = kp::xml::Document::fromXml(text, &parsed);
+    const kp::xml::Element element = document.documentElement().firstChildElement();
+    kp::ComPtr<IKpPrimitiveItem> question;
+    if (element.isNull() || FAILED(presentation->CreateItemByName(QStringLiteral("KpQuestion"), question.put())) ||
+        !question) {
+        qCWarning(lcModules) << "a copied question is not pasted: no question item can be made";
+        return S_FALSE;
+    }
+    kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(question.get());
+    if (!storage ||
+        FAILED(storage->FromXmlElement(document, element, LoadFileOption(loadBaseInformation | loadPasteInformation)))) {
+        qCWarning(lcModules) << "a copied question is not pasted: it does not read";
+        return S_FALSE;
+    }
+    const HRESULT hr = manager->AddQuestion2CurrentSlide(question.get());
+    if (FAILED(hr)) qCWarning(lcModules) << "the question manager refused the copied question:" << Qt::hex << hr;
+    return FAILED(hr) ? hr : S_OK;
+}
+
 HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float x, float y,
-                       std::vector<kp::ComPtr<IKpPrimitiveItem>>* pasted) {
+                       std::vector<kp::ComPtr<IKpPrimitiveItem>>* pasted, IKpPrimitiveItemRange** range) {
+    if (range) *range = nullptr;
     if (!presentation) return E_POINTER;
     const QString refused = CheckPastedText(text, presentation->dataFolder());
     if (!refused.isEmpty()) {
@@ -187,12 +228,7 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
             const auto token = reader.readNext();
             if (token == QXmlStreamReader::StartElement && ++depth == 2) first = reader.name().toString();
         }
-        if (first == QLatin1String("KpQuestion")) {
-            // Questions are added by the lesson interactivity's question
-            // manager, never as plain items; this build has none to hand it to.
-            qCWarning(lcModules) << "a copied question is not pasted: there is no question manager";
-            return S_FALSE;
-        }
+        if (first == QLatin1String("KpQuestion")) return PasteQuestion(presentation, text);
     }
     CKpSlide* active = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* list = active ? active->itemList() : nullptr;
@@ -202,14 +238,138 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
     KpCommandArguments arguments{.values = {text, at.x(), at.y()}};
     const HRESULT hr = CKpCommandsBuffer::SubmitCommand(ip, QStringLiteral("Item_Paste"), arguments);
     if (FAILED(hr)) return hr;
-    kp::ComPtr<IKpPrimitiveItemRange> range = kp::query<IKpPrimitiveItemRange>(arguments.result.get());
+    kp::ComPtr<IKpPrimitiveItemRange> made = kp::query<IKpPrimitiveItemRange>(arguments.result.get());
     ULONG count = 0;
-    if (range) range->get_Count(&count);
+    if (made) made->get_Count(&count);
     for (ULONG i = 0; i < count && pasted; ++i) {
         kp::ComPtr<IKpPrimitiveItem> item;
-        if (SUCCEEDED(range->GetItem(KpVariant(int32_t(i)), item.put())) && item) pasted->push_back(item);
+        if (SUCCEEDED(made->GetItem(KpVariant(int32_t(i)), item.put())) && item) pasted->push_back(item);
     }
+    if (range && count) *range = made.detach();
     return count ? S_OK : S_FALSE;
+}
+
+namespace {
+// Makes the item the only one in the current pen's selection.
+void selectOnly(CKpPresentation* presentation, IKpPrimitiveItem* item) {
+    IKpModules* modules = presentation ? presentation->modules() : nullptr;
+    kp::ComPtr<IKpSelection> selection;
+    if (!item || !modules || FAILED(modules->get_Selection(-1, selection.put())) || !selection) return;
+    selection->ClearItems();
+    selection->AddPrimitiveItem(VARIANT_TRUE, item, 1);
+}
+
+QPointF pastePosition(CKpPrimitiveItems* list, float x, float y) {
+    return list && list->pasteRem() ? NextPastePosition(list) : QPointF(x, y);
+}
+
+// A picture from the clipboard, written where the document keeps its
+// temporary files; empty when it cannot be written.
+QString savePicture(CKpPresentation* presentation, const QImage& image) {
+    const QString folder = presentation->dataFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder + QStringLiteral("/Temp"))) return {};
+    const QString file =
+        folder + QStringLiteral("/Temp/") + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QStringLiteral(".bmp");
+    return image.save(file, "BMP") ? file : QString();
+}
+
+bool pastePicture(CKpPresentation* presentation, CKpPrimitiveItems* list, const QString& file, QPointF at,
+                  QSize size) {
+    kp::ComPtr<IKpPrimitiveItem> item;
+    if (FAILED(list->AddImageAccordName(file, float(at.x()), float(at.y()), float(size.width()),
+                                        float(size.height()), -1, item.put())) ||
+        !item)
+        return false;
+    selectOnly(presentation, item.get());
+    return true;
+}
+
+QStringList localFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+} // namespace
+
+bool IsPastablePictureFile(const QString& file) {
+    static const QStringList accepted = {QStringLiteral("jpg"),  QStringLiteral("bmp"), QStringLiteral("jpeg"),
+                                         QStringLiteral("emf"),  QStringLiteral("wmf"), QStringLiteral("tif"),
+                                         QStringLiteral("tiff"), QStringLiteral("png"), QStringLiteral("gif")};
+    return accepted.contains(QFileInfo(file).suffix().toLower());
+}
+
+HRESULT PasteFromSystemClipboard(CKpPresentation* presentation, CKpPrimitiveItems* list, float x, float y) {
+    QClipboard* board = clipboard();
+    const QMimeData* data = board ? board->mimeData() : nullptr;
+    if (!presentation || !list || !data) return S_FALSE;
+    // A picture.
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        const QString file = image.isNull() ? QString() : savePicture(presentation, image);
+        if (file.isEmpty()) {
+            qCWarning(lcModules) << "the clipboard's picture could not be written to the document's folder";
+            return S_FALSE;
+        }
+        return pastePicture(presentation, list, file, pastePosition(list, x, y), image.size()) ? S_OK : S_FALSE;
+    }
+    // Copied files: the pictures among them, each at the next cascade place.
+    // Files are looked at before text, because a file manager offers their
+    // names as text too.
+    const QStringList files = localFiles(data);
+    if (!files.isEmpty()) {
+        bool pasted = false;
+        for (const QString& file : files) {
+            if (!IsPastablePictureFile(file)) continue;
+            QImageReader reader(file);
+            const QSize size = reader.size();
+            if (!size.isValid()) {
+                qCWarning(lcModules) << "the copied picture" << file << "cannot be read";
+                continue;
+            }
+            pasted |= pastePicture(presentation, list, file, pastePosition(list, x, y), size);
+        }
+        return pasted ? S_OK : S_FALSE;
+    }
+    // A text becomes a text box as wide as its longest line.
+    if (data->hasText()) {
+        const QString text = data->text().trimmed();
+        if (text.isEmpty()) return S_FALSE;
+        if (text.size() > kMaxClipboardChars) {
+            qCWarning(lcModules) << "clipboard text of" << text.size() << "characters refused";
+            return S_FALSE;
+        }
+        const QPointF at = pastePosition(list, x, y);
+        QFont font(QStringLiteral("Arial Unicode MS"));
+        font.setPixelSize(20);
+        const QRectF box = QFontMetricsF(font).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text);
+        float width = float(box.width());
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const float screenWidth = screen ? float(screen->geometry().width()) : 0.0f;
+        if (screenWidth > 0 && float(at.x()) + width > screenWidth) width = std::max(1.0f, screenWidth - float(at.x()));
+        kp::ComPtr<IKpPrimitiveItem> item;
+        if (FAILED(list->AddTextBoard(text, float(at.x()), float(at.y()), width, float(box.height()), -1, VARIANT_FALSE,
+                                      item.put())) ||
+            !item)
+            return S_FALSE;
+        selectOnly(presentation, item.get());
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+HRESULT PasteIntoList(CKpPresentation* presentation, CKpPrimitiveItems* list, float x, float y,
+                      IKpPrimitiveItemRange** range) {
+    if (range) *range = nullptr;
+    QString text;
+    if (ReadRegisteredClipboardText(kItemRangeFormat, &text)) {
+        std::vector<kp::ComPtr<IKpPrimitiveItem>> pasted;
+        PasteItemRange(presentation, text, x, y, &pasted, range);
+        return S_OK;
+    }
+    PasteFromSystemClipboard(presentation, list, x, y);
+    return S_OK;
 }
 
 } // namespace kp::input

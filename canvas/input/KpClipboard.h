@@ -42,10 +42,33 @@ QPointF NextPastePosition(CKpPrimitiveItems* list);
 // Why pasted text is refused; empty when it may be pasted.
 QString CheckPastedText(const QString& text, const QString& documentFolder);
 
+// Pastes a copied question (the text's first item is a "KpQuestion") onto
+// the active slide through the slide list's question manager. S_FALSE when
+// there is none or the question cannot be made.
+HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text);
+
 // Pastes clipboard text on the active slide at the active slide's cascade
 // position through one undoable "Item_Paste" command. The new items are
 // appended to pasted. S_FALSE when nothing was pasted.
 HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float x, float y,
-                       std::vector<kp::ComPtr<IKpPrimitiveItem>>* pasted = nullptr);
+                       std::vector<kp::ComPtr<IKpPrimitiveItem>>* pasted = nullptr,
+                       IKpPrimitiveItemRange** range = nullptr);
+
+// Picture file extensions a paste of files takes (compared in lower case).
+bool IsPastablePictureFile(const QString& file);
+
+// Pastes what the ordinary clipboard holds when it has no items of the own
+// format, at the list's cascade position: a picture (saved as a BMP file in
+// the document's "Temp" folder) becomes a picture item, copied picture files
+// become one picture item each, a text (trimmed) a text box in 20-pixel
+// type. The current pen's selection then holds the last item made. S_FALSE
+// when nothing was pasted.
+HRESULT PasteFromSystemClipboard(CKpPresentation* presentation, CKpPrimitiveItems* list, float x, float y);
+
+// The item list's paste: the own format through "Item_Paste" on the list's
+// slide, else the ordinary clipboard. The pasted items of the own format
+// come back through range. Always S_OK.
+HRESULT PasteIntoList(CKpPresentation* presentation, CKpPrimitiveItems* list, float x, float y,
+                      IKpPrimitiveItemRange** range);
 
 } // namespace kp::input

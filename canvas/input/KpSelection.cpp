@@ -3,12 +3,20 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/commands/KpTransformStep.h"
 #include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
 #include "canvas/items/KpItemRangeBasic.h"
+#include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpApplication.h"
+#include "interfaces/IKpItemEvents.h"
+#include "interfaces/IKpMainFrame.h"
+#include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
+#include "platform/com/KpConnectionPoint.h"
 #include "platform/win/KpClock.h"
 
 #include <QLoggingCategory>
@@ -43,6 +51,68 @@ HRESULT CKpSelection::put_ShowRotateCenter(VARIANT_BOOL show) {
     return S_OK;
 }
 
+namespace {
+// The items' event sink: passes the events on to its selection, which it does
+// not keep alive (the selection leaves every item before it goes).
+class CKpSelectionItemSink
+    : public kp::ComObject<CKpSelectionItemSink, _IKpItemEvents, kp::Via<IDispatch, _IKpItemEvents>> {
+public:
+    CKpSelection* owner = nullptr;
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override {
+        return owner ? owner->OnItemEvent(id) : S_FALSE;
+    }
+};
+
+kp::ComPtr<IConnectionPoint> itemEventsOf(IKpPrimitiveItem* item) {
+    kp::ComPtr<IConnectionPointContainer> container = kp::query<IConnectionPointContainer>(item);
+    kp::ComPtr<IConnectionPoint> point;
+    if (container) container->FindConnectionPoint(kp::iidOf<_IKpItemEvents>(), point.put());
+    return point;
+}
+} // namespace
+
+CKpSelection::~CKpSelection() {
+    for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
+    if (auto* sink = static_cast<CKpSelectionItemSink*>(static_cast<_IKpItemEvents*>(m_itemSink.get()))) sink->owner = nullptr;
+}
+
+void CKpSelection::advise(IKpPrimitiveItem* item) {
+    DWORD cookie = 0;
+    if (!m_itemSink) {
+        kp::ComPtr<CKpSelectionItemSink> sink = CKpSelectionItemSink::create();
+        if (sink) sink->owner = this;
+        m_itemSink = kp::ComPtr<IDispatch>(static_cast<_IKpItemEvents*>(sink.get()));
+    }
+    if (kp::ComPtr<IConnectionPoint> point = itemEventsOf(item); point && m_itemSink)
+        if (FAILED(point->Advise(m_itemSink.get(), &cookie))) cookie = 0;
+    m_cookies.push_back(cookie);
+}
+
+void CKpSelection::unadvise(size_t index) {
+    if (index >= m_cookies.size() || index >= m_items.size() || !m_cookies[index]) return;
+    if (kp::ComPtr<IConnectionPoint> point = itemEventsOf(m_items[index].get())) point->Unadvise(m_cookies[index]);
+    m_cookies[index] = 0;
+}
+
+HRESULT CKpSelection::OnItemEvent(DISPID id) {
+    // Geometry changes made by a gesture of this selection are followed by
+    // the gesture itself.
+    if (id != kp::DISPID_OnItemChanged || m_mode != Idle) return S_FALSE;
+    const QRectF before = frame();
+    rebuildFrame();
+    repaint(before.united(frame()).adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
+    return S_FALSE;
+}
+
 HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item, LONG activeEvent) {
     if (!item) return E_POINTER;
     if (m_mode != Idle) return E_FAIL;
@@ -51,11 +121,14 @@ HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item,
         if (at >= 0) return E_FAIL;
         item->put_StateType(StateSelect);
         m_items.emplace_back(item);
+        advise(item);
         rebuildFrame();
     } else {
         if (at < 0) return S_OK;
         m_items[size_t(at)]->put_StateType(StateUnselect);
+        unadvise(size_t(at));
         m_items.erase(m_items.begin() + at);
+        m_cookies.erase(m_cookies.begin() + at);
         rebuildFrame();
     }
     if (m_presentation) {
@@ -75,6 +148,8 @@ HRESULT CKpSelection::GetItemRange(IKpPrimitiveItemRange** range) {
     if (m_items.empty()) return E_FAIL;
     kp::ComPtr<CKpItemRangeBasic> made = CKpItemRangeBasic::create();
     if (!made) return E_OUTOFMEMORY;
+    // The range's copy, cut, delete and group are commands of this presentation.
+    made->setPresentation(m_presentation);
     for (auto& item : m_items) made->AddPrimitiveItem(VARIANT_TRUE, item.get());
     *range = made.detach();
     return S_OK;
@@ -83,8 +158,10 @@ HRESULT CKpSelection::GetItemRange(IKpPrimitiveItemRange** range) {
 HRESULT CKpSelection::ClearItems() {
     if (m_mode != Idle) return E_FAIL;
     for (auto& item : m_items) item->put_StateType(StateUnselect);
+    for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
     const bool had = !m_items.empty();
     m_items.clear();
+    m_cookies.clear();
     rebuildFrame();
     if (had && m_presentation) {
         IKpSelection* self = this;
@@ -151,6 +228,9 @@ HRESULT CKpSelection::Revert(float x, float y) {
     if (kind)
         for (auto& item : m_items)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(kind, 0);
+    // Copies of infinite-clone items would stay without any record to undo them.
+    dropClones();
+    m_moved.clear();
     m_last = QPointF(x, y);
     m_mode = Idle;
     return S_OK;
@@ -183,12 +263,13 @@ void CKpSelection::rebuildFrame() {
     m_rotateCentre = f.center();
 }
 
-void CKpSelection::submitGesture(const QString& name, const QVariantList& values) {
+void CKpSelection::submitGesture(const QString& name, const QVariantList& values,
+                                 const std::vector<kp::ComPtr<IKpPrimitiveItem>>* items) {
     if (!m_presentation) return;
     // The items already show the result: the command only records the step
     // for undo, redo and the network.
     KpCommandArguments arguments;
-    for (auto& item : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
+    for (auto& item : items ? *items : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
     arguments.values = values;
     kp::ComPtr<IKpCommand> command;
     const HRESULT hr =
@@ -215,6 +296,8 @@ void CKpSelection::PaintFrame(QPainter* painter, const QRectF& clip) const {
     const float half = kHandleSize / 2;
     QRectF area;
     for (const QPointF& h : handles) area = area.united(QRectF(h.x() - half, h.y() - half, kHandleSize, kHandleSize));
+    for (int32_t mode : {CentreMode, EditMode, TemplateMode})
+        if (const QRectF square = handleSquare(mode); !square.isEmpty()) area = area.united(square);
     if (!area.intersects(clip)) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -228,26 +311,62 @@ void CKpSelection::PaintFrame(QPainter* painter, const QRectF& clip) const {
         else painter->drawRoundedRect(square, 3, 3);
     }
     if (m_showRotateCenter) {
-        const QRectF f = frame();
         painter->setPen(QPen(QColor(0, 160, 80), 2));
         painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(f.center(), half / 2, half / 2);
+        painter->drawEllipse(m_rotateCentre, half / 2, half / 2);
+    }
+    // The item-template handle (a page with a plus) and the edit handle (a pen).
+    if (const QRectF t = handleSquare(TemplateMode); !t.isEmpty()) {
+        painter->setPen(QPen(QColor(90, 90, 90), 1.5));
+        painter->setBrush(Qt::white);
+        painter->drawRect(t.adjusted(4, 3, -4, -3));
+        painter->drawLine(QPointF(t.center().x() - 4, t.center().y()), QPointF(t.center().x() + 4, t.center().y()));
+        painter->drawLine(QPointF(t.center().x(), t.center().y() - 4), QPointF(t.center().x(), t.center().y() + 4));
+    }
+    if (const QRectF e = handleSquare(EditMode); !e.isEmpty()) {
+        painter->setPen(QPen(Qt::white, 1.5));
+        painter->setBrush(QColor(140, 60, 170));
+        painter->drawRoundedRect(e.adjusted(3, 3, -3, -3), 3, 3);
+        painter->setPen(QPen(Qt::white, 2));
+        painter->drawLine(e.bottomLeft() + QPointF(7, -7), e.topRight() + QPointF(-7, 7));
     }
     painter->restore();
 }
 
+QRectF CKpSelection::handleSquare(int32_t mode) const {
+    const float half = kHandleSize / 2;
+    const QSizeF size(kHandleSize, kHandleSize);
+    if (m_handles.size() != 4) return {};
+    if (mode >= ScaleMode && mode <= MenuMode) return QRectF(m_handles[size_t(mode - 1)] - QPointF(half, half), size);
+    if (mode == CentreMode) return m_showRotateCenter ? QRectF(m_rotateCentre - QPointF(half, half), size) : QRectF();
+    // The template and edit handles sit in a row right of the menu handle.
+    const QPointF first(m_handles[3].x() + half, m_handles[3].y() - half);
+    if (mode == TemplateMode) return m_showItemTemplate ? QRectF(first, size) : QRectF();
+    if (mode == EditMode && editHandleShown())
+        return QRectF(first + QPointF(m_showItemTemplate ? kHandleSize : 0, 0), size);
+    return {};
+}
+
+bool CKpSelection::editHandleShown() const {
+    if (m_items.size() != 1) return false;
+    ULONG module = 0, branch = 0;
+    KpVariant parameter;
+    return SUCCEEDED(m_items.front()->GetEditModuleInfo(&module, &branch, &parameter)) && module != 0;
+}
+
 int32_t CKpSelection::PickTest(float x, float y) const {
+    // Squares take their left and top edges, not their right and bottom ones.
+    auto inside = [x, y](const QRectF& r) {
+        return !r.isEmpty() && x >= r.left() && x < r.right() && y >= r.top() && y < r.bottom();
+    };
+    if (inside(handleSquare(CentreMode))) return CentreMode;
     for (const auto& item : m_items) {
         kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(item.get());
         VARIANT_BOOL hit = 0;
         if (pick && SUCCEEDED(pick->HitTest(x, y, &hit)) && hit) return MoveMode;
     }
-    const std::vector<QPointF> handles = handlePoints();
-    const float half = kHandleSize / 2;
-    for (size_t i = 0; i < handles.size(); ++i) {
-        const QPointF& h = handles[i];
-        if (x >= h.x() - half && x < h.x() + half && y >= h.y() - half && y < h.y() + half) return int32_t(i + 1);
-    }
+    for (int32_t mode : {ScaleMode, RotateMode, MoveMode, MenuMode, EditMode, TemplateMode})
+        if (inside(handleSquare(mode))) return mode;
     return Idle;
 }
 
@@ -258,6 +377,61 @@ void CKpSelection::beginMove(float x, float y) {
     m_history.clear();
     for (auto& item : m_items)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->BeginTransform(translateTransform, 0);
+    cloneInfiniteItems();
+}
+
+namespace {
+bool isInfiniteClone(IKpPrimitiveItem* item) {
+    kp::ComPtr<IKpItemProperties> properties = kp::query<IKpItemProperties>(item);
+    VARIANT_BOOL set = VARIANT_FALSE;
+    return properties && SUCCEEDED(properties->get_InfiniteClone(&set)) && set;
+}
+} // namespace
+
+void CKpSelection::cloneInfiniteItems() {
+    m_moved.clear();
+    m_clones.clear();
+    m_clonePairs.clear();
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    CKpPrimitiveItems* list = slides && slides->activeSlide() ? slides->activeSlide()->itemList() : nullptr;
+    for (auto& item : m_items) {
+        if (!isInfiniteClone(item.get())) {
+            m_moved.push_back(item);
+            continue;
+        }
+        kp::ComPtr<IKpPrimitiveItem> copy;
+        if (!list || FAILED(item->Clone(0, 0, copy.put())) || !copy) continue;
+        uint64_t source = 0;
+        item->get_NetID(&source);
+        const uint64_t id = KpHelperSystem::GetTimeNanoseconds();
+        copy->put_NetID(id);
+        LONG wnd = 0;
+        if (SUCCEEDED(m_presentation->get_CanvasWnd(&wnd))) copy->put_CanvasWnd(wnd);
+        if (kp::ComPtr<IKpItemProperties> p = kp::query<IKpItemProperties>(copy.get())) {
+            p->put_InfiniteClone(VARIANT_FALSE);
+            p->put_LockIn(VARIANT_FALSE);
+        }
+        m_clonePairs << source << id;
+        list->InsertItemAt(copy.get(), -1, CKpPrimitiveItems::List::All);
+        list->InsertItemAt(copy.get(), -1, CKpPrimitiveItems::List::Shown);
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(copy.get())) t->BeginTransform(translateTransform, 0);
+        m_moved.push_back(copy);
+        m_clones.push_back(copy);
+    }
+}
+
+void CKpSelection::dropClones() {
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    CKpPrimitiveItems* list = slides && slides->activeSlide() ? slides->activeSlide()->itemList() : nullptr;
+    for (auto& copy : m_clones) {
+        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(copy.get())) t->EndTransform(translateTransform, 0);
+        if (!list) continue;
+        const auto shown = list->items(CKpPrimitiveItems::List::Shown);
+        const auto at = std::find(shown.begin(), shown.end(), copy.get());
+        if (at != shown.end()) list->RemoveItemAt(CKpPrimitiveItems::List::Shown, int(at - shown.begin()));
+    }
+    m_clones.clear();
+    m_clonePairs.clear();
 }
 
 void CKpSelection::PressItem(float x, float y) {
@@ -277,8 +451,11 @@ int32_t CKpSelection::PenDown(float x, float y) {
         const TransformType kind = mode == ScaleMode ? scaleTransform : rotateTransform;
         for (auto& item : m_items)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->BeginTransform(kind, 0);
+    } else if (mode != Idle) {
+        // The menu, centre, edit and template handles act at the release.
+        m_mode = mode;
+        m_press = m_last = QPointF(x, y);
     }
-    // The menu, centre, edit and template handles start no gesture here.
     return m_mode;
 }
 
@@ -340,6 +517,15 @@ void CKpSelection::PenMove(float x, float y) {
         m_last = QPointF(x, y);
         return;
     }
+    if (m_mode == CentreMode) {
+        const QPointF step = QPointF(x, y) - m_last;
+        if (std::abs(step.x()) <= 1e-6 && std::abs(step.y()) <= 1e-6) return;
+        const QRectF before = handleSquare(CentreMode);
+        m_rotateCentre += step;
+        m_last = QPointF(x, y);
+        repaint(before.united(handleSquare(CentreMode)));
+        return;
+    }
     if (m_mode != MoveMode) return;
     const float dx = float(x - m_last.x()), dy = float(y - m_last.y());
     if (std::abs(dx) <= 1e-6f && std::abs(dy) <= 1e-6f) return;
@@ -367,7 +553,7 @@ void CKpSelection::PenMove(float x, float y) {
         m_translateWnd->MoveWnd(at.x(), at.y(), at.width(), at.height(), 0, 0);
         return;
     }
-    for (auto& item : m_items)
+    for (auto& item : m_moved)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->Translate(dx, dy, 1);
 }
 
@@ -379,6 +565,7 @@ void CKpSelection::PenUp(float x, float y) {
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
                 t->EndTransform(scaling ? scaleTransform : rotateTransform, 0);
         m_mode = Idle;
+        tellPane(scaling ? ScaleMode : RotateMode);
         // The commands keep each step with its time, so a lesson replays the gesture.
         if (scaling)
             submitGesture(QStringLiteral("Item_Scale"), {m_scaleX, m_scaleY,
@@ -389,22 +576,196 @@ void CKpSelection::PenUp(float x, float y) {
         return;
     }
     if (m_mode != MoveMode) {
+        handleRelease(x, y);
         m_mode = Idle;
         return;
     }
     PenMove(x, y);
     const QPointF offset = m_last - m_press;
     if (m_dragImage) {
-        // The drop: the items move by the pen's offset, the picture goes.
         endDragImage();
-        for (auto& item : m_items)
+        // The frame says what lies under the drop: the bin deletes the
+        // items, the resource library and the frame's own places keep them.
+        const LONG target = dropTarget(x, y);
+        if (target == kDropDelete || target == kDropHandled || target == kDropResource) {
+            dropClones();
+            for (auto& item : m_items)
+                if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
+                    t->EndTransform(translateTransform, 0);
+            m_mode = Idle;
+            m_moved.clear();
+            if (target == kDropDelete) {
+                kp::ComPtr<IKpPrimitiveItemRange> range;
+                if (SUCCEEDED(GetItemRange(range.put())) && range) range->Delete();
+            } else if (target == kDropResource) {
+                qCInfo(lcModules) << "saving the selection as an item template needs the lesson templates, which are not here";
+            }
+            tellPane(MoveMode);
+            rebuildFrame();
+            return;
+        }
+        // The drop: the items move by the pen's offset, the picture goes.
+        for (auto& item : m_moved)
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
                 t->Translate(float(offset.x()), float(offset.y()), 1);
     }
     for (auto& item : m_items)
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
     m_mode = Idle;
-    if (!m_history.empty())
-        submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
+    if (m_history.size() < 2) {
+        // A click or a twitch: no move, and the copies go again.
+        dropClones();
+        if (!m_history.empty())
+            submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
+    } else {
+        for (auto& copy : m_clones)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(copy.get())) t->EndTransform(translateTransform, 0);
+        submitGesture(QStringLiteral("Item_Translate_And_Clone"),
+                      {offset.x(), offset.y(), track(), QVariant::fromValue(KpNetIDList(m_clonePairs))}, &m_moved);
+    }
+    m_moved.clear();
+    m_clones.clear();
+    tellPane(MoveMode);
     rebuildFrame();
+}
+
+LONG CKpSelection::dropTarget(float x, float y) const {
+    kp::ComPtr<IKpApplication> application;
+    kp::ComPtr<IKpMainFrame> frame;
+    if (!m_presentation || FAILED(m_presentation->get_Application(application.put())) || !application ||
+        FAILED(application->get_MainFrame(frame.put())) || !frame)
+        return 0;
+    LONG code = 0, value = 0;
+    const QPoint screen = QPoint(int(x), int(y)) + m_canvasOrigin;
+    return SUCCEEDED(frame->TotalHitTest(screen.x(), screen.y(), &code, &value)) ? code : 0;
+}
+
+void CKpSelection::tellPane(int32_t mode) {
+    std::vector<DISPID> ids = {kp::DISPID_RectLeft, kp::DISPID_RectTop};
+    if (mode == RotateMode) ids.push_back(kp::DISPID_RotateAngle);
+    if (mode == ScaleMode) ids.insert(ids.end(), {kp::DISPID_XScale, kp::DISPID_YScale});
+    for (DISPID id : ids)
+        if (m_propertyNotify.requestEdit(id) == S_OK) m_propertyNotify.changed(id);
+}
+
+void CKpSelection::handleRelease(float x, float y) {
+    const int32_t mode = m_mode;
+    const bool stillOn = mode != CentreMode && PickTest(x, y) == mode;
+    if (mode == CentreMode) PenMove(x, y);
+    if (!stillOn || !m_presentation) return;
+    if (mode == MenuMode) {
+        // The frame shows the operations menu for this selection.
+        m_presentation->Fire(kp::presentation_events::ShowSelectionOperarator,
+                             {KpVariant(static_cast<IUnknown*>(static_cast<IKpSelection*>(this)))});
+    } else if (mode == EditMode && m_items.size() == 1) {
+        if (IKpModules* modules = m_presentation->modules()) modules->ModuleEditPrimitiveItem(m_items.front().get());
+    } else if (mode == TemplateMode) {
+        qCInfo(lcModules) << "saving the selection as an item template needs the lesson templates, which are not here";
+    }
+}
+
+void CKpSelection::repaint(const QRectF& area) {
+    if (!m_presentation || area.isEmpty()) return;
+    m_presentation->RepaintRect(float(area.x()), float(area.y()), float(area.width()), float(area.height()),
+                                VARIANT_TRUE);
+}
+
+// --- the property pane's view of the selected items ---------------------------------
+
+HRESULT CKpSelection::GetTypeInfoCount(UINT* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+HRESULT CKpSelection::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CKpSelection::GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) { return S_OK; }
+
+std::optional<float> CKpSelection::frameValue(DISPID id) const {
+    if (m_items.size() < 2) return std::nullopt;
+    const float half = kHandleSize / 2;
+    switch (id) {
+    case kp::DISPID_RectLeft:
+    case kp::DISPID_RectTop: {
+        if (m_handles.empty()) return std::nullopt;
+        // The handle points' bounding rectangle, moved in to the frame.
+        qreal least = id == kp::DISPID_RectLeft ? m_handles[0].x() : m_handles[0].y();
+        for (const QPointF& h : m_handles) least = std::min(least, id == kp::DISPID_RectLeft ? h.x() : h.y());
+        return float(least) + half;
+    }
+    case kp::DISPID_RotateAngle: return m_angle;
+    case kp::DISPID_XScale: return m_scaleX;
+    case kp::DISPID_YScale: return m_scaleY;
+    default: return std::nullopt;
+    }
+}
+
+HRESULT CKpSelection::submitPut(const QString& name, const QVariantList& values) {
+    if (!m_presentation) return E_FAIL;
+    KpCommandArguments arguments;
+    for (auto& item : m_items) arguments.objects << static_cast<IUnknown*>(item.get());
+    arguments.values = values;
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation), name, arguments);
+    if (FAILED(hr)) qCWarning(lcModules) << "the property change" << name << values << "is refused:" << Qt::hex << hr;
+    return hr;
+}
+
+HRESULT CKpSelection::Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params, KpVariant* result,
+                             EXCEPINFO* excepInfo, UINT* argErr) {
+    if (m_items.empty()) return E_FAIL;
+    if (flags & DISPATCH_PROPERTYGET) {
+        if (const std::optional<float> own = frameValue(id)) {
+            if (!result) return E_POINTER;
+            *result = KpVariant::fromR4(*own);
+            return S_OK;
+        }
+        kp::ComPtr<IDispatch> first = kp::query<IDispatch>(m_items.front().get());
+        return first ? first->Invoke(id, iid, lcid, flags, params, result, excepInfo, argErr) : E_FAIL;
+    }
+    if (!(flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))) return DISP_E_MEMBERNOTFOUND;
+    if (!params || params->cArgs < 1 || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
+    const KpVariant& value = params->rgvarg[0];
+    const std::optional<float> current = frameValue(id);
+    if (current) {
+        const std::optional<double> wanted = value.toDouble();
+        if (!wanted || !std::isfinite(*wanted)) return DISP_E_TYPEMISMATCH;
+        const float v = float(*wanted);
+        const QRectF before = frame();
+        HRESULT hr = S_OK;
+        if (id == kp::DISPID_RectLeft || id == kp::DISPID_RectTop) {
+            // Putting back the value read leaves the items where they are.
+            const float delta = v - *current;
+            hr = submitPut(QStringLiteral("Item_Translate"),
+                           {id == kp::DISPID_RectLeft ? delta : 0.0f, id == kp::DISPID_RectTop ? delta : 0.0f});
+        } else if (id == kp::DISPID_RotateAngle) {
+            hr = submitPut(QStringLiteral("Item_Rotate"), {v - *current, m_rotateCentre});
+        } else {
+            if (std::abs(*current) <= 1e-6f || std::abs(v) <= 1e-6f) return E_INVALIDARG;
+            const float factor = v / *current;
+            const QPointF corner = m_handles.size() == 4 ? m_handles[2] : frame().topLeft();
+            hr = submitPut(QStringLiteral("Item_Scale"), {id == kp::DISPID_XScale ? factor : 1.0f,
+                                                           id == kp::DISPID_YScale ? factor : 1.0f, corner});
+        }
+        if (FAILED(hr)) return hr;
+        rebuildFrame();
+        if (m_presentation) {
+            repaint(before.united(frame()).adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
+        }
+        return S_OK;
+    }
+    // Any other property, and every property of a single item: one change of all items.
+    QVariant put;
+    switch (value.vt()) {
+    case VT_BOOL: put = value.toBool().value_or(false); break;
+    case VT_I1: case VT_I2: case VT_I4: case VT_INT: case VT_UI1: case VT_UI2: put = value.toInt32().value_or(0); break;
+    case VT_R4: put = float(value.toDouble().value_or(0)); break;
+    case VT_R8: put = value.toDouble().value_or(0); break;
+    case VT_BSTR: put = value.toText().value_or(QString()); break;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+    const HRESULT hr = submitPut(QStringLiteral("ItemsProperty_Change"), {int(id), put});
+    if (SUCCEEDED(hr)) rebuildFrame();
+    return hr;
 }

@@ -7,28 +7,48 @@
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
 #include "canvas/input/KpTranslateWnd.h"
+#include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
 
 #include <QPointF>
 #include <QRectF>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <vector>
 
 class CKpPresentation;
 class QPainter;
 
-class CKpSelection : public kp::ComObject<CKpSelection, IKpSelection> {
+// Towards the property pane the selection stands in for its items through
+// IDispatch: with two or more items the frame's position, angle and scales
+// are the selection's own, every other property is the first item's, and
+// every put becomes one undoable command on all selected items.
+class CKpSelection
+    : public kp::ComObject<CKpSelection, IKpSelection, IDispatch, kp::ConnectionPointContainerImpl> {
 public:
     // Gesture modes of the pick test.
-    enum Mode : int32_t { Idle = 0, ScaleMode = 1, RotateMode = 2, MoveMode = 3, MenuMode = 4, CentreMode = 5 };
+    enum Mode : int32_t {
+        Idle = 0,
+        ScaleMode = 1,
+        RotateMode = 2,
+        MoveMode = 3,
+        MenuMode = 4,
+        CentreMode = 5,
+        EditMode = 8,
+        TemplateMode = 9
+    };
     struct Step {
         float a = 0;
         float b = 0;
         uint32_t tick = 0;
     };
 
+    ~CKpSelection();
     void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+    // What a selected item tells its listeners (its events 1-4): a change of
+    // the item's geometry rebuilds the frame.
+    HRESULT OnItemEvent(DISPID id);
 
     HRESULT get_ShowRotateCenter(VARIANT_BOOL* show) override;
     HRESULT put_ShowRotateCenter(VARIANT_BOOL show) override;
@@ -42,6 +62,13 @@ public:
     HRESULT GetRotateCenterEffectedByTransform(VARIANT_BOOL* effected, TransformType type) override;
     HRESULT PutRotateCenterEffectedByTransform(VARIANT_BOOL effected, TransformType type) override;
     HRESULT Revert(float x, float y) override;
+
+    // IDispatch (no type information: names are not looked up).
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(const IID& iid, const QString* names, UINT count, LCID lcid, DISPID* ids) override;
+    HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params, KpVariant* result,
+                   EXCEPINFO* excepInfo, UINT* argErr) override;
 
     // Gestures driven by the module list's routing.
     void PressItem(float x, float y);
@@ -60,10 +87,20 @@ public:
     // (left-top), operations menu (left-bottom); none when nothing is selected.
     std::vector<QPointF> handlePoints() const;
     int32_t PickTest(float x, float y) const;
+    // The 24 x 24 square of a handle: 1-4 the frame's corners, CentreMode the
+    // rotate-centre marker, EditMode the edit handle, TemplateMode the
+    // item-template handle; empty when that handle is not shown.
+    QRectF handleSquare(int32_t mode) const;
+    // The edit handle is shown for one selected item that names its editor.
+    bool editHandleShown() const;
+    // The item-template handle (the option "ShowItemTemplate").
+    void SetItemTemplateShown(bool shown) { m_showItemTemplate = shown; }
     // Draws the four handles (scale, rotate, move, operations menu) and,
     // when shown, the rotate centre; nothing when empty or outside clip.
     void PaintFrame(QPainter* painter, const QRectF& clip) const;
     const std::vector<Step>& transformHistory() const { return m_history; }
+    // The (source, copy) NetIDs of the infinite-clone items the running or last move copied.
+    const QList<uint64_t>& clonePairs() const { return m_clonePairs; }
     float angle() const { return m_angle; }
     QPointF scale() const { return {m_scaleX, m_scaleY}; }
     QPointF rotateCentre() const { return m_rotateCentre; }
@@ -80,13 +117,44 @@ private:
     // The frame is rebuilt from the items: handles at its corners, the
     // rotate centre in its middle, angle 0 and scales 1.
     void rebuildFrame();
-    void submitGesture(const QString& name, const QVariantList& values);
+    // The items default to the selected ones.
+    void submitGesture(const QString& name, const QVariantList& values,
+                       const std::vector<kp::ComPtr<IKpPrimitiveItem>>* items = nullptr);
+    // A property put on the selected items as one executed command.
+    HRESULT submitPut(const QString& name, const QVariantList& values);
+    // The frame's own value of a property while several items are selected.
+    std::optional<float> frameValue(DISPID id) const;
     // The steps of the gesture as the transform commands keep them.
     QVariant track() const;
     void beginMove(float x, float y);
     void endDragImage();
+    // The release of the menu, rotate-centre, edit and template handles.
+    void handleRelease(float x, float y);
+    void repaint(const QRectF& area);
+
+    // Listens to the selected items' events for the selection.
+    void advise(IKpPrimitiveItem* item);
+    void unadvise(size_t index);
+
+    // Tells the property pane which of the frame's properties a finished
+    // gesture of the mode changed.
+    void tellPane(int32_t mode);
+    // What the main frame has under the canvas point (TotalHitTest); 0 for nothing special.
+    LONG dropTarget(float x, float y) const;
+
+    // The items a move carries: the selected ones, except that an
+    // infinite-clone item stays and a fresh copy of it follows the pen. The
+    // pairs (source, copy) are kept by NetID.
+    void cloneInfiniteItems();
+    // Takes the copies of an unfinished move off the slide again.
+    void dropClones();
 
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_moved;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_clones;
+    QList<uint64_t> m_clonePairs;
+    std::vector<DWORD> m_cookies; // of the item-events connection, by item
+    kp::ComPtr<IDispatch> m_itemSink;
     std::vector<Step> m_history;
     CKpPresentation* m_presentation = nullptr;
     VARIANT_BOOL m_showRotateCenter = 0;
@@ -103,10 +171,18 @@ private:
     uint64_t m_pressTime = 0;
     kp::ComPtr<CKpTranslateWnd> m_translateWnd;
     bool m_useTranslateWnd = false;
+    bool m_showItemTemplate = false;
     bool m_dragImage = false;
     QPoint m_canvasOrigin;
     QRect m_dragRect;
 
 public:
     static constexpr float kHandleSize = 24.0f;
+    // What a drop of a dragged picture can land on in the main frame.
+    static constexpr LONG kDropResource = 38455; // the resource library: saved as an item template
+    static constexpr LONG kDropDelete = 35543;   // the bin: the items are deleted
+    static constexpr LONG kDropHandled = 12047;  // handled by the frame: nothing changes
+    // The property pane's connection: OnRequestEdit and OnChanged of the
+    // frame's position (4000, 4001), angle (4002) and scales (4003, 4004).
+    kp::PropertyNotifyConnectionPoint m_propertyNotify{this};
 };

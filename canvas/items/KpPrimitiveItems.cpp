@@ -7,6 +7,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "interfaces/IKpCreator.h"
 #include "canvas/document/KpPresentation.h"
+#include "canvas/input/KpClipboard.h"
 #include "canvas/items/KpGroupItem.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
@@ -76,9 +77,8 @@ HRESULT CKpPrimitiveItems::get_ItemsCount(ULONG* count) {
     return S_OK;
 }
 HRESULT CKpPrimitiveItems::Range(const KpVariant&, IKpPrimitiveItemRange**) { return S_OK; }
-HRESULT CKpPrimitiveItems::Paste(VARIANT_BOOL, float, float, IKpPrimitiveItemRange** range) {
-    if (range) *range = nullptr;
-    return E_NOTIMPL;
+HRESULT CKpPrimitiveItems::Paste(VARIANT_BOOL, float xPasted, float yPasted, IKpPrimitiveItemRange** range) {
+    return kp::input::PasteIntoList(m_pPresentation, this, xPasted, yPasted, range);
 }
 
 HRESULT CKpPrimitiveItems::itemAt(const std::vector<IKpPrimitiveItem*>& list, const KpVariant& para,

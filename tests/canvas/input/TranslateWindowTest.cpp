@@ -3,6 +3,8 @@
 #include "InputTestKit.h"
 
 #include "canvas/input/KpTranslateWnd.h"
+#include "tests/support/KpFakeApplication.h"
+#include "tests/support/KpMainFrameStub.h"
 #include "tests/support/KpTestApp.h"
 
 #include <QWindow>
@@ -70,6 +72,71 @@ TEST(TranslateWindow, SelectionDragShowsThePictureAndDropsTheItems) {
     EXPECT_FALSE(s.translateWindow()->hasPicture());
     EXPECT_FALSE(s.translateWindow()->window()->isVisible());
     EXPECT_EQ(s.mode(), CKpSelection::Idle);
+}
+
+// A main frame whose every screen point is one kind of place.
+class DropFrame : public kp::ComObject<DropFrame, MainFrameStub, kp::Via<IDispatch, IKpMainFrame>> {
+public:
+    HRESULT TotalHitTest(LONG x, LONG y, LONG* code, LONG* value) override {
+        asked = QPoint(x, y);
+        if (code) *code = answer;
+        if (value) *value = 0;
+        return S_OK;
+    }
+    LONG answer = 0;
+    QPoint asked;
+};
+
+TEST(TranslateWindow, TheFrameDecidesWhatADropDoes) {
+    struct Case {
+        const char* name;
+        LONG place;
+        bool kept;          // the item is still on the slide
+        QPointF at;         // where it is then
+        const char* undone; // the undo entry the drop leaves, "" for none
+    };
+    const Case cases[] = {
+        {"an ordinary place moves the items", 0, true, {70, 50}, "Item_Translate_And_Clone"},
+        {"the bin deletes them", CKpSelection::kDropDelete, false, {50, 40}, "ItemRange_Delete"},
+        {"the frame's own place keeps them", CKpSelection::kDropHandled, true, {50, 40}, ""},
+        {"the resource library keeps them", CKpSelection::kDropResource, true, {50, 40}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ensureGuiApp();
+        kp::ComPtr<FakeApplication> application = FakeApplication::create();
+        kp::ComPtr<DropFrame> frame = DropFrame::create();
+        frame->answer = c.place;
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        InputFixture f;
+        f.presentation->put_Application(static_cast<IKpApplication*>(application.get()));
+        auto item = f.addProbe(50, 40);
+        CKpSelection& s = *f.modules->pen(0)->selection;
+        s.SetTranslateWindowUsed(true, QPoint(100, 20));
+        ASSERT_EQ(s.AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+        const qsizetype before = f.undoCount();
+        s.PressItem(55, 45);
+        s.PenMove(65, 50);
+        s.PenMove(75, 55);
+        s.PenUp(75, 55);
+        EXPECT_EQ(frame->asked, QPoint(175, 75)) << "asked at the screen point";
+        const auto shown = f.items()->items(CKpPrimitiveItems::List::Shown);
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), item.get()) != shown.end(), c.kept);
+        float x = 0, y = 0, w = 0, h = 0;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        if (c.kept) EXPECT_EQ(QPointF(x, y), c.at);
+        EXPECT_FALSE(s.translateWindow()->window()->isVisible());
+        EXPECT_EQ(s.mode(), CKpSelection::Idle);
+        if (!*c.undone) {
+            EXPECT_EQ(f.undoCount(), before);
+        } else {
+            ASSERT_EQ(f.undoCount(), before + 1);
+            QString name;
+            f.presentation->commandBuffer()->Local().UndoList().Last()->get_Name(&name);
+            EXPECT_EQ(name, QString::fromLatin1(c.undone));
+        }
+        f.presentation->put_Application(nullptr);
+    }
 }
 
 } // namespace
