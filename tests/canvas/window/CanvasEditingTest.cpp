@@ -90,19 +90,20 @@ TEST(CanvasEditing, ATapSelectsEveryItemUnderItADragMovesTheTopmost) {
     EXPECT_FLOAT_EQ(x, x0);  // the one below stays
 }
 
-TEST(CanvasEditing, CtrlASelectsEveryItemAndEditingKeysKeepTheSlide) {
+TEST(CanvasEditing, CtrlASelectsEveryItemAndTheEditingKeysCopyCutAndPaste) {
     EditingFixture f;
     QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
-    // The keys that act on the selection leave the slide intact when the
-    // range refuses them; keys without Ctrl do nothing.
-    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
-             {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
-             {Qt::Key_A, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier}}) {
-        QTest::keyClick(f.canvas, key, modifiers);
-    }
+    // Copy keeps the items, cut takes them off the slide, paste brings them
+    // back; keys without Ctrl change nothing.
+    QTest::keyClick(f.canvas, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(f.itemCount(), 2u);
-    EXPECT_EQ(f.selected(), (std::vector<int>{0, 1}));
+    QTest::keyClick(f.canvas, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(f.itemCount(), 0u);
+    QTest::keyClick(f.canvas, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.itemCount(), 2u);
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Home}) QTest::keyClick(f.canvas, key, Qt::NoModifier);
+    EXPECT_EQ(f.itemCount(), 2u);
     // A second Ctrl+A clears the other pens first: still each item once.
     QTest::keyClick(f.canvas, Qt::Key_A, Qt::ControlModifier);
     LONG count = 0;
