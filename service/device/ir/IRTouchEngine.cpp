@@ -1,20 +1,12 @@
 #include "service/device/ir/IRTouchEngine.h"
 
-#include "service/pen/Pub.h"
+#include "service/device/DeviceHost.h"
+#include "service/device/HIDRequests.h"
 
 #include <memory>
 #include <mutex>
 
 namespace irtouch {
-
-int32_t g_anIRMultIncr[4] = {0, 0, 0, 0};
-std::atomic<int> g_nIRMultIncrReq{0};
-
-void IRMULTHID_BulkSetIncrInfo_Start(const int32_t gains[4]) {
-    for (int i = 0; i < 4; ++i)
-        g_anIRMultIncr[i] = gains[i];
-    g_nIRMultIncrReq.store(1);
-}
 
 IRTouchEngine::IRTouchEngine() : base(this), bulk(this), lines(this), cross(this), points(this) {}
 
@@ -33,20 +25,20 @@ void IRTouchEngine::Emit(const TouchRecord& r) {
     if (m_output)
         m_output->ProcessCursorData(comNo, r.id, r.type, r.x, r.y);
     else
-        Pub_ProcessCursorData(comNo, r.id, r.type, r.x, r.y, 0, 0, 0, 0);
+        kp::device::boardHost().ProcessCursorData(comNo, r.id, r.type, r.x, r.y, 0, 0, 0, 0);
 }
 
 void IRTouchEngine::EmitPenLeft() {
     if (m_output)
         m_output->PenLeftBoard(comNo);
     else
-        Pub_PenLeftBoard(comNo, 0, 0, 20);
+        kp::device::boardHost().PenLeftBoard(comNo, 0, 0, 20);
 }
 
 void IRTouchEngine::NewGains(const int32_t gains[4]) {
     if (m_output)
         m_output->NewGains(base.board, gains);
-    IRMULTHID_BulkSetIncrInfo_Start(gains);
+    IRMULTHID_BulkSetIncrInfo_Start(gains[0], gains[1], gains[2], gains[3]);
 }
 
 void IRTouchEngine::ProcessPacket(int status, const BulkPacket& packet) {

@@ -2,7 +2,8 @@
 // state, the shadow lines, the cross points and the touch tracking, tied
 // together. The board's processing thread feeds it packet by packet
 // (ProcessPacket); whole frames are processed at once when they are queued.
-// Results leave through an IRTouchOutput, by default the pen dispatcher.
+// Results leave through an IRTouchOutput, by default the board host (the pen
+// dispatcher); new gains also go to the board's control thread as a request.
 #pragma once
 
 #include "service/device/ir/BaseInfo.h"
@@ -56,11 +57,5 @@ private:
 // The engines of the eight pool slots, created on first use and kept for the
 // life of the process; null for a slot outside 0..7.
 IRTouchEngine* IREngine(int slot);
-
-// New gains asked for by an engine, for the board's control thread: the four
-// values and whether they still have to be sent.
-void IRMULTHID_BulkSetIncrInfo_Start(const int32_t gains[4]);
-extern int32_t g_anIRMultIncr[4];
-extern std::atomic<int> g_nIRMultIncrReq;
 
 } // namespace irtouch

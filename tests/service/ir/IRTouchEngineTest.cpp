@@ -4,6 +4,7 @@
 #include "tests/service/ir/IRFrameSynth.h"
 
 #include "platform/win/KpClock.h"
+#include "service/device/HIDRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(IRTouchEngineTest, StrongSignalLowersTheGainAndLearnsAgain) {
     EXPECT_EQ(out.gainsAsked, 1);
     for (int g = 0; g < 4; ++g)
         EXPECT_EQ(engine->base.settings[kGain0 + g], 0);
-    EXPECT_EQ(g_nIRMultIncrReq.exchange(0), 1) << "the control thread is asked to send the gains";
+    EXPECT_EQ(kp::device::g_nIRMultIncrReq.exchange(0), 1) << "the control thread is asked to send the gains";
 }
 
 TEST_F(IRTouchEngineTest, OneFingerIsFoundTrackedAndReleased) {
