@@ -22,8 +22,9 @@ constexpr uint8_t kSenderBlock = 0x61;
 constexpr uint8_t kReceiverBlock = 0x62;
 constexpr int kRecordBytes = 13;
 constexpr int kRecordsPerAnswer = 4;
-// Answers the receiver read waits for before it gives up (6 s at 60 ms).
-constexpr int kReceiverReads = 100;
+// Reads the receiver read makes before it gives up (about 3 s); the control
+// thread repeats the whole layout read after that.
+constexpr int kReceiverReads = 30;
 
 int u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 float f32(const uint8_t* p) {
