@@ -80,9 +80,9 @@ int CCrossInfo::RefreshAll() {
     for (int f = 0; f < 2; ++f) {
         m_groupSize[f] = n;
         if (lines.pairFlag(f)) {
-            lines.ResetUseCounts();
             if (n > 0 && n <= kGroupMembers)
                 SearchGroups(f, 0, n);
+            lines.ResetUseCounts();
         } else if (m_familyCount[f] == n && n > 0) {
             SetSingleGroup(f);
         }
@@ -134,55 +134,44 @@ void CCrossInfo::MarkNearest() {
     }
 }
 
-void CCrossInfo::RecountUse(int depth) {
-    CLinesInfo& lines = m_engine->lines;
-    lines.ResetUseCounts();
-    for (int k = 0; k < depth; ++k) {
-        const CROSSINFO& c = m_crosses[m_work[k]];
-        ++lines.line(c.lineA).useCount;
-        ++lines.line(c.lineB).useCount;
-    }
-}
-
 void CCrossInfo::SearchGroups(int family, int depth, int n) {
+    // The line uses of the chosen points are kept up to date as points are
+    // chosen and given back, which is the same as counting them afresh for
+    // every candidate.
     CLinesInfo& lines = m_engine->lines;
+    if (depth == 0) {
+        lines.ResetUseCounts();
+        std::memset(m_workKey, 0, sizeof m_workKey);
+    }
     for (int i = 0; i < m_crossCount; ++i) {
         if (m_groupCount[family] >= kMaxGroups)
             return;
         const CROSSINFO& c = m_crosses[i];
-        if (c.family != family)
+        if (c.family != family || (m_workKey[i >> 6] >> (i & 63) & 1u))
             continue;
-        bool chosen = false;
-        for (int k = 0; k < depth; ++k)
-            chosen = chosen || m_work[k] == i;
-        if (chosen)
-            continue;
-        RecountUse(depth);
         if (!lines.IsLineUsable(c.lineA) || !lines.IsLineUsable(c.lineB))
             continue;
         m_work[depth] = i;
         ++lines.line(c.lineA).useCount;
         ++lines.line(c.lineB).useCount;
-        if (depth + 1 == n) {
+        m_workKey[i >> 6] |= uint64_t(1) << (i & 63);
+        if (depth + 1 == n)
             AddGroup(family, n);
+        else
+            SearchGroups(family, depth + 1, n);
+        m_workKey[i >> 6] &= ~(uint64_t(1) << (i & 63));
+        --lines.line(c.lineA).useCount;
+        --lines.line(c.lineB).useCount;
+        if (depth + 1 == n)
             return;
-        }
-        SearchGroups(family, depth + 1, n);
     }
 }
 
 bool CCrossInfo::FindGroup(int family, int n) const {
-    for (int g = 0; g < m_groupCount[family]; ++g) {
-        int matched = 0;
-        for (int k = 0; k < n; ++k) {
-            bool found = false;
-            for (int j = 0; j < n && !found; ++j)
-                found = m_groups[family][g][j] >= 0 && m_groups[family][g][j] == m_work[k];
-            matched += found ? 1 : 0;
-        }
-        if (matched == n)
+    (void)n;
+    for (int g = 0; g < m_groupCount[family]; ++g)
+        if (std::memcmp(m_groupKey[family][g], m_workKey, sizeof m_workKey) == 0)
             return true;
-    }
     return false;
 }
 
@@ -192,6 +181,7 @@ void CCrossInfo::AddGroup(int family, int n) {
     int16_t* g = m_groups[family][m_groupCount[family]];
     for (int k = 0; k < kGroupMembers; ++k)
         g[k] = k < n ? int16_t(m_work[k]) : int16_t(-1);
+    std::memcpy(m_groupKey[family][m_groupCount[family]], m_workKey, sizeof m_workKey);
     ++m_groupCount[family];
 }
 

@@ -54,8 +54,8 @@ private:
     void MarkNearest();
     void SearchGroups(int family, int depth, int n);
     void AddGroup(int family, int n);
+    // True when a stored group has the same members as the group in work.
     bool FindGroup(int family, int n) const;
-    void RecountUse(int depth);
 
     IRTouchEngine* m_engine;
     int m_crossCount = 0;
@@ -65,6 +65,10 @@ private:
     int m_groupSize[2] = {};
     int16_t m_groups[2][kMaxGroups][kGroupMembers];
     int m_work[kGroupMembers] = {};
+    // Members as a set: one bit per cross point.
+    static constexpr int kKeyWords = (kMaxCross + 63) / 64;
+    uint64_t m_workKey[kKeyWords] = {};
+    uint64_t m_groupKey[2][kMaxGroups][kKeyWords] = {};
     int m_flags[2] = {};
 };
 

@@ -31,23 +31,30 @@ struct Frame {
     struct Receiver { double x, y; int edge, ledgrp, submin, submax; };
     std::vector<Receiver> receivers;
 
-    Frame() {
+    // copies: every corner receiver stands that many times (a larger board's
+    // light-path count with the same geometry); sideTrim: senders left out
+    // at each end of the short-edge receivers' range.
+    explicit Frame(int copies = 1, int sideTrim = 0) {
         for (int k = 0; k < kTbSnd; ++k) senders.push_back({5 + kPitch * k, kHeight});
         for (int k = 0; k < kRlSnd; ++k) senders.push_back({kWidth, 595 - kPitch * k});
         for (int k = 0; k < kTbSnd; ++k) senders.push_back({995 - kPitch * k, 0});
         for (int k = 0; k < kRlSnd; ++k) senders.push_back({0, 5 + kPitch * k});
         const int top0 = 0, right0 = kTbSnd, bottom0 = kTbSnd + kRlSnd, left0 = 2 * kTbSnd + kRlSnd;
         // Receiver numbering and scanning groups as the board's geometry gives them.
-        receivers = {
+        const int t = sideTrim;
+        const Receiver corners[8] = {
             {2, kHeight, 3, 2, bottom0, bottom0 + kTbSnd - 1},
             {998, kHeight, 3, 3, bottom0, bottom0 + kTbSnd - 1},
-            {kWidth, 598, 2, 0, left0, left0 + kRlSnd - 1},
-            {kWidth, 2, 2, 1, left0, left0 + kRlSnd - 1},
+            {kWidth, 598, 2, 0, left0 + t, left0 + kRlSnd - 1 - t},
+            {kWidth, 2, 2, 1, left0 + t, left0 + kRlSnd - 1 - t},
             {998, 0, 1, 2, top0, top0 + kTbSnd - 1},
             {2, 0, 1, 3, top0, top0 + kTbSnd - 1},
-            {0, 2, 0, 0, right0, right0 + kRlSnd - 1},
-            {0, 598, 0, 1, right0, right0 + kRlSnd - 1},
+            {0, 2, 0, 0, right0 + t, right0 + kRlSnd - 1 - t},
+            {0, 598, 0, 1, right0 + t, right0 + kRlSnd - 1 - t},
         };
+        for (const Receiver& r : corners)
+            for (int c = 0; c < copies; ++c)
+                receivers.push_back(r);
     }
 
     static int LX(double mm) { return int(mm * irtouch::kLogical / kWidth); }
@@ -65,8 +72,9 @@ struct Frame {
     // Configures an engine as the board's control thread does.
     void Configure(irtouch::IRTouchEngine& e, int slot = 0) const {
         const float first[4] = {5, 595, 995, 5};
+        const int perEdge = int(receivers.size()) / 8 * 2;
         e.base.SetRcvSideMode(0);
-        e.base.SetTubeConfig(kTbRcv, kRlRcv, kTbSnd, kRlSnd, float(kWidth), float(kHeight), float(kPitch),
+        e.base.SetTubeConfig(perEdge, perEdge, kTbSnd, kRlSnd, float(kWidth), float(kHeight), float(kPitch),
                              float(kPitch), first);
         for (size_t i = 0; i < senders.size(); ++i)
             e.base.SetSenderPos(int(i), LX(senders[i].x), LY(senders[i].y));

@@ -206,7 +206,7 @@ TEST_F(IRMultBulkBoardTest, TouchesLeaveThroughTheHostAndSilenceResetsTheBoard) 
     }
     // Data-mode requests of the engine reach the board: increment, full data.
     engine->bulk.SetStatus(2);
-    ASSERT_TRUE(waitUntil([&] { return board->dataModes.size() >= 2; }, true));
+    ASSERT_TRUE(waitUntil([&] { return board->dataModes.size() >= 2 && engine->bulk.GetStatus() == 2; }, true));
     EXPECT_EQ(board->dataModes.back(), 2);
     EXPECT_TRUE(written({5, 6, 1, 0, 2, 0, 30, 0}));
     engine->bulk.SetStatus(0);
