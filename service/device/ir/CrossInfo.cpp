@@ -142,6 +142,11 @@ void CCrossInfo::SearchGroups(int family, int depth, int n) {
     if (depth == 0) {
         lines.ResetUseCounts();
         std::memset(m_workKey, 0, sizeof m_workKey);
+        ++m_visitGeneration;
+    } else if (!FirstVisit()) {
+        // The same points chosen in another order: everything below was
+        // searched already and would only repeat stored groups.
+        return;
     }
     for (int i = 0; i < m_crossCount; ++i) {
         if (m_groupCount[family] >= kMaxGroups)
@@ -165,6 +170,23 @@ void CCrossInfo::SearchGroups(int family, int depth, int n) {
         if (depth + 1 == n)
             return;
     }
+}
+
+bool CCrossInfo::FirstVisit() {
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t w : m_workKey)
+        h = (h ^ w) * 1099511628211ull;
+    for (int probe = 0; probe < 16; ++probe) {
+        Visit& v = m_visits[(h + uint64_t(probe)) & (kVisits - 1)];
+        if (v.generation != m_visitGeneration) {
+            v.generation = m_visitGeneration;
+            std::memcpy(v.key, m_workKey, sizeof m_workKey);
+            return true;
+        }
+        if (std::memcmp(v.key, m_workKey, sizeof m_workKey) == 0)
+            return false;
+    }
+    return true; // table crowded: search again rather than guess
 }
 
 bool CCrossInfo::FindGroup(int family, int n) const {

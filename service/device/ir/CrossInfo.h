@@ -54,6 +54,8 @@ private:
     void MarkNearest();
     void SearchGroups(int family, int depth, int n);
     void AddGroup(int family, int n);
+    // True the first time the chosen points (as a set) are seen in a search.
+    bool FirstVisit();
     // True when a stored group has the same members as the group in work.
     bool FindGroup(int family, int n) const;
 
@@ -69,6 +71,13 @@ private:
     static constexpr int kKeyWords = (kMaxCross + 63) / 64;
     uint64_t m_workKey[kKeyWords] = {};
     uint64_t m_groupKey[2][kMaxGroups][kKeyWords] = {};
+    struct Visit {
+        uint32_t generation = 0;
+        uint64_t key[kKeyWords] = {};
+    };
+    static constexpr int kVisits = 4096;
+    Visit m_visits[kVisits];
+    uint32_t m_visitGeneration = 0;
     int m_flags[2] = {};
 };
 
