@@ -170,6 +170,24 @@ int firstMultPath(std::string* out, const char* tag) {
     return 0;
 }
 
+// Opens the path and switches the board to the work mode (after `pause` ms);
+// false with the failure logged (and the device closed).
+bool openInMode(HIDDevice& hid, const std::string& p, int mode, int pause, const char* tag) {
+    if (hid.OpenHID(p.c_str()) < 1) {
+        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+        return false;
+    }
+    KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
+    if (pause > 0)
+        sleepMs(pause);
+    if (HID_WB_SetWorkMode(&hid, p.c_str(), mode) != 0) {
+        hid.CloseHID();
+        KP_DEVLOG_AS(tag, 3, "set work mode T0=%d failed.", mode);
+        return false;
+    }
+    return true;
+}
+
 bool startThread(std::function<void()> fn) {
     VOS_THREADID id = 0;
     return VOS_CreateThread(&id, std::move(fn)) == 0;
@@ -200,16 +218,8 @@ int IRMULTDeviceTest_Start(int interval, IRMULTTESTINFO* info) {
     }
     info->nBoardType = scratch.boardType;
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+    if (!openInMode(hid, p, 3, 0, tag))
         return 1;
-    }
-    KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
-    if (HID_WB_SetWorkMode(&hid, p.c_str(), 3) != 0) {
-        hid.CloseHID();
-        KP_DEVLOG_AS(tag, 3, "set work mode T0=%d failed.", 3);
-        return 1;
-    }
     KP_DEVLOG_AS(tag, 6, "set ir-mult driver work mode OK");
     uint8_t d[64] = {};
     if (HID_GetFlashState(&hid, scratch.boardType, 64) != FLASH_STATE_MARKED) {
@@ -294,16 +304,8 @@ int IRMULTDeviceTst_ThreadFn(int interval) {
     KP_DEVLOG_AS(tag, 6, "thread begin");
     const std::string p = path(g_szIRMultTestPath);
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+    if (!openInMode(hid, p, 170, 0, tag))
         return 1;
-    }
-    KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
-    if (HID_WB_SetWorkMode(&hid, p.c_str(), 170) != 0) {
-        hid.CloseHID();
-        KP_DEVLOG_AS(tag, 3, "set work mode T0=%d failed.", 170);
-        return 1;
-    }
     KP_DEVLOG_AS(tag, 6, "set ir-mult test work mode OK");
     const uint8_t lo = uint8_t(interval & 0xff), hi = uint8_t(interval >> 8);
     if (!write64(hid, {5, 4, 1, 0, lo, hi})) {
@@ -372,17 +374,8 @@ int IRMULTDevLineTst_ThreadFn() {
     KP_DEVLOG_AS(tag, 6, "thread begin");
     const std::string p = path(g_szIRMultLinePath);
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+    if (!openInMode(hid, p, 10, 250, tag))
         return 0;
-    }
-    KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
-    sleepMs(250);
-    if (HID_WB_SetWorkMode(&hid, p.c_str(), 10) != 0) {
-        hid.CloseHID();
-        KP_DEVLOG_AS(tag, 3, "set work mode T0=%d failed.", 10);
-        return 0;
-    }
     KP_DEVLOG_AS(tag, 6, "set ir-mult line test work mode OK");
     uint8_t b[64];
     while (g_nIRMultLineTestStop.load() != 1) {
