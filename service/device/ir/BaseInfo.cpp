@@ -93,6 +93,11 @@ int CBaseInfo::FinishSet(int slot) {
         const int n = m_groups[r][RCVGROUP::kSndNum];
         if (n < 1 || n > kMaxMembers)
             return 0;
+        if (m_groups[r][RCVGROUP::kSubMin] < 0 || m_groups[r][RCVGROUP::kSubMax] >= kMaxSenders) {
+            WriteDebugLog(LOG_CHANNEL_PUB, kFinishTag, 3, "receiver %d sees senders %d to %d, beyond the sender table", r,
+                          m_groups[r][RCVGROUP::kSubMin], m_groups[r][RCVGROUP::kSubMax]);
+            return 0;
+        }
         paths += n;
     }
     if (paths > kMaxLightPaths) {

@@ -302,12 +302,35 @@ TEST_F(IRTouchEngineTest, FramesQueuedBehindEachOtherAreProcessedTogether) {
     EXPECT_TRUE(out.records.empty());
 }
 
+TEST_F(IRTouchEngineTest, LightPathChangesCountFromThirtyPercent) {
+    LearnBaseline();
+    struct Case {
+        int value;
+        int percent;
+        bool counted;
+    };
+    // Baseline 2000: a light path changes from 30 % on, darker or brighter.
+    const Case cases[] = {{2000, 0, false}, {1401, 29, false}, {1400, 30, true}, {600, 70, true}, {2600, 30, true}};
+    for (const auto& c : cases) {
+        engine->base.ClearChanges();
+        engine->base.UpdateRcvValue(5, c.value);
+        EXPECT_EQ(engine->base.group(0).percent(5), c.percent) << c.value;
+        EXPECT_EQ(engine->base.changeCount(), c.counted ? 1 : 0) << c.value;
+        EXPECT_EQ(engine->base.group(0)[RCVGROUP::kChanged], c.counted ? 1 : 0) << c.value;
+    }
+    // Positions outside the frame are ignored.
+    engine->base.ClearChanges();
+    engine->base.UpdateRcvValue(-1, 0);
+    engine->base.UpdateRcvValue(engine->base.valueCount(), 0);
+    EXPECT_EQ(engine->base.changeCount(), 0);
+}
+
 TEST_F(IRTouchEngineTest, BadConfigurationsAreRefused) {
     struct Case {
         const char* what;
         int submin, submax;
     };
-    const Case cases[] = {{"no sender", 10, 9}, {"101 senders", 0, 100}};
+    const Case cases[] = {{"no sender", 10, 9}, {"101 senders", 0, 100}, {"senders beyond the table", 990, 1010}};
     for (const auto& c : cases) {
         SetUp();
         RCVGROUP g = engine->base.group(0);
@@ -320,6 +343,16 @@ TEST_F(IRTouchEngineTest, BadConfigurationsAreRefused) {
         engine->bulk.PutOneBulkData(int(t.size()), t.data());
         engine->Drain();
     }
+    // More light paths than one transfer of 100 packets carries.
+    engine = std::make_unique<IRTouchEngine>();
+    const Frame large(6);
+    ASSERT_GT(large.packets(), kMaxTransferPackets);
+    large.Configure(*engine);
+    EXPECT_EQ(engine->base.ready(), 0);
+    const Frame largest(5, 2);
+    ASSERT_EQ(largest.packets(), kMaxTransferPackets);
+    largest.Configure(*engine);
+    EXPECT_EQ(engine->base.ready(), 1);
 }
 
 } // namespace
