@@ -48,10 +48,10 @@ void CLinesInfo::CountDirections() {
             ++m_perDir[m_lines[i].lineDir];
 }
 
-int CLinesInfo::UpdateActPointNum() {
+int CLinesInfo::Estimate(const int perDir[4], int previous) {
     int largest = 0, second = 0, shared = 0;
     for (int d = 0; d < 4; ++d) {
-        const int c = m_perDir[d];
+        const int c = perDir[d];
         if (c > largest) {
             second = largest;
             largest = c;
@@ -63,9 +63,14 @@ int CLinesInfo::UpdateActPointNum() {
         }
     }
     if (shared >= 2)
-        m_estimate = largest;
-    else if (!(m_estimate > 2 && m_estimate == largest))
-        m_estimate = second;
+        return largest;
+    if (previous > 2 && previous == largest)
+        return previous;
+    return second;
+}
+
+int CLinesInfo::UpdateActPointNum() {
+    m_estimate = Estimate(m_perDir, m_estimate);
     return m_estimate;
 }
 

@@ -29,6 +29,10 @@ public:
 
     // 1 normally, 0 when the frame has too many lines.
     int RefreshAll();
+    // Touches estimated from the lines per direction: the largest count when
+    // two directions share it, the previous estimate when above 2 and equal
+    // to the largest, else the second largest.
+    static int Estimate(const int perDir[4], int previous);
     // The estimate of the last frame.
     int GetActPointNum() const { return m_estimate; }
     bool IsLineUsable(int line) const;

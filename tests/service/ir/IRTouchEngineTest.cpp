@@ -182,6 +182,53 @@ TEST_F(IRTouchEngineTest, FingersAtKnownPositionsKeepTheirIds) {
     }
 }
 
+TEST(IRTouchEstimate, TouchesFollowTheLinesPerDirection) {
+    struct Case {
+        int perDir[4];
+        int previous, expected;
+    };
+    const Case cases[] = {
+        {{2, 2, 1, 1}, 0, 2}, {{3, 2, 1, 1}, 0, 2}, {{3, 2, 1, 1}, 3, 3}, {{1, 1, 1, 1}, 0, 1},
+        {{0, 1, 0, 0}, 0, 0}, {{4, 1, 3, 3}, 2, 3}, {{0, 0, 0, 0}, 3, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLinesInfo::Estimate(c.perDir, c.previous), c.expected)
+            << c.perDir[0] << c.perDir[1] << c.perDir[2] << c.perDir[3] << " after " << c.previous;
+}
+
+TEST_F(IRTouchEngineTest, ASecondFingerWaitsOneFrameAndIsConfirmedInTheNext) {
+    LearnBaseline();
+    const Finger a{200, 400}, b{750, 200};
+    Scan({a});
+    ASSERT_EQ(Scan({a}).size(), 1u);
+    EXPECT_TRUE(Scan({a, b}).empty()) << "the first frame with a new finger is skipped";
+    auto r = Scan({a, b});
+    ASSERT_EQ(r.size(), 1u) << "the new touch is pending";
+    EXPECT_EQ(r[0].id, 1);
+    r = Scan({a, b});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].id, 2);
+    EXPECT_LT(ErrorMm(r[1], b), Frame::kPitch);
+}
+
+TEST_F(IRTouchEngineTest, AJumpFarAwayStartsANewIdAndReleasesTheOld) {
+    LearnBaseline();
+    const Finger a{200, 400}, far{750, 200};
+    Scan({a});
+    ASSERT_EQ(Scan({a}).size(), 1u);
+    std::vector<TouchRecord> all;
+    for (int i = 0; i < 4; ++i)
+        for (const auto& r : Scan({far}))
+            all.push_back(r);
+    bool up1 = false, down2 = false;
+    for (const auto& r : all) {
+        up1 = up1 || (r.id == 1 && r.type == 3);
+        down2 = down2 || (r.id == 2 && r.type == 1 && ErrorMm(r, far) < Frame::kPitch);
+    }
+    EXPECT_TRUE(up1) << "the old touch is released";
+    EXPECT_TRUE(down2) << "the far finger has a new id";
+}
+
 TEST_F(IRTouchEngineTest, FiveFingersAreMoreThanTheFrameTracksAndNothingBreaks) {
     LearnBaseline();
     const std::vector<Finger> two{{200, 400}, {750, 200}};
@@ -199,6 +246,17 @@ TEST_F(IRTouchEngineTest, FiveFingersAreMoreThanTheFrameTracksAndNothingBreaks) 
         ups += r.type == 3 ? 1 : 0;
     }
     EXPECT_EQ(ups, 2) << "the tracked touches are released, not left down";
+}
+
+TEST_F(IRTouchEngineTest, AFrameChangingTooMuchRestartsTheBaseline) {
+    LearnBaseline();
+    Scan({{500, 300, 150}}); // an arm on the frame
+    EXPECT_GT(engine->base.changeCount(), engine->base.settings[kMaxChangeNum]);
+    EXPECT_EQ(engine->base.settings[kGetBaseOK], 0) << "learning again";
+    EXPECT_EQ(engine->bulk.GetStatus(), 0) << "no board switch needed";
+    for (int i = 0; i < 31; ++i)
+        Scan({});
+    EXPECT_EQ(engine->base.settings[kGetBaseOK], 1);
 }
 
 TEST_F(IRTouchEngineTest, RingChecksWhatTheBoardSends) {
