@@ -309,6 +309,7 @@ int CPCBDesign::CalculateParm() {
         return 0;
     // Senders and receivers along each module, numbered across the frame.
     int s = 0, rc = 0;
+    int senderSide[1000] = {};
     for (int p = 0; p < pcbs; ++p) {
         const PCBINFO& m = d.pcbInfo[p];
         const double len = m.totalLen > 0 ? m.totalLen : 1;
@@ -318,6 +319,7 @@ int CPCBDesign::CalculateParm() {
             *y = m.y1 + uy * t;
         };
         for (int k = 0; k < m.sndNum && s < 1000; ++k, ++s) {
+            senderSide[s] = m.side;
             at(mode0 ? (k + 0.75) * I + d.sndOffset : (k + 0.25) * I, &d.sndXPos[s], &d.sndYPos[s]);
             WriteDebugLog(LOG_CHANNEL_PUB, kTag, 6, " sndInfo, seq=%4d, (%7.2f, %7.2f)", s, d.sndXPos[s], d.sndYPos[s]);
         }
@@ -343,6 +345,9 @@ int CPCBDesign::CalculateParm() {
             r.side = m.side;
         }
     }
+    ReceiverWindows(senderSide);
+    m_valid = true;
+    Remap();
     // Two modules that are one physical module.
     if (d.pcbcombine == 1 && d.pcbNum >= 2) {
         PCBINFO& a = d.pcbInfo[0];
@@ -358,8 +363,148 @@ int CPCBDesign::CalculateParm() {
             d.pcbInfo[p] = d.pcbInfo[p + 1];
         --d.pcbNum;
     }
-    m_valid = true;
     return 1;
+}
+
+namespace {
+// The coordinate along the edge: x on edges 1 and 3, y on 0 and 2.
+double along(int side, double x, double y) { return side == 1 || side == 3 ? x : y; }
+int opposite(int side) { return side == 3 ? 1 : side == 1 ? 3 : side == 2 ? 0 : 2; }
+} // namespace
+
+void CPCBDesign::ReceiverWindows(const int* senderSide) {
+    PCBDESIGNINFO& d = m_current;
+    const bool mode0 = g_nPcbMode.load() == 0;
+    // Receivers of each edge in numbering order.
+    std::vector<int> ofSide[4];
+    for (int r = 0; r < d.rcvNum && r < 60; ++r)
+        ofSide[d.rcvInfo[r].side & 3].push_back(r);
+    for (int side = 0; side < 4; ++side) {
+        const auto& list = ofSide[side];
+        if (list.empty())
+            continue;
+        int low = list.front(), high = list.front();
+        for (int r : list) {
+            const PCBRCVINFO& v = d.rcvInfo[r];
+            if (along(side, v.x, v.y) < along(side, d.rcvInfo[low].x, d.rcvInfo[low].y))
+                low = r;
+            if (along(side, v.x, v.y) > along(side, d.rcvInfo[high].x, d.rcvInfo[high].y))
+                high = r;
+        }
+        for (int r : list) {
+            PCBRCVINFO& v = d.rcvInfo[r];
+            v.edge = r == low ? 1 : r == high ? 2 : 0;
+            const double c = along(side, v.x, v.y);
+            double below = -1e300, above = 1e300;
+            for (int sn = 0; sn < d.sndNum && sn < 1000; ++sn) {
+                if (senderSide[sn] != side)
+                    continue;
+                const double sc = along(side, d.sndXPos[sn], d.sndYPos[sn]);
+                if (sc < c && sc > below) {
+                    below = sc;
+                    v.sndA = sn;
+                }
+                if (sc > c && sc < above) {
+                    above = sc;
+                    v.sndB = sn;
+                }
+            }
+            // The edge's first receiver has no sender towards the edge's start, the end
+            // receiver none towards its end.
+            if (mode0 && r == list.front())
+                (list.size() > 1 && along(side, d.rcvInfo[list.back()].x, d.rcvInfo[list.back()].y) < c ? v.sndB : v.sndA) = -1;
+            if (mode0 && r == list.back() && list.size() > 1)
+                (along(side, d.rcvInfo[list.front()].x, d.rcvInfo[list.front()].y) < c ? v.sndB : v.sndA) = -1;
+            v.nearSnd = v.sndA < 0 ? v.sndB : v.sndB < 0 ? v.sndA : std::min(v.sndA, v.sndB);
+        }
+    }
+    const int w = d.pcbflag == 1 ? 2 : d.scandir == 1 ? 1 : d.algmethod == 0 ? 1 : 2;
+    d.maxAngle = 0;
+    for (int side = 0; side < 4; ++side) {
+        const auto& list = ofSide[side];
+        const auto& facing = ofSide[opposite(side)];
+        if (facing.empty())
+            continue;
+        const int n = int(list.size());
+        for (int k = 0; k < n; ++k) {
+            PCBRCVINFO& v = d.rcvInfo[list[size_t(k)]];
+            const int f = d.scandir == 0 ? n - 1 - k : k;
+            const int a = std::clamp(f - w, 0, int(facing.size()) - 1);
+            const int b = std::clamp(f + w, 0, int(facing.size()) - 1);
+            int ra = facing[size_t(a)], rb = facing[size_t(b)];
+            const int os = opposite(side);
+            if (along(os, d.rcvInfo[ra].x, d.rcvInfo[ra].y) > along(os, d.rcvInfo[rb].x, d.rcvInfo[rb].y))
+                std::swap(ra, rb);
+            v.LRcv = ra;
+            v.RRcv = rb;
+            const PCBRCVINFO& L = d.rcvInfo[ra];
+            const PCBRCVINFO& R = d.rcvInfo[rb];
+            v.minSnd = !mode0 && L.edge == 1 ? L.sndA : L.sndB;
+            v.maxSnd = !mode0 && R.edge == 2 ? R.sndB : R.sndA;
+            if (v.minSnd > v.maxSnd)
+                std::swap(v.minSnd, v.maxSnd);
+            v.sndNum = v.maxSnd - v.minSnd + 1;
+            for (int sn : {v.minSnd, v.maxSnd}) {
+                if (sn < 0 || sn >= 1000)
+                    continue;
+                const double dx = d.sndXPos[sn] - v.x, dy = d.sndYPos[sn] - v.y;
+                const double dist = std::sqrt(dx * dx + dy * dy);
+                const double comp = side == 1 || side == 3 ? std::fabs(dx) : std::fabs(dy);
+                const double angle = dist > 0 ? std::asin(std::min(1.0, comp / dist)) * 180 / 3.1415926 : 0;
+                if (angle > d.maxAngle) {
+                    d.maxAngle = angle;
+                    d.maxAngleRcv = list[size_t(k)];
+                    d.maxAngleSnd = sn;
+                }
+            }
+            WriteDebugLog(LOG_CHANNEL_PUB, kTag, 6, " rcvInfo, seq=%4d, minSnd=%4d, maxSnd=%4d, LRcv=%2d, RRcv=%2d",
+                          list[size_t(k)], v.minSnd, v.maxSnd, v.LRcv, v.RRcv);
+        }
+    }
+    WriteDebugLog(LOG_CHANNEL_PUB, kTag, 6, " max angle=%7.2f(rcvSeq=%d, sndSeq=%d)", d.maxAngle, d.maxAngleRcv,
+                  d.maxAngleSnd);
+}
+
+void CPCBDesign::Remap() {
+    if (!m_valid)
+        return;
+    PCBDESIGNINFO& d = m_current;
+    const int pcbBlock[4] = {d.pcbX, d.pcbY, d.pcbX, d.pcbY};
+    const int sndBlock[4] = {d.sndX, d.sndY, d.sndX, d.sndY};
+    const int secBlock[4] = {d.secX, d.secY, d.secX, d.secY};
+    const int rcvBlock[4] = {d.rcvX, d.rcvY, d.rcvX, d.rcvY};
+    auto start = [&](const int* sizes, int k) {
+        int s = 0;
+        for (int b = 0; b < k; ++b)
+            if (d.pcbflag == 0 || b % 2 == 0)
+                s += sizes[b];
+        return s;
+    };
+    auto number = [&](int32_t* map, int limit, const int* sizes, const int32_t* sideOf, const int32_t* dirOf) {
+        int next = 0;
+        for (int j = 0; j < 4; ++j) {
+            const int k = sideOf[j] & 3;
+            if (d.pcbflag != 0 && k % 2 == 1)
+                continue;
+            const int first = start(sizes, k);
+            for (int i = 0; i < sizes[k]; ++i) {
+                const int phys = first + (dirOf[j] == 0 ? i : sizes[k] - 1 - i);
+                if (phys >= 0 && phys < limit && next < limit)
+                    map[phys] = next;
+                ++next;
+            }
+        }
+    };
+    number(d.pcbMap, 40, pcbBlock, d.sndScanSide, d.sndScandir);
+    number(d.sndMap, 1000, sndBlock, d.sndScanSide, d.sndScandir);
+    number(d.secMap, 60, secBlock, d.sndScanSide, d.sndScandir);
+    number(d.rcvMap, 60, rcvBlock, d.rcvScanSide, d.rcvScandir);
+    for (int p = 0; p < d.pcbNum && p < 40; ++p)
+        WriteDebugLog(LOG_CHANNEL_PUB, "CPCBDesign::Remap", 6, "PCB Map(%2d ->> %2d) snd(%3d  -> %3d)", p, d.pcbMap[p],
+                      d.pcbInfo[p].firstSnd, d.pcbInfo[p].lastSnd);
+    for (int r = 0; r < d.rcvNum && r < 60; ++r)
+        WriteDebugLog(LOG_CHANNEL_PUB, "CPCBDesign::Remap", 6, "Rcv Map(%2d ->> %2d) l=%3d, r=%3d", r, d.rcvMap[r],
+                      d.rcvInfo[r].LRcv, d.rcvInfo[r].RRcv);
 }
 
 } // namespace irtouch

@@ -56,6 +56,15 @@ struct PCBDESIGNINFO {
     double maxLen = 0, marginX = 0, marginY = 0;
     int32_t pcbNum = 0;
     PCBINFO pcbInfo[60];
+    double maxAngle = 0;
+    int32_t maxAngleRcv = -1, maxAngleSnd = -1;
+    // Scanning number of each physical module, receiver, sender and section.
+    int32_t pcbMap[40], rcvMap[60], sndMap[1000], secMap[60];
+    PCBDESIGNINFO() {
+        for (int i = 0; i < 40; ++i) pcbMap[i] = i;
+        for (int i = 0; i < 60; ++i) rcvMap[i] = secMap[i] = i;
+        for (int i = 0; i < 1000; ++i) sndMap[i] = i;
+    }
 };
 
 class CCommonPcb {
@@ -83,11 +92,17 @@ public:
     int SetCurrent(const PCBDESIGNINFO& design);
     int GetParam(const char* model, PCBDESIGNINFO* out);
     int CalculateParm();
+    // Scanning numbers of the current valid design's modules, senders,
+    // sections and receivers.
+    void Remap();
     int count() const { return m_count; }
     bool valid() const { return m_valid; }
     const PCBDESIGNINFO& current() const { return m_current; }
 
 private:
+    // Neighbouring senders, windows of facing receivers, sender ranges and
+    // the largest path angle.
+    void ReceiverWindows(const int* senderSide);
     int m_count = 0;
     bool m_valid = false;
     char m_names[kMaxPcbDesigns][kPcbNameChars] = {};

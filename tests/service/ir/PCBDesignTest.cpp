@@ -85,6 +85,44 @@ TEST_F(PCBDesignTest, ModulesAreLaidAlongTheEdges) {
     EXPECT_DOUBLE_EQ(d.sndYPos[0], 1120);
 }
 
+TEST_F(PCBDesignTest, ReceiversSeeAWindowOfTheOppositeEdge) {
+    ASSERT_EQ(designs.SetCurrent(design("M400", 1369, 1120)), 1);
+    const PCBDESIGNINFO& d = designs.current();
+    const int opposite[4] = {2, 3, 0, 1};
+    for (int r = 0; r < d.rcvNum; ++r) {
+        const PCBRCVINFO& v = d.rcvInfo[r];
+        ASSERT_GE(v.minSnd, 0) << r;
+        ASSERT_LE(v.minSnd, v.maxSnd) << r;
+        EXPECT_EQ(v.sndNum, v.maxSnd - v.minSnd + 1);
+        EXPECT_EQ(d.rcvInfo[v.LRcv].side, opposite[v.side]) << "receiver " << r << " looks across";
+        EXPECT_EQ(d.rcvInfo[v.RRcv].side, opposite[v.side]);
+        // The range's senders lie on the opposite edge.
+        for (int sn : {v.minSnd, v.maxSnd}) {
+            if (v.side == 3)
+                EXPECT_DOUBLE_EQ(d.sndYPos[sn], 0) << r;
+            if (v.side == 2)
+                EXPECT_DOUBLE_EQ(d.sndXPos[sn], 0) << r;
+        }
+    }
+    EXPECT_EQ(d.rcvInfo[0].edge, 1) << "the first receiver of the top edge is its low end";
+    EXPECT_GT(d.maxAngle, 0);
+    EXPECT_LT(d.maxAngle, 90);
+    // Scanning order: identity unless told; block 0 descending reverses its senders.
+    EXPECT_EQ(d.sndMap[0], 0);
+    EXPECT_EQ(d.rcvMap[d.rcvNum - 1], d.rcvNum - 1);
+    PCBDESIGNINFO reversed = design("M400", 1369, 1120);
+    reversed.sndScandir[0] = 1;
+    reversed.rcvScanSide[0] = 1;
+    reversed.rcvScanSide[1] = 0;
+    ASSERT_EQ(designs.SetCurrent(reversed), 1);
+    const PCBDESIGNINFO& e = designs.current();
+    EXPECT_EQ(e.sndMap[0], e.sndX - 1);
+    EXPECT_EQ(e.sndMap[e.sndX - 1], 0);
+    EXPECT_EQ(e.sndMap[e.sndX], e.sndX) << "block 1 follows";
+    EXPECT_EQ(e.rcvMap[e.rcvX], 0) << "the right edge's receivers are scanned first";
+    EXPECT_EQ(e.rcvMap[0], e.rcvY);
+}
+
 TEST_F(PCBDesignTest, TheFirstDesignThatCalculatesIsTaken) {
     auto table = std::make_unique<CPCBDesign>();
     table->SetParam(design("M400", 0, 1120), "MODEL-A");
