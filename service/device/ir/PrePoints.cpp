@@ -103,9 +103,56 @@ int CPrePoints::RefreshAll() {
         WriteDebugLog(LOG_CHANNEL_PUB, kRefreshTag, 6, "GetOneSuitablePrepoint(%d, %d, %d, %d, %d, %d)", c.red,
                       c.green, c.redGroups, c.greenGroups, c.flag1, c.flag2);
         GetOneSuitablePrepoint(c);
+        if (settings[kRcvSideMode] == 1)
+            RefineOnXEdges();
     }
     PostProcess();
     return 1;
+}
+
+void CPrePoints::RefineOnXEdges() {
+    const CCrossInfo& cross = m_engine->cross;
+    const CLinesInfo& lines = m_engine->lines;
+    for (int k = 0; k < m_prePointNum; ++k) {
+        PREPOINTINFO& p = m_pre[k];
+        int found[4];
+        int count = 0;
+        for (int c : {p.red, p.green}) {
+            if (c < 0 || c >= cross.crossCount())
+                continue;
+            for (int l : {cross.cross(c).lineA, cross.cross(c).lineB})
+                if (l >= 0 && l < lines.StoredLines() && count < 4)
+                    found[count++] = l;
+        }
+        WriteDebugLog(LOG_CHANNEL_PUB, kRefreshTag, 6, "  PrePoint %d , get lines : %d ", k, count);
+        if (count < 2)
+            continue;
+        // Each line's x where it meets the y = 0 edge.
+        int lowLine = -1, highLine = -1, lowX = 0, highX = 0;
+        for (int i = 0; i < count; ++i) {
+            const LINEINFO& l = lines.line(found[i]);
+            WriteDebugLog(LOG_CHANNEL_PUB, kRefreshTag, 6, "     Line %d , (%5d, %5d) -> (%5d, %5d)", found[i], l.rx, l.ry,
+                          l.sx, l.sy);
+            const int x = l.ry == 0 ? l.rx : l.sx;
+            if (lowLine < 0 || x < lowX) {
+                lowX = x;
+                lowLine = found[i];
+            }
+            if (highLine < 0 || x > highX) {
+                highX = x;
+                highLine = found[i];
+            }
+        }
+        if (lowLine == highLine)
+            continue;
+        const LINEINFO& a = lines.line(lowLine);
+        const LINEINFO& b = lines.line(highLine);
+        POINT pt{0, 0};
+        if (Pub_LineCrossPoint(a.rx, a.ry, a.sx, a.sy, b.rx, b.ry, b.sx, b.sy, &pt)) {
+            p.x = clampLogical(int(pt.x));
+            p.y = clampLogical(int(pt.y));
+        }
+    }
 }
 
 bool CPrePoints::SingleTouchFallback(int n) {

@@ -71,6 +71,9 @@ public:
 
 private:
     bool SingleTouchFallback(int n);
+    // Boards with receivers on the X edges only: a candidate moves to the
+    // crossing of its two outermost lines.
+    void RefineOnXEdges();
     // The slot is free with every stored position unknown.
     void FreeSlot(int id);
     int AddCandidate(int x, int y, int score, int red, int green);

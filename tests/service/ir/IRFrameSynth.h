@@ -62,6 +62,26 @@ struct Frame {
     static double MmX(int l) { return l * kWidth / irtouch::kLogical; }
     static double MmY(int l) { return l * kHeight / irtouch::kLogical; }
 
+    // A frame with receivers on the two long edges only: two in the corners
+    // of each long edge per scanning pair, each seeing the whole opposite edge.
+    static Frame XEdgesOnly() {
+        Frame f;
+        f.xOnly = true;
+        f.senders.clear();
+        for (int k = 0; k < kTbSnd; ++k) f.senders.push_back({5 + kPitch * k, kHeight});
+        for (int k = 0; k < kTbSnd; ++k) f.senders.push_back({995 - kPitch * k, 0});
+        const int top0 = 0, bottom0 = kTbSnd;
+        // Scanning groups by the two-edge rule: top i % 4, bottom 2, 1, 0, 3.
+        f.receivers = {
+            {2, kHeight, 3, 0, bottom0, bottom0 + kTbSnd - 1},   {10, kHeight, 3, 1, bottom0, bottom0 + kTbSnd - 1},
+            {998, kHeight, 3, 2, bottom0, bottom0 + kTbSnd - 1}, {990, kHeight, 3, 3, bottom0, bottom0 + kTbSnd - 1},
+            {2, 0, 1, 2, top0, top0 + kTbSnd - 1},               {10, 0, 1, 1, top0, top0 + kTbSnd - 1},
+            {998, 0, 1, 0, top0, top0 + kTbSnd - 1},             {990, 0, 1, 3, top0, top0 + kTbSnd - 1},
+        };
+        return f;
+    }
+    bool xOnly = false;
+
     int lightPaths() const {
         int n = 0;
         for (const auto& r : receivers) n += r.submax - r.submin + 1;
@@ -72,9 +92,9 @@ struct Frame {
     // Configures an engine as the board's control thread does.
     void Configure(irtouch::IRTouchEngine& e, int slot = 0) const {
         const float first[4] = {5, 595, 995, 5};
-        const int perEdge = int(receivers.size()) / 8 * 2;
-        e.base.SetRcvSideMode(0);
-        e.base.SetTubeConfig(perEdge, perEdge, kTbSnd, kRlSnd, float(kWidth), float(kHeight), float(kPitch),
+        const int perEdge = xOnly ? int(receivers.size()) / 2 : int(receivers.size()) / 8 * 2;
+        e.base.SetRcvSideMode(xOnly ? 1 : 0);
+        e.base.SetTubeConfig(perEdge, xOnly ? 0 : perEdge, kTbSnd, xOnly ? 0 : kRlSnd, float(kWidth), float(kHeight), float(kPitch),
                              float(kPitch), first);
         for (size_t i = 0; i < senders.size(); ++i)
             e.base.SetSenderPos(int(i), LX(senders[i].x), LY(senders[i].y));

@@ -259,6 +259,28 @@ TEST_F(IRTouchEngineTest, AFrameChangingTooMuchRestartsTheBaseline) {
     EXPECT_EQ(engine->base.settings[kGetBaseOK], 1);
 }
 
+TEST_F(IRTouchEngineTest, ABoardWithReceiversOnTheLongEdgesOnlyFindsAFinger) {
+    frame = Frame::XEdgesOnly();
+    engine = std::make_unique<IRTouchEngine>();
+    engine->SetOutput(&out);
+    frame.Configure(*engine);
+    engine->bulk.ClearSwitchPending();
+    ASSERT_EQ(engine->base.ready(), 1);
+    EXPECT_EQ(engine->base.settings[kRcvSideMode], 1);
+    EXPECT_EQ(engine->base.settings[kChangePercent], 35);
+    EXPECT_EQ(engine->base.settings[kMaxPointNum], 2);
+    EXPECT_EQ(engine->base.settings[kSetting15], 10);
+    LearnBaseline();
+    const Finger f{500, 150};
+    Scan({f});
+    for (int i = 0; i < 3; ++i) {
+        const auto r = Scan({f});
+        ASSERT_EQ(r.size(), 1u) << "frame " << i;
+        EXPECT_EQ(r[0].id, 1);
+        EXPECT_LT(ErrorMm(r[0], f), Frame::kPitch);
+    }
+}
+
 TEST_F(IRTouchEngineTest, RingChecksWhatTheBoardSends) {
     const auto good = frame.Scan({});
     const int n = frame.packets();
