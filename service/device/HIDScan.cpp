@@ -370,7 +370,8 @@ HidReaderFn HID_ReaderForBoard(int boardType, int bulkMarker) {
     case BOARD_IR: return IRHID_ThreadFn;
     case BOARD_EMIR: return EMIRHID_ThreadFn;
     case BOARD_IRMULT:
-    case BOARD_IRMULT2: return bulkMarker == 0xAA ? IRMULTCtrlHID_ThreadFn : IRMULTHID_ThreadFn;
+    case BOARD_IRMULT2:
+        return bulkMarker == 0xAA && deviceConfig().useBulk != 0 ? IRMULTCtrlHID_ThreadFn : IRMULTHID_ThreadFn;
     case BOARD_LXCCD: return LXCCDHID_ThreadFn;
     case BOARD_NEWEMIR:
     case BOARD_NEWEMIR_EM: return NEWEMIRHID_ThreadFn;
@@ -383,7 +384,8 @@ const char* HID_ReaderName(int boardType, int bulkMarker) {
     case BOARD_IR: return "IRHID_ThreadFn";
     case BOARD_EMIR: return "EMIRHID_ThreadFn";
     case BOARD_IRMULT:
-    case BOARD_IRMULT2: return bulkMarker == 0xAA ? "IRMULTCtrlHID_ThreadFn" : "IRMULTHID_ThreadFn";
+    case BOARD_IRMULT2:
+        return bulkMarker == 0xAA && deviceConfig().useBulk != 0 ? "IRMULTCtrlHID_ThreadFn" : "IRMULTHID_ThreadFn";
     case BOARD_LXCCD: return "LXCCDHID_ThreadFn";
     case BOARD_NEWEMIR:
     case BOARD_NEWEMIR_EM: return "NEWEMIRHID_ThreadFn";

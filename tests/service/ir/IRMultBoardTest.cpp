@@ -6,6 +6,7 @@
 #include "tests/service/ir/IRBoardSim.h"
 
 #include "service/device/HIDRequests.h"
+#include "service/device/HIDScan.h"
 #include "service/device/ir/IRMultBoards.h"
 #include "service/device/ir/IRTouchEngine.h"
 
@@ -108,6 +109,22 @@ TEST_F(IRMultParserTest, RoverAndPenTray) {
         const auto ev = host.events(Event::Tray);
         ASSERT_FALSE(ev.empty());
         EXPECT_EQ(ev.back().v, (std::vector<int>{601, t.pen, t.code})) << int(t.bits);
+    }
+}
+
+TEST_F(IRMultParserTest, BulkTransportIsUsedWhenOfferedAndSwitchedOn) {
+    struct Case {
+        int boardType, marker, useBulk;
+        HidReaderFn reader;
+    };
+    const Case cases[] = {
+        {BOARD_IRMULT, 0xAA, 1, IRMULTCtrlHID_ThreadFn}, {BOARD_IRMULT2, 0xAA, 1, IRMULTCtrlHID_ThreadFn},
+        {BOARD_IRMULT, 0x00, 1, IRMULTHID_ThreadFn},     {BOARD_IRMULT, 0xAA, 0, IRMULTHID_ThreadFn},
+        {BOARD_LXCCD, 0xAA, 1, LXCCDHID_ThreadFn},
+    };
+    for (const auto& c : cases) {
+        kp::device::deviceConfig().useBulk = c.useBulk;
+        EXPECT_EQ(HID_ReaderForBoard(c.boardType, c.marker), c.reader) << c.boardType << " " << c.marker << " " << c.useBulk;
     }
 }
 
