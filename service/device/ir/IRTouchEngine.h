@@ -31,9 +31,9 @@ public:
     // Null: the pen dispatcher of the service.
     void SetOutput(IRTouchOutput* output) { m_output = output; }
 
-    // Writes the slot number into every part.
+    // Writes the slot number into every stage.
     void SetBoard(int slot);
-    // Copies the settings of the baseline state into the other parts.
+    // Copies the settings of the baseline state into the other stages.
     void CopySettings();
 
     // One packet taken from the ring by the processing thread, with the
