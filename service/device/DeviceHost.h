@@ -113,6 +113,8 @@ struct DeviceConfig {
     int hotkeyHeight = ConfigDefault("HOTKEYSET/height");
     int hotkeyWidth = ConfigDefault("HOTKEYSET/width");
     int hotkeyInterval = ConfigDefault("HOTKEYSET/interval");
+    // COMMON/usebulk: IR multi-touch boards that offer bulk transport use it.
+    int useBulk = ConfigDefault("COMMON/usebulk");
     // EMIRPARAM/posrate0..7: mapping of composite boards' EM coordinates.
     float posRate[8] = {1.9315259f, 0.014068f, -0.0f, -245.38925f,
                         0.003991f, -2.711368f, -0.0f, 32849.547f};

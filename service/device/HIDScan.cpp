@@ -12,6 +12,7 @@
 #include "service/device/HIDFlash.h"
 #include "service/device/HIDHandShake.h"
 #include "service/device/HIDInfoSequences.h"
+#include "service/device/ir/IRMultBoards.h"
 #include "platform/hid/KpHid.h"
 
 #include <algorithm>
@@ -365,13 +366,13 @@ void HID_SetDefaultHardwareInfo(CONNECTINFO* record) {
 // ---- reader choice -------------------------------------------------------------
 
 HidReaderFn HID_ReaderForBoard(int boardType, int bulkMarker) {
-    (void)bulkMarker;
     switch (boardType) {
     case BOARD_IR: return IRHID_ThreadFn;
     case BOARD_EMIR: return EMIRHID_ThreadFn;
     case BOARD_IRMULT:
     case BOARD_IRMULT2:
-    case BOARD_LXCCD: return nullptr; // multi-touch and camera readers are not part of this build
+        return bulkMarker == 0xAA && deviceConfig().useBulk != 0 ? IRMULTCtrlHID_ThreadFn : IRMULTHID_ThreadFn;
+    case BOARD_LXCCD: return LXCCDHID_ThreadFn;
     case BOARD_NEWEMIR:
     case BOARD_NEWEMIR_EM: return NEWEMIRHID_ThreadFn;
     default: return EMHID_ThreadFn;
@@ -383,7 +384,8 @@ const char* HID_ReaderName(int boardType, int bulkMarker) {
     case BOARD_IR: return "IRHID_ThreadFn";
     case BOARD_EMIR: return "EMIRHID_ThreadFn";
     case BOARD_IRMULT:
-    case BOARD_IRMULT2: return bulkMarker == 0xAA ? "IRMULTCtrlHID_ThreadFn" : "IRMULTHID_ThreadFn";
+    case BOARD_IRMULT2:
+        return bulkMarker == 0xAA && deviceConfig().useBulk != 0 ? "IRMULTCtrlHID_ThreadFn" : "IRMULTHID_ThreadFn";
     case BOARD_LXCCD: return "LXCCDHID_ThreadFn";
     case BOARD_NEWEMIR:
     case BOARD_NEWEMIR_EM: return "NEWEMIRHID_ThreadFn";

@@ -82,6 +82,7 @@ void PublishDeviceConfig() {
     d.hotkeyHeight = g_strForceKey.height;
     d.hotkeyWidth = g_strForceKey.width;
     d.hotkeyInterval = g_strForceKey.interval;
+    d.useBulk = ServerConfig.usebulk;
     std::copy(std::begin(g_afEM2IRPosRate), std::end(g_afEM2IRPosRate), std::begin(d.posRate));
     kp::device::ScanSettings& s = kp::device::scanSettings();
     s.scanType = g_stScanSet.scantype;

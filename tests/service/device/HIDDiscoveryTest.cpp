@@ -176,7 +176,7 @@ TEST_F(HIDDiscoveryTest, EachBoardTypeGetsItsReader) {
         {1, BOARD_IR, "IRHID_ThreadFn", true},          {2, BOARD_EM, "EMHID_ThreadFn", true},
         {5, BOARD_WB, "EMHID_ThreadFn", true},          {8, BOARD_EMIR, "EMIRHID_ThreadFn", true},
         {11, BOARD_EM2, "EMHID_ThreadFn", true},        {12, BOARD_NEWEMIR, "NEWEMIRHID_ThreadFn", true},
-        {9, BOARD_IRMULT, "IRMULTHID_ThreadFn", false}, {10, BOARD_LXCCD, "LXCCDHID_ThreadFn", false},
+        {9, BOARD_IRMULT, "IRMULTHID_ThreadFn", true},  {10, BOARD_LXCCD, "LXCCDHID_ThreadFn", true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.reader);
