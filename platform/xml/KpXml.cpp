@@ -381,16 +381,15 @@ void setInteger(DocumentData* d, void* node, const char* name, T value) {
     *r.ptr = '\0';
     setAttributeText(d, node, name, buf);
 }
+// The shortest exact text of a real, zero-terminated in `buf`.
 template <typename T>
-void setReal(DocumentData* d, void* node, const char* name, T value) {
-    char buf[400];
+const char* realText(T value, char (&buf)[400]) {
     // Whole numbers (scales of 1, widths, counts) are their integer text,
     // which is also their shortest form.
     if (value == std::trunc(value) && std::fabs(value) < T(16777216) && !(value == T(0) && std::signbit(value))) {
         auto r = std::to_chars(buf, buf + sizeof buf - 1, int64_t(value));
         *r.ptr = '\0';
-        setAttributeText(d, node, name, buf);
-        return;
+        return buf;
     }
     const T mag = std::fabs(value);
     std::to_chars_result r;
@@ -398,14 +397,28 @@ void setReal(DocumentData* d, void* node, const char* name, T value) {
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed);
     else
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific);
-    if (r.ec != std::errc()) {
-        setAttributeText(d, node, name, "0");
-        return;
-    }
+    if (r.ec != std::errc())
+        return "0";
     *r.ptr = '\0';
-    setAttributeText(d, node, name, buf);
+    return buf;
+}
+
+template <typename T>
+void setReal(DocumentData* d, void* node, const char* name, T value) {
+    char buf[400];
+    setAttributeText(d, node, name, realText(value, buf));
 }
 } // namespace
+
+void appendNumberText(std::string& out, float value) {
+    char buf[400];
+    out += realText(value, buf);
+}
+void appendNumberText(std::string& out, int32_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(r.ptr - buf));
+}
 
 bool Element::hasAttribute(const char* name) const { return m_node && toNode(m_node).attribute(name); }
 const char* Element::attributeUtf8(const char* name) const {

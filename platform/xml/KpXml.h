@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kp::xml {
 
@@ -70,6 +71,11 @@ struct Attribute {
 };
 
 class Document;
+
+// Appends the text the typed attribute setters write for the number, for
+// writers that make XML text directly.
+void appendNumberText(std::string& out, float value);
+void appendNumberText(std::string& out, int32_t value);
 
 // Handle to one node of a document: usually an element, but child-node
 // navigation (`firstChild`, `nextSibling`) also yields text, CDATA, comment
