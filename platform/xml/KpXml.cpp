@@ -427,6 +427,24 @@ const char* Element::attributeUtf8(const char* name) const {
     pugi::xml_attribute a = toNode(m_node).attribute(name);
     return a ? a.value() : nullptr;
 }
+void Element::attributesUtf8(const char* const* names, const char** values, int count) const {
+    for (int i = 0; i < count; ++i)
+        values[i] = nullptr;
+    if (!m_node)
+        return;
+    int left = count;
+    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
+        const char* name = a.name();
+        for (int i = 0; i < count; ++i) {
+            // The first attribute of a name counts, as in a search by name;
+            // a name asked for twice gets it in both places.
+            if (!values[i] && names[i][0] == name[0] && std::strcmp(names[i], name) == 0) {
+                values[i] = a.value();
+                --left;
+            }
+        }
+    }
+}
 std::optional<QString> Element::attribute(const char* name) const {
     const char* v = attributeUtf8(name);
     if (!v)

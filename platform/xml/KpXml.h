@@ -162,6 +162,10 @@ public:
     void setAttributeFloat(const char* name, float value) const;
     void setAttributeBool(const char* name, bool value) const;
     bool removeAttribute(const char* name) const;
+    // The stored UTF-8 texts of `count` attributes at once, null where
+    // absent, in one pass over the element's attributes: values[i] is what
+    // attributeUtf8(names[i]) gives. For readers of many attributes.
+    void attributesUtf8(const char* const* names, const char** values, int count) const;
     // Elements by UTF-8 name (an empty name matches any element).
     Element firstChildElement(const char* name) const;
     Element nextSiblingElement(const char* name) const;

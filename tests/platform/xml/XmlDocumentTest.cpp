@@ -491,3 +491,20 @@ TEST(XmlAttributes, NewElementsTakeChangesAsReadElementsDo) {
         EXPECT_EQ(doc.documentElement().xml(), read.documentElement().xml()) << round;
     }
 }
+
+// Many attributes read in one pass give what reading each by name gives,
+// the first of a repeated name included.
+TEST(XmlAttributes, ReadingSeveralAtOnceMatchesReadingEach) {
+    Document doc;
+    ASSERT_TRUE(doc.loadBytes(R"(<e a="1" ab="2" a="3" c="" b="x&amp;y"/>)"));
+    const Element e = doc.documentElement();
+    const char* names[] = {"c", "a", "zz", "b", "ab", "A", "a"};
+    const char* values[7];
+    e.attributesUtf8(names, values, 7);
+    for (int i = 0; i < 7; ++i) {
+        const char* one = e.attributeUtf8(names[i]);
+        EXPECT_EQ(values[i] ? std::string(values[i]) : "(absent)", one ? std::string(one) : "(absent)") << names[i];
+    }
+    Element().attributesUtf8(names, values, 7);
+    for (const char* v : values) EXPECT_EQ(v, nullptr);
+}
