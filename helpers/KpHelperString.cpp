@@ -44,6 +44,9 @@ int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     }
     uint64_t magnitude = 0;
     bool overflow = false;
+    // Nineteen digits always fit 64 bits: only those after them are checked.
+    for (const qsizetype first = i; i < n && i - first < 19 && isDigit(t[i]); ++i)
+        magnitude = magnitude * 10 + unsigned(t[i] - u'0');
     for (; i < n && isDigit(t[i]); ++i) {
         const unsigned d = unsigned(t[i] - u'0');
         if (magnitude > (UINT64_MAX - d) / 10)

@@ -43,10 +43,12 @@ void setString(const Element& e, N name, const QString& value, const QString& de
         e.setAttribute(name, value);
 }
 
+void intFromText(const char* t, int32_t& value, int32_t defaultValue) {
+    value = t ? U::StringToInt(t) : defaultValue;
+}
 template <typename N>
 void getInt(const Element& e, N name, int32_t& value, int32_t defaultValue) {
-    const char* t = e.attributeUtf8(name);
-    value = t ? U::StringToInt(t) : defaultValue;
+    intFromText(e.attributeUtf8(name), value, defaultValue);
 }
 template <typename N>
 void setInt(const Element& e, N name, int32_t value, int32_t defaultValue) {
@@ -205,10 +207,9 @@ void setIntList(const Element& e, N name, const QList<int32_t>& list) {
 
 // Any 64-bit element type: each piece read as a signed 64-bit number and
 // kept with the same bits; written as signed decimal.
-template <typename N, typename T>
-void getInt64List(const Element& e, N name, QList<T>& list) {
+template <typename T>
+void int64ListFromText(const char* t, QList<T>& list) {
     list.clear();
-    const char* t = e.attributeUtf8(name);
     if (!t)
         return;
     const std::string_view text(t);
@@ -221,6 +222,11 @@ void getInt64List(const Element& e, N name, QList<T>& list) {
         start = i + 1;
     }
 }
+template <typename N, typename T>
+void getInt64List(const Element& e, N name, QList<T>& list) {
+    int64ListFromText(e.attributeUtf8(name), list);
+}
+
 template <typename N, typename T>
 void setInt64List(const Element& e, N name, const QList<T>& list) {
     if (list.isEmpty()) {
@@ -398,7 +404,14 @@ void SetAttrInt64List(const Element& element, const char* name, const QList<uint
 
 namespace FromText {
 uint32_t Id(const char* text) { return text ? uint32_t(uint64_t(U::StringToInt64(text))) : 0u; }
+void Int(const char* text, int32_t& value, int32_t defaultValue) { intFromText(text, value, defaultValue); }
 void Int64(const char* text, int64_t& value) { int64FromText(text, value); }
+void Int64(const char* text, uint64_t& value) {
+    int64_t v = static_cast<int64_t>(value);
+    int64FromText(text, v);
+    value = static_cast<uint64_t>(v);
+}
+void Int64List(const char* text, QList<uint64_t>& list) { int64ListFromText(text, list); }
 void Float(const char* text, float& value, float defaultValue) { floatFromText(text, value, defaultValue); }
 void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
     variantBoolFromText(text, value, defaultValue);

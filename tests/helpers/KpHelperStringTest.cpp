@@ -188,11 +188,18 @@ TEST(KpHelperString, Int64Conversions) {
         {"-9223372036854775808", INT64_MIN},
         {"-9223372036854775809", INT64_MIN},
         {"123456789012345678901234567890", INT64_MAX},
+        {"9999999999999999999", INT64_MAX},
+        {"18446744073709551616", INT64_MAX},
+        {"-18446744073709551615", INT64_MIN},
+        {"00000000000000000000000000123", 123},
+        {"-0000000000000000000009223372036854775808", INT64_MIN},
         {"", 0},
         {"NaN", 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(StringToInt64(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(Utf8::StringToInt64(c.text), c.expected) << c.text;
+    }
     EXPECT_EQ(Int64ToString(int64_t(-5)), "-5");
     EXPECT_EQ(Int64ToString(INT64_MIN), "-9223372036854775808");
     // Unsigned ids keep their bits through the signed text.
