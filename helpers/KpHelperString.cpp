@@ -44,6 +44,9 @@ int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     }
     uint64_t magnitude = 0;
     bool overflow = false;
+    // Nineteen digits always fit 64 bits: only those after them are checked.
+    for (const qsizetype first = i; i < n && i - first < 19 && isDigit(t[i]); ++i)
+        magnitude = magnitude * 10 + unsigned(t[i] - u'0');
     for (; i < n && isDigit(t[i]); ++i) {
         const unsigned d = unsigned(t[i] - u'0');
         if (magnitude > (UINT64_MAX - d) / 10)
@@ -259,13 +262,15 @@ void parseIntegerList(Chars<Ch> text, QList<T>& list) {
 // (as QString::number does); `signOfZero` writes "-" for -0 and for
 // negative values that round to zero.
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
+// The integer r of the fixed text of v at `decimals` places (the text is
+// r / 10^decimals); false when v is not finite or too large for exact halves.
+bool fixedInteger(double v, int decimals, bool awayFromZero, int64_t& result) {
     if (!std::isfinite(v) || decimals < 0 || decimals > 6)
-        return 0;
+        return false;
     const double scale = kPowersOfTen[decimals];
     const double p = v * scale;
     if (!(std::fabs(p) < 4503599627370496.0))  // 2^52: halves still exact
-        return 0;
+        return false;
     // p is below 2^52 in magnitude, so its integer part and fraction are exact.
     const int64_t whole = int64_t(p);  // towards zero
     const double fraction = std::fabs(p - double(whole));
@@ -281,6 +286,14 @@ size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
         else
             r = ((error > 0) == (p > 0)) ? away : whole;
     }
+    result = r;
+    return true;
+}
+
+size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
+    int64_t r = 0;
+    if (!fixedInteger(v, decimals, awayFromZero, r))
+        return 0;
     uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
     char digits[32];
     int count = 0;
@@ -499,6 +512,34 @@ void FormatMatrix(const QTransform& m, std::string& out) {
         appendFixed6(out, double(narrow(v)));
         out += ',';
     }
+}
+
+void StoredMatrix(const QTransform& matrix, QTransform& out) {
+    // Each value is written as the float's six-decimal text, r / 10^6 with
+    // r below 2^52. Read back, that text is the double nearest r / 10^6,
+    // which is what one division gives (r and 10^6 are exact doubles), with
+    // the sign the text carries; then it is kept as a float again.
+    double v[6];
+    int i = 0;
+    for (double value : {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()}) {
+        const double f = double(narrow(value));
+        int64_t r = 0;
+        if (!fixedInteger(f, 6, false, r))
+            break;
+        const double magnitude = double(r < 0 ? -r : r) / 1e6;
+        v[i++] = double(narrow(std::signbit(f) ? -magnitude : magnitude));
+    }
+    if (i == 6) {
+        out = QTransform();
+        out.setMatrix(v[0], v[1], 0.0, v[2], v[3], 0.0, v[4], v[5], 1.0);
+        return;
+    }
+    thread_local std::string text;
+    FormatMatrix(matrix, text);
+    // FormatMatrix writes six pieces, never the twelve commas of the
+    // decimal-comma form, so the text is read as it stands.
+    out = QTransform();
+    parseRepairedMatrix(chars(std::string_view(text)), out);
 }
 
 void FormatRectF(const QRectF& r, std::string& out) {

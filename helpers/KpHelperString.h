@@ -145,6 +145,10 @@ void AppendFixed(std::string& out, double value, int decimals);
 constexpr size_t kColorSize = 17;  // "255,255,255,255," and the terminator
 void FormatColor(uint32_t argb, char (&out)[kColorSize]);
 void FormatMatrix(const QTransform& matrix, std::string& out);
+// The matrix as its FormatMatrix text reads back with ParseMatrix into a
+// fresh QTransform (values kept as floats at six decimals), without a
+// QString in between.
+void StoredMatrix(const QTransform& matrix, QTransform& out);
 void FormatRectF(const QRectF& rect, std::string& out);
 void FormatIntList(const QList<int32_t>& list, std::string& out);
 void FormatInt64List(const QList<int64_t>& list, std::string& out);

@@ -43,10 +43,12 @@ void setString(const Element& e, N name, const QString& value, const QString& de
         e.setAttribute(name, value);
 }
 
+void intFromText(const char* t, int32_t& value, int32_t defaultValue) {
+    value = t ? U::StringToInt(t) : defaultValue;
+}
 template <typename N>
 void getInt(const Element& e, N name, int32_t& value, int32_t defaultValue) {
-    const char* t = e.attributeUtf8(name);
-    value = t ? U::StringToInt(t) : defaultValue;
+    intFromText(e.attributeUtf8(name), value, defaultValue);
 }
 template <typename N>
 void setInt(const Element& e, N name, int32_t value, int32_t defaultValue) {
@@ -56,14 +58,17 @@ void setInt(const Element& e, N name, int32_t value, int32_t defaultValue) {
         e.setAttributeInt32(name, value);
 }
 
+void int64FromText(const char* t, int64_t& value) {
+    if (t)
+        value = U::StringToInt64(t);
+}
 template <typename N>
 void getInt64(const Element& e, N name, int64_t& value) {
     if (e.isNull()) {
         value = 0;
         return;
     }
-    if (const char* t = e.attributeUtf8(name))
-        value = U::StringToInt64(t);
+    int64FromText(e.attributeUtf8(name), value);
 }
 template <typename N>
 void setInt64(const Element& e, N name, int64_t value) {
@@ -86,10 +91,12 @@ void setDouble(const Element& e, N name, double value, double defaultValue) {
         e.setAttributeDouble(name, value);
 }
 
+void floatFromText(const char* t, float& value, float defaultValue) {
+    value = t ? U::StringToFloat(t) : defaultValue;
+}
 template <typename N>
 void getFloat(const Element& e, N name, float& value, float defaultValue) {
-    const char* t = e.attributeUtf8(name);
-    value = t ? U::StringToFloat(t) : defaultValue;
+    floatFromText(e.attributeUtf8(name), value, defaultValue);
 }
 template <typename N>
 void setFloat(const Element& e, N name, float value, float defaultValue) {
@@ -112,10 +119,12 @@ void setBoolText(const Element& e, N name, bool value) {
     e.setAttribute(name, value ? "1" : "0");
 }
 
+void variantBoolFromText(const char* t, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
+    value = t ? (textIsTrue(t) ? VARIANT_TRUE : VARIANT_FALSE) : defaultValue;
+}
 template <typename N>
 void getVariantBool(const Element& e, N name, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
-    const char* t = e.attributeUtf8(name);
-    value = t ? (textIsTrue(t) ? VARIANT_TRUE : VARIANT_FALSE) : defaultValue;
+    variantBoolFromText(e.attributeUtf8(name), value, defaultValue);
 }
 template <typename N>
 void setVariantBool(const Element& e, N name, VARIANT_BOOL value, VARIANT_BOOL defaultValue) {
@@ -141,14 +150,16 @@ void setColor(const Element& e, N name, uint32_t value, uint32_t defaultValue) {
     e.setAttribute(name, text);
 }
 
-template <typename N>
-void getMatrix(const Element& e, N name, QTransform& matrix) {
-    const char* t = e.attributeUtf8(name);
+void matrixFromText(const char* t, QTransform& matrix) {
     if (!t) {
         matrix.reset();
         return;
     }
     U::ParseMatrix(t, matrix);
+}
+template <typename N>
+void getMatrix(const Element& e, N name, QTransform& matrix) {
+    matrixFromText(e.attributeUtf8(name), matrix);
 }
 template <typename N>
 void setMatrix(const Element& e, N name, const QTransform& matrix) {
@@ -196,10 +207,9 @@ void setIntList(const Element& e, N name, const QList<int32_t>& list) {
 
 // Any 64-bit element type: each piece read as a signed 64-bit number and
 // kept with the same bits; written as signed decimal.
-template <typename N, typename T>
-void getInt64List(const Element& e, N name, QList<T>& list) {
+template <typename T>
+void int64ListFromText(const char* t, QList<T>& list) {
     list.clear();
-    const char* t = e.attributeUtf8(name);
     if (!t)
         return;
     const std::string_view text(t);
@@ -212,6 +222,11 @@ void getInt64List(const Element& e, N name, QList<T>& list) {
         start = i + 1;
     }
 }
+template <typename N, typename T>
+void getInt64List(const Element& e, N name, QList<T>& list) {
+    int64ListFromText(e.attributeUtf8(name), list);
+}
+
 template <typename N, typename T>
 void setInt64List(const Element& e, N name, const QList<T>& list) {
     if (list.isEmpty()) {
@@ -387,10 +402,24 @@ void SetAttrInt64List(const Element& element, const char* name, const QList<uint
     setInt64List(element, name, list);
 }
 
-void GetId(const Element& element, uint32_t& id) {
-    const char* t = element.attributeUtf8("ID");
-    id = t ? uint32_t(uint64_t(U::StringToInt64(t))) : 0u;
+namespace FromText {
+uint32_t Id(const char* text) { return text ? uint32_t(uint64_t(U::StringToInt64(text))) : 0u; }
+void Int(const char* text, int32_t& value, int32_t defaultValue) { intFromText(text, value, defaultValue); }
+void Int64(const char* text, int64_t& value) { int64FromText(text, value); }
+void Int64(const char* text, uint64_t& value) {
+    int64_t v = static_cast<int64_t>(value);
+    int64FromText(text, v);
+    value = static_cast<uint64_t>(v);
 }
+void Int64List(const char* text, QList<uint64_t>& list) { int64ListFromText(text, list); }
+void Float(const char* text, float& value, float defaultValue) { floatFromText(text, value, defaultValue); }
+void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
+    variantBoolFromText(text, value, defaultValue);
+}
+void Matrix(const char* text, QTransform& matrix) { matrixFromText(text, matrix); }
+} // namespace FromText
+
+void GetId(const Element& element, uint32_t& id) { id = FromText::Id(element.attributeUtf8("ID")); }
 uint32_t GetId(const Element& element) {
     uint32_t id;
     GetId(element, id);

@@ -64,6 +64,21 @@ void GetId(const Element& element, uint32_t& id);
 [[nodiscard]] uint32_t GetId(const Element& element);
 void SetId(const Element& element, uint32_t id);
 
+// The readers of GetId, GetAttrInt, GetAttrInt64, GetAttrInt64List,
+// GetAttrFloat, GetAttrVariantBool and GetAttrMatrix on an attribute's stored
+// text (null when absent), for readers that take many attributes at once
+// (Element::attributesUtf8).
+namespace FromText {
+uint32_t Id(const char* text);
+void Int(const char* text, int32_t& value, int32_t defaultValue);
+void Int64(const char* text, int64_t& value);
+void Int64(const char* text, uint64_t& value);
+void Int64List(const char* text, QList<uint64_t>& list);
+void Float(const char* text, float& value, float defaultValue);
+void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue);
+void Matrix(const char* text, QTransform& matrix);
+} // namespace FromText
+
 // 64-bit id (int64_t, uint64_t, qint64, quint64) as signed decimal; removed
 // when 0. The reader leaves the value unchanged when the attribute is absent
 // and sets 0 when the element cannot be asked (null element).

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QPainter;
+class QTransform;
 struct IKpPrimitiveItemRange;
 
 struct IKpPrimitiveItem : IUnknown {
@@ -54,6 +55,12 @@ struct IKpPrimitiveItem : IUnknown {
     virtual HRESULT ItemUpdateContent(IKpPrimitiveItem* source) = 0;
     // "Matrix": the transform matrix in its text form; other names E_FAIL.
     virtual HRESULT GetItemProperty(const QString& name, QString* value) = 0;
+    // The transform matrix itself, the value behind "Matrix"; E_NOTIMPL for
+    // items that give it only as text.
+    virtual HRESULT GetItemMatrix(QTransform* matrix) {
+        (void)matrix;
+        return E_NOTIMPL;
+    }
     virtual HRESULT GetItemFlag(const QString& type, ItemFlagType* flag) = 0;
     virtual HRESULT PutDualBoardCreatingPainter(IKpCreatingPainter* painter) = 0;
 };

@@ -163,25 +163,34 @@ public:
     HRESULT RenderPropertyFromXmlElement(const kp::xml::Document&, const kp::xml::Element& element,
                                          LoadFileOption) override {
         if (element.isNull()) return S_OK;  // nothing to read: the property keeps its values
-        m_penType = readInt(element, "PenType", kDefaultPenType);
-        m_drawColor = readColor(element, "DrawColor", kDefaultDrawColor);
-        m_drawColorTransparency = readInt(element, "DrawColorTransparency", kDefaultTransparency);
-        m_width = readFloat(element, "Width", kDefaultWidth);
-        m_dashStyle = readInt(element, "DashStyle", kDefaultDashStyle);
-        m_startCap = readInt(element, "StartCap", kDefaultCap);
-        m_endCap = readInt(element, "EndCap", kDefaultCap);
-        m_drawTexture = element.attributeOr("DrawTexture", QString());
+        // Every attribute in one pass over the element's attributes.
+        enum { Pen, Draw, DrawAlpha, Width, Dash, Start, End, DrawTex, Brush, Fill, FillAlpha, Hatch, HatchBack,
+               HatchFore, FillTex, Count };
+        static constexpr const char* kNames[Count] = {
+            "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
+            "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
+            "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
+        const char* text[Count];
+        element.attributesUtf8(kNames, text, Count);
+        m_penType = readInt(text[Pen], kDefaultPenType);
+        m_drawColor = readColor(text[Draw], kDefaultDrawColor);
+        m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
+        m_width = readFloat(text[Width], kDefaultWidth);
+        m_dashStyle = readInt(text[Dash], kDefaultDashStyle);
+        m_startCap = readInt(text[Start], kDefaultCap);
+        m_endCap = readInt(text[End], kDefaultCap);
+        m_drawTexture = text[DrawTex] ? QString::fromUtf8(text[DrawTex]) : QString();
         applyPenShape();
         m_pen.setColor(kp::argbColor(m_drawColor));
         if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
 
-        m_brushType = readInt(element, "BrushType", kDefaultBrushType);
-        m_fillColor = readColor(element, "FillColor", kDefaultFillColor);
-        m_fillColorTransparency = readInt(element, "FillColorTransparency", kDefaultTransparency);
-        m_hatchStyle = readInt(element, "HatchStyle", kDefaultHatchStyle);
-        m_hatchBackColor = readColor(element, "HatchBackColor", kDefaultHatchBackColor);
-        m_hatchForeColor = readColor(element, "HatchForeColor", kDefaultHatchForeColor);
-        m_fillTexture = element.attributeOr("FillTexture", QString());
+        m_brushType = readInt(text[Brush], kDefaultBrushType);
+        m_fillColor = readColor(text[Fill], kDefaultFillColor);
+        m_fillColorTransparency = readInt(text[FillAlpha], kDefaultTransparency);
+        m_hatchStyle = readInt(text[Hatch], kDefaultHatchStyle);
+        m_hatchBackColor = readColor(text[HatchBack], kDefaultHatchBackColor);
+        m_hatchForeColor = readColor(text[HatchFore], kDefaultHatchForeColor);
+        m_fillTexture = text[FillTex] ? QString::fromUtf8(text[FillTex]) : QString();
         m_fillBrush.reset();
         switch (m_brushType) {
         case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
@@ -362,18 +371,16 @@ protected:
         KpHelperString::Utf8::FormatColor(value, text);
         e.setAttribute(name, text);
     }
-    static int32_t readInt(const kp::xml::Element& e, const char* name, int32_t fallback) {
-        const char* text = e.attributeUtf8(name);
+    // Readers of an attribute's stored text, null when absent.
+    static int32_t readInt(const char* text, int32_t fallback) {
         return text ? KpHelperString::Utf8::StringToInt(text) : fallback;
     }
-    static float readFloat(const kp::xml::Element& e, const char* name, float fallback) {
-        const char* text = e.attributeUtf8(name);
+    static float readFloat(const char* text, float fallback) {
         if (!text) return fallback;
         const float v = KpHelperString::Utf8::StringToFloat(text);
         return std::isfinite(v) ? v : fallback;
     }
-    static ULONG readColor(const kp::xml::Element& e, const char* name, ULONG fallback) {
-        const char* text = e.attributeUtf8(name);
+    static ULONG readColor(const char* text, ULONG fallback) {
         return text ? KpHelperString::Utf8::ParseColor(text) : fallback;
     }
 

@@ -113,28 +113,35 @@ public:
                                LoadFileOption option) {
         if (!(int32_t(option) & loadBaseInformation) || element.isNull()) return S_OK;
         using namespace KpHelperXml;
-        GetId(element, m_id);
-        GetAttrInt64(element, "NetID", m_netId);
+        // All shared attributes in one pass over the element's attributes.
+        enum { Id, NetId, Bound, Matrix, Factor, Angle, XScale, YScale, Visible, LockIn, Clone, HFlip, VFlip, Count };
+        static constexpr const char* kNames[Count] = {"ID",     "NetID",  "Bound",   "TransformMatrix", "Factor",
+                                                      "Angle",  "XScale", "YScale",  "Visible",         "LockIn",
+                                                      "InfiniteClone", "HorizontalFlip", "VerticalFlip"};
+        const char* text[Count];
+        element.attributesUtf8(kNames, text, Count);
+        m_id = FromText::Id(text[Id]);
+        FromText::Int64(text[NetId], m_netId);
         if (m_netId == 0) {
             m_netId = int64_t(KpHelperSystem::GetTimeNanoseconds());
             SetAttrInt64(element, "NetID", m_netId);
         }
-        m_boundPoints = parseBound(element.attributeUtf8("Bound"));
+        m_boundPoints = parseBound(text[Bound]);
         if (kp::xml::Element child = element.firstChildElement("RenderProperty")) {
             if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
         }
         m_matrix = QTransform();
-        GetAttrMatrix(element, "TransformMatrix", m_matrix);
-        if (!usableMatrix(m_matrix, element.attributeUtf8("TransformMatrix"))) m_matrix = QTransform();
-        GetAttrFloat(element, "Factor", m_factor, 1.0f);
-        GetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
-        GetAttrFloat(element, "XScale", m_xScale, 0.0f);
-        GetAttrFloat(element, "YScale", m_yScale, 0.0f);
-        GetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
-        GetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
-        GetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
-        GetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
-        GetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
+        FromText::Matrix(text[Matrix], m_matrix);
+        if (!usableMatrix(m_matrix, text[Matrix])) m_matrix = QTransform();
+        FromText::Float(text[Factor], m_factor, 1.0f);
+        FromText::Float(text[Angle], m_rotateAngle, 0.0f);
+        FromText::Float(text[XScale], m_xScale, 0.0f);
+        FromText::Float(text[YScale], m_yScale, 0.0f);
+        FromText::VariantBool(text[Visible], m_visible, VARIANT_TRUE);
+        FromText::VariantBool(text[LockIn], m_lockIn, VARIANT_FALSE);
+        FromText::VariantBool(text[Clone], m_infiniteClone, VARIANT_FALSE);
+        FromText::VariantBool(text[HFlip], m_horizontalFlip, VARIANT_FALSE);
+        FromText::VariantBool(text[VFlip], m_verticalFlip, VARIANT_FALSE);
         if (kp::xml::Element child = element.firstChildElement("ActionSettings")) {
             if (auto actions = facet<IKpActionSettings>()) actions->FromXmlElement(document, child, option);
         }
@@ -163,9 +170,10 @@ public:
     static QList<QPointF> parseBound(const char* utf8) {
         if (!utf8 || !*utf8) return {};
         const std::string_view text(utf8);
-        if (text.front() != ',' && std::count(text.begin(), text.end(), ',') == 16)
-            return parseBound(QString::fromUtf8(utf8));
+        const auto commas = std::count(text.begin(), text.end(), ',');
+        if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
         QList<QPointF> points;
+        points.reserve(qsizetype(commas / 2 + 1));
         float pending = 0.0f;
         bool haveX = false;
         size_t start = 0;

@@ -155,6 +155,11 @@ public:
         *value = KpHelperString::FormatMatrix(base().m_matrix);
         return S_OK;
     }
+    HRESULT GetItemMatrix(QTransform* matrix) override {
+        if (!matrix) return E_POINTER;
+        *matrix = base().m_matrix;
+        return S_OK;
+    }
     HRESULT GetItemFlag(const QString&, ItemFlagType* flag) override {
         if (flag) *flag = ItemFlagNormal;
         return S_FALSE;

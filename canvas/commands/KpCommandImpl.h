@@ -261,24 +261,32 @@ public:
     HRESULT ReadCommonAttributes(const kp::xml::Element& element) {
         if (element.isNull()) return E_INVALIDARG;
         using namespace KpHelperXml;
+        // All of them in one pass over the element's attributes.
+        enum { Type, NetId, Target, Start, End, Size, Ids, Whole, Batch, Count };
+        static constexpr const char* kNames[Count] = {"ExecuteType", "NetID",       "TargetNetID",
+                                                      "StartTime",   "EndTime",     "InfoTotalSize",
+                                                      "IDs",         "WholeNetIDs", "CommandBatchNumber"};
+        const char* attr[Count];
+        element.attributesUtf8(kNames, attr, Count);
         int32_t type = cmdExecuteYes;
-        if (const std::optional<QString> text = element.attribute("ExecuteType")) {
+        if (attr[Type]) {
+            const QString text = QString::fromUtf8(attr[Type]);
             bool ok = false;
-            type = text->trimmed().toInt(&ok);
+            type = text.trimmed().toInt(&ok);
             if (!ok || !kp::commands::isKnownExecuteType(type)) {
-                qCWarning(lcKpCommands) << "command" << m_name << "refused: unknown execute type" << *text;
+                qCWarning(lcKpCommands) << "command" << m_name << "refused: unknown execute type" << text;
                 return E_INVALIDARG;
             }
         }
-        GetAttrInt64(element, "NetID", m_netId);
-        GetAttrInt64(element, "TargetNetID", m_targetNetId);
-        GetAttrInt64(element, "StartTime", m_startTime);
-        GetAttrInt64(element, "EndTime", m_endTime);
+        FromText::Int64(attr[NetId], m_netId);
+        FromText::Int64(attr[Target], m_targetNetId);
+        FromText::Int64(attr[Start], m_startTime);
+        FromText::Int64(attr[End], m_endTime);
         m_executeType = CommandExecuteType(type);
-        GetAttrInt(element, "InfoTotalSize", m_attachInfoTotalSize, 0);
-        GetAttrInt64List(element, "IDs", m_ids);
-        GetAttrInt64List(element, "WholeNetIDs", m_wholeNetIds);
-        GetAttrInt(element, "CommandBatchNumber", m_commandBatchNumber, 0);
+        FromText::Int(attr[Size], m_attachInfoTotalSize, 0);
+        FromText::Int64List(attr[Ids], m_ids);
+        FromText::Int64List(attr[Whole], m_wholeNetIds);
+        FromText::Int(attr[Batch], m_commandBatchNumber, 0);
         return S_OK;
     }
 

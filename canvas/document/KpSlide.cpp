@@ -394,7 +394,9 @@ HRESULT CKpSlide::WriteXml(const kp::xml::Document& document, const kp::xml::Ele
         if (m_items) m_items->WriteXml(document, e, saveBaseInformation, m_slideMatrix, documentVersion());
         SetAttrInt(e, "TextureLineType", m_lineType, 0);
         SetAttrMatrix(e, "TextureLineTransform", m_lineMatrix);
-        e.setAttribute("TextureLine", m_lineSet->GetXml());
+        thread_local std::string lines;
+        m_lineSet->GetXmlUtf8(lines);
+        e.setAttribute("TextureLine", lines.c_str());
     }
     if ((flags & kp::slide_xml::WriteNetID) && m_netId) SetAttrInt64(e, "NetID", m_netId);
     return S_OK;

@@ -1,7 +1,10 @@
 #include "canvas/document/KpSlideBackTextureLine.h"
 
+#include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 #include "platform/xml/KpXml.h"
+
+#include <cmath>
 
 namespace {
 // Each quotient is kept as a 32-bit float before the next step.
@@ -73,23 +76,52 @@ const KpBackTextureLineProperty* KpSlideBackTextureLine::FindProperty(int32_t ty
 }
 
 QString KpSlideBackTextureLine::GetXml() const {
-    kp::xml::Document doc;
-    kp::xml::Element root = doc.createElement("BackTextureLine");
-    doc.setDocumentElement(root);
-    root = doc.documentElement();
-    for (const auto& e : m_entries) {
-        kp::xml::Element p = root.appendChildElement("LineProperty");
-        using namespace KpHelperXml;
-        SetAttrInt(p, "Type", e->Type, 1);
-        SetAttrColor(p, "color", e->Color, 0xFF000000u);
-        SetAttrFloat(p, "Width", e->Width, 1.0f);
-        SetAttrInt(p, "Dash", e->Dash, 0);
-        SetAttrFloat(p, "HorizonRange", e->HorizonRange, 30.0f);
-        SetAttrFloat(p, "VerticalRange", e->VerticalRange, 30.0f);
-        SetAttrInt(p, "HorizontalCount", e->HorizontalCount, 4);
-        SetAttrInt(p, "VerticalCount", e->VerticalCount, 3);
+    std::string text;
+    GetXmlUtf8(text);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Written as text directly: one element per entry, each attribute left out
+// at its default, in the form the XML layer prints (no spaces, "/>" closing
+// empty elements). Every value is a number, so nothing needs escaping.
+void KpSlideBackTextureLine::GetXmlUtf8(std::string& out) const {
+    out.assign("<BackTextureLine");
+    if (m_entries.empty()) {
+        out += "/>";
+        return;
     }
-    return root.xml();
+    out += '>';
+    auto integer = [&](const char* name, int32_t value, int32_t fallback) {
+        if (value == fallback) return;
+        out += name;
+        kp::xml::appendNumberText(out, value);
+        out += '"';
+    };
+    auto real = [&](const char* name, float value, float fallback) {
+        if (std::fabs(double(value) - double(fallback)) <= 1e-6) return;
+        out += name;
+        kp::xml::appendNumberText(out, value);
+        out += '"';
+    };
+    for (const auto& e : m_entries) {
+        out += "<LineProperty";
+        integer(" Type=\"", e->Type, 1);
+        if (e->Color != 0xFF000000u) {
+            char color[KpHelperString::Utf8::kColorSize];
+            KpHelperString::Utf8::FormatColor(e->Color, color);
+            out += " color=\"";
+            out += color;
+            out += '"';
+        }
+        real(" Width=\"", e->Width, 1.0f);
+        integer(" Dash=\"", e->Dash, 0);
+        real(" HorizonRange=\"", e->HorizonRange, 30.0f);
+        real(" VerticalRange=\"", e->VerticalRange, 30.0f);
+        integer(" HorizontalCount=\"", e->HorizontalCount, 4);
+        integer(" VerticalCount=\"", e->VerticalCount, 3);
+        out += "/>";
+    }
+    out += "</BackTextureLine>";
 }
 
 void KpSlideBackTextureLine::LoadXml(const QString& text, int32_t flags) {

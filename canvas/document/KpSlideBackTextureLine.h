@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTransform>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -44,6 +45,8 @@ public:
 
     // The set as the XML text of one element "BackTextureLine".
     QString GetXml() const;
+    // The same text as UTF-8, into `out` (replaced).
+    void GetXmlUtf8(std::string& out) const;
     // Replaces the entries from such a text; only with flag bit 0. Fewer than
     // eleven entries read (or unreadable text) give the eleven defaults.
     void LoadXml(const QString& text, int32_t flags);

@@ -696,10 +696,17 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
         if (e.isNull()) return;
         storage->ToXmlElement(document, e, flags);
         if (withMatrix) {
-            QString text;
+            // The matrix as its text would read back, taken without the
+            // text when the item offers the matrix itself.
             QTransform m;
-            if (SUCCEEDED(item->GetItemProperty(QStringLiteral("Matrix"), &text)))
-                KpHelperString::ParseMatrix(text, m);
+            QTransform own;
+            if (SUCCEEDED(item->GetItemMatrix(&own))) {
+                KpHelperString::Utf8::StoredMatrix(own, m);
+            } else {
+                QString text;
+                if (SUCCEEDED(item->GetItemProperty(QStringLiteral("Matrix"), &text)))
+                    KpHelperString::ParseMatrix(text, m);
+            }
             KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
         }
         parent.appendChild(e);

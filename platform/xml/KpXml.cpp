@@ -37,6 +37,42 @@ struct DocumentData {
     }
     bool isDetachedTree(pugi::xml_node n) const { return holder && topLevel(n) == holder; }
 
+    // The elements made most recently through this layer, each with a filter
+    // of the attribute names set on it since. Every attribute of such an
+    // element was set here, so a name outside its filter is certainly absent:
+    // setting it appends without searching the attributes, and removing it
+    // does nothing. Writers fill fresh elements attribute by attribute, and
+    // this spares them one search per attribute. Nodes are never freed while
+    // the document lives, so an address is never reused for another node.
+    struct Fresh {
+        void* node = nullptr;
+        uint64_t names[2] = {0, 0};
+    };
+    static constexpr unsigned kFreshCount = 4;
+    Fresh fresh[kFreshCount];
+    unsigned nextFresh = 0;
+
+    void markFresh(void* node) {
+        fresh[nextFresh] = Fresh{node, {0, 0}};
+        nextFresh = (nextFresh + 1) % kFreshCount;
+    }
+    Fresh* freshOf(void* node) {
+        for (Fresh& f : fresh)
+            if (f.node == node)
+                return &f;
+        return nullptr;
+    }
+    static unsigned nameBit(const char* name) {
+        uint32_t h = 2166136261u;
+        // The first eight bytes tell stored names apart well enough: names
+        // that share them only cost the search they would have cost anyway.
+        for (const char* p = name; *p && p != name + 8; ++p)
+            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+        return (h ^ (h >> 15)) & 127u;
+    }
+    static bool mayHave(const Fresh& f, unsigned bit) { return (f.names[bit >> 6] >> (bit & 63)) & 1u; }
+    static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
+
     static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) {
         return Element(d, n.internal_object());
     }
@@ -315,40 +351,45 @@ bool isValidNameUtf8(const char* name) {
     return true;
 }
 
-void setAttributeText(void* node, const char* name, const char* value) {
+void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
     if (!node)
         return;
     pugi::xml_node n = toNode(node);
     if (n.type() != pugi::node_element)
         return;
-    pugi::xml_attribute a = n.attribute(name);
+    DocumentData::Fresh* fresh = d ? d->freshOf(node) : nullptr;
+    const unsigned bit = fresh ? DocumentData::nameBit(name) : 0;
+    pugi::xml_attribute a;
+    if (!fresh || DocumentData::mayHave(*fresh, bit))
+        a = n.attribute(name);
     if (!a) {
         if (!isValidNameUtf8(name)) {
             qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
             return;
         }
+        if (fresh)
+            DocumentData::note(*fresh, bit);
         a = n.append_attribute(name);
     }
     a.set_value(value);
 }
 
 template <typename T>
-void setInteger(void* node, const char* name, T value) {
+void setInteger(DocumentData* d, void* node, const char* name, T value) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, value);
     *r.ptr = '\0';
-    setAttributeText(node, name, buf);
+    setAttributeText(d, node, name, buf);
 }
+// The shortest exact text of a real, zero-terminated in `buf`.
 template <typename T>
-void setReal(void* node, const char* name, T value) {
-    char buf[400];
+const char* realText(T value, char (&buf)[400]) {
     // Whole numbers (scales of 1, widths, counts) are their integer text,
     // which is also their shortest form.
     if (value == std::trunc(value) && std::fabs(value) < T(16777216) && !(value == T(0) && std::signbit(value))) {
         auto r = std::to_chars(buf, buf + sizeof buf - 1, int64_t(value));
         *r.ptr = '\0';
-        setAttributeText(node, name, buf);
-        return;
+        return buf;
     }
     const T mag = std::fabs(value);
     std::to_chars_result r;
@@ -356,14 +397,28 @@ void setReal(void* node, const char* name, T value) {
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed);
     else
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific);
-    if (r.ec != std::errc()) {
-        setAttributeText(node, name, "0");
-        return;
-    }
+    if (r.ec != std::errc())
+        return "0";
     *r.ptr = '\0';
-    setAttributeText(node, name, buf);
+    return buf;
+}
+
+template <typename T>
+void setReal(DocumentData* d, void* node, const char* name, T value) {
+    char buf[400];
+    setAttributeText(d, node, name, realText(value, buf));
 }
 } // namespace
+
+void appendNumberText(std::string& out, float value) {
+    char buf[400];
+    out += realText(value, buf);
+}
+void appendNumberText(std::string& out, int32_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(r.ptr - buf));
+}
 
 bool Element::hasAttribute(const char* name) const { return m_node && toNode(m_node).attribute(name); }
 const char* Element::attributeUtf8(const char* name) const {
@@ -371,6 +426,24 @@ const char* Element::attributeUtf8(const char* name) const {
         return nullptr;
     pugi::xml_attribute a = toNode(m_node).attribute(name);
     return a ? a.value() : nullptr;
+}
+void Element::attributesUtf8(const char* const* names, const char** values, int count) const {
+    for (int i = 0; i < count; ++i)
+        values[i] = nullptr;
+    if (!m_node)
+        return;
+    int left = count;
+    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
+        const char* name = a.name();
+        for (int i = 0; i < count; ++i) {
+            // The first attribute of a name counts, as in a search by name;
+            // a name asked for twice gets it in both places.
+            if (!values[i] && names[i][0] == name[0] && std::strcmp(names[i], name) == 0) {
+                values[i] = a.value();
+                --left;
+            }
+        }
+    }
 }
 std::optional<QString> Element::attribute(const char* name) const {
     const char* v = attributeUtf8(name);
@@ -384,17 +457,24 @@ QString Element::attributeOr(const char* name, const QString& fallback) const {
 }
 void Element::setAttribute(const char* name, const QString& value) const {
     if (m_node)
-        setAttributeText(m_node, name, scratchUtf8(value, valueScratch()));
+        setAttributeText(m_d.get(), m_node, name, scratchUtf8(value, valueScratch()));
 }
-void Element::setAttribute(const char* name, const char* value) const { setAttributeText(m_node, name, value ? value : ""); }
-void Element::setAttributeInt32(const char* name, int32_t value) const { setInteger(m_node, name, value); }
-void Element::setAttributeUInt32(const char* name, uint32_t value) const { setInteger(m_node, name, value); }
-void Element::setAttributeInt64(const char* name, int64_t value) const { setInteger(m_node, name, value); }
-void Element::setAttributeUInt64(const char* name, uint64_t value) const { setInteger(m_node, name, value); }
-void Element::setAttributeDouble(const char* name, double value) const { setReal(m_node, name, value); }
-void Element::setAttributeFloat(const char* name, float value) const { setReal(m_node, name, value); }
-void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(m_node, name, value ? "1" : "0"); }
-bool Element::removeAttribute(const char* name) const { return m_node && toNode(m_node).remove_attribute(name); }
+void Element::setAttribute(const char* name, const char* value) const { setAttributeText(m_d.get(), m_node, name, value ? value : ""); }
+void Element::setAttributeInt32(const char* name, int32_t value) const { setInteger(m_d.get(), m_node, name, value); }
+void Element::setAttributeUInt32(const char* name, uint32_t value) const { setInteger(m_d.get(), m_node, name, value); }
+void Element::setAttributeInt64(const char* name, int64_t value) const { setInteger(m_d.get(), m_node, name, value); }
+void Element::setAttributeUInt64(const char* name, uint64_t value) const { setInteger(m_d.get(), m_node, name, value); }
+void Element::setAttributeDouble(const char* name, double value) const { setReal(m_d.get(), m_node, name, value); }
+void Element::setAttributeFloat(const char* name, float value) const { setReal(m_d.get(), m_node, name, value); }
+void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(m_d.get(), m_node, name, value ? "1" : "0"); }
+bool Element::removeAttribute(const char* name) const {
+    if (!m_node)
+        return false;
+    if (const DocumentData::Fresh* fresh = m_d->freshOf(m_node))
+        if (!DocumentData::mayHave(*fresh, DocumentData::nameBit(name)))
+            return false;
+    return toNode(m_node).remove_attribute(name);
+}
 
 Element Element::firstChildElement(const char* name) const {
     if (!m_node)
@@ -428,16 +508,16 @@ QString Element::attributeOr(const QString& name, const QString& fallback) const
 }
 void Element::setAttribute(const QString& name, const QString& value) const {
     if (m_node)
-        setAttributeText(m_node, nameUtf8(name), scratchUtf8(value, valueScratch()));
+        setAttributeText(m_d.get(), m_node, nameUtf8(name), scratchUtf8(value, valueScratch()));
 }
-void Element::setAttributeInt32(const QString& name, int32_t value) const { setInteger(m_node, nameUtf8(name), value); }
-void Element::setAttributeUInt32(const QString& name, uint32_t value) const { setInteger(m_node, nameUtf8(name), value); }
-void Element::setAttributeInt64(const QString& name, int64_t value) const { setInteger(m_node, nameUtf8(name), value); }
-void Element::setAttributeUInt64(const QString& name, uint64_t value) const { setInteger(m_node, nameUtf8(name), value); }
-void Element::setAttributeDouble(const QString& name, double value) const { setReal(m_node, nameUtf8(name), value); }
-void Element::setAttributeFloat(const QString& name, float value) const { setReal(m_node, nameUtf8(name), value); }
+void Element::setAttributeInt32(const QString& name, int32_t value) const { setInteger(m_d.get(), m_node, nameUtf8(name), value); }
+void Element::setAttributeUInt32(const QString& name, uint32_t value) const { setInteger(m_d.get(), m_node, nameUtf8(name), value); }
+void Element::setAttributeInt64(const QString& name, int64_t value) const { setInteger(m_d.get(), m_node, nameUtf8(name), value); }
+void Element::setAttributeUInt64(const QString& name, uint64_t value) const { setInteger(m_d.get(), m_node, nameUtf8(name), value); }
+void Element::setAttributeDouble(const QString& name, double value) const { setReal(m_d.get(), m_node, nameUtf8(name), value); }
+void Element::setAttributeFloat(const QString& name, float value) const { setReal(m_d.get(), m_node, nameUtf8(name), value); }
 void Element::setAttributeBool(const QString& name, bool value) const {
-    setAttributeText(m_node, nameUtf8(name), value ? "1" : "0");
+    setAttributeText(m_d.get(), m_node, nameUtf8(name), value ? "1" : "0");
 }
 bool Element::removeAttribute(const QString& name) const { return removeAttribute(nameUtf8(name)); }
 
@@ -499,6 +579,7 @@ Element Element::appendChildElement(const char* name) const {
     }
     pugi::xml_node n = toNode(m_node).append_child(pugi::node_element);
     n.set_name(name);
+    m_d->markFresh(n.internal_object());
     return DocumentData::wrap(m_d, n);
 }
 
@@ -786,6 +867,7 @@ Element Document::createElement(const char* name) const {
     }
     pugi::xml_node n = m_d->detachedHolder().append_child(pugi::node_element);
     n.set_name(name);
+    m_d->markFresh(n.internal_object());
     return DocumentData::wrap(m_d, n);
 }
 

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kp::xml {
 
@@ -70,6 +71,11 @@ struct Attribute {
 };
 
 class Document;
+
+// Appends the text the typed attribute setters write for the number, for
+// writers that make XML text directly.
+void appendNumberText(std::string& out, float value);
+void appendNumberText(std::string& out, int32_t value);
 
 // Handle to one node of a document: usually an element, but child-node
 // navigation (`firstChild`, `nextSibling`) also yields text, CDATA, comment
@@ -156,6 +162,10 @@ public:
     void setAttributeFloat(const char* name, float value) const;
     void setAttributeBool(const char* name, bool value) const;
     bool removeAttribute(const char* name) const;
+    // The stored UTF-8 texts of `count` attributes at once, null where
+    // absent, in one pass over the element's attributes: values[i] is what
+    // attributeUtf8(names[i]) gives. For readers of many attributes.
+    void attributesUtf8(const char* const* names, const char** values, int count) const;
     // Elements by UTF-8 name (an empty name matches any element).
     Element firstChildElement(const char* name) const;
     Element nextSiblingElement(const char* name) const;

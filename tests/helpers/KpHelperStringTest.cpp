@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace KpHelperString;
 
@@ -187,11 +188,18 @@ TEST(KpHelperString, Int64Conversions) {
         {"-9223372036854775808", INT64_MIN},
         {"-9223372036854775809", INT64_MIN},
         {"123456789012345678901234567890", INT64_MAX},
+        {"9999999999999999999", INT64_MAX},
+        {"18446744073709551616", INT64_MAX},
+        {"-18446744073709551615", INT64_MIN},
+        {"00000000000000000000000000123", 123},
+        {"-0000000000000000000009223372036854775808", INT64_MIN},
         {"", 0},
         {"NaN", 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(StringToInt64(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(Utf8::StringToInt64(c.text), c.expected) << c.text;
+    }
     EXPECT_EQ(Int64ToString(int64_t(-5)), "-5");
     EXPECT_EQ(Int64ToString(INT64_MIN), "-9223372036854775808");
     // Unsigned ids keep their bits through the signed text.
@@ -415,4 +423,37 @@ TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {
         ASSERT_EQ(StringToDouble(QString::fromStdString(text)), expected) << text;
     }
     freelocale(c);
+}
+
+// The stored form of a matrix taken without its text is, bit for bit and in
+// its kind, what the text reads back to: saving relies on it.
+TEST(KpHelperStringUtf8, StoredMatrixIsWhatItsTextReadsBackTo) {
+    const double odd[] = {0.0, -0.0, 1.0, -1.0, 1e-7, -4e-7, 0.0000005, 0.0000015, 1.0 / 3, 123456.789, 1e15,
+                          -7.0e14, 3.5e38, -1e39, 1e300, 2.0 / 3 * 1e-3};
+    std::vector<QTransform> cases = {QTransform(), QTransform(1, 0, 0, 1, 0, 0), QTransform(-0.0, 0, 0, 1, -0.0, 0)};
+    for (double a : odd)
+        for (double b : odd) cases.push_back(QTransform(a, b, -b, a, b * 3, a - b));
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (double(state % 2000001) - 1000000.0) / double(1 + state % 977);
+    };
+    for (int i = 0; i < 20000; ++i) cases.push_back(QTransform(next(), next(), next(), next(), next(), next()));
+    const QTransform slide = QTransform(0.5, 0, 0, 0.5, 12.25, -3).inverted();
+    auto bits = [](const QTransform& m) {
+        std::string out;
+        for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) out.append(reinterpret_cast<const char*>(&v), 8);
+        return out;
+    };
+    for (const QTransform& m : cases) {
+        QTransform viaText;
+        ParseMatrix(FormatMatrix(m), viaText);
+        QTransform direct;
+        Utf8::StoredMatrix(m, direct);
+        ASSERT_EQ(bits(direct), bits(viaText)) << FormatMatrix(m).toStdString();
+        ASSERT_EQ(direct.type(), viaText.type());
+        ASSERT_EQ(bits(direct * slide), bits(viaText * slide));
+    }
 }

@@ -15,6 +15,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using kp::xml::Attribute;
 using kp::xml::Document;
@@ -445,4 +447,64 @@ TEST(XmlAttributes, WholeNumbersWriteTheirShortestText) {
         e.setAttributeFloat("F", float(v));
         EXPECT_EQ(e.attribute("F"), general(float(v))) << v;
     }
+}
+
+// New elements are filled without searching their attributes; whatever is
+// set, reset, removed and set again through any handle, they end up exactly
+// as an element read from text that gets the same changes.
+TEST(XmlAttributes, NewElementsTakeChangesAsReadElementsDo) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) names.push_back("a" + std::to_string(i * 7919 % 1000));
+    uint32_t state = 12345;
+    auto next = [&](uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        Document doc;
+        Element root = doc.createElement("Root");
+        doc.setDocumentElement(root);
+        root = doc.documentElement();
+        // Several new elements at once, as items with their facet children.
+        std::vector<Element> made;
+        for (int k = 0; k < 6; ++k) made.push_back(k % 2 ? root.appendChildElement("Made") : root.appendChild(doc.createElement("Made")));
+        const QByteArray plain = QByteArray("<Root>") + QByteArray("<Made/>").repeated(6) + "</Root>";
+        Document read;
+        ASSERT_TRUE(read.loadBytes(plain));
+        std::vector<Element> parsed;
+        for (Element e = read.documentElement().firstChildElement("Made"); e; e = e.nextSiblingElement("Made"))
+            parsed.push_back(e);
+        ASSERT_EQ(parsed.size(), made.size());
+        for (int step = 0; step < 300; ++step) {
+            const size_t k = next(uint32_t(made.size()));
+            const char* name = names[next(uint32_t(names.size()) / (1 + round % 4))].c_str();
+            // A second handle to the same element, found through its parent.
+            Element other = made[k].parent().childElements()[qsizetype(k)];
+            const Element& target = step % 3 ? made[k] : other;
+            switch (next(4)) {
+            case 0: target.setAttribute(name, "x"); parsed[k].setAttribute(name, "x"); break;
+            case 1: target.setAttributeInt32(name, step); parsed[k].setAttributeInt32(name, step); break;
+            case 2: EXPECT_EQ(target.removeAttribute(name), parsed[k].removeAttribute(name)); break;
+            default: EXPECT_EQ(target.hasAttribute(name), parsed[k].hasAttribute(name)); break;
+            }
+        }
+        EXPECT_EQ(doc.documentElement().xml(), read.documentElement().xml()) << round;
+    }
+}
+
+// Many attributes read in one pass give what reading each by name gives,
+// the first of a repeated name included.
+TEST(XmlAttributes, ReadingSeveralAtOnceMatchesReadingEach) {
+    Document doc;
+    ASSERT_TRUE(doc.loadBytes(R"(<e a="1" ab="2" a="3" c="" b="x&amp;y"/>)"));
+    const Element e = doc.documentElement();
+    const char* names[] = {"c", "a", "zz", "b", "ab", "A", "a"};
+    const char* values[7];
+    e.attributesUtf8(names, values, 7);
+    for (int i = 0; i < 7; ++i) {
+        const char* one = e.attributeUtf8(names[i]);
+        EXPECT_EQ(values[i] ? std::string(values[i]) : "(absent)", one ? std::string(one) : "(absent)") << names[i];
+    }
+    Element().attributesUtf8(names, values, 7);
+    for (const char* v : values) EXPECT_EQ(v, nullptr);
 }

@@ -1,0 +1,62 @@
+// The background line set's text is written directly; it must be the text
+// the XML layer prints for the same set built as elements, for defaults of
+// every screen size and for sets read back with unusual values.
+#include "canvas/document/KpSlideBackTextureLine.h"
+#include "helpers/KpHelperXml.h"
+#include "platform/xml/KpXml.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString asElements(const KpSlideBackTextureLine& set) {
+    kp::xml::Document doc;
+    doc.setDocumentElement(doc.createElement("BackTextureLine"));
+    const kp::xml::Element root = doc.documentElement();
+    using namespace KpHelperXml;
+    for (const auto& e : set.entries()) {
+        kp::xml::Element p = root.appendChildElement("LineProperty");
+        SetAttrInt(p, "Type", e->Type, 1);
+        SetAttrColor(p, "color", e->Color, 0xFF000000u);
+        SetAttrFloat(p, "Width", e->Width, 1.0f);
+        SetAttrInt(p, "Dash", e->Dash, 0);
+        SetAttrFloat(p, "HorizonRange", e->HorizonRange, 30.0f);
+        SetAttrFloat(p, "VerticalRange", e->VerticalRange, 30.0f);
+        SetAttrInt(p, "HorizontalCount", e->HorizontalCount, 4);
+        SetAttrInt(p, "VerticalCount", e->VerticalCount, 3);
+    }
+    return root.xml();
+}
+
+} // namespace
+
+TEST(BackTextureLineXml, TextIsWhatTheElementsPrint) {
+    for (auto [w, h] : {std::pair{1024.0f, 768.0f}, {1920.0f, 1080.0f}, {1366.0f, 768.0f}, {0.0f, 0.0f}, {333.3f, 77.7f}}) {
+        KpSlideBackTextureLine set(w, h);
+        EXPECT_EQ(set.GetXml().toStdString(), asElements(set).toStdString()) << w << "x" << h;
+    }
+    // Values that are near their defaults, negative, fractional, huge, tiny
+    // or not numbers at all; and eleven entries, so they are kept.
+    QString text = QStringLiteral("<BackTextureLine>");
+    const char* rows[] = {
+        R"(Type="0" color="0,0,0,0," Width="1.0000001" Dash="-2" HorizonRange="30.0000004" VerticalRange="-0")",
+        R"(Type="3" color="255,1,2,3," Width="0.1" HorizonRange="1e30" VerticalRange="1e-9" HorizontalCount="-7")",
+        R"(Type="7" Width="nan" HorizonRange="inf" VerticalRange="-inf" VerticalCount="0")",
+        R"(Type="-1" Width="16777216" HorizonRange="16777217" VerticalRange="3.14159265")",
+        R"(Width="29.999999" HorizonRange="0.000001" VerticalRange="123456.789")",
+    };
+    for (int i = 0; i < 11; ++i) text += QStringLiteral("<LineProperty %1/>").arg(QString::fromUtf8(rows[i % 5]));
+    text += QStringLiteral("</BackTextureLine>");
+    KpSlideBackTextureLine read(1024, 768);
+    read.LoadXml(text, 1);
+    ASSERT_EQ(read.entries().size(), 11u);
+    EXPECT_EQ(read.GetXml().toStdString(), asElements(read).toStdString());
+    // No entries at all (a set read without its flag).
+    KpSlideBackTextureLine empty(1024, 768);
+    empty.LoadXml(text, 0);
+    ASSERT_TRUE(empty.entries().empty());
+    EXPECT_EQ(empty.GetXml().toStdString(), asElements(empty).toStdString());
+    std::string utf8;
+    read.GetXmlUtf8(utf8);
+    EXPECT_EQ(QString::fromStdString(utf8), read.GetXml());
+}
