@@ -1,5 +1,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 
+#include <map>
+
 #include "canvas/commands/KpCommandImpl.h"
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
@@ -339,4 +341,21 @@ QList<IKpCommand*> CKpCommandsBuffer::CollectItemCommands(const QList<uint64_t>&
         }
     }
     return found;
+}
+
+QList<KpCommandBatch> CKpCommandsBuffer::SplitByBatch(const QList<IKpCommand*>& commands) {
+    std::map<int32_t, QList<IKpCommand*>> byBatch;
+    for (IKpCommand* command : commands) {
+        if (!command) continue;
+        int32_t batch = 0;
+        command->get_CommandBatchNumber(&batch);
+        byBatch[batch].append(command);
+    }
+    QList<KpCommandBatch> groups;
+    for (auto& [batch, list] : byBatch) {
+        KpCommandBatch group{batch, {}};
+        for (IKpCommand* command : list) group.commands.append(kp::ComPtr<IKpCommand>(command));
+        groups.append(std::move(group));
+    }
+    return groups;
 }

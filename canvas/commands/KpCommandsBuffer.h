@@ -184,6 +184,10 @@ public:
     // The commands of the history that name any of the items (the first
     // item that answers decides), in history order.
     QList<IKpCommand*> CollectItemCommands(const QList<uint64_t>& itemNetIds) const;
+    // The commands grouped by batch number, ascending; within a batch in the
+    // given order. Only the numbers that occur make a group: a number read
+    // from a file may be as large as 2^31, far too many lists to make.
+    static QList<KpCommandBatch> SplitByBatch(const QList<IKpCommand*>& commands);
 
     // --- parts -------------------------------------------------------------------------
     CKpCommandsLocal& Local() { return m_local; }

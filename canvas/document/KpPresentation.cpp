@@ -1,4 +1,5 @@
 #include "canvas/document/KpPresentation.h"
+#include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpSelection.h"
 
@@ -310,6 +311,7 @@ HRESULT CKpPresentation::GetCommandItemRange(IKpPrimitiveItemRange** range) {
     kp::ComPtr<CKpItemRangeBasic> r = CKpItemRangeBasic::create();
     if (!r) return E_OUTOFMEMORY;
     r->setPresentation(this);
+    r->setCommandBuffer(m_commands);
     *range = static_cast<IKpPrimitiveItemRange*>(r.detach());
     return S_OK;
 }
@@ -551,8 +553,15 @@ HRESULT CKpPresentation::HasNetworkSink(VARIANT_BOOL* connected) {
     return give(connected, VARIANT_BOOL(m_networkEvents.sinkCount() > 0 ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
-HRESULT CKpPresentation::PlayBackItem(IKpPrimitiveItem*, IKpCommandsPlayer*) {
-    return S_FALSE; // no module list to replay an item in
+HRESULT CKpPresentation::PlayBackItem(IKpPrimitiveItem* item, IKpCommandsPlayer* player) {
+    if (!item) return E_INVALIDARG;
+    kp::ComPtr<IKpItemPlayer> replay = kp::query<IKpItemPlayer>(item);
+    if (!replay) return S_FALSE;  // an item without animation is simply shown
+    // While it redraws itself the item is one of the module list's draw items.
+    if (m_modules) m_modules->AddDrawItem(item);
+    replay->PlayBack(player);
+    if (m_modules) m_modules->RemoveDrawItem(item);
+    return S_OK;
 }
 
 HRESULT CKpPresentation::FindSlideByNetID(KpSlideList list, uint64_t netId, IKpSlide** slide, LONG* index) {
