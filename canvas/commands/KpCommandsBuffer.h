@@ -203,6 +203,15 @@ public:
     uint64_t StopTime() const { return m_stopTime; }
     void SetStopTime(uint64_t time) { m_stopTime = time; }
     bool IsOldFormat() const { return m_oldFormat; }
+    // The files of the current lesson recording (full paths; empty before one).
+    struct RecordingFiles {
+        QString xml, cnd, wav;
+    };
+    const RecordingFiles& Recording() const { return m_recording; }
+    void SetRecording(const RecordingFiles& files) { m_recording = files; }
+    // The history was read from an opened lesson document.
+    bool IsOpenedAsLesson() const { return m_openedAsLesson; }
+    void SetOpenedAsLesson(bool opened) { m_openedAsLesson = opened; }
 
 private:
     void recordCopy(IKpCommand* command, uint64_t t0, CommandExecuteType type);
@@ -216,6 +225,8 @@ private:
     qsizetype m_stopMark = 0;
     uint64_t m_stopTime = 0;
     bool m_oldFormat = false;
+    RecordingFiles m_recording;
+    bool m_openedAsLesson = false;
     std::unique_ptr<kp::playback::CKpCommandsPlayback> m_playback;
     QList<QList<KpCommandBatch>> m_playbackGroups;
 };

@@ -270,12 +270,21 @@ void CKpCommandsPlayback::batchEnded() {
     timer().stop();
     m_state = stateStopped;
     m_loop = false;
+    ended();
+}
+
+void CKpCommandsPlayback::ended() {
     if (m_sound && m_withSound) {
         m_sound->Stop();
         m_sound->ClearRender();
     }
     if (m_redraw) m_redraw();
     if (m_withSound) m_lessonFinished = true;
+    m_sound = nullptr;
+    if (m_finished) {
+        auto hook = m_finished;  // the hook may start another playback
+        hook();
+    }
 }
 
 void CKpCommandsPlayback::performAt(int index) {
@@ -306,12 +315,7 @@ void CKpCommandsPlayback::finish() {
         ++m_nextBatch;
     }
     m_remaining = 0;
-    if (m_sound && m_withSound) {
-        m_sound->Stop();
-        m_sound->ClearRender();
-    }
-    if (m_redraw) m_redraw();
-    if (m_withSound) m_lessonFinished = true;
+    ended();
 }
 
 void CKpCommandsPlayback::FinishNow() {

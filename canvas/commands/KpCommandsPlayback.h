@@ -60,6 +60,8 @@ public:
     void SetClockAndTimer(const kp::win::MonotonicClock* clock, KpPlaybackTimer* timer);
     // Redraws the active slide (at the start and end of a playback).
     void SetRedraw(std::function<void()> redraw) { m_redraw = std::move(redraw); }
+    // Called once a playback has ended (played through or stopped).
+    void SetFinishedHook(std::function<void()> hook) { m_finished = std::move(hook); }
     // Called after every tick (observers in tests and the console).
     void SetTickObserver(std::function<void()> observer) { m_tickObserver = std::move(observer); }
 
@@ -117,6 +119,7 @@ private:
     void entryDone();
     void batchEnded();
     void finish();
+    void ended();
     void performAt(int index);
     bool hurried(int index) const { return index >= 0 && size_t(index) < m_hurry.size() && m_hurry[size_t(index)]; }
     void hurryRunning();
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<KpQtPlaybackTimer> m_ownTimer;
     std::function<void()> m_redraw;
     std::function<void()> m_tickObserver;
+    std::function<void()> m_finished;
 
     float m_speed = 1.0f;
     uint8_t m_state = stateStopped;

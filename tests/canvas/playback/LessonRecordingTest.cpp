@@ -1,0 +1,175 @@
+// A lesson recorded, saved as a lesson document and played: real brush
+// strokes on a real presentation, the recording files in a
+// temporary folder, the container written and read back, the sound through
+// the test capture and output, and the playback on a manual clock.
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/playback/KpRecordingAndPlay.h"
+#include "helpers/KpHelperSystem.h"
+#include "ink/strokes/KpPenModules.h"
+#include "interfaces/IKpCreator.h"
+#include "interfaces/IKpModule.h"
+#include "tests/support/KpTestApp.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace kp::playback;
+using namespace kp::sound;
+
+namespace {
+
+constexpr uint64_t ms = kNsPerMs;
+
+// The brush tool linked in, so that its strokes take their times from the
+// test's clock.
+kp::ComPtr<IKpModule> brushModule() {
+    kp::ComPtr<CKpModuleBrush> m = CKpModuleBrush::create();
+    return kp::ComPtr<IKpModule>(static_cast<IKpModule*>(m.get()));
+}
+
+// A presentation with one slide, the brush strokes' builder and test sound devices.
+struct LessonDocument {
+    kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
+    KpTestAudioCapture* capture = nullptr;
+    KpTestAudioOutput* output = nullptr;
+
+    LessonDocument(IKpModule* module, bool withSlide) {
+        module->PutPresentation(static_cast<IKpPresentation*>(presentation.get()));
+        presentation->AddItemBuilder(module);
+        auto c = std::make_unique<KpTestAudioCapture>();
+        auto o = std::make_unique<KpTestAudioOutput>();
+        capture = c.get();
+        output = o.get();
+        presentation->recordingAndPlay()->SetDevices(std::move(c), std::move(o));
+        if (withSlide)
+            presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    }
+    CKpCommandsBuffer& buffer() { return *presentation->commandBuffer(); }
+    CKpRecordingAndPlay& lesson() { return *presentation->recordingAndPlay(); }
+    ULONG shownItems() const {
+        CKpSlide* slide = presentation->slides() ? presentation->slides()->activeSlide() : nullptr;
+        ULONG count = 0;
+        if (slide && slide->itemList()) slide->itemList()->get_Count(&count);
+        return count;
+    }
+    // A stroke drawn over 200 ms of pen time, stored through its creation command.
+    void drawStroke(float y) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(presentation->CreateItemByName(QStringLiteral("KpBrushStroke"), item.put()), S_OK);
+        kp::ComPtr<IKpCreator> c = kp::query<IKpCreator>(item.get());
+        ASSERT_TRUE(c);
+        c->CreateStart(100, y, 0, 0.5f, 0);
+        for (int i = 1; i < 10; ++i) c->CreateDrag(100 + 10.0f * i, y + (i % 3), uint64_t(20 * i), 0.5f, 0);
+        c->CreateEnd(200, y, 200, 0.5f, 0);
+        ASSERT_EQ(presentation->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 0), S_OK);
+    }
+};
+
+} // namespace
+
+TEST(LessonRecording, RecordTwoStrokesWithSoundSaveReopenAndPlay) {
+    kptest::ensureGuiApp();
+    kptest::TempRoot root;
+    CKpSlide::SetScreenSize(1024, 768);
+    // Command times come from the suite clock: a manual one, ahead of the real one.
+    kp::win::ManualClock clock(kp::win::SystemClock().nanoseconds() + 1000000 * ms);
+    kp::win::ScopedClock scoped(clock);
+    kp::ComPtr<IKpModule> module = brushModule();
+    ASSERT_TRUE(module);
+
+    LessonDocument rec(module.get(), true);
+    rec.drawStroke(50);  // drawn before the recording: not part of the lesson
+    ASSERT_EQ(rec.lesson().StartDpbRecord(), S_FALSE) << "recorded, but no frame to hide the tabs of";
+    const QString folder = rec.lesson().folder();
+    EXPECT_TRUE(folder.startsWith(root.path())) << folder.toStdString();
+    clock.advanceMilliseconds(1000);
+    rec.drawStroke(100);
+    clock.advanceMilliseconds(10000);
+    rec.drawStroke(200);
+    clock.advanceMilliseconds(1000);
+    EXPECT_EQ(rec.capture->Feed(QByteArray(12 * 16000, '\x11')), 96) << "12 s of sound in 2000-byte blocks";
+    ASSERT_EQ(rec.lesson().StopDpbRecord(), S_FALSE);
+
+    // The three files of the recording.
+    const QString cnd = folder + QStringLiteral("/Unique.cnd"), wav = folder + QStringLiteral("/Unique.wav"),
+                  xml = folder + QStringLiteral("/Unique.xml");
+    for (const QString& f : {cnd, wav, xml}) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    EXPECT_EQ(QFileInfo(wav).size(), 46 + 12 * 16000);
+    {
+        QFile f(cnd);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray commands = f.readAll();
+        EXPECT_EQ(commands.count("Name=\"Item_Create\""), 2) << "exactly the two recorded strokes";
+        QFile d(xml);
+        ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+        EXPECT_EQ(d.readAll().count("<KpBrushStroke"), 3) << "the document in its final state";
+    }
+
+    const QString dpb = root.file(QStringLiteral("lesson.dpb"));
+    ASSERT_EQ(rec.lesson().SaveOwnDefineFile(dpb), S_OK);
+    QProcess list;
+    list.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                           QStringLiteral("import zipfile,sys;print(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))"),
+                                           dpb});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    EXPECT_EQ(list.readAllStandardOutput().trimmed().toStdString(), "['lesson.cnd', 'lesson.wav', 'lesson.xml']");
+
+    // Reopened, the lesson document plays itself.
+    LessonDocument play(module.get(), false);
+    KpManualPlaybackTimer timer(clock);
+    play.buffer().Playback().SetClockAndTimer(&clock, &timer);
+    const uint64_t opened = clock.nanoseconds();
+    ASSERT_TRUE(play.presentation->OpenDocument(dpb, 17));
+    EXPECT_EQ(play.buffer().Local().Count(), 2);
+    EXPECT_EQ(play.shownItems(), 1u) << "both recorded strokes undone, the earlier one stays";
+    EXPECT_TRUE(play.output->loaded.endsWith(QStringLiteral("lesson.wav")));
+    EXPECT_EQ(timer.intervalMs(), 100);
+
+    std::vector<std::pair<ULONG, uint64_t>> appeared;  // shown count and the clock when it changed
+    int soundRunsAtFirstStroke = -1;
+    play.buffer().Playback().SetTickObserver([&] {
+        const ULONG n = play.shownItems();
+        if (appeared.empty() ? n != 1 : n != appeared.back().first) {
+            appeared.emplace_back(n, clock.nanoseconds() - opened);
+            if (n == 2) soundRunsAtFirstStroke = play.output->runs;
+        }
+    });
+    int32_t console = -1;
+    play.lesson().GetPlayBackConsoleType(&console);
+    EXPECT_EQ(console, 0);
+    timer.runUntil([&] { return play.buffer().PlaybackState() == stateStopped; }, 1000);
+
+    const uint64_t stoppedAfter = clock.nanoseconds() - opened;
+    ASSERT_GE(appeared.size(), 1u);
+    EXPECT_EQ(appeared[0].first, 2u);
+    EXPECT_GE(appeared[0].second, 1000 * ms) << "the first stroke 1 s after the sound began";
+    EXPECT_LE(appeared[0].second, 1500 * ms);
+    // The second stroke starts 10 s later; the lesson ends once it is drawn.
+    const auto& starts = play.buffer().Playback().StartLog();
+    ASSERT_EQ(starts.size(), 2u);
+    const uint64_t soundStart = play.buffer().Playback().SoundStart();
+    EXPECT_GE(starts[1].second - soundStart, 11000 * ms);
+    EXPECT_LE(starts[1].second - soundStart, 11100 * ms);
+    EXPECT_GE(stoppedAfter, 11000 * ms);
+    EXPECT_LE(stoppedAfter, 11500 * ms);
+    EXPECT_EQ(soundRunsAtFirstStroke, 1) << "the sound started with the lesson";
+    LONG close = 0;
+    EXPECT_EQ(play.lesson().GetCloseDpbFileFlag(&close), S_OK);
+    EXPECT_EQ(close, 1) << "the player reports the lesson finished";
+    EXPECT_GE(play.output->stops, 1);
+    // The lesson document closes itself once played.
+    EXPECT_TRUE(play.presentation->slides()->visible().empty());
+    QString path;
+    play.presentation->get_PathName(&path);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dpb + QStringLiteral(".Directory")));
+    play.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
+}
