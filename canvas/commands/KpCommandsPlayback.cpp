@@ -202,11 +202,12 @@ void CKpCommandsPlayback::Tick() {
             m_soundStarted = true;
             if (m_sound) m_sound->Run();
         }
-        for (int i = m_nextEntry; i < int(m_timeline.size()); ++i) {
-            if (m_timeline[size_t(i)].start > m_clock) continue;
+        // The timeline is sorted by start: the next entry is the only one
+        // that can be due (skip shifts all later entries alike).
+        const int i = m_nextEntry;
+        if (i < int(m_timeline.size()) && m_timeline[size_t(i)].start <= m_clock) {
             m_nextEntry = i + 1;
             startEntry(i);
-            break;
         }
     }
     if (m_tickObserver) m_tickObserver();

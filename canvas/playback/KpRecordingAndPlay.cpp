@@ -148,7 +148,8 @@ void CKpRecordingAndPlay::startLesson(const QString& soundPath, const QString& d
         commands->SetStopMark(history.size());
     }
     const qsizetype from = commands->StartMark();
-    const qsizetype to = std::min(commands->StopMark() > 0 ? commands->StopMark() : history.size(), history.size());
+    // Without a finished recording the range is empty.
+    const qsizetype to = std::min(commands->StopMark(), history.size());
     QList<kp::ComPtr<IKpCommand>> lesson;
     for (qsizetype i = std::max<qsizetype>(from, 0); i < to; ++i) lesson.append(kp::ComPtr<IKpCommand>(history[i]));
     if (lesson.isEmpty()) {

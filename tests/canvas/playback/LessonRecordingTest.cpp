@@ -173,3 +173,74 @@ TEST(LessonRecording, RecordTwoStrokesWithSoundSaveReopenAndPlay) {
     EXPECT_FALSE(QFileInfo::exists(dpb + QStringLiteral(".Directory")));
     play.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
 }
+
+TEST(LessonRecording, WithoutSoundOrEditsTheLessonEndsInADefinedState) {
+    kptest::ensureGuiApp();
+    kptest::TempRoot root;
+    CKpSlide::SetScreenSize(1024, 768);
+    kp::win::ManualClock clock(kp::win::SystemClock().nanoseconds() + 1000000 * ms);
+    kp::win::ScopedClock scoped(clock);
+    kp::ComPtr<IKpModule> module = brushModule();
+    LessonDocument doc(module.get(), true);
+    KpManualPlaybackTimer timer(clock);
+    doc.buffer().Playback().SetClockAndTimer(&clock, &timer);
+
+    // Nothing recorded yet: the lesson range is empty and nothing changes.
+    doc.drawStroke(10);
+    const qsizetype history = doc.buffer().Local().Count();
+    EXPECT_EQ(doc.lesson().StartPlayPreOwnFile(QString()), S_OK);
+    EXPECT_EQ(doc.buffer().PlaybackState(), stateStopped);
+    EXPECT_EQ(doc.shownItems(), 1u);
+    EXPECT_EQ(doc.buffer().Local().Count(), history);
+
+    // No microphone: the start fails, but the edits are recorded.
+    doc.capture->refuseOpen = true;
+    EXPECT_EQ(doc.lesson().StartDpbRecord(), E_FAIL);
+    clock.advanceMilliseconds(500);
+    doc.drawStroke(40);
+    clock.advanceMilliseconds(3000);
+    doc.drawStroke(70);
+    EXPECT_EQ(doc.lesson().StopDpbRecord(), S_FALSE);
+    // The sound file holds a header only; a damaged one plays nothing either.
+    QFile::resize(doc.buffer().Recording().wav, 20);
+
+    // Played back: the two recorded strokes go, then the lesson is paused
+    // and stopped while paused: everything is shown at once.
+    EXPECT_EQ(doc.lesson().StartPlayPreOwnFile(QString()), S_OK);
+    EXPECT_EQ(doc.shownItems(), 1u);
+    EXPECT_TRUE(doc.output->loaded.isEmpty()) << "the damaged sound is not played";
+    timer.runUntil([&] { return doc.shownItems() == 2; }, 100);
+    EXPECT_EQ(doc.shownItems(), 2u);
+    doc.lesson().CommansdPaused();
+    int32_t console = -1;
+    doc.lesson().GetPlayBackConsoleType(&console);
+    EXPECT_EQ(console, 1);
+    for (int i = 0; i < 50; ++i) timer.fire();
+    EXPECT_EQ(doc.shownItems(), 2u) << "nothing plays while paused";
+    doc.lesson().CommandsStop();
+    timer.fire();
+    EXPECT_EQ(doc.shownItems(), 3u) << "stop leaves the final state";
+    doc.lesson().GetPlayBackConsoleType(&console);
+    EXPECT_EQ(console, 2);
+    LONG close = 0;
+    doc.lesson().GetCloseDpbFileFlag(&close);
+    EXPECT_EQ(close, 1);
+    EXPECT_EQ(doc.presentation->slides()->visible().size(), 1u) << "a recording of this document is not closed";
+    // Skip at the end and a second stop change nothing.
+    doc.lesson().CommandsSpeedSetting();
+    doc.lesson().CommandsStop();
+    timer.fire();
+    EXPECT_EQ(doc.shownItems(), 3u);
+    doc.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
+
+    // An object whose presentation is gone answers without effect.
+    kp::ComPtr<CKpRecordingAndPlay> orphan = CKpRecordingAndPlay::create();
+    EXPECT_EQ(orphan->StartDpbRecord(), E_FAIL);
+    EXPECT_EQ(orphan->StopDpbRecord(), E_FAIL);
+    EXPECT_EQ(orphan->SaveOwnDefineFile(root.file(QStringLiteral("x.dpb"))), E_FAIL);
+    EXPECT_EQ(orphan->StartPlayPreOwnFile(QString()), S_OK);
+    orphan->GetPlayBackConsoleType(&console);
+    EXPECT_EQ(console, 2);
+    orphan->GetCloseDpbFileFlag(&close);
+    EXPECT_EQ(close, 0);
+}
