@@ -73,16 +73,27 @@ struct LessonDocument {
     }
 };
 
+
+// A temporary root, the screen, the brush tool and the suite clock: a
+// manual one, ahead of every time stamped so far (stamps never run backwards).
+struct LessonSetup {
+    LessonSetup() {
+        kptest::ensureGuiApp();
+        CKpSlide::SetScreenSize(1024, 768);
+    }
+    kptest::TempRoot root;
+    kp::win::ManualClock clock{KpHelperSystem::GetTimeNanoseconds() + 1000000 * ms};
+    kp::win::ScopedClock scoped{clock};
+    kp::ComPtr<IKpModule> module = brushModule();
+};
+
 } // namespace
 
 TEST(LessonRecording, RecordTwoStrokesWithSoundSaveReopenAndPlay) {
-    kptest::ensureGuiApp();
-    kptest::TempRoot root;
-    CKpSlide::SetScreenSize(1024, 768);
-    // Command times come from the suite clock: a manual one, ahead of the real one.
-    kp::win::ManualClock clock(kp::win::SystemClock().nanoseconds() + 1000000 * ms);
-    kp::win::ScopedClock scoped(clock);
-    kp::ComPtr<IKpModule> module = brushModule();
+    LessonSetup setup;
+    kptest::TempRoot& root = setup.root;
+    kp::win::ManualClock& clock = setup.clock;
+    kp::ComPtr<IKpModule>& module = setup.module;
     ASSERT_TRUE(module);
 
     LessonDocument rec(module.get(), true);
@@ -175,12 +186,10 @@ TEST(LessonRecording, RecordTwoStrokesWithSoundSaveReopenAndPlay) {
 }
 
 TEST(LessonRecording, WithoutSoundOrEditsTheLessonEndsInADefinedState) {
-    kptest::ensureGuiApp();
-    kptest::TempRoot root;
-    CKpSlide::SetScreenSize(1024, 768);
-    kp::win::ManualClock clock(kp::win::SystemClock().nanoseconds() + 1000000 * ms);
-    kp::win::ScopedClock scoped(clock);
-    kp::ComPtr<IKpModule> module = brushModule();
+    LessonSetup setup;
+    kptest::TempRoot& root = setup.root;
+    kp::win::ManualClock& clock = setup.clock;
+    kp::ComPtr<IKpModule>& module = setup.module;
     LessonDocument doc(module.get(), true);
     KpManualPlaybackTimer timer(clock);
     doc.buffer().Playback().SetClockAndTimer(&clock, &timer);
