@@ -12,6 +12,7 @@
 #include "ink/strokes/KpPenModules.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpModule.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 #include "tests/support/KpTestApp.h"
 #include "tests/support/TempRoot.h"
 
@@ -252,4 +253,47 @@ TEST(LessonRecording, WithoutSoundOrEditsTheLessonEndsInADefinedState) {
     EXPECT_EQ(console, 2);
     orphan->GetCloseDpbFileFlag(&close);
     EXPECT_EQ(close, 0);
+}
+
+TEST(ItemPlayback, TheSelectedItemsDisappearAndAreDrawnAgainFromTheirHistory) {
+    LessonSetup setup;
+    LessonDocument doc(setup.module.get(), true);
+    KpManualPlaybackTimer timer(setup.clock);
+    doc.buffer().Playback().SetClockAndTimer(&setup.clock, &timer);
+    doc.drawStroke(10);
+    setup.clock.advanceMilliseconds(10000);
+    doc.drawStroke(60);
+    CKpSlide* slide = doc.presentation->slides()->activeSlide();
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    ASSERT_EQ(doc.presentation->GetCommandItemRange(range.put()), S_OK);
+
+    // An empty range, and items without history, stop at once.
+    doc.buffer().SetPlaybackState(statePlaying);
+    EXPECT_EQ(range->PlayBack(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(doc.buffer().PlaybackState(), stateStopped);
+    kp::ComPtr<IKpPrimitiveItem> stranger;
+    doc.presentation->CreateItemByName(QStringLiteral("KpBrushStroke"), stranger.put());
+    range->AddPrimitiveItem(VARIANT_TRUE, stranger.get());
+    doc.buffer().SetPlaybackState(statePlaying);
+    EXPECT_EQ(range->PlayBack(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(doc.buffer().PlaybackState(), stateStopped);
+    range->AddPrimitiveItem(VARIANT_FALSE, stranger.get());
+
+    // Both strokes: undone at once, drawn again 2 s of player clock apart.
+    for (int i = 0; i < 2; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        slide->itemList()->Item(KpVariant(int32_t(i)), item.put());
+        range->AddPrimitiveItem(VARIANT_TRUE, item.get());
+    }
+    ASSERT_EQ(range->PlayBack(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(doc.shownItems(), 0u);
+    EXPECT_EQ(doc.buffer().PlaybackState(), statePlaying);
+    timer.runUntil([&] { return doc.buffer().PlaybackState() == stateStopped; }, 1000);
+    EXPECT_EQ(doc.shownItems(), 2u);
+    const auto& starts = doc.buffer().Playback().StartLog();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(doc.buffer().PlaybackCompleted(), 2);
+    EXPECT_LE(starts[1].second - starts[0].second, 2100 * ms) << "the 10 s pause is cut to 2 s";
+    EXPECT_GE(starts[1].second - starts[0].second, 2000 * ms);
+    doc.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
 }
