@@ -1,7 +1,9 @@
 // The engine on a manual clock and timer: batches in their rhythm, the
 // player's waits, overlapping animations, and the console (pause, resume,
 // stop, skip) with the document always left in its final state.
+#include "canvas/commands/KpSound.h"
 #include "tests/canvas/playback/PlaybackTestKit.h"
+#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +212,49 @@ TEST(PlaybackEngine, NothingToPlayStopsAtOnce) {
     rig.engine.Pause();
     rig.engine.Resume();
     EXPECT_EQ(rig.engine.State(), stateStopped);
+}
+
+TEST(PlaybackEngine, LessonSoundFollowsTheConsole) {
+    kptest::TempRoot root;
+    const QString path = root.file(QStringLiteral("Unique.wav"));
+    {
+        const kp::sound::KpWaveFormat format = kp::sound::KpWaveFormat::recorder();
+        kp::sound::KpSoundFile file(path, &format);
+        const QByteArray silence(16000, '\0');
+        file.Write(silence.constData(), silence.size());
+    }
+    PlaybackRig rig;
+    rig.add(1000, 1100);  // 1 s after the recording began
+    rig.add(5000, 5100);
+    auto output = std::make_unique<kp::sound::KpTestAudioOutput>();
+    kp::sound::KpTestAudioOutput* out = output.get();
+    kp::sound::KpRenderAudio sound(std::move(output));
+    ASSERT_TRUE(sound.Load(path));
+    rig.engine.PlayLesson(rig.lesson(), 1, &sound);  // the recording began 1 s before the first edit
+    EXPECT_FALSE(rig.commands[0]->shown) << "the lesson is undone first";
+    EXPECT_EQ(rig.timer.intervalMs(), 100);
+    rig.timer.fire();
+    EXPECT_EQ(out->runs, 1) << "the sound starts with the clock";
+    EXPECT_TRUE(rig.log.empty()) << "the first edit comes 1 s into the sound";
+
+    rig.engine.Pause();
+    rig.timer.fire();
+    EXPECT_FALSE(out->playing) << "a paused lesson pauses its sound";
+    rig.engine.Resume();
+    EXPECT_TRUE(out->playing);
+    rig.engine.SetSpeed(2.0f);
+    rig.timer.fire();
+    EXPECT_EQ(out->volume, -10000) << "silent away from normal speed";
+    rig.engine.SetSpeed(1.0f);
+    rig.timer.fire();
+    EXPECT_EQ(out->volume, sound.savedVolume());
+
+    rig.timer.runUntil([&] { return rig.log.size() == 1; }, 100);
+    rig.engine.SkipToNext();
+    EXPECT_EQ(out->position, int64_t(5000 * ms - 1) / 100) << "skipping seeks the sound to the next edit";
+    rig.runToEnd();
+    EXPECT_TRUE(rig.allShown());
+    EXPECT_TRUE(rig.engine.LessonFinished());
+    EXPECT_GE(out->stops, 1);
+    EXPECT_EQ(out->releases, 1);
 }
