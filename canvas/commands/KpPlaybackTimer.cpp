@@ -12,15 +12,21 @@ void KpQtPlaybackTimer::start(int intervalMs, std::function<void()> tick) {
     if (!m_timer) {
         m_timer = std::make_unique<QTimer>();
         m_timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
-            if (m_tick) {
-                auto tick = m_tick;  // the tick may stop or restart this timer
-                tick();
-            }
-        });
+        QObject::connect(m_timer.get(), &QTimer::timeout, [this] { tickIfDue(); });
     }
     m_tick = std::move(tick);
+    m_intervalNs = uint64_t(std::max(1, intervalMs)) * 1000000ull;
+    m_nextDue = m_clock.nanoseconds() + m_intervalNs;
     m_timer->start(intervalMs);
+}
+
+void KpQtPlaybackTimer::tickIfDue() {
+    const uint64_t now = m_clock.nanoseconds();
+    // A timer event may come a little early; one that comes late is not repeated.
+    if (!m_tick || now + 2000000ull < m_nextDue) return;
+    m_nextDue = std::max(m_nextDue + m_intervalNs, now + m_intervalNs / 2);
+    auto tick = m_tick;  // the tick may stop or restart this timer
+    tick();
 }
 
 void KpQtPlaybackTimer::stop() {
@@ -34,16 +40,15 @@ void KpQtPlaybackTimer::waitUntil(const std::function<bool()>& done, uint64_t de
     wake.setTimerType(Qt::PreciseTimer);
     wake.setSingleShot(true);
     QEventLoop loop;
-    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
     while (!done()) {
         const uint64_t now = m_clock.nanoseconds();
-        if (deadlineNs > now) {
-            const uint64_t ms = (deadlineNs - now + 999999) / 1000000;
-            wake.start(int(std::min<uint64_t>(ms, 100)));  // ticks and state changes are seen at least this often
-        } else {
-            wake.start(100);
-        }
+        uint64_t until = deadlineNs > now ? deadlineNs : now + 100000000ull;
+        if (isActive()) until = std::min(until, std::max(m_nextDue, now));
+        // Ticks and state changes are seen at least every 100 ms.
+        const uint64_t ms = std::min<uint64_t>((until > now ? until - now : 0) / 1000000ull, 100);
+        wake.start(int(ms));
         loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (isActive() && m_clock.nanoseconds() >= m_nextDue) tickIfDue();
     }
 }
 

@@ -26,6 +26,8 @@ public:
 };
 
 // A Qt timer on the calling thread's event loop; waits run a nested loop.
+// Qt does not deliver a timer's event again while its handler runs, so a
+// wait inside a tick fires the ticks that fall due itself.
 class KpQtPlaybackTimer final : public KpPlaybackTimer {
 public:
     explicit KpQtPlaybackTimer(const kp::win::MonotonicClock& clock);
@@ -36,9 +38,12 @@ public:
     void waitUntil(const std::function<bool()>& done, uint64_t deadlineNs) override;
 
 private:
+    void tickIfDue();
     const kp::win::MonotonicClock& m_clock;
     std::unique_ptr<QTimer> m_timer;
     std::function<void()> m_tick;
+    uint64_t m_intervalNs = 0;
+    uint64_t m_nextDue = 0;
 };
 
 // A timer that moves a manual clock itself: waits advance the clock to the
