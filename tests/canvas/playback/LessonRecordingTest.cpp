@@ -13,6 +13,8 @@
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
+#include "tests/support/KpFakeApplication.h"
+#include "tests/support/KpMainFrameStub.h"
 #include "tests/support/KpTestApp.h"
 #include "tests/support/TempRoot.h"
 
@@ -296,4 +298,34 @@ TEST(ItemPlayback, TheSelectedItemsDisappearAndAreDrawnAgainFromTheirHistory) {
     EXPECT_LE(starts[1].second - starts[0].second, 2100 * ms) << "the 10 s pause is cut to 2 s";
     EXPECT_GE(starts[1].second - starts[0].second, 2000 * ms);
     doc.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
+}
+
+namespace {
+class TabFrame : public kp::ComObject<TabFrame, kptest::MainFrameStub> {
+public:
+    std::vector<VARIANT_BOOL> shown;
+    HRESULT ShowTabbedDocTabButton(VARIANT_BOOL show) override {
+        shown.push_back(show);
+        return S_OK;
+    }
+};
+} // namespace
+
+TEST(LessonRecording, TheFramesTabButtonsHideWhileRecording) {
+    LessonSetup setup;
+    LessonDocument doc(setup.module.get(), true);
+    kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
+    kp::ComPtr<TabFrame> frame = TabFrame::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+    doc.presentation->put_Application(static_cast<IKpApplication*>(app.get()));
+    EXPECT_EQ(doc.lesson().StartDpbRecord(), S_OK);
+    EXPECT_EQ(frame->shown, (std::vector<VARIANT_BOOL>{VARIANT_FALSE}));
+    doc.drawStroke(10);
+    EXPECT_EQ(doc.lesson().StopDpbRecord(), S_OK);
+    EXPECT_EQ(frame->shown, (std::vector<VARIANT_BOOL>{VARIANT_FALSE, VARIANT_TRUE}));
+    kp::ComPtr<IKpCommandsRecordingAndPlay> through;
+    ASSERT_EQ(doc.presentation->GetRecordingAndPlayInterface(through.put()), S_OK);
+    EXPECT_EQ(static_cast<void*>(through.get()),
+              static_cast<void*>(static_cast<IKpCommandsRecordingAndPlay*>(&doc.lesson())));
+    doc.presentation->put_Application(nullptr);
 }
