@@ -60,7 +60,8 @@ function(kp_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "KP_LAN_BROADCAST=set:127.0.0.1" TIMEOUT 300)
 endfunction()
 
 # kp_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program.

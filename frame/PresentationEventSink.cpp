@@ -1,4 +1,5 @@
 #include "frame/PresentationEventSink.h"
+#include "frame/KpRecentFiles.h"
 
 #include "frame/KpFrameWindowSeam.h"
 #include "frame/ShellwardState.h"
@@ -44,10 +45,7 @@ QString textArg(const DISPPARAMS* params, UINT n) {
 // True when the file lies in the data folder's auto-save folder.
 bool inAutoSaveFolder(const QString& path) {
     const CUIBuilder* b = kp::frame::state().builder;
-    if (!b) return false;
-    const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath()) + u'/';
-    const QString autoSave = QDir::cleanPath(b->dataFolder + QStringLiteral("AutoSave")) + u'/';
-    return folder.compare(autoSave, Qt::CaseInsensitive) == 0;
+    return b && kp::frame::isInAutoSaveFolder(path, b->dataFolder);
 }
 
 } // namespace

@@ -13,5 +13,9 @@ struct IATLCanvasWindow : IUnknown {
     // The canvas widget, made on the first call (which also makes the
     // presentation's module list when it has none); the host parents it.
     virtual HRESULT get_CanvasWidget(QWidget** widget) = 0;
+    // The canvas window the host made for the widget, as the number the
+    // presentation answers in get_CanvasWnd (0: none). Board devices and the
+    // frame's pen routing find the canvas by it.
+    virtual HRESULT put_CanvasWnd(LONG window) = 0;
 };
 KP_DECLARE_IID(IATLCanvasWindow, "1BB4C23F-94C3-4796-88D0-6F064A3122EE")

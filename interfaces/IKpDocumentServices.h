@@ -9,6 +9,7 @@
 
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSlide.h"
+#include "platform/com/KpDispatchTypes.h"
 #include "platform/com/KpUnknown.h"
 #include "platform/xml/KpXml.h"
 
@@ -172,5 +173,27 @@ struct IKpDocumentServices : IUnknown {
     // document was opened, searched by NetID, never shortened). The lists
     // keep the erasers alive.
     virtual HRESULT GetEraserLists(KpEraserLists** lists) = 0;
+    // --- the pens and the canvas -----------------------------------------------------------------
+    // Empties the selection of every pen.
+    virtual HRESULT ClearEveryPenSelection() = 0;
+    // Puts every pen whose tool must not outlive an item change back on the selection tool.
+    virtual HRESULT ResetPenTools() = 0;
+    // Takes the item out of the selection of every pen; E_FAIL when a selection refuses.
+    virtual HRESULT RemoveItemFromPenSelections(IKpPrimitiveItem* item) = 0;
+    // Invalidates the whole canvas window, the background too when erase is set.
+    virtual HRESULT InvalidateCanvas(VARIANT_BOOL erase) = 0;
+    // The item with that NetID in the whole item list of a slide of the
+    // pool, searched from the last slide made to the first (one reference);
+    // S_FALSE and null when no slide holds it.
+    virtual HRESULT FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) = 0;
+    // Replaces the slide's set of grid-line styles by the text of a
+    // "BackTextureLine" element (unreadable text gives the defaults).
+    virtual HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) = 0;
+
+    // --- network channel ------------------------------------------------------------------------
+    // The sinks connected to _IPresentationNetworkEvents now, in connection
+    // order, each with a reference for the caller (the publishing thread
+    // fires on this snapshot, never on the live connection list).
+    virtual HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

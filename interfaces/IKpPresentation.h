@@ -118,11 +118,28 @@ constexpr DISPID GetSlideIndexInDualBoard = 14;   // long* index, BSTR* informat
 constexpr DISPID GetAddAidSlideFlag = 15;         // long* flag
 } // namespace kp::presentation_events
 
-// Network events of the command buffer's publishing.
+// Network events of the command buffer's publishing. The canvas owns no
+// transport: a sink (the classroom network layer) carries every announced
+// file and every command record to the peers, which hand the record to their
+// presentation's AddCommandString.
+//
+// Both events are fired from the publishing thread, one command at a
+// time and strictly in the order the commands were made; a sink must accept
+// calls from that thread.
+//   SendFileData(BSTR srcFileName, BSTR remotePath): the local file, and the
+//     place a peer stores it: the sender's user data folder, "Temp/" and the
+//     file's new name (a peer maps the folder to its own data folder).
+//     Every file of a command is announced before its record.
+//   SendCMDData(pData, nSize): the record's address and its length. The
+//     address travels as VT_UI8 (a pointer does not fit the 32-bit integer
+//     variant on a 64-bit build); nSize is VT_UI4. The record lives only
+//     during the call: the sink copies the bytes before it returns.
+// The record: int32 X, int32 A (little-endian), X bytes of the command's
+// UTF-16LE XML text (saved with the network information), A attached bytes.
 struct _IPresentationNetworkEvents : IDispatch {};
 KP_DECLARE_IID(_IPresentationNetworkEvents, "492C21CF-104E-416A-BDD2-7C1254437F6E")
 
 namespace kp::presentation_network_events {
 constexpr DISPID SendFileData = 1; // BSTR srcFileName, BSTR remotePath
-constexpr DISPID SendCMDData = 2;  // byte array data, long size
+constexpr DISPID SendCMDData = 2;  // VT_UI8 record address, VT_UI4 record size
 } // namespace kp::presentation_network_events

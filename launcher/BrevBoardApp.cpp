@@ -202,6 +202,15 @@ void CBrevBoardApp::restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame) {
     frame->DocumentsSwitch(m_firstRestoredNetId);
 }
 
+namespace {
+LONG slideCount(IKpPresentation* presentation) {
+    kp::ComPtr<IKpSlides> slides;
+    LONG count = 0;
+    if (presentation && SUCCEEDED(presentation->get_Slides(slides.put())) && slides) slides->get_SlideCount(&count);
+    return count;
+}
+} // namespace
+
 void CBrevBoardApp::addFreshPage(IKpPresentation* presentation) {
     if (!presentation) return;
     kp::ComPtr<IKpSlides> slides;
@@ -270,6 +279,9 @@ void CBrevBoardApp::openCommandLineDocument(IKpApplication* app, IKpMainFrame* f
         return;
     }
     if (!current) return;
+    // The frame's first document starts with a page of its own; the lesson
+    // replaces it instead of being added behind it.
+    current->FileClose();
     if (SUCCEEDED(current->FileOpen(path))) {
         current->put_PathName(path);
         opened(path);
@@ -300,7 +312,10 @@ void CBrevBoardApp::addStartPages(IKpApplication* app, IKpMainFrame* frame) {
     app->get_Presentation(current.put());
     const bool pageSwitch = m_cmdInfo.m_bMaxNote || m_cmdInfo.m_bMaxBlackPage || m_cmdInfo.m_bMaxWhitePage;
     if (!pageSwitch) {
-        if (m_cmdInfo.m_strFilePath.isEmpty() && !m_restoreAccepted) addFreshPage(current.get());
+        // A plain start begins with one white page: the frame's new document
+        // may have made it already.
+        if (m_cmdInfo.m_strFilePath.isEmpty() && !m_restoreAccepted && slideCount(current.get()) == 0)
+            addFreshPage(current.get());
         return;
     }
     if (m_restoreAccepted || !current) return;

@@ -3,6 +3,7 @@
 // measured) and a handwriting-like trace.
 #pragma once
 
+#include "bench/support/OffscreenMain.h"
 #include "interfaces/IKpCreatingPainter.h"
 #include "platform/com/KpObject.h"
 
@@ -31,13 +32,6 @@ inline QPointF tracePoint(int i) {
 
 // Runs the registered benchmarks with a GUI application on the offscreen
 // platform (the strokes paint and build paths through Qt's GUI module).
-inline int RunOffscreen(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+using kpbench::RunOffscreen;
 
 } // namespace inkbench

@@ -9,6 +9,7 @@
 #include "ink/strokes/KpInkModules.h"
 #include "renderproperty/KpRenderProperty.h"
 
+#include "bench/support/OffscreenMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -119,11 +120,4 @@ BENCHMARK(BM_PenStroke)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kpbench::RunOffscreen(argc, argv); }

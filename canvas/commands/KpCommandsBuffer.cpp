@@ -3,19 +3,33 @@
 #include <map>
 
 #include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
 #include "canvas/commands/KpCommandItemPixelDelete.h"
+#include "canvas/commands/KpCommandItemRangeDelete.h"
 #include "canvas/commands/KpCommandItemRangeGroup.h"
+#include "canvas/commands/KpCommandItemRangeMirror.h"
 #include "canvas/commands/KpCommandItemUngroup.h"
+#include "canvas/commands/KpCommandItemsClone.h"
+#include "canvas/commands/KpCommandItemsPaste.h"
+#include "canvas/commands/KpCommandItemsAdjust.h"
+#include "canvas/commands/KpCommandItemsChangePos.h"
+#include "canvas/commands/KpCommandItemsFlip.h"
+#include "canvas/commands/KpCommandItemsPropertyChange.h"
+#include "canvas/commands/KpCommandItemsTransform.h"
+#include "canvas/commands/KpCommandItemsTranslateAndClone.h"
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandSlidePaste.h"
+#include "canvas/commands/KpCommandSlideTransform.h"
 #include "canvas/commands/KpCommandSlidesChangeBackFile.h"
 #include "canvas/commands/KpCommandSlidesChangeColor.h"
 #include "canvas/commands/KpCommandSlidesChangePos.h"
 #include "canvas/commands/KpCommandSlidesDelete.h"
 #include "canvas/commands/KpCommandSlidesPropertyChange.h"
+#include "canvas/commands/KpCommandTemplateDataUpdate.h"
+#include "canvas/commands/KpInsertQuestion2CurrentSlide.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <cstdlib>
@@ -205,30 +219,30 @@ const FactoryRow kFactory[] = {
     {u"Slide_Change_Pos", &make<CKpCommandSlidesChangePos>},
     {u"Slide_Create", &make<CKpCommandSlideCreate>},
     {u"Slide_Paste", &make<CKpCommandSlidePaste>},
-    {u"Slide_Translate", nullptr},
-    {u"Slide_Translate_And_Scale", nullptr},
+    {u"Slide_Translate", &make<CKpCommandSlideTranslate>},
+    {u"Slide_Translate_And_Scale", &make<CKpCommandSlideTranslateAndScale>},
     {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
-    {u"ItemRange_Mirror", nullptr},
-    {u"ItemsProperty_Change", nullptr},
+    {u"ItemRange_Mirror", &make<CKpCommandItemRangeMirror>},
+    {u"ItemsProperty_Change", &make<CKpCommandItemsPropertyChange>},
     {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
-    {u"Template_DataUpdate", nullptr},
-    {u"ItemRange_Delete", nullptr},
-    {u"Item_Flip", nullptr},
-    {u"Item_Rotate", nullptr},
-    {u"Item_Scale", nullptr},
-    {u"Item_Translate", nullptr},
+    {u"Template_DataUpdate", &make<CKpCommandTemplateDataUpdate>},
+    {u"ItemRange_Delete", &make<CKpCommandItemRangeDelete>},
+    {u"Item_Flip", &make<CKpCommandItemsFlip>},
+    {u"Item_Rotate", &make<CKpCommandItemsRotate>},
+    {u"Item_Scale", &make<CKpCommandItemsScale>},
+    {u"Item_Translate", &make<CKpCommandItemsTranslate>},
     {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
     {u"Item_Ungroup", &make<CKpCommandItemUngroup>},
-    {u"Item_Adjust", nullptr},
-    {u"Slide_Scale", nullptr},
-    {u"Item_Translate_And_Clone", nullptr},
-    {u"Item_Change_Pos", nullptr},
+    {u"Item_Adjust", &make<CKpCommandItemsAdjust>},
+    {u"Slide_Scale", &make<CKpCommandSlideScale>},
+    {u"Item_Translate_And_Clone", &make<CKpCommandItemsTranslateAndClone>},
+    {u"Item_Change_Pos", &make<CKpCommandItemsChangePos>},
     {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},
-    {u"Item_Clone", nullptr},
-    {u"Item_Paste", nullptr},
+    {u"Item_Clone", &make<CKpCommandItemsClone>},
+    {u"Item_Paste", &make<CKpCommandItemsPaste>},
     {u"Item_DataUpdate", &make<CKpCommandItemDataUpdate>},
-    {u"InsertQuestion_NewSlide", nullptr},
-    {u"InsertQuestion_CurrentSlide", nullptr},
+    {u"InsertQuestion_NewSlide", &make<CKpCommandInsertQuestion2NewSlide>},
+    {u"InsertQuestion_CurrentSlide", &make<CKpInsertQuestion2CurrentSlide>},
 };
 
 struct OldName {

@@ -7,6 +7,7 @@
 
 #include "canvas/commands/KpCommandArguments.h"
 #include "canvas/commands/KpCommandsPlayback.h"
+#include "canvas/commands/KpNetworkChannel.h"
 #include "interfaces/IKpCommand.h"
 #include "interfaces/IKpPresentation.h"
 #include "platform/xml/KpXml.h"
@@ -65,20 +66,28 @@ private:
     int32_t m_batchNumber = 1;
 };
 
-// Copies waiting to be sent to peers; each entry owns its copy. The network
-// channel drains it on its publish timer; this list only says whether that
-// timer should run.
+// Copies to be sent to peers (its own base list is not used). Each copy
+// becomes its record and file announcements at once, with the sinks
+// connected now, and goes to the network publisher, whose 100 ms timer sends
+// them one at a time, in order, off the user-interface thread
+// (KpNetworkChannel.h).
 class CKpCommandsPublish : public CKpCommands {
 public:
-    using CKpCommands::CKpCommands;
-    ~CKpCommandsPublish() override { Clear(true); }
+    explicit CKpCommandsPublish(IKpPresentation* presentation = nullptr, int periodMs = 100);
+    ~CKpCommandsPublish() override;
 
-    void StartTimer() { m_timerRunning = true; }
-    void StopTimer() { m_timerRunning = false; }
-    bool IsTimerRunning() const { return m_timerRunning; }
+    // Takes the copy's one reference (and releases it once its record is made).
+    void Add(IKpCommand* copy) override;
+    void StartTimer();
+    void StopTimer();
+    bool IsTimerRunning() const;
+    // Copies accepted for sending since the list was made.
+    qsizetype Published() const { return m_published; }
+    CKpNetworkPublisher& Publisher() { return *m_publisher; }
 
 private:
-    bool m_timerRunning = false;
+    std::unique_ptr<CKpNetworkPublisher> m_publisher;
+    qsizetype m_published = 0;
 };
 
 // Commands received from peers, with the count already performed.
@@ -142,6 +151,18 @@ public:
     static const QStringList& FactoryNames();
     // The name an old-format file's name is read as (the name itself when not renamed).
     static QString MapOldName(const QString& storedName);
+
+    // --- network receive ---------------------------------------------------------------
+    // Whether a peer's record may be read: X and A not negative, X even and
+    // not 0, 8 + X + A within `size`.
+    static bool CheckNetRecord(const uint8_t* data, int64_t size, QString* why = nullptr);
+    // The command a peer's record carries, made by the built-in factory for
+    // the record's "Name" taken exactly as it stands (never spliced into a
+    // command string), read with the network information, NetCommand set,
+    // the attached bytes copied and a not-performed type turned into
+    // performed. E_INVALIDARG and null, with a log line, for a record that
+    // fails the checks, does not parse or names no known command.
+    HRESULT MakeNetCommand(const uint8_t* data, int64_t size, IKpCommand** command) const;
 
     // --- command files -----------------------------------------------------------------
     // Writes "CommandPump" with one "LocalCommands" element holding every

@@ -5,6 +5,9 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpGroupItem.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpSelection.h"
 
 namespace {
 // The canvas server's own slide behind the interface, or null.
@@ -272,5 +275,70 @@ HRESULT CKpPresentation::SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uin
 HRESULT CKpPresentation::GetEraserLists(KpEraserLists** lists) {
     if (!lists) return E_POINTER;
     *lists = &m_eraserLists;
+    return S_OK;
+}
+
+HRESULT CKpPresentation::ClearEveryPenSelection() {
+    ClearAllPenSelections();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::ResetPenTools() {
+    ResetPenModules();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::RemoveItemFromPenSelections(IKpPrimitiveItem* item) {
+    if (!item) return E_INVALIDARG;
+    if (!m_modules) return S_OK;
+    int32_t pens = 0;
+    if (FAILED(m_modules->GetDevicePenCount(&pens))) return S_OK;
+    for (int32_t pen = 0; pen < pens; ++pen) {
+        kp::ComPtr<IKpSelection> selection;
+        if (FAILED(m_modules->get_Selection(pen, selection.put())) || !selection) continue;
+        VARIANT_BOOL selected = VARIANT_FALSE;
+        if (FAILED(selection->IsItemInSelection(item, &selected)) || !selected) continue;
+        if (FAILED(selection->AddPrimitiveItem(VARIANT_FALSE, item, 0))) return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CKpPresentation::InvalidateCanvas(VARIANT_BOOL erase) {
+    LONG width = 0, height = 0;
+    GetCanvasScreenSize(&width, &height);
+    return RepaintRect(0, 0, float(width), float(height), erase);
+}
+
+HRESULT CKpPresentation::FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    CKpSlides* list = slides();
+    if (!list) return S_FALSE;
+    const std::vector<CKpSlide*>& pool = list->owned();
+    for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
+        CKpPrimitiveItems* items = *it ? (*it)->itemList() : nullptr;
+        IKpPrimitiveItem* found = items ? items->FindItemByNetID(CKpPrimitiveItems::List::All, netId) : nullptr;
+        if (!found) continue;
+        found->AddRef();
+        *item = found;
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+HRESULT CKpPresentation::SetSlideTextureLines(IKpSlide* slide, const QString& xml) {
+    CKpSlide* own = ownSlide(slide);
+    if (!own) return E_INVALIDARG;
+    own->lineSet().LoadXml(xml, 1);
+    return S_OK;
+}
+
+HRESULT CKpPresentation::GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) {
+    if (!sinks) return E_POINTER;
+    sinks->clear();
+    m_networkEvents.forEach([&](IDispatch* sink) {
+        sinks->append(kp::ComPtr<IDispatch>(sink));
+        return S_OK;
+    });
     return S_OK;
 }

@@ -209,16 +209,14 @@ HRESULT CKpPresentation::ShortCut(const QString& param, KpVariant* value) {
     return command ? hr : (FAILED(hr) ? hr : E_FAIL);
 }
 
-// The document container's entry points are in KpPresentationFile.cpp; the
-// export and import entry points are not part of the model.
+// The document container's entry points are in KpPresentationFile.cpp, the
+// export and import entry points in canvas/export/KpPresentationExport.cpp.
 HRESULT CKpPresentation::FileMerge(const QString&, const QString&) { return S_OK; }
-HRESULT CKpPresentation::FileExport(LONG, const QString&, LONG, LONG, VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpPresentation::IsDirty(VARIANT_BOOL* dirty) { return give(dirty, m_dirty); }
 HRESULT CKpPresentation::SetDirty(VARIANT_BOOL dirty) {
     m_dirty = dirty;
     return S_OK;
 }
-HRESULT CKpPresentation::FileImport(LONG, const QString&, LONG, LONG) { return E_NOTIMPL; }
 HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return give(root, m_xmlRoot); }
 
 HRESULT CKpPresentation::AddCommand(IKpCommand* command) {
@@ -232,16 +230,14 @@ HRESULT CKpPresentation::AddCommandString(const uint8_t* data, LONG size, LONG) 
     if (!m_commands) return E_FAIL;
     // The record carries its own lengths; they are checked against the bytes
     // actually given before anything is copied.
-    if (!data || size < 8) return E_INVALIDARG;
+    QString why;
+    if (!CKpCommandsBuffer::CheckNetRecord(data, size, &why)) {
+        qCWarning(lcPresentation) << "network record of" << size << "bytes refused:" << why;
+        return E_INVALIDARG;
+    }
     int32_t xmlLength = 0, attachLength = 0;
     std::memcpy(&xmlLength, data, 4);
     std::memcpy(&attachLength, data + 4, 4);
-    if (xmlLength <= 0 || attachLength < 0 || (xmlLength % 2) != 0 ||
-        int64_t(xmlLength) + int64_t(attachLength) > int64_t(size) - 8) {
-        qCWarning(lcPresentation) << "network record with lengths" << xmlLength << attachLength << "for" << size
-                                  << "bytes refused";
-        return E_INVALIDARG;
-    }
     if (!m_canvasWnd) return S_OK; // no canvas: nothing is queued
     m_netQueue.emplace_back(reinterpret_cast<const char*>(data), qsizetype(8 + xmlLength + attachLength));
     // The canvas timer runs the queue every 500 ms until a run succeeds
@@ -259,32 +255,10 @@ HRESULT CKpPresentation::AddCommandString(const uint8_t* data, LONG size, LONG) 
 }
 
 HRESULT CKpPresentation::runNetRecord(const QByteArray& record) {
-    int32_t xmlLength = 0, attachLength = 0;
-    std::memcpy(&xmlLength, record.constData(), 4);
-    std::memcpy(&attachLength, record.constData() + 4, 4);
-    QString xml(xmlLength / 2, Qt::Uninitialized);
-    std::memcpy(xml.data(), record.constData() + 8, size_t(xmlLength));
-    while (!xml.isEmpty() && xml.back() == QChar(0)) xml.chop(1);
-    kp::xml::Result result;
-    kp::xml::Document document = kp::xml::Document::fromXml(xml, &result);
-    if (!result) return E_INVALIDARG;
-    const kp::xml::Element root = document.documentElement();
-    const QString name = root.attributeOr("Name", QString());
     kp::ComPtr<IKpCommand> command;
-    KpVariant made;
-    if (FAILED(ShortCut(QStringLiteral("AllInOne;CreateCommandAccordName;") + name, &made))) return E_INVALIDARG;
-    command = kp::query<IKpCommand>(made.unknown());
-    if (!command) return E_INVALIDARG;
-    if (FAILED(command->FromXmlElement(document, root, loadBaseInformation | loadNetworkInformation)))
-        return E_INVALIDARG;
-    command->put_NetCommand(-1);
-    if (attachLength > 0) {
-        char* bytes = static_cast<char*>(std::malloc(size_t(attachLength)));
-        if (!bytes) return E_OUTOFMEMORY;
-        std::memcpy(bytes, record.constData() + 8 + xmlLength, size_t(attachLength));
-        command->put_AttachInfo(bytes);
-        command->put_AttachInfoTotalSize(attachLength);
-    }
+    const HRESULT hr = m_commands->MakeNetCommand(reinterpret_cast<const uint8_t*>(record.constData()),
+                                                  record.size(), command.put());
+    if (FAILED(hr)) return hr;
     return AddCommand(command.get());
 }
 
@@ -366,7 +340,10 @@ HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPla
 HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
     return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
 }
-HRESULT CKpPresentation::RepaintRect(float, float, float, float, VARIANT_BOOL) { return S_OK; }
+HRESULT CKpPresentation::RepaintRect(float x, float y, float width, float height, VARIANT_BOOL) {
+    if (m_repaint) m_repaint(QRectF(x, y, width, height));
+    return S_OK;
+}
 HRESULT CKpPresentation::SetConfigFileName(const QString& fileName) {
     if (fileName == QLatin1String("KpRegisterTouchWindow") || fileName == QLatin1String("KpUnRegisterTouchWindow"))
         Fire(kp::presentation_events::PresentationQuit, {KpVariant(fileName), KpVariant(QString())});
@@ -425,7 +402,10 @@ HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     if (!m_modules) return S_OK;
     // The module list routes pointer messages to the pens' tools.
     kp::ComPtr<IKpMessageMgr> router = kp::query<IKpMessageMgr>(m_modules.get());
-    return router ? router->MessageRouting(message, param) : S_OK;
+    const HRESULT hr = router ? router->MessageRouting(message, param) : S_OK;
+    // What the pens drew is shown at once; the canvas's own input repaints itself.
+    if (m_repaint) m_repaint(QRectF());
+    return hr;
 }
 
 HRESULT CKpPresentation::fileGetTagCount(LONG* count) { return kp::doc::tagCount(m_fileTags, count); }

@@ -4,6 +4,7 @@
 // _IPresentationEvents. It works without any window.
 #pragma once
 
+#include "canvas/export/KpExportFileDoc.h"
 #include "interfaces/IKpCommand.h"
 #include "interfaces/IKpCommandsRecordingAndPlay.h"
 #include "interfaces/IKpDataOptions.h"
@@ -20,6 +21,7 @@
 #include <QByteArray>
 #include <QTimer>
 #include <QList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -207,6 +209,13 @@ public:
     HRESULT CountGroupItems(IKpPrimitiveItem* group, LONG* count) override;
     HRESULT SetGroupNetIDs(IKpPrimitiveItem* group, const QList<uint64_t>& ids, qsizetype* position) override;
     HRESULT GetEraserLists(KpEraserLists** lists) override;
+    HRESULT ClearEveryPenSelection() override;
+    HRESULT ResetPenTools() override;
+    HRESULT RemoveItemFromPenSelections(IKpPrimitiveItem* item) override;
+    HRESULT InvalidateCanvas(VARIANT_BOOL erase) override;
+    HRESULT FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) override;
+    HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) override;
+    HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) override;
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------
@@ -259,6 +268,19 @@ public:
     void SetCanvasWnd(LONG wnd) { m_canvasWnd = wnd; }
 
     CKpSlides* slides() const { return m_slides; }
+    // The export object (made when missing): callers set its progress
+    // callback and read the reason of a failed export from it.
+    CExportFileDoc* exportDocument();
+    // Saves the picture of the shown slide at `index` (format by the file's
+    // extension); false for an index outside the slide list or a picture
+    // that could not be written.
+    bool SaveSlideImage(const QString& path, int index);
+    // The picture of the shown slide at `index`; null for an index outside
+    // the slide list or a picture too large to make.
+    QImage SlideImage(int index);
+    // The canvas's repaint: RepaintRect hands it the area, routed pointer
+    // messages an empty rectangle (the whole canvas). Null: no canvas.
+    void SetRepaintHandler(std::function<void(const QRectF&)> handler) { m_repaint = std::move(handler); }
 
     // The document XML as the document container stores it: "WorkSpace"
     // holding "DataManager" ("Tev-Version" 5, "PresentationNetID") with the
@@ -360,6 +382,9 @@ private:
     kp::ComPtr<IKpModules> m_modules;
     // The tuning values the tools read as text (made on first use).
     kp::ComPtr<IKpDataOptions> m_dataOptions;
+    // The export object, made on the first export to another format.
+    kp::ComPtr<CExportFileDoc> m_exportDoc;
+    std::function<void(const QRectF&)> m_repaint;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;

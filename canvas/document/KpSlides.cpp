@@ -193,6 +193,13 @@ HRESULT CKpSlides::SlideChangeShow(LONG index, IKpSlide** slide) {
     return S_OK;
 }
 
+HRESULT CKpSlides::TranslateActiveSlide(const QList<float>& offsets) {
+    if (offsets.size() < 2) return E_INVALIDARG;
+    if (!m_activeSlide || !m_presentation) return E_FAIL;
+    return CKpCommandsBuffer::SubmitCommand(static_cast<IKpPresentation*>(m_presentation),
+                                            QStringLiteral("Slide_Translate"), {.values = {offsets[0], offsets[1]}});
+}
+
 HRESULT CKpSlides::Paste(LONG, IKpSlideRange** range) {
     // Without an out pointer nothing is pasted.
     if (!range) return E_FAIL;

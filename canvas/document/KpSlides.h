@@ -60,6 +60,10 @@ public:
     void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
     CKpPresentation* presentation() const { return m_presentation; }
 
+    // Moves the active slide's content by offsets[0] across and offsets[1]
+    // down with an undoable "Slide_Translate". E_FAIL without an active
+    // slide; E_INVALIDARG for fewer than two offsets.
+    HRESULT TranslateActiveSlide(const QList<float>& offsets);
     // A new slide object bound to the presentation (one reference), or null.
     CKpSlide* CreateSlideObject();
     void SetActiveSlide(CKpSlide* slide);

@@ -200,34 +200,16 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
     if (list) at = NextPastePosition(list);
     IKpPresentation* ip = static_cast<IKpPresentation*>(presentation);
     KpCommandArguments arguments{.values = {text, at.x(), at.y()}};
-    const HRESULT viaCommand = CKpCommandsBuffer::SubmitCommand(ip, QStringLiteral("Item_Paste"), arguments);
-    if (viaCommand != E_NOTIMPL) return viaCommand;
-    if (!list) return S_FALSE;
-
-    // Items with fresh identities, moved so that their joint box starts at the point.
-    kp::xml::Result result;
-    kp::xml::Document document = kp::xml::Document::fromXml(text, &result);
-    if (result.status != kp::xml::Result::Status::Ok) return E_INVALIDARG;
-    std::vector<kp::ComPtr<IKpPrimitiveItem>> made;
-    QRectF joint;
-    for (const kp::xml::Element& element : document.documentElement().childElements()) {
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(ip, QStringLiteral("Item_Paste"), arguments);
+    if (FAILED(hr)) return hr;
+    kp::ComPtr<IKpPrimitiveItemRange> range = kp::query<IKpPrimitiveItemRange>(arguments.result.get());
+    ULONG count = 0;
+    if (range) range->get_Count(&count);
+    for (ULONG i = 0; i < count && pasted; ++i) {
         kp::ComPtr<IKpPrimitiveItem> item;
-        if (FAILED(presentation->CreateItemByName(element.tagName(), item.put())) || !item) continue;
-        kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item.get());
-        if (!storage || FAILED(storage->FromXmlElement(document, element, LoadFileOption(loadBaseInformation | loadPasteInformation))))
-            continue;
-        item->put_NetID(KpHelperSystem::GetTimeNanoseconds());
-        joint = joint.isNull() ? boxOf(item.get()) : joint.united(boxOf(item.get()));
-        made.push_back(item);
+        if (SUCCEEDED(range->GetItem(KpVariant(int32_t(i)), item.put())) && item) pasted->push_back(item);
     }
-    if (made.empty()) return S_FALSE;
-    const QPointF step = at - joint.topLeft();
-    for (auto& item : made) {
-        if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->Translate(float(step.x()), float(step.y()), 1);
-        list->AddPrimitiveItem(-1, item.get(), 1);
-        if (pasted) pasted->push_back(item);
-    }
-    return S_OK;
+    return count ? S_OK : S_FALSE;
 }
 
 } // namespace kp::input

@@ -43,9 +43,8 @@ QPointF NextPastePosition(CKpPrimitiveItems* list);
 QString CheckPastedText(const QString& text, const QString& documentFolder);
 
 // Pastes clipboard text on the active slide at the active slide's cascade
-// position: through the "Item_Paste" command where this build has one,
-// otherwise item by item through "Item_Create", so the paste can be undone.
-// The new items are appended to pasted. S_FALSE when nothing was pasted.
+// position through one undoable "Item_Paste" command. The new items are
+// appended to pasted. S_FALSE when nothing was pasted.
 HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float x, float y,
                        std::vector<kp::ComPtr<IKpPrimitiveItem>>* pasted = nullptr);
 

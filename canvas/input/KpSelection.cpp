@@ -1,6 +1,7 @@
 #include "canvas/input/KpSelection.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/commands/KpTransformStep.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperGeometry.h"
@@ -201,6 +202,13 @@ void CKpSelection::submitGesture(const QString& name, const QVariantList& values
     static_cast<IKpPresentation*>(m_presentation)->AddCommand(command.get());
 }
 
+QVariant CKpSelection::track() const {
+    KpTransformTrack steps;
+    steps.reserve(qsizetype(m_history.size()));
+    for (const Step& step : m_history) steps.append({step.a, step.b, 0, step.tick});
+    return QVariant::fromValue(steps);
+}
+
 void CKpSelection::PaintFrame(QPainter* painter, const QRectF& clip) const {
     const std::vector<QPointF> handles = handlePoints();
     if (!painter || handles.empty()) return;
@@ -371,11 +379,12 @@ void CKpSelection::PenUp(float x, float y) {
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
                 t->EndTransform(scaling ? scaleTransform : rotateTransform, 0);
         m_mode = Idle;
+        // The commands keep each step with its time, so a lesson replays the gesture.
         if (scaling)
-            submitGesture(QStringLiteral("Item_Scale"),
-                          {m_scaleX, m_scaleY, m_handles.size() == 4 ? m_handles[2] : QPointF()});
+            submitGesture(QStringLiteral("Item_Scale"), {m_scaleX, m_scaleY,
+                                                         m_handles.size() == 4 ? m_handles[2] : QPointF(), track()});
         else
-            submitGesture(QStringLiteral("Item_Rotate"), {m_angle, m_rotateCentre});
+            submitGesture(QStringLiteral("Item_Rotate"), {m_angle, m_rotateCentre, track()});
         // The frame keeps its turned handles until the items report their new boxes.
         return;
     }
@@ -396,6 +405,6 @@ void CKpSelection::PenUp(float x, float y) {
         if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
     m_mode = Idle;
     if (!m_history.empty())
-        submitGesture(QStringLiteral("Item_Translate"), {offset.x(), offset.y(), QVariant::fromValue<qulonglong>(m_pressTime)});
+        submitGesture(QStringLiteral("Item_Translate_And_Clone"), {offset.x(), offset.y(), track()});
     rebuildFrame();
 }

@@ -11,6 +11,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QVariant>
 #include <array>
 #include <vector>
 
@@ -80,6 +81,8 @@ private:
     // rotate centre in its middle, angle 0 and scales 1.
     void rebuildFrame();
     void submitGesture(const QString& name, const QVariantList& values);
+    // The steps of the gesture as the transform commands keep them.
+    QVariant track() const;
     void beginMove(float x, float y);
     void endDragImage();
 

@@ -51,6 +51,12 @@ CKpCanvasWidget* CATLCanvasWindow::canvas() {
     return m_widget;
 }
 
+HRESULT CATLCanvasWindow::put_CanvasWnd(LONG window) {
+    if (!m_presentation) return E_FAIL;
+    m_presentation->SetCanvasWnd(window);
+    return S_OK;
+}
+
 HRESULT CATLCanvasWindow::get_CanvasWidget(QWidget** widget) {
     if (!widget) return E_POINTER;
     *widget = canvas();

@@ -22,6 +22,7 @@ public:
 
     HRESULT get_Presentation(IKpPresentation** presentation) override;
     HRESULT get_CanvasWidget(QWidget** widget) override;
+    HRESULT put_CanvasWnd(LONG window) override;
 
     // Makes the presentation's module list with these makers (the default
     // loads the tools from the servers in the program folder); S_FALSE when

@@ -1,6 +1,11 @@
 #include "canvas/items/KpItemRangeBasic.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/document/KpPresentation.h"
+#include "canvas/input/KpClipboard.h"
+#include "interfaces/IKpDocumentServices.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpSelection.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpPixelDelete.h"
 #include "interfaces/IKpPresentation.h"
@@ -26,9 +31,39 @@ HRESULT CKpItemRangeBasic::GetItem(const KpVariant& index, IKpPrimitiveItem** it
     return m_items[i].copyTo(item);
 }
 
+// Joins the items into a new group through one undoable "ItemRange_Group".
+// A pen whose selection held the first item holds the group afterwards.
 HRESULT CKpItemRangeBasic::Group(IKpPrimitiveItem** group) {
     if (group) *group = nullptr;
-    return E_NOTIMPL;
+    if (m_items.size() < 2 || !m_presentation) return E_FAIL;
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    if (!services) return E_FAIL;
+    kp::ComPtr<IKpSelection> holder;
+    kp::ComPtr<IKpModules> modules;
+    int32_t pens = 0;
+    if (SUCCEEDED(m_presentation->get_Modules(modules.put())) && modules && SUCCEEDED(modules->GetDevicePenCount(&pens)))
+        for (int32_t pen = 0; pen < pens && !holder; ++pen) {
+            kp::ComPtr<IKpSelection> selection;
+            VARIANT_BOOL selected = VARIANT_FALSE;
+            if (SUCCEEDED(modules->get_Selection(pen, selection.put())) && selection &&
+                SUCCEEDED(selection->IsItemInSelection(m_items.front().get(), &selected)) && selected)
+                holder = selection;
+        }
+    // The command keeps this range: a copy, so taking the items out of the
+    // selection does not empty it.
+    kp::ComPtr<CKpItemRangeBasic> items = CKpItemRangeBasic::create();
+    items->m_items = m_items;
+    items->m_presentation = m_presentation;
+    if (holder) holder->AddPrimitiveItemRange(VARIANT_FALSE, static_cast<IKpPrimitiveItemRange*>(items.get()));
+    kp::ComPtr<IKpPrimitiveItem> made;
+    if (FAILED(services->CreateItemByName(QStringLiteral("KpGroupItem"), made.put())) || !made) return E_FAIL;
+    KpCommandArguments arguments;
+    arguments.objects = {static_cast<IKpPrimitiveItemRange*>(items.get()), made.get()};
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(m_presentation, QStringLiteral("ItemRange_Group"), arguments);
+    if (FAILED(hr)) return hr;
+    if (holder) holder->AddPrimitiveItem(VARIANT_TRUE, made.get(), 1);
+    if (group) *group = made.detach();
+    return S_OK;
 }
 
 HRESULT CKpItemRangeBasic::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item) {
@@ -46,17 +81,73 @@ HRESULT CKpItemRangeBasic::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* 
     return S_OK;
 }
 
-HRESULT CKpItemRangeBasic::Copy(QString*) { return E_NOTIMPL; }
-HRESULT CKpItemRangeBasic::Cut(QString*) { return E_NOTIMPL; }
-HRESULT CKpItemRangeBasic::Delete() { return E_NOTIMPL; }
+namespace {
+// Makes the command by name with the range as its first object and performs
+// it; the command's result (a range it made) goes to *made when asked.
+HRESULT submitWithRange(IKpPresentation* presentation, const QString& name, IKpPrimitiveItemRange* range,
+                        QVariantList values, IKpPrimitiveItemRange** made = nullptr) {
+    if (made) *made = nullptr;
+    if (!presentation) return E_FAIL;
+    KpCommandArguments arguments;
+    arguments.objects = {range};
+    arguments.values = std::move(values);
+    const HRESULT hr = CKpCommandsBuffer::SubmitCommand(presentation, name, arguments);
+    if (FAILED(hr)) return hr;
+    if (made) {
+        kp::ComPtr<IKpPrimitiveItemRange> result = kp::query<IKpPrimitiveItemRange>(arguments.result.get());
+        *made = result.detach();
+    }
+    return S_OK;
+}
+} // namespace
+
+// The range's items on the clipboard in the item range format; the slides'
+// paste cascades start again beside them.
+HRESULT CKpItemRangeBasic::Copy(QString* xml) {
+    if (xml) xml->clear();
+    auto* presentation = dynamic_cast<CKpPresentation*>(m_presentation);
+    if (!presentation || m_items.empty()) return E_FAIL;
+    std::vector<IKpPrimitiveItem*> items;
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : m_items) items.push_back(item.get());
+    return kp::input::CopyItems(presentation, items, xml);
+}
+
+// Copy, then an undoable delete of the same items.
+HRESULT CKpItemRangeBasic::Cut(QString* xml) {
+    const HRESULT hr = Copy(xml);
+    if (FAILED(hr)) return hr;
+    return Delete();
+}
+
+// One "ItemRange_Delete" for the range's items; the whole canvas is repainted.
+HRESULT CKpItemRangeBasic::Delete() {
+    if (!m_presentation) return E_FAIL;
+    if (m_items.empty()) return S_FALSE;
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    if (services) services->ResetPenTools();
+    const HRESULT hr = submitWithRange(m_presentation, QStringLiteral("ItemRange_Delete"), this, {});
+    if (FAILED(hr)) return hr;
+    kp::ComPtr<IKpSlide> active;
+    if (services) {
+        services->GetActiveSlide(active.put());
+        services->InvalidateCanvas(active ? VARIANT_FALSE : VARIANT_TRUE);
+    }
+    return S_OK;
+}
+
+// Copies 40 units right and down of every item (the offsets asked for are
+// not used: a clone always lands at the same distance).
 HRESULT CKpItemRangeBasic::Clone(float, float, IKpPrimitiveItemRange** cloned) {
     if (cloned) *cloned = nullptr;
-    return E_NOTIMPL;
+    if (m_items.empty()) return E_FAIL;
+    return submitWithRange(m_presentation, QStringLiteral("Item_Clone"), this, {40.0f, 40.0f}, cloned);
 }
 HRESULT CKpItemRangeBasic::LockIn(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CKpItemRangeBasic::Mirror(DirectionType, float, float, IKpPrimitiveItemRange** mirrored) {
+HRESULT CKpItemRangeBasic::Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItemRange** mirrored) {
     if (mirrored) *mirrored = nullptr;
-    return E_NOTIMPL;
+    if (m_items.empty()) return E_FAIL;
+    return submitWithRange(m_presentation, QStringLiteral("ItemRange_Mirror"), this,
+                           {int32_t(direction), xRef, yRef}, mirrored);
 }
 HRESULT CKpItemRangeBasic::Visiable(VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CKpItemRangeBasic::ZOrder(ZOrderType) { return E_NOTIMPL; }

@@ -405,12 +405,21 @@ bool KpSlideCache::SaveSlideImageFile(const QString& path, bool slideIsActive) {
     else if (ext == QLatin1String("gif")) format = "gif";
     else if (ext == QLatin1String("tiff") || ext == QLatin1String("tif")) format = "tiff";
     else if (ext == QLatin1String("bmp")) format = "bmp";
-    // Lecture pages are saved as their page; other slides as the screen.
+    const QImage image = SlideImage(slideIsActive);
+    if (image.isNull()) return true;
+    QImageWriter writer(path, format);
+    if (!writer.write(format == "jpeg" || format == "bmp" ? image.convertToFormat(QImage::Format_RGB32) : image))
+        qCWarning(lcSlidePaint) << "slide picture not written to" << path << ":" << writer.errorString();
+    return true;
+}
+
+QImage KpSlideCache::SlideImage(bool slideIsActive) {
+    // Lecture pages are pictured as their page; other slides as the screen.
     const bool page = rangeBuild() && !emptyArea(m_slide.slideRect());
     const QSize size = page ? m_slide.slideRect().size().toSize() : CKpSlide::ScreenSize();
     if (!allocatable(size.width(), size.height())) {
         qCWarning(lcSlidePaint) << "slide picture of" << size << "refused";
-        return true;
+        return {};
     }
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -419,11 +428,8 @@ bool KpSlideCache::SaveSlideImageFile(const QString& path, bool slideIsActive) {
         if (page) PaintSlideRangeView(&g, QRectF(0, 0, size.width(), size.height()));
         else PaintSlideTo(&g, QRectF(0, 0, size.width(), size.height()), false);
     }
-    QImageWriter writer(path, format);
-    if (!writer.write(format == "jpeg" || format == "bmp" ? image.convertToFormat(QImage::Format_RGB32) : image))
-        qCWarning(lcSlidePaint) << "slide picture not written to" << path << ":" << writer.errorString();
     if (!slideIsActive) FreeCacheBitmaps();
-    return true;
+    return image;
 }
 
 QImage KpSlideCache::SpecifiedImage(int flags) {

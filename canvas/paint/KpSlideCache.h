@@ -76,11 +76,16 @@ public:
     // PNG of the items inside the client area; false (no file) when none is there.
     bool SaveItemsImage(QRectF* rect, const QString& path);
     void PaintSlideTo(QPainter* painter, const QRectF& rect, bool stretch);
+    // The finished slide painted straight into the painter (a PDF page):
+    // background, lines and items as vectors; a see-through page as its picture.
+    void PaintSlideVector(QPainter* painter, const QRectF& rect);
     // The page (the slide rectangle) scaled into the rectangle's size: its
     // background, lines and items, for pictures of lecture pages.
     void PaintSlideRangeView(QPainter* painter, const QRectF& rect);
     // Always true, as callers expect; a failed encode is logged.
     bool SaveSlideImageFile(const QString& path, bool slideIsActive);
+    // The picture SaveSlideImageFile writes; null when it would be too large.
+    QImage SlideImage(bool slideIsActive);
     // Flag bits: 8 background and lines, 2 background, 4 background and lines,
     // 1 page colour and items; layers in that order on a client-size picture.
     QImage SpecifiedImage(int flags);

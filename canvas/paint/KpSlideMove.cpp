@@ -4,7 +4,6 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/paint/KpSlideCache.h"
-#include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpTransform.h"
 
 #include <QDateTime>
@@ -117,7 +116,7 @@ HRESULT CKpSlide::SlideAllItemsVisible() {
         if (std::abs(dx) < 1.0f || std::abs(dy) < 1.0f) return E_FAIL;
         hr = CKpCommandsBuffer::SubmitCommand(
             p, QStringLiteral("Slide_Translate"),
-            {.objects = {static_cast<IKpSlide*>(this)}, .values = {1, 1, qlonglong(KpHelperSystem::GetTimeNanoseconds() / 1000000), dx, dy}});
+            {.objects = {static_cast<IKpSlide*>(this)}, .values = {dx, dy}});
     } else {
         float s = float(std::min(v.width() / u.width(), v.height() / u.height()));
         if (m_xRate > 0) s = std::min(s, 1.0f / m_xRate);

@@ -1,5 +1,7 @@
 #include "canvas/window/KpCanvasWidget.h"
 
+#include "canvas/commands/KpCommandSlideTransform.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -19,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QTabletEvent>
 #include <QTimerEvent>
@@ -67,7 +70,18 @@ CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
 CKpCanvasWidget::~CKpCanvasWidget() = default;
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
+    if (m_presentation) m_presentation->SetRepaintHandler(nullptr);
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
+    // Drawing that does not come through this widget (board pens routed by
+    // the frame, peers, playback) asks the presentation for a repaint.
+    if (m_presentation) {
+        QPointer<CKpCanvasWidget> self(this);
+        m_presentation->SetRepaintHandler([self](const QRectF& area) {
+            if (!self) return;
+            if (area.isEmpty()) self->update();
+            else self->update(area.toAlignedRect().adjusted(-10, -10, 10, 10));
+        });
+    }
     m_pressed = false;
     update();
 }
@@ -182,6 +196,7 @@ void CKpCanvasWidget::gesture(QTouchEvent* event) {
         else m_contacts[p.id()] = p.position();
     }
     if (m_contacts.size() != 2) {
+        if (m_slideGesture) endSlideGesture();
         if (m_gestureTarget) {
             kp::query<IKpTransform>(m_gestureTarget.get())->EndTransform(scaleTransform, 0);
             m_gestureTarget.reset();
@@ -192,6 +207,10 @@ void CKpCanvasWidget::gesture(QTouchEvent* event) {
     const QPointF a = m_contacts.begin()->second, b = std::next(m_contacts.begin())->second;
     const double distance = std::hypot(b.x() - a.x(), b.y() - a.y());
     const double angle = std::atan2(b.y() - a.y(), b.x() - a.x());
+    if (m_slideGesture) {
+        if (distance >= 1) slideGestureStep((a + b) / 2, distance);
+        return;
+    }
     if (!m_gestureTarget) {
         if (distance < 1) {
             qCInfo(lcCanvas) << "two-finger gesture with the fingers at one point ignored";
@@ -216,7 +235,16 @@ void CKpCanvasWidget::gesture(QTouchEvent* event) {
                 break;
             }
         }
-        if (!m_gestureTarget) return;
+        if (!m_gestureTarget) {
+            // Over no item: the fingers hold the slide.
+            m_slideGesture = true;
+            m_slideMiddle = m_gestureCentre;
+            m_gestureDistance = distance;
+            m_slideScale = 1;
+            m_slideOffset = {};
+            m_slideSteps = 0;
+            return;
+        }
         kp::query<IKpTransform>(m_gestureTarget.get())->BeginTransform(scaleTransform, 0);
         m_gestureDistance = distance;
         m_gestureAngle = angle;
@@ -230,6 +258,46 @@ void CKpCanvasWidget::gesture(QTouchEvent* event) {
     m_gestureDistance = distance;
     m_gestureAngle = angle;
     update();
+}
+
+void CKpCanvasWidget::slideGestureStep(const QPointF& middle, double distance) {
+    // One step: the content follows the fingers' middle and is zoomed about
+    // it by the change of their distance: x -> f * (x - m0) + m.
+    const double f = distance / m_gestureDistance;
+    const QPointF d = middle - m_slideMiddle;
+    if (std::abs(f - 1) < 1e-9 && d.isNull()) return;
+    auto* presentation = static_cast<IKpPresentation*>(m_presentation.get());
+    kp::commands::SlideTransform step{float(d.x()), float(d.y()), float(middle.x()), float(middle.y()), float(f),
+                                      float(f)};
+    kp::commands::TransformSlideContent(presentation, kp::commands::SlideContentIds(presentation), step, false);
+    m_slideOffset = f * (m_slideOffset + d - middle) + middle;
+    m_slideScale *= f;
+    m_slideMiddle = middle;
+    m_gestureDistance = distance;
+    ++m_slideSteps;
+    update();
+}
+
+void CKpCanvasWidget::endSlideGesture() {
+    m_slideGesture = false;
+    if (m_slideSteps == 0 || !m_presentation || m_slideScale <= 0) return;
+    // The whole gesture as one translate-and-scale about the origin:
+    // x -> s * (x + offset / s). It is on screen already, so the command is
+    // only recorded; undo takes it back in one step.
+    const double s = m_slideScale;
+    const float dx = float(m_slideOffset.x() / s), dy = float(m_slideOffset.y() / s);
+    KpTransformTrack track{KpTransformStep{float(s), float(s), 0, kp::win::GetTickCount()}};
+    KpCommandArguments arguments{.values = {dx, dy, 0.0f, 0.0f, float(s), float(s), QVariant::fromValue(track)}};
+    auto* presentation = static_cast<IKpPresentation*>(m_presentation.get());
+    kp::ComPtr<IKpCommand> command;
+    if (FAILED(CKpCommandsBuffer::MakeCommand(presentation, QStringLiteral("Slide_Translate_And_Scale"), arguments,
+                                              command.put())) ||
+        !command) {
+        qCWarning(lcCanvas) << "the slide zoom could not be recorded; it cannot be undone";
+        return;
+    }
+    command->put_ExecuteType(cmdExecuteNot);
+    presentation->AddCommand(command.get());
 }
 
 void CKpCanvasWidget::touch(QTouchEvent* event) {

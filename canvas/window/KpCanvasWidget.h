@@ -100,4 +100,17 @@ private:
     kp::ComPtr<IKpPrimitiveItem> m_gestureTarget;
     double m_gestureDistance = 0, m_gestureAngle = 0;
     QPointF m_gestureCentre;
+
+    // Two fingers over no item pan and zoom the slide live; when they lift,
+    // the whole of it becomes one undoable slide command.
+    void slideGestureStep(const QPointF& middle, double distance);
+    void endSlideGesture();
+    bool m_slideGesture = false;
+    QPointF m_slideMiddle;         // the fingers' middle at the last step
+    double m_slideScale = 1;       // the gesture so far: x -> scale * x + offset
+    QPointF m_slideOffset;
+    uint64_t m_slideSteps = 0;
+
+public:
+    bool slideGestureActive() const { return m_slideGesture; }
 };

@@ -146,6 +146,12 @@ bool KpUnifiedDevice::AfterOpen() {
         if (kp::ComPtr<IKpModules> m = modules()) m->SetPensSame(VARIANT_FALSE);
         m_pensSame = false;
     }
+    // Without input injection in the service the pen does not move the
+    // pointer: the current pen then draws from the service's pen messages.
+    if (request(261, 0) == 2) {
+        qCInfo(lcUnified) << "the board service cannot move the pointer; board pens draw from its pen messages";
+        setDeviceType(1000);
+    }
     LONG canvas = 0;
     if (!canvasWindow(&canvas)) {
         qCInfo(lcUnified) << "no canvas window for board input";

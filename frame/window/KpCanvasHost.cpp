@@ -5,6 +5,7 @@
 
 #include "interfaces/IKpSlides.h"
 #include "platform/com/KpUnknown.h"
+#include "platform/win/KpWindowMessages.h"
 
 #include <QPainter>
 
@@ -26,12 +27,24 @@ class KpCanvasControlView : public KpCanvasView {
 public:
     KpCanvasControlView(kp::ComPtr<IATLCanvasWindow> control, kp::ComPtr<IKpPresentation> presentation,
                         QWidget* widget)
-        : m_control(std::move(control)), m_presentation(std::move(presentation)), m_widget(widget) {}
+        : m_control(std::move(control)), m_presentation(std::move(presentation)), m_widget(widget) {
+        // The canvas gets a window of the frame's own, so that board devices
+        // and the frame's pen routing find it; the presentation knows it by
+        // its number within this process (the handle less the process part).
+        m_window = kp::win::CreateMessageWindow(QStringLiteral("KpCanvasWindow"), QString(),
+                                                [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+        if (m_window) m_control->put_CanvasWnd(LONG(reinterpret_cast<uintptr_t>(m_window) & 0x7FFFFFFFu));
+        else qWarning("the canvas window could not be made; board pens will not reach this canvas");
+    }
     QWidget* widget() override { return m_widget; }
     IKpPresentation* presentation() const override { return m_presentation.get(); }
     void refresh() override { m_widget->update(); }
     void dispose() override {
         QWidget* widget = m_widget;
+        if (m_window) {
+            m_control->put_CanvasWnd(0);
+            kp::win::DestroyWindow(m_window);
+        }
         m_control.reset();
         m_presentation.reset();
         delete widget;
@@ -42,6 +55,7 @@ private:
     kp::ComPtr<IATLCanvasWindow> m_control;
     kp::ComPtr<IKpPresentation> m_presentation;
     QWidget* m_widget;
+    HWND m_window = nullptr;
 };
 } // namespace
 

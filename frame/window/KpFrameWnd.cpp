@@ -3,6 +3,7 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
+#include "frame/KpRecentFiles.h"
 #include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
 #include "interfaces/IKpApplication.h"
@@ -14,6 +15,7 @@
 #include "platform/win/KpModuleLoader.h"
 #include "launcher/KpHandOver.h"
 #include "platform/xml/KpXml.h"
+#include "platform/win/KpRegistry.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -228,6 +230,9 @@ bool CKpFrameWnd::create() {
 
 LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!m_window) return 0;
+    bool handled = false;
+    const LRESULT answer = frameMessage(msg, wParam, lParam, &handled);
+    if (handled) return answer;
     switch (msg) {
     case kWmActivate:
         if ((wParam & 0xFFFF) != 0) {
@@ -236,19 +241,14 @@ LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_window->activateWindow();
         }
         return 0;
-    case WM_COPYDATA: {
-        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        kp::launcher::HandOverRefusal refusal{};
-        const std::optional<QString> path = kp::launcher::readHandedOverPath(data, &refusal);
-        if (!path) {
-            qCWarning(frameWindowLog) << "a handed-over path was refused, reason" << int(refusal);
-            return 0;
-        }
-        IKpPresentation* p = currentPresentation();
-        return p && SUCCEEDED(p->FileOpen(*path)) ? 1 : 0;
-    }
+    case WM_COPYDATA:
+        return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kWmPluginCommandRequest:
+        return OnPluginCommandRequest();
+    case kWmOpenFileRequest:
+        return OnOpenFileRequest();
     case kWmCommand:
-        return onFrameCommand(int32_t(wParam & 0xFFFF)) ? 0 : 1;
+        return OnFrameCommand(int32_t(wParam & 0xFFFF)) ? 0 : 1;
     case kKpMsgBoardEvent: case kKpMsgBoardButton: case kKpMsgBoardPen: case kKpMsgTabletProximity:
         return m_devices ? m_devices->OnDeviceMessage(msg, wParam, lParam) : 0;
     case kWmClose:
@@ -260,13 +260,97 @@ LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 intptr_t CKpFrameWnd::sendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return m_hwnd ? kp::win::SendMessage(m_hwnd, message, wParam, lParam) : 0;
+    if (!m_hwnd) return 0;
+    ++m_ownRequests;
+    const intptr_t answer = kp::win::SendMessage(m_hwnd, message, wParam, lParam);
+    --m_ownRequests;
+    return answer;
 }
 bool CKpFrameWnd::postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    return m_hwnd && kp::win::PostMessage(m_hwnd, message, wParam, lParam);
+    if (!m_hwnd || !m_window) return false;
+    if (message == kWmFrameRequest) {
+        // The frame's own parts: delivered after the current messages, known as this process's.
+        QMetaObject::invokeMethod(m_window, [this, message, wParam, lParam] {
+            ++m_ownRequests;
+            windowProc(message, wParam, lParam);
+            --m_ownRequests;
+        }, Qt::QueuedConnection);
+        return true;
+    }
+    return kp::win::PostMessage(m_hwnd, message, wParam, lParam);
 }
 
-bool CKpFrameWnd::onFrameCommand(int32_t id) {
+// ------------------------------------------------------------ requests of other processes
+
+namespace {
+// A text value under the current user's key: empty when missing, not text or 256 characters or more.
+QString userRegistryText(const QString& key, const QString& name) {
+    const kp::win::RegistryHive hive = kp::win::readRegistry(kp::win::Hive::CurrentUser);
+    const std::optional<QString> value = hive.string(key, name);
+    if (!value) return {};
+    if (value->size() >= 256) {
+        qCInfo(frameWindowLog).noquote() << "the value" << name << "of" << key << "is too long and is not used";
+        return {};
+    }
+    return *value;
+}
+
+// "Prefix.Command": a plug-in's name, a full stop and a command the command table knows.
+bool isPluginCommandText(const QString& text) {
+    const qsizetype stop = text.indexOf(u'.');
+    if (stop <= 0 || stop == text.size() - 1) return false;
+    for (qsizetype i = 0; i < stop; ++i)
+        if (!text[i].isLetterOrNumber() && text[i] != u'_') return false;
+    return kp::frame::GetCommandIdByName(text.mid(stop + 1)) >= 0;
+}
+} // namespace
+
+LRESULT CKpFrameWnd::OnCopyData(const COPYDATASTRUCT* data) {
+    if (!data || data->dwData != kp::launcher::kCopyDataDocumentPath) return 0;
+    kp::launcher::HandOverRefusal refusal{};
+    const std::optional<QString> path = kp::launcher::readHandedOverPath(data, &refusal);
+    if (!path) {
+        qCWarning(frameWindowLog) << "a handed-over path was refused, reason" << int(refusal);
+        return 0;
+    }
+    m_passedPath = *path;
+    return 0;
+}
+
+LRESULT CKpFrameWnd::OnPluginCommandRequest() {
+    const QString text = userRegistryText(QStringLiteral("SOFTWARE\\kpmsg"), QStringLiteral("msgbody"));
+    // Only a command a plug-in can have registered reaches the plug-ins.
+    if (!text.isEmpty() && !isPluginCommandText(text)) {
+        qCInfo(frameWindowLog).noquote() << "the requested plug-in command" << text.left(64) << "is not a known command";
+        return 1;
+    }
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(1, text);
+    return 1;
+}
+
+LRESULT CKpFrameWnd::OnOpenFileRequest() {
+    const QString path = userRegistryText(QStringLiteral("SOFTWARE\\BrevCloud"), QStringLiteral("FilePath"));
+    if (path.isEmpty()) return 0;
+    if (CKpMainFrame* object = state().mainFrame) object->FileOpen(path);
+    return 0;
+}
+
+bool CKpFrameWnd::ShowToolBar(int32_t toolbarId, bool show) {
+    if (!m_window) return false;
+    QToolBar* bar = m_toolbars.value(toolbarId);
+    if (!bar) {
+        if (!show) return true;
+        QString name, caption, tip;
+        if (!GetCommandNameTable().GetKey(toolbarId, &name) || name.isEmpty()) return false;
+        LoadCommandString(&caption, &tip, toolbarId);
+        bar = kp::ui::addToolBar(m_window, name, caption.isEmpty() ? name : caption, Qt::TopToolBarArea, QSize(24, 24), true);
+        m_toolbars.insert(toolbarId, bar);
+    }
+    bar->setVisible(show);
+    return true;
+}
+
+bool CKpFrameWnd::OnFrameCommand(int32_t id) {
     switch (id) {
     case 35353: return newDocument() >= 0;                     // ID_KP_FILE_NEW
     case 35369: return closeDocument(m_current);                // ID_KP_FILE_CLOSE
@@ -300,7 +384,7 @@ QAction* CKpFrameWnd::commandAction(int32_t id) {
     action->setToolTip(tip.isEmpty() ? text : tip);
     action->setStatusTip(tip);
     action->setData(id);
-    QObject::connect(action, &QAction::triggered, m_window, [this, id] { onFrameCommand(id); });
+    QObject::connect(action, &QAction::triggered, m_window, [this, id] { OnFrameCommand(id); });
     m_actions.insert(id, action);
     return action;
 }
@@ -346,11 +430,11 @@ QString CKpFrameWnd::QueryFunFromConf(const QString& name) {
     return value;
 }
 
-bool CKpFrameWnd::ExecuteDeviceCommand(int commandId, const QString&, int, QPoint) {
-    return onFrameCommand(commandId);
+bool CKpFrameWnd::ExecuteDeviceCommand(int commandId, const QString& text, int kind, QPoint point) {
+    return ExecuteCommandAt(commandId, text, kind, point);
 }
 
-void CKpFrameWnd::ExecuteTwinBoardCommand(int commandId, int, int, int) { onFrameCommand(commandId); }
+void CKpFrameWnd::ExecuteTwinBoardCommand(int commandId, int, int, int) { OnFrameCommand(commandId); }
 
 HRESULT CKpFrameWnd::GetPresentation(IKpPresentation** presentation) {
     if (!presentation) return E_POINTER;
@@ -377,7 +461,7 @@ bool CKpFrameWnd::LoadCommandStrings(const QString& name, QString* caption, QStr
 
 void CKpFrameWnd::ExecuteShortcutText(const QString& action) {
     const int32_t id = kp::frame::GetCommandIdByName(action);
-    if (id >= 0) onFrameCommand(id);
+    if (id >= 0) OnFrameCommand(id);
 }
 
 bool CKpFrameWnd::OpenExternal(const QString& target) {
@@ -399,6 +483,144 @@ QString CKpFrameWnd::CurrentUserConfigPath() {
     if (!builder) return {};
     const kp::frame::KpConfigUser* user = builder->currentUser();
     return user ? user->configFile() : QString();
+}
+
+// ------------------------------------------------------------ document operations
+
+namespace {
+QString dataFolderOfBuilder() {
+    const CUIBuilder* builder = state().builder;
+    return builder ? builder->dataFolder : QString();
+}
+} // namespace
+
+void CKpFrameWnd::fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation) {
+    uint64_t netId = 0;
+    if (presentation) presentation->get_NetID(&netId);
+    if (CKpMainFrame* object = state().mainFrame)
+        object->Fire_FileOperateEvent(type, names, QString::number(qint64(netId)));
+}
+
+void CKpFrameWnd::refreshViewOf(IKpPresentation* presentation) {
+    for (int i = 0; i < int(m_documents.size()); ++i) {
+        Document& d = m_documents[size_t(i)];
+        if (d.presentation.get() != presentation) continue;
+        if (d.view) d.view->refresh();
+        // A document with a file is named after it; a new one keeps its "NewN".
+        QString path;
+        if (SUCCEEDED(presentation->get_PathName(&path)) && !path.isEmpty()) {
+            d.title = QFileInfo(path).completeBaseName();
+            if (m_tabs && i < m_tabs->count()) m_tabs->setTabText(i, d.title);
+        }
+    }
+    onDocumentChanged();
+}
+
+QString CKpFrameWnd::currentDocumentPath() const {
+    QString path;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_PathName(&path))) return path;
+    return {};
+}
+
+void CKpFrameWnd::SwitchPensToDefaultModule() {
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return;
+    modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
+    RefreshPenState();
+}
+
+bool CKpFrameWnd::RefreshPenState() {
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return false;
+    for (Document& d : m_documents)
+        if (d.presentation.get() == p && d.view) d.view->refresh();
+    return true;
+}
+
+HRESULT CKpFrameWnd::FileNew() {
+    IKpPresentation* p = currentPresentation();
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileNew();
+    if (FAILED(hr)) return hr;
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileNew"), QString(), p);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileOpen(IKpPresentation* presentation, const QString& path) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileOpen(path);
+    if (FAILED(hr)) return hr;
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileOpen"), path, p);
+    // Files reopened from the auto-save folder never become recent files.
+    if (!isInAutoSaveFolder(path, dataFolderOfBuilder())) addRecentFile(path);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileSave(IKpPresentation* presentation, const QString& path) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileSave();
+    if (FAILED(hr)) return hr;
+    fireFileOperation(QStringLiteral("FileSave"), QString(), p);
+    if (!path.isEmpty()) addRecentFile(path);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileSaveAs(IKpPresentation* presentation, const QString& path) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileSaveAs(path);
+    if (FAILED(hr)) return hr;
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileSaveas"), path, p);
+    // The mail attachment copy is not a document the user keeps.
+    if (!isMailAttachmentPath(path, dataFolderOfBuilder())) addRecentFile(path);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FileClose(IKpPresentation* presentation, bool force) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    // The single-document frame keeps its one presentation and only empties it.
+    const HRESULT hr = m_multiFile || force ? p->FileClose() : p->FileCloseLast();
+    if (FAILED(hr)) qCInfo(frameWindowLog) << "closing the document answered" << Qt::hex << uint32_t(hr);
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileClose"), QString(), p);
+    return S_FALSE;
+}
+
+HRESULT CKpFrameWnd::FileCloseLast(IKpPresentation* presentation) {
+    IKpPresentation* p = presentationOr(presentation);
+    if (!p) return E_POINTER;
+    const HRESULT hr = p->FileCloseLast();
+    if (FAILED(hr)) return hr;
+    refreshViewOf(p);
+    fireFileOperation(QStringLiteral("FileClose"), QString(), p);
+    return hr;
+}
+
+HRESULT CKpFrameWnd::FireFileChange() {
+    IKpPresentation* p = currentPresentation();
+    if (!p) return E_POINTER;
+    fireFileOperation(QStringLiteral("FileChange"), QString(), p);
+    return S_OK;
+}
+
+void CKpFrameWnd::LoadRecentFiles() { m_recentFiles = readRecentFiles(recentFilesPath()); }
+
+void CKpFrameWnd::SaveRecentFiles() { writeRecentFiles(recentFilesPath(), m_recentFiles); }
+
+void CKpFrameWnd::addRecentFile(const QString& path) {
+    if (path.isEmpty()) return;
+    LoadRecentFiles();
+    m_recentFiles = withRecentFile(m_recentFiles, path);
+    SaveRecentFiles();
+    RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
 }
 
 // ------------------------------------------------------------ documents
@@ -433,6 +655,10 @@ int CKpFrameWnd::newDocument() {
         qCWarning(frameWindowLog) << "no presentation could be made (canvas server missing); the page stays empty";
     }
     d.view = control ? control : makeCanvasView(d.presentation.get(), m_stack);
+    return appendDocument(std::move(d));
+}
+
+int CKpFrameWnd::appendDocument(Document&& d) {
     ++m_newCounter;
     d.title = QStringLiteral("New%1").arg(m_newCounter);
     m_stack->addWidget(d.view->widget());
@@ -444,6 +670,27 @@ int CKpFrameWnd::newDocument() {
     }
     activateDocument(index);
     return index;
+}
+
+int CKpFrameWnd::addDocument(IKpPresentation* presentation) {
+    if (!m_stack || !presentation) return -1;
+    if (!m_multiFile && !m_documents.empty()) {
+        Document& d = m_documents.front();
+        m_stack->removeWidget(d.view->widget());
+        d.view->dispose();
+        if (d.presentation) d.presentation->FileClose();
+        d.presentation = kp::ComPtr<IKpPresentation>(presentation);
+        d.view = makeCanvasView(presentation, m_stack);
+        m_stack->addWidget(d.view->widget());
+        m_stack->setCurrentWidget(d.view->widget());
+        if (CKpMainFrame* object = state().mainFrame) object->advisePresentationEvents(0, presentation);
+        onDocumentSwitched(0, 0);
+        return 0;
+    }
+    Document d;
+    d.presentation = kp::ComPtr<IKpPresentation>(presentation);
+    d.view = makeCanvasView(presentation, m_stack);
+    return appendDocument(std::move(d));
 }
 
 bool CKpFrameWnd::closeDocument(int index) {
@@ -485,13 +732,23 @@ bool CKpFrameWnd::activateDocument(int index) {
     }
     if (previous != index) {
         // The main-frame object follows the current document's events.
-        if (CKpMainFrame* object = state().mainFrame)
+        if (CKpMainFrame* object = state().mainFrame) {
             object->advisePresentationEvents(0, m_documents[size_t(index)].presentation.get());
+            // The application's current presentation is the active document's
+            // (the launcher opens a command-line lesson in it).
+            if (IKpApplication* application = object->application())
+                application->put_Presentation(m_documents[size_t(index)].presentation.get());
+        }
         if (previous >= 0 && previous < int(m_documents.size()))
             carryPens(m_documents[size_t(previous)].presentation.get(), m_documents[size_t(index)].presentation.get());
         onDocumentSwitched(previous, index);
     }
     return true;
+}
+
+QWidget* CKpFrameWnd::currentCanvasWidget() const {
+    if (m_current < 0 || m_current >= int(m_documents.size()) || !m_documents[size_t(m_current)].view) return nullptr;
+    return m_documents[size_t(m_current)].view->widget();
 }
 
 IKpPresentation* CKpFrameWnd::currentPresentation() const {
@@ -503,7 +760,11 @@ IKpPresentation* CKpFrameWnd::presentationAt(QPoint screen, intptr_t* canvasWind
     if (canvasWindow) *canvasWindow = 0;
     if (!canvasUnderPoint(screen)) return nullptr;
     IKpPresentation* p = currentPresentation();
-    if (p) p->AddRef();
+    if (!p) return nullptr;
+    // The pen's strokes go to the canvas window the presentation names.
+    LONG canvas = 0;
+    if (canvasWindow && SUCCEEDED(p->get_CanvasWnd(&canvas))) *canvasWindow = intptr_t(canvas);
+    p->AddRef();
     return p;
 }
 

@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include <vector>
+#include <functional>
+#include <optional>
 
 class QStackedWidget;
 class QTabBar;
@@ -32,6 +34,10 @@ constexpr int32_t ID_UISTATE_WINDOW = 35335;
 constexpr int32_t ID_UISTATE_FULLSCREEN = 35337;
 
 constexpr uint32_t kWmCommand = 0x0111;
+constexpr uint32_t kWmAppRequest = 0x8000 + 1000;   // application requests (launcher, other processes)
+constexpr uint32_t kWmFrameRequest = 0x8000 + 1010; // frame requests (main-frame object, UI builder, text tool)
+constexpr uint32_t kWmPluginCommandRequest = 3027;  // a plug-in command named in the user's registry
+constexpr uint32_t kWmOpenFileRequest = 3028;       // a document to open named in the user's registry
 constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmActivate = 0x0006;
 
@@ -109,15 +115,115 @@ public:
     int documentCount() const { return int(m_documents.size()); }
     QStringList documentTitles() const;
     int currentDocument() const { return m_current; }
+    // The widget the current document is drawn on (null without one).
+    QWidget* currentCanvasWidget() const;
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
     int newDocument();
+    // A document for a presentation made elsewhere (a new tab with MultiFile,
+    // else it takes the place of the one document); its index, -1 without a workspace.
+    int addDocument(IKpPresentation* presentation);
     bool closeDocument(int index);
     bool activateDocument(int index);
 
+    // Document operations on a presentation (null: the current one). Each
+    // answers the presentation's result (E_POINTER without a presentation)
+    // and, on success, tells the plug-ins with FileOperateEvent and keeps
+    // the recent-file list.
+    HRESULT FileNew();
+    HRESULT FileOpen(IKpPresentation* presentation, const QString& path);
+    // Saves under the presentation's own path; the recent list gets the given one.
+    HRESULT FileSave(IKpPresentation* presentation, const QString& path);
+    HRESULT FileSaveAs(IKpPresentation* presentation, const QString& path);
+    // Closes (multi-document frame or force) or empties the document; always S_FALSE.
+    HRESULT FileClose(IKpPresentation* presentation, bool force);
+    HRESULT FileCloseLast(IKpPresentation* presentation);
+    // "FileChange" for the current presentation: 0, E_POINTER without one.
+    HRESULT FireFileChange();
+    // The recent-file list: load replaces it by the file's, save stores it,
+    // get answers a copy (callers that need the file's state load first).
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    QStringList GetRecentFiles() const { return m_recentFiles; }
+    // Records one use of a path (reload, move to the front, store) and has
+    // the recent-file menu rebuilt.
+    void addRecentFile(const QString& path);
+    // Asks the frame to rebuild the popup of a command (the recent-file menu 35377).
+    virtual void RefreshCommandPopup(int32_t id) { (void)id; }
+    // The main-frame object's document events: a document opened from outside the auto-save folder.
+    void documentOpened(const QString& path) override { addRecentFile(path); }
+
     kp::ui::MainWindow* window() const { return m_window; }
     QTabBar* tabBar() const { return m_tabs; }
-    // Runs a frame command; false for a command the frame does not know.
-    virtual bool onFrameCommand(int32_t id);
+    // Runs a frame command; false for a command the frame does not know or refuses.
+    virtual bool OnFrameCommand(int32_t id);
+    // The gate every command passes (false refuses it) and the pre-handler
+    // that may take a command whole (true: taken, nothing else runs).
+    virtual bool IsCommandAllowed(int32_t id) { (void)id; return true; }
+    virtual bool PreprocessCommand(int32_t id) { (void)id; return false; }
+    // A command from a board key or pen button (text: the key's name, kind 5
+    // for keys, the pen's screen point); true only when a device-only
+    // command took it.
+    virtual bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
+        (void)text; (void)kind; (void)point; return OnFrameCommand(id);
+    }
+    // --- requests of other processes
+    // WM_COPYDATA 27: the path a second launcher hands over (opened by request 27).
+    LRESULT OnCopyData(const COPYDATASTRUCT* data);
+    // Message 3027: the plug-in command text of "SOFTWARE\kpmsg" "msgbody" to every plug-in; answers 1.
+    LRESULT OnPluginCommandRequest();
+    // Message 3028: opens the document of "SOFTWARE\BrevCloud" "FilePath"; answers 0.
+    LRESULT OnOpenFileRequest();
+    QString passedPath() const { return m_passedPath; }
+    // Board keys, pen buttons and function keys are ignored while this is set (request 36).
+    bool deviceCommandsBlocked() const { return m_deviceCommandBlock; }
+    void setDeviceCommandsBlocked(bool on) { m_deviceCommandBlock = on; }
+    // The text tools' font: face name (at most 31 characters) and height.
+    QString frameFontName() const { return m_fontName; }
+    int frameFontHeight() const { return m_fontHeight; }
+    void setFrameFontName(const QString& name) { m_fontName = name.left(31); }
+    void setFrameFontHeight(int height) { m_fontHeight = height; }
+    // Shows or hides a toolbar by id; a missing one is made floating (empty
+    // until its commands are added). False when it cannot be made.
+    bool ShowToolBar(int32_t toolbarId, bool show);
+
+    // --- slides of the current presentation (nothing without one)
+    // Shows the slide of a show id and tells the tray when it is there.
+    void ShowSlide(int32_t showId);
+    void MoveSlide(int32_t current, int32_t target);
+    // The selected slides in multi-select mode, else the active one.
+    void DeleteSlides();
+    void CopySlides();
+    void CutSlides();
+    // Pastes the clipboard's slides at the end.
+    void PasteSlides();
+    // The colour dialog (red first); the chosen colour becomes the active slide's.
+    void ChooseSlideColor();
+    // Asks for a colour (0x00BBGGRR in and out); none when cancelled. Tests replace it.
+    std::function<std::optional<uint32_t>(uint32_t initialColorRef)> chooseColor;
+    // Calls a function of the tray's movie with its call text; unset while there is no tray.
+    std::function<void(const QString& invokeXml)> trayCallFunction;
+    // Gives every pen the picture or media tool for the file (by its kind); the user then places it.
+    void InsertMediaFile(const QString& path);
+
+    // --- the current style: the pens' render property and, when items are
+    // selected, the selection's item properties. Colours are 0x00BBGGRR.
+    virtual void SetPenColor(uint32_t colorRef);
+    void SetPenTransparency(int32_t value);
+    // The pens when nothing is selected, else only the selected items.
+    void SetPenWidth(int32_t width);
+    void SetPenTexture(const QString& path);
+    virtual void SetFillColor(uint32_t colorRef);
+    void SetFillTransparency(int32_t value);
+    void SetFillTexture(const QString& path);
+    // The pens' draw colour as 0x00BBGGRR; red (255) without pens.
+    virtual uint32_t GetPenColor();
+
+    // Every pen of the current presentation back to the default pen (module 1).
+    void SwitchPensToDefaultModule();
+    // Repaints the pen-state overlay; false without a module list.
+    bool RefreshPenState();
+    // The documents' file names (the current one's path, empty for a new document).
+    QString currentDocumentPath() const;
     // The layout section and file (as the last load set them).
     QString layoutSection() const { return m_layoutSection; }
     QString layoutFile() const { return m_layoutFile; }
@@ -131,7 +237,13 @@ protected:
     // The derived frame builds its bars, panes and status bar here.
     virtual bool buildBars() { return true; }
     virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }
+    // The current document's content or name changed (status bar, thumbnails).
+    virtual void onDocumentChanged() {}
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Messages the derived frame serves first (handled true: its answer is taken).
+    virtual LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+        (void)msg; (void)wParam; (void)lParam; *handled = false; return 0;
+    }
 
     struct Document {
         kp::ComPtr<IKpPresentation> presentation;
@@ -158,6 +270,22 @@ protected:
     QHash<QString, QDockWidget*> m_panes;
     bool m_launchStateApplied = false;
     std::unique_ptr<CKpDevices> m_devices;
+    QStringList m_recentFiles;
+    QString m_passedPath;
+    bool m_deviceCommandBlock = false;
+    QString m_fontName;
+    int m_fontHeight = 0;
+    // Above 0 while a message of this process's own frame parts is delivered:
+    // only then may a request's argument be taken as an address.
+    int m_ownRequests = 0;
+    bool ownRequest() const { return m_ownRequests > 0; }
+
+private:
+    void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);
+    IKpPresentation* presentationOr(IKpPresentation* given) const { return given ? given : currentPresentation(); }
+    void refreshViewOf(IKpPresentation* presentation);
+    // Shows a made document in a new tab named "NewN"; its index.
+    int appendDocument(Document&& d);
 };
 
 // Carries the pens of the document left to the document activated: every
@@ -166,6 +294,13 @@ protected:
 // become the select tool. Nothing is carried when the pen counts differ.
 // Answers the number of pens carried.
 int carryPens(IKpPresentation* from, IKpPresentation* to);
+
+// The call text of a movie function with one text argument (neither is escaped).
+QString FormatFlashInvokeXml(const QString& function, const QString& argument);
+// The folder for saved annotation pictures below the picture library.
+QString GetAnnotationFolder(const QString& imageLibFolder);
+// The tool module and branch that place a file of a kind (CUIManager file type); false for other kinds.
+bool mediaModuleOf(int32_t fileType, ULONG* module, ULONG* branch);
 
 // A new document of the canvas server (Slatewell), loaded from the program folder.
 HRESULT createPresentation(IKpPresentation** out);

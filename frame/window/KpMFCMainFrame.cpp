@@ -1,9 +1,12 @@
 #include "frame/window/KpMFCMainFrame.h"
 
 #include "frame/KpCommandNames.h"
+#include "frame/KpRecentFiles.h"
+#include "frame/window/KpZoomControls.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpSlides.h"
 
 #include <QAction>
@@ -12,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
+#include <QSlider>
 #include <algorithm>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -36,17 +40,17 @@ const QList<ToolBarResource>& standardToolBars() {
     static const QList<ToolBarResource> bars = {
         // Main toolbar: documents, pages, undo and the pens.
         {13002, "IDR_TOOLBAR_MAIN",
-         {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37470, 36948, 36968, 37008,
-          37048, 37068, 36926, 36927, 0, 36524, 36523, 36607, 0, 35337, 35310}},
-        {13047, "LeftBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
-        {13048, "RightBar", {37470, 36948, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
+         {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37371, 37028, 37008,
+          37048, 37068, 36926, 36927, 0, 36524, 36523, 36607, 0, 35337, 35311}},
+        {13047, "LeftBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
+        {13048, "RightBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
     };
     return bars;
 }
 
 const QList<MenuResource>& standardMenus() {
     static const QList<MenuResource> menus = {
-        {12045, {35353, 35354, 35375, 35369, 0, 35374, 35358, 35360, 35366, 0, 35311}},     // File
+        {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35374, 35358, 35360, 35363, 35366, 0, 35311}}, // File
         {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334}},            // Edit and view
         {12254, {36304, 36310, 36311, 0, 36504, 36505, 36624, 36625}},                      // Page
         {12253, {37148, 37203, 37375, 41731, 41727}},                                       // Insert
@@ -56,7 +60,10 @@ const QList<MenuResource>& standardMenus() {
     return menus;
 }
 
-CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) { g_standardFrame = this; }
+CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) {
+    g_standardFrame = this;
+    registerStandardCommandHandlers(); // slides, items, pens, render properties, files
+}
 
 CKpMFCMainFrame::~CKpMFCMainFrame() {
     if (g_standardFrame == this) g_standardFrame = nullptr;
@@ -69,6 +76,11 @@ bool CKpMFCMainFrame::buildBars() {
     if (!buildToolBars()) return false;
     buildPanes();
     buildStatusBar();
+    RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
+    // The idle update: enabled states of paging and undo, the check of the active tool.
+    m_idleTimer.setInterval(250);
+    QObject::connect(&m_idleTimer, &QTimer::timeout, m_window, [this] { idleUpdate(); });
+    m_idleTimer.start();
     // One workspace: saving all documents has nothing to do.
     if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(m_multiFile);
     return true;
@@ -89,6 +101,15 @@ void CKpMFCMainFrame::buildMenus() {
                 continue;
             }
             if (hiddenByBuilder(id)) continue;
+            if (id == ID_KP_FILE_RECENT_USE) {
+                // The recent files: a popup the frame fills from RecentUseFile.xml.
+                QString text, tip;
+                LoadCommandString(&text, &tip, id);
+                m_recentMenu = menu->addMenu(QIcon::fromTheme(QStringLiteral("document-open-recent")),
+                                             text.isEmpty() ? QStringLiteral("Recent files") : text);
+                m_recentMenu->setObjectName(QStringLiteral("RecentFiles"));
+                continue;
+            }
             if (QAction* a = commandAction(id)) menu->addAction(a);
             else qCInfo(frameWindowLog) << "menu" << m.id << ": command" << id << "has no string, left out";
         }
@@ -181,6 +202,34 @@ void CKpMFCMainFrame::buildStatusBar() {
     m_stateLabel->setObjectName(QStringLiteral("DocumentPane"));
     bar->addWidget(m_stateLabel, 1);
     bar->addPermanentWidget(m_pageLabel);
+    // The zoom: a slider over positions 0..800 and its percent text.
+    m_zoomSlider = new QSlider(Qt::Horizontal, bar);
+    m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
+    m_zoomSlider->setRange(0, 800);
+    m_zoomSlider->setPageStep(40);
+    m_zoomSlider->setFixedWidth(130);
+    m_zoomSlider->setValue(400);
+    m_zoomSlider->setToolTip(QStringLiteral("Zoom"));
+    m_zoomPercent = new QLabel(QStringLiteral("100%"), bar);
+    m_zoomPercent->setObjectName(QStringLiteral("ZoomPercent"));
+    m_zoomPercent->setFixedWidth(50);
+    m_zoomPercent->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(m_zoomSlider);
+    bar->addPermanentWidget(m_zoomPercent);
+    QObject::connect(m_zoomSlider, &QSlider::actionTriggered, m_window, [this](int action) {
+        int32_t code = -1;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = ZoomLineUp; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = ZoomLineDown; break;
+        case QAbstractSlider::SliderPageStepSub: code = ZoomPageUp; break;
+        case QAbstractSlider::SliderPageStepAdd: code = ZoomPageDown; break;
+        case QAbstractSlider::SliderMove: code = ZoomThumbTrack; break;
+        case QAbstractSlider::SliderToMinimum: code = ZoomTop; break;
+        case QAbstractSlider::SliderToMaximum: code = ZoomBottom; break;
+        default: break;
+        }
+        OnZoomSliderPane(code, m_zoomSlider->sliderPosition());
+    });
     for (int32_t id : {35543, 35526}) { // recycle bin, right frame bar
         if (QAction* a = commandAction(id)) {
             auto* button = new QToolButton(bar);
@@ -218,6 +267,7 @@ void CKpMFCMainFrame::updateStatus() {
         if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && count > 0)
             list->setCurrentRow(std::clamp(int(active), 0, int(count) - 1));
     }
+    UpdateZoomSliderPane();
     const QStringList titles = documentTitles();
     m_stateLabel->setText(m_current >= 0 && m_current < titles.size() ? titles[m_current] : QString());
 }
@@ -225,12 +275,6 @@ void CKpMFCMainFrame::updateStatus() {
 void CKpMFCMainFrame::onDocumentSwitched(int previous, int current) {
     CKpFrameWnd::onDocumentSwitched(previous, current);
     updateStatus();
-}
-
-bool CKpMFCMainFrame::onFrameCommand(int32_t id) {
-    const bool done = CKpFrameWnd::onFrameCommand(id);
-    updateStatus();
-    return done;
 }
 
 } // namespace kp::frame

@@ -3,11 +3,19 @@
 // tools) and the status bar around the workspace.
 #pragma once
 
+#include "frame/KpMail.h"
+#include "frame/commands/FrameCommandHost.h"
 #include "frame/window/KpFrameWnd.h"
 
+#include <functional>
+
 #include <QList>
+#include <QTimer>
 
 class QLabel;
+class QMenu;
+class QSlider;
+struct IKpPrimitiveItem;
 
 namespace kp::frame {
 
@@ -31,7 +39,7 @@ constexpr int32_t ID_TABS_PROPERTY_BROWSER = 38443;
 constexpr int32_t ID_SUBJECT_PANE = 12044;
 constexpr int32_t ID_KP_FILE_SAVEALL = 35375;
 
-class CKpMFCMainFrame : public CKpFrameWnd {
+class CKpMFCMainFrame : public CKpFrameWnd, public FrameCommandHost {
 public:
     CKpMFCMainFrame();
     ~CKpMFCMainFrame() override;
@@ -44,10 +52,92 @@ public:
     // the module each document's pens last held (index = document).
     QString statusText() const;
 
+    // --- command dispatch: the gate, the pre-handler, then the table of id ranges.
+    bool OnFrameCommand(int32_t id) override;
+    bool IsCommandAllowed(int32_t id) override;
+    bool PreprocessCommand(int32_t id) override;
+    // 1 when the id lies in a row of the dispatch table (whatever its handler did).
+    bool OnCommandRange(int32_t id);
+    void OnPopupCommand(int32_t id);
+    bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
+    // The device-only commands of the main board (pen widths, colour and width pop-ups).
+    bool ExecuteCommandWithArguments(int32_t id, const QString& text, int kind, QPoint point);
+    // A key command with a board side (0, 1, 2: the main board; others: the second board).
+    bool ExecuteDeviceCommandEx(int32_t id, const QString& text, int kind, QPoint point, int32_t side);
+    // ID_SYSTEM_*: about, help, exit, online update (the others do nothing here).
+    void OnSystemCommand(int32_t id);
+    // Replaces the modal about box (tests).
+    std::function<void()> showAbout;
+    // How a mail hand-over ended, and the error notice (tests; default: a message box).
+    std::function<void(MailResult)> mailDone;
+    std::function<void(const QString&)> mailNotify;
+    // WM_APP+1000 and WM_APP+1010 (both answer 0; dropped while the gate refuses commands).
+    LRESULT OnAppRequest(WPARAM code, LPARAM argument);
+    LRESULT OnFrameRequest(WPARAM code, LPARAM argument);
+    // Closes every document (the file commands bring the routine that asks
+    // whether to save); 1 closed, 2 cancelled or no document.
+    int CloseAllDocuments(bool fullClose, bool force);
+    // The text box being edited (request 39; no reference held), and whether it is in editing.
+    IKpPrimitiveItem* editedTextBox() const { return m_editedTextBox; }
+    bool textBoxEditing() const { return m_textBoxEditing; }
+    // A notification of a command-bar control (code, id, the control's value:
+    // a colour, a position or a scroll code with the position). Unknown ones
+    // answer false; refused or pre-handled ones are eaten (true).
+    bool OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position = 0);
+    // The value of the control whose notification is being handled (for the family handlers).
+    int32_t controlValue() const { return m_controlValue; }
+    // The zoom controls: a scroll code of the toolbar scroll bar or the
+    // status-bar slider at a position; the update sets them from the slide zoom.
+    void OnZoomScrollBar(int32_t code, int32_t position);
+    void OnZoomSliderPane(int32_t code, int32_t position);
+    void UpdateZoomSliderPane();
+    QSlider* zoomSlider() const { return m_zoomSlider; }
+    QLabel* zoomPercent() const { return m_zoomPercent; }
+    // The idle update: the enabled state of paging and undo/redo, then the
+    // check of the active tool (UpdateToolChecks).
+    void idleUpdate() override;
+    void updateCommandStates();
+    void UpdateToolChecks();
+    // The command checked for the active pen tool (module, branch); 0 for none.
+    static QList<int32_t> toolCommandsOfModule(ULONG module, ULONG branch);
+    // 43044..43074: the document-camera tool (43045) for every pen.
+    void OnVisualizerCommand(int32_t id);
+    // Opens the recent file of a command 35602.. (its index in the list).
+    void OpenRecentFile(int32_t id);
+
+    // The window that has the user's attention: "CanvasWindow", "MainToolbar", "ThumbNail" or "NULL".
+    QString focusArea() const { return m_focusArea; }
+    void setFocusArea(const QString& area) { m_focusArea = area; }
+    // Recording playback lets every command pass.
+    bool playbackMode() const { return m_playback; }
+    void setPlaybackMode(bool on) { m_playback = on; }
+    // Set while a key command of the second board is being handled.
+    bool secondBoardCommand() const { return m_secondBoardCommand; }
+    void clearSecondBoardCommand() { m_secondBoardCommand = false; }
+
+    // The frame's own handlers of the document commands (new, open, save,
+    // save as, save all, close, mail) until the file-command family brings its own.
+    void runFileCommand(int32_t id);
+    // Asks for a file: save true for a save dialog; the proposed name for
+    // saving. Empty when cancelled. Tests replace it.
+    std::function<QString(bool save, const QString& proposed)> chooseFile;
+    // Rebuilds the recent-file menu (command 35377).
+    void RefreshCommandPopup(int32_t id) override;
+
+    // --- what the command routines need of the frame
+    void firePluginNotify(int32_t code, const QString& text) override;
+    void fireSwitchPluginModule(int32_t code, const QString& text, IKpPresentation* presentation) override;
+    IKpPresentation* targetPresentation(bool* aid) override;
+    bool refreshPenState() override { return RefreshPenState(); }
+    bool isCommandHidden(int32_t id) const override;
+    bool hasDockingPanes() const override { return !m_panes.isEmpty(); }
+    void placeSidePanel(int32_t paneId) override;
+
 protected:
     bool buildBars() override;
     void onDocumentSwitched(int previous, int current) override;
-    bool onFrameCommand(int32_t id) override;
+    void onDocumentChanged() override { updateStatus(); }
+    LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
     void buildMenus();
@@ -55,8 +145,34 @@ private:
     void buildPanes();
     void buildStatusBar();
     void updateStatus();
+    void runFamily(const struct CommandRange& row, int32_t id);
+    bool copyOrCut(bool cut);
+    void pasteQuick();
+    void selectAllQuick();
+    void previousTool(int32_t id);
+    void showPasteBar();
+    QString proposedSaveName() const;
+    void openPassedPath();
+    enum class OpenResult { Opened, Cancelled, Failed };
+    // Opens a file as the user's "open" does: a new tab, or in the one document after closing it.
+    OpenResult openIntoFrame(const QString& path);
+    void finishLauncherOpen();
+    void showOpenedDocument(const QString& path);
+    IKpPrimitiveItem* m_editedTextBox = nullptr;
+    bool m_textBoxEditing = false;
+    QTimer m_watchTimer;
+    QTimer m_idleTimer;
+    int32_t m_slidePosition = 0;
+    int32_t m_controlValue = 0;
     QLabel* m_pageLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QSlider* m_zoomSlider = nullptr;
+    QLabel* m_zoomPercent = nullptr;
+    bool applyZoom(int32_t control, int32_t code, int32_t position);
+    QString m_focusArea = QStringLiteral("NULL");
+    bool m_playback = false;
+    bool m_secondBoardCommand = false;
 };
 
 } // namespace kp::frame

@@ -202,6 +202,27 @@ bool Archive::addFile(const QString& file, const QString& entryName, const QByte
         return fail(QStringLiteral("cannot read %1: %2").arg(file, why));
     }
     zip_error_fini(&error);
+    return addSource(source, entryName, password, level);
+}
+
+bool Archive::addBytes(const QByteArray& data, const QString& entryName, int level) {
+    if (!m_zip) return fail(QStringLiteral("archive not open"));
+    // libzip reads the buffer at close(): keep our own copy alive until then.
+    m_buffers.push_back(data);
+    const QByteArray& kept = m_buffers.back();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(kept.constData(), zip_uint64_t(kept.size()), 0, &error);
+    if (!source) {
+        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return fail(QStringLiteral("cannot queue %1: %2").arg(entryName, why));
+    }
+    zip_error_fini(&error);
+    return addSource(source, entryName, QByteArray(), level);
+}
+
+bool Archive::addSource(zip_source_t* source, const QString& entryName, const QByteArray& password, int level) {
     const zip_int64_t index =
         zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -253,15 +274,18 @@ bool Archive::close() {
         const QString why = libzipError(m_zip);
         zip_discard(m_zip);
         m_zip = nullptr;
+        m_buffers.clear();
         return fail(QStringLiteral("cannot write the archive: %1").arg(why));
     }
     m_zip = nullptr;
+    m_buffers.clear();
     return true;
 }
 
 void Archive::discard() {
     if (m_zip) zip_discard(m_zip);
     m_zip = nullptr;
+    m_buffers.clear();
 }
 
 QByteArray emptyArchiveBytes() {

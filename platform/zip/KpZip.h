@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 
 struct zip;
+struct zip_source;
 
 namespace kp::zip {
 
@@ -68,6 +70,9 @@ public:
     // exact name): deflate at `level`, classic encryption with `password`
     // when it is not empty, the name stored as UTF-8.
     bool addFile(const QString& file, const QString& entryName, const QByteArray& password, int level = 5);
+    // Adds bytes held in memory as a new entry (deflate at `level`, no
+    // encryption); the archive keeps a copy until close().
+    bool addBytes(const QByteArray& data, const QString& entryName, int level = 5);
     bool remove(int64_t index);
 
     // Writes the changes and closes. An archive left without any entry is
@@ -81,11 +86,13 @@ public:
 
 private:
     bool fail(const QString& what);
+    bool addSource(zip_source* source, const QString& entryName, const QByteArray& password, int level);
 
     ::zip* m_zip = nullptr;
     QString m_path;
     QString m_error;
     std::function<void(double)> m_progress;
+    std::list<QByteArray> m_buffers; // sources of addBytes, read at close()
 };
 
 // The bytes of a zip archive without entries.

@@ -54,6 +54,15 @@ public:
         (void)xy;
         return -1;
     }
+    // The screen extent of a board's calibration (the width and height the
+    // calibrated corners span) for its rover positions; 0 done, -1 refused.
+    // Hosts without calibration refuse.
+    virtual int ScreenExtent(int comNo, int* width, int* height) {
+        (void)comNo;
+        (void)width;
+        (void)height;
+        return -1;
+    }
 };
 
 // The host in use. Without an installed host every board is refused and

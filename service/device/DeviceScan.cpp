@@ -8,7 +8,10 @@
 #include "service/device/ExtraPorts.h"
 #include "service/device/HIDScan.h"
 #include "service/device/HLEMCOM.h"
+#include "service/device/IRCOM.h"
+#include "service/device/LANDEV.h"
 #include "service/device/PortCatalogue.h"
+#include "service/device/TevWireless.h"
 #include "service/pen/VOS.h"
 
 #include <algorithm>
@@ -137,8 +140,7 @@ int DeviceScan_RunPass() {
     KP_DEVLOG_AS("DeviceScan", 6, "scan specialCOM(%d), COM12(%d), COM(%d), USB(%d), HID(%d), portable(%d)",
                  s.specialCom, s.com12, scanCom, scanUsb, scanHid, s.portable);
     // Before each step the pass ends when the pool holds the allowed number
-    // of boards. USB and LAN boards have no transport on this build: their
-    // steps find nothing.
+    // of boards.
     int steps = 0;
     bool ended = false;
     const auto step = [&](bool enabled, auto&& probe) {
@@ -152,9 +154,11 @@ int DeviceScan_RunPass() {
         probe();
     };
     step(true, [] { DevicePreConnScan(); });
+    step(std::atomic_ref<int32_t>(g_stLanParam.enableLan).load() != 0, [] { LANDEV_Scan(); });
     step(s.specialCom >= 0 && s.portable == 0, [] { SpecialCOMDEV_Scan(); });
     step(scanCom && s.portable == 0, [] { COMDEV_Scan(); });
     step(s.com12 == 1 && s.portable == 0, [] { COM12DEV_Scan(); });
+    step(scanUsb && s.portable == 0, [] { USBDEV_Scan(); });
     step(scanHid != 0, [] { HIDDEV_Scan(); });
     return steps;
 }
@@ -254,9 +258,18 @@ void DevicePreConnScan() {
         }
         return;
     }
-    if (last.boardType != 1 && last.boardType != 2)
-        return; // the IR serial and USB boards have no family on this build
     char name[256] = {};
+    if (last.boardType == 0) {
+        if (last.connType == 1 && !pooled(301 + last.port)) {
+            IRUSB_Scan(last.port);
+        } else if (last.connType == 0 && !pooled(last.port + 1) && COM_GetComName(last.port, name) == 0 &&
+                   std::strlen(name) >= 3) {
+            IRCOM_Scan(last.port, name, CONNECT_SERIAL, 0, -1);
+        }
+        return;
+    }
+    if (last.boardType != 1 && last.boardType != 2)
+        return;
     if (last.connType == 0) {
         if (pooled(last.port + 1) || COM_GetComName(last.port, name) != 0 || std::strlen(name) < 3)
             return;
@@ -284,13 +297,51 @@ int SpecialCOMDEV_Scan() {
         return -1;
     if (EMCOM_Scan(port, name, CONNECT_SERIAL, 205) == 0 && pooled(port + 206))
         recordConnection(1, 0, port, 115200);
+    else if (IRCOM_Scan(port, name, CONNECT_SERIAL, 205, -1) == 0 && pooled(port + 206))
+        recordConnection(0, 0, port, 57600);
     return 0;
 }
 
+namespace {
+
+// The board behind the wireless receiver: an EM board, else an IR board.
+void wirelessHandShake(int com, const char* name, int node) {
+    KP_DEVLOG_AS("Dongle_HandShake", 6, "Begin");
+    if (EMCOM_Scan(com, name, CONNECT_WIRELESS_SERIAL, 0) != 0)
+        IRCOM_Scan(com, name, CONNECT_WIRELESS_SERIAL, 0, node);
+}
+
+// The receiver's part of the serial port scan: true when the port is the
+// receiver's and its bound board was probed through it.
+bool probeThroughReceiver(int com, const char* name) {
+    TevWireless& rf = TevWireless::Instance();
+    int rfCom = -1, node = -1;
+    const int present = rf.IfDongleExist(&rfCom, &node);
+    KP_DEVLOG_AS("COMDEV_Scan", 6, "IfDongleExist return[%d], comno[%d], innerid[%d]", present, rfCom, node);
+    // Only the receiver's own port is probed through it.
+    if (present == 1 && rfCom == com && node >= 0) {
+        DongleDataPkgTest_SetPortName(name);
+        wirelessHandShake(com, name, node);
+        return true;
+    }
+    if ((present == 1 && rfCom != com) || rf.CheckIfSupportRF(com) != 1)
+        return false;
+    DongleDataPkgTest_SetPortName(name);
+    if (rf.IfDongleExist(&rfCom, &node) != 1 || node < 0)
+        return false;
+    wirelessHandShake(com, name, node);
+    return true;
+}
+
+} // namespace
+
 int COMDEV_Scan() {
     const int n = COM_GetValidWBCom();
-    if (n == 0)
+    if (n == 0) {
+        if (TevWireless::Instance().IfDongleExist(nullptr, nullptr) == 1)
+            TevWireless::Instance().ClearDongle();
         return -1;
+    }
     const DeviceConfig& cfg = deviceConfig();
     for (int i = 0; i < n; ++i) {
         char name[256] = {};
@@ -311,8 +362,12 @@ int COMDEV_Scan() {
             recordConnection(-2, 0, com, 19200);
             continue;
         }
+        if (probeThroughReceiver(com, name))
+            continue;
         if (EMCOM_Scan(com, name, CONNECT_SERIAL, 0) == 0 && pooled(com + 1))
             recordConnection(-2, 0, com, 115200);
+        else if (IRCOM_Scan(com, name, CONNECT_SERIAL, 0, -1) == 0 && pooled(com + 1))
+            recordConnection(0, 0, com, 57600);
     }
     return 0;
 }
@@ -327,7 +382,19 @@ int COM12DEV_Scan() {
             return -1;
         if (EMCOM_Scan(k, name, CONNECT_DEVICE_NODE, 201) == 0 && pooled(202 + k))
             recordConnection(1, 5, k, 115200);
+        else if (IRCOM_Scan(k, name, CONNECT_SERIAL, 201, -1) == 0 && pooled(202 + k))
+            recordConnection(0, 5, k, 57600);
     }
+    return 0;
+}
+
+int USBDEV_Scan() {
+    if (pooled(301))
+        return 0;
+    if (stopOrFull())
+        return -1;
+    if (IRUSB_Scan(0) == 0 && pooled(301))
+        recordConnection(0, 1, 0, -1);
     return 0;
 }
 

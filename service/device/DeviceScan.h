@@ -75,6 +75,9 @@ int SpecialCOMDEV_Scan();
 // 0 after the pass; -1 when a stop was requested or the pool is full.
 int COMDEV_Scan();
 int COM12DEV_Scan();
+// The IR USB board (index 0): 0 after the probe or when it is connected; -1
+// when a stop was requested or the pool is full.
+int USBDEV_Scan();
 
 // 1 when the scan thread was started, 0 when a scan runs (or stops) already
 // or the thread cannot be created.

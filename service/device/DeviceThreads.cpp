@@ -52,6 +52,12 @@ int registerBoardAndStartReader(const CONNECTINFO& con, const HOTKEYINFO& hot, c
     return 0;
 }
 
+FREQINFO* slotWindows(CONNECTINFO* record) {
+    IBoardHost& host = boardHost();
+    const int seq = record ? host.GetSeq(record->comNo) : -1;
+    return seq >= 0 && seq <= 7 ? host.SlotFreqInfo(seq) : nullptr;
+}
+
 void setDeviceName(CONNECTINFO* record, const char* name) {
     std::memset(record->sDeviceName, 0, sizeof record->sDeviceName);
     if (name)

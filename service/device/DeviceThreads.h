@@ -46,6 +46,10 @@ int registerBoardAndStartReader(const CONNECTINFO& con, const HOTKEYINFO& hot, c
                                 int base, int (*threadFn)(CONNECTINFO*), const char* tag,
                                 const char* threadFailText, const char* refusedText = nullptr);
 
+// The frequency windows of the pool slot that holds the record's connection
+// number; null when no slot holds it.
+FREQINFO* slotWindows(CONNECTINFO* record);
+
 // Copies a port name into a record's device name, always terminated.
 void setDeviceName(CONNECTINFO* record, const char* name);
 

@@ -179,6 +179,15 @@ int EMCOM_GetSubTypeNew(COMDevice* port, CONNECTINFO* record, int random) {
     return 0;
 }
 
+void EMCOM_SetRecordDefaults(CONNECTINFO* record, int connectType) {
+    record->CalibratePoints = 50;
+    record->CalibrateOffset = 50;
+    record->connectType = connectType;
+    record->calibrateFlag = 1;
+    record->hotkeyCapability = 1024;
+    record->CalibrateJump = 500;
+}
+
 int EMCOM_HandShake(COMDevice* port, CONNECTINFO* record) {
     if (!port || !record)
         return 1;
@@ -200,12 +209,7 @@ int EMCOM_HandShake(COMDevice* port, CONNECTINFO* record) {
         KP_DEVLOG(3, "[EMCOM_HandShake]EMCOM_GetSubTypeNew failed.");
         return 1;
     }
-    record->CalibratePoints = 50;
-    record->CalibrateOffset = 50;
-    record->connectType = CONNECT_SERIAL;
-    record->calibrateFlag = 1;
-    record->hotkeyCapability = 1024;
-    record->CalibrateJump = 500;
+    EMCOM_SetRecordDefaults(record, CONNECT_SERIAL);
     if (record->boardType == 2) {
         record->hotkeyCapability = 0;
         record->CalibratePoints = 60;
@@ -568,14 +572,9 @@ int EMCOM_ZelkHandShake(COMDevice* port, CONNECTINFO* record) {
         KP_DEVLOG(6, "zelk handshake failed");
         return 1;
     }
-    record->CalibratePoints = 50;
-    record->CalibrateOffset = 50;
+    EMCOM_SetRecordDefaults(record, CONNECT_SERIAL);
     record->boardType = 1;
     record->baudrate = 19200;
-    record->connectType = CONNECT_SERIAL;
-    record->calibrateFlag = 1;
-    record->hotkeyCapability = 1024;
-    record->CalibrateJump = 500;
     static const int subTypes[6] = {0x312, 0, 0x112, 0, 0x312, 0}; // KR412 .. KR417
     record->subType = subTypes[model];
     return 0;

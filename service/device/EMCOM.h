@@ -24,6 +24,8 @@ int EMCOM_HandShake(COMDevice* port, CONNECTINFO* record);
 int EMCOM_GetHardwareInfo(COMDevice* port, CONNECTINFO* record);
 int EMCOM_GetSubTypeOld(COMDevice* port, CONNECTINFO* record, int random);
 int EMCOM_GetSubTypeNew(COMDevice* port, CONNECTINFO* record, int random);
+// The calibration and capability values of an EM board after its handshake.
+void EMCOM_SetRecordDefaults(CONNECTINFO* record, int connectType);
 // Writes the heartbeat answer 7E 04 q 7A 52 CE.
 void EMCOM_SendReplyHB(COMDevice* port, int comNo, uint8_t q);
 

@@ -186,13 +186,10 @@ int HLEMCOM_Scan(int port, const char* name, int base, int baud) {
 }
 
 int HLEMCOM_ThreadFn(CONNECTINFO* record) {
-    if (!record)
-        return 0;
-    IBoardHost& host = boardHost();
-    const int seq = host.GetSeq(record->comNo);
-    FREQINFO* windows = seq >= 0 && seq <= 7 ? host.SlotFreqInfo(seq) : nullptr;
+    FREQINFO* windows = slotWindows(record);
     if (!windows)
         return 0;
+    IBoardHost& host = boardHost();
     const int comNo = record->comNo;
     const int subType = record->subType;
     KP_DEVLOG(6, "Begin");

@@ -148,6 +148,9 @@ public:
 
     // --- state the other parts of the service read ---------------------------
     int workPenID() const { return m_workPenID; }
+    // The slot that sent the first calibration point since the calibration
+    // started (dual setting 3; -1 before any).
+    int currentCalibrateSeq() const { return m_currentSeqNo; }
     int appState() const { return m_appState; }
     // Touch input on (1) or off; the shell binds it to g_nEnableTouch so
     // that the tray's switch and the dispatcher share one value.

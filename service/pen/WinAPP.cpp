@@ -226,6 +226,12 @@ void CWinAppLink::ProcessWinMsg(int code, LPARAM value) {
         if (board && m_bridge)
             m_bridge->EmitDoCalibrate(first->comNo);
         return;
+    case 261:
+        // Whether the board's pens move the system pointer: 1 they do, 2
+        // they cannot (no input injection here), so the application draws
+        // the current pen from the pen messages. An older service answers 0.
+        ReplyMessage(m_inj && m_inj->backend() && m_inj->backend()->available() ? 1 : 2);
+        return;
     case 460:
         if (g_nDriverVersion.load() == 0) {
             char buf[16];

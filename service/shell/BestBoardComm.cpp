@@ -1,6 +1,8 @@
 #include "service/shell/BestBoardComm.h"
 
 #include "platform/win/KpWindowMessages.h"
+#include "service/calibration/CalibrationPages.h"
+#include "service/calibration/ClassroomDialogs.h"
 #include "service/device/DeviceScan.h"
 #include "service/pen/ConnectPool.h"
 #include "service/pen/Pub.h"
@@ -82,33 +84,54 @@ void BestBoardComm::BoardConnected(int comNo) {
 void BestBoardComm::BoardDisconnectd(int comNo) {
     guiLog("BoardDisconnectd", 6, "BoardDisconnectd(g_cPool.m_nTotalNum%d)!!!!", m_pool.TotalNum());
     guiLog("BoardDisconnectd", 6, "BoardDisconnectd: comNo == %d", comNo);
+    CalibrationPages::instance().BoardDisconnectd(comNo);
     RefreshTrayIcon();
 }
 
-// The calibration, test and linear-test pages are not part of this build:
-// their events are logged and dropped, as for a page that is not open.
+// Board events reach the open full-screen page (the linear-test page is not
+// part of this build: its data are logged and dropped).
 void BestBoardComm::GetCalibratePoint(int boardType, int x, int y) {
-    guiLog("GetCalibratePoint", 6, "boardType == %d, GetCalibratePoint(%d, %d), no page open", boardType, x, y);
+    guiLog("GetCalibratePoint", 7, "boardType == %d, GetCalibratePoint(%d, %d)", boardType, x, y);
+    CalibrationPages::instance().GetCalibratePoint(boardType, x, y);
 }
 void BestBoardComm::GetOriginData(int boardType, int x, int y) {
     guiLog("GetOriginData", 7, "  LinearTest, GetOriginData(x:%d, y:%d), boardType(%d)", x, y, boardType);
 }
-void BestBoardComm::GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX,
-                                 int pixY, int penType, int, int, int, int) {
-    guiLog("GetTestPoint", 6, "  GetTestPoint:(boardType=%d)(penType=%d)(penID=%d)(MTPenID=%d)(comNo==%d)(OrgX=%d ,OrgY=%d) (pixX=%d, pixY=%d)",
+void BestBoardComm::GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX, int pixY,
+                                 int penType, int p1, int p2, int p3, int p4) {
+    guiLog("GetTestPoint", 7,
+           "  GetTestPoint:(boardType=%d)(penType=%d)(penID=%d)(MTPenID=%d)(comNo==%d)(OrgX=%d ,OrgY=%d) (pixX=%d, "
+           "pixY=%d)",
            boardType, penType, penID, mtPenID, comNo, x, y, pixX, pixY);
+    CalibrationPages::instance().GetTestPoint(comNo, boardType, penID, mtPenID, x, y, pixX, pixY, penType, p1, p2, p3,
+                                              p4);
 }
 void BestBoardComm::GetTestButton(int comNo, int penID, int keyNo, int side, int offX, int offY, int p1, int p2) {
-    guiLog("GetTestButton", 6, "  GetTestButton: comNo(%d), penID(%d), buttonNo(%d), posFlag(%d), offX(%d), offY(%d), parm1(%d), parm2(%d)",
+    guiLog("GetTestButton", 7,
+           "  GetTestButton: comNo(%d), penID(%d), buttonNo(%d), posFlag(%d), offX(%d), offY(%d), parm1(%d), parm2(%d)",
            comNo, penID, keyNo, side, offX, offY, p1, p2);
+    CalibrationPages::instance().GetTestButton(comNo, penID, keyNo, side, offX, offY, p1, p2);
 }
 void BestBoardComm::PenLeftBoard(int comNo) {
-    guiLog("PenLeftBoard", 6, "PenLeftBoard!!!comNo == %d, gui_WidgetType == %d", comNo, gui_WidgetType);
+    guiLog("PenLeftBoard", 7, "PenLeftBoard!!!comNo == %d, gui_WidgetType == %d", comNo, gui_WidgetType);
+    CalibrationPages::instance().PenLeftBoard(comNo);
 }
 void BestBoardComm::DoCalibrate(int comNo) { guiLog("DoCalibrate", 6, "DoCalibrate(%d)!!!!", comNo); }
 void BestBoardComm::QuitCalibrate(int comNo) {
     guiLog("QuitCalibrate", 6, "RightButtonDown, quit calibrate");
     guiLog("QuitCalibrate", 6, "comNo == %d", comNo);
+    CalibrationPages::instance().QuitCalibrate(comNo);
+}
+void BestBoardComm::SetScreenDialog() { CalibrationPages::instance().OpenSetScreen(); }
+void BestBoardComm::HotKeytest() { CalibrationPages::instance().StartTestPage(); }
+void BestBoardComm::DealWithLeftCalibrate() { CalibrationPages::instance().StartHalfCalibration(1); }
+void BestBoardComm::DealWithRightCalibrate() { CalibrationPages::instance().StartHalfCalibration(2); }
+void BestBoardComm::SimulateHotkeyDialog() {
+    if (g_nPageOpen) return;
+    g_nPageOpen = 1;
+    auto* dlg = new SimulateHotkey(CalibrationPages::instance().simulateKeyPress);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->show();
 }
 void BestBoardComm::RefreshMenu() {
     guiLog("RefreshMenu", 6, "Receive RefreshMenu SIGNAL");

@@ -54,6 +54,12 @@ public slots:
     void RefreshMenu();
     void RefreshIRGui();
     void DealWithCheckBrdTimeout();
+    // Tray entries that open the calibration, test and simulated-hotkey pages.
+    void SetScreenDialog();
+    void HotKeytest();
+    void SimulateHotkeyDialog();
+    void DealWithLeftCalibrate();
+    void DealWithRightCalibrate();
 
 private:
     void storeCheckBoard(int value);

@@ -1,6 +1,7 @@
 #include "service/shell/ServerConfig.h"
 
 #include "platform/win/KpScreenInfo.h"
+#include "service/device/LANSocket.h"
 #include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
 #include "service/shell/BoardDataFiles.h"
@@ -274,6 +275,9 @@ void readLan(const char* path, const char* tag) {
     g_stLanParam.port = numOr("LAN/port", path, 0);
     CopyConfigText(g_stLanParam.IP, sizeof g_stLanParam.IP, GetConfigString("LAN/IP", path), "LAN/IP", tag, false);
     g_stLanParam.FoundFlag = 0;
+    // The address the module search is sent to (all networks when absent).
+    const QString broadcast = GetConfigString("LAN/broadcast", path).trimmed();
+    kp::device::lanNetwork().broadcastAddress = broadcast.isEmpty() ? QStringLiteral("255.255.255.255") : broadcast;
     const QStringList parts = GetConfigString("LAN/mac", path).split(QLatin1Char('-'));
     if (parts.size() > 6)
         WriteDebugLog(LOG_CHANNEL_GUI, tag, 3, "  LAN/mac has %d parts, only six are read", int(parts.size()));

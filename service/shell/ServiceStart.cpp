@@ -1,8 +1,11 @@
 #include "service/shell/ServiceStart.h"
 
+#include "service/calibration/CalibrationPages.h"
 #include "service/device/DeviceHost.h"
 #include "service/device/DeviceScan.h"
 #include "service/device/ExtraPorts.h"
+#include "service/device/TevWireless.h"
+#include "service/pen/PUBComClass.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/BoardDataFiles.h"
 #include "service/shell/ConfigDir.h"
@@ -158,8 +161,11 @@ QString CServiceStart::ScanText() const {
     QString extra;
     for (const std::string& node : kp::device::extraSerialPorts())
         extra += QLatin1String(", ") + QString::fromLocal8Bit(node.c_str());
-    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM*%1 for EM, Zelk and HL boards%2, every 8 s")
-        .arg(extra, hid);
+    const QString usb = (g_stScanSet.scantype & 2) ? QStringLiteral(", the IR USB board") : QString();
+    const QString lan = g_stLanParam.enableLan != 0 ? QStringLiteral(", the LAN board") : QString();
+    return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM*%1 for EM, Zelk, HL and IR boards and the "
+                          "wireless receiver%2%3%4, every 8 s")
+        .arg(extra, lan, usb, hid);
 }
 
 CServiceStart::CServiceStart(const ServiceStartOptions& options) : m_opt(options), m_pub(Pub::instance()) {}
@@ -191,6 +197,9 @@ int CServiceStart::Start() {
     m_link->keys.settings().hotkeyMode = ServerConfig.hotkeymode;
     m_link->keys.settings().dual = ServerConfig.DUAL;
     m_link->keys.setSolutions(SolutionsFromXmlTable());
+    CalibrationPages::instance().simulateKeyPress = [this](int solution, int key) {
+        m_link->keys.Pub_SimulateKeyPress(solution, key);
+    };
     m_link->socket.setPort(m_opt.socketPort >= 0 ? m_opt.socketPort : ConfiguredSocketPort());
     m_pub.FreshScreenInfo();
     const Pub::ScreenState scr = m_pub.screenState();
@@ -204,6 +213,13 @@ int CServiceStart::Start() {
         m_link->injection.InitMT();
     InitDeviceLists();
     kp::device::setBoardHost(&m_host);
+    // The wireless receiver rebuilds the tray menu when it comes or goes and
+    // starts the pen processing afresh after its setting mode.
+    TevWireless::Instance().SetHooks({[] {
+                                          if (g_pub_com_class)
+                                              g_pub_com_class->EmitRefreshMenu();
+                                      },
+                                      [this] { m_pub.PubInit(); }});
 
     if (!m_link->app.CreateServiceWindow()) {
         startLog(3, "the service window cannot be made%s");
@@ -228,10 +244,12 @@ void CServiceStart::Stop() {
     if (!m_started)
         return;
     m_started = false;
+    CalibrationPages::instance().simulateKeyPress = nullptr;
     m_link->socket.EndSocketThread();
     DeviceScan_Stop();
     Threads_Stop();
     m_scanning = false;
+    TevWireless::Instance().SetHooks({});
     const kp::device::LastConnection last = kp::device::lastConnection();
     g_stLastConnection = CONNECTIONCFG{last.boardType, last.connType, last.port, last.baud};
     kp::device::setBoardHost(nullptr);

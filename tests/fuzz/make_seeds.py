@@ -119,6 +119,21 @@ put("fuzz_command_records", "item-create", b"\x00" + b'<Item_Create Name="Item_C
 put("fuzz_command_records", "slide-create", b"\x05" + b'<Slide_Create Name="Slide_Create" IDs="555,0," SlideType="Normal"/>')
 put("fuzz_command_records", "slides-delete", b"\x09" + b'<Slides_Delete Name="Slides_Delete" IDs="5,6,7,"/>')
 
+
+def net_record(xml, attach=b""):
+    text = xml.encode("utf-16-le")
+    return struct.pack("<ii", len(text), len(attach)) + text + attach
+
+
+put("fuzz_network_record", "slide-create", net_record(
+    '<Slide_Create Name="Slide_Create" IDs="501,0," SlideType="Normal" UniqueFileName="Temp/NET_1.png"/>'))
+put("fuzz_network_record", "slide-translate", net_record(
+    '<Slide_Translate Name="Slide_Translate" IDs="501,7,8," O="30" P="-12" Offsets="  30, -12," Times="1000,"/>'))
+put("fuzz_network_record", "slides-delete", net_record('<Slides_Delete Name="Slides_Delete" IDs="501," ExecuteType="3"/>'))
+put("fuzz_network_record", "colour-attached", net_record(
+    '<Slides_Change_Color Name="Slides_Change_Color" IDs="501," CurrentColor="255,1,2,3,"/>', b"abcd"))
+put("fuzz_network_record", "joined-names", net_record('<Slide_Create Name="Slide_Change_Show;Item_Create" IDs="502,0,"/>'))
+
 # Serial board bytes: board type, mode, then the stream.
 put("fuzz_board_frames", "pens", b"\x01\x02" + pen(0x11, 1000, 2000, 11000) + pen(0x11, 1100, 2100, 160) +
     em_frame(0x52, b"") + pen(0x31, 500, 600, 220))

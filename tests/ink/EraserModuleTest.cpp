@@ -10,6 +10,7 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpCreator.h"
+#include "interfaces/IKpDataOptions.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpPixelDelete.h"
 #include "interfaces/IKpRenderProperty.h"
@@ -294,4 +295,135 @@ TEST(PixelDeleteCommand, PlaybackTouchesOnlyTheItemsThePlayerNames) {
         {{}, {5}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(PixelDeletePlaybackIds(c.ids, c.player), c.expected);
+}
+
+// The stroke eraser (branch 244): a tap on a stroke or a loop around it
+// takes the stroke off the slide through one undoable delete; undo brings
+// it back, redo takes it again. A trail that touches nothing records nothing.
+TEST(EraserModule, TheStrokeEraserDeletesWhatItPicksAndUndoBringsItBack) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    struct Step {
+        float x, y;
+    };
+    const struct Case {
+        const char* what;
+        std::vector<Step> trail;
+        bool deletes;
+    } cases[] = {
+        {"a tap on the stroke", {{200, 100}, {200, 100}}, true},
+        {"a loop around the stroke", {{80, 70}, {320, 70}, {320, 130}, {80, 130}, {80, 72}}, true},
+        {"a loop beside the stroke", {{80, 150}, {320, 150}, {320, 190}, {80, 190}, {80, 152}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board;
+        kp::ComPtr<IKpPrimitiveItem> line = board.addLine();
+        kp::ComPtr<IKpPrimitiveItem> other;  // a second stroke far away stays
+        board.presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), other.put());
+        {
+            kp::ComPtr<IKpCreator> cr = kp::query<IKpCreator>(other.get());
+            cr->CreateStart(600, 500, 0, 0.5f, 0);
+            cr->CreateDrag(650, 500, 10, 0.5f, 0);
+            cr->CreateEnd(700, 500, 20, 0.5f, 0);
+            board.slide->itemList()->AddPrimitiveItem(-1, other.get(), 0);
+        }
+        const VARIANT_BOOL undoBefore = canUndo(board.presentation.get());
+        ASSERT_EQ(board.eraser->OnProcessCommand(244, KpVariant()), S_OK);
+        ASSERT_EQ(board.eraser->PerformLButtonDown(0, c.trail.front().x, c.trail.front().y, 0, 0.5f), S_OK);
+        for (size_t i = 1; i + 1 < c.trail.size(); ++i)
+            ASSERT_EQ(board.eraser->PerformDrag(0, c.trail[i].x, c.trail[i].y, ULONG(10 * i), 0.5f), S_OK);
+        ASSERT_EQ(board.eraser->PerformLButtonUp(0, c.trail.back().x, c.trail.back().y, 100, 0.5f), S_OK);
+        CKpPrimitiveItems* list = board.slide->itemList();
+        const uint64_t lineId = kp::commands::netIdOf(line.get());
+        EXPECT_EQ(list->FindItemByNetID(CKpPrimitiveItems::List::Shown, lineId) == nullptr, c.deletes);
+        EXPECT_NE(list->FindItemByNetID(CKpPrimitiveItems::List::Shown, kp::commands::netIdOf(other.get())), nullptr);
+        if (!c.deletes) {
+            EXPECT_EQ(canUndo(board.presentation.get()), undoBefore);
+            continue;
+        }
+        EXPECT_EQ(board.items(), 1u);
+        EXPECT_NE(list->FindItemByNetID(CKpPrimitiveItems::List::All, lineId), nullptr) << "kept for undo";
+        ASSERT_EQ(canUndo(board.presentation.get()), VARIANT_TRUE);
+        ASSERT_EQ(board.presentation->UndoCommand(), S_OK);
+        EXPECT_EQ(board.items(), 2u);
+        EXPECT_NE(list->FindItemByNetID(CKpPrimitiveItems::List::Shown, lineId), nullptr);
+        ASSERT_EQ(board.presentation->RedoCommand(), S_OK);
+        EXPECT_EQ(list->FindItemByNetID(CKpPrimitiveItems::List::Shown, lineId), nullptr);
+    }
+}
+
+// The pixel eraser's width follows data option 23 (the ratio of the pen
+// width, 20 without a pen list): read when the eraser is chosen and again at
+// every pen-down when it changed. The option keeps numbers only: a text is
+// read up to its first character that is no part of a number.
+TEST(EraserModule, ThePixelEraserWidthFollowsTheWidthRatioOption) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    const struct Case {
+        const char* what;
+        const char* chosenWith;
+        const char* changedTo;  // null: left as chosen
+        int diameter;
+    } cases[] = {
+        {"half the pen", "0.5", nullptr, 20},
+        {"twice the pen", "2", nullptr, 80},
+        {"changed before the pen goes down", "0.5", "2", 80},
+        {"a text that is no number reads as 0: the smallest eraser", "2", "wide", 20},
+        {"below the smallest eraser", "0.5", "0.1", 20},
+        {"a decimal comma ends the number", "2", "1,5", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board;
+        kp::ComPtr<IKpPrimitiveItem> line = board.addLine();
+        kp::ComPtr<IKpDataOptions> options;
+        ASSERT_EQ(board.presentation->get_DataOptions(options.put()), S_OK);
+        options->PutProperty(dataOptionsPixelWidthRatio, QString::fromLatin1(c.chosenWith));
+        ASSERT_EQ(board.eraser->OnProcessCommand(245, KpVariant(QStringLiteral("Pixel"))), S_OK);
+        if (c.changedTo) options->PutProperty(dataOptionsPixelWidthRatio, QString::fromLatin1(c.changedTo));
+        board.drag(200);
+        const int half = c.diameter / 2;
+        EXPECT_FALSE(inkedAt(line.get(), 200 + half - 4)) << "inside the eraser's reach";
+        EXPECT_FALSE(inkedAt(line.get(), 200 - half + 4));
+        EXPECT_TRUE(inkedAt(line.get(), 200 + half + 6)) << "outside it";
+        EXPECT_TRUE(inkedAt(line.get(), 200 - half - 6));
+    }
+}
+
+// A mirrored copy of an erased stroke carries the erase records: once the
+// presentation's known erasers are bound to it, it shows the same hole,
+// turned over with the copy. Undo hides the copy, redo shows it again.
+TEST(EraserModule, AMirroredCopyOfAnErasedStrokeShowsTheSameHole) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    Board board;
+    kp::ComPtr<IKpPrimitiveItem> line = board.addLine();
+    ASSERT_EQ(board.eraser->OnProcessCommand(245, KpVariant(QStringLiteral("Pixel"))), S_OK);
+    board.drag(200);
+    ASSERT_FALSE(inkedAt(line.get(), 200));
+    auto inked = [](IKpPrimitiveItem* item, int x, int y) {
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item->PerformItemPaint(&painter, 0, 0, 400, 400);
+        painter.end();
+        return qAlpha(image.pixel(x, y)) > 128;
+    };
+    kp::ComPtr<IKpPrimitiveItemRange> range, mirrored;
+    board.presentation->GetCommandItemRange(range.put());
+    range->AddPrimitiveItem(VARIANT_TRUE, line.get());
+    ASSERT_EQ(range->Mirror(Top, 0, 150, mirrored.put()), S_OK);  // y 100 turned over y = 150
+    ASSERT_TRUE(mirrored);
+    kp::ComPtr<IKpPrimitiveItem> copy;
+    ASSERT_EQ(mirrored->GetItem(KpVariant(int32_t(0)), copy.put()), S_OK);
+    EXPECT_TRUE(inked(copy.get(), 150, 200));
+    EXPECT_TRUE(inked(copy.get(), 250, 200));
+    EXPECT_FALSE(inked(copy.get(), 200, 200)) << "the hole is there on the copy too";
+    EXPECT_TRUE(inked(line.get(), 150, 100)) << "the source stays";
+    EXPECT_EQ(board.items(), 2u);
+    ASSERT_EQ(board.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(board.items(), 1u);
+    ASSERT_EQ(board.presentation->RedoCommand(), S_OK);
+    EXPECT_EQ(board.items(), 2u);
 }

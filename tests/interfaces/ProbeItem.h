@@ -55,9 +55,13 @@ public:
         *copy = static_cast<IKpPrimitiveItem*>(item.detach());
         return S_OK;
     }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
+    // A copy turned over the line x = xRef (left, right) or y = yRef (top, bottom).
+    HRESULT Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItem** copy) override {
+        const HRESULT hr = Clone(0, 0, copy);
+        if (FAILED(hr) || !*copy) return hr;
+        const VARIANT_BOOL horizontal = direction == Left || direction == Right ? VARIANT_TRUE : VARIANT_FALSE;
+        kp::query<IKpTransform>(*copy)->Flip(horizontal, VARIANT_FALSE, xRef, yRef, 0);
+        return S_OK;
     }
     HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override {
         if (!result) return E_POINTER;

@@ -29,9 +29,20 @@ public:
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KP_DATA_ROOT", m_root.path());
-        env.insert("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(screenFile()));
+        if (m_platform.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(screenFile()));
+        } else {
+            env.insert("QT_QPA_PLATFORM", m_platform);
+            env.insert("DISPLAY", m_display);
+        }
         env.remove("QT_LOGGING_RULES");
         return env;
+    }
+    // Runs on another platform (an X server of the test's: "xcb" and its
+    // display) instead of the offscreen one; an empty platform keeps offscreen.
+    void setPlatform(const QString& platform, const QString& display) {
+        m_platform = platform;
+        m_display = display;
     }
     QString userConfig() const { return m_root.file("AppData/TevDriver/serverconfig.dat"); }
 
@@ -133,6 +144,7 @@ private:
     QString m_program;
     const TempRoot& m_root;
     QSize m_screen;
+    QString m_platform, m_display;
     QProcess m_process;
     QByteArray m_log;
 };

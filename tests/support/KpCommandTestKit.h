@@ -308,6 +308,18 @@ public:
         else s->shown.insert(index < 0 ? s->shown.size() : index, item);
         return S_OK;
     }
+    HRESULT GetDataFolder(QString* folder) override {
+        *folder = dataFolder;
+        return S_OK;
+    }
+    HRESULT GetItems(IKpSlide* slide, KpItemList list, QList<IKpPrimitiveItem*>* items) override {
+        auto* s = static_cast<TestSlide*>(slide);
+        items->clear();
+        if (list == itemListShown) *items = s->shown;
+        else
+            for (const auto& each : s->whole) items->append(each.get());
+        return S_OK;
+    }
     HRESULT RemoveItemAt(IKpSlide* slide, KpItemList list, LONG index) override {
         auto* s = static_cast<TestSlide*>(slide);
         if (list == itemListWhole) s->whole.removeAt(index);
@@ -319,6 +331,7 @@ public:
     kp::ComPtr<TestSlides> slides;
     kp::ComPtr<TestPainter> painter;
     LONG canvasWnd = 77;
+    QString dataFolder;
     ULONG runningItemNumber = 1;
     QStringList buildOptions;
     QStringList dualBoardNotices;

@@ -248,6 +248,13 @@ public:
     HRESULT CountGroupItems(IKpPrimitiveItem* /*group*/, LONG* /*count*/) override { return E_NOTIMPL; }
     HRESULT SetGroupNetIDs(IKpPrimitiveItem* /*group*/, const QList<uint64_t>& /*ids*/, qsizetype* /*position*/) override { return E_NOTIMPL; }
     HRESULT GetEraserLists(KpEraserLists** /*lists*/) override { return E_NOTIMPL; }
+    HRESULT ClearEveryPenSelection() override { return E_NOTIMPL; }
+    HRESULT ResetPenTools() override { return E_NOTIMPL; }
+    HRESULT RemoveItemFromPenSelections(IKpPrimitiveItem* /*item*/) override { return E_NOTIMPL; }
+    HRESULT InvalidateCanvas(VARIANT_BOOL /*erase*/) override { return E_NOTIMPL; }
+    HRESULT FindItemInPool(uint64_t /*netId*/, IKpPrimitiveItem** /*item*/) override { return E_NOTIMPL; }
+    HRESULT SetSlideTextureLines(IKpSlide* /*slide*/, const QString& /*xml*/) override { return E_NOTIMPL; }
+    HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* /*sinks*/) override { return E_NOTIMPL; }
 };
 
 } // namespace kptest

@@ -67,7 +67,13 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
         static const QStringList built = {"Item_Create", "Item_DataUpdate", "Slide_Create", "Slide_Change_Show",
                                           "ItemRange_Group", "Item_Ungroup", "Slides_Delete",
                                           "Slide_Paste", "Slides_Change_Color", "Slide_Change_BackFile",
-                                          "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete"};
+                                          "Slide_Change_Pos", "SlidesProperty_Change", "Item_Pixel_Delete",
+                                          "ItemRange_Delete", "Item_Clone", "Item_Paste", "ItemRange_Mirror",
+                                          "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide",
+                                          "Template_DataUpdate",
+                                          "Item_Rotate", "Item_Scale", "Item_Translate", "Item_Translate_And_Clone",
+                                          "ItemsProperty_Change", "Item_Change_Pos", "Item_Flip", "Item_Adjust",
+                                          "Slide_Translate", "Slide_Scale", "Slide_Translate_And_Scale"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;
@@ -156,7 +162,7 @@ TEST_F(FileTest, OldFormatMapsNamesAndRenumbersExecuteTypes) {
   <LocalCommands BatchNumber="3">
     <Command Name="Item_Create" NetID="1" IDs="999,5,7," ExecuteType="2"/>
     <Command Name="Item_Create" NetID="2" IDs="999,5,8," ExecuteType="3"/>
-    <Command Name="Item_Translate" NetID="3" IDs="5,7,"/>
+    <Command Name="Item_Translate" NetID="3" IDs="5,7," Offsets="1,1," Times="1,"/>
   </LocalCommands>
 </CommandPump>)");
     KpCommandLoadReport report;
@@ -197,7 +203,7 @@ TEST_F(FileTest, BadInputIsRefusedAndTheRestLoads) {
     <Command Name="Item_Create" NetID="6" IDs="5,7," ExecuteType="two"/>
     <Command Name="No_Such_Command" NetID="7" IDs="5,7,"/>
     <Command Name="item_create" NetID="8" IDs="5,7,"/>
-    <Command Name="Item_Rotate" NetID="9" IDs="5,7,"/>
+    <Command Name="Item_Rotate" NetID="9" IDs="5,7," Angles="half,"/>
     <Command Name="Item_Create" NetID="10" IDs="5,7,"/>
     <Command Name="Item_Create" NetID="10" IDs="5,7,"/>
   </LocalCommands>

@@ -90,8 +90,6 @@ TEST(CommandSeam, TheDocumentMakesCommandsByNameWithArguments) {
              return KpCommandArguments{.objects = {range.get(), group.get()}};
          },
          E_INVALIDARG, 0, nullptr},
-        {"a name the factory knows but this build cannot make", "Item_Flip",
-         [](SeamFixture&) { return KpCommandArguments{}; }, E_NOTIMPL, 0, nullptr},
         {"an unknown name", "Slide_Vanish", [](SeamFixture&) { return KpCommandArguments{}; }, E_FAIL, 0, nullptr},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "canvas/commands/KpCommandSlideChange.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "tests/support/KpEventSink.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/KpItemIds.h"
@@ -73,14 +74,8 @@ TEST(SlideCreate, UndoAtTheFrontRedoesAtTheFront) {
 }
 
 // A connected network sink: commands are then published to peers.
-class NetworkSink : public kp::ComObject<NetworkSink, _IPresentationNetworkEvents, kp::Via<IDispatch, _IPresentationNetworkEvents>> {
+class NetworkSink : public kptest::EventSink<NetworkSink, _IPresentationNetworkEvents> {
 public:
-    HRESULT GetTypeInfoCount(UINT* c) override {
-        if (c) *c = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override { return S_OK; }
 };
 
@@ -101,7 +96,7 @@ TEST(SlideCreate, TypesXmlAndPublishing) {
         auto command = addSlide(f, 0, QString::fromLatin1(c.type));
         EXPECT_EQ(command->slideType(), QString::fromLatin1(c.storedType)) << c.type;
         EXPECT_EQ(f.slides()->activeSlide()->type(), QString::fromLatin1(c.storedType)) << c.type;
-        EXPECT_EQ(f.presentation->commandBuffer()->Publish().Count(), c.published ? 1 : 0) << c.type;
+        EXPECT_EQ(f.presentation->commandBuffer()->Publish().Published(), c.published ? 1 : 0) << c.type;
         QString plain, network;
         command->ToString(saveBaseInformation, &plain);
         command->ToString(saveBaseInformation | saveNetworkInformation, &network);
@@ -258,7 +253,7 @@ TEST(PresentationFactory, BuiltInFirstThenTheBuilders) {
         HRESULT result;
         bool asked;
     } cases[] = {{"Slide_Create", S_OK, false}, {"Module_Thing", S_OK, true},
-                 {"Item_Paste", E_NOTIMPL, true}, {"No_Such", E_FAIL, true}};
+                 {"No_Such", E_FAIL, true}};
     for (const Case& c : cases) {
         builder->asked.clear();
         kp::ComPtr<IKpCommand> command;

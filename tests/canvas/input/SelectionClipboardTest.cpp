@@ -186,8 +186,12 @@ TEST(Clipboard, CopiedItemsPasteInACascadeAsNewItems) {
         EXPECT_NE(id1, src);
         EXPECT_NE(id1, id2);
     }
-    EXPECT_EQ(f.undoCount(), before + 4);
+    EXPECT_EQ(f.undoCount(), before + 2) << "one undoable paste per pen-up";
     EXPECT_EQ(f.moduleOf(0), 8u) << "the paste tool stays";
+    // One undo takes back both items of the last paste.
+    const qsizetype shown = f.items()->items(CKpPrimitiveItems::List::Shown).size();
+    ASSERT_EQ(f.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(f.items()->items(CKpPrimitiveItems::List::Shown).size(), shown - 2);
 }
 
 TEST(Clipboard, PasteToolWithoutClipboardDataDoesNothing) {

@@ -76,8 +76,11 @@ TEST(SlideMove, BringingAllItemsIntoView) {
     auto a = f.addProbe(100, 100);
     EXPECT_EQ(f.slide->SlideAllItemsVisible(), E_FAIL) << "already in view";
     f.addProbe(1020, 700); // reaches 1040: outside the client grown by 5
-    // The move the items need is made by a slide command; without one the
-    // answer is E_FAIL and nothing changes.
-    EXPECT_EQ(f.slide->SlideAllItemsVisible(), E_FAIL);
+    // The move the items need is one undoable slide command; afterwards
+    // they are all in view.
+    EXPECT_EQ(f.slide->SlideAllItemsVisible(), S_OK);
+    EXPECT_NE(f.box(a), QRectF(100, 100, 20, 10));
+    EXPECT_EQ(f.slide->SlideAllItemsVisible(), E_FAIL) << "now in view";
+    f.presentation->UndoCommand();
     EXPECT_EQ(f.box(a), QRectF(100, 100, 20, 10));
 }

@@ -48,9 +48,13 @@ TEST_F(UnifiedDeviceTest, OpenSendsTheRequestsInOrderAndFailsOnRefusals) {
     } cases[] = {
         {{{100, 0}}, false, {"100"}, {}, 0},
         {{{229, 7}, {246, 0}}, false, {"100", "245", "229", "246"}, {}, 7},
-        {{{229, 7}}, true, {"100", "245", "229", "246", "244", "229"}, {"DeviceType 7"}, 7},
-        {{{229, 1}}, true, {"100", "245", "229", "244", "229"}, {"PensSame 0"}, 0},
-        {{{229, 2}}, true, {"100", "245", "229", "244", "229"}, {}, 0},
+        {{{229, 7}}, true, {"100", "245", "229", "246", "244", "229", "261"}, {"DeviceType 7"}, 7},
+        {{{229, 1}}, true, {"100", "245", "229", "244", "229", "261"}, {"PensSame 0"}, 0},
+        {{{229, 2}}, true, {"100", "245", "229", "244", "229", "261"}, {}, 0},
+        // A service that cannot move the pointer: the current pen draws from its messages.
+        {{{229, 2}, {261, 2}}, true, {"100", "245", "229", "244", "229", "261"}, {"DeviceType 1000"}, 0},
+        // An older service does not know the question (0) and nothing changes.
+        {{{229, 2}, {261, 0}}, true, {"100", "245", "229", "244", "229", "261"}, {}, 0},
     };
     for (const Case& c : cases) {
         KpSetCompositeBoardKind(0);

@@ -1,6 +1,7 @@
 // The program as a teacher starts it: Marmalo in the standard mode shows its
 // frame window, which other processes find by its class and can close.
 #include "platform/win/KpWindowMessages.h"
+#include "tests/frame/window/ProgramKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,39 +17,11 @@ TEST(ProgramStart, StandardModeShowsTheFrameAndClosesOnRequest) {
     static char arg0[] = "test";
     static char* argv[] = {arg0, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString runtime = home.filePath("run");
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
-    // The data root holds the window sockets: the test looks where the program listens.
-    ::setenv("KP_DATA_ROOT", home.filePath("data").toLocal8Bit().constData(), 1);
-    kp::win::shutdownMessageBus();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("KP_DATA_ROOT", home.filePath("data"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KP_MARMALO), {"--mode", "0"});
-    ASSERT_TRUE(program.waitForStarted(10000));
-
-    HWND frame = nullptr;
-    QElapsedTimer clock;
-    clock.start();
-    while (!frame && clock.elapsed() < 30000 && program.state() == QProcess::Running) {
-        frame = kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString());
-        if (!frame) QThread::msleep(100);
-    }
-    if (!frame) {
-        program.terminate();
-        program.waitForFinished(5000);
-    }
-    ASSERT_TRUE(frame) << program.readAll().toStdString();
+    kptest::RunningProgram run;
+    QTemporaryDir& home = run.home;
+    QProcess& program = run.process;
+    ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO))) << program.readAll().toStdString();
+    const HWND frame = run.frame;
     DWORD pid = 0;
     kp::win::GetWindowThreadProcessId(frame, &pid);
     EXPECT_EQ(qint64(pid), program.processId());
@@ -68,6 +41,4 @@ TEST(ProgramStart, StandardModeShowsTheFrameAndClosesOnRequest) {
     EXPECT_TRUE(text.contains("<Settings")) << text.toStdString();
     EXPECT_TRUE(text.contains("<NormalLayout")) << text.toStdString();
     EXPECT_TRUE(text.contains("IDR_TOOLBAR_MAIN")) << text.toStdString();
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("KP_DATA_ROOT");
 }

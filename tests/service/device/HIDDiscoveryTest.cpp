@@ -358,8 +358,8 @@ TEST_F(HIDDiscoveryTest, APassRunsItsEnabledStepsAndEndsAtOnceWhenThePoolIsFull)
     const struct {
         int scanType, portable, specialCom, steps;
     } rows[] = {
-        {7, 0, 0, 4},  // pre-connect, special port, serial ports, HID
-        {7, 0, -1, 3}, // the special port skipped
+        {7, 0, 0, 5},  // pre-connect, special port, serial ports, USB, HID
+        {7, 0, -1, 4}, // the special port skipped
         {7, 1, 0, 2},  // portable: pre-connect and HID only
         {4, 0, 0, 3},  // no HID step
         {1, 0, -1, 2}, // pre-connect and HID

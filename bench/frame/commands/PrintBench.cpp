@@ -1,0 +1,85 @@
+// Printing a 100-slide lesson to a PDF file: the time of the whole job and
+// the longest stretch between two progress reports, which is how long the
+// window goes without repainting while the job runs on its thread.
+#include "frame/commands/FileCommands.h"
+#include "platform/com/KpObject.h"
+#include "tests/support/KpDocumentStubs.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+// A slide with a page of 60 handwritten strokes.
+class InkSlide : public kp::ComObject<InkSlide, kptest::SlideStub> {
+public:
+    HRESULT PrintSlide(QPainter* painter) override {
+        painter->fillRect(QRectF(0, 0, 1024, 768), Qt::white);
+        painter->setPen(QPen(QColor(20, 40, 160), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (int s = 0; s < 60; ++s) {
+            QPainterPath path(QPointF(40 + (s % 10) * 95, 60 + (s / 10) * 110));
+            for (int i = 1; i < 40; ++i) path.lineTo(path.currentPosition() + QPointF(2.0, (i % 7) - 3.0));
+            painter->drawPath(path);
+        }
+        return S_OK;
+    }
+};
+
+class InkSlides : public kp::ComObject<InkSlides, kptest::SlidesStub> {
+public:
+    std::vector<kp::ComPtr<InkSlide>> slides;
+    HRESULT get_SlideCount(LONG* count) override { *count = LONG(slides.size()); return S_OK; }
+    HRESULT get_Slide(LONG index, IKpSlide** slide) override {
+        if (index < 0 || size_t(index) >= slides.size()) return E_FAIL;
+        return kp::ComPtr<IKpSlide>(slides[size_t(index)].get()).copyTo(slide);
+    }
+};
+
+void ensureGui() {
+    if (QGuiApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_frame_commands";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+void BM_PrintHundredSlidesToPdf(benchmark::State& state) {
+    ensureGui();
+    auto slides = InkSlides::create();
+    for (int i = 0; i < 100; ++i) slides->slides.push_back(InkSlide::create());
+    QTemporaryDir dir;
+    double longestGapMs = 0, firstPageMs = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("lesson.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QElapsedTimer gap;
+        gap.start();
+        pages = 0;
+        kp::frame::PrintSlides(slides.get(), printer, 0, 99, 1, QSize(1024, 768), {}, [&](int, int) {
+            const double ms = gap.nsecsElapsed() / 1e6;
+            if (pages == 0) firstPageMs = std::max(firstPageMs, ms); // includes starting the printer
+            else longestGapMs = std::max(longestGapMs, ms);
+            gap.restart();
+            ++pages;
+        });
+    }
+    state.counters["pages"] = pages;
+    state.counters["longest_gap_ms"] = longestGapMs;
+    state.counters["first_page_ms"] = firstPageMs;
+}
+BENCHMARK(BM_PrintHundredSlidesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,58 @@
+// The frame's command road and its recent-file list: finding the handler
+// family of a command id, one command through the gate and the dispatcher,
+// and one recorded use of a lesson (reload, move to the front, store).
+#include "frame/KpRecentFiles.h"
+#include "frame/window/KpCommandDispatch.h"
+#include "frame/window/KpMFCMainFrame.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+QApplication* commandApp() {
+    static int argc = 1;
+    static char arg0[] = "bench_frame_window";
+    static char* argv[] = {arg0, nullptr};
+    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
+    return new QApplication(argc, argv);
+}
+} // namespace
+
+// Every id a command bar can send, once each per iteration.
+static void BM_CommandFamilyOfEveryId(benchmark::State& state) {
+    int64_t handled = 0;
+    for (auto _ : state) {
+        for (int32_t id = 12001; id <= 57373; ++id)
+            handled += kp::frame::commandFamilyOf(id) != kp::frame::CommandFamily::None;
+        benchmark::DoNotOptimize(handled);
+    }
+    state.SetItemsProcessed(state.iterations() * (57373 - 12001 + 1));
+}
+BENCHMARK(BM_CommandFamilyOfEveryId);
+
+// "Next slide" through the gate, the pre-handler and the table to a handler.
+static void BM_OneCommandThroughTheGate(benchmark::State& state) {
+    commandApp();
+    using kp::frame::CommandFamily;
+    int64_t reached = 0;
+    kp::frame::setFrameCommandHandler(CommandFamily::Slide, [&](kp::frame::CKpMFCMainFrame&, int32_t) { ++reached; });
+    kp::frame::CKpMFCMainFrame frame;
+    for (auto _ : state) benchmark::DoNotOptimize(frame.OnFrameCommand(36505));
+    kp::frame::setFrameCommandHandler(CommandFamily::Slide, nullptr);
+    if (reached != int64_t(state.iterations())) state.SkipWithError("the command did not reach its handler");
+}
+BENCHMARK(BM_OneCommandThroughTheGate);
+
+// One opened lesson recorded in RecentUseFile.xml.
+static void BM_RecentFileUse(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("RecentUseFile.xml"));
+    int i = 0;
+    for (auto _ : state) {
+        const QStringList list =
+            kp::frame::withRecentFile(kp::frame::readRecentFiles(file), QStringLiteral("/lessons/%1.tev").arg(i++ % 7));
+        benchmark::DoNotOptimize(kp::frame::writeRecentFiles(file, list));
+    }
+}
+BENCHMARK(BM_RecentFileUse);

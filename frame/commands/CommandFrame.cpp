@@ -1,0 +1,189 @@
+#include "frame/commands/CommandFrame.h"
+
+#include "frame/KpNotice.h"
+#include "frame/commands/CommandAccess.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlideRange.h"
+#include "interfaces/IKpSlides.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHash>
+#include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace kp::frame {
+
+QString commandText(int32_t stringId) {
+    static const QHash<int32_t, QString> texts = {
+        {14800, QStringLiteral("New")},
+        {28685, QStringLiteral("E-mail sending error")},
+        {28687, QStringLiteral("The file has been damaged or does not exist, can not be opened!")},
+        {29182, QStringLiteral("Do you want to save changes to the file?")},
+        {29244, QStringLiteral("Do you want to embed the handwriting into the PPT file?")},
+        {29251, QStringLiteral("To retain the teaching endorsement content?")},
+        {29300, QStringLiteral("The document could not be saved. It stays open with its changes.")},
+        {29301, QStringLiteral("This export is not available.")},
+        {29302, QStringLiteral("The slides could not be exported. Check that the folder can be written to; the "
+                               "application's log gives the reason.")},
+        {29303, QStringLiteral("LibreOffice is not installed. Exporting to this older Office format needs it; "
+                               "install LibreOffice or choose another format.")},
+    };
+    return texts.value(stringId);
+}
+
+IKpPresentation* CommandFrame::target() {
+    if (dualBoard()) {
+        bool aid = false;
+        if (IKpPresentation* p = targetPresentation(&aid)) return p;
+    }
+    return currentPresentation();
+}
+
+namespace {
+
+kp::ComPtr<IKpSlideRange> currentRange(IKpSlides* slides) {
+    kp::ComPtr<IKpSlideRange> range;
+    if (slides) slides->ToSlideRange(KpVariant(QString()), range.put());
+    return range;
+}
+
+} // namespace
+
+void CommandFrame::showSlide(IKpPresentation* presentation, int32_t showId) {
+    if (auto slides = slidesOf(presentation)) {
+        kp::ComPtr<IKpSlide> shown;
+        slides->SlideChangeShow(showId, shown.put());
+    }
+}
+
+void CommandFrame::copySlides(IKpPresentation* presentation) {
+    if (auto range = currentRange(slidesOf(presentation).get())) range->Copy();
+}
+
+void CommandFrame::cutSlides(IKpPresentation* presentation) {
+    if (auto range = currentRange(slidesOf(presentation).get())) range->Cut();
+}
+
+void CommandFrame::pasteSlides(IKpPresentation* presentation) {
+    if (auto slides = slidesOf(presentation)) {
+        LONG count = 0;
+        slides->get_SlideCount(&count);
+        kp::ComPtr<IKpSlideRange> pasted;
+        slides->Paste(count, pasted.put());
+    }
+}
+
+void CommandFrame::deleteSlides(IKpPresentation* presentation) {
+    auto slides = slidesOf(presentation);
+    if (!slides) return;
+    LONG multi = 0;
+    if (SUCCEEDED(slides->get_MultiSelectMode(&multi)) && multi) {
+        slides->DeleteMultiSelectSlides();
+        return;
+    }
+    kp::ComPtr<IKpSlide> active;
+    if (SUCCEEDED(slides->get_ActiveSlide(active.put())) && active) active->Delete();
+}
+
+HRESULT CommandFrame::FileNew(IKpPresentation* p) { return p ? p->FileNew() : E_POINTER; }
+HRESULT CommandFrame::FileOpen(IKpPresentation* p, const QString& path) { return p ? p->FileOpen(path) : E_POINTER; }
+HRESULT CommandFrame::FileSave(IKpPresentation* p, const QString&) { return p ? p->FileSave() : E_POINTER; }
+HRESULT CommandFrame::FileSaveAs(IKpPresentation* p, const QString& path) { return p ? p->FileSaveAs(path) : E_POINTER; }
+HRESULT CommandFrame::FileClose(IKpPresentation* p, bool closeFlag) {
+    if (!p) return E_POINTER;
+    if (multiDocument() || closeFlag) p->FileClose();
+    else p->FileCloseLast();
+    return 1; // the frame's close answers 1
+}
+HRESULT CommandFrame::FileCloseLast(IKpPresentation* p) { return p ? p->FileCloseLast() : E_POINTER; }
+
+int CommandFrame::question(const QString& text, uint32_t buttons) {
+    return ShowNotice(nullptr, QApplication::activeWindow(), text, QString(), buttons);
+}
+
+QString qtFilterOf(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, const QString& defaultExtension,
+                                                       const QString& proposedName) {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(qtFilterOf(filter));
+    QString suffix = defaultExtension;
+    suffix.remove(QStringLiteral("*."));
+    dialog.setDefaultSuffix(suffix);
+    if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QStringList names = qtFilterOf(filter).split(QStringLiteral(";;"));
+    FileChoice choice{dialog.selectedFiles().first(), int(names.indexOf(dialog.selectedNameFilter())) + 1};
+    return choice;
+}
+
+std::optional<QString> CommandFrame::openFileDialog(const QString& filter) {
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+                                                      qtFilterOf(filter));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<uint32_t> CommandFrame::colorDialog(uint32_t initial) {
+    const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
+    const QColor chosen = QColorDialog::getColor(start, QApplication::activeWindow());
+    if (!chosen.isValid()) return std::nullopt;
+    return uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8) | (uint32_t(chosen.blue()) << 16);
+}
+
+std::optional<QSize> CommandFrame::slideSizeDialog() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), QString(),
+                                               QStringLiteral("Slide size (width x height)"), QLineEdit::Normal,
+                                               QStringLiteral("1024x768"), &ok);
+    if (!ok) return std::nullopt;
+    const auto m = QRegularExpression(QStringLiteral("^\\s*(\\d+)\\s*[xX]\\s*(\\d+)\\s*$")).match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return QSize(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+std::optional<PrintChoice> CommandFrame::printDialog(QPrinter& printer, int minPage, int maxPage) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setMinMax(minPage, maxPage);
+    dialog.setFromTo(minPage, maxPage);
+    printer.setPrintRange(QPrinter::PageRange);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    PrintChoice choice;
+    choice.allPages = printer.printRange() == QPrinter::AllPages;
+    choice.fromPage = printer.fromPage() ? printer.fromPage() : minPage;
+    choice.toPage = printer.toPage() ? printer.toPage() : maxPage;
+    choice.copies = printer.copyCount();
+    return choice;
+}
+
+void CommandFrame::printProgress(int, int) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QSize CommandFrame::screenSize() const {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size();
+    return {1024, 768};
+}
+
+} // namespace kp::frame

@@ -1,0 +1,192 @@
+// What the frame's command handlers (slides, items, pens, render
+// properties, files, export and print) need of the standard frame. The
+// frame window implements it; every hook has a default that either does
+// the plain thing on the presentation itself or nothing, so a frame that has
+// no tray, no aid board or no tabs still runs every command. Dialogs and
+// message boxes go through hooks too: the frame shows Qt's dialogs (the
+// defaults here), tests answer them directly.
+#pragma once
+
+#include "frame/UIBuilder.h"
+#include "frame/commands/FrameCommandHost.h"
+
+#include <QDateTime>
+#include "platform/com/KpUnknown.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPrinter;
+struct IKpPrimitiveItem;
+struct IKpSlides;
+struct IKpModules;
+struct IKpSelection;
+
+namespace kp::frame {
+
+class KpConfigUser;
+
+// User-interface states the handlers switch between.
+constexpr int32_t kUIStateDesktopReturn = 35333;
+constexpr int32_t kUIStateDesktop = 35334;
+constexpr int32_t kUIStateSlideShow = 35338;
+
+// The texts of the string table the handlers show.
+QString commandText(int32_t stringId);
+
+// A page background of the current user: a colour (red, green, blue) or a picture.
+struct UserPageBackground {
+    bool isColor = false;
+    uint8_t red = 0, green = 0, blue = 0;
+    QString picture; // empty: not set
+};
+
+// What a file dialog answered.
+struct FileChoice {
+    QString path;
+    int filterIndex = 1; // 1-based, as the filter pairs stand
+};
+
+// What the print dialog answered.
+struct PrintChoice {
+    bool allPages = false;
+    int fromPage = 1, toPage = 1; // 1-based
+    int copies = 1;
+};
+
+class CommandFrame : public FrameCommandHost {
+public:
+    // --- frame state the handlers read and write (owned by the frame)
+    int32_t lastNewSlideKind = 36304;
+    bool slideShow = false;
+    bool aidCommand = false;        // a command for the aid board is running
+    bool recordingPlayback = false;
+    bool aidSide = false;           // the command came from the aid side
+    int32_t currentWidthCommand = 0;
+    QString lastToolStatus;         // last tool status sent to the tray
+    IKpSelection* storedSelection = nullptr; // set by the item context menu for one call
+
+    // --- presentations
+    virtual IKpPresentation* currentPresentation() { return nullptr; }
+    virtual IKpPresentation* aidPresentation() { return nullptr; }
+    virtual bool dualBoard() const { return false; }
+    virtual bool multiDocument() const { return false; }
+    // The target presentation, or the current one when the frame has no target.
+    IKpPresentation* target();
+
+    // --- per-command state and the builder's folders
+    virtual CUIManager& uiManager() { return m_ui; }
+    virtual QString tempFolder() const { return {}; }   // ends with "/" or is empty
+    virtual QString configFolder() const { return {}; } // ends with "/" or is empty
+    virtual QString imageFolder() const { return {}; }
+    virtual KpConfigUser* currentUser() { return nullptr; }
+    virtual std::optional<UserPageBackground> currentUserBackground() { return std::nullopt; }
+    virtual int lineWidthRange() const { return 30; }
+    virtual QString queryOption(const QString& name) { (void)name; return {}; }
+    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
+
+    // --- user-interface state, tray, devices, bars
+    virtual int32_t uiState() const { return m_uiState; }
+    virtual void setUIState(int32_t state) { m_uiState = state; }
+    virtual void returnToRememberedUIState() { m_uiState = 35335; }
+    virtual void returnToWritingPanel() {}
+    virtual bool hasTray() const { return false; }
+    virtual void invokeTray(const QString& function, const QString& argument) { (void)function; (void)argument; }
+    virtual void sendDeviceCommand(int32_t code, intptr_t value) { (void)code; (void)value; }
+    virtual bool isToolBarVisible(int32_t toolbarId) const { (void)toolbarId; return false; }
+    virtual void showToolBar(int32_t toolbarId, bool show) { (void)toolbarId; (void)show; }
+    virtual void enableToolBar(int32_t toolbarId, bool enable) { (void)toolbarId; (void)enable; }
+    virtual void placeVotingToolBar() {}
+    // Opens the popup bar of the first control of this id at the cursor + (5, 5); false without it.
+    virtual bool trackPopupAtCursor(int32_t controlId) { (void)controlId; return false; }
+    virtual void setDocumentTabsVisible(bool visible) { (void)visible; }
+    virtual void repaintCanvas(IKpPresentation* presentation) { (void)presentation; }
+    virtual void enterRecordingPlayback(bool nextCommandButton) { (void)nextCommandButton; recordingPlayback = true; }
+    virtual void enableMainUI(bool enable) { (void)enable; }
+    virtual void showPasteToolbar() {}
+    virtual void showItemToolbar(IKpPrimitiveItem* item) { (void)item; }
+    virtual void setToolbarItem(IKpPrimitiveItem* item) { (void)item; }
+    virtual bool setPropertyBrowserObject(IUnknown* object) { (void)object; return false; }
+    virtual void showSidePanelAt(int code, int32_t paneId) { (void)code; (void)paneId; }
+    virtual int sidePanelSide() const { return 1; }
+    virtual bool cursorOverAidCanvas() const { return false; }
+    virtual bool sidePanelInLeftHalf() const { return true; }
+    virtual void selectMainToolbarTab(int index) { (void)index; }
+    virtual void recalcLayout() {}
+    virtual bool hasFramePane(const QString& name) const { (void)name; return false; }
+    virtual void rebuildCommandMenu(int32_t menuId) { (void)menuId; }
+    virtual void votingResync() {}
+    virtual void showFirstToggleToolbar() {}
+
+    // --- events of the main-frame object
+    virtual void fireProjectChanged(int32_t code) { (void)code; }
+    virtual void fireDualBoardSlideRange(int32_t* answer, uint32_t flag, uint32_t id) { (void)answer; (void)flag; (void)id; }
+    virtual void fireDualBoardShapWndEvent(int32_t position, uint32_t flag, const QString& type) {
+        (void)position; (void)flag; (void)type;
+    }
+    virtual void fireShowAidTools(int32_t show, const QString& text) { (void)show; (void)text; }
+    virtual void fireChangeActivePresentation(const QString& type) { (void)type; }
+    virtual void adviseAidPresentation(bool connect) { (void)connect; }
+
+    // --- slide operations of the frame (defaults act on the slide list)
+    virtual void showSlide(IKpPresentation* presentation, int32_t showId);
+    virtual void copySlides(IKpPresentation* presentation);
+    virtual void cutSlides(IKpPresentation* presentation);
+    virtual void pasteSlides(IKpPresentation* presentation);
+    virtual void deleteSlides(IKpPresentation* presentation);
+
+    // --- document operations of the frame (defaults call the presentation)
+    virtual HRESULT FileNew(IKpPresentation* presentation);
+    virtual HRESULT FileOpen(IKpPresentation* presentation, const QString& path);
+    virtual HRESULT FileSave(IKpPresentation* presentation, const QString& path);
+    virtual HRESULT FileSaveAs(IKpPresentation* presentation, const QString& path);
+    virtual HRESULT FileClose(IKpPresentation* presentation, bool closeFlag);
+    virtual HRESULT FileCloseLast(IKpPresentation* presentation);
+    virtual void setDocumentTitle(const QString& path) { (void)path; }
+    // Multi-document mode: the documents are tabs 0 .. documentCount() - 1.
+    virtual int documentCount() const { return 1; }
+    virtual int activeDocument() const { return 0; }
+    virtual QString documentTabText(int index) const { (void)index; return {}; }
+    virtual void setActiveDocumentTabText(const QString& text) { (void)text; }
+    virtual bool activateDocument(int index) { (void)index; return false; }
+    // A new document window that becomes active and current; false on failure.
+    virtual bool createDocumentChild() { return false; }
+    // Removes the active document window; the next one becomes active (and current).
+    virtual void destroyActiveDocument() {}
+    virtual bool sendFileByMail(const QString& path) { (void)path; return false; }
+    virtual bool openScreenKeyboard() { return true; }
+    // Runs a long operation while a progress window shows.
+    virtual void runWithProgress(const std::function<void()>& work) { work(); }
+    // A page of a print job is done: the default lets the window repaint
+    // (no user input is taken while printing).
+    virtual void printProgress(int done, int total);
+    virtual void startScreenRecorder() {}
+    virtual void stopScreenRecorder() {}
+
+    // --- dialogs (defaults: Qt's dialogs on the frame's window)
+    virtual int question(const QString& text, uint32_t buttons);
+    virtual std::optional<FileChoice> saveFileDialog(const QString& filter, const QString& defaultExtension,
+                                                     const QString& proposedName);
+    virtual std::optional<QString> openFileDialog(const QString& filter);
+    virtual std::optional<uint32_t> colorDialog(uint32_t initialColorRef);
+    virtual std::optional<QSize> slideSizeDialog();
+    virtual std::optional<PrintChoice> printDialog(QPrinter& printer, int minPage, int maxPage);
+    virtual void printPreviewDialog() {}
+    virtual QRect printPartDialog() { return {}; }
+    // Size of the primary screen in pixels (slides are laid out on it).
+    virtual QSize screenSize() const;
+
+private:
+    CUIManager m_ui;
+    int32_t m_uiState = 35335;
+};
+
+// Turns an MFC-style filter ("(*.tev)|*.tev||") into Qt's ";;" form.
+QString qtFilterOf(const QString& filter);
+
+} // namespace kp::frame

@@ -1,0 +1,47 @@
+// The file menu of the standard frame: new, open, save, save as, save all,
+// close, import, recent documents; closing all documents; own command
+// recordings and the Office document commands; export, mail and print.
+#pragma once
+
+#include "frame/commands/CommandFrame.h"
+
+#include <QDateTime>
+#include <QSizeF>
+
+class QPrinter;
+struct IKpSlides;
+
+namespace kp::frame {
+
+// "%d-%d-%d-%d-%d-%d" of the local time without leading zeros, then the extension (".tev").
+QString TimeStampedName(const QDateTime& time, const QString& extension);
+
+// 35352 .. 35401: the dialog result callers use (1 done, 2 cancelled,
+// 7 closed without saving, 0 already open).
+int OnFileCommand(CommandFrame& frame, int32_t id);
+// Closes every open document, asking whether to save: 1 closed, 2 cancelled.
+int CloseAllDocuments(CommandFrame& frame, bool fullClose, bool force);
+// Closes a shown own command document after its playback (title: the frame's title text).
+int CloseFinishedDpbDocument(CommandFrame& frame, const QString& title);
+// 37724 .. 37824.
+void OnRecordCommand(CommandFrame& frame, int32_t id);
+// 38618 .. 38647.
+void OnDocProcessCommand(CommandFrame& frame, int32_t id);
+
+// The path an export writes: the chosen path when its extension is one the
+// format accepts, else with the format's extension (pictures: by filter index).
+QString ExportPath(int32_t format, const QString& chosen, int filterIndex);
+
+// How a screen-sized slide lies on a page (millimetres per pixel, offsets in millimetres).
+struct PageFit {
+    double scale = 1, offsetX = 0, offsetY = 0;
+};
+PageFit FitScreenOnPage(const QSizeF& pageMillimetres, const QSize& screenPixels);
+
+// Prints slides first .. last (0-based, inclusive) to the printer, one page
+// each, painted `copies` times; false when the printer cannot be started.
+// `progress` hears every finished page (index in the range, count).
+bool PrintSlides(IKpSlides* slides, QPrinter& printer, int first, int last, int copies, const QSize& screen,
+                 const QRectF& clip = {}, const std::function<void(int, int)>& progress = {});
+
+} // namespace kp::frame

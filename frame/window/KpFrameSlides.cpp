@@ -1,0 +1,131 @@
+// The frame's slide operations on the current presentation and the placing
+// of media files with the pens.
+#include "frame/window/KpFrameWnd.h"
+
+#include "frame/UIBuilder.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlideRange.h"
+#include "interfaces/IKpSlides.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
+
+namespace kp::frame {
+
+namespace {
+kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    if (p) p->get_Slides(slides.put());
+    return slides;
+}
+kp::ComPtr<IKpSlideRange> allSlides(IKpSlides* slides) {
+    kp::ComPtr<IKpSlideRange> range;
+    if (slides) slides->ToSlideRange(KpVariant(QString()), range.put());
+    return range;
+}
+} // namespace
+
+QString FormatFlashInvokeXml(const QString& function, const QString& argument) {
+    return QStringLiteral("<invoke name=\"%1\" returntype=\"xml\"><arguments><string>%2</string></arguments></invoke>")
+        .arg(function, argument);
+}
+
+QString GetAnnotationFolder(const QString& imageLibFolder) {
+    const QString folder = imageLibFolder + QStringLiteral("Annotation");
+    if (QFileInfo(folder).isDir()) return folder;
+    return imageLibFolder + QString::fromUtf8("\xE6\x89\xB9\xE6\xB3\xA8"); // the Chinese word for annotation
+}
+
+bool mediaModuleOf(int32_t fileType, ULONG* module, ULONG* branch) {
+    switch (fileType) {
+    case 512: *module = 11; *branch = 38; return true;  // Flash
+    case 768: *module = 10; *branch = 0; return true;   // pictures
+    case 1024: *module = 11; *branch = 39; return true; // videos
+    case 1280: *module = 11; *branch = 40; return true; // sounds
+    default: return false;
+    }
+}
+
+void CKpFrameWnd::ShowSlide(int32_t showId) {
+    kp::ComPtr<IKpSlides> slides = slidesOf(currentPresentation());
+    if (!slides) return;
+    kp::ComPtr<IKpSlide> shown;
+    slides->SlideChangeShow(showId, shown.put());
+    kp::ComPtr<IKpSlide> active;
+    if (FAILED(slides->get_ActiveSlide(active.put())) || !active) return;
+    QString type;
+    active->get_SlideType(&type);
+    if (trayCallFunction)
+        trayCallFunction(FormatFlashInvokeXml(QStringLiteral("AddSlide"),
+                                              type == u"Transparent" ? QStringLiteral("ID_SLIDE_NEW_TRANSPARENT") : QString()));
+    if (QWidget* canvas = currentCanvasWidget()) canvas->update();
+}
+
+void CKpFrameWnd::MoveSlide(int32_t current, int32_t target) {
+    if (kp::ComPtr<IKpSlideRange> range = allSlides(slidesOf(currentPresentation()).get())) {
+        kp::ComPtr<IKpSlide> moved;
+        range->ChangePos(current, target, moved.put());
+    }
+}
+
+void CKpFrameWnd::DeleteSlides() {
+    kp::ComPtr<IKpSlides> slides = slidesOf(currentPresentation());
+    if (!slides) return;
+    LONG multi = 0;
+    slides->get_MultiSelectMode(&multi);
+    if (multi != 0) {
+        slides->DeleteMultiSelectSlides();
+        return;
+    }
+    kp::ComPtr<IKpSlide> active;
+    if (SUCCEEDED(slides->get_ActiveSlide(active.put())) && active) active->Delete();
+}
+
+void CKpFrameWnd::CopySlides() {
+    if (kp::ComPtr<IKpSlideRange> range = allSlides(slidesOf(currentPresentation()).get())) range->Copy();
+}
+
+void CKpFrameWnd::CutSlides() {
+    if (kp::ComPtr<IKpSlideRange> range = allSlides(slidesOf(currentPresentation()).get())) range->Cut();
+}
+
+void CKpFrameWnd::PasteSlides() {
+    if (kp::ComPtr<IKpSlides> slides = slidesOf(currentPresentation())) {
+        kp::ComPtr<IKpSlideRange> pasted;
+        slides->Paste(-1, pasted.put());
+    }
+}
+
+void CKpFrameWnd::ChooseSlideColor() {
+    kp::ComPtr<IKpSlides> slides = slidesOf(currentPresentation());
+    kp::ComPtr<IKpSlide> active;
+    if (!slides || FAILED(slides->get_ActiveSlide(active.put())) || !active) return;
+    std::optional<uint32_t> chosen;
+    if (chooseColor) {
+        chosen = chooseColor(0x0000FF);
+    } else {
+        const QColor c = QColorDialog::getColor(Qt::red, m_window);
+        if (c.isValid()) chosen = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+    }
+    if (chosen) active->put_SlideColor(*chosen);
+}
+
+void CKpFrameWnd::InsertMediaFile(const QString& path) {
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    ULONG module = 0, branch = 0;
+    if (!p || !mediaModuleOf(CUIManager::GetFileType(path), &module, &branch)) {
+        qCInfo(frameWindowLog).noquote() << "no tool places" << path;
+        return;
+    }
+    if (FAILED(p->get_Modules(modules.put())) || !modules) return;
+    modules->ProcessSwitchModule(module, branch, KpVariant(path), -1);
+    RefreshPenState();
+}
+
+} // namespace kp::frame

@@ -1,0 +1,956 @@
+// The standard frame's command road: the gate, the pre-handler with the
+// quick commands, the table of id ranges with the frame's own handlers, the
+// device entries of board keys and pen buttons, and the document commands
+// the frame serves itself.
+#include "frame/window/KpMFCMainFrame.h"
+
+#include "frame/KpCommandNames.h"
+#include "frame/KpHelp.h"
+#include "frame/KpMail.h"
+#include "frame/KpMainFrame.h"
+#include "frame/KpRecentFiles.h"
+#include "frame/LanguageManager.h"
+#include "frame/ShellwardState.h"
+#include "frame/UIBuilder.h"
+#include "frame/commands/PluginButtons.h"
+#include "frame/commands/PluginRouting.h"
+#include "frame/devices/KpDevices.h"
+#include "frame/window/KpCommandControls.h"
+#include "frame/window/KpCommandDispatch.h"
+#include "frame/window/KpZoomControls.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpRenderProperty.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/xml/KpXml.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMimeData>
+#include <QSlider>
+#include <QTabBar>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
+
+namespace kp::frame {
+
+namespace {
+constexpr int32_t ID_SLIDE_COPY = 36506;
+constexpr int32_t ID_SLIDE_CUT = 36507;
+constexpr int32_t ID_SLIDE_PASTE = 36508;
+constexpr int32_t ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE = 36931;
+constexpr int32_t kFirstRecentFileId = 35602;
+constexpr int32_t kLastRecentFileId = 35613;
+constexpr uint32_t kWmFramePost = 10438; // requests the frame's own parts post
+// Clipboard texts larger than this are not item ranges a user copied.
+constexpr qsizetype kMaxClipboardText = 64 * 1024 * 1024;
+
+kp::ComPtr<IKpModules> modulesOf(IKpPresentation* p) {
+    kp::ComPtr<IKpModules> modules;
+    if (p && SUCCEEDED(p->get_Modules(modules.put()))) return modules;
+    return {};
+}
+
+kp::ComPtr<IKpSlide> activeSlideOf(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->get_ActiveSlide(slide.put());
+    return slide;
+}
+
+kp::ComPtr<IKpPrimitiveItems> itemsOf(IKpSlide* slide) {
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (slide) slide->get_PrimitiveItems(items.put());
+    return items;
+}
+
+// The item-range text on the clipboard, when it is one: well-formed XML of a
+// sensible size whose root is the range element.
+bool clipboardItemRange(const QMimeData* data) {
+    static const QString format = QStringLiteral("KpSelectionItemRange");
+    if (!data || !data->hasFormat(format)) return false;
+    const QByteArray bytes = data->data(format);
+    if (bytes.size() > kMaxClipboardText) {
+        qCInfo(frameWindowLog) << "clipboard item data of" << bytes.size() << "bytes refused";
+        return false;
+    }
+    // The registered format carries UTF-16 text; plain UTF-8 is read too.
+    QString text = bytes.size() % 2 == 0 && bytes.size() > 1 && bytes.at(1) == '\0'
+                       ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2)
+                       : QString::fromUtf8(bytes);
+    while (text.endsWith(QChar(0))) text.chop(1);
+    kp::xml::Document doc;
+    const kp::xml::Result parsed = doc.loadXml(text);
+    if (!parsed || doc.documentElement().tagName() != format) {
+        qCInfo(frameWindowLog) << "clipboard item data is no item range:" << parsed.message;
+        return false;
+    }
+    return true;
+}
+
+bool userDisabled(int32_t id) {
+    const CUIBuilder* builder = state().builder;
+    if (!builder) return false;
+    const CUIManager::CmdUIState* s = builder->GetCmdUIState(id);
+    return s && !s->enabled;
+}
+
+// The pen widths of the current user: whole numbers, 0 taking the size's default.
+float deviceWidth(const KpConfigUser& user, int32_t id) {
+    switch (id) {
+    case 37560: { const int w = int(user.widthThin); return w == 0 ? 2.f : float(w); }
+    case 37561: { const int w = int(user.widthMiddle); return w == 0 ? 5.f : float(w); }
+    default: { const int w = int(user.widthThick); return w == 0 ? 8.f : float(w); }
+    }
+}
+} // namespace
+
+// ------------------------------------------------------------ gate and pre-handler
+
+bool CKpMFCMainFrame::OnFrameCommand(int32_t id) {
+    if (!IsCommandAllowed(id)) {
+        qCDebug(frameWindowLog) << "command" << id << "refused by the gate";
+        return false;
+    }
+    if (PreprocessCommand(id)) return true;
+    const bool handled = OnCommandRange(id);
+    updateStatus();
+    return handled;
+}
+
+bool CKpMFCMainFrame::IsCommandAllowed(int32_t id) {
+    if (m_playback) return true;
+    if (id == 37929 || id == 37949) return true; // screen keyboard, handwriting recognition
+    const CUIBuilder* builder = state().builder;
+    if (builder && !builder->mainUIEnabled) return false;
+    if (userDisabled(id)) return false;
+    IKpPresentation* p = currentPresentation();
+    if (!p) return true;
+    if (kp::ComPtr<IKpModules> modules = modulesOf(p)) {
+        VARIANT_BOOL writing = VARIANT_FALSE;
+        if (SUCCEEDED(modules->IsWriting(&writing)) && writing != VARIANT_FALSE) return passesWhileWriting(id);
+    }
+    return true;
+}
+
+bool CKpMFCMainFrame::PreprocessCommand(int32_t id) {
+    switch (id) {
+    case ID_QUICK_COPY: copyOrCut(false); return true;
+    case ID_QUICK_CUT: copyOrCut(true); return true;
+    case ID_QUICK_PASTE: pasteQuick(); return true;
+    case ID_QUICK_SELECT_ALL: selectAllQuick(); return true;
+    case ID_QUICK_ERASE: runFamily(commandRangeOf(ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE), ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE); return true;
+    case ID_QUICK_PREVIOUS_PEN: case ID_QUICK_PEN_RED: case ID_QUICK_PEN_BLACK: case ID_QUICK_PEN_BLUE:
+    case ID_QUICK_PREVIOUS_ERASER: previousTool(id); return true;
+    default: return false;
+    }
+}
+
+bool CKpMFCMainFrame::copyOrCut(bool cut) {
+    const int32_t slideCommand = cut ? ID_SLIDE_CUT : ID_SLIDE_COPY;
+    if (m_focusArea != u"CanvasWindow" && m_focusArea != u"MainToolbar") {
+        if (m_focusArea == u"ThumbNail") OnCommandRange(slideCommand);
+        return true;
+    }
+    bool aid = false;
+    kp::ComPtr<IKpModules> modules = modulesOf(targetPresentation(&aid));
+    if (!modules) return true;
+    int32_t pens = 0;
+    modules->GetDevicePenCount(&pens);
+    for (LONG pen = 0; pen < pens; ++pen) {
+        kp::ComPtr<IKpSelection> selection;
+        LONG count = 0;
+        if (FAILED(modules->get_Selection(pen, selection.put())) || !selection || FAILED(selection->Count(&count)) || count == 0)
+            continue;
+        kp::ComPtr<IKpPrimitiveItemRange> range;
+        if (SUCCEEDED(selection->GetItemRange(range.put())) && range) {
+            QString xml;
+            cut ? range->Cut(&xml) : range->Copy(&xml);
+        }
+        showPasteBar();
+        return true;
+    }
+    OnCommandRange(slideCommand);
+    return true;
+}
+
+void CKpMFCMainFrame::showPasteBar() {
+    constexpr int32_t kPasteBar = 13024;
+    QToolBar* bar = m_toolbars.value(kPasteBar);
+    if (!bar && m_window) {
+        bar = kp::ui::addToolBar(m_window, QStringLiteral("IDR_TOOLBAR_PASTE"), QStringLiteral("Paste"),
+                                 Qt::BottomToolBarArea, QSize(24, 24), true);
+        for (int32_t id : {36834, 36835})
+            if (QAction* a = commandAction(id)) bar->addAction(a);
+        m_toolbars.insert(kPasteBar, bar);
+    }
+    if (bar) {
+        bar->setEnabled(true);
+        bar->show();
+    }
+}
+
+void CKpMFCMainFrame::pasteQuick() {
+    bool aid = false;
+    IKpPresentation* p = targetPresentation(&aid);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasFormat(QStringLiteral("KpSelectionItemRange"))) {
+        // Items win over a slide; data that is no item range pastes nothing at all.
+        if (!clipboardItemRange(data)) return;
+        if (kp::ComPtr<IKpPrimitiveItems> items = itemsOf(activeSlideOf(p).get())) {
+            kp::ComPtr<IKpPrimitiveItemRange> pasted;
+            items->Paste(VARIANT_TRUE, 100.f, 100.f, pasted.put());
+        }
+        return;
+    }
+    if (data && data->hasFormat(QStringLiteral("KpSlide"))) OnCommandRange(ID_SLIDE_PASTE);
+}
+
+void CKpMFCMainFrame::selectAllQuick() {
+    bool aid = false;
+    IKpPresentation* p = targetPresentation(&aid);
+    kp::ComPtr<IKpModules> modules = modulesOf(p);
+    if (!modules) return;
+    int32_t pens = 0;
+    modules->GetDevicePenCount(&pens);
+    for (LONG pen = 0; pen < pens; ++pen) {
+        kp::ComPtr<IKpSelection> selection;
+        if (FAILED(modules->get_Selection(pen, selection.put())) || !selection || FAILED(selection->ClearItems())) return;
+    }
+    kp::ComPtr<IKpSelection> selection;
+    kp::ComPtr<IKpPrimitiveItems> items = itemsOf(activeSlideOf(p).get());
+    if (!items || FAILED(modules->get_Selection(-1, selection.put())) || !selection) return;
+    ULONG count = 0;
+    items->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        if (SUCCEEDED(items->Item(KpVariant(int32_t(i)), item.put())) && item)
+            selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
+    }
+}
+
+void CKpMFCMainFrame::previousTool(int32_t id) {
+    kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+    if (!modules) return;
+    modules->Switch2PreCommand(-1, id == ID_QUICK_PREVIOUS_ERASER ? PreDeleteCommand : PreStrokeCommand,
+                               KpVariant(QString()));
+    ULONG colour = 0;
+    switch (id) {
+    case ID_QUICK_PEN_RED: colour = 0xFFFF0000u; break;
+    case ID_QUICK_PEN_BLACK: colour = 0xFF000000u; break;
+    case ID_QUICK_PEN_BLUE: colour = 0xFF0000FFu; break;
+    default: return;
+    }
+    kp::ComPtr<IKpRenderProperty> property;
+    if (SUCCEEDED(modules->GetPenRenderProperty(-1, property.put())) && property) property->SetDrawColor(colour);
+}
+
+// ------------------------------------------------------------ device entries
+
+bool CKpMFCMainFrame::ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
+    if (!IsCommandAllowed(id)) return false;
+    if (PreprocessCommand(id)) return false;
+    if (ExecuteCommandWithArguments(id, text, kind, point)) return true;
+    return OnCommandRange(id);
+}
+
+bool CKpMFCMainFrame::ExecuteCommandWithArguments(int32_t id, const QString&, int kind, QPoint) {
+    if (kind != 5) return false;
+    if (id >= 37560 && id <= 37562) {
+        const CUIBuilder* builder = state().builder;
+        const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+        if (!user) return false;
+        const float width = deviceWidth(*user, id);
+        kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+        if (!modules) return true;
+        modules->Switch2PreCommand(-1, PreStrokeCommand, KpVariant(QString()));
+        RefreshPenState();
+        kp::ComPtr<IKpRenderProperty> property;
+        if (SUCCEEDED(modules->GetPenRenderProperty(-1, property.put())) && property) property->SetWidth(width);
+        return true;
+    }
+    if (id == 37568 || id == 37569) {
+        // The colour and width pop-ups of the render-property bar, at the pen.
+        QAction* control = m_actions.value(id == 37568 ? 37545 : 37553);
+        if (!control || !control->menu()) return false;
+        control->menu()->popup(QCursor::pos());
+        return true;
+    }
+    return false;
+}
+
+bool CKpMFCMainFrame::ExecuteDeviceCommandEx(int32_t id, const QString& text, int kind, QPoint point, int32_t side) {
+    if (!IsCommandAllowed(id) || PreprocessCommand(id)) return false;
+    if (side >= 0 && side <= 2) {
+        if (ExecuteCommandWithArguments(id, text, kind, point)) return true;
+    } else {
+        m_secondBoardCommand = true;
+        if (kind == 5 && id >= 37560 && id <= 37562 && ExecuteCommandWithArguments(id, text, kind, point)) {
+            m_secondBoardCommand = false;
+            return true;
+        }
+    }
+    if (id == 37932) { // ID_TOOL_SPOTLIGHT
+        if (side == 0 || side == 1) firePluginNotify(pluginExecute, QStringLiteral("ID_TOOL_SPOTLIGHT"));
+        m_secondBoardCommand = false;
+        return true;
+    }
+    if (id == 37203) { // ID_ITEM_IMAGE_FROMLIB
+        placeSidePanel(isCommandHidden(12044) ? 37203 : 12044);
+        m_secondBoardCommand = false;
+        return true;
+    }
+    return OnCommandRange(id);
+}
+
+// ------------------------------------------------------------ the table
+
+bool CKpMFCMainFrame::OnCommandRange(int32_t id) {
+    const CommandRange& row = commandRangeOf(id);
+    if (row.family == CommandFamily::None) {
+        qCDebug(frameWindowLog) << "command" << id << "is not handled by the standard frame";
+        return false;
+    }
+    runFamily(row, id);
+    return true;
+}
+
+void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
+    using F = CommandFamily;
+    if (familyNeedsPresentation(row.family) && !currentPresentation()) return;
+    if (const FrameCommandHandler& handler = frameCommandHandler(row.family)) {
+        handler(*this, id);
+        return;
+    }
+    switch (row.family) {
+    case F::NoEffect:
+        return;
+    case F::PluginCommand:
+    case F::Cloud:
+        RoutePluginCommand(id, *this);
+        return;
+    case F::PluginButton:
+        OnPluginButtonCommand(id, *this);
+        return;
+    case F::Pane:
+        if (isPaneTabCommandId(id)) OnPaneTabCommand(id, *this);
+        return;
+    case F::Language:
+        // The language changes after the click's own processing.
+        postMessage(kWmFramePost, 34, id);
+        return;
+    case F::System:
+        OnSystemCommand(id);
+        return;
+    case F::UIState:
+        if (UIStateToIndex(id) >= 0) switchUIStateByIndex(UIStateToIndex(id));
+        else qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
+        return;
+    case F::File:
+        runFileCommand(id);
+        return;
+    case F::RecentFile:
+        OpenRecentFile(id);
+        return;
+    case F::UndoRedo:
+        if (IKpPresentation* p = currentPresentation()) id == 35518 ? p->RedoCommand() : p->UndoCommand();
+        return;
+    case F::DefaultPen:
+        SwitchPensToDefaultModule();
+        return;
+    case F::Popup:
+        OnPopupCommand(id);
+        return;
+    case F::PenSetup:
+        if (m_devices) m_devices->ShowPenButtonSetup();
+        return;
+    case F::TrayMouseMode:
+        return; // fetches the Office document object and lets it go: nothing changes
+    case F::Visualizer:
+        OnVisualizerCommand(id);
+        return;
+    default:
+        qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
+                                         << "commands yet; command" << id << "does nothing";
+        return;
+    }
+}
+
+void CKpMFCMainFrame::OnPopupCommand(int32_t id) {
+    switch (id) {
+    case 12003: // the main part of "New slide": the kind last chosen
+        runFamily(commandRangeOf(36304), 36304);
+        return;
+    case 12009: // the side panel
+        placeSidePanel(0);
+        return;
+    case 12006: case 12014: case 12036: case 12059: case 12060: case 12268: case 12313:
+    case 12045: case 12251:
+        if (QAction* a = m_actions.value(id); a && a->menu()) a->menu()->popup(QCursor::pos() + QPoint(5, 5));
+        return;
+    default:
+        return;
+    }
+}
+
+LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+    *handled = false;
+    if (msg == kWmAppRequest) {
+        *handled = true;
+        return OnAppRequest(wParam, lParam);
+    }
+    if (msg == kWmFrameRequest) {
+        *handled = true;
+        return OnFrameRequest(wParam, lParam);
+    }
+    if (msg == kWmFramePost && wParam == 34) {
+        *handled = true;
+        const uint16_t language = languageManager().GetSupportedLangID(int32_t(lParam));
+        if (language == 0) {
+            qCInfo(frameWindowLog) << "language command" << lParam << "names no language";
+            return 0;
+        }
+        const uint16_t previous = languageManager().GetLangID();
+        languageManager().setCurrentLanguage(language);
+        languageChanged(language);
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_ChangeLanguage(previous, language);
+        return 0;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------ requests
+
+LRESULT CKpMFCMainFrame::OnAppRequest(WPARAM code, LPARAM argument) {
+    if (!IsCommandAllowed(0)) return 0;
+    CKpMainFrame* object = state().mainFrame;
+    switch (code) {
+    case 27:
+        if (argument == 0) openPassedPath();
+        else if (argument == 27) finishLauncherOpen();
+        return 0;
+    case 28: case 29:
+        if (object) object->ShowSubjectToolbars(code == 28 ? 1 : 0, int32_t(argument));
+        return 0;
+    case 30:
+        if (argument != 0) {
+            if (!currentPresentation()) return 0;
+            CloseAllDocuments(false, false);
+            FileNew();
+        } else {
+            OnCommandRange(35353); // ID_KP_FILE_NEW, as the menu command
+        }
+        return 0;
+    case 31:
+        OnCommandRange(35354); // ID_KP_FILE_SAVE
+        return 0;
+    case 32:
+        CloseAllDocuments(argument != 0, false);
+        return 0;
+    case 33:
+        if (m_window) m_window->close();
+        return 0;
+    case 34: case 35:
+        qCInfo(frameWindowLog) << "office-document request" << code << "is not offered by this frame";
+        return 0;
+    case 36:
+        if (argument == 0 || argument == 1) setDeviceCommandsBlocked(argument == 1);
+        return 0;
+    case 998: case 999:
+        if (object) object->ShowTabbedDocTabButton(code == 998 ? VARIANT_TRUE : VARIANT_FALSE);
+        return 0;
+    default:
+        qCDebug(frameWindowLog) << "application request" << code << "is not known";
+        return 0;
+    }
+}
+
+LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
+    if (!IsCommandAllowed(0)) return 0;
+    switch (code) {
+    case 11:
+        // A text address: only from this process's own parts, never from another process.
+        if (!ownRequest() || argument == 0) {
+            qCWarning(frameWindowLog) << "frame request 11 refused: its text can only come from the frame itself";
+            return 0;
+        }
+        setFrameFontName(*reinterpret_cast<const QString*>(argument));
+        return 0;
+    case 12:
+        setFrameFontHeight(int(argument));
+        return 0;
+    case 15:
+        // The frame's watch timer: its ticks only refresh what every tick refreshes.
+        if (argument != 0) m_watchTimer.start(500);
+        else m_watchTimer.stop();
+        return 0;
+    case 18:
+        RefreshCommandPopup(12009);
+        return 0;
+    case 32: case 33: {
+        static const struct { int bit; int32_t toolbar; } kSubjects[] = {
+            {0x1, 13052}, {0x2, 13053}, {0x4, 13054}, {0x8, 13056}, {0x10, 13057}};
+        if (code == 32 && m_uiState == ID_UISTATE_DESKTOP && m_window && !m_window->isVisible()) m_window->show();
+        for (const auto& s : kSubjects)
+            if (argument & s.bit) ShowToolBar(s.toolbar, code == 32);
+        return 0;
+    }
+    case 39: {
+        if (argument == 0) {
+            m_editedTextBox = nullptr;
+            return 0;
+        }
+        if (!ownRequest()) {
+            qCWarning(frameWindowLog) << "frame request 39 refused: its item can only come from the frame itself";
+            return 0;
+        }
+        auto* item = reinterpret_cast<IKpPrimitiveItem*>(argument);
+        QString type;
+        if (FAILED(item->get_Type(&type)) || type != u"KpTextBoard") return 0;
+        m_editedTextBox = item;
+        StateType stateType = StateStatic;
+        item->get_StateType(&stateType);
+        ShowToolBar(13006, true);
+        m_textBoxEditing = stateType == StateEdit;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CKpMFCMainFrame::openPassedPath() {
+    const QString path = passedPath();
+    if (path.isEmpty()) return;
+    const QString name = QFileInfo(path).fileName();
+    if (m_multiFile) {
+        if (userDisabled(37727)) { // a lesson recording runs
+            ShowNotice(QStringLiteral("Currently recording; stop recording before you exit!"));
+            return;
+        }
+        // The same document already in a tab: that tab comes forward.
+        for (int i = 0; i < int(m_documents.size()); ++i) {
+            QString open;
+            if (m_documents[size_t(i)].presentation && SUCCEEDED(m_documents[size_t(i)].presentation->get_PathName(&open)) &&
+                !open.isEmpty() && QFileInfo(open).fileName() == name) {
+                activateDocument(i);
+                return;
+            }
+        }
+        if (openIntoFrame(path) == OpenResult::Failed) {
+            ShowNotice(QStringLiteral("The file has been damaged or does not exist, can not be opened!"));
+            return;
+        }
+        showOpenedDocument(path);
+        return;
+    }
+    if (openIntoFrame(path) == OpenResult::Opened) showOpenedDocument(path);
+}
+
+CKpMFCMainFrame::OpenResult CKpMFCMainFrame::openIntoFrame(const QString& path) {
+    if (m_multiFile) {
+        // A tab of its own, emptied of the new document's first page before the file comes in.
+        const int index = newDocument();
+        if (index < 0) return OpenResult::Failed;
+        if (IKpPresentation* p = currentPresentation()) p->FileClose();
+        if (FAILED(FileOpen(nullptr, path))) {
+            closeDocument(index);
+            return OpenResult::Failed;
+        }
+        return OpenResult::Opened;
+    }
+    // The one document is closed first (the user may keep it).
+    if (CloseAllDocuments(false, false) == 2) return OpenResult::Cancelled;
+    if (SUCCEEDED(FileOpen(nullptr, path))) return OpenResult::Opened;
+    // The frame keeps a usable empty lesson.
+    FileNew();
+    return OpenResult::Failed;
+}
+
+void CKpMFCMainFrame::finishLauncherOpen() {
+    const QString path = m_window ? m_window->windowTitle() : QString();
+    if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return;
+    showOpenedDocument(path);
+}
+
+void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (path.endsWith(u".dpb", Qt::CaseInsensitive)) {
+        if (CUIBuilder* builder = state().builder) {
+            builder->Enable(37727, true);
+            for (int32_t id : {37728, 37726, 37729}) builder->Enable(id, false);
+        }
+    }
+    if (m_window) m_window->setWindowTitle(name);
+    if (m_multiFile && m_tabs && m_current >= 0) m_tabs->setTabText(m_current, QFileInfo(path).completeBaseName());
+    switchUIStateByIndex(UIStateToIndex(35340)); // ID_UISTATE_WRITE_PANEL
+    updateStatus();
+}
+
+int CKpMFCMainFrame::CloseAllDocuments(bool fullClose, bool force) {
+    if (const CloseAllDocumentsHandler& handler = closeAllDocumentsHandler()) return handler(*this, fullClose, force);
+    if (!currentPresentation()) return 2;
+    // Without the file commands' own routine: every tab goes, the last one is emptied.
+    while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
+    FileClose(nullptr, fullClose);
+    return 1;
+}
+
+// ------------------------------------------------------------ idle update
+
+QList<int32_t> CKpMFCMainFrame::toolCommandsOfModule(ULONG module, ULONG branch) {
+    switch (module) {
+    case 1: return {37028};  // ID_ITEM_STROKE_SMOOTH
+    case 2: return {37008};  // ID_ITEM_STROKE_BRUSH
+    case 3: return {37048};  // ID_ITEM_STROKE_LASER
+    case 4: return {37108};  // ID_ITEM_STROKE_PAI
+    case 5: return {37068};  // ID_ITEM_STROKE_FLUORESCENT
+    case 6: return {37371};  // ID_ITEM_SELECT
+    case 7: return {12006};  // IDR_ERASE_TOOLS
+    case 8: return {36834};  // ID_KP_ITEM_PASTE
+    case 9: return {branch != 0 ? 37949 : 37148}; // handwriting recognition or the text keyboard
+    case 15: return {37109}; // ID_ITEM_GEOMETRY_FREEHAND
+    case 16:
+        switch (branch) {
+        case 1: return {36521}; // ID_SLIDE_TRANSFORMER_ROVE
+        case 2: return {36523}; // ID_SLIDE_TRANSFORMER_ZOOMOUT
+        case 3: return {36524}; // ID_SLIDE_TRANSFORMER_ZOOMIN
+        default: return {};
+        }
+    case 24: return {37110}; // ID_ITEM_GEOMETRY_GESTURE
+    case 25: return {37088}; // ID_ITEM_STROKE_TEXTURE
+    case 27: return {40777}; // ID_CHEM_EXPRESSIONS_FREEHAND
+    case 30: return {12313, 37644}; // IDR_PAINT_TOOLS and ID_RENDERPROPERTY_TOTALBUCKETFILL
+    default: return {};
+    }
+}
+
+void CKpMFCMainFrame::idleUpdate() {
+    updateCommandStates();
+    UpdateToolChecks();
+}
+
+void CKpMFCMainFrame::updateCommandStates() {
+    IKpPresentation* p = currentPresentation();
+    auto setEnabled = [this](int32_t id, bool on) {
+        if (QAction* a = m_actions.value(id)) a->setEnabled(on && !userDisabled(id));
+    };
+    kp::ComPtr<IKpSlides> slides;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) {
+        int32_t show = -1;
+        LONG count = 0;
+        slides->get_ShowSlideID(&show);
+        slides->get_SlideCount(&count);
+        m_slidePosition = show - 1;
+        setEnabled(36504, show - 1 >= 0); // previous slide
+        const int32_t next = show + 1;
+        if (next < 1) setEnabled(36505, false);
+        else if (count != 0) setEnabled(36505, next < count);
+    }
+    if (p) {
+        VARIANT_BOOL undo = VARIANT_FALSE, redo = VARIANT_FALSE;
+        p->IsUndoCommand(&undo);
+        p->IsRedoCommand(&redo);
+        setEnabled(35516, undo != VARIANT_FALSE);
+        setEnabled(35518, redo != VARIANT_FALSE);
+    }
+}
+
+void CKpMFCMainFrame::UpdateToolChecks() {
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules = modulesOf(p);
+    if (!modules) return;
+    ULONG module = 0, branch = 0;
+    if (FAILED(modules->GetPenModuleID(-1, &module, &branch))) return;
+    QList<int32_t> checked;
+    if (m_uiState == ID_UISTATE_DESKTOP) checked = {35309}; // ID_SYSTEM_MOUSE_MODE
+    else checked = toolCommandsOfModule(module, branch);
+    // The tools form one group: checking one unchecks the tool before.
+    static const QList<int32_t> tools = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834, 37949, 37148,
+                                         37109, 36521, 36523, 36524, 37110, 37088, 40777, 12313, 37644, 35309};
+    for (int32_t id : tools) {
+        QAction* a = m_actions.value(id);
+        if (!a) continue;
+        a->setCheckable(true);
+        a->setChecked(checked.contains(id));
+    }
+}
+
+void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
+    if (id != 43045) {
+        // Pause, device switch, picture and text recognition work on a document camera in editing.
+        qCDebug(frameWindowLog) << "document-camera command" << id << "without a document camera in editing";
+        return;
+    }
+    kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+    if (!modules) return;
+    modules->ProcessSwitchModule(29, 0, KpVariant(QString()), -1); // the document-camera tool
+    RefreshPenState();
+}
+
+// ------------------------------------------------------------ control notifications
+
+bool CKpMFCMainFrame::OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position) {
+    if (!isKnownControlNotification(code, id)) return false;
+    if (!IsCommandAllowed(id)) return true;
+    if (PreprocessCommand(id)) return true;
+    if (code == NotifyExecute && id == ID_ZOOM_SCROLL_BAR) {
+        OnZoomScrollBar(value, position);
+        return true;
+    }
+    if (code == NotifyScroll && id == ID_ZOOM_SLIDER_PANE) {
+        OnZoomSliderPane(value, position);
+        return true;
+    }
+    if (code == NotifyExecute && id == 37551) {
+        SetFillColor(uint32_t(value));
+        return true;
+    }
+    if (code == NotifyExecute && id == 37636) {
+        SetFillTransparency(value);
+        return true;
+    }
+    // The others belong to their command family, which reads the control's value.
+    m_controlValue = value;
+    runFamily(commandRangeOf(id), id);
+    m_controlValue = 0;
+    return true;
+}
+
+// ------------------------------------------------------------ zoom
+
+bool CKpMFCMainFrame::applyZoom(int32_t control, int32_t code, int32_t position) {
+    kp::ComPtr<IKpSlides> slides;
+    IKpPresentation* p = currentPresentation();
+    float zoom = 100.f;
+    if (!p || FAILED(p->get_Slides(slides.put())) || !slides || FAILED(slides->get_SlideRatioSize(&zoom))) return false;
+    const std::optional<int32_t> next = zoomAfterScroll(ZoomControl(control), code, zoom, position);
+    if (!next || *next == int32_t(zoom)) return false;
+    slides->put_SlideRatioSize(float(*next));
+    if (QWidget* canvas = currentCanvasWidget()) canvas->update();
+    return true;
+}
+
+void CKpMFCMainFrame::OnZoomScrollBar(int32_t code, int32_t position) {
+    applyZoom(int32_t(ZoomControl::ToolBarScrollBar), code, position);
+    UpdateZoomSliderPane();
+}
+
+void CKpMFCMainFrame::OnZoomSliderPane(int32_t code, int32_t position) {
+    applyZoom(int32_t(ZoomControl::StatusBarSlider), code, position);
+    UpdateZoomSliderPane();
+}
+
+void CKpMFCMainFrame::UpdateZoomSliderPane() {
+    kp::ComPtr<IKpSlides> slides;
+    IKpPresentation* p = currentPresentation();
+    float zoom = 100.f;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->get_SlideRatioSize(&zoom);
+    const int32_t percent = int32_t(zoom);
+    if (m_zoomSlider) {
+        const QSignalBlocker block(m_zoomSlider);
+        m_zoomSlider->setSliderPosition(std::clamp(ZoomPercentToPosition(percent), 0, 800));
+    }
+    if (m_zoomPercent) m_zoomPercent->setText(QStringLiteral("%1%").arg(percent));
+}
+
+// ------------------------------------------------------------ system commands
+
+void CKpMFCMainFrame::OnSystemCommand(int32_t id) {
+    const CUIBuilder* builder = state().builder;
+    const uint16_t language = languageManager().GetLangID();
+    switch (id) {
+    case 35303: { // about
+        if (showAbout) {
+            showAbout();
+            return;
+        }
+        QDialog about(m_window);
+        about.setObjectName(QStringLiteral("AboutDialog"));
+        const AboutTexts texts = builder ? aboutTexts(language, builder->currentVersion, builder->currentCopyright,
+                                                      builder->productNo)
+                                         : aboutTexts(language, {}, {}, {});
+        about.setWindowTitle(builder ? builder->softwareName : QString());
+        auto* layout = new QVBoxLayout(&about);
+        if (builder && !builder->aboutLogo.isEmpty()) {
+            const QPixmap logo(builder->imageFolder + builder->aboutLogo);
+            if (!logo.isNull()) {
+                auto* picture = new QLabel(&about);
+                picture->setPixmap(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                layout->addWidget(picture);
+            }
+        }
+        for (const QString& line : {texts.version, texts.rights, texts.product}) layout->addWidget(new QLabel(line, &about));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+        layout->addWidget(buttons);
+        about.exec();
+        return;
+    }
+    case 35304: // help
+        OpenHelp(programFolder(), language);
+        return;
+    case 35311: // exit: the close procedure of the frame
+        postMessage(kWmClose, 0, 0);
+        return;
+    case 35312: // online update
+        if (builder) StartUpdater(builder->programFolder, language, builder->dataFolder);
+        return;
+    case 35307: case 35308: case 35309:
+        qCInfo(frameWindowLog) << "system command" << id << "is not offered by this frame yet";
+        return;
+    default: // minimise, maximise, close and the unused ids: nothing
+        return;
+    }
+}
+
+// ------------------------------------------------------------ what the routines need
+
+void CKpMFCMainFrame::firePluginNotify(int32_t code, const QString& text) {
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(code, text);
+}
+
+void CKpMFCMainFrame::fireSwitchPluginModule(int32_t code, const QString& text, IKpPresentation* presentation) {
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_SwitchPluginModule(code, text, presentation);
+}
+
+IKpPresentation* CKpMFCMainFrame::targetPresentation(bool* aid) {
+    if (aid) *aid = false;
+    return currentPresentation();
+}
+
+bool CKpMFCMainFrame::isCommandHidden(int32_t id) const {
+    const CUIBuilder* builder = state().builder;
+    return builder && builder->IsCommandHidden(id);
+}
+
+void CKpMFCMainFrame::placeSidePanel(int32_t paneId) {
+    QString name;
+    if (paneId != 0 && GetCommandNameTable().GetKey(paneId, &name)) paneAction(name, QStringLiteral("Select"), {});
+}
+
+// ------------------------------------------------------------ document commands
+
+QString CKpMFCMainFrame::proposedSaveName() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QStringLiteral("%1-%2-%3-%4-%5-%6.tev").arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute()).arg(t.second());
+}
+
+void CKpMFCMainFrame::runFileCommand(int32_t id) {
+    auto choose = [this](bool save, const QString& proposed) {
+        if (chooseFile) return chooseFile(save, proposed);
+        const QString filter = QStringLiteral("Lessons (*.tev);;All files (*)");
+        QFileDialog dialog(m_window, save ? QStringLiteral("Save lesson") : QStringLiteral("Open lesson"), proposed, filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (save) dialog.setDefaultSuffix(QStringLiteral("tev"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                     : QString();
+    };
+    auto saveAs = [&] {
+        const QString current = currentDocumentPath();
+        const QString path = choose(true, current.isEmpty() ? proposedSaveName() : current);
+        if (!path.isEmpty() && FAILED(FileSaveAs(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be saved."));
+    };
+    switch (id) {
+    case 35353: // new: a tab of its own, or the one document emptied first so that it has no file
+        if (m_multiFile) newDocument();
+        else if (CloseAllDocuments(false, false) != 2) FileNew();
+        return;
+    case 35356: { // open
+        const QString path = choose(false, QString());
+        if (!path.isEmpty() && openIntoFrame(path) == OpenResult::Failed)
+            ShowNotice(QStringLiteral("The lesson could not be opened."));
+        return;
+    }
+    case 35354: { // save
+        const QString path = currentDocumentPath();
+        if (path.isEmpty()) saveAs();
+        else if (FAILED(FileSave(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be saved."));
+        return;
+    }
+    case 35355:
+        saveAs();
+        return;
+    case ID_KP_FILE_SAVEALL:
+        for (const Document& d : m_documents) {
+            QString path;
+            if (d.presentation && SUCCEEDED(d.presentation->get_PathName(&path)) && !path.isEmpty())
+                FileSave(d.presentation.get(), path);
+        }
+        return;
+    case 35369: // close
+        if (m_multiFile && m_documents.size() > 1) closeDocument(m_current);
+        else FileClose(nullptr, false);
+        return;
+    case 35363: { // mail the lesson: a copy in the data folder goes as the attachment
+        const CUIBuilder* builder = state().builder;
+        if (!builder) return;
+        const QString attachment = mailAttachmentPath(builder->dataFolder);
+        const QString own = currentDocumentPath();
+        QFile::remove(attachment);
+        const bool saved = own.isEmpty() ? SUCCEEDED(FileSaveAs(nullptr, attachment))
+                                         : SUCCEEDED(FileSave(nullptr, own)) && QFile::copy(own, attachment);
+        if (!saved) {
+            ShowNotice(QStringLiteral("The lesson could not be saved for mailing."));
+            return;
+        }
+        SendDocumentByMail(m_window, attachment, mailDone, mailNotify);
+        return;
+    }
+    default:
+        qCInfo(frameWindowLog) << "document command" << id << "is not served by the frame itself";
+        return;
+    }
+}
+
+void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
+    LoadRecentFiles();
+    const int index = id - kFirstRecentFileId;
+    const QStringList list = GetRecentFiles();
+    if (index < 0 || index >= list.size() || list[index].isEmpty()) {
+        qCInfo(frameWindowLog) << "recent file" << index << "is not in the list";
+        return;
+    }
+    if (!QFileInfo::exists(list[index])) {
+        ShowNotice(QStringLiteral("The lesson is no longer there: %1").arg(list[index]));
+        return;
+    }
+    if (openIntoFrame(list[index]) == OpenResult::Failed) ShowNotice(QStringLiteral("The lesson could not be opened."));
+}
+
+void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
+    if (id != ID_KP_FILE_RECENT_USE || !m_recentMenu) return;
+    m_recentMenu->clear();
+    LoadRecentFiles();
+    const QStringList list = GetRecentFiles();
+    for (int i = 0; i < list.size() && kFirstRecentFileId + i <= kLastRecentFileId; ++i) {
+        if (list[i].isEmpty()) continue;
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(list[i]).fileName()));
+        a->setToolTip(list[i]);
+        a->setData(kFirstRecentFileId + i);
+        const int32_t command = kFirstRecentFileId + i;
+        QObject::connect(a, &QAction::triggered, m_window, [this, command] { OnFrameCommand(command); });
+    }
+    m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
+}
+
+} // namespace kp::frame

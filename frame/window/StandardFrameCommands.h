@@ -1,0 +1,86 @@
+// The standard frame as the command handlers of frame/commands see it, and
+// the registration of those handlers with the frame's dispatcher.
+#pragma once
+
+#include "frame/commands/CommandFrame.h"
+
+#include <QObject>
+
+namespace kp::frame {
+
+class CKpMFCMainFrame;
+
+class StandardFrameCommands : public QObject, public CommandFrame {
+public:
+    explicit StandardFrameCommands(CKpMFCMainFrame& frame, QObject* parent = nullptr);
+
+    IKpPresentation* currentPresentation() override;
+    IKpPresentation* aidPresentation() override;
+    bool dualBoard() const override;
+    bool multiDocument() const override;
+    IKpPresentation* targetPresentation(bool* aid) override;
+    bool aidTargetFlag() const override;
+    void setAidTargetFlag(bool raised) override;
+    bool refreshPenState() override;
+    void firePluginNotify(int32_t code, const QString& text) override;
+    bool hasDockingPanes() const override;
+    void placeSidePanel(int32_t paneId) override;
+
+    CUIManager& uiManager() override;
+    QString tempFolder() const override;
+    QString configFolder() const override;
+    QString imageFolder() const override;
+    KpConfigUser* currentUser() override;
+    QString queryOption(const QString& name) override;
+    int32_t uiState() const override;
+    void setUIState(int32_t state) override;
+    void returnToRememberedUIState() override;
+    void sendDeviceCommand(int32_t code, intptr_t value) override;
+    bool isToolBarVisible(int32_t toolbarId) const override;
+    void showToolBar(int32_t toolbarId, bool show) override;
+    bool trackPopupAtCursor(int32_t controlId) override;
+    void enterRecordingPlayback(bool nextCommandButton) override;
+    void showPasteToolbar() override;
+    bool hasFramePane(const QString& name) const override;
+    void rebuildCommandMenu(int32_t menuId) override;
+
+    void fireProjectChanged(int32_t code) override;
+    void fireDualBoardSlideRange(int32_t* answer, uint32_t flag, uint32_t id) override;
+    void fireDualBoardShapWndEvent(int32_t position, uint32_t flag, const QString& type) override;
+    void fireShowAidTools(int32_t show, const QString& text) override;
+    void fireChangeActivePresentation(const QString& type) override;
+
+    HRESULT FileNew(IKpPresentation* presentation) override;
+    HRESULT FileOpen(IKpPresentation* presentation, const QString& path) override;
+    HRESULT FileSave(IKpPresentation* presentation, const QString& path) override;
+    HRESULT FileSaveAs(IKpPresentation* presentation, const QString& path) override;
+    HRESULT FileClose(IKpPresentation* presentation, bool closeFlag) override;
+    HRESULT FileCloseLast(IKpPresentation* presentation) override;
+    void setDocumentTitle(const QString& path) override;
+    int documentCount() const override;
+    int activeDocument() const override;
+    QString documentTabText(int index) const override;
+    void setActiveDocumentTabText(const QString& text) override;
+    bool activateDocument(int index) override;
+    bool createDocumentChild() override;
+    void destroyActiveDocument() override;
+    bool sendFileByMail(const QString& path) override;
+
+    int question(const QString& text, uint32_t buttons) override;
+    std::optional<FileChoice> saveFileDialog(const QString& filter, const QString& defaultExtension,
+                                             const QString& proposedName) override;
+    std::optional<QString> openFileDialog(const QString& filter) override;
+
+private:
+    CKpMFCMainFrame& m_frame;
+    kp::ComPtr<IKpPresentation> m_aid; // the main-frame object's aid presentation, as last asked
+};
+
+// The command handlers of one standard frame (made with its window on first use).
+StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame);
+
+// Hands the slide, item, pen, render-property, file and small commands to
+// the frame's dispatcher.
+void registerStandardCommandHandlers();
+
+} // namespace kp::frame

@@ -1,0 +1,412 @@
+// A lesson from start to finish, with both programs started as a user starts
+// them: the board service Gallion finds a simulated serial EM board on a
+// pseudo-terminal, the whiteboard application (the launcher Marmalo in the
+// standard mode) shows its frame, the board draws a stroke and the mouse
+// another, a slide is added, the lesson is saved through the frame's save
+// command and opened again by a second start, and the file is checked with an
+// independent zip reader.
+//
+// It runs on an X server of its own (Xvfb) when one can be started: the
+// mouse then comes from the XTest extension and the test looks at the
+// screen's pixels. Without Xvfb both programs run offscreen and only the
+// document is checked. On failure the screenshots and both programs' logs
+// are written to "test-output/e2e" below the test's working folder.
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/storage/KpStorageSettings.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpModule.h"
+#include "platform/win/KpWindowMessages.h"
+#include "service/device/BoardSims.h"
+#include "support/GallionProcess.h"
+#include "support/TempRoot.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QSettings>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr QSize kScreen(1280, 800);
+
+// An X server of our own; empty name when Xvfb is not installed or does not start.
+class XServer {
+public:
+    ~XServer() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) m_process.kill();
+        }
+    }
+    bool start() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return false;
+        for (int n = 300 + int(QCoreApplication::applicationPid() % 200), tries = 0; tries < 20; ++n, ++tries) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            m_process.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("%1x%2x24").arg(kScreen.width()).arg(kScreen.height()),
+                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!m_process.waitForStarted(5000)) return false;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000 && m_process.state() == QProcess::Running &&
+                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                QThread::msleep(50);
+            if (m_process.state() == QProcess::Running) {
+                m_name = QStringLiteral(":%1").arg(n);
+                return true;
+            }
+        }
+        return false;
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QProcess m_process;
+    QString m_name;
+};
+
+// One X server for the whole test program: the test's own GUI connection
+// stays on it from the first test to the last; it ends with the program.
+XServer* g_xServer = nullptr;
+XServer& xServer() {
+    if (!g_xServer) {
+        g_xServer = new XServer;
+        g_xServer->start();
+        std::atexit([] {
+            delete g_xServer;
+            g_xServer = nullptr;
+        });
+    }
+    return *g_xServer;
+}
+
+// Waits for `done`, handling the test's own events, at most `ms`.
+template <typename Pred> bool waitFor(Pred done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+class LessonEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_hasX = !xServer().name().isEmpty();
+        static int argc = 1;
+        static char name[] = "e2e";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) {
+            if (m_hasX) {
+                qputenv("DISPLAY", xServer().name().toLocal8Bit());
+                qputenv("QT_QPA_PLATFORM", "xcb");
+            } else {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            }
+            new QGuiApplication(argc, argv);
+        }
+        ASSERT_TRUE(QDir().mkpath(runtime()));
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);
+        kp::win::shutdownMessageBus(); // the window sockets below this test's data root
+        if (m_hasX) m_display = XOpenDisplay(xServer().name().toLocal8Bit().constData());
+
+        ASSERT_TRUE(m_pty.ok());
+        m_board.start();
+        m_gallion.setPlatform(m_hasX ? QStringLiteral("xcb") : QString(), xServer().name());
+        ASSERT_EQ(m_gallion.prepare(), "");
+        ASSERT_EQ(m_gallion.configureSerialBoards(QString::fromLatin1(m_pty.path())), "");
+        ASSERT_TRUE(m_gallion.start());
+        ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + m_pty.path(), 25000))
+            << m_gallion.log().toStdString();
+    }
+
+    void TearDown() override {
+        stopApplication();
+        m_gallion.stop();
+        if (HasFailure() || qEnvironmentVariableIsSet("KP_E2E_KEEP")) keepEvidence();
+        m_board.stop();
+        if (m_display) XCloseDisplay(m_display);
+        kp::win::shutdownMessageBus();
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    QString runtime() const { return m_root.file(QStringLiteral("run")); }
+
+    QProcessEnvironment applicationEnvironment() const {
+        QProcessEnvironment env = m_gallion.environment();
+        env.insert(QStringLiteral("HOME"), m_root.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        return env;
+    }
+
+    // The launcher in the standard mode; true once its frame window is there.
+    bool startApplication(const QStringList& extra = {}) {
+        m_app = std::make_unique<QProcess>();
+        m_app->setProcessEnvironment(applicationEnvironment());
+        m_app->setProcessChannelMode(QProcess::MergedChannels);
+        m_app->start(QStringLiteral(KP_MARMALO), QStringList{QStringLiteral("--mode"), QStringLiteral("0")} + extra);
+        if (!m_app->waitForStarted(10000)) return false;
+        const bool shown = waitFor(
+            [&] {
+                m_frame = kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString());
+                return m_frame != nullptr || m_app->state() != QProcess::Running;
+            },
+            30000);
+        m_appLog += m_app->readAll();
+        if (!shown || !m_frame) return false;
+        // The window is mapped and painted a moment after the frame exists.
+        waitFor([] { return false; }, 1500);
+        return true;
+    }
+    void stopApplication() {
+        if (!m_app || m_app->state() == QProcess::NotRunning) return;
+        if (m_frame) kp::win::PostMessage(m_frame, 0x0010 /* WM_CLOSE */, 0, 0);
+        if (!m_app->waitForFinished(15000)) {
+            m_app->kill();
+            m_app->waitForFinished(5000);
+        }
+        m_appLog += m_app->readAll();
+    }
+
+    // What the screen shows (null without an X server).
+    QImage grab(const char* label) {
+        QImage shot;
+        if (m_hasX && QGuiApplication::primaryScreen())
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        if (!shot.isNull()) m_shots.emplace_back(QString::fromLatin1(label), shot);
+        return shot;
+    }
+
+    // A stroke on the board at mid height from board x 16384 to 36384: one
+    // frame every 4 ms, then the pen leaves the board.
+    void drawOnBoard(int boardY) {
+        for (int i = 0; i <= 20; ++i) {
+            m_board.send(devtest::penFrame(0x11, 16384 + 1000 * i, boardY, 21000));
+            waitFor([] { return false; }, 4);
+        }
+        waitFor([] { return false; }, 600);
+    }
+
+    // A mouse stroke through the X server from `from` to `to` (screen pixels).
+    void drawWithMouse(QPoint from, QPoint to) {
+        if (!m_display) return;
+        XTestFakeMotionEvent(m_display, 0, from.x(), from.y(), 0);
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XFlush(m_display);
+        for (int i = 1; i <= 30; ++i) {
+            const QPoint p = from + (to - from) * i / 30;
+            XTestFakeMotionEvent(m_display, 0, p.x(), p.y(), 0);
+            XFlush(m_display);
+            waitFor([] { return false; }, 10);
+        }
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XFlush(m_display);
+        waitFor([] { return false; }, 500);
+    }
+
+    // A menu or toolbar command of the frame, as a click on it sends it.
+    void command(int id) {
+        kp::win::PostMessage(m_frame, 0x0111 /* WM_COMMAND */, WPARAM(id), 0);
+        waitFor([] { return false; }, 700);
+    }
+
+    // Types text on the X server's keyboard (letters, digits and / . - _).
+    void type(const QString& text) {
+        for (QChar c : text) {
+            KeySym sym = 0;
+            bool shift = false;
+            if (c == QLatin1Char('/')) sym = XK_slash;
+            else if (c == QLatin1Char('.')) sym = XK_period;
+            else if (c == QLatin1Char('-')) sym = XK_minus;
+            else if (c == QLatin1Char('_')) sym = XK_minus, shift = true;
+            else if (c.isUpper()) sym = XStringToKeysym(QString(c.toLower()).toLatin1().constData()), shift = true;
+            else sym = XStringToKeysym(QString(c).toLatin1().constData());
+            key(sym, shift);
+        }
+    }
+    void key(KeySym sym, bool shift = false) {
+        const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, 0);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, 0);
+        XFlush(m_display);
+        waitFor([] { return false; }, 15);
+    }
+
+    // "Save as" through the frame's command and its file dialog: the name
+    // typed into the dialog's name field, then Return.
+    bool saveAs(const QString& path) {
+        command(35355);
+        waitFor([] { return false; }, 800);
+        grab("save-dialog");
+        type(path);
+        key(XK_Return);
+        return waitFor([&] { return QFile::exists(path); }, 10000);
+    }
+
+    // The saved lesson read back by a presentation of this process with the
+    // strokes server: slide count and item count of each slide.
+    std::vector<int> itemsPerSlide(const QString& path) {
+        std::vector<int> out;
+        kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
+        void* made = nullptr;
+        kp::ComPtr<IKpModule> ink;
+        if (KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.KpModuleSmooth"), &made) == S_OK)
+            ink.attach(static_cast<IKpModule*>(made));
+        if (ink) p->AddItemBuilder(ink.get());
+        if (SUCCEEDED(static_cast<IKpPresentation*>(p.get())->FileOpen(path)) && p->slides()) {
+            for (CKpSlide* slide : p->slides()->visible()) {
+                ULONG n = 0;
+                if (slide->itemList()) slide->itemList()->get_Count(&n);
+                out.push_back(int(n));
+            }
+        }
+        p->finalRelease();
+        return out;
+    }
+
+    // Pixels of the default pen's red ink inside a band of a screenshot.
+    static int inked(const QImage& shot, const QRect& band) {
+        if (shot.isNull()) return 0;
+        int n = 0;
+        const QRect area = band & shot.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110) ++n;
+            }
+        return n;
+    }
+
+    // Pixels that differ between two screenshots inside a band.
+    static int changed(const QImage& a, const QImage& b, const QRect& band) {
+        if (a.isNull() || b.isNull() || a.size() != b.size()) return 0;
+        int n = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+        return n;
+    }
+
+    void keepEvidence() {
+        const QString folder = QDir::current().filePath(QStringLiteral("test-output/e2e"));
+        QDir().mkpath(folder);
+        for (const auto& [label, shot] : m_shots) shot.save(QDir(folder).filePath(label + QStringLiteral(".png")));
+        m_appLog += m_app ? m_app->readAll() : QByteArray();
+        QFile app(QDir(folder).filePath(QStringLiteral("Marmalo.log")));
+        if (app.open(QIODevice::WriteOnly)) app.write(m_appLog);
+        QFile service(QDir(folder).filePath(QStringLiteral("Gallion.log")));
+        if (service.open(QIODevice::WriteOnly)) service.write(m_gallion.log());
+    }
+
+    kptest::TempRoot m_root;
+    bool m_hasX = false;
+    Display* m_display = nullptr;
+    devtest::Pty m_pty;
+    devtest::SimulatedEMBoard m_board{m_pty, {}};
+    kptest::GallionProcess m_gallion{QStringLiteral(KP_GALLION_PROGRAM), m_root, kScreen};
+    std::unique_ptr<QProcess> m_app;
+    HWND m_frame = nullptr;
+    QByteArray m_appLog;
+    std::vector<std::pair<QString, QImage>> m_shots;
+};
+
+} // namespace
+
+TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the mouse and the save dialog need an X server";
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage before = grab("1-started");
+    drawOnBoard(26214);
+    drawWithMouse(QPoint(400, 500), QPoint(700, 520));
+    const QImage drawn = grab("2-two-strokes");
+    ASSERT_GT(changed(before, drawn, QRect(330, 314, 370, 13)), 150) << "the board's stroke is not on the screen";
+    ASSERT_GT(changed(before, drawn, QRect(410, 495, 280, 30)), 150) << "the mouse stroke is not on the screen";
+    command(36304); // a new white slide after the first
+    grab("3-second-slide");
+
+    const QString lesson = m_root.file(QStringLiteral("lessons/first-lesson.tev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    grab("4-saved");
+    stopApplication();
+    EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
+
+    if (qEnvironmentVariableIsSet("KP_E2E_KEEP")) {
+        QDir().mkpath(QStringLiteral("test-output/e2e"));
+        QFile::remove(QStringLiteral("test-output/e2e/lesson.tev"));
+        QFile::copy(lesson, QStringLiteral("test-output/e2e/lesson.tev"));
+    }
+    // The saved file through the presentation: two slides, both strokes on the first.
+    EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{2, 0}));
+    // An independent zip reader checks every entry with the document password.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QString::fromLatin1(kp::storage::documentPassword()),
+                                          QStringLiteral("-t"), lesson});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+
+    // A second start opens the file and shows both strokes.
+    ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
+    waitFor([] { return false; }, 1000);
+    // The lesson opens on the slide that was shown last (the second); the
+    // strokes are on the first.
+    grab("5-reopened");
+    command(36504); // previous slide
+    const QImage reopened = grab("6-first-slide");
+    // The window may come back a little lower (its restored place): the
+    // bands allow for it.
+    EXPECT_GT(inked(reopened, QRect(330, 300, 370, 70)), 150) << "the board's stroke did not come back";
+    EXPECT_GT(inked(reopened, QRect(410, 480, 280, 90)), 150) << "the mouse stroke did not come back";
+
+    // A launcher started while the application runs hands the file over and leaves.
+    QProcess second;
+    second.setProcessEnvironment(applicationEnvironment());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(KP_MARMALO), {QStringLiteral("--mode"), QStringLiteral("0"), lesson});
+    ASSERT_TRUE(second.waitForFinished(30000)) << "the second start did not hand over and leave";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_EQ(kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString()), m_frame) << "a second frame was made";
+    EXPECT_EQ(m_app->state(), QProcess::Running);
+}
+
+TEST_F(LessonEndToEnd, BoardAndMouseStrokesAppearOnTheSlide) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage before = grab("1-started");
+    // Board units 0..65536 span the screen: board y 26214 is screen y 320,
+    // board x 16384..36384 is screen x 320..710.
+    drawOnBoard(26214);
+    const QImage afterBoard = grab("2-board-stroke");
+    if (m_hasX) {
+        EXPECT_GT(changed(before, afterBoard, QRect(330, 314, 370, 13)), 150) << "the board's stroke is not on the screen";
+        EXPECT_EQ(changed(before, afterBoard, QRect(330, 480, 370, 40)), 0) << "something else changed";
+    }
+    drawWithMouse(QPoint(400, 500), QPoint(700, 520));
+    const QImage afterMouse = grab("3-mouse-stroke");
+    if (m_hasX) EXPECT_GT(changed(afterBoard, afterMouse, QRect(410, 495, 280, 30)), 150) << "the mouse stroke is not on the screen";
+    EXPECT_EQ(m_app->state(), QProcess::Running);
+}

@@ -1,0 +1,92 @@
+// A standard frame over real documents for the frame-window tests: a
+// temporary data root with the multi-subject edition's folders, the real
+// main-frame object as the frame's event source, and a sink that records
+// the events the frame fires ("FileOpen|/path" for file operations,
+// "plugin:1:text" for plug-in notices).
+#pragma once
+
+#include "frame/EditionBuilders.h"
+#include "frame/KpMainFrame.h"
+#include "frame/ShellwardState.h"
+#include "frame/window/KpMFCMainFrame.h"
+#include "platform/com/KpDispatch.h"
+#include "platform/com/KpObject.h"
+#include "tests/frame/window/FrameWindowTestKit.h"
+#include "tests/support/TempRoot.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kptest {
+
+class FrameEventRecorder
+    : public kp::ComObject<FrameEventRecorder, kp::DispatchImpl<FrameEventRecorder, _IMainFrameWindowEvents>,
+                           kp::Via<IDispatch, _IMainFrameWindowEvents>> {
+public:
+    static const kp::DispatchTable<FrameEventRecorder>& dispatchTable() {
+        static const kp::DispatchTable<FrameEventRecorder> t;
+        return t;
+    }
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override {
+        QStringList args;
+        for (UINT i = params ? params->cArgs : 0; i > 0; --i) {
+            KpVariant converted;
+            args << (SUCCEEDED(params->rgvarg[i - 1].changeType(VT_BSTR, &converted)) ? converted.bstr() : QString());
+        }
+        namespace ev = kp::mainframe_events;
+        if (id == ev::FileOperateEvent && args.size() == 3) {
+            fileEvents << args[0] + u'|' + args[1];
+            netIds << args[2];
+        } else if (id == ev::PluginNotify && args.size() == 2) {
+            plugin << QStringLiteral("plugin:%1:%2").arg(args[0], args[1]);
+        }
+        return S_OK;
+    }
+    QStringList fileEvents, netIds, plugin;
+};
+
+class FrameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frameWindowApp();
+        kp::frame::setProgramFolder(m_root.path() + QStringLiteral("/program/"));
+        m_builder = std::make_unique<CMultiSubjectsBuilder>(QStringLiteral("M"), 0);
+        kp::frame::state().builder = m_builder.get();
+        m_object = CKpMainFrame::create();
+        kp::frame::state().mainFrame = m_object.get();
+        m_events = FrameEventRecorder::create();
+        DWORD cookie = 0;
+        m_object->events.Advise(static_cast<IDispatch*>(m_events.get()), &cookie);
+    }
+    void TearDown() override {
+        kp::frame::state().frameWindow = nullptr;
+        m_frame.reset();
+        kp::frame::state().mainFrame = nullptr;
+        kp::frame::state().builder = nullptr;
+        m_object = nullptr;
+        m_builder.reset();
+        kp::frame::setProgramFolder({});
+    }
+    kp::frame::CKpMFCMainFrame* makeFrame(bool multiFile = false) {
+        kp::frame::state().frameWindow = nullptr;
+        m_frame = std::make_unique<kp::frame::CKpMFCMainFrame>();
+        m_frame->setMultiFile(multiFile);
+        EXPECT_TRUE(m_frame->create());
+        kp::frame::state().frameWindow = m_frame.get();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return m_frame.get();
+    }
+    QString dataFolder() const { return m_builder->dataFolder; }
+    QString file(const QString& name) const { return m_root.file(name); }
+
+    TempRoot m_root;
+    std::unique_ptr<CUIBuilder> m_builder;
+    kp::ComPtr<CKpMainFrame> m_object;
+    kp::ComPtr<FrameEventRecorder> m_events;
+    std::unique_ptr<kp::frame::CKpMFCMainFrame> m_frame;
+};
+
+} // namespace kptest

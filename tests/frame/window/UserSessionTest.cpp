@@ -1,0 +1,124 @@
+// A teacher's first minutes with the standard frame, through its menus: a
+// new lesson, a stroke drawn with the default pen, saved, a new lesson
+// again, and the saved one opened from the File menu and from the recent
+// files. The window is saved as a picture after each step that shows.
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/ui/KpUiWidgets.h"
+#include "tests/frame/window/FrameTestFixture.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <cmath>
+
+using namespace kp::frame;
+
+namespace {
+
+class UserSession : public kptest::FrameFixture {
+protected:
+    QMenu* fileMenu() const { return m_frame->window()->menuBar()->findChild<QMenu*>(u"Menu12045"_qs); }
+    // Opens the File menu as a click on the menu bar does and clicks the entry of the command.
+    void clickFileMenu(int32_t command) {
+        QMenu* menu = fileMenu();
+        ASSERT_TRUE(menu);
+        menu->popup(m_frame->window()->mapToGlobal(QPoint(10, 30)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == command) entry = a;
+        ASSERT_TRUE(entry) << command;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+    ULONG strokes() const {
+        kp::ComPtr<IKpSlides> slides;
+        kp::ComPtr<IKpSlide> slide;
+        kp::ComPtr<IKpPrimitiveItems> items;
+        IKpPresentation* p = m_frame->currentPresentation();
+        if (!p || FAILED(p->get_Slides(slides.put())) || FAILED(slides->get_ActiveSlide(slide.put())) || !slide ||
+            FAILED(slide->get_PrimitiveItems(items.put())) || !items)
+            return 0;
+        ULONG count = 0;
+        items->get_Count(&count);
+        return count;
+    }
+    QImage shot(const char* step) {
+        QDir().mkpath(KP_SCREENSHOT_DIR);
+        const QString path = QStringLiteral(KP_SCREENSHOT_DIR "/user-session-%1-%2.png")
+                                 .arg(QString::fromLatin1(step), QGuiApplication::platformName());
+        EXPECT_TRUE(kp::ui::writeScreenshot(m_frame->window(), path));
+        return QImage(path);
+    }
+};
+
+TEST_F(UserSession, NewDrawSaveNewAndOpenThroughTheMenus) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1280, 800);
+    frame->window()->activateWindow();
+    const QString lesson = file(u"Lessons/Water cycle.tev"_qs);
+    QDir().mkpath(file(u"Lessons"_qs));
+    QStringList asked;
+    frame->chooseFile = [&](bool save, const QString& proposed) {
+        asked << (save ? u"save:"_qs : u"open:"_qs) + proposed;
+        return lesson;
+    };
+
+    clickFileMenu(35353); // New
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    ASSERT_EQ(strokes(), 0u);
+    // A wave drawn with the default pen across the middle of the page.
+    const QPoint mid = canvas->rect().center();
+    std::vector<QPoint> path;
+    for (int i = 0; i <= 40; ++i) path.emplace_back(mid.x() - 200 + i * 10, mid.y() + int(60 * std::sin(i / 6.0)));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, path.front());
+    for (size_t i = 1; i < path.size(); ++i) QTest::mouseMove(canvas, path[i]);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, path.back());
+    settle();
+    ASSERT_EQ(strokes(), 1u) << "the pen left no stroke";
+    shot("drawn");
+
+    clickFileMenu(35354); // Save: a new lesson asks for its name
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith(u"save:"));
+    ASSERT_GT(QFileInfo(lesson).size(), 0);
+    EXPECT_EQ(frame->documentTitles().at(frame->currentDocument()), u"Water cycle");
+
+    clickFileMenu(35353); // New: an empty lesson without a file
+    EXPECT_EQ(strokes(), 0u);
+    EXPECT_TRUE(frame->currentDocumentPath().isEmpty());
+
+    clickFileMenu(35356); // Open
+    EXPECT_EQ(asked.last(), u"open:");
+    EXPECT_EQ(strokes(), 1u) << "the saved stroke came back";
+    EXPECT_EQ(frame->currentDocumentPath(), lesson);
+    const QImage opened = shot("opened");
+    ASSERT_FALSE(opened.isNull());
+
+    // The recent-file menu names the lesson; choosing it opens it again.
+    QMenu* recent = fileMenu()->findChild<QMenu*>(u"RecentFiles"_qs);
+    ASSERT_TRUE(recent);
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_TRUE(recent->actions().first()->text().contains(u"Water cycle.tev"));
+    // What the File menu shows with its recent files open.
+    fileMenu()->popup(frame->window()->mapToGlobal(QPoint(10, 30)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu()));
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    fileMenu()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/user-session-file-menu-%1.png").arg(QGuiApplication::platformName()));
+    fileMenu()->close();
+    clickFileMenu(35353);
+    ASSERT_EQ(strokes(), 0u);
+    recent->actions().first()->trigger();
+    settle();
+    EXPECT_EQ(strokes(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+// The wireless receiver on a pseudo-terminal: the probe of the new and the
+// old radio module, the node tables, bind and unbind, the signal and
+// packet-loss tests, and a bound EM board's stroke passed through.
+#include "BoardSims.h"
+
+#include "service/device/EMCOM.h"
+#include "service/device/ExtraPorts.h"
+#include "service/device/TevWireless.h"
+
+#include <cstring>
+
+using namespace devtest;
+
+namespace {
+
+const Bytes kOwn{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
+
+struct Node {
+    Bytes address;
+    int id;          // 0: not bound
+    std::string description;
+    uint8_t link;
+    bool allFF = false; // description of sixteen 0xFF bytes
+};
+
+Bytes newReport(const Node& n) {
+    Bytes f(32, 0);
+    f[0] = 0x7E;
+    f[1] = 30;
+    f[3] = 0x06;
+    std::copy(n.address.begin(), n.address.end(), f.begin() + 5);
+    f[13] = uint8_t(n.id);
+    for (int i = 0; i < 16; ++i)
+        f[size_t(14 + i)] = n.allFF ? 0xFF : uint8_t(i < int(n.description.size()) ? n.description[size_t(i)] : 0);
+    f[30] = n.link;
+    f[31] = 0xCE;
+    return f;
+}
+
+Bytes oldReport(const Node& n, const Bytes& boundTo) {
+    Bytes f(44, 0);
+    f[0] = 0x7E;
+    f[1] = 42;
+    f[2] = uint8_t(n.id);
+    f[3] = 0x06;
+    std::copy(n.address.begin(), n.address.end(), f.begin() + 4);
+    std::copy(boundTo.begin(), boundTo.end(), f.begin() + 12);
+    f[20] = n.link;
+    f[21] = n.id != 0 ? 1 : 0;
+    for (int i = 0; i < 16 && i < int(n.description.size()); ++i)
+        f[size_t(24 + i)] = uint8_t(n.description[size_t(i)]);
+    f[43] = 0xCE;
+    return f;
+}
+
+// A receiver with an EM board behind it: receiver commands (byte 3 other
+// than 0x7A) are answered by the receiver, the rest by the board.
+class SimulatedReceiver : public SimulatedEMBoard {
+public:
+    SimulatedReceiver(Pty& pty, bool newModule, std::vector<Node> nodes, kp::device::IDeviceClock* clock)
+        : SimulatedEMBoard(pty, {}, clock), m_new(newModule), m_nodes(std::move(nodes)) {}
+    ~SimulatedReceiver() override { stop(); }
+
+    std::atomic<int> skipTestFrame{-1};
+    std::atomic<bool> answerStop{true};
+
+protected:
+    void answer(const Bytes& q) override {
+        if (q.size() >= 5 && q[3] == 0x7A) {
+            SimulatedEMBoard::answer(q);
+            return;
+        }
+        if (q.size() < 5)
+            return;
+        const uint8_t cmd = q[3];
+        if (m_new && cmd == 0x01) {
+            send(concat({{0x7E, 0x0B, 0x00, 0x02}, kOwn, {0xCE}}));
+        } else if (!m_new && cmd == 0x00 && q[4] == 0x00) {
+            Bytes a(44, 0);
+            a[0] = 0x7E;
+            a[1] = 0x2A;
+            a[3] = 0x06;
+            std::copy(kOwn.begin(), kOwn.end(), a.begin() + 4);
+            a[43] = 0xCE;
+            send(a);
+        } else if (m_new && cmd == 0x03) {
+            Bytes all{0x7E, 0x04, 0x00, 0x00, 0x00, 0xCE}; // a board heartbeat-like frame first
+            for (const Node& n : m_nodes)
+                if (q[4] == 0 || (q[4] == 1) == (n.id != 0))
+                    all = concat({all, newReport(n)});
+            send(all);
+        } else if (!m_new && cmd == 0x00 && q[4] == 0x01) {
+            Bytes all;
+            const Bytes other(8, 0x55);
+            for (const Node& n : m_nodes)
+                all = concat({all, oldReport(n, n.id != 0 ? kOwn : other)});
+            send(all);
+        } else if (cmd == 0x05 && q.size() == 30) {
+            send({0x7E, 0x0C, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xCE});
+        } else if (cmd == 0x07 && q.size() == 14) {
+            send({0x7E, 0x0C, 0x00, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xCE});
+        } else if (cmd == 0x24 && answerStop) {
+            send({0x7E, 0x03, 0x00, 0xF4, 0xCE});
+        } else if (cmd == 0x21) {
+            for (int i = 0; i < q[4]; ++i)
+                if (i != skipTestFrame.load())
+                    send({0x7E, 0x0D, 0x00, 0xFA, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(i), q[4], 0xCE});
+        }
+    }
+
+private:
+    bool m_new;
+    std::vector<Node> m_nodes;
+};
+
+const Node kBound{{1, 2, 3, 4, 5, 6, 7, 8}, 3, "Room 12", 0x31};
+const Node kFree{{9, 9, 9, 9, 9, 9, 9, 1}, 0, "", 0x32, true};
+
+class WirelessReceiverTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        clock.setScale(10);
+        ASSERT_TRUE(pty.ok());
+        kp::device::setExtraSerialPorts({pty.path()});
+        DongleDataPkgTest_SetPortName(pty.path());
+        rf.SetHooks({[this] { ++menuRefreshes; }, [this] { ++penInits; }});
+    }
+    void TearDown() override {
+        rf.CloseCom();
+        kp::device::setExtraSerialPorts({});
+        DeviceFixture::TearDown();
+    }
+    // The receiver logs on the pen layer's channel.
+    bool rfLogContains(const char* text, int timeoutMs = 3000) {
+        QFile f(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_PUB));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (f.open(QIODevice::ReadOnly)) {
+                if (f.readAll().contains(text))
+                    return true;
+                f.close();
+            }
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    Pty pty;
+    TevWireless rf;
+    std::atomic<int> menuRefreshes{0};
+    std::atomic<int> penInits{0};
+    const int com = kp::device::kExtraPortFirstCom;
+};
+
+} // namespace
+
+TEST_F(WirelessReceiverTest, NewModuleProbeBindUnbindAndABoundBoardsStroke) {
+    SimulatedReceiver sim(pty, true, {kBound, kFree, kFree}, &clock);
+    sim.start();
+
+    ASSERT_EQ(rf.CheckIfSupportRF(com), 1);
+    EXPECT_EQ(rf.Protocol(), 1);
+    EXPECT_EQ(menuRefreshes.load(), 1);
+    int comNo = -1, inner = -2;
+    ASSERT_EQ(rf.IfDongleExist(&comNo, &inner), 1);
+    EXPECT_EQ(comNo, com);
+    EXPECT_EQ(inner, 3);
+    EXPECT_EQ(rf.TotalUnactNodes(), 0); // the probe lists the active nodes only
+
+    rf.StartSet();
+    EXPECT_EQ(rf.TotalActNodes(), 1);
+    EXPECT_EQ(rf.TotalUnactNodes(), 1); // reported twice, kept once
+    RFNodeInfo n{};
+    ASSERT_EQ(rf.GetUnactNode(0, &n), 1);
+    EXPECT_EQ(n.nodeId, 0);
+    EXPECT_EQ(n.link, 0x32);
+    EXPECT_EQ(std::string(n.description, strnlen(n.description, 16)), "");
+    ASSERT_EQ(rf.GetActNode(0, &n), 1);
+    EXPECT_EQ(std::string(n.description, strnlen(n.description, 16)), "Room 12");
+    EXPECT_EQ(rf.GetActNode(1, &n), 0);
+
+    ASSERT_EQ(rf.BindNode(1, 0, "Lab board with a long name"), 1);
+    Bytes bind = concat({{0x7E, 0x1C, 0x00, 0x05}, kFree.address, Bytes(16, 0), {0x32, 0xCE}});
+    std::memcpy(&bind[12], "Lab board with a", 16);
+    EXPECT_TRUE(sim.waitReceived([&](const Bytes& b) { return b == bind; }));
+    const size_t before = sim.countReceived([](const Bytes&) { return true; });
+    EXPECT_EQ(rf.BindNode(2, 0, "x"), 0);
+    rf.RefreshAllNodes(3);
+    EXPECT_EQ(sim.countReceived([](const Bytes&) { return true; }), before);
+    ASSERT_EQ(rf.UnbindNode(0), 1);
+    EXPECT_TRUE(sim.waitReceived([](const Bytes& b) {
+        return b == concat({{0x7E, 0x0C, 0x00, 0x07}, kBound.address, {0x03, 0xCE}});
+    }));
+    EXPECT_EQ(rf.UnbindNode(5), 0);
+    rf.QuitSet();
+    EXPECT_EQ(penInits.load(), 1);
+
+    // In normal use the bound board speaks through the receiver.
+    ASSERT_EQ(EMCOM_Scan(com, pty.path(), CONNECT_WIRELESS_SERIAL, 0), 0);
+    const int seq = host.GetSeq(com + 1);
+    ASSERT_GE(seq, 0);
+    EXPECT_EQ(host.record(seq).connectType, CONNECT_WIRELESS_SERIAL);
+    ASSERT_TRUE(logContains("Begin"));
+    for (int i = 0; i < 10; ++i)
+        sim.send(penFrame(0x11, 1000 + 20 * i, 2000, 21000));
+    EXPECT_TRUE(host.waitFor([&](const std::vector<Event>& ev) {
+        for (const Event& e : ev)
+            if (e.kind == Event::Cursor && e.v[0] == com + 1)
+                return true;
+        return false;
+    }));
+}
+
+TEST_F(WirelessReceiverTest, OldModuleSortsNodesByTheReceiverTheyAreBoundTo) {
+    SimulatedReceiver sim(pty, false, {kBound, {{4, 4, 4, 4, 4, 4, 4, 4}, 0, "spare", 7}}, &clock);
+    sim.start();
+    ASSERT_EQ(rf.CheckIfSupportRF(com), 1);
+    EXPECT_EQ(rf.Protocol(), 0);
+    EXPECT_EQ(rf.TotalActNodes(), 1);
+    EXPECT_EQ(rf.TotalUnactNodes(), 1);
+    RFNodeInfo n{};
+    ASSERT_EQ(rf.GetActNode(0, &n), 1);
+    EXPECT_EQ(n.nodeId, 3);
+    EXPECT_EQ(n.link, 0x31);
+    EXPECT_EQ(Bytes(n.address, n.address + 8), kBound.address);
+}
+
+TEST_F(WirelessReceiverTest, NoReceiverOnAPlainBoardPort) {
+    SimulatedEMBoard board(pty, {}, &clock);
+    board.start();
+    EXPECT_EQ(rf.CheckIfSupportRF(com), 0);
+    EXPECT_EQ(rf.IfDongleExist(nullptr, nullptr), 0);
+    EXPECT_EQ(rf.CheckIfSupportRF(0), 0);
+    EXPECT_EQ(rf.DongleSignalDetech_Start(), 1);
+}
+
+TEST_F(WirelessReceiverTest, NodeReportsBeyondTheTablesAreDropped) {
+    std::vector<Node> many;
+    for (int i = 0; i < 7; ++i)
+        many.push_back({{1, 1, 1, 1, 1, 1, 1, uint8_t(i)}, 10 + i, "n", 1});
+    SimulatedReceiver sim(pty, true, many, &clock);
+    sim.start();
+    ASSERT_EQ(rf.CheckIfSupportRF(com), 1);
+    EXPECT_EQ(rf.TotalActNodes(), TevWireless::kActNodes);
+    EXPECT_TRUE(rfLogContains("AddActNode, table full"));
+
+    Bytes unbound;
+    for (int i = 0; i < 12; ++i)
+        unbound = concat({unbound, newReport({{2, 2, 2, 2, 2, 2, 2, uint8_t(i)}, 0, "u", 1})});
+    rf.SetReceived(unbound.data(), int(unbound.size()));
+    rf.ProcessRetMsg();
+    EXPECT_EQ(rf.TotalUnactNodes(), TevWireless::kUnactNodes);
+    EXPECT_TRUE(rfLogContains("AddUnactNode, table full"));
+
+    // A report cut short by the end of what was received is not read.
+    Bytes cut = newReport(kBound);
+    cut.resize(24);
+    rf.SetReceived(cut.data(), int(cut.size()));
+    rf.ProcessRetMsg();
+    EXPECT_EQ(rf.TotalActNodes(), TevWireless::kActNodes);
+    EXPECT_TRUE(rfLogContains("past the received"));
+}
+
+TEST_F(WirelessReceiverTest, SignalLevelsAndTheirStop) {
+    SimulatedReceiver sim(pty, true, {kBound}, &clock);
+    sim.start();
+    ASSERT_EQ(rf.CheckIfSupportRF(com), 1);
+    rf.StartSet();
+    ASSERT_EQ(rf.DongleSignalDetech_Start(), 0);
+    EXPECT_TRUE(sim.waitReceived([](const Bytes& b) { return b == Bytes{0x7E, 0x03, 0x00, 0x23, 0xCE}; }));
+    Bytes low(22, 0);
+    low[0] = 0x7E, low[1] = 0x14, low[3] = 0xFC, low[4] = 10, low[21] = 0xCE;
+    sim.send(low);
+    EXPECT_TRUE(rfLogContains("drop invalid data"));
+    Bytes report = low;
+    report[4] = 60;
+    report[5] = 200;
+    sim.send(report);
+    ASSERT_TRUE(rfLogContains("get dongle signal value"));
+    EXPECT_EQ(g_DongleSignalLevels[0].load(), 50);
+    EXPECT_EQ(g_DongleSignalLevels[1].load(), 55);
+    EXPECT_EQ(rf.DongleSignalDetech_Stop(), 0);
+    EXPECT_TRUE(rfLogContains("thread end"));
+}
+
+TEST_F(WirelessReceiverTest, PacketLossCountsTheNumberedFrames) {
+    SimulatedReceiver sim(pty, true, {}, &clock);
+    sim.skipTestFrame = 37;
+    sim.start();
+    EXPECT_EQ(DongleDataPkgTest_Start(0), 1);
+    EXPECT_EQ(DongleDataPkgTest_Start(256), 1);
+    EXPECT_TRUE(logContains("invalid package count (256)"));
+    ASSERT_EQ(DongleDataPkgTest_Start(100), 0);
+    int received = 0, expected = 0;
+    for (int i = 0; i < 5000 && expected < 100; ++i) {
+        DongleDataPkgTest_Status(&received, &expected);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(received, 99);
+    EXPECT_EQ(expected, 100);
+    EXPECT_TRUE(sim.waitReceived([](const Bytes& b) { return b == Bytes{0x7E, 0x04, 0x00, 0x21, 100, 0xCE}; }));
+}
