@@ -1,5 +1,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 
+#include <map>
+
 #include "canvas/commands/KpCommandImpl.h"
 #include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
 #include "canvas/commands/KpCommandItemCreate.h"
@@ -55,7 +57,12 @@ CKpCommandsLocal::~CKpCommandsLocal() {
 // --- the buffer -------------------------------------------------------------------------------
 
 CKpCommandsBuffer::CKpCommandsBuffer(IKpPresentation* presentation)
-    : CKpCommands(presentation), m_local(presentation), m_publish(presentation), m_net(presentation) {}
+    : CKpCommands(presentation), m_local(presentation), m_publish(presentation), m_net(presentation),
+      m_playback(std::make_unique<kp::playback::CKpCommandsPlayback>()) {
+    m_playback->SetRedraw([presentation] {
+        if (presentation) presentation->RepaintRect(0, 0, 1e6f, 1e6f, VARIANT_TRUE);
+    });
+}
 
 CKpCommandsBuffer::~CKpCommandsBuffer() {
     m_publish.StopTimer();
@@ -322,37 +329,47 @@ HRESULT CKpCommandsBuffer::SubmitCommand(IKpPresentation* presentation, const QS
 // --- playback ---------------------------------------------------------------------------------
 
 void CKpCommandsBuffer::ResetPlayback() {
-    m_playbackSpeed = 1.0f;
-    m_playbackState = 0;
-    m_playbackTotal = 0;
-    m_playbackCompleted = 0;
+    m_playback->Reset();
     m_playbackGroups.clear();
 }
 
 void CKpCommandsBuffer::StartGroupPlayback(const QList<QList<KpCommandBatch>>& groups) {
-    qsizetype count = 0;
-    for (const QList<KpCommandBatch>& slide : groups)
-        for (const KpCommandBatch& batch : slide) count += batch.commands.size();
-    if (count == 0) {
-        m_playbackState = 2;
-        return;
-    }
     m_playbackGroups = groups;
-    m_playbackState = 0;
-    // No timed player runs in this build: the playback ends at once the way
-    // a stopped one does, every command performed again in order, so the
-    // document is never left with its commands undone.
-    FinishPlayback();
+    QList<KpCommandBatch> batches;
+    for (const QList<KpCommandBatch>& slide : groups) batches += slide;
+    m_playback->PlayBatches(batches, false, false);
 }
 
-void CKpCommandsBuffer::FinishPlayback() {
-    const QList<QList<KpCommandBatch>> groups = m_playbackGroups;  // a command's code may start another playback
-    for (const QList<KpCommandBatch>& slide : groups)
-        for (const KpCommandBatch& batch : slide)
-            for (const kp::ComPtr<IKpCommand>& command : batch.commands) {
-                LONG value = 0;
-                command->PlayBackRedo(&value);
-                ++m_playbackCompleted;
+void CKpCommandsBuffer::FinishPlayback() { m_playback->FinishNow(); }
+
+QList<IKpCommand*> CKpCommandsBuffer::CollectItemCommands(const QList<uint64_t>& itemNetIds) const {
+    QList<IKpCommand*> found;
+    if (itemNetIds.isEmpty()) return found;
+    for (IKpCommand* command : m_local.Items()) {
+        for (uint64_t id : itemNetIds) {
+            LONG need = 0;
+            if (SUCCEEDED(command->IsNeedItemCommands(id, &need)) && need) {
+                found.append(command);
+                break;
             }
-    m_playbackState = 2;
+        }
+    }
+    return found;
+}
+
+QList<KpCommandBatch> CKpCommandsBuffer::SplitByBatch(const QList<IKpCommand*>& commands) {
+    std::map<int32_t, QList<IKpCommand*>> byBatch;
+    for (IKpCommand* command : commands) {
+        if (!command) continue;
+        int32_t batch = 0;
+        command->get_CommandBatchNumber(&batch);
+        byBatch[batch].append(command);
+    }
+    QList<KpCommandBatch> groups;
+    for (auto& [batch, list] : byBatch) {
+        KpCommandBatch group{batch, {}};
+        for (IKpCommand* command : list) group.commands.append(kp::ComPtr<IKpCommand>(command));
+        groups.append(std::move(group));
+    }
+    return groups;
 }

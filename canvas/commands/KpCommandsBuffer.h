@@ -6,6 +6,7 @@
 #pragma once
 
 #include "canvas/commands/KpCommandArguments.h"
+#include "canvas/commands/KpCommandsPlayback.h"
 #include "canvas/commands/KpNetworkChannel.h"
 #include "interfaces/IKpCommand.h"
 #include "interfaces/IKpPresentation.h"
@@ -185,20 +186,29 @@ public:
     // Speed 1.0, counters 0, state 0 (playing), the playback lists emptied.
     void ResetPlayback();
     // Takes the commands grouped slide by slide and, within a slide, batch
-    // by batch (ascending batch numbers). With no command at all the state
-    // becomes 2 (nothing to play); otherwise the groups are kept and played.
+    // by batch (ascending batch numbers), already undone, and plays them
+    // through the engine. With no command at all the state becomes 2.
     void StartGroupPlayback(const QList<QList<KpCommandBatch>>& groups);
-    // Ends a playback: every command of the groups not yet played is
-    // performed at once (PlayBackRedo), then the state becomes 2.
+    // Ends a playback: every command not yet played is performed at once
+    // (PlayBackRedo), then the state becomes 2.
     void FinishPlayback();
     // 0 playing, 1 paused, 2 no playback.
-    uint8_t PlaybackState() const { return m_playbackState; }
-    void SetPlaybackState(uint8_t state) { m_playbackState = state; }
-    int32_t PlaybackTotal() const { return m_playbackTotal; }
-    void SetPlaybackTotal(int32_t total) { m_playbackTotal = total; }
-    int32_t PlaybackCompleted() const { return m_playbackCompleted; }
-    float PlaybackSpeed() const { return m_playbackSpeed; }
+    uint8_t PlaybackState() const { return m_playback->State(); }
+    void SetPlaybackState(uint8_t state) { m_playback->SetState(state); }
+    int32_t PlaybackTotal() const { return m_playback->Total(); }
+    void SetPlaybackTotal(int32_t total) { m_playback->SetTotal(total); }
+    int32_t PlaybackCompleted() const { return m_playback->Completed(); }
+    float PlaybackSpeed() const { return m_playback->Speed(); }
     const QList<QList<KpCommandBatch>>& PlaybackGroups() const { return m_playbackGroups; }
+    // The engine that plays (its clock and timer can be replaced).
+    kp::playback::CKpCommandsPlayback& Playback() { return *m_playback; }
+    // The commands of the history that name any of the items (the first
+    // item that answers decides), in history order.
+    QList<IKpCommand*> CollectItemCommands(const QList<uint64_t>& itemNetIds) const;
+    // The commands grouped by batch number, ascending; within a batch in the
+    // given order. Only the numbers that occur make a group: a number read
+    // from a file may be as large as 2^31, far too many lists to make.
+    static QList<KpCommandBatch> SplitByBatch(const QList<IKpCommand*>& commands);
 
     // --- parts -------------------------------------------------------------------------
     CKpCommandsLocal& Local() { return m_local; }
@@ -210,7 +220,19 @@ public:
     qsizetype StopMark() const { return m_stopMark; }
     uint64_t StartTime() const { return m_startTime; }
     void SetStartTime(uint64_t time) { m_startTime = time; }
+    void SetStopMark(qsizetype mark) { m_stopMark = mark; }
+    uint64_t StopTime() const { return m_stopTime; }
+    void SetStopTime(uint64_t time) { m_stopTime = time; }
     bool IsOldFormat() const { return m_oldFormat; }
+    // The files of the current lesson recording (full paths; empty before one).
+    struct RecordingFiles {
+        QString xml, cnd, wav;
+    };
+    const RecordingFiles& Recording() const { return m_recording; }
+    void SetRecording(const RecordingFiles& files) { m_recording = files; }
+    // The history was read from an opened lesson document.
+    bool IsOpenedAsLesson() const { return m_openedAsLesson; }
+    void SetOpenedAsLesson(bool opened) { m_openedAsLesson = opened; }
 
 private:
     void recordCopy(IKpCommand* command, uint64_t t0, CommandExecuteType type);
@@ -224,9 +246,8 @@ private:
     qsizetype m_stopMark = 0;
     uint64_t m_stopTime = 0;
     bool m_oldFormat = false;
-    float m_playbackSpeed = 1.0f;
-    uint8_t m_playbackState = 2;
-    int32_t m_playbackTotal = 0;
-    int32_t m_playbackCompleted = 0;
+    RecordingFiles m_recording;
+    bool m_openedAsLesson = false;
+    std::unique_ptr<kp::playback::CKpCommandsPlayback> m_playback;
     QList<QList<KpCommandBatch>> m_playbackGroups;
 };

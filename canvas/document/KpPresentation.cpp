@@ -1,4 +1,6 @@
 #include "canvas/document/KpPresentation.h"
+#include "canvas/playback/KpRecordingAndPlay.h"
+#include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpSelection.h"
 
@@ -45,10 +47,23 @@ HRESULT CKpPresentation::finalConstruct() {
     m_ownCommands = std::make_unique<CKpCommandsBuffer>(static_cast<IKpPresentation*>(this));
     m_commands = m_ownCommands.get();
     m_netId = KpHelperSystem::GetTimeNanoseconds();
+    if (kp::ComPtr<CKpRecordingAndPlay> recording = CKpRecordingAndPlay::create()) {
+        recording->SetPresentation(this);
+        m_recordingAndPlay = recording.get();
+        m_recordingReference = kp::ComPtr<IKpCommandsRecordingAndPlay>(static_cast<IKpCommandsRecordingAndPlay*>(recording.get()));
+    }
     return S_OK;
 }
 
 void CKpPresentation::finalRelease() {
+    // A lesson still playing ends with the presentation; whoever still holds
+    // the recording object holds an inert one.
+    if (m_recordingAndPlay) {
+        if (m_ownCommands) m_ownCommands->Playback().SetFinishedHook(nullptr);
+        m_recordingAndPlay->SetPresentation(nullptr);
+        m_recordingAndPlay = nullptr;
+        m_recordingReference.reset();
+    }
     releaseDocumentFiles();
     m_netTimer.reset();
     // The pens' tools and selections must not outlive the document they point to.
@@ -285,6 +300,7 @@ HRESULT CKpPresentation::GetCommandItemRange(IKpPrimitiveItemRange** range) {
     kp::ComPtr<CKpItemRangeBasic> r = CKpItemRangeBasic::create();
     if (!r) return E_OUTOFMEMORY;
     r->setPresentation(this);
+    r->setCommandBuffer(m_commands);
     *range = static_cast<IKpPrimitiveItemRange*>(r.detach());
     return S_OK;
 }
@@ -317,7 +333,10 @@ HRESULT CKpPresentation::GetTabletDevice(LONG, void**) { return E_FAIL; }
 HRESULT CKpPresentation::PutTabletDevice(void*) { return E_FAIL; }
 HRESULT CKpPresentation::CreateTabletDevice(void**) { return E_FAIL; }
 HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPlay** recording) {
-    return give(recording, static_cast<IKpCommandsRecordingAndPlay*>(nullptr));
+    if (!recording) return E_POINTER;
+    if (!m_recordingAndPlay) return S_OK;  // the out value stays untouched
+    return m_recordingAndPlay->QueryInterface(kp::iidOf<IKpCommandsRecordingAndPlay>(),
+                                              reinterpret_cast<void**>(recording));
 }
 HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
     return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
@@ -538,8 +557,15 @@ HRESULT CKpPresentation::HasNetworkSink(VARIANT_BOOL* connected) {
     return give(connected, VARIANT_BOOL(m_networkEvents.sinkCount() > 0 ? VARIANT_TRUE : VARIANT_FALSE));
 }
 
-HRESULT CKpPresentation::PlayBackItem(IKpPrimitiveItem*, IKpCommandsPlayer*) {
-    return S_FALSE; // no module list to replay an item in
+HRESULT CKpPresentation::PlayBackItem(IKpPrimitiveItem* item, IKpCommandsPlayer* player) {
+    if (!item) return E_INVALIDARG;
+    kp::ComPtr<IKpItemPlayer> replay = kp::query<IKpItemPlayer>(item);
+    if (!replay) return S_FALSE;  // an item without animation is simply shown
+    // While it redraws itself the item is one of the module list's draw items.
+    if (m_modules) m_modules->AddDrawItem(item);
+    replay->PlayBack(player);
+    if (m_modules) m_modules->RemoveDrawItem(item);
+    return S_OK;
 }
 
 HRESULT CKpPresentation::FindSlideByNetID(KpSlideList list, uint64_t netId, IKpSlide** slide, LONG* index) {

@@ -6,6 +6,7 @@
 
 #include "canvas/export/KpExportFileDoc.h"
 #include "interfaces/IKpCommand.h"
+#include "interfaces/IKpCommandsRecordingAndPlay.h"
 #include "interfaces/IKpDataOptions.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpItemBuilder.h"
@@ -65,6 +66,7 @@ protected:
     virtual HRESULT fileRemoveTag(const QString& key) = 0;
 };
 
+class CKpRecordingAndPlay;
 class CKpPresentation
     : public kp::ComObject<CKpPresentation, IKpPresentation, kp::Via<IDispatch, IKpPresentation>, IKpMessageMgr,
                            KpFileTagsFacet, KpAttachTagsFacet, ISelectionOverlapListener, ISelectionOverlapCenter,
@@ -335,6 +337,8 @@ public:
     const QString& openedPath() const { return m_openedPath; }
     // The folder the open document's entries lie in (empty when none).
     const QString& extractionFolder() const { return m_extractionFolder; }
+    // The lesson recording and playback of this presentation.
+    CKpRecordingAndPlay* recordingAndPlay() const { return m_recordingAndPlay; }
     // Auto-save: enabled with the interval in 60-second ticks.
     void SetAutoSave(bool enabled, int32_t interval);
     // "UsersInfo" of the user's configuration file: "AutoSave", "AutoSaveTime".
@@ -401,6 +405,8 @@ private:
     bool m_netCommandsIdle = true;
     QString m_openedPath;
     QString m_extractionFolder;
+    CKpRecordingAndPlay* m_recordingAndPlay = nullptr;         // held through m_recordingReference
+    kp::ComPtr<IKpCommandsRecordingAndPlay> m_recordingReference;
     kp::xml::Element m_xmlRoot;
     int32_t m_presentationStyle = 1;
     int32_t m_autoSaveInterval = 0;

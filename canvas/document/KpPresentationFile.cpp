@@ -2,6 +2,7 @@
 // and the auto-save of the open document. The container format itself is in
 // canvas/storage/.
 #include "canvas/document/KpPresentation.h"
+#include "canvas/playback/KpRecordingAndPlay.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpSlides.h"
@@ -111,6 +112,12 @@ bool CKpPresentation::OpenDocument(const QString& path, int32_t options) {
     if (!m_extractionFolder.isEmpty() && QDir(m_extractionFolder) != QDir(folder))
         KpHelperPath::DeleteFolderContents(m_extractionFolder, true);
     m_extractionFolder = folder;
+    // A lesson document plays itself with the sound it carries.
+    if ((options & saveDPBInformation) && m_recordingAndPlay) {
+        const QStringList sounds = QDir(folder).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
+        m_recordingAndPlay->PlayOpenedLesson(sounds.isEmpty() ? QString() : QDir(folder).filePath(sounds.first()),
+                                             path);
+    }
     return true;
 }
 

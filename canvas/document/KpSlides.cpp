@@ -16,7 +16,6 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <algorithm>
-#include <map>
 
 Q_LOGGING_CATEGORY(lcSlides, "kp.canvas.slides")
 
@@ -273,24 +272,8 @@ HRESULT CKpSlides::SlidesPlayback(LONG firstSlide, LONG lastSlide) {
     buffer->ResetPlayback();
     buffer->SetPlaybackTotal(int32_t(count));
     // Slide by slide, the commands of each batch number in ascending order.
-    // Only the numbers that occur make a group: a number read from a file
-    // may be as large as 2^31, far too many lists to make.
     QList<QList<KpCommandBatch>> groups;
-    for (const QList<IKpCommand*>& list : lists) {
-        std::map<int32_t, QList<IKpCommand*>> byBatch;
-        for (IKpCommand* command : list) {
-            int32_t batch = 0;
-            command->get_CommandBatchNumber(&batch);
-            byBatch[batch].append(command);
-        }
-        QList<KpCommandBatch> slideGroups;
-        for (auto& [batch, commands] : byBatch) {
-            KpCommandBatch group{batch, {}};
-            for (IKpCommand* command : commands) group.commands.append(kp::ComPtr<IKpCommand>(command));
-            slideGroups.append(std::move(group));
-        }
-        groups.append(slideGroups);
-    }
+    for (const QList<IKpCommand*>& list : lists) groups.append(CKpCommandsBuffer::SplitByBatch(list));
     buffer->StartGroupPlayback(groups);
     return S_OK;
 }

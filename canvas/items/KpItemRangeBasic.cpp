@@ -180,4 +180,27 @@ HRESULT CKpItemRangeBasic::PixelDelete(IUnknown* eraser) {
 }
 HRESULT CKpItemRangeBasic::PartDelete(IUnknown*) { return E_NOTIMPL; }
 HRESULT CKpItemRangeBasic::Align(int32_t) { return E_NOTIMPL; }
-HRESULT CKpItemRangeBasic::PlayBack(VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CKpItemRangeBasic::PlayBack(VARIANT_BOOL loop) {
+    if (!m_buffer) return E_FAIL;
+    if (m_items.empty()) {
+        m_buffer->SetPlaybackState(2);
+        return S_OK;
+    }
+    QList<uint64_t> ids;
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : m_items) {
+        uint64_t id = 0;
+        item->get_NetID(&id);
+        ids.append(id);
+        item->put_StateType(StateType(0));
+    }
+    const QList<IKpCommand*> commands = m_buffer->CollectItemCommands(ids);
+    if (commands.isEmpty()) {
+        m_buffer->SetPlaybackState(2);
+        return S_OK;
+    }
+    // The items disappear and are drawn again, batch after batch; looping
+    // starts over until stopped.
+    m_buffer->ResetPlayback();
+    m_buffer->Playback().PlayBatches(CKpCommandsBuffer::SplitByBatch(commands), loop != VARIANT_FALSE, true);
+    return S_OK;
+}

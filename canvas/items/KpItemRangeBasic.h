@@ -5,6 +5,7 @@
 #pragma once
 
 struct IKpPresentation;
+class CKpCommandsBuffer;
 
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
@@ -37,8 +38,11 @@ public:
     void clear() { m_items.clear(); }
     // The presentation whose commands the range records (not referenced).
     void setPresentation(IKpPresentation* presentation) { m_presentation = presentation; }
+    // The command buffer whose history PlayBack replays (not owned).
+    void setCommandBuffer(CKpCommandsBuffer* buffer) { m_buffer = buffer; }
 
 private:
     IKpPresentation* m_presentation = nullptr;
+    CKpCommandsBuffer* m_buffer = nullptr;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_items;
 };

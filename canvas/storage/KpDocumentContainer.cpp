@@ -234,12 +234,25 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
     if (FAILED(slides->SaveToXml(document, dataManager, options)))
         return failWith(error, QStringLiteral("the slides cannot be written"));
 
-    // The recorded commands of all slides.
-    QList<QList<IKpCommand*>> lists;
-    if (CKpCommandsBuffer* buffer = p.commandBuffer(); buffer && !slides->visible().empty())
-        buffer->CollectSlideCommands(0, LONG(slides->visible().size()) - 1, !autoSave, lists);
-    if (p.commandBuffer() && FAILED(p.commandBuffer()->SaveCommandPump(cndPath, SaveFileOption(options), lists)))
-        return failWith(error, QStringLiteral("the commands cannot be written"));
+    // A lesson document carries the lesson recording's commands and sound;
+    // any other document the recorded commands of all slides.
+    QStringList core = {xmlPath, cndPath};
+    const CKpCommandsBuffer* recorder = p.commandBuffer();
+    const bool lesson = (options & saveDPBInformation) && !autoSave && recorder &&
+                        QFileInfo(recorder->Recording().cnd).isFile();
+    if (lesson) {
+        if (!QFile::copy(recorder->Recording().cnd, cndPath))
+            return failWith(error, QStringLiteral("the lesson's commands cannot be copied"));
+        const QString wavPath = work->filePath(stem + QStringLiteral(".wav"));
+        if (QFileInfo(recorder->Recording().wav).isFile() && QFile::copy(recorder->Recording().wav, wavPath))
+            core << wavPath;
+    } else {
+        QList<QList<IKpCommand*>> lists;
+        if (CKpCommandsBuffer* buffer = p.commandBuffer(); buffer && !slides->visible().empty())
+            buffer->CollectSlideCommands(0, LONG(slides->visible().size()) - 1, !autoSave, lists);
+        if (p.commandBuffer() && FAILED(p.commandBuffer()->SaveCommandPump(cndPath, SaveFileOption(options), lists)))
+            return failWith(error, QStringLiteral("the commands cannot be written"));
+    }
 
     // The attachments: the slides' files, then the attached-file tags' files.
     QStringList inside, outside;
@@ -276,7 +289,7 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
 
     snapshot->target = target;
     snapshot->workFolder = std::move(work);
-    snapshot->coreFiles = {xmlPath, cndPath};
+    snapshot->coreFiles = core;
     snapshot->files = files;
     snapshot->entryNames = std::move(entryNames);
     return true;

@@ -306,6 +306,9 @@ TEST(SlideListOperations, PlaybackResetsStatesGroupsBySlideAndBatchAndEndsInTheF
     kp::ComPtr<IKpPrimitiveItem> item = f.addProbe(5, 5);
     item->put_StateType(StateType(2));
 
+    kp::win::ManualClock clock(1000000000000ull);
+    kp::playback::KpManualPlaybackTimer timer(clock);
+    f.buffer().Playback().SetClockAndTimer(&clock, &timer);
     ASSERT_EQ(f.slides()->SlidesPlayback(0, 1), S_OK);
     StateType state = StateType(9);
     item->get_StateType(&state);
@@ -330,7 +333,10 @@ TEST(SlideListOperations, PlaybackResetsStatesGroupsBySlideAndBatchAndEndsInTheF
                                                                      {1000000000, "Slide_Change_BackFile"}}));
     EXPECT_EQ(secondLayout, (std::vector<std::pair<int32_t, QString>>{{1, "Slide_Create"}, {5, "Slides_Change_Color"}, {5, "Item_Create"}}));
     EXPECT_EQ(f.buffer().PlaybackTotal(), 5);
-    // With no timed player the playback ends at once with every command performed again.
+    // The playback runs on its timer and ends with every command performed again.
+    EXPECT_EQ(f.buffer().PlaybackState(), 0);
+    EXPECT_EQ(first->backgroundFile(), QString()) << "undone before it plays";
+    timer.runUntil([&] { return f.buffer().PlaybackState() == 2; });
     EXPECT_EQ(f.buffer().PlaybackState(), 2);
     EXPECT_EQ(first->color(), 0xFFFF0000u);
     EXPECT_EQ(first->backgroundFile(), QStringLiteral("/pics/x.png"));
@@ -339,6 +345,7 @@ TEST(SlideListOperations, PlaybackResetsStatesGroupsBySlideAndBatchAndEndsInTheF
     uint64_t itemId = 0;
     item->get_NetID(&itemId);
     EXPECT_EQ(itemIds(second), (std::vector<uint64_t>{itemId})) << "the item is shown again";
+    f.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
 
     // Nothing to play but the slide's creation: state 2 at once.
     ListFixture empty(1);

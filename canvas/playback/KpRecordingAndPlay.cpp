@@ -1,0 +1,220 @@
+#include "canvas/playback/KpRecordingAndPlay.h"
+
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "helpers/KpHelperPath.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpApplication.h"
+#include "interfaces/IKpMainFrame.h"
+#include "platform/win/KpKnownFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcKpLesson, "kp.playback.lesson")
+
+using kp::playback::stateStopped;
+
+CKpRecordingAndPlay::CKpRecordingAndPlay()
+    : m_recorder(std::make_unique<kp::sound::KpAudioRecorder>()),
+      m_player(std::make_unique<kp::sound::KpRenderAudio>()) {}
+
+CKpRecordingAndPlay::~CKpRecordingAndPlay() = default;
+
+void CKpRecordingAndPlay::SetDevices(std::unique_ptr<kp::sound::KpAudioCapture> capture,
+                                     std::unique_ptr<kp::sound::KpAudioOutput> output) {
+    m_recorder = std::make_unique<kp::sound::KpAudioRecorder>(std::move(capture));
+    m_player = std::make_unique<kp::sound::KpRenderAudio>(std::move(output));
+}
+
+CKpCommandsBuffer* CKpRecordingAndPlay::buffer() const {
+    return m_presentation ? m_presentation->commandBuffer() : nullptr;
+}
+
+HRESULT CKpRecordingAndPlay::showTabButtons(bool show) const {
+    kp::ComPtr<IKpApplication> app;
+    if (!m_presentation || FAILED(m_presentation->get_Application(app.put())) || !app) return S_FALSE;
+    kp::ComPtr<IKpMainFrame> frame;
+    if (FAILED(app->get_MainFrame(frame.put())) || !frame) return S_FALSE;
+    frame->ShowTabbedDocTabButton(show ? VARIANT_TRUE : VARIANT_FALSE);
+    return S_OK;
+}
+
+// --- recording --------------------------------------------------------------------------------
+
+HRESULT CKpRecordingAndPlay::StartDpbRecord() {
+    CKpCommandsBuffer* commands = buffer();
+    if (!commands) return E_FAIL;
+    // Without a frame the tab buttons stay, but the lesson is still recorded.
+    HRESULT result = showTabButtons(false);
+    QString temp = m_presentation->dataFolder();
+    temp = temp.isEmpty() ? kp::win::knownFolder(kp::win::KnownFolder::Temp)
+                          : QDir(temp).filePath(QStringLiteral("Temp"));
+    if (!QDir().mkpath(temp)) {
+        qCWarning(lcKpLesson).noquote() << "no folder for the recording:" << temp;
+        return E_FAIL;
+    }
+    m_folder = QDir(temp).absolutePath();
+    CKpCommandsBuffer::RecordingFiles files{QDir(m_folder).filePath(QStringLiteral("Unique.xml")),
+                                            QDir(m_folder).filePath(QStringLiteral("Unique.cnd")),
+                                            QDir(m_folder).filePath(QStringLiteral("Unique.wav"))};
+    for (const QString& f : {files.xml, files.cnd, files.wav}) QFile::remove(f);
+    commands->SetRecording(files);
+    if (!m_recorder->Start(files.wav) || !m_recorder->Open()) {
+        qCWarning(lcKpLesson) << "the sound cannot be recorded; the edits still are";
+        result = E_FAIL;
+    }
+    commands->SetStartMark(commands->Local().Count());
+    commands->SetStartTime(KpHelperSystem::GetTimeNanoseconds());
+    m_recording = true;
+    return result;
+}
+
+HRESULT CKpRecordingAndPlay::StopDpbRecord() {
+    CKpCommandsBuffer* commands = buffer();
+    if (!commands) return E_FAIL;
+    m_recorder->StopRecording();
+    m_recording = false;
+    commands->SetStopMark(commands->Local().Count());
+    commands->SetStopTime(KpHelperSystem::GetTimeNanoseconds());
+    const CKpCommandsBuffer::RecordingFiles& files = commands->Recording();
+    if (files.cnd.isEmpty()) return E_FAIL;  // no recording was started
+    if (FAILED(commands->SaveCommandPump(files.cnd, SaveFileOption(17), {commands->RecordedCommands()})))
+        return E_FAIL;
+    QByteArray xml;
+    if (FAILED(m_presentation->SaveDocumentXml(17, xml))) return E_FAIL;
+    QSaveFile out(files.xml);
+    if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit()) {
+        qCWarning(lcKpLesson).noquote() << "the lesson's document cannot be written:" << files.xml;
+        return E_FAIL;
+    }
+    return showTabButtons(true);
+}
+
+HRESULT CKpRecordingAndPlay::SaveOwnDefineFile(const QString& fileName) {
+    if (!m_presentation || fileName.isEmpty()) return E_FAIL;
+    VARIANT_BOOL twinpane = VARIANT_FALSE;
+    m_presentation->IsBuildOptionSet(QStringLiteral("BO_Twinpane"), &twinpane);
+    if (twinpane)
+        m_presentation->Fire(kp::presentation_events::PresentationQuit,
+                             {KpVariant(QStringLiteral("BeforePresentationSaveDualBoardDpb")), KpVariant(fileName)});
+    return m_presentation->SaveDocument(fileName, 17) ? S_OK : E_FAIL;
+}
+
+// --- playing ----------------------------------------------------------------------------------
+
+HRESULT CKpRecordingAndPlay::StartPlayPreOwnFile(const QString&) {
+    CKpCommandsBuffer* commands = buffer();
+    if (!commands) return S_OK;
+    commands->SetPlaybackState(kp::playback::statePlaying);
+    commands->SetOpenedAsLesson(false);
+    startLesson(QString(), QString());
+    return S_OK;
+}
+
+void CKpRecordingAndPlay::PlayOpenedLesson(const QString& soundPath, const QString& documentPath) {
+    CKpCommandsBuffer* commands = buffer();
+    if (!commands) return;
+    commands->SetOpenedAsLesson(true);
+    startLesson(soundPath, documentPath);
+}
+
+void CKpRecordingAndPlay::startLesson(const QString& soundPath, const QString& documentPath) {
+    CKpCommandsBuffer* commands = buffer();
+    const QString sound = soundPath.isEmpty() ? commands->Recording().wav : soundPath;
+    m_player->Load(sound);  // a missing or unreadable sound leaves the lesson silent
+    m_documentPath = documentPath;
+    m_closeRequested = false;
+    m_restored = false;
+    CKpSlides* slides = m_presentation->slides();
+    if (CKpSlide* active = slides ? slides->activeSlide() : nullptr; active && active->itemList())
+        for (IKpPrimitiveItem* item : active->itemList()->items(CKpPrimitiveItems::List::All))
+            item->put_StateType(StateType(0));
+    m_presentation->ClearAllPenSelections();
+    m_presentation->ResetPenModules();
+
+    kp::playback::CKpCommandsPlayback& engine = commands->Playback();
+    commands->ResetPlayback();
+    engine.ClearLessonFinished();
+    const QList<IKpCommand*>& history = commands->Local().Items();
+    if (commands->IsOpenedAsLesson() && !commands->IsOldFormat()) {
+        // A lesson document's whole history is the lesson.
+        commands->SetStartMark(0);
+        commands->SetStopMark(history.size());
+    }
+    const qsizetype from = commands->StartMark();
+    // Without a finished recording the range is empty.
+    const qsizetype to = std::min(commands->StopMark(), history.size());
+    QList<kp::ComPtr<IKpCommand>> lesson;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < to; ++i) lesson.append(kp::ComPtr<IKpCommand>(history[i]));
+    if (lesson.isEmpty()) {
+        qCInfo(lcKpLesson) << "the lesson holds no edit";
+        engine.SetState(stateStopped);
+        restore();
+        return;
+    }
+    engine.SetFinishedHook([this] { restore(); });
+    engine.PlayLesson(lesson, commands->StartTime(), m_player.get());
+}
+
+void CKpRecordingAndPlay::restore() {
+    if (m_restored || !m_presentation) return;
+    m_restored = true;
+    if (CKpCommandsBuffer* commands = buffer()) commands->Playback().SetFinishedHook(nullptr);
+    if (buffer() && buffer()->IsOpenedAsLesson()) {
+        // The lesson document closes once it has played.
+        if (CKpSlides* slides = m_presentation->slides()) slides->RemoveAllSlides();
+        m_presentation->put_PathName(QString());
+        if (!m_documentPath.isEmpty())
+            KpHelperPath::DeleteFolderContents(m_documentPath + QStringLiteral(".Directory"), true);
+    }
+    m_presentation->RepaintRect(0, 0, 0, 0, VARIANT_TRUE);
+}
+
+// --- the console ------------------------------------------------------------------------------
+
+HRESULT CKpRecordingAndPlay::CommansdPaused() {
+    if (CKpCommandsBuffer* commands = buffer()) commands->Playback().Pause();
+    return S_OK;
+}
+
+HRESULT CKpRecordingAndPlay::CommandsStop() {
+    if (CKpCommandsBuffer* commands = buffer()) commands->Playback().Stop();
+    return S_OK;
+}
+
+HRESULT CKpRecordingAndPlay::ResumePlayBack() {
+    if (CKpCommandsBuffer* commands = buffer()) commands->Playback().Resume();
+    return S_OK;
+}
+
+HRESULT CKpRecordingAndPlay::CommandsSpeedSetting() {
+    if (CKpCommandsBuffer* commands = buffer()) commands->Playback().SkipToNext();
+    return S_OK;
+}
+
+HRESULT CKpRecordingAndPlay::PutAudioRecordingDate(uint32_t, LONG) {
+    // Filled blocks reach the recorder from its capture device on the
+    // user-interface thread; nothing is handed over by address.
+    return S_OK;
+}
+
+HRESULT CKpRecordingAndPlay::GetPlayBackConsoleType(int32_t* type) {
+    if (!type) return E_POINTER;
+    CKpCommandsBuffer* commands = buffer();
+    *type = commands ? commands->PlaybackState() : stateStopped;
+    return S_OK;
+}
+
+HRESULT CKpRecordingAndPlay::GetCloseDpbFileFlag(LONG* close) {
+    if (!close) return E_POINTER;
+    CKpCommandsBuffer* commands = buffer();
+    *close = commands && commands->Playback().LessonFinished() ? 1 : 0;
+    if (*close) m_closeRequested = true;
+    return S_OK;
+}

@@ -1,0 +1,67 @@
+// Lesson recording and playback of one presentation: every edit made while
+// recording, with its timing, and the microphone's sound go into three files
+// in the presentation's temporary folder ("Unique.cnd", "Unique.wav",
+// "Unique.xml"); the document is then saved with them as a lesson document
+// ("dpb"), and a lesson document that is opened plays itself: the document
+// goes back to the state before the first recorded edit and every edit is
+// replayed at its recorded time while the sound plays.
+#pragma once
+
+#include "canvas/commands/KpSound.h"
+#include "interfaces/IKpCommandsRecordingAndPlay.h"
+#include "platform/com/KpObject.h"
+
+#include <memory>
+
+class CKpPresentation;
+class CKpCommandsBuffer;
+
+class CKpRecordingAndPlay : public kp::ComObject<CKpRecordingAndPlay, IKpCommandsRecordingAndPlay> {
+public:
+    CKpRecordingAndPlay();
+    ~CKpRecordingAndPlay() override;
+
+    // The presentation it belongs to (not referenced; it owns this object).
+    void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+    // The sound devices (tests hand in their own; by default Qt Multimedia).
+    void SetDevices(std::unique_ptr<kp::sound::KpAudioCapture> capture,
+                    std::unique_ptr<kp::sound::KpAudioOutput> output);
+
+    HRESULT StartDpbRecord() override;
+    HRESULT StopDpbRecord() override;
+    HRESULT SaveOwnDefineFile(const QString& fileName) override;
+    HRESULT StartPlayPreOwnFile(const QString& fileName) override;
+    HRESULT CommansdPaused() override;
+    HRESULT CommandsStop() override;
+    HRESULT ResumePlayBack() override;
+    HRESULT CommandsSpeedSetting() override;
+    HRESULT PutAudioRecordingDate(uint32_t waveIn, LONG buffer) override;
+    HRESULT GetPlayBackConsoleType(int32_t* type) override;
+    HRESULT GetCloseDpbFileFlag(LONG* close) override;
+
+    // After a lesson document was read: its history is the lesson; it plays
+    // with the opened sound, and the document closes when it has played.
+    void PlayOpenedLesson(const QString& soundPath, const QString& documentPath);
+
+    const QString& folder() const { return m_folder; }
+    kp::sound::KpAudioRecorder& recorder() { return *m_recorder; }
+    kp::sound::KpRenderAudio& player() { return *m_player; }
+    bool IsRecording() const { return m_recording; }
+    // Set when a finished lesson document is to be closed.
+    bool CloseRequested() const { return m_closeRequested; }
+
+private:
+    CKpCommandsBuffer* buffer() const;
+    HRESULT showTabButtons(bool show) const;
+    void startLesson(const QString& soundPath, const QString& documentPath);
+    void restore();
+
+    CKpPresentation* m_presentation = nullptr;
+    std::unique_ptr<kp::sound::KpAudioRecorder> m_recorder;
+    std::unique_ptr<kp::sound::KpRenderAudio> m_player;
+    QString m_folder;
+    QString m_documentPath;
+    bool m_recording = false;
+    bool m_closeRequested = false;
+    bool m_restored = true;
+};
