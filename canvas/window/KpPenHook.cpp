@@ -1,6 +1,7 @@
 #include "canvas/window/KpPenHook.h"
 
 #include "canvas/window/KpCanvasWidget.h"
+#include "canvas/window/KpXInputPenHook.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -18,7 +19,15 @@ public:
 
 } // namespace
 
-CKpPenHook::CKpPenHook() : m_backend(std::make_unique<CKpNoPenHookBackend>()) {}
+namespace {
+// The display's own backend where there is one (X with XInput 2), else none.
+std::unique_ptr<KpPenHookBackend> defaultBackend() {
+    if (auto backend = KpXInputPenHook::CreateForCurrentDisplay()) return backend;
+    return std::make_unique<CKpNoPenHookBackend>();
+}
+} // namespace
+
+CKpPenHook::CKpPenHook() : m_backend(defaultBackend()) {}
 
 CKpPenHook& CKpPenHook::GetHook() {
     static CKpPenHook hook;
@@ -27,7 +36,7 @@ CKpPenHook& CKpPenHook::GetHook() {
 
 void CKpPenHook::SetBackend(std::unique_ptr<KpPenHookBackend> backend) {
     HookUninstaller();
-    m_backend = backend ? std::move(backend) : std::make_unique<CKpNoPenHookBackend>();
+    m_backend = backend ? std::move(backend) : defaultBackend();
     m_toldUnavailable = false;
 }
 
