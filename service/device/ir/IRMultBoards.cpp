@@ -6,6 +6,7 @@
 #include "service/device/HIDDevice.h"
 #include "service/device/HIDFlash.h"
 #include "service/device/HIDRequests.h"
+#include "service/device/USBDevice.h"
 #include "service/device/ir/IRBoardTests.h"
 #include "service/device/ir/IRTouchEngine.h"
 #include "service/device/ir/IRTubeGeometry.h"
@@ -30,6 +31,23 @@ namespace {
 std::atomic<uint8_t> g_multRover{0};
 std::mutex g_factoryLock;
 IRBulkChannelFactory g_factory;
+
+// The board's bulk endpoint through the USB transport (libusb-1.0), used
+// unless another channel was installed.
+class UsbIRBulkChannel : public IRBulkChannel {
+public:
+    bool Open() override { return m_usb.Open() == 1; }
+    // The transport waits its own second; a wait without data reads as nothing.
+    int Read(uint8_t* buffer, int length, int) override {
+        const int r = m_usb.BulkRead(buffer, length);
+        return r == kTimeout ? 0 : r;
+    }
+    void Close() override { m_usb.Close(); }
+
+private:
+    static constexpr int kTimeout = -7; // libusb's timeout result
+    LIBUSBDevice m_usb;
+};
 
 int32_t now() { return deviceClock().nowMs(); }
 void sleepMs(int ms) { deviceClock().sleepMs(ms); }
@@ -77,7 +95,8 @@ void disconnect(CONNECTINFO* slot) {
 
 std::unique_ptr<IRBulkChannel> openChannel() {
     std::lock_guard<std::mutex> lock(g_factoryLock);
-    return g_factory ? g_factory() : nullptr;
+    if (g_factory) return g_factory();
+    return std::make_unique<UsbIRBulkChannel>();
 }
 
 } // namespace

@@ -26,8 +26,8 @@ public:
     virtual void Close() = 0;
 };
 using IRBulkChannelFactory = std::function<std::unique_ptr<IRBulkChannel>()>;
-// Installs how the receiver thread opens the bulk endpoint (null: no bulk
-// transport available, the receiver ends with its open failure).
+// Installs how the receiver thread opens the bulk endpoint (null: the USB
+// transport over libusb-1.0).
 void setIRBulkChannelFactory(IRBulkChannelFactory factory);
 
 // Results of IRMULTHID_PressXYPos.
