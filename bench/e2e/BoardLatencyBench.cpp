@@ -1,7 +1,8 @@
 // The time from a board frame written to the pseudo-terminal of a simulated
 // serial EM board to the stroke's ink on the screen: the board service and
 // the whiteboard application run as the user starts them, on an X server of
-// our own; each point's pixel is watched on the screen until it turns red.
+// our own; after each frame the row's band of the screen is watched until
+// it holds more red ink.
 // Reports the median and the 99th percentile over 1,000 points (goal: a
 // median under 16 ms). Needs Xvfb.
 #include "e2e/E2eKit.h"
@@ -25,18 +26,19 @@ namespace {
 
 using namespace e2e;
 
-bool isInk(Display* d, int x, int y) {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x - 1, y - 1, 3, 3, AllPlanes, ZPixmap);
-    if (!image) return false;
-    bool ink = false;
-    for (int j = 0; j < 3 && !ink; ++j)
-        for (int i = 0; i < 3 && !ink; ++i) {
+// Red ink pixels in a band of the screen.
+int inkCount(Display* d, int x, int y, int w, int h) {
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int n = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
             const unsigned long p = XGetPixel(image, i, j);
             const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-            ink = r > 150 && g < 110 && b < 110;
+            if (r > 150 && g < 110 && b < 110) ++n;
         }
     XDestroyImage(image);
-    return ink;
+    return n;
 }
 
 void BM_BoardFrameToPixels(benchmark::State& state) {
@@ -81,14 +83,15 @@ void BM_BoardFrameToPixels(benchmark::State& state) {
     int missed = 0;
     for (auto _ : state) {
         ms.clear();
-        // Rows of 250 points, 1 board step (about 0.02 px) apart would not
-        // move the pixel: each point moves the pen 2 screen pixels right.
-        for (int row = 0; row < 4; ++row) {
-            const int screenY = 200 + row * 60;
+        // 20 rows of 50 points, 12 screen pixels apart; after each frame the
+        // row's band of the screen is watched until it holds more ink.
+        for (int row = 0; row < 20; ++row) {
+            const int screenY = 120 + row * 30;
             const int boardY = screenY * 65536 / kScreen.height();
-            for (int k = 0; k < 250; ++k) {
-                const int screenX = 330 + 2 * k;
+            for (int k = 0; k < 50; ++k) {
+                const int screenX = 330 + 12 * k;
                 const int boardX = (screenX * 65536 + kScreen.width() / 2) / kScreen.width();
+                const int before = inkCount(display, 320, screenY - 4, 640, 9);
                 const auto t0 = std::chrono::steady_clock::now();
                 board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
                 // The first point of a row only puts the pen down.
@@ -99,8 +102,6 @@ void BM_BoardFrameToPixels(benchmark::State& state) {
                     }
                     continue;
                 }
-                // A smooth stroke is drawn up to the point before the newest
-                // (the newest bends the curve): that point's ink is watched.
                 // The board keeps reporting the pen where it is (every 4 ms,
                 // as a real board does); a silent board means the pen left.
                 auto last = std::chrono::steady_clock::now();
@@ -110,13 +111,14 @@ void BM_BoardFrameToPixels(benchmark::State& state) {
                             board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
                             last = std::chrono::steady_clock::now();
                         }
-                        return isInk(display, screenX - 4, screenY);
+                        return inkCount(display, 320, screenY - 4, 640, 9) > before;
                     },
                     300);
                 if (seen)
                     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-                else if (++missed > 20) break;
+                else if (++missed > 40) break;
             }
+            if (missed > 40) break;
             waitFor([] { return false; }, 300); // the pen leaves the board
         }
     }

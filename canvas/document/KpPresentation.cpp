@@ -405,6 +405,9 @@ HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     // The module list routes pointer messages to the pens' tools.
     kp::ComPtr<IKpMessageMgr> router = kp::query<IKpMessageMgr>(m_modules.get());
     const HRESULT hr = router ? router->MessageRouting(message, param) : S_OK;
+    // A contact that ended leaves its stroke on the slide (or nothing): the
+    // canvas lets go of what it showed while the stroke was drawn.
+    if ((message == 514 || message == 1329 || message == 4) && m_contactEnded) m_contactEnded();
     // What the pens drew is shown: pens routed from outside the canvas (board
     // pens through the frame) have no widget event that would repaint.
     if (m_repaint) {

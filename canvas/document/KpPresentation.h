@@ -274,6 +274,14 @@ public:
     // Where the canvas window's client area starts on the screen (0, 0
     // without a window).
     void SetCanvasOriginProvider(std::function<QPoint()> origin) { m_canvasOrigin = std::move(origin); }
+    // The painter items show themselves through while a pen draws them (the
+    // canvas's; null: none, items then appear when they are finished).
+    void SetDefaultCreatingPainter(IKpCreatingPainter* painter) {
+        m_defaultCreatingPainter = kp::ComPtr<IKpCreatingPainter>(painter);
+    }
+    IKpCreatingPainter* defaultCreatingPainter() const { return m_defaultCreatingPainter.get(); }
+    // Called after a routed pointer-up message (mouse, board or touch).
+    void SetContactEndedHandler(std::function<void()> handler) { m_contactEnded = std::move(handler); }
     QPoint canvasOrigin() const { return m_canvasOrigin ? m_canvasOrigin() : QPoint(); }
 
     CKpSlides* slides() const { return m_slides; }
@@ -393,6 +401,7 @@ private:
     // The export object, made on the first export to another format.
     kp::ComPtr<CExportFileDoc> m_exportDoc;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
+    std::function<void()> m_contactEnded;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;
     std::vector<kp::ComPtr<ISelectionOverlapListener>> m_overlapListeners;

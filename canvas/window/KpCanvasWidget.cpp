@@ -75,6 +75,17 @@ CKpCanvasWidget::~CKpCanvasWidget() {
         m_presentation->SetRepaintHandler({});
         m_presentation->SetCanvasOriginProvider({});
     }
+    detachLivePainter();
+}
+
+void CKpCanvasWidget::detachLivePainter() {
+    if (!m_livePainter) return;
+    if (m_presentation && m_presentation->defaultCreatingPainter() == static_cast<IKpCreatingPainter*>(m_livePainter.get())) {
+        m_presentation->SetDefaultCreatingPainter(nullptr);
+        m_presentation->SetContactEndedHandler({});
+    }
+    m_livePainter->SetPresentation(nullptr);
+    m_livePainter.reset();
 }
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
@@ -82,7 +93,20 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
         m_presentation->SetRepaintHandler({});
         m_presentation->SetCanvasOriginProvider({});
     }
+    detachLivePainter();
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
+    // What the pens are drawing shows on this canvas while it grows.
+    if (m_presentation) {
+        m_livePainter = CKpCanvasLivePainter::create();
+        m_livePainter->SetPresentation(m_presentation.get());
+        m_presentation->SetDefaultCreatingPainter(m_livePainter.get());
+        QPointer<CKpCanvasWidget> self(this);
+        m_presentation->SetContactEndedHandler([self] {
+            if (!self || !self->m_livePainter) return;
+            self->m_livePainter->EndContact();
+            self->update();
+        });
+    }
     m_pressed = false;
     m_attached = nullptr;
     if (m_presentation) {
@@ -129,6 +153,7 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     // The slide's picture is copied from its cache; only what was marked
     // dirty is rendered again, so the cost follows the area, not the items.
     slide->cache().Draw(&painter, area);
+    if (m_livePainter) m_livePainter->PaintLive(&painter, area);
     if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules())) modules->PaintPenState(&painter, area);
     if (m_overlays) m_overlays->PaintOverlay(&painter, area);
 }

@@ -6,6 +6,7 @@
 // message manager.
 #pragma once
 
+#include "canvas/window/KpCanvasLivePainter.h"
 #include "platform/com/KpObject.h"
 
 #include <QBasicTimer>
@@ -98,6 +99,9 @@ private:
     void attachCache(CKpSlide* slide);
 
     kp::ComPtr<CKpPresentation> m_presentation;
+    // The presentation's creating painter while this canvas shows it.
+    kp::ComPtr<CKpCanvasLivePainter> m_livePainter;
+    void detachLivePainter();
     CKpSlide* m_attached = nullptr;  // the slide whose cache repaints this window
     KpSlideOverlays* m_overlays = nullptr;
     intptr_t m_shownCursor = -1;

@@ -148,10 +148,9 @@ bool KpUnifiedDevice::AfterOpen() {
     }
     // Without input injection in the service the pen does not move the
     // pointer: the current pen then draws from the service's pen messages.
-    if (request(261, 0) == 2) {
+    m_pointerStill = request(261, 0) == 2;
+    if (m_pointerStill)
         qCInfo(lcUnified) << "the board service cannot move the pointer; board pens draw from its pen messages";
-        setDeviceType(1000);
-    }
     LONG canvas = 0;
     if (!canvasWindow(&canvas)) {
         qCInfo(lcUnified) << "no canvas window for board input";
@@ -223,7 +222,9 @@ HRESULT KpUnifiedDevice::OnPenPointMessage(WPARAM wParam, LPARAM lParam, IKpMess
         m_down[index] = 0;
     }
     if (!m_down[index] && state == 1) {
-        if (finger) setDeviceType(1000);
+        // A finger, or a pen whose contact does not come back as the
+        // pointer, draws from these messages while it is down.
+        if (finger || m_pointerStill) setDeviceType(1000);
         m_down[index] = 1;
         m_moves[index] = 0;
         route(mgr, kKpRouteBoardPenDown, text);

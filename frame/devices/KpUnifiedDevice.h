@@ -108,4 +108,6 @@ private:
     const float m_rotateStep = 0.17453292f;
     kp::ComPtr<IKpMessageMgr> m_lastMgr;
     std::unique_ptr<QTimer> m_watch;
+    // The service answered that it cannot move the pointer (no injection).
+    bool m_pointerStill = false;
 };

@@ -281,9 +281,12 @@ TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
     const QImage before = grab("1-started");
     drawOnBoard(26214);
     drawWithMouse(QPoint(400, 500), QPoint(700, 520));
-    const QImage drawn = grab("2-two-strokes");
+    // A second stroke of the board (screen y 420) after the mouse's.
+    drawOnBoard(34406);
+    const QImage drawn = grab("2-three-strokes");
     ASSERT_GT(changed(before, drawn, QRect(330, 314, 370, 13)), 150) << "the board's stroke is not on the screen";
     ASSERT_GT(changed(before, drawn, QRect(410, 495, 280, 30)), 150) << "the mouse stroke is not on the screen";
+    ASSERT_GT(changed(before, drawn, QRect(330, 414, 370, 13)), 150) << "the board's second stroke is not on the screen";
     command(36304); // a new white slide after the first
     grab("3-second-slide");
 
@@ -299,8 +302,8 @@ TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
         QFile::remove(QStringLiteral("test-output/e2e/lesson.tev"));
         QFile::copy(lesson, QStringLiteral("test-output/e2e/lesson.tev"));
     }
-    // The saved file through the presentation: two slides, both strokes on the first.
-    EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{2, 0}));
+    // The saved file through the presentation: two slides, the strokes on the first.
+    EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{3, 0}));
     // An independent zip reader checks every entry with the document password.
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QString::fromLatin1(kp::storage::documentPassword()),

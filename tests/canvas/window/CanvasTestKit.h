@@ -32,18 +32,19 @@ public:
         m_stroke.reset();
         if (!document || FAILED(document->CreateItemByName(QStringLiteral("KpSmoothStroke"), m_stroke.put())) || !m_stroke)
             return E_FAIL;
-        return kp::query<IKpCreator>(m_stroke.get())->CreateStart(x, y, time, p < 0 ? 0.5f : p, 0);
+        // As the pen tools do: the stroke shows itself while it is drawn.
+        return kp::query<IKpCreator>(m_stroke.get())->CreateStart(x, y, time, p < 0 ? 0.5f : p, 1);
     }
     HRESULT PerformDrag(LONG pen, float x, float y, ULONG time, float p) override {
         moduleLog() << QStringLiteral("P%1 drag %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
         if (!m_stroke) return S_OK;
-        return kp::query<IKpCreator>(m_stroke.get())->CreateDrag(x, y, time, p < 0 ? 0.5f : p, 0);
+        return kp::query<IKpCreator>(m_stroke.get())->CreateDrag(x, y, time, p < 0 ? 0.5f : p, 1);
     }
     HRESULT PerformLButtonUp(LONG pen, float x, float y, ULONG time, float p) override {
         moduleLog() << QStringLiteral("P%1 up %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
         if (!m_stroke) return S_OK;
         kp::ComPtr<IKpPrimitiveItem> stroke = std::move(m_stroke);
-        kp::query<IKpCreator>(stroke.get())->CreateEnd(x, y, time, p < 0 ? 0.5f : p, 0);
+        kp::query<IKpCreator>(stroke.get())->CreateEnd(x, y, time, p < 0 ? 0.5f : p, 1);
         auto* document = dynamic_cast<CKpPresentation*>(m_presentation);
         return document->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 1);
     }

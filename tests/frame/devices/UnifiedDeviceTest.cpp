@@ -51,10 +51,8 @@ TEST_F(UnifiedDeviceTest, OpenSendsTheRequestsInOrderAndFailsOnRefusals) {
         {{{229, 7}}, true, {"100", "245", "229", "246", "244", "229", "261"}, {"DeviceType 7"}, 7},
         {{{229, 1}}, true, {"100", "245", "229", "244", "229", "261"}, {"PensSame 0"}, 0},
         {{{229, 2}}, true, {"100", "245", "229", "244", "229", "261"}, {}, 0},
-        // A service that cannot move the pointer: the current pen draws from its messages.
-        {{{229, 2}, {261, 2}}, true, {"100", "245", "229", "244", "229", "261"}, {"DeviceType 1000"}, 0},
-        // An older service does not know the question (0) and nothing changes.
-        {{{229, 2}, {261, 0}}, true, {"100", "245", "229", "244", "229", "261"}, {}, 0},
+        // Whether the service moves the pointer is asked (an older service answers 0).
+        {{{229, 2}, {261, 2}}, true, {"100", "245", "229", "244", "229", "261"}, {}, 0},
     };
     for (const Case& c : cases) {
         KpSetCompositeBoardKind(0);
@@ -122,6 +120,22 @@ TEST_F(UnifiedDeviceTest, PenPointsBecomeOneContactPerPen) {
     EXPECT_EQ(modules().calls.count("DeviceType 1001"), 4);
     EXPECT_EQ(modules().calls.count("DeviceType 1000"), 0);
     EXPECT_FALSE(dev->anyPenDown());
+}
+
+// A service that cannot move the pointer: every contact of a pen draws from
+// the pen messages, so each down says so to the modules, and the up ends it.
+TEST_F(UnifiedDeviceTest, WithoutInjectionEveryPenContactDrawsFromTheMessages) {
+    FakeService service;
+    service.answers[261] = 2;
+    auto dev = openDevice(service);
+    auto sink = RecordingSink::create();
+    modules().calls.clear();
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        dev->OnPenPointMessage(penW(1, 1, 10), 20, sink.get());
+        dev->OnPenPointMessage(penW(1, 2, 11), 21, sink.get());
+        dev->OnPenPointMessage(penW(1, 0, 12), 22, sink.get());
+    }
+    EXPECT_EQ(modules().calls, (QStringList{"DeviceType 1000", "DeviceType 1001", "DeviceType 1000", "DeviceType 1001"}));
 }
 
 TEST_F(UnifiedDeviceTest, TheFingerPenAndTheCompositeBoardsIndexes) {

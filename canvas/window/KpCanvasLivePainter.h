@@ -1,0 +1,48 @@
+// The creating painter a canvas gives its presentation: the items a pen is
+// drawing show themselves through it while they grow. It keeps those items
+// and asks for a repaint of the area that changed; the canvas draws them over
+// the slide's picture at its next paint. An item leaves the list once it is
+// on the slide (it has its NetID) or when the canvas lets go of the painter.
+#pragma once
+
+#include "interfaces/IKpCreatingPainter.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "platform/com/KpObject.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <vector>
+
+class CKpPresentation;
+class QPainter;
+
+class CKpCanvasLivePainter : public kp::ComObject<CKpCanvasLivePainter, IKpCreatingPainter> {
+public:
+    // The presentation whose canvas repaints (not owned; null detaches).
+    void SetPresentation(CKpPresentation* presentation);
+
+    HRESULT LocalPaint(IKpPrimitiveItem* item) override;
+    HRESULT PaintScreen(IKpPrimitiveItem* item, LONG canvasWnd, float x, float y, float width, float height) override;
+    HRESULT UpdateScreen(LONG canvasWnd, float x, float y, float width, float height) override;
+    HRESULT SetContextImage(LONG*) override { return S_OK; }
+
+    // Paints the items still being drawn that meet the area.
+    void PaintLive(QPainter* painter, const QRectF& area);
+    size_t liveCount() const { return m_live.size(); }
+    // A pen left the board: what was shown while drawing goes (a finished
+    // stroke is on the slide by now; an eraser's trail or a dropped stroke
+    // leaves nothing behind).
+    void EndContact() {
+        m_live.clear();
+        m_picture = QImage();
+    }
+
+private:
+    void keep(IKpPrimitiveItem* item);
+    void repaint(const QRectF& area);
+
+    CKpPresentation* m_presentation = nullptr;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_live;
+    QImage m_picture; // the finished pieces of the items being drawn
+};
