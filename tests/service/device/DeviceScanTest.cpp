@@ -77,7 +77,8 @@ TEST_F(DeviceScanTest, APassFindsTheBoardAndAStopEndsTheThreadWithoutWaitingForT
 
     ASSERT_EQ(DeviceScan_Start(), 1);
     EXPECT_EQ(DeviceScan_Start(), 0); // one scan thread only
-    for (int i = 0; i < 500 && host.GetSeq(5) < 0; ++i)
+    // The pass registers the board, then records it as the last connection.
+    for (int i = 0; i < 500 && (host.GetSeq(5) < 0 || kp::device::lastConnection().port != 4); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(host.GetSeq(5), 0) << "the board on COM 4 was not registered as connection 5";
     EXPECT_EQ(DeviceScan_Passes() > 0, true);
