@@ -249,7 +249,8 @@ TEST_F(IRMultBulkBoardTest, BaselineModeOfABoardThatKeepsItIsSwitchedWithThresho
     ASSERT_TRUE(waitUntil([&] { return board->dataModes.size() >= 2; }, true));
     EXPECT_EQ(board->dataModes.back(), 1);
     EXPECT_TRUE(written({5, 6, 1, 0, 1, 0, 30, 0}));
-    EXPECT_EQ(engine->bulk.GetStatus(), 1);
+    // The board's own baseline is taken: the engine may already have moved on from 1.
+    EXPECT_GE(engine->bulk.GetStatus(), 1);
 }
 
 TEST_F(IRMultBulkBoardTest, ALayoutThatNeverArrivesDisconnectsWithoutBulkTransport) {
