@@ -2,12 +2,12 @@
 
 namespace kp::frame {
 
-ControlSpec controlForCommand(int32_t id, int32_t toolbarId) {
+ControlShape controlForCommand(int32_t id, int32_t toolbarId) {
     using K = ControlKind;
     if ((id >= 12001 && id <= 12008) || (id >= 12010 && id <= 12205) || (id >= 12251 && id <= 13000)) return {K::NoControl};
     switch (id) {
-    case 37149: return toolbarId == 13006 ? ControlSpec{K::FontCombo} : ControlSpec{};
-    case 37150: return toolbarId == 13006 ? ControlSpec{K::SizeCombo} : ControlSpec{};
+    case 37149: return toolbarId == 13006 ? ControlShape{K::FontCombo} : ControlShape{};
+    case 37150: return toolbarId == 13006 ? ControlShape{K::SizeCombo} : ControlShape{};
     case 36511: return {K::GalleryPopup, {36511, 36512}};
     case 37007: return {K::GalleryPopup, {37007, 37111}};
     case 37027: return {K::GalleryPopup, {37028}};

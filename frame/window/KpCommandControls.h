@@ -23,7 +23,7 @@ enum class ControlKind {
     ZoomScrollBar,
 };
 
-struct ControlSpec {
+struct ControlShape {
     ControlKind kind = ControlKind::Default;
     QList<int32_t> children; // the ids of the controls inside a popup, in order
     int32_t width = 0, minimum = 0, maximum = 0, position = 0; // sliders and bars
@@ -31,7 +31,7 @@ struct ControlSpec {
 };
 
 // The control of a command id in a bar (toolbarId: the bar being built).
-ControlSpec controlForCommand(int32_t id, int32_t toolbarId);
+ControlShape controlForCommand(int32_t id, int32_t toolbarId);
 
 // Control notification codes as the bars send them.
 enum ControlNotify : int32_t {

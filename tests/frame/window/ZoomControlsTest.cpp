@@ -104,12 +104,12 @@ TEST(CommandControls, EachIdGetsItsControl) {
         {35353, 13002, K::Default, {}, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        const ControlSpec spec = controlForCommand(c.id, c.toolbar);
-        EXPECT_EQ(spec.kind, c.kind) << c.id;
-        EXPECT_EQ(spec.children, c.children) << c.id;
-        EXPECT_EQ(spec.width, c.width) << c.id;
-        EXPECT_EQ(spec.maximum, c.maximum) << c.id;
-        EXPECT_EQ(spec.position, c.position) << c.id;
+        const ControlShape shape = controlForCommand(c.id, c.toolbar);
+        EXPECT_EQ(shape.kind, c.kind) << c.id;
+        EXPECT_EQ(shape.children, c.children) << c.id;
+        EXPECT_EQ(shape.width, c.width) << c.id;
+        EXPECT_EQ(shape.maximum, c.maximum) << c.id;
+        EXPECT_EQ(shape.position, c.position) << c.id;
     }
     EXPECT_EQ(controlForCommand(43078, 0).text, u"100%");
 }
