@@ -7,17 +7,10 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include "tests/support/KpTestApp.h"
+
 #include <benchmark/benchmark.h>
 
-namespace {
-QApplication* commandApp() {
-    static int argc = 1;
-    static char arg0[] = "bench_frame_window";
-    static char* argv[] = {arg0, nullptr};
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
-    return new QApplication(argc, argv);
-}
-} // namespace
 
 // Every id a command bar can send, once each per iteration.
 static void BM_CommandFamilyOfEveryId(benchmark::State& state) {
@@ -33,7 +26,7 @@ BENCHMARK(BM_CommandFamilyOfEveryId);
 
 // "Next slide" through the gate, the pre-handler and the table to a handler.
 static void BM_OneCommandThroughTheGate(benchmark::State& state) {
-    commandApp();
+    kptest::ensureWidgetApp("bench_frame_window");
     using kp::frame::CommandFamily;
     int64_t reached = 0;
     kp::frame::setFrameCommandHandler(CommandFamily::Slide, [&](kp::frame::CKpMFCMainFrame&, int32_t) { ++reached; });

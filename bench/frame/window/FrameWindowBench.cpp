@@ -5,20 +5,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include "tests/support/KpTestApp.h"
+
 #include <benchmark/benchmark.h>
 
-namespace {
-QApplication* app() {
-    static int argc = 1;
-    static char arg0[] = "bench_frame_window";
-    static char* argv[] = {arg0, nullptr};
-    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return a;
-    return new QApplication(argc, argv);
-}
-} // namespace
 
 static void BM_FrameCreationToFirstPaint(benchmark::State& state) {
-    app();
+    kptest::ensureWidgetApp("bench_frame_window");
     for (auto _ : state) {
         auto frame = std::make_unique<kp::frame::CKpMFCMainFrame>();
         if (!frame->create()) {
