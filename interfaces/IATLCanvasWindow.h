@@ -17,5 +17,10 @@ struct IATLCanvasWindow : IUnknown {
     // presentation answers in get_CanvasWnd (0: none). Board devices and the
     // frame's pen routing find the canvas by it.
     virtual HRESULT put_CanvasWnd(LONG window) = 0;
+    // The thumbnail board of the same presentation (the strip of slide
+    // pictures of the frame's slide pane), made on the first call; it follows
+    // the canvas: a changed slide is drawn again shortly after the canvas
+    // painted it. The host parents it.
+    virtual HRESULT get_ThumbnailWidget(QWidget** widget) = 0;
 };
 KP_DECLARE_IID(IATLCanvasWindow, "1BB4C23F-94C3-4796-88D0-6F064A3122EE")

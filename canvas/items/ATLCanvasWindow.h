@@ -13,6 +13,8 @@
 inline constexpr CLSID CLSID_ATLCanvasWindow = kp::guid("0B58B73A-718E-4942-A8D6-627FA63827C7");
 
 class CKpCanvasWidget;
+class CThumbnailBoard;
+class QTimer;
 class CKpPresentation;
 
 class CATLCanvasWindow : public kp::ComObject<CATLCanvasWindow, IATLCanvasWindow> {
@@ -23,6 +25,7 @@ public:
     HRESULT get_Presentation(IKpPresentation** presentation) override;
     HRESULT get_CanvasWidget(QWidget** widget) override;
     HRESULT put_CanvasWnd(LONG window) override;
+    HRESULT get_ThumbnailWidget(QWidget** widget) override;
 
     // Makes the presentation's module list with these makers (the default
     // loads the tools from the servers in the program folder); S_FALSE when
@@ -37,4 +40,7 @@ private:
     kp::ComPtr<CKpPresentation> m_presentation;
     kp::ComPtr<CKpModules> m_modules;
     QPointer<CKpCanvasWidget> m_widget;
+    QPointer<CThumbnailBoard> m_thumbnails;
+    QPointer<QTimer> m_thumbnailTimer; // restarted by every canvas paint
+    QPointer<QObject> m_paintWatch;
 };

@@ -8,6 +8,7 @@
 #include "platform/win/KpWindowMessages.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace kp::frame {
 namespace {
@@ -26,8 +27,9 @@ namespace {
 class KpCanvasControlView : public KpCanvasView {
 public:
     KpCanvasControlView(kp::ComPtr<IATLCanvasWindow> control, kp::ComPtr<IKpPresentation> presentation,
-                        QWidget* widget)
-        : m_control(std::move(control)), m_presentation(std::move(presentation)), m_widget(widget) {
+                        QWidget* widget, QWidget* thumbnails)
+        : m_control(std::move(control)), m_presentation(std::move(presentation)), m_widget(widget),
+          m_thumbnails(thumbnails) {
         // The canvas gets a window of the frame's own, so that board devices
         // and the frame's pen routing find it; the presentation knows it by
         // its number within this process (the handle less the process part).
@@ -39,8 +41,10 @@ public:
     QWidget* widget() override { return m_widget; }
     IKpPresentation* presentation() const override { return m_presentation.get(); }
     void refresh() override { m_widget->update(); }
+    QWidget* thumbnails() override { return m_thumbnails; }
     void dispose() override {
         QWidget* widget = m_widget;
+        QPointer<QWidget> thumbnails = m_thumbnails;
         if (m_window) {
             m_control->put_CanvasWnd(0);
             kp::win::DestroyWindow(m_window);
@@ -48,6 +52,7 @@ public:
         m_control.reset();
         m_presentation.reset();
         delete widget;
+        delete thumbnails.data();
         delete this;
     }
 
@@ -55,6 +60,7 @@ private:
     kp::ComPtr<IATLCanvasWindow> m_control;
     kp::ComPtr<IKpPresentation> m_presentation;
     QWidget* m_widget;
+    QPointer<QWidget> m_thumbnails; // the slide pane may hold it
     HWND m_window = nullptr;
 };
 } // namespace
@@ -78,7 +84,10 @@ KpCanvasView* makeCanvasControlView(QWidget* parent) {
         return nullptr;
     widget->setParent(parent);
     widget->setObjectName(QStringLiteral("CanvasWindow"));
-    return new KpCanvasControlView(std::move(control), std::move(presentation), widget);
+    QWidget* thumbnails = nullptr;
+    if (FAILED(control->get_ThumbnailWidget(&thumbnails))) thumbnails = nullptr;
+    if (thumbnails) thumbnails->setParent(parent), thumbnails->hide();
+    return new KpCanvasControlView(std::move(control), std::move(presentation), widget, thumbnails);
 }
 
 KpCanvasView* makeCanvasView(IKpPresentation* presentation, QWidget* parent) {

@@ -20,6 +20,9 @@ public:
     virtual IKpPresentation* presentation() const = 0;
     // Asks the view to paint again (after slide changes).
     virtual void refresh() = 0;
+    // The strip of slide thumbnails of the same document for the slide pane
+    // (owned by the view; null: the frame shows its own page list).
+    virtual QWidget* thumbnails() { return nullptr; }
     // Takes the view and its widget down when the workspace drops it.
     virtual void dispose() { delete widget(); }
 };

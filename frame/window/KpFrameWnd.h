@@ -118,6 +118,10 @@ public:
     int documentCount() const { return int(m_documents.size()); }
     QStringList documentTitles() const;
     int currentDocument() const { return m_current; }
+    // The view of the current document (null: none).
+    KpCanvasView* currentView() const {
+        return m_current >= 0 && m_current < int(m_documents.size()) ? m_documents[size_t(m_current)].view : nullptr;
+    }
     // The widget the current document is drawn on (null without one).
     QWidget* currentCanvasWidget() const;
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.

@@ -1,5 +1,6 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpFrameBars.h"
+#include "frame/window/KpCanvasHost.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpRecentFiles.h"
@@ -177,6 +178,7 @@ void CKpMFCMainFrame::buildPanes() {
             list->setIconSize(QSize(160, 120));
             list->setFlow(QListView::TopToBottom);
             list->setMinimumWidth(190);
+            m_pageList = list;
             content = list;
         } else {
             auto* text = new QTextBrowser;
@@ -258,16 +260,26 @@ void CKpMFCMainFrame::updateStatus() {
         slides->get_ShowSlideID(&active);
     }
     m_pageLabel->setText(QStringLiteral("Page %1 / %2").arg(count > 0 ? std::max(active, 0) + 1 : 0).arg(count));
-    // The thumbnail pane lists the pages of the current document.
+    // The slide pane shows the current document's thumbnail board; without
+    // one (no canvas control) it lists the pages of the document.
     if (QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL"))) {
-        if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && list->count() != count) {
-            list->clear();
-            QPixmap page(160, 120);
-            page.fill(Qt::white);
-            for (LONG i = 0; i < count; ++i) list->addItem(new QListWidgetItem(QIcon(page), QString::number(i + 1)));
+        KpCanvasView* view = currentView();
+        QWidget* board = view ? view->thumbnails() : nullptr;
+        QWidget* shown = board ? board : static_cast<QWidget*>(m_pageList.data());
+        if (shown && thumbs->widget() != shown) {
+            thumbs->setWidget(shown);
+            shown->show();
         }
-        if (auto* list = qobject_cast<QListWidget*>(thumbs->widget()); list && count > 0)
-            list->setCurrentRow(std::clamp(int(active), 0, int(count) - 1));
+        if (auto* list = m_pageList.data(); list && !board) {
+            if (list->count() != count) {
+                list->clear();
+                QPixmap page(160, 120);
+                page.fill(Qt::white);
+                for (LONG i = 0; i < count; ++i) list->addItem(new QListWidgetItem(QIcon(page), QString::number(i + 1)));
+            }
+            if (count > 0) list->setCurrentRow(std::clamp(int(active), 0, int(count) - 1));
+        }
+        if (board) board->update();
     }
     UpdateZoomSliderPane();
     const QStringList titles = documentTitles();

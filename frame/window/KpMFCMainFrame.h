@@ -10,6 +10,8 @@
 #include <functional>
 
 #include <QList>
+#include <QListWidget>
+#include <QPointer>
 #include <QTimer>
 
 class QLabel;
@@ -140,6 +142,9 @@ protected:
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
+    // The frame's own page list, shown in the slide pane while the current
+    // document has no thumbnail board of its canvas.
+    QPointer<QListWidget> m_pageList;
     void buildMenus();
     bool buildToolBars();
     void buildPanes();

@@ -99,9 +99,12 @@ TEST(StandardFrame, ShowsItsBarsPanesAndStatusBarAroundTheSlide) {
     // Status bar with the page count of the first document.
     ASSERT_TRUE(w->statusBar()->isVisible());
     EXPECT_EQ(frame->pageLabel()->text(), "Page 1 / 1");
-    auto* thumbs = qobject_cast<QListWidget*>(frame->pane("ID_TABS_THUMBNAIL")->widget());
+    // The slide pane shows the thumbnails of the canvas's lesson (the page
+    // list only stands in for a frame without a canvas).
+    QWidget* thumbs = frame->pane("ID_TABS_THUMBNAIL")->widget();
     ASSERT_TRUE(thumbs);
-    EXPECT_EQ(thumbs->count(), 1);
+    EXPECT_EQ(thumbs->objectName(), u"ThumbNail");
+    if (auto* list = qobject_cast<QListWidget*>(thumbs)) EXPECT_EQ(list->count(), 1);
 
     // The slide area takes the space that is left: the largest part of the window.
     const QRect canvas = frame->canvasScreenRect();

@@ -9,10 +9,13 @@
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QDir>
+#include <QDockWidget>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 
 using namespace kp::frame;
@@ -119,6 +122,83 @@ TEST_F(UserSession, NewDrawSaveNewAndOpenThroughTheMenus) {
     recent->actions().first()->trigger();
     settle();
     EXPECT_EQ(strokes(), 1u);
+}
+
+// The slide pane shows the lesson's own thumbnails: ink drawn on the canvas
+// shows in the page's thumbnail once the pen rests, and a new page adds one.
+TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1280, 800);
+    settle();
+    QDockWidget* pane = frame->pane(u"ID_TABS_THUMBNAIL"_qs);
+    ASSERT_TRUE(pane);
+    QWidget* board = pane->widget();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->objectName(), u"ThumbNail");
+    EXPECT_FALSE(qobject_cast<QListWidget*>(board)) << "the page list stands in only without a canvas";
+    ASSERT_TRUE(board->isVisible());
+    ASSERT_GT(board->width(), 50);
+    auto inked = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100 && qAlpha(image.pixel(x, y)) > 0) ++dark;
+        return dark;
+    };
+    const QImage before = board->grab().toImage();
+
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint mid = canvas->rect().center();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, mid - QPoint(300, 0));
+    for (int i = 1; i <= 30; ++i) QTest::mouseMove(canvas, mid + QPoint(-300 + i * 20, (i % 2) * 8));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, mid + QPoint(300, 8));
+    settle();
+    ASSERT_EQ(strokes(), 1u);
+    // The thumbnail follows once the canvas has been still for a moment.
+    QImage after;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        after = board->grab().toImage();
+        if (inked(after) > inked(before)) break;
+    }
+    EXPECT_GT(inked(after), inked(before)) << "the stroke never reached the page's thumbnail";
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    after.save(QStringLiteral(KP_SCREENSHOT_DIR "/user-session-thumbnails-%1.png").arg(QGuiApplication::platformName()));
+
+    // A new white page through the window's command: the board shows two pages
+    // (white pictures on the board's dark ground, counted down both edges, clear of the ink).
+    auto pages = [](const QImage& image) {
+        int runs = INT_MAX;
+        for (int x : {image.width() * 12 / 100, image.width() * 88 / 100}) {
+            int found = 0, length = 0;
+            for (int y = 0; y <= image.height(); ++y) {
+                const bool white = y < image.height() && qGray(image.pixel(x, y)) > 240;
+                if (white) ++length;
+                else {
+                    if (length > 20) ++found;
+                    length = 0;
+                }
+            }
+            runs = std::min(runs, found);
+        }
+        return runs;
+    };
+    EXPECT_EQ(pages(after), 1);
+    frame->sendMessage(kWmCommand, 36304, 0); // ID_SLIDE_NEW_WHITE
+    settle();
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_TRUE(SUCCEEDED(frame->currentPresentation()->get_Slides(slides.put())));
+    LONG count = 0;
+    slides->get_SlideCount(&count);
+    ASSERT_EQ(count, 2);
+    QImage two;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        two = board->grab().toImage();
+        if (pages(two) == 2) break;
+    }
+    EXPECT_EQ(pages(two), 2);
 }
 
 } // namespace
