@@ -14,7 +14,7 @@
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
-#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/commands/window/CommandFrameFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +37,7 @@ using namespace kp::frame;
 
 namespace {
 
-class UpdateAndDialogsTest : public kptest::FrameFixture {
+class UpdateAndDialogsTest : public kptest::CommandFrameFixture {
 protected:
     void settle() {
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
@@ -46,17 +46,6 @@ protected:
         m_modules = nullptr;
         if (IKpPresentation* p = m_frame->currentPresentation()) p->get_Modules(m_modules.put());
         return m_modules.get();
-    }
-    std::pair<ULONG, ULONG> penTool() {
-        ULONG module = 0, branch = 0;
-        if (IKpModules* m = modules()) m->GetPenModuleID(-1, &module, &branch);
-        return {module, branch};
-    }
-    LONG slideCount() {
-        kp::ComPtr<IKpSlides> slides;
-        LONG count = -1;
-        if (SUCCEEDED(m_frame->currentPresentation()->get_Slides(slides.put())) && slides) slides->get_SlideCount(&count);
-        return count;
     }
     // A stroke drawn with the default pen across the canvas.
     void drawStroke() {
