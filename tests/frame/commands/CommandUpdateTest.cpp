@@ -137,6 +137,15 @@ TEST_F(UpdateFixture, RenderPropertyControlsShowThePensValues) {
     for (int32_t id : {37533, 37547, 37551, 37636, 37641, 37642, 37643}) EXPECT_TRUE(update(frame, id).isEmpty()) << id;
 }
 
+TEST_F(UpdateFixture, WithoutALessonItemsAreDisabledAndValuesStayAsTheyAre) {
+    frame.current = nullptr;
+    const struct { int32_t id; QStringList calls; } cases[] = {
+        {36805, {"enable(0)", "check(0)"}}, {36839, {"enable(0)", "check(0)"}}, {36358, {"check(0)"}},
+        {37547, {}}, {37641, {}}, {37642, {}}, {35366, {"enable(1)", "check(0)"}}, {35334, {"check(0)", "enable(1)"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(update(frame, c.id), c.calls) << c.id;
+}
+
 TEST_F(UpdateFixture, PluginButtonsWithoutAButtonObjectAreLeftAlone) {
     EXPECT_TRUE(update(frame, 43802).isEmpty());
     EXPECT_TRUE(update(frame, 57373).isEmpty());

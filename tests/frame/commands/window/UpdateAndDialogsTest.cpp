@@ -286,10 +286,10 @@ TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheR
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":77");
     const QString program = writeRecorderProgram(m_builder->programFolder);
-    const QString target = file(QStringLiteral("Aufnahmen/Stunde 3"));
+    const QString target = file(QStringLiteral("Aufnahmen/Stunde 3 – Brüche"));
     QDir().mkpath(file(QStringLiteral("Aufnahmen")));
-    QString proposed;
-    m_frame->chooseFile = [&](bool save, const QString& name) { proposed = save ? name : QString(); return target; };
+    QString proposed, answer = target;
+    m_frame->chooseFile = [&](bool save, const QString& name) { proposed = save ? name : QString(); return answer; };
 
     EXPECT_TRUE(m_frame->OnFrameCommand(37740));
     EXPECT_TRUE(commandFrameOf(*m_frame).screenRecorder().recording());
@@ -316,6 +316,16 @@ TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheR
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "video");
     EXPECT_FALSE(QFileInfo::exists(given.last())) << "the Temp copy moved to the chosen place";
+
+    // A cancelled save leaves the recording in the Temp folder, nothing lost.
+    QFile::remove(program + QStringLiteral(".args"));
+    EXPECT_TRUE(m_frame->OnFrameCommand(37740));
+    for (int i = 0; i < 100 && !QFileInfo::exists(program + QStringLiteral(".args")); ++i) QTest::qWait(20);
+    answer.clear();
+    EXPECT_TRUE(m_frame->OnFrameCommand(37741));
+    QFile left(given.last());
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), "video");
 
     // Without a recorder program the user is told why, and the buttons stay as they were.
     QFile::remove(program);
