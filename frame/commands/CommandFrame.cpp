@@ -2,6 +2,7 @@
 
 #include "frame/KpNotice.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/commands/PrintDialogs.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlideRange.h"
 #include "interfaces/IKpSlides.h"
@@ -14,7 +15,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
+#include <QPageSize>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -33,6 +36,11 @@ QString commandText(int32_t stringId) {
         {29301, QStringLiteral("This export is not available.")},
         {29302, QStringLiteral("The slides could not be exported. Check that the folder can be written to; the "
                                "application's log gives the reason.")},
+        {29304, QStringLiteral("Screen recording is not available: the recorder program (ffmpeg) is not installed. "
+                               "Install ffmpeg or name the recorder program in the setting ScreenRecorderProgram.")},
+        {29305, QStringLiteral("Screen recording needs an X display; this session has none.")},
+        {29306, QStringLiteral("The screen recorder could not be started.")},
+        {29307, QStringLiteral("The recording could not be saved.")},
         {29303, QStringLiteral("LibreOffice is not installed. Exporting to this older Office format needs it; "
                                "install LibreOffice or choose another format.")},
     };
@@ -175,6 +183,19 @@ std::optional<PrintChoice> CommandFrame::printDialog(QPrinter& printer, int minP
     choice.toPage = printer.toPage() ? printer.toPage() : maxPage;
     choice.copies = printer.copyCount();
     return choice;
+}
+
+void CommandFrame::printPreviewDialog(IKpSlides* slides) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    auto dialog = MakePrintPreviewDialog(slides, printer, screenSize(), QApplication::activeWindow());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) dialog->setGeometry(screen->geometry());
+    dialog->exec();
+}
+
+bool CommandFrame::startScreenRecorder() {
+    question(commandText(29304), MB_OK);
+    return false;
 }
 
 void CommandFrame::printProgress(int, int) {

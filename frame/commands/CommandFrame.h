@@ -99,6 +99,7 @@ public:
     virtual void invokeTray(const QString& function, const QString& argument) { (void)function; (void)argument; }
     virtual void sendDeviceCommand(int32_t code, intptr_t value) { (void)code; (void)value; }
     virtual bool isToolBarVisible(int32_t toolbarId) const { (void)toolbarId; return false; }
+    virtual bool hasToolBar(int32_t toolbarId) const { (void)toolbarId; return false; }
     virtual void showToolBar(int32_t toolbarId, bool show) { (void)toolbarId; (void)show; }
     virtual void enableToolBar(int32_t toolbarId, bool enable) { (void)toolbarId; (void)enable; }
     virtual void placeVotingToolBar() {}
@@ -122,6 +123,9 @@ public:
     virtual void rebuildCommandMenu(int32_t menuId) { (void)menuId; }
     virtual void votingResync() {}
     virtual void showFirstToggleToolbar() {}
+
+    // The host that knows the plug-ins' buttons and events (the frame window itself).
+    virtual FrameCommandHost& pluginHost() { return *this; }
 
     // --- events of the main-frame object
     virtual void fireProjectChanged(int32_t code) { (void)code; }
@@ -165,7 +169,9 @@ public:
     // A page of a print job is done: the default lets the window repaint
     // (no user input is taken while printing).
     virtual void printProgress(int done, int total);
-    virtual void startScreenRecorder() {}
+    // The screen recorder (whole screen): true when it records; the default
+    // has none and says so.
+    virtual bool startScreenRecorder();
     virtual void stopScreenRecorder() {}
 
     // --- dialogs (defaults: Qt's dialogs on the frame's window)
@@ -176,7 +182,10 @@ public:
     virtual std::optional<uint32_t> colorDialog(uint32_t initialColorRef);
     virtual std::optional<QSize> slideSizeDialog();
     virtual std::optional<PrintChoice> printDialog(QPrinter& printer, int minPage, int maxPage);
-    virtual void printPreviewDialog() {}
+    // The print preview of every slide (modal, full screen): Qt's preview over the print path.
+    virtual void printPreviewDialog(IKpSlides* slides);
+    // The part-of-slide dialog: the rectangle marked on the canvas, empty
+    // when none (the default has no canvas to show).
     virtual QRect printPartDialog() { return {}; }
     // Size of the primary screen in pixels (slides are laid out on it).
     virtual QSize screenSize() const;

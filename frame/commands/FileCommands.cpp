@@ -333,7 +333,7 @@ int printPreview(CommandFrame& frame) {
             modules->ProcessSwitchModule(module, 0, KpVariant(QString()), -1);
     }
     if (!activeSlideOf(current)) return IDOK;
-    frame.printPreviewDialog();
+    frame.printPreviewDialog(slidesOf(current).get());
     return IDOK;
 }
 
@@ -542,7 +542,8 @@ void OnRecordCommand(CommandFrame& frame, int32_t id) {
     case 37736: recording->CommandsStop(); return;
     case 37739: recording->CommandsSpeedSetting(); return;
     case 37740:
-        frame.startScreenRecorder();
+        // A recorder that did not start leaves the buttons as they were (it said why).
+        if (!frame.startScreenRecorder()) return;
         ui.Enable(kRecorderStart, false);
         ui.Enable(kRecorderStop, true);
         return;

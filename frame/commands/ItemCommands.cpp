@@ -308,6 +308,9 @@ void OnUpdateItemCommand(CommandFrame& frame, int32_t id, ItemCommandUI& state) 
                 return;
             }
         }
+        // Enabled again once no selected item lies in a group (a control
+        // disabled while nothing was selected must not stay so).
+        state.enabled = true;
         return;
     }
     case 36839: {

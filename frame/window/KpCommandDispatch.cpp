@@ -35,6 +35,7 @@ const FamilyName kNames[] = {
     {F::DeviceSetup, "DeviceSetup"}, {F::PenSwitch, "PenSwitch"}, {F::Voting, "Voting"},
     {F::Visualizer, "Visualizer"}, {F::Popup, "Popup"}, {F::Language, "Language"},
     {F::PluginButton, "PluginButton"}, {F::TrayMouseMode, "TrayMouseMode"}, {F::RecentFile, "RecentFile"},
+    {F::ElectromagneticPenStyle, "ElectromagneticPenStyle"},
 };
 } // namespace
 
@@ -108,6 +109,7 @@ const std::vector<CommandRange>& standardCommandRanges() {
         {43802, 57373, F::PluginButton, nullptr},
         {43137, 43167, F::TrayMouseMode, nullptr},
         {35602, 35613, F::RecentFile, nullptr},
+        {38695, 38697, F::ElectromagneticPenStyle, nullptr},
     };
     return rows;
 }
@@ -128,7 +130,7 @@ QString commandFamilyName(CommandFamily family) {
 bool familyNeedsPresentation(CommandFamily family) {
     switch (family) {
     case F::BrushPen: case F::DefaultPen: case F::LaserPen: case F::HighlighterPen: case F::TexturePen:
-    case F::PresetPen: case F::Voting: return true;
+    case F::PresetPen: case F::Voting: case F::ElectromagneticPenStyle: return true;
     default: return false;
     }
 }

@@ -25,6 +25,7 @@ enum class CommandFamily : uint8_t {
     BrushPen, DefaultPen, LaserPen, HighlighterPen, TexturePen, BambooPen, ShapeRecognizer, GestureTool,
     PresetPen, UndoRedo, File, MediaStream, DeviceSetup, PenSwitch, Voting, Visualizer, Popup, Language,
     PluginButton, TrayMouseMode, RecentFile,
+    ElectromagneticPenStyle, // the pen styles of electromagnetic boards
 };
 
 struct CommandRange {

@@ -8,6 +8,7 @@
 #include "platform/xml/KpXml.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpBarControls.h"
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlide.h"
@@ -329,7 +330,7 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
         CKpMFCMainFrame* target = &frame;
         selector->picked = [target, menu](QSize size) {
             menu->close();
-            InsertTableFromSelector(commandFrameOf(*target), size.width(), size.height());
+            target->OnControlCommand(NotifyExecute, ID_UTILITY_TABLE, size.width(), size.height());
         };
         table->setMenu(menu);
     }

@@ -95,8 +95,9 @@ public:
     void UpdateZoomSliderPane();
     QSlider* zoomSlider() const { return m_zoomSlider; }
     QLabel* zoomPercent() const { return m_zoomPercent; }
-    // The idle update: the enabled state of paging and undo/redo, then the
-    // check of the active tool (UpdateToolChecks).
+    // The idle update (also as a menu opens): every command action through the
+    // update-UI dispatcher, then the enabled state of paging and undo/redo and
+    // the check of the active tool (UpdateToolChecks).
     void idleUpdate() override;
     void updateCommandStates();
     void UpdateToolChecks();

@@ -14,10 +14,12 @@
 #include "frame/UIBuilder.h"
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/PluginRouting.h"
+#include "frame/commands/SmallCommands.h"
 #include "frame/devices/KpDevices.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpZoomControls.h"
+#include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
@@ -641,6 +643,7 @@ QList<int32_t> CKpMFCMainFrame::toolCommandsOfModule(ULONG module, ULONG branch)
 }
 
 void CKpMFCMainFrame::idleUpdate() {
+    UpdateCommandActions(*this, m_actions.values()); // the handlers' and the builder's states
     updateCommandStates();
     UpdateToolChecks();
 }
@@ -723,6 +726,11 @@ bool CKpMFCMainFrame::OnControlCommand(int32_t code, int32_t id, int32_t value, 
     }
     if (code == NotifyExecute && id == 37636) {
         SetFillTransparency(value);
+        return true;
+    }
+    if (code == NotifyExecute && id == 41731) { // ID_UTILITY_TABLE
+        // The table-size selector: value columns, position rows; handled here, so no plug-in text goes out.
+        InsertTableFromSelector(commandFrameOf(*this), value, position);
         return true;
     }
     // The others belong to their command family, which reads the control's value.

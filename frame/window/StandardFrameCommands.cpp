@@ -4,8 +4,11 @@
 #include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
 #include "frame/ShellwardState.h"
+#include "frame/LanguageManager.h"
+#include "frame/commands/CommandUpdate.h"
 #include "frame/commands/FileCommands.h"
 #include "frame/commands/ItemCommands.h"
+#include "frame/commands/PrintDialogs.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/RenderPropertyCommands.h"
 #include "frame/commands/SlideCommands.h"
@@ -15,8 +18,14 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -61,6 +70,8 @@ bool StandardFrameCommands::isToolBarVisible(int32_t id) const {
     QToolBar* bar = m_frame.toolBar(id);
     return bar && bar->isVisible();
 }
+bool StandardFrameCommands::hasToolBar(int32_t id) const { return m_frame.toolBar(id) != nullptr; }
+FrameCommandHost& StandardFrameCommands::pluginHost() { return m_frame; }
 void StandardFrameCommands::showToolBar(int32_t id, bool show) { m_frame.setToolBarVisible(id, show); }
 bool StandardFrameCommands::trackPopupAtCursor(int32_t id) {
     QAction* action = m_frame.commandAction(id);
@@ -137,6 +148,121 @@ std::optional<QString> StandardFrameCommands::openFileDialog(const QString& filt
     return CommandFrame::openFileDialog(filter);
 }
 
+QRect StandardFrameCommands::printPartDialog() { return ShowPrintHelpDialog(m_frame.currentCanvasWidget()); }
+
+ScreenRecorder& StandardFrameCommands::screenRecorder() {
+    if (!m_recorder) m_recorder = std::make_unique<ScreenRecorder>();
+    return *m_recorder;
+}
+
+bool StandardFrameCommands::startScreenRecorder() {
+    const CUIBuilder* builder = state().builder;
+    const QString program = ScreenRecorder::findProgram(queryOption(QStringLiteral("ScreenRecorderProgram")),
+                                                        builder ? builder->programFolder : QString());
+    QRect screen(QPoint(0, 0), screenSize());
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry();
+    const QString folder = tempFolder().isEmpty() ? QDir::tempPath() : tempFolder();
+    switch (screenRecorder().start(program, screen, qEnvironmentVariable("DISPLAY"), folder)) {
+    case ScreenRecorder::StartResult::Started:
+    case ScreenRecorder::StartResult::AlreadyRecording: return true;
+    case ScreenRecorder::StartResult::NoProgram: question(commandText(29304), MB_OK); return false;
+    case ScreenRecorder::StartResult::NoDisplay: question(commandText(29305), MB_OK); return false;
+    case ScreenRecorder::StartResult::NotStarted: question(commandText(29306), MB_OK); return false;
+    }
+    return false;
+}
+
+void StandardFrameCommands::stopScreenRecorder() {
+    if (!m_recorder) return;
+    const QString recorded = m_recorder->stop();
+    if (recorded.isEmpty()) return;
+    // The user picks where the recording goes; cancelled, it stays in the Temp folder.
+    const auto choice = saveFileDialog(QStringLiteral("Video Files (*.avi)|*.avi||"), QStringLiteral("avi"),
+                                       TimeStampedName(now(), QStringLiteral(".avi")));
+    if (!choice || choice->path.isEmpty()) return;
+    QString target = choice->path;
+    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".avi");
+    if (QFileInfo(target) == QFileInfo(recorded)) return;
+    bool moved = false;
+    if (!QFileInfo::exists(target) || QFile::remove(target))
+        moved = QFile::rename(recorded, target) || (QFile::copy(recorded, target) && QFile::remove(recorded));
+    if (!moved) question(commandText(29307), MB_OK);
+}
+
+namespace {
+
+// An update request on one command action.
+class ActionCommandUI final : public CommandUI {
+public:
+    ActionCommandUI(QAction* action, int32_t id) : CommandUI(id), m_action(action) {}
+    bool isEnabled() const override { return m_action->isEnabled(); }
+    bool isChecked() const override { return m_action->isChecked(); }
+    void Enable(bool enable) override {
+        if (m_action->isEnabled() != enable) m_action->setEnabled(enable);
+    }
+    void SetCheck(bool check) override {
+        if (check && !m_action->isCheckable()) m_action->setCheckable(true);
+        if (m_action->isCheckable() && m_action->isChecked() != check) m_action->setChecked(check);
+    }
+    void SetText(const QString& text) override {
+        if (m_action->text() != text) m_action->setText(text);
+    }
+    void SetIconID(int32_t iconId) override {
+        if (m_action->property("kpIconId").toInt() == iconId && m_action->property("kpIconId").isValid()) return;
+        m_action->setProperty("kpIconId", iconId);
+        m_action->setIcon(commandIcon(iconId, 32));
+    }
+    void SetColor(uint32_t colorRef) override {
+        if (m_action->property("kpColor").isValid() && m_action->property("kpColor").toUInt() == colorRef) return;
+        m_action->setProperty("kpColor", colorRef);
+        QPixmap swatch(16, 16);
+        swatch.fill(QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF)));
+        QPainter frame(&swatch);
+        frame.setPen(Qt::darkGray);
+        frame.drawRect(0, 0, 15, 15);
+        frame.end();
+        m_action->setIcon(QIcon(swatch));
+    }
+    void SetSlider(int32_t minimum, int32_t maximum, int32_t position) override {
+        const QVariantList value{minimum, maximum, position};
+        if (m_action->property("kpSlider").toList() != value) m_action->setProperty("kpSlider", value);
+    }
+    void SetTexture(const QString& path) override {
+        if (m_action->property("kpTexture").toString() != path || !m_action->property("kpTexture").isValid())
+            m_action->setProperty("kpTexture", path);
+    }
+
+private:
+    QAction* m_action;
+};
+
+} // namespace
+
+void UpdateCommandActions(CKpMFCMainFrame& frame, const QList<QAction*>& actions) {
+    WatchFrameMenus(frame);
+    StandardFrameCommands& commands = commandFrameOf(frame);
+    for (QAction* action : actions) {
+        bool ok = false;
+        const int32_t id = action ? action->data().toInt(&ok) : 0;
+        if (!ok || id <= 0) continue;
+        ActionCommandUI request(action, id);
+        OnUpdateCommandRange(commands, request);
+    }
+}
+
+void WatchFrameMenus(CKpMFCMainFrame& frame) {
+    QWidget* window = frame.window();
+    if (!window) return;
+    CKpMFCMainFrame* target = &frame;
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        if (menu->property("kpUpdateWatched").toBool()) continue;
+        menu->setProperty("kpUpdateWatched", true);
+        // The whole pass, so the frame's own refinements (paging, undo, the
+        // active tool) follow the handlers' states as on idle.
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [target] { target->idleUpdate(); });
+    }
+}
+
 StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame) {
     if (QObject* window = frame.window()) {
         if (auto* own = window->findChild<StandardFrameCommands*>(QStringLiteral("StandardFrameCommands"),
@@ -180,6 +306,7 @@ void registerStandardCommandHandlers() {
     on(F::PasteClear, [](CommandFrame& frame, int32_t) { OnItemPasteClear(frame); });
     on(F::RecycleBin, [](CommandFrame& frame, int32_t) { OnRecycleBin(frame); });
     on(F::TextKeyboard, [](CommandFrame& frame, int32_t) { SelectTextTool(frame); });
+    on(F::ElectromagneticPenStyle, &OnElectromagneticPenStyle);
     on(F::ThumbnailMultiSelect, [](CommandFrame& frame, int32_t) { ToggleThumbnailMultiSelect(frame); });
     for (F pen : {F::BrushPen, F::LaserPen, F::HighlighterPen, F::TexturePen, F::BambooPen, F::ShapeRecognizer,
                   F::GestureTool, F::PresetPen})

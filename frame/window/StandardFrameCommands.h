@@ -3,8 +3,14 @@
 #pragma once
 
 #include "frame/commands/CommandFrame.h"
+#include "frame/commands/ScreenRecorder.h"
 
+#include <QList>
 #include <QObject>
+
+#include <memory>
+
+class QAction;
 
 namespace kp::frame {
 
@@ -37,6 +43,8 @@ public:
     void returnToRememberedUIState() override;
     void sendDeviceCommand(int32_t code, intptr_t value) override;
     bool isToolBarVisible(int32_t toolbarId) const override;
+    bool hasToolBar(int32_t toolbarId) const override;
+    FrameCommandHost& pluginHost() override;
     void showToolBar(int32_t toolbarId, bool show) override;
     bool trackPopupAtCursor(int32_t controlId) override;
     void enterRecordingPlayback(bool nextCommandButton) override;
@@ -70,11 +78,28 @@ public:
     std::optional<FileChoice> saveFileDialog(const QString& filter, const QString& defaultExtension,
                                              const QString& proposedName) override;
     std::optional<QString> openFileDialog(const QString& filter) override;
+    QRect printPartDialog() override;
+    bool startScreenRecorder() override;
+    void stopScreenRecorder() override;
+    ScreenRecorder& screenRecorder();
 
 private:
     CKpMFCMainFrame& m_frame;
     kp::ComPtr<IKpPresentation> m_aid; // the main-frame object's aid presentation, as last asked
+    std::unique_ptr<ScreenRecorder> m_recorder; // made on the first start, kept for the frame's life
 };
+
+// The update-UI pass over command actions of the frame: each action's id
+// goes through the update dispatcher, and the action shows what it answers
+// (enabled, checked, caption, icon; colour, slider and texture values are
+// kept as the action's properties "kpColor", "kpSlider" and "kpTexture", and a
+// colour selector's icon becomes a swatch of its colour). Actions without a
+// command id are left alone.
+void UpdateCommandActions(CKpMFCMainFrame& frame, const QList<QAction*>& actions);
+// Makes every menu of the frame's window run the frame's idle update as it
+// opens, so its entries show the current states (a menu made later is
+// taken on the next pass).
+void WatchFrameMenus(CKpMFCMainFrame& frame);
 
 // The command handlers of one standard frame (made with its window on first use).
 StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame);

@@ -326,6 +326,38 @@ TEST_F(FileFixture, RecordingCommandsCallTheRecorderAndSetTheButtons) {
     EXPECT_TRUE(log.calls.isEmpty());
 }
 
+// A frame without a screen recorder says so, and the buttons stay as they were.
+struct RecorderFrame : LogFrame {
+    bool recorder = false;
+    bool startScreenRecorder() override {
+        if (!recorder) return LogFrame::startScreenRecorder();
+        add("recorder.start");
+        return true;
+    }
+    void stopScreenRecorder() override { add("recorder.stop"); }
+};
+
+TEST_F(FileFixture, TheScreenRecorderButtonsFollowWhetherItStarted) {
+    RecorderFrame rec;
+    rec.log = &log;
+    rec.current = doc.get();
+    OnRecordCommand(rec, 37740);
+    ASSERT_EQ(log.calls.size(), 1);
+    EXPECT_TRUE(log.calls.first().startsWith(QStringLiteral("frame.ask(Screen recording is not available"))) << log.calls.first().toStdString();
+    EXPECT_TRUE(rec.uiManager().GetEnable(37740));
+    EXPECT_TRUE(rec.uiManager().GetEnable(37741)) << "no stored state: as it was";
+    EXPECT_FALSE(rec.uiManager().GetCmdUIState(37741));
+    rec.recorder = true;
+    log.calls.clear();
+    OnRecordCommand(rec, 37740);
+    EXPECT_FALSE(rec.uiManager().GetEnable(37740));
+    EXPECT_TRUE(rec.uiManager().GetEnable(37741));
+    OnRecordCommand(rec, 37741);
+    EXPECT_TRUE(rec.uiManager().GetEnable(37740));
+    EXPECT_FALSE(rec.uiManager().GetEnable(37741));
+    EXPECT_EQ(log.calls, (QStringList{"frame.recorder.start", "frame.recorder.stop"}));
+}
+
 TEST_F(FileFixture, OfficeShowCommandsAndTheEndQuestion) {
     OnDocProcessCommand(frame, 38619); // not a transparent slide
     OnDocProcessCommand(frame, 38620);

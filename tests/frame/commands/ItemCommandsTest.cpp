@@ -167,6 +167,14 @@ TEST_F(ItemFixture, UpdateStatesFollowTheSelectedItems) {
     ItemCommandUI copy;
     OnUpdateItemCommand(frame, 36805, copy);
     EXPECT_TRUE(copy.enabled);
+    // Out of the group again, a control that came in disabled is enabled.
+    selection().items.clear();
+    select("KpSmoothStroke", 0, 0, 1, 1);
+    for (int32_t id : {36804, 36808, 36809, 36810, 36813, 36814}) {
+        ItemCommandUI state{false, false};
+        OnUpdateItemCommand(frame, id, state);
+        EXPECT_TRUE(state.enabled) << id;
+    }
     // Rotation centre checks; the playback commands follow the stored state; no range disables.
     selection().rotateCenter = VARIANT_TRUE;
     ItemCommandUI rotate;

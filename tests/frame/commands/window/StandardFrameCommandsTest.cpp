@@ -6,7 +6,7 @@
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpSlides.h"
-#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/commands/window/CommandFrameFixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,22 +17,7 @@ using namespace kp::frame;
 
 namespace {
 
-class StandardFrameCommandsTest : public kptest::FrameFixture {
-protected:
-    std::pair<ULONG, ULONG> penTool() {
-        kp::ComPtr<IKpModules> modules;
-        ULONG module = 0, branch = 0;
-        if (SUCCEEDED(m_frame->currentPresentation()->get_Modules(modules.put())) && modules)
-            modules->GetPenModuleID(-1, &module, &branch);
-        return {module, branch};
-    }
-    LONG slideCount() {
-        kp::ComPtr<IKpSlides> slides;
-        LONG count = -1;
-        if (SUCCEEDED(m_frame->currentPresentation()->get_Slides(slides.put())) && slides) slides->get_SlideCount(&count);
-        return count;
-    }
-};
+class StandardFrameCommandsTest : public kptest::CommandFrameFixture {};
 
 TEST_F(StandardFrameCommandsTest, PenShapeAndEraserCommandsSwitchTheCanvasPens) {
     makeFrame();

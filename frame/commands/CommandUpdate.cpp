@@ -1,0 +1,131 @@
+#include "frame/commands/CommandUpdate.h"
+
+#include "frame/commands/FrameUIState.h"
+#include "frame/commands/ItemCommands.h"
+#include "frame/commands/MainFrameCommandHost.h"
+#include "frame/commands/PluginButtons.h"
+#include "frame/commands/RenderPropertyCommands.h"
+#include "frame/commands/SlideCommands.h"
+
+namespace kp::frame {
+
+void ApplyCommandUIState(const CUIManager& ui, CommandUI& cmd) {
+    const CUIManager::CmdUIState* stored = ui.GetCmdUIState(cmd.id());
+    if (!stored) {
+        cmd.Enable(true);
+        cmd.SetCheck(false);
+        return;
+    }
+    cmd.SetCheck(stored->checked);
+    cmd.Enable(stored->enabled);
+    if (stored->iconId >= 0) cmd.SetIconID(stored->iconId);
+    if (!stored->text.isEmpty()) cmd.SetText(stored->text);
+}
+
+int32_t subjectToolbarOfCommand(int32_t id) {
+    // Music and general, geography and biology stand crossed.
+    switch (id) {
+    case 12207: return 13052;
+    case 12208: return 13053;
+    case 12209: return 13054;
+    case 12210: return 13055;
+    case 12211: return 13056;
+    case 12212: return 13057;
+    case 12213: return 13059;
+    case 12214: return 13058;
+    case 12215: return 13061;
+    case 12216: return 13060;
+    default: return id;
+    }
+}
+
+void OnUpdateSubjectCommand(CommandFrame& frame, CommandUI& cmd) {
+    if (frame.uiState() != kUIStateDesktop) {
+        ApplyCommandUIState(frame.uiManager(), cmd);
+        return;
+    }
+    const int32_t toolbar = subjectToolbarOfCommand(cmd.id());
+    if (frame.hasToolBar(toolbar)) cmd.SetCheck(frame.isToolBarVisible(toolbar));
+}
+
+void OnUpdateSubjectToolbarCommand(CommandFrame& frame, CommandUI& cmd) {
+    if (frame.hasToolBar(cmd.id())) cmd.SetCheck(frame.isToolBarVisible(cmd.id()));
+}
+
+void OnUpdateUIStateCommand(CommandFrame& frame, CommandUI& cmd) {
+    cmd.SetCheck(cmd.id() == frame.uiState());
+    if (frameUIState().desktopReturnLocked) cmd.Enable(false);
+    else if (frame.slideShow) cmd.Enable(cmd.id() == kUIStateDesktopReturn);
+    else cmd.Enable(true);
+}
+
+namespace {
+
+void updateRenderPropertyControl(CommandFrame& frame, CommandUI& cmd) {
+    switch (cmd.id()) {
+    case 37547:
+        if (auto color = PenColorSelectorValue(frame)) cmd.SetColor(*color);
+        return;
+    case 37551:
+        if (auto color = FillColorSelectorValue(frame)) cmd.SetColor(*color);
+        return;
+    case 37533:
+        if (auto position = TransparencySliderValue(frame)) cmd.SetSlider(0, 255, *position);
+        return;
+    case 37636:
+        if (auto position = FillTransparencySliderValue(frame)) cmd.SetSlider(0, 255, *position);
+        return;
+    case 37641:
+        if (auto slider = WidthSliderValue(frame)) cmd.SetSlider(slider->minimum, slider->maximum, slider->position);
+        return;
+    case 37642: case 37643:
+        if (auto path = TexturePaletteValue(frame, cmd.id() == 37643)) cmd.SetTexture(*path);
+        return;
+    default: return;
+    }
+}
+
+} // namespace
+
+void OnUpdateCommandRange(CommandFrame& frame, CommandUI& cmd) {
+    const int32_t id = cmd.id();
+    if (id >= 12206 && id <= 12250) return OnUpdateSubjectCommand(frame, cmd);
+    if (id >= 13051 && id <= 13100) return OnUpdateSubjectToolbarCommand(frame, cmd);
+    if (id >= 35332 && id <= 35351) return OnUpdateUIStateCommand(frame, cmd);
+    if (id >= 36353 && id <= 36502) {
+        // Only the check: the ruling lines keep their enable state.
+        cmd.SetCheck(OnUpdateSlideBackgroundLines(frame, id));
+        return;
+    }
+    if (id >= 36803 && id <= 36903) {
+        ItemCommandUI state{cmd.isEnabled(), cmd.isChecked()};
+        OnUpdateItemCommand(frame, id, state);
+        cmd.Enable(state.enabled);
+        cmd.SetCheck(state.checked);
+        return;
+    }
+    switch (id) {
+    case 37149: case 37150: case 37151: case 37152: case 37153:
+        // The text box's font, size and style controls are always usable;
+        // they show the edited text box's values in the text toolbar itself.
+        cmd.Enable(true);
+        return;
+    case 37161: case 37164:
+        return; // the colour selectors of the text toolbar keep their state
+    case 37533: case 37547: case 37551: case 37636: case 37641: case 37642: case 37643:
+        updateRenderPropertyControl(frame, cmd);
+        return;
+    default: break;
+    }
+    if (isPluginButtonId(id)) {
+        const PluginButtonUI state = OnUpdatePluginButton(id, frame.pluginHost(), &frame.uiManager());
+        if (!state.known) return;
+        cmd.Enable(state.enabled);
+        cmd.SetCheck(state.check != 0);
+        return;
+    }
+    if (id >= 35602 && id <= 35613) return; // the recent files keep their own state
+    ApplyCommandUIState(frame.uiManager(), cmd);
+}
+
+} // namespace kp::frame

@@ -1,0 +1,104 @@
+#include "frame/commands/ScreenRecorder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(recorderLog, "kp.frame.recorder")
+
+namespace kp::frame {
+
+namespace {
+bool isExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isAbsolute() && info.isFile() && info.isExecutable();
+}
+} // namespace
+
+ScreenRecorder::ScreenRecorder() = default;
+
+ScreenRecorder::~ScreenRecorder() { stop(); }
+
+QString ScreenRecorder::findProgram(const QString& configured, const QString& programFolder) {
+    if (!configured.isEmpty()) {
+        if (isExecutableFile(configured)) return QFileInfo(configured).absoluteFilePath();
+        qCWarning(recorderLog) << "the configured recorder" << configured << "is not an executable file by an absolute path";
+    }
+    if (!programFolder.isEmpty()) {
+        const QString own = QDir(programFolder).filePath(QStringLiteral("ffmpeg"));
+        if (isExecutableFile(own)) return own;
+    }
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return isExecutableFile(found) ? found : QString();
+}
+
+QStringList ScreenRecorder::captureArguments(const QRect& screen, const QString& display, const QString& output) {
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+            QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"), QStringLiteral("1"),
+            QStringLiteral("-framerate"), QStringLiteral("20"),
+            QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+            QStringLiteral("-i"), QStringLiteral("%1+%2,%3").arg(display).arg(screen.x()).arg(screen.y()),
+            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"), output};
+}
+
+QString ScreenRecorder::temporaryVideoPath(const QString& folder) {
+    const QDir dir(folder);
+    QString path = dir.filePath(QStringLiteral("temp.avi"));
+    for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
+        path = dir.filePath(QStringLiteral("temp-%1.avi").arg(n));
+    return path;
+}
+
+ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const QRect& screen, const QString& display,
+                                                  const QString& folder) {
+    if (recording()) return StartResult::AlreadyRecording;
+    if (program.isEmpty() || !isExecutableFile(program)) return StartResult::NoProgram;
+    if (display.isEmpty()) return StartResult::NoDisplay;
+    if (!QDir().mkpath(folder)) {
+        qCWarning(recorderLog) << "no folder for the recording:" << folder;
+        return StartResult::NotStarted;
+    }
+    m_output = temporaryVideoPath(folder);
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->start(program, captureArguments(screen, display, m_output));
+    if (!m_process->waitForStarted(5000)) {
+        qCWarning(recorderLog) << "the recorder" << program << "did not start:" << m_process->errorString();
+        m_process.reset();
+        m_output.clear();
+        return StartResult::NotStarted;
+    }
+    qCInfo(recorderLog) << "recording the screen" << screen << "into" << m_output;
+    return StartResult::Started;
+}
+
+bool ScreenRecorder::recording() const { return m_process && m_process->state() != QProcess::NotRunning; }
+
+QString ScreenRecorder::stop() {
+    if (!m_process) return {};
+    if (m_process->state() != QProcess::NotRunning) {
+        // "q" ends the recorder's capture and closes the file properly.
+        m_process->write("q");
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->terminate();
+            if (!m_process->waitForFinished(2000)) {
+                m_process->kill();
+                m_process->waitForFinished(1000);
+            }
+        }
+    }
+    m_process.reset();
+    const QString recorded = m_output;
+    m_output.clear();
+    if (!QFileInfo(recorded).isFile() || QFileInfo(recorded).size() == 0) {
+        qCWarning(recorderLog) << "the recorder left no recording at" << recorded;
+        return {};
+    }
+    return recorded;
+}
+
+} // namespace kp::frame

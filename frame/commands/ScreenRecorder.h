@@ -1,0 +1,47 @@
+// The frame's screen recorder: records the whole screen into a video file in
+// the data folder's Temp folder through an outside recorder program (ffmpeg
+// grabbing the X display), started by its absolute path with an argument
+// list, never through a shell. After the stop the caller offers the file.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+namespace kp::frame {
+
+class ScreenRecorder {
+public:
+    // How a start went.
+    enum class StartResult { Started, AlreadyRecording, NoProgram, NoDisplay, NotStarted };
+
+    ScreenRecorder();
+    ~ScreenRecorder();
+
+    // The recorder program: the configured path when it names an executable
+    // file by an absolute path, else "ffmpeg" in the program folder, else
+    // ffmpeg found on the search path (as an absolute path); empty for none.
+    static QString findProgram(const QString& configured, const QString& programFolder);
+    // The arguments that record the screen rectangle of an X display at 20
+    // pictures a second into the output file.
+    static QStringList captureArguments(const QRect& screen, const QString& display, const QString& output);
+    // A free file name for the recording in the folder: "temp.avi", else "temp-N.avi".
+    static QString temporaryVideoPath(const QString& folder);
+
+    StartResult start(const QString& program, const QRect& screen, const QString& display, const QString& folder);
+    // Ends the recording (the program is asked to finish, then stopped) and
+    // answers the recorded file; empty when nothing was recorded.
+    QString stop();
+    bool recording() const;
+    QString output() const { return m_output; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_output;
+};
+
+} // namespace kp::frame

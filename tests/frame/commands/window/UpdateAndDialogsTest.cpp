@@ -1,0 +1,350 @@
+// Through the real standard frame and real documents: the buttons and menu
+// entries show what the update handlers say (on idle and as a menu opens),
+// the pen styles and the table-size selector reach their handlers, the
+// print preview and the part-of-slide print, and the screen recorder.
+#include "frame/commands/FileCommands.h"
+#include "frame/commands/PrintDialogs.h"
+#include "frame/commands/RenderPropertyCommands.h"
+#include "frame/window/KpBarControls.h"
+#include "frame/window/KpCommandControls.h"
+#include "frame/window/KpCommandDispatch.h"
+#include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "tests/frame/commands/window/CommandFrameFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace kp::frame;
+
+namespace {
+
+class UpdateAndDialogsTest : public kptest::CommandFrameFixture {
+protected:
+    void settle() {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+    IKpModules* modules() {
+        m_modules = nullptr;
+        if (IKpPresentation* p = m_frame->currentPresentation()) p->get_Modules(m_modules.put());
+        return m_modules.get();
+    }
+    // A stroke drawn with the default pen across the canvas.
+    void drawStroke() {
+        QWidget* canvas = m_frame->currentCanvasWidget();
+        ASSERT_TRUE(canvas);
+        const QPoint mid = canvas->rect().center();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, mid - QPoint(100, 0));
+        for (int i = 1; i <= 20; ++i) QTest::mouseMove(canvas, mid + QPoint(-100 + i * 10, int(30 * std::sin(i / 3.0))));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, mid + QPoint(100, 0));
+        settle();
+    }
+    QAction* action(int32_t id) {
+        QAction* a = m_frame->commandAction(id);
+        EXPECT_TRUE(a) << id;
+        return a;
+    }
+    kp::ComPtr<IKpModules> m_modules;
+};
+
+TEST_F(UpdateAndDialogsTest, ItemButtonsFollowTheSelectionAndTheBuildersStateOnIdle) {
+    makeFrame();
+    m_frame->window()->resize(1280, 800);
+    QAction* copy = action(36809); // grouping
+    QAction* print = action(35366);
+    ASSERT_TRUE(copy && print);
+    m_frame->idleUpdate();
+    EXPECT_FALSE(copy->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(print->isEnabled());
+
+    drawStroke();
+    m_frame->OnFrameCommand(ID_QUICK_SELECT_ALL);
+    kp::ComPtr<IKpSelection> selection;
+    LONG selected = 0;
+    ASSERT_TRUE(modules());
+    modules()->get_Selection(-1, selection.put());
+    if (selection) selection->Count(&selected);
+    ASSERT_GT(selected, 0) << "the stroke was not selected";
+    m_frame->idleUpdate();
+    EXPECT_TRUE(copy->isEnabled()) << "a stroke is selected";
+
+    // The UI builder's stored state: disabled, checked and captioned.
+    m_builder->Enable(35366, false);
+    m_builder->SetCheck(35366, true);
+    m_builder->SetText(35366, QStringLiteral("Drucken"));
+    m_frame->idleUpdate();
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(print->isChecked());
+    EXPECT_EQ(print->text(), QStringLiteral("Drucken"));
+    m_builder->Enable(35366, true);
+    m_frame->idleUpdate();
+    EXPECT_TRUE(print->isEnabled());
+}
+
+TEST_F(UpdateAndDialogsTest, AMenuShowsTheCurrentStatesAsItOpens) {
+    makeFrame();
+    m_frame->idleUpdate(); // the menus are watched from the first pass on
+    QMenu* edit = m_frame->window()->menuBar()->findChild<QMenu*>(QStringLiteral("Menu12204"));
+    ASSERT_TRUE(edit);
+    QAction* desktop = action(35334);
+    QAction* fullScreen = action(35337);
+    ASSERT_TRUE(desktop && fullScreen);
+    // The state changes behind the menu's back: nothing runs until it opens.
+    m_builder->Enable(35516, false);
+    commandFrameOf(*m_frame).slideShow = true;
+    edit->popup(m_frame->window()->mapToGlobal(QPoint(10, 30)));
+    EXPECT_FALSE(desktop->isEnabled()) << "a slide show locks the interface states";
+    EXPECT_FALSE(fullScreen->isEnabled());
+    edit->close();
+    commandFrameOf(*m_frame).slideShow = false;
+    edit->popup(m_frame->window()->mapToGlobal(QPoint(10, 30)));
+    EXPECT_TRUE(desktop->isEnabled());
+    EXPECT_EQ(fullScreen->isChecked(), m_frame->uiStateCommand() == 35337);
+    edit->close();
+}
+
+TEST_F(UpdateAndDialogsTest, RulingLinesAndPenColourShowOnTheirButtons) {
+    makeFrame();
+    QAction* squared = action(36358);
+    QAction* horizontal = action(36356);
+    ASSERT_TRUE(squared && horizontal);
+    EXPECT_TRUE(m_frame->OnFrameCommand(36358));
+    m_frame->idleUpdate();
+    EXPECT_TRUE(squared->isChecked());
+    EXPECT_FALSE(horizontal->isChecked());
+    EXPECT_TRUE(m_frame->OnFrameCommand(36356));
+    m_frame->idleUpdate();
+    EXPECT_FALSE(squared->isChecked());
+    EXPECT_TRUE(horizontal->isChecked());
+
+    // The pen-colour selector shows the pens' colour, as a swatch too.
+    SetPresentationPenColor(m_frame->currentPresentation(), 0x00336699); // red 0x99, green 0x66, blue 0x33
+    QAction* pen = action(37547);
+    ASSERT_TRUE(pen);
+    m_frame->idleUpdate();
+    EXPECT_EQ(pen->property("kpColor").toUInt(), 0x00336699u);
+    const QImage swatch = pen->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(swatch.isNull());
+    EXPECT_EQ(swatch.pixelColor(8, 8), QColor(0x99, 0x66, 0x33));
+    // The transparency slider shows 255 less the pens' transparency.
+    SetPresentationTransparency(m_frame->currentPresentation(), 55);
+    QAction* transparency = action(37533);
+    ASSERT_TRUE(transparency);
+    m_frame->idleUpdate();
+    EXPECT_EQ(transparency->property("kpSlider").toList(), (QVariantList{0, 255, 55}));
+}
+
+TEST_F(UpdateAndDialogsTest, PenStylesAndTheTableSelectorReachTheirHandlers) {
+    makeFrame();
+    const struct { int32_t id; bool control; } styles[] = {{38696, false}, {38697, true}, {38695, false}};
+    for (const auto& s : styles) {
+        EXPECT_TRUE(s.control ? m_frame->OnControlCommand(NotifyExecute, s.id, 0) : m_frame->OnFrameCommand(s.id)) << s.id;
+        m_frame->idleUpdate();
+        for (int32_t id : {38695, 38696, 38697}) EXPECT_EQ(action(id)->isChecked(), id == s.id) << s.id << " " << id;
+    }
+    // The table-size selector of the table button goes to the table tool
+    // (whose module this canvas may lack), so no plug-in hears of it; the
+    // plain table command is a plug-in command.
+    QAction* table = action(41731);
+    ASSERT_TRUE(table && table->menu());
+    auto* selector = table->menu()->findChild<CControlTable*>();
+    ASSERT_TRUE(selector && selector->picked);
+    m_events->plugin.clear();
+    selector->picked(QSize(4, 3));
+    EXPECT_TRUE(m_frame->OnControlCommand(NotifyExecute, 41731, 2, 5));
+    EXPECT_TRUE(m_events->plugin.isEmpty()) << m_events->plugin.join(u',').toStdString();
+    EXPECT_TRUE(m_frame->OnFrameCommand(41731));
+    EXPECT_EQ(m_events->plugin, QStringList{QStringLiteral("plugin:1:CommonPlugIn.ID_UTILITY_TABLE")});
+}
+
+TEST_F(UpdateAndDialogsTest, ThePreviewShowsEverySlideAsAPage) {
+    makeFrame();
+    while (slideCount() < 4) m_frame->OnFrameCommand(36304);
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_EQ(m_frame->currentPresentation()->get_Slides(slides.put()), S_OK);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    auto dialog = MakePrintPreviewDialog(slides.get(), printer, {1024, 768});
+    dialog->show();
+    settle();
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->pageCount(), 4);
+    dialog->close();
+
+    // The frame's command shows it modally; it ends the editing first.
+    int shownPages = -1;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!shown) return;
+        if (auto* w = shown->findChild<QPrintPreviewWidget*>()) shownPages = w->pageCount();
+        shown->reject();
+    });
+    EXPECT_EQ(OnFileCommand(commandFrameOf(*m_frame), 35367), 1);
+    EXPECT_EQ(shownPages, 4);
+}
+
+struct PartPrinting : StandardFrameCommands {
+    using StandardFrameCommands::StandardFrameCommands;
+    QString out;
+    int dialogs = 0;
+    std::optional<PrintChoice> printDialog(QPrinter& printer, int from, int to) override {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return PrintChoice{false, from, to, 1};
+    }
+};
+
+// Drags a rectangle on the part-of-slide dialog and picks a menu entry.
+void markAndChoose(QPoint from, QPoint to, int command, QRect* band, bool* printEnabled) {
+    auto* dialog = dynamic_cast<KpPrintHelpDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    QTest::mousePress(dialog, Qt::LeftButton, {}, from);
+    QTest::mouseMove(dialog, (from + to) / 2);
+    QTest::mouseMove(dialog, to);
+    QTest::mouseRelease(dialog, Qt::LeftButton, {}, to);
+    *band = dialog->band();
+    QMenu* menu = dialog->menu();
+    if (!menu->isVisible()) return;
+    for (QAction* a : menu->actions()) {
+        if (a->data().toInt() == KpPrintHelpDlg::kPrintCommand) *printEnabled = a->isEnabled();
+        if (a->data().toInt() == command) a->trigger();
+    }
+    if (dialog->isVisible()) dialog->reject();
+}
+
+TEST_F(UpdateAndDialogsTest, APartOfTheSlideIsMarkedOnTheCanvasAndPrintedOnOnePage) {
+    makeFrame();
+    m_frame->window()->resize(1024, 700);
+    settle();
+    PartPrinting printing(*m_frame);
+    printing.out = file(QStringLiteral("Ausschnitt.pdf"));
+    QRect band;
+    bool printEnabled = false;
+    QTimer::singleShot(0, [&] { markAndChoose({110, 60}, {10, 10}, KpPrintHelpDlg::kPrintCommand, &band, &printEnabled); });
+    EXPECT_EQ(OnFileCommand(printing, 35371), 1);
+    EXPECT_EQ(band, QRect(10, 10, 100, 50)) << "normalised whichever way it was dragged";
+    EXPECT_TRUE(printEnabled);
+    EXPECT_EQ(printing.dialogs, 1);
+    QFile pdf(printing.out);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray data = pdf.readAll();
+    EXPECT_EQ(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type /Page/") +
+                  data.count("/Type /Page>"),
+              1);
+    pdf.close();
+    QFile::remove(printing.out);
+
+    // Too small a rectangle cannot be printed; "End" prints nothing and asks for no printer.
+    QTimer::singleShot(0, [&] { markAndChoose({10, 10}, {20, 30}, KpPrintHelpDlg::kEndCommand, &band, &printEnabled); });
+    EXPECT_EQ(OnFileCommand(printing, 35371), 1);
+    EXPECT_FALSE(printEnabled);
+    EXPECT_EQ(printing.dialogs, 1);
+    EXPECT_FALSE(QFileInfo::exists(printing.out));
+}
+
+// A stand-in for the recorder program: writes its arguments, a short
+// "video" into its last argument, and ends when it reads "q".
+QString writeRecorderProgram(const QString& folder) {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("ffmpeg"));
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "for a in \"$@\"; do out=\"$a\"; done\n"
+                 "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+                 "printf 'video' > \"$out\"\n"
+                 "read answer\n"
+                 "printf '%s\\n' \"$answer\" > \"$0.stdin\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheRecording) {
+    makeFrame();
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":77");
+    const QString program = writeRecorderProgram(m_builder->programFolder);
+    const QString target = file(QStringLiteral("Aufnahmen/Stunde 3 – Brüche"));
+    QDir().mkpath(file(QStringLiteral("Aufnahmen")));
+    QString proposed, answer = target;
+    m_frame->chooseFile = [&](bool save, const QString& name) { proposed = save ? name : QString(); return answer; };
+
+    EXPECT_TRUE(m_frame->OnFrameCommand(37740));
+    EXPECT_TRUE(commandFrameOf(*m_frame).screenRecorder().recording());
+    EXPECT_FALSE(m_builder->GetEnable(37740));
+    EXPECT_TRUE(m_builder->GetEnable(37741));
+    QFile args(program + QStringLiteral(".args"));
+    for (int i = 0; i < 100 && !args.exists(); ++i) QTest::qWait(20);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList given = QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(given.contains(QStringLiteral("x11grab")));
+    EXPECT_EQ(given.value(given.indexOf(QStringLiteral("-i")) + 1).left(4), QStringLiteral(":77+"));
+    EXPECT_EQ(given.value(given.indexOf(QStringLiteral("-framerate")) + 1), QStringLiteral("20"));
+    EXPECT_TRUE(given.last().endsWith(QStringLiteral("/temp.avi"))) << given.last().toStdString();
+
+    EXPECT_TRUE(m_frame->OnFrameCommand(37741));
+    EXPECT_FALSE(commandFrameOf(*m_frame).screenRecorder().recording());
+    EXPECT_TRUE(m_builder->GetEnable(37740));
+    EXPECT_FALSE(m_builder->GetEnable(37741));
+    QFile answered(program + QStringLiteral(".stdin"));
+    ASSERT_TRUE(answered.open(QIODevice::ReadOnly)) << "the recorder was not asked to finish";
+    EXPECT_EQ(answered.readAll().trimmed(), "q");
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".avi")));
+    QFile kept(target + QStringLiteral(".avi"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "video");
+    EXPECT_FALSE(QFileInfo::exists(given.last())) << "the Temp copy moved to the chosen place";
+
+    // A cancelled save leaves the recording in the Temp folder, nothing lost.
+    QFile::remove(program + QStringLiteral(".args"));
+    EXPECT_TRUE(m_frame->OnFrameCommand(37740));
+    for (int i = 0; i < 100 && !QFileInfo::exists(program + QStringLiteral(".args")); ++i) QTest::qWait(20);
+    answer.clear();
+    EXPECT_TRUE(m_frame->OnFrameCommand(37741));
+    QFile left(given.last());
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), "video");
+
+    // Without a recorder program the user is told why, and the buttons stay as they were.
+    QFile::remove(program);
+    QString told;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+        }
+    });
+    const bool pathHasRecorder = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    if (!pathHasRecorder) {
+        EXPECT_TRUE(m_frame->OnFrameCommand(37740));
+        EXPECT_TRUE(told.contains(QStringLiteral("ffmpeg"))) << told.toStdString();
+        EXPECT_TRUE(m_builder->GetEnable(37740));
+        EXPECT_FALSE(m_builder->GetEnable(37741));
+    }
+    if (display.isNull()) qunsetenv("DISPLAY");
+    else qputenv("DISPLAY", display);
+}
+
+} // namespace
