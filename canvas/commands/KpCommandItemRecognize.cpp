@@ -62,6 +62,16 @@ ULONG PauseBetween(int64_t previousLast, int64_t nextFirst) {
 
 } // namespace kp::commands
 
+HRESULT CKpRecognizeCommandBuilder::GetSupportCommand(const QString& name, IKpCommand** command) {
+    if (!command) return E_POINTER;
+    *command = nullptr;
+    if (name != QStringView(CKpCommandItemRecognize::kName)) return E_FAIL;
+    CKpCommandItemRecognize* made = nullptr;
+    if (FAILED(CKpCommandItemRecognize::Create(m_presentation, &made)) || !made) return E_OUTOFMEMORY;
+    *command = made;  // the creation reference becomes the caller's
+    return S_OK;
+}
+
 void CKpCommandItemRecognize::AddStroke(IKpPrimitiveItem* stroke) {
     if (stroke) m_strokes.emplace_back(stroke);
 }

@@ -5,6 +5,7 @@
 #include "interfaces/IKpSelection.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/commands/KpCommandItemRecognize.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
@@ -51,6 +52,12 @@ HRESULT CKpPresentation::finalConstruct() {
         recording->SetPresentation(this);
         m_recordingAndPlay = recording.get();
         m_recordingReference = kp::ComPtr<IKpCommandsRecordingAndPlay>(static_cast<IKpCommandsRecordingAndPlay*>(recording.get()));
+    }
+    // Shape recognition's record is made by name through this builder (it
+    // is not in the built-in table, which the network path alone asks).
+    if (kp::ComPtr<CKpRecognizeCommandBuilder> recognize = CKpRecognizeCommandBuilder::create()) {
+        recognize->SetPresentation(static_cast<IKpPresentation*>(this));
+        m_commandBuilders.emplace_back(static_cast<IKpCommandBuilder*>(recognize.get()));
     }
     return S_OK;
 }
