@@ -329,3 +329,50 @@ TEST(LessonRecording, TheFramesTabButtonsHideWhileRecording) {
               static_cast<void*>(static_cast<IKpCommandsRecordingAndPlay*>(&doc.lesson())));
     doc.presentation->put_Application(nullptr);
 }
+
+TEST(LessonRecording, ADesktopPagePlaysFullScreenAndIsTransparentAgainAfterwards) {
+    LessonSetup setup;
+    kp::win::ManualClock& clock = setup.clock;
+    LessonDocument doc(setup.module.get(), false);
+    doc.presentation->SetCanvasOriginProvider([] { return QPoint(30, 40); });
+    CKpSlides* slides = doc.presentation->slides();
+    slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    slides->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, QString(), nullptr);
+    ASSERT_EQ(slides->visible().size(), 2u);
+    CKpSlide* normal = slides->visible()[0];
+    CKpSlide* desktop = slides->visible()[1];
+    ASSERT_EQ(desktop->type(), QStringLiteral("Transparent"));
+    ASSERT_EQ(slides->activeSlide(), desktop);
+    const QRectF editRect = normal->slideRect();
+    KpManualPlaybackTimer timer(clock);
+    doc.buffer().Playback().SetClockAndTimer(&clock, &timer);
+
+    doc.lesson().StartDpbRecord();
+    clock.advanceMilliseconds(500);
+    doc.drawStroke(100);
+    clock.advanceMilliseconds(3000);
+    doc.drawStroke(200);
+    doc.lesson().StopDpbRecord();
+
+    ASSERT_EQ(doc.lesson().StartPlayPreOwnFile(QString()), S_OK);
+    EXPECT_EQ(doc.shownItems(), 0u);
+    // While the recording plays, the desktop page is a screen page over the
+    // whole screen, its corner at minus the canvas window's; the other page is as it was.
+    EXPECT_EQ(desktop->type(), QStringLiteral("Screen"));
+    EXPECT_EQ(desktop->slideRect(), QRectF(-30, -40, 1024, 768));
+    EXPECT_EQ(normal->type(), QStringLiteral("Normal"));
+    EXPECT_EQ(normal->slideRect(), editRect);
+    timer.runUntil([&] { return doc.shownItems() == 1; }, 100);
+    EXPECT_EQ(desktop->type(), QStringLiteral("Screen")) << "still playing";
+    timer.runUntil([&] { return doc.buffer().PlaybackState() == stateStopped; }, 1000);
+    EXPECT_EQ(doc.shownItems(), 2u);
+
+    EXPECT_EQ(desktop->type(), QStringLiteral("Transparent"));
+    EXPECT_EQ(desktop->slideRect(), QRectF(0, 0, 1024, 768));
+    EXPECT_EQ(normal->type(), QStringLiteral("Normal"));
+    LONG close = 0;
+    doc.lesson().GetCloseDpbFileFlag(&close);
+    EXPECT_EQ(close, 1);
+    EXPECT_EQ(slides->visible().size(), 2u) << "its own recording does not close the document";
+    doc.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
+}
