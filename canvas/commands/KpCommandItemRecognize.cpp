@@ -112,7 +112,8 @@ HRESULT CKpCommandItemRecognize::FromXmlElement(const kp::xml::Document& documen
             LONG wnd = 0;
             if (SUCCEEDED(m_presentation->get_CanvasWnd(&wnd))) stroke->put_CanvasWnd(wnd);
         }
-        storage->FromXmlElement(document, child, option);
+        // A stroke that cannot read itself is left out.
+        if (FAILED(storage->FromXmlElement(document, child, option))) continue;
         m_strokes.push_back(stroke);
     }
     return S_OK;

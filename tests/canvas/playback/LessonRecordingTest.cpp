@@ -376,3 +376,29 @@ TEST(LessonRecording, ADesktopPagePlaysFullScreenAndIsTransparentAgainAfterwards
     EXPECT_EQ(slides->visible().size(), 2u) << "its own recording does not close the document";
     doc.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
 }
+
+TEST(LessonRecording, ANewRecordingReplacesTheFilesOfTheEarlierOne) {
+    LessonSetup setup;
+    LessonDocument doc(setup.module.get(), true);
+    doc.lesson().StartDpbRecord();
+    doc.drawStroke(10);
+    setup.clock.advanceMilliseconds(1000);
+    doc.drawStroke(20);
+    doc.capture->Feed(QByteArray(4000, '\x22'));
+    doc.lesson().StopDpbRecord();
+    const CKpCommandsBuffer::RecordingFiles first = doc.buffer().Recording();
+    for (const QString& f : {first.cnd, first.wav, first.xml}) ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
+
+    // Started again in the same folder: the earlier files are gone at once
+    // (the sound is written beside its place until it is complete).
+    ASSERT_NE(doc.lesson().StartDpbRecord(), E_FAIL);
+    EXPECT_EQ(doc.buffer().Recording().cnd, first.cnd);
+    for (const QString& f : {first.cnd, first.wav, first.xml}) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    setup.clock.advanceMilliseconds(500);
+    doc.drawStroke(30);
+    doc.lesson().StopDpbRecord();
+    QFile cnd(first.cnd);
+    ASSERT_TRUE(cnd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cnd.readAll().count("Name=\"Item_Create\""), 1) << "only the new recording's edit";
+    EXPECT_EQ(QFileInfo(first.wav).size(), 46) << "no sound this time: a header only";
+}

@@ -235,3 +235,33 @@ TEST(RecognizeCommand, TheShapePenRecordsItAndARecordedLessonReplaysTheStrokesWi
     EXPECT_LT(drawn, 1400 * kp::playback::kNsPerMs);
     loaded.Playback().SetClockAndTimer(nullptr, nullptr);
 }
+
+TEST(RecognizeCommand, StrokesStoredWithoutUsablePointsDoNotBreakTheReplay) {
+    RecognizeRig rig;
+    kp::ComPtr<CKpCommandItemRecognize> good = rig.command();
+    good->AddStroke(rig.stroke("KpSmoothStroke", 0, 10).get());
+    QString xml;
+    ASSERT_EQ(good->ToString(saveBaseInformation, &xml), S_OK);
+    const int items = xml.indexOf(QStringLiteral("<Items>")) + 7;
+    ASSERT_GT(items, 7) << xml.toStdString();
+    // Beside the one good stroke: an element of no stroke type, a stroke
+    // without points and one whose points and times are not numbers.
+    xml.insert(items, QStringLiteral("<Garbage/><KpSmoothStroke/>"
+                                     "<KpSmoothStroke><Points Value=\"a,b,c\"/><Time Value=\"x,y\"/></KpSmoothStroke>"));
+    kp::ComPtr<CKpCommandItemRecognize> back = rig.command();
+    ASSERT_EQ(back->FromString(xml, loadBaseInformation), S_OK);
+    // Each element reads as a smooth stroke; the odd ones have no point to draw.
+    ASSERT_EQ(back->Strokes().size(), 4u);
+    kp::ComPtr<RecordingPlayer> player = RecordingPlayer::create();
+    LONG none = 0;
+    EXPECT_EQ(back->LocalPlayBack(&none, player.get()), S_OK);
+    // Strokes without times wait nothing between them and draw nothing;
+    // the good one still draws itself point by point.
+    EXPECT_GE(std::count(player->waits.begin(), player->waits.end(), 40u), 5);
+    for (ULONG w : player->waits) EXPECT_TRUE(w == 0 || w == 40u) << w;
+    // Text that is no XML at all reads as a command without strokes.
+    kp::ComPtr<CKpCommandItemRecognize> broken = rig.command();
+    broken->FromString(QStringLiteral("<Command Name=\"Item_Recognize\"><Items>"), loadBaseInformation);
+    EXPECT_TRUE(broken->Strokes().empty());
+    EXPECT_EQ(broken->LocalPlayBack(&none, player.get()), S_OK);
+}
