@@ -1,5 +1,6 @@
 #include "canvas/commands/KpCommandItemRecognize.h"
 
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "interfaces/IKpCreatingPainter.h"
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpModules.h"
@@ -69,6 +70,16 @@ HRESULT CKpRecognizeCommandBuilder::GetSupportCommand(const QString& name, IKpCo
     CKpCommandItemRecognize* made = nullptr;
     if (FAILED(CKpCommandItemRecognize::Create(m_presentation, &made)) || !made) return E_OUTOFMEMORY;
     *command = made;  // the creation reference becomes the caller's
+    return S_OK;
+}
+
+HRESULT CKpCommandsBuffer::MakeRecognizeCommandBuilder(IKpPresentation* presentation, IUnknown** builder) {
+    if (!builder) return E_POINTER;
+    *builder = nullptr;
+    kp::ComPtr<CKpRecognizeCommandBuilder> made = CKpRecognizeCommandBuilder::create();
+    if (!made) return E_OUTOFMEMORY;
+    made->SetPresentation(presentation);
+    *builder = static_cast<IKpCommandBuilder*>(made.detach());
     return S_OK;
 }
 

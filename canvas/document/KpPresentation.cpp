@@ -5,7 +5,6 @@
 #include "interfaces/IKpSelection.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
-#include "canvas/commands/KpCommandItemRecognize.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
@@ -55,9 +54,10 @@ HRESULT CKpPresentation::finalConstruct() {
     }
     // Shape recognition's record is made by name through this builder (it
     // is not in the built-in table, which the network path alone asks).
-    if (kp::ComPtr<CKpRecognizeCommandBuilder> recognize = CKpRecognizeCommandBuilder::create()) {
-        recognize->SetPresentation(static_cast<IKpPresentation*>(this));
-        m_commandBuilders.emplace_back(static_cast<IKpCommandBuilder*>(recognize.get()));
+    IUnknown* recognize = nullptr;
+    if (SUCCEEDED(CKpCommandsBuffer::MakeRecognizeCommandBuilder(static_cast<IKpPresentation*>(this), &recognize))) {
+        AddCommandBuilder(recognize);
+        recognize->Release();
     }
     return S_OK;
 }
