@@ -1,5 +1,6 @@
 #include "canvas/commands/KpCommandItemRecognize.h"
 
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "interfaces/IKpCreatingPainter.h"
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpModules.h"
@@ -62,6 +63,26 @@ ULONG PauseBetween(int64_t previousLast, int64_t nextFirst) {
 
 } // namespace kp::commands
 
+HRESULT CKpRecognizeCommandBuilder::GetSupportCommand(const QString& name, IKpCommand** command) {
+    if (!command) return E_POINTER;
+    *command = nullptr;
+    if (name != QStringView(CKpCommandItemRecognize::kName)) return E_FAIL;
+    CKpCommandItemRecognize* made = nullptr;
+    if (FAILED(CKpCommandItemRecognize::Create(m_presentation, &made)) || !made) return E_OUTOFMEMORY;
+    *command = made;  // the creation reference becomes the caller's
+    return S_OK;
+}
+
+HRESULT CKpCommandsBuffer::MakeRecognizeCommandBuilder(IKpPresentation* presentation, IUnknown** builder) {
+    if (!builder) return E_POINTER;
+    *builder = nullptr;
+    kp::ComPtr<CKpRecognizeCommandBuilder> made = CKpRecognizeCommandBuilder::create();
+    if (!made) return E_OUTOFMEMORY;
+    made->SetPresentation(presentation);
+    *builder = static_cast<IKpCommandBuilder*>(made.detach());
+    return S_OK;
+}
+
 void CKpCommandItemRecognize::AddStroke(IKpPrimitiveItem* stroke) {
     if (stroke) m_strokes.emplace_back(stroke);
 }
@@ -102,7 +123,8 @@ HRESULT CKpCommandItemRecognize::FromXmlElement(const kp::xml::Document& documen
             LONG wnd = 0;
             if (SUCCEEDED(m_presentation->get_CanvasWnd(&wnd))) stroke->put_CanvasWnd(wnd);
         }
-        storage->FromXmlElement(document, child, option);
+        // A stroke that cannot read itself is left out.
+        if (FAILED(storage->FromXmlElement(document, child, option))) continue;
         m_strokes.push_back(stroke);
     }
     return S_OK;

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "canvas/commands/KpCommandImpl.h"
+#include "interfaces/IKpItemBuilder.h"
+#include "interfaces/IKpRecognizeCommand.h"
 
 #include <QRectF>
 #include <vector>
 
-class CKpCommandItemRecognize : public IKpCommandImpl<CKpCommandItemRecognize> {
+class CKpCommandItemRecognize : public IKpCommandImpl<CKpCommandItemRecognize, IKpRecognizeCommand> {
 public:
     static constexpr const char16_t* kName = u"Item_Recognize";
     static constexpr KpSlideQuery kSlideQuery = KpSlideQuery::FirstID;
@@ -29,7 +31,25 @@ public:
     HRESULT FromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                            LoadFileOption option) override;
     HRESULT LocalPlayBack(LONG* value, IKpCommandsPlayer* player) override;
-    void CopyOwnTo(CKpCommandItemRecognize& copy) const { copy.m_strokes = m_strokes; }
+    // No copy: the record stays in this history and is never sent to a peer
+    // (its strokes are already on the peer's board as the shape).
+    HRESULT GetCopyCommand(IKpCommand** copy) override {
+        if (!copy) return E_POINTER;
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+
+    // IKpRecognizeCommand
+    HRESULT AddRecognizedStroke(IKpPrimitiveItem* stroke) override {
+        if (!stroke) return E_INVALIDARG;
+        AddStroke(stroke);
+        return S_OK;
+    }
+    HRESULT get_RecognizedStrokeCount(LONG* count) override {
+        if (!count) return E_POINTER;
+        *count = LONG(m_strokes.size());
+        return S_OK;
+    }
 
     // The recognised strokes, in drawing order (one reference each).
     void AddStroke(IKpPrimitiveItem* stroke);
@@ -37,6 +57,20 @@ public:
 
 private:
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_strokes;
+};
+
+// Makes the recognition command by its name "Item_Recognize" for a
+// presentation: the presentation asks it after the built-in factory, so that
+// command files and lessons holding recognitions read back.
+class CKpRecognizeCommandBuilder : public kp::ComObject<CKpRecognizeCommandBuilder, IKpCommandBuilder> {
+public:
+    void SetPresentation(IKpPresentation* presentation) { m_presentation = presentation; }
+    // A new command bound to the presentation (one reference); E_FAIL for
+    // every other name (compared exactly).
+    HRESULT GetSupportCommand(const QString& name, IKpCommand** command) override;
+
+private:
+    IKpPresentation* m_presentation = nullptr;  // not referenced: the presentation owns the builder
 };
 
 namespace kp::commands {

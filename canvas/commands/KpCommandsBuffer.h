@@ -151,6 +151,10 @@ public:
     static const QStringList& FactoryNames();
     // The name an old-format file's name is read as (the name itself when not renamed).
     static QString MapOldName(const QString& storedName);
+    // A builder of shape recognition's record ("Item_Recognize", not in the
+    // built-in table) for the presentation to register, one reference for
+    // the caller; the presentation is not referenced.
+    static HRESULT MakeRecognizeCommandBuilder(IKpPresentation* presentation, IUnknown** builder);
 
     // --- network receive ---------------------------------------------------------------
     // Whether a peer's record may be read: X and A not negative, X even and

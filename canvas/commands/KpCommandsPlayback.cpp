@@ -164,6 +164,7 @@ void CKpCommandsPlayback::PlayLesson(const QList<kp::ComPtr<IKpCommand>>& comman
     m_sound = sound;
     m_total = m_remaining = int(m_playing.size());
     for (auto c = m_playing.rbegin(); c != m_playing.rend(); ++c) undo(c->get());
+    if (m_lessonUndone) m_lessonUndone();
     if (m_redraw) m_redraw();
     std::vector<KpRecordedTimes> times;
     times.reserve(m_playing.size());

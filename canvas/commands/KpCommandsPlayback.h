@@ -62,6 +62,9 @@ public:
     void SetRedraw(std::function<void()> redraw) { m_redraw = std::move(redraw); }
     // Called once a playback has ended (played through or stopped).
     void SetFinishedHook(std::function<void()> hook) { m_finished = std::move(hook); }
+    // Called once a lesson's commands are undone, before it is redrawn and
+    // timed (the document as it stood before the first recorded edit).
+    void SetLessonUndoneHook(std::function<void()> hook) { m_lessonUndone = std::move(hook); }
     // Called after every tick (observers in tests and the console).
     void SetTickObserver(std::function<void()> observer) { m_tickObserver = std::move(observer); }
 
@@ -128,6 +131,7 @@ private:
     KpPlaybackTimer* m_timer = nullptr;
     std::unique_ptr<KpQtPlaybackTimer> m_ownTimer;
     std::function<void()> m_redraw;
+    std::function<void()> m_lessonUndone;
     std::function<void()> m_tickObserver;
     std::function<void()> m_finished;
 

@@ -52,6 +52,13 @@ HRESULT CKpPresentation::finalConstruct() {
         m_recordingAndPlay = recording.get();
         m_recordingReference = kp::ComPtr<IKpCommandsRecordingAndPlay>(static_cast<IKpCommandsRecordingAndPlay*>(recording.get()));
     }
+    // Shape recognition's record is made by name through this builder (it
+    // is not in the built-in table, which the network path alone asks).
+    IUnknown* recognize = nullptr;
+    if (SUCCEEDED(CKpCommandsBuffer::MakeRecognizeCommandBuilder(static_cast<IKpPresentation*>(this), &recognize))) {
+        AddCommandBuilder(recognize);
+        recognize->Release();
+    }
     return S_OK;
 }
 

@@ -119,6 +119,10 @@ public:
         m_yOffset = y;
     }
     void SetNetID(uint64_t netId) { m_netId = netId; }
+    // The slide type as it stands ("Normal", "Screen", "Transparent"), with
+    // no other change; a lesson shows a desktop page full screen this way
+    // while it plays and gives the type back afterwards.
+    void SetSlideType(const QString& type) { m_type = type; }
     void SetSlideID(ULONG id) { m_slideId = id; }
     void SetAnnotation(bool on) { m_annotation = on; }
     uint64_t netId() const { return m_netId; }

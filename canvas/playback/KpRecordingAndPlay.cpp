@@ -5,6 +5,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/paint/KpSlideSetup.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpApplication.h"
@@ -159,13 +160,43 @@ void CKpRecordingAndPlay::startLesson(const QString& soundPath, const QString& d
         return;
     }
     engine.SetFinishedHook([this] { restore(); });
+    // After the undo: only pages the document holds before the first
+    // recorded edit are shown full screen (the replay makes the others).
+    if (!commands->IsOpenedAsLesson()) engine.SetLessonUndoneHook([this] { showDesktopPagesFullScreen(); });
     engine.PlayLesson(lesson, commands->StartTime(), m_player.get());
+    engine.SetLessonUndoneHook(nullptr);
+}
+
+void CKpRecordingAndPlay::showDesktopPagesFullScreen() {
+    m_converted.clear();
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    if (!slides) return;
+    const QPoint corner = m_presentation->canvasOrigin();
+    const QSize screen = CKpSlide::ScreenSize();
+    for (CKpSlide* slide : slides->visible()) {
+        if (!slide || slide->type() != QLatin1String("Transparent")) continue;
+        m_converted.push_back({kp::ComPtr<CKpSlide>(slide), slide->needsRefit()});
+        slide->SetSlideType(QStringLiteral("Screen"));
+        slide->SetSlideRect(QRectF(-corner.x(), -corner.y(), screen.width(), screen.height()));
+        kp::paint::LayoutSlideRect(*slide);
+        slide->put_NeedUpdateRect(VARIANT_TRUE);
+    }
+    if (!m_converted.empty()) qCInfo(lcKpLesson) << m_converted.size() << "desktop pages shown full screen";
 }
 
 void CKpRecordingAndPlay::restore() {
     if (m_restored || !m_presentation) return;
     m_restored = true;
     if (CKpCommandsBuffer* commands = buffer()) commands->Playback().SetFinishedHook(nullptr);
+    // The desktop pages are transparent again, at the screen's corner.
+    const QSize screen = CKpSlide::ScreenSize();
+    for (const ConvertedPage& page : m_converted) {
+        page.slide->SetSlideType(QStringLiteral("Transparent"));
+        page.slide->SetSlideRect(QRectF(0, 0, screen.width(), screen.height()));
+        page.slide->SetRefit(page.refit);
+        page.slide->put_NeedUpdateRect(VARIANT_TRUE);
+    }
+    m_converted.clear();
     if (buffer() && buffer()->IsOpenedAsLesson()) {
         // The lesson document closes once it has played.
         if (CKpSlides* slides = m_presentation->slides()) slides->RemoveAllSlides();
@@ -173,6 +204,8 @@ void CKpRecordingAndPlay::restore() {
         if (!m_documentPath.isEmpty())
             KpHelperPath::DeleteFolderContents(m_documentPath + QStringLiteral(".Directory"), true);
     }
+    CKpSlides* slides = m_presentation->slides();
+    if (CKpSlide* active = slides ? slides->activeSlide() : nullptr) kp::paint::LayoutSlideRect(*active);
     m_presentation->RepaintRect(0, 0, 0, 0, VARIANT_TRUE);
 }
 

@@ -12,9 +12,11 @@
 #include "platform/com/KpObject.h"
 
 #include <memory>
+#include <vector>
 
 class CKpPresentation;
 class CKpCommandsBuffer;
+class CKpSlide;
 
 class CKpRecordingAndPlay : public kp::ComObject<CKpRecordingAndPlay, IKpCommandsRecordingAndPlay> {
 public:
@@ -54,6 +56,10 @@ private:
     CKpCommandsBuffer* buffer() const;
     HRESULT showTabButtons(bool show) const;
     void startLesson(const QString& soundPath, const QString& documentPath);
+    // A recording played in its own document shows every desktop page
+    // ("Transparent") as a "Screen" page covering the screen, placed at minus
+    // the canvas window's corner so that it lies where the desktop was.
+    void showDesktopPagesFullScreen();
     void restore();
 
     CKpPresentation* m_presentation = nullptr;
@@ -64,4 +70,9 @@ private:
     bool m_recording = false;
     bool m_closeRequested = false;
     bool m_restored = true;
+    struct ConvertedPage {
+        kp::ComPtr<CKpSlide> slide;
+        bool refit = false;
+    };
+    std::vector<ConvertedPage> m_converted;
 };

@@ -5,6 +5,13 @@
 #include "ink/strokes/KpCombineStroke.h"
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
+#include "interfaces/IKpCommand.h"
+#include "interfaces/IKpCreator.h"
+#include "interfaces/IKpDocumentServices.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpRecognizeCommand.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
 
 namespace {
 
@@ -41,3 +48,36 @@ HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**)
 HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleMathReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleChemistryReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+
+HRESULT CKpModuleSketchRecognition::RecordRecognition(const std::vector<kp::ComPtr<IKpPrimitiveItem>>& strokes,
+                                                      IKpCommand** recorded) {
+    if (recorded) *recorded = nullptr;
+    if (strokes.empty() || !strokes.front()) return E_INVALIDARG;
+    IKpPresentation* presentation = m_presentation;
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    if (!services) return E_FAIL;
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> active;
+    if (FAILED(presentation->get_Slides(slides.put())) || !slides || FAILED(slides->get_ActiveSlide(active.put())) ||
+        !active)
+        return E_FAIL;
+    kp::ComPtr<IKpCommand> command;
+    if (FAILED(services->CreateCommandByName(QStringLiteral("Item_Recognize"), command.put())) || !command)
+        return E_FAIL;
+    kp::ComPtr<IKpRecognizeCommand> record = kp::query<IKpRecognizeCommand>(command.get());
+    if (!record) return E_FAIL;
+    for (const kp::ComPtr<IKpPrimitiveItem>& stroke : strokes)
+        if (stroke) record->AddRecognizedStroke(stroke.get());
+    uint64_t begun = 0;
+    if (kp::ComPtr<IKpCreator> first = kp::query<IKpCreator>(strokes.front().get())) first->GetCreateTime(&begun);
+    command->put_StartTime(begun);
+    uint64_t slideId = 0;
+    active->get_NetID(&slideId);
+    KpNetIDList* ids = nullptr;
+    if (SUCCEEDED(command->get_NetIDs(&ids)) && ids) ids->append(slideId);
+    command->put_ExecuteType(cmdExecuteNot);
+    const HRESULT hr = presentation->AddCommand(command.get());
+    if (FAILED(hr)) return hr;
+    if (recorded) *recorded = command.detach();
+    return S_OK;
+}

@@ -12,12 +12,31 @@
         HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);      \
     };
 
-KP_INK_MODULE(CKpModuleSketchRecognition, 15)
 KP_INK_MODULE(CKpModuleGesture, 24)
 KP_INK_MODULE(CKpModuleMathReco, 26)
 KP_INK_MODULE(CKpModuleChemistryReco, 27)
 
 #undef KP_INK_MODULE
+
+#include <vector>
+
+// The shape pen: strokes drawn with it are handed to the shape recogniser,
+// and strokes that became a recognised shape are kept in a recorded command
+// so that a lesson shows them being drawn.
+class CKpModuleSketchRecognition : public CKpInkModuleBase<CKpModuleSketchRecognition> {
+public:
+    CKpModuleSketchRecognition() { m_moduleId = 15; }
+    HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
+
+    // Records that `strokes` (in drawing order) became one recognised shape:
+    // the presentation makes the command "Item_Recognize", which takes the
+    // strokes over, starts when the first stroke was begun, names the active
+    // slide and goes into the history without being performed. E_FAIL
+    // without presentation, active slide or command; E_INVALIDARG for no
+    // stroke. The caller drops its strokes only when this succeeds.
+    HRESULT RecordRecognition(const std::vector<kp::ComPtr<IKpPrimitiveItem>>& strokes,
+                              IKpCommand** recorded = nullptr);
+};
 
 // The eraser module erases whole items or cuts holes into ink.
 #include "ink/strokes/KpModuleDelete.h"

@@ -329,3 +329,76 @@ TEST(LessonRecording, TheFramesTabButtonsHideWhileRecording) {
               static_cast<void*>(static_cast<IKpCommandsRecordingAndPlay*>(&doc.lesson())));
     doc.presentation->put_Application(nullptr);
 }
+
+TEST(LessonRecording, ADesktopPagePlaysFullScreenAndIsTransparentAgainAfterwards) {
+    LessonSetup setup;
+    kp::win::ManualClock& clock = setup.clock;
+    LessonDocument doc(setup.module.get(), false);
+    doc.presentation->SetCanvasOriginProvider([] { return QPoint(30, 40); });
+    CKpSlides* slides = doc.presentation->slides();
+    slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    slides->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, QString(), nullptr);
+    ASSERT_EQ(slides->visible().size(), 2u);
+    CKpSlide* normal = slides->visible()[0];
+    CKpSlide* desktop = slides->visible()[1];
+    ASSERT_EQ(desktop->type(), QStringLiteral("Transparent"));
+    ASSERT_EQ(slides->activeSlide(), desktop);
+    const QRectF editRect = normal->slideRect();
+    KpManualPlaybackTimer timer(clock);
+    doc.buffer().Playback().SetClockAndTimer(&clock, &timer);
+
+    doc.lesson().StartDpbRecord();
+    clock.advanceMilliseconds(500);
+    doc.drawStroke(100);
+    clock.advanceMilliseconds(3000);
+    doc.drawStroke(200);
+    doc.lesson().StopDpbRecord();
+
+    ASSERT_EQ(doc.lesson().StartPlayPreOwnFile(QString()), S_OK);
+    EXPECT_EQ(doc.shownItems(), 0u);
+    // While the recording plays, the desktop page is a screen page over the
+    // whole screen, its corner at minus the canvas window's; the other page is as it was.
+    EXPECT_EQ(desktop->type(), QStringLiteral("Screen"));
+    EXPECT_EQ(desktop->slideRect(), QRectF(-30, -40, 1024, 768));
+    EXPECT_EQ(normal->type(), QStringLiteral("Normal"));
+    EXPECT_EQ(normal->slideRect(), editRect);
+    timer.runUntil([&] { return doc.shownItems() == 1; }, 100);
+    EXPECT_EQ(desktop->type(), QStringLiteral("Screen")) << "still playing";
+    timer.runUntil([&] { return doc.buffer().PlaybackState() == stateStopped; }, 1000);
+    EXPECT_EQ(doc.shownItems(), 2u);
+
+    EXPECT_EQ(desktop->type(), QStringLiteral("Transparent"));
+    EXPECT_EQ(desktop->slideRect(), QRectF(0, 0, 1024, 768));
+    EXPECT_EQ(normal->type(), QStringLiteral("Normal"));
+    LONG close = 0;
+    doc.lesson().GetCloseDpbFileFlag(&close);
+    EXPECT_EQ(close, 1);
+    EXPECT_EQ(slides->visible().size(), 2u) << "its own recording does not close the document";
+    doc.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
+}
+
+TEST(LessonRecording, ANewRecordingReplacesTheFilesOfTheEarlierOne) {
+    LessonSetup setup;
+    LessonDocument doc(setup.module.get(), true);
+    doc.lesson().StartDpbRecord();
+    doc.drawStroke(10);
+    setup.clock.advanceMilliseconds(1000);
+    doc.drawStroke(20);
+    doc.capture->Feed(QByteArray(4000, '\x22'));
+    doc.lesson().StopDpbRecord();
+    const CKpCommandsBuffer::RecordingFiles first = doc.buffer().Recording();
+    for (const QString& f : {first.cnd, first.wav, first.xml}) ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
+
+    // Started again in the same folder: the earlier files are gone at once
+    // (the sound is written beside its place until it is complete).
+    ASSERT_NE(doc.lesson().StartDpbRecord(), E_FAIL);
+    EXPECT_EQ(doc.buffer().Recording().cnd, first.cnd);
+    for (const QString& f : {first.cnd, first.wav, first.xml}) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    setup.clock.advanceMilliseconds(500);
+    doc.drawStroke(30);
+    doc.lesson().StopDpbRecord();
+    QFile cnd(first.cnd);
+    ASSERT_TRUE(cnd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cnd.readAll().count("Name=\"Item_Create\""), 1) << "only the new recording's edit";
+    EXPECT_EQ(QFileInfo(first.wav).size(), 46) << "no sound this time: a header only";
+}

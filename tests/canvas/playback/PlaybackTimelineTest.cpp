@@ -2,6 +2,10 @@
 // commands stored without a batch, dependencies, and bad recorded times.
 #include "canvas/commands/KpPlaybackTimeline.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 using namespace kp::playback;
@@ -94,4 +98,78 @@ TEST(PlaybackTimeline, LessonKeepsTheDistanceToTheSound) {
     EXPECT_EQ(old.soundStart, kNow) << "no recording start: the sound starts with the first command";
     const KpLessonTimeline empty = BuildLessonTimeline({}, 1000 * ms, kNow);
     EXPECT_TRUE(empty.entries.empty());
+}
+
+namespace {
+// The rules as first written: every link scans all earlier entries, every
+// pause cut moves all later entries. Slow, and plainly right.
+int scanLatestEnd(const std::vector<std::pair<uint64_t, uint64_t>>& seen, uint64_t start) {
+    int best = -1;
+    uint64_t bestEnd = 0;
+    for (int i = 0; i < int(seen.size()); ++i) {
+        const uint64_t e = std::max(seen[size_t(i)].first, seen[size_t(i)].second);
+        if (e <= start && (best < 0 || e > bestEnd)) {
+            best = i;
+            bestEnd = e;
+        }
+    }
+    return best;
+}
+} // namespace
+
+TEST(PlaybackTimeline, LinksAndCutsMatchAFullScanForLargeAndDisorderedRecordings) {
+    // Times on a coarse grid, so that equal ends (ties go to the earlier
+    // entry) and equal starts are frequent; some recordings out of order.
+    for (const bool disordered : {false, true})
+        for (const bool unbatched : {false, true}) {
+            std::srand(unbatched * 2 + disordered + 7);
+            std::vector<KpRecordedTimes> times;
+            uint64_t t = 1000 * ms;
+            for (int i = 0; i < 1500; ++i) {
+                t += uint64_t(std::rand() % 4) * 500 * ms + (i % 97 == 0 ? 30000 * ms : 0);
+                uint64_t start = t;
+                if (disordered && std::rand() % 5 == 0) start -= std::min(start, uint64_t(std::rand() % 8) * 500 * ms);
+                const uint64_t end = std::rand() % 9 == 0 ? start - std::min(start, 500 * ms)
+                                                           : start + uint64_t(std::rand() % 12) * 500 * ms;
+                times.push_back({start, end});
+            }
+            const std::string label = std::string(unbatched ? "unbatched" : "batched") + (disordered ? ", disordered" : "");
+
+            std::vector<KpTimelineEntry> built = BuildBatchTimeline(times, unbatched, kNow);
+            std::vector<std::pair<uint64_t, uint64_t>> recorded;
+            for (size_t k = 0; k < times.size(); ++k) {
+                const int scanned = scanLatestEnd(recorded, times[k].start);
+                const int expected = unbatched && k > 0 ? int(k) - 1 : scanned;
+                ASSERT_EQ(built[k].dependency, expected) << label << ", entry " << k;
+                recorded.push_back({times[k].start, times[k].end});
+            }
+
+            std::vector<KpTimelineEntry> cut = built;
+            CapPauses(cut);
+            std::vector<KpTimelineEntry> slow = built;
+            for (size_t i = 1; i < slow.size(); ++i) {
+                const uint64_t allowed = slow[i - 1].end + kLeadIn;
+                if (slow[i].start <= allowed) continue;
+                const uint64_t delta = slow[i].start - allowed;
+                for (size_t j = i; j < slow.size(); ++j) {
+                    slow[j].start -= std::min(delta, slow[j].start);
+                    slow[j].end -= std::min(delta, slow[j].end);
+                }
+            }
+            for (size_t i = 0; i < cut.size(); ++i) {
+                ASSERT_EQ(cut[i].start, slow[i].start) << label << ", entry " << i;
+                ASSERT_EQ(cut[i].end, slow[i].end) << label << ", entry " << i;
+            }
+
+            SortAndLink(cut);
+            std::vector<std::pair<uint64_t, uint64_t>> sorted;
+            for (size_t k = 0; k < cut.size(); ++k) {
+                if (k > 0) {
+                    ASSERT_LE(cut[k - 1].start, cut[k].start) << label;
+                }
+                ASSERT_EQ(cut[k].dependency, scanLatestEnd(sorted, cut[k].start)) << label << ", sorted entry " << k;
+                ASSERT_EQ(LatestEndingBefore(cut, int(k), cut[k].start), cut[k].dependency) << label;
+                sorted.push_back({cut[k].start, cut[k].end});
+            }
+        }
 }

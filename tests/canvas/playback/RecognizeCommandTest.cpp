@@ -2,11 +2,17 @@
 // (always as smooth strokes), its queries, and its playback with the pause
 // between two strokes as drawn.
 #include "canvas/commands/KpCommandItemRecognize.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/playback/KpRecordingAndPlay.h"
+#include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpPenModules.h"
 #include "interfaces/IKpCreator.h"
 #include "tests/support/KpFakeModules.h"
 #include "tests/support/KpTestApp.h"
+#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +153,115 @@ TEST(RecognizeCommand, BelongsToItsSlideAndItsFirstItemOnly) {
     kp::ComPtr<CKpCommandItemRecognize> lonely = kp::ComPtr<CKpCommandItemRecognize>::adopt(raw);
     LONG none = 0;
     EXPECT_EQ(lonely->LocalPlayBack(&none, nullptr), S_FALSE);
+}
+
+TEST(RecognizeCommand, TheShapePenRecordsItAndARecordedLessonReplaysTheStrokesWithTheirPause) {
+    kptest::TempRoot root;
+    CKpSlide::SetScreenSize(1024, 768);
+    RecognizeRig rig;
+    kp::ComPtr<CKpModuleSketchRecognition> pen = CKpModuleSketchRecognition::create();
+    pen->PutPresentation(rig.ip());
+    CKpCommandsBuffer& history = *rig.presentation->commandBuffer();
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> strokes = {rig.stroke("KpSmoothStroke", 0, 10),
+                                                         rig.stroke("KpSmoothStroke", 1000, 40)};
+
+    // Without an active slide, or without strokes, nothing is recorded.
+    EXPECT_EQ(pen->RecordRecognition(strokes), E_FAIL);
+    rig.presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    EXPECT_EQ(pen->RecordRecognition({}), E_INVALIDARG);
+    const qsizetype before = history.Local().Count();  // the slide's creation
+
+    kp::ComPtr<IKpCommand> recorded;
+    ASSERT_EQ(pen->RecordRecognition(strokes, recorded.put()), S_OK);
+    ASSERT_EQ(history.Local().Count(), before + 1);
+    EXPECT_EQ(history.Local().Items().back(), recorded.get());
+    QString name;
+    recorded->get_Name(&name);
+    EXPECT_EQ(name, QStringLiteral("Item_Recognize"));
+    KpNetIDList* ids = nullptr;
+    recorded->get_NetIDs(&ids);
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(*ids, KpNetIDList{rig.presentation->slides()->activeSlide()->netId()});
+    uint64_t begun = 0, start = 0;
+    kp::query<IKpCreator>(strokes[0].get())->GetCreateTime(&begun);
+    recorded->get_StartTime(&start);
+    EXPECT_EQ(start, begun) << "the record starts when the first stroke was begun";
+    EXPECT_NE(start, 0u);
+    LONG kept = 0;
+    kp::query<IKpRecognizeCommand>(recorded.get())->get_RecognizedStrokeCount(&kept);
+    EXPECT_EQ(kept, 2);
+    // It stays on this board: there is no copy to send to a peer.
+    IKpCommand* copy = reinterpret_cast<IKpCommand*>(1);
+    EXPECT_EQ(recorded->GetPublishCommand(&copy), E_FAIL);
+    EXPECT_EQ(copy, nullptr);
+
+    // The recording's command file is read by a fresh document through the
+    // presentation's builder (the built-in table does not know the name).
+    const QString cnd = root.file(QStringLiteral("Unique.cnd"));
+    ASSERT_EQ(history.SaveCommandPump(cnd, SaveFileOption(17), {{recorded.get()}}), S_OK);
+    RecognizeRig replay;
+    replay.presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    CKpCommandsBuffer& loaded = *replay.presentation->commandBuffer();
+    kp::ComPtr<IKpCommand> fromTable;
+    EXPECT_EQ(loaded.CreateCommandByName(QStringLiteral("Item_Recognize"), fromTable.put()), E_FAIL);
+    const qsizetype mark = loaded.Local().Count();
+    ASSERT_EQ(loaded.LoadCommandPump(cnd), S_OK);
+    ASSERT_EQ(loaded.Local().Count(), mark + 1);
+    auto* read = dynamic_cast<CKpCommandItemRecognize*>(loaded.Local().Items().back());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Strokes().size(), 2u);
+
+    // Played as a lesson on the manual clock: each stroke draws itself in
+    // 200 ms and the player waits the 800 ms between them as drawn.
+    kp::win::ManualClock clock(1000000000000ull);
+    kp::playback::KpManualPlaybackTimer timer(clock);
+    loaded.Playback().SetClockAndTimer(&clock, &timer);
+    replay.presentation->recordingAndPlay()->SetDevices(std::make_unique<kp::sound::KpTestAudioCapture>(),
+                                                        std::make_unique<kp::sound::KpTestAudioOutput>());
+    read->get_StartTime(&start);
+    loaded.SetStartTime(start);
+    loaded.SetStartMark(mark);
+    loaded.SetStopMark(mark + 1);
+    const uint64_t playFrom = clock.nanoseconds();
+    uint64_t drawn = 0;
+    loaded.Playback().SetTickObserver([&] {
+        if (!drawn && loaded.Playback().Completed() == 1) drawn = clock.nanoseconds() - playFrom;
+    });
+    ASSERT_EQ(replay.presentation->recordingAndPlay()->StartPlayPreOwnFile(QString()), S_OK);
+    timer.runUntil([&] { return loaded.PlaybackState() == kp::playback::stateStopped; }, 1000);
+    EXPECT_EQ(loaded.PlaybackState(), kp::playback::stateStopped);
+    ASSERT_EQ(loaded.Playback().StartLog().size(), 1u);
+    EXPECT_GE(drawn, 1200 * kp::playback::kNsPerMs) << "200 + 800 + 200 ms";
+    EXPECT_LT(drawn, 1400 * kp::playback::kNsPerMs);
+    loaded.Playback().SetClockAndTimer(nullptr, nullptr);
+}
+
+TEST(RecognizeCommand, StrokesStoredWithoutUsablePointsDoNotBreakTheReplay) {
+    RecognizeRig rig;
+    kp::ComPtr<CKpCommandItemRecognize> good = rig.command();
+    good->AddStroke(rig.stroke("KpSmoothStroke", 0, 10).get());
+    QString xml;
+    ASSERT_EQ(good->ToString(saveBaseInformation, &xml), S_OK);
+    const int items = xml.indexOf(QStringLiteral("<Items>")) + 7;
+    ASSERT_GT(items, 7) << xml.toStdString();
+    // Beside the one good stroke: an element of no stroke type, a stroke
+    // without points and one whose points and times are not numbers.
+    xml.insert(items, QStringLiteral("<Garbage/><KpSmoothStroke/>"
+                                     "<KpSmoothStroke><Points Value=\"a,b,c\"/><Time Value=\"x,y\"/></KpSmoothStroke>"));
+    kp::ComPtr<CKpCommandItemRecognize> back = rig.command();
+    ASSERT_EQ(back->FromString(xml, loadBaseInformation), S_OK);
+    // Each element reads as a smooth stroke; the odd ones have no point to draw.
+    ASSERT_EQ(back->Strokes().size(), 4u);
+    kp::ComPtr<RecordingPlayer> player = RecordingPlayer::create();
+    LONG none = 0;
+    EXPECT_EQ(back->LocalPlayBack(&none, player.get()), S_OK);
+    // Strokes without times wait nothing between them and draw nothing;
+    // the good one still draws itself point by point.
+    EXPECT_GE(std::count(player->waits.begin(), player->waits.end(), 40u), 5);
+    for (ULONG w : player->waits) EXPECT_TRUE(w == 0 || w == 40u) << w;
+    // Text that is no XML at all reads as a command without strokes.
+    kp::ComPtr<CKpCommandItemRecognize> broken = rig.command();
+    broken->FromString(QStringLiteral("<Command Name=\"Item_Recognize\"><Items>"), loadBaseInformation);
+    EXPECT_TRUE(broken->Strokes().empty());
+    EXPECT_EQ(broken->LocalPlayBack(&none, player.get()), S_OK);
 }
