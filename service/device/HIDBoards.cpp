@@ -252,6 +252,8 @@ int IRHID_ThreadFn(CONNECTINFO* record) {
             else
                 KP_DEVLOG_AS(tag, 5, "IRHID_SwitchPenStatus(%02x) OK", unsigned(req));
         }
+        if (HID_ServeCalWriteBack(&hid, slot, 3))
+            lastData = now();
         if (penDown && since(lastPen) >= 40) {
             KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], lastpendownTime:%d", now(), lastPen);
             penLeft(comNo);
@@ -266,7 +268,9 @@ int IRHID_ThreadFn(CONNECTINFO* record) {
                 penLeft(comNo);
                 penDown = false;
             }
-            if (since(lastData) >= 6000) {
+            if (since(lastData) >= 6000 && HID_CalWriteBackPending(slot)) {
+                lastData = now();
+            } else if (since(lastData) >= 6000) {
                 KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no data!!", comNo, unsigned(slot->subType));
                 break;
             }
@@ -343,6 +347,13 @@ int EMHID_ThreadFn(CONNECTINFO* record) {
     bool penDown = false;
     uint8_t buf[64];
     while (readerMayRun(slot)) {
+        if (HID_ServeCalWriteBack(&hid, slot, 0)) {
+            if (slot->boardType == BOARD_EM2) {
+                KP_DEVLOG_AS(tag, 3, "emir2, need to re-connect after saving calibration");
+                break;
+            }
+            lastData = now();
+        }
         if (penDown && since(lastData) >= 80) {
             KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], penlastdownTime:%d", now(), lastData);
             penLeft(comNo);
@@ -357,7 +368,9 @@ int EMHID_ThreadFn(CONNECTINFO* record) {
                 penLeft(comNo);
                 penDown = false;
             }
-            if (since(lastData) >= 8000) {
+            if (since(lastData) >= 8000 && HID_CalWriteBackPending(slot)) {
+                lastData = now();
+            } else if (since(lastData) >= 8000) {
                 KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no receive!!", comNo, unsigned(slot->subType));
                 break;
             }

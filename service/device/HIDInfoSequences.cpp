@@ -631,7 +631,7 @@ bool HID_ServeCalWriteBack(HIDDevice* device, CONNECTINFO* record, int readerWor
         // The write ends in bulk transport for boards that offer it; a reader
         // that reads HID reports needs its own mode back.
         const int restored = record->bulkCapability == 0xAA ? 170 : 3;
-        if (r == 0 && readerWorkMode != 0 && readerWorkMode != restored && record->boardType != BOARD_CCD &&
+        if (r == 0 && readerWorkMode >= 0 && readerWorkMode != restored && record->boardType != BOARD_CCD &&
             HID_WB_SetWorkMode(device, record->sDeviceName, readerWorkMode) != 0)
             KP_DEVLOG(3, "[%d]HID_SetWorkMode T0=%d failed.", record->comNo, readerWorkMode);
     }

@@ -51,7 +51,7 @@ int SaveHIDCalibrateInfoToFlash_Start(int slot);
 int HID_WriteBackCal(HIDDevice* device, int slot, int flashUsedTimes, int unused, const int32_t* values);
 // A reader thread's part of the write-back: when its board's record asks for
 // it, writes the slot's calibration with the reader's own device and clears
-// the request. The board is left in `readerWorkMode` (0 leaves the mode the
+// the request. The board is left in `readerWorkMode` (-1 leaves the mode the
 // write restores). True when a request was pending.
 bool HID_ServeCalWriteBack(HIDDevice* device, CONNECTINFO* record, int readerWorkMode);
 // True while the record asks its reader for a write-back.
