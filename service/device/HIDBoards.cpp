@@ -432,6 +432,8 @@ int EMIRHID_ThreadFn(CONNECTINFO* record) {
     bool penDown = false;
     uint8_t buf[64];
     while (readerMayRun(slot)) {
+        if (HID_ServeCalWriteBack(&hid, slot, g_nBoardInfoWriterOpen.load() ? 6 : 0))
+            lastData = now();
         if (g_nEMIRDoubleMode.load() == 1) {
             if (HID_WB_SetWorkMode(&hid, slot->sDeviceName, 6) == 0) {
                 KP_DEVLOG_AS(tag, 6, "[%d]set to double mode OK", comNo);
@@ -454,7 +456,7 @@ int EMIRHID_ThreadFn(CONNECTINFO* record) {
                 penLeft(comNo);
                 penDown = false;
             }
-            if (g_nBoardInfoWriterOpen.load() || since(lastData) < 6000) {
+            if (g_nBoardInfoWriterOpen.load() || since(lastData) < 6000 || HID_CalWriteBackPending(slot)) {
                 sleepMs(1);
                 continue;
             }
@@ -515,8 +517,15 @@ void compositeSide(CONNECTINFO rec, bool ir) {
     if (FREQINFO* f = boardHost().SlotFreqInfo(boardHost().GetSeq(comNo)))
         windows = *f;
     int32_t lastData = now();
+    // The side reads from a copy of the record; write-back requests arrive in
+    // the pool's own record.
+    CONNECTINFO* pooled = ir ? boardHost().SlotConnectInfo(boardHost().GetSeq(comNo)) : nullptr;
     uint8_t buf[64];
     while (cmp::runState() == 2) {
+        if (pooled && HID_ServeCalWriteBack(&hid, pooled, 3)) {
+            lastData = now();
+            cmp::touchPen(lastData);
+        }
         std::memset(buf, 0, sizeof buf);
         const int n = hid.ReadHID(buf, 64);
         if (n <= 0) {

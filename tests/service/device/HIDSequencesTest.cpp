@@ -425,10 +425,12 @@ TEST_F(HidWriteBack, ReadersServeTheRequestAndReadInTheirOwnModeAgain) {
         int readerMode; // -1: the reader ends after the write
     } cases[] = {{"IR HID board", IRHID_ThreadFn, BOARD_IR, &kIRPath, 3},
                  {"EM HID board", EMHID_ThreadFn, BOARD_EM, &kIRPath, 0},
+                 {"composite board", EMIRHID_ThreadFn, BOARD_EMIR, &kMultiPath, 0},
+                 {"two-interface composite board, IR side", NEWEMIRHID_ThreadFn, BOARD_NEWEMIR, &kMultiPath, 3},
                  {"EM board that reconnects", EMHID_ThreadFn, BOARD_EM2, &kMultiPath, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeBoard& board = addBoard(*c.path, c.type == BOARD_EM2 ? 64 : 32);
+        FakeBoard& board = addBoard(*c.path, *c.path == kMultiPath ? 64 : 32);
         CONNECTINFO con{};
         con.comNo = 601;
         con.connectType = CONNECT_HID;
