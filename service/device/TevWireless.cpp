@@ -350,6 +350,8 @@ int TevWireless::CheckIfSupportRF(int port) {
 
 int TevWireless::RecheckAfterDisconnect(int comNo) {
     static const char* tag = "TevWireless::RecheckAfterDisconnect";
+    if (m_nIsRFSupported.load() != 1)
+        return -1; // no receiver known: nothing to wait for
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_nIsRFSupported.load() != 1 || m_nCom <= 0 || comNo != m_nCom + 1)
         return -1;
