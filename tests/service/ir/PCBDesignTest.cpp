@@ -266,7 +266,7 @@ TEST_F(PcbFilesTest, TheDataFilesFillBothTablesAndRefuseCutRecords) {
 
     EXPECT_EQ(LoadPcbTables(), 4); // F400, F200, FRAME-82, FRAME-OTHER
     PCBINFO m;
-    ASSERT_EQ(CommonPcbTable().GetParam("F400", &m), 1) << "the comment after / is no part of the name";
+    ASSERT_EQ(CommonPcbTable().GetParam("F400", &m), 1) << "the comment after / is not in the name";
     EXPECT_EQ(m.rcvNum, 4);
     EXPECT_EQ(CommonPcbTable().GetParam("F200", &m), 1);
     EXPECT_EQ(CommonPcbTable().GetParam("CUT", &m), 0);
