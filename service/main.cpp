@@ -20,6 +20,7 @@
 // removed.
 #include "platform/win/KpNamedMutex.h"
 #include "platform/win/KpWindowMessages.h"
+#include "service/device/ir/PCBDesign.h"
 #include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
 #include "service/shell/BestBoardComm.h"
@@ -247,8 +248,7 @@ int main(int argc, char** argv) {
         return kExitNoRuntimeFolder;
     }
     removeLeftoverProgram();
-    ReadCommPcbDat();
-    ReadPcbDesignDat();
+    irtouch::LoadPcbTables(); // commpcb.dat, then pcbdesign.dat
     if (g_nDebugLevel > 0 && !exitAfterStart) ShowWarningBox(ShellText(671), ShellText(651));
     ReadIRUSBDat();
     if (ServerConfig.multiirtest == 1) ReadMultiIRDat();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -611,6 +612,28 @@ void ApplyHotkeySetting(HOTKEYINFO* hotkey) {
         hotkey->nWidth = c.hotkeyWidth;
         hotkey->nInterval = c.hotkeyInterval;
     }
+}
+
+int COM_IRGetRealScreenXY(int comNo, int* width, int* height) {
+    if (!width || !height) {
+        KP_DEVLOG(3, "get invalid input parameter.");
+        return -1;
+    }
+    kp::device::IBoardHost& host = kp::device::boardHost();
+    const int seq = host.GetSeq(comNo);
+    if (seq < 0) {
+        KP_DEVLOG(3, "GetSeq return (%d).", seq);
+        return -1;
+    }
+    // E0 top-left, E2 top-right, E6 bottom-left of the 3 x 3 screen points.
+    int32_t e[18] = {};
+    if (host.SlotScreenPoints(seq, e) != 0) {
+        KP_DEVLOG(3, "slot (%d) has no calibrated screen points.", seq);
+        return -1;
+    }
+    *width = std::abs(e[0] - e[4]);
+    *height = std::abs(e[1] - e[13]);
+    return 0;
 }
 
 float GetFloatValue(const float* value) { return value ? *value : 0.0f; }

@@ -136,6 +136,12 @@ std::string FormatHexBytes(const uint8_t* bytes, int count);
 // Applies the configured hotkey override (HOTKEYSET/hotkeyflag) to a record.
 void ApplyHotkeySetting(HOTKEYINFO* hotkey);
 
+// The screen extent of an IR board's calibration for its rover positions:
+// the width and height that the calibrated screen corners span in board
+// units. 0 done; -1 for a missing output, an unknown connection or a board
+// that is not calibrated.
+int COM_IRGetRealScreenXY(int comNo, int* width, int* height);
+
 // The single-precision value at the pointer, 0 for none.
 float GetFloatValue(const float* value);
 

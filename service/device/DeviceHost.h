@@ -54,13 +54,21 @@ public:
         (void)xy;
         return -1;
     }
-    // The screen extent of a board's calibration (the width and height the
-    // calibrated corners span) for its rover positions; 0 done, -1 refused.
-    // Hosts without calibration refuse.
-    virtual int ScreenExtent(int comNo, int* width, int* height) {
-        (void)comNo;
-        (void)width;
-        (void)height;
+    // The nine screen points derived from a slot's calibration, in board
+    // units, as x, y pairs in row order of a 3 x 3 grid (top-left corner
+    // first, bottom-right last); 0 done, -1 when the slot is free or not
+    // calibrated. Hosts without calibration refuse.
+    virtual int SlotScreenPoints(int seq, int32_t* xy18) {
+        (void)seq;
+        (void)xy18;
+        return -1;
+    }
+    // The 34 calibration values of a slot as a board's flash holds them (17
+    // points as x, y pairs); 0 done, -1 when the slot is free or not
+    // calibrated. Hosts without calibration refuse.
+    virtual int SlotCalibrationValues(int seq, int32_t* values34) {
+        (void)seq;
+        (void)values34;
         return -1;
     }
 };

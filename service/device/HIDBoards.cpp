@@ -252,6 +252,8 @@ int IRHID_ThreadFn(CONNECTINFO* record) {
             else
                 KP_DEVLOG_AS(tag, 5, "IRHID_SwitchPenStatus(%02x) OK", unsigned(req));
         }
+        if (HID_ServeCalWriteBack(&hid, slot, 3))
+            lastData = now();
         if (penDown && since(lastPen) >= 40) {
             KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], lastpendownTime:%d", now(), lastPen);
             penLeft(comNo);
@@ -266,7 +268,9 @@ int IRHID_ThreadFn(CONNECTINFO* record) {
                 penLeft(comNo);
                 penDown = false;
             }
-            if (since(lastData) >= 6000) {
+            if (since(lastData) >= 6000 && HID_CalWriteBackPending(slot)) {
+                lastData = now();
+            } else if (since(lastData) >= 6000) {
                 KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no data!!", comNo, unsigned(slot->subType));
                 break;
             }
@@ -343,6 +347,13 @@ int EMHID_ThreadFn(CONNECTINFO* record) {
     bool penDown = false;
     uint8_t buf[64];
     while (readerMayRun(slot)) {
+        if (HID_ServeCalWriteBack(&hid, slot, 0)) {
+            if (slot->boardType == BOARD_EM2) {
+                KP_DEVLOG_AS(tag, 3, "emir2, need to re-connect after saving calibration");
+                break;
+            }
+            lastData = now();
+        }
         if (penDown && since(lastData) >= 80) {
             KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], penlastdownTime:%d", now(), lastData);
             penLeft(comNo);
@@ -357,7 +368,9 @@ int EMHID_ThreadFn(CONNECTINFO* record) {
                 penLeft(comNo);
                 penDown = false;
             }
-            if (since(lastData) >= 8000) {
+            if (since(lastData) >= 8000 && HID_CalWriteBackPending(slot)) {
+                lastData = now();
+            } else if (since(lastData) >= 8000) {
                 KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no receive!!", comNo, unsigned(slot->subType));
                 break;
             }
@@ -419,6 +432,8 @@ int EMIRHID_ThreadFn(CONNECTINFO* record) {
     bool penDown = false;
     uint8_t buf[64];
     while (readerMayRun(slot)) {
+        if (HID_ServeCalWriteBack(&hid, slot, g_nBoardInfoWriterOpen.load() ? 6 : 0))
+            lastData = now();
         if (g_nEMIRDoubleMode.load() == 1) {
             if (HID_WB_SetWorkMode(&hid, slot->sDeviceName, 6) == 0) {
                 KP_DEVLOG_AS(tag, 6, "[%d]set to double mode OK", comNo);
@@ -441,7 +456,7 @@ int EMIRHID_ThreadFn(CONNECTINFO* record) {
                 penLeft(comNo);
                 penDown = false;
             }
-            if (g_nBoardInfoWriterOpen.load() || since(lastData) < 6000) {
+            if (g_nBoardInfoWriterOpen.load() || since(lastData) < 6000 || HID_CalWriteBackPending(slot)) {
                 sleepMs(1);
                 continue;
             }
@@ -502,8 +517,15 @@ void compositeSide(CONNECTINFO rec, bool ir) {
     if (FREQINFO* f = boardHost().SlotFreqInfo(boardHost().GetSeq(comNo)))
         windows = *f;
     int32_t lastData = now();
+    // The side reads from a copy of the record; write-back requests arrive in
+    // the pool's own record.
+    CONNECTINFO* pooled = ir ? boardHost().SlotConnectInfo(boardHost().GetSeq(comNo)) : nullptr;
     uint8_t buf[64];
     while (cmp::runState() == 2) {
+        if (pooled && HID_ServeCalWriteBack(&hid, pooled, 3)) {
+            lastData = now();
+            cmp::touchPen(lastData);
+        }
         std::memset(buf, 0, sizeof buf);
         const int n = hid.ReadHID(buf, 64);
         if (n <= 0) {

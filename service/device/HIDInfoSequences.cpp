@@ -611,3 +611,30 @@ int HID_WriteBackCal(HIDDevice* device, int slot, int flashUsedTimes, int unused
     KP_DEVLOG(6, "save calibrate info OK");
     return 0;
 }
+
+bool HID_CalWriteBackPending(const CONNECTINFO* record) {
+    return record && std::atomic_ref<const int32_t>(record->calibrateWriteRequest).load() == 1;
+}
+
+bool HID_ServeCalWriteBack(HIDDevice* device, CONNECTINFO* record, int readerWorkMode) {
+    if (!device || !HID_CalWriteBackPending(record))
+        return false;
+    kp::device::IBoardHost& host = kp::device::boardHost();
+    const int seq = host.GetSeq(record->comNo);
+    int32_t values[34] = {};
+    if (seq < 0 || host.SlotCalibrationValues(seq, values) != 0) {
+        KP_DEVLOG(3, "[%d]no calibration of slot (%d) to write back", record->comNo, seq);
+    } else {
+        const int count = std::atomic_ref<int32_t>(record->FlashUsedTimes).load();
+        const int r = HID_WriteBackCal(device, seq, count, 0, values);
+        KP_DEVLOG(r == 0 ? 6 : 3, "[%d]HID_WriteBackCal return(%d)", record->comNo, r);
+        // The write ends in bulk transport for boards that offer it; a reader
+        // that reads HID reports needs its own mode back.
+        const int restored = record->bulkCapability == 0xAA ? 170 : 3;
+        if (r == 0 && readerWorkMode >= 0 && readerWorkMode != restored && record->boardType != BOARD_CCD &&
+            HID_WB_SetWorkMode(device, record->sDeviceName, readerWorkMode) != 0)
+            KP_DEVLOG(3, "[%d]HID_SetWorkMode T0=%d failed.", record->comNo, readerWorkMode);
+    }
+    std::atomic_ref<int32_t>(record->calibrateWriteRequest).store(0);
+    return true;
+}

@@ -49,3 +49,10 @@ int SaveHIDCalibrateInfoToFlash_Start(int slot);
 // Writes the calibration values (34) with the flash-use count; 0 written or
 // budget spent, 1 failure, -1 invalid argument.
 int HID_WriteBackCal(HIDDevice* device, int slot, int flashUsedTimes, int unused, const int32_t* values);
+// The reader thread's side of the write-back: when its board's record asks for
+// it, writes the slot's calibration with the reader's own device and clears
+// the request. The board is left in `readerWorkMode` (-1 leaves the mode the
+// write restores). True when a request was pending.
+bool HID_ServeCalWriteBack(HIDDevice* device, CONNECTINFO* record, int readerWorkMode);
+// True while the record asks its reader for a write-back.
+bool HID_CalWriteBackPending(const CONNECTINFO* record);

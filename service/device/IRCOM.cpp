@@ -596,7 +596,7 @@ namespace {
 bool roverOnScreen(int comNo, double x, double y, int* sx, int* sy) {
     int w = 0, h = 0;
     const int xr = g_nIRXResolution.load(), yr = g_nIRYResolution.load();
-    if (boardHost().ScreenExtent(comNo, &w, &h) != 0 || xr <= 0 || yr <= 0)
+    if (COM_IRGetRealScreenXY(comNo, &w, &h) != 0 || xr <= 0 || yr <= 0)
         return false;
     *sx = int(w * x / xr);
     *sy = int(h * y / yr);

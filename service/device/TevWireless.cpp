@@ -348,6 +348,17 @@ int TevWireless::CheckIfSupportRF(int port) {
     return m_nIsRFSupported.load();
 }
 
+int TevWireless::RecheckAfterDisconnect(int comNo) {
+    static const char* tag = "TevWireless::RecheckAfterDisconnect";
+    if (m_nIsRFSupported.load() != 1)
+        return -1; // no receiver known: nothing to wait for
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_nIsRFSupported.load() != 1 || m_nCom <= 0 || comNo != m_nCom + 1)
+        return -1;
+    RF_LOG(6, "board of COM%d disconnected, checking the receiver again", m_nCom);
+    return CheckIfSupportRF(m_nCom) == 1 ? 1 : 0;
+}
+
 void TevWireless::StartSet() {
     static const char* tag = "TevWireless::StartSet";
     RF_LOG(6, "Beging StartSet, m_nIsRFSupported=%d, COM%d", m_nIsRFSupported.load(), m_nCom);

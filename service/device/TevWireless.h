@@ -47,6 +47,11 @@ public:
 
     int IfDongleExist(int* comNumber, int* innerId);
     int CheckIfSupportRF(int port);
+    // The pen layer lost the board of a connection: when that is the
+    // receiver's own port, the receiver is probed again (the menu is rebuilt
+    // when it is gone). 1 when the receiver is still there, 0 when it is gone,
+    // -1 when the connection is not the receiver's.
+    int RecheckAfterDisconnect(int comNo);
     void ClearDongle();
     void StartSet();
     void QuitSet();

@@ -54,6 +54,35 @@ int Pub::SetCalInfo(int seq, int pointsNum, const int32_t* xy) {
     return m_pool.SetCalInfo(seq, pointsNum, p);
 }
 
+int Pub::SlotScreenPoints(int seq, int32_t* xy18) {
+    if (!xy18 || !m_pool.IsUsed(seq))
+        return -1;
+    const CALIBRATEINFO cal = m_pool.CalInfo[seq];
+    if (cal.IsCalibrateOK != 1)
+        return -1;
+    // Standard points: 0 centre, 1..8 the ring from the top-left corner
+    // clockwise; the grid runs row by row from the top-left corner.
+    static constexpr int kGrid[9] = {1, 2, 3, 8, 0, 4, 7, 6, 5};
+    for (int i = 0; i < 9; ++i) {
+        xy18[2 * i] = cal.std[kGrid[i]].x;
+        xy18[2 * i + 1] = cal.std[kGrid[i]].y;
+    }
+    return 0;
+}
+
+int Pub::SlotCalibrationValues(int seq, int32_t* values34) {
+    if (!values34 || !m_pool.IsUsed(seq))
+        return -1;
+    const CALIBRATEINFO cal = m_pool.CalInfo[seq];
+    if (cal.IsCalibrateOK != 1)
+        return -1;
+    for (int i = 0; i < KP_CAL_POINTS; ++i) {
+        values34[2 * i] = cal.points[i].x;
+        values34[2 * i + 1] = cal.points[i].y;
+    }
+    return 0;
+}
+
 // ---- multi-touch ids ---------------------------------------------------------
 
 int Pub::GetMTPenID(int seq, int penID) {

@@ -140,6 +140,11 @@ public:
     CONNECTINFO* SlotConnectInfo(int seq) override;
     FREQINFO* SlotFreqInfo(int seq) override;
     int SetCalInfo(int seq, int pointsNum, const int32_t* xy) override;
+    // The calibrated screen corners, edge middles and centre of a slot in
+    // board units (the standard points, row by row), and the 17 calibration
+    // points as received; -1 for a free or uncalibrated slot.
+    int SlotScreenPoints(int seq, int32_t* xy18) override;
+    int SlotCalibrationValues(int seq, int32_t* values34) override;
 
     // --- multi-touch ids of pens (1..29) -------------------------------------
     int GetMTPenID(int seq, int penID);

@@ -2,6 +2,7 @@
 // area come from, the switching between normal work, calibration and the test
 // pages, the saving of a new calibration and the screen geometry.
 #include "service/pen/Pub.h"
+#include "service/device/TevWireless.h"
 
 #include "service/pen/PubTrace.h"
 #include "service/pen/VOS.h"
@@ -185,6 +186,9 @@ int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const
 
 void Pub::BoardDisconnected(int comNo) {
     PUB_LOGN("Pub_BoardDisconnected", 6, "Pub_BoardDisconnected(%d)!!!!", comNo);
+    // A board lost on the wireless receiver's port may mean the receiver
+    // itself is gone; the receiver rebuilds the tray menu then.
+    TevWireless::Instance().RecheckAfterDisconnect(comNo);
     PenLeftBoard(comNo, 0, 0, 4);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const int seq = m_pool.GetSeq(comNo);

@@ -130,6 +130,14 @@ int CServiceStart::NoticingHost::SetCalInfo(int seq, int pointsNum, const int32_
     return m_pub.SetCalInfo(seq, pointsNum, xy);
 }
 
+int CServiceStart::NoticingHost::SlotScreenPoints(int seq, int32_t* xy18) {
+    return m_pub.SlotScreenPoints(seq, xy18);
+}
+
+int CServiceStart::NoticingHost::SlotCalibrationValues(int seq, int32_t* values34) {
+    return m_pub.SlotCalibrationValues(seq, values34);
+}
+
 bool CServiceStart::InjectionAvailable() const {
     if (!m_link || (g_nPortable != 0 && !m_opt.backend))
         return true; // nothing is to be injected

@@ -86,6 +86,8 @@ private:
         CONNECTINFO* SlotConnectInfo(int seq) override;
         FREQINFO* SlotFreqInfo(int seq) override;
         int SetCalInfo(int seq, int pointsNum, const int32_t* xy) override;
+        int SlotScreenPoints(int seq, int32_t* xy18) override;
+        int SlotCalibrationValues(int seq, int32_t* values34) override;
 
     private:
         Pub& m_pub;

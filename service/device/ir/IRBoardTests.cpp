@@ -1,5 +1,6 @@
 #include "service/device/ir/IRBoardTests.h"
 
+#include "service/device/COMDevice.h"
 #include "service/device/DeviceHost.h"
 #include "service/device/DeviceLog.h"
 #include "service/device/HIDBoardInfo.h"
@@ -170,14 +171,21 @@ int firstMultPath(std::string* out, const char* tag) {
     return 0;
 }
 
-// Opens the path and switches the board to the work mode (after `pause` ms);
-// false with the failure logged (and the device closed).
-bool openInMode(HIDDevice& hid, const std::string& p, int mode, int pause, const char* tag) {
+// Opens the path; false with the failure logged.
+bool openLogged(HIDDevice& hid, const std::string& p, const char* tag) {
     if (hid.OpenHID(p.c_str()) < 1) {
         KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
         return false;
     }
     KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
+    return true;
+}
+
+// Opens the path and switches the board to the work mode (after `pause` ms);
+// false with the failure logged (and the device closed).
+bool openInMode(HIDDevice& hid, const std::string& p, int mode, int pause, const char* tag) {
+    if (!openLogged(hid, p, tag))
+        return false;
     if (pause > 0)
         sleepMs(pause);
     if (HID_WB_SetWorkMode(&hid, p.c_str(), mode) != 0) {
@@ -191,6 +199,90 @@ bool openInMode(HIDDevice& hid, const std::string& p, int mode, int pause, const
 bool startThread(std::function<void()> fn) {
     VOS_THREADID id = 0;
     return VOS_CreateThread(&id, std::move(fn)) == 0;
+}
+
+// The end of a test start: the thread's creation logged; after a created one
+// a pause for it to open its device. 0 started, 1 not.
+int startedThread(bool created, const char* what, const char* tag) {
+    if (!created) {
+        KP_DEVLOG_AS(tag, 3, "%s thread create failed.", what);
+        return 1;
+    }
+    KP_DEVLOG_AS(tag, 6, "%s thread create OK.", what);
+    sleepMs(250);
+    KP_DEVLOG_AS(tag, 6, "start success");
+    return 0;
+}
+
+// A flash block's answer among the board's reports: 2, 0xF3, block.
+bool isBlockAnswer(const uint8_t* r, uint8_t block) { return r[0] == 2 && r[1] == 0xF3 && r[2] == block; }
+
+// The serial number of the board under test (block 0x22). When the request
+// gets no answer in time, the answer may still come among the next reports:
+// up to 2000 of them are read. 0 read, 1 not.
+int readTestSerialNumber(HIDDevice& hid, IRMULTTESTINFO* info, const char* tag) {
+    uint8_t d[64] = {};
+    if (HID_FlashRead(&hid, FLASH_SN, d, 64) != 0) {
+        KP_DEVLOG_AS(tag, 3, "read sn failed.");
+        constexpr int kAttempts = 2000;
+        int attempt = 0;
+        bool got = false;
+        for (; attempt < kAttempts && !got; ++attempt) {
+            uint8_t r[64] = {};
+            if (hid.ReadHID(r, 64) <= 0) {
+                KP_DEVLOG_AS(tag, 3, "read failed again.");
+                sleepMs(1);
+            } else if (isBlockAnswer(r, FLASH_SN)) {
+                std::memcpy(d, r + 5, kFlashDataBytes);
+                got = true;
+            }
+        }
+        if (!got) {
+            KP_DEVLOG_AS(tag, 3, "read sn failed too many times[%d]", attempt);
+            return 1;
+        }
+    }
+    BOARDINFO b{};
+    std::memcpy(b.acSN, info->acSN, sizeof b.acSN);
+    HID_DecodeSn(d, b);
+    std::memcpy(info->acSN, b.acSN, sizeof info->acSN);
+    info->acSN[sizeof info->acSN - 1] = 0;
+    KP_DEVLOG_AS(tag, 6, "read sn(%s) OK.", info->acSN);
+    return 0;
+}
+
+// The subtype of the board under test (block 0x21) when the caller gave none
+// (fewer than 3 characters); one more report is read when the answer is late.
+// 0 known, -1 unreadable or erased.
+int readTestSubType(HIDDevice& hid, IRMULTTESTINFO* info, const char* tag) {
+    info->acSubType[sizeof info->acSubType - 1] = 0;
+    if (std::strlen(info->acSubType) >= 3)
+        return 0;
+    uint8_t d[64] = {};
+    if (HID_FlashRead(&hid, FLASH_SUBTYPE, d, 64) != 0) {
+        KP_DEVLOG_AS(tag, 3, "read subtype failed, try to read one more time");
+        sleepMs(50);
+        uint8_t r[64] = {};
+        const int n = hid.ReadHID(r, 64);
+        if (n <= 0) {
+            KP_DEVLOG_AS(tag, 3, "read failed again.");
+            return -1;
+        }
+        KP_DEVLOG_AS(tag, 6, "read [%d](%s)", n, FormatHexBytes(r, 17).c_str());
+        if (!isBlockAnswer(r, FLASH_SUBTYPE)) {
+            KP_DEVLOG_AS(tag, 3, "read subtype failed again");
+            return -1;
+        }
+        std::memcpy(d, r + 5, kFlashDataBytes);
+    }
+    if (d[0] == 0xFF && d[1] == 0xFF) {
+        KP_DEVLOG_AS(tag, 3, "subtype error data");
+        return -1;
+    }
+    std::memcpy(info->acSubType, d, 12);
+    info->acSubType[12] = 0;
+    KP_DEVLOG_AS(tag, 6, "read subtype(%s) OK.", info->acSubType);
+    return 0;
 }
 
 } // namespace
@@ -221,10 +313,12 @@ int IRMULTDeviceTest_Start(int interval, IRMULTTESTINFO* info) {
     if (!openInMode(hid, p, 3, 0, tag))
         return 1;
     KP_DEVLOG_AS(tag, 6, "set ir-mult driver work mode OK");
-    uint8_t d[64] = {};
-    if (HID_GetFlashState(&hid, scratch.boardType, 64) != FLASH_STATE_MARKED) {
+    // A flash without information has no serial number or subtype to read.
+    const bool marked = HID_GetFlashState(&hid, scratch.boardType, 64) == FLASH_STATE_MARKED;
+    if (!marked)
         KP_DEVLOG_AS(tag, 6, "get flash state flag failed.");
-    } else if (scratch.boardType == BOARD_IRMULT2) {
+    if (scratch.boardType == BOARD_IRMULT2) {
+        uint8_t d[64] = {};
         if (HID_FlashRead(&hid, 0x69, d, 64) != 0) {
             hid.CloseHID();
             KP_DEVLOG_AS(tag, 3, "get firmware name failed");
@@ -233,25 +327,13 @@ int IRMULTDeviceTest_Start(int interval, IRMULTTESTINFO* info) {
         std::memcpy(info->acFirmwareName, d, 15);
         info->acFirmwareName[15] = 0;
     }
-    if (HID_FlashRead(&hid, FLASH_SN, d, 64) == 0) {
-        int k = 0;
-        for (int i = 0; i < 29 && d[i] >= 0x20 && d[i] < 0x7F; ++i)
-            info->acSN[k++] = char(d[i]);
-        info->acSN[k] = 0;
-        KP_DEVLOG_AS(tag, 6, "read sn(%s) OK.", info->acSN);
-    } else {
-        KP_DEVLOG_AS(tag, 3, "read sn failed.");
+    if (marked && readTestSerialNumber(hid, info, tag) != 0) {
+        hid.CloseHID();
+        return 1;
     }
-    if (std::strlen(info->acSubType) < 3) {
-        if (HID_FlashRead(&hid, FLASH_SUBTYPE, d, 64) != 0 || (d[0] == 0xFF && d[1] == 0xFF)) {
-            hid.CloseHID();
-            KP_DEVLOG_AS(tag, 3, "subtype error data");
-            return -1;
-        }
-        std::memcpy(info->acSubType, d, 12);
-        info->acSubType[12] = 0;
-        info->acSubType[19] = 0;
-        KP_DEVLOG_AS(tag, 6, "read subtype(%s) OK.", info->acSubType);
+    if (marked && readTestSubType(hid, info, tag) != 0) {
+        hid.CloseHID();
+        return -1;
     }
     if (HID_WB_SetWorkMode(&hid, p.c_str(), 2) != 0) {
         hid.CloseHID();
@@ -283,14 +365,7 @@ int IRMULTDeviceTest_Start(int interval, IRMULTTESTINFO* info) {
     } else {
         started = startThread([interval] { IRMULTDeviceTst_ThreadFn(interval); });
     }
-    if (!started) {
-        KP_DEVLOG_AS(tag, 3, "ir-mult device test thread create failed.");
-        return 1;
-    }
-    KP_DEVLOG_AS(tag, 6, "ir-mult device test thread create OK.");
-    sleepMs(250);
-    KP_DEVLOG_AS(tag, 6, "start success");
-    return 0;
+    return startedThread(started, "ir-mult device test", tag);
 }
 
 int IRMULTDeviceTst_ThreadFn(int interval) {
@@ -349,24 +424,14 @@ int IRMULTDevLineTest_Start() {
     const std::string p = path(g_szIRMultLinePath);
     {
         HIDDevice hid;
-        if (hid.OpenHID(p.c_str()) < 1) {
-            KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+        if (!openLogged(hid, p, tag))
             return 1;
-        }
-        KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
         hid.CloseHID();
     }
     sleepMs(800);
     g_nIRMultLineTestStop.store(0);
     KP_DEVLOG_AS(tag, 6, "line test begin to start");
-    if (!startThread([] { IRMULTDevLineTst_ThreadFn(); })) {
-        KP_DEVLOG_AS(tag, 3, "ir-mult device line test thread create failed.");
-        return 1;
-    }
-    KP_DEVLOG_AS(tag, 6, "ir-mult device line test thread create OK.");
-    sleepMs(250);
-    KP_DEVLOG_AS(tag, 6, "start success");
-    return 0;
+    return startedThread(startThread([] { IRMULTDevLineTst_ThreadFn(); }), "ir-mult device line test", tag);
 }
 
 int IRMULTDevLineTst_ThreadFn() {
@@ -415,6 +480,16 @@ int fixturePath(std::string* out) {
     }
     *out = p;
     return 0;
+}
+// Finds the fixture and opens it after `pause` ms; false with the failure
+// logged.
+bool openFixture(HIDDevice& hid, int pause, const char* tag) {
+    std::string p;
+    if (fixturePath(&p) != 0)
+        return false;
+    if (pause > 0)
+        sleepMs(pause);
+    return openLogged(hid, p, tag);
 }
 bool command(HIDDevice& hid, std::initializer_list<uint8_t> bytes) {
     uint8_t c[11] = {};
@@ -515,16 +590,9 @@ int IRTubeDevTest_Start(int scanCircle, int stepCount, int sampleCircle, int lig
     constexpr const char* tag = "IRTubeDevTest_Start";
     if (scanCircle < 1 || sampleCircle < 1 || lightType < 0)
         return 1;
-    std::string p;
-    if (fixturePath(&p) != 0)
-        return 1;
-    sleepMs(250);
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+    if (!openFixture(hid, 250, tag))
         return 1;
-    }
-    KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
     if (IRTubeDevHandshake(&hid) != 0) {
         KP_DEVLOG_AS(tag, 3, "irtube handshake failed");
         hid.CloseHID();
@@ -559,14 +627,7 @@ int IRTubeDevTest_Start(int scanCircle, int stepCount, int sampleCircle, int lig
         g_mapIrTubeValue.clear();
     }
     KP_DEVLOG_AS(tag, 6, "irtube test begin to start");
-    if (!startThread([] { IRTubeDevTst_ThreadFn(); })) {
-        KP_DEVLOG_AS(tag, 3, "irtube device test thread create failed.");
-        return 1;
-    }
-    KP_DEVLOG_AS(tag, 6, "irtube device test thread create OK.");
-    sleepMs(250);
-    KP_DEVLOG_AS(tag, 6, "start success");
-    return 0;
+    return startedThread(startThread([] { IRTubeDevTst_ThreadFn(); }), "irtube device test", tag);
 }
 
 namespace {
@@ -574,13 +635,9 @@ namespace {
 // report and answers true when the thread is done.
 void fixtureLoop(const char* tag, const char* stopText, const std::function<bool(const uint8_t*, const char**)>& take) {
     KP_DEVLOG_AS(tag, 6, "thread begin");
-    const std::string p = path(g_szIrTubePath);
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+    if (!openLogged(hid, path(g_szIrTubePath), tag))
         return;
-    }
-    KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
     int32_t last = nowMs();
     const char* reason = stopText;
     uint8_t b[64];
@@ -628,16 +685,9 @@ int IRTubeDevTestSwitchMode_Start(int mode) {
     constexpr const char* tag = "IRTubeDevTestSwitchMode_Start";
     if (mode < 0)
         return 1;
-    std::string p;
-    if (fixturePath(&p) != 0)
-        return 1;
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
-        hid.CloseHID();
+    if (!openFixture(hid, 0, tag))
         return 1;
-    }
-    KP_DEVLOG_AS(tag, 6, "open (%s) OK", p.c_str());
     g_nIrTubeTestMode.store(mode);
     if (!command(hid, {6, uint8_t(mode)})) {
         KP_DEVLOG_AS(tag, 3, "send irtube test command failed");
@@ -652,15 +702,9 @@ int IRTubeDevTestSwitchMode_Start(int mode) {
 
 int IRTubeTestMotor_Reset(int stepCount) {
     constexpr const char* tag = "IRTubeTestMotor_Reset";
-    std::string p;
-    if (fixturePath(&p) != 0)
-        return 1;
-    sleepMs(250);
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+    if (!openFixture(hid, 250, tag))
         return 1;
-    }
     g_ulIrTubeResetCurRotateNum.store(0);
     const int steps = std::abs(stepCount);
     if (!command(hid, {3, uint8_t(steps & 0xff), uint8_t(steps >> 8), uint8_t(stepCount > 0 ? 1 : 0)})) {
@@ -710,10 +754,8 @@ int IRTubeDevTest_Stop() {
     g_nIrTubeTestStop.store(1);
     sleepMs(200);
     HIDDevice hid;
-    if (hid.OpenHID(p.c_str()) < 1) {
-        KP_DEVLOG_AS(tag, 3, "open (%s) failed", p.c_str());
+    if (!openLogged(hid, p, tag))
         return 1;
-    }
     write64(hid, {6, 2});
     uint8_t a[64] = {};
     hid.ReadHID(a, 32);

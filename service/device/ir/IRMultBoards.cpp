@@ -5,6 +5,7 @@
 #include "service/device/DeviceThreads.h"
 #include "service/device/HIDDevice.h"
 #include "service/device/HIDFlash.h"
+#include "service/device/HIDInfoSequences.h"
 #include "service/device/HIDRequests.h"
 #include "service/device/USBDevice.h"
 #include "service/device/ir/IRBoardTests.h"
@@ -291,6 +292,8 @@ int touchReader(CONNECTINFO* record, const TouchReaderKind& k) {
             KP_DEVLOG_AS(k.tag, 3, "Invalid data lasts [%d] times, need refresh", empty);
             break;
         }
+        if (!k.twoPoint && HID_ServeCalWriteBack(&hid, slot, 3))
+            lastData = now();
         if (penDown && since(lastDown) >= k.penLeftMs) {
             KP_DEVLOG_AS(k.tag, 7, "Pub_PenLeftBoard, lastpendownTime:%d", lastDown);
             boardHost().PenLeftBoard(comNo, 0, 0, 0);
@@ -305,7 +308,9 @@ int touchReader(CONNECTINFO* record, const TouchReaderKind& k) {
                 boardHost().PenLeftBoard(comNo, 0, 0, 0);
                 penDown = false;
             }
-            if (since(lastData) >= 6000) {
+            if (since(lastData) >= 6000 && !k.twoPoint && HID_CalWriteBackPending(slot)) {
+                lastData = now();
+            } else if (since(lastData) >= 6000) {
                 KP_DEVLOG_AS(k.tag, 3, "[%d] End(%04x), long time no data!!", comNo, unsigned(slot->subType));
                 break;
             }
@@ -430,6 +435,12 @@ int IRMULTCtrlHID_ThreadFn(CONNECTINFO* record) {
                              : "create process thread failed");
     uint8_t buf[64];
     while (readerMayRun(slot)) {
+        if (HID_ServeCalWriteBack(&hid, slot, kBulkWorkMode))
+            g_nIRMultLastBulkTime.store(now());
+        if (since(g_nIRMultLastBulkTime.load()) >= kIRMultSilenceMs && HID_CalWriteBackPending(slot)) {
+            g_nIRMultLastBulkTime.store(now());
+            continue;
+        }
         if (since(g_nIRMultLastBulkTime.load()) >= kIRMultSilenceMs) {
             KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no data!!", comNo, unsigned(slot->subType));
             if (g_nIRMultTestStop.load() != 1) {

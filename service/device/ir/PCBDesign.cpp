@@ -1,6 +1,10 @@
 #include "service/device/ir/PCBDesign.h"
 
 #include "service/pen/ServiceLog.h"
+#include "service/shell/BoardDataFiles.h"
+#include "service/shell/ConfigDir.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -463,6 +467,42 @@ void CPCBDesign::ReceiverWindows(const int* senderSide) {
     }
     WriteDebugLog(LOG_CHANNEL_PUB, kTag, 6, " max angle=%7.2f(rcvSeq=%d, sndSeq=%d)", d.maxAngle, d.maxAngleRcv,
                   d.maxAngleSnd);
+
+    // Sections edge by edge in the order the edges were laid (the blocks of
+    // the scanning map).
+    d.secNum = 0;
+    std::vector<int> edgeOrder;
+    for (int r = 0; r < d.rcvNum && r < 60; ++r)
+        if (std::find(edgeOrder.begin(), edgeOrder.end(), d.rcvInfo[r].side & 3) == edgeOrder.end())
+            edgeOrder.push_back(d.rcvInfo[r].side & 3);
+    for (int side : edgeOrder) {
+        const auto& list = ofSide[side];
+        const auto& facing = ofSide[opposite(side)];
+        const int n = int(list.size()), m = int(facing.size());
+        const auto facingOf = [&](int k) {
+            if (m == 0)
+                return -1;
+            return facing[size_t(std::clamp(d.scandir == 0 ? m - 1 - k : k, 0, m - 1))];
+        };
+        for (int k = 0; k + 1 < n && d.secNum < 60; ++k) {
+            const PCBRCVINFO& a = d.rcvInfo[list[size_t(k)]];
+            const PCBRCVINFO& b = d.rcvInfo[list[size_t(k + 1)]];
+            const bool up = along(side, b.x, b.y) > along(side, a.x, a.y);
+            int sa = up ? a.sndB : a.sndA; // each one's neighbour towards the other
+            int sb = up ? b.sndA : b.sndB;
+            if (!mode0 && k == 0)
+                sa = up ? a.sndA : a.sndB; // the edge's first receiver: its outer neighbour
+            if (!mode0 && k + 2 == n)
+                sb = up ? b.sndB : b.sndA; // the edge's last receiver: its outer neighbour
+            PCBSECINFO& sec = d.secInfo[d.secNum++];
+            sec.side = side;
+            sec.snd[0] = sa;
+            sec.snd[1] = sb;
+            sec.rcv[0] = facingOf(k);
+            sec.rcv[1] = facingOf(k + 1);
+            sec.flag = sa >= 0 && sb >= 0 && sec.rcv[0] >= 0 && sec.rcv[1] >= 0 ? 1 : 0;
+        }
+    }
 }
 
 void CPCBDesign::Remap() {
@@ -505,6 +545,97 @@ void CPCBDesign::Remap() {
     for (int r = 0; r < d.rcvNum && r < 60; ++r)
         WriteDebugLog(LOG_CHANNEL_PUB, "CPCBDesign::Remap", 6, "Rcv Map(%2d ->> %2d) l=%3d, r=%3d", r, d.rcvMap[r],
                       d.rcvInfo[r].LRcv, d.rcvInfo[r].RRcv);
+    for (int q = 0; q < d.secNum && q < 60; ++q)
+        WriteDebugLog(LOG_CHANNEL_PUB, "CPCBDesign::Remap", 6, "Sec Map(%2d ->> %2d)(snd: %3d, %3d, rcv: %2d, %2d)", q,
+                      d.secMap[q], d.secInfo[q].snd[0], d.secInfo[q].snd[1], d.secInfo[q].rcv[0],
+                      d.secInfo[q].rcv[1]);
+}
+
+namespace {
+
+constexpr const char* kLoadTag = "LoadPcbTables";
+
+// A name that fits the tables' 20-character fields (1 to 19 characters).
+bool tableName(const QString& name, QByteArray* out, const char* what) {
+    *out = name.toLocal8Bit();
+    if (out->isEmpty() || out->size() >= kPcbNameChars) {
+        WriteDebugLog(LOG_CHANNEL_GUI, kLoadTag, 3, "%s name (%s) of %d bytes does not fit, record refused", what,
+                      out->constData(), int(out->size()));
+        return false;
+    }
+    return true;
+}
+
+bool configFileExists(const char* name) {
+    return QFileInfo::exists(QString::fromLocal8Bit(g_szConfigPath) + QLatin1Char('/') + QLatin1String(name));
+}
+
+} // namespace
+
+int LoadPcbTables() {
+    int modules = 0, designs = 0;
+    SetCommonPcbSink([&modules](const QString& name, double interval, int rcvNum, int sndNum) {
+        QByteArray n;
+        if (!tableName(name, &n, "common pcb"))
+            return;
+        // Missing (-100) or empty (-99) numbers, or none at all: a cut or
+        // damaged record, which could never be laid out.
+        if (!(interval > 0) || rcvNum <= 0 || sndNum <= 0 || rcvNum > kPcbMaxReceivers || sndNum > kPcbMaxSenders) {
+            WriteDebugLog(LOG_CHANNEL_GUI, kLoadTag, 3,
+                          "common pcb %s refused: interval %f, rcvnum %d, sndnum %d", n.constData(), interval, rcvNum,
+                          sndNum);
+            return;
+        }
+        CommonPcbTable().SetParam(n.constData(), interval, rcvNum, sndNum);
+        ++modules;
+    });
+    SetPcbDesignSink([&designs](const PCBDESIGNRECORD& r, const QString& name) {
+        QByteArray n;
+        if (!tableName(name, &n, "pcb design"))
+            return;
+        const bool sizes = r.maxx > 0 && r.maxy > 0 && r.offsetx > 0 && r.offsety > 0;
+        const bool switches = (r.pcbflag == 0 || r.pcbflag == 1) && (r.scandir == 0 || r.scandir == 1) &&
+                              (r.pcbmode == 0 || r.pcbmode == 1);
+        if (!sizes || !switches || r.commonpcb[0] == 0) {
+            WriteDebugLog(LOG_CHANNEL_GUI, kLoadTag, 3,
+                          "pcb design %s refused: maxx %f, maxy %f, offsetx %f, offsety %f, commonpcb (%s), "
+                          "pcbflag %d, scandir %d, pcbmode %d",
+                          n.constData(), r.maxx, r.maxy, r.offsetx, r.offsety, r.commonpcb, r.pcbflag, r.scandir,
+                          r.pcbmode);
+            return;
+        }
+        PCBDESIGNINFO d;
+        d.maxx = r.maxx;
+        d.maxy = r.maxy;
+        d.offsetx = r.offsetx;
+        d.offsety = r.offsety;
+        std::memcpy(d.commonpcb, r.commonpcb, sizeof d.commonpcb);
+        d.commonpcb[kPcbNameChars - 1] = 0;
+        std::memcpy(d.finishdt, r.finishdt, sizeof d.finishdt);
+        d.finishdt[kPcbNameChars - 1] = 0;
+        d.pcbflag = r.pcbflag;
+        d.scandir = r.scandir;
+        d.pcbcombine = r.pcbcombine;
+        d.pcbmode = r.pcbmode;
+        d.algmethod = r.algmethod;
+        for (int i = 0; i < 4; ++i) {
+            d.sndScanSide[i] = r.sndScanSide[i];
+            d.sndScandir[i] = r.sndScandir[i];
+            d.rcvScanSide[i] = r.rcvScanSide[i];
+            d.rcvScandir[i] = r.rcvScandir[i];
+        }
+        PcbDesignTable().SetParam(d, n.constData());
+        ++designs;
+    });
+    ReadCommPcbDat();
+    ReadPcbDesignDat();
+    SetCommonPcbSink(nullptr);
+    SetPcbDesignSink(nullptr);
+    if (modules == 0 && configFileExists("commpcb.dat"))
+        WriteDebugLog(LOG_CHANNEL_GUI, kLoadTag, 3, "commpcb.dat gives no usable common pcb");
+    if (designs == 0 && configFileExists("pcbdesign.dat"))
+        WriteDebugLog(LOG_CHANNEL_GUI, kLoadTag, 3, "pcbdesign.dat gives no usable pcb design");
+    return modules + designs;
 }
 
 } // namespace irtouch

@@ -38,6 +38,17 @@ struct PCBRCVINFO {
     int32_t sndA = -1, sndB = -1, LRcv = -1, RRcv = -1, nearSnd = -1;
 };
 
+// One section of a design: the gap between two neighbouring receivers of an
+// edge, with the senders between them and the two receivers of the opposite
+// edge that face them (-1 where there is none). `flag` is 1 when all four are
+// known.
+struct PCBSECINFO {
+    int32_t flag = 0;
+    int32_t side = 0;
+    int32_t snd[2] = {-1, -1};
+    int32_t rcv[2] = {-1, -1};
+};
+
 struct PCBDESIGNINFO {
     double maxx = 0, maxy = 0, offsetx = 0, offsety = 0;
     char commonpcb[kPcbNameChars] = {};
@@ -56,6 +67,8 @@ struct PCBDESIGNINFO {
     double maxLen = 0, marginX = 0, marginY = 0;
     int32_t pcbNum = 0;
     PCBINFO pcbInfo[60];
+    int32_t secNum = 0;
+    PCBSECINFO secInfo[60];
     double maxAngle = 0;
     int32_t maxAngleRcv = -1, maxAngleSnd = -1;
     // Scanning number of each physical module, receiver, sender and section.
@@ -100,8 +113,8 @@ public:
     const PCBDESIGNINFO& current() const { return m_current; }
 
 private:
-    // Neighbouring senders, windows of facing receivers, sender ranges and
-    // the largest path angle.
+    // Neighbouring senders, windows of facing receivers, sender ranges, the
+    // largest path angle and the sections between neighbouring receivers.
     void ReceiverWindows(const int* senderSide);
     int m_count = 0;
     bool m_valid = false;
@@ -113,5 +126,12 @@ private:
 CCommonPcb& CommonPcbTable();  // g_cCommonPcb
 CPCBDesign& PcbDesignTable();  // g_cPcbDesign
 extern std::atomic<int> g_nPcbMode;
+
+// Fills both tables from commpcb.dat and pcbdesign.dat of the configuration
+// folder (modules first: designs name them). Records whose numbers are
+// missing, empty or out of range, and names that do not fit, are refused
+// with a log line; a file that gives no usable record is logged too.
+// Returns the number of modules and designs taken.
+int LoadPcbTables();
 
 } // namespace irtouch

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -177,6 +178,30 @@ public:
     }
     // Calibrations set through SetCalInfo: slot and the x, y values.
     std::vector<std::pair<int, std::vector<int32_t>>> calibrations;
+    // The slot's last calibration set through SetCalInfo (17 points).
+    int SlotCalibrationValues(int seq, int32_t* values34) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (seq < 0 || seq >= 8 || !m_used[seq] || !values34)
+            return -1;
+        for (auto it = calibrations.rbegin(); it != calibrations.rend(); ++it)
+            if (it->first == seq && it->second.size() == 34) {
+                std::copy(it->second.begin(), it->second.end(), values34);
+                return 0;
+            }
+        return -1;
+    }
+    // The nine screen points every pooled board reports (none: refused).
+    void setScreenPoints(std::vector<int32_t> xy18) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_screenPoints = std::move(xy18);
+    }
+    int SlotScreenPoints(int seq, int32_t* xy18) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (seq < 0 || seq >= 8 || !m_used[seq] || !xy18 || m_screenPoints.size() != 18)
+            return -1;
+        std::copy(m_screenPoints.begin(), m_screenPoints.end(), xy18);
+        return 0;
+    }
 
     std::vector<Event> events() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -249,6 +274,7 @@ private:
     CONNECTINFO m_con[8] = {};
     HOTKEYINFO m_hot[8] = {};
     FREQINFO m_freq[8] = {};
+    std::vector<int32_t> m_screenPoints;
 };
 
 // A pseudo-terminal pair: the device layer opens the slave by its path, the

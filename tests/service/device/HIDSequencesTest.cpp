@@ -5,6 +5,7 @@
 #include "HIDTestSupport.h"
 
 #include "service/device/HIDBoardInfo.h"
+#include "service/device/HIDBoards.h"
 #include "service/device/HIDHandShake.h"
 #include "service/device/HIDInfoSequences.h"
 
@@ -414,3 +415,61 @@ TEST_F(HidWriteBack, ACameraBoardIsWrittenBackWithoutWorkModes) {
 }
 
 } // namespace
+
+TEST_F(HidWriteBack, ReadersServeTheRequestAndReadInTheirOwnModeAgain) {
+    struct Case {
+        const char* name;
+        int (*reader)(CONNECTINFO*);
+        int type;
+        const std::string* path;
+        int readerMode; // -1: the reader ends after the write
+    } cases[] = {{"IR HID board", IRHID_ThreadFn, BOARD_IR, &kIRPath, 3},
+                 {"EM HID board", EMHID_ThreadFn, BOARD_EM, &kIRPath, 0},
+                 {"composite board", EMIRHID_ThreadFn, BOARD_EMIR, &kMultiPath, 0},
+                 {"two-interface composite board, IR side", NEWEMIRHID_ThreadFn, BOARD_NEWEMIR, &kMultiPath, 3},
+                 {"EM board that reconnects", EMHID_ThreadFn, BOARD_EM2, &kMultiPath, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBoard& board = addBoard(*c.path, *c.path == kMultiPath ? 64 : 32);
+        CONNECTINFO con{};
+        con.comNo = 601;
+        con.connectType = CONNECT_HID;
+        con.boardType = c.type;
+        con.FlashUsedTimes = 30;
+        std::strcpy(con.sDeviceName, c.path->c_str());
+        ASSERT_EQ(host.BoardConnected(con, HOTKEYINFO{}, FREQINFO{}), 0);
+        const int seq = host.GetSeq(601);
+        CONNECTINFO* slot = host.SlotConnectInfo(seq);
+        int32_t values[34];
+        for (int i = 0; i < 34; ++i)
+            values[i] = 2000 + 3 * i;
+        ASSERT_EQ(host.SetCalInfo(seq, 17, values), 0);
+        const size_t lost = host.events(devtest::Event::Disconnected).size();
+        std::thread reader([&] { c.reader(slot); });
+        for (int i = 0; i < 5000 && kp::device::runState(slot) != 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(kp::device::runState(slot), 2);
+        std::atomic_ref<int32_t>(slot->calibrateWriteRequest).store(1);
+        for (int i = 0; i < 5000 && std::atomic_ref<int32_t>(slot->calibrateWriteRequest).load() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(std::atomic_ref<int32_t>(slot->calibrateWriteRequest).load(), 0);
+        ASSERT_EQ(board.flash.count(FLASH_CALIBRATE1), 1u);
+        EXPECT_EQ(board.flash[FLASH_CALIBRATE1][0], 30) << "the flash-use count";
+        if (c.readerMode >= 0) {
+            for (int i = 0; i < 2000 && board.workModes.back() != c.readerMode; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(board.workModes.back(), c.readerMode);
+            EXPECT_EQ(kp::device::runState(slot), 2);
+            EXPECT_EQ(host.events(devtest::Event::Disconnected).size(), lost);
+            kp::device::setRunState(slot, 1);
+        } else {
+            EXPECT_TRUE(host.waitForCount(devtest::Event::Disconnected, lost + 1));
+            EXPECT_TRUE(logContains("emir2, need to re-connect after saving calibration"));
+        }
+        reader.join();
+        host.stopAll();
+        host.BoardDisconnected(601);
+        backend.removeDevice(*c.path);
+        boards.clear();
+    }
+}

@@ -4,10 +4,13 @@
 // library from a temporary program folder.
 #include "BoardSims.h"
 
+#include "service/device/COMDevice.h"
 #include "service/device/DeviceScan.h"
 #include "service/device/ExtraPorts.h"
 #include "service/device/IRCOM.h"
 #include "service/device/USBDevice.h"
+#include "service/pen/PenTestSupport.h"
+#include "service/pen/Pub.h"
 #include "service/shell/BoardDataFiles.h"
 
 #include <QFile>
@@ -261,6 +264,60 @@ TEST_F(IRBoardTest, SixteenBadPacketsInARowEndTheSerialReader) {
     ASSERT_TRUE(host.waitForCount(Event::Disconnected, 1));
     EXPECT_TRUE(logContains("have no patient on so much error data."));
     EXPECT_TRUE(host.events(Event::Cursor).empty());
+}
+
+TEST_F(IRBoardTest, RoverPositionsScaleTheCalibratedScreenByTheDetectedResolution) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    SimulatedIRBoard board(pty, "0100", 8, &clock); // detects 384 x 256 tubes
+    board.start();
+    ASSERT_EQ(IRCOM_Scan(4, pty.path(), CONNECT_SERIAL, 0, -1), 0);
+    ASSERT_TRUE(logContains("m_Com_OpenCom OK"));
+    const Bytes rover{0xFF, 0x30, 96, 0, 0, 64, 0, 0}; // tube 96, 64
+    const Bytes touch{0xFF, 0x00, 10, 0, 0, 20, 0, 0};
+
+    // Not calibrated yet: the rover is dropped with its log line, the reader
+    // goes on with the next touch.
+    board.send(rover);
+    EXPECT_TRUE(logContains("[5]COM_IRGetRealScreenXY failed."));
+    board.send(touch);
+    EXPECT_TRUE(cursorAt(5, PEN_LEFTDOWN, 1000, 2000));
+    EXPECT_TRUE(host.events(Event::Cursor).size() == 1);
+
+    // Screen corners at (1000, 2000), (40000, 2000) and (1000, 30000): the
+    // screen spans 39000 x 28000 board units.
+    host.setScreenPoints({1000, 2000, 20500, 2000, 40000, 2000, 1000, 16000, 20500, 16000, 40000, 16000,
+                          1000, 30000, 20500, 30000, 40000, 30000});
+    board.send(rover);
+    EXPECT_TRUE(cursorAt(5, PEN_ROVER, 39000 * 96 / 384, 28000 * 64 / 256));
+    host.stopAll();
+    board.stop();
+}
+
+TEST_F(IRBoardTest, TheRealPenLayerGivesTheCalibratedScreenCorners) {
+    pentest::Rig rig; // boards calibrated on a grid whose marks sit 1/16 inside the screen
+    kp::device::setBoardHost(&rig.pub);
+    ASSERT_EQ(rig.connect(5, BOARD_IR), 0);
+    int w = -1, h = -1;
+    EXPECT_EQ(COM_IRGetRealScreenXY(5, &w, &h), 0);
+    EXPECT_EQ(w, 65536);
+    EXPECT_EQ(h, 65536);
+
+    CONNECTINFO plain = pentest::board(7, BOARD_IR);
+    ASSERT_EQ(rig.pub.BoardConnected(plain, HOTKEYINFO{}, FREQINFO{}), 0);
+    const int32_t unset[34] = {}; // points at (0, 0): not calibrated
+    ASSERT_EQ(rig.pub.SetCalInfo(rig.pub.GetSeq(7), KP_CAL_POINTS, unset), 0);
+    EXPECT_EQ(COM_IRGetRealScreenXY(7, &w, &h), -1);
+    EXPECT_EQ(COM_IRGetRealScreenXY(9, &w, &h), -1);
+    EXPECT_TRUE(logContains("GetSeq return (-1)."));
+    EXPECT_EQ(COM_IRGetRealScreenXY(5, nullptr, &h), -1);
+    EXPECT_TRUE(logContains("get invalid input parameter."));
+    int32_t values[34] = {};
+    ASSERT_EQ(rig.pub.SlotCalibrationValues(rig.pub.GetSeq(5), values), 0);
+    EXPECT_EQ(values[2], 2048); // ring point 1 (top-left mark)
+    EXPECT_EQ(values[7], 2048); // ring point 3 y
+    EXPECT_EQ(rig.pub.SlotCalibrationValues(rig.pub.GetSeq(7), values), -1);
+    kp::device::setBoardHost(&host);
 }
 
 TEST_F(IRBoardTest, TheSerialScanFindsAnIRBoardAfterTheEMProbe) {

@@ -6,6 +6,7 @@
 #include "service/device/EMCOM.h"
 #include "service/device/ExtraPorts.h"
 #include "service/device/TevWireless.h"
+#include "service/pen/Pub.h"
 
 #include <cstring>
 
@@ -211,6 +212,50 @@ TEST_F(WirelessReceiverTest, NewModuleProbeBindUnbindAndABoundBoardsStroke) {
                 return true;
         return false;
     }));
+}
+
+TEST_F(WirelessReceiverTest, LosingTheBoardOnTheReceiversPortChecksTheReceiverAgain) {
+    TevWireless& shared = TevWireless::Instance(); // the receiver the pen layer asks
+    shared.SetHooks({[this] { ++menuRefreshes; }, {}});
+    SimulatedReceiver sim(pty, true, {kBound}, &clock);
+    sim.start();
+    ASSERT_EQ(shared.CheckIfSupportRF(com), 1);
+    PubDeps deps;
+    deps.sleeps = false;
+    Pub pub(deps);
+    kp::device::setBoardHost(&pub);
+    const auto probes = [&] {
+        return sim.countReceived([](const Bytes& b) { return b == Bytes{0x7E, 0x03, 0x00, 0x01, 0xCE}; });
+    };
+    const auto connectAndLose = [&](int comNo) {
+        CONNECTINFO c{};
+        c.comNo = comNo;
+        c.boardType = 1;
+        c.connectType = CONNECT_WIRELESS_SERIAL;
+        ASSERT_EQ(pub.BoardConnected(c, HOTKEYINFO{}, FREQINFO{}), 0);
+        pub.BoardDisconnected(comNo);
+        EXPECT_EQ(pub.GetSeq(comNo), -1);
+    };
+    ASSERT_TRUE(sim.waitReceived([](const Bytes& b) { return b == Bytes{0x7E, 0x03, 0x00, 0x01, 0xCE}; }));
+    const size_t first = probes();
+
+    connectAndLose(com + 2); // a board on another port: the receiver is not asked
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(probes(), first);
+
+    connectAndLose(com + 1); // the board behind the receiver: asked again, still there
+    EXPECT_GT(probes(), first); // answered, so it was received
+    EXPECT_EQ(shared.IfDongleExist(nullptr, nullptr), 1);
+
+    sim.stop(); // the receiver was pulled out with its board
+    const int refreshes = menuRefreshes.load();
+    connectAndLose(com + 1);
+    EXPECT_EQ(shared.IfDongleExist(nullptr, nullptr), 0);
+    EXPECT_GT(menuRefreshes.load(), refreshes);
+
+    shared.SetHooks({});
+    shared.ClearDongle();
+    kp::device::setBoardHost(&host);
 }
 
 TEST_F(WirelessReceiverTest, OldModuleSortsNodesByTheReceiverTheyAreBoundTo) {

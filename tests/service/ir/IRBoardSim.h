@@ -7,6 +7,7 @@
 #include "tests/service/ir/IRFrameSynth.h"
 #include "service/device/ir/IRMultBoards.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -56,6 +57,8 @@ struct MultBoard {
     std::vector<int> workModes;
     std::vector<int> dataModes;
     int resets = 0;
+    std::vector<int> flashBlocks; // blocks written, in order
+    std::vector<Bytes> flashWrites;
 
     std::vector<Bytes> operator()(const Bytes& w) {
         if (w.size() < 3)
@@ -83,6 +86,11 @@ struct MultBoard {
             if (w[2] == 0x62)
                 return answerReceivers ? ReceiverAnswers(frame) : std::vector<Bytes>{};
             return {a};
+        }
+        if (w[0] == 2 && w[1] == 0xF0) {
+            flashWrites.push_back(Bytes(w.begin() + 4, w.begin() + std::min<size_t>(w.size(), 63)));
+            flashBlocks.push_back(w[2]);
+            return {pad({2, 0xF1, w[2], 0, 0})};
         }
         if (w[0] == 5 && w[1] == 6) {
             dataModes.push_back(w[4]);

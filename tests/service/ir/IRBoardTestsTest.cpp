@@ -4,10 +4,13 @@
 // motor reset.
 #include "tests/service/device/HIDTestSupport.h"
 
+#include "service/device/HIDFlash.h"
 #include "service/device/HIDRequests.h"
 #include "service/device/ir/IRBoardTests.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using hidtest::Bytes;
 using kp::device::g_nIRMultTestRefresh;
@@ -141,3 +144,135 @@ TEST_F(IRBoardTestsTest, MotorResetWithoutStepsEndsAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The HID clock, or (once switched) one whose pauses take no real time, for
+// a wait that is long on the virtual clock and needs no board answer.
+class SwitchableClock final : public kp::device::IDeviceClock {
+public:
+    int32_t nowMs() override { return m_now.load(); }
+    void sleepMs(int ms) override {
+        if (ms > 0)
+            m_now.fetch_add(ms);
+        if (fast.load()) {
+            std::this_thread::yield();
+            return;
+        }
+        const int real = ms <= 0 ? 0 : ms == 1 ? 3 : std::min(ms, 10);
+        std::this_thread::sleep_for(real ? std::chrono::microseconds(real * 1000) : std::chrono::microseconds(50));
+    }
+    std::atomic<bool> fast{false};
+
+private:
+    std::atomic<int32_t> m_now{500000};
+};
+
+Bytes blockAnswer(uint8_t block, const std::string& text, uint8_t fill = 0) {
+    Bytes a(64, fill);
+    a[0] = 2;
+    a[1] = 0xF3;
+    a[2] = block;
+    a[3] = 0;
+    a[4] = 0;
+    std::memcpy(a.data() + 5, text.data(), text.size());
+    return a;
+}
+
+} // namespace
+
+TEST_F(IRBoardTestsTest, TheTestStartReadsSerialNumberAndSubtypeAlsoWhenTheirAnswersComeLate) {
+    const std::string path = "hid#vid_4623&pid_011a&mi_01#/dev/hidraw-irmultinfo";
+    const Bytes heartbeat = hidtest::padded({2, 3, 0}, 64);
+    enum Answer { Prompt, Late, Foreign, Never, Erased };
+    struct Case {
+        const char* name;
+        bool marked;
+        Answer sn, subtype;
+        int result;
+        const char* sn_text;
+        const char* subtype_text;
+        const char* logged;
+    } cases[] = {
+        {"prompt answers", true, Prompt, Prompt, 0, "RZC-IRM-0042", "IRM-0601", "read subtype(IRM-0601) OK."},
+        {"late answers", true, Late, Late, 0, "RZC-IRM-0042", "IRM-0601", "read subtype failed, try to read one more time"},
+        {"subtype late answer is another report", true, Prompt, Foreign, -1, "RZC-IRM-0042", "", "read subtype failed again"},
+        {"erased subtype", true, Prompt, Erased, -1, "RZC-IRM-0042", "", "subtype error data"},
+        {"flash without information", false, Never, Never, 0, "", "", "get flash state flag failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto board = std::make_shared<hidtest::FakeBoard>();
+        const Answer sn = c.sn, subtype = c.subtype;
+        backend.addDevice(path, [&, board, sn, subtype](const Bytes& w) -> std::vector<Bytes> {
+            if (w.size() >= 3 && w[0] == 2 && w[1] == 0xF2 && (w[2] == FLASH_SN || w[2] == FLASH_SUBTYPE)) {
+                const bool isSn = w[2] == FLASH_SN;
+                const Answer a = isSn ? sn : subtype;
+                const Bytes answer = blockAnswer(w[2], isSn ? "RZC-IRM-0042" : "IRM-0601");
+                switch (a) {
+                case Prompt: return {answer};
+                case Late: return {heartbeat, answer};
+                case Foreign: return {heartbeat, heartbeat};
+                case Erased: return {blockAnswer(w[2], "", 0xFF)};
+                case Never: return {};
+                }
+            }
+            return (*board)(w);
+        });
+        HID_FindAllDevice();
+        {
+            // The marker as the board's flash holds it.
+            HIDDevice d;
+            ASSERT_EQ(d.OpenHID(path.c_str()), 64);
+            if (c.marked)
+                ASSERT_EQ(HID_InitFlashState(&d, 64), 0);
+            d.CloseHID();
+        }
+        IRMULTTESTINFO info;
+        const size_t ends = size_t(deviceLog().count("thread end"));
+        EXPECT_EQ(IRMULTDeviceTest_Start(20, &info), c.result);
+        EXPECT_STREQ(info.acSN, c.sn_text);
+        EXPECT_STREQ(info.acSubType, c.subtype_text);
+        EXPECT_TRUE(logContains(c.logged));
+        if (c.sn == Late)
+            EXPECT_TRUE(logContains("read sn failed.")) << "the serial number came after its request's wait";
+        const auto written = backend.written(path);
+        const bool askedSn = std::any_of(written.begin(), written.end(),
+                                         [](const Bytes& w) { return w.size() > 2 && w[1] == 0xF2 && w[2] == FLASH_SN; });
+        EXPECT_EQ(askedSn, c.marked);
+        if (c.result == 0) {
+            g_nIRMultTestStop = 1;
+            for (int i = 0; i < 3000 && size_t(deviceLog().count("thread end")) == ends; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_GT(size_t(deviceLog().count("thread end")), ends);
+        } else {
+            EXPECT_EQ(board->workModes.back(), 3) << "no test started";
+        }
+        g_nIRMultTestStop = -1;
+        backend.removeDevice(path);
+    }
+}
+
+TEST_F(IRBoardTestsTest, ASerialNumberThatNeverComesFailsTheStartAfter2000Reports) {
+    const std::string path = "hid#vid_4623&pid_011a&mi_01#/dev/hidraw-irmultsilent";
+    SwitchableClock clock;
+    kp::device::setDeviceClock(&clock);
+    hidtest::FakeBoard& board = addBoard(path, 64);
+    board.silent.insert(FLASH_SN);
+    {
+        HIDDevice d;
+        ASSERT_EQ(d.OpenHID(path.c_str()), 64);
+        ASSERT_EQ(HID_InitFlashState(&d, 64), 0);
+        d.CloseHID();
+    }
+    IRMULTTESTINFO info;
+    auto start = std::async(std::launch::async, [&] { return IRMULTDeviceTest_Start(20, &info); });
+    ASSERT_TRUE(logContains("read sn failed.", 10000));
+    clock.fast = true; // nothing more comes from the board: the 2000 reads need no real time
+    ASSERT_EQ(start.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(start.get(), 1);
+    EXPECT_TRUE(logContains("read sn failed too many times[2000]"));
+    EXPECT_EQ(deviceLog().count("read failed again."), 2000);
+    EXPECT_EQ(g_nIRMultTestStop.load(), -1) << "no test started";
+    kp::device::setDeviceClock(&hidClock);
+}

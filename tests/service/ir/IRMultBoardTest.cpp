@@ -5,6 +5,8 @@
 #include "tests/service/device/HIDTestSupport.h"
 #include "tests/service/ir/IRBoardSim.h"
 
+#include "service/device/HIDBoardInfo.h"
+#include "service/device/HIDFlash.h"
 #include "service/device/HIDRequests.h"
 #include "service/device/HIDScan.h"
 #include "service/device/ir/IRMultBoards.h"
@@ -264,3 +266,113 @@ TEST_F(IRMultBulkBoardTest, ALayoutThatNeverArrivesDisconnectsWithoutBulkTranspo
 }
 
 } // namespace
+
+namespace {
+
+// Calibration points as a board's flash holds them (17 x, y pairs).
+std::vector<int32_t> calibrationValues() {
+    std::vector<int32_t> v(34);
+    for (int i = 0; i < 34; ++i)
+        v[size_t(i)] = 1000 + 97 * i;
+    return v;
+}
+
+// The flash payloads a write-back of these values with this count gives.
+std::vector<Bytes> expectedCalibrationBlocks(int count, const std::vector<int32_t>& values) {
+    std::vector<Bytes> out;
+    for (int g = 0; g < 3; ++g) {
+        uint8_t payload[kFlashPayloadBytes] = {};
+        EXPECT_TRUE(HID_EncodeCalibrateGroup(g, count, values.data(), payload));
+        out.emplace_back(payload, payload + kFlashPayloadBytes);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(IRMultBulkBoardTest, ASavedCalibrationIsWrittenToTheFlashAndBulkTransportGoesOn) {
+    slot->FlashUsedTimes = 12;
+    const std::vector<int32_t> values = calibrationValues();
+    ASSERT_EQ(host.SetCalInfo(host.GetSeq(601), 17, values.data()), 0);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return !board->dataModes.empty(); }));
+    std::atomic_ref<int32_t>(slot->calibrateWriteRequest).store(1);
+    ASSERT_TRUE(waitUntil([&] { return std::atomic_ref<int32_t>(slot->calibrateWriteRequest).load() == 0; }, true));
+    EXPECT_EQ(board->flashBlocks, (std::vector<int>{FLASH_BEGIN_WRITE, FLASH_CALIBRATE1, FLASH_CALIBRATE2,
+                                                    FLASH_CALIBRATE3, FLASH_END_WRITE}));
+    const std::vector<Bytes> want = expectedCalibrationBlocks(12, values);
+    for (int g = 0; g < 3; ++g) {
+        const Bytes& got = board->flashWrites[size_t(1 + g)];
+        EXPECT_TRUE(got.size() >= 59 && std::equal(got.begin(), got.begin() + 59, want[size_t(g)].begin())) << "group " << g + 1;
+    }
+    const std::vector<int>& modes = board->workModes;
+    ASSERT_GE(modes.size(), 3u);
+    EXPECT_EQ(modes[modes.size() - 2], 1) << "configuration mode for the write";
+    EXPECT_EQ(modes.back(), 170) << "back to bulk transport";
+    EXPECT_EQ(kp::device::runState(slot), 2) << "the board stays connected";
+    EXPECT_TRUE(host.events(Event::Disconnected).empty());
+}
+
+namespace {
+
+class IRMultHidReaderTest : public hidtest::HidFixture {
+protected:
+    const std::string kPath = "hid#vid_4623&pid_011a&mi_01#/dev/hidraw-irmult";
+};
+
+} // namespace
+
+TEST_F(IRMultHidReaderTest, ASavedCalibrationIsWrittenBackAndTouchesGoOn) {
+    struct Case {
+        const char* name;
+        uint8_t bulk;  // the board offers bulk transport but is read over HID
+        int count;
+        bool written;
+    } cases[] = {{"HID board", 0, 20, true}, {"bulk-capable board read over HID", 0xAA, 20, true},
+                 {"flash budget spent", 0, 81, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hidtest::FakeBoard& board = addBoard(kPath, 64);
+        CONNECTINFO con{};
+        con.comNo = 601;
+        con.boardType = BOARD_IRMULT;
+        con.bulkCapability = c.bulk;
+        con.FlashUsedTimes = c.count;
+        con.firmwareDate = 0x20130101;
+        std::snprintf(con.sDeviceName, sizeof con.sDeviceName, "%s", kPath.c_str());
+        ASSERT_EQ(host.BoardConnected(con, HOTKEYINFO{}, FREQINFO{}), 0);
+        const int seq = host.GetSeq(601);
+        CONNECTINFO* slot = host.SlotConnectInfo(seq);
+        const std::vector<int32_t> values = calibrationValues();
+        ASSERT_EQ(host.SetCalInfo(seq, 17, values.data()), 0);
+        std::thread reader([slot] { IRMULTHID_ThreadFn(slot); });
+        ASSERT_TRUE(logContains("Begin"));
+        for (int i = 0; i < 5000 && kp::device::runState(slot) != 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(kp::device::runState(slot), 2);
+        std::atomic_ref<int32_t>(slot->calibrateWriteRequest).store(1);
+        for (int i = 0; i < 10000 && std::atomic_ref<int32_t>(slot->calibrateWriteRequest).load() != 0; ++i) {
+            backend.push(kPath, hidtest::padded({2, 3, 0}, 64)); // heartbeats keep the board alive
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(std::atomic_ref<int32_t>(slot->calibrateWriteRequest).load(), 0);
+        EXPECT_EQ(board.flash.count(FLASH_CALIBRATE1) == 1, c.written);
+        if (c.written) {
+            const std::vector<Bytes> want = expectedCalibrationBlocks(c.count, values);
+            for (int g = 0; g < 3; ++g) {
+                const Bytes& got = board.flash[FLASH_CALIBRATE1 + g];
+                EXPECT_TRUE(got.size() >= 59 && std::equal(got.begin(), got.begin() + 59, want[size_t(g)].begin()))
+                    << "group " << g + 1;
+            }
+            EXPECT_EQ(board.workModes.back(), 3) << "touch reports again";
+        }
+        const size_t before = host.events(Event::Cursor).size();
+        backend.push(kPath, touchReport({{7, 0, 1200, 3400}}));
+        EXPECT_TRUE(host.waitForCount(Event::Cursor, before + 1));
+        kp::device::setRunState(slot, 1);
+        reader.join();
+        host.stopAll();
+        backend.removeDevice(kPath);
+        boards.clear();
+    }
+}
