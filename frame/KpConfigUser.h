@@ -10,6 +10,8 @@
 // accepted.
 #pragma once
 
+#include "frame/KpPenTube.h"
+
 #include <QString>
 
 #include <functional>
@@ -60,6 +62,11 @@ public:
     float widthMiddle = 3.f;
     float widthThick = 6.f;
     float penWidth = 3.f;
+    // The user's predefined pens (section "PenTube": one "Pen" a pen with
+    // "Type" and "Property") and the palette's custom colours kept beside them.
+    KpPenTube penTube;
+    QString paletteCustomColor = defaultPaletteCustomColor();
+    static QString defaultPaletteCustomColor();
 
 private:
     void makePaths();
