@@ -19,6 +19,8 @@ struct IKpPrimitiveItem;
 
 namespace kp::frame {
 
+struct ControlNotification;
+
 // The buttons of one toolbar (0 stands for a separator).
 struct ToolBarResource {
     int32_t id;
@@ -84,6 +86,8 @@ public:
     // a colour, a position or a scroll code with the position). Unknown ones
     // answer false; refused or pre-handled ones are eaten (true).
     bool OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position = 0);
+    // The same with the whole notification (a text for combo boxes and palettes).
+    bool OnControlCommand(const ControlNotification& note);
     // The value of the control whose notification is being handled (for the family handlers).
     int32_t controlValue() const { return m_controlValue; }
     // The zoom controls: a scroll code of the toolbar scroll bar or the

@@ -706,28 +706,15 @@ void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
 // ------------------------------------------------------------ control notifications
 
 bool CKpMFCMainFrame::OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position) {
-    if (!isKnownControlNotification(code, id)) return false;
-    if (!IsCommandAllowed(id)) return true;
-    if (PreprocessCommand(id)) return true;
-    if (code == NotifyExecute && id == ID_ZOOM_SCROLL_BAR) {
-        OnZoomScrollBar(value, position);
-        return true;
-    }
-    if (code == NotifyScroll && id == ID_ZOOM_SLIDER_PANE) {
-        OnZoomSliderPane(value, position);
-        return true;
-    }
-    if (code == NotifyExecute && id == 37551) {
-        SetFillColor(uint32_t(value));
-        return true;
-    }
-    if (code == NotifyExecute && id == 37636) {
-        SetFillTransparency(value);
-        return true;
-    }
-    // The others belong to their command family, which reads the control's value.
-    m_controlValue = value;
-    runFamily(commandRangeOf(id), id);
+    return OnControlCommand(ControlNotification{code, id, value, position, {}});
+}
+
+bool CKpMFCMainFrame::OnControlCommand(const ControlNotification& note) {
+    if (!HandleControlCommand(*this, note, false)) return false;
+    if (!IsCommandAllowed(note.id)) return true;
+    if (PreprocessCommand(note.id)) return true;
+    m_controlValue = note.value;
+    HandleControlCommand(*this, note, true);
     m_controlValue = 0;
     return true;
 }
