@@ -152,6 +152,13 @@ bool KpConfigUser::Load() {
     widthMiddle = readFloat(section, QStringLiteral("WidthMiddle"), widthMiddle);
     widthThick = readFloat(section, QStringLiteral("WidthThick"), widthThick);
     penWidth = readFloat(section, QStringLiteral("PenWidth"), penWidth);
+    lineWidthRange = readFloat(section, QStringLiteral("LineWidthRange"), lineWidthRange);
+    fluorescentScale = readFloat(section, QStringLiteral("FluorescentScale"), fluorescentScale);
+    fluorescentTransparency = readFloat(section, QStringLiteral("FluorescentTransparency"), fluorescentTransparency);
+    autoSave = readBool(section, QStringLiteral("AutoSave"), autoSave);
+    autoSaveTime = int(readFloat(section, QStringLiteral("AutoSaveTime"), float(autoSaveTime)));
+    showTime = readBool(section, QStringLiteral("ShowTime"), showTime);
+    showPageNum = readBool(section, QStringLiteral("ShowPageNUM"), showPageNum);
     m_passwordHash = section.attributeOr(QStringLiteral("PasswordHash"), {});
     readPenTube(section, penTube, paletteCustomColor);
     if (const auto clear = section.attribute(QStringLiteral("Password"))) {
@@ -186,6 +193,13 @@ bool KpConfigUser::Save() const {
     section.setAttributeFloat(QStringLiteral("WidthMiddle"), widthMiddle);
     section.setAttributeFloat(QStringLiteral("WidthThick"), widthThick);
     section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
+    section.setAttributeFloat(QStringLiteral("LineWidthRange"), lineWidthRange);
+    section.setAttributeFloat(QStringLiteral("FluorescentScale"), fluorescentScale);
+    section.setAttributeFloat(QStringLiteral("FluorescentTransparency"), fluorescentTransparency);
+    section.setAttribute(QStringLiteral("AutoSave"), boolText(autoSave));
+    section.setAttribute(QStringLiteral("AutoSaveTime"), QString::number(autoSaveTime));
+    section.setAttribute(QStringLiteral("ShowTime"), boolText(showTime));
+    section.setAttribute(QStringLiteral("ShowPageNUM"), boolText(showPageNum));
     writePenTube(section, penTube, paletteCustomColor);
     const kp::xml::Result r = doc.saveFile(m_configFile);
     if (!r.ok()) qCWarning(frameLog) << "user file" << m_configFile << "cannot be written:" << r.message;
@@ -211,6 +225,13 @@ void KpConfigUser::CopyTo(KpConfigUser& other) const {
     other.widthThick = widthThick;
     other.penWidth = penWidth;
     other.penTube.CopyFrom(&penTube);
+    other.lineWidthRange = lineWidthRange;
+    other.fluorescentScale = fluorescentScale;
+    other.fluorescentTransparency = fluorescentTransparency;
+    other.autoSave = autoSave;
+    other.autoSaveTime = autoSaveTime;
+    other.showTime = showTime;
+    other.showPageNum = showPageNum;
     other.paletteCustomColor = paletteCustomColor;
     other.m_passwordHash = m_passwordHash;
     other.m_configFolder = m_configFolder;

@@ -57,6 +57,7 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/commands/RenderPropertyCommands.h"
+#include "frame/commands/CommandAccess.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpZoomControls.h"
@@ -152,11 +153,6 @@ QIcon lineButtonIcon(int32_t id) {
     return {};
 }
 
-kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* p) {
-    kp::ComPtr<IKpSlides> slides;
-    if (p) p->get_Slides(slides.put());
-    return slides;
-}
 
 // The control's widget of a popup holding a grid of buttons.
 QGridLayout* buttonGrid(QWidget* grid, int32_t id) {

@@ -3,6 +3,7 @@
 #include "frame/window/KpFrameWnd.h"
 
 #include "frame/UIBuilder.h"
+#include "frame/commands/CommandAccess.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
@@ -20,11 +21,6 @@ Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 namespace kp::frame {
 
 namespace {
-kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* p) {
-    kp::ComPtr<IKpSlides> slides;
-    if (p) p->get_Slides(slides.put());
-    return slides;
-}
 kp::ComPtr<IKpSlideRange> allSlides(IKpSlides* slides) {
     kp::ComPtr<IKpSlideRange> range;
     if (slides) slides->ToSlideRange(KpVariant(QString()), range.put());

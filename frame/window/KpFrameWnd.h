@@ -230,6 +230,10 @@ public:
     // or a pen kind without a tool.
     virtual void SelectUserPen(int32_t index);
 
+    // Pen input (true) or mouse input for the canvas: every device is told
+    // (101 or 102 with the canvas window); false without a document, canvas or devices.
+    bool SetDeviceMode(bool penInput);
+    bool deviceMode() const { return m_deviceMode; }
     // Every pen of the current presentation back to the default pen (module 1).
     void SwitchPensToDefaultModule();
     // Repaints the pen-state overlay; false without a module list.
@@ -291,6 +295,7 @@ protected:
     QStringList m_recentFiles;
     QString m_passedPath;
     bool m_deviceCommandBlock = false;
+    bool m_deviceMode = false;
     QString m_fontName;
     int m_fontHeight = 0;
     // Above 0 while a message of this process's own frame parts is delivered:

@@ -18,6 +18,7 @@
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpZoomControls.h"
+#include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
@@ -149,6 +150,7 @@ bool CKpMFCMainFrame::IsCommandAllowed(int32_t id) {
 }
 
 bool CKpMFCMainFrame::PreprocessCommand(int32_t id) {
+    if (desktopModeRule(id)) return true;
     switch (id) {
     case ID_QUICK_COPY: copyOrCut(false); return true;
     case ID_QUICK_CUT: copyOrCut(true); return true;
@@ -758,7 +760,7 @@ void CKpMFCMainFrame::UpdateZoomSliderPane() {
 
 // ------------------------------------------------------------ system commands
 
-void CKpMFCMainFrame::OnSystemCommand(int32_t id) {
+void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
     const CUIBuilder* builder = state().builder;
     const uint16_t language = languageManager().GetLangID();
     switch (id) {
@@ -798,8 +800,8 @@ void CKpMFCMainFrame::OnSystemCommand(int32_t id) {
     case 35312: // online update
         if (builder) StartUpdater(builder->programFolder, language, builder->dataFolder);
         return;
-    case 35307: case 35308: case 35309:
-        qCInfo(frameWindowLog) << "system command" << id << "is not offered by this frame yet";
+    case 35307: // the setup sheet of the current user
+        OnSystemSetup();
         return;
     default: // minimise, maximise, close and the unused ids: nothing
         return;
@@ -888,21 +890,9 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
         if (m_multiFile && m_documents.size() > 1) closeDocument(m_current);
         else FileClose(nullptr, false);
         return;
-    case 35363: { // mail the lesson: a copy in the data folder goes as the attachment
-        const CUIBuilder* builder = state().builder;
-        if (!builder) return;
-        const QString attachment = mailAttachmentPath(builder->dataFolder);
-        const QString own = currentDocumentPath();
-        QFile::remove(attachment);
-        const bool saved = own.isEmpty() ? SUCCEEDED(FileSaveAs(nullptr, attachment))
-                                         : SUCCEEDED(FileSave(nullptr, own)) && QFile::copy(own, attachment);
-        if (!saved) {
-            ShowNotice(QStringLiteral("The lesson could not be saved for mailing."));
-            return;
-        }
-        SendDocumentByMail(m_window, attachment, mailDone, mailNotify);
+    case 35363: // mail the lesson: a copy in the Temp folder goes as the attachment
+        mailLessonKeepingItsFile(*this);
         return;
-    }
     default:
         qCInfo(frameWindowLog) << "document command" << id << "is not served by the frame itself";
         return;
