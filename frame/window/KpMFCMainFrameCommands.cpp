@@ -454,6 +454,7 @@ LRESULT CKpMFCMainFrame::OnAppRequest(WPARAM code, LPARAM argument) {
             if (!currentPresentation()) return 0;
             CloseAllDocuments(false, false);
             FileNew();
+            if (m_uiState == ID_UISTATE_DESKTOP) ReturnToMouseMode();
         } else {
             OnCommandRange(35353); // ID_KP_FILE_NEW, as the menu command
         }
@@ -538,7 +539,10 @@ LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
 
 void CKpMFCMainFrame::openPassedPath() {
     const QString path = passedPath();
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) {
+        qCInfo(frameWindowLog) << "open request without a handed-over path";
+        return;
+    }
     const QString name = QFileInfo(path).fileName();
     if (m_multiFile) {
         if (userDisabled(37727)) { // a lesson recording runs
