@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QSlider>
+#include <QToolBar>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -147,6 +148,13 @@ void CKpMFCMainFrame::OnSystemSetup() {
     }
     QString caption, tip;
     LoadCommandString(&caption, &tip, 35307);
+    if (builder->mode() == modePlentor && m_window) {
+        // The floating toggle bars go out of the sheet's way: centred, 100 pixels above the frame's bottom.
+        const QRect f = m_window->frameGeometry();
+        for (int32_t id : {13152, 13144, 13155, 13145})
+            if (QToolBar* bar = toolBar(id); bar && bar->isWindow() && bar->isVisible())
+                bar->move(f.x() + (f.width() - bar->width()) / 2, f.y() + f.height() - 100);
+    }
     bool confirmed = false;
     if (runSetupSheet) {
         confirmed = runSetupSheet(caption);

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSlider>
+#include <QToolBar>
 
 using namespace kp::frame;
 
@@ -203,6 +204,31 @@ TEST_F(SetupSheet, ConfirmedValuesGoIntoTheUsersFileAndTheWidthSlider) {
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->maximum(), 30) << "the largest width the user chose";
     EXPECT_EQ(slider->value(), 5);
+}
+
+TEST_F(SetupSheet, TheFloatingToggleBarsMakeWayInTheSmallEdition) {
+    m_builder = std::make_unique<CMultiSubjectsBuilder>(QStringLiteral("M"), modePlentor);
+    kp::frame::state().builder = m_builder.get();
+    m_builder->toggleMainToolbarStyle = true;
+    auto* user = new KpConfigUser(u"Anna"_qs, m_builder->configFolder);
+    ASSERT_EQ(m_builder->AddUser(user), 1);
+    ASSERT_EQ(m_builder->SwitchUser(user), 1);
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->setGeometry(100, 100, 800, 600);
+    QToolBar* first = frame->toolBar(13144);
+    ASSERT_NE(first, nullptr);
+    first->show();
+    first->move(0, 0);
+    QToolBar* second = frame->toolBar(13145);
+    ASSERT_NE(second, nullptr);
+    second->hide();
+    second->move(5, 5);
+    QPoint seen;
+    frame->runSetupSheet = [&](const QString&) { seen = first->pos(); return false; };
+    EXPECT_TRUE(frame->OnFrameCommand(35307));
+    const QRect f = frame->window()->frameGeometry();
+    EXPECT_EQ(seen, QPoint(f.x() + (f.width() - first->width()) / 2, f.y() + f.height() - 100));
+    EXPECT_EQ(second->pos(), QPoint(5, 5)) << "a hidden bar stays";
 }
 
 } // namespace
