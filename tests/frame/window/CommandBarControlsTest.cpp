@@ -133,6 +133,19 @@ TEST_F(CommandBarControls, TheWidthAndLinePopupsSetWidthsCapsAndDashes) {
     EXPECT_FALSE(attachCommandPopup(*frame, 35353)) << "a plain command has no popup";
 }
 
+TEST_F(CommandBarControls, BoardKeysOpenTheColourAndWidthPopupsAtThePen) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    for (const auto& [key, popup] : {std::pair{37568, 37545}, std::pair{37569, 37553}}) {
+        EXPECT_TRUE(frame->ExecuteCommandWithArguments(key, QString(), 5, QPoint(300, 300))) << key;
+        QMenu* menu = popupOf(frame, popup);
+        ASSERT_NE(menu, nullptr) << key;
+        EXPECT_TRUE(menu->isVisible()) << key;
+        menu->close();
+        EXPECT_FALSE(frame->ExecuteCommandWithArguments(key, QString(), 3, QPoint(300, 300))) << "only board keys (kind 5)";
+    }
+}
+
 TEST_F(CommandBarControls, TheTexturePaletteOffersThePicturesThatLoad) {
     const QString folder = file(u"program/Image/Texture/"_qs);
     QDir().mkpath(folder);
