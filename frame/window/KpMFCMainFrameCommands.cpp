@@ -684,7 +684,7 @@ void CKpMFCMainFrame::UpdateToolChecks() {
     ULONG module = 0, branch = 0;
     if (FAILED(modules->GetPenModuleID(-1, &module, &branch))) return;
     QList<int32_t> checked;
-    if (m_uiState == ID_UISTATE_DESKTOP) checked = {35309}; // ID_SYSTEM_MOUSE_MODE
+    if (IsDesktopMouseMode()) checked = {35309}; // ID_SYSTEM_MOUSE_MODE, while nothing is annotated
     else checked = toolCommandsOfModule(module, branch);
     // The tools form one group: checking one unchecks the tool before.
     static const QList<int32_t> tools = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834, 37949, 37148,

@@ -67,6 +67,9 @@ TEST_F(DesktopMode, DrawingInMouseModeAnnotatesAndMouseModeAsksToKeepIt) {
     EXPECT_EQ(pageCount(frame), pages + 1);
     EXPECT_EQ(activeType(frame), u"Transparent"_qs) << "a transparent page over the desktop";
     EXPECT_TRUE(frame->IsAnnotationSlideActive());
+    frame->idleUpdate();
+    EXPECT_TRUE(frame->commandAction(37028)->isChecked()) << "the pen, not mouse mode, is checked while annotating";
+    EXPECT_FALSE(frame->commandAction(35309)->isChecked());
 
     // Nothing written: mouse mode drops the page without asking.
     EXPECT_TRUE(frame->OnFrameCommand(35309));
@@ -75,6 +78,8 @@ TEST_F(DesktopMode, DrawingInMouseModeAnnotatesAndMouseModeAsksToKeepIt) {
     EXPECT_TRUE(hidden(frame));
     EXPECT_TRUE(frame->IsDesktopMouseMode());
     EXPECT_TRUE(m_builder->GetCheck(35309));
+    frame->idleUpdate();
+    EXPECT_TRUE(frame->commandAction(35309)->isChecked());
 
     // Undo in mouse mode starts an annotation but has nothing to undo there.
     EXPECT_TRUE(frame->OnFrameCommand(35516));
