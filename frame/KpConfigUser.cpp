@@ -31,7 +31,39 @@ float readFloat(const kp::xml::Element& e, const QString& name, float fallback) 
     const float f = v->toFloat(&ok);
     return ok ? f : fallback;
 }
+
+// The pens of section "PenTube" (the tube is emptied first), then the palette.
+void readPenTube(const kp::xml::Element& users, KpPenTube& tube, QString& palette) {
+    const kp::xml::Element section = users.firstChildElement(QStringLiteral("PenTube"));
+    if (!section) return;
+    tube.Clear();
+    for (kp::xml::Element e = section.firstChildElement(QStringLiteral("Pen")); e;
+         e = e.nextSiblingElement(QStringLiteral("Pen"))) {
+        auto pen = std::make_unique<KpPen>();
+        pen->SetRenderPropertyText(e.attributeOr(QStringLiteral("Property"), {}));
+        pen->SetType(e.attributeOr(QStringLiteral("Type"), {}));
+        tube.AddPen(std::move(pen));
+    }
+    palette = section.attributeOr(QStringLiteral("PaletteCustomColor"), palette);
+}
+
+void writePenTube(const kp::xml::Element& users, const KpPenTube& tube, const QString& palette) {
+    kp::xml::Element old = users.firstChildElement(QStringLiteral("PenTube"));
+    if (old) users.removeChild(old);
+    kp::xml::Element section = users.appendChildElement(QStringLiteral("PenTube"));
+    for (int i = 0; i < tube.count(); ++i) {
+        kp::xml::Element e = section.appendChildElement(QStringLiteral("Pen"));
+        e.setAttribute(QStringLiteral("Property"), tube.GetPen(i)->GetRenderPropertyText());
+        e.setAttribute(QStringLiteral("Type"), tube.GetPen(i)->GetType());
+    }
+    section.setAttribute(QStringLiteral("PaletteCustomColor"), palette);
+}
 } // namespace
+
+QString KpConfigUser::defaultPaletteCustomColor() {
+    return QStringLiteral("0XCCCCCC;0XCCCCCC;0XCCCCCC; 0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC; "
+                          "0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC;0XCCCCCC");
+}
 
 bool isValidUserName(const QString& name, QString* reason) {
     auto refuse = [&](const char* why) {
@@ -120,7 +152,15 @@ bool KpConfigUser::Load() {
     widthMiddle = readFloat(section, QStringLiteral("WidthMiddle"), widthMiddle);
     widthThick = readFloat(section, QStringLiteral("WidthThick"), widthThick);
     penWidth = readFloat(section, QStringLiteral("PenWidth"), penWidth);
+    lineWidthRange = readFloat(section, QStringLiteral("LineWidthRange"), lineWidthRange);
+    fluorescentScale = readFloat(section, QStringLiteral("FluorescentScale"), fluorescentScale);
+    fluorescentTransparency = readFloat(section, QStringLiteral("FluorescentTransparency"), fluorescentTransparency);
+    autoSave = readBool(section, QStringLiteral("AutoSave"), autoSave);
+    autoSaveTime = int(readFloat(section, QStringLiteral("AutoSaveTime"), float(autoSaveTime)));
+    showTime = readBool(section, QStringLiteral("ShowTime"), showTime);
+    showPageNum = readBool(section, QStringLiteral("ShowPageNUM"), showPageNum);
     m_passwordHash = section.attributeOr(QStringLiteral("PasswordHash"), {});
+    readPenTube(section, penTube, paletteCustomColor);
     if (const auto clear = section.attribute(QStringLiteral("Password"))) {
         // A record from before passwords were hashed: take the clear text
         // once and write the record back without it.
@@ -153,6 +193,14 @@ bool KpConfigUser::Save() const {
     section.setAttributeFloat(QStringLiteral("WidthMiddle"), widthMiddle);
     section.setAttributeFloat(QStringLiteral("WidthThick"), widthThick);
     section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
+    section.setAttributeFloat(QStringLiteral("LineWidthRange"), lineWidthRange);
+    section.setAttributeFloat(QStringLiteral("FluorescentScale"), fluorescentScale);
+    section.setAttributeFloat(QStringLiteral("FluorescentTransparency"), fluorescentTransparency);
+    section.setAttribute(QStringLiteral("AutoSave"), boolText(autoSave));
+    section.setAttribute(QStringLiteral("AutoSaveTime"), QString::number(autoSaveTime));
+    section.setAttribute(QStringLiteral("ShowTime"), boolText(showTime));
+    section.setAttribute(QStringLiteral("ShowPageNUM"), boolText(showPageNum));
+    writePenTube(section, penTube, paletteCustomColor);
     const kp::xml::Result r = doc.saveFile(m_configFile);
     if (!r.ok()) qCWarning(frameLog) << "user file" << m_configFile << "cannot be written:" << r.message;
     return r.ok();
@@ -176,6 +224,15 @@ void KpConfigUser::CopyTo(KpConfigUser& other) const {
     other.widthMiddle = widthMiddle;
     other.widthThick = widthThick;
     other.penWidth = penWidth;
+    other.penTube.CopyFrom(&penTube);
+    other.lineWidthRange = lineWidthRange;
+    other.fluorescentScale = fluorescentScale;
+    other.fluorescentTransparency = fluorescentTransparency;
+    other.autoSave = autoSave;
+    other.autoSaveTime = autoSaveTime;
+    other.showTime = showTime;
+    other.showPageNum = showPageNum;
+    other.paletteCustomColor = paletteCustomColor;
     other.m_passwordHash = m_passwordHash;
     other.m_configFolder = m_configFolder;
     other.m_name = m_name;

@@ -10,6 +10,8 @@
 // accepted.
 #pragma once
 
+#include "frame/KpPenTube.h"
+
 #include <QString>
 
 #include <functional>
@@ -60,6 +62,21 @@ public:
     float widthMiddle = 3.f;
     float widthThick = 6.f;
     float penWidth = 3.f;
+    // The setup sheet's settings: the largest pen width offered, the
+    // highlighter's width ratio and transparency (percent), auto-save and
+    // what the page shows.
+    float lineWidthRange = 20.f;
+    float fluorescentScale = 3.f;
+    float fluorescentTransparency = 35.f;
+    bool autoSave = false;
+    int autoSaveTime = 10;
+    bool showTime = false;
+    bool showPageNum = true;
+    // The user's predefined pens (section "PenTube": one "Pen" a pen with
+    // "Type" and "Property") and the palette's custom colours kept beside them.
+    KpPenTube penTube;
+    QString paletteCustomColor = defaultPaletteCustomColor();
+    static QString defaultPaletteCustomColor();
 
 private:
     void makePaths();

@@ -124,7 +124,10 @@ QString mailAttachmentPath(const QString& dataFolder) {
 }
 
 bool isMailAttachmentPath(const QString& path, const QString& dataFolder) {
-    return !dataFolder.isEmpty() && samePath(path, mailAttachmentPath(dataFolder));
+    // The mail commands write the copy into the data folder's Temp folder; an
+    // older frame wrote it into the data folder itself.
+    return !dataFolder.isEmpty() && (samePath(path, mailAttachmentPath(dataFolder)) ||
+                                     samePath(path, comparable(dataFolder + QStringLiteral("/Temp/EMAILWithTev.tev"))));
 }
 
 } // namespace kp::frame

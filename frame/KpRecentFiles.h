@@ -39,7 +39,7 @@ QStringList withRecentFile(QStringList list, const QString& path);
 // separator, without regard to case).
 bool isInAutoSaveFolder(const QString& path, const QString& dataFolder);
 // The path is the attachment that the mail commands save before mailing
-// ("EMAILWithTev.tev" in the data folder).
+// ("EMAILWithTev.tev" in the data folder's Temp folder, or in the data folder).
 bool isMailAttachmentPath(const QString& path, const QString& dataFolder);
 // The attachment file of the data folder.
 QString mailAttachmentPath(const QString& dataFolder);

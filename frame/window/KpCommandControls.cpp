@@ -51,3 +51,381 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 }
 
 } // namespace kp::frame
+
+// ------------------------------------------------------------ the controls themselves
+
+#include "frame/LanguageManager.h"
+#include "frame/ShellwardState.h"
+#include "frame/commands/RenderPropertyCommands.h"
+#include "frame/commands/CommandAccess.h"
+#include "frame/commands/SmallCommands.h"
+#include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/KpZoomControls.h"
+#include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
+
+namespace kp::frame {
+
+namespace {
+
+bool isColorSelector(int32_t id) { return id == 37161 || id == 37164 || id == 37547 || id == 37551; }
+bool isTexturePalette(int32_t id) { return id == 37642 || id == 37643; }
+bool isPopupSlider(int32_t id) { return id == 37533 || id == 37636 || id == 37641; }
+
+QString objectNameOf(int32_t id) { return QStringLiteral("Control%1").arg(id); }
+
+QString captionOf(int32_t id) {
+    QString text, tip;
+    if (LoadCommandString(&text, &tip, id) && !text.isEmpty()) return text;
+    return QString::number(id);
+}
+
+// The colours of the selector: five rows of eight (0x00BBGGRR).
+const QList<uint32_t>& selectorColors() {
+    static const QList<uint32_t> colors = {
+        0x000000, 0x003399, 0x003333, 0x003300, 0x663300, 0x800000, 0x993333, 0x333333,
+        0x000080, 0x0066FF, 0x008080, 0x008000, 0x808000, 0xFF0000, 0x996666, 0x808080,
+        0x0000FF, 0x0099FF, 0x00CC99, 0x669933, 0xCCCC33, 0xFF6633, 0x800080, 0x999999,
+        0xFF00FF, 0x00CCFF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFFCC00, 0x663399, 0xC0C0C0,
+        0xCC99FF, 0x99CCFF, 0x99FFFF, 0xCCFFCC, 0xFFFFCC, 0xFFCC99, 0xFF99CC, 0xFFFFFF,
+    };
+    return colors;
+}
+
+QColor qcolorOf(uint32_t colorRef) { return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF)); }
+
+// A line button's picture: a line of a width, a dash style (0 solid .. 4
+// dash-dot-dot) and the start and end caps (1 square, 2 round, 3 triangle,
+// 16 none, 17 square, 18 round, 19 diamond and 20 arrow anchors).
+QIcon lineIcon(int width, int dash, int startCap, int endCap) {
+    QPixmap pixmap(48, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::black, width, Qt::PenStyle(Qt::SolidLine + std::clamp(dash, 0, 4)));
+    pen.setCapStyle(startCap == 2 || endCap == 2 ? Qt::RoundCap : startCap == 1 || endCap == 1 ? Qt::SquareCap : Qt::FlatCap);
+    p.setPen(pen);
+    const int y = 8, left = 8, right = 40;
+    p.drawLine(left, y, right, y);
+    auto anchor = [&](int cap, int x, int direction) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        switch (cap) {
+        case 3: p.drawPolygon(QPolygon{{x, y - 3}, {x, y + 3}, {x + 4 * direction, y}}); break;
+        case 17: p.drawRect(x - 3, y - 3, 6, 6); break;
+        case 18: p.drawEllipse(QPoint(x, y), 3, 3); break;
+        case 19: p.drawPolygon(QPolygon{{x, y - 4}, {x + 4, y}, {x, y + 4}, {x - 4, y}}); break;
+        case 20: p.drawPolygon(QPolygon{{x + 5 * direction, y}, {x - 2 * direction, y - 5}, {x - 2 * direction, y + 5}}); break;
+        default: break;
+        }
+    };
+    anchor(startCap, left, -1);
+    anchor(endCap, right, 1);
+    return QIcon(pixmap);
+}
+
+QIcon lineButtonIcon(int32_t id) {
+    static const int caps[7] = {2, 1, 3, 17, 18, 19, 20};
+    if (id >= 37560 && id <= 37562) return lineIcon(id == 37560 ? 2 : id == 37561 ? 5 : 8, 0, 16, 16);
+    if (id >= 37575 && id <= 37581) return lineIcon(8, 0, caps[id - 37575], 16);
+    if (id >= 37615 && id <= 37621) return lineIcon(8, 0, 16, caps[id - 37615]);
+    if (id >= 37595 && id <= 37599) return lineIcon(2, id - 37595, 16, 16);
+    return {};
+}
+
+
+// The control's widget of a popup holding a grid of buttons.
+QGridLayout* buttonGrid(QWidget* grid, int32_t id) {
+    grid->setObjectName(objectNameOf(id));
+    auto* layout = new QGridLayout(grid);
+    layout->setSpacing(2);
+    layout->setContentsMargins(4, 4, 4, 4);
+    return layout;
+}
+
+// A grid of colour buttons; a click sends the selector's notification.
+QWidget* makeColorSelector(CKpMFCMainFrame& frame, QMenu* menu, int32_t id) {
+    auto* grid = new QWidget(menu);
+    QGridLayout* layout = buttonGrid(grid, id);
+    const QList<uint32_t>& colors = selectorColors();
+    for (int i = 0; i < colors.size(); ++i) {
+        auto* button = new QToolButton(grid);
+        const uint32_t color = colors[i];
+        button->setObjectName(QStringLiteral("Color%1").arg(color, 6, 16, QChar(u'0')));
+        button->setCheckable(true);
+        button->setFixedSize(18, 18);
+        button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:1px solid #808080;}"
+                                             "QToolButton:checked{border:2px solid #202020;}")
+                                  .arg(qcolorOf(color).name()));
+        button->setToolTip(qcolorOf(color).name());
+        layout->addWidget(button, i / 8, i % 8);
+        CKpMFCMainFrame* target = &frame;
+        QObject::connect(button, &QToolButton::clicked, menu, [target, menu, id, color] {
+            menu->close();
+            target->OnControlCommand(ControlNotification{NotifyExecute, id, int32_t(color), 0, {}});
+        });
+    }
+    return grid;
+}
+
+// The pictures of the program's texture folder; a click sends the palette's notification with the file.
+QWidget* makeTexturePalette(CKpMFCMainFrame& frame, QMenu* menu, int32_t id) {
+    auto* grid = new QWidget(menu);
+    QGridLayout* layout = buttonGrid(grid, id);
+    const QDir folder(programFolder() + QStringLiteral("Image/Texture"));
+    const QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("*.bmp"), QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                             QDir::Files, QDir::Name | QDir::IgnoreCase);
+    int shown = 0;
+    for (const QFileInfo& file : files) {
+        const QPixmap picture(file.absoluteFilePath());
+        if (picture.isNull()) continue; // a file that does not load takes no place
+        auto* button = new QToolButton(grid);
+        button->setObjectName(QStringLiteral("Texture%1").arg(shown));
+        button->setIcon(QIcon(picture.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        button->setIconSize(QSize(24, 24));
+        button->setToolTip(file.fileName());
+        layout->addWidget(button, shown / 6, shown % 6);
+        ++shown;
+        const QString path = file.absoluteFilePath();
+        CKpMFCMainFrame* target = &frame;
+        QObject::connect(button, &QToolButton::clicked, menu, [target, menu, id, path] {
+            menu->close();
+            target->OnControlCommand(ControlNotification{NotifyExecute, id, 0, 0, path});
+        });
+    }
+    return grid;
+}
+
+QSlider* makeSlider(QWidget* parent, int32_t id, const ControlShape& shape) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(objectNameOf(id));
+    slider->setRange(shape.minimum, shape.maximum);
+    slider->setValue(shape.position);
+    if (shape.width > 0) slider->setFixedWidth(shape.width);
+    slider->setToolTip(captionOf(id));
+    return slider;
+}
+
+void addToMenu(QMenu* menu, QWidget* widget) {
+    auto* host = new QWidgetAction(menu);
+    host->setDefaultWidget(widget);
+    menu->addAction(host);
+}
+
+// Before the popup shows, its selector and slider take the current style.
+void refreshPopup(CKpMFCMainFrame& frame, QMenu* menu) {
+    CommandFrame& commands = commandFrameOf(frame);
+    for (auto* slider : menu->findChildren<QSlider*>()) {
+        const int32_t id = slider->objectName().mid(7).toInt();
+        std::optional<int32_t> value;
+        if (id == 37533) value = TransparencySliderValue(commands);
+        else if (id == 37636) value = FillTransparencySliderValue(commands);
+        else if (id == 37641) {
+            if (const std::optional<SliderState> width = WidthSliderValue(commands)) {
+                const QSignalBlocker block(slider);
+                slider->setRange(width->minimum, width->maximum);
+                value = width->position;
+            }
+        }
+        if (value) {
+            const QSignalBlocker block(slider);
+            slider->setValue(*value);
+        }
+    }
+    for (int32_t id : {37547, 37551}) {
+        QWidget* selector = menu->findChild<QWidget*>(objectNameOf(id));
+        if (!selector) continue;
+        const std::optional<uint32_t> color = id == 37547 ? PenColorSelectorValue(commands) : FillColorSelectorValue(commands);
+        for (auto* button : selector->findChildren<QToolButton*>())
+            button->setChecked(color && button->objectName() == QStringLiteral("Color%1").arg(*color, 6, 16, QChar(u'0')));
+    }
+}
+
+} // namespace
+
+bool attachCommandPopup(CKpMFCMainFrame& frame, int32_t id) {
+    const ControlShape shape = controlForCommand(id, 0);
+    if (shape.kind != ControlKind::ColorPopup && shape.kind != ControlKind::LinePopup) return false;
+    QAction* action = frame.commandAction(id);
+    if (!action) return false;
+    if (action->menu()) return true;
+    auto* menu = new QMenu(frame.window());
+    menu->setObjectName(QStringLiteral("Popup%1").arg(id));
+    for (int32_t child : shape.children) {
+        if (isColorSelector(child)) {
+            addToMenu(menu, makeColorSelector(frame, menu, child));
+        } else if (isTexturePalette(child)) {
+            addToMenu(menu, makeTexturePalette(frame, menu, child));
+        } else if (isPopupSlider(child)) {
+            QSlider* slider = makeSlider(menu, child, shape);
+            CKpMFCMainFrame* target = &frame;
+            QObject::connect(slider, &QSlider::valueChanged, menu, [target, child](int value) {
+                target->OnControlCommand(ControlNotification{NotifyExecute, child, value, 0, {}});
+            });
+            menu->addSeparator();
+            addToMenu(menu, slider);
+        } else {
+            // A command of its own: more colours, more textures, a width, a cap or a dash style.
+            QAction* button = menu->addAction(lineButtonIcon(child), captionOf(child));
+            button->setObjectName(objectNameOf(child));
+            button->setData(child);
+            CKpMFCMainFrame* target = &frame;
+            QObject::connect(button, &QAction::triggered, menu, [target, child] { target->OnFrameCommand(child); });
+        }
+    }
+    CKpMFCMainFrame* target = &frame;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [target, menu] { refreshPopup(*target, menu); });
+    action->setMenu(menu);
+    return true;
+}
+
+bool addCommandToBar(CKpMFCMainFrame& frame, QToolBar* bar, int32_t toolbarId, int32_t id) {
+    if (!bar) return false;
+    const ControlShape shape = controlForCommand(id, toolbarId);
+    CKpMFCMainFrame* target = &frame;
+    auto send = [target](int32_t code, int32_t control, int32_t value, int32_t position, const QString& text) {
+        target->OnControlCommand(ControlNotification{code, control, value, position, text});
+    };
+    QWidget* widget = nullptr;
+    switch (shape.kind) {
+    case ControlKind::FontCombo: {
+        auto* fonts = new QFontComboBox(bar);
+        fonts->setEditable(false);
+        QObject::connect(fonts, &QComboBox::textActivated, bar,
+                         [send, id](const QString& family) { send(NotifySelectionChange, id, 0, 0, family); });
+        widget = fonts;
+        break;
+    }
+    case ControlKind::SizeCombo: {
+        auto* sizes = new QComboBox(bar);
+        sizes->setEditable(true);
+        for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) sizes->addItem(QString::number(size));
+        QObject::connect(sizes, &QComboBox::textActivated, bar,
+                         [send, id](const QString& size) { send(NotifySelectionChange, id, size.toInt(), 0, size); });
+        QObject::connect(sizes->lineEdit(), &QLineEdit::editingFinished, bar, [send, id, sizes] {
+            send(NotifyEditChange, id, sizes->currentText().toInt(), 0, sizes->currentText());
+        });
+        widget = sizes;
+        break;
+    }
+    case ControlKind::Slider: {
+        QSlider* slider = makeSlider(bar, id, shape);
+        QObject::connect(slider, &QSlider::valueChanged, bar, [send, id](int value) { send(NotifyExecute, id, value, 0, {}); });
+        widget = slider;
+        break;
+    }
+    case ControlKind::StaticText: {
+        auto* label = new QLabel(shape.text, bar);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedWidth(shape.width);
+        widget = label;
+        break;
+    }
+    case ControlKind::ZoomScrollBar: {
+        auto* scroll = new QScrollBar(Qt::Horizontal, bar);
+        scroll->setRange(shape.minimum, shape.maximum);
+        scroll->setValue(shape.position);
+        scroll->setFixedWidth(shape.width);
+        scroll->setToolTip(QStringLiteral("Zoom"));
+        scroll->setAccessibleName(QStringLiteral("Zoom Slider"));
+        QObject::connect(scroll, &QAbstractSlider::actionTriggered, bar, [send, id, scroll](int action) {
+            const int32_t code = zoomScrollCodeOf(ZoomControl::ToolBarScrollBar, action);
+            if (code >= 0) send(NotifyExecute, id, code, scroll->sliderPosition(), {});
+        });
+        widget = scroll;
+        break;
+    }
+    default: {
+        QAction* action = frame.commandAction(id);
+        if (!action) return false;
+        attachCommandPopup(frame, id);
+        bar->addAction(action);
+        // A command with a popup is a split button: command part and arrow part.
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && action->menu())
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        return true;
+    }
+    }
+    widget->setObjectName(objectNameOf(id));
+    bar->addWidget(widget);
+    return true;
+}
+
+void UpdateZoomScrollBar(CKpMFCMainFrame& frame) {
+    QWidget* window = frame.window();
+    kp::ComPtr<IKpSlides> slides = slidesOf(frame.currentPresentation());
+    float zoom = 100.f;
+    if (!window || !slides || FAILED(slides->get_SlideRatioSize(&zoom))) return;
+    const int32_t percent = int32_t(zoom);
+    for (auto* scroll : window->findChildren<QScrollBar*>(objectNameOf(ID_ZOOM_SCROLL_BAR))) {
+        const QSignalBlocker block(scroll);
+        scroll->setSliderPosition(std::clamp(ZoomPercentToPosition(percent), 0, 800));
+    }
+    for (auto* label : window->findChildren<QLabel*>(objectNameOf(ID_ZOOM_PERCENT_PANE))) label->setText(QStringLiteral("%1%").arg(percent));
+}
+
+bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& note, bool execute) {
+    if (!isKnownControlNotification(note.code, note.id)) return false;
+    if (!execute) return true;
+    CommandFrame& commands = commandFrameOf(frame);
+    switch (note.code) {
+    case NotifyExecute:
+        switch (note.id) {
+        case 37547: OnPenColorSelector(commands, uint32_t(note.value)); return true;
+        case 37533: OnTransparencySlider(commands, note.value); return true;
+        case 37551: frame.SetFillColor(uint32_t(note.value)); return true;
+        case 37636: frame.SetFillTransparency(note.value); return true;
+        case 37641: OnWidthSlider(commands, note.value); return true;
+        case 37642: case 37643: OnTexturePalette(commands, note.id == 37643, note.text); return true;
+        case 38695: case 38696: case 38697:
+            if (frame.currentPresentation()) OnElectromagneticPenStyle(commands, note.id);
+            return true;
+        case 41731: InsertTableFromSelector(commands, note.value, note.position); return true;
+        case ID_ZOOM_SCROLL_BAR:
+            frame.OnZoomScrollBar(note.value, note.position);
+            UpdateZoomScrollBar(frame);
+            return true;
+        case 36511: { // a background picture of the gallery for the active page
+            kp::ComPtr<IKpSlides> slides = slidesOf(frame.currentPresentation());
+            kp::ComPtr<IKpSlide> slide;
+            if (!note.text.isEmpty() && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+                slide->put_SlideBackFile(note.text);
+            return true;
+        }
+        default: break;
+        }
+        break;
+    case NotifyScroll: // the status-bar slider
+        frame.OnZoomSliderPane(note.value, note.position);
+        UpdateZoomScrollBar(frame);
+        return true;
+    default: break;
+    }
+    // Text formatting, media sliders, picture transparency and the pen-style
+    // galleries belong to items and presets this frame does not edit from its bars.
+    qCInfo(frameWindowLog) << "control" << note.id << "notification" << note.code << "has no effect in this frame";
+    return true;
+}
+
+} // namespace kp::frame

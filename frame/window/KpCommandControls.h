@@ -8,7 +8,13 @@
 
 #include <cstdint>
 
+class QAction;
+class QObject;
+class QToolBar;
+
 namespace kp::frame {
+
+class CKpMFCMainFrame;
 
 enum class ControlKind {
     Default,          // the bars' plain button
@@ -40,5 +46,37 @@ enum ControlNotify : int32_t {
 };
 // True when the frame handles the notification of the control.
 bool isKnownControlNotification(int32_t code, int32_t id);
+
+// One notification of a control: a colour (0x00BBGGRR), a slider's
+// position, a scroll code (value) with the bar's position, the table
+// selector's columns (value) and rows (position), or a text (a font, a
+// size, a texture or picture file).
+struct ControlNotification {
+    int32_t code = 0;
+    int32_t id = 0;
+    int32_t value = 0;
+    int32_t position = 0;
+    QString text;
+};
+
+// Runs a known notification on the frame (execute false: only tells
+// whether it is known). The frame's gate comes first (CKpMFCMainFrame::OnControlCommand).
+bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& note, bool execute);
+
+// Gives the command's action the popup of its control (colour selectors
+// with their transparency slider, pen widths, line caps and dash styles,
+// texture palettes), once; true when the command has such a popup. Menus
+// and bars share the action, so the popup shows in both.
+bool attachCommandPopup(CKpMFCMainFrame& frame, int32_t id);
+
+// Puts a command into a bar as its control: a font or size combo box, a
+// slider, a static text or the zoom scroll bar become widgets of the bar;
+// any other command is its action (with its popup attached). False when the
+// command has neither.
+bool addCommandToBar(CKpMFCMainFrame& frame, QToolBar* bar, int32_t toolbarId, int32_t id);
+
+// Sets the toolbar zoom controls (scroll bar 43079, percent 43078) of every
+// bar from the current zoom.
+void UpdateZoomScrollBar(CKpMFCMainFrame& frame);
 
 } // namespace kp::frame

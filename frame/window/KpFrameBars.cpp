@@ -1,5 +1,7 @@
 #include "frame/window/KpFrameBars.h"
 
+#include "frame/window/KpCommandControls.h"
+
 #include "frame/EditionBuilders.h"
 #include "frame/KpCommandNames.h"
 #include "frame/LanguageManager.h"
@@ -208,12 +210,8 @@ void KpFrameBars::fill(CKpMFCMainFrame& frame, QToolBar* bar, const QList<int32_
             continue;
         }
         if (frame.isCommandHidden(id)) continue;
-        if (QAction* a = frame.commandAction(id)) {
-            bar->addAction(a);
-            // A command with a popup (a gallery) is a split button: command part and arrow part.
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && a->menu())
-                button->setPopupMode(QToolButton::MenuButtonPopup);
-        } else qCInfo(frameWindowLog) << "bar" << bar->objectName() << ": command" << id << "has no string, left out";
+        // The command's control (a popup command is a split button: command part and arrow part).
+        if (!addCommandToBar(frame, bar, 0, id)) qCInfo(frameWindowLog) << "bar" << bar->objectName() << ": command" << id << "has no string, left out";
     }
 }
 

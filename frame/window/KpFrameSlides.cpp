@@ -3,7 +3,10 @@
 #include "frame/window/KpFrameWnd.h"
 
 #include "frame/UIBuilder.h"
+#include "frame/commands/CommandAccess.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlideRange.h"
 #include "interfaces/IKpSlides.h"
@@ -18,11 +21,6 @@ Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 namespace kp::frame {
 
 namespace {
-kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* p) {
-    kp::ComPtr<IKpSlides> slides;
-    if (p) p->get_Slides(slides.put());
-    return slides;
-}
 kp::ComPtr<IKpSlideRange> allSlides(IKpSlides* slides) {
     kp::ComPtr<IKpSlideRange> range;
     if (slides) slides->ToSlideRange(KpVariant(QString()), range.put());
@@ -126,6 +124,51 @@ void CKpFrameWnd::InsertMediaFile(const QString& path) {
     if (FAILED(p->get_Modules(modules.put())) || !modules) return;
     modules->ProcessSwitchModule(module, branch, KpVariant(path), -1);
     RefreshPenState();
+}
+
+int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType, float x, float y, float width,
+                                    float height) {
+    IKpPresentation* p = currentPresentation();
+    QWidget* canvas = currentCanvasWidget();
+    kp::ComPtr<IKpSlides> slides = slidesOf(p);
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (!canvas || !slides || FAILED(slides->get_ActiveSlide(slide.put())) || !slide ||
+        FAILED(slide->get_PrimitiveItems(items.put())) || !items)
+        return 0;
+    if (itemType == u"KpItemsTemplates" || itemType == u"KpSlideTemplates") {
+        // Templates are applied by the template library's own operation, which this document does not offer.
+        qCInfo(frameWindowLog).noquote() << "no template operation places" << itemType << path;
+        return 0;
+    }
+    // Screen to the canvas's client coordinates, through whole pixels.
+    const QRect screen{int(x), int(y), int(width), int(height)};
+    const QPoint topLeft = canvas->mapFromGlobal(screen.topLeft());
+    const float cx = float(topLeft.x()), cy = float(topLeft.y()), cw = float(screen.width()), ch = float(screen.height());
+    kp::ComPtr<IKpPrimitiveItem> item;
+    if (itemType == u"KpImagePic") items->AddImageAccordName(path, cx, cy, cw, ch, -1, item.put());
+    else if (itemType == u"KpMediaFlash") items->AddFlash(path, cx, cy, cw, ch, -1, item.put());
+    else if (itemType == u"KpMediaVideo") items->AddVideo(path, cx, cy, cw, ch, -1, item.put());
+    else if (itemType == u"KpMediaAudio") items->AddAudio(path, cx, cy, cw, ch, -1, 1, item.put());
+    else {
+        qCInfo(frameWindowLog).noquote() << "no item kind" << itemType << "for" << path;
+        return 0;
+    }
+    if (!item) return 0;
+    kp::ComPtr<IKpModules> modules;
+    if (SUCCEEDED(p->get_Modules(modules.put())) && modules) {
+        ULONG module = 0, branch = 0;
+        // A picture or media tool still in the pens goes back to the select tool.
+        if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && (module == 10 || module == 11)) {
+            modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+            RefreshPenState();
+        }
+        kp::ComPtr<IKpSelection> selection;
+        if (SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection && selection->ClearItems() != E_FAIL)
+            selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
+    }
+    canvas->update();
+    return 1;
 }
 
 } // namespace kp::frame

@@ -2,6 +2,10 @@
 // to the pen that writes next and, when items are selected, to them as well.
 #include "frame/window/KpFrameWnd.h"
 
+#include "frame/KpConfigUser.h"
+#include "frame/ShellwardState.h"
+#include "frame/UIBuilder.h"
+
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSelection.h"
@@ -118,6 +122,25 @@ uint32_t CKpFrameWnd::GetPenColor() {
     ULONG argb = 0;
     if (!s.pen || FAILED(s.pen->GetDrawColor(&argb))) return 255;
     return colorRefOf(argb);
+}
+
+void CKpFrameWnd::SelectUserPen(int32_t index) {
+    CUIBuilder* builder = state().builder;
+    const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    const KpPen* pen = user ? user->penTube.GetPen(index) : nullptr;
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    if (!pen || !p || FAILED(p->get_Modules(modules.put())) || !modules) return;
+    const uint32_t module = penModuleOfType(pen->GetType());
+    if (module == 0) {
+        qCInfo(frameWindowLog).noquote() << "user pen" << index << "of kind" << pen->GetType() << "has no tool";
+        return;
+    }
+    modules->ProcessSwitchModule(module, 0, KpVariant(QString()), -1);
+    kp::ComPtr<IKpRenderProperty> current;
+    if (SUCCEEDED(modules->GetPenRenderProperty(-1, current.put())) && current && pen->renderProperty())
+        current->CopyFrom(pen->renderProperty());
+    RefreshPenState();
 }
 
 } // namespace kp::frame

@@ -319,6 +319,7 @@ LRESULT CKpFrameWnd::OnCopyData(const COPYDATASTRUCT* data) {
     const std::optional<QString> path = kp::launcher::readHandedOverPath(data, &refusal);
     if (!path) {
         qCWarning(frameWindowLog) << "a handed-over path was refused, reason" << int(refusal);
+        m_passedPath.clear(); // the next open request must not open an earlier hand-over
         return 0;
     }
     m_passedPath = *path;

@@ -211,6 +211,11 @@ public:
     std::function<void(const QString& invokeXml)> trayCallFunction;
     // Gives every pen the picture or media tool for the file (by its kind); the user then places it.
     void InsertMediaFile(const QString& path);
+    // Places a resource-library entry dropped on the canvas: a picture
+    // ("KpImagePic"), animation ("KpMediaFlash"), video ("KpMediaVideo") or
+    // sound with its play button ("KpMediaAudio") in the screen rectangle,
+    // selected alone; 1 when something was placed, else 0.
+    int InsertResourceItem(const QString& path, const QString& itemType, float x, float y, float width, float height);
 
     // --- the current style: the pens' render property and, when items are
     // selected, the selection's item properties. Colours are 0x00BBGGRR.
@@ -224,7 +229,15 @@ public:
     void SetFillTexture(const QString& path);
     // The pens' draw colour as 0x00BBGGRR; red (255) without pens.
     virtual uint32_t GetPenColor();
+    // Every pen takes the current user's predefined pen of the index: its
+    // tool and its render property. Nothing for an index outside the list
+    // or a pen kind without a tool.
+    virtual void SelectUserPen(int32_t index);
 
+    // Pen input (true) or mouse input for the canvas: every device is told
+    // (101 or 102 with the canvas window); false without a document, canvas or devices.
+    bool SetDeviceMode(bool penInput);
+    bool deviceMode() const { return m_deviceMode; }
     // Every pen of the current presentation back to the default pen (module 1).
     void SwitchPensToDefaultModule();
     // Repaints the pen-state overlay; false without a module list.
@@ -286,6 +299,7 @@ protected:
     QStringList m_recentFiles;
     QString m_passedPath;
     bool m_deviceCommandBlock = false;
+    bool m_deviceMode = false;
     QString m_fontName;
     int m_fontHeight = 0;
     // Above 0 while a message of this process's own frame parts is delivered:

@@ -1,4 +1,6 @@
 #include "frame/window/KpMFCMainFrame.h"
+
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpCanvasHost.h"
 
@@ -43,7 +45,7 @@ const QList<ToolBarResource>& standardToolBars() {
         // Main toolbar: documents, pages, undo and the pens.
         {13002, "IDR_TOOLBAR_MAIN",
          {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37371, 37028, 37008,
-          37048, 37068, 36926, 36927, 0, 36524, 36523, 36607, 0, 35337, 35311}},
+          37048, 37068, 36926, 36927, 0, 37545, 37549, 37553, 0, 36524, 36523, 36607, 0, 35337, 35311}},
         {13047, "LeftBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
         {13048, "RightBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
     };
@@ -138,12 +140,11 @@ bool CKpMFCMainFrame::buildToolBars() {
                 continue;
             }
             if (hiddenByBuilder(id)) continue;
-            QAction* a = commandAction(id);
-            if (!a) {
+            // The command's control: a widget of the bar, or its action (with its popup).
+            if (!addCommandToBar(*this, bar, r.id, id)) {
                 qCInfo(frameWindowLog) << "toolbar" << name << ": command" << id << "has no string, left out";
                 continue;
             }
-            bar->addAction(a);
             ++added;
         }
         if (added == 0) {
@@ -221,18 +222,7 @@ void CKpMFCMainFrame::buildStatusBar() {
     bar->addPermanentWidget(m_zoomSlider);
     bar->addPermanentWidget(m_zoomPercent);
     QObject::connect(m_zoomSlider, &QSlider::actionTriggered, m_window, [this](int action) {
-        int32_t code = -1;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: code = ZoomLineUp; break;
-        case QAbstractSlider::SliderSingleStepAdd: code = ZoomLineDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = ZoomPageUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = ZoomPageDown; break;
-        case QAbstractSlider::SliderMove: code = ZoomThumbTrack; break;
-        case QAbstractSlider::SliderToMinimum: code = ZoomTop; break;
-        case QAbstractSlider::SliderToMaximum: code = ZoomBottom; break;
-        default: break;
-        }
-        OnZoomSliderPane(code, m_zoomSlider->sliderPosition());
+        OnZoomSliderPane(zoomScrollCodeOf(ZoomControl::StatusBarSlider, action), m_zoomSlider->sliderPosition());
     });
     for (int32_t id : {35543, 35526}) { // recycle bin, right frame bar
         if (QAction* a = commandAction(id)) {

@@ -21,6 +21,8 @@ struct IKpPrimitiveItem;
 
 namespace kp::frame {
 
+struct ControlNotification;
+
 // The buttons of one toolbar (0 stands for a separator).
 struct ToolBarResource {
     int32_t id;
@@ -66,8 +68,29 @@ public:
     bool ExecuteCommandWithArguments(int32_t id, const QString& text, int kind, QPoint point);
     // A key command with a board side (0, 1, 2: the main board; others: the second board).
     bool ExecuteDeviceCommandEx(int32_t id, const QString& text, int kind, QPoint point, int32_t side);
-    // ID_SYSTEM_*: about, help, exit, online update (the others do nothing here).
+    // ID_SYSTEM_*: about, help, the setup sheet, pen or mouse input,
+    // mouse mode, exit, online update (minimise, maximise, close: nothing).
     void OnSystemCommand(int32_t id);
+    // Runs the setup sheet for the current user (tests replace it; true: confirmed).
+    std::function<bool(const QString& caption)> runSetupSheet;
+    void OnSystemSetup();
+
+    // --- desktop mode: in mouse mode the teacher works on the desktop; a
+    // drawing command starts an annotation on a transparent page over it.
+    bool IsDesktopMouseMode() override;
+    bool IsDesktopAnnotating() override;
+    bool StartDesktopAnnotation();
+    // Asks whether an annotation with content is kept; false when the teacher cancels.
+    bool EndDesktopAnnotation();
+    // Ends any annotation and gives the desktop back; false when cancelled.
+    bool ReturnToMouseMode();
+    bool IsAnnotationSlideActive();
+    // Pens, subjects, subject toolbars, erasers, undo, redo and select.
+    static bool IsDrawingCommand(int32_t id);
+    // The desktop-mode rule run before every command: true when it took the command.
+    bool desktopModeRule(int32_t id);
+    // Whether the annotation is kept (IDYES, IDNO or IDCANCEL); tests replace it.
+    std::function<int()> askKeepAnnotation;
     // Replaces the modal about box (tests).
     std::function<void()> showAbout;
     // How a mail hand-over ended, and the error notice (tests; default: a message box).
@@ -86,6 +109,8 @@ public:
     // a colour, a position or a scroll code with the position). Unknown ones
     // answer false; refused or pre-handled ones are eaten (true).
     bool OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position = 0);
+    // The same with the whole notification (a text for combo boxes and palettes).
+    bool OnControlCommand(const ControlNotification& note);
     // The value of the control whose notification is being handled (for the family handlers).
     int32_t controlValue() const { return m_controlValue; }
     // The zoom controls: a scroll code of the toolbar scroll bar or the
@@ -179,6 +204,11 @@ private:
     QString m_focusArea = QStringLiteral("NULL");
     bool m_playback = false;
     bool m_secondBoardCommand = false;
+    bool m_desktopAnnotation = false;
+    ULONG m_annotationSlideId = ULONG(-1);
+    bool frameWindowHidden() const;
+    void OnOtherSystemCommand(int32_t id);
+    void showMainWindow(bool show);
 };
 
 } // namespace kp::frame

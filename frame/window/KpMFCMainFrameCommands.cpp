@@ -151,6 +151,7 @@ bool CKpMFCMainFrame::IsCommandAllowed(int32_t id) {
 }
 
 bool CKpMFCMainFrame::PreprocessCommand(int32_t id) {
+    if (desktopModeRule(id)) return true;
     switch (id) {
     case ID_QUICK_COPY: copyOrCut(false); return true;
     case ID_QUICK_CUT: copyOrCut(true); return true;
@@ -454,6 +455,7 @@ LRESULT CKpMFCMainFrame::OnAppRequest(WPARAM code, LPARAM argument) {
             if (!currentPresentation()) return 0;
             CloseAllDocuments(false, false);
             FileNew();
+            if (m_uiState == ID_UISTATE_DESKTOP) ReturnToMouseMode();
         } else {
             OnCommandRange(35353); // ID_KP_FILE_NEW, as the menu command
         }
@@ -538,7 +540,10 @@ LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
 
 void CKpMFCMainFrame::openPassedPath() {
     const QString path = passedPath();
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) {
+        qCInfo(frameWindowLog) << "open request without a handed-over path";
+        return;
+    }
     const QString name = QFileInfo(path).fileName();
     if (m_multiFile) {
         if (userDisabled(37727)) { // a lesson recording runs
@@ -681,7 +686,7 @@ void CKpMFCMainFrame::UpdateToolChecks() {
     ULONG module = 0, branch = 0;
     if (FAILED(modules->GetPenModuleID(-1, &module, &branch))) return;
     QList<int32_t> checked;
-    if (m_uiState == ID_UISTATE_DESKTOP) checked = {35309}; // ID_SYSTEM_MOUSE_MODE
+    if (IsDesktopMouseMode()) checked = {35309}; // ID_SYSTEM_MOUSE_MODE, while nothing is annotated
     else checked = toolCommandsOfModule(module, branch);
     // The tools form one group: checking one unchecks the tool before.
     static const QList<int32_t> tools = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834, 37949, 37148,
@@ -709,33 +714,15 @@ void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
 // ------------------------------------------------------------ control notifications
 
 bool CKpMFCMainFrame::OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position) {
-    if (!isKnownControlNotification(code, id)) return false;
-    if (!IsCommandAllowed(id)) return true;
-    if (PreprocessCommand(id)) return true;
-    if (code == NotifyExecute && id == ID_ZOOM_SCROLL_BAR) {
-        OnZoomScrollBar(value, position);
-        return true;
-    }
-    if (code == NotifyScroll && id == ID_ZOOM_SLIDER_PANE) {
-        OnZoomSliderPane(value, position);
-        return true;
-    }
-    if (code == NotifyExecute && id == 37551) {
-        SetFillColor(uint32_t(value));
-        return true;
-    }
-    if (code == NotifyExecute && id == 37636) {
-        SetFillTransparency(value);
-        return true;
-    }
-    if (code == NotifyExecute && id == 41731) { // ID_UTILITY_TABLE
-        // The table-size selector: value columns, position rows; handled here, so no plug-in text goes out.
-        InsertTableFromSelector(commandFrameOf(*this), value, position);
-        return true;
-    }
-    // The others belong to their command family, which reads the control's value.
-    m_controlValue = value;
-    runFamily(commandRangeOf(id), id);
+    return OnControlCommand(ControlNotification{code, id, value, position, {}});
+}
+
+bool CKpMFCMainFrame::OnControlCommand(const ControlNotification& note) {
+    if (!HandleControlCommand(*this, note, false)) return false;
+    if (!IsCommandAllowed(note.id)) return true;
+    if (PreprocessCommand(note.id)) return true;
+    m_controlValue = note.value;
+    HandleControlCommand(*this, note, true);
     m_controlValue = 0;
     return true;
 }
@@ -779,7 +766,7 @@ void CKpMFCMainFrame::UpdateZoomSliderPane() {
 
 // ------------------------------------------------------------ system commands
 
-void CKpMFCMainFrame::OnSystemCommand(int32_t id) {
+void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
     const CUIBuilder* builder = state().builder;
     const uint16_t language = languageManager().GetLangID();
     switch (id) {
@@ -819,8 +806,8 @@ void CKpMFCMainFrame::OnSystemCommand(int32_t id) {
     case 35312: // online update
         if (builder) StartUpdater(builder->programFolder, language, builder->dataFolder);
         return;
-    case 35307: case 35308: case 35309:
-        qCInfo(frameWindowLog) << "system command" << id << "is not offered by this frame yet";
+    case 35307: // the setup sheet of the current user
+        OnSystemSetup();
         return;
     default: // minimise, maximise, close and the unused ids: nothing
         return;
@@ -909,21 +896,9 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
         if (m_multiFile && m_documents.size() > 1) closeDocument(m_current);
         else FileClose(nullptr, false);
         return;
-    case 35363: { // mail the lesson: a copy in the data folder goes as the attachment
-        const CUIBuilder* builder = state().builder;
-        if (!builder) return;
-        const QString attachment = mailAttachmentPath(builder->dataFolder);
-        const QString own = currentDocumentPath();
-        QFile::remove(attachment);
-        const bool saved = own.isEmpty() ? SUCCEEDED(FileSaveAs(nullptr, attachment))
-                                         : SUCCEEDED(FileSave(nullptr, own)) && QFile::copy(own, attachment);
-        if (!saved) {
-            ShowNotice(QStringLiteral("The lesson could not be saved for mailing."));
-            return;
-        }
-        SendDocumentByMail(m_window, attachment, mailDone, mailNotify);
+    case 35363: // mail the lesson: a copy in the Temp folder goes as the attachment
+        mailLessonKeepingItsFile(*this);
         return;
-    }
     default:
         qCInfo(frameWindowLog) << "document command" << id << "is not served by the frame itself";
         return;

@@ -1,5 +1,7 @@
 #include "frame/window/KpZoomControls.h"
 
+#include <QAbstractSlider>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,20 @@ std::optional<int32_t> zoomAfterScroll(ZoomControl control, int32_t code, float 
     case ZoomTop: return bar ? std::nullopt : std::optional<int32_t>(8);
     case ZoomBottom: return bar ? std::nullopt : std::optional<int32_t>(400);
     default: return std::nullopt;
+    }
+}
+
+int32_t zoomScrollCodeOf(ZoomControl control, int sliderAction) {
+    const bool bar = control == ZoomControl::ToolBarScrollBar;
+    switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepSub: return ZoomLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return ZoomLineDown;
+    case QAbstractSlider::SliderPageStepSub: return ZoomPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return ZoomPageDown;
+    case QAbstractSlider::SliderMove: return bar ? ZoomThumbPosition : ZoomThumbTrack;
+    case QAbstractSlider::SliderToMinimum: return bar ? -1 : ZoomTop;
+    case QAbstractSlider::SliderToMaximum: return bar ? -1 : ZoomBottom;
+    default: return -1;
     }
 }
 

@@ -27,5 +27,8 @@ enum ZoomScrollCode : int32_t {
 // The zoom in percent after a scroll code of a control at the position,
 // from the current zoom; none when the code changes nothing.
 std::optional<int32_t> zoomAfterScroll(ZoomControl control, int32_t code, float zoom, int32_t position);
+// The scroll code a control reports for a slider action of the widget
+// (QAbstractSlider::SliderAction); -1 for an action it does not report.
+int32_t zoomScrollCodeOf(ZoomControl control, int sliderAction);
 
 } // namespace kp::frame

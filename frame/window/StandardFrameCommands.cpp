@@ -1,5 +1,6 @@
 #include "frame/window/StandardFrameCommands.h"
 
+#include "frame/KpConfigUser.h"
 #include "frame/KpMail.h"
 #include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
@@ -59,6 +60,10 @@ QString StandardFrameCommands::tempFolder() const { return state().builder ? sta
 QString StandardFrameCommands::configFolder() const { return state().builder ? state().builder->configFolder : QString(); }
 QString StandardFrameCommands::imageFolder() const { return state().builder ? state().builder->imageFolder : QString(); }
 KpConfigUser* StandardFrameCommands::currentUser() { return state().builder ? state().builder->currentUser() : nullptr; }
+int StandardFrameCommands::lineWidthRange() const {
+    const KpConfigUser* user = state().builder ? state().builder->currentUser() : nullptr;
+    return user ? int(user->lineWidthRange) : CommandFrame::lineWidthRange();
+}
 QString StandardFrameCommands::queryOption(const QString& name) { return m_frame.QueryFunFromConf(name); }
 int32_t StandardFrameCommands::uiState() const { return m_frame.uiStateCommand(); }
 void StandardFrameCommands::setUIState(int32_t state) {
@@ -281,6 +286,22 @@ StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame) {
     return *loose;
 }
 
+void mailLessonKeepingItsFile(CKpMFCMainFrame& frame) {
+    IKpPresentation* lesson = frame.currentPresentation();
+    if (!lesson) return;
+    // Saving the copy marks the lesson as saved: unsaved work is saved under
+    // its own name first, and a lesson without a file still asks to be saved.
+    VARIANT_BOOL dirty = VARIANT_FALSE;
+    lesson->IsDirty(&dirty);
+    const QString own = frame.currentDocumentPath();
+    if (dirty != VARIANT_FALSE && !own.isEmpty()) {
+        if (SUCCEEDED(frame.FileSave(nullptr, own))) dirty = VARIANT_FALSE;
+        else frame.ShowNotice(QStringLiteral("The lesson could not be saved."));
+    }
+    OnFileCommand(commandFrameOf(frame), 35363);
+    if (dirty != VARIANT_FALSE) lesson->SetDirty(VARIANT_TRUE);
+}
+
 void registerStandardCommandHandlers() {
     using F = CommandFamily;
     auto on = [](F family, void (*handler)(CommandFrame&, int32_t)) {
@@ -297,9 +318,9 @@ void registerStandardCommandHandlers() {
     on(F::Record, &OnRecordCommand);
     on(F::DocProcess, &OnDocProcessCommand);
     on(F::UndoRedo, &OnUndoRedo);
-    // Mailing the lesson itself stays with the frame's own mail road (its copy and hand-over).
+    // Mailing the lesson: the copy in the Temp folder goes as the attachment; the lesson keeps its own file.
     setFrameCommandHandler(F::File, [](CKpMFCMainFrame& frame, int32_t id) {
-        if (id == 35363) frame.runFileCommand(id);
+        if (id == 35363) mailLessonKeepingItsFile(frame);
         else OnFileCommand(commandFrameOf(frame), id);
     });
     on(F::PasteTool, [](CommandFrame& frame, int32_t) { OnItemPasteTool(frame); });

@@ -37,6 +37,7 @@ public:
     QString configFolder() const override;
     QString imageFolder() const override;
     KpConfigUser* currentUser() override;
+    int lineWidthRange() const override;
     QString queryOption(const QString& name) override;
     int32_t uiState() const override;
     void setUIState(int32_t state) override;
@@ -106,6 +107,8 @@ StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame);
 
 // Hands the slide, item, pen, render-property, file and small commands to
 // the frame's dispatcher.
+// The lesson mailed as a copy (ID_KP_FILE_EMAIL_TEV), its own file saved first.
+void mailLessonKeepingItsFile(CKpMFCMainFrame& frame);
 void registerStandardCommandHandlers();
 
 } // namespace kp::frame

@@ -188,6 +188,9 @@ TEST(RecentFilePaths, AutoSaveFolderAndMailAttachment) {
         {"/srv/Data/M/EMAILWithTev.tev", false, true},
         {"/srv/Data/M/emailwithtev.TEV", false, true},
         {"/srv/Data/M/Other/EMAILWithTev.tev", false, false},
+        {"/srv/Data/M/Temp/EMAILWithTev.tev", false, true},
+        {"\\srv\\Data\\M\\temp\\EMAILWithTev.tev", false, true},
+        {"/srv/Data/M/Temp/EMAILWithPDF.pdf", false, false},
         {"", false, false},
     };
     for (const auto& c : cases) {

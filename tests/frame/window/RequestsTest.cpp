@@ -33,7 +33,8 @@ protected:
     }
     // The launcher's hand-over: the path as copy data, then the posted open request.
     LRESULT handOver(const QString& path, ULONG_PTR kind = kp::launcher::kCopyDataDocumentPath) {
-        QByteArray block = *kp::launcher::handOverBlock(path);
+        // An empty path is what a broken launcher could send: a block of zeros.
+        QByteArray block = path.isEmpty() ? QByteArray(kp::launcher::kHandOverBytes, '\0') : *kp::launcher::handOverBlock(path);
         COPYDATASTRUCT data;
         data.dwData = kind;
         data.cbData = kp::launcher::kHandOverBytes;
@@ -176,6 +177,44 @@ TEST_F(Requests, ApplicationRequestsByCode) {
     // 33: the frame closes as for WM_CLOSE.
     EXPECT_EQ(kp::win::SendMessage(hwnd(), kWmAppRequest, 33, 0), 0);
     EXPECT_FALSE(frame->window()->isVisible());
+}
+
+TEST_F(Requests, SubjectBarsNewLessonsAndClosingByRequest) {
+    CKpMFCMainFrame* frame = makeFrame();
+    // 28 then 29 with the same mask: shown, then hidden again.
+    kp::win::SendMessage(hwnd(), kWmAppRequest, 28, 0x18);
+    settle();
+    ASSERT_TRUE(toolBarShown(13057));
+    kp::win::SendMessage(hwnd(), kWmAppRequest, 29, 0x10);
+    settle();
+    EXPECT_TRUE(toolBarShown(13056));
+    EXPECT_FALSE(toolBarShown(13057));
+    // 30 with an argument: the lesson is replaced by a new one, and desktop mode gives the desktop back.
+    const QString lesson = savedLesson(u"Weather.tev"_qs);
+    ASSERT_EQ(frame->FileOpen(nullptr, lesson), S_OK);
+    frame->OnFrameCommand(35334);
+    frame->OnFrameCommand(37028); // annotating over the desktop
+    ASSERT_TRUE(frame->IsDesktopAnnotating());
+    EXPECT_EQ(kp::win::SendMessage(hwnd(), kWmAppRequest, 30, 1), 0);
+    EXPECT_TRUE(frame->currentDocumentPath().isEmpty());
+    EXPECT_TRUE(frame->IsDesktopMouseMode());
+    // 32: every document closed (the one lesson is emptied).
+    ASSERT_EQ(frame->FileOpen(nullptr, lesson), S_OK);
+    EXPECT_EQ(kp::win::SendMessage(hwnd(), kWmAppRequest, 32, 0), 0);
+    EXPECT_TRUE(frame->currentDocumentPath().isEmpty());
+    // 34 and 35 belong to an office document, which this frame does not annotate: nothing happens.
+    m_events->fileEvents.clear();
+    EXPECT_EQ(kp::win::SendMessage(hwnd(), kWmAppRequest, 34, 1), 0);
+    EXPECT_EQ(kp::win::SendMessage(hwnd(), kWmAppRequest, 35, 0), 0);
+    EXPECT_TRUE(m_events->fileEvents.isEmpty());
+    // 27 after an empty hand-over: nothing is opened (not even the path handed over before).
+    handOver(lesson);
+    handOver(QString());
+    EXPECT_TRUE(frame->passedPath().isEmpty());
+    kp::win::PostMessage(hwnd(), kWmAppRequest, 27, 0);
+    settle();
+    EXPECT_TRUE(m_events->fileEvents.isEmpty());
+    EXPECT_EQ(frame->documentCount(), 1);
 }
 
 TEST_F(Requests, FrameRequestsOfTheFramesOwnParts) {

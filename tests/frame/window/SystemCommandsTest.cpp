@@ -160,15 +160,37 @@ TEST_F(MailCommand, TheLessonGoesAsTheAttachmentAndStaysOutOfTheRecentList) {
     std::optional<MailResult> result;
     frame->mailDone = [&](MailResult r) { result = r; };
     frame->mailNotify = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    // A new lesson with work in it: mailed, and still asking to be saved.
+    IKpPresentation* lesson = frame->currentPresentation();
+    lesson->SetDirty(VARIANT_TRUE);
     EXPECT_TRUE(frame->OnFrameCommand(35363)); // ID_KP_FILE_EMAIL_TEV
     ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
     EXPECT_EQ(*result, MailResult::HandedOver);
-    const QString attachment = mailAttachmentPath(dataFolder());
+    const QString attachment = QDir(m_builder->tempFolder).filePath(u"EMAILWithTev.tev"_qs);
     EXPECT_EQ(readAll(record), ("--utf8\n--subject\nMail\n--attach\n" + attachment + u'\n').toUtf8());
     EXPECT_GT(QFileInfo(attachment).size(), 0) << "the mail program still reads it";
+    EXPECT_EQ(frame->currentDocumentPath(), QString()) << "the lesson keeps having no file";
+    VARIANT_BOOL dirty = VARIANT_FALSE;
+    lesson->IsDirty(&dirty);
+    EXPECT_NE(dirty, VARIANT_FALSE) << "the copy does not count as saving the lesson";
     QStringList used = readRecentFiles(recentFilesPath());
     used.removeAll(QString());
     EXPECT_TRUE(used.isEmpty());
+
+    // A lesson with its own file and unsaved work: saved under its own name first.
+    const QString own = file(u"lessons/river.tev"_qs);
+    QDir().mkpath(QFileInfo(own).path());
+    ASSERT_EQ(frame->FileSaveAs(nullptr, own), S_OK);
+    const qint64 savedSize = QFileInfo(own).size();
+    QFile::resize(own, 0);
+    lesson->SetDirty(VARIANT_TRUE);
+    result.reset();
+    EXPECT_TRUE(frame->OnFrameCommand(35363));
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    EXPECT_EQ(QFileInfo(own).size(), savedSize) << "the teacher's file was saved first";
+    EXPECT_EQ(frame->currentDocumentPath(), own);
+    lesson->IsDirty(&dirty);
+    EXPECT_EQ(dirty, VARIANT_FALSE);
 }
 
 } // namespace

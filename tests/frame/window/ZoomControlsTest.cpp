@@ -2,6 +2,8 @@
 // of the toolbar bar and the status-bar slider leads to, and the status-bar
 // slider on a real lesson.
 #include "frame/window/KpZoomControls.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
@@ -116,21 +118,26 @@ TEST(CommandControls, EachIdGetsItsControl) {
 
 class ControlNotifications : public kptest::FrameFixture {
 protected:
-    void TearDown() override {
-        setFrameCommandHandler(CommandFamily::RenderProperty, nullptr);
-        FrameFixture::TearDown();
+    // The pens' draw colour and width of the current lesson.
+    std::pair<ULONG, float> pens(CKpMFCMainFrame* frame) {
+        kp::ComPtr<IKpModules> modules;
+        kp::ComPtr<IKpRenderProperty> p;
+        frame->currentPresentation()->get_Modules(modules.put());
+        modules->GetPenRenderProperty(-1, p.put());
+        ULONG color = 0;
+        float width = 0;
+        p->GetDrawColor(&color);
+        p->GetWidth(&width);
+        return {color, width};
     }
 };
 
 TEST_F(ControlNotifications, KnownOnesReachTheirActionWithTheControlsValue) {
     CKpMFCMainFrame* frame = makeFrame();
-    QStringList reached;
-    setFrameCommandHandler(CommandFamily::RenderProperty, [&](CKpMFCMainFrame& f, int32_t id) {
-        reached << QStringLiteral("%1=%2").arg(id).arg(f.controlValue());
-    });
+    // The colour selector's colour and the width slider's position reach the pens.
     EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37547, 0x0000FF));
     EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37641, 12));
-    EXPECT_EQ(reached, (QStringList{u"37547=255"_qs, u"37641=12"_qs}));
+    EXPECT_EQ(pens(frame), std::make_pair(ULONG(0xFFFF0000), 12.f));
     EXPECT_FALSE(frame->OnControlCommand(NotifyExecute, 37149, 0)) << "the font combo sends selection changes";
     EXPECT_FALSE(frame->OnControlCommand(4242, 37547, 0));
     // The status-bar slider dragged to position 430 snaps to 100 %.
@@ -144,9 +151,8 @@ TEST_F(ControlNotifications, KnownOnesReachTheirActionWithTheControlsValue) {
     EXPECT_EQ(frame->zoomPercent()->text(), u"100%");
     // While the main interface is off a known notification is eaten and does nothing.
     m_builder->mainUIEnabled = false;
-    reached.clear();
-    EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37547, 1));
-    EXPECT_TRUE(reached.isEmpty());
+    EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37547, 0x00FF00));
+    EXPECT_EQ(pens(frame).first, 0xFFFF0000u);
     m_builder->mainUIEnabled = true;
 }
 

@@ -1,0 +1,75 @@
+// The setup sheet of the current user: the User page (password
+// authentication), the Pen page (the largest width offered, the thin,
+// medium and thick widths, the highlighter's width ratio and transparency)
+// and the Other page (time and page number on the page, auto-save). OK
+// writes the values into the user's file; "Restore default settings" shows
+// the values of the user "Restore" again.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+
+namespace kp::frame {
+
+class KpConfigUser;
+
+// The three widths of the Pen page for a largest width: a third, a half
+// and nine tenths of it.
+struct PenWidths {
+    int maximum = 0, thin = 0, medium = 0, thick = 0;
+};
+PenWidths widthsForMaximum(int maximum);
+// After one width moved (0 thin, 1 medium, 2 thick) the others keep thin < medium < thick.
+void keepWidthsOrdered(PenWidths& widths, int moved);
+// The highlighter transparency in percent to the slider's 0..255 and back.
+int highlighterTransparencyPosition(int percent);
+int highlighterTransparencyPercent(int position);
+
+class CSystemSetupSheet : public QDialog {
+public:
+    // Restore may be null (no restore button then).
+    CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore);
+
+    // The values shown, from a user record.
+    void loadFrom(const KpConfigUser& user);
+    // The values into the record (and its file).
+    void saveTo(KpConfigUser& user) const;
+    void accept() override;
+
+    QComboBox* maximumWidth() const { return m_maximum; }
+    QSlider* widthSlider(int which) const { return m_widths[which]; }
+    QSlider* ratioSlider() const { return m_ratio; }
+    QSlider* transparencySlider() const { return m_transparency; }
+    QCheckBox* requirePassword() const { return m_require; }
+    QCheckBox* showTime() const { return m_showTime; }
+    QCheckBox* showPage() const { return m_showPage; }
+    QCheckBox* autoSave() const { return m_autoSave; }
+    QComboBox* autoSaveInterval() const { return m_interval; }
+    void restoreDefaults();
+
+private:
+    void setMaximum(int maximum);
+    void widthMoved(int which);
+    void updateLabels();
+    KpConfigUser* m_user;
+    const KpConfigUser* m_restore;
+    QComboBox* m_maximum = nullptr;
+    QSlider* m_widths[3] = {};
+    QLabel* m_widthLabels[3] = {};
+    QSlider* m_ratio = nullptr;
+    QLabel* m_ratioLabel = nullptr;
+    QSlider* m_transparency = nullptr;
+    QLabel* m_transparencyLabel = nullptr;
+    QCheckBox* m_require = nullptr;
+    QCheckBox* m_showTime = nullptr;
+    QCheckBox* m_showPage = nullptr;
+    QCheckBox* m_autoSave = nullptr;
+    QComboBox* m_interval = nullptr;
+    bool m_loading = false;
+};
+
+} // namespace kp::frame
