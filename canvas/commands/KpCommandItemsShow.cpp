@@ -139,6 +139,16 @@ void addNewItem(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveItem
     invalidateBox(services, slide, item);
 }
 
+void notifySlideThumbnail(IKpDocumentServices* services, LONG index) {
+    if (!services) return;
+    if (index < 0) index = activeIndex(services);
+    if (index >= 0) services->NotifyThumbnailBoard(QStringLiteral("SlideUpdateNotify"), index);
+}
+
+void refreshThumbnails(IKpDocumentServices* services) {
+    if (services) services->NotifyThumbnailBoard(QStringLiteral("Refresh"), -1);
+}
+
 KpNetIDList copiesOfPairs(const KpNetIDList& ids) {
     KpNetIDList list;
     if (ids.isEmpty()) return list;

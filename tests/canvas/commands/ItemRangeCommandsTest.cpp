@@ -97,6 +97,34 @@ TEST(ItemRangeDelete, AQuestionTakesItsChildrenWithIt) {
     EXPECT_TRUE(f.list()->FindItemByNetID(List::Shown, netIdOf(answer.get())));
 }
 
+TEST(ItemRangeDelete, TheThumbnailBoardHearsOfTheActiveSlideButNotOfAPeerOrAPlayback) {
+    Board f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    ASSERT_EQ(f.slides()->activeIndex(), 1);
+    auto a = f.addProbe(0, 0), b = f.addProbe(30, 0);
+    ThumbnailNotices notices(f.presentation.get());
+    ASSERT_EQ(f.range({a.get()})->Delete(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:1"});
+    const QString record = published(f.last());
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:1"});
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:1"});
+    IKpCommand* command = f.last();
+    KpPlayerNetIDs all;
+    ASSERT_EQ(command->PlayBackUndo(all.value()), S_OK);
+    EXPECT_EQ(f.shown().size(), 2u);
+    EXPECT_TRUE(notices.take().isEmpty()) << "a playback tells no board";
+
+    Board peer;
+    peer.slide()->SetNetID(f.slide()->netId());
+    auto pa = peer.twin(a.get());
+    ThumbnailNotices peerNotices(peer.presentation.get());
+    ASSERT_EQ(peer.receive(record), S_OK);
+    EXPECT_TRUE(peer.shown().empty());
+    EXPECT_EQ(peerNotices.take(), QStringList()) << "a received delete tells no board";
+}
+
 TEST(ItemsClone, CopiesLandFortyAwayWithFreshIdsAndAPeerMakesTheSame) {
     Board f;
     auto a = f.addProbe(10, 20), b = f.addProbe(100, 20);
