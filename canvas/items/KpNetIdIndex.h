@@ -14,8 +14,7 @@
 // and groups give their items fresh NetIDs): an entry found under a NetID is
 // checked against its NetID now and filed again under the new one, and a
 // NetID the index does not hold falls back to a scan of the list. Answers
-// are those of a scan from the front (when two entries share a NetID, one
-// of them).
+// are those of a scan (when two entries share a NetID, one of them).
 #pragma once
 
 #include <QHash>
@@ -67,7 +66,8 @@ public:
     // Whether the object is in the list (compared as the same object).
     bool contains(T* entry) const { return m_entries.contains(entry); }
 
-    // Position of the first entry holding the NetID, or -1.
+    // Position of the entry holding the NetID (one of them when several
+    // share it), or -1.
     std::ptrdiff_t find(const std::vector<T*>& list, uint64_t id) {
         if (T* entry = filed(id)) return positionOf(list, entry);
         return scan(list, id);
