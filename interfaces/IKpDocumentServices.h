@@ -189,6 +189,11 @@ struct IKpDocumentServices : IUnknown {
     // Replaces the slide's set of grid-line styles by the text of a
     // "BackTextureLine" element (unreadable text gives the defaults).
     virtual HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) = 0;
+    // Tells the slide list's thumbnail boards of a change: "Refresh" (slides
+    // came or went: every thumbnail is drawn again) or "SlideUpdateNotify"
+    // (the thumbnail of the visible slide at index is drawn again); S_FALSE
+    // when no board listens.
+    virtual HRESULT NotifyThumbnailBoard(const QString& notice, LONG index) = 0;
 
     // --- network channel ------------------------------------------------------------------------
     // The sinks connected to _IPresentationNetworkEvents now, in connection

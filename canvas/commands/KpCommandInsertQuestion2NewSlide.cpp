@@ -41,6 +41,7 @@ void CKpCommandInsertQuestion2NewSlide::DoExecute() {
     m_ids = {netId, previous};
     slide->put_NeedUpdateRect(VARIANT_TRUE);
     m_services->SetActiveSlide(slide.get());
+    refreshThumbnails(m_services);
     placeQuestion(m_presentation, m_services, slide.get(), m_question.get(), m_invalidate);
     m_ids << netIdOf(m_question.get());
 }
@@ -51,6 +52,7 @@ void CKpCommandInsertQuestion2NewSlide::DoUndo() {
     ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, m_ids[0], &p);
     if (!slide) return;
     m_removedAtFront = takeOutOfVisibleList(m_presentation, m_services, int(p));
+    refreshThumbnails(m_services);
     LONG at = -1;
     if (ComPtr<IKpPrimitiveItem> question = findItem(m_services, slide.get(), itemListShown, m_ids.back(), &at)) {
         m_questionPosition = at;
@@ -74,6 +76,7 @@ void CKpCommandInsertQuestion2NewSlide::DoRedo() {
         m_services->SetActiveSlideIndex(at);
         m_services->InsertVisibleSlide(slide.get(), at);
         m_services->SetActiveSlide(slide.get());
+        refreshThumbnails(m_services);
     }
     if (findItem(m_services, slide.get(), itemListShown, m_ids.back())) return;
     ComPtr<IKpPrimitiveItem> question = findItem(m_services, slide.get(), itemListWhole, m_ids.back());
@@ -120,4 +123,20 @@ void CKpCommandInsertQuestion2NewSlide::CopyOwnTo(CKpCommandInsertQuestion2NewSl
     copy.m_removedAtFront = m_removedAtFront;
     copy.m_questionPosition = m_questionPosition;
     copy.m_question = m_question;
+}
+
+HRESULT CKpCommandInsertQuestion2NewSlide::GetAttachFileCount(int32_t* count) {
+    return backFileAttachCount(m_presentation, m_attachFileCount, m_bstrFileName, count);
+}
+
+HRESULT CKpCommandInsertQuestion2NewSlide::GetAttachFile(int32_t, QString* path) {
+    if (!path) return E_POINTER;
+    *path = m_bstrFileName;
+    return S_OK;
+}
+
+HRESULT CKpCommandInsertQuestion2NewSlide::SetAttachFilePath(int32_t index, const QString& folder,
+                                                             const QString& fileName) {
+    if (index == 0) m_uniqueFileName = folder + fileName;
+    return S_OK;
 }

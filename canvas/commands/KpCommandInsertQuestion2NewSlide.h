@@ -2,13 +2,17 @@
 // after the active one, which becomes active. Undo takes the slide out of
 // the visible list (it stays in the pool) and hides the question with its
 // child items; redo puts both back, the question at its former place in the
-// shown list. A peer's record changes nothing. IDs: the new slide, the slide
-// that was active before (0 for none), the question.
+// shown list. The new slide's background picture travels with the record
+// as its attached file; a peer's record changes nothing. The thumbnail
+// boards are refreshed whenever the slide comes or goes. IDs: the new
+// slide, the slide that was active before (0 for none), the question.
 #pragma once
 
 #include "canvas/commands/KpCommandImpl.h"
+#include "interfaces/IKpAttachFileInfo.h"
 
-class CKpCommandInsertQuestion2NewSlide : public IKpCommandImpl<CKpCommandInsertQuestion2NewSlide> {
+class CKpCommandInsertQuestion2NewSlide
+    : public IKpCommandImpl<CKpCommandInsertQuestion2NewSlide, IKpAttachFileInfo> {
 public:
     static constexpr const char16_t* kName = u"InsertQuestion_NewSlide";
     static constexpr KpSlideQuery kSlideQuery = KpSlideQuery::FirstID;
@@ -35,6 +39,12 @@ public:
     HRESULT FromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                            LoadFileOption option) override;
     void CopyOwnTo(CKpCommandInsertQuestion2NewSlide& copy) const;
+
+    // IKpAttachFileInfo: the background picture of the new slide.
+    HRESULT GetAttachFileCount(int32_t* count) override;
+    HRESULT GetAttachFile(int32_t index, QString* path) override;
+    HRESULT QueryAttachFile(int32_t, const QString&, LONG) override { return S_OK; }
+    HRESULT SetAttachFilePath(int32_t index, const QString& folder, const QString& fileName) override;
 
     QString m_slideType = QStringLiteral("Normal");
     uint32_t m_slideBackColor = 0xFFFFFFFFu;

@@ -47,7 +47,10 @@ void CKpCommandItemRangeDelete::restoreItems(const KpNetIDList& ids) {
     }
 }
 
-void CKpCommandItemRangeDelete::DoExecute() { removeItems(m_ids); }
+void CKpCommandItemRangeDelete::DoExecute() {
+    removeItems(m_ids);
+    notifySlideThumbnail(m_services);
+}
 
 void CKpCommandItemRangeDelete::DoNetExecute() {
     if (m_ids.isEmpty() || !m_services || !findSlide(m_services, slideListVisible, m_ids[0])) return;
@@ -61,11 +64,13 @@ void CKpCommandItemRangeDelete::DoNetExecute() {
 void CKpCommandItemRangeDelete::DoUndo() {
     if (m_services) m_services->ClearEveryPenSelection();
     restoreItems(m_ids);
+    notifySlideThumbnail(m_services);
 }
 
 void CKpCommandItemRangeDelete::DoRedo() {
     if (m_services) m_services->ClearEveryPenSelection();
     removeItems(m_ids);
+    notifySlideThumbnail(m_services);
 }
 
 HRESULT CKpCommandItemRangeDelete::FromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,

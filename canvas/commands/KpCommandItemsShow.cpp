@@ -4,6 +4,8 @@
 #include "interfaces/IKpCommonParent.h"
 #include "interfaces/IKpPixelDelete.h"
 
+#include <QSet>
+
 using kp::ComPtr;
 
 namespace kp::commands {
@@ -72,9 +74,10 @@ KpNetIDList playedItems(const KpNetIDList& ids, const KpNetIDList& whole, const 
     KpNetIDList request = KpPlayerNetIDs::read(player);
     if (request.isEmpty()) request = ids;
     else request.prepend(ids[0]);
+    const QSet<uint64_t> asked(request.begin() + 1, request.end());
     KpNetIDList played{ids[0]};
     for (qsizetype i = 1; i < whole.size(); ++i)
-        if (request.indexOf(whole[i], 1) > 0) played.append(whole[i]);
+        if (asked.contains(whole[i])) played.append(whole[i]);
     return played;
 }
 
@@ -137,6 +140,16 @@ void addNewItem(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveItem
     if (!draw) return;
     services->DrawItemAndNotifySlide(slide, item, VARIANT_TRUE);
     invalidateBox(services, slide, item);
+}
+
+void notifySlideThumbnail(IKpDocumentServices* services, LONG index) {
+    if (!services) return;
+    if (index < 0) index = activeIndex(services);
+    if (index >= 0) services->NotifyThumbnailBoard(QStringLiteral("SlideUpdateNotify"), index);
+}
+
+void refreshThumbnails(IKpDocumentServices* services) {
+    if (services) services->NotifyThumbnailBoard(QStringLiteral("Refresh"), -1);
 }
 
 KpNetIDList copiesOfPairs(const KpNetIDList& ids) {

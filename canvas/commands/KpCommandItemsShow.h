@@ -72,6 +72,12 @@ uint64_t stampNewItem(IKpDocumentServices* services, IKpPrimitiveItem* item, uin
 // box repainted.
 void addNewItem(IKpDocumentServices* services, IKpSlide* slide, IKpPrimitiveItem* item, bool draw);
 
+// Tells the thumbnail boards that the visible slide at the index changed
+// (-1: the active slide) ...
+void notifySlideThumbnail(IKpDocumentServices* services, LONG index = -1);
+// ... or that slides came or went (every thumbnail is drawn again).
+void refreshThumbnails(IKpDocumentServices* services);
+
 // Of IDs holding the slide and then (source, copy) pairs: the slide and the copies.
 KpNetIDList copiesOfPairs(const KpNetIDList& ids);
 

@@ -208,18 +208,23 @@ void CKpCommandSlideCreate::CopyOwnTo(CKpCommandSlideCreate& copy) const {
     copy.m_removedAtFront = m_removedAtFront;
 }
 
-HRESULT CKpCommandSlideCreate::GetAttachFileCount(int32_t* count) {
+HRESULT kp::commands::backFileAttachCount(IKpPresentation* presentation, int32_t& cached, QString& file,
+                                          int32_t* count) {
     if (!count) return E_POINTER;
-    if (m_attachFileCount != 0) {
-        *count = m_attachFileCount;
+    if (cached != 0) {
+        *count = cached;
         return S_OK;
     }
-    kp::ComPtr<IKpSlide> active = activeSlide(m_presentation);
+    kp::ComPtr<IKpSlide> active = activeSlide(presentation);
     if (!active) return S_OK;
-    active->get_SlideBackFile(&m_bstrFileName);
-    if (!m_bstrFileName.isEmpty()) m_attachFileCount = 1;
-    *count = m_attachFileCount;
+    active->get_SlideBackFile(&file);
+    if (!file.isEmpty()) cached = 1;
+    *count = cached;
     return S_OK;
+}
+
+HRESULT CKpCommandSlideCreate::GetAttachFileCount(int32_t* count) {
+    return backFileAttachCount(m_presentation, m_attachFileCount, m_bstrFileName, count);
 }
 
 HRESULT CKpCommandSlideCreate::GetAttachFile(int32_t, QString* path) {

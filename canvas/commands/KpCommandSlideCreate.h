@@ -23,6 +23,11 @@ void repaintCanvas(IKpPresentation* presentation);
 // the slide before it becomes active, or the new first slide when the
 // first slide was taken (the answer is then true), or none.
 bool takeOutOfVisibleList(IKpPresentation* presentation, IKpDocumentServices* services, int position);
+// The attached-file count of a command whose file is a new slide's
+// background picture: the cached count once it is nonzero, else the active
+// slide's background file becomes the command's file (count 1, or 0 when
+// it has none); without an active slide *count stays as it is.
+HRESULT backFileAttachCount(IKpPresentation* presentation, int32_t& cached, QString& file, int32_t* count);
 } // namespace kp::commands
 
 class CKpCommandSlideCreate : public IKpCommandImpl<CKpCommandSlideCreate, IKpAttachFileInfo> {

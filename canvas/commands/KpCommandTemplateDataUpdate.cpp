@@ -86,7 +86,13 @@ void CKpCommandTemplateDataUpdate::apply() {
     if (!activeSlideOf(m_services)) return;
     loadTemplate();  // a template that cannot be read leaves the values as set
     for (const ComPtr<IKpSlide>& slide : targetSlides()) putBackground(slide.get(), m_backColor, m_backFile, m_gridType);
+    slideThumbnailsChanged();
     m_services->InvalidateCanvas(VARIANT_FALSE);
+}
+
+void CKpCommandTemplateDataUpdate::slideThumbnailsChanged() {
+    if (m_onlyCurrentSlide) notifySlideThumbnail(m_services);
+    else refreshThumbnails(m_services);
 }
 
 void CKpCommandTemplateDataUpdate::dropItems() {
@@ -179,6 +185,7 @@ void CKpCommandTemplateDataUpdate::DoUndo() {
     for (const auto& [id, grid] : m_oldGridTypes)
         if (ComPtr<IKpSlide> slide = findSlide(m_services, slideListVisible, id))
             slide->put_SlideBackgroundTextureLine(BackgroundTextureLineType(grid));
+    slideThumbnailsChanged();
     m_services->InvalidateCanvas(VARIANT_FALSE);
 }
 
@@ -190,6 +197,7 @@ void CKpCommandTemplateDataUpdate::DoRedo() {
         return;
     }
     for (const ComPtr<IKpSlide>& slide : targetSlides()) putBackground(slide.get(), m_backColor, m_backFile, m_gridType);
+    slideThumbnailsChanged();
     m_services->InvalidateCanvas(VARIANT_FALSE);
 }
 

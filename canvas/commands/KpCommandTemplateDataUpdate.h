@@ -72,6 +72,9 @@ private:
     bool loadTemplate();
     // The background values on the slide.
     void putBackground(IKpSlide* slide, uint32_t color, const QString& file, int32_t gridType);
+    // The thumbnail boards hear of the changed backgrounds: the active
+    // slide's thumbnail, or every thumbnail unless only the current slide changed.
+    void slideThumbnailsChanged();
     // The slides a slide template acts on: the active one, then (unless only
     // the current one) every other slide in order.
     std::vector<kp::ComPtr<IKpSlide>> targetSlides() const;

@@ -1,6 +1,7 @@
 #include "canvas/commands/KpInsertQuestion2CurrentSlide.h"
 
 #include "canvas/commands/KpCommandItemsShow.h"
+#include "canvas/commands/KpCommandSlideCreate.h"
 #include "interfaces/IKpCommonParent.h"
 
 using kp::ComPtr;
@@ -66,9 +67,10 @@ void CKpInsertQuestion2CurrentSlide::DoUndo() {
     ComPtr<IKpPrimitiveItem> question = findItem(m_services, slide.get(), itemListShown, added, &index);
     if (!question) return;
     hideWithChildren(m_services, slide.get(), question.get(), index);
-    if (!replaced || findItem(m_services, slide.get(), itemListShown, replaced)) return;
-    if (ComPtr<IKpPrimitiveItem> back = findItem(m_services, slide.get(), itemListWhole, replaced))
-        showWithChildren(m_services, slide.get(), back.get(), -1);
+    if (replaced && !findItem(m_services, slide.get(), itemListShown, replaced))
+        if (ComPtr<IKpPrimitiveItem> back = findItem(m_services, slide.get(), itemListWhole, replaced))
+            showWithChildren(m_services, slide.get(), back.get(), -1);
+    notifySlideThumbnail(m_services);
 }
 
 void CKpInsertQuestion2CurrentSlide::DoRedo() {
@@ -88,7 +90,24 @@ void CKpInsertQuestion2CurrentSlide::DoRedo() {
         }
     }
     LONG index = -1;
-    if (!replaced) return;
-    if (ComPtr<IKpPrimitiveItem> old = findItem(m_services, slide.get(), itemListShown, replaced, &index))
-        hideWithChildren(m_services, slide.get(), old.get(), index);
+    if (replaced)
+        if (ComPtr<IKpPrimitiveItem> old = findItem(m_services, slide.get(), itemListShown, replaced, &index))
+            hideWithChildren(m_services, slide.get(), old.get(), index);
+    notifySlideThumbnail(m_services);
+}
+
+HRESULT CKpInsertQuestion2CurrentSlide::GetAttachFileCount(int32_t* count) {
+    return backFileAttachCount(m_presentation, m_attachFileCount, m_attachFile, count);
+}
+
+HRESULT CKpInsertQuestion2CurrentSlide::GetAttachFile(int32_t, QString* path) {
+    if (!path) return E_POINTER;
+    *path = m_attachFile;
+    return S_OK;
+}
+
+HRESULT CKpInsertQuestion2CurrentSlide::SetAttachFilePath(int32_t index, const QString& folder,
+                                                          const QString& fileName) {
+    if (index == 0) m_uniqueFileName = folder + fileName;
+    return S_OK;
 }

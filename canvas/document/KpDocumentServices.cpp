@@ -333,6 +333,24 @@ HRESULT CKpPresentation::SetSlideTextureLines(IKpSlide* slide, const QString& xm
     return S_OK;
 }
 
+HRESULT CKpPresentation::NotifyThumbnailBoard(const QString& notice, LONG index) {
+    if (m_thumbnailListeners.empty()) return S_FALSE;
+    // A listener may remove itself while it hears the notice.
+    const auto listeners = m_thumbnailListeners;
+    for (const auto& [owner, listener] : listeners) listener(notice, int(index));
+    return S_OK;
+}
+
+void CKpPresentation::AddThumbnailListener(const void* owner,
+                                           std::function<void(const QString& notice, int index)> listener) {
+    RemoveThumbnailListener(owner);
+    if (listener) m_thumbnailListeners.emplace_back(owner, std::move(listener));
+}
+
+void CKpPresentation::RemoveThumbnailListener(const void* owner) {
+    std::erase_if(m_thumbnailListeners, [owner](const auto& entry) { return entry.first == owner; });
+}
+
 HRESULT CKpPresentation::GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) {
     if (!sinks) return E_POINTER;
     sinks->clear();

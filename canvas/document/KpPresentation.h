@@ -217,6 +217,7 @@ public:
     HRESULT InvalidateCanvas(VARIANT_BOOL erase) override;
     HRESULT FindItemInPool(uint64_t netId, IKpPrimitiveItem** item) override;
     HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) override;
+    HRESULT NotifyThumbnailBoard(const QString& notice, LONG index) override;
     HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) override;
     KpEraserLists m_eraserLists;
 
@@ -280,6 +281,11 @@ public:
         m_defaultCreatingPainter = kp::ComPtr<IKpCreatingPainter>(painter);
     }
     IKpCreatingPainter* defaultCreatingPainter() const { return m_defaultCreatingPainter.get(); }
+    // A thumbnail board hears the commands' notices ("Refresh",
+    // "SlideUpdateNotify" with a visible-list index) until it is removed;
+    // one listener per owner.
+    void AddThumbnailListener(const void* owner, std::function<void(const QString& notice, int index)> listener);
+    void RemoveThumbnailListener(const void* owner);
     // Called after a routed pointer-up message (mouse, board or touch).
     void SetContactEndedHandler(std::function<void()> handler) { m_contactEnded = std::move(handler); }
     QPoint canvasOrigin() const { return m_canvasOrigin ? m_canvasOrigin() : QPoint(); }
@@ -402,6 +408,7 @@ private:
     kp::ComPtr<CExportFileDoc> m_exportDoc;
     kp::ComPtr<IKpCreatingPainter> m_defaultCreatingPainter;
     std::function<void()> m_contactEnded;
+    std::vector<std::pair<const void*, std::function<void(const QString&, int)>>> m_thumbnailListeners;
     std::vector<kp::ComPtr<IKpItemBuilder>> m_itemBuilders;
     std::vector<kp::ComPtr<IKpCommandBuilder>> m_commandBuilders;
     std::vector<kp::ComPtr<ISelectionOverlapListener>> m_overlapListeners;

@@ -1,22 +1,27 @@
 // Finding an entry of an item list or the slide list by NetID in constant
 // time, and whether a given object is in the list.
 //
-// The index keeps, for each NetID, the position of its first entry. It is
-// told of every change to the list it serves; appending and taking the last
-// entry keep it current, any other change marks it for a rebuild on the next
-// lookup. An entry's NetID can also change while it is in the list (pasted
-// slides and groups give their items fresh NetIDs): a position found is
-// therefore checked against the entry's NetID now, and a lookup that the
-// index cannot answer falls back to a scan, which rebuilds the index when it
-// finds the entry elsewhere. Answers are those of a scan from the front
-// (when two entries share a NetID, one of them).
+// The index files every entry under its NetID and remembers the entry's
+// position. It is told of every change to the list it serves and keeps
+// itself current without rescanning the list: an insertion or removal only
+// moves the mark below which the remembered positions are certain (the
+// entries after the change have shifted). A position asked for beyond that
+// mark is mended by walking forward from the mark to the entry, so a run of
+// removals or insertions that works through the list in order (a command
+// over a selection) costs time in proportion to the entries it touches.
+//
+// An entry's NetID can also change while it is in the list (pasted slides
+// and groups give their items fresh NetIDs): an entry found under a NetID is
+// checked against its NetID now and filed again under the new one, and a
+// NetID the index does not hold falls back to a scan of the list. Answers
+// are those of a scan (when two entries share a NetID, one of them).
 #pragma once
 
 #include <QHash>
+#include <QMultiHash>
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 template <class T>
@@ -28,61 +33,112 @@ public:
     // After `list.insert(list.begin() + position, entry)` (or push_back).
     void inserted(const std::vector<T*>& list, size_t position) {
         T* entry = list[position];
-        ++m_members[entry];
-        if (!m_valid) return;
-        if (position + 1 == list.size()) keepFirst(m_idOf(entry), position);
-        else m_valid = false;
+        auto it = m_entries.find(entry);
+        if (it == m_entries.end()) {
+            const uint64_t id = m_idOf(entry);
+            it = m_entries.insert(entry, Slot{position, id, 0});
+            m_byId.insert(id, entry);
+        }
+        ++it->count;
+        if (position <= m_certain) {
+            it->position = position;
+            m_certain = position + 1;
+        }
     }
     // After the entry at `position` was erased; `list` is the list now.
-    void erased(const std::vector<T*>& list, T* entry, size_t position) {
-        auto it = m_members.find(entry);
-        if (it != m_members.end() && --it->second <= 0) m_members.erase(it);
-        if (!m_valid) return;
-        if (position != list.size()) {
-            m_valid = false;
-            return;
-        }
-        auto p = m_positions.find(m_idOf(entry));
-        if (p != m_positions.end() && p.value() == position) m_positions.erase(p);
-    }
-    void cleared() {
-        m_members.clear();
-        m_positions.clear();
-        m_valid = true;
-    }
-    // Whether the object is in the list (compared as the same object).
-    bool contains(T* entry) const { return m_members.find(entry) != m_members.end(); }
-
-    // Position of the first entry holding the NetID, or -1.
-    std::ptrdiff_t find(const std::vector<T*>& list, uint64_t id) {
-        if (!m_valid) rebuild(list);
-        const auto p = m_positions.constFind(id);
-        const bool named = p != m_positions.constEnd();
-        if (named && p.value() < list.size() && m_idOf(list[p.value()]) == id) return std::ptrdiff_t(p.value());
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (m_idOf(list[i]) == id) {
-                rebuild(list);
-                return std::ptrdiff_t(i);
+    void erased(const std::vector<T*>& /*list*/, T* entry, size_t position) {
+        auto it = m_entries.find(entry);
+        if (it != m_entries.end()) {
+            if (--it->count <= 0) {
+                m_byId.remove(it->id, entry);
+                m_entries.erase(it);
+            } else if (it->position == position) {
+                it->position = kUnknown;  // the object is still in the list elsewhere
             }
         }
-        if (named) rebuild(list);  // it named an entry whose NetID changed
+        if (position < m_certain) m_certain = position;
+    }
+    void cleared() {
+        m_entries.clear();
+        m_byId.clear();
+        m_certain = 0;
+    }
+    // Whether the object is in the list (compared as the same object).
+    bool contains(T* entry) const { return m_entries.contains(entry); }
+
+    // Position of the entry holding the NetID (one of them when several
+    // share it), or -1.
+    std::ptrdiff_t find(const std::vector<T*>& list, uint64_t id) {
+        if (T* entry = filed(id)) return positionOf(list, entry);
+        return scan(list, id);
+    }
+
+    // The entry filed under the NetID that still holds it, or null; no scan,
+    // so an entry renamed to this NetID while in the list is not seen.
+    T* filed(uint64_t id) {
+        T* found = nullptr;
+        QList<T*> renamed;
+        const auto [first, last] = m_byId.equal_range(id);
+        for (auto it = first; it != last; ++it) {
+            if (m_idOf(*it) != id) renamed.append(*it);
+            else if (!found) found = *it;
+        }
+        for (T* entry : renamed) refile(entry);
+        return found;
+    }
+
+    // Position of the object in the list, or -1.
+    std::ptrdiff_t positionOf(const std::vector<T*>& list, T* entry) {
+        auto it = m_entries.find(entry);
+        if (it == m_entries.end()) return -1;
+        const size_t known = it->position;
+        if (known < m_certain && known < list.size() && list[known] == entry) return std::ptrdiff_t(known);
+        // Walk on from the mark, noting each entry's position, up to the entry.
+        for (size_t i = m_certain; i < list.size(); ++i) {
+            T* at = list[i];
+            auto slot = at == entry ? it : m_entries.find(at);
+            if (slot != m_entries.end()) slot->position = i;
+            m_certain = i + 1;
+            if (at == entry) return std::ptrdiff_t(i);
+        }
+        // A second copy of an object whose first copy was taken out.
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == entry) return std::ptrdiff_t(i);
         return -1;
     }
 
 private:
-    // An earlier entry with the same NetID keeps its place in the index.
-    void keepFirst(uint64_t id, size_t position) {
-        if (!m_positions.contains(id)) m_positions.insert(id, position);
+    static constexpr size_t kUnknown = ~size_t(0);
+    struct Slot {
+        size_t position;  // where the entry was last seen
+        uint64_t id;      // the NetID it is filed under
+        int count;        // how often the object is in the list
+    };
+
+    // Files the entry under its NetID now.
+    void refile(T* entry) {
+        auto it = m_entries.find(entry);
+        if (it == m_entries.end()) return;
+        const uint64_t id = m_idOf(entry);
+        if (id == it->id) return;
+        m_byId.remove(it->id, entry);
+        m_byId.insert(id, entry);
+        it->id = id;
     }
-    void rebuild(const std::vector<T*>& list) {
-        m_positions.clear();
-        m_positions.reserve(qsizetype(list.size()));
-        for (size_t i = 0; i < list.size(); ++i) keepFirst(m_idOf(list[i]), i);
-        m_valid = true;
+
+    // An entry renamed to this NetID while in the list.
+    std::ptrdiff_t scan(const std::vector<T*>& list, uint64_t id) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (m_idOf(list[i]) != id) continue;
+            refile(list[i]);
+            return std::ptrdiff_t(i);
+        }
+        return -1;
     }
 
     IdOf m_idOf;
-    QHash<uint64_t, size_t> m_positions;
-    std::unordered_map<T*, int> m_members;
-    bool m_valid = true;
+    QHash<T*, Slot> m_entries;
+    QMultiHash<uint64_t, T*> m_byId;
+    // The positions of the entries before this one are current.
+    size_t m_certain = 0;
 };

@@ -597,7 +597,16 @@ HRESULT CKpPrimitiveItems::ShowVectorItemsInsert(IKpPrimitiveItem* item, int32_t
 IKpPrimitiveItem* CKpPrimitiveItems::FindItemByNetID(List list, uint64_t netId, int* index) {
     QMutexLocker lock(&m_lock);
     const auto& v = listOf(list);
-    const std::ptrdiff_t at = indexOf(list).find(v, netId);
+    std::ptrdiff_t at = -1;
+    if (list == List::Shown && !m_shownIndex.filed(netId)) {
+        // When the item holding the NetID is known and hidden there is no need
+        // to scan the shown list for an item renamed to it (showing hidden
+        // items asks this for every item).
+        IKpPrimitiveItem* known = m_allIndex.filed(netId);
+        if (!known || m_shownIndex.contains(known)) at = m_shownIndex.find(v, netId);
+    } else {
+        at = indexOf(list).find(v, netId);
+    }
     if (index) *index = int(at);
     return at < 0 ? nullptr : v[size_t(at)];
 }

@@ -105,10 +105,19 @@ CThumbnailBoard::CThumbnailBoard(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-CThumbnailBoard::~CThumbnailBoard() = default;
+CThumbnailBoard::~CThumbnailBoard() {
+    if (m_presentation) m_presentation->RemoveThumbnailListener(this);
+}
 
 void CThumbnailBoard::setPresentation(CKpPresentation* presentation) {
+    if (m_presentation) m_presentation->RemoveThumbnailListener(this);
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
+    // The commands' notices: slides came or went, or one slide changed.
+    if (m_presentation)
+        m_presentation->AddThumbnailListener(this, [this](const QString& notice, int index) {
+            if (notice == QLatin1String("Refresh")) Refresh();
+            else if (notice == QLatin1String("SlideUpdateNotify")) SlideUpdateNotify(index);
+        });
     relayout();
 }
 

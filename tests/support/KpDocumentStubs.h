@@ -254,6 +254,7 @@ public:
     HRESULT InvalidateCanvas(VARIANT_BOOL /*erase*/) override { return E_NOTIMPL; }
     HRESULT FindItemInPool(uint64_t /*netId*/, IKpPrimitiveItem** /*item*/) override { return E_NOTIMPL; }
     HRESULT SetSlideTextureLines(IKpSlide* /*slide*/, const QString& /*xml*/) override { return E_NOTIMPL; }
+    HRESULT NotifyThumbnailBoard(const QString& /*notice*/, LONG /*index*/) override { return S_FALSE; }
     HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* /*sinks*/) override { return E_NOTIMPL; }
 };
 

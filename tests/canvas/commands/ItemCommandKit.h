@@ -122,6 +122,19 @@ struct Board : DocumentFixture {
     }
 };
 
+// What the presentation's thumbnail boards are told, as "notice:index".
+struct ThumbnailNotices {
+    CKpPresentation* presentation;
+    QStringList heard;
+    explicit ThumbnailNotices(CKpPresentation* p) : presentation(p) {
+        presentation->AddThumbnailListener(this, [this](const QString& notice, int index) {
+            heard << notice + QLatin1Char(':') + QString::number(index);
+        });
+    }
+    ~ThumbnailNotices() { presentation->RemoveThumbnailListener(this); }
+    QStringList take() { return std::exchange(heard, {}); }
+};
+
 // The record a sender publishes for the command (its publish copy's network text).
 inline QString published(IKpCommand* command) {
     kp::ComPtr<IKpCommand> copy;

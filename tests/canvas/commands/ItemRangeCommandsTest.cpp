@@ -10,6 +10,7 @@
 #include "canvas/input/KpClipboard.h"
 #include "interfaces/IKpItemProperties.h"
 #include "tests/canvas/commands/ItemCommandKit.h"
+#include "tests/canvas/network/LoopbackSink.h"
 #include "tests/support/KpTestApp.h"
 
 #include <QRegularExpression>
@@ -95,6 +96,34 @@ TEST(ItemRangeDelete, AQuestionTakesItsChildrenWithIt) {
     ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
     EXPECT_EQ(f.shown().size(), 3u);
     EXPECT_TRUE(f.list()->FindItemByNetID(List::Shown, netIdOf(answer.get())));
+}
+
+TEST(ItemRangeDelete, TheThumbnailBoardHearsOfTheActiveSlideButNotOfAPeerOrAPlayback) {
+    Board f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    ASSERT_EQ(f.slides()->activeIndex(), 1);
+    auto a = f.addProbe(0, 0), b = f.addProbe(30, 0);
+    ThumbnailNotices notices(f.presentation.get());
+    ASSERT_EQ(f.range({a.get()})->Delete(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:1"});
+    const QString record = published(f.last());
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:1"});
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:1"});
+    IKpCommand* command = f.last();
+    KpPlayerNetIDs all;
+    ASSERT_EQ(command->PlayBackUndo(all.value()), S_OK);
+    EXPECT_EQ(f.shown().size(), 2u);
+    EXPECT_TRUE(notices.take().isEmpty()) << "a playback tells no board";
+
+    Board peer;
+    peer.slide()->SetNetID(f.slide()->netId());
+    auto pa = peer.twin(a.get());
+    ThumbnailNotices peerNotices(peer.presentation.get());
+    ASSERT_EQ(peer.receive(record), S_OK);
+    EXPECT_TRUE(peer.shown().empty());
+    EXPECT_EQ(peerNotices.take(), QStringList()) << "a received delete tells no board";
 }
 
 TEST(ItemsClone, CopiesLandFortyAwayWithFreshIdsAndAPeerMakesTheSame) {
@@ -424,3 +453,81 @@ TEST(ItemRangeClipboard, CopyLeavesTheItemsCutTakesThemAndBothPasteBack) {
 }
 
 } // namespace
+
+// The structural commands between two presentations joined in one process
+// by a loopback sink: every record the teacher's board publishes reaches
+// the pupil's board, which ends up with the same shown items after each
+// step; the whole history then goes through a command file.
+TEST(ItemRangeCommandsOverTheNetwork, ThePupilsBoardFollowsEveryStepAndTheHistoryReadsBack) {
+    Board teacher, pupil;
+    pupil.slide()->SetNetID(teacher.slide()->netId());
+    kp::ComPtr<LoopbackSink> sink = LoopbackSink::create();
+    sink->senderFolder = teacher.root.path() + QLatin1Char('/');
+    sink->peerFolder = pupil.root.path() + QLatin1Char('/');
+    DWORD cookie = 0;
+    ASSERT_EQ(teacher.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+    const qsizetype historyBefore = teacher.presentation->commandBuffer()->Local().Count();
+    auto deliver = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(teacher.presentation->commandBuffer()->Publish().Publisher().WaitIdle(3000));
+        const QList<QByteArray> records = sink->takeRecords();
+        ASSERT_FALSE(records.isEmpty());
+        for (const QByteArray& r : records)
+            ASSERT_EQ(pupil.ip()->AddCommandString(reinterpret_cast<const uint8_t*>(r.constData()), LONG(r.size()), 0),
+                      S_OK);
+        ASSERT_EQ(pupil.presentation->ProcessNetCommands(), S_OK);
+        EXPECT_EQ(pupil.shownIds(), teacher.shownIds());
+        std::vector<QPointF> mine, theirs;
+        for (IKpPrimitiveItem* item : teacher.shown()) mine.push_back(boxOf(item).topLeft());
+        for (IKpPrimitiveItem* item : pupil.shown()) theirs.push_back(boxOf(item).topLeft());
+        EXPECT_EQ(theirs, mine);
+    };
+    auto a = teacher.addProbe(0, 0), b = teacher.addProbe(30, 0), c = teacher.addProbe(60, 0);
+    deliver("items made");
+    ASSERT_EQ(pupil.shown().size(), 3u);
+    kp::ComPtr<IKpPrimitiveItem> group;
+    ASSERT_EQ(teacher.range({a.get(), b.get()})->Group(group.put()), S_OK);
+    deliver("grouped");
+    kp::ComPtr<IKpPrimitiveItemRange> members;
+    ASSERT_EQ(group->UnGroup(members.put()), S_OK);
+    deliver("ungrouped");
+    kp::ComPtr<IKpPrimitiveItemRange> cloned, mirrored;
+    ASSERT_EQ(teacher.range({c.get()})->Clone(0, 0, cloned.put()), S_OK);
+    deliver("cloned");
+    ASSERT_EQ(teacher.range({b.get()})->Mirror(Right, 0, 0, mirrored.put()), S_OK);
+    deliver("mirrored");
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> pasted;
+    ASSERT_EQ(kp::input::PasteItemRange(teacher.presentation.get(), kp::input::ItemRangeText({a.get(), c.get()}), 300,
+                                        200, &pasted),
+              S_OK);
+    deliver("pasted");
+    ASSERT_EQ(teacher.range({a.get(), c.get()})->Delete(), S_OK);
+    deliver("deleted");
+    ASSERT_EQ(teacher.shown().size(), 5u);  // b, two copies, two pasted
+    sink->release();
+    teacher.presentation->m_networkEvents.Unadvise(cookie);
+
+    // The history written to a command file and read back: the same
+    // commands with the same ids.
+    const auto& history = teacher.presentation->commandBuffer()->Local();
+    QList<IKpCommand*> made;
+    for (qsizetype i = historyBefore; i < history.Count(); ++i) made.append(history.At(i));
+    const QStringList names{"Item_Create", "Item_Create", "Item_Create", "ItemRange_Group", "Item_Ungroup",
+                            "Item_Clone", "ItemRange_Mirror", "Item_Paste", "ItemRange_Delete"};
+    ASSERT_EQ(made.size(), names.size());
+    const QString path = teacher.root.file(QStringLiteral("Lesson.cnd"));
+    ASSERT_EQ(teacher.presentation->commandBuffer()->SaveCommandPump(path, saveBaseInformation, {made}), S_OK);
+    Board reader;
+    const qsizetype readBefore = reader.presentation->commandBuffer()->Local().Count();
+    KpCommandLoadReport report;
+    ASSERT_EQ(reader.presentation->commandBuffer()->LoadCommandPump(path, &report), S_OK)
+        << report.errors.join('\n').toStdString();
+    const auto& read = reader.presentation->commandBuffer()->Local();
+    ASSERT_EQ(read.Count() - readBefore, names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString name;
+        read.At(readBefore + i)->get_Name(&name);
+        EXPECT_EQ(name, names[i]);
+        EXPECT_EQ(idsOf(read.At(readBefore + i)), idsOf(made[i])) << names[i].toStdString();
+    }
+}

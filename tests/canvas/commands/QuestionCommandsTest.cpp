@@ -3,7 +3,13 @@
 // and redo, the records (file and peer) and playback.
 #include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
 #include "canvas/commands/KpInsertQuestion2CurrentSlide.h"
+#include "canvas/window/ThumbnailBoard.h"
 #include "tests/canvas/commands/ItemCommandKit.h"
+#include "tests/canvas/network/LoopbackSink.h"
+#include "tests/support/KpWidgetApp.h"
+
+#include <QImage>
+#include <QRegularExpression>
 
 namespace {
 
@@ -165,6 +171,144 @@ TEST(InsertQuestion, RefusesAMissingQuestionAndAnAnnotationTypeMakesATransparent
     static_cast<IKpSlide*>(f.slide())->get_SlideType(&type);
     EXPECT_EQ(type, QStringLiteral("Transparent"));
     EXPECT_EQ(command->m_slideType, QStringLiteral("Transparent"));
+}
+
+TEST(InsertQuestion, ThumbnailBoardsHearOfTheNewSlideAndOfChangesOnTheCurrentSlide) {
+    Board f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    ThumbnailNotices notices(f.presentation.get());
+    kp::ComPtr<QuestionProbe> q = makeQuestion(f);
+    ASSERT_EQ(submit(f, "InsertQuestion_NewSlide", asItem(q.get()), {2, 1}), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"Refresh:-1"});
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"Refresh:-1"});
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"Refresh:-1"});
+    ASSERT_EQ(f.slides()->activeIndex(), 2);
+
+    // On the current slide (index 2), replacing the question just made.
+    kp::ComPtr<QuestionProbe> next = makeQuestion(f);
+    for (auto& child : next->children) child->put_NetID(netIdOf(child.get()) + 500);
+    ASSERT_EQ(submit(f, "InsertQuestion_CurrentSlide", asItem(next.get()), {1}), S_OK);
+    ASSERT_EQ(idsOf(f.last()).size(), 3);
+    notices.take();
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:2"});
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:2"});
+
+    // A real board lays itself out again for the slide that came and went.
+    kptest::ensureWidgetApp();
+    CThumbnailBoard board;
+    board.resize(200, 900);
+    board.setPresentation(f.presentation.get());
+    ASSERT_EQ(board.layout().count, 3);
+    // Every step back to before the new slide and forth again (the
+    // question's children came as item creations of their own): the board
+    // shows as many slides as the list.
+    const auto& undoList = f.presentation->commandBuffer()->Local().UndoList();
+    int steps = 0;
+    for (QString name; steps < undoList.Count() && name != QLatin1String("InsertQuestion_NewSlide"); ++steps)
+        undoList.At(undoList.Count() - 1 - steps)->get_Name(&name);
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+        ASSERT_EQ(board.layout().count, int(f.slides()->visible().size())) << "undo " << i;
+    }
+    ASSERT_LT(board.layout().count, 3);
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+        ASSERT_EQ(board.layout().count, int(f.slides()->visible().size())) << "redo " << i;
+    }
+    ASSERT_EQ(board.layout().count, 3);
+    board.setPresentation(nullptr);
+    notices.take();
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:2"}) << "the other listener still hears";
+}
+
+// The picture the question commands carry reaches the peer's data folder
+// ahead of the record (two presentations joined by a loopback sink); the
+// peer changes nothing in its document.
+TEST(InsertQuestion, TheSlidesPictureTravelsAheadOfTheRecordIntoThePeersFolder) {
+    struct Case {
+        const char* name;
+        bool newSlide;
+    } cases[] = {{"InsertQuestion_NewSlide", true}, {"InsertQuestion_CurrentSlide", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board teacher, pupil;
+        kp::ComPtr<LoopbackSink> sink = LoopbackSink::create();
+        sink->senderFolder = teacher.root.path() + QLatin1Char('/');
+        sink->peerFolder = pupil.root.path() + QLatin1Char('/');
+        DWORD cookie = 0;
+        ASSERT_EQ(teacher.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+        const QString picture = teacher.root.file(QStringLiteral("board.png"));
+        QImage image(12, 6, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(picture));
+
+        kp::ComPtr<QuestionProbe> q = makeQuestion(teacher);
+        kp::ComPtr<IKpCommand> made;
+        teacher.presentation->CreateCommandByName(QString::fromLatin1(c.name), made.put());
+        ASSERT_TRUE(made);
+        if (c.newSlide) {
+            auto* command = static_cast<CKpCommandInsertQuestion2NewSlide*>(made.get());
+            ASSERT_EQ(command->SetParameters(asItem(q.get()), 1, 1), S_OK);
+            command->m_bstrFileName = picture;
+        } else {
+            teacher.slide()->SetBackgroundFile(picture);
+            ASSERT_EQ(static_cast<CKpInsertQuestion2CurrentSlide*>(made.get())->SetParameters(asItem(q.get()), 1), S_OK);
+        }
+        const size_t pupilSlides = pupil.slides()->visible().size();
+        ASSERT_EQ(teacher.ip()->AddCommand(made.get()), S_OK);
+        QString backFile;
+        static_cast<IKpSlide*>(teacher.slide())->get_SlideBackFile(&backFile);
+        EXPECT_EQ(backFile, picture);
+        kp::ComPtr<IKpAttachFileInfo> files = kp::query<IKpAttachFileInfo>(made.get());
+        ASSERT_TRUE(files);
+        int32_t count = 0;
+        files->GetAttachFileCount(&count);
+        EXPECT_EQ(count, 1);
+
+        ASSERT_TRUE(teacher.presentation->commandBuffer()->Publish().Publisher().WaitIdle(3000));
+        // The question's children came as item creations of their own,
+        // published before it; the picture goes just ahead of the question's record.
+        const QStringList events = sink->eventList();
+        const QStringList sent = events.filter(QRegularExpression(QStringLiteral("^file:")));
+        ASSERT_EQ(sent.size(), 1) << events.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(events.indexOf(sent[0]), events.size() - 2) << events.join(QLatin1Char('|')).toStdString();
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::escape(QStringLiteral("file:") + sink->senderFolder) +
+                               QStringLiteral("(Temp/\\d+\\.png)$"))
+                .match(sent[0]);
+        ASSERT_TRUE(match.hasMatch()) << sent[0].toStdString();
+        const QString arrived = pupil.root.file(match.captured(1));
+        EXPECT_EQ(QImage(arrived).pixelColor(2, 2), QColor(Qt::darkCyan)) << "the picture is in the peer's folder";
+
+        const QList<QByteArray> records = sink->takeRecords();
+        ASSERT_EQ(records.size(), events.count(QStringLiteral("record")));
+        kp::network::Record read;
+        ASSERT_TRUE(kp::network::ReadRecord(reinterpret_cast<const uint8_t*>(records.back().constData()),
+                                            records.back().size(), &read));
+        EXPECT_TRUE(read.xml.startsWith(QStringLiteral("<") + QString::fromLatin1(c.name))) << read.xml.toStdString();
+        if (c.newSlide) {
+            EXPECT_TRUE(read.xml.contains(QStringLiteral("UniqueFileName=\"%1\"").arg(match.captured(1))))
+                << read.xml.toStdString();
+            EXPECT_TRUE(read.xml.contains(QLatin1String("AttchFileCount=\"1\"")));
+        } else {
+            EXPECT_FALSE(read.xml.contains(QLatin1String("FileName"))) << "the common attributes only";
+            EXPECT_EQ(static_cast<CKpInsertQuestion2CurrentSlide*>(made.get())->receivedFileName(), QString())
+                << "the sender's own command is not renamed, only its published copy";
+        }
+        ASSERT_EQ(pupil.ip()->AddCommandString(reinterpret_cast<const uint8_t*>(records.back().constData()),
+                                               LONG(records.back().size()), 0),
+                  S_OK);
+        ASSERT_EQ(pupil.presentation->ProcessNetCommands(), S_OK);
+        EXPECT_EQ(pupil.slides()->visible().size(), pupilSlides);
+        EXPECT_TRUE(pupil.shown().empty());
+        sink->release();
+        teacher.presentation->m_networkEvents.Unadvise(cookie);
+    }
 }
 
 } // namespace

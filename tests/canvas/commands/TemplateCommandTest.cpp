@@ -92,7 +92,10 @@ TEST(TemplateDataUpdate, ASlideTemplateOnFourSlidesAppliedUndoneAndRedone) {
     // Two "Slide" elements: the second one's background wins.
     const QString archive = makeTemplate(source, templateXml({{0xFF010203u, QStringLiteral("none.png"), 2},
                                                               {0xFF405060u, QStringLiteral("back.png"), 5}}));
+    ThumbnailNotices notices(f.presentation.get());
     ASSERT_EQ(applySlideTemplate(f, archive, false), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"Refresh:-1"}) << "every thumbnail is drawn again";
+    const QString record = published(f.last());
     const QStringList folders = templateFolders(f);
     ASSERT_EQ(folders.size(), 1);
     EXPECT_TRUE(folders[0].endsWith(QLatin1String(".Directory")));
@@ -107,6 +110,26 @@ TEST(TemplateDataUpdate, ASlideTemplateOnFourSlidesAppliedUndoneAndRedone) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(lookOf(f, f.slides()->visible()[size_t(i)]), own[size_t(i)]) << i;
     ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
     for (CKpSlide* s : f.slides()->visible()) EXPECT_EQ(lookOf(f, s), applied);
+    EXPECT_EQ(notices.take(), (QStringList{"Refresh:-1", "Refresh:-1"}));
+
+    // Only on the current slide (the last one made is active): only its thumbnail.
+    ASSERT_EQ(applySlideTemplate(f, archive, true, QStringLiteral("255,1,2,3,")), S_OK);
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), (QStringList{"SlideUpdateNotify:3", "SlideUpdateNotify:3"}));
+    ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+    EXPECT_EQ(notices.take(), QStringList{"SlideUpdateNotify:3"});
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    notices.take();
+
+    // The copy a peer gets is an items template without items: the peer's
+    // slides keep their own look.
+    Board peer;
+    for (int i = 0; i < 3; ++i) peer.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    for (int i = 0; i < 4; ++i) peer.presentation->SetSlideColor(static_cast<IKpSlide*>(peer.slides()->visible()[size_t(i)]), own[size_t(i)].color);
+    std::vector<Look> peerOwn;
+    for (CKpSlide* s : peer.slides()->visible()) peerOwn.push_back(lookOf(peer, s));
+    ASSERT_EQ(peer.receive(record), S_OK);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(lookOf(peer, peer.slides()->visible()[size_t(i)]), peerOwn[size_t(i)]) << i;
 
     // The record names both flags; both false are left out and read back false.
     QString text;

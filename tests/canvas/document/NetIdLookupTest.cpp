@@ -123,3 +123,54 @@ TEST(NetIdLookup, SlideListFollowsInsertsRemovalsAndNewNetIDs) {
     slides->RemoveVisibleAt(int(slides->visible().size()) - 1);
     check("after removing the last");
 }
+
+// The runs the item commands make: taking a selection out of the shown list
+// in list order or from the back, putting it back at the end, then at the
+// front; every position looked up between the changes is the one a scan gives.
+TEST(NetIdLookup, RunsOfRemovalsAndInsertsKeepPositions) {
+    DocumentFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    CKpPrimitiveItems* list = f.slides()->activeSlide()->itemList();
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> made;
+    for (uint64_t i = 0; i < 60; ++i) {
+        made.push_back(probe(500 + i));
+        list->InsertItemAt(made.back().get(), -1, List::All);
+        list->InsertItemAt(made.back().get(), -1, List::Shown);
+    }
+    auto checkAll = [&](const char* when) {
+        const auto v = list->items(List::Shown);
+        for (const auto& item : made) {
+            int index = -7;
+            IKpPrimitiveItem* found = list->FindItemByNetID(List::Shown, idOf(item.get()), &index);
+            const int expected = scan(v, idOf(item.get()));
+            ASSERT_EQ(index, expected) << when << " id " << idOf(item.get());
+            ASSERT_EQ(found, expected < 0 ? nullptr : item.get()) << when;
+        }
+    };
+    auto hideEvery = [&](int step, bool fromBack) {
+        for (int k = 0; k < int(made.size()); k += step) {
+            const int i = fromBack ? int(made.size()) - 1 - k : k;
+            int index = -1;
+            ASSERT_NE(list->FindItemByNetID(List::Shown, idOf(made[size_t(i)].get()), &index), nullptr);
+            list->RemoveItemAt(List::Shown, index);
+        }
+    };
+    auto showHidden = [&](bool atFront) {
+        for (const auto& item : made)
+            if (!list->FindItemByNetID(List::Shown, idOf(item.get())))
+                list->InsertItemAt(item.get(), atFront ? 0 : -1, List::Shown);
+    };
+    hideEvery(3, false);
+    checkAll("after hiding every third in order");
+    showHidden(false);
+    checkAll("after showing them at the end");
+    hideEvery(2, true);
+    checkAll("after hiding every second from the back");
+    showHidden(true);
+    checkAll("after showing them at the front");
+    hideEvery(1, false);
+    EXPECT_EQ(list->GetItemCount(List::Shown), 0);
+    checkAll("after hiding all");
+    EXPECT_EQ(list->GetItemCount(List::All), int(made.size()));
+    list->Clearup(VARIANT_TRUE);
+}
