@@ -6,6 +6,7 @@
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpSlide.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
 #include "canvas/input/KpModules.h"
@@ -591,6 +592,10 @@ HRESULT CKpPresentation::InvalidateSlideRect(IKpSlide* slide, float x, float y, 
                                              VARIANT_BOOL flag) {
     if (!slide) return E_INVALIDARG;
     slide->put_NeedUpdateRect(flag);
+    // Commands that move, scale or turn items repaint through here: the
+    // slide's item index reads the items' boxes again before it renders.
+    if (flag)
+        if (auto* own = dynamic_cast<CKpSlide*>(slide)) own->cache().ItemsMoved();
     return RepaintRect(x, y, width, height, VARIANT_FALSE);
 }
 
