@@ -314,16 +314,17 @@ void CKpCanvasWidget::gesture(QTouchEvent* event) {
         const ContactStart& start = m_contactStarts[id];
         if (now - start.ms > kGestureWindowMs || QLineF(start.at, at).length() > kGestureSlop) return;
     }
-    if (distance < 1) {
-        qCInfo(lcCanvas) << "two-finger gesture with the fingers at one point ignored";
-        return;
-    }
     CKpSlide* slide = activeSlide();
     if (!slide || !slide->itemList()) return;
     std::vector<int> contacts;
     for (const auto& entry : m_contacts) contacts.push_back(entry.first);
     cancelStrokesOf(contacts);
     m_gestureContacts = contacts;
+    if (distance < 1) {
+        // No factor or angle comes from a zero distance: the fingers do nothing.
+        qCInfo(lcCanvas) << "two-finger gesture with the fingers at one point ignored";
+        return;
+    }
 
     // The topmost item meeting a 100 x 100 square around the fingers' centre.
     m_gestureCentre = (a + b) / 2;
