@@ -14,7 +14,11 @@
 #include "tests/support/KpTestApp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 namespace kptest {
@@ -131,6 +135,55 @@ inline int inkedPixels(const QImage& image, const QRect& area) {
         for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
             if (qGray(image.pixel(x, y)) < 200) ++n;
     return n;
+}
+
+// Runs the tests the filter names again in a child process on a fresh Xvfb
+// server, with KP_TEST_PICTURES set to the folder out; the child's exit code
+// (-1 when it did not finish) and its output. Nothing runs without Xvfb.
+struct XvfbRun {
+    bool available = false;
+    int exitCode = -1;
+    QString output;
+};
+inline XvfbRun runUnderXvfb(const QString& filter, const QString& out) {
+    XvfbRun run;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return run;
+    run.available = true;
+    widgetApp();
+    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 50);
+    QProcess server;
+    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    if (!server.waitForStarted(5000)) return run;
+    QTest::qWait(500);
+    QDir().mkpath(out);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KP_TEST_PICTURES"), out);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) child.kill();
+    server.terminate();
+    server.waitForFinished(5000);
+    run.output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    if (finished) run.exitCode = child.exitCode();
+    return run;
+}
+
+// Saves what the canvas shows as name.png in the pictures folder (when one is
+// set) and, under a real X server, the screen as name-screen.png.
+inline void savePictures(QWidget* canvas, const QString& name) {
+    const QByteArray dir = qgetenv("KP_TEST_PICTURES");
+    if (dir.isEmpty()) return;
+    const QDir out(QString::fromLocal8Bit(dir));
+    canvas->grab().save(out.filePath(name + QStringLiteral(".png")));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out.filePath(name + QStringLiteral("-screen.png")));
+    }
 }
 
 } // namespace kptest

@@ -169,3 +169,54 @@ TEST(TouchGesture, TwoWritersKeepTheirOwnStrokeOnScreenWhileTheOtherLifts) {
     EXPECT_EQ(drawItemCount(f), 0u);
     EXPECT_GT(inkedPixels(f.picture(), QRect(40, 195, 250, 10)), 150);
 }
+
+// What a class sees on the board: a stroke zoomed with a pinch (the pinch's
+// first finger leaves no mark), then two children writing with a finger
+// each; the first has lifted, the second is still writing.
+TEST(TouchGesture, APinchAndTwoWritersAsTheUserSeesThem) {
+    CanvasFixture f{RealPens{}};
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) ASSERT_TRUE(QTest::qWaitForWindowExposed(f.canvas));
+    f.drawWithMouse({{60, 80}, {110, 80}, {160, 80}});
+    ASSERT_EQ(f.itemCount(), 1u);
+
+    QTest::touchEvent(f.canvas, touchScreen()).press(0, {100, 104});
+    QTest::touchEvent(f.canvas, touchScreen()).move(0, {100, 100});
+    QTest::touchEvent(f.canvas, touchScreen()).move(0, {100, 100}).press(1, {120, 100});
+    QTest::touchEvent(f.canvas, touchScreen()).move(0, {95, 100}).move(1, {125, 100});
+    QTest::touchEvent(f.canvas, touchScreen()).move(0, {90, 100}).move(1, {130, 100});
+    QTest::touchEvent(f.canvas, touchScreen()).release(0, {90, 100}).release(1, {130, 100});
+    ASSERT_EQ(f.itemCount(), 1u);
+
+    QTest::touchEvent(f.canvas, touchScreen()).press(2, {40, 200});
+    QTest::qWait(CKpCanvasWidget::kGestureWindowMs + 100);
+    QTest::touchEvent(f.canvas, touchScreen()).move(2, {45, 203}).press(3, {40, 260});
+    for (int x = 50; x <= 200; x += 10)
+        QTest::touchEvent(f.canvas, touchScreen()).move(2, {x, 200 + x % 30 / 3}).move(3, {x, 260 - x % 40 / 4});
+    QTest::touchEvent(f.canvas, touchScreen()).release(2, {200, 200}).stationary(3);
+    for (int x = 210; x <= 340; x += 10) QTest::touchEvent(f.canvas, touchScreen()).move(3, {x, 260 - x % 40 / 4});
+    QCoreApplication::processEvents();
+
+    const QImage seen = f.picture();
+    savePictures(f.canvas, QStringLiteral("canvas-two-pens-pinch"));
+    // The stroke twice as long about the fingers' centre (110, 100): 10..210 at y 60.
+    EXPECT_GT(inkedPixels(seen, QRect(15, 55, 190, 10)), 150);
+    EXPECT_EQ(inkedPixels(seen, QRect(0, 70, 400, 100)), 0) << "ink where the stroke was or the pinch's fingers were";
+    EXPECT_GT(inkedPixels(seen, QRect(40, 195, 160, 15)), 150);  // the first writer's stroke
+    EXPECT_GT(inkedPixels(seen, QRect(40, 245, 300, 20)), 300);  // the second's, still being written
+    EXPECT_EQ(f.itemCount(), 2u);
+    QTest::touchEvent(f.canvas, touchScreen()).release(3, {340, 260});
+    EXPECT_EQ(f.itemCount(), 3u);
+}
+
+// The same under a real X server (Xvfb): the screen is saved as
+// "canvas-two-pens-pinch-screen.png" in the test output folder.
+TEST(TouchGesture, ScreenshotOfAPinchAndTwoWritersUnderXvfb) {
+    const QString out = QDir::current().filePath(QStringLiteral("test-output"));
+    QFile::remove(QDir(out).filePath(QStringLiteral("canvas-two-pens-pinch-screen.png")));
+    const XvfbRun run = runUnderXvfb(QStringLiteral("TouchGesture.APinchAndTwoWritersAsTheUserSeesThem"), out);
+    if (!run.available) GTEST_SKIP() << "Xvfb is not installed: no X server to take the screenshot on";
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QImage shot(QDir(out).filePath(QStringLiteral("canvas-two-pens-pinch-screen.png")));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(inkedPixels(shot.convertToFormat(QImage::Format_RGB32), shot.rect()), 600);
+}
