@@ -88,13 +88,21 @@ void CKpCanvasLivePainter::PaintLive(QPainter* painter, const QRectF& area) {
     CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
     CKpSlide* slide = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* items = slide ? slide->itemList() : nullptr;
-    m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
-                                [&](const Live& live) {
-                                    uint64_t netId = 0;
-                                    live.item->get_NetID(&netId);
-                                    return !items || items->FindItemByNetID(CKpPrimitiveItems::List::All, netId);
-                                }),
-                 m_live.end());
+    // Asked again only when items entered or left the list: finding a NetID
+    // the list does not hold costs a walk over all of its items.
+    const uint64_t revision = items ? items->revision() : 0;
+    if (items != m_checkedList || revision != m_checkedRevision || m_live.size() != m_checkedCount) {
+        m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
+                                    [&](const Live& live) {
+                                        uint64_t netId = 0;
+                                        live.item->get_NetID(&netId);
+                                        return !items || items->FindItemByNetID(CKpPrimitiveItems::List::All, netId);
+                                    }),
+                     m_live.end());
+        m_checkedList = items;
+        m_checkedRevision = revision;
+        m_checkedCount = m_live.size();
+    }
     if (!painter) return;
     for (const Live& live : m_live) {
         if (!live.picture.isNull()) painter->drawImage(area, live.picture, area);

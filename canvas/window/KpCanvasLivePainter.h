@@ -15,6 +15,7 @@
 #include <vector>
 
 class CKpPresentation;
+class CKpPrimitiveItems;
 class QPainter;
 
 class CKpCanvasLivePainter : public kp::ComObject<CKpCanvasLivePainter, IKpCreatingPainter> {
@@ -47,4 +48,8 @@ private:
 
     CKpPresentation* m_presentation = nullptr;
     std::vector<Live> m_live;
+    // The item list and its revision the live items were last checked against.
+    const CKpPrimitiveItems* m_checkedList = nullptr;
+    uint64_t m_checkedRevision = 0;
+    size_t m_checkedCount = 0;
 };
