@@ -6,6 +6,8 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/input/KpSelection.h"
+#include "interfaces/IKpItemEvents.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
@@ -447,6 +449,15 @@ void CKpCanvasWidget::itemGestureStep(double distance, double angle) {
         m_gestureAngle = angle;
         m_gestureTrack.append({float(turn), 0, 0, kp::win::GetTickCount()});
     }
+    // A selection holding the item moves its frame with it.
+    if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules()))
+        for (int i = 0; i < CKpModules::kPenCount; ++i) {
+            CKpMultiPen* pen = modules->pen(i);
+            VARIANT_BOOL held = VARIANT_FALSE;
+            if (pen && pen->selection && SUCCEEDED(pen->selection->IsItemInSelection(m_gestureTarget.get(), &held)) &&
+                held)
+                pen->selection->OnItemEvent(kp::DISPID_OnItemChanged);
+        }
     invalidateItemArea(before.united(boxOf(m_gestureTarget.get())));
 }
 

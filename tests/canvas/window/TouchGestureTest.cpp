@@ -6,6 +6,7 @@
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/input/KpSelection.h"
 
 #include <QDir>
 #include <QPointingDevice>
@@ -219,4 +220,32 @@ TEST(TouchGesture, ScreenshotOfAPinchAndTwoWritersUnderXvfb) {
     const QImage shot(QDir(out).filePath(QStringLiteral("canvas-two-pens-pinch-screen.png")));
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(inkedPixels(shot.convertToFormat(QImage::Format_RGB32), shot.rect()), 600);
+}
+
+// A selected stroke zoomed with two fingers: the selection's frame follows
+// it at every step, not only when the selection is touched again.
+TEST(TouchGesture, ASelectedItemsFrameFollowsTheZoom) {
+    CanvasFixture f{RealPens{}};
+    f.drawWithMouse({{100, 150}, {150, 150}, {200, 150}});
+    kp::ComPtr<IKpPrimitiveItem> stroke;
+    f.items()->Item(KpVariant(int32_t(0)), stroke.put());
+    CKpSelection* selection = dynamic_cast<CKpModules*>(f.presentation()->modules())->pen(0)->selection.get();
+    ASSERT_TRUE(selection);
+    ASSERT_EQ(selection->AddPrimitiveItem(VARIANT_TRUE, stroke.get(), 1), S_OK);
+    const auto spanOfHandles = [&] {
+        QRectF span;
+        for (const QPointF& h : selection->handlePoints()) span = span.united(QRectF(h, QSizeF(0.01, 0.01)));
+        return span;
+    };
+    const double width0 = spanOfHandles().width();
+
+    QTest::touchEvent(f.canvas, touchScreen()).press(0, {140, 180}).press(1, {160, 180});
+    QTest::touchEvent(f.canvas, touchScreen()).move(0, {130, 180}).move(1, {170, 180});
+    const QRectF zoomed = boxOf(stroke.get());
+    ASSERT_GT(zoomed.width(), 150);
+    const QRectF span = spanOfHandles();
+    EXPECT_GT(span.width(), width0 + 80);
+    EXPECT_GT(span.width(), zoomed.width()) << "the frame stayed where the stroke was";
+    EXPECT_TRUE(span.contains(zoomed.center()));
+    QTest::touchEvent(f.canvas, touchScreen()).release(0, {130, 180}).release(1, {170, 180});
 }
