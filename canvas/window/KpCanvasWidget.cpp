@@ -282,6 +282,11 @@ bool CKpCanvasWidget::event(QEvent* event) {
 void CKpCanvasWidget::gesture(QTouchEvent* event) {
     const qint64 now = m_gestureClock.elapsed();
     bool pressed = false;
+    if (event->type() == QEvent::TouchCancel) {
+        // Every contact ends, listed or not.
+        m_contacts.clear();
+        m_contactStarts.clear();
+    }
     for (const QEventPoint& p : event->points()) {
         if (p.state() == QEventPoint::Released || event->type() == QEvent::TouchCancel) {
             m_contacts.erase(p.id());
@@ -575,6 +580,15 @@ void CKpCanvasWidget::touch(QTouchEvent* event) {
         route(message, QString::asprintf("%d;%d;%d;%u;%f;%d;%d;%d;%d;", primary ? 1 : 0, int(at.x()), int(at.y()),
                                          kp::win::GetTickCount(), -0.5, 0, int(p.id()), flags, primary ? 1 : 0));
     }
+    // A cancelled touch may not list every contact it ends: the primary
+    // contact's stroke ends where it was, and a gesture's contact that is
+    // gone no longer holds the next gesture back.
+    if (event->type() == QEvent::TouchCancel) {
+        if (m_touchDrives) pointerUp(m_last);
+        m_touchDrives = false;
+        m_primaryId = -1;
+    }
+    std::erase_if(m_gestureContacts, [&](int id) { return !m_contacts.count(id); });
 }
 
 void CKpCanvasWidget::keyPressEvent(QKeyEvent* event) {

@@ -249,3 +249,30 @@ TEST(TouchGesture, ASelectedItemsFrameFollowsTheZoom) {
     EXPECT_TRUE(span.contains(zoomed.center()));
     QTest::touchEvent(f.canvas, touchScreen()).release(0, {130, 180}).release(1, {170, 180});
 }
+
+// The system cancels the touch in the middle of a pinch (another window took
+// it): the zoom so far stays as one undoable step and the next pinch works.
+TEST(TouchGesture, ACancelledTouchEndsThePinchAndTheNextOneWorks) {
+    CanvasFixture f{RealPens{}};
+    f.drawWithMouse({{100, 150}, {150, 150}, {200, 150}});
+    kp::ComPtr<IKpPrimitiveItem> stroke;
+    f.items()->Item(KpVariant(int32_t(0)), stroke.put());
+    const double width0 = boxOf(stroke.get()).width();
+    const QStringList undo0 = undoNames(f);
+    QTest::touchEvent(f.canvas, touchScreen()).press(0, {140, 180}).press(1, {160, 180});
+    QTest::touchEvent(f.canvas, touchScreen()).move(0, {130, 180}).move(1, {170, 180});
+    QTouchEvent cancel(QEvent::TouchCancel, touchScreen());
+    QApplication::sendEvent(f.canvas, &cancel);
+    EXPECT_EQ(f.canvas->gestureTarget(), nullptr);
+    EXPECT_EQ(undoNames(f), undo0 + QStringList{QStringLiteral("Item_Scale")});
+    const double width1 = boxOf(stroke.get()).width();
+    EXPECT_GT(width1, width0 * 1.5);
+
+    // The stroke now lies at y 120 (twice as far from the fingers' 180).
+    QTest::touchEvent(f.canvas, touchScreen()).press(2, {140, 120}).press(3, {160, 120});
+    EXPECT_TRUE(f.canvas->gestureTarget()) << "the cancelled fingers still hold the gesture back";
+    QTest::touchEvent(f.canvas, touchScreen()).move(2, {145, 120}).move(3, {155, 120});
+    QTest::touchEvent(f.canvas, touchScreen()).release(2, {145, 120}).release(3, {155, 120});
+    EXPECT_LT(boxOf(stroke.get()).width(), width1 * 0.75);
+    EXPECT_EQ(f.itemCount(), 1u);
+}
