@@ -276,3 +276,15 @@ TEST(TouchGesture, ACancelledTouchEndsThePinchAndTheNextOneWorks) {
     EXPECT_LT(boxOf(stroke.get()).width(), width1 * 0.75);
     EXPECT_EQ(f.itemCount(), 1u);
 }
+
+// Without a slide shown, two fingers change nothing and record nothing.
+TEST(TouchGesture, WithoutASlideTwoFingersDoNothing) {
+    CanvasFixture f({400, 300}, 0);
+    ASSERT_EQ(f.presentation()->slides()->activeSlide(), nullptr);
+    QTest::touchEvent(f.canvas, touchScreen()).press(0, {140, 180}).press(1, {160, 180});
+    QTest::touchEvent(f.canvas, touchScreen()).move(0, {120, 180}).move(1, {180, 180});
+    EXPECT_EQ(f.canvas->gestureTarget(), nullptr);
+    EXPECT_FALSE(f.canvas->slideGestureActive());
+    QTest::touchEvent(f.canvas, touchScreen()).release(0, {120, 180}).release(1, {180, 180});
+    EXPECT_TRUE(undoNames(f).isEmpty());
+}
