@@ -6,6 +6,7 @@
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpSlide.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
 #include "canvas/input/KpModules.h"
@@ -416,8 +417,12 @@ HRESULT CKpPresentation::MessageRouting(UINT message, const QString& param) {
     // canvas lets go of what it showed while the stroke was drawn.
     if ((message == 514 || message == 1329 || message == 4) && m_contactEnded) m_contactEnded();
     // What the pens drew is shown: pens routed from outside the canvas (board
-    // pens through the frame) have no widget event that would repaint.
-    if (m_repaint) {
+    // pens through the frame) have no widget event that would repaint. While
+    // a pen moves, the stroke it draws repaints its own area through the
+    // creating painter; the whole canvas is painted again when a pen goes
+    // down or up.
+    const bool moving = message == 512 || message == 1330 || message == 1 || message == 1328;
+    if (m_repaint && !moving) {
         LONG width = 0, height = 0;
         GetCanvasScreenSize(&width, &height);
         m_repaint(QRectF(0, 0, width, height), false);
@@ -598,6 +603,10 @@ HRESULT CKpPresentation::InvalidateSlideRect(IKpSlide* slide, float x, float y, 
                                              VARIANT_BOOL flag) {
     if (!slide) return E_INVALIDARG;
     slide->put_NeedUpdateRect(flag);
+    // Commands that move, scale or turn items repaint through here: the
+    // slide's item index reads the items' boxes again before it renders.
+    if (flag)
+        if (auto* own = dynamic_cast<CKpSlide*>(slide)) own->cache().ItemsMoved();
     return RepaintRect(x, y, width, height, VARIANT_FALSE);
 }
 

@@ -816,15 +816,39 @@ void CKpModules::FinishPenUp(int32_t index, bool full) {
         const int partner = index == 0 ? 1 : 0;
         if (CKpMultiPen* other = pen(partner); other && other->usable()) giveSelectionTool(partner, true);
     }
+    restartLasersWhenIdle();
+    if (full) UpdateTouchRegistration();
+}
+
+void CKpModules::restartLasersWhenIdle() {
     VARIANT_BOOL writing = 0;
     IsWriting(&writing);
-    if (!writing)
-        for (auto& other : m_pens) {
-            ULONG oid = 0, obranch = 0;
-            moduleIds(other->module.get(), &oid, &obranch);
-            if (oid == 3) other->module->Startup(VARIANT_TRUE);
-        }
-    if (full) UpdateTouchRegistration();
+    if (writing) return;
+    for (auto& other : m_pens) {
+        ULONG oid = 0, obranch = 0;
+        moduleIds(other->module.get(), &oid, &obranch);
+        if (oid == 3) other->module->Startup(VARIANT_TRUE);
+    }
+}
+
+bool CKpModules::CancelStroke(int32_t contact) {
+    // The pointer path's points carry the pen's index as their contact id.
+    const int32_t id = contact >= 0 ? contact : m_router ? m_router->currentPen() : m_currentPen;
+    const int index = contact >= 0 ? PenIndexOfDevice(contact) : id;
+    CKpMultiPen* p = pen(index);
+    if (!p || !p->writing) return false;
+    const bool drawn = m_core->Cancel(id);
+    const bool dragged = m_gestureCore->Cancel(id);
+    p->writing = 0;
+    p->followedUp = true; // no pen-up follow-up: the tool was not used
+    ReleaseDevicePen(id);
+    if (contact < 0) {
+        m_contactDown = 0;
+        m_away = 0;
+    }
+    restartLasersWhenIdle();
+    if (!drawn && !dragged) qCDebug(lcModules) << "stroke of pen" << index << "cancelled before it reached its tool";
+    return true;
 }
 
 // --- device routers ---------------------------------------------------------------

@@ -36,6 +36,7 @@ public:
     virtual void Route(UINT message, const std::vector<int32_t>& fields);
     virtual void MousePath(UINT message, const std::vector<int32_t>& fields);
     virtual bool board() const { return false; }
+    int32_t currentPen() const { return m_currentPen; }
 
 protected:
     CKpModules* m_list;
@@ -136,6 +137,11 @@ public:
     // full: also the circle eraser's return, the partner pen and the touch
     // registration (the routers leave these out).
     void FinishPenUp(int32_t pen, bool full = true);
+    // Takes back the stroke a pen has started and not finished: its tool
+    // drops what it drew, nothing is stored or recorded, and the pen is free
+    // again. contact: a touch contact's id, or -1 for the pointer path's pen.
+    // False when that pen is not writing.
+    bool CancelStroke(int32_t contact);
     // Chooses the router for the board service's answer (once); always 1.
     int CreateDeviceHelper();
     // The router for an answer to the board service query: 0 or 8 the board
@@ -182,6 +188,8 @@ private:
     void UpdateTouchRegistration();
     bool buildOption(const QString& name) const;
     void fireWritingState(bool writing);
+    // The laser pointers start again once no pen writes.
+    void restartLasersWhenIdle();
 
     void mousePath(UINT message, const std::vector<int32_t>& f);
     bool anchorGate(UINT message, const std::vector<int32_t>& f, int32_t id);

@@ -106,7 +106,13 @@ void CProcessUnitDraw::Move(const KpInputPoint& point) {
     pen->module->PerformDrag(penIndex, call.x, call.y, call.time, call.pressure);
 }
 
-void CProcessUnitDraw::Up(const KpInputPoint& point) {
+void CProcessUnitDraw::Up(const KpInputPoint& point) { end(point, false); }
+
+// A cancelled contact ends as a lift does, except that the tool drops its
+// stroke (Revert) instead of storing it; a selection's drag ends where it stands.
+void CProcessUnitDraw::Cancel(const KpInputPoint& point) { end(point, true); }
+
+void CProcessUnitDraw::end(const KpInputPoint& point, bool drop) {
     if (!started() || !std::count(m_ids.begin(), m_ids.end(), point.id)) return;
     CKpModules* modules = m_core->modules();
     // The pen is looked up before the contact's binding goes away.
@@ -117,8 +123,12 @@ void CProcessUnitDraw::Up(const KpInputPoint& point) {
     CKpMultiPen* pen = modules->pen(penIndex);
     if (penIndex >= 0 && pen && pen->module) {
         const ModuleCall call = moduleCall(point, pen->module.get());
-        pen->module->PerformLButtonUp(penIndex, call.x, call.y, call.time, call.pressure);
-        modules->FinishPenUp(penIndex);
+        if (drop) {
+            pen->module->Revert(penIndex, call.x, call.y, call.time, call.pressure, KpVariant());
+        } else {
+            pen->module->PerformLButtonUp(penIndex, call.x, call.y, call.time, call.pressure);
+            modules->FinishPenUp(penIndex);
+        }
     }
     m_core->setOwnerId(-3);
 }
@@ -268,6 +278,20 @@ void CProcessCore::Claim(CProcessUnit* unit) {
 void CProcessCore::ReleaseContact(int32_t id) {
     erase(m_claimed, id);
     m_traces.erase(id);
+}
+
+bool CProcessCore::Cancel(int32_t id) {
+    auto it = m_traces.find(id);
+    if (it == m_traces.end()) return false;
+    KpInputPoint last = it->second.points.empty() ? KpInputPoint{} : it->second.points.back();
+    last.id = id;
+    last.kind = 4;
+    for (size_t i = 0; i < m_units.size(); ++i)
+        if (m_units[i]->state() != CProcessUnit::Finished) m_units[i]->Cancel(last);
+    erase(m_downOrder, id);
+    erase(m_claimed, id);
+    m_traces.erase(id);
+    return true;
 }
 
 void CProcessCore::FinishAll() {

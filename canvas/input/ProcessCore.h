@@ -49,6 +49,9 @@ public:
     virtual void Down(const KpInputPoint& point) = 0;
     virtual void Move(const KpInputPoint& point) = 0;
     virtual void Up(const KpInputPoint& point) = 0;
+    // The contact is taken back (it became part of a two-finger gesture):
+    // a unit ends as at a lift unless it has something to drop instead.
+    virtual void Cancel(const KpInputPoint& point) { Up(point); }
     virtual void Reserved() {}
     virtual QString Label() const = 0;
     virtual void FinishDraw() {}
@@ -75,10 +78,13 @@ public:
     void Down(const KpInputPoint& point) override;
     void Move(const KpInputPoint& point) override;
     void Up(const KpInputPoint& point) override;
+    // The tool drops what it started (Revert): nothing is stored.
+    void Cancel(const KpInputPoint& point) override;
     QString Label() const override { return QStringLiteral("D"); }
     void FinishDraw() override;
 
 private:
+    void end(const KpInputPoint& point, bool drop);
     uint32_t m_downTime = 0;
 };
 
@@ -137,6 +143,9 @@ public:
     // Takes the unit's contacts over (while the core layout switch is clear).
     void Claim(CProcessUnit* unit);
     void ReleaseContact(int32_t id);
+    // Takes the contact back: its units drop what they started and its
+    // trace goes; false when the contact is not down.
+    bool Cancel(int32_t id);
     // The table of alternatives for n contacts down (1-based), empty when none.
     const Alternatives& table(size_t n) const;
     size_t unitCount() const { return m_units.size(); }

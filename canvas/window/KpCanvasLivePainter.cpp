@@ -3,6 +3,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/input/KpModules.h"
 #include "canvas/items/KpPrimitiveItems.h"
 
 #include <QImage>
@@ -16,10 +17,26 @@ void CKpCanvasLivePainter::SetPresentation(CKpPresentation* presentation) {
     if (!presentation) m_live.clear();
 }
 
-void CKpCanvasLivePainter::keep(IKpPrimitiveItem* item) {
-    if (!item) return;
-    const bool known = std::any_of(m_live.begin(), m_live.end(), [&](const auto& p) { return p.get() == item; });
-    if (!known) m_live.emplace_back(item);
+CKpCanvasLivePainter::Live& CKpCanvasLivePainter::keep(IKpPrimitiveItem* item) {
+    for (Live& live : m_live)
+        if (live.item.get() == item) return live;
+    m_live.push_back({kp::ComPtr<IKpPrimitiveItem>(item), QImage()});
+    return m_live.back();
+}
+
+void CKpCanvasLivePainter::EndContact() {
+    // The module list knows which items its pens are still drawing.
+    auto* modules = m_presentation ? dynamic_cast<CKpModules*>(m_presentation->modules()) : nullptr;
+    if (!modules) {
+        m_live.clear();
+        return;
+    }
+    const std::vector<IKpPrimitiveItem*> drawn = modules->drawItems();
+    m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
+                                [&](const Live& live) {
+                                    return std::find(drawn.begin(), drawn.end(), live.item.get()) == drawn.end();
+                                }),
+                 m_live.end());
 }
 
 void CKpCanvasLivePainter::repaint(const QRectF& area) {
@@ -34,18 +51,18 @@ void CKpCanvasLivePainter::repaint(const QRectF& area) {
 
 HRESULT CKpCanvasLivePainter::LocalPaint(IKpPrimitiveItem* item) {
     if (!item || !m_presentation) return S_FALSE;
-    keep(item);
+    Live& live = keep(item);
     float x = 0, y = 0, w = 0, h = 0;
     item->GetBoundingBox(&x, &y, &w, &h);
-    // A finished piece of the stroke is drawn once into the live picture; the
+    // A finished piece of the stroke is drawn once into its live picture; the
     // stroke keeps only its changing end to paint.
-    if (m_picture.isNull()) {
+    if (live.picture.isNull()) {
         const QSize size = CKpSlide::ScreenSize().expandedTo(QSize(1, 1));
-        m_picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        m_picture.fill(Qt::transparent);
+        live.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        live.picture.fill(Qt::transparent);
     }
     {
-        QPainter g(&m_picture);
+        QPainter g(&live.picture);
         g.setRenderHint(QPainter::Antialiasing, true);
         item->PerformItemPaint(&g, x, y, w, h);
     }
@@ -71,24 +88,31 @@ void CKpCanvasLivePainter::PaintLive(QPainter* painter, const QRectF& area) {
     CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
     CKpSlide* slide = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* items = slide ? slide->itemList() : nullptr;
-    m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
-                                [&](const auto& item) {
-                                    uint64_t netId = 0;
-                                    item->get_NetID(&netId);
-                                    return !items || items->FindItemByNetID(CKpPrimitiveItems::List::All, netId);
-                                }),
-                 m_live.end());
-    // With nothing being drawn the pieces are on the slide now.
-    if (m_live.empty()) m_picture = QImage();
+    // Asked again only when items entered or left the list: finding a NetID
+    // the list does not hold costs a walk over all of its items.
+    const uint64_t revision = items ? items->revision() : 0;
+    if (items != m_checkedList || revision != m_checkedRevision || m_live.size() != m_checkedCount) {
+        m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
+                                    [&](const Live& live) {
+                                        uint64_t netId = 0;
+                                        live.item->get_NetID(&netId);
+                                        return !items || items->FindItemByNetID(CKpPrimitiveItems::List::All, netId);
+                                    }),
+                     m_live.end());
+        m_checkedList = items;
+        m_checkedRevision = revision;
+        m_checkedCount = m_live.size();
+    }
     if (!painter) return;
-    if (!m_picture.isNull()) painter->drawImage(area, m_picture, area);
-    for (const auto& item : m_live) {
+    for (const Live& live : m_live) {
+        if (!live.picture.isNull()) painter->drawImage(area, live.picture, area);
         float x = 0, y = 0, w = 0, h = 0;
-        item->GetBoundingBox(&x, &y, &w, &h);
+        live.item->GetBoundingBox(&x, &y, &w, &h);
         if (!QRectF(x, y, w, h).adjusted(-8, -8, 8, 8).intersects(area)) continue;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, true);
-        item->PerformItemPaint(painter, float(area.x()), float(area.y()), float(area.width()), float(area.height()));
+        live.item->PerformItemPaint(painter, float(area.x()), float(area.y()), float(area.width()),
+                                    float(area.height()));
         painter->restore();
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CKpPresentation;
+class CKpPrimitiveItems;
 class QPainter;
 
 class CKpCanvasLivePainter : public kp::ComObject<CKpCanvasLivePainter, IKpCreatingPainter> {
@@ -30,19 +31,25 @@ public:
     // Paints the items still being drawn that meet the area.
     void PaintLive(QPainter* painter, const QRectF& area);
     size_t liveCount() const { return m_live.size(); }
-    // A pen left the board: what was shown while drawing goes (a finished
-    // stroke is on the slide by now; an eraser's trail or a dropped stroke
-    // leaves nothing behind).
-    void EndContact() {
-        m_live.clear();
-        m_picture = QImage();
-    }
+    // A pen left the board, or its stroke was taken back: what was shown of
+    // the items no pen draws any more goes (a finished stroke is on the slide
+    // by now; an eraser's trail or a dropped stroke leaves nothing behind).
+    // Strokes other pens are still drawing keep what they show.
+    void EndContact();
 
 private:
-    void keep(IKpPrimitiveItem* item);
+    // One item being drawn and the finished pieces it has drawn so far.
+    struct Live {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        QImage picture;
+    };
+    Live& keep(IKpPrimitiveItem* item);
     void repaint(const QRectF& area);
 
     CKpPresentation* m_presentation = nullptr;
-    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_live;
-    QImage m_picture; // the finished pieces of the items being drawn
+    std::vector<Live> m_live;
+    // The item list and its revision the live items were last checked against.
+    const CKpPrimitiveItems* m_checkedList = nullptr;
+    uint64_t m_checkedRevision = 0;
+    size_t m_checkedCount = 0;
 };

@@ -6,6 +6,8 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/input/KpSelection.h"
+#include "interfaces/IKpItemEvents.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpTransform.h"
@@ -13,6 +15,7 @@
 #include "canvas/window/KpSlideKeys.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideOverlays.h"
+#include "helpers/KpHelperSystem.h"
 #include "platform/win/KpClock.h"
 
 #include <QDragEnterEvent>
@@ -24,12 +27,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QLineF>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTabletEvent>
 #include <QTimerEvent>
 #include <QTouchEvent>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCanvas, "kp.canvas.window", QtWarningMsg)
 
@@ -68,6 +73,7 @@ CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMouseTracking(true);
+    m_gestureClock.start();
 }
 
 CKpCanvasWidget::~CKpCanvasWidget() {
@@ -274,17 +280,27 @@ bool CKpCanvasWidget::event(QEvent* event) {
 }
 
 void CKpCanvasWidget::gesture(QTouchEvent* event) {
+    const qint64 now = m_gestureClock.elapsed();
+    bool pressed = false;
+    if (event->type() == QEvent::TouchCancel) {
+        // Every contact ends, listed or not.
+        m_contacts.clear();
+        m_contactStarts.clear();
+    }
     for (const QEventPoint& p : event->points()) {
-        if (p.state() == QEventPoint::Released || event->type() == QEvent::TouchCancel) m_contacts.erase(p.id());
-        else m_contacts[p.id()] = p.position();
+        if (p.state() == QEventPoint::Released || event->type() == QEvent::TouchCancel) {
+            m_contacts.erase(p.id());
+            m_contactStarts.erase(p.id());
+            continue;
+        }
+        if (p.state() == QEventPoint::Pressed) {
+            m_contactStarts[p.id()] = {now, p.position()};
+            pressed = true;
+        }
+        m_contacts[p.id()] = p.position();
     }
     if (m_contacts.size() != 2) {
-        if (m_slideGesture) endSlideGesture();
-        if (m_gestureTarget) {
-            kp::query<IKpTransform>(m_gestureTarget.get())->EndTransform(scaleTransform, 0);
-            m_gestureTarget.reset();
-            update();
-        }
+        endGestures();
         return;
     }
     const QPointF a = m_contacts.begin()->second, b = std::next(m_contacts.begin())->second;
@@ -294,53 +310,191 @@ void CKpCanvasWidget::gesture(QTouchEvent* event) {
         if (distance >= 1) slideGestureStep((a + b) / 2, distance);
         return;
     }
-    if (!m_gestureTarget) {
-        if (distance < 1) {
-            qCInfo(lcCanvas) << "two-finger gesture with the fingers at one point ignored";
-            return;
-        }
-        CKpSlide* slide = m_presentation && m_presentation->slides() ? m_presentation->slides()->activeSlide() : nullptr;
-        if (!slide || !slide->itemList()) return;
-        // The topmost item meeting a 100 x 100 square around the fingers' centre.
-        m_gestureCentre = (a + b) / 2;
-        QPainterPath square;
-        square.addRect(QRectF(m_gestureCentre - QPointF(50, 50), QSizeF(100, 100)));
-        ULONG count = 0;
-        slide->itemList()->get_Count(&count);
-        for (ULONG i = count; i-- > 0;) {
-            kp::ComPtr<IKpPrimitiveItem> item;
-            slide->itemList()->Item(KpVariant(int32_t(i)), item.put());
-            auto pick = kp::query<IKpPickOperation>(item.get());
-            VARIANT_BOOL picked = VARIANT_FALSE;
-            if (pick && SUCCEEDED(pick->PickByRegion(&square, &picked)) && picked == VARIANT_TRUE &&
-                kp::query<IKpTransform>(item.get())) {
-                m_gestureTarget = item;
-                break;
-            }
-        }
-        if (!m_gestureTarget) {
-            // Over no item: the fingers hold the slide.
-            m_slideGesture = true;
-            m_slideMiddle = m_gestureCentre;
-            m_gestureDistance = distance;
-            m_slideScale = 1;
-            m_slideOffset = {};
-            m_slideSteps = 0;
-            return;
-        }
-        kp::query<IKpTransform>(m_gestureTarget.get())->BeginTransform(scaleTransform, 0);
-        m_gestureDistance = distance;
-        m_gestureAngle = angle;
+    if (m_gestureTarget) {
+        itemGestureStep(distance, angle);
         return;
     }
-    if (distance < 1) return;  // the fingers met: no factor from a zero distance
-    auto transform = kp::query<IKpTransform>(m_gestureTarget.get());
-    const float factor = float(distance / m_gestureDistance);
-    transform->Scale(float(m_gestureCentre.x()), float(m_gestureCentre.y()), factor, factor, 0);
-    transform->Rotate(float(m_gestureCentre.x()), float(m_gestureCentre.y()), float(angle - m_gestureAngle), 0);
-    m_gestureDistance = distance;
-    m_gestureAngle = angle;
+    // Only two fingers that land together start a gesture; fingers of an
+    // ended gesture, or a second writer joining a stroke, do not.
+    if (!pressed || !m_gestureContacts.empty()) return;
+    for (const auto& [id, at] : m_contacts) {
+        const ContactStart& start = m_contactStarts[id];
+        if (now - start.ms > kGestureWindowMs || QLineF(start.at, at).length() > kGestureSlop) return;
+    }
+    CKpSlide* slide = activeSlide();
+    if (!slide || !slide->itemList()) return;
+    std::vector<int> contacts;
+    for (const auto& entry : m_contacts) contacts.push_back(entry.first);
+    cancelStrokesOf(contacts);
+    m_gestureContacts = contacts;
+    if (distance < 1) {
+        // No factor or angle comes from a zero distance: the fingers do nothing.
+        qCInfo(lcCanvas) << "two-finger gesture with the fingers at one point ignored";
+        return;
+    }
+
+    // The topmost item meeting a 100 x 100 square around the fingers' centre.
+    m_gestureCentre = (a + b) / 2;
+    QPainterPath square;
+    square.addRect(QRectF(m_gestureCentre - QPointF(50, 50), QSizeF(100, 100)));
+    ULONG count = 0;
+    slide->itemList()->get_Count(&count);
+    for (ULONG i = count; i-- > 0;) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        slide->itemList()->Item(KpVariant(int32_t(i)), item.put());
+        auto pick = kp::query<IKpPickOperation>(item.get());
+        VARIANT_BOOL picked = VARIANT_FALSE;
+        if (pick && SUCCEEDED(pick->PickByRegion(&square, &picked)) && picked == VARIANT_TRUE &&
+            kp::query<IKpTransform>(item.get())) {
+            m_gestureTarget = item;
+            break;
+        }
+    }
+    if (!m_gestureTarget) {
+        // Over no item: the fingers hold the slide.
+        m_slideGesture = true;
+        m_slideMiddle = m_gestureCentre;
+        m_gestureDistance = distance;
+        m_slideScale = 1;
+        m_slideOffset = {};
+        m_slideSteps = 0;
+        return;
+    }
+    m_itemGesture = ItemGesture::Undecided;
+    m_gestureBaseDistance = m_gestureDistance = distance;
+    m_gestureBaseAngle = m_gestureAngle = angle;
+    m_gestureScale = 1;
+    m_gestureTurn = 0;
+    m_gestureTrack.clear();
+    m_gestureStartTime = KpHelperSystem::GetTimeNanoseconds();
+}
+
+void CKpCanvasWidget::endGestures() {
+    if (m_slideGesture) endSlideGesture();
+    if (m_gestureTarget) endItemGesture();
+}
+
+void CKpCanvasWidget::cancelStrokesOf(const std::vector<int>& contacts) {
+    auto* modules = m_presentation ? dynamic_cast<CKpModules*>(m_presentation->modules()) : nullptr;
+    if (!modules) return;
+    bool cancelled = false;
+    for (int id : contacts) {
+        if (id == m_primaryId && m_touchDrives) {
+            // The primary contact writes through the pointer path.
+            cancelled |= modules->CancelStroke(-1);
+            m_pressed = false;
+            m_touchDrives = false;
+        } else if (id != m_primaryId) {
+            cancelled |= modules->CancelStroke(id);
+        }
+    }
+    if (!cancelled) return;
+    if (m_livePainter) m_livePainter->EndContact();
     update();
+}
+
+namespace {
+QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+// An angle step brought into (-pi, pi]: the fingers' line crossing the
+// horizontal is no full turn.
+double wrapped(double turn) { return std::remainder(turn, 2 * M_PI); }
+// The first change that decides the gesture: a tenth of the distance, or
+// about 8.6 degrees.
+constexpr double kZoomStart = 1.1;
+constexpr double kTurnStart = 0.15;
+} // namespace
+
+void CKpCanvasWidget::invalidateItemArea(const QRectF& area) {
+    // Items reach a little beyond their boxes (pen width, handles).
+    const QRectF grown = area.adjusted(-24, -24, 24, 24);
+    if (CKpSlide* slide = activeSlide()) {
+        // The slide's item index keeps the boxes it last read.
+        if (m_gestureTarget) slide->cache().itemIndex().UpdateItem(m_gestureTarget.get());
+        slide->cache().InvalidateSlideRect(grown, true);
+    }
+    update(grown.toAlignedRect());
+}
+
+void CKpCanvasWidget::itemGestureStep(double distance, double angle) {
+    auto transform = kp::query<IKpTransform>(m_gestureTarget.get());
+    if (!transform) return;
+    const QRectF before = boxOf(m_gestureTarget.get());
+    if (m_itemGesture == ItemGesture::Undecided) {
+        const double ratio = distance / m_gestureBaseDistance;
+        if (distance >= 1 && std::abs(std::log(ratio)) >= std::log(kZoomStart)) {
+            // Zoom about the fingers' centre.
+            m_itemGesture = ItemGesture::Zoom;
+            transform->BeginTransform(scaleTransform, 0);
+        } else if (std::abs(wrapped(angle - m_gestureBaseAngle)) >= kTurnStart) {
+            // Turn about the item's own centre.
+            m_itemGesture = ItemGesture::Rotate;
+            m_gestureCentre = before.center();
+            transform->BeginTransform(rotateTransform, 0);
+        } else {
+            return;
+        }
+    }
+    if (m_itemGesture == ItemGesture::Zoom) {
+        if (distance < 1) return; // the fingers met: no factor from a zero distance
+        const double factor = distance / m_gestureDistance;
+        if (std::abs(factor - 1) < 1e-6) return;
+        transform->Scale(float(m_gestureCentre.x()), float(m_gestureCentre.y()), float(factor), float(factor), 0);
+        m_gestureScale *= factor;
+        m_gestureDistance = distance;
+        m_gestureTrack.append({float(factor), float(factor), 0, kp::win::GetTickCount()});
+    } else {
+        const double turn = wrapped(angle - m_gestureAngle);
+        if (std::abs(turn) < 1e-6) return;
+        transform->Rotate(float(m_gestureCentre.x()), float(m_gestureCentre.y()), float(turn), 0);
+        m_gestureTurn += turn;
+        m_gestureAngle = angle;
+        m_gestureTrack.append({float(turn), 0, 0, kp::win::GetTickCount()});
+    }
+    // A selection holding the item moves its frame with it.
+    if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules()))
+        for (int i = 0; i < CKpModules::kPenCount; ++i) {
+            CKpMultiPen* pen = modules->pen(i);
+            VARIANT_BOOL held = VARIANT_FALSE;
+            if (pen && pen->selection && SUCCEEDED(pen->selection->IsItemInSelection(m_gestureTarget.get(), &held)) &&
+                held)
+                pen->selection->OnItemEvent(kp::DISPID_OnItemChanged);
+        }
+    invalidateItemArea(before.united(boxOf(m_gestureTarget.get())));
+}
+
+void CKpCanvasWidget::endItemGesture() {
+    const kp::ComPtr<IKpPrimitiveItem> target = std::move(m_gestureTarget);
+    const ItemGesture done = std::exchange(m_itemGesture, ItemGesture::Undecided);
+    if (done == ItemGesture::Undecided || !target || !m_presentation) return; // nothing changed
+    const bool zoom = done == ItemGesture::Zoom;
+    if (auto transform = kp::query<IKpTransform>(target.get()))
+        transform->EndTransform(zoom ? scaleTransform : rotateTransform, 0);
+    if (CKpSlide* slide = activeSlide()) slide->cache().itemIndex().UpdateItem(target.get());
+    invalidateItemArea(boxOf(target.get()));
+    if (m_gestureTrack.isEmpty()) return;
+    // The item shows the result already: the command is filed for undo, redo
+    // and the peers without being performed again.
+    KpCommandArguments arguments;
+    arguments.objects << static_cast<IUnknown*>(target.get());
+    const QVariant track = QVariant::fromValue(m_gestureTrack);
+    if (zoom)
+        arguments.values = {float(m_gestureScale), float(m_gestureScale), m_gestureCentre, track};
+    else
+        arguments.values = {float(m_gestureTurn), m_gestureCentre, track};
+    const QString name = zoom ? QStringLiteral("Item_Scale") : QStringLiteral("Item_Rotate");
+    auto* presentation = static_cast<IKpPresentation*>(m_presentation.get());
+    kp::ComPtr<IKpCommand> command;
+    if (FAILED(CKpCommandsBuffer::MakeCommand(presentation, name, arguments, command.put())) || !command) {
+        qCWarning(lcCanvas) << "the item's" << (zoom ? "zoom" : "turn") << "could not be recorded; it cannot be undone";
+        return;
+    }
+    command->put_StartTime(m_gestureStartTime);
+    command->put_ExecuteType(cmdExecuteNot);
+    presentation->AddCommand(command.get());
 }
 
 void CKpCanvasWidget::slideGestureStep(const QPointF& middle, double distance) {
@@ -401,6 +555,15 @@ void CKpCanvasWidget::touch(QTouchEvent* event) {
         }
         if (event->type() == QEvent::TouchCancel) { flags = 4; message = CKpModules::TouchUp; }
         const QPointF at = p.position();
+        // A gesture's contacts write nothing until they lift.
+        if (const auto held = std::find(m_gestureContacts.begin(), m_gestureContacts.end(), p.id());
+            held != m_gestureContacts.end()) {
+            if (message == CKpModules::TouchUp) {
+                m_gestureContacts.erase(held);
+                if (primary) m_primaryId = -1;
+            }
+            continue;
+        }
         if (primary) {
             // The primary contact drives the pointer path itself.
             if (message == CKpModules::TouchDown && !m_pressed) {
@@ -417,6 +580,15 @@ void CKpCanvasWidget::touch(QTouchEvent* event) {
         route(message, QString::asprintf("%d;%d;%d;%u;%f;%d;%d;%d;%d;", primary ? 1 : 0, int(at.x()), int(at.y()),
                                          kp::win::GetTickCount(), -0.5, 0, int(p.id()), flags, primary ? 1 : 0));
     }
+    // A cancelled touch may not list every contact it ends: the primary
+    // contact's stroke ends where it was, and a gesture's contact that is
+    // gone no longer holds the next gesture back.
+    if (event->type() == QEvent::TouchCancel) {
+        if (m_touchDrives) pointerUp(m_last);
+        m_touchDrives = false;
+        m_primaryId = -1;
+    }
+    std::erase_if(m_gestureContacts, [&](int id) { return !m_contacts.count(id); });
 }
 
 void CKpCanvasWidget::keyPressEvent(QKeyEvent* event) {

@@ -6,10 +6,12 @@
 // message manager.
 #pragma once
 
+#include "canvas/commands/KpTransformStep.h"
 #include "canvas/window/KpCanvasLivePainter.h"
 #include "platform/com/KpObject.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class CKpPresentation;
 class CKpSlide;
@@ -112,12 +115,37 @@ private:
     std::map<int, QBasicTimer> m_timers;
     std::optional<QPoint> m_pendingHookMove;
 
-    // Two-finger zoom and rotate of the item under the fingers.
+    // Two fingers put down together (the second within kGestureWindowMs of
+    // the first, before the first has moved kGestureSlop pixels) are a
+    // gesture, not two writers: what they had begun to write is taken back
+    // and their contacts write nothing until they lift.
     void gesture(QTouchEvent* event);
+    void endGestures();
+    void cancelStrokesOf(const std::vector<int>& contacts);
+    struct ContactStart {
+        qint64 ms = 0;
+        QPointF at;
+    };
     std::map<int, QPointF> m_contacts;
+    std::map<int, ContactStart> m_contactStarts;
+    std::vector<int> m_gestureContacts; // held by a gesture until they lift
+    QElapsedTimer m_gestureClock;
+
+    // Over an item the gesture zooms or turns it: the first clear change of
+    // the fingers' distance or angle decides which. It shows at once and
+    // becomes one undoable "Item_Scale" or "Item_Rotate" when it ends.
+    enum class ItemGesture { Undecided, Zoom, Rotate };
+    void itemGestureStep(double distance, double angle);
+    void endItemGesture();
+    void invalidateItemArea(const QRectF& area);
     kp::ComPtr<IKpPrimitiveItem> m_gestureTarget;
-    double m_gestureDistance = 0, m_gestureAngle = 0;
+    ItemGesture m_itemGesture = ItemGesture::Undecided;
+    double m_gestureBaseDistance = 0, m_gestureBaseAngle = 0; // at the start
+    double m_gestureDistance = 0, m_gestureAngle = 0;         // at the last step
     QPointF m_gestureCentre;
+    double m_gestureScale = 1, m_gestureTurn = 0;             // totals applied
+    KpTransformTrack m_gestureTrack;
+    uint64_t m_gestureStartTime = 0;
 
     // Two fingers over no item pan and zoom the slide live; when they lift,
     // the whole of it becomes one undoable slide command.
@@ -131,4 +159,6 @@ private:
 
 public:
     bool slideGestureActive() const { return m_slideGesture; }
+    static constexpr int kGestureWindowMs = 300;
+    static constexpr double kGestureSlop = 30;
 };

@@ -7,6 +7,8 @@
 #include "renderproperty/KpRenderProperty.h"
 #include "tests/canvas/window/CanvasTestKit.h"
 
+#include <QPointingDevice>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -58,8 +60,9 @@ void BM_MouseMoveToPixels(benchmark::State& state) {
     for (auto _ : state) {
         x = x >= 900 ? 100 : x + 3;
         QTest::mouseMove(canvas, {x, 100 + (x % 7)});
-        QCoreApplication::sendPostedEvents(canvas, QEvent::UpdateRequest);  // the dirtied strip painted now
-        QCoreApplication::sendPostedEvents(canvas->window(), QEvent::UpdateRequest);
+        // What the event loop would deliver now, the dirtied strip's paint
+        // among it (nothing may pile up in the queue between moves).
+        QCoreApplication::sendPostedEvents();
     }
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, {x, 100});
     state.counters["strokes"] = strokes;
@@ -90,5 +93,40 @@ void BM_ThumbnailBoardRepaint200(benchmark::State& state) {
     state.counters["slides"] = 200;
 }
 BENCHMARK(BM_ThumbnailBoardRepaint200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// One step of a two-finger zoom on a stroke, from the touch event to the
+// repainted pixels, with 10 and with 10,000 strokes elsewhere on the slide:
+// the step repaints only what the zoomed stroke sweeps, so both should cost
+// about the same.
+void BM_PinchStepToPixels(benchmark::State& state) {
+    BenchControl bench;
+    bench.presentation()->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    bench.control->UseModules(&kptest::loadCanvasModule, &renderPropertyInProcess);
+    const int strokes = int(state.range(0));
+    for (int i = 0; i < strokes; ++i) bench.addStroke(float((i * 37) % 1000), float(300 + (i * 53) % 440), 6, 4, 4);
+    bench.addStroke(450, 150, 20, 5, 3); // the one under the fingers, on top
+    CKpCanvasWidget* canvas = bench.control->canvas();
+    canvas->resize(1024, 768);
+    canvas->show();
+    QCoreApplication::processEvents();
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QTest::touchEvent(canvas, screen).press(0, {480, 150}).press(1, {520, 150});
+    // Spread and close again by a pixel a step: the stroke stays about its size.
+    int spread = 20, direction = 1;
+    for (auto _ : state) {
+        if (spread >= 40 || spread <= 16) direction = -direction;
+        spread += direction;
+        QTest::touchEvent(canvas, screen).move(0, {500 - spread, 150}).move(1, {500 + spread, 150});
+        QCoreApplication::sendPostedEvents();
+    }
+    QTest::touchEvent(canvas, screen).release(0, {500 - spread, 150}).release(1, {500 + spread, 150});
+    state.counters["strokes"] = strokes;
+    delete canvas;
+}
+BENCHMARK(BM_PinchStepToPixels)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

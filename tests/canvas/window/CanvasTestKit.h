@@ -2,7 +2,8 @@
 // slide. The smooth pen is a pen module that writes the strokes server's real
 // smooth stroke (made by type name through the presentation) from the pen's
 // points and puts it on the slide through the undoable item-create command;
-// the other tools are the recording modules of the input tests.
+// the other tools are the recording modules of the input tests. With
+// RealPens the module list is the product's own: the strokes server's pens.
 #pragma once
 
 #include "../input/InputTestKit.h"
@@ -13,7 +14,11 @@
 #include "tests/support/KpTestApp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 namespace kptest {
@@ -32,8 +37,11 @@ public:
         m_stroke.reset();
         if (!document || FAILED(document->CreateItemByName(QStringLiteral("KpSmoothStroke"), m_stroke.put())) || !m_stroke)
             return E_FAIL;
-        // As the pen tools do: the stroke shows itself while it is drawn.
-        return kp::query<IKpCreator>(m_stroke.get())->CreateStart(x, y, time, p < 0 ? 0.5f : p, 1);
+        // As the pen tools do: the stroke shows itself while it is drawn and
+        // is one of the module list's draw items until it ends.
+        const HRESULT hr = kp::query<IKpCreator>(m_stroke.get())->CreateStart(x, y, time, p < 0 ? 0.5f : p, 1);
+        if (SUCCEEDED(hr)) document->modules()->AddDrawItem(m_stroke.get());
+        return hr;
     }
     HRESULT PerformDrag(LONG pen, float x, float y, ULONG time, float p) override {
         moduleLog() << QStringLiteral("P%1 drag %2,%3 %4").arg(pen).arg(x).arg(y).arg(p);
@@ -46,7 +54,16 @@ public:
         kp::ComPtr<IKpPrimitiveItem> stroke = std::move(m_stroke);
         kp::query<IKpCreator>(stroke.get())->CreateEnd(x, y, time, p < 0 ? 0.5f : p, 1);
         auto* document = dynamic_cast<CKpPresentation*>(m_presentation);
-        return document->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 1);
+        const HRESULT hr = document->slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 1);
+        document->modules()->RemoveDrawItem(stroke.get());
+        return hr;
+    }
+    HRESULT Revert(int32_t pen, float x, float y, ULONG, float, const KpVariant&) override {
+        moduleLog() << QStringLiteral("P%1 revert %2,%3").arg(pen).arg(x).arg(y);
+        if (!m_stroke) return E_FAIL;
+        kp::ComPtr<IKpPrimitiveItem> stroke = std::move(m_stroke);
+        dynamic_cast<CKpPresentation*>(m_presentation)->modules()->RemoveDrawItem(stroke.get());
+        return S_OK;
     }
 
 private:
@@ -60,13 +77,18 @@ inline HRESULT loadCanvasModule(const QString& name, IKpModule** out) {
     return loadTestModule(name, out);
 }
 
+struct RealPens {};
+
 struct CanvasFixture {
     kp::ComPtr<CATLCanvasWindow> control;
     kp::ComPtr<IKpModule> inkServer;
     CKpCanvasWidget* canvas = nullptr;
     std::vector<std::pair<UINT, QString>> routed;
 
-    explicit CanvasFixture(QSize size = {400, 300}, int slideCount = 1) {
+    explicit CanvasFixture(QSize size = {400, 300}, int slideCount = 1) : CanvasFixture(size, slideCount, false) {}
+    explicit CanvasFixture(RealPens, QSize size = {400, 300}) : CanvasFixture(size, 1, true) {}
+
+    CanvasFixture(QSize size, int slideCount, bool realPens) {
         widgetApp();
         moduleLog().clear();
         CKpSlide::SetScreenSize(1024, 768);
@@ -78,7 +100,7 @@ struct CanvasFixture {
         for (int i = 0; i < slideCount; ++i)
             presentation()->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
         presentation()->slides()->SlideChangeShow(0, nullptr);
-        control->UseModules(&loadCanvasModule);
+        if (!realPens) control->UseModules(&loadCanvasModule);
         canvas = control->canvas();
         canvas->resize(size);
         canvas->routed = [this](UINT m, const QString& t) { routed.emplace_back(m, t); };
@@ -100,6 +122,12 @@ struct CanvasFixture {
     }
 };
 
+inline QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+
 // Pixels that are not the white of the slide.
 inline int inkedPixels(const QImage& image, const QRect& area) {
     int n = 0;
@@ -107,6 +135,55 @@ inline int inkedPixels(const QImage& image, const QRect& area) {
         for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
             if (qGray(image.pixel(x, y)) < 200) ++n;
     return n;
+}
+
+// Runs the tests the filter names again in a child process on a fresh Xvfb
+// server, with KP_TEST_PICTURES set to the folder out; the child's exit code
+// (-1 when it did not finish) and its output. Nothing runs without Xvfb.
+struct XvfbRun {
+    bool available = false;
+    int exitCode = -1;
+    QString output;
+};
+inline XvfbRun runUnderXvfb(const QString& filter, const QString& out) {
+    XvfbRun run;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return run;
+    run.available = true;
+    widgetApp();
+    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 50);
+    QProcess server;
+    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    if (!server.waitForStarted(5000)) return run;
+    QTest::qWait(500);
+    QDir().mkpath(out);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KP_TEST_PICTURES"), out);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) child.kill();
+    server.terminate();
+    server.waitForFinished(5000);
+    run.output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    if (finished) run.exitCode = child.exitCode();
+    return run;
+}
+
+// Saves what the canvas shows as name.png in the pictures folder (when one is
+// set) and, under a real X server, the screen as name-screen.png.
+inline void savePictures(QWidget* canvas, const QString& name) {
+    const QByteArray dir = qgetenv("KP_TEST_PICTURES");
+    if (dir.isEmpty()) return;
+    const QDir out(QString::fromLocal8Bit(dir));
+    canvas->grab().save(out.filePath(name + QStringLiteral(".png")));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out.filePath(name + QStringLiteral("-screen.png")));
+    }
 }
 
 } // namespace kptest

@@ -60,15 +60,7 @@ TEST(CanvasWindow, AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone) {
     EXPECT_GE(points, 2);
 
     const QImage drawn = f.picture();
-    if (const QByteArray dir = qgetenv("KP_TEST_PICTURES"); !dir.isEmpty()) {
-        drawn.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("canvas-stroke.png")));
-        // Under a real X server also what the screen shows.
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            QTest::qWait(200);
-            QGuiApplication::primaryScreen()->grabWindow(0).save(
-                QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("canvas-screen.png")));
-        }
-    }
+    savePictures(f.canvas, QStringLiteral("canvas-stroke"));
     // Ink along the pen's path, none far away from it.
     for (const QPoint& p : {path[0], path[10], path[20], path[30]})
         EXPECT_GT(inkedPixels(drawn, QRect(p - QPoint(4, 4), QSize(9, 9))), 0) << p.x() << "," << p.y();
@@ -183,6 +175,9 @@ TEST(CanvasWindow, TouchContactsBecomeTouchTextsAndThePrimaryOneDraws) {
     CanvasFixture f;
     static QPointingDevice* screen = QTest::createTouchDevice();
     QTest::touchEvent(f.canvas, screen).press(0, {100, 100});
+    // A second writer: the finger lands well after the first (fingers that
+    // land together are a gesture).
+    QTest::qWait(CKpCanvasWidget::kGestureWindowMs + 100);
     QTest::touchEvent(f.canvas, screen).move(0, {110, 100}).press(1, {200, 200});
     QTest::touchEvent(f.canvas, screen).stationary(0).move(1, {210, 205});
     QTest::touchEvent(f.canvas, screen).release(0, {110, 100}).stationary(1);
@@ -299,30 +294,12 @@ TEST(CanvasWindow, TheControlHandsOutItsPresentationAndWidget) {
 // Under a real X server (Xvfb) the stroke test runs again in a child and
 // saves what the user sees as "canvas-stroke.png" in the test output folder.
 TEST(CanvasWindow, ScreenshotOfADrawnStrokeUnderXvfb) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed: no X server to take the screenshot on";
-    widgetApp();
-    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 50);
-    QProcess server;
-    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QTest::qWait(500);
     const QString out = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(out);
     QFile::remove(QDir(out).filePath(QStringLiteral("canvas-stroke.png")));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("KP_TEST_PICTURES"), out);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=CanvasWindow.AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone")});
-    const bool finished = child.waitForFinished(60000);
-    server.terminate();
-    server.waitForFinished(5000);
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const XvfbRun run =
+        runUnderXvfb(QStringLiteral("CanvasWindow.AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone"), out);
+    if (!run.available) GTEST_SKIP() << "Xvfb is not installed: no X server to take the screenshot on";
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QImage shot(QDir(out).filePath(QStringLiteral("canvas-stroke.png")));
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(inkedPixels(shot.convertToFormat(QImage::Format_RGB32), shot.rect()), 100);

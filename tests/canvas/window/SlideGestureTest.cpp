@@ -22,12 +22,6 @@ bool near(const QTransform& x, const QTransform& y, double tolerance = 1e-3) {
     return true;
 }
 
-QRectF boxOf(IKpPrimitiveItem* item) {
-    float x = 0, y = 0, w = 0, h = 0;
-    item->GetBoundingBox(&x, &y, &w, &h);
-    return QRectF(x, y, w, h);
-}
-
 QString lastUndoName(CanvasFixture& f) {
     QString name;
     if (IKpCommand* last = f.presentation()->commandBuffer()->Local().UndoList().Last()) last->get_Name(&name);
