@@ -52,10 +52,15 @@ const QList<ToolBarResource>& furtherToolBars() {
         // The toggle toolbars: the main toolbar in three floating parts, and a second set.
         {13144, "IDR_TOOLBAR_TOGGLE_MAIN1", {35353, 35356, 35354, 0, 35516, 35518}},
         {13025, "IDR_TOOLBAR_TOGGLE_MAIN2", {37371, 36948, 37008, 37048, 37068, 36926, 36927}},
-        {13026, "IDR_TOOLBAR_TOGGLE_MAIN3", {36504, 36505, 36304, 0, 35337, 35311}},
+        {13026, "IDR_TOOLBAR_TOGGLE_MAIN3", {36504, 36505, 36304, 0, 35337, 35542, 35311}},
         {13145, "IDR_TOOLBAR_TOGGLE_SECOND1", {36524, 36523, 36607}},
         {13148, "IDR_TOOLBAR_TOGGLE_SECOND2", {37148, 37203, 41731}},
         {13149, "IDR_TOOLBAR_TOGGLE_SECOND3", {37929, 37953, 37954}},
+        // The multi-subject edition's own first and second bars of both sets.
+        {13152, "IDR_TOOLBAR_TOGGLE_MAIN1_PLENTOR", {35353, 35356, 35354, 0, 35516, 35518, 0, 35307}},
+        {13154, "IDR_TOOLBAR_TOGGLE_MAIN2_PLENTOR", {37371, 36948, 37008, 37048, 37068, 36926, 36927, 0, 12207, 12208, 12209}},
+        {13155, "IDR_TOOLBAR_TOGGLE_SECOND1_PLENTOR", {36524, 36523, 36607, 0, 35542}},
+        {13156, "IDR_TOOLBAR_TOGGLE_SECOND2_PLENTOR", {37148, 37203, 41731, 41727}},
     };
     return bars;
 }
@@ -63,6 +68,20 @@ const QList<ToolBarResource>& furtherToolBars() {
 const QList<int32_t>& subjectToolBarIds() {
     static const QList<int32_t> ids = {13052, 13053, 13054, 13055, 13058, 13059, 13056, 13057};
     return ids;
+}
+
+ToggleBarIds toggleBarIds(int productMode) {
+    const bool own = productMode == modePlentor;
+    return ToggleBarIds{{{own ? 13152 : 13144, own ? 13154 : 13025, 13026}, {own ? 13155 : 13145, own ? 13156 : 13148, 13149}}};
+}
+
+void KpFrameBars::StretchToggleToolBar(int productMode) {
+    // The set the teacher sees is wrapped: the second set while its first
+    // bar shows, else the main set (the multi-subject edition keeps its
+    // main set as placed).
+    QWidget* second = m_secondToggle.managed();
+    if (second && second->isVisible()) m_secondToggle.SetWrapped();
+    else if (productMode != modePlentor && m_mainToggle.managed()) m_mainToggle.SetWrapped();
 }
 
 QList<TabResource> categoryTabs(bool layoutVariant) {
@@ -297,7 +316,8 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
     m_bars.insert(IDR_MAIN_TOOLBAR, category);
     // The toggle style: two sets of three floating bars, each held together.
     if (builder && builder->toggleMainToolbarStyle) {
-        const int32_t sets[2][3] = {{13144, 13025, 13026}, {13145, 13148, 13149}};
+        const ToggleBarIds ids = toggleBarIds(state().mode);
+        const int32_t(&sets)[2][3] = ids.sets;
         for (int s = 0; s < 2; ++s) {
             QToolBar* made[3] = {};
             for (int i = 0; i < 3; ++i) {
@@ -486,8 +506,11 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
         return false;
     }
     for (int32_t id : subjectToolBarIds()) frame.adoptToolBar(id, holder->bars.bar(id));
-    for (int32_t id : {IDR_MAIN_TOOLBAR, IDR_DESKTOP_MODE_BAR, 13144, 13025, 13026, 13145, 13148, 13149})
+    for (int32_t id : {IDR_MAIN_TOOLBAR, IDR_DESKTOP_MODE_BAR})
         if (QToolBar* bar = holder->bars.bar(id)) frame.adoptToolBar(id, bar);
+    for (const auto& set : toggleBarIds(state().mode).sets)
+        for (int32_t id : set)
+            if (QToolBar* bar = holder->bars.bar(id)) frame.adoptToolBar(id, bar);
 
     CKpMFCMainFrame* f = &frame;
     FrameTimerHooks hooks;

@@ -1,6 +1,7 @@
 #include "frame/window/KpFrameWnd.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
+#include "frame/window/KpBarControls.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
@@ -179,10 +180,7 @@ bool CKpFrameWnd::create() {
     m_window->setWindowTitle(QStringLiteral("Lesson board"));
     m_window->resize(1280, 800);
     m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-    m_window->closeRequested = [this] {
-        if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
-        return true;
-    };
+    m_window->closeRequested = [this] { return OnClose(); };
 
     auto* central = new QWidget(m_window);
     central->setObjectName(QStringLiteral("Workspace"));
@@ -218,6 +216,8 @@ bool CKpFrameWnd::create() {
         m_window = nullptr;
         return false;
     }
+    // A second start of the program finds this window by its marker.
+    kp::win::SetProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty), 1);
     if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
     m_window->show();
     splash.end();
@@ -233,6 +233,12 @@ bool CKpFrameWnd::create() {
         m_devices = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
         if (!m_devices->OpenDevices(m_hwnd)) qCInfo(frameWindowLog) << "no board device opened; mouse and touch only";
     }
+    return true;
+}
+
+bool CKpFrameWnd::OnClose() {
+    if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
+    if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
     return true;
 }
 
@@ -806,6 +812,7 @@ void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
     if (code == ID_UISTATE_FULLSCREEN) m_window->showFullScreen();
     else if (code == ID_UISTATE_DESKTOP) m_window->showMinimized();
     else m_window->showNormal();
+    onUIStateChanged();
 }
 
 // ------------------------------------------------------------ bars and panes
@@ -865,6 +872,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
         const Qt::ToolBarArea area = barAreaOf(b.attributeOr(QStringLiteral("Area"), QString()).toInt());
         if (area != Qt::NoToolBarArea && area != m_window->toolBarArea(bar)) m_window->addToolBar(area, bar);
         bar->setVisible(b.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");
+        if (auto* ex = dynamic_cast<CToolBarEx*>(bar)) ex->DoPropExchange(b, true, [this](int32_t id) { return commandAction(id); });
     }
 
     // Options and, once per process, the start-up state of the configuration.
@@ -910,6 +918,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
         if (area != Qt::NoDockWidgetArea && area != m_window->dockWidgetArea(pane)) m_window->addDockWidget(area, pane);
         pane->setVisible(p.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");
     }
+    onUIStateChanged();
     return true;
 }
 
@@ -936,6 +945,7 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
             b.setAttribute("Name", bar->objectName());
             b.setAttributeInt32("Area", int(m_window->toolBarArea(bar)));
             b.setAttributeBool("Visible", !bar->isHidden());
+            if (auto* ex = dynamic_cast<CToolBarEx*>(bar)) ex->DoPropExchange(b, false);
         }
         sec.appendChildElement("Shortcuts");
         const kp::xml::Element options = sec.appendChildElement("Options");

@@ -34,6 +34,7 @@ namespace kp::frame {
 // User-interface states (the frame keeps their command ids).
 constexpr int32_t ID_UISTATE_DESKTOP = 35334;
 constexpr int32_t ID_UISTATE_WINDOW = 35335;
+constexpr int32_t ID_UISTATE_FRAME = 35336;
 constexpr int32_t ID_UISTATE_FULLSCREEN = 35337;
 
 constexpr uint32_t kWmCommand = 0x0111;
@@ -245,6 +246,12 @@ public:
 protected:
     // The derived frame builds its bars, panes and status bar here.
     virtual bool buildBars() { return true; }
+    // The close road of the window's close box, WM_CLOSE and the exit
+    // command: false keeps the frame open. The base frame only saves the
+    // user's layout through the UI builder.
+    virtual bool OnClose();
+    // Called after the user-interface state or the layout file changed the state.
+    virtual void onUIStateChanged() {}
     virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }
     // The current document's content or name changed (status bar, thumbnails).
     virtual void onDocumentChanged() {}

@@ -1,7 +1,13 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpFrameBars.h"
+#include "frame/window/KpBarControls.h"
 
 #include "frame/KpCommandNames.h"
+#include "frame/KpMainFrame.h"
+#include "frame/KpNotice.h"
+#include "frame/commands/FileCommands.h"
+#include "frame/window/KpCommandDispatch.h"
+#include "launcher/KpHandOver.h"
 #include "frame/KpRecentFiles.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/LanguageManager.h"
@@ -19,6 +25,8 @@
 #include <QSlider>
 #include <algorithm>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -129,7 +137,21 @@ bool CKpMFCMainFrame::buildToolBars() {
         const QString name = QString::fromLatin1(r.objectName);
         if (caption.isEmpty()) caption = name;
         const bool side = r.id != 13002;
-        QToolBar* bar = kp::ui::addToolBar(m_window, name, caption, area, QSize(medium, medium), !side);
+        QToolBar* bar = nullptr;
+        if (side) {
+            // The side bars keep extra flags for the controls dropped on them while customising.
+            auto* ex = new CToolBarEx(caption, m_window);
+            ex->setObjectName(name);
+            ex->setIconSize(QSize(medium, medium));
+            ex->setOrientation(Qt::Vertical);
+            ex->setFloatable(false);
+            ex->setMovable(false);
+            ex->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
+            m_window->addToolBar(area, ex);
+            bar = ex;
+        } else {
+            bar = kp::ui::addToolBar(m_window, name, caption, area, QSize(medium, medium), true);
+        }
         int added = 0;
         for (int32_t id : r.commands) {
             if (id == 0) {
@@ -193,55 +215,174 @@ void CKpMFCMainFrame::buildPanes() {
         previous = pane;
     }
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
+    // The panes are 300 pixels wide; the multi-subject edition's thumbnails 213.
+    QList<QDockWidget*> docks;
+    QList<int> widths;
+    for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
+        docks << it.value();
+        widths << (it.key() == u"ID_TABS_THUMBNAIL" && state().mode == modePlentor ? 213 : 300);
+    }
+    if (!docks.isEmpty()) m_window->resizeDocks(docks, widths, Qt::Horizontal);
 }
 
-void CKpMFCMainFrame::buildStatusBar() {
+void CKpMFCMainFrame::buildStatusBar() { BuildStatusBar(m_frameBarNormalState); }
+
+QToolButton* CKpMFCMainFrame::statusButton(int32_t id, bool switchButton, int iconSize) {
+    QAction* a = commandAction(id);
+    if (!a) {
+        qCInfo(frameWindowLog) << "status bar: command" << id << "has no string, left out";
+        return nullptr;
+    }
+    auto* button = new QToolButton(m_window->statusBar());
+    button->setObjectName(QStringLiteral("StatusPane%1").arg(id));
+    button->setDefaultAction(a);
+    button->setAutoRaise(!switchButton);
+    button->setIconSize(QSize(iconSize, iconSize));
+    // A popup pane opens its menu at once.
+    if (a->menu()) button->setPopupMode(QToolButton::InstantPopup);
+    return button;
+}
+
+void CKpMFCMainFrame::onUIStateChanged() {
+    if (!m_window || !m_pageLabel) return;
+    if (m_statusBuiltFor != std::pair<bool, bool>(m_uiState == ID_UISTATE_FRAME, m_frameBarNormalState))
+        BuildStatusBar(m_frameBarNormalState);
+}
+
+void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
     QStatusBar* bar = m_window->statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    m_pageLabel = new QLabel(bar);
-    m_pageLabel->setObjectName(QStringLiteral("PagePane"));
+    // Every pane goes first; the zoom controls are made again below.
+    for (QWidget* w : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QSizeGrip*>(w) && !w->isWindow()) {
+            bar->removeWidget(w);
+            w->deleteLater();
+        }
+    m_pageLabel = m_stateLabel = m_zoomPercent = nullptr;
+    m_zoomSlider = nullptr;
+    const bool frameState = m_uiState == ID_UISTATE_FRAME;
+    m_statusBuiltFor = {frameState, normalOrder};
+    const bool variant = state().builder && state().builder->orvaneMode;
+    const int large = 32, medium = 24, small = 16; // the same under the narrow-screen rule
+
+    QList<QWidget*> left, right; // before and after the stretching spacer
+    if (frameState) {
+        if (QToolButton* b = statusButton(35525, false, large)) left << b; // the left frame bar
+        for (int32_t id : {12045, 12255, 37203, 12044})
+            if (QToolButton* b = statusButton(id, false, medium)) {
+                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                left << b;
+            }
+    }
+    // The spacer: the document's name (the idle text stands there too).
     m_stateLabel = new QLabel(bar);
     m_stateLabel->setObjectName(QStringLiteral("DocumentPane"));
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("PagePane"));
+    right << m_pageLabel;
+    if (!variant) {
+        // The switches: first page, current page, fit (not in the frame state).
+        QList<int32_t> switches = {36624, 36625};
+        if (!frameState) switches << 36607;
+        if (!normalOrder) std::reverse(switches.begin(), switches.end());
+        for (int32_t id : switches)
+            if (QToolButton* b = statusButton(id, true, small)) right << b;
+        m_zoomPercent = new QLabel(QStringLiteral("100%"), bar);
+        m_zoomPercent->setObjectName(QStringLiteral("ZoomPercent"));
+        m_zoomPercent->setMinimumWidth(m_zoomPercent->fontMetrics().horizontalAdvance(QStringLiteral("1000%")) + 8);
+        m_zoomPercent->setAlignment(Qt::AlignCenter);
+        right << m_zoomPercent;
+        // The zoom: a slider over positions 0..800.
+        m_zoomSlider = new QSlider(Qt::Horizontal, bar);
+        m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
+        m_zoomSlider->setRange(0, 800);
+        m_zoomSlider->setPageStep(40);
+        m_zoomSlider->setFixedWidth(130);
+        m_zoomSlider->setValue(400);
+        QString out, in, tip;
+        LoadCommandString(&out, &tip, 36523);
+        LoadCommandString(&in, &tip, 36524);
+        m_zoomSlider->setToolTip(out.isEmpty() || in.isEmpty() ? QStringLiteral("Zoom") : out + QStringLiteral(" / ") + in);
+        right << m_zoomSlider;
+        QObject::connect(m_zoomSlider, &QSlider::actionTriggered, m_window, [this](int action) {
+            int32_t code = -1;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepSub: code = ZoomLineUp; break;
+            case QAbstractSlider::SliderSingleStepAdd: code = ZoomLineDown; break;
+            case QAbstractSlider::SliderPageStepSub: code = ZoomPageUp; break;
+            case QAbstractSlider::SliderPageStepAdd: code = ZoomPageDown; break;
+            case QAbstractSlider::SliderMove: code = ZoomThumbTrack; break;
+            case QAbstractSlider::SliderToMinimum: code = ZoomTop; break;
+            case QAbstractSlider::SliderToMaximum: code = ZoomBottom; break;
+            default: break;
+            }
+            if (m_zoomSlider) OnZoomSliderPane(code, m_zoomSlider->sliderPosition());
+        });
+    }
+    if (frameState) {
+        if (QToolButton* b = statusButton(12251, false, medium)) right << b; // the tools
+        for (int32_t id : {35543, 35526})                                     // recycle bin, right frame bar
+            if (QToolButton* b = statusButton(id, false, id == 35543 ? medium : large)) right << b;
+    }
+    // The reversed arrangement of the frame bar stands the panes the other way round.
+    if (!normalOrder) {
+        std::reverse(left.begin(), left.end());
+        std::reverse(right.begin(), right.end());
+        std::swap(left, right);
+    }
+    for (QWidget* w : left) bar->addWidget(w);
     bar->addWidget(m_stateLabel, 1);
-    bar->addPermanentWidget(m_pageLabel);
-    // The zoom: a slider over positions 0..800 and its percent text.
-    m_zoomSlider = new QSlider(Qt::Horizontal, bar);
-    m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
-    m_zoomSlider->setRange(0, 800);
-    m_zoomSlider->setPageStep(40);
-    m_zoomSlider->setFixedWidth(130);
-    m_zoomSlider->setValue(400);
-    m_zoomSlider->setToolTip(QStringLiteral("Zoom"));
-    m_zoomPercent = new QLabel(QStringLiteral("100%"), bar);
-    m_zoomPercent->setObjectName(QStringLiteral("ZoomPercent"));
-    m_zoomPercent->setFixedWidth(50);
-    m_zoomPercent->setAlignment(Qt::AlignCenter);
-    bar->addPermanentWidget(m_zoomSlider);
-    bar->addPermanentWidget(m_zoomPercent);
-    QObject::connect(m_zoomSlider, &QSlider::actionTriggered, m_window, [this](int action) {
-        int32_t code = -1;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: code = ZoomLineUp; break;
-        case QAbstractSlider::SliderSingleStepAdd: code = ZoomLineDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = ZoomPageUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = ZoomPageDown; break;
-        case QAbstractSlider::SliderMove: code = ZoomThumbTrack; break;
-        case QAbstractSlider::SliderToMinimum: code = ZoomTop; break;
-        case QAbstractSlider::SliderToMaximum: code = ZoomBottom; break;
-        default: break;
-        }
-        OnZoomSliderPane(code, m_zoomSlider->sliderPosition());
-    });
-    for (int32_t id : {35543, 35526}) { // recycle bin, right frame bar
-        if (QAction* a = commandAction(id)) {
-            auto* button = new QToolButton(bar);
-            button->setDefaultAction(a);
-            button->setAutoRaise(true);
-            button->setIconSize(QSize(16, 16));
-            bar->addPermanentWidget(button);
+    for (QWidget* w : right) bar->addPermanentWidget(w);
+    updateStatus();
+}
+
+QStringList CKpMFCMainFrame::statusPaneNames() const {
+    QStatusBar* bar = m_window ? m_window->statusBar() : nullptr;
+    QList<QWidget*> panes;
+    if (bar)
+        for (QWidget* w : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QSizeGrip*>(w) && !w->isHidden() && !w->objectName().isEmpty()) panes << w;
+    std::sort(panes.begin(), panes.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    QStringList names;
+    for (QWidget* w : panes) names << w->objectName();
+    return names;
+}
+
+
+bool CKpMFCMainFrame::OnClose() {
+    CUIBuilder* builder = state().builder;
+    // A lesson recording that runs keeps the frame open (its record command is disabled meanwhile).
+    if (builder && !builder->GetEnable(37727)) {
+        const QString text = QStringLiteral("Currently recording; stop recording before you exit!");
+        qCInfo(frameWindowLog) << "close refused: a lesson recording runs";
+        if (closeNotice) closeNotice(text);
+        else kp::frame::ShowNotice(builder, m_window, text, builder->softwareName, MB_ICONWARNING);
+        return false;
+    }
+    // Every document closes, asking to save the changed ones; a cancel keeps the frame.
+    if (currentPresentation()) {
+        const int answer = closeAllDocumentsHandler() ? CloseAllDocuments(false, false)
+                                                      : kp::frame::CloseAllDocuments(commandFrameOf(*this), false, false);
+        if (answer != 1) {
+            qCInfo(frameWindowLog) << "close cancelled while the documents were closed";
+            return false;
         }
     }
-    updateStatus();
+    if (builder && !builder->SaveOnClose()) {
+        qCInfo(frameWindowLog) << "close refused by the UI builder";
+        return false;
+    }
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_Execute(executeQuit, object);
+    if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+    // The multi-subject edition takes the board service down with the frame.
+    if (state().mode == modePlentor)
+        if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost")))
+            kp::win::PostMessage(service, kWmClose, 0, 0);
+    return true;
+}
+
+void CKpMFCMainFrame::StretchToggleToolBar() {
+    if (KpFrameBars* bars = frameBarsOf(*this)) bars->StretchToggleToolBar(state().mode);
 }
 
 QString CKpMFCMainFrame::statusText() const {

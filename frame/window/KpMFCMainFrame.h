@@ -15,6 +15,7 @@
 class QLabel;
 class QMenu;
 class QSlider;
+class QToolButton;
 struct IKpPrimitiveItem;
 
 namespace kp::frame {
@@ -121,6 +122,22 @@ public:
     // Asks for a file: save true for a save dialog; the proposed name for
     // saving. Empty when cancelled. Tests replace it.
     std::function<QString(bool save, const QString& proposed)> chooseFile;
+    // The standard close road: refused while a lesson recording runs; every
+    // document is closed (asking to save changed ones), the UI builder saves
+    // the user's layout, the quit event goes out, and the multi-subject
+    // edition closes the board service with it.
+    bool OnClose() override;
+    // Shows why the close was refused (tests; default: a message box).
+    std::function<void(const QString&)> closeNotice;
+    // The status bar: with the normal order the panes stand left to right as
+    // listed (the frame state's bar buttons and popups, the document name,
+    // the page, the switches, the zoom percent and slider, the frame state's
+    // tools, recycle bin and bar button); otherwise the other way round.
+    void BuildStatusBar(bool normalOrder);
+    // The status bar's panes by name, left to right (tests and screenshots).
+    QStringList statusPaneNames() const;
+    // ID_STRETCH_TOOLBAR: wraps the floating toggle set the teacher sees.
+    void StretchToggleToolBar();
     // Rebuilds the recent-file menu (command 35377).
     void RefreshCommandPopup(int32_t id) override;
 
@@ -137,6 +154,8 @@ protected:
     bool buildBars() override;
     void onDocumentSwitched(int previous, int current) override;
     void onDocumentChanged() override { updateStatus(); }
+    // The status bar follows the frame state and the frame bar's order.
+    void onUIStateChanged() override;
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
@@ -144,6 +163,8 @@ private:
     bool buildToolBars();
     void buildPanes();
     void buildStatusBar();
+    QToolButton* statusButton(int32_t id, bool switchButton, int iconSize);
+    std::pair<bool, bool> m_statusBuiltFor{false, true}; // frame state, normal order
     void updateStatus();
     void runFamily(const struct CommandRange& row, int32_t id);
     bool copyOrCut(bool cut);

@@ -376,6 +376,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Popup:
         OnPopupCommand(id);
         return;
+    case F::StretchToolBar:
+        StretchToggleToolBar();
+        return;
     case F::PenSetup:
         if (m_devices) m_devices->ShowPenButtonSetup();
         return;

@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 
 namespace kp::frame {
 
@@ -95,10 +103,44 @@ theme::SplitControlState splitStateOf(bool enabled, bool hot, bool pointerOnArro
     return s;
 }
 
-KpRibbonTheme::KpRibbonTheme(QStyle* base) : QProxyStyle(base) {}
+CommandBarMetrics commandBarMetrics(int menuFontPixels, int configuredSize) {
+    CommandBarMetrics m;
+    int s = configuredSize > 11 ? configuredSize : std::abs(menuFontPixels);
+    if (s <= 12) s = 11;
+    m.size = s;
+    m.fontPixels = s * 120 / 96;
+    const int control = s * 144 / 96;
+    m.controlHeight = control > 15 ? control + 6 : 22;
+    const int large = s * 195 / 96;
+    m.largeUnit = large > 21 ? large : 22;
+    m.splitDropDownWidth = std::max(12, m.controlHeight / 2);
+    return m;
+}
+
+QFont commandBarFont(const CommandBarMetrics& metrics, const QFont& menuFont, const QString& configuredFace) {
+    QFont font = menuFont;
+    const bool configured = !configuredFace.isEmpty() && QFontDatabase::hasFamily(configuredFace);
+    font.setFamilies({configured ? configuredFace : menuFont.family()});
+    font.setPixelSize(std::max(1, metrics.fontPixels));
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QSize largeSplitButtonSize(const CommandBarMetrics& metrics, QSize contents, int iconHeight, int arrowHeight) {
+    const int width = std::max({contents.width(), 42, 2 * metrics.controlHeight - 3});
+    const int height = metrics.largeUnit > 0 ? 3 * metrics.largeUnit : iconHeight + arrowHeight + 7;
+    return QSize(width, std::max(height, contents.height()));
+}
+
+KpRibbonTheme::KpRibbonTheme(QStyle* base) : QProxyStyle(base) { setMetrics(commandBarMetrics(0)); }
+
+void KpRibbonTheme::setMetrics(const CommandBarMetrics& metrics) {
+    m_metrics = metrics;
+    m_splitWidth = refreshedSplitDropDownWidth(metrics.splitDropDownWidth);
+}
 
 int KpRibbonTheme::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
-    if (metric == PM_MenuButtonIndicator) return kSplitDropDownWidth;
+    if (metric == PM_MenuButtonIndicator) return m_splitWidth;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
@@ -108,9 +150,9 @@ QRect KpRibbonTheme::subControlRect(ComplexControl control, const QStyleOptionCo
     if (control == CC_ToolButton && button && (button->features & QStyleOptionToolButton::MenuButtonPopup)) {
         // The arrow part: the right strip as wide as the split drop-down width.
         QRect arrow = button->rect;
-        arrow.setLeft(arrow.right() - kSplitDropDownWidth + 1);
+        arrow.setLeft(arrow.right() - m_splitWidth + 1);
         if (sub == SC_ToolButtonMenu) return arrow;
-        if (sub == SC_ToolButton) return button->rect.adjusted(0, 0, -kSplitDropDownWidth, 0);
+        if (sub == SC_ToolButton) return button->rect.adjusted(0, 0, -m_splitWidth, 0);
     }
     return QProxyStyle::subControlRect(control, option, sub, widget);
 }
@@ -176,7 +218,7 @@ void KpRibbonTheme::drawComplexControl(ComplexControl control, const QStyleOptio
     drawControl(CE_ToolButtonLabel, &label, painter, widget);
     // The drop-down glyph centred in the arrow part.
     QStyleOption glyph = *button;
-    const int w = kSplitDropDownWidth;
+    const int w = m_splitWidth;
     glyph.rect = QRect(0, 0, 8, 8);
     glyph.rect.moveCenter(QPoint(button->rect.right() - w / 2 - 1, (button->rect.top() + button->rect.bottom()) / 2));
     drawPrimitive(PE_IndicatorArrowDown, &glyph, painter, widget);
@@ -228,6 +270,16 @@ QSize KpRibbonTheme::sizeFromContents(ContentsType type, const QStyleOption* opt
         if (const QStatusBar* bar = statusBarOf(widget)) {
             const QList<const QWidget*> switches = switchesOf(bar);
             answer.setWidth(!switches.isEmpty() && switches.last() == widget ? 29 : 28);
+            return answer;
+        }
+        const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (button && qobject_cast<const QToolBar*>(widget ? widget->parentWidget() : nullptr)) {
+            // Toolbar controls are at least one control high; a split button
+            // with its caption below the icon takes the large size.
+            if ((button->features & QStyleOptionToolButton::MenuButtonPopup) &&
+                button->toolButtonStyle == Qt::ToolButtonTextUnderIcon)
+                return largeSplitButtonSize(m_metrics, answer, button->iconSize.height(), m_splitWidth);
+            answer.setHeight(std::max(answer.height(), m_metrics.controlHeight));
         }
     }
     return answer;
@@ -243,11 +295,23 @@ void KpRibbonTheme::polish(QWidget* widget) {
     }
 }
 
+void applyCommandBarFonts(int configuredSize, const QString& configuredFace) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    const QFont menuFont = QApplication::font("QMenu");
+    const CommandBarMetrics metrics = commandBarMetrics(QFontInfo(menuFont).pixelSize(), configuredSize);
+    if (auto* theme = dynamic_cast<KpRibbonTheme*>(QApplication::style())) theme->setMetrics(metrics);
+    const QFont font = commandBarFont(metrics, menuFont, configuredFace);
+    for (const char* kind : {"QMenuBar", "QMenu", "QToolBar", "QToolButton", "QStatusBar", "QTabBar"}) QApplication::setFont(font, kind);
+    qCDebug(frameWindowLog) << "command-bar font" << font.family() << metrics.fontPixels
+                                                 << "px, control height" << metrics.controlHeight;
+}
+
 void applyRibbonTheme() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (dynamic_cast<KpRibbonTheme*>(QApplication::style())) return;
     QStyle* base = QStyleFactory::create(QApplication::style()->name());
     QApplication::setStyle(new KpRibbonTheme(base));
+    applyCommandBarFonts();
 }
 
 } // namespace kp::frame
