@@ -17,6 +17,9 @@
 #include "interfaces/IKpSlides.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -38,6 +41,32 @@ namespace kp::frame {
 
 namespace {
 CKpMFCMainFrame* g_standardFrame = nullptr;
+
+// Keeps the frame's focus area on the window the teacher last clicked or focused.
+class FocusAreaWatcher : public QObject {
+public:
+    FocusAreaWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame) {
+        qApp->installEventFilter(this);
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { take(now); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) take(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void take(const QWidget* w) {
+        if (!w) return;
+        // Only the frame's own windows: the main window and the bars it owns.
+        const QWidget* top = w->window();
+        if (top != m_frame.window() && top->parentWidget() != m_frame.window()) return;
+        m_frame.setFocusArea(m_frame.GetWindowRoleName(w));
+    }
+    CKpMFCMainFrame& m_frame;
+};
+
 
 bool hiddenByBuilder(int32_t id) {
     CUIBuilder* builder = state().builder;
@@ -86,6 +115,8 @@ bool CKpMFCMainFrame::buildBars() {
     if (!buildFrameBarsAndTimers(*this)) return false; // subject, category, command and toggle bars; galleries; timers
     buildPanes();
     buildStatusBar();
+    AssignCommandIcons();
+    new FocusAreaWatcher(*this, m_window);
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     // The idle update: enabled states of paging and undo, the check of the active tool.
     m_idleTimer.setInterval(250);
@@ -215,14 +246,11 @@ void CKpMFCMainFrame::buildPanes() {
         previous = pane;
     }
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
-    // The panes are 300 pixels wide; the multi-subject edition's thumbnails 213.
-    QList<QDockWidget*> docks;
-    QList<int> widths;
-    for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
-        docks << it.value();
-        widths << (it.key() == u"ID_TABS_THUMBNAIL" && state().mode == modePlentor ? 213 : 300);
-    }
-    if (!docks.isEmpty()) m_window->resizeDocks(docks, widths, Qt::Horizontal);
+    // The multi-subject edition's thumbnails are narrower (213 pixels); the
+    // other panes keep the width the layout gives them, so that the slide
+    // keeps its room on a small screen.
+    if (QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL")); thumbs && state().mode == modePlentor)
+        m_window->resizeDocks({thumbs}, {213}, Qt::Horizontal);
 }
 
 void CKpMFCMainFrame::buildStatusBar() { BuildStatusBar(m_frameBarNormalState); }
@@ -284,7 +312,6 @@ void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
         // The switches: first page, current page, fit (not in the frame state).
         QList<int32_t> switches = {36624, 36625};
         if (!frameState) switches << 36607;
-        if (!normalOrder) std::reverse(switches.begin(), switches.end());
         for (int32_t id : switches)
             if (QToolButton* b = statusButton(id, true, small)) right << b;
         m_zoomPercent = new QLabel(QStringLiteral("100%"), bar);
@@ -324,7 +351,8 @@ void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
         for (int32_t id : {35543, 35526})                                     // recycle bin, right frame bar
             if (QToolButton* b = statusButton(id, false, id == 35543 ? medium : large)) right << b;
     }
-    // The reversed arrangement of the frame bar stands the panes the other way round.
+    // The reversed arrangement of the frame bar stands the panes, and the
+    // switches among them, the other way round.
     if (!normalOrder) {
         std::reverse(left.begin(), left.end());
         std::reverse(right.begin(), right.end());
@@ -379,6 +407,63 @@ bool CKpMFCMainFrame::OnClose() {
         if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost")))
             kp::win::PostMessage(service, kWmClose, 0, 0);
     return true;
+}
+
+QString CKpMFCMainFrame::GetWindowRoleName(const QWidget* window) const {
+    const QWidget* canvas = currentCanvasWidget();
+    const QToolBar* category = m_toolbars.value(IDR_MAIN_TOOLBAR);
+    const QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL"));
+    for (const QWidget* w = window; w; w = w->parentWidget()) {
+        if (canvas && w == canvas) return QStringLiteral("CanvasWindow");
+        if (category && w == category) return QStringLiteral("MainToolbar");
+        if (thumbs && w == thumbs->widget()) return QStringLiteral("ThumbNail");
+    }
+    return QStringLiteral("NULL");
+}
+
+namespace {
+// Commands whose picture is another command's.
+constexpr std::pair<int32_t, int32_t> kBorrowedIcons[] = {
+    {42572, 37699}, {42593, 37699}, {42661, 42661}, {42573, 37700}, {42594, 37700}, {42574, 37701}, {42595, 37701},
+    {42662, 42662}, {42599, 37703}, {42600, 37702}, {42663, 42663}, {42664, 42664}, {42577, 37713}, {42598, 37713},
+    {42578, 42605}, {42579, 42602}, {37734, 37699}, {37735, 37700}, {37736, 37701}, {12256, 36809}, {12257, 36811},
+    {12258, 36813}, {12260, 36818}, {12261, 36823}, {12262, 36826}, {12286, 36841}, {36841, 36841}, {36842, 36842},
+    {36843, 36843}, {36844, 36844}, {36845, 36845}, {36846, 36846}, {12205, 35366}, {12203, 12045}, {12252, 12045},
+    {12251, 37928}, {12204, 12046}, {38627, 35309}, {36834, 36806}, {12309, 13103}, {12310, 39730}, {36832, 38443},
+    {12044, 13105}, {13056, 13055}, {35531, 13107}, {36524, 36528}, {36523, 36527}, {37549, 37570}, {12264, 35304},
+    {39738, 39736}, {43138, 43138},
+};
+} // namespace
+
+void CKpMFCMainFrame::AssignCommandIcons() {
+    CUIBuilder* builder = state().builder;
+    for (const auto& [command, icon] : kBorrowedIcons) {
+        if (builder) builder->SetIconID(command, icon);
+        // A picture of its own stays; one that only stands for the text takes the other's.
+        if (QAction* a = m_actions.value(command); a && icon != command && GetCommandNameTable().iconName(command).isEmpty())
+            if (const QString name = GetCommandNameTable().iconName(icon); !name.isEmpty() && QIcon::hasThemeIcon(name))
+                a->setIcon(QIcon::fromTheme(name));
+    }
+    const QString folder = builder ? builder->imageFolder : programFolder() + QStringLiteral("Image/");
+    const QPixmap close(QDir(folder).filePath(QStringLiteral("WindowClose.png")));
+    if (close.isNull()) return; // the theme's picture stays
+    if (QAction* a = commandAction(35310)) a->setIcon(QIcon(close));
+}
+
+void CKpMFCMainFrame::ApplyFrameChrome(bool barsShown, bool caption) {
+    if (!m_window) return;
+    const bool visible = m_window->isVisible();
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    const Qt::WindowFlags wanted = caption ? (flags & ~Qt::FramelessWindowHint) : (flags | Qt::FramelessWindowHint);
+    if (wanted != flags) {
+        m_window->setWindowFlags(wanted);
+        if (visible) m_window->show(); // changing the flags hides a window
+    }
+    const bool variant = state().builder && state().builder->orvaneMode;
+    if (QStatusBar* bar = m_window->statusBar())
+        bar->setVisible(variant ? barsShown : m_uiState == ID_UISTATE_WINDOW);
+    for (int32_t id : {13047, 13048})
+        if (QToolBar* side = m_toolbars.value(id)) side->setVisible(barsShown && m_frameBarVisible);
 }
 
 void CKpMFCMainFrame::StretchToggleToolBar() {

@@ -136,6 +136,19 @@ public:
     void BuildStatusBar(bool normalOrder);
     // The status bar's panes by name, left to right (tests and screenshots).
     QStringList statusPaneNames() const;
+    // The role of a window of the frame: "CanvasWindow" (the current
+    // lesson's canvas), "MainToolbar" (the category bar), "ThumbNail" (the
+    // slide thumbnails) or "NULL". The focus area follows the window the
+    // teacher last clicked or focused.
+    QString GetWindowRoleName(const QWidget* window) const;
+    // The picture of each command that borrows another's (menus, media
+    // commands), recorded with the UI builder; "WindowClose.png" of the
+    // picture folder becomes the close command's picture when it loads.
+    void AssignCommandIcons();
+    // The frame's chrome: caption and sizing border, the status bar (shown
+    // in the window state, or with the bars in the layout variant), and the
+    // side bars (shown with the bars while the frame bar is visible).
+    void ApplyFrameChrome(bool barsShown, bool caption);
     // ID_STRETCH_TOOLBAR: wraps the floating toggle set the teacher sees.
     void StretchToggleToolBar();
     // Rebuilds the recent-file menu (command 35377).
