@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -47,12 +48,26 @@ class FocusAreaWatcher : public QObject {
 public:
     FocusAreaWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame) {
         qApp->installEventFilter(this);
-        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { take(now); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) take(static_cast<QWidget*>(watched));
+        if (!watched->isWidgetType()) return false;
+        // A click, or the keyboard moving the focus (the focus the start-up gives is not the teacher's).
+        const bool byKeyboard = event->type() == QEvent::FocusIn &&
+                                (static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason ||
+                                 static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason);
+        if (event->type() == QEvent::MouseButtonPress) {
+            // A press the widget under the pointer ignored travels on to its
+            // parents: the first widget that saw the click names the area.
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const std::pair<QPointF, quint64> click{press->globalPosition(), press->timestamp()};
+            if (click == m_lastClick) return false;
+            m_lastClick = click;
+            take(static_cast<QWidget*>(watched));
+        } else if (byKeyboard) {
+            take(static_cast<QWidget*>(watched));
+        }
         return false;
     }
 
@@ -65,6 +80,7 @@ private:
         m_frame.setFocusArea(m_frame.GetWindowRoleName(w));
     }
     CKpMFCMainFrame& m_frame;
+    std::pair<QPointF, quint64> m_lastClick{QPointF(-1e9, -1e9), 0};
 };
 
 

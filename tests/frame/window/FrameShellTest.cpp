@@ -15,7 +15,10 @@
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDropEvent>
+#include <QImage>
+#include <QMenuBar>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -433,4 +436,68 @@ TEST_F(FrameShell, TheSideBarsKeepTheirExtraFlagsAndCustomisedButtonsInTheLayout
     EXPECT_EQ(loaded->controlExtraFlags(), 0x40u);
     EXPECT_EQ(idsOf(*loaded), customised);
     EXPECT_EQ(loaded->controlFlags(again->commandAction(35516)), 0x40u);
+}
+
+TEST_F(FrameShell, TheFocusAreaFollowsTheWindowTheTeacherUses) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    QWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->widget();
+    const auto press = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &r);
+    };
+    EXPECT_EQ(frame->focusArea(), "NULL");
+    press(canvas);
+    EXPECT_EQ(frame->focusArea(), "CanvasWindow");
+    press(thumbs);
+    EXPECT_EQ(frame->focusArea(), "ThumbNail");
+    press(frame->window()->menuBar());
+    EXPECT_EQ(frame->focusArea(), "NULL");
+    EXPECT_EQ(frame->GetWindowRoleName(frame->toolBar(IDR_MAIN_TOOLBAR)), "MainToolbar");
+    EXPECT_EQ(frame->GetWindowRoleName(nullptr), "NULL");
+    // A window of another program part does not move it.
+    press(canvas);
+    QWidget stranger;
+    stranger.show();
+    press(&stranger);
+    EXPECT_EQ(frame->focusArea(), "CanvasWindow");
+}
+
+TEST_F(FrameShell, CommandPicturesAndTheFrameChrome) {
+    // The close command takes the picture folder's "WindowClose.png".
+    ASSERT_TRUE(QDir().mkpath(m_builder->imageFolder));
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QDir(m_builder->imageFolder).filePath(QStringLiteral("WindowClose.png"))));
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* close = frame->commandAction(35310);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(m_builder->GetIconID(12203), 12045); // a menu borrows a representative command's picture
+    EXPECT_EQ(m_builder->GetIconID(39738), 39736);
+
+    // The chrome: side bars with the bars, the status bar in the window state.
+    frame->ApplyFrameChrome(false, true);
+    settle();
+    EXPECT_FALSE(frame->toolBar(13047)->isVisible());
+    EXPECT_FALSE(frame->toolBar(13048)->isVisible());
+    EXPECT_TRUE(frame->window()->statusBar()->isVisible());
+    frame->ApplyFrameChrome(true, false);
+    settle();
+    EXPECT_TRUE(frame->toolBar(13047)->isVisible());
+    EXPECT_TRUE(frame->window()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(frame->window()->isVisible());
+    frame->ApplyFrameChrome(true, true);
+    EXPECT_FALSE(frame->window()->windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(FrameShell, AMissingClosePictureLeavesTheThemesOne) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* close = frame->commandAction(35310);
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->icon().isNull());
 }
