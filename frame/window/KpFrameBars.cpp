@@ -258,11 +258,15 @@ QToolBar* KpFrameBars::makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const Q
         QList<int32_t> commands;
         if (t.menu) {
             const auto items = menuItemsOf(t.id);
-            if (!items) return nullptr;
+            if (!items) {
+                delete bar;
+                return nullptr;
+            }
             commands = *items;
         } else if (const ToolBarResource* r = resourceOf(t.id)) {
             commands = r->commands;
         } else {
+            delete bar;
             return nullptr;
         }
         auto* page = new CTooltipToolBar(pages);
@@ -288,8 +292,8 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
     for (int32_t id : subjectToolBarIds()) {
         const ToolBarResource* r = resourceOf(id);
         if (!r || !GetCommandNameTable().commandString(id).size()) {
-            qCWarning(frameWindowLog) << "subject toolbar" << id << "is missing";
-            return false;
+            qCWarning(frameWindowLog) << "subject toolbar" << id << "has no string; left out";
+            continue;
         }
         QToolBar* bar = makeBar(frame, *r, window, false);
         window->addToolBar(Qt::TopToolBarArea, bar);
@@ -302,18 +306,17 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
                             ? makeBar(frame, *resourceOf(IDR_DESKTOP_MODE_BAR), window, true)
                             : makeTabbedBar(frame, IDR_DESKTOP_MODE_BAR, {{IDR_DESKTOP_MODE_BAR, false}});
     QToolBar* category = makeTabbedBar(frame, IDR_MAIN_TOOLBAR, categoryTabs(variant));
-    if (!command || !category) {
-        qCWarning(frameWindowLog) << "the category bar or the command toolbar could not be made";
-        delete command;
-        delete category;
-        return false;
-    }
-    for (QToolBar* bar : {command, category}) {
+    // A bar whose names or menus are missing is left out with a log line; the frame still starts.
+    for (const auto& [id, bar] : {std::pair<int32_t, QToolBar*>{IDR_DESKTOP_MODE_BAR, command},
+                                  std::pair<int32_t, QToolBar*>{IDR_MAIN_TOOLBAR, category}}) {
+        if (!bar) {
+            qCWarning(frameWindowLog) << "bar" << id << "could not be made; left out";
+            continue;
+        }
         centreOnScreen(bar);
         bar->hide();
+        m_bars.insert(id, bar);
     }
-    m_bars.insert(IDR_DESKTOP_MODE_BAR, command);
-    m_bars.insert(IDR_MAIN_TOOLBAR, category);
     // The toggle style: two sets of three floating bars, each held together.
     if (builder && builder->toggleMainToolbarStyle) {
         const ToggleBarIds ids = toggleBarIds(state().mode);

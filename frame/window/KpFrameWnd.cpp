@@ -867,8 +867,12 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
         qCInfo(frameWindowLog) << "the stored window geometry was refused";
     for (const kp::xml::Element& b : bars.childElements(QStringLiteral("Bar"))) {
         const QString name = b.attributeOr(QStringLiteral("Name"), QString());
-        QToolBar* bar = m_window->findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
-        if (!bar) continue;
+        // An empty name would match any bar.
+        QToolBar* bar = name.isEmpty() ? nullptr : m_window->findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
+        if (!bar) {
+            qCInfo(frameWindowLog).noquote() << "the stored layout names a bar the frame does not have:" << name;
+            continue;
+        }
         const Qt::ToolBarArea area = barAreaOf(b.attributeOr(QStringLiteral("Area"), QString()).toInt());
         if (area != Qt::NoToolBarArea && area != m_window->toolBarArea(bar)) m_window->addToolBar(area, bar);
         bar->setVisible(b.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");

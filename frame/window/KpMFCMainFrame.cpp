@@ -215,8 +215,9 @@ bool CKpMFCMainFrame::buildToolBars() {
             ++added;
         }
         if (added == 0) {
-            qCWarning(frameWindowLog) << "toolbar" << name << "has no usable command";
-            return false;
+            // The command strings are missing: the frame still starts, without this bar's buttons.
+            qCWarning(frameWindowLog) << "toolbar" << name << "has no usable command; it stays hidden";
+            bar->hide();
         }
         m_toolbars.insert(r.id, bar);
     }

@@ -4,6 +4,7 @@
 // the desktop's menu font; the stretch command on the floating toggle sets
 // (the multi-subject edition has its own bars); the status bar in both
 // orders and in the frame state; and the close road.
+#include "frame/KpCommandNames.h"
 #include "frame/window/KpBarControls.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpFrameTimers.h"
@@ -500,4 +501,37 @@ TEST_F(FrameShell, AMissingClosePictureLeavesTheThemesOne) {
     QAction* close = frame->commandAction(35310);
     ASSERT_TRUE(close);
     EXPECT_FALSE(close->icon().isNull());
+}
+
+TEST_F(FrameShell, WithoutCommandStringsTheFrameStillStartsAndTheLayoutFileIsCheckedByName) {
+    // The command strings and pictures are missing: the bars have no buttons, the frame starts.
+    GetCommandNameTable().clear();
+    CKpMFCMainFrame* frame = makeFrame();
+    const bool started = frame->window() && frame->window()->isVisible() && frame->currentPresentation();
+    restoreShippedCommandTable();
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(frame->toolBar(13002)->isVisible());
+
+    // A layout that names a bar with an empty name, a bar twice and a pane with an empty name.
+    frame = makeFrame();
+    QToolBar* main = frame->toolBar(13002);
+    ASSERT_TRUE(main && main->isVisible());
+    const QString layout = file("names.Interface.xml");
+    {
+        QFile f(layout);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Settings><NormalLayout><CommandBars>"
+                "<Bar Name=\"\" Area=\"4\" Visible=\"0\"/>"
+                "<Bar Name=\"LeftBar\" Area=\"2\" Visible=\"0\"/><Bar Name=\"LeftBar\" Area=\"1\" Visible=\"1\"/>"
+                "</CommandBars><DockingPane><Pane Name=\"\" Visible=\"0\"/>"
+                "<Pane Name=\"ID_TABS_THUMBNAIL\" Area=\"-3\" Visible=\"1\"/></DockingPane></NormalLayout></Settings>");
+    }
+    ASSERT_TRUE(frame->loadUIState(layout, QString()));
+    settle();
+    EXPECT_TRUE(main->isVisible()) << "an empty name names no bar";
+    EXPECT_EQ(frame->window()->toolBarArea(main), Qt::TopToolBarArea);
+    EXPECT_TRUE(frame->toolBar(13047)->isVisible()) << "the last record of a bar holds";
+    EXPECT_EQ(frame->window()->toolBarArea(frame->toolBar(13047)), Qt::LeftToolBarArea);
+    EXPECT_TRUE(frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->isVisible());
+    EXPECT_EQ(frame->window()->dockWidgetArea(frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))), Qt::LeftDockWidgetArea);
 }
