@@ -356,6 +356,11 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
         };
         table->setMenu(menu);
     }
+    // The commands that got a popup here are split buttons on every bar that shows them.
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && a->menu())
+                button->setPopupMode(QToolButton::MenuButtonPopup);
     return true;
 }
 

@@ -126,6 +126,8 @@ QFont commandBarFont(const CommandBarMetrics& metrics, const QFont& menuFont, co
     return font;
 }
 
+int captionStripHeight(const QFontMetrics& metrics) { return metrics.height() + 10; }
+
 QSize largeSplitButtonSize(const CommandBarMetrics& metrics, QSize contents, int iconHeight, int arrowHeight) {
     const int width = std::max({contents.width(), 42, 2 * metrics.controlHeight - 3});
     const int height = metrics.largeUnit > 0 ? 3 * metrics.largeUnit : iconHeight + arrowHeight + 7;
@@ -147,6 +149,17 @@ int KpRibbonTheme::pixelMetric(PixelMetric metric, const QStyleOption* option, c
 QRect KpRibbonTheme::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                                     const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    if (control == CC_ToolButton && button && (button->features & QStyleOptionToolButton::MenuButtonPopup) &&
+        button->toolButtonStyle == Qt::ToolButtonTextUnderIcon) {
+        // Caption below the icon: the arrow part is the bottom strip that holds the caption.
+        // Icon and caption stand as one block in the middle, as on the buttons beside it;
+        // the arrow part begins just under the icon.
+        const int block = button->iconSize.height() + 4 + button->fontMetrics.height();
+        const int split = button->rect.center().y() - block / 2 + button->iconSize.height() + 2;
+        const int strip = std::clamp(button->rect.bottom() + 1 - split, 1, button->rect.height() - 1);
+        if (sub == SC_ToolButtonMenu) return button->rect.adjusted(0, button->rect.height() - strip, 0, 0);
+        if (sub == SC_ToolButton) return button->rect.adjusted(0, 0, 0, -strip);
+    }
     if (control == CC_ToolButton && button && (button->features & QStyleOptionToolButton::MenuButtonPopup)) {
         // The arrow part: the right strip as wide as the split drop-down width.
         QRect arrow = button->rect;
@@ -210,10 +223,33 @@ void KpRibbonTheme::drawComplexControl(ComplexControl control, const QStyleOptio
     };
     paintPart(command, splitCommandLook(theme::splitCommandRow(s), button->palette));
     paintPart(arrow, splitArrowLook(theme::splitArrowRow(s), button->palette));
+    const QColor caption = (button->state & State_Enabled) ? QColor(21, 66, 139) : QColor(141, 141, 141);
+    if (button->toolButtonStyle == Qt::ToolButtonTextUnderIcon) {
+        // The icon in the command part; the caption and the drop-down glyph in the arrow part.
+        const QIcon::Mode mode = (button->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+        const QPixmap icon = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(), mode,
+                                                 (button->state & State_On) ? QIcon::On : QIcon::Off);
+        QRect at(QPoint(), button->iconSize);
+        at.moveCenter(command.center());
+        at.moveBottom(command.bottom() - 2);
+        painter->drawPixmap(at, icon);
+        const int glyphWidth = 8;
+        const QString text = button->fontMetrics.elidedText(button->text, Qt::ElideRight, arrow.width() - glyphWidth - 8);
+        const int textWidth = button->fontMetrics.horizontalAdvance(text);
+        const int left = arrow.left() + (arrow.width() - textWidth - glyphWidth - 3) / 2;
+        painter->setPen(caption);
+        const QRect line(left, arrow.top() + 2, textWidth, button->fontMetrics.height());
+        painter->drawText(line, Qt::AlignCenter, text);
+        QStyleOption glyph = *button;
+        glyph.rect = QRect(left + textWidth + 3, line.center().y() - glyphWidth / 2, glyphWidth, glyphWidth);
+        drawPrimitive(PE_IndicatorArrowDown, &glyph, painter, widget);
+        painter->restore();
+        return;
+    }
     // The caption colour: dark blue when enabled, grey when not.
     QStyleOptionToolButton label = *button;
     label.rect = command;
-    label.palette.setColor(QPalette::ButtonText, (button->state & State_Enabled) ? QColor(21, 66, 139) : QColor(141, 141, 141));
+    label.palette.setColor(QPalette::ButtonText, caption);
     label.state &= ~(State_Sunken | State_MouseOver);
     drawControl(CE_ToolButtonLabel, &label, painter, widget);
     // The drop-down glyph centred in the arrow part.
@@ -278,8 +314,18 @@ QSize KpRibbonTheme::sizeFromContents(ContentsType type, const QStyleOption* opt
             // with its caption below the icon takes the large size.
             if ((button->features & QStyleOptionToolButton::MenuButtonPopup) &&
                 button->toolButtonStyle == Qt::ToolButtonTextUnderIcon)
-                return largeSplitButtonSize(m_metrics, answer, button->iconSize.height(), m_splitWidth);
-            answer.setHeight(std::max(answer.height(), m_metrics.controlHeight));
+            {
+                const int strip = captionStripHeight(button->fontMetrics);
+                // As high as its neighbours with the caption below the icon (the base style's menu indicator adds none).
+                const int width = std::max(answer.width(), button->fontMetrics.horizontalAdvance(button->text) + 8 + 3 + 10);
+                QSize large = largeSplitButtonSize(m_metrics, QSize(width, 0), button->iconSize.height(), strip);
+                large.setHeight(std::max(large.height(), button->iconSize.height() + strip + 8));
+                return large;
+            }
+            // Buttons with the caption below the icon are as high as the large split buttons beside them.
+            const int least = button->toolButtonStyle == Qt::ToolButtonTextUnderIcon ? 3 * m_metrics.largeUnit
+                                                                                       : m_metrics.controlHeight;
+            answer.setHeight(std::max(answer.height(), least));
         }
     }
     return answer;

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QProxyStyle>
 
@@ -59,6 +60,8 @@ constexpr int refreshedSplitDropDownWidth(int width) { return width < 20 ? 20 : 
 // (twice the control height less 3 when that is more), and as high as three
 // large-control units, or the icon + the arrow strip + 7 without a unit.
 QSize largeSplitButtonSize(const CommandBarMetrics& metrics, QSize contents, int iconHeight, int arrowHeight);
+// The bottom strip of such a button (its arrow part): the caption's line and a margin.
+int captionStripHeight(const QFontMetrics& metrics);
 
 class KpRibbonTheme : public QProxyStyle {
 public:
