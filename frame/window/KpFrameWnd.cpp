@@ -20,6 +20,10 @@
 #include "platform/win/KpRegistry.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QDockWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QToolTip>
@@ -818,6 +822,83 @@ void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
 // ------------------------------------------------------------ bars and panes
 
 bool CKpFrameWnd::hasToolBar(int32_t toolbarId) const { return m_toolbars.contains(toolbarId); }
+
+bool CKpFrameWnd::ShowToolBar(int show, int32_t toolbarId, bool place) {
+    const bool existed = m_toolbars.contains(toolbarId);
+    if (!existed && show == 0) return true;
+    if (!existed && !ShowToolBar(toolbarId, true)) return false;
+    QToolBar* bar = m_toolbars.value(toolbarId);
+    if (!bar) return false;
+    ShowFloatingBar(existed ? show : 1, bar, place);
+    return true;
+}
+
+bool CKpFrameWnd::ShowFloatingBar(int show, QWidget* bar, bool place) {
+    if (!bar) return false;
+    const bool visible = show == -1 ? !bar->isVisible() : show != 0;
+    bar->setVisible(visible);
+    if (visible && place) {
+        const QScreen* screen = bar->screen() ? bar->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            bar->adjustSize();
+            const QRect area = screen->geometry();
+            const QSize size = bar->frameGeometry().size();
+            bar->move(area.left() + int((area.width() - size.width()) * 0.5),
+                      area.top() + int((area.height() - size.height()) * 0.91));
+        }
+        bar->raise();
+    }
+    return bar->isVisible();
+}
+
+QMenu* CKpFrameWnd::BuildPaneListMenu() {
+    if (!m_window) return nullptr;
+    auto* menu = m_window->findChild<QMenu*>(QStringLiteral("PaneList"), Qt::FindDirectChildrenOnly);
+    if (!menu) {
+        menu = new QMenu(m_window);
+        menu->setObjectName(QStringLiteral("PaneList"));
+    }
+    menu->clear();
+    // The panes in the order the frame made them.
+    for (const QString& name : std::as_const(m_paneOrder)) {
+        QDockWidget* pane = m_panes.value(name);
+        if (!pane) continue;
+        if (pane->windowTitle().isEmpty()) {
+            qCInfo(frameWindowLog).noquote() << "pane" << pane->objectName() << "has no title: no pane list";
+            menu->clear();
+            return nullptr;
+        }
+        QAction* item = menu->addAction(pane->windowTitle());
+        item->setData(GetCommandIdByName(pane->objectName()));
+        QObject::connect(item, &QAction::triggered, pane, [pane] {
+            pane->show();
+            pane->raise();
+        });
+    }
+    return menu->isEmpty() ? nullptr : menu;
+}
+
+bool CKpFrameWnd::AttachWindowToPane(const QString& name, QWidget* content) {
+    QDockWidget* pane = name.isEmpty() ? nullptr : m_panes.value(name);
+    if (!pane || !content) return false;
+    QWidget* old = pane->widget();
+    if (old == content) return true;
+    pane->setWidget(content);
+    if (old) old->deleteLater();
+    return true;
+}
+
+void CKpFrameWnd::EnablePaneByName(const QString& name, bool enable) {
+    if (QDockWidget* pane = m_panes.value(name)) pane->setEnabled(enable);
+}
+
+void CKpFrameWnd::DestroyPaneByName(const QString& name) {
+    QDockWidget* pane = m_panes.take(name);
+    if (!pane) return;
+    m_paneOrder.removeAll(name);
+    if (m_window) m_window->removeDockWidget(pane);
+    pane->deleteLater();
+}
 
 void CKpFrameWnd::setToolBarVisible(int32_t toolbarId, bool visible) {
     if (QToolBar* bar = m_toolbars.value(toolbarId)) bar->setVisible(visible);

@@ -134,6 +134,7 @@ bool CKpMFCMainFrame::buildBars() {
     AssignCommandIcons();
     new FocusAreaWatcher(*this, m_window);
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
+    RefreshCommandPopup(12009); // the pane list
     // The idle update: enabled states of paging and undo, the check of the active tool.
     m_idleTimer.setInterval(250);
     QObject::connect(&m_idleTimer, &QTimer::timeout, m_window, [this] { idleUpdate(); });
@@ -260,6 +261,7 @@ void CKpMFCMainFrame::buildPanes() {
                                    : nullptr;
         QDockWidget* pane = kp::ui::addPane(m_window, name, title, content, s.area, tabWith);
         m_panes.insert(name, pane);
+        m_paneOrder << name;
         previous = pane;
     }
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();

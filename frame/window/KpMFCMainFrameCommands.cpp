@@ -941,7 +941,9 @@ void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
 }
 
 void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
-    if (id != ID_KP_FILE_RECENT_USE || !m_recentMenu) return;
+    if (id == 12009 || id == 0) // IDR_TABS_MANAGER: the list of panes
+        if (QAction* panel = commandAction(12009)) panel->setMenu(BuildPaneListMenu());
+    if ((id != ID_KP_FILE_RECENT_USE && id != 0) || !m_recentMenu) return;
     m_recentMenu->clear();
     LoadRecentFiles();
     const QStringList list = GetRecentFiles();

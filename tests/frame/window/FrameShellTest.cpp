@@ -22,7 +22,10 @@
 #include <QMenuBar>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
@@ -534,4 +537,70 @@ TEST_F(FrameShell, WithoutCommandStringsTheFrameStillStartsAndTheLayoutFileIsChe
     EXPECT_EQ(frame->window()->toolBarArea(frame->toolBar(13047)), Qt::LeftToolBarArea);
     EXPECT_TRUE(frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->isVisible());
     EXPECT_EQ(frame->window()->dockWidgetArea(frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(FrameShell, PanesByNameAndThePaneList) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QMenu* list = frame->BuildPaneListMenu();
+    ASSERT_TRUE(list);
+    QStringList titles;
+    QList<int> ids;
+    for (QAction* a : list->actions()) {
+        titles << a->text();
+        ids << a->data().toInt();
+    }
+    EXPECT_EQ(ids, (QList<int>{ID_TABS_THUMBNAIL, ID_TABS_PROPERTY_BROWSER, ID_SUBJECT_PANE}));
+    EXPECT_EQ(titles.value(0), frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->windowTitle());
+    EXPECT_EQ(frame->commandAction(12009)->menu(), list) << "the panel command offers the list";
+    // An item shows its pane.
+    QDockWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"));
+    thumbs->hide();
+    list->actions().value(0)->trigger();
+    EXPECT_TRUE(thumbs->isVisible());
+
+    // A window attached to a pane replaces the one it had; bad names and no window are refused.
+    QPointer<QWidget> before = thumbs->widget();
+    auto* mine = new QLabel(QStringLiteral("mine"));
+    EXPECT_TRUE(frame->AttachWindowToPane(QStringLiteral("ID_TABS_THUMBNAIL"), mine));
+    EXPECT_EQ(thumbs->widget(), mine);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_FALSE(frame->AttachWindowToPane(QString(), new QLabel(thumbs)));
+    EXPECT_FALSE(frame->AttachWindowToPane(QStringLiteral("id_tabs_thumbnail"), new QLabel(thumbs)));
+    EXPECT_FALSE(frame->AttachWindowToPane(QStringLiteral("ID_TABS_THUMBNAIL"), nullptr));
+    frame->EnablePaneByName(QStringLiteral("ID_TABS_THUMBNAIL"), false);
+    EXPECT_FALSE(thumbs->isEnabled());
+
+    // A pane without a title gives no list; a destroyed pane is gone.
+    frame->pane(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))->setWindowTitle(QString());
+    EXPECT_FALSE(frame->BuildPaneListMenu());
+    frame->DestroyPaneByName(QStringLiteral("ID_TABS_PROPERTY_BROWSER"));
+    EXPECT_FALSE(frame->hasPane(QStringLiteral("ID_TABS_PROPERTY_BROWSER")));
+    ASSERT_TRUE(frame->BuildPaneListMenu());
+    EXPECT_EQ(frame->BuildPaneListMenu()->actions().size(), 2);
+}
+
+TEST_F(FrameShell, FloatingBarsToggleAndStandNearTheBottomOfTheScreen) {
+    CKpMFCMainFrame* frame = makeFrame();
+    // A toggle request for a bar that is not there yet makes it and shows it.
+    ASSERT_FALSE(frame->toolBar(13060));
+    ASSERT_TRUE(frame->ShowToolBar(-1, 13060, false));
+    ASSERT_TRUE(frame->toolBar(13060));
+    EXPECT_TRUE(frame->toolBar(13060)->isVisible());
+    ASSERT_TRUE(frame->ShowToolBar(-1, 13060, false));
+    EXPECT_FALSE(frame->toolBar(13060)->isVisible());
+    EXPECT_TRUE(frame->ShowToolBar(0, 13061, false)) << "hiding a bar that is not there is done";
+    EXPECT_FALSE(frame->toolBar(13061));
+
+    QToolBar* bar = frame->toolBar(IDR_MAIN_TOOLBAR);
+    ASSERT_TRUE(bar && bar->isWindow());
+    EXPECT_TRUE(CKpFrameWnd::ShowFloatingBar(1, bar, true));
+    settle();
+    const QRect screen = bar->screen()->geometry();
+    const QSize size = bar->frameGeometry().size();
+    // (Within a few pixels: the bar may lay itself out again once shown.)
+    EXPECT_NEAR(bar->frameGeometry().left(), screen.left() + int((screen.width() - size.width()) * 0.5), 3);
+    EXPECT_NEAR(bar->frameGeometry().top(), screen.top() + int((screen.height() - size.height()) * 0.91), 3);
+    EXPECT_FALSE(CKpFrameWnd::ShowFloatingBar(-1, bar, false));
+    EXPECT_FALSE(CKpFrameWnd::ShowFloatingBar(1, nullptr, true));
 }
