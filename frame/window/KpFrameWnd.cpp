@@ -181,7 +181,9 @@ bool CKpFrameWnd::create() {
     }
     m_window = new kp::ui::MainWindow;
     m_window->setObjectName(QStringLiteral("TevMainFrame"));
-    m_window->setWindowTitle(QStringLiteral("Lesson board"));
+    // The edition's software name, when its configuration gives one.
+    const CUIBuilder* named = state().builder;
+    m_window->setWindowTitle(named && !named->softwareName.isEmpty() ? named->softwareName : QStringLiteral("Lesson board"));
     m_window->resize(1280, 800);
     m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     m_window->closeRequested = [this] { return OnClose(); };

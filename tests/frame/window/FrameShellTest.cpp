@@ -604,3 +604,10 @@ TEST_F(FrameShell, FloatingBarsToggleAndStandNearTheBottomOfTheScreen) {
     EXPECT_FALSE(CKpFrameWnd::ShowFloatingBar(-1, bar, false));
     EXPECT_FALSE(CKpFrameWnd::ShowFloatingBar(1, nullptr, true));
 }
+
+TEST_F(FrameShell, TheWindowCarriesTheEditionsSoftwareName) {
+    m_builder->softwareName = QStringLiteral("Classroom Board 7");
+    EXPECT_EQ(makeFrame()->window()->windowTitle(), "Classroom Board 7");
+    m_builder->softwareName.clear();
+    EXPECT_FALSE(makeFrame()->window()->windowTitle().isEmpty());
+}
