@@ -10,6 +10,7 @@
 #include "frame/devices/KpDevices.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
@@ -245,7 +246,16 @@ bool CKpFrameWnd::create() {
 bool CKpFrameWnd::OnClose() {
     if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
     if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+    CloseFrame();
     return true;
+}
+
+void CKpFrameWnd::CloseFrame() {
+    CKpMainFrame* object = state().mainFrame;
+    if (!object) return;
+    object->Fire_ApplicationClosed();
+    object->releaseProxies();
+    if (IKpPluginMgr* plugins = object->pluginManager()) plugins->Uninit(KpVariant(int32_t{0}));
 }
 
 LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

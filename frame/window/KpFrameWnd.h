@@ -268,6 +268,10 @@ protected:
     // command: false keeps the frame open. The base frame only saves the
     // user's layout through the UI builder.
     virtual bool OnClose();
+    // The common end of every close road: the application-closed event goes
+    // out, the plug-ins' interface elements are let go and the plug-ins are
+    // shut down.
+    void CloseFrame();
     // Called after the user-interface state or the layout file changed the state.
     virtual void onUIStateChanged() {}
     virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }

@@ -425,6 +425,7 @@ bool CKpMFCMainFrame::OnClose() {
     if (state().mode == modePlentor)
         if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost")))
             kp::win::PostMessage(service, kWmClose, 0, 0);
+    CloseFrame();
     return true;
 }
 

@@ -405,12 +405,14 @@ TEST_F(FrameShell, TheCloseRoadKeepsTheFrameWhileRecordingOrWhenTheTeacherCancel
     EXPECT_TRUE(frame->window()->isVisible());
     EXPECT_EQ(frame->currentPresentation(), lesson);
     EXPECT_EQ(kp::win::GetProp(hwnd, marker), 1u);
+    EXPECT_EQ(m_events->closed, 0) << "a refused close announces nothing";
 
-    // Unchanged: the frame closes, the layout is saved and the marker goes.
+    // Unchanged: the frame closes, the layout is saved, the marker goes and the close is announced.
     lesson->SetDirty(VARIANT_FALSE);
     EXPECT_TRUE(frame->window()->close());
     EXPECT_FALSE(frame->window()->isVisible());
     EXPECT_EQ(kp::win::GetProp(hwnd, marker), 0u);
+    EXPECT_EQ(m_events->closed, 1);
 }
 
 TEST_F(FrameShell, TheSideBarsKeepTheirExtraFlagsAndCustomisedButtonsInTheLayoutFile) {
