@@ -135,6 +135,12 @@ bool CKpMFCMainFrame::buildBars() {
     new FocusAreaWatcher(*this, m_window);
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     RefreshCommandPopup(12009); // the pane list
+    // The frame's accelerators: Ctrl+S saves, wherever the focus is in the frame.
+    if (QAction* save = commandAction(35354)) {
+        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        save->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(save);
+    }
     // The idle update: enabled states of paging and undo, the check of the active tool.
     m_idleTimer.setInterval(250);
     QObject::connect(&m_idleTimer, &QTimer::timeout, m_window, [this] { idleUpdate(); });

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -612,4 +613,21 @@ TEST_F(FrameShell, TheWindowCarriesTheEditionsSoftwareName) {
     EXPECT_EQ(makeFrame()->window()->windowTitle(), "Classroom Board 7");
     m_builder->softwareName.clear();
     EXPECT_FALSE(makeFrame()->window()->windowTitle().isEmpty());
+}
+
+TEST_F(FrameShell, CtrlSSavesTheLesson) {
+    CKpMFCMainFrame* frame = makeFrame();
+    int asked = 0;
+    frame->chooseFile = [&](bool save, const QString&) {
+        asked += save ? 1 : 0;
+        return QString(); // the teacher cancels the dialog
+    };
+    frame->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
+    QTest::keyClick(frame->window(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1) << "the new lesson has no file yet: saving asks for one";
+    // Also while the main toolbar is hidden (the keys belong to the frame).
+    frame->toolBar(13002)->hide();
+    QTest::keyClick(frame->window(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, 2);
 }
