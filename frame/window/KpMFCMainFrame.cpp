@@ -492,6 +492,15 @@ void CKpMFCMainFrame::ApplyFrameChrome(bool barsShown, bool caption) {
         if (QToolBar* side = m_toolbars.value(id)) side->setVisible(barsShown && m_frameBarVisible);
 }
 
+void CKpMFCMainFrame::ToggleBarsCustomizing() {
+    if (!m_window) return;
+    m_customizing = !m_customizing;
+    setBarsCustomizing(m_window, m_customizing);
+    if (QStatusBar* bar = m_window->statusBar())
+        m_customizing ? bar->showMessage(QStringLiteral("Drag buttons between the side bars; choose the command again to finish."))
+                      : bar->clearMessage();
+}
+
 void CKpMFCMainFrame::StretchToggleToolBar() {
     if (KpFrameBars* bars = frameBarsOf(*this)) bars->StretchToggleToolBar(state().mode);
 }

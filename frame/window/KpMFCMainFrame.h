@@ -149,6 +149,11 @@ public:
     // in the window state, or with the bars in the layout variant), and the
     // side bars (shown with the bars while the frame bar is visible).
     void ApplyFrameChrome(bool barsShown, bool caption);
+    // Until the customisation sheet brings its own road: the interface
+    // customisation command switches the side bars' customising on and off
+    // (buttons are dragged between them, the layout file keeps the result).
+    void ToggleBarsCustomizing();
+    bool barsCustomizing() const { return m_customizing; }
     // ID_STRETCH_TOOLBAR: wraps the floating toggle set the teacher sees.
     void StretchToggleToolBar();
     // Rebuilds the recent-file menu (command 35377).
@@ -178,6 +183,7 @@ private:
     void buildStatusBar();
     QToolButton* statusButton(int32_t id, bool switchButton, int iconSize);
     std::pair<bool, bool> m_statusBuiltFor{false, true}; // frame state, normal order
+    bool m_customizing = false;
     void updateStatus();
     void runFamily(const struct CommandRange& row, int32_t id);
     bool copyOrCut(bool cut);

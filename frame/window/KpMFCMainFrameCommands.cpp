@@ -379,6 +379,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::StretchToolBar:
         StretchToggleToolBar();
         return;
+    case F::CustomizeUI:
+        ToggleBarsCustomizing();
+        return;
     case F::PenSetup:
         if (m_devices) m_devices->ShowPenButtonSetup();
         return;

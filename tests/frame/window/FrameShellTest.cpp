@@ -422,14 +422,19 @@ TEST_F(FrameShell, TheSideBarsKeepTheirExtraFlagsAndCustomisedButtonsInTheLayout
     ASSERT_TRUE(left);
     ASSERT_TRUE(dynamic_cast<CToolBarEx*>(frame->toolBar(13048)));
     left->setControlExtraFlags(0x40);
-    // The teacher drags the undo button from the right bar to the top of the left one.
+    // The teacher turns customising on with its command and drags the undo
+    // button from the right bar to the top of the left one.
     auto* right = dynamic_cast<CToolBarEx*>(frame->toolBar(13048));
     QAction* undo = frame->commandAction(35516);
-    setBarsCustomizing(frame->window(), true);
+    frame->OnFrameCommand(38441);
+    ASSERT_TRUE(frame->barsCustomizing());
+    EXPECT_TRUE(left->customizing());
+    EXPECT_TRUE(right->customizing());
     right->beginCustomizeDrag(undo);
     left->OnCustomizeDrop(undo, left->actions().value(0));
     CToolBarEx::endCustomizeDrag();
-    setBarsCustomizing(frame->window(), false);
+    frame->OnFrameCommand(38441);
+    EXPECT_FALSE(left->customizing());
     const QList<int32_t> customised = idsOf(*left);
     ASSERT_EQ(customised.value(0), 35516);
     const QString layout = file("bars.Interface.xml");
