@@ -1,6 +1,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpBarControls.h"
+#include "frame/window/KpRibbonTheme.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
@@ -290,6 +291,7 @@ QToolButton* CKpMFCMainFrame::statusButton(int32_t id, bool switchButton, int ic
     button->setObjectName(QStringLiteral("StatusPane%1").arg(id));
     button->setDefaultAction(a);
     button->setAutoRaise(!switchButton);
+    if (switchButton) markStatusSwitch(button); // drawn and sized as one of the bar's switches
     button->setIconSize(QSize(iconSize, iconSize));
     // A popup pane opens its menu at once.
     if (a->menu()) button->setPopupMode(QToolButton::InstantPopup);

@@ -74,11 +74,13 @@ namespace {
 QList<const QWidget*> switchesOf(const QStatusBar* bar) {
     QList<const QWidget*> switches;
     for (const QToolButton* b : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!b->isHidden()) switches << b;
+        if (!b->isHidden() && isStatusSwitch(b)) switches << b;
     return switches;
 }
 
 const QStatusBar* statusBarOf(const QWidget* w) { return w ? qobject_cast<const QStatusBar*>(w->parentWidget()) : nullptr; }
+// The bar of a switch (null for any other widget).
+const QStatusBar* switchBarOf(const QWidget* w) { return isStatusSwitch(w) ? statusBarOf(w) : nullptr; }
 
 // Where the dark part begins: 6 pixels before the first pane after the
 // message (the leftmost child past the first one), else at the right edge.
@@ -91,6 +93,11 @@ int darkPartStart(const QStatusBar* bar) {
 }
 
 } // namespace
+
+void markStatusSwitch(QWidget* button) {
+    if (button) button->setProperty("kpStatusSwitch", true);
+}
+bool isStatusSwitch(const QWidget* button) { return button && button->property("kpStatusSwitch").toBool(); }
 
 theme::SplitControlState splitStateOf(bool enabled, bool hot, bool pointerOnArrow, bool commandPressed,
                                       bool arrowPressed, bool checked, bool popped) {
@@ -173,7 +180,7 @@ QRect KpRibbonTheme::subControlRect(ComplexControl control, const QStyleOptionCo
 void KpRibbonTheme::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                        const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-    if (const QStatusBar* bar = statusBarOf(widget); control == CC_ToolButton && button && bar) {
+    if (const QStatusBar* bar = switchBarOf(widget); control == CC_ToolButton && button && bar) {
         // A status-bar switch: its row by state, its column by its place among the switches.
         const QList<const QWidget*> switches = switchesOf(bar);
         const int index = int(switches.indexOf(widget));
@@ -303,7 +310,7 @@ QSize KpRibbonTheme::sizeFromContents(ContentsType type, const QStyleOption* opt
                                       const QWidget* widget) const {
     QSize answer = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_ToolButton) {
-        if (const QStatusBar* bar = statusBarOf(widget)) {
+        if (const QStatusBar* bar = switchBarOf(widget)) {
             const QList<const QWidget*> switches = switchesOf(bar);
             answer.setWidth(!switches.isEmpty() && switches.last() == widget ? 29 : 28);
             return answer;
@@ -334,7 +341,7 @@ QSize KpRibbonTheme::sizeFromContents(ContentsType type, const QStyleOption* opt
 void KpRibbonTheme::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     // Switches added later change which one is last: all are sized again.
-    if (const QStatusBar* bar = statusBarOf(widget); bar && qobject_cast<QToolButton*>(widget)) {
+    if (const QStatusBar* bar = switchBarOf(widget); bar && qobject_cast<QToolButton*>(widget)) {
         const QList<const QWidget*> switches = switchesOf(bar);
         for (const QWidget* s : switches)
             const_cast<QWidget*>(s)->setFixedWidth(s == switches.last() ? 29 : 28);

@@ -36,6 +36,11 @@ std::optional<ThemeRowLook> statusSwitchLook(int row, const QPalette& palette);
 QColor statusBarLight(const QPalette& palette);
 QColor statusBarDark(const QPalette& palette);
 
+// Makes a status-bar tool button one of the bar's switches (drawn and sized
+// as a switch); other tool buttons on the status bar stay plain buttons.
+void markStatusSwitch(QWidget* button);
+bool isStatusSwitch(const QWidget* button);
+
 // The split state of a tool button from its style option and where the pointer is.
 theme::SplitControlState splitStateOf(bool enabled, bool hot, bool pointerOnArrow, bool commandPressed,
                                       bool arrowPressed, bool checked, bool popped);

@@ -10,6 +10,7 @@
 #include "frame/window/KpFrameTimers.h"
 #include "frame/window/KpRibbonTheme.h"
 #include "launcher/KpHandOver.h"
+#include "platform/ui/KpUiWidgets.h"
 #include "platform/win/KpWindowMessages.h"
 #include "platform/xml/KpXml.h"
 #include "interfaces/IKpPresentation.h"
@@ -366,6 +367,21 @@ TEST_F(FrameShell, TheStatusBarStandsInBothOrdersAndGrowsInTheFrameState) {
     EXPECT_TRUE(framed.contains("StatusPane35543"));
     EXPECT_FALSE(framed.contains("StatusPane36607"));
     EXPECT_LT(framed.indexOf("StatusPane12045"), framed.indexOf("DocumentPane"));
+    // What the teacher sees of it: every pane inside the bar, none on another.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the panes of before go
+    settle();
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    ASSERT_TRUE(kp::ui::writeScreenshot(frame->window(), QStringLiteral(KP_SCREENSHOT_DIR "/status-frame-state-%1.png")
+                                                             .arg(QGuiApplication::platformName())));
+    QStatusBar* status = frame->window()->statusBar();
+    QRect previous;
+    for (const QString& name : framed) {
+        const QWidget* pane = status->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(pane) << name.toStdString();
+        EXPECT_TRUE(status->rect().contains(pane->geometry())) << name.toStdString();
+        EXPECT_FALSE(previous.intersects(pane->geometry())) << name.toStdString() << " " << pane->geometry().x() << "," << pane->geometry().width() << " after " << previous.x() << "," << previous.width();
+        previous = pane->geometry();
+    }
     frame->OnFrameCommand(35335);
     settle();
     EXPECT_EQ(frame->statusPaneNames(), normal);
