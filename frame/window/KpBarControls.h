@@ -3,11 +3,18 @@
 // offers (a grid of cells that grows as the pointer moves towards its edge).
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QSize>
 #include <QToolBar>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+
+namespace kp::xml {
+class Element;
+}
 
 namespace kp::frame {
 
@@ -26,6 +33,75 @@ public:
 protected:
     bool event(QEvent* event) override;
 };
+
+// A toolbar that gives its extra flags to every control the user drops on
+// it while customising the bars (the side bars use it). Each control keeps
+// flags of its own on this bar; the extra flags are stored with the bar's
+// layout ("ControlExtraFlags", default 0), and a customised bar also keeps
+// its controls there ("Controls": command ids and flags, 0 a separator).
+class CToolBarEx : public QToolBar {
+public:
+    explicit CToolBarEx(const QString& title, QWidget* parent = nullptr);
+    explicit CToolBarEx(QWidget* parent = nullptr) : CToolBarEx(QString(), parent) {}
+
+    uint32_t controlExtraFlags() const { return m_extraFlags; }
+    void setControlExtraFlags(uint32_t flags) { m_extraFlags = flags; }
+    // The flags of one control of the bar (0 for a control it does not have).
+    uint32_t controlFlags(const QAction* control) const { return m_flags.value(control, 0); }
+    void setControlFlags(QAction* control, uint32_t flags);
+
+    // While customising, buttons are dragged off the bar and controls are
+    // dropped on it.
+    bool customizing() const { return m_customizing; }
+    void setCustomizing(bool on);
+    // Set once the user changed the bar's controls.
+    bool customized() const { return m_customized; }
+
+    // The control whose drag is under way in the command bars (null when none).
+    static QAction* draggedControl();
+    // A drag of one of this bar's controls begins and ends (the drag's
+    // mouse road calls them; so can the command chooser).
+    void beginCustomizeDrag(QAction* control);
+    static void endCustomizeDrag();
+
+    // The drop of a control before another one (null: at the end): the
+    // control is added with the flags it had where it came from, then,
+    // when a control is being dragged and the extra flags are not 0, its
+    // flags take the extra flags in as well; then the bar is laid out again.
+    // Answers the control as the bar now holds it.
+    QAction* OnCustomizeDrop(QAction* control, QAction* before);
+
+    // The bar's properties in its layout record (loading true reads them).
+    // `commandAction` gives the control of a command id when the record
+    // brings controls.
+    void DoPropExchange(const kp::xml::Element& bar, bool loading,
+                        const std::function<QAction*(int32_t)>& commandAction = {});
+    // Copies another bar's controls, their flags and the extra flags.
+    void Copy(const CToolBarEx& other);
+    // A new bar with the same title, controls and flags.
+    CToolBarEx* Clone(QWidget* parent = nullptr) const;
+
+protected:
+    void actionEvent(QActionEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QAction* actionBefore(QPoint point) const;
+    uint32_t m_extraFlags = 0;
+    QHash<const QAction*, uint32_t> m_flags;
+    bool m_customizing = false;
+    bool m_customized = false;
+    QPoint m_pressAt;
+    QPointer<QAction> m_pressed;
+};
+
+// The mime type of a dragged command-bar control: its command id as text.
+inline constexpr char kControlMimeType[] = "application/x-kp-command-control";
+// Turns customising on or off for every CToolBarEx of a window.
+void setBarsCustomizing(QWidget* window, bool on);
 
 class CControlTable : public QWidget {
 public:

@@ -55,10 +55,15 @@ const QList<ToolBarResource>& furtherToolBars() {
         // The toggle toolbars: the main toolbar in three floating parts, and a second set.
         {13144, "IDR_TOOLBAR_TOGGLE_MAIN1", {35353, 35356, 35354, 0, 35516, 35518}},
         {13025, "IDR_TOOLBAR_TOGGLE_MAIN2", {37371, 36948, 37008, 37048, 37068, 36926, 36927}},
-        {13026, "IDR_TOOLBAR_TOGGLE_MAIN3", {36504, 36505, 36304, 0, 35337, 35311}},
+        {13026, "IDR_TOOLBAR_TOGGLE_MAIN3", {36504, 36505, 36304, 0, 35337, 35542, 35311}},
         {13145, "IDR_TOOLBAR_TOGGLE_SECOND1", {36524, 36523, 36607}},
         {13148, "IDR_TOOLBAR_TOGGLE_SECOND2", {37148, 37203, 41731}},
         {13149, "IDR_TOOLBAR_TOGGLE_SECOND3", {37929, 37953, 37954}},
+        // The multi-subject edition's own first and second bars of both sets.
+        {13152, "IDR_TOOLBAR_TOGGLE_MAIN1_PLENTOR", {35353, 35356, 35354, 0, 35516, 35518, 0, 35307}},
+        {13154, "IDR_TOOLBAR_TOGGLE_MAIN2_PLENTOR", {37371, 36948, 37008, 37048, 37068, 36926, 36927, 0, 12207, 12208, 12209}},
+        {13155, "IDR_TOOLBAR_TOGGLE_SECOND1_PLENTOR", {36524, 36523, 36607, 0, 35542}},
+        {13156, "IDR_TOOLBAR_TOGGLE_SECOND2_PLENTOR", {37148, 37203, 41731, 41727}},
     };
     return bars;
 }
@@ -66,6 +71,20 @@ const QList<ToolBarResource>& furtherToolBars() {
 const QList<int32_t>& subjectToolBarIds() {
     static const QList<int32_t> ids = {13052, 13053, 13054, 13055, 13058, 13059, 13056, 13057};
     return ids;
+}
+
+ToggleBarIds toggleBarIds(int productMode) {
+    const bool own = productMode == modePlentor;
+    return ToggleBarIds{{{own ? 13152 : 13144, own ? 13154 : 13025, 13026}, {own ? 13155 : 13145, own ? 13156 : 13148, 13149}}};
+}
+
+void KpFrameBars::StretchToggleToolBar(int productMode) {
+    // The set the teacher sees is wrapped: the second set while its first
+    // bar shows, else the main set (the multi-subject edition keeps its
+    // main set as placed).
+    QWidget* second = m_secondToggle.managed();
+    if (second && second->isVisible()) m_secondToggle.SetWrapped();
+    else if (productMode != modePlentor && m_mainToggle.managed()) m_mainToggle.SetWrapped();
 }
 
 QList<TabResource> categoryTabs(bool layoutVariant) {
@@ -238,11 +257,15 @@ QToolBar* KpFrameBars::makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const Q
         QList<int32_t> commands;
         if (t.menu) {
             const auto items = menuItemsOf(t.id);
-            if (!items) return nullptr;
+            if (!items) {
+                delete bar;
+                return nullptr;
+            }
             commands = *items;
         } else if (const ToolBarResource* r = resourceOf(t.id)) {
             commands = r->commands;
         } else {
+            delete bar;
             return nullptr;
         }
         auto* page = new CTooltipToolBar(pages);
@@ -268,8 +291,8 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
     for (int32_t id : subjectToolBarIds()) {
         const ToolBarResource* r = resourceOf(id);
         if (!r || !GetCommandNameTable().commandString(id).size()) {
-            qCWarning(frameWindowLog) << "subject toolbar" << id << "is missing";
-            return false;
+            qCWarning(frameWindowLog) << "subject toolbar" << id << "has no string; left out";
+            continue;
         }
         QToolBar* bar = makeBar(frame, *r, window, false);
         window->addToolBar(Qt::TopToolBarArea, bar);
@@ -282,21 +305,21 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
                             ? makeBar(frame, *resourceOf(IDR_DESKTOP_MODE_BAR), window, true)
                             : makeTabbedBar(frame, IDR_DESKTOP_MODE_BAR, {{IDR_DESKTOP_MODE_BAR, false}});
     QToolBar* category = makeTabbedBar(frame, IDR_MAIN_TOOLBAR, categoryTabs(variant));
-    if (!command || !category) {
-        qCWarning(frameWindowLog) << "the category bar or the command toolbar could not be made";
-        delete command;
-        delete category;
-        return false;
-    }
-    for (QToolBar* bar : {command, category}) {
+    // A bar whose names or menus are missing is left out with a log line; the frame still starts.
+    for (const auto& [id, bar] : {std::pair<int32_t, QToolBar*>{IDR_DESKTOP_MODE_BAR, command},
+                                  std::pair<int32_t, QToolBar*>{IDR_MAIN_TOOLBAR, category}}) {
+        if (!bar) {
+            qCWarning(frameWindowLog) << "bar" << id << "could not be made; left out";
+            continue;
+        }
         centreOnScreen(bar);
         bar->hide();
+        m_bars.insert(id, bar);
     }
-    m_bars.insert(IDR_DESKTOP_MODE_BAR, command);
-    m_bars.insert(IDR_MAIN_TOOLBAR, category);
     // The toggle style: two sets of three floating bars, each held together.
     if (builder && builder->toggleMainToolbarStyle) {
-        const int32_t sets[2][3] = {{13144, 13025, 13026}, {13145, 13148, 13149}};
+        const ToggleBarIds ids = toggleBarIds(state().mode);
+        const int32_t(&sets)[2][3] = ids.sets;
         for (int s = 0; s < 2; ++s) {
             QToolBar* made[3] = {};
             for (int i = 0; i < 3; ++i) {
@@ -332,6 +355,11 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
         };
         table->setMenu(menu);
     }
+    // The commands that got a popup here are split buttons on every bar that shows them.
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)); button && a->menu())
+                button->setPopupMode(QToolButton::MenuButtonPopup);
     return true;
 }
 
@@ -485,8 +513,11 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
         return false;
     }
     for (int32_t id : subjectToolBarIds()) frame.adoptToolBar(id, holder->bars.bar(id));
-    for (int32_t id : {IDR_MAIN_TOOLBAR, IDR_DESKTOP_MODE_BAR, 13144, 13025, 13026, 13145, 13148, 13149})
+    for (int32_t id : {IDR_MAIN_TOOLBAR, IDR_DESKTOP_MODE_BAR})
         if (QToolBar* bar = holder->bars.bar(id)) frame.adoptToolBar(id, bar);
+    for (const auto& set : toggleBarIds(state().mode).sets)
+        for (int32_t id : set)
+            if (QToolBar* bar = holder->bars.bar(id)) frame.adoptToolBar(id, bar);
 
     CKpMFCMainFrame* f = &frame;
     FrameTimerHooks hooks;

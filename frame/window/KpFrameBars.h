@@ -60,6 +60,13 @@ GallerySet backgroundPictureGallery(const QString& folder);
 // The picture of a background-line type 1 .. 10 in the palette's colours.
 QPixmap drawBackgroundLines(int type, QSize size);
 
+// The toolbar ids of the two toggle sets (main, second; first bar first):
+// the multi-subject edition has its own first and second bars.
+struct ToggleBarIds {
+    int32_t sets[2][3];
+};
+ToggleBarIds toggleBarIds(int productMode);
+
 // The bars and galleries made for one frame.
 class KpFrameBars {
 public:
@@ -77,6 +84,8 @@ public:
     void RestoreTabCaptions();
     // The first main toggle bar placed (centred the first time) and shown.
     void placeFirstToggleBar();
+    // The stretch command: wraps the toggle set the teacher sees.
+    void StretchToggleToolBar(int productMode);
     // The main toggle set's layout, rows and position in the layout file's
     // options ("ToggleToolBarMainLayout", "...Rows", "...Pos" as
     // "left,top,right,bottom"); the toggle style always starts in full screen.

@@ -1,6 +1,7 @@
 #include "frame/window/KpFrameWnd.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
+#include "frame/window/KpBarControls.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
@@ -9,6 +10,7 @@
 #include "frame/devices/KpDevices.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
@@ -19,6 +21,10 @@
 #include "platform/win/KpRegistry.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QDockWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QToolTip>
@@ -176,13 +182,12 @@ bool CKpFrameWnd::create() {
     }
     m_window = new kp::ui::MainWindow;
     m_window->setObjectName(QStringLiteral("TevMainFrame"));
-    m_window->setWindowTitle(QStringLiteral("Lesson board"));
+    // The edition's software name, when its configuration gives one.
+    const CUIBuilder* named = state().builder;
+    m_window->setWindowTitle(named && !named->softwareName.isEmpty() ? named->softwareName : QStringLiteral("Lesson board"));
     m_window->resize(1280, 800);
     m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-    m_window->closeRequested = [this] {
-        if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
-        return true;
-    };
+    m_window->closeRequested = [this] { return OnClose(); };
 
     auto* central = new QWidget(m_window);
     central->setObjectName(QStringLiteral("Workspace"));
@@ -218,6 +223,8 @@ bool CKpFrameWnd::create() {
         m_window = nullptr;
         return false;
     }
+    // A second start of the program finds this window by its marker.
+    kp::win::SetProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty), 1);
     if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
     m_window->show();
     splash.end();
@@ -234,6 +241,21 @@ bool CKpFrameWnd::create() {
         if (!m_devices->OpenDevices(m_hwnd)) qCInfo(frameWindowLog) << "no board device opened; mouse and touch only";
     }
     return true;
+}
+
+bool CKpFrameWnd::OnClose() {
+    if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
+    if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+    CloseFrame();
+    return true;
+}
+
+void CKpFrameWnd::CloseFrame() {
+    CKpMainFrame* object = state().mainFrame;
+    if (!object) return;
+    object->Fire_ApplicationClosed();
+    object->releaseProxies();
+    if (IKpPluginMgr* plugins = object->pluginManager()) plugins->Uninit(KpVariant(int32_t{0}));
 }
 
 LRESULT CKpFrameWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -807,11 +829,89 @@ void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
     if (code == ID_UISTATE_FULLSCREEN) m_window->showFullScreen();
     else if (code == ID_UISTATE_DESKTOP) m_window->showMinimized();
     else m_window->showNormal();
+    onUIStateChanged();
 }
 
 // ------------------------------------------------------------ bars and panes
 
 bool CKpFrameWnd::hasToolBar(int32_t toolbarId) const { return m_toolbars.contains(toolbarId); }
+
+bool CKpFrameWnd::ShowToolBar(int show, int32_t toolbarId, bool place) {
+    const bool existed = m_toolbars.contains(toolbarId);
+    if (!existed && show == 0) return true;
+    if (!existed && !ShowToolBar(toolbarId, true)) return false;
+    QToolBar* bar = m_toolbars.value(toolbarId);
+    if (!bar) return false;
+    ShowFloatingBar(existed ? show : 1, bar, place);
+    return true;
+}
+
+bool CKpFrameWnd::ShowFloatingBar(int show, QWidget* bar, bool place) {
+    if (!bar) return false;
+    const bool visible = show == -1 ? !bar->isVisible() : show != 0;
+    bar->setVisible(visible);
+    if (visible && place) {
+        const QScreen* screen = bar->screen() ? bar->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            bar->adjustSize();
+            const QRect area = screen->geometry();
+            const QSize size = bar->frameGeometry().size();
+            bar->move(area.left() + int((area.width() - size.width()) * 0.5),
+                      area.top() + int((area.height() - size.height()) * 0.91));
+        }
+        bar->raise();
+    }
+    return bar->isVisible();
+}
+
+QMenu* CKpFrameWnd::BuildPaneListMenu() {
+    if (!m_window) return nullptr;
+    auto* menu = m_window->findChild<QMenu*>(QStringLiteral("PaneList"), Qt::FindDirectChildrenOnly);
+    if (!menu) {
+        menu = new QMenu(m_window);
+        menu->setObjectName(QStringLiteral("PaneList"));
+    }
+    menu->clear();
+    // The panes in the order the frame made them.
+    for (const QString& name : std::as_const(m_paneOrder)) {
+        QDockWidget* pane = m_panes.value(name);
+        if (!pane) continue;
+        if (pane->windowTitle().isEmpty()) {
+            qCInfo(frameWindowLog).noquote() << "pane" << pane->objectName() << "has no title: no pane list";
+            menu->clear();
+            return nullptr;
+        }
+        QAction* item = menu->addAction(pane->windowTitle());
+        item->setData(GetCommandIdByName(pane->objectName()));
+        QObject::connect(item, &QAction::triggered, pane, [pane] {
+            pane->show();
+            pane->raise();
+        });
+    }
+    return menu->isEmpty() ? nullptr : menu;
+}
+
+bool CKpFrameWnd::AttachWindowToPane(const QString& name, QWidget* content) {
+    QDockWidget* pane = name.isEmpty() ? nullptr : m_panes.value(name);
+    if (!pane || !content) return false;
+    QWidget* old = pane->widget();
+    if (old == content) return true;
+    pane->setWidget(content);
+    if (old) old->deleteLater();
+    return true;
+}
+
+void CKpFrameWnd::EnablePaneByName(const QString& name, bool enable) {
+    if (QDockWidget* pane = m_panes.value(name)) pane->setEnabled(enable);
+}
+
+void CKpFrameWnd::DestroyPaneByName(const QString& name) {
+    QDockWidget* pane = m_panes.take(name);
+    if (!pane) return;
+    m_paneOrder.removeAll(name);
+    if (m_window) m_window->removeDockWidget(pane);
+    pane->deleteLater();
+}
 
 void CKpFrameWnd::setToolBarVisible(int32_t toolbarId, bool visible) {
     if (QToolBar* bar = m_toolbars.value(toolbarId)) bar->setVisible(visible);
@@ -861,11 +961,16 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
         qCInfo(frameWindowLog) << "the stored window geometry was refused";
     for (const kp::xml::Element& b : bars.childElements(QStringLiteral("Bar"))) {
         const QString name = b.attributeOr(QStringLiteral("Name"), QString());
-        QToolBar* bar = m_window->findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
-        if (!bar) continue;
+        // An empty name would match any bar.
+        QToolBar* bar = name.isEmpty() ? nullptr : m_window->findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
+        if (!bar) {
+            qCInfo(frameWindowLog).noquote() << "the stored layout names a bar the frame does not have:" << name;
+            continue;
+        }
         const Qt::ToolBarArea area = barAreaOf(b.attributeOr(QStringLiteral("Area"), QString()).toInt());
         if (area != Qt::NoToolBarArea && area != m_window->toolBarArea(bar)) m_window->addToolBar(area, bar);
         bar->setVisible(b.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");
+        if (auto* ex = dynamic_cast<CToolBarEx*>(bar)) ex->DoPropExchange(b, true, [this](int32_t id) { return commandAction(id); });
     }
 
     // Options and, once per process, the start-up state of the configuration.
@@ -911,6 +1016,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
         if (area != Qt::NoDockWidgetArea && area != m_window->dockWidgetArea(pane)) m_window->addDockWidget(area, pane);
         pane->setVisible(p.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");
     }
+    onUIStateChanged();
     return true;
 }
 
@@ -937,6 +1043,7 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
             b.setAttribute("Name", bar->objectName());
             b.setAttributeInt32("Area", int(m_window->toolBarArea(bar)));
             b.setAttributeBool("Visible", !bar->isHidden());
+            if (auto* ex = dynamic_cast<CToolBarEx*>(bar)) ex->DoPropExchange(b, false);
         }
         sec.appendChildElement("Shortcuts");
         const kp::xml::Element options = sec.appendChildElement("Options");

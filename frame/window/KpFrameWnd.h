@@ -23,6 +23,7 @@
 class QStackedWidget;
 class QTabBar;
 class QLabel;
+class QMenu;
 class CUIBuilder;
 class CKpDevices;
 namespace kp::xml {
@@ -34,6 +35,7 @@ namespace kp::frame {
 // User-interface states (the frame keeps their command ids).
 constexpr int32_t ID_UISTATE_DESKTOP = 35334;
 constexpr int32_t ID_UISTATE_WINDOW = 35335;
+constexpr int32_t ID_UISTATE_FRAME = 35336;
 constexpr int32_t ID_UISTATE_FULLSCREEN = 35337;
 
 constexpr uint32_t kWmCommand = 0x0111;
@@ -192,6 +194,23 @@ public:
     // Shows or hides a toolbar by id; a missing one is made floating (empty
     // until its commands are added). False when it cannot be made.
     bool ShowToolBar(int32_t toolbarId, bool show);
+    // The same with 1 show, 0 hide, -1 toggle (a toolbar that is not there
+    // yet is made and shown); with `place` the bar then stands at the middle
+    // of the screen near its bottom and on top. False when it cannot be made.
+    bool ShowToolBar(int show, int32_t toolbarId, bool place);
+    // Shows (1), hides (0) or toggles (-1) a floating bar; with `place` it is
+    // moved to 50 % across and 91 % down the room the screen leaves beside
+    // and below it. Answers whether the bar is visible afterwards.
+    static bool ShowFloatingBar(int show, QWidget* bar, bool place);
+    // A popup of every pane (title, pane command id) that shows the chosen
+    // one; null when there is no pane or a pane has no title.
+    QMenu* BuildPaneListMenu();
+    // Puts a window into a pane (replacing the one it had); false for an
+    // empty name, no window or an unknown pane.
+    bool AttachWindowToPane(const QString& name, QWidget* content);
+    void EnablePaneByName(const QString& name, bool enable);
+    // Removes the pane and its window.
+    void DestroyPaneByName(const QString& name);
 
     // --- slides of the current presentation (nothing without one)
     // Shows the slide of a show id and tells the tray when it is there.
@@ -262,6 +281,16 @@ public:
 protected:
     // The derived frame builds its bars, panes and status bar here.
     virtual bool buildBars() { return true; }
+    // The close road of the window's close box, WM_CLOSE and the exit
+    // command: false keeps the frame open. The base frame only saves the
+    // user's layout through the UI builder.
+    virtual bool OnClose();
+    // The common end of every close road: the application-closed event goes
+    // out, the plug-ins' interface elements are let go and the plug-ins are
+    // shut down.
+    void CloseFrame();
+    // Called after the user-interface state or the layout file changed the state.
+    virtual void onUIStateChanged() {}
     virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }
     // The current document's content or name changed (status bar, thumbnails).
     virtual void onDocumentChanged() {}
@@ -294,6 +323,7 @@ protected:
     QHash<int32_t, QAction*> m_actions;
     QHash<int32_t, QToolBar*> m_toolbars;
     QHash<QString, QDockWidget*> m_panes;
+    QStringList m_paneOrder; // the pane names in the order the frame made them
     bool m_launchStateApplied = false;
     std::unique_ptr<CKpDevices> m_devices;
     QStringList m_recentFiles;

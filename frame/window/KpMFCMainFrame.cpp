@@ -2,9 +2,16 @@
 
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameBars.h"
+#include "frame/window/KpBarControls.h"
 #include "frame/window/KpCanvasHost.h"
+#include "frame/window/KpRibbonTheme.h"
 
 #include "frame/KpCommandNames.h"
+#include "frame/KpMainFrame.h"
+#include "frame/KpNotice.h"
+#include "frame/commands/FileCommands.h"
+#include "frame/window/KpCommandDispatch.h"
+#include "launcher/KpHandOver.h"
 #include "frame/KpRecentFiles.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/LanguageManager.h"
@@ -14,6 +21,10 @@
 #include "interfaces/IKpSlides.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -22,6 +33,8 @@
 #include <QSlider>
 #include <algorithm>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -33,6 +46,47 @@ namespace kp::frame {
 
 namespace {
 CKpMFCMainFrame* g_standardFrame = nullptr;
+
+// Keeps the frame's focus area on the window the teacher last clicked or focused.
+class FocusAreaWatcher : public QObject {
+public:
+    FocusAreaWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        // A click, or the keyboard moving the focus (the focus the start-up gives is not the teacher's).
+        const bool byKeyboard = event->type() == QEvent::FocusIn &&
+                                (static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason ||
+                                 static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason);
+        if (event->type() == QEvent::MouseButtonPress) {
+            // A press the widget under the pointer ignored travels on to its
+            // parents: the first widget that saw the click names the area.
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const std::pair<QPointF, quint64> click{press->globalPosition(), press->timestamp()};
+            if (click == m_lastClick) return false;
+            m_lastClick = click;
+            take(static_cast<QWidget*>(watched));
+        } else if (byKeyboard) {
+            take(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    void take(const QWidget* w) {
+        if (!w) return;
+        // Only the frame's own windows: the main window and the bars it owns.
+        const QWidget* top = w->window();
+        if (top != m_frame.window() && top->parentWidget() != m_frame.window()) return;
+        m_frame.setFocusArea(m_frame.GetWindowRoleName(w));
+    }
+    CKpMFCMainFrame& m_frame;
+    std::pair<QPointF, quint64> m_lastClick{QPointF(-1e9, -1e9), 0};
+};
+
 
 bool hiddenByBuilder(int32_t id) {
     CUIBuilder* builder = state().builder;
@@ -54,11 +108,11 @@ const QList<ToolBarResource>& standardToolBars() {
 
 const QList<MenuResource>& standardMenus() {
     static const QList<MenuResource> menus = {
-        {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35374, 35358, 35360, 35363, 35366, 0, 35311}}, // File
+        {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35374, 35358, 35360, 35363, 0, 35366, 35367, 35371, 0, 35311}}, // File
         {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334}},            // Edit and view
         {12254, {36304, 36310, 36311, 0, 36504, 36505, 36624, 36625}},                      // Page
         {12253, {37148, 37203, 37375, 41731, 41727}},                                       // Insert
-        {12251, {37929, 37931, 37932, 37952, 37953, 37954}},                                // Tools
+        {12251, {37929, 37931, 37932, 37952, 37953, 37954, 0, 37740, 37741}},              // Tools
         {12264, {35304, 35303}},                                                            // Help
     };
     return menus;
@@ -81,7 +135,16 @@ bool CKpMFCMainFrame::buildBars() {
     if (!buildFrameBarsAndTimers(*this)) return false; // subject, category, command and toggle bars; galleries; timers
     buildPanes();
     buildStatusBar();
+    AssignCommandIcons();
+    new FocusAreaWatcher(*this, m_window);
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
+    RefreshCommandPopup(12009); // the pane list
+    // The frame's accelerators: Ctrl+S saves, wherever the focus is in the frame.
+    if (QAction* save = commandAction(35354)) {
+        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        save->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(save);
+    }
     // The idle update: enabled states of paging and undo, the check of the active tool.
     m_idleTimer.setInterval(250);
     QObject::connect(&m_idleTimer, &QTimer::timeout, m_window, [this] { idleUpdate(); });
@@ -132,7 +195,21 @@ bool CKpMFCMainFrame::buildToolBars() {
         const QString name = QString::fromLatin1(r.objectName);
         if (caption.isEmpty()) caption = name;
         const bool side = r.id != 13002;
-        QToolBar* bar = kp::ui::addToolBar(m_window, name, caption, area, QSize(medium, medium), !side);
+        QToolBar* bar = nullptr;
+        if (side) {
+            // The side bars keep extra flags for the controls dropped on them while customising.
+            auto* ex = new CToolBarEx(caption, m_window);
+            ex->setObjectName(name);
+            ex->setIconSize(QSize(medium, medium));
+            ex->setOrientation(Qt::Vertical);
+            ex->setFloatable(false);
+            ex->setMovable(false);
+            ex->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
+            m_window->addToolBar(area, ex);
+            bar = ex;
+        } else {
+            bar = kp::ui::addToolBar(m_window, name, caption, area, QSize(medium, medium), true);
+        }
         int added = 0;
         for (int32_t id : r.commands) {
             if (id == 0) {
@@ -148,8 +225,9 @@ bool CKpMFCMainFrame::buildToolBars() {
             ++added;
         }
         if (added == 0) {
-            qCWarning(frameWindowLog) << "toolbar" << name << "has no usable command";
-            return false;
+            // The command strings are missing: the frame still starts, without this bar's buttons.
+            qCWarning(frameWindowLog) << "toolbar" << name << "has no usable command; it stays hidden";
+            bar->hide();
         }
         m_toolbars.insert(r.id, bar);
     }
@@ -193,47 +271,233 @@ void CKpMFCMainFrame::buildPanes() {
                                    : nullptr;
         QDockWidget* pane = kp::ui::addPane(m_window, name, title, content, s.area, tabWith);
         m_panes.insert(name, pane);
+        m_paneOrder << name;
         previous = pane;
     }
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
+    // The multi-subject edition's thumbnails are narrower (213 pixels); the
+    // other panes keep the width the layout gives them, so that the slide
+    // keeps its room on a small screen.
+    if (QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL")); thumbs && state().mode == modePlentor)
+        m_window->resizeDocks({thumbs}, {213}, Qt::Horizontal);
 }
 
-void CKpMFCMainFrame::buildStatusBar() {
+void CKpMFCMainFrame::buildStatusBar() { BuildStatusBar(m_frameBarNormalState); }
+
+QToolButton* CKpMFCMainFrame::statusButton(int32_t id, bool switchButton, int iconSize) {
+    QAction* a = commandAction(id);
+    if (!a) {
+        qCInfo(frameWindowLog) << "status bar: command" << id << "has no string, left out";
+        return nullptr;
+    }
+    auto* button = new QToolButton(m_window->statusBar());
+    button->setObjectName(QStringLiteral("StatusPane%1").arg(id));
+    button->setDefaultAction(a);
+    button->setAutoRaise(!switchButton);
+    if (switchButton) markStatusSwitch(button); // drawn and sized as one of the bar's switches
+    button->setIconSize(QSize(iconSize, iconSize));
+    // A popup pane opens its menu at once.
+    if (a->menu()) button->setPopupMode(QToolButton::InstantPopup);
+    return button;
+}
+
+void CKpMFCMainFrame::onUIStateChanged() {
+    if (!m_window || !m_pageLabel) return;
+    if (m_statusBuiltFor != std::pair<bool, bool>(m_uiState == ID_UISTATE_FRAME, m_frameBarNormalState))
+        BuildStatusBar(m_frameBarNormalState);
+}
+
+void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
     QStatusBar* bar = m_window->statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    m_pageLabel = new QLabel(bar);
-    m_pageLabel->setObjectName(QStringLiteral("PagePane"));
+    // Every pane goes first; the zoom controls are made again below.
+    for (QWidget* w : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QSizeGrip*>(w) && !w->isWindow()) {
+            bar->removeWidget(w);
+            w->deleteLater();
+        }
+    m_pageLabel = m_stateLabel = m_zoomPercent = nullptr;
+    m_zoomSlider = nullptr;
+    const bool frameState = m_uiState == ID_UISTATE_FRAME;
+    m_statusBuiltFor = {frameState, normalOrder};
+    const bool variant = state().builder && state().builder->orvaneMode;
+    const int large = 32, medium = 24, small = 16; // the same under the narrow-screen rule
+
+    QList<QWidget*> left, right; // before and after the stretching spacer
+    if (frameState) {
+        if (QToolButton* b = statusButton(35525, false, large)) left << b; // the left frame bar
+        for (int32_t id : {12045, 12255, 37203, 12044})
+            if (QToolButton* b = statusButton(id, false, medium)) {
+                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                left << b;
+            }
+    }
+    // The spacer: the document's name (the idle text stands there too).
     m_stateLabel = new QLabel(bar);
     m_stateLabel->setObjectName(QStringLiteral("DocumentPane"));
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("PagePane"));
+    right << m_pageLabel;
+    if (!variant) {
+        // The switches: first page, current page, fit (not in the frame state).
+        QList<int32_t> switches = {36624, 36625};
+        if (!frameState) switches << 36607;
+        for (int32_t id : switches)
+            if (QToolButton* b = statusButton(id, true, small)) right << b;
+        m_zoomPercent = new QLabel(QStringLiteral("100%"), bar);
+        m_zoomPercent->setObjectName(QStringLiteral("ZoomPercent"));
+        m_zoomPercent->setMinimumWidth(m_zoomPercent->fontMetrics().horizontalAdvance(QStringLiteral("1000%")) + 8);
+        m_zoomPercent->setAlignment(Qt::AlignCenter);
+        right << m_zoomPercent;
+        // The zoom: a slider over positions 0..800.
+        m_zoomSlider = new QSlider(Qt::Horizontal, bar);
+        m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
+        m_zoomSlider->setRange(0, 800);
+        m_zoomSlider->setPageStep(40);
+        m_zoomSlider->setFixedWidth(130);
+        m_zoomSlider->setValue(400);
+        QString out, in, tip;
+        LoadCommandString(&out, &tip, 36523);
+        LoadCommandString(&in, &tip, 36524);
+        m_zoomSlider->setToolTip(out.isEmpty() || in.isEmpty() ? QStringLiteral("Zoom") : out + QStringLiteral(" / ") + in);
+        right << m_zoomSlider;
+        QObject::connect(m_zoomSlider, &QSlider::actionTriggered, m_window, [this](int action) {
+            if (m_zoomSlider)
+                OnZoomSliderPane(zoomScrollCodeOf(ZoomControl::StatusBarSlider, action), m_zoomSlider->sliderPosition());
+        });
+    }
+    if (frameState) {
+        if (QToolButton* b = statusButton(12251, false, medium)) right << b; // the tools
+        for (int32_t id : {35543, 35526})                                     // recycle bin, right frame bar
+            if (QToolButton* b = statusButton(id, false, id == 35543 ? medium : large)) right << b;
+    }
+    // The reversed arrangement of the frame bar stands the panes, and the
+    // switches among them, the other way round.
+    if (!normalOrder) {
+        std::reverse(left.begin(), left.end());
+        std::reverse(right.begin(), right.end());
+        std::swap(left, right);
+    }
+    for (QWidget* w : left) bar->addWidget(w);
     bar->addWidget(m_stateLabel, 1);
-    bar->addPermanentWidget(m_pageLabel);
-    // The zoom: a slider over positions 0..800 and its percent text.
-    m_zoomSlider = new QSlider(Qt::Horizontal, bar);
-    m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
-    m_zoomSlider->setRange(0, 800);
-    m_zoomSlider->setPageStep(40);
-    m_zoomSlider->setFixedWidth(130);
-    m_zoomSlider->setValue(400);
-    m_zoomSlider->setToolTip(QStringLiteral("Zoom"));
-    m_zoomPercent = new QLabel(QStringLiteral("100%"), bar);
-    m_zoomPercent->setObjectName(QStringLiteral("ZoomPercent"));
-    m_zoomPercent->setFixedWidth(50);
-    m_zoomPercent->setAlignment(Qt::AlignCenter);
-    bar->addPermanentWidget(m_zoomSlider);
-    bar->addPermanentWidget(m_zoomPercent);
-    QObject::connect(m_zoomSlider, &QSlider::actionTriggered, m_window, [this](int action) {
-        OnZoomSliderPane(zoomScrollCodeOf(ZoomControl::StatusBarSlider, action), m_zoomSlider->sliderPosition());
-    });
-    for (int32_t id : {35543, 35526}) { // recycle bin, right frame bar
-        if (QAction* a = commandAction(id)) {
-            auto* button = new QToolButton(bar);
-            button->setDefaultAction(a);
-            button->setAutoRaise(true);
-            button->setIconSize(QSize(16, 16));
-            bar->addPermanentWidget(button);
+    for (QWidget* w : right) bar->addPermanentWidget(w);
+    updateStatus();
+}
+
+QStringList CKpMFCMainFrame::statusPaneNames() const {
+    QStatusBar* bar = m_window ? m_window->statusBar() : nullptr;
+    QList<QWidget*> panes;
+    if (bar)
+        for (QWidget* w : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QSizeGrip*>(w) && !w->isHidden() && !w->objectName().isEmpty()) panes << w;
+    std::sort(panes.begin(), panes.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    QStringList names;
+    for (QWidget* w : panes) names << w->objectName();
+    return names;
+}
+
+
+bool CKpMFCMainFrame::OnClose() {
+    CUIBuilder* builder = state().builder;
+    // A lesson recording that runs keeps the frame open (its record command is disabled meanwhile).
+    if (builder && !builder->GetEnable(37727)) {
+        const QString text = QStringLiteral("Currently recording; stop recording before you exit!");
+        qCInfo(frameWindowLog) << "close refused: a lesson recording runs";
+        if (closeNotice) closeNotice(text);
+        else kp::frame::ShowNotice(builder, m_window, text, builder->softwareName, MB_ICONWARNING);
+        return false;
+    }
+    // Every document closes, asking to save the changed ones; a cancel keeps the frame.
+    if (currentPresentation()) {
+        const int answer = closeAllDocumentsHandler() ? CloseAllDocuments(false, false)
+                                                      : kp::frame::CloseAllDocuments(commandFrameOf(*this), false, false);
+        if (answer != 1) {
+            qCInfo(frameWindowLog) << "close cancelled while the documents were closed";
+            return false;
         }
     }
-    updateStatus();
+    if (builder && !builder->SaveOnClose()) {
+        qCInfo(frameWindowLog) << "close refused by the UI builder";
+        return false;
+    }
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_Execute(executeQuit, object);
+    if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+    // The multi-subject edition takes the board service down with the frame.
+    if (state().mode == modePlentor)
+        if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost")))
+            kp::win::PostMessage(service, kWmClose, 0, 0);
+    CloseFrame();
+    return true;
+}
+
+QString CKpMFCMainFrame::GetWindowRoleName(const QWidget* window) const {
+    const QWidget* canvas = currentCanvasWidget();
+    const QToolBar* category = m_toolbars.value(IDR_MAIN_TOOLBAR);
+    const QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL"));
+    for (const QWidget* w = window; w; w = w->parentWidget()) {
+        if (canvas && w == canvas) return QStringLiteral("CanvasWindow");
+        if (category && w == category) return QStringLiteral("MainToolbar");
+        if (thumbs && w == thumbs->widget()) return QStringLiteral("ThumbNail");
+    }
+    return QStringLiteral("NULL");
+}
+
+namespace {
+// Commands whose picture is another command's.
+constexpr std::pair<int32_t, int32_t> kBorrowedIcons[] = {
+    {42572, 37699}, {42593, 37699}, {42661, 42661}, {42573, 37700}, {42594, 37700}, {42574, 37701}, {42595, 37701},
+    {42662, 42662}, {42599, 37703}, {42600, 37702}, {42663, 42663}, {42664, 42664}, {42577, 37713}, {42598, 37713},
+    {42578, 42605}, {42579, 42602}, {37734, 37699}, {37735, 37700}, {37736, 37701}, {12256, 36809}, {12257, 36811},
+    {12258, 36813}, {12260, 36818}, {12261, 36823}, {12262, 36826}, {12286, 36841}, {36841, 36841}, {36842, 36842},
+    {36843, 36843}, {36844, 36844}, {36845, 36845}, {36846, 36846}, {12205, 35366}, {12203, 12045}, {12252, 12045},
+    {12251, 37928}, {12204, 12046}, {38627, 35309}, {36834, 36806}, {12309, 13103}, {12310, 39730}, {36832, 38443},
+    {12044, 13105}, {13056, 13055}, {35531, 13107}, {36524, 36528}, {36523, 36527}, {37549, 37570}, {12264, 35304},
+    {39738, 39736}, {43138, 43138},
+};
+} // namespace
+
+void CKpMFCMainFrame::AssignCommandIcons() {
+    CUIBuilder* builder = state().builder;
+    for (const auto& [command, icon] : kBorrowedIcons) {
+        if (builder) builder->SetIconID(command, icon);
+        // A picture of its own stays; one that only stands for the text takes the other's.
+        if (QAction* a = m_actions.value(command); a && icon != command && GetCommandNameTable().iconName(command).isEmpty())
+            if (const QString name = GetCommandNameTable().iconName(icon); !name.isEmpty() && QIcon::hasThemeIcon(name))
+                a->setIcon(QIcon::fromTheme(name));
+    }
+    const QString folder = builder ? builder->imageFolder : programFolder() + QStringLiteral("Image/");
+    const QPixmap close(QDir(folder).filePath(QStringLiteral("WindowClose.png")));
+    if (close.isNull()) return; // the theme's picture stays
+    if (QAction* a = commandAction(35310)) a->setIcon(QIcon(close));
+}
+
+void CKpMFCMainFrame::ApplyFrameChrome(bool barsShown, bool caption) {
+    if (!m_window) return;
+    const bool visible = m_window->isVisible();
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    const Qt::WindowFlags wanted = caption ? (flags & ~Qt::FramelessWindowHint) : (flags | Qt::FramelessWindowHint);
+    if (wanted != flags) {
+        m_window->setWindowFlags(wanted);
+        if (visible) m_window->show(); // changing the flags hides a window
+    }
+    const bool variant = state().builder && state().builder->orvaneMode;
+    if (QStatusBar* bar = m_window->statusBar())
+        bar->setVisible(variant ? barsShown : m_uiState == ID_UISTATE_WINDOW);
+    for (int32_t id : {13047, 13048})
+        if (QToolBar* side = m_toolbars.value(id)) side->setVisible(barsShown && m_frameBarVisible);
+}
+
+void CKpMFCMainFrame::ToggleBarsCustomizing() {
+    if (!m_window) return;
+    m_customizing = !m_customizing;
+    setBarsCustomizing(m_window, m_customizing);
+    if (QStatusBar* bar = m_window->statusBar())
+        m_customizing ? bar->showMessage(QStringLiteral("Drag buttons between the side bars; choose the command again to finish."))
+                      : bar->clearMessage();
+}
+
+void CKpMFCMainFrame::StretchToggleToolBar() {
+    if (KpFrameBars* bars = frameBarsOf(*this)) bars->StretchToggleToolBar(state().mode);
 }
 
 QString CKpMFCMainFrame::statusText() const {

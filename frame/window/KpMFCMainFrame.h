@@ -17,6 +17,7 @@
 class QLabel;
 class QMenu;
 class QSlider;
+class QToolButton;
 struct IKpPrimitiveItem;
 
 namespace kp::frame {
@@ -149,6 +150,40 @@ public:
     // Asks for a file: save true for a save dialog; the proposed name for
     // saving. Empty when cancelled. Tests replace it.
     std::function<QString(bool save, const QString& proposed)> chooseFile;
+    // The standard close road: refused while a lesson recording runs; every
+    // document is closed (asking to save changed ones), the UI builder saves
+    // the user's layout, the quit event goes out, and the multi-subject
+    // edition closes the board service with it.
+    bool OnClose() override;
+    // Shows why the close was refused (tests; default: a message box).
+    std::function<void(const QString&)> closeNotice;
+    // The status bar: with the normal order the panes stand left to right as
+    // listed (the frame state's bar buttons and popups, the document name,
+    // the page, the switches, the zoom percent and slider, the frame state's
+    // tools, recycle bin and bar button); otherwise the other way round.
+    void BuildStatusBar(bool normalOrder);
+    // The status bar's panes by name, left to right (tests and screenshots).
+    QStringList statusPaneNames() const;
+    // The role of a window of the frame: "CanvasWindow" (the current
+    // lesson's canvas), "MainToolbar" (the category bar), "ThumbNail" (the
+    // slide thumbnails) or "NULL". The focus area follows the window the
+    // teacher last clicked or focused.
+    QString GetWindowRoleName(const QWidget* window) const;
+    // The picture of each command that borrows another's (menus, media
+    // commands), recorded with the UI builder; "WindowClose.png" of the
+    // picture folder becomes the close command's picture when it loads.
+    void AssignCommandIcons();
+    // The frame's chrome: caption and sizing border, the status bar (shown
+    // in the window state, or with the bars in the layout variant), and the
+    // side bars (shown with the bars while the frame bar is visible).
+    void ApplyFrameChrome(bool barsShown, bool caption);
+    // Until the customisation sheet brings its own road: the interface
+    // customisation command switches the side bars' customising on and off
+    // (buttons are dragged between them, the layout file keeps the result).
+    void ToggleBarsCustomizing();
+    bool barsCustomizing() const { return m_customizing; }
+    // ID_STRETCH_TOOLBAR: wraps the floating toggle set the teacher sees.
+    void StretchToggleToolBar();
     // Rebuilds the recent-file menu (command 35377).
     void RefreshCommandPopup(int32_t id) override;
 
@@ -165,6 +200,8 @@ protected:
     bool buildBars() override;
     void onDocumentSwitched(int previous, int current) override;
     void onDocumentChanged() override { updateStatus(); }
+    // The status bar follows the frame state and the frame bar's order.
+    void onUIStateChanged() override;
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
@@ -175,6 +212,9 @@ private:
     bool buildToolBars();
     void buildPanes();
     void buildStatusBar();
+    QToolButton* statusButton(int32_t id, bool switchButton, int iconSize);
+    std::pair<bool, bool> m_statusBuiltFor{false, true}; // frame state, normal order
+    bool m_customizing = false;
     void updateStatus();
     void runFamily(const struct CommandRange& row, int32_t id);
     bool copyOrCut(bool cut);

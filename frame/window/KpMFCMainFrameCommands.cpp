@@ -379,6 +379,12 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Popup:
         OnPopupCommand(id);
         return;
+    case F::StretchToolBar:
+        StretchToggleToolBar();
+        return;
+    case F::CustomizeUI:
+        ToggleBarsCustomizing();
+        return;
     case F::PenSetup:
         if (m_devices) m_devices->ShowPenButtonSetup();
         return;
@@ -921,7 +927,9 @@ void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
 }
 
 void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
-    if (id != ID_KP_FILE_RECENT_USE || !m_recentMenu) return;
+    if (id == 12009 || id == 0) // IDR_TABS_MANAGER: the list of panes
+        if (QAction* panel = commandAction(12009)) panel->setMenu(BuildPaneListMenu());
+    if ((id != ID_KP_FILE_RECENT_USE && id != 0) || !m_recentMenu) return;
     m_recentMenu->clear();
     LoadRecentFiles();
     const QStringList list = GetRecentFiles();

@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 
 namespace kp::frame {
 
@@ -66,11 +74,13 @@ namespace {
 QList<const QWidget*> switchesOf(const QStatusBar* bar) {
     QList<const QWidget*> switches;
     for (const QToolButton* b : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!b->isHidden()) switches << b;
+        if (!b->isHidden() && isStatusSwitch(b)) switches << b;
     return switches;
 }
 
 const QStatusBar* statusBarOf(const QWidget* w) { return w ? qobject_cast<const QStatusBar*>(w->parentWidget()) : nullptr; }
+// The bar of a switch (null for any other widget).
+const QStatusBar* switchBarOf(const QWidget* w) { return isStatusSwitch(w) ? statusBarOf(w) : nullptr; }
 
 // Where the dark part begins: 6 pixels before the first pane after the
 // message (the leftmost child past the first one), else at the right edge.
@@ -84,6 +94,11 @@ int darkPartStart(const QStatusBar* bar) {
 
 } // namespace
 
+void markStatusSwitch(QWidget* button) {
+    if (button) button->setProperty("kpStatusSwitch", true);
+}
+bool isStatusSwitch(const QWidget* button) { return button && button->property("kpStatusSwitch").toBool(); }
+
 theme::SplitControlState splitStateOf(bool enabled, bool hot, bool pointerOnArrow, bool commandPressed,
                                       bool arrowPressed, bool checked, bool popped) {
     theme::SplitControlState s;
@@ -95,22 +110,69 @@ theme::SplitControlState splitStateOf(bool enabled, bool hot, bool pointerOnArro
     return s;
 }
 
-KpRibbonTheme::KpRibbonTheme(QStyle* base) : QProxyStyle(base) {}
+CommandBarMetrics commandBarMetrics(int menuFontPixels, int configuredSize) {
+    CommandBarMetrics m;
+    int s = configuredSize > 11 ? configuredSize : std::abs(menuFontPixels);
+    if (s <= 12) s = 11;
+    m.size = s;
+    m.fontPixels = s * 120 / 96;
+    const int control = s * 144 / 96;
+    m.controlHeight = control > 15 ? control + 6 : 22;
+    const int large = s * 195 / 96;
+    m.largeUnit = large > 21 ? large : 22;
+    m.splitDropDownWidth = std::max(12, m.controlHeight / 2);
+    return m;
+}
+
+QFont commandBarFont(const CommandBarMetrics& metrics, const QFont& menuFont, const QString& configuredFace) {
+    QFont font = menuFont;
+    const bool configured = !configuredFace.isEmpty() && QFontDatabase::hasFamily(configuredFace);
+    font.setFamilies({configured ? configuredFace : menuFont.family()});
+    font.setPixelSize(std::max(1, metrics.fontPixels));
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+int captionStripHeight(const QFontMetrics& metrics) { return metrics.height() + 10; }
+
+QSize largeSplitButtonSize(const CommandBarMetrics& metrics, QSize contents, int iconHeight, int arrowHeight) {
+    const int width = std::max({contents.width(), 42, 2 * metrics.controlHeight - 3});
+    const int height = metrics.largeUnit > 0 ? 3 * metrics.largeUnit : iconHeight + arrowHeight + 7;
+    return QSize(width, std::max(height, contents.height()));
+}
+
+KpRibbonTheme::KpRibbonTheme(QStyle* base) : QProxyStyle(base) { setMetrics(commandBarMetrics(0)); }
+
+void KpRibbonTheme::setMetrics(const CommandBarMetrics& metrics) {
+    m_metrics = metrics;
+    m_splitWidth = refreshedSplitDropDownWidth(metrics.splitDropDownWidth);
+}
 
 int KpRibbonTheme::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
-    if (metric == PM_MenuButtonIndicator) return kSplitDropDownWidth;
+    if (metric == PM_MenuButtonIndicator) return m_splitWidth;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 QRect KpRibbonTheme::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                                     const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    if (control == CC_ToolButton && button && (button->features & QStyleOptionToolButton::MenuButtonPopup) &&
+        button->toolButtonStyle == Qt::ToolButtonTextUnderIcon) {
+        // Caption below the icon: the arrow part is the bottom strip that holds the caption.
+        // Icon and caption stand as one block in the middle, as on the buttons beside it;
+        // the arrow part begins just under the icon.
+        const int block = button->iconSize.height() + 4 + button->fontMetrics.height();
+        const int split = button->rect.center().y() - block / 2 + button->iconSize.height() + 2;
+        const int strip = std::clamp(button->rect.bottom() + 1 - split, 1, button->rect.height() - 1);
+        if (sub == SC_ToolButtonMenu) return button->rect.adjusted(0, button->rect.height() - strip, 0, 0);
+        if (sub == SC_ToolButton) return button->rect.adjusted(0, 0, 0, -strip);
+    }
     if (control == CC_ToolButton && button && (button->features & QStyleOptionToolButton::MenuButtonPopup)) {
         // The arrow part: the right strip as wide as the split drop-down width.
         QRect arrow = button->rect;
-        arrow.setLeft(arrow.right() - kSplitDropDownWidth + 1);
+        arrow.setLeft(arrow.right() - m_splitWidth + 1);
         if (sub == SC_ToolButtonMenu) return arrow;
-        if (sub == SC_ToolButton) return button->rect.adjusted(0, 0, -kSplitDropDownWidth, 0);
+        if (sub == SC_ToolButton) return button->rect.adjusted(0, 0, -m_splitWidth, 0);
     }
     return QProxyStyle::subControlRect(control, option, sub, widget);
 }
@@ -118,7 +180,7 @@ QRect KpRibbonTheme::subControlRect(ComplexControl control, const QStyleOptionCo
 void KpRibbonTheme::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                        const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-    if (const QStatusBar* bar = statusBarOf(widget); control == CC_ToolButton && button && bar) {
+    if (const QStatusBar* bar = switchBarOf(widget); control == CC_ToolButton && button && bar) {
         // A status-bar switch: its row by state, its column by its place among the switches.
         const QList<const QWidget*> switches = switchesOf(bar);
         const int index = int(switches.indexOf(widget));
@@ -168,15 +230,38 @@ void KpRibbonTheme::drawComplexControl(ComplexControl control, const QStyleOptio
     };
     paintPart(command, splitCommandLook(theme::splitCommandRow(s), button->palette));
     paintPart(arrow, splitArrowLook(theme::splitArrowRow(s), button->palette));
+    const QColor caption = (button->state & State_Enabled) ? QColor(21, 66, 139) : QColor(141, 141, 141);
+    if (button->toolButtonStyle == Qt::ToolButtonTextUnderIcon) {
+        // The icon in the command part; the caption and the drop-down glyph in the arrow part.
+        const QIcon::Mode mode = (button->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+        const QPixmap icon = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(), mode,
+                                                 (button->state & State_On) ? QIcon::On : QIcon::Off);
+        QRect at(QPoint(), button->iconSize);
+        at.moveCenter(command.center());
+        at.moveBottom(command.bottom() - 2);
+        painter->drawPixmap(at, icon);
+        const int glyphWidth = 8;
+        const QString text = button->fontMetrics.elidedText(button->text, Qt::ElideRight, arrow.width() - glyphWidth - 8);
+        const int textWidth = button->fontMetrics.horizontalAdvance(text);
+        const int left = arrow.left() + (arrow.width() - textWidth - glyphWidth - 3) / 2;
+        painter->setPen(caption);
+        const QRect line(left, arrow.top() + 2, textWidth, button->fontMetrics.height());
+        painter->drawText(line, Qt::AlignCenter, text);
+        QStyleOption glyph = *button;
+        glyph.rect = QRect(left + textWidth + 3, line.center().y() - glyphWidth / 2, glyphWidth, glyphWidth);
+        drawPrimitive(PE_IndicatorArrowDown, &glyph, painter, widget);
+        painter->restore();
+        return;
+    }
     // The caption colour: dark blue when enabled, grey when not.
     QStyleOptionToolButton label = *button;
     label.rect = command;
-    label.palette.setColor(QPalette::ButtonText, (button->state & State_Enabled) ? QColor(21, 66, 139) : QColor(141, 141, 141));
+    label.palette.setColor(QPalette::ButtonText, caption);
     label.state &= ~(State_Sunken | State_MouseOver);
     drawControl(CE_ToolButtonLabel, &label, painter, widget);
     // The drop-down glyph centred in the arrow part.
     QStyleOption glyph = *button;
-    const int w = kSplitDropDownWidth;
+    const int w = m_splitWidth;
     glyph.rect = QRect(0, 0, 8, 8);
     glyph.rect.moveCenter(QPoint(button->rect.right() - w / 2 - 1, (button->rect.top() + button->rect.bottom()) / 2));
     drawPrimitive(PE_IndicatorArrowDown, &glyph, painter, widget);
@@ -225,9 +310,29 @@ QSize KpRibbonTheme::sizeFromContents(ContentsType type, const QStyleOption* opt
                                       const QWidget* widget) const {
     QSize answer = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_ToolButton) {
-        if (const QStatusBar* bar = statusBarOf(widget)) {
+        if (const QStatusBar* bar = switchBarOf(widget)) {
             const QList<const QWidget*> switches = switchesOf(bar);
             answer.setWidth(!switches.isEmpty() && switches.last() == widget ? 29 : 28);
+            return answer;
+        }
+        const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (button && qobject_cast<const QToolBar*>(widget ? widget->parentWidget() : nullptr)) {
+            // Toolbar controls are at least one control high; a split button
+            // with its caption below the icon takes the large size.
+            if ((button->features & QStyleOptionToolButton::MenuButtonPopup) &&
+                button->toolButtonStyle == Qt::ToolButtonTextUnderIcon)
+            {
+                const int strip = captionStripHeight(button->fontMetrics);
+                // As high as its neighbours with the caption below the icon (the base style's menu indicator adds none).
+                const int width = std::max(answer.width(), button->fontMetrics.horizontalAdvance(button->text) + 8 + 3 + 10);
+                QSize large = largeSplitButtonSize(m_metrics, QSize(width, 0), button->iconSize.height(), strip);
+                large.setHeight(std::max(large.height(), button->iconSize.height() + strip + 8));
+                return large;
+            }
+            // Buttons with the caption below the icon are as high as the large split buttons beside them.
+            const int least = button->toolButtonStyle == Qt::ToolButtonTextUnderIcon ? 3 * m_metrics.largeUnit
+                                                                                       : m_metrics.controlHeight;
+            answer.setHeight(std::max(answer.height(), least));
         }
     }
     return answer;
@@ -236,11 +341,22 @@ QSize KpRibbonTheme::sizeFromContents(ContentsType type, const QStyleOption* opt
 void KpRibbonTheme::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     // Switches added later change which one is last: all are sized again.
-    if (const QStatusBar* bar = statusBarOf(widget); bar && qobject_cast<QToolButton*>(widget)) {
+    if (const QStatusBar* bar = switchBarOf(widget); bar && qobject_cast<QToolButton*>(widget)) {
         const QList<const QWidget*> switches = switchesOf(bar);
         for (const QWidget* s : switches)
             const_cast<QWidget*>(s)->setFixedWidth(s == switches.last() ? 29 : 28);
     }
+}
+
+void applyCommandBarFonts(int configuredSize, const QString& configuredFace) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    const QFont menuFont = QApplication::font("QMenu");
+    const CommandBarMetrics metrics = commandBarMetrics(QFontInfo(menuFont).pixelSize(), configuredSize);
+    if (auto* theme = dynamic_cast<KpRibbonTheme*>(QApplication::style())) theme->setMetrics(metrics);
+    const QFont font = commandBarFont(metrics, menuFont, configuredFace);
+    for (const char* kind : {"QMenuBar", "QMenu", "QToolBar", "QToolButton", "QStatusBar", "QTabBar"}) QApplication::setFont(font, kind);
+    qCDebug(frameWindowLog) << "command-bar font" << font.family() << metrics.fontPixels
+                                                 << "px, control height" << metrics.controlHeight;
 }
 
 void applyRibbonTheme() {
@@ -248,6 +364,7 @@ void applyRibbonTheme() {
     if (dynamic_cast<KpRibbonTheme*>(QApplication::style())) return;
     QStyle* base = QStyleFactory::create(QApplication::style()->name());
     QApplication::setStyle(new KpRibbonTheme(base));
+    applyCommandBarFonts();
 }
 
 } // namespace kp::frame

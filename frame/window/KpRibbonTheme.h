@@ -11,6 +11,8 @@
 #include "frame/window/KpThemeRows.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QProxyStyle>
 
@@ -34,16 +36,50 @@ std::optional<ThemeRowLook> statusSwitchLook(int row, const QPalette& palette);
 QColor statusBarLight(const QPalette& palette);
 QColor statusBarDark(const QPalette& palette);
 
+// Makes a status-bar tool button one of the bar's switches (drawn and sized
+// as a switch); other tool buttons on the status bar stay plain buttons.
+void markStatusSwitch(QWidget* button);
+bool isStatusSwitch(const QWidget* button);
+
 // The split state of a tool button from its style option and where the pointer is.
 theme::SplitControlState splitStateOf(bool enabled, bool hot, bool pointerOnArrow, bool commandPressed,
                                       bool arrowPressed, bool checked, bool popped);
+
+// The fonts and sizes of the command bars, worked out from the desktop's
+// menu font: the size s is the menu font's pixel height, or the configured
+// size when that is above 11, and never below 11.
+struct CommandBarMetrics {
+    int size = 11;                // s
+    int fontPixels = 13;          // the bars' font height: s * 120 / 96
+    int controlHeight = 22;       // s * 144 / 96 + 6 once s * 144 / 96 exceeds 15
+    int largeUnit = 22;           // s * 195 / 96 once that exceeds 21
+    int splitDropDownWidth = 12;  // half the control height, at least 12
+};
+CommandBarMetrics commandBarMetrics(int menuFontPixels, int configuredSize = 0);
+// The bars' font: the metrics' height, normal weight, the configured face
+// when one is given and installed, else the menu font's face.
+QFont commandBarFont(const CommandBarMetrics& metrics, const QFont& menuFont, const QString& configuredFace = QString());
+// The arrow part of a split button after a metrics refresh: at least 20 pixels.
+constexpr int refreshedSplitDropDownWidth(int width) { return width < 20 ? 20 : width; }
+// A split button with its caption below the icon: at least 42 pixels wide
+// (twice the control height less 3 when that is more), and as high as three
+// large-control units, or the icon + the arrow strip + 7 without a unit.
+QSize largeSplitButtonSize(const CommandBarMetrics& metrics, QSize contents, int iconHeight, int arrowHeight);
+// The bottom strip of such a button (its arrow part): the caption's line and a margin.
+int captionStripHeight(const QFontMetrics& metrics);
 
 class KpRibbonTheme : public QProxyStyle {
 public:
     explicit KpRibbonTheme(QStyle* base = nullptr);
 
-    static constexpr int kSplitDropDownWidth = 20;      // toolbars (raised from 12)
+    static constexpr int kSplitDropDownWidth = 20;      // toolbars: the least after a refresh
     static constexpr int kPopupSplitDropDownWidth = 26; // popup bars
+
+    // The metrics of the font set-up; the split drop-down width follows
+    // them (raised to at least 20).
+    const CommandBarMetrics& metrics() const { return m_metrics; }
+    void setMetrics(const CommandBarMetrics& metrics);
+    int splitDropDownWidth() const { return m_splitWidth; }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -58,9 +94,18 @@ public:
     using QProxyStyle::polish;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+
+private:
+    CommandBarMetrics m_metrics;
+    int m_splitWidth = kSplitDropDownWidth;
 };
 
-// Makes the theme the program's style (once; later calls keep it).
+// Makes the theme the program's style (once; later calls keep it) and sets
+// the bars' fonts and metrics from the desktop's menu font.
 void applyRibbonTheme();
+// The font set-up on its own (the theme keeps its metrics; menus, menu
+// bars, toolbars and status bars take the font). Called again after the
+// desktop's font or scaling changed.
+void applyCommandBarFonts(int configuredSize = 0, const QString& configuredFace = QString());
 
 } // namespace kp::frame

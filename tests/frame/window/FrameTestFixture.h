@@ -40,12 +40,15 @@ public:
         if (id == ev::FileOperateEvent && args.size() == 3) {
             fileEvents << args[0] + u'|' + args[1];
             netIds << args[2];
+        } else if (id == ev::ApplicationClosed) {
+            ++closed;
         } else if (id == ev::PluginNotify && args.size() == 2) {
             plugin << QStringLiteral("plugin:%1:%2").arg(args[0], args[1]);
         }
         return S_OK;
     }
     QStringList fileEvents, netIds, plugin;
+    int closed = 0; // application-closed events
 };
 
 class FrameFixture : public ::testing::Test {

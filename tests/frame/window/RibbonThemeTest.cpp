@@ -83,15 +83,24 @@ TEST(RibbonTheme, TheStatusBarHasALightAndADarkPartAndSwitchesOfItsWidths) {
         auto* button = new QToolButton(&bar);
         button->setDefaultAction(a);
         button->setAutoRaise(true);
+        markStatusSwitch(button);
         bar.addPermanentWidget(button);
     }
+    // A plain button on the status bar (no switch) keeps its own size and look.
+    QAction wide(QStringLiteral("A button with a long caption"));
+    auto* plain = new QToolButton(&bar);
+    plain->setDefaultAction(&wide);
+    plain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar.addWidget(plain);
     side.setCheckable(true);
     side.setChecked(true);
     bar.resize(600, 28);
     bar.show();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    const QList<QToolButton*> switches = bar.findChildren<QToolButton*>();
+    QList<QToolButton*> switches = bar.findChildren<QToolButton*>();
+    switches.removeAll(plain);
     ASSERT_EQ(switches.size(), 2);
+    EXPECT_GT(plain->width(), 60) << "not sized as a switch";
     EXPECT_EQ(switches[0]->width(), 28);
     EXPECT_EQ(switches[1]->width(), 29) << "the last switch";
 

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -138,12 +139,15 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
     EXPECT_FALSE(qobject_cast<QListWidget*>(board)) << "the page list stands in only without a canvas";
     ASSERT_TRUE(board->isVisible());
     ASSERT_GT(board->width(), 50);
+    // Ink shows as coloured (not grey or white) pixels in the board's picture.
     auto inked = [](const QImage& image) {
-        int dark = 0;
+        int coloured = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qGray(image.pixel(x, y)) < 100 && qAlpha(image.pixel(x, y)) > 0) ++dark;
-        return dark;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40) ++coloured;
+            }
+        return coloured;
     };
     const QImage before = board->grab().toImage();
 
