@@ -1,6 +1,7 @@
 // The built-in command-name table: its size, prefixes and telling rows, the
 // agreement of the shipped command strings with it, and run-time names.
 #include "frame/KpCommandNames.h"
+#include "frame/LanguageManager.h"
 #include "frame/commands/BuiltinCommands.h"
 
 #include "platform/xml/KpXml.h"
@@ -134,6 +135,89 @@ TEST(BuiltinCommandsTest, ShippedCommandStringsAgreeWithTheBuiltinNames) {
         EXPECT_FALSE(kp::frame::GetCommandNameTable().commandString(id).isEmpty()) << id;
     }
     EXPECT_GT(checked, 290);
+}
+
+namespace {
+
+// True when a menu text holds name parts run together ("Screenkeyboard" for
+// ID_TOOL_SCREENKEYBOARD, "Handwritingreco setting"): a word of the text is
+// two or more consecutive parts of the name, or one long part of it.
+bool runsNamePartsTogether(const QString& name, const QString& text) {
+    const QStringList parts = name.toLower().split(u'_', Qt::SkipEmptyParts);
+    for (const QString& word : text.toLower().split(u' ', Qt::SkipEmptyParts)) {
+        for (qsizetype first = 1; first < parts.size(); ++first) {
+            QString joined;
+            for (qsizetype last = first; last < parts.size(); ++last) {
+                joined += parts.at(last);
+                if (joined == word && (last > first || joined.size() > 12)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(BuiltinCommandsTest, EveryShippedCommandHasAReadableTextTooltipAndDescription) {
+    EXPECT_TRUE(runsNamePartsTogether(u"ID_KP_ITEM_ADDTOTEMPLATE"_qs, u"Addtotemplate"_qs));
+    EXPECT_TRUE(runsNamePartsTogether(u"ID_SLIDE_NEW_WHITE"_qs, u"Page newwhite"_qs));
+    EXPECT_TRUE(runsNamePartsTogether(u"ID_TOOL_SCREENKEYBOARD"_qs, u"Screenkeyboard"_qs));
+    EXPECT_FALSE(runsNamePartsTogether(u"ID_TOOL_SPOTLIGHT"_qs, u"Spotlight"_qs));
+    EXPECT_FALSE(runsNamePartsTogether(u"IDC_ITEM_VISUALIZER_SWITCHDEVICE"_qs, u"Switch Device"_qs));
+
+    kp::frame::restoreShippedCommandTable();
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(kp::frame::commandDataFile(), &result);
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    int checked = 0;
+    for (const kp::xml::Element& e : doc.documentElement().childElements(u"Command"_qs)) {
+        const QString name = e.attributeOr(u"name"_qs, {});
+        const std::string what = name.toStdString();
+        int32_t id = -1;
+        ASSERT_TRUE(kp::frame::parseCommandId(e.attributeOr(u"id"_qs, {}), &id)) << what;
+        const QStringList parts = kp::frame::GetCommandNameTable().commandString(id).split(u'\n');
+        ASSERT_EQ(parts.size(), 3) << what << ": description, menu text and tooltip";
+        QString text, tip;
+        ASSERT_TRUE(kp::frame::LoadCommandString(&text, &tip, id)) << what;
+        EXPECT_EQ(text, parts.at(1)) << what;
+        EXPECT_EQ(tip, parts.at(2)) << what;
+        for (const QString& part : parts) {
+            EXPECT_FALSE(part.isEmpty()) << what;
+            EXPECT_EQ(part, part.trimmed()) << what;
+            EXPECT_FALSE(part.front().isLower()) << what << ": " << part.toStdString();
+        }
+        EXPECT_FALSE(runsNamePartsTogether(name, text)) << what << ": " << text.toStdString();
+        EXPECT_FALSE(tip.endsWith(u"...")) << what << ": the dots belong to the menu only";
+        EXPECT_NE(parts.at(0), text) << what << ": the description says more than the menu text";
+        EXPECT_FALSE(parts.at(0).endsWith(u'.')) << what;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 331);
+
+    struct Case {
+        const char16_t* name;
+        const char16_t* text;
+        const char16_t* tip;
+    } cases[] = {
+        {u"ID_KP_FILE_NEW", u"New", u"New"},
+        {u"ID_KP_FILE_SAVEAS", u"Save as", u"Save as"},
+        {u"ID_KP_FILE_EMAIL_TEV", u"Tev attachment", u"Tev attachment"},
+        {u"ID_SYSTEM_SETUP", u"System configuration", u"System configuration"},
+        {u"ID_SYSTEM_ABOUT", u"About...", u"About"},
+        {u"ID_SYSTEM_EXIT", u"Exit", u"Exit"},
+        {u"ID_TOOL_SCREENKEYBOARD", u"Screen Keyboard", u"Screen Keyboard"},
+        {u"ID_RENDERPROPERTY_TOTALCOLOR", u"Pen Colour", u"Pen Colour"},
+        {u"ID_RENDERPROPERTY_WIDTH_MIDDLE", u"Medium", u"Medium"},
+        {u"ID_ITEM_VIDEO_SIXTEENTHANNINASIZE", u"4:3", u"4:3"},
+        {u"ID_SYSTEM_MOUSE_MODE", u"Mouse", u"Mouse Mode"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        QString text, tip;
+        ASSERT_TRUE(kp::frame::LoadCommandString(&text, &tip, GetCommandIdByName(name))) << name.toStdString();
+        EXPECT_EQ(text, QString::fromUtf16(c.text)) << name.toStdString();
+        EXPECT_EQ(tip, QString::fromUtf16(c.tip)) << name.toStdString();
+    }
 }
 
 TEST(BuiltinCommandsTest, RunTimeNamesGetIdsFromTheCounterAndBuiltinNamesKeepTheirs) {
