@@ -413,7 +413,9 @@ QAction* CKpFrameWnd::commandAction(int32_t id) {
     if (!LoadCommandString(&text, &tip, id)) return nullptr;
     auto* action = new QAction(commandIcon(id, 32), text, m_window);
     action->setToolTip(tip.isEmpty() ? text : tip);
-    action->setStatusTip(tip);
+    // The status bar shows the command's description (the first part of its string).
+    const QStringList parts = GetCommandNameTable().commandString(id).split(u'\n');
+    action->setStatusTip(parts.size() > 1 && !parts.first().isEmpty() ? parts.first() : tip);
     action->setData(id);
     QObject::connect(action, &QAction::triggered, m_window, [this, id] { OnFrameCommand(id); });
     m_actions.insert(id, action);

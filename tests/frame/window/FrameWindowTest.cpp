@@ -87,6 +87,10 @@ TEST(StandardFrame, ShowsItsBarsPanesAndStatusBarAroundTheSlide) {
         }
         EXPECT_GT(buttons, 5) << b.name;
     }
+    // The status bar describes a command apart from its tooltip.
+    ASSERT_TRUE(frame->commandAction(35353));
+    EXPECT_EQ(frame->commandAction(35353)->statusTip(), u"Creates a new lesson");
+    EXPECT_EQ(frame->commandAction(35353)->toolTip().left(3), u"New");
     // Panes by their command names.
     for (const char* name : {"ID_TABS_THUMBNAIL", "ID_TABS_PROPERTY_BROWSER", "IDR_MENU_SUBJECT_SWITCH"}) {
         QDockWidget* pane = frame->pane(QString::fromLatin1(name));
