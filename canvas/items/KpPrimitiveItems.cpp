@@ -27,6 +27,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <limits>
 
@@ -676,25 +677,20 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     const QTransform inverse = slideMatrix.inverted();
     QString lastType;
     QByteArray lastTypeName;
-    auto writeOne = [&](IKpPrimitiveItem* item, const kp::xml::Element& parent, bool withMatrix) {
-        kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item);
-        if (!storage) return;
-        VARIANT_BOOL save = VARIANT_TRUE;
-        storage->GetStorageState(&save);
-        if (!save) return;
-        QString type;
-        item->get_Type(&type);
-        // Items of one type follow each other: its checked UTF-8 name is kept.
-        kp::xml::Element e;
-        if (!lastTypeName.isEmpty() && type == lastType) {
-            e = document.createElement(lastTypeName.constData());
-        } else {
-            e = document.createElement(type);
-            lastType = type;
-            lastTypeName = e.isNull() ? QByteArray() : QByteArray(e.tagNameUtf8());
-        }
-        if (e.isNull()) return;
-        storage->ToXmlElement(document, e, flags);
+    // A document that is only printed takes the items as text: each item
+    // fills a write-only element, whose text is gathered and placed in one
+    // piece. An item whose element a write-only one cannot show is written
+    // through the document as before.
+    std::optional<kp::xml::Document> scratch;
+    if (document.isPrintOnly()) scratch = kp::xml::Document::writeOnly();
+    std::string printed;
+    auto place = [&](const kp::xml::Element& parent) {
+        parent.appendPrintedText(printed);
+        printed.clear();
+    };
+    auto fill = [&](IKpPrimitiveItem* item, IKpStorage* storage, const kp::xml::Document& into,
+                    const kp::xml::Element& e, bool withMatrix) {
+        storage->ToXmlElement(into, e, flags);
         if (withMatrix) {
             // The matrix as its text would read back, taken without the
             // text when the item offers the matrix itself.
@@ -709,6 +705,31 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
             }
             KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
         }
+    };
+    auto writeOne = [&](IKpPrimitiveItem* item, const kp::xml::Element& parent, bool withMatrix) {
+        kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item);
+        if (!storage) return;
+        VARIANT_BOOL save = VARIANT_TRUE;
+        storage->GetStorageState(&save);
+        if (!save) return;
+        QString type;
+        item->get_Type(&type);
+        // Items of one type follow each other: its checked UTF-8 name is kept.
+        const bool sameType = !lastTypeName.isEmpty() && type == lastType;
+        const kp::xml::Document& into = scratch ? *scratch : document;
+        kp::xml::Element e = sameType ? into.createElement(lastTypeName.constData()) : into.createElement(type);
+        if (!sameType) {
+            lastType = type;
+            lastTypeName = e.isNull() ? QByteArray() : QByteArray(e.tagNameUtf8());
+        }
+        if (e.isNull()) return;
+        if (scratch) {
+            fill(item, storage.get(), *scratch, e, withMatrix);
+            if (scratch->takeText(e, printed)) return;
+            place(parent);
+            e = document.createElement(lastTypeName.constData());
+        }
+        fill(item, storage.get(), document, e, withMatrix);
         parent.appendChild(e);
     };
     for (IKpPrimitiveItem* item : items(List::Shown)) {
@@ -719,6 +740,7 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
         if (parent) continue;
         writeOne(item, itemsElement, true);
     }
+    place(itemsElement);
     slideElement.appendChild(itemsElement);
     if (!(flags & saveDPBInformation) && m_groupNetIDs.isEmpty()) return S_OK;
     // One pass over each list: the NetIDs shown, then the items not shown.
@@ -736,6 +758,7 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     kp::xml::Element deleted = document.createElement("DeleteItems");
     for (IKpPrimitiveItem* item : hidden)
         if ((flags & saveDPBInformation) || groupMembers.contains(netIdOf(item))) writeOne(item, deleted, false);
+    place(deleted);
     slideElement.appendChild(deleted);
     return S_OK;
 }

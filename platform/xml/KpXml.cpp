@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcKpXml, "kp.xml")
 
@@ -72,6 +74,97 @@ struct DocumentData {
     }
     static bool mayHave(const Fresh& f, unsigned bit) { return (f.names[bit >> 6] >> (bit & 63)) & 1u; }
     static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
+
+    // Write-only documents (Document::writeOnly) keep the attributes of their
+    // elements here, outside the tree: names and values in blocks that are
+    // never moved (so a value read stays valid as the contract of
+    // attributeUtf8 says), one list of attributes per element in the order
+    // they were first set.
+    struct Kept {
+        struct Attr {
+            const char* name;
+            size_t nameLength;
+            const char* value;
+            size_t valueLength;
+        };
+        struct Slot {
+            void* node = nullptr;
+            std::vector<Attr> attrs;
+        };
+        static constexpr size_t kBlock = 16384;
+        std::vector<Slot> elements;
+        size_t used = 0;
+        std::vector<std::unique_ptr<char[]>> blocks;
+        std::vector<std::unique_ptr<char[]>> large;
+        size_t block = 0;
+        size_t pos = 0;
+        // An operation whose effect the kept attributes do not show was used.
+        bool spoilt = false;
+
+        const char* copy(const char* text, size_t length) {
+            char* out;
+            if (length + 1 > kBlock) {
+                large.push_back(std::make_unique<char[]>(length + 1));
+                out = large.back().get();
+            } else {
+                if (blocks.empty() || pos + length + 1 > kBlock) {
+                    if (!blocks.empty())
+                        ++block;
+                    if (block == blocks.size())
+                        blocks.push_back(std::make_unique<char[]>(kBlock));
+                    pos = 0;
+                }
+                out = blocks[block].get() + pos;
+                pos += length + 1;
+            }
+            std::memcpy(out, text, length);
+            out[length] = '\0';
+            return out;
+        }
+        Slot* slotOf(void* node) {
+            for (size_t i = used; i-- > 0;)
+                if (elements[i].node == node)
+                    return &elements[i];
+            return nullptr;
+        }
+        Slot& slotFor(void* node) {
+            if (Slot* s = slotOf(node))
+                return *s;
+            if (used == elements.size())
+                elements.emplace_back();
+            Slot& s = elements[used++];
+            s.node = node;
+            s.attrs.clear();
+            return s;
+        }
+        static Attr* find(Slot* slot, const char* name, size_t length) {
+            if (slot)
+                for (Attr& a : slot->attrs)
+                    if (a.nameLength == length && std::memcmp(a.name, name, length) == 0)
+                        return &a;
+            return nullptr;
+        }
+        void reset() {
+            used = 0;
+            block = 0;
+            pos = 0;
+            large.clear();
+            spoilt = false;
+        }
+    };
+    std::unique_ptr<Kept> kept;
+    // Print-only documents may hold pre-printed text (Element::appendPrintedText).
+    bool printOnly = false;
+    std::vector<void*> printed;
+
+    // Marks a write-only document's kept text as not to be taken; true when
+    // the document is write-only.
+    bool spoil() {
+        if (!kept)
+            return false;
+        kept->spoilt = true;
+        return true;
+    }
 
     static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) {
         return Element(d, n.internal_object());
@@ -153,6 +246,63 @@ void collectByName(pugi::xml_node n, const QByteArray& name, const std::shared_p
 
 QString describe(pugi::xml_parse_status status, const char* text) {
     return QString::fromLatin1(text ? text : "") + QStringLiteral(" (pugixml status %1)").arg(int(status));
+}
+
+void appendAttributeValue(std::string& out, const char* s, size_t n);
+void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength);
+
+// Pre-printed text sits in the tree as a processing instruction of a name no
+// parsed or created node can have.
+constexpr char kPrintedName[] = "\x01";
+bool isPrinted(pugi::xml_node n) {
+    return n.type() == pugi::node_pi && std::strcmp(n.name(), kPrintedName) == 0;
+}
+
+// Prints `n` as pugixml does (raw format), except that pre-printed text is
+// written as it stands: the elements that hold some (`holders`) have their
+// tags written here and their children printed one by one.
+void printWithPrinted(pugi::xml_node n, pugi::xml_writer& w, const std::unordered_set<const void*>& holders,
+                      std::string& tag) {
+    if (isPrinted(n)) {
+        const char* text = n.value();
+        w.write(text, std::strlen(text));
+        return;
+    }
+    if (n.type() != pugi::node_element || !holders.count(n.internal_object())) {
+        n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        return;
+    }
+    tag.assign(1, '<');
+    tag += n.name();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        appendAttribute(tag, a.name(), std::strlen(a.name()), a.value(), std::strlen(a.value()));
+    tag += '>';
+    w.write(tag.data(), tag.size());
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        printWithPrinted(c, w, holders, tag);
+    tag.assign("</");
+    tag += n.name();
+    tag += '>';
+    w.write(tag.data(), tag.size());
+}
+
+std::unordered_set<const void*> printedHolders(const DocumentData* d) {
+    std::unordered_set<const void*> holders;
+    for (void* p : d->printed)
+        for (pugi::xml_node n = toNode(p).parent(); n && n.type() != pugi::node_document; n = n.parent())
+            if (!holders.insert(n.internal_object()).second)
+                break;
+    return holders;
+}
+
+// One node in the saved form (raw, no declaration).
+void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
+    if (!d || d->printed.empty()) {
+        n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        return;
+    }
+    std::string tag;
+    printWithPrinted(n, w, printedHolders(d), tag);
 }
 
 } // namespace
@@ -351,12 +501,75 @@ bool isValidNameUtf8(const char* name) {
     return true;
 }
 
+// Attribute values as the saved form prints them: the characters pugixml
+// escapes in attributes ("&", "<", the quote, control characters as two-digit
+// references) escaped the same way, every other byte as it is.
+void appendAttributeValue(std::string& out, const char* s, size_t n) {
+    size_t run = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 32 && c != '"' && c != '&' && c != '<')
+            continue;
+        out.append(s + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        default: {
+            const char ref[5] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+            out.append(ref, sizeof ref);
+        }
+        }
+    }
+    out.append(s + run, n - run);
+}
+
+void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength) {
+    out += ' ';
+    out.append(name, nameLength);
+    out += "=\"";
+    appendAttributeValue(out, value, valueLength);
+    out += '"';
+}
+
+// Setting an attribute of a write-only document's element.
+void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const char* value) {
+    if (!name) {
+        qCWarning(lcKpXml) << "refused attribute without a name";
+        return;
+    }
+    const size_t length = std::strlen(name);
+    const size_t valueLength = std::strlen(value);
+    DocumentData::Kept::Slot& slot = k.slotFor(node);
+    if (DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, length)) {
+        a->value = k.copy(value, valueLength);
+        a->valueLength = valueLength;
+        return;
+    }
+    if (!isValidNameUtf8(name)) {
+        qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
+        return;
+    }
+    slot.attrs.push_back({k.copy(name, length), length, k.copy(value, valueLength), valueLength});
+}
+
+const DocumentData::Kept::Attr* keptAttribute(DocumentData::Kept& k, void* node, const char* name) {
+    if (!name)
+        return nullptr;
+    return DocumentData::Kept::find(k.slotOf(node), name, std::strlen(name));
+}
+
 void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
     if (!node)
         return;
     pugi::xml_node n = toNode(node);
     if (n.type() != pugi::node_element)
         return;
+    if (d && d->kept) {
+        keepAttribute(*d->kept, node, name, value);
+        return;
+    }
     DocumentData::Fresh* fresh = d ? d->freshOf(node) : nullptr;
     const unsigned bit = fresh ? DocumentData::nameBit(name) : 0;
     pugi::xml_attribute a;
@@ -420,10 +633,14 @@ void appendNumberText(std::string& out, int32_t value) {
     out.append(buf, size_t(r.ptr - buf));
 }
 
-bool Element::hasAttribute(const char* name) const { return m_node && toNode(m_node).attribute(name); }
+bool Element::hasAttribute(const char* name) const { return attributeUtf8(name) != nullptr; }
 const char* Element::attributeUtf8(const char* name) const {
     if (!m_node)
         return nullptr;
+    if (m_d->kept) {
+        const DocumentData::Kept::Attr* kept = keptAttribute(*m_d->kept, m_node, name);
+        return kept ? kept->value : nullptr;
+    }
     pugi::xml_attribute a = toNode(m_node).attribute(name);
     return a ? a.value() : nullptr;
 }
@@ -432,6 +649,11 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
         values[i] = nullptr;
     if (!m_node)
         return;
+    if (m_d->kept) {
+        for (int i = 0; i < count; ++i)
+            values[i] = attributeUtf8(names[i]);
+        return;
+    }
     int left = count;
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
         const char* name = a.name();
@@ -470,6 +692,14 @@ void Element::setAttributeBool(const char* name, bool value) const { setAttribut
 bool Element::removeAttribute(const char* name) const {
     if (!m_node)
         return false;
+    if (m_d->kept) {
+        DocumentData::Kept::Slot* slot = m_d->kept->slotOf(m_node);
+        const DocumentData::Kept::Attr* a = name ? DocumentData::Kept::find(slot, name, std::strlen(name)) : nullptr;
+        if (!a)
+            return false;
+        slot->attrs.erase(slot->attrs.begin() + (a - slot->attrs.data()));
+        return true;
+    }
     if (const DocumentData::Fresh* fresh = m_d->freshOf(m_node))
         if (!DocumentData::mayHave(*fresh, DocumentData::nameBit(name)))
             return false;
@@ -525,6 +755,12 @@ QList<Attribute> Element::attributes() const {
     QList<Attribute> out;
     if (!m_node)
         return out;
+    if (m_d->kept) {
+        if (const DocumentData::Kept::Slot* slot = m_d->kept->slotOf(m_node))
+            for (const DocumentData::Kept::Attr& a : slot->attrs)
+                out.append({fromUtf8(a.name), fromUtf8(a.value)});
+        return out;
+    }
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
         out.append({fromUtf8(a.name()), fromUtf8(a.value())});
     return out;
@@ -532,6 +768,10 @@ QList<Attribute> Element::attributes() const {
 
 int Element::attributeCount() const {
     int count = 0;
+    if (m_node && m_d->kept) {
+        const DocumentData::Kept::Slot* slot = m_d->kept->slotOf(m_node);
+        return slot ? int(slot->attrs.size()) : 0;
+    }
     if (m_node)
         for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
             ++count;
@@ -552,6 +792,11 @@ Element Element::insertBefore(const Element& child, const Element& before) const
     }
     pugi::xml_node c = toNode(child.m_node);
     pugi::xml_node placed;
+    if (child.m_d != m_d) {
+        // A copy between documents takes the tree's attributes only.
+        m_d->spoil();
+        child.m_d->spoil();
+    }
     if (child.m_d == m_d) {
         if (ref == c)
             return child;
@@ -597,6 +842,7 @@ Element Element::cloneNode(bool deep) const {
     if (!m_node)
         return {};
     pugi::xml_node n = toNode(m_node);
+    m_d->spoil();
     pugi::xml_node holder = m_d->detachedHolder();
     if (deep)
         return DocumentData::wrap(m_d, holder.append_copy(n));
@@ -614,6 +860,7 @@ QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node c
     QList<Element> out;
     if (!d || !context)
         return out;
+    d->spoil();
     try {
         pugi::xpath_query query(utf8(xpath).constData());
         pugi::xpath_node_set found = context.select_nodes(query);
@@ -653,9 +900,22 @@ QList<Element> Element::selectNodes(const QString& xpath) const {
 QString Element::xml() const {
     if (!m_node)
         return {};
+    m_d->spoil();
     StringWriter w;
-    toNode(m_node).print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    printNode(m_d.get(), toNode(m_node), w);
     return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
+}
+
+bool Element::appendPrintedText(const std::string& text) const {
+    if (!m_node || !m_d->printOnly || toNode(m_node).type() != pugi::node_element)
+        return false;
+    if (text.empty())
+        return true;
+    pugi::xml_node n = toNode(m_node).append_child(pugi::node_pi);
+    n.set_name(kPrintedName);
+    n.set_value(text.data(), text.size());
+    m_d->printed.push_back(n.internal_object());
+    return true;
 }
 
 bool Element::operator==(const Element& other) const { return m_node == other.m_node; }
@@ -775,14 +1035,20 @@ struct FileWriter : pugi::xml_writer {
 
 // The saved form: the declaration, then every top-level node but the
 // detached holder and a parsed declaration, without indentation.
-void printDocument(const DocumentData* d, pugi::xml_writer& w) {
+void printDocument(DocumentData* d, pugi::xml_writer& w) {
     w.write(kDeclaration, sizeof kDeclaration - 1);
     if (!d)
         return;
+    d->spoil();
+    const std::unordered_set<const void*> holders = printedHolders(d);
+    std::string tag;
     for (pugi::xml_node c = d->doc.first_child(); c; c = c.next_sibling()) {
         if (c == d->holder || c.type() == pugi::node_declaration)
             continue;
-        c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        if (holders.empty())
+            c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        else
+            printWithPrinted(c, w, holders, tag);
     }
 }
 
@@ -844,6 +1110,10 @@ Element Document::setDocumentElement(const Element& element) const {
     Element old = documentElement();
     if (old == element && element.m_d == m_d)
         return element;
+    if (element.m_d != m_d) {
+        m_d->spoil();
+        element.m_d->spoil();
+    }
     pugi::xml_node docNode = m_d->doc;
     pugi::xml_node c = toNode(element.m_node);
     pugi::xml_node placed;
@@ -857,6 +1127,64 @@ Element Document::setDocumentElement(const Element& element) const {
         m_d->detachedHolder().append_move(toNode(old.m_node));
     return DocumentData::wrap(m_d, placed);
 }
+
+Document Document::writeOnly() {
+    auto d = std::make_shared<DocumentData>();
+    d->kept = std::make_unique<DocumentData::Kept>();
+    return Document(std::move(d));
+}
+
+bool Document::isWriteOnly() const { return m_d && m_d->kept; }
+
+namespace {
+bool printKept(DocumentData::Kept& k, pugi::xml_node n, std::string& out, int depth) {
+    // Attributes in the tree came in by a copy; text and other nodes are not
+    // printed here.
+    if (n.type() != pugi::node_element || n.first_attribute() || depth > 1000)
+        return false;
+    const char* name = n.name();
+    out += '<';
+    out += name;
+    if (const DocumentData::Kept::Slot* slot = k.slotOf(n.internal_object()))
+        for (const DocumentData::Kept::Attr& a : slot->attrs)
+            appendAttribute(out, a.name, a.nameLength, a.value, a.valueLength);
+    pugi::xml_node c = n.first_child();
+    if (!c) {
+        out += "/>";
+        return true;
+    }
+    out += '>';
+    for (; c; c = c.next_sibling())
+        if (!printKept(k, c, out, depth + 1))
+            return false;
+    out += "</";
+    out += name;
+    out += '>';
+    return true;
+}
+} // namespace
+
+bool Document::takeText(const Element& element, std::string& out) const {
+    if (!m_d || !m_d->kept)
+        return false;
+    DocumentData::Kept& k = *m_d->kept;
+    bool taken = !k.spoilt && element.m_node && element.m_d == m_d;
+    if (taken) {
+        const size_t mark = out.size();
+        taken = printKept(k, toNode(element.m_node), out, 0);
+        if (!taken)
+            out.resize(mark);
+    }
+    k.reset();
+    return taken;
+}
+
+void Document::setPrintOnly() const {
+    if (m_d)
+        m_d->printOnly = true;
+}
+
+bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
 
 Element Document::createElement(const char* name) const {
     if (!m_d)

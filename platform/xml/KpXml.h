@@ -176,6 +176,13 @@ public:
     QList<Attribute> attributes() const;
     int attributeCount() const;
 
+    // Appends text that is already XML (elements as the saved form writes
+    // them) as the last content of this element; it is printed exactly as
+    // given. Only in a print-only document (Document::setPrintOnly): answers
+    // false and adds nothing elsewhere, or when this is not an element.
+    // Navigation and XPath do not see the text.
+    bool appendPrintedText(const std::string& text) const;
+
     // --- structure ------------------------------------------------------------
     // Appends `child` as the last child. A node of the same document is moved
     // (from its old parent, or out of the detached state); a node of another
@@ -260,6 +267,31 @@ public:
     // "version='1.0' encoding='UTF-8'", is parsed into its pseudo-attributes);
     // the saved form always declares UTF-8.
     Element appendProcessingInstruction(const QString& target, const QString& text) const;
+
+    // --- writing without building the tree -----------------------------------
+    // A write-only document: its elements take every attribute and structure
+    // operation and answer attribute reads as any element does, but keep
+    // their attributes outside the tree, so filling them costs a fraction of
+    // an ordinary element. They are meant to be filled and then taken as
+    // text with takeText; XPath, copies (cloneNode, appending into another
+    // document) and printing through the document are not theirs, and mark
+    // the text as not to be taken.
+    static Document writeOnly();
+    bool isWriteOnly() const;
+    // Appends the saved form of `element` (a write-only element of this
+    // document, with its descendants) to `out`: byte for byte what an
+    // ordinary element filled by the same calls prints. False, with nothing
+    // appended, when the element holds what the text cannot show (text
+    // nodes, comments), an operation not kept was used since the last take,
+    // or this is not a write-only document; the caller then writes through
+    // an ordinary document. Either way the attributes kept so far are
+    // dropped: elements of earlier takes are not to be used again.
+    bool takeText(const Element& element, std::string& out) const;
+    // Marks the document as built only to be printed (saved, written to
+    // bytes), never read back, so that writers may add pre-printed text with
+    // Element::appendPrintedText.
+    void setPrintOnly() const;
+    bool isPrintOnly() const;
 
     // XPath relative to the document node.
     Element selectSingleNode(const QString& xpath) const;
