@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -104,14 +106,14 @@ struct DocumentData {
         const char* copy(const char* text, size_t length) {
             char* out;
             if (length + 1 > kBlock) {
-                large.push_back(std::make_unique<char[]>(length + 1));
+                large.push_back(std::unique_ptr<char[]>(new char[length + 1]));
                 out = large.back().get();
             } else {
                 if (blocks.empty() || pos + length + 1 > kBlock) {
                     if (!blocks.empty())
                         ++block;
                     if (block == blocks.size())
-                        blocks.push_back(std::make_unique<char[]>(kBlock));
+                        blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
                     pos = 0;
                 }
                 out = blocks[block].get() + pos;
@@ -140,7 +142,7 @@ struct DocumentData {
         static Attr* find(Slot* slot, const char* name, size_t length) {
             if (slot)
                 for (Attr& a : slot->attrs)
-                    if (a.nameLength == length && std::memcmp(a.name, name, length) == 0)
+                    if (a.nameLength == length && a.name[0] == name[0] && std::memcmp(a.name, name, length) == 0)
                         return &a;
             return nullptr;
         }
@@ -482,29 +484,47 @@ inline const char* nameUtf8(const QString& name) { return scratchUtf8(name, name
 
 // The rules of isValidName on UTF-8 text: bytes from 0x80 on belong to
 // non-ASCII characters, which are letters, except U+FFFE and U+FFFF.
+// Per byte: 1 may start a name, 2 may follow in one (0x80 and up: part of
+// a non-ASCII character, a letter).
+constexpr auto kNameBytes = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        t[size_t(c)] = static_cast<unsigned char>((letter ? 3 : 0) | (other ? 2 : 0));
+    }
+    return t;
+}();
+
 bool isValidNameUtf8(const char* name) {
-    if (!name || !*name)
+    if (!name || !(kNameBytes[static_cast<unsigned char>(*name)] & 1))
         return false;
     for (const char* p = name; *p; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x80) {
-            if (c == 0xEF && static_cast<unsigned char>(p[1]) == 0xBF &&
-                (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF))
-                return false;
-            continue;
-        }
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!(letter || (p != name && other)))
+        if (!(kNameBytes[c] & 2))
+            return false;
+        if (c == 0xEF && static_cast<unsigned char>(p[1]) == 0xBF &&
+            (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF))
             return false;
     }
     return true;
 }
 
+constexpr auto kPlainAttributeBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 32; c < 256; ++c)
+        t[size_t(c)] = c != '"' && c != '&' && c != '<';
+    return t;
+}();
+
 // Attribute values as the saved form prints them: the characters pugixml
 // escapes in attributes ("&", "<", the quote, control characters as two-digit
 // references) escaped the same way, every other byte as it is.
 void appendAttributeValue(std::string& out, const char* s, size_t n) {
+    if (std::all_of(s, s + n, [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
+        out.append(s, n);
+        return;
+    }
     size_t run = 0;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -526,6 +546,21 @@ void appendAttributeValue(std::string& out, const char* s, size_t n) {
 }
 
 void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength) {
+    if (std::all_of(value, value + valueLength,
+                    [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
+        // One piece: ` name="value"`.
+        const size_t at = out.size();
+        out.resize(at + nameLength + valueLength + 4);
+        char* p = out.data() + at;
+        *p++ = ' ';
+        std::memcpy(p, name, nameLength);
+        p += nameLength;
+        *p++ = '=';
+        *p++ = '"';
+        std::memcpy(p, value, valueLength);
+        p[valueLength] = '"';
+        return;
+    }
     out += ' ';
     out.append(name, nameLength);
     out += "=\"";
@@ -1202,10 +1237,7 @@ Element Document::createElement(const char* name) const {
 Element Document::createElement(const QString& name) const {
     if (!m_d)
         return {};
-    if (!isValidName(name)) {
-        qCWarning(lcKpXml) << "refused element with invalid name" << name;
-        return {};
-    }
+    // The UTF-8 name is checked by the same rules as the text.
     return createElement(nameUtf8(name));
 }
 
