@@ -290,24 +290,45 @@ bool fixedInteger(double v, int decimals, bool awayFromZero, int64_t& result) {
     return true;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     int64_t r = 0;
     if (!fixedInteger(v, decimals, awayFromZero, r))
         return 0;
     uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
+    // The digits of n from the right, two at a time, then zeros up to one
+    // digit before the point.
     char digits[32];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + n % 10);
-        n /= 10;
-    } while (n || count <= decimals);
+    char* p = digits + sizeof digits;
+    while (n >= 100) {
+        const unsigned pair = unsigned(n % 100);
+        n /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * n, 2);
+    } else {
+        *--p = char('0' + n);
+    }
+    while (digits + sizeof digits - p <= decimals)
+        *--p = '0';
+    const size_t count = size_t(digits + sizeof digits - p);
     size_t len = 0;
     if (std::signbit(v) && !(awayFromZero && v == 0.0))
         out[len++] = '-';
-    for (int i = count - 1; i >= 0; --i) {
-        out[len++] = digits[i];
-        if (i == decimals && decimals > 0)
-            out[len++] = '.';
+    const size_t whole = count - size_t(decimals);
+    std::memcpy(out + len, p, whole);
+    len += whole;
+    if (decimals > 0) {
+        out[len++] = '.';
+        std::memcpy(out + len, p + whole, size_t(decimals));
+        len += size_t(decimals);
     }
     return len;
 }

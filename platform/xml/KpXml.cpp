@@ -92,7 +92,19 @@ struct DocumentData {
         struct Slot {
             void* node = nullptr;
             std::vector<Attr> attrs;
+            uint64_t names = 0;  // a bit per name set (nameBit): clear means absent
         };
+        // A bit from the first three bytes of a name; names that share it
+        // only cost the search they would have cost anyway.
+        static uint64_t nameBit(const char* name) {
+            unsigned h = static_cast<unsigned char>(name[0]);
+            if (name[0]) {
+                h = h * 131u + static_cast<unsigned char>(name[1]);
+                if (name[1])
+                    h = h * 131u + static_cast<unsigned char>(name[2]);
+            }
+            return uint64_t(1) << ((h ^ (h >> 6)) & 63u);
+        }
         static constexpr size_t kBlock = 16384;
         std::vector<Slot> elements;
         size_t used = 0;
@@ -137,10 +149,11 @@ struct DocumentData {
             Slot& s = elements[used++];
             s.node = node;
             s.attrs.clear();
+            s.names = 0;
             return s;
         }
         static Attr* find(Slot* slot, const char* name, size_t length) {
-            if (slot)
+            if (slot && (slot->names & nameBit(name)))
                 for (Attr& a : slot->attrs)
                     if (a.nameLength == length && a.name[0] == name[0] && std::memcmp(a.name, name, length) == 0)
                         return &a;
@@ -587,6 +600,7 @@ void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const ch
         return;
     }
     slot.attrs.push_back({k.copy(name, length), length, k.copy(value, valueLength), valueLength});
+    slot.names |= DocumentData::Kept::nameBit(name);
 }
 
 const DocumentData::Kept::Attr* keptAttribute(DocumentData::Kept& k, void* node, const char* name) {
@@ -729,7 +743,9 @@ bool Element::removeAttribute(const char* name) const {
         return false;
     if (m_d->kept) {
         DocumentData::Kept::Slot* slot = m_d->kept->slotOf(m_node);
-        const DocumentData::Kept::Attr* a = name ? DocumentData::Kept::find(slot, name, std::strlen(name)) : nullptr;
+        if (!name || !slot || !(slot->names & DocumentData::Kept::nameBit(name)))
+            return false;
+        const DocumentData::Kept::Attr* a = DocumentData::Kept::find(slot, name, std::strlen(name));
         if (!a)
             return false;
         slot->attrs.erase(slot->attrs.begin() + (a - slot->attrs.data()));
@@ -1090,6 +1106,13 @@ void printDocument(DocumentData* d, pugi::xml_writer& w) {
 } // namespace
 
 void Document::writeTo(QByteArray& out) const {
+    if (m_d && !m_d->printed.empty()) {
+        // Most of the text is pre-printed: room for it is made at once.
+        qsizetype size = out.size() + 4096;
+        for (void* p : m_d->printed)
+            size += qsizetype(std::strlen(toNode(p).value())) + 64;
+        out.reserve(size);
+    }
     ByteArrayWriter w(out);
     printDocument(m_d.get(), w);
 }
