@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -77,11 +78,12 @@ struct DocumentData {
     static bool mayHave(const Fresh& f, unsigned bit) { return (f.names[bit >> 6] >> (bit & 63)) & 1u; }
     static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
 
-    // Write-only documents (Document::writeOnly) keep the attributes of their
-    // elements here, outside the tree: names and values in blocks that are
-    // never moved (so a value read stays valid as the contract of
-    // attributeUtf8 says), one list of attributes per element in the order
-    // they were first set.
+    // Write-only documents (Document::writeOnly) keep their elements here,
+    // outside the tree: names and values in blocks that are never moved (so
+    // a value read stays valid as the contract of attributeUtf8 says), one
+    // list of attributes per element in the order they were first set. The
+    // elements are records of their own (every child is an element), reused
+    // after each take; handles of a write-only document point at them.
     struct Kept {
         struct Attr {
             const char* name;
@@ -89,8 +91,13 @@ struct DocumentData {
             const char* value;
             size_t valueLength;
         };
-        struct Slot {
-            void* node = nullptr;
+        struct Node {
+            const char* name = nullptr;
+            Node* parent = nullptr;
+            Node* first = nullptr;
+            Node* last = nullptr;
+            Node* next = nullptr;
+            Node* prev = nullptr;
             std::vector<Attr> attrs;
             uint64_t names = 0;  // a bit per name set (nameBit): clear means absent
         };
@@ -106,7 +113,7 @@ struct DocumentData {
             return uint64_t(1) << ((h ^ (h >> 6)) & 63u);
         }
         static constexpr size_t kBlock = 16384;
-        std::vector<Slot> elements;
+        std::deque<Node> nodes;
         size_t used = 0;
         std::vector<std::unique_ptr<char[]>> blocks;
         std::vector<std::unique_ptr<char[]>> large;
@@ -135,26 +142,35 @@ struct DocumentData {
             out[length] = '\0';
             return out;
         }
-        Slot* slotOf(void* node) {
-            for (size_t i = used; i-- > 0;)
-                if (elements[i].node == node)
-                    return &elements[i];
-            return nullptr;
+        Node* newNode(const char* name) {
+            if (used == nodes.size())
+                nodes.emplace_back();
+            Node& n = nodes[used++];
+            n.name = copy(name, std::strlen(name));
+            n.parent = n.first = n.last = n.next = n.prev = nullptr;
+            n.attrs.clear();
+            n.names = 0;
+            return &n;
         }
-        Slot& slotFor(void* node) {
-            if (Slot* s = slotOf(node))
-                return *s;
-            if (used == elements.size())
-                elements.emplace_back();
-            Slot& s = elements[used++];
-            s.node = node;
-            s.attrs.clear();
-            s.names = 0;
-            return s;
+        static void unlink(Node* c) {
+            if (Node* p = c->parent) {
+                (c->prev ? c->prev->next : p->first) = c->next;
+                (c->next ? c->next->prev : p->last) = c->prev;
+            }
+            c->parent = c->prev = c->next = nullptr;
         }
-        static Attr* find(Slot* slot, const char* name, size_t length) {
-            if (slot && (slot->names & nameBit(name)))
-                for (Attr& a : slot->attrs)
+        // Places c (taken from where it was) before `before`, a child of p, or last.
+        static void link(Node* p, Node* c, Node* before) {
+            unlink(c);
+            c->parent = p;
+            c->next = before;
+            c->prev = before ? before->prev : p->last;
+            (c->prev ? c->prev->next : p->first) = c;
+            (before ? before->prev : p->last) = c;
+        }
+        static Attr* find(Node* node, const char* name, size_t length) {
+            if (node && (node->names & nameBit(name)))
+                for (Attr& a : node->attrs)
                     if (a.nameLength == length && a.name[0] == name[0] && std::memcmp(a.name, name, length) == 0)
                         return &a;
             return nullptr;
@@ -184,7 +200,25 @@ struct DocumentData {
     static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) {
         return Element(d, n.internal_object());
     }
+    // The record behind a handle of a write-only document, else null.
+    static Kept::Node* keptOf(const Element& e) {
+        return e.m_node && e.m_d->kept ? static_cast<Kept::Node*>(e.m_node) : nullptr;
+    }
+    static Element wrap(const std::shared_ptr<DocumentData>& d, Kept::Node* n) { return Element(d, n); }
+    static bool keptNameMatches(const Kept::Node* n, const char* name, bool star) {
+        return !name || !*name || (star && std::strcmp(name, "*") == 0) || std::strcmp(n->name, name) == 0;
+    }
+    // The first element from `n` on (following `next` links) of that name.
+    static Element keptFind(const std::shared_ptr<DocumentData>& d, Kept::Node* n, bool forward, const char* name,
+                            bool star) {
+        for (; n; n = forward ? n->next : n->prev)
+            if (keptNameMatches(n, name, star))
+                return wrap(d, n);
+        return {};
+    }
 };
+
+using KeptNode = DocumentData::Kept::Node;
 
 namespace {
 
@@ -331,6 +365,8 @@ Element::Element(std::shared_ptr<DocumentData> doc, void* node)
 bool Element::isNull() const { return m_node == nullptr; }
 
 NodeType Element::nodeType() const {
+    if (DocumentData::keptOf(*this))
+        return NodeType::Element;
     switch (toNode(m_node).type()) {
     case pugi::node_element: return NodeType::Element;
     case pugi::node_pcdata: return NodeType::Text;
@@ -345,11 +381,15 @@ NodeType Element::nodeType() const {
 
 Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
 
-QString Element::tagName() const { return m_node ? fromUtf8(toNode(m_node).name()) : QString(); }
+QString Element::tagName() const {
+    if (const KeptNode* k = DocumentData::keptOf(*this))
+        return fromUtf8(k->name);
+    return m_node ? fromUtf8(toNode(m_node).name()) : QString();
+}
 
 QString Element::text() const {
-    if (!m_node)
-        return {};
+    if (!m_node || DocumentData::keptOf(*this))
+        return {};  // write-only elements hold no text
     pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element)
         return fromUtf8(n.value());
@@ -361,6 +401,10 @@ QString Element::text() const {
 void Element::setText(const QString& text) const {
     if (!m_node)
         return;
+    if (DocumentData::keptOf(*this)) {
+        m_d->spoil();
+        return;
+    }
     pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element) {
         n.set_value(utf8(text).constData());
@@ -378,18 +422,30 @@ void Element::setText(const QString& text) const {
 Element Element::parent() const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->parent ? DocumentData::wrap(m_d, k->parent) : Element();
     pugi::xml_node p = toNode(m_node).parent();
     if (!p || p.type() == pugi::node_document || p == m_d->holder)
         return {};
     return DocumentData::wrap(m_d, p);
 }
 
-Element Element::firstChild() const { return m_node ? DocumentData::wrap(m_d, toNode(m_node).first_child()) : Element(); }
-Element Element::lastChild() const { return m_node ? DocumentData::wrap(m_d, toNode(m_node).last_child()) : Element(); }
+Element Element::firstChild() const {
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->first ? DocumentData::wrap(m_d, k->first) : Element();
+    return m_node ? DocumentData::wrap(m_d, toNode(m_node).first_child()) : Element();
+}
+Element Element::lastChild() const {
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->last ? DocumentData::wrap(m_d, k->last) : Element();
+    return m_node ? DocumentData::wrap(m_d, toNode(m_node).last_child()) : Element();
+}
 
 Element Element::nextSibling() const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->next ? DocumentData::wrap(m_d, k->next) : Element();
     pugi::xml_node n = toNode(m_node);
     if (m_d->holder && n.parent() == m_d->holder)
         return {};
@@ -402,6 +458,8 @@ Element Element::nextSibling() const {
 Element Element::previousSibling() const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->prev ? DocumentData::wrap(m_d, k->prev) : Element();
     pugi::xml_node n = toNode(m_node);
     if (m_d->holder && n.parent() == m_d->holder)
         return {};
@@ -415,6 +473,8 @@ Element Element::firstChildElement(const QString& name) const {
     if (!m_node)
         return {};
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->first, true, nm.constData(), true);
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
@@ -425,6 +485,8 @@ Element Element::lastChildElement(const QString& name) const {
     if (!m_node)
         return {};
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->last, false, nm.constData(), true);
     for (pugi::xml_node c = toNode(m_node).last_child(); c; c = c.previous_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
@@ -433,6 +495,8 @@ Element Element::lastChildElement(const QString& name) const {
 
 Element Element::nextSiblingElement(const QString& name) const {
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->next, true, nm.constData(), true);
     for (Element s = nextSibling(); s; s = s.nextSibling())
         if (s.isElement() && nameMatches(toNode(s.m_node), nm))
             return s;
@@ -441,6 +505,8 @@ Element Element::nextSiblingElement(const QString& name) const {
 
 Element Element::previousSiblingElement(const QString& name) const {
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->prev, false, nm.constData(), true);
     for (Element s = previousSibling(); s; s = s.previousSibling())
         if (s.isElement() && nameMatches(toNode(s.m_node), nm))
             return s;
@@ -452,16 +518,30 @@ QList<Element> Element::childElements(const QString& name) const {
     if (!m_node)
         return out;
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this)) {
+        for (KeptNode* c = k->first; c; c = c->next)
+            if (DocumentData::keptNameMatches(c, nm.constData(), true))
+                out.append(DocumentData::wrap(m_d, c));
+        return out;
+    }
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             out.append(DocumentData::wrap(m_d, c));
     return out;
 }
 
-bool Element::hasChildNodes() const { return m_node && toNode(m_node).first_child(); }
+bool Element::hasChildNodes() const {
+    if (const KeptNode* k = DocumentData::keptOf(*this))
+        return k->first != nullptr;
+    return m_node && toNode(m_node).first_child();
+}
 
 QList<Element> Element::elementsByTagName(const QString& name) const {
     QList<Element> out;
+    if (DocumentData::keptOf(*this)) {
+        m_d->spoil();
+        return out;
+    }
     if (m_node)
         collectByName(toNode(m_node), utf8(name), m_d, out);
     return out;
@@ -589,7 +669,7 @@ void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const ch
     }
     const size_t length = std::strlen(name);
     const size_t valueLength = std::strlen(value);
-    DocumentData::Kept::Slot& slot = k.slotFor(node);
+    KeptNode& slot = *static_cast<KeptNode*>(node);
     if (DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, length)) {
         a->value = k.copy(value, valueLength);
         a->valueLength = valueLength;
@@ -606,19 +686,20 @@ void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const ch
 const DocumentData::Kept::Attr* keptAttribute(DocumentData::Kept& k, void* node, const char* name) {
     if (!name)
         return nullptr;
-    return DocumentData::Kept::find(k.slotOf(node), name, std::strlen(name));
+    (void)k;
+    return DocumentData::Kept::find(static_cast<KeptNode*>(node), name, std::strlen(name));
 }
 
 void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
     if (!node)
         return;
-    pugi::xml_node n = toNode(node);
-    if (n.type() != pugi::node_element)
-        return;
     if (d && d->kept) {
         keepAttribute(*d->kept, node, name, value);
         return;
     }
+    pugi::xml_node n = toNode(node);
+    if (n.type() != pugi::node_element)
+        return;
     DocumentData::Fresh* fresh = d ? d->freshOf(node) : nullptr;
     const unsigned bit = fresh ? DocumentData::nameBit(name) : 0;
     pugi::xml_attribute a;
@@ -742,8 +823,8 @@ bool Element::removeAttribute(const char* name) const {
     if (!m_node)
         return false;
     if (m_d->kept) {
-        DocumentData::Kept::Slot* slot = m_d->kept->slotOf(m_node);
-        if (!name || !slot || !(slot->names & DocumentData::Kept::nameBit(name)))
+        KeptNode* slot = static_cast<KeptNode*>(m_node);
+        if (!name || !(slot->names & DocumentData::Kept::nameBit(name)))
             return false;
         const DocumentData::Kept::Attr* a = DocumentData::Kept::find(slot, name, std::strlen(name));
         if (!a)
@@ -760,6 +841,8 @@ bool Element::removeAttribute(const char* name) const {
 Element Element::firstChildElement(const char* name) const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->first, true, name, false);
     const bool any = !name || !*name;
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && (any || std::strcmp(c.name(), name) == 0))
@@ -769,6 +852,8 @@ Element Element::firstChildElement(const char* name) const {
 Element Element::nextSiblingElement(const char* name) const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->next, true, name, false);
     pugi::xml_node n = toNode(m_node);
     if (m_d->holder && n.parent() == m_d->holder)
         return {};
@@ -778,8 +863,12 @@ Element Element::nextSiblingElement(const char* name) const {
             return DocumentData::wrap(m_d, s);
     return {};
 }
-bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(toNode(m_node).name(), name) == 0; }
-const char* Element::tagNameUtf8() const { return m_node ? toNode(m_node).name() : ""; }
+bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(tagNameUtf8(), name) == 0; }
+const char* Element::tagNameUtf8() const {
+    if (const KeptNode* k = DocumentData::keptOf(*this))
+        return k->name;
+    return m_node ? toNode(m_node).name() : "";
+}
 
 bool Element::hasAttribute(const QString& name) const { return hasAttribute(nameUtf8(name)); }
 const char* Element::attributeUtf8(const QString& name) const { return attributeUtf8(nameUtf8(name)); }
@@ -807,9 +896,8 @@ QList<Attribute> Element::attributes() const {
     if (!m_node)
         return out;
     if (m_d->kept) {
-        if (const DocumentData::Kept::Slot* slot = m_d->kept->slotOf(m_node))
-            for (const DocumentData::Kept::Attr& a : slot->attrs)
-                out.append({fromUtf8(a.name), fromUtf8(a.value)});
+        for (const DocumentData::Kept::Attr& a : static_cast<const KeptNode*>(m_node)->attrs)
+            out.append({fromUtf8(a.name), fromUtf8(a.value)});
         return out;
     }
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
@@ -820,8 +908,7 @@ QList<Attribute> Element::attributes() const {
 int Element::attributeCount() const {
     int count = 0;
     if (m_node && m_d->kept) {
-        const DocumentData::Kept::Slot* slot = m_d->kept->slotOf(m_node);
-        return slot ? int(slot->attrs.size()) : 0;
+        return int(static_cast<const KeptNode*>(m_node)->attrs.size());
     }
     if (m_node)
         for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
@@ -832,6 +919,24 @@ int Element::attributeCount() const {
 Element Element::insertBefore(const Element& child, const Element& before) const {
     if (!m_node || !child.m_node)
         return {};
+    if (m_d->kept || child.m_d->kept || (before.m_node && before.m_d->kept)) {
+        KeptNode* n = DocumentData::keptOf(*this);
+        KeptNode* c = DocumentData::keptOf(child);
+        KeptNode* ref = DocumentData::keptOf(before);
+        if (!n || !c || child.m_d != m_d || (before.m_node && (before.m_d != m_d || ref->parent != n))) {
+            // Between a write-only and another document: not kept.
+            m_d->spoil();
+            child.m_d->spoil();
+            return {};
+        }
+        if (ref == c)
+            return child;
+        for (KeptNode* a = n; a; a = a->parent)
+            if (a == c)
+                return {};  // an element cannot go into itself
+        DocumentData::Kept::link(n, c, ref);
+        return child;
+    }
     pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element)
         return {};
@@ -861,17 +966,22 @@ Element Element::insertBefore(const Element& child, const Element& before) const
 Element Element::appendChild(const Element& child) const { return insertBefore(child, Element()); }
 
 Element Element::appendChildElement(const QString& name) const {
-    if (!m_node || toNode(m_node).type() != pugi::node_element)
+    if (!m_node || (!m_d->kept && toNode(m_node).type() != pugi::node_element))
         return {};
     return appendChild(document().createElement(name));
 }
 
 Element Element::appendChildElement(const char* name) const {
-    if (!m_node || toNode(m_node).type() != pugi::node_element)
+    if (!m_node || (!m_d->kept && toNode(m_node).type() != pugi::node_element))
         return {};
     if (!isValidNameUtf8(name)) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
+    }
+    if (KeptNode* k = DocumentData::keptOf(*this)) {
+        KeptNode* c = m_d->kept->newNode(name);
+        DocumentData::Kept::link(k, c, nullptr);
+        return DocumentData::wrap(m_d, c);
     }
     pugi::xml_node n = toNode(m_node).append_child(pugi::node_element);
     n.set_name(name);
@@ -882,6 +992,13 @@ Element Element::appendChildElement(const char* name) const {
 Element Element::removeChild(const Element& child) const {
     if (!m_node || !child.m_node || child.m_d != m_d)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this)) {
+        KeptNode* c = DocumentData::keptOf(child);
+        if (c->parent != k)
+            return {};
+        DocumentData::Kept::unlink(c);
+        return child;
+    }
     pugi::xml_node c = toNode(child.m_node);
     if (c.parent() != toNode(m_node))
         return {};
@@ -890,10 +1007,9 @@ Element Element::removeChild(const Element& child) const {
 }
 
 Element Element::cloneNode(bool deep) const {
-    if (!m_node)
-        return {};
+    if (!m_node || m_d->spoil())
+        return {};  // write-only elements are not copied
     pugi::xml_node n = toNode(m_node);
-    m_d->spoil();
     pugi::xml_node holder = m_d->detachedHolder();
     if (deep)
         return DocumentData::wrap(m_d, holder.append_copy(n));
@@ -936,22 +1052,21 @@ QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node c
 } // namespace
 
 Element Element::selectSingleNode(const QString& xpath) const {
-    if (!m_node)
+    if (!m_node || m_d->spoil())
         return {};
     QList<Element> r = runXPath(m_d, toNode(m_node), xpath, true);
     return r.isEmpty() ? Element() : r.first();
 }
 
 QList<Element> Element::selectNodes(const QString& xpath) const {
-    if (!m_node)
+    if (!m_node || m_d->spoil())
         return {};
     return runXPath(m_d, toNode(m_node), xpath, false);
 }
 
 QString Element::xml() const {
-    if (!m_node)
+    if (!m_node || m_d->spoil())
         return {};
-    m_d->spoil();
     StringWriter w;
     printNode(m_d.get(), toNode(m_node), w);
     return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
@@ -1154,8 +1269,8 @@ Result Document::saveFile(const QString& path) const {
 }
 
 Element Document::documentElement() const {
-    if (!m_d)
-        return {};
+    if (!m_d || m_d->spoil())
+        return {};  // a write-only document has no document element
     for (pugi::xml_node c = m_d->doc.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder)
             return DocumentData::wrap(m_d, c);
@@ -1165,6 +1280,12 @@ Element Document::documentElement() const {
 Element Document::setDocumentElement(const Element& element) const {
     if (!m_d || !element.m_node || element.nodeType() != NodeType::Element)
         return {};
+    if (m_d->kept || element.m_d->kept) {
+        // Write-only elements never become a document element.
+        m_d->spoil();
+        element.m_d->spoil();
+        return {};
+    }
     Element old = documentElement();
     if (old == element && element.m_d == m_d)
         return element;
@@ -1195,25 +1316,22 @@ Document Document::writeOnly() {
 bool Document::isWriteOnly() const { return m_d && m_d->kept; }
 
 namespace {
-bool printKept(DocumentData::Kept& k, pugi::xml_node n, std::string& out, int depth) {
-    // Attributes in the tree came in by a copy; text and other nodes are not
-    // printed here.
-    if (n.type() != pugi::node_element || n.first_attribute() || depth > 1000)
+bool printKept(const KeptNode* n, std::string& out, int depth) {
+    if (depth > 1000)
         return false;
-    const char* name = n.name();
+    const char* name = n->name;
     out += '<';
     out += name;
-    if (const DocumentData::Kept::Slot* slot = k.slotOf(n.internal_object()))
-        for (const DocumentData::Kept::Attr& a : slot->attrs)
-            appendAttribute(out, a.name, a.nameLength, a.value, a.valueLength);
-    pugi::xml_node c = n.first_child();
+    for (const DocumentData::Kept::Attr& a : n->attrs)
+        appendAttribute(out, a.name, a.nameLength, a.value, a.valueLength);
+    const KeptNode* c = n->first;
     if (!c) {
         out += "/>";
         return true;
     }
     out += '>';
-    for (; c; c = c.next_sibling())
-        if (!printKept(k, c, out, depth + 1))
+    for (; c; c = c->next)
+        if (!printKept(c, out, depth + 1))
             return false;
     out += "</";
     out += name;
@@ -1229,7 +1347,7 @@ bool Document::takeText(const Element& element, std::string& out) const {
     bool taken = !k.spoilt && element.m_node && element.m_d == m_d;
     if (taken) {
         const size_t mark = out.size();
-        taken = printKept(k, toNode(element.m_node), out, 0);
+        taken = printKept(static_cast<const KeptNode*>(element.m_node), out, 0);
         if (!taken)
             out.resize(mark);
     }
@@ -1238,7 +1356,7 @@ bool Document::takeText(const Element& element, std::string& out) const {
 }
 
 void Document::setPrintOnly() const {
-    if (m_d)
+    if (m_d && !m_d->kept)  // write-only documents are never printed
         m_d->printOnly = true;
 }
 
@@ -1251,6 +1369,8 @@ Element Document::createElement(const char* name) const {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
+    if (m_d->kept)
+        return DocumentData::wrap(m_d, m_d->kept->newNode(name));
     pugi::xml_node n = m_d->detachedHolder().append_child(pugi::node_element);
     n.set_name(name);
     m_d->markFresh(n.internal_object());
@@ -1266,8 +1386,8 @@ Element Document::createElement(const QString& name) const {
 
 namespace {
 Element createValueNode(const std::shared_ptr<DocumentData>& d, pugi::xml_node_type type, const QString& text) {
-    if (!d)
-        return {};
+    if (!d || d->spoil())
+        return {};  // write-only documents hold elements only
     pugi::xml_node n = d->detachedHolder().append_child(type);
     n.set_value(utf8(text).constData());
     return DocumentData::wrap(d, n);
@@ -1279,7 +1399,7 @@ Element Document::createCDataSection(const QString& text) const { return createV
 Element Document::createComment(const QString& text) const { return createValueNode(m_d, pugi::node_comment, text); }
 
 Element Document::appendProcessingInstruction(const QString& target, const QString& text) const {
-    if (!m_d || !isValidName(target))
+    if (!m_d || !isValidName(target) || m_d->spoil())
         return {};
     pugi::xml_node docNode = m_d->doc;
     Element root = documentElement();
@@ -1308,21 +1428,21 @@ Element Document::appendProcessingInstruction(const QString& target, const QStri
 }
 
 Element Document::selectSingleNode(const QString& xpath) const {
-    if (!m_d)
+    if (!m_d || m_d->spoil())
         return {};
     QList<Element> r = runXPath(m_d, m_d->doc, xpath, true);
     return r.isEmpty() ? Element() : r.first();
 }
 
 QList<Element> Document::selectNodes(const QString& xpath) const {
-    if (!m_d)
+    if (!m_d || m_d->spoil())
         return {};
     return runXPath(m_d, m_d->doc, xpath, false);
 }
 
 QList<Element> Document::elementsByTagName(const QString& name) const {
     QList<Element> out;
-    if (m_d)
+    if (m_d && !m_d->spoil())
         collectByName(m_d->doc, utf8(name), m_d, out);
     return out;
 }
