@@ -322,13 +322,15 @@ size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     size_t len = 0;
     if (std::signbit(v) && !(awayFromZero && v == 0.0))
         out[len++] = '-';
-    const size_t whole = count - size_t(decimals);
-    std::memcpy(out + len, p, whole);
-    len += whole;
+    // Short runs: copied a byte at a time rather than through a call.
+    const char* end = digits + sizeof digits;
+    const char* point = end - decimals;
+    while (p < point)
+        out[len++] = *p++;
     if (decimals > 0) {
         out[len++] = '.';
-        std::memcpy(out + len, p + whole, size_t(decimals));
-        len += size_t(decimals);
+        while (p < end)
+            out[len++] = *p++;
     }
     return len;
 }

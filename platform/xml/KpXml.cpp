@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -113,7 +112,7 @@ struct DocumentData {
             return uint64_t(1) << ((h ^ (h >> 6)) & 63u);
         }
         static constexpr size_t kBlock = 16384;
-        std::deque<Node> nodes;
+        std::vector<std::unique_ptr<Node>> nodes;
         size_t used = 0;
         std::vector<std::unique_ptr<char[]>> blocks;
         std::vector<std::unique_ptr<char[]>> large;
@@ -144,8 +143,8 @@ struct DocumentData {
         }
         Node* newNode(const char* name) {
             if (used == nodes.size())
-                nodes.emplace_back();
-            Node& n = nodes[used++];
+                nodes.push_back(std::make_unique<Node>());
+            Node& n = *nodes[used++];
             n.name = copy(name, std::strlen(name));
             n.parent = n.first = n.last = n.next = n.prev = nullptr;
             n.attrs.clear();
@@ -592,15 +591,17 @@ constexpr auto kNameBytes = [] {
 bool isValidNameUtf8(const char* name) {
     if (!name || !(kNameBytes[static_cast<unsigned char>(*name)] & 1))
         return false;
-    for (const char* p = name; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (!(kNameBytes[c] & 2))
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name);; ++p) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (!c)
+                return true;
+            if (!(kNameBytes[c] & 2))
+                return false;
+        } else if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
             return false;
-        if (c == 0xEF && static_cast<unsigned char>(p[1]) == 0xBF &&
-            (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF))
-            return false;
+        }
     }
-    return true;
 }
 
 constexpr auto kPlainAttributeBytes = [] {
@@ -1222,11 +1223,12 @@ void printDocument(DocumentData* d, pugi::xml_writer& w) {
 
 void Document::writeTo(QByteArray& out) const {
     if (m_d && !m_d->printed.empty()) {
-        // Most of the text is pre-printed: room for it is made at once.
-        qsizetype size = out.size() + 4096;
+        // Most of the text is pre-printed: room for it and as much again
+        // for the rest is made at once, sparing copies as the text grows.
+        qsizetype size = 0;
         for (void* p : m_d->printed)
-            size += qsizetype(std::strlen(toNode(p).value())) + 64;
-        out.reserve(size);
+            size += qsizetype(std::strlen(toNode(p).value()));
+        out.reserve(out.size() + 2 * size + 65536);
     }
     ByteArrayWriter w(out);
     printDocument(m_d.get(), w);
