@@ -295,15 +295,18 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// `out` has room for at least 64 bytes: the digits are moved in fixed-size
+// pieces, which compile to a few stores.
 size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     int64_t r = 0;
     if (!fixedInteger(v, decimals, awayFromZero, r))
         return 0;
     uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
-    // The digits of n from the right, two at a time, then zeros up to one
-    // digit before the point.
-    char digits[32];
-    char* p = digits + sizeof digits;
+    // The digits of n from the right (ending at `end`), two at a time, then
+    // zeros up to one digit before the point. At most 20 digits.
+    char digits[64];
+    char* const end = digits + 32;
+    char* p = end;
     while (n >= 100) {
         const unsigned pair = unsigned(n % 100);
         n /= 100;
@@ -316,21 +319,18 @@ size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     } else {
         *--p = char('0' + n);
     }
-    while (digits + sizeof digits - p <= decimals)
+    while (end - p <= decimals)
         *--p = '0';
-    const size_t count = size_t(digits + sizeof digits - p);
     size_t len = 0;
     if (std::signbit(v) && !(awayFromZero && v == 0.0))
         out[len++] = '-';
-    // Short runs: copied a byte at a time rather than through a call.
-    const char* end = digits + sizeof digits;
-    const char* point = end - decimals;
-    while (p < point)
-        out[len++] = *p++;
+    const size_t whole = size_t(end - p) - size_t(decimals);
+    std::memcpy(out + len, p, 24);  // the whole part (up to 20 digits) and some
+    len += whole;
     if (decimals > 0) {
         out[len++] = '.';
-        while (p < end)
-            out[len++] = *p++;
+        std::memcpy(out + len, end - decimals, 8);  // up to 6 decimals and some
+        len += size_t(decimals);
     }
     return len;
 }

@@ -121,24 +121,35 @@ struct DocumentData {
         // An operation whose effect the kept attributes do not show was used.
         bool spoilt = false;
 
-        const char* copy(const char* text, size_t length) {
-            char* out;
-            if (length + 1 > kBlock) {
-                large.push_back(std::unique_ptr<char[]>(new char[length + 1]));
-                out = large.back().get();
-            } else {
-                if (blocks.empty() || pos + length + 1 > kBlock) {
-                    if (!blocks.empty())
-                        ++block;
-                    if (block == blocks.size())
-                        blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
-                    pos = 0;
-                }
-                out = blocks[block].get() + pos;
-                pos += length + 1;
+        char* room(size_t size) {
+            if (size > kBlock) {
+                large.push_back(std::unique_ptr<char[]>(new char[size]));
+                return large.back().get();
             }
+            if (blocks.empty() || pos + size > kBlock) {
+                if (!blocks.empty())
+                    ++block;
+                if (block == blocks.size())
+                    blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+                pos = 0;
+            }
+            char* out = blocks[block].get() + pos;
+            pos += size;
+            return out;
+        }
+        // Zero-terminated copies that never move.
+        const char* copy(const char* text, size_t length) {
+            char* out = room(length + 1);
             std::memcpy(out, text, length);
             out[length] = '\0';
+            return out;
+        }
+        const char* copy(const char* a, size_t aLength, const char* b, size_t bLength) {
+            char* out = room(aLength + bLength + 2);
+            std::memcpy(out, a, aLength);
+            out[aLength] = '\0';
+            std::memcpy(out + aLength + 1, b, bLength);
+            out[aLength + 1 + bLength] = '\0';
             return out;
         }
         Node* newNode(const char* name) {
@@ -680,7 +691,9 @@ void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const ch
         qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
         return;
     }
-    slot.attrs.push_back({k.copy(name, length), length, k.copy(value, valueLength), valueLength});
+    // Name and value in one piece: "name\0value\0".
+    const char* stored = k.copy(name, length, value, valueLength);
+    slot.attrs.push_back({stored, length, stored + length + 1, valueLength});
     slot.names |= DocumentData::Kept::nameBit(name);
 }
 
@@ -820,23 +833,31 @@ void Element::setAttributeUInt64(const char* name, uint64_t value) const { setIn
 void Element::setAttributeDouble(const char* name, double value) const { setReal(m_d.get(), m_node, name, value); }
 void Element::setAttributeFloat(const char* name, float value) const { setReal(m_d.get(), m_node, name, value); }
 void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(m_d.get(), m_node, name, value ? "1" : "0"); }
+namespace {
+[[gnu::noinline]] bool removeKeptAttribute(KeptNode* node, const char* name) {
+    const DocumentData::Kept::Attr* a = DocumentData::Kept::find(node, name, std::strlen(name));
+    if (!a)
+        return false;
+    node->attrs.erase(node->attrs.begin() + (a - node->attrs.data()));
+    return true;
+}
+[[gnu::noinline]] bool removeTreeAttribute(DocumentData* d, void* node, const char* name) {
+    if (const DocumentData::Fresh* fresh = d->freshOf(node))
+        if (!DocumentData::mayHave(*fresh, DocumentData::nameBit(name)))
+            return false;
+    return toNode(node).remove_attribute(name);
+}
+} // namespace
+
 bool Element::removeAttribute(const char* name) const {
     if (!m_node)
         return false;
     if (m_d->kept) {
-        KeptNode* slot = static_cast<KeptNode*>(m_node);
-        if (!name || !(slot->names & DocumentData::Kept::nameBit(name)))
-            return false;
-        const DocumentData::Kept::Attr* a = DocumentData::Kept::find(slot, name, std::strlen(name));
-        if (!a)
-            return false;
-        slot->attrs.erase(slot->attrs.begin() + (a - slot->attrs.data()));
-        return true;
+        // Removing a default that was never set (the usual case) ends here.
+        KeptNode* node = static_cast<KeptNode*>(m_node);
+        return name && (node->names & DocumentData::Kept::nameBit(name)) && removeKeptAttribute(node, name);
     }
-    if (const DocumentData::Fresh* fresh = m_d->freshOf(m_node))
-        if (!DocumentData::mayHave(*fresh, DocumentData::nameBit(name)))
-            return false;
-    return toNode(m_node).remove_attribute(name);
+    return removeTreeAttribute(m_d.get(), m_node, name);
 }
 
 Element Element::firstChildElement(const char* name) const {
