@@ -542,9 +542,17 @@ void StoredMatrix(const QTransform& matrix, QTransform& out) {
     // r below 2^52. Read back, that text is the double nearest r / 10^6,
     // which is what one division gives (r and 10^6 are exact doubles), with
     // the sign the text carries; then it is kept as a float again.
+    // The identity (most items), to the bit: its text reads back as itself.
+    static constexpr double kIdentity[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    const double in[6] = {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()};
+    if (std::memcmp(in, kIdentity, sizeof in) == 0) {
+        out = QTransform();
+        out.setMatrix(1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0);
+        return;
+    }
     double v[6];
     int i = 0;
-    for (double value : {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()}) {
+    for (double value : in) {
         const double f = double(narrow(value));
         int64_t r = 0;
         if (!fixedInteger(f, 6, false, r))
