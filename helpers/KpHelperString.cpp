@@ -73,10 +73,48 @@ locale_t cLocale() {
 // Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
 // The extent of the number is found first; its characters then go to
 // from_chars in one piece (UTF-8 text is used in place).
+constexpr double kTensExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 template <typename Ch>
 double realPrefix(Chars<Ch> t) {
-    qsizetype i = 0;
     const qsizetype n = t.n;
+    // The usual stored number, [sign] digits [. digits] of up to 15
+    // significant digits and no exponent, in one pass: the same value the
+    // shortcut below gives it.
+    {
+        qsizetype k = 0;
+        bool negative = false;
+        if (k < n && (t[k] == u'+' || t[k] == u'-')) {
+            negative = t[k] == u'-';
+            ++k;
+        }
+        uint64_t mantissa = 0;
+        int significant = 0;
+        int scale = 0;
+        bool digits = false;
+        for (; k < n && isDigit(t[k]); ++k) {
+            digits = true;
+            if (mantissa == 0 && t[k] == u'0') continue;
+            mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+            ++significant;
+        }
+        if (k < n && t[k] == u'.') {
+            for (++k; k < n && isDigit(t[k]); ++k) {
+                digits = true;
+                ++scale;
+                if (mantissa == 0 && t[k] == u'0') continue;
+                mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+                ++significant;
+            }
+        }
+        if (digits && significant <= 15 && scale <= 22 && !(k < n && (t[k] == u'e' || t[k] == u'E'))) {
+            double v = double(mantissa);
+            v = v / kTensExact[scale];
+            return negative ? -v : v;
+        }
+    }
+    qsizetype i = 0;
     while (i < n && isSpace(t[i]))
         ++i;
     bool negative = false;
@@ -107,8 +145,7 @@ double realPrefix(Chars<Ch> t) {
     // doubles, so one multiplication or division rounds correctly: the
     // same value from_chars gives, without its general path.
     {
-        static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const auto& kTen = kTensExact;
         uint64_t mantissa = 0;
         int significant = 0;
         int scale = 0;  // decimal places taken
