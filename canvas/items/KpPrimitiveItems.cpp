@@ -27,7 +27,6 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <algorithm>
-#include <optional>
 #include <cmath>
 #include <limits>
 
@@ -677,21 +676,24 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     const QTransform inverse = slideMatrix.inverted();
     QString lastType;
     QByteArray lastTypeName;
-    // A document that is only printed takes the items as text: each item
-    // fills a write-only element, whose text is gathered and placed in one
-    // piece. An item whose element a write-only one cannot show is written
-    // through the document as before.
-    std::optional<kp::xml::Document> scratch;
-    if (document.isPrintOnly()) scratch = kp::xml::Document::writeOnly();
-    std::string printed;
-    auto place = [&](const kp::xml::Element& parent) {
-        parent.appendPrintedText(printed);
-        printed.clear();
-    };
-    auto fill = [&](IKpPrimitiveItem* item, IKpStorage* storage, const kp::xml::Document& into,
-                    const kp::xml::Element& e, bool withMatrix) {
-        storage->ToXmlElement(into, e, flags);
-        if (withMatrix) {
+    // In a document that is only printed, the items go in as text (see
+    // kp::xml::ChildWriter); the bytes are the same.
+    auto writeOne = [&](IKpPrimitiveItem* item, kp::xml::ChildWriter& parent, bool withMatrix) {
+        kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item);
+        if (!storage) return;
+        VARIANT_BOOL save = VARIANT_TRUE;
+        storage->GetStorageState(&save);
+        if (!save) return;
+        QString type;
+        item->get_Type(&type);
+        // Items of one type follow each other: its UTF-8 name is kept.
+        if (type != lastType || lastTypeName.isEmpty()) {
+            lastType = type;
+            lastTypeName = type.toUtf8();
+        }
+        parent.append(lastTypeName.constData(), [&](const kp::xml::Document& into, const kp::xml::Element& e) {
+            storage->ToXmlElement(into, e, flags);
+            if (!withMatrix) return;
             // The matrix as its text would read back, taken without the
             // text when the item offers the matrix itself.
             QTransform m;
@@ -704,43 +706,18 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
                     KpHelperString::ParseMatrix(text, m);
             }
             KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
-        }
+        });
     };
-    auto writeOne = [&](IKpPrimitiveItem* item, const kp::xml::Element& parent, bool withMatrix) {
-        kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item);
-        if (!storage) return;
-        VARIANT_BOOL save = VARIANT_TRUE;
-        storage->GetStorageState(&save);
-        if (!save) return;
-        QString type;
-        item->get_Type(&type);
-        // Items of one type follow each other: its checked UTF-8 name is kept.
-        const bool sameType = !lastTypeName.isEmpty() && type == lastType;
-        const kp::xml::Document& into = scratch ? *scratch : document;
-        kp::xml::Element e = sameType ? into.createElement(lastTypeName.constData()) : into.createElement(type);
-        if (!sameType) {
-            lastType = type;
-            lastTypeName = e.isNull() ? QByteArray() : QByteArray(e.tagNameUtf8());
-        }
-        if (e.isNull()) return;
-        if (scratch) {
-            fill(item, storage.get(), *scratch, e, withMatrix);
-            if (scratch->takeText(e, printed)) return;
-            place(parent);
-            e = document.createElement(lastTypeName.constData());
-        }
-        fill(item, storage.get(), document, e, withMatrix);
-        parent.appendChild(e);
-    };
+    kp::xml::ChildWriter shown(itemsElement);
     for (IKpPrimitiveItem* item : items(List::Shown)) {
         if (documentVersion < 3)
             if (CKpGroupItem* g = asGroup(item)) g->CollectChildNetIDs(m_groupNetIDs);
         kp::ComPtr<IKpPrimitiveItem> parent;
         item->get_Parent(parent.put());
         if (parent) continue;
-        writeOne(item, itemsElement, true);
+        writeOne(item, shown, true);
     }
-    place(itemsElement);
+    shown.place();
     slideElement.appendChild(itemsElement);
     if (!(flags & saveDPBInformation) && m_groupNetIDs.isEmpty()) return S_OK;
     // One pass over each list: the NetIDs shown, then the items not shown.
@@ -756,9 +733,10 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     if (hidden.empty()) return S_OK;
     const QSet<uint64_t> groupMembers(m_groupNetIDs.begin(), m_groupNetIDs.end());
     kp::xml::Element deleted = document.createElement("DeleteItems");
+    kp::xml::ChildWriter held(deleted);
     for (IKpPrimitiveItem* item : hidden)
-        if ((flags & saveDPBInformation) || groupMembers.contains(netIdOf(item))) writeOne(item, deleted, false);
-    place(deleted);
+        if ((flags & saveDPBInformation) || groupMembers.contains(netIdOf(item))) writeOne(item, held, false);
+    held.place();
     slideElement.appendChild(deleted);
     return S_OK;
 }

@@ -1470,4 +1470,16 @@ QList<Element> Document::elementsByTagName(const QString& name) const {
     return out;
 }
 
+ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(parent.document()) {
+    if (m_document.isPrintOnly())
+        m_scratch = Document::writeOnly();
+}
+
+void ChildWriter::place() {
+    if (m_pending.empty())
+        return;
+    m_parent.appendPrintedText(m_pending);
+    m_pending.clear();
+}
+
 } // namespace kp::xml

@@ -307,4 +307,47 @@ private:
     std::shared_ptr<DocumentData> m_d;
 };
 
+// Appends children filled one at a time to an element. In a print-only
+// document each child is filled as a write-only element and its text
+// gathered and placed in pieces; a child whose text cannot be taken, and
+// every child of any other document, is filled and appended as an ordinary
+// element. The result is the same children either way.
+class ChildWriter {
+public:
+    explicit ChildWriter(const Element& parent);
+    ChildWriter(const ChildWriter&) = delete;
+    ChildWriter& operator=(const ChildWriter&) = delete;
+    ~ChildWriter() { place(); }
+
+    // A child named `name` (UTF-8), filled by fill(document, element) with
+    // the document the element belongs to. False when no element of that
+    // name can be made.
+    template <typename Fill>
+    bool append(const char* name, Fill&& fill) {
+        if (m_scratch) {
+            const Element e = m_scratch->createElement(name);
+            if (e.isNull())
+                return false;
+            fill(static_cast<const Document&>(*m_scratch), e);
+            if (m_scratch->takeText(e, m_pending))
+                return true;
+            place();
+        }
+        const Element e = m_document.createElement(name);
+        if (e.isNull())
+            return false;
+        fill(static_cast<const Document&>(m_document), e);
+        m_parent.appendChild(e);
+        return true;
+    }
+    // Places the text gathered so far (also done at the end).
+    void place();
+
+private:
+    Element m_parent;
+    Document m_document;
+    std::optional<Document> m_scratch;
+    std::string m_pending;
+};
+
 } // namespace kp::xml
