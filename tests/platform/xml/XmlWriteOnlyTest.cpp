@@ -236,3 +236,30 @@ TEST(XmlPrintedText, BytesOutsideAsciiPassAsTheyAre) {
     ASSERT_TRUE(printed.setDocumentElement(printed.createElement("Root")).appendPrintedText(text));
     EXPECT_EQ(printed.toBytes(), plain.toBytes());
 }
+
+TEST(XmlChildWriter, GivesTheSameChildrenInEveryKindOfDocument) {
+    // Every third child holds text, which only an ordinary element shows.
+    auto build = [](bool printOnly) {
+        Document d;
+        if (printOnly) d.setPrintOnly();
+        Element root = d.setDocumentElement(d.createElement("Root"));
+        {
+            kp::xml::ChildWriter writer(root);
+            for (int i = 0; i < 10; ++i) {
+                const bool ok = writer.append(i == 5 ? "bad name" : "Child", [&](const Document& in, const Element& e) {
+                    e.setAttributeInt32("N", i);
+                    e.setAttribute("Text", "a&b\"c");
+                    e.appendChild(in.createElement("Part")).setAttributeInt32("Of", i);
+                    if (i % 3 == 0) e.appendChild(in.createElement("Note")).setText(QStringLiteral("note <%1>").arg(i));
+                });
+                EXPECT_EQ(ok, i != 5);
+            }
+        }  // the rest is placed as the writer goes
+        root.appendChildElement("After");
+        return d.toBytes();
+    };
+    const QByteArray plain = build(false);
+    EXPECT_EQ(build(true), plain);
+    EXPECT_EQ(plain.count("<Child "), 9);
+    EXPECT_EQ(plain.count("<Note>"), 4);  // children 0, 3, 6 and 9
+}
