@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 template <class T>
@@ -36,7 +35,7 @@ public:
     // After the entry at `position` was erased; `list` is the list now.
     void erased(const std::vector<T*>& list, T* entry, size_t position) {
         auto it = m_members.find(entry);
-        if (it != m_members.end() && --it->second <= 0) m_members.erase(it);
+        if (it != m_members.end() && --it.value() <= 0) m_members.erase(it);
         if (!m_valid) return;
         if (position != list.size()) {
             m_valid = false;
@@ -51,7 +50,7 @@ public:
         m_valid = true;
     }
     // Whether the object is in the list (compared as the same object).
-    bool contains(T* entry) const { return m_members.find(entry) != m_members.end(); }
+    bool contains(T* entry) const { return m_members.contains(entry); }
 
     // Position of the first entry holding the NetID, or -1.
     std::ptrdiff_t find(const std::vector<T*>& list, uint64_t id) {
@@ -83,6 +82,6 @@ private:
 
     IdOf m_idOf;
     QHash<uint64_t, size_t> m_positions;
-    std::unordered_map<T*, int> m_members;
+    QHash<T*, int> m_members;  // open addressing: no allocation per entry
     bool m_valid = true;
 };

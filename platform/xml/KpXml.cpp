@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -798,13 +799,24 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
             values[i] = attributeUtf8(names[i]);
         return;
     }
+    // Which names start with which byte (64 buckets of a bit per name), so
+    // that an attribute is compared only with the names that may be it.
+    if (count > 64) {
+        for (int i = 0; i < count; ++i)
+            values[i] = attributeUtf8(names[i]);
+        return;
+    }
+    uint64_t byFirst[64] = {};
+    for (int i = 0; i < count; ++i)
+        byFirst[static_cast<unsigned char>(names[i][0]) & 63u] |= uint64_t(1) << i;
     int left = count;
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
         const char* name = a.name();
-        for (int i = 0; i < count; ++i) {
+        for (uint64_t m = byFirst[static_cast<unsigned char>(name[0]) & 63u]; m; m &= m - 1) {
+            const int i = std::countr_zero(m);
             // The first attribute of a name counts, as in a search by name;
             // a name asked for twice gets it in both places.
-            if (!values[i] && names[i][0] == name[0] && std::strcmp(names[i], name) == 0) {
+            if (!values[i] && std::strcmp(names[i], name) == 0) {
                 values[i] = a.value();
                 --left;
             }
