@@ -73,10 +73,48 @@ locale_t cLocale() {
 // Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
 // The extent of the number is found first; its characters then go to
 // from_chars in one piece (UTF-8 text is used in place).
+constexpr double kTensExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 template <typename Ch>
 double realPrefix(Chars<Ch> t) {
-    qsizetype i = 0;
     const qsizetype n = t.n;
+    // The usual stored number, [sign] digits [. digits] of up to 15
+    // significant digits and no exponent, in one pass: the same value the
+    // shortcut below gives it.
+    {
+        qsizetype k = 0;
+        bool negative = false;
+        if (k < n && (t[k] == u'+' || t[k] == u'-')) {
+            negative = t[k] == u'-';
+            ++k;
+        }
+        uint64_t mantissa = 0;
+        int significant = 0;
+        int scale = 0;
+        bool digits = false;
+        for (; k < n && isDigit(t[k]); ++k) {
+            digits = true;
+            if (mantissa == 0 && t[k] == u'0') continue;
+            mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+            ++significant;
+        }
+        if (k < n && t[k] == u'.') {
+            for (++k; k < n && isDigit(t[k]); ++k) {
+                digits = true;
+                ++scale;
+                if (mantissa == 0 && t[k] == u'0') continue;
+                mantissa = mantissa * 10 + unsigned(t[k] - u'0');
+                ++significant;
+            }
+        }
+        if (digits && significant <= 15 && scale <= 22 && !(k < n && (t[k] == u'e' || t[k] == u'E'))) {
+            double v = double(mantissa);
+            v = v / kTensExact[scale];
+            return negative ? -v : v;
+        }
+    }
+    qsizetype i = 0;
     while (i < n && isSpace(t[i]))
         ++i;
     bool negative = false;
@@ -107,8 +145,7 @@ double realPrefix(Chars<Ch> t) {
     // doubles, so one multiplication or division rounds correctly: the
     // same value from_chars gives, without its general path.
     {
-        static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const auto& kTen = kTensExact;
         uint64_t mantissa = 0;
         int significant = 0;
         int scale = 0;  // decimal places taken
@@ -290,24 +327,47 @@ bool fixedInteger(double v, int decimals, bool awayFromZero, int64_t& result) {
     return true;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// `out` has room for at least 64 bytes: the digits are moved in fixed-size
+// pieces, which compile to a few stores.
 size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     int64_t r = 0;
     if (!fixedInteger(v, decimals, awayFromZero, r))
         return 0;
     uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
-    char digits[32];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + n % 10);
-        n /= 10;
-    } while (n || count <= decimals);
+    // The digits of n from the right (ending at `end`), two at a time, then
+    // zeros up to one digit before the point. At most 20 digits.
+    char digits[64];
+    char* const end = digits + 32;
+    char* p = end;
+    while (n >= 100) {
+        const unsigned pair = unsigned(n % 100);
+        n /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * n, 2);
+    } else {
+        *--p = char('0' + n);
+    }
+    while (end - p <= decimals)
+        *--p = '0';
     size_t len = 0;
     if (std::signbit(v) && !(awayFromZero && v == 0.0))
         out[len++] = '-';
-    for (int i = count - 1; i >= 0; --i) {
-        out[len++] = digits[i];
-        if (i == decimals && decimals > 0)
-            out[len++] = '.';
+    const size_t whole = size_t(end - p) - size_t(decimals);
+    std::memcpy(out + len, p, 24);  // the whole part (up to 20 digits) and some
+    len += whole;
+    if (decimals > 0) {
+        out[len++] = '.';
+        std::memcpy(out + len, end - decimals, 8);  // up to 6 decimals and some
+        len += size_t(decimals);
     }
     return len;
 }
@@ -519,9 +579,17 @@ void StoredMatrix(const QTransform& matrix, QTransform& out) {
     // r below 2^52. Read back, that text is the double nearest r / 10^6,
     // which is what one division gives (r and 10^6 are exact doubles), with
     // the sign the text carries; then it is kept as a float again.
+    // The identity (most items), to the bit: its text reads back as itself.
+    static constexpr double kIdentity[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    const double in[6] = {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()};
+    if (std::memcmp(in, kIdentity, sizeof in) == 0) {
+        out = QTransform();
+        out.setMatrix(1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0);
+        return;
+    }
     double v[6];
     int i = 0;
-    for (double value : {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()}) {
+    for (double value : in) {
         const double f = double(narrow(value));
         int64_t r = 0;
         if (!fixedInteger(f, 6, false, r))

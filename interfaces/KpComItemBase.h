@@ -170,15 +170,15 @@ public:
     static QList<QPointF> parseBound(const char* utf8) {
         if (!utf8 || !*utf8) return {};
         const std::string_view text(utf8);
-        const auto commas = std::count(text.begin(), text.end(), ',');
-        if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
         QList<QPointF> points;
-        points.reserve(qsizetype(commas / 2 + 1));
+        points.reserve(qsizetype(text.size() / 10 + 1));  // about "12.34,5.67," a point
         float pending = 0.0f;
         bool haveX = false;
         size_t start = 0;
+        int commas = 0;
         for (size_t i = 0; i <= text.size(); ++i) {
             if (i < text.size() && text[i] != ',') continue;
+            if (i < text.size()) ++commas;
             if (i > start) {
                 const float v = float(KpHelperString::Utf8::StringToDouble(text.substr(start, i - start)));
                 if (haveX) points.append(QPointF(pending, v));
@@ -187,6 +187,7 @@ public:
             }
             start = i + 1;
         }
+        if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
         if (haveX) points.append(QPointF(pending, 0.0f));
         return points;
     }

@@ -37,6 +37,7 @@ bool readCount(const kp::xml::Element& element, const QString& name, int64_t lim
 HRESULT CKpCommandsBuffer::SaveCommandPump(const QString& path, SaveFileOption option,
                                            const QList<QList<IKpCommand*>>& lists) const {
     kp::xml::Document document;
+    document.setPrintOnly();  // saved and dropped: the commands go in as text
     const kp::xml::Element root = document.createElement(kRoot);
     root.setAttributeInt32("Tev-Version", kVersion);
     KpHelperXml::SetAttrInt64(root, "StartTime", m_startTime);
@@ -48,14 +49,17 @@ HRESULT CKpCommandsBuffer::SaveCommandPump(const QString& path, SaveFileOption o
     // written once, where it first appears, so the file reads back whole
     // (the reader takes every NetID once).
     QSet<IKpCommand*> written;
+    kp::xml::ChildWriter commands(local);
     for (const QList<IKpCommand*>& list : lists) {
         for (IKpCommand* command : list) {
             if (!command || written.contains(command)) continue;
             written.insert(command);
-            const kp::xml::Element element = local.appendChildElement("Command");
-            command->ToXmlElement(document, element, option);
+            commands.append("Command", [&](const kp::xml::Document& d, const kp::xml::Element& element) {
+                command->ToXmlElement(d, element, option);
+            });
         }
     }
+    commands.place();
     const kp::xml::Result saved = document.saveFile(path);
     if (!saved) {
         qCWarning(lcKpCommands) << "command file" << path << "not written:" << saved.message;

@@ -724,6 +724,7 @@ HRESULT CKpPresentation::SaveDocumentXml(int32_t options, QByteArray& out) {
     out.clear();
     if (!m_slides) return E_FAIL;
     kp::xml::Document document;
+    document.setPrintOnly();  // printed into `out` and dropped
     document.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
     const kp::xml::Element workSpace = document.setDocumentElement(document.createElement("WorkSpace"));
     const kp::xml::Element dataManager = workSpace.appendChildElement("DataManager");

@@ -685,7 +685,9 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     const QTransform inverse = slideMatrix.inverted();
     QString lastType;
     QByteArray lastTypeName;
-    auto writeOne = [&](IKpPrimitiveItem* item, const kp::xml::Element& parent, bool withMatrix) {
+    // In a document that is only printed, the items go in as text (see
+    // kp::xml::ChildWriter); the bytes are the same.
+    auto writeOne = [&](IKpPrimitiveItem* item, kp::xml::ChildWriter& parent, bool withMatrix) {
         kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item);
         if (!storage) return;
         VARIANT_BOOL save = VARIANT_TRUE;
@@ -693,18 +695,14 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
         if (!save) return;
         QString type;
         item->get_Type(&type);
-        // Items of one type follow each other: its checked UTF-8 name is kept.
-        kp::xml::Element e;
-        if (!lastTypeName.isEmpty() && type == lastType) {
-            e = document.createElement(lastTypeName.constData());
-        } else {
-            e = document.createElement(type);
+        // Items of one type follow each other: its UTF-8 name is kept.
+        if (type != lastType || lastTypeName.isEmpty()) {
             lastType = type;
-            lastTypeName = e.isNull() ? QByteArray() : QByteArray(e.tagNameUtf8());
+            lastTypeName = type.toUtf8();
         }
-        if (e.isNull()) return;
-        storage->ToXmlElement(document, e, flags);
-        if (withMatrix) {
+        parent.append(lastTypeName.constData(), [&](const kp::xml::Document& into, const kp::xml::Element& e) {
+            storage->ToXmlElement(into, e, flags);
+            if (!withMatrix) return;
             // The matrix as its text would read back, taken without the
             // text when the item offers the matrix itself.
             QTransform m;
@@ -717,17 +715,18 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
                     KpHelperString::ParseMatrix(text, m);
             }
             KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
-        }
-        parent.appendChild(e);
+        });
     };
+    kp::xml::ChildWriter shown(itemsElement);
     for (IKpPrimitiveItem* item : items(List::Shown)) {
         if (documentVersion < 3)
             if (CKpGroupItem* g = asGroup(item)) g->CollectChildNetIDs(m_groupNetIDs);
         kp::ComPtr<IKpPrimitiveItem> parent;
         item->get_Parent(parent.put());
         if (parent) continue;
-        writeOne(item, itemsElement, true);
+        writeOne(item, shown, true);
     }
+    shown.place();
     slideElement.appendChild(itemsElement);
     if (!(flags & saveDPBInformation) && m_groupNetIDs.isEmpty()) return S_OK;
     // One pass over each list: the NetIDs shown, then the items not shown.
@@ -743,8 +742,10 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     if (hidden.empty()) return S_OK;
     const QSet<uint64_t> groupMembers(m_groupNetIDs.begin(), m_groupNetIDs.end());
     kp::xml::Element deleted = document.createElement("DeleteItems");
+    kp::xml::ChildWriter held(deleted);
     for (IKpPrimitiveItem* item : hidden)
-        if ((flags & saveDPBInformation) || groupMembers.contains(netIdOf(item))) writeOne(item, deleted, false);
+        if ((flags & saveDPBInformation) || groupMembers.contains(netIdOf(item))) writeOne(item, held, false);
+    held.place();
     slideElement.appendChild(deleted);
     return S_OK;
 }

@@ -231,6 +231,32 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
     }
     if (!p.fileTags().empty())
         dataManager.setAttribute(QStringLiteral("FileTagsInfo"), FormatTagList(p.fileTags()));
+    // The attachments: the slides' files, then the attached-file tags' files.
+    QStringList inside, outside;
+    slides->ForEachSlideCollectFiles(KpHelperPath::GetFolder(target), options, inside, outside);
+    QStringList files = inside + outside;
+    std::map<QString, QString> attachTags = p.attachFileTags();
+    for (const auto& [key, value] : attachTags)
+        if (!value.isEmpty() && QFileInfo(value).isFile()) files << value;
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    files.removeAll(QString());
+    if (autoSave) {
+        // The auto-save copy leaves large files out: it must stay quick.
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [](const QString& f) {
+                                       return QFileInfo(f).size() > qint64(KpHelperArchiveFiles::kLargeFileSize);
+                                   }),
+                    files.end());
+    }
+
+    const QStringList reserved = {stem + QStringLiteral(".xml"), stem + QStringLiteral(".cnd"),
+                                  stem + QStringLiteral(".wav")};
+    const QStringList clashing = ClashingPaths(files, reserved);
+    // Without names to change in the written slides, the document is only
+    // printed, and its items are written as text.
+    if (clashing.isEmpty()) document.setPrintOnly();
+
     if (FAILED(slides->SaveToXml(document, dataManager, options)))
         return failWith(error, QStringLiteral("the slides cannot be written"));
 
@@ -254,30 +280,9 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
             return failWith(error, QStringLiteral("the commands cannot be written"));
     }
 
-    // The attachments: the slides' files, then the attached-file tags' files.
-    QStringList inside, outside;
-    slides->ForEachSlideCollectFiles(KpHelperPath::GetFolder(target), options, inside, outside);
-    QStringList files = inside + outside;
-    std::map<QString, QString> attachTags = p.attachFileTags();
-    for (const auto& [key, value] : attachTags)
-        if (!value.isEmpty() && QFileInfo(value).isFile()) files << value;
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    files.removeAll(QString());
-    if (autoSave) {
-        // The auto-save copy leaves large files out: it must stay quick.
-        files.erase(std::remove_if(files.begin(), files.end(),
-                                   [](const QString& f) {
-                                       return QFileInfo(f).size() > qint64(KpHelperArchiveFiles::kLargeFileSize);
-                                   }),
-                    files.end());
-    }
-
     // Clashing names get the MD5 name, and the XML names it.
     std::map<QString, QString> entryNames;
-    const QStringList reserved = {stem + QStringLiteral(".xml"), stem + QStringLiteral(".cnd"),
-                                  stem + QStringLiteral(".wav")};
-    for (const QString& path : ClashingPaths(files, reserved)) {
+    for (const QString& path : clashing) {
         const QString name = ClashName(path);
         entryNames[path] = name;
         RenameAttachmentReferences(dataManager.firstChildElement(QStringLiteral("Slides")), path, name);

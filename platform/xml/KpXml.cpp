@@ -8,10 +8,15 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcKpXml, "kp.xml")
 
@@ -73,10 +78,158 @@ struct DocumentData {
     static bool mayHave(const Fresh& f, unsigned bit) { return (f.names[bit >> 6] >> (bit & 63)) & 1u; }
     static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
 
+    // Write-only documents (Document::writeOnly) keep their elements here,
+    // outside the tree: names and values in blocks that are never moved (so
+    // a value read stays valid as the contract of attributeUtf8 says), one
+    // list of attributes per element in the order they were first set. The
+    // elements are records of their own (every child is an element), reused
+    // after each take; handles of a write-only document point at them.
+    struct Kept {
+        struct Attr {
+            const char* name;
+            size_t nameLength;
+            const char* value;
+            size_t valueLength;
+        };
+        struct Node {
+            const char* name = nullptr;
+            Node* parent = nullptr;
+            Node* first = nullptr;
+            Node* last = nullptr;
+            Node* next = nullptr;
+            Node* prev = nullptr;
+            std::vector<Attr> attrs;
+            uint64_t names = 0;  // a bit per name set (nameBit): clear means absent
+        };
+        // A bit from the first three bytes of a name; names that share it
+        // only cost the search they would have cost anyway.
+        static uint64_t nameBit(const char* name) {
+            unsigned h = static_cast<unsigned char>(name[0]);
+            if (name[0]) {
+                h = h * 131u + static_cast<unsigned char>(name[1]);
+                if (name[1])
+                    h = h * 131u + static_cast<unsigned char>(name[2]);
+            }
+            return uint64_t(1) << ((h ^ (h >> 6)) & 63u);
+        }
+        static constexpr size_t kBlock = 16384;
+        std::vector<std::unique_ptr<Node>> nodes;
+        size_t used = 0;
+        std::vector<std::unique_ptr<char[]>> blocks;
+        std::vector<std::unique_ptr<char[]>> large;
+        size_t block = 0;
+        size_t pos = 0;
+        // An operation whose effect the kept attributes do not show was used.
+        bool spoilt = false;
+
+        char* room(size_t size) {
+            if (size > kBlock) {
+                large.push_back(std::unique_ptr<char[]>(new char[size]));
+                return large.back().get();
+            }
+            if (blocks.empty() || pos + size > kBlock) {
+                if (!blocks.empty())
+                    ++block;
+                if (block == blocks.size())
+                    blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+                pos = 0;
+            }
+            char* out = blocks[block].get() + pos;
+            pos += size;
+            return out;
+        }
+        // Zero-terminated copies that never move.
+        const char* copy(const char* text, size_t length) {
+            char* out = room(length + 1);
+            std::memcpy(out, text, length);
+            out[length] = '\0';
+            return out;
+        }
+        const char* copy(const char* a, size_t aLength, const char* b, size_t bLength) {
+            char* out = room(aLength + bLength + 2);
+            std::memcpy(out, a, aLength);
+            out[aLength] = '\0';
+            std::memcpy(out + aLength + 1, b, bLength);
+            out[aLength + 1 + bLength] = '\0';
+            return out;
+        }
+        Node* newNode(const char* name) {
+            if (used == nodes.size())
+                nodes.push_back(std::make_unique<Node>());
+            Node& n = *nodes[used++];
+            n.name = copy(name, std::strlen(name));
+            n.parent = n.first = n.last = n.next = n.prev = nullptr;
+            n.attrs.clear();
+            n.names = 0;
+            return &n;
+        }
+        static void unlink(Node* c) {
+            if (Node* p = c->parent) {
+                (c->prev ? c->prev->next : p->first) = c->next;
+                (c->next ? c->next->prev : p->last) = c->prev;
+            }
+            c->parent = c->prev = c->next = nullptr;
+        }
+        // Places c (taken from where it was) before `before`, a child of p, or last.
+        static void link(Node* p, Node* c, Node* before) {
+            unlink(c);
+            c->parent = p;
+            c->next = before;
+            c->prev = before ? before->prev : p->last;
+            (c->prev ? c->prev->next : p->first) = c;
+            (before ? before->prev : p->last) = c;
+        }
+        static Attr* find(Node* node, const char* name, size_t length) {
+            if (node && (node->names & nameBit(name)))
+                for (Attr& a : node->attrs)
+                    if (a.nameLength == length && a.name[0] == name[0] && std::memcmp(a.name, name, length) == 0)
+                        return &a;
+            return nullptr;
+        }
+        void reset() {
+            used = 0;
+            block = 0;
+            pos = 0;
+            large.clear();
+            spoilt = false;
+        }
+    };
+    std::unique_ptr<Kept> kept;
+    // Print-only documents may hold pre-printed text (Element::appendPrintedText).
+    bool printOnly = false;
+    std::vector<void*> printed;
+
+    // Marks a write-only document's kept text as not to be taken; true when
+    // the document is write-only.
+    bool spoil() {
+        if (!kept)
+            return false;
+        kept->spoilt = true;
+        return true;
+    }
+
     static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) {
         return Element(d, n.internal_object());
     }
+    // The record behind a handle of a write-only document, else null.
+    static Kept::Node* keptOf(const Element& e) {
+        return e.m_node && e.m_d->kept ? static_cast<Kept::Node*>(e.m_node) : nullptr;
+    }
+    static Element wrap(const std::shared_ptr<DocumentData>& d, Kept::Node* n) { return Element(d, n); }
+    static bool keptNameMatches(const Kept::Node* n, const char* name, bool star) {
+        return !name || !*name || (star && std::strcmp(name, "*") == 0) || std::strcmp(n->name, name) == 0;
+    }
+    // The first element from `n` on (following `next` links) of that name.
+    static Element keptFind(const std::shared_ptr<DocumentData>& d, Kept::Node* n, bool forward, const char* name,
+                            bool star) {
+        for (; n; n = forward ? n->next : n->prev)
+            if (keptNameMatches(n, name, star))
+                return wrap(d, n);
+        return {};
+    }
 };
+
+using KeptNode = DocumentData::Kept::Node;
 
 namespace {
 
@@ -155,6 +308,63 @@ QString describe(pugi::xml_parse_status status, const char* text) {
     return QString::fromLatin1(text ? text : "") + QStringLiteral(" (pugixml status %1)").arg(int(status));
 }
 
+void appendAttributeValue(std::string& out, const char* s, size_t n);
+void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength);
+
+// Pre-printed text sits in the tree as a processing instruction of a name no
+// parsed or created node can have.
+constexpr char kPrintedName[] = "\x01";
+bool isPrinted(pugi::xml_node n) {
+    return n.type() == pugi::node_pi && std::strcmp(n.name(), kPrintedName) == 0;
+}
+
+// Prints `n` as pugixml does (raw format), except that pre-printed text is
+// written as it stands: the elements that hold some (`holders`) have their
+// tags written here and their children printed one by one.
+void printWithPrinted(pugi::xml_node n, pugi::xml_writer& w, const std::unordered_set<const void*>& holders,
+                      std::string& tag) {
+    if (isPrinted(n)) {
+        const char* text = n.value();
+        w.write(text, std::strlen(text));
+        return;
+    }
+    if (n.type() != pugi::node_element || !holders.count(n.internal_object())) {
+        n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        return;
+    }
+    tag.assign(1, '<');
+    tag += n.name();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        appendAttribute(tag, a.name(), std::strlen(a.name()), a.value(), std::strlen(a.value()));
+    tag += '>';
+    w.write(tag.data(), tag.size());
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        printWithPrinted(c, w, holders, tag);
+    tag.assign("</");
+    tag += n.name();
+    tag += '>';
+    w.write(tag.data(), tag.size());
+}
+
+std::unordered_set<const void*> printedHolders(const DocumentData* d) {
+    std::unordered_set<const void*> holders;
+    for (void* p : d->printed)
+        for (pugi::xml_node n = toNode(p).parent(); n && n.type() != pugi::node_document; n = n.parent())
+            if (!holders.insert(n.internal_object()).second)
+                break;
+    return holders;
+}
+
+// One node in the saved form (raw, no declaration).
+void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
+    if (!d || d->printed.empty()) {
+        n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        return;
+    }
+    std::string tag;
+    printWithPrinted(n, w, printedHolders(d), tag);
+}
+
 } // namespace
 
 
@@ -166,6 +376,8 @@ Element::Element(std::shared_ptr<DocumentData> doc, void* node)
 bool Element::isNull() const { return m_node == nullptr; }
 
 NodeType Element::nodeType() const {
+    if (DocumentData::keptOf(*this))
+        return NodeType::Element;
     switch (toNode(m_node).type()) {
     case pugi::node_element: return NodeType::Element;
     case pugi::node_pcdata: return NodeType::Text;
@@ -180,11 +392,15 @@ NodeType Element::nodeType() const {
 
 Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
 
-QString Element::tagName() const { return m_node ? fromUtf8(toNode(m_node).name()) : QString(); }
+QString Element::tagName() const {
+    if (const KeptNode* k = DocumentData::keptOf(*this))
+        return fromUtf8(k->name);
+    return m_node ? fromUtf8(toNode(m_node).name()) : QString();
+}
 
 QString Element::text() const {
-    if (!m_node)
-        return {};
+    if (!m_node || DocumentData::keptOf(*this))
+        return {};  // write-only elements hold no text
     pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element)
         return fromUtf8(n.value());
@@ -196,6 +412,10 @@ QString Element::text() const {
 void Element::setText(const QString& text) const {
     if (!m_node)
         return;
+    if (DocumentData::keptOf(*this)) {
+        m_d->spoil();
+        return;
+    }
     pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element) {
         n.set_value(utf8(text).constData());
@@ -213,18 +433,30 @@ void Element::setText(const QString& text) const {
 Element Element::parent() const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->parent ? DocumentData::wrap(m_d, k->parent) : Element();
     pugi::xml_node p = toNode(m_node).parent();
     if (!p || p.type() == pugi::node_document || p == m_d->holder)
         return {};
     return DocumentData::wrap(m_d, p);
 }
 
-Element Element::firstChild() const { return m_node ? DocumentData::wrap(m_d, toNode(m_node).first_child()) : Element(); }
-Element Element::lastChild() const { return m_node ? DocumentData::wrap(m_d, toNode(m_node).last_child()) : Element(); }
+Element Element::firstChild() const {
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->first ? DocumentData::wrap(m_d, k->first) : Element();
+    return m_node ? DocumentData::wrap(m_d, toNode(m_node).first_child()) : Element();
+}
+Element Element::lastChild() const {
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->last ? DocumentData::wrap(m_d, k->last) : Element();
+    return m_node ? DocumentData::wrap(m_d, toNode(m_node).last_child()) : Element();
+}
 
 Element Element::nextSibling() const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->next ? DocumentData::wrap(m_d, k->next) : Element();
     pugi::xml_node n = toNode(m_node);
     if (m_d->holder && n.parent() == m_d->holder)
         return {};
@@ -237,6 +469,8 @@ Element Element::nextSibling() const {
 Element Element::previousSibling() const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return k->prev ? DocumentData::wrap(m_d, k->prev) : Element();
     pugi::xml_node n = toNode(m_node);
     if (m_d->holder && n.parent() == m_d->holder)
         return {};
@@ -250,6 +484,8 @@ Element Element::firstChildElement(const QString& name) const {
     if (!m_node)
         return {};
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->first, true, nm.constData(), true);
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
@@ -260,6 +496,8 @@ Element Element::lastChildElement(const QString& name) const {
     if (!m_node)
         return {};
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->last, false, nm.constData(), true);
     for (pugi::xml_node c = toNode(m_node).last_child(); c; c = c.previous_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
@@ -268,6 +506,8 @@ Element Element::lastChildElement(const QString& name) const {
 
 Element Element::nextSiblingElement(const QString& name) const {
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->next, true, nm.constData(), true);
     for (Element s = nextSibling(); s; s = s.nextSibling())
         if (s.isElement() && nameMatches(toNode(s.m_node), nm))
             return s;
@@ -276,6 +516,8 @@ Element Element::nextSiblingElement(const QString& name) const {
 
 Element Element::previousSiblingElement(const QString& name) const {
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->prev, false, nm.constData(), true);
     for (Element s = previousSibling(); s; s = s.previousSibling())
         if (s.isElement() && nameMatches(toNode(s.m_node), nm))
             return s;
@@ -287,16 +529,30 @@ QList<Element> Element::childElements(const QString& name) const {
     if (!m_node)
         return out;
     const QByteArray nm = utf8(name);
+    if (KeptNode* k = DocumentData::keptOf(*this)) {
+        for (KeptNode* c = k->first; c; c = c->next)
+            if (DocumentData::keptNameMatches(c, nm.constData(), true))
+                out.append(DocumentData::wrap(m_d, c));
+        return out;
+    }
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             out.append(DocumentData::wrap(m_d, c));
     return out;
 }
 
-bool Element::hasChildNodes() const { return m_node && toNode(m_node).first_child(); }
+bool Element::hasChildNodes() const {
+    if (const KeptNode* k = DocumentData::keptOf(*this))
+        return k->first != nullptr;
+    return m_node && toNode(m_node).first_child();
+}
 
 QList<Element> Element::elementsByTagName(const QString& name) const {
     QList<Element> out;
+    if (DocumentData::keptOf(*this)) {
+        m_d->spoil();
+        return out;
+    }
     if (m_node)
         collectByName(toNode(m_node), utf8(name), m_d, out);
     return out;
@@ -332,28 +588,130 @@ inline const char* nameUtf8(const QString& name) { return scratchUtf8(name, name
 
 // The rules of isValidName on UTF-8 text: bytes from 0x80 on belong to
 // non-ASCII characters, which are letters, except U+FFFE and U+FFFF.
-bool isValidNameUtf8(const char* name) {
-    if (!name || !*name)
-        return false;
-    for (const char* p = name; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x80) {
-            if (c == 0xEF && static_cast<unsigned char>(p[1]) == 0xBF &&
-                (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF))
-                return false;
-            continue;
-        }
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+// Per byte: 1 may start a name, 2 may follow in one (0x80 and up: part of
+// a non-ASCII character, a letter).
+constexpr auto kNameBytes = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!(letter || (p != name && other)))
-            return false;
+        t[size_t(c)] = static_cast<unsigned char>((letter ? 3 : 0) | (other ? 2 : 0));
     }
-    return true;
+    return t;
+}();
+
+bool isValidNameUtf8(const char* name) {
+    if (!name || !(kNameBytes[static_cast<unsigned char>(*name)] & 1))
+        return false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name);; ++p) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (!c)
+                return true;
+            if (!(kNameBytes[c] & 2))
+                return false;
+        } else if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
+            return false;
+        }
+    }
+}
+
+constexpr auto kPlainAttributeBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 32; c < 256; ++c)
+        t[size_t(c)] = c != '"' && c != '&' && c != '<';
+    return t;
+}();
+
+// Attribute values as the saved form prints them: the characters pugixml
+// escapes in attributes ("&", "<", the quote, control characters as two-digit
+// references) escaped the same way, every other byte as it is.
+void appendAttributeValue(std::string& out, const char* s, size_t n) {
+    if (std::all_of(s, s + n, [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
+        out.append(s, n);
+        return;
+    }
+    size_t run = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 32 && c != '"' && c != '&' && c != '<')
+            continue;
+        out.append(s + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        default: {
+            const char ref[5] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+            out.append(ref, sizeof ref);
+        }
+        }
+    }
+    out.append(s + run, n - run);
+}
+
+void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength) {
+    if (std::all_of(value, value + valueLength,
+                    [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
+        // One piece: ` name="value"`.
+        const size_t at = out.size();
+        out.resize(at + nameLength + valueLength + 4);
+        char* p = out.data() + at;
+        *p++ = ' ';
+        std::memcpy(p, name, nameLength);
+        p += nameLength;
+        *p++ = '=';
+        *p++ = '"';
+        std::memcpy(p, value, valueLength);
+        p[valueLength] = '"';
+        return;
+    }
+    out += ' ';
+    out.append(name, nameLength);
+    out += "=\"";
+    appendAttributeValue(out, value, valueLength);
+    out += '"';
+}
+
+// Setting an attribute of a write-only document's element.
+void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const char* value) {
+    if (!name) {
+        qCWarning(lcKpXml) << "refused attribute without a name";
+        return;
+    }
+    const size_t length = std::strlen(name);
+    const size_t valueLength = std::strlen(value);
+    KeptNode& slot = *static_cast<KeptNode*>(node);
+    if (DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, length)) {
+        a->value = k.copy(value, valueLength);
+        a->valueLength = valueLength;
+        return;
+    }
+    if (!isValidNameUtf8(name)) {
+        qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
+        return;
+    }
+    // Name and value in one piece: "name\0value\0".
+    const char* stored = k.copy(name, length, value, valueLength);
+    slot.attrs.push_back({stored, length, stored + length + 1, valueLength});
+    slot.names |= DocumentData::Kept::nameBit(name);
+}
+
+const DocumentData::Kept::Attr* keptAttribute(DocumentData::Kept& k, void* node, const char* name) {
+    if (!name)
+        return nullptr;
+    (void)k;
+    return DocumentData::Kept::find(static_cast<KeptNode*>(node), name, std::strlen(name));
 }
 
 void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
     if (!node)
         return;
+    if (d && d->kept) {
+        keepAttribute(*d->kept, node, name, value);
+        return;
+    }
     pugi::xml_node n = toNode(node);
     if (n.type() != pugi::node_element)
         return;
@@ -420,10 +778,14 @@ void appendNumberText(std::string& out, int32_t value) {
     out.append(buf, size_t(r.ptr - buf));
 }
 
-bool Element::hasAttribute(const char* name) const { return m_node && toNode(m_node).attribute(name); }
+bool Element::hasAttribute(const char* name) const { return attributeUtf8(name) != nullptr; }
 const char* Element::attributeUtf8(const char* name) const {
     if (!m_node)
         return nullptr;
+    if (m_d->kept) {
+        const DocumentData::Kept::Attr* kept = keptAttribute(*m_d->kept, m_node, name);
+        return kept ? kept->value : nullptr;
+    }
     pugi::xml_attribute a = toNode(m_node).attribute(name);
     return a ? a.value() : nullptr;
 }
@@ -432,13 +794,29 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
         values[i] = nullptr;
     if (!m_node)
         return;
+    if (m_d->kept) {
+        for (int i = 0; i < count; ++i)
+            values[i] = attributeUtf8(names[i]);
+        return;
+    }
+    // Which names start with which byte (64 buckets of a bit per name), so
+    // that an attribute is compared only with the names that may be it.
+    if (count > 64) {
+        for (int i = 0; i < count; ++i)
+            values[i] = attributeUtf8(names[i]);
+        return;
+    }
+    uint64_t byFirst[64] = {};
+    for (int i = 0; i < count; ++i)
+        byFirst[static_cast<unsigned char>(names[i][0]) & 63u] |= uint64_t(1) << i;
     int left = count;
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
         const char* name = a.name();
-        for (int i = 0; i < count; ++i) {
+        for (uint64_t m = byFirst[static_cast<unsigned char>(name[0]) & 63u]; m; m &= m - 1) {
+            const int i = std::countr_zero(m);
             // The first attribute of a name counts, as in a search by name;
             // a name asked for twice gets it in both places.
-            if (!values[i] && names[i][0] == name[0] && std::strcmp(names[i], name) == 0) {
+            if (!values[i] && std::strcmp(names[i], name) == 0) {
                 values[i] = a.value();
                 --left;
             }
@@ -467,18 +845,38 @@ void Element::setAttributeUInt64(const char* name, uint64_t value) const { setIn
 void Element::setAttributeDouble(const char* name, double value) const { setReal(m_d.get(), m_node, name, value); }
 void Element::setAttributeFloat(const char* name, float value) const { setReal(m_d.get(), m_node, name, value); }
 void Element::setAttributeBool(const char* name, bool value) const { setAttributeText(m_d.get(), m_node, name, value ? "1" : "0"); }
+namespace {
+[[gnu::noinline]] bool removeKeptAttribute(KeptNode* node, const char* name) {
+    const DocumentData::Kept::Attr* a = DocumentData::Kept::find(node, name, std::strlen(name));
+    if (!a)
+        return false;
+    node->attrs.erase(node->attrs.begin() + (a - node->attrs.data()));
+    return true;
+}
+[[gnu::noinline]] bool removeTreeAttribute(DocumentData* d, void* node, const char* name) {
+    if (const DocumentData::Fresh* fresh = d->freshOf(node))
+        if (!DocumentData::mayHave(*fresh, DocumentData::nameBit(name)))
+            return false;
+    return toNode(node).remove_attribute(name);
+}
+} // namespace
+
 bool Element::removeAttribute(const char* name) const {
     if (!m_node)
         return false;
-    if (const DocumentData::Fresh* fresh = m_d->freshOf(m_node))
-        if (!DocumentData::mayHave(*fresh, DocumentData::nameBit(name)))
-            return false;
-    return toNode(m_node).remove_attribute(name);
+    if (m_d->kept) {
+        // Removing a default that was never set (the usual case) ends here.
+        KeptNode* node = static_cast<KeptNode*>(m_node);
+        return name && (node->names & DocumentData::Kept::nameBit(name)) && removeKeptAttribute(node, name);
+    }
+    return removeTreeAttribute(m_d.get(), m_node, name);
 }
 
 Element Element::firstChildElement(const char* name) const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->first, true, name, false);
     const bool any = !name || !*name;
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && (any || std::strcmp(c.name(), name) == 0))
@@ -488,6 +886,8 @@ Element Element::firstChildElement(const char* name) const {
 Element Element::nextSiblingElement(const char* name) const {
     if (!m_node)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this))
+        return DocumentData::keptFind(m_d, k->next, true, name, false);
     pugi::xml_node n = toNode(m_node);
     if (m_d->holder && n.parent() == m_d->holder)
         return {};
@@ -497,8 +897,12 @@ Element Element::nextSiblingElement(const char* name) const {
             return DocumentData::wrap(m_d, s);
     return {};
 }
-bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(toNode(m_node).name(), name) == 0; }
-const char* Element::tagNameUtf8() const { return m_node ? toNode(m_node).name() : ""; }
+bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(tagNameUtf8(), name) == 0; }
+const char* Element::tagNameUtf8() const {
+    if (const KeptNode* k = DocumentData::keptOf(*this))
+        return k->name;
+    return m_node ? toNode(m_node).name() : "";
+}
 
 bool Element::hasAttribute(const QString& name) const { return hasAttribute(nameUtf8(name)); }
 const char* Element::attributeUtf8(const QString& name) const { return attributeUtf8(nameUtf8(name)); }
@@ -525,6 +929,11 @@ QList<Attribute> Element::attributes() const {
     QList<Attribute> out;
     if (!m_node)
         return out;
+    if (m_d->kept) {
+        for (const DocumentData::Kept::Attr& a : static_cast<const KeptNode*>(m_node)->attrs)
+            out.append({fromUtf8(a.name), fromUtf8(a.value)});
+        return out;
+    }
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
         out.append({fromUtf8(a.name()), fromUtf8(a.value())});
     return out;
@@ -532,6 +941,9 @@ QList<Attribute> Element::attributes() const {
 
 int Element::attributeCount() const {
     int count = 0;
+    if (m_node && m_d->kept) {
+        return int(static_cast<const KeptNode*>(m_node)->attrs.size());
+    }
     if (m_node)
         for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
             ++count;
@@ -541,6 +953,24 @@ int Element::attributeCount() const {
 Element Element::insertBefore(const Element& child, const Element& before) const {
     if (!m_node || !child.m_node)
         return {};
+    if (m_d->kept || child.m_d->kept || (before.m_node && before.m_d->kept)) {
+        KeptNode* n = DocumentData::keptOf(*this);
+        KeptNode* c = DocumentData::keptOf(child);
+        KeptNode* ref = DocumentData::keptOf(before);
+        if (!n || !c || child.m_d != m_d || (before.m_node && (before.m_d != m_d || ref->parent != n))) {
+            // Between a write-only and another document: not kept.
+            m_d->spoil();
+            child.m_d->spoil();
+            return {};
+        }
+        if (ref == c)
+            return child;
+        for (KeptNode* a = n; a; a = a->parent)
+            if (a == c)
+                return {};  // an element cannot go into itself
+        DocumentData::Kept::link(n, c, ref);
+        return child;
+    }
     pugi::xml_node n = toNode(m_node);
     if (n.type() != pugi::node_element)
         return {};
@@ -552,6 +982,11 @@ Element Element::insertBefore(const Element& child, const Element& before) const
     }
     pugi::xml_node c = toNode(child.m_node);
     pugi::xml_node placed;
+    if (child.m_d != m_d) {
+        // A copy between documents takes the tree's attributes only.
+        m_d->spoil();
+        child.m_d->spoil();
+    }
     if (child.m_d == m_d) {
         if (ref == c)
             return child;
@@ -565,17 +1000,22 @@ Element Element::insertBefore(const Element& child, const Element& before) const
 Element Element::appendChild(const Element& child) const { return insertBefore(child, Element()); }
 
 Element Element::appendChildElement(const QString& name) const {
-    if (!m_node || toNode(m_node).type() != pugi::node_element)
+    if (!m_node || (!m_d->kept && toNode(m_node).type() != pugi::node_element))
         return {};
     return appendChild(document().createElement(name));
 }
 
 Element Element::appendChildElement(const char* name) const {
-    if (!m_node || toNode(m_node).type() != pugi::node_element)
+    if (!m_node || (!m_d->kept && toNode(m_node).type() != pugi::node_element))
         return {};
     if (!isValidNameUtf8(name)) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
+    }
+    if (KeptNode* k = DocumentData::keptOf(*this)) {
+        KeptNode* c = m_d->kept->newNode(name);
+        DocumentData::Kept::link(k, c, nullptr);
+        return DocumentData::wrap(m_d, c);
     }
     pugi::xml_node n = toNode(m_node).append_child(pugi::node_element);
     n.set_name(name);
@@ -586,6 +1026,13 @@ Element Element::appendChildElement(const char* name) const {
 Element Element::removeChild(const Element& child) const {
     if (!m_node || !child.m_node || child.m_d != m_d)
         return {};
+    if (KeptNode* k = DocumentData::keptOf(*this)) {
+        KeptNode* c = DocumentData::keptOf(child);
+        if (c->parent != k)
+            return {};
+        DocumentData::Kept::unlink(c);
+        return child;
+    }
     pugi::xml_node c = toNode(child.m_node);
     if (c.parent() != toNode(m_node))
         return {};
@@ -594,8 +1041,8 @@ Element Element::removeChild(const Element& child) const {
 }
 
 Element Element::cloneNode(bool deep) const {
-    if (!m_node)
-        return {};
+    if (!m_node || m_d->spoil())
+        return {};  // write-only elements are not copied
     pugi::xml_node n = toNode(m_node);
     pugi::xml_node holder = m_d->detachedHolder();
     if (deep)
@@ -614,6 +1061,7 @@ QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node c
     QList<Element> out;
     if (!d || !context)
         return out;
+    d->spoil();
     try {
         pugi::xpath_query query(utf8(xpath).constData());
         pugi::xpath_node_set found = context.select_nodes(query);
@@ -638,24 +1086,36 @@ QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node c
 } // namespace
 
 Element Element::selectSingleNode(const QString& xpath) const {
-    if (!m_node)
+    if (!m_node || m_d->spoil())
         return {};
     QList<Element> r = runXPath(m_d, toNode(m_node), xpath, true);
     return r.isEmpty() ? Element() : r.first();
 }
 
 QList<Element> Element::selectNodes(const QString& xpath) const {
-    if (!m_node)
+    if (!m_node || m_d->spoil())
         return {};
     return runXPath(m_d, toNode(m_node), xpath, false);
 }
 
 QString Element::xml() const {
-    if (!m_node)
+    if (!m_node || m_d->spoil())
         return {};
     StringWriter w;
-    toNode(m_node).print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    printNode(m_d.get(), toNode(m_node), w);
     return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
+}
+
+bool Element::appendPrintedText(const std::string& text) const {
+    if (!m_node || !m_d->printOnly || toNode(m_node).type() != pugi::node_element)
+        return false;
+    if (text.empty())
+        return true;
+    pugi::xml_node n = toNode(m_node).append_child(pugi::node_pi);
+    n.set_name(kPrintedName);
+    n.set_value(text.data(), text.size());
+    m_d->printed.push_back(n.internal_object());
+    return true;
 }
 
 bool Element::operator==(const Element& other) const { return m_node == other.m_node; }
@@ -775,20 +1235,34 @@ struct FileWriter : pugi::xml_writer {
 
 // The saved form: the declaration, then every top-level node but the
 // detached holder and a parsed declaration, without indentation.
-void printDocument(const DocumentData* d, pugi::xml_writer& w) {
+void printDocument(DocumentData* d, pugi::xml_writer& w) {
     w.write(kDeclaration, sizeof kDeclaration - 1);
     if (!d)
         return;
+    d->spoil();
+    const std::unordered_set<const void*> holders = printedHolders(d);
+    std::string tag;
     for (pugi::xml_node c = d->doc.first_child(); c; c = c.next_sibling()) {
         if (c == d->holder || c.type() == pugi::node_declaration)
             continue;
-        c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        if (holders.empty())
+            c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        else
+            printWithPrinted(c, w, holders, tag);
     }
 }
 
 } // namespace
 
 void Document::writeTo(QByteArray& out) const {
+    if (m_d && !m_d->printed.empty()) {
+        // Most of the text is pre-printed: room for it and as much again
+        // for the rest is made at once, sparing copies as the text grows.
+        qsizetype size = 0;
+        for (void* p : m_d->printed)
+            size += qsizetype(std::strlen(toNode(p).value()));
+        out.reserve(out.size() + 2 * size + 65536);
+    }
     ByteArrayWriter w(out);
     printDocument(m_d.get(), w);
 }
@@ -830,8 +1304,8 @@ Result Document::saveFile(const QString& path) const {
 }
 
 Element Document::documentElement() const {
-    if (!m_d)
-        return {};
+    if (!m_d || m_d->spoil())
+        return {};  // a write-only document has no document element
     for (pugi::xml_node c = m_d->doc.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder)
             return DocumentData::wrap(m_d, c);
@@ -841,9 +1315,19 @@ Element Document::documentElement() const {
 Element Document::setDocumentElement(const Element& element) const {
     if (!m_d || !element.m_node || element.nodeType() != NodeType::Element)
         return {};
+    if (m_d->kept || element.m_d->kept) {
+        // Write-only elements never become a document element.
+        m_d->spoil();
+        element.m_d->spoil();
+        return {};
+    }
     Element old = documentElement();
     if (old == element && element.m_d == m_d)
         return element;
+    if (element.m_d != m_d) {
+        m_d->spoil();
+        element.m_d->spoil();
+    }
     pugi::xml_node docNode = m_d->doc;
     pugi::xml_node c = toNode(element.m_node);
     pugi::xml_node placed;
@@ -858,6 +1342,61 @@ Element Document::setDocumentElement(const Element& element) const {
     return DocumentData::wrap(m_d, placed);
 }
 
+Document Document::writeOnly() {
+    auto d = std::make_shared<DocumentData>();
+    d->kept = std::make_unique<DocumentData::Kept>();
+    return Document(std::move(d));
+}
+
+bool Document::isWriteOnly() const { return m_d && m_d->kept; }
+
+namespace {
+bool printKept(const KeptNode* n, std::string& out, int depth) {
+    if (depth > 1000)
+        return false;
+    const char* name = n->name;
+    out += '<';
+    out += name;
+    for (const DocumentData::Kept::Attr& a : n->attrs)
+        appendAttribute(out, a.name, a.nameLength, a.value, a.valueLength);
+    const KeptNode* c = n->first;
+    if (!c) {
+        out += "/>";
+        return true;
+    }
+    out += '>';
+    for (; c; c = c->next)
+        if (!printKept(c, out, depth + 1))
+            return false;
+    out += "</";
+    out += name;
+    out += '>';
+    return true;
+}
+} // namespace
+
+bool Document::takeText(const Element& element, std::string& out) const {
+    if (!m_d || !m_d->kept)
+        return false;
+    DocumentData::Kept& k = *m_d->kept;
+    bool taken = !k.spoilt && element.m_node && element.m_d == m_d;
+    if (taken) {
+        const size_t mark = out.size();
+        taken = printKept(static_cast<const KeptNode*>(element.m_node), out, 0);
+        if (!taken)
+            out.resize(mark);
+    }
+    k.reset();
+    return taken;
+}
+
+void Document::setPrintOnly() const {
+    if (m_d && !m_d->kept)  // write-only documents are never printed
+        m_d->printOnly = true;
+}
+
+bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
+
 Element Document::createElement(const char* name) const {
     if (!m_d)
         return {};
@@ -865,6 +1404,8 @@ Element Document::createElement(const char* name) const {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
+    if (m_d->kept)
+        return DocumentData::wrap(m_d, m_d->kept->newNode(name));
     pugi::xml_node n = m_d->detachedHolder().append_child(pugi::node_element);
     n.set_name(name);
     m_d->markFresh(n.internal_object());
@@ -874,17 +1415,14 @@ Element Document::createElement(const char* name) const {
 Element Document::createElement(const QString& name) const {
     if (!m_d)
         return {};
-    if (!isValidName(name)) {
-        qCWarning(lcKpXml) << "refused element with invalid name" << name;
-        return {};
-    }
+    // The UTF-8 name is checked by the same rules as the text.
     return createElement(nameUtf8(name));
 }
 
 namespace {
 Element createValueNode(const std::shared_ptr<DocumentData>& d, pugi::xml_node_type type, const QString& text) {
-    if (!d)
-        return {};
+    if (!d || d->spoil())
+        return {};  // write-only documents hold elements only
     pugi::xml_node n = d->detachedHolder().append_child(type);
     n.set_value(utf8(text).constData());
     return DocumentData::wrap(d, n);
@@ -896,7 +1434,7 @@ Element Document::createCDataSection(const QString& text) const { return createV
 Element Document::createComment(const QString& text) const { return createValueNode(m_d, pugi::node_comment, text); }
 
 Element Document::appendProcessingInstruction(const QString& target, const QString& text) const {
-    if (!m_d || !isValidName(target))
+    if (!m_d || !isValidName(target) || m_d->spoil())
         return {};
     pugi::xml_node docNode = m_d->doc;
     Element root = documentElement();
@@ -925,23 +1463,35 @@ Element Document::appendProcessingInstruction(const QString& target, const QStri
 }
 
 Element Document::selectSingleNode(const QString& xpath) const {
-    if (!m_d)
+    if (!m_d || m_d->spoil())
         return {};
     QList<Element> r = runXPath(m_d, m_d->doc, xpath, true);
     return r.isEmpty() ? Element() : r.first();
 }
 
 QList<Element> Document::selectNodes(const QString& xpath) const {
-    if (!m_d)
+    if (!m_d || m_d->spoil())
         return {};
     return runXPath(m_d, m_d->doc, xpath, false);
 }
 
 QList<Element> Document::elementsByTagName(const QString& name) const {
     QList<Element> out;
-    if (m_d)
+    if (m_d && !m_d->spoil())
         collectByName(m_d->doc, utf8(name), m_d, out);
     return out;
+}
+
+ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(parent.document()) {
+    if (m_document.isPrintOnly())
+        m_scratch = Document::writeOnly();
+}
+
+void ChildWriter::place() {
+    if (m_pending.empty())
+        return;
+    m_parent.appendPrintedText(m_pending);
+    m_pending.clear();
 }
 
 } // namespace kp::xml

@@ -176,6 +176,13 @@ public:
     QList<Attribute> attributes() const;
     int attributeCount() const;
 
+    // Appends text that is already XML (elements as the saved form writes
+    // them) as the last content of this element; it is printed exactly as
+    // given. Only in a print-only document (Document::setPrintOnly): answers
+    // false and adds nothing elsewhere, or when this is not an element.
+    // Navigation and XPath do not see the text.
+    bool appendPrintedText(const std::string& text) const;
+
     // --- structure ------------------------------------------------------------
     // Appends `child` as the last child. A node of the same document is moved
     // (from its old parent, or out of the detached state); a node of another
@@ -261,6 +268,31 @@ public:
     // the saved form always declares UTF-8.
     Element appendProcessingInstruction(const QString& target, const QString& text) const;
 
+    // --- writing without building the tree -----------------------------------
+    // A write-only document: its elements take every attribute and structure
+    // operation and answer attribute reads as any element does, but keep
+    // their attributes outside the tree, so filling them costs a fraction of
+    // an ordinary element. They are meant to be filled and then taken as
+    // text with takeText; XPath, copies (cloneNode, appending into another
+    // document) and printing through the document are not theirs, and mark
+    // the text as not to be taken.
+    static Document writeOnly();
+    bool isWriteOnly() const;
+    // Appends the saved form of `element` (a write-only element of this
+    // document, with its descendants) to `out`: byte for byte what an
+    // ordinary element filled by the same calls prints. False, with nothing
+    // appended, when the element holds what the text cannot show (text
+    // nodes, comments), an operation not kept was used since the last take,
+    // or this is not a write-only document; the caller then writes through
+    // an ordinary document. Either way the attributes kept so far are
+    // dropped: elements of earlier takes are not to be used again.
+    bool takeText(const Element& element, std::string& out) const;
+    // Marks the document as built only to be printed (saved, written to
+    // bytes), never read back, so that writers may add pre-printed text with
+    // Element::appendPrintedText.
+    void setPrintOnly() const;
+    bool isPrintOnly() const;
+
     // XPath relative to the document node.
     Element selectSingleNode(const QString& xpath) const;
     QList<Element> selectNodes(const QString& xpath) const;
@@ -273,6 +305,49 @@ private:
     explicit Document(std::shared_ptr<DocumentData> d);
 
     std::shared_ptr<DocumentData> m_d;
+};
+
+// Appends children filled one at a time to an element. In a print-only
+// document each child is filled as a write-only element and its text
+// gathered and placed in pieces; a child whose text cannot be taken, and
+// every child of any other document, is filled and appended as an ordinary
+// element. The result is the same children either way.
+class ChildWriter {
+public:
+    explicit ChildWriter(const Element& parent);
+    ChildWriter(const ChildWriter&) = delete;
+    ChildWriter& operator=(const ChildWriter&) = delete;
+    ~ChildWriter() { place(); }
+
+    // A child named `name` (UTF-8), filled by fill(document, element) with
+    // the document the element belongs to. False when no element of that
+    // name can be made.
+    template <typename Fill>
+    bool append(const char* name, Fill&& fill) {
+        if (m_scratch) {
+            const Element e = m_scratch->createElement(name);
+            if (e.isNull())
+                return false;
+            fill(static_cast<const Document&>(*m_scratch), e);
+            if (m_scratch->takeText(e, m_pending))
+                return true;
+            place();
+        }
+        const Element e = m_document.createElement(name);
+        if (e.isNull())
+            return false;
+        fill(static_cast<const Document&>(m_document), e);
+        m_parent.appendChild(e);
+        return true;
+    }
+    // Places the text gathered so far (also done at the end).
+    void place();
+
+private:
+    Element m_parent;
+    Document m_document;
+    std::optional<Document> m_scratch;
+    std::string m_pending;
 };
 
 } // namespace kp::xml
