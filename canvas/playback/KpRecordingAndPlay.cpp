@@ -10,7 +10,6 @@
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpApplication.h"
-#include "interfaces/IKpAttachFileInfo.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpTags.h"
 #include "platform/win/KpKnownFolders.h"
@@ -46,21 +45,40 @@ QString recordedPathOf(const QString& key) {
     return decoded ? QString::fromUtf8(*decoded) : QString();
 }
 
-// The files the slides of the document use.
+// The files the slides of the document use: their pictures and the files
+// of every item, hidden ones too (a lesson replays items it removes).
 QStringList documentFiles(CKpPresentation& presentation) {
     QStringList inside, outside;
-    if (CKpSlides* slides = presentation.slides()) slides->ForEachSlideCollectFiles(QString(), 1, inside, outside);
+    if (CKpSlides* slides = presentation.slides())
+        for (CKpSlide* slide : slides->visible()) {
+            if (!slide) continue;
+            KpHelperPath::SortByBaseFolder(slide->backgroundFile(), QString(), inside, outside);
+            if (CKpPrimitiveItems* items = slide->itemList()) items->CollectFiles(QString(), 1, true, inside, outside);
+        }
     return inside + outside;
 }
 
-void addAttachedFiles(IKpCommand* command, QStringList& files) {
-    kp::ComPtr<IKpAttachFileInfo> info = kp::query<IKpAttachFileInfo>(command);
-    int32_t count = 0;
-    if (!info || FAILED(info->GetAttachFileCount(&count))) return;
-    for (int32_t i = 0; i < count; ++i) {
-        QString path;
-        if (SUCCEEDED(info->GetAttachFile(i, &path)) && !path.isEmpty()) files << path;
-    }
+// The texts of the element's and its descendants' attributes, alone or
+// separated by "|".
+template <class F>
+void forEachAttributeText(const kp::xml::Element& element, F&& f) {
+    auto each = [&](const kp::xml::Element& e) {
+        for (const kp::xml::Attribute& attribute : e.attributes())
+            for (const QString& text : attribute.value.split(QLatin1Char('|'))) f(text);
+    };
+    each(element);
+    for (const kp::xml::Element& e : element.elementsByTagName(QStringLiteral("*"))) each(e);
+}
+
+// The existing files a command file names by full path (the pictures the
+// recorded edits put on and took off).
+void addFilesNamedIn(const QString& commandFile, QStringList& files) {
+    kp::xml::Result loaded;
+    const kp::xml::Document document = kp::xml::Document::fromFile(commandFile, &loaded);
+    if (!loaded) return;
+    forEachAttributeText(document.documentElement(), [&](const QString& text) {
+        if (!text.isEmpty() && QDir::isAbsolutePath(text) && QFileInfo(text).isFile()) files << text;
+    });
 }
 
 // Every attribute text of the element and its descendants that names a
@@ -155,10 +173,12 @@ HRESULT CKpRecordingAndPlay::StopDpbRecord() {
     commands->SetStopTime(KpHelperSystem::GetTimeNanoseconds());
     const CKpCommandsBuffer::RecordingFiles& files = commands->Recording();
     if (files.cnd.isEmpty()) return E_FAIL;  // no recording was started
-    const QList<IKpCommand*> recorded = commands->RecordedCommands();
-    if (FAILED(commands->SaveCommandPump(files.cnd, SaveFileOption(17), {recorded}))) return E_FAIL;
-    QStringList lessonFiles = m_startFiles;
-    for (IKpCommand* command : recorded) addAttachedFiles(command, lessonFiles);
+    if (FAILED(commands->SaveCommandPump(files.cnd, SaveFileOption(17), {commands->RecordedCommands()})))
+        return E_FAIL;
+    // The lesson's files: the document's when recording began and now, and
+    // those the recorded edits name.
+    QStringList lessonFiles = m_startFiles + documentFiles(*m_presentation);
+    addFilesNamedIn(files.cnd, lessonFiles);
     lessonFiles.removeDuplicates();
     m_lessonFiles.clear();
     for (const QString& file : lessonFiles)

@@ -8,7 +8,8 @@
 //
 // The pictures and other files a lesson shows go into the lesson document
 // too: the files the document used when recording began (the lesson
-// starts from that state) and the files each recorded edit attaches. They
+// starts from that state) and when it stopped, hidden items' included, and
+// the files the recorded edits name (a picture put on and replaced). They
 // are stored as attached-file tags of the lesson document; opened, the
 // recorded edits are pointed at the extracted copies, so that a lesson
 // plays whole on another computer.

@@ -2,6 +2,7 @@
 // strokes on a real presentation, the recording files in a
 // temporary folder, the container written and read back, the sound through
 // the test capture and output, and the playback on a manual clock.
+#include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
@@ -504,5 +505,68 @@ TEST(LessonRecording, ThePicturesOfTheRecordedEditsTravelWithTheLessonDocument) 
         EXPECT_EQ(pictures[i].second, expected[i]) << "the picture is there while it is shown";
         EXPECT_TRUE(pictures[i].first.startsWith(elsewhere.path())) << "from the opened document";
     }
+    play.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
+}
+
+// A question put on a new slide with its picture, whose picture is then
+// replaced: the new slide shows the question's picture, then the other,
+// both from the opened document.
+TEST(LessonRecording, AQuestionSlidesPictureTravelsWithTheLessonDocument) {
+    LessonSetup setup;
+    kp::win::ManualClock& clock = setup.clock;
+    const QString teacher = setup.root.file(QStringLiteral("teacher"));
+    const QString question = writePicture(teacher + QStringLiteral("/question.png"), Qt::yellow);
+    const QString replaced = writePicture(teacher + QStringLiteral("/answer.png"), Qt::magenta);
+    ASSERT_FALSE(question.isEmpty() || replaced.isEmpty());
+
+    LessonDocument rec(setup.module.get(), true);
+    rec.lesson().StartDpbRecord();
+    clock.advanceMilliseconds(1000);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(rec.presentation->CreateItemByName(QStringLiteral("KpBrushStroke"), item.put()), S_OK);
+    kp::ComPtr<IKpCommand> made;
+    rec.presentation->CreateCommandByName(QStringLiteral("InsertQuestion_NewSlide"), made.put());
+    ASSERT_TRUE(made);
+    auto* insert = static_cast<CKpCommandInsertQuestion2NewSlide*>(made.get());
+    ASSERT_EQ(insert->SetParameters(item.get(), 1, 1), S_OK);
+    insert->m_bstrFileName = question;
+    ASSERT_EQ(rec.presentation->AddCommand(made.get()), S_OK);
+    CKpSlide* slide = rec.presentation->slides()->activeSlide();
+    ASSERT_EQ(rec.presentation->slides()->visible().size(), 2u);
+    ASSERT_EQ(slide->backgroundFile(), question);
+    clock.advanceMilliseconds(2000);
+    ASSERT_EQ(slide->put_SlideBackFile(replaced), S_OK);
+    clock.advanceMilliseconds(1000);
+    rec.drawStroke(100);
+    clock.advanceMilliseconds(500);
+    rec.lesson().StopDpbRecord();
+    EXPECT_TRUE(rec.lesson().LessonFiles().contains(question)) << "the question's picture is the lesson's";
+    QTemporaryDir elsewhere;
+    const QString dpb = elsewhere.filePath(QStringLiteral("question.dpb"));
+    ASSERT_EQ(rec.lesson().SaveOwnDefineFile(dpb), S_OK);
+    ASSERT_TRUE(QDir(teacher).removeRecursively());
+
+    LessonDocument play(setup.module.get(), false);
+    KpManualPlaybackTimer timer(clock);
+    play.buffer().Playback().SetClockAndTimer(&clock, &timer);
+    ASSERT_TRUE(play.presentation->OpenDocument(dpb, 17));
+    ASSERT_EQ(play.presentation->slides()->visible().size(), 1u) << "the question's slide is undone";
+    auto activeFile = [&] {
+        CKpSlide* now = play.presentation->slides()->activeSlide();
+        return now ? now->backgroundFile() : QString();
+    };
+    std::vector<std::pair<QString, QColor>> pictures{{activeFile(), pictureColour(activeFile())}};
+    play.buffer().Playback().SetTickObserver([&] {
+        if (play.presentation->slides()->activeSlide() && activeFile() != pictures.back().first)
+            pictures.emplace_back(activeFile(), pictureColour(activeFile()));
+    });
+    timer.runUntil([&] { return play.buffer().PlaybackState() == stateStopped; }, 1000);
+    QString seen;
+    for (const auto& [file, colour] : pictures) seen += file + QLatin1Char(' ') + colour.name() + QLatin1Char(';');
+    ASSERT_EQ(pictures.size(), 3u) << seen.toStdString();
+    EXPECT_TRUE(pictures[0].first.isEmpty()) << "the first slide has no picture";
+    EXPECT_EQ(pictures[1].second, QColor(Qt::yellow)) << seen.toStdString();
+    EXPECT_EQ(pictures[2].second, QColor(Qt::magenta)) << seen.toStdString();
+    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(pictures[i].first.startsWith(elsewhere.path())) << seen.toStdString();
     play.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
 }
