@@ -427,6 +427,34 @@ QColor pictureColour(const QString& path) {
     const QImage image(path);
     return image.isNull() ? QColor() : image.pixelColor(1, 1);
 }
+
+// Each picture the active slide shows while an opened lesson plays to its
+// end, with the picture file's colour at that moment.
+struct ShownPictures {
+    std::vector<std::pair<QString, QColor>> list;
+    QString text() const {
+        QString t;
+        for (const auto& [file, colour] : list) t += file + QLatin1Char(' ') + colour.name() + QLatin1Char(';');
+        return t;
+    }
+};
+template <class Document>
+ShownPictures playWatchingPictures(Document& play, KpManualPlaybackTimer& timer) {
+    auto activeFile = [&] {
+        CKpSlide* now = play.presentation->slides()->activeSlide();
+        return now ? now->backgroundFile() : QString();
+    };
+    ShownPictures shown;
+    shown.list.emplace_back(activeFile(), pictureColour(activeFile()));
+    play.buffer().Playback().SetTickObserver([&] {
+        // The lesson document closes (no slide is left) once played.
+        if (play.presentation->slides()->activeSlide() && activeFile() != shown.list.back().first)
+            shown.list.emplace_back(activeFile(), pictureColour(activeFile()));
+    });
+    timer.runUntil([&] { return play.buffer().PlaybackState() == stateStopped; }, 1000);
+    play.buffer().Playback().SetTickObserver(nullptr);
+    return shown;
+}
 } // namespace
 
 // The pictures a lesson shows come with the lesson document: the slide's
@@ -481,24 +509,15 @@ TEST(LessonRecording, ThePicturesOfTheRecordedEditsTravelWithTheLessonDocument) 
     KpManualPlaybackTimer timer(clock);
     play.buffer().Playback().SetClockAndTimer(&clock, &timer);
     ASSERT_TRUE(play.presentation->OpenDocument(dpb, 17));
-    CKpSlide* shown = play.presentation->slides()->activeSlide();
-    ASSERT_TRUE(shown);
-    // Each picture the slide shows while the lesson plays, with its colour.
-    std::vector<std::pair<QString, QColor>> pictures{{shown->backgroundFile(), pictureColour(shown->backgroundFile())}};
-    play.buffer().Playback().SetTickObserver([&] {
-        if (CKpSlide* now = play.presentation->slides()->activeSlide();
-            now && now->backgroundFile() != pictures.back().first)
-            pictures.emplace_back(now->backgroundFile(), pictureColour(now->backgroundFile()));
-    });
-    timer.runUntil([&] { return play.buffer().PlaybackState() == stateStopped; }, 1000);
+    ASSERT_TRUE(play.presentation->slides()->activeSlide());
+    const ShownPictures shown = playWatchingPictures(play, timer);
+    const auto& pictures = shown.list;
     LONG close = 0;
     play.lesson().GetCloseDpbFileFlag(&close);
     EXPECT_EQ(close, 1);
     EXPECT_TRUE(play.presentation->attachFileTags().empty()) << "the lesson's files are not the document's";
 
-    QString seen;
-    for (const auto& [file, colour] : pictures) seen += file + QLatin1Char(' ') + colour.name() + QLatin1Char(';');
-    ASSERT_EQ(pictures.size(), 3u) << seen.toStdString();
+    ASSERT_EQ(pictures.size(), 3u) << shown.text().toStdString();
     const QColor expected[] = {Qt::red, Qt::green, Qt::blue};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(pictures[i].first.toStdString());
@@ -551,22 +570,13 @@ TEST(LessonRecording, AQuestionSlidesPictureTravelsWithTheLessonDocument) {
     play.buffer().Playback().SetClockAndTimer(&clock, &timer);
     ASSERT_TRUE(play.presentation->OpenDocument(dpb, 17));
     ASSERT_EQ(play.presentation->slides()->visible().size(), 1u) << "the question's slide is undone";
-    auto activeFile = [&] {
-        CKpSlide* now = play.presentation->slides()->activeSlide();
-        return now ? now->backgroundFile() : QString();
-    };
-    std::vector<std::pair<QString, QColor>> pictures{{activeFile(), pictureColour(activeFile())}};
-    play.buffer().Playback().SetTickObserver([&] {
-        if (play.presentation->slides()->activeSlide() && activeFile() != pictures.back().first)
-            pictures.emplace_back(activeFile(), pictureColour(activeFile()));
-    });
-    timer.runUntil([&] { return play.buffer().PlaybackState() == stateStopped; }, 1000);
-    QString seen;
-    for (const auto& [file, colour] : pictures) seen += file + QLatin1Char(' ') + colour.name() + QLatin1Char(';');
-    ASSERT_EQ(pictures.size(), 3u) << seen.toStdString();
+    const ShownPictures shown = playWatchingPictures(play, timer);
+    const auto& pictures = shown.list;
+    const std::string seen = shown.text().toStdString();
+    ASSERT_EQ(pictures.size(), 3u) << seen;
     EXPECT_TRUE(pictures[0].first.isEmpty()) << "the first slide has no picture";
-    EXPECT_EQ(pictures[1].second, QColor(Qt::yellow)) << seen.toStdString();
-    EXPECT_EQ(pictures[2].second, QColor(Qt::magenta)) << seen.toStdString();
-    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(pictures[i].first.startsWith(elsewhere.path())) << seen.toStdString();
+    EXPECT_EQ(pictures[1].second, QColor(Qt::yellow)) << seen;
+    EXPECT_EQ(pictures[2].second, QColor(Qt::magenta)) << seen;
+    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(pictures[i].first.startsWith(elsewhere.path())) << seen;
     play.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
 }
