@@ -92,8 +92,12 @@ HRESULT CKpPresentation::FileCloseLast() { return CloseDocument(true); }
 bool CKpPresentation::SaveDocument(const QString& path, int32_t options) {
     kp::storage::SaveSnapshot snapshot;
     QString error;
-    if (!kp::storage::PrepareSave(*this, path, options, false, &snapshot, &error) ||
-        !kp::storage::WriteSnapshot(snapshot, &error)) {
+    // A lesson document also carries the files its recorded lesson shows.
+    const QStringList lent =
+        (options & saveDPBInformation) && m_recordingAndPlay ? m_recordingAndPlay->LendLessonFiles() : QStringList();
+    const bool prepared = kp::storage::PrepareSave(*this, path, options, false, &snapshot, &error);
+    if (m_recordingAndPlay) m_recordingAndPlay->ReturnLessonFiles(lent);
+    if (!prepared || !kp::storage::WriteSnapshot(snapshot, &error)) {
         qCWarning(lcPresentationFile).noquote() << "saving" << path << "failed:" << error;
         return false;
     }
@@ -116,7 +120,7 @@ bool CKpPresentation::OpenDocument(const QString& path, int32_t options) {
     if ((options & saveDPBInformation) && m_recordingAndPlay) {
         const QStringList sounds = QDir(folder).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
         m_recordingAndPlay->PlayOpenedLesson(sounds.isEmpty() ? QString() : QDir(folder).filePath(sounds.first()),
-                                             path);
+                                             path, folder);
     }
     return true;
 }

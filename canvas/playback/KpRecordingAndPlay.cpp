@@ -8,18 +8,103 @@
 #include "canvas/paint/KpSlideSetup.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
+#include "helpers/KpHelperXml.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpMainFrame.h"
+#include "interfaces/IKpTags.h"
 #include "platform/win/KpKnownFolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcKpLesson, "kp.playback.lesson")
 
 using kp::playback::stateStopped;
+
+namespace {
+
+// The attached-file tag of a lesson file: the prefix and the path it was
+// recorded with (base64url, so that no tag separator can occur in the key).
+const QString kLessonFileTag = QStringLiteral("LessonFile_");
+
+QString lessonFileKey(const QString& path) {
+    return kLessonFileTag + QString::fromLatin1(path.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
+                                                                        QByteArray::OmitTrailingEquals));
+}
+
+// The recorded path of a lesson file's tag; empty for any other key.
+QString recordedPathOf(const QString& key) {
+    if (!key.startsWith(kLessonFileTag)) return {};
+    const auto decoded = QByteArray::fromBase64Encoding(
+        key.mid(kLessonFileTag.size()).toLatin1(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? QString::fromUtf8(*decoded) : QString();
+}
+
+// The files the slides of the document use: their pictures and the files
+// of every item, hidden ones too (a lesson replays items it removes).
+QStringList documentFiles(CKpPresentation& presentation) {
+    QStringList inside, outside;
+    if (CKpSlides* slides = presentation.slides())
+        for (CKpSlide* slide : slides->visible()) {
+            if (!slide) continue;
+            KpHelperPath::SortByBaseFolder(slide->backgroundFile(), QString(), inside, outside);
+            if (CKpPrimitiveItems* items = slide->itemList()) items->CollectFiles(QString(), 1, true, inside, outside);
+        }
+    return inside + outside;
+}
+
+// The texts of the element's and its descendants' attributes, alone or
+// separated by "|".
+template <class F>
+void forEachAttributeText(const kp::xml::Element& element, F&& f) {
+    auto each = [&](const kp::xml::Element& e) {
+        for (const kp::xml::Attribute& attribute : e.attributes())
+            for (const QString& text : attribute.value.split(QLatin1Char('|'))) f(text);
+    };
+    each(element);
+    for (const kp::xml::Element& e : element.elementsByTagName(QStringLiteral("*"))) each(e);
+}
+
+// The existing files a command file names by full path (the pictures the
+// recorded edits put on and took off).
+void addFilesNamedIn(const QString& commandFile, QStringList& files) {
+    kp::xml::Result loaded;
+    const kp::xml::Document document = kp::xml::Document::fromFile(commandFile, &loaded);
+    if (!loaded) return;
+    forEachAttributeText(document.documentElement(), [&](const QString& text) {
+        if (!text.isEmpty() && QDir::isAbsolutePath(text) && QFileInfo(text).isFile()) files << text;
+    });
+}
+
+// Every attribute text of the element and its descendants that names a
+// moved file (alone or among texts separated by "|") names its new place.
+bool relocateAttributes(const kp::xml::Element& element, const QHash<QString, QString>& moved) {
+    bool changed = false;
+    auto relocate = [&](const kp::xml::Element& e) {
+        for (const kp::xml::Attribute& attribute : e.attributes()) {
+            QStringList texts = attribute.value.split(QLatin1Char('|'));
+            bool hit = false;
+            for (QString& text : texts)
+                if (const auto to = moved.constFind(text); to != moved.constEnd()) {
+                    text = *to;
+                    hit = true;
+                }
+            if (!hit) continue;
+            e.setAttribute(attribute.name, texts.join(QLatin1Char('|')));
+            changed = true;
+        }
+    };
+    relocate(element);
+    for (const kp::xml::Element& e : element.elementsByTagName(QStringLiteral("*"))) relocate(e);
+    return changed;
+}
+
+} // namespace
 
 CKpRecordingAndPlay::CKpRecordingAndPlay()
     : m_recorder(std::make_unique<kp::sound::KpAudioRecorder>()),
@@ -72,6 +157,9 @@ HRESULT CKpRecordingAndPlay::StartDpbRecord() {
     }
     commands->SetStartMark(commands->Local().Count());
     commands->SetStartTime(KpHelperSystem::GetTimeNanoseconds());
+    // The lesson starts from the document as it is now: its files belong to the lesson.
+    m_startFiles = documentFiles(*m_presentation);
+    m_lessonFiles.clear();
     m_recording = true;
     return result;
 }
@@ -87,6 +175,14 @@ HRESULT CKpRecordingAndPlay::StopDpbRecord() {
     if (files.cnd.isEmpty()) return E_FAIL;  // no recording was started
     if (FAILED(commands->SaveCommandPump(files.cnd, SaveFileOption(17), {commands->RecordedCommands()})))
         return E_FAIL;
+    // The lesson's files: the document's when recording began and now, and
+    // those the recorded edits name.
+    QStringList lessonFiles = m_startFiles + documentFiles(*m_presentation);
+    addFilesNamedIn(files.cnd, lessonFiles);
+    lessonFiles.removeDuplicates();
+    m_lessonFiles.clear();
+    for (const QString& file : lessonFiles)
+        if (QFileInfo(file).isFile()) m_lessonFiles << file;
     QByteArray xml;
     if (FAILED(m_presentation->SaveDocumentXml(17, xml))) return E_FAIL;
     QSaveFile out(files.xml);
@@ -107,6 +203,27 @@ HRESULT CKpRecordingAndPlay::SaveOwnDefineFile(const QString& fileName) {
     return m_presentation->SaveDocument(fileName, 17) ? S_OK : E_FAIL;
 }
 
+QStringList CKpRecordingAndPlay::LendLessonFiles() {
+    QStringList lent;
+    if (!m_presentation) return lent;
+    IKpAttachTags* tags = static_cast<IKpAttachTags*>(m_presentation);
+    for (const QString& file : m_lessonFiles) {
+        const QString key = lessonFileKey(file);
+        QString held;
+        tags->GetTag(key, &held);
+        if (!held.isNull() || !QFileInfo(file).isFile()) continue;  // already a tag of the document, or gone
+        tags->SetTag(key, file);
+        lent << key;
+    }
+    return lent;
+}
+
+void CKpRecordingAndPlay::ReturnLessonFiles(const QStringList& keys) {
+    if (!m_presentation) return;
+    IKpAttachTags* tags = static_cast<IKpAttachTags*>(m_presentation);
+    for (const QString& key : keys) tags->RemoveTag(key);
+}
+
 // --- playing ----------------------------------------------------------------------------------
 
 HRESULT CKpRecordingAndPlay::StartPlayPreOwnFile(const QString&) {
@@ -118,11 +235,52 @@ HRESULT CKpRecordingAndPlay::StartPlayPreOwnFile(const QString&) {
     return S_OK;
 }
 
-void CKpRecordingAndPlay::PlayOpenedLesson(const QString& soundPath, const QString& documentPath) {
+void CKpRecordingAndPlay::PlayOpenedLesson(const QString& soundPath, const QString& documentPath,
+                                           const QString& folder) {
     CKpCommandsBuffer* commands = buffer();
     if (!commands) return;
+    relocateLessonFiles(folder);
     commands->SetOpenedAsLesson(true);
     startLesson(soundPath, documentPath);
+}
+
+void CKpRecordingAndPlay::relocateLessonFiles(const QString& folder) {
+    // The extracted lesson files by the paths they were recorded with. The
+    // tags are the document's no longer: the extraction folder goes when
+    // the lesson has played.
+    QHash<QString, QString> moved;
+    QStringList keys;
+    for (const auto& [key, value] : m_presentation->attachFileTags()) {
+        const QString recorded = recordedPathOf(key);
+        if (recorded.isEmpty()) continue;
+        keys << key;
+        if (QFileInfo(value).isFile()) moved.insert(recorded, value);
+    }
+    ReturnLessonFiles(keys);
+    if (moved.isEmpty() || folder.isEmpty() || buffer()->IsOldFormat()) return;
+    const QStringList cnds = QDir(folder).entryList({QStringLiteral("*.cnd")}, QDir::Files, QDir::Name);
+    if (cnds.isEmpty()) return;
+    kp::xml::Result loaded;
+    const kp::xml::Document document = kp::xml::Document::fromFile(QDir(folder).filePath(cnds.first()), &loaded);
+    if (!loaded) return;  // the history was not read from it either
+    // The commands of the history by NetID; each element whose files moved
+    // is read again by its command, as if the file had named the new places.
+    QHash<uint64_t, IKpCommand*> byNetId;
+    for (IKpCommand* command : buffer()->Local().Items()) {
+        uint64_t id = 0;
+        if (SUCCEEDED(command->get_NetID(&id)) && id) byNetId.insert(id, command);
+    }
+    int relocated = 0;
+    for (const kp::xml::Element& element : document.documentElement().elementsByTagName(QStringLiteral("Command"))) {
+        if (!relocateAttributes(element, moved)) continue;
+        uint64_t id = 0;
+        KpHelperXml::GetAttrInt64(element, QStringLiteral("NetID"), id);
+        IKpCommand* command = byNetId.value(id);
+        if (command && SUCCEEDED(command->FromXmlElement(document, element,
+                                                         LoadFileOption(loadBaseInformation | loadDPBInformation))))
+            ++relocated;
+    }
+    qCInfo(lcKpLesson) << moved.size() << "lesson files extracted;" << relocated << "recorded edits point at them";
 }
 
 void CKpRecordingAndPlay::startLesson(const QString& soundPath, const QString& documentPath) {

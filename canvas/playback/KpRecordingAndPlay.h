@@ -5,6 +5,14 @@
 // ("dpb"), and a lesson document that is opened plays itself: the document
 // goes back to the state before the first recorded edit and every edit is
 // replayed at its recorded time while the sound plays.
+//
+// The pictures and other files a lesson shows go into the lesson document
+// too: the files the document used when recording began (the lesson
+// starts from that state) and when it stopped, hidden items' included, and
+// the files the recorded edits name (a picture put on and replaced). They
+// are stored as attached-file tags of the lesson document; opened, the
+// recorded edits are pointed at the extracted copies, so that a lesson
+// plays whole on another computer.
 #pragma once
 
 #include "canvas/commands/KpSound.h"
@@ -43,7 +51,16 @@ public:
 
     // After a lesson document was read: its history is the lesson; it plays
     // with the opened sound, and the document closes when it has played.
-    void PlayOpenedLesson(const QString& soundPath, const QString& documentPath);
+    // `folder` is where the document was extracted.
+    void PlayOpenedLesson(const QString& soundPath, const QString& documentPath, const QString& folder = {});
+
+    // Saving a lesson document: the lesson's files are lent to the document
+    // as attached-file tags, so that the container stores them; the keys
+    // lent are returned after the save.
+    QStringList LendLessonFiles();
+    void ReturnLessonFiles(const QStringList& keys);
+    // The files of the last finished recording (those that existed when it stopped).
+    const QStringList& LessonFiles() const { return m_lessonFiles; }
 
     const QString& folder() const { return m_folder; }
     kp::sound::KpAudioRecorder& recorder() { return *m_recorder; }
@@ -61,6 +78,9 @@ private:
     // the canvas window's corner so that it lies where the desktop was.
     void showDesktopPagesFullScreen();
     void restore();
+    // After a lesson document was read: the recorded edits name the files
+    // the container extracted in place of the paths they were recorded with.
+    void relocateLessonFiles(const QString& folder);
 
     CKpPresentation* m_presentation = nullptr;
     std::unique_ptr<kp::sound::KpAudioRecorder> m_recorder;
@@ -70,6 +90,8 @@ private:
     bool m_recording = false;
     bool m_closeRequested = false;
     bool m_restored = true;
+    QStringList m_startFiles;   // the document's files when recording began
+    QStringList m_lessonFiles;  // those and the recorded edits' files, at stop
     struct ConvertedPage {
         kp::ComPtr<CKpSlide> slide;
         bool refit = false;

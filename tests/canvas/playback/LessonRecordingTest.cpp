@@ -2,6 +2,7 @@
 // strokes on a real presentation, the recording files in a
 // temporary folder, the container written and read back, the sound through
 // the test capture and output, and the playback on a manual clock.
+#include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
@@ -20,7 +21,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -401,4 +404,179 @@ TEST(LessonRecording, ANewRecordingReplacesTheFilesOfTheEarlierOne) {
     ASSERT_TRUE(cnd.open(QIODevice::ReadOnly));
     EXPECT_EQ(cnd.readAll().count("Name=\"Item_Create\""), 1) << "only the new recording's edit";
     EXPECT_EQ(QFileInfo(first.wav).size(), 46) << "no sound this time: a header only";
+}
+
+namespace {
+// A one-colour picture file; its folder is made.
+QString writePicture(const QString& path, Qt::GlobalColor colour) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image.save(path) ? path : QString();
+}
+// The entry names of a zip file, sorted, as Python's zipfile lists them.
+QString zipEntries(const QString& zip) {
+    QProcess list;
+    list.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import zipfile,sys;print(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))"), zip});
+    return list.waitForFinished(30000) ? QString::fromUtf8(list.readAllStandardOutput().trimmed()) : QString();
+}
+// The colour of a picture file, or an invalid colour when there is none.
+QColor pictureColour(const QString& path) {
+    const QImage image(path);
+    return image.isNull() ? QColor() : image.pixelColor(1, 1);
+}
+
+// Each picture the active slide shows while an opened lesson plays to its
+// end, with the picture file's colour at that moment.
+struct ShownPictures {
+    std::vector<std::pair<QString, QColor>> list;
+    QString text() const {
+        QString t;
+        for (const auto& [file, colour] : list) t += file + QLatin1Char(' ') + colour.name() + QLatin1Char(';');
+        return t;
+    }
+};
+template <class Document>
+ShownPictures playWatchingPictures(Document& play, KpManualPlaybackTimer& timer) {
+    auto activeFile = [&] {
+        CKpSlide* now = play.presentation->slides()->activeSlide();
+        return now ? now->backgroundFile() : QString();
+    };
+    ShownPictures shown;
+    shown.list.emplace_back(activeFile(), pictureColour(activeFile()));
+    play.buffer().Playback().SetTickObserver([&] {
+        // The lesson document closes (no slide is left) once played.
+        if (play.presentation->slides()->activeSlide() && activeFile() != shown.list.back().first)
+            shown.list.emplace_back(activeFile(), pictureColour(activeFile()));
+    });
+    timer.runUntil([&] { return play.buffer().PlaybackState() == stateStopped; }, 1000);
+    play.buffer().Playback().SetTickObserver(nullptr);
+    return shown;
+}
+} // namespace
+
+// The pictures a lesson shows come with the lesson document: the slide's
+// picture from before the recording, one that a recorded edit put on and
+// a later one replaced (it lives only in the recorded edit; it has the same
+// file name as the first), and the final one. Opened on another computer
+// (another folder, the teacher's pictures gone), every picture is shown
+// at its moment.
+TEST(LessonRecording, ThePicturesOfTheRecordedEditsTravelWithTheLessonDocument) {
+    LessonSetup setup;
+    kp::win::ManualClock& clock = setup.clock;
+    const QString teacher = setup.root.file(QStringLiteral("teacher"));
+    const QString before = writePicture(teacher + QStringLiteral("/old/board.png"), Qt::red);
+    const QString first = writePicture(teacher + QStringLiteral("/new/board.png"), Qt::green);
+    const QString last = writePicture(teacher + QStringLiteral("/new/last.png"), Qt::blue);
+    ASSERT_FALSE(before.isEmpty() || first.isEmpty() || last.isEmpty());
+
+    LessonDocument rec(setup.module.get(), true);
+    CKpSlide* slide = rec.presentation->slides()->activeSlide();
+    ASSERT_EQ(slide->put_SlideBackFile(before), S_OK);
+    rec.lesson().StartDpbRecord();
+    clock.advanceMilliseconds(1000);
+    ASSERT_EQ(slide->put_SlideBackFile(first), S_OK);
+    clock.advanceMilliseconds(2000);
+    rec.drawStroke(100);
+    clock.advanceMilliseconds(2000);
+    ASSERT_EQ(slide->put_SlideBackFile(last), S_OK);
+    clock.advanceMilliseconds(1000);
+    rec.drawStroke(200);
+    clock.advanceMilliseconds(500);
+    rec.lesson().StopDpbRecord();
+    ASSERT_EQ(slide->backgroundFile(), last);
+    const QString saved = teacher + QStringLiteral("/lesson.dpb");
+    ASSERT_EQ(rec.lesson().SaveOwnDefineFile(saved), S_OK);
+    EXPECT_TRUE(rec.presentation->attachFileTags().empty()) << "the files were lent for the save only";
+    const QString entries = zipEntries(saved);
+    EXPECT_EQ(entries.count(QStringLiteral(".png'")), 3) << "the two of one name apart: " << entries.toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("'last.png'"))) << entries.toStdString();
+    // An ordinary document holds only what its slides use now.
+    const QString plain = teacher + QStringLiteral("/plain.tev");
+    ASSERT_TRUE(rec.presentation->SaveDocument(plain, 1));
+    EXPECT_EQ(zipEntries(plain).count(QStringLiteral(".png'")), 1) << zipEntries(plain).toStdString();
+
+    // The document goes to another computer; the teacher's folder is gone.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString dpb = elsewhere.filePath(QStringLiteral("lesson.dpb"));
+    ASSERT_TRUE(QFile::copy(saved, dpb));
+    ASSERT_TRUE(QDir(teacher).removeRecursively());
+
+    LessonDocument play(setup.module.get(), false);
+    KpManualPlaybackTimer timer(clock);
+    play.buffer().Playback().SetClockAndTimer(&clock, &timer);
+    ASSERT_TRUE(play.presentation->OpenDocument(dpb, 17));
+    ASSERT_TRUE(play.presentation->slides()->activeSlide());
+    const ShownPictures shown = playWatchingPictures(play, timer);
+    const auto& pictures = shown.list;
+    LONG close = 0;
+    play.lesson().GetCloseDpbFileFlag(&close);
+    EXPECT_EQ(close, 1);
+    EXPECT_TRUE(play.presentation->attachFileTags().empty()) << "the lesson's files are not the document's";
+
+    ASSERT_EQ(pictures.size(), 3u) << shown.text().toStdString();
+    const QColor expected[] = {Qt::red, Qt::green, Qt::blue};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(pictures[i].first.toStdString());
+        EXPECT_EQ(pictures[i].second, expected[i]) << "the picture is there while it is shown";
+        EXPECT_TRUE(pictures[i].first.startsWith(elsewhere.path())) << "from the opened document";
+    }
+    play.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
+}
+
+// A question put on a new slide with its picture, whose picture is then
+// replaced: the new slide shows the question's picture, then the other,
+// both from the opened document.
+TEST(LessonRecording, AQuestionSlidesPictureTravelsWithTheLessonDocument) {
+    LessonSetup setup;
+    kp::win::ManualClock& clock = setup.clock;
+    const QString teacher = setup.root.file(QStringLiteral("teacher"));
+    const QString question = writePicture(teacher + QStringLiteral("/question.png"), Qt::yellow);
+    const QString replaced = writePicture(teacher + QStringLiteral("/answer.png"), Qt::magenta);
+    ASSERT_FALSE(question.isEmpty() || replaced.isEmpty());
+
+    LessonDocument rec(setup.module.get(), true);
+    rec.lesson().StartDpbRecord();
+    clock.advanceMilliseconds(1000);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(rec.presentation->CreateItemByName(QStringLiteral("KpBrushStroke"), item.put()), S_OK);
+    kp::ComPtr<IKpCommand> made;
+    rec.presentation->CreateCommandByName(QStringLiteral("InsertQuestion_NewSlide"), made.put());
+    ASSERT_TRUE(made);
+    auto* insert = static_cast<CKpCommandInsertQuestion2NewSlide*>(made.get());
+    ASSERT_EQ(insert->SetParameters(item.get(), 1, 1), S_OK);
+    insert->m_bstrFileName = question;
+    ASSERT_EQ(rec.presentation->AddCommand(made.get()), S_OK);
+    CKpSlide* slide = rec.presentation->slides()->activeSlide();
+    ASSERT_EQ(rec.presentation->slides()->visible().size(), 2u);
+    ASSERT_EQ(slide->backgroundFile(), question);
+    clock.advanceMilliseconds(2000);
+    ASSERT_EQ(slide->put_SlideBackFile(replaced), S_OK);
+    clock.advanceMilliseconds(1000);
+    rec.drawStroke(100);
+    clock.advanceMilliseconds(500);
+    rec.lesson().StopDpbRecord();
+    EXPECT_TRUE(rec.lesson().LessonFiles().contains(question)) << "the question's picture is the lesson's";
+    QTemporaryDir elsewhere;
+    const QString dpb = elsewhere.filePath(QStringLiteral("question.dpb"));
+    ASSERT_EQ(rec.lesson().SaveOwnDefineFile(dpb), S_OK);
+    ASSERT_TRUE(QDir(teacher).removeRecursively());
+
+    LessonDocument play(setup.module.get(), false);
+    KpManualPlaybackTimer timer(clock);
+    play.buffer().Playback().SetClockAndTimer(&clock, &timer);
+    ASSERT_TRUE(play.presentation->OpenDocument(dpb, 17));
+    ASSERT_EQ(play.presentation->slides()->visible().size(), 1u) << "the question's slide is undone";
+    const ShownPictures shown = playWatchingPictures(play, timer);
+    const auto& pictures = shown.list;
+    const std::string seen = shown.text().toStdString();
+    ASSERT_EQ(pictures.size(), 3u) << seen;
+    EXPECT_TRUE(pictures[0].first.isEmpty()) << "the first slide has no picture";
+    EXPECT_EQ(pictures[1].second, QColor(Qt::yellow)) << seen;
+    EXPECT_EQ(pictures[2].second, QColor(Qt::magenta)) << seen;
+    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(pictures[i].first.startsWith(elsewhere.path())) << seen;
+    play.buffer().Playback().SetClockAndTimer(nullptr, nullptr);
 }
