@@ -9,22 +9,32 @@
 #include "frame/commands/SlideCommands.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlides.h"
 
 #include <QSet>
+
+#include <optional>
 
 namespace kp::frame {
 
 namespace {
-// The stored state; without the check when another pass decides it.
-void applyStoredState(const CUIManager& ui, CommandUI& cmd, bool withCheck) {
+constexpr int32_t kUndo = 35516;
+constexpr int32_t kRedo = 35518;
+constexpr int32_t kPreviousSlide = 36504;
+constexpr int32_t kNextSlide = 36505;
+
+// The stored state; without the check when another pass decides it, and
+// disabled when the lesson does not allow the command (allowed false).
+void applyStoredState(const CUIManager& ui, CommandUI& cmd, bool withCheck, std::optional<bool> allowed = {}) {
     const CUIManager::CmdUIState* stored = ui.GetCmdUIState(cmd.id());
+    const bool allows = allowed.value_or(true);
     if (!stored) {
-        cmd.Enable(true);
+        cmd.Enable(allows);
         if (withCheck) cmd.SetCheck(false);
         return;
     }
     if (withCheck) cmd.SetCheck(stored->checked);
-    cmd.Enable(stored->enabled);
+    cmd.Enable(stored->enabled && allows);
     if (stored->iconId >= 0) cmd.SetIconID(stored->iconId);
     if (!stored->text.isEmpty()) cmd.SetText(stored->text);
 }
@@ -106,6 +116,31 @@ bool hasActivePenTool(CommandFrame& frame) {
     return SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch));
 }
 
+// Whether the lesson allows undo, redo and the paging to the previous or next
+// slide, as the frame's own pass after the handlers decides it (nothing
+// when it leaves the command alone).
+std::optional<bool> lessonAllows(CommandFrame& frame, int32_t id) {
+    IKpPresentation* lesson = frame.currentPresentation();
+    if (!lesson) return std::nullopt;
+    if (id == kUndo || id == kRedo) {
+        VARIANT_BOOL can = VARIANT_FALSE;
+        if (id == kUndo) lesson->IsUndoCommand(&can);
+        else lesson->IsRedoCommand(&can);
+        return can != VARIANT_FALSE;
+    }
+    kp::ComPtr<IKpSlides> slides;
+    if (FAILED(lesson->get_Slides(slides.put())) || !slides) return std::nullopt;
+    int32_t shown = -1;
+    LONG count = 0;
+    slides->get_ShowSlideID(&shown);
+    slides->get_SlideCount(&count);
+    if (id == kPreviousSlide) return shown - 1 >= 0;
+    const int32_t next = shown + 1;
+    if (next < 1) return false;
+    if (count != 0) return next < count;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isPenToolCommand(int32_t id) {
@@ -157,6 +192,8 @@ void OnUpdateCommandRange(CommandFrame& frame, CommandUI& cmd) {
         return;
     }
     if (id >= 35602 && id <= 35613) return; // the recent files keep their own state
+    if (id == kUndo || id == kRedo || id == kPreviousSlide || id == kNextSlide)
+        return applyStoredState(frame.uiManager(), cmd, true, lessonAllows(frame, id));
     applyStoredState(frame.uiManager(), cmd, !(isPenToolCommand(id) && hasActivePenTool(frame)));
 }
 

@@ -179,6 +179,49 @@ TEST_F(UpdateAndDialogsTest, TheActiveToolIsCheckedOncePerPass) {
     EXPECT_EQ(toggles, (QStringList{QStringLiteral("smooth=0"), QStringLiteral("brush=1")}));
 }
 
+TEST_F(UpdateAndDialogsTest, UndoAndPagingAreEnabledOncePerPass) {
+    makeFrame();
+    m_frame->window()->resize(1280, 800);
+    while (slideCount() < 3) m_frame->OnFrameCommand(36304);
+    m_frame->OnFrameCommand(36504); // back to the middle slide
+    m_frame->idleUpdate();
+    QAction* undo = action(35516);
+    QAction* redo = action(35518);
+    QAction* previous = action(36504);
+    QAction* next = action(36505);
+    ASSERT_TRUE(undo && redo && previous && next);
+    QStringList changes;
+    for (QAction* a : {undo, redo, previous, next})
+        QObject::connect(a, &QAction::changed, [&changes, a] { changes << a->data().toString(); });
+    for (int pass = 0; pass < 3; ++pass) m_frame->idleUpdate();
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(u',').toStdString();
+    EXPECT_FALSE(redo->isEnabled()) << "nothing undone";
+
+    // The last slide: no next one, and the state changes once.
+    m_frame->OnFrameCommand(36505);
+    changes.clear();
+    m_frame->idleUpdate();
+    m_frame->idleUpdate();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_LE(changes.count(QStringLiteral("36505")), 1) << changes.join(u',').toStdString();
+    EXPECT_EQ(changes.count(QStringLiteral("36504")), 0) << changes.join(u',').toStdString();
+
+    drawStroke();
+    m_frame->idleUpdate();
+    EXPECT_TRUE(undo->isEnabled()) << "a stroke to undo";
+    changes.clear();
+    m_frame->idleUpdate();
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(u',').toStdString();
+    // The builder's state still disables it, whatever the lesson allows.
+    m_builder->Enable(35516, false);
+    m_frame->idleUpdate();
+    EXPECT_FALSE(undo->isEnabled());
+    m_builder->Enable(35516, true);
+    m_frame->idleUpdate();
+    EXPECT_TRUE(undo->isEnabled());
+}
+
 TEST_F(UpdateAndDialogsTest, ItemButtonsFollowTheSelectionAndTheBuildersStateOnIdle) {
     makeFrame();
     m_frame->window()->resize(1280, 800);
