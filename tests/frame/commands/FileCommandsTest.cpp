@@ -286,6 +286,8 @@ TEST_F(FileFixture, PagesTwoToThreeOfFivePrintTwoPagesFittedOnA4) {
 // A frame whose print progress looks at the progress window after each page.
 struct ProgressFrame : LogFrame {
     QStringList seen;
+    QRect part;
+    QRect printPartDialog() override { return part; }
     void printProgress(int done, int total) override {
         CommandFrame::printProgress(done, total);
         QProgressDialog* window = printProgressWindow();
@@ -326,6 +328,17 @@ TEST_F(FileFixture, APrintJobShowsItsProgressAndAFailedOneIsReported) {
     EXPECT_TRUE(callsOf(log, "frame.ask(").value(0).contains(QStringLiteral("could not be printed")));
     EXPECT_TRUE(progress.seen.isEmpty());
     EXPECT_EQ(progress.printProgressWindow(), nullptr);
+
+    // The part of a slide: one page, no progress window; a failing printer is reported the same way.
+    progress.part = QRect(10, 10, 200, 100);
+    target = root.file(QStringLiteral("part.pdf"));
+    log.calls.clear();
+    EXPECT_EQ(OnFileCommand(progress, 35371), IDOK);
+    EXPECT_EQ(pdfPages(target), 1);
+    EXPECT_TRUE(callsOf(log, "frame.ask(").isEmpty());
+    target = root.file(QStringLiteral("missing/part.pdf"));
+    EXPECT_EQ(OnFileCommand(progress, 35371), IDCANCEL);
+    EXPECT_EQ(callsOf(log, "frame.ask(").size(), 1);
 }
 
 TEST(PageFitting, ScreenSlidesAreCentredWithTheirProportions) {

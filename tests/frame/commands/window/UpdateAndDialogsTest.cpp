@@ -120,6 +120,12 @@ TEST_F(UpdateAndDialogsTest, PluginButtonsShowTheStateTheirPluginsAnswer) {
         actions << action;
         proxies << proxy;
     }
+    // A button the window refused has no state to give.
+    auto refused = ButtonProxy::create();
+    refused->id = QStringLiteral("Gizmo.Nowhere");
+    EXPECT_EQ(m_object->AddToolbarButton(refused.get(), QStringLiteral("IDR_DESKTOP_MODE_BAR"), QString()), E_FAIL);
+    EXPECT_EQ(m_object->pluginButtonProxy(refused->id), nullptr);
+    EXPECT_EQ(m_object->pluginButtonProxy(proxies[0]->id), static_cast<IKpUIElmentProxy*>(proxies[0].get()));
     state().frameWindow = m_frame.get();
     UpdateCommandActions(*m_frame, actions);
     for (int i = 0; i < actions.size(); ++i) {
