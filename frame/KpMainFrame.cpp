@@ -81,7 +81,10 @@ HRESULT CKpMainFrame::finalConstruct() {
     return S_OK;
 }
 
-void CKpMainFrame::releaseProxies() { m_proxies.clear(); }
+void CKpMainFrame::releaseProxies() {
+    m_proxies.clear();
+    m_buttons.clear();
+}
 
 void CKpMainFrame::finalRelease() {
     releaseProxies();
@@ -532,11 +535,18 @@ bool CKpMainFrame::holdsProxy(const QString& name, IKpUIElmentProxy* proxy) cons
     return it != m_proxies.end() && it->second.get() == proxy;
 }
 
+IKpUIElmentProxy* CKpMainFrame::pluginButtonProxy(const QString& name) const {
+    if (!m_buttons.count(name)) return nullptr;
+    auto it = m_proxies.find(name);
+    return it != m_proxies.end() ? it->second.get() : nullptr;
+}
+
 HRESULT CKpMainFrame::AddToolbarButton(IKpUIElmentProxy* proxy, const QString& toolbarName, const QString& tabName) {
     if (!proxy) return E_FAIL;
     QString name;
     if (!proxyText(proxy, u"ID", &name)) return E_FAIL;
     m_proxies.erase(name);
+    m_buttons.erase(name);
     if (!frame()) return E_FAIL;
     int32_t toolbar = 0;
     if (toolbarName == u"IDR_MAIN_TOOLBAR") toolbar = 13107;
@@ -550,8 +560,10 @@ HRESULT CKpMainFrame::AddToolbarButton(IKpUIElmentProxy* proxy, const QString& t
     m_proxies[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
     if (!frame()->addToolBarButton(toolbar, id, name, caption, tabName)) {
         m_proxies.erase(name);
+        m_buttons.erase(name);
         return E_FAIL;
     }
+    m_buttons.insert(name);
     return S_OK;
 }
 
@@ -562,14 +574,17 @@ HRESULT CKpMainFrame::AddMenuButton(IKpUIElmentProxy* proxy, const QString& menu
     QString name;
     if (!proxyText(proxy, u"ID", &name)) return E_FAIL;
     m_proxies.erase(name);
+    m_buttons.erase(name);
     const int32_t id = kp::frame::GetOrAssignCommandId(name);
     QString caption;
     proxyText(proxy, u"Caption", &caption);
     m_proxies[name] = kp::ComPtr<IKpUIElmentProxy>(proxy);
     if (!frame()->addMenuButton(menuId, id, caption)) {
         m_proxies.erase(name);
+        m_buttons.erase(name);
         return E_FAIL;
     }
+    m_buttons.insert(name);
     return S_OK;
 }
 

@@ -20,6 +20,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 
 // {D3599458-F1C4-4882-A45B-E7848880D4B8}
 constexpr CLSID CLSID_KpMainFrame = kp::guid("D3599458-F1C4-4882-A45B-E7848880D4B8");
@@ -135,6 +136,9 @@ public:
     IKpPluginMgr* pluginManager() const { return m_pluginMgr.get(); }
     int proxyCount() const { return static_cast<int>(m_proxies.size()); }
     bool holdsProxy(const QString& name, IKpUIElmentProxy* proxy) const;
+    // The proxy of the toolbar or menu button a plug-in added under this
+    // name (the frame asks it for the button's state); null for none.
+    IKpUIElmentProxy* pluginButtonProxy(const QString& name) const;
     void releaseProxies();
     // A pen slot: true when it holds a presentation; the window handle.
     bool penSlotHeld(int pen, intptr_t* window = nullptr) const;
@@ -160,6 +164,7 @@ private:
     IKpApplication* m_application = nullptr;
     kp::ComPtr<IKpPluginMgr> m_pluginMgr;
     std::map<QString, kp::ComPtr<IKpUIElmentProxy>> m_proxies;
+    std::set<QString> m_buttons; // the names in m_proxies that are buttons
     QList<IKpPresentation*> m_aid;
     IKpPresentation* m_aidPresentation = nullptr;
     struct PenSlot {

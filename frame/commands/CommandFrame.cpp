@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -41,6 +42,10 @@ QString commandText(int32_t stringId) {
         {29305, QStringLiteral("Screen recording needs an X display; this session has none.")},
         {29306, QStringLiteral("The screen recorder could not be started.")},
         {29307, QStringLiteral("The recording could not be saved.")},
+        {29308, QStringLiteral("The slides could not be printed. Check the printer; the application's log gives "
+                               "the reason.")},
+        {29309, QStringLiteral("Printing")},
+        {29310, QStringLiteral("Printing page %1 of %2")},
         {29303, QStringLiteral("LibreOffice is not installed. Exporting to this older Office format needs it; "
                                "install LibreOffice or choose another format.")},
     };
@@ -198,7 +203,28 @@ bool CommandFrame::startScreenRecorder() {
     return false;
 }
 
-void CommandFrame::printProgress(int, int) {
+CommandFrame::CommandFrame() = default;
+CommandFrame::~CommandFrame() = default;
+
+void CommandFrame::printProgress(int done, int total) {
+    if (done >= total) {
+        m_printProgress.reset();
+    } else if (total > 1 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (!m_printProgress) {
+            // No cancel button: the printer takes the pages as they come.
+            m_printProgress = std::make_unique<QProgressDialog>();
+            m_printProgress->setWindowTitle(commandText(29309));
+            m_printProgress->setCancelButton(nullptr);
+            m_printProgress->setWindowModality(Qt::ApplicationModal);
+            m_printProgress->setMinimumDuration(0);
+            m_printProgress->setAutoClose(false);
+            m_printProgress->setAutoReset(false);
+        }
+        m_printProgress->setRange(0, total);
+        m_printProgress->setValue(done);
+        m_printProgress->setLabelText(commandText(29310).arg(done + 1).arg(total));
+        m_printProgress->show();
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

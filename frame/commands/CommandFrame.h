@@ -19,9 +19,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPrinter;
+class QProgressDialog;
 struct IKpPrimitiveItem;
 struct IKpSlides;
 struct IKpModules;
@@ -61,6 +63,11 @@ struct PrintChoice {
 
 class CommandFrame : public FrameCommandHost {
 public:
+    CommandFrame();
+    ~CommandFrame() override;
+    CommandFrame(const CommandFrame&) = delete;
+    CommandFrame& operator=(const CommandFrame&) = delete;
+
     // --- frame state the handlers read and write (owned by the frame)
     int32_t lastNewSlideKind = 36304;
     bool slideShow = false;
@@ -166,9 +173,13 @@ public:
     virtual bool openScreenKeyboard() { return true; }
     // Runs a long operation while a progress window shows.
     virtual void runWithProgress(const std::function<void()>& work) { work(); }
-    // A page of a print job is done: the default lets the window repaint
-    // (no user input is taken while printing).
+    // A page of a print job is done: the default shows a progress window
+    // ("Printing page 2 of 5") from the first page of a job of several pages
+    // until its last, and lets the windows repaint (no user input is taken
+    // while printing).
     virtual void printProgress(int done, int total);
+    // The progress window of the print job running (null between jobs).
+    QProgressDialog* printProgressWindow() const { return m_printProgress.get(); }
     // The screen recorder (whole screen): true when it records; the default
     // has none and says so.
     virtual bool startScreenRecorder();
@@ -193,6 +204,7 @@ public:
 private:
     CUIManager m_ui;
     int32_t m_uiState = 35335;
+    std::unique_ptr<QProgressDialog> m_printProgress;
 };
 
 // Turns an MFC-style filter ("(*.tev)|*.tev||") into Qt's ";;" form.

@@ -1,26 +1,46 @@
 #include "frame/commands/CommandUpdate.h"
 
+#include "frame/ShellwardState.h"
 #include "frame/commands/FrameUIState.h"
 #include "frame/commands/ItemCommands.h"
 #include "frame/commands/MainFrameCommandHost.h"
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/RenderPropertyCommands.h"
 #include "frame/commands/SlideCommands.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlides.h"
+
+#include <QSet>
+
+#include <optional>
 
 namespace kp::frame {
 
-void ApplyCommandUIState(const CUIManager& ui, CommandUI& cmd) {
+namespace {
+constexpr int32_t kUndo = 35516;
+constexpr int32_t kRedo = 35518;
+constexpr int32_t kPreviousSlide = 36504;
+constexpr int32_t kNextSlide = 36505;
+
+// The stored state; without the check when another pass decides it, and
+// disabled when the lesson does not allow the command (allowed false).
+void applyStoredState(const CUIManager& ui, CommandUI& cmd, bool withCheck, std::optional<bool> allowed = {}) {
     const CUIManager::CmdUIState* stored = ui.GetCmdUIState(cmd.id());
+    const bool allows = allowed.value_or(true);
     if (!stored) {
-        cmd.Enable(true);
-        cmd.SetCheck(false);
+        cmd.Enable(allows);
+        if (withCheck) cmd.SetCheck(false);
         return;
     }
-    cmd.SetCheck(stored->checked);
-    cmd.Enable(stored->enabled);
+    if (withCheck) cmd.SetCheck(stored->checked);
+    cmd.Enable(stored->enabled && allows);
     if (stored->iconId >= 0) cmd.SetIconID(stored->iconId);
     if (!stored->text.isEmpty()) cmd.SetText(stored->text);
 }
+} // namespace
+
+void ApplyCommandUIState(const CUIManager& ui, CommandUI& cmd) { applyStoredState(ui, cmd, true); }
 
 int32_t subjectToolbarOfCommand(int32_t id) {
     // Music and general, geography and biology stand crossed.
@@ -85,7 +105,49 @@ void updateRenderPropertyControl(CommandFrame& frame, CommandUI& cmd) {
     }
 }
 
+// True when the current lesson reports the tool of its pens (the tool pass
+// then checks the tool commands).
+bool hasActivePenTool(CommandFrame& frame) {
+    IKpPresentation* lesson = frame.currentPresentation();
+    if (!lesson) return false;
+    kp::ComPtr<IKpModules> modules;
+    if (FAILED(lesson->get_Modules(modules.put())) || !modules) return false;
+    ULONG module = 0, branch = 0;
+    return SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch));
+}
+
+// Whether the lesson allows undo, redo and the paging to the previous or next
+// slide, as the frame's own pass after the handlers decides it (nothing
+// when it leaves the command alone).
+std::optional<bool> lessonAllows(CommandFrame& frame, int32_t id) {
+    IKpPresentation* lesson = frame.currentPresentation();
+    if (!lesson) return std::nullopt;
+    if (id == kUndo || id == kRedo) {
+        VARIANT_BOOL can = VARIANT_FALSE;
+        if (id == kUndo) lesson->IsUndoCommand(&can);
+        else lesson->IsRedoCommand(&can);
+        return can != VARIANT_FALSE;
+    }
+    kp::ComPtr<IKpSlides> slides;
+    if (FAILED(lesson->get_Slides(slides.put())) || !slides) return std::nullopt;
+    int32_t shown = -1;
+    LONG count = 0;
+    slides->get_ShowSlideID(&shown);
+    slides->get_SlideCount(&count);
+    if (id == kPreviousSlide) return shown - 1 >= 0;
+    const int32_t next = shown + 1;
+    if (next < 1) return false;
+    if (count != 0) return next < count;
+    return std::nullopt;
+}
+
 } // namespace
+
+bool isPenToolCommand(int32_t id) {
+    static const QSet<int32_t> tools = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834, 37949, 37148,
+                                        37109, 36521, 36523, 36524, 37110, 37088, 40777, 12313, 37644, 35309};
+    return tools.contains(id);
+}
 
 void OnUpdateCommandRange(CommandFrame& frame, CommandUI& cmd) {
     const int32_t id = cmd.id();
@@ -118,14 +180,21 @@ void OnUpdateCommandRange(CommandFrame& frame, CommandUI& cmd) {
     default: break;
     }
     if (isPluginButtonId(id)) {
-        const PluginButtonUI state = OnUpdatePluginButton(id, frame.pluginHost(), &frame.uiManager());
-        if (!state.known) return;
-        cmd.Enable(state.enabled);
-        cmd.SetCheck(state.check != 0);
+        PluginButtonUI button = OnUpdatePluginButton(id, frame.pluginHost(), &frame.uiManager());
+        // The main-frame object keeps the buttons plug-ins added (and their proxies).
+        if (!button.known && kp::frame::state().mainFrame) {
+            MainFrameCommandHost owner(*kp::frame::state().mainFrame, nullptr);
+            button = OnUpdatePluginButton(id, owner, &frame.uiManager());
+        }
+        if (!button.known) return;
+        cmd.Enable(button.enabled);
+        cmd.SetCheck(button.check != 0);
         return;
     }
     if (id >= 35602 && id <= 35613) return; // the recent files keep their own state
-    ApplyCommandUIState(frame.uiManager(), cmd);
+    if (id == kUndo || id == kRedo || id == kPreviousSlide || id == kNextSlide)
+        return applyStoredState(frame.uiManager(), cmd, true, lessonAllows(frame, id));
+    applyStoredState(frame.uiManager(), cmd, !(isPenToolCommand(id) && hasActivePenTool(frame)));
 }
 
 } // namespace kp::frame

@@ -49,7 +49,17 @@ void OnUpdateUIStateCommand(CommandFrame& frame, CommandUI& cmd);
 // The subject toolbar of a subject command (12207..12216), else the id itself.
 int32_t subjectToolbarOfCommand(int32_t id);
 
-// The dispatcher: routes the request by its id.
+// The pen tools the frame's tool pass checks as one group (the active tool
+// checked, the others not).
+bool isPenToolCommand(int32_t id);
+
+// The dispatcher: routes the request by its id. While the lesson has an
+// active pen tool the check of the tool commands is the tool pass's: the
+// dispatcher gives them the UI builder's state without its check, so the active
+// tool's check is set once per pass instead of off and on again. Undo, redo
+// and the paging to the previous and next slide are enabled only when the
+// builder's state and the lesson both allow them, as the frame's own pass
+// after this one decides, so their enable state does not flip either.
 void OnUpdateCommandRange(CommandFrame& frame, CommandUI& cmd);
 
 } // namespace kp::frame

@@ -291,6 +291,13 @@ int mail(CommandFrame& frame, int32_t id) {
     return IDOK;
 }
 
+// The printer could not be started or finished: the teacher is told, and
+// the command answers as cancelled.
+int printFailed(CommandFrame& frame) {
+    frame.question(commandText(29308), MB_OK | MB_ICONWARNING);
+    return IDCANCEL;
+}
+
 int print(CommandFrame& frame) {
     auto slides = slidesOf(frame.currentPresentation());
     kp::ComPtr<IKpSlide> active;
@@ -304,8 +311,9 @@ int print(CommandFrame& frame) {
     int last = choice->allPages ? int(count) - 1 : choice->toPage - 1;
     first = std::clamp(first, 0, int(count) - 1);
     last = std::clamp(last, first, int(count) - 1);
-    PrintSlides(slides.get(), printer, first, last, std::max(1, choice->copies), frame.screenSize(), {},
-                [&](int done, int total) { frame.printProgress(done, total); });
+    if (!PrintSlides(slides.get(), printer, first, last, std::max(1, choice->copies), frame.screenSize(), {},
+                     [&](int done, int total) { frame.printProgress(done, total); }))
+        return printFailed(frame);
     return IDOK;
 }
 
@@ -321,7 +329,8 @@ int printPart(CommandFrame& frame) {
     QPrinter printer(QPrinter::HighResolution);
     const auto choice = frame.printDialog(printer, shown + 1, shown + 1);
     if (!choice) return IDCANCEL;
-    PrintSlides(slides.get(), printer, shown, shown, std::max(1, choice->copies), frame.screenSize(), QRectF(area));
+    if (!PrintSlides(slides.get(), printer, shown, shown, std::max(1, choice->copies), frame.screenSize(), QRectF(area)))
+        return printFailed(frame);
     return IDOK;
 }
 

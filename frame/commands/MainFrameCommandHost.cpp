@@ -5,6 +5,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/FrameUIState.h"
+#include "frame/commands/PluginButtons.h"
 
 namespace kp::frame {
 
@@ -38,7 +39,12 @@ void MainFrameCommandHost::setAidTargetFlag(bool raised) {
 bool MainFrameCommandHost::refreshPenState() { return m_own && m_own->refreshPenState(); }
 
 bool MainFrameCommandHost::pluginButtonState(const QString& name, uint32_t* flags) {
-    return m_own && m_own->pluginButtonState(name, flags);
+    if (m_own && m_own->pluginButtonState(name, flags)) return true;
+    IKpUIElmentProxy* proxy = m_main.pluginButtonProxy(name);
+    if (!proxy) return false;
+    const uint32_t answer = askButtonState(*proxy);
+    if (flags) *flags = answer;
+    return true;
 }
 
 bool MainFrameCommandHost::isCommandHidden(int32_t id) const {

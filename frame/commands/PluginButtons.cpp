@@ -4,6 +4,7 @@
 #include "frame/UIBuilder.h"
 #include "frame/commands/FrameCommandHost.h"
 #include "frame/commands/PluginRouting.h"
+#include "interfaces/IKpUIElmentProxy.h"
 
 #include <QLoggingCategory>
 
@@ -55,6 +56,12 @@ PluginButtonResult OnPluginButtonCommand(int32_t id, FrameCommandHost& host) {
     else
         host.fireSwitchPluginModule(pluginExecute, name, target);
     return PluginButtonResult::SwitchedAidModule;
+}
+
+uint32_t askButtonState(IKpUIElmentProxy& proxy) {
+    intptr_t value = 0;
+    if (FAILED(proxy.GetParameter(QStringLiteral("UIEState"), QString(), &value))) return 0;
+    return static_cast<uint32_t>(value);
 }
 
 PluginButtonUI OnUpdatePluginButton(int32_t id, FrameCommandHost& host, const CUIManager* ui) {

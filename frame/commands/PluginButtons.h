@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CUIManager;
+struct IKpUIElmentProxy;
 
 namespace kp::frame {
 
@@ -32,6 +33,10 @@ struct PluginButtonUI {
     bool enabled = true;
     int check = 0;        // 0 unchecked, 1 checked (builder), 2 checked
 };
+// The "UIEState" flag word a plug-in button's proxy answers (asked with an
+// empty sub-index and the value preset to 0, so a proxy that leaves it
+// unset or fails answers 0).
+uint32_t askButtonState(IKpUIElmentProxy& proxy);
 PluginButtonUI OnUpdatePluginButton(int32_t id, FrameCommandHost& host, const CUIManager* ui);
 
 // The pane a side-panel tab command opens (the resource pane 12044, or 37203

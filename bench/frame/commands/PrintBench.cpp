@@ -1,12 +1,14 @@
 // Printing a 100-slide lesson to a PDF file: the time of the whole job and
 // the longest stretch between two progress reports, which is how long the
 // window goes without repainting while the job runs on its thread.
+#include "frame/commands/CommandFrame.h"
 #include "frame/commands/FileCommands.h"
 #include "platform/com/KpObject.h"
 #include "tests/support/KpDocumentStubs.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QProgressDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,12 +47,12 @@ public:
 };
 
 void ensureGui() {
-    if (QGuiApplication::instance()) return;
+    if (QCoreApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "bench_frame_commands";
     static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    new QApplication(argc, argv); // widgets: the frame's progress window
 }
 
 void BM_PrintHundredSlidesToPdf(benchmark::State& state) {
@@ -81,5 +83,40 @@ void BM_PrintHundredSlidesToPdf(benchmark::State& state) {
     state.counters["first_page_ms"] = firstPageMs;
 }
 BENCHMARK(BM_PrintHundredSlidesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same job as the frame runs it: its progress window shows and updates
+// after every page (the window's cost included in the job and the gaps).
+void BM_PrintHundredSlidesToPdfWithProgressWindow(benchmark::State& state) {
+    ensureGui();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        state.SkipWithError("no widget application for the progress window");
+        return;
+    }
+    auto slides = InkSlides::create();
+    for (int i = 0; i < 100; ++i) slides->slides.push_back(InkSlide::create());
+    QTemporaryDir dir;
+    kp::frame::CommandFrame frame;
+    double longestGapMs = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("lesson.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QElapsedTimer gap;
+        int pages = 0;
+        shown = 0;
+        kp::frame::PrintSlides(slides.get(), printer, 0, 99, 1, QSize(1024, 768), {}, [&](int done, int total) {
+            if (pages > 0) longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
+            frame.printProgress(done, total);
+            if (QProgressDialog* window = frame.printProgressWindow(); window && window->isVisible()) ++shown;
+            gap.restart();
+            ++pages;
+        });
+    }
+    state.counters["longest_gap_ms"] = longestGapMs;
+    state.counters["pages_with_window"] = shown;
+}
+BENCHMARK(BM_PrintHundredSlidesToPdfWithProgressWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

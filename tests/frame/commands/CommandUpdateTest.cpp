@@ -146,6 +146,20 @@ TEST_F(UpdateFixture, WithoutALessonItemsAreDisabledAndValuesStayAsTheyAre) {
     for (const auto& c : cases) EXPECT_EQ(update(frame, c.id), c.calls) << c.id;
 }
 
+TEST_F(UpdateFixture, PenToolsLeaveTheirCheckToTheToolPassWhileTheLessonHasATool) {
+    frame.uiManager().SetCheck(37028, true);
+    frame.uiManager().Enable(37008, false);
+    frame.uiManager().SetText(37008, QStringLiteral("Pinsel"));
+    EXPECT_EQ(update(frame, 37028, true, true), QStringList{"enable(1)"});
+    EXPECT_EQ(update(frame, 37008, true, false), (QStringList{"enable(0)", "text(Pinsel)"}));
+    EXPECT_EQ(update(frame, 35309), QStringList{"enable(1)"}) << "mouse mode is one of the tools";
+    EXPECT_EQ(update(frame, 35366, true, true), (QStringList{"enable(1)", "check(0)"})) << "not a tool";
+    // Without a lesson the tool pass does nothing: the stored state holds, check included.
+    frame.current = nullptr;
+    EXPECT_EQ(update(frame, 37028), (QStringList{"check(1)", "enable(1)"}));
+    EXPECT_EQ(update(frame, 37108, true, true), (QStringList{"enable(1)", "check(0)"}));
+}
+
 TEST_F(UpdateFixture, PluginButtonsWithoutAButtonObjectAreLeftAlone) {
     EXPECT_TRUE(update(frame, 43802).isEmpty());
     EXPECT_TRUE(update(frame, 57373).isEmpty());

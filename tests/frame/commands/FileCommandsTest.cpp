@@ -11,6 +11,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,64 @@ TEST_F(FileFixture, PagesTwoToThreeOfFivePrintTwoPagesFittedOnA4) {
     log.calls.clear();
     EXPECT_EQ(OnFileCommand(frame, 35366), IDCANCEL);
     EXPECT_TRUE(callsOf(log, "doc.slides.get_Slide").isEmpty());
+}
+
+// A frame whose print progress looks at the progress window after each page.
+struct ProgressFrame : LogFrame {
+    QStringList seen;
+    QRect part;
+    QRect printPartDialog() override { return part; }
+    void printProgress(int done, int total) override {
+        CommandFrame::printProgress(done, total);
+        QProgressDialog* window = printProgressWindow();
+        seen << (window ? QStringLiteral("%1/%2 %3 %4").arg(window->value()).arg(window->maximum())
+                              .arg(window->labelText()).arg(window->isVisible())
+                        : QStringLiteral("closed"));
+    }
+};
+
+TEST_F(FileFixture, APrintJobShowsItsProgressAndAFailedOneIsReported) {
+    ensureApplication();
+    TempRoot root;
+    doc = makeDocument(log, 4);
+    ProgressFrame progress;
+    progress.log = &log;
+    progress.current = doc.get();
+    const QString out = root.file(QStringLiteral("Übung – Folien.pdf"));
+    QString target = out;
+    progress.printAnswer = [&](QPrinter& printer, int, int) -> std::optional<PrintChoice> {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        return PrintChoice{true, 1, 4, 1};
+    };
+    EXPECT_EQ(OnFileCommand(progress, 35366), IDOK);
+    EXPECT_EQ(pdfPages(out), 4);
+    EXPECT_EQ(progress.seen, (QStringList{"1/4 Printing page 2 of 4 1", "2/4 Printing page 3 of 4 1",
+                                          "3/4 Printing page 4 of 4 1", "closed"}));
+    EXPECT_TRUE(callsOf(log, "frame.ask(").isEmpty());
+
+    // A printer that cannot start (its file cannot be written) prints
+    // nothing, says so and answers as cancelled; no progress window is left.
+    target = root.file(QStringLiteral("missing/folder/out.pdf"));
+    progress.seen.clear();
+    log.calls.clear();
+    EXPECT_EQ(OnFileCommand(progress, 35366), IDCANCEL);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(callsOf(log, "frame.ask(").size(), 1);
+    EXPECT_TRUE(callsOf(log, "frame.ask(").value(0).contains(QStringLiteral("could not be printed")));
+    EXPECT_TRUE(progress.seen.isEmpty());
+    EXPECT_EQ(progress.printProgressWindow(), nullptr);
+
+    // The part of a slide: one page, no progress window; a failing printer is reported the same way.
+    progress.part = QRect(10, 10, 200, 100);
+    target = root.file(QStringLiteral("part.pdf"));
+    log.calls.clear();
+    EXPECT_EQ(OnFileCommand(progress, 35371), IDOK);
+    EXPECT_EQ(pdfPages(target), 1);
+    EXPECT_TRUE(callsOf(log, "frame.ask(").isEmpty());
+    target = root.file(QStringLiteral("missing/part.pdf"));
+    EXPECT_EQ(OnFileCommand(progress, 35371), IDCANCEL);
+    EXPECT_EQ(callsOf(log, "frame.ask(").size(), 1);
 }
 
 TEST(PageFitting, ScreenSlidesAreCentredWithTheirProportions) {

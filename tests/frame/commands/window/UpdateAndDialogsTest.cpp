@@ -14,7 +14,10 @@
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "tests/frame/FrameTestKit.h"
 #include "tests/frame/commands/window/CommandFrameFixture.h"
+#include "frame/KpCommandNames.h"
+#include "interfaces/IKpUIElmentProxy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +67,166 @@ protected:
     }
     kp::ComPtr<IKpModules> m_modules;
 };
+
+// A plug-in's button object: its name, caption and the state flags it answers.
+class ButtonProxy : public kp::ComObject<ButtonProxy, kp::DispatchImpl<ButtonProxy, IKpUIElmentProxy>,
+                                         kp::Via<IDispatch, IKpUIElmentProxy>> {
+public:
+    static const kp::DispatchTable<ButtonProxy>& dispatchTable() {
+        static const kp::DispatchTable<ButtonProxy> t;
+        return t;
+    }
+    HRESULT GetParameter(const QString& index, const QString& subindex, intptr_t* value) override {
+        if (index == u"ID") *value = reinterpret_cast<intptr_t>(new QString(id));
+        else if (index == u"Caption") *value = reinterpret_cast<intptr_t>(new QString(id.section(u'.', 1)));
+        else if (index == u"UIEState") {
+            asked << QStringLiteral("UIEState/%1=%2").arg(subindex).arg(*value);
+            if (flags < 0) return E_FAIL; // a plug-in that does not answer
+            *value = flags;
+        } else return E_FAIL;
+        return S_OK;
+    }
+    QString id;
+    int flags = 0;
+    QStringList asked;
+};
+
+TEST_F(UpdateAndDialogsTest, PluginButtonsShowTheStateTheirPluginsAnswer) {
+    makeFrame();
+    // The main-frame object takes the plug-ins' buttons (here through a
+    // window that has the main toolbar), then the standard frame shows them.
+    kptest::TestFrameWindow bars(FrameWindowKind::Standard);
+    bars.toolbars << 13107;
+    state().frameWindow = &bars;
+    const struct { const char* name; int flags; bool enabled, checked; } cases[] = {
+        {"Gizmo.Plain", 0, true, false}, {"Gizmo.Locked", 1, false, false}, {"Gizmo.Pinned", 2, true, true},
+        {"Gizmo.Both", 3, false, true},  {"Gizmo.Silent", -1, true, false},
+    };
+    QList<kp::ComPtr<ButtonProxy>> proxies;
+    QList<QAction*> actions;
+    for (const auto& c : cases) {
+        auto proxy = ButtonProxy::create();
+        proxy->id = QString::fromLatin1(c.name);
+        proxy->flags = c.flags;
+        ASSERT_EQ(m_object->AddToolbarButton(proxy.get(), QStringLiteral("IDR_MAIN_TOOLBAR"), QString()), S_OK) << c.name;
+        const int32_t id = GetCommandIdByName(proxy->id);
+        ASSERT_GE(id, 43802);
+        // The button as the frame shows it: unchecked and enabled, the other way round as the plug-in says.
+        auto* action = new QAction(proxy->id, m_frame->window());
+        action->setData(id);
+        action->setCheckable(true);
+        action->setChecked(!c.checked);
+        action->setEnabled(!c.enabled);
+        actions << action;
+        proxies << proxy;
+    }
+    // A button the window refused has no state to give.
+    auto refused = ButtonProxy::create();
+    refused->id = QStringLiteral("Gizmo.Nowhere");
+    EXPECT_EQ(m_object->AddToolbarButton(refused.get(), QStringLiteral("IDR_DESKTOP_MODE_BAR"), QString()), E_FAIL);
+    EXPECT_EQ(m_object->pluginButtonProxy(refused->id), nullptr);
+    EXPECT_EQ(m_object->pluginButtonProxy(proxies[0]->id), static_cast<IKpUIElmentProxy*>(proxies[0].get()));
+    state().frameWindow = m_frame.get();
+    UpdateCommandActions(*m_frame, actions);
+    for (int i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i]->isEnabled(), cases[i].enabled) << cases[i].name;
+        EXPECT_EQ(actions[i]->isChecked(), cases[i].checked) << cases[i].name;
+        EXPECT_EQ(proxies[i]->asked, QStringList{QStringLiteral("UIEState/=0")}) << "asked with an empty sub-index and 0 preset";
+    }
+
+    // The builder's state of a button decides where the plug-in lets it.
+    const int32_t pinned = actions[2]->data().toInt();
+    const int32_t plain = actions[0]->data().toInt();
+    m_builder->SetCheck(pinned, false);
+    m_builder->Enable(plain, false);
+    UpdateCommandActions(*m_frame, actions);
+    EXPECT_FALSE(actions[2]->isChecked()) << "the builder keeps it unchecked";
+    EXPECT_FALSE(actions[0]->isEnabled()) << "the builder keeps it disabled";
+    proxies[1]->flags = 0;
+    UpdateCommandActions(*m_frame, actions);
+    EXPECT_TRUE(actions[1]->isEnabled()) << "the plug-in lets it go";
+
+    // Once the buttons are given up, the frame leaves the actions as they are.
+    m_object->releaseProxies();
+    actions[3]->setEnabled(true);
+    UpdateCommandActions(*m_frame, actions);
+    EXPECT_TRUE(actions[3]->isEnabled());
+}
+
+TEST_F(UpdateAndDialogsTest, TheActiveToolIsCheckedOncePerPass) {
+    makeFrame();
+    ASSERT_TRUE(m_frame->OnFrameCommand(37028)); // the smooth pen
+    m_frame->idleUpdate();
+    QAction* smooth = action(37028);
+    QAction* brush = action(37008);
+    ASSERT_TRUE(smooth && brush);
+    ASSERT_EQ(penTool().first, 1u);
+    EXPECT_TRUE(smooth->isChecked());
+    EXPECT_FALSE(brush->isChecked());
+    QStringList toggles;
+    QObject::connect(smooth, &QAction::toggled, [&](bool on) { toggles << QStringLiteral("smooth=%1").arg(on); });
+    QObject::connect(brush, &QAction::toggled, [&](bool on) { toggles << QStringLiteral("brush=%1").arg(on); });
+    for (int pass = 0; pass < 3; ++pass) m_frame->idleUpdate();
+    EXPECT_TRUE(toggles.isEmpty()) << toggles.join(u',').toStdString();
+    EXPECT_TRUE(smooth->isChecked());
+
+    // A stored check of the builder does not fight the active tool; its enable state still counts.
+    m_builder->SetCheck(37028, false);
+    m_builder->Enable(37008, false);
+    m_frame->idleUpdate();
+    EXPECT_TRUE(toggles.isEmpty()) << toggles.join(u',').toStdString();
+    EXPECT_FALSE(brush->isEnabled());
+    m_builder->Enable(37008, true);
+
+    ASSERT_TRUE(m_frame->OnFrameCommand(37008));
+    toggles.clear();
+    m_frame->idleUpdate();
+    m_frame->idleUpdate();
+    EXPECT_EQ(toggles, (QStringList{QStringLiteral("smooth=0"), QStringLiteral("brush=1")}));
+}
+
+TEST_F(UpdateAndDialogsTest, UndoAndPagingAreEnabledOncePerPass) {
+    makeFrame();
+    m_frame->window()->resize(1280, 800);
+    while (slideCount() < 3) m_frame->OnFrameCommand(36304);
+    m_frame->OnFrameCommand(36504); // back to the middle slide
+    m_frame->idleUpdate();
+    QAction* undo = action(35516);
+    QAction* redo = action(35518);
+    QAction* previous = action(36504);
+    QAction* next = action(36505);
+    ASSERT_TRUE(undo && redo && previous && next);
+    QStringList changes;
+    for (QAction* a : {undo, redo, previous, next})
+        QObject::connect(a, &QAction::changed, [&changes, a] { changes << a->data().toString(); });
+    for (int pass = 0; pass < 3; ++pass) m_frame->idleUpdate();
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(u',').toStdString();
+    EXPECT_FALSE(redo->isEnabled()) << "nothing undone";
+
+    // The last slide: no next one, and the state changes once.
+    m_frame->OnFrameCommand(36505);
+    changes.clear();
+    m_frame->idleUpdate();
+    m_frame->idleUpdate();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_LE(changes.count(QStringLiteral("36505")), 1) << changes.join(u',').toStdString();
+    EXPECT_EQ(changes.count(QStringLiteral("36504")), 0) << changes.join(u',').toStdString();
+
+    drawStroke();
+    m_frame->idleUpdate();
+    EXPECT_TRUE(undo->isEnabled()) << "a stroke to undo";
+    changes.clear();
+    m_frame->idleUpdate();
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(u',').toStdString();
+    // The builder's state still disables it, whatever the lesson allows.
+    m_builder->Enable(35516, false);
+    m_frame->idleUpdate();
+    EXPECT_FALSE(undo->isEnabled());
+    m_builder->Enable(35516, true);
+    m_frame->idleUpdate();
+    EXPECT_TRUE(undo->isEnabled());
+}
 
 TEST_F(UpdateAndDialogsTest, ItemButtonsFollowTheSelectionAndTheBuildersStateOnIdle) {
     makeFrame();
