@@ -273,7 +273,7 @@ QToolBar* KpFrameBars::makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const Q
         page->setIconSize(QSize(24, 24));
         page->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         fill(frame, page, commands);
-        const int index = pages->addTab(page, commandIcon(t.id, 16), captionOf(t.id));
+        const int index = pages->addTab(page, frameCommandIcon(t.id, 16), captionOf(t.id));
         pages->tabBar()->setTabData(index, t.id); // the id the caption comes back from
     }
     pages->setCurrentIndex(0);

@@ -407,11 +407,33 @@ bool CKpFrameWnd::OnFrameCommand(int32_t id) {
     }
 }
 
+QString scalableCommandPicture(int32_t id) {
+    const QString name = GetCommandNameById(id);
+    if (name.isEmpty()) return {};
+    CUIBuilder* builder = state().builder;
+    const QString folder = builder && !builder->interfaceFolder.isEmpty()
+                               ? builder->interfaceFolder + builder->iconSetName
+                               : programFolder() + QStringLiteral("Image/Interface/Neutrality");
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".svg"));
+    return QFileInfo::exists(file) ? file : QString();
+}
+
+QIcon frameCommandIcon(int32_t id, int size) {
+    // A drawn picture of the icon set wins over the desktop theme's.
+    if (GetCommandIconPath(id, size, size, false, size).isEmpty())
+        if (const QString svg = scalableCommandPicture(id); !svg.isEmpty()) {
+            QIcon icon(svg);
+            if (!icon.isNull()) return icon;
+            qCWarning(frameWindowLog) << "picture" << svg << "cannot be read";
+        }
+    return commandIcon(id, size);
+}
+
 QAction* CKpFrameWnd::commandAction(int32_t id) {
     if (QAction* a = m_actions.value(id)) return a;
     QString text, tip;
     if (!LoadCommandString(&text, &tip, id)) return nullptr;
-    auto* action = new QAction(commandIcon(id, 32), text, m_window);
+    auto* action = new QAction(frameCommandIcon(id, 32), text, m_window);
     action->setToolTip(tip.isEmpty() ? text : tip);
     action->setStatusTip(tip);
     action->setData(id);

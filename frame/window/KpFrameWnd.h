@@ -12,6 +12,7 @@
 #include "platform/ui/KpUiWidgets.h"
 #include "platform/win/KpWindowMessages.h"
 
+#include <QIcon>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -49,6 +50,13 @@ constexpr uint32_t kWmActivate = 0x0006;
 // The index 0..5 of a state and back (-1 / 0 for none).
 int32_t UIStateToIndex(int32_t state);
 int32_t IndexToUIState(int32_t index);
+
+// The scalable picture of a command in the icon set of the picture folder
+// ("<command name>.svg"), or empty when the set has none.
+QString scalableCommandPicture(int32_t id);
+// A command's picture on the frame's bars: the icon set's picture of that
+// size, the set's scalable picture, the desktop theme's, or a drawn tile.
+QIcon frameCommandIcon(int32_t id, int size);
 
 class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame {
 public:

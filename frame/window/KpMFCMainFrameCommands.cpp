@@ -393,6 +393,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Visualizer:
         OnVisualizerCommand(id);
         return;
+    case F::Subject:
+        SelectSubjectToolbar(id);
+        return;
     default:
         qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
                                          << "commands yet; command" << id << "does nothing";
@@ -426,6 +429,10 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
     if (msg == kWmFrameRequest) {
         *handled = true;
         return OnFrameRequest(wParam, lParam);
+    }
+    if (msg == 0x0112) { // WM_SYSCOMMAND
+        *handled = OnSysCommand(uint32_t(wParam));
+        return 0;
     }
     if (msg == kWmFramePost && wParam == 34) {
         *handled = true;

@@ -1,0 +1,210 @@
+// The standard frame's own rules as the teacher meets them: the select
+// tool's drawn picture, the tool and subject groups (one checked at a time,
+// maths at start), the caption's buttons (minimise goes to the desktop,
+// restore and maximise fit the slide), and a view that fills the frame.
+#include "frame/LanguageManager.h"
+#include "frame/UIBuilder.h"
+#include "frame/window/KpMFCMainFrame.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlides.h"
+#include "tests/frame/window/FrameTestFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+
+using namespace kp::frame;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+QString shippedSelectPicture() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/ID_ITEM_SELECT.svg");
+}
+
+float slideZoom(CKpMFCMainFrame& frame) {
+    kp::ComPtr<IKpSlides> slides;
+    float zoom = 0;
+    if (IKpPresentation* p = frame.currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides)
+        slides->get_SlideRatioSize(&zoom);
+    return zoom;
+}
+
+void setSlideZoom(CKpMFCMainFrame& frame, float zoom) {
+    kp::ComPtr<IKpSlides> slides;
+    if (IKpPresentation* p = frame.currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides)
+        slides->put_SlideRatioSize(zoom);
+}
+
+class FrameRules : public kptest::FrameFixture {};
+
+} // namespace
+
+TEST(SelectPicture, TheShippedArrowReadsClearlyAtBarSize) {
+    kptest::frameWindowApp();
+    ASSERT_TRUE(QFile::exists(shippedSelectPicture())) << shippedSelectPicture().toStdString();
+    const QImage image = QIcon(shippedSelectPicture()).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(24, 24));
+    int dark = 0, light = 0, clear = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 40) ++clear;
+            else if (c.alpha() > 200 && c.lightness() < 80) ++dark;
+            else if (c.alpha() > 200 && c.lightness() > 200) ++light;
+        }
+    // A solid dark arrow with a light rim on a transparent ground: it reads
+    // on the light bars and on the dark theme alike.
+    EXPECT_GE(dark, 40);
+    EXPECT_GE(light, 20);
+    EXPECT_GE(clear, 24 * 24 / 2);
+    // The tip stands at the top left, the tail reaches towards the bottom.
+    EXPECT_GT(image.pixelColor(6, 5).alpha(), 200);
+    EXPECT_LT(image.pixelColor(20, 4).alpha(), 40);
+}
+
+TEST_F(FrameRules, TheSelectToolShowsTheIconSetsDrawnPicture) {
+    const QString set = m_builder->interfaceFolder + m_builder->iconSetName;
+    ASSERT_TRUE(QDir().mkpath(set));
+    ASSERT_TRUE(QFile::copy(shippedSelectPicture(), set + QStringLiteral("/ID_ITEM_SELECT.svg")));
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* select = frame->commandAction(37371);
+    ASSERT_TRUE(select);
+    const QImage want = QIcon(shippedSelectPicture()).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(select->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32), want);
+    EXPECT_EQ(scalableCommandPicture(37371), set + QStringLiteral("/ID_ITEM_SELECT.svg"));
+    EXPECT_TRUE(scalableCommandPicture(37028).isEmpty()) << "a command without a drawn picture keeps the theme's";
+}
+
+TEST_F(FrameRules, AnUnreadablePictureLeavesTheThemesOne) {
+    const QString set = m_builder->interfaceFolder + m_builder->iconSetName;
+    ASSERT_TRUE(QDir().mkpath(set));
+    QFile bad(set + QStringLiteral("/ID_ITEM_SELECT.svg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* select = frame->commandAction(37371);
+    ASSERT_TRUE(select);
+    EXPECT_FALSE(select->icon().pixmap(24, 24).isNull());
+    EXPECT_EQ(select->icon().pixmap(24, 24).toImage(), commandIcon(37371, 32).pixmap(24, 24).toImage());
+}
+
+TEST_F(FrameRules, ToolsAndSubjectsAreRadioGroupsAndMathsIsChosenAtStart) {
+    CKpMFCMainFrame* frame = makeFrame();
+    EXPECT_EQ(frame->cmdUIStateGroup(12206),
+              (QList<int32_t>{12207, 12208, 12209, 12210, 12211, 12212, 12214, 12213, 12215, 12216}));
+    const QList<int32_t> tools = frame->cmdUIStateGroup(12007);
+    EXPECT_EQ(tools.value(0), 38627);
+    EXPECT_EQ(tools.value(2), 37371);
+    EXPECT_TRUE(tools.contains(36905) && tools.contains(14799) && tools.contains(37644));
+    EXPECT_GE(tools.size(), 25);
+
+    // Maths at start: its toolbar remembered, the command checked.
+    EXPECT_EQ(frame->selectedSubjectToolbar(), 13052);
+    EXPECT_TRUE(m_builder->GetCheck(12207));
+
+    // A subject command moves the check; the crossed pairs map as the bars stand.
+    const struct { int32_t command, toolbar; } subjects[] = {{12209, 13054}, {12214, 13058}, {12213, 13059},
+                                                             {12216, 13060}, {12215, 13061}};
+    for (const auto& s : subjects) {
+        frame->OnFrameCommand(s.command);
+        EXPECT_EQ(frame->selectedSubjectToolbar(), s.toolbar) << s.command;
+        for (int32_t member : frame->cmdUIStateGroup(12206))
+            EXPECT_EQ(m_builder->GetCheck(member), member == s.command) << s.command << " / " << member;
+    }
+
+    // A subject outside the group takes the maths toolbar and is checked alone.
+    frame->OnFrameCommand(12240);
+    EXPECT_EQ(frame->selectedSubjectToolbar(), 13052);
+    EXPECT_TRUE(m_builder->GetCheck(12240));
+
+    // The tool group: checking one tool unchecks the others, on the bars too.
+    ASSERT_TRUE(frame->CheckInGroup(37371));
+    ASSERT_TRUE(frame->CheckInGroup(37028));
+    EXPECT_TRUE(m_builder->GetCheck(37028));
+    EXPECT_FALSE(m_builder->GetCheck(37371));
+    if (QAction* select = frame->commandAction(37371)) EXPECT_FALSE(select->isChecked());
+    if (QAction* pen = frame->commandAction(37028)) EXPECT_TRUE(pen->isChecked());
+    EXPECT_FALSE(frame->CheckInGroup(35354)) << "saving is in no group";
+    EXPECT_TRUE(m_builder->GetCheck(12215)) << "the subject group is untouched by the tools";
+}
+
+TEST_F(FrameRules, MinimisingGoesToTheDesktopWhileCommandsAreAllowed) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    settle();
+    EXPECT_TRUE(frame->OnSysCommand(CKpMFCMainFrame::kScMinimize));
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_DESKTOP);
+
+    // Refused commands: the window minimises as usual.
+    frame->SwitchUIState(ID_UISTATE_WINDOW);
+    m_builder->mainUIEnabled = false;
+    EXPECT_FALSE(frame->OnSysCommand(CKpMFCMainFrame::kScMinimize));
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
+    m_builder->mainUIEnabled = true;
+
+    // The window manager's minimise button takes the same road, and the window stays up.
+    frame->window()->showMinimized();
+    settle();
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_DESKTOP);
+    EXPECT_FALSE(frame->window()->windowState() & Qt::WindowMinimized);
+    // Other system commands are the window's own.
+    EXPECT_FALSE(frame->OnSysCommand(0xF100)); // the window menu's key
+}
+
+TEST_F(FrameRules, RestoreAndMaximiseAreTheFramesOwn) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    settle();
+    ASSERT_TRUE(frame->currentPresentation());
+    setSlideZoom(*frame, 250);
+    EXPECT_TRUE(frame->OnSysCommand(CKpMFCMainFrame::kScMaximize));
+    settle();
+    EXPECT_TRUE(frame->window()->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(frame->OnSysCommand(CKpMFCMainFrame::kScRestore | 0x2)); // the low bits carry the caller's detail
+    settle();
+    EXPECT_FALSE(frame->window()->windowState() & Qt::WindowMaximized);
+    // The fit request leaves a zoom the teacher chose for the lesson's pages as it is.
+    EXPECT_FLOAT_EQ(slideZoom(*frame), 250);
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
+}
+
+TEST_F(FrameRules, AFillingViewCoversTheFrameAndTheCloseBoxLeavesIt) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QMainWindow* window = frame->window();
+    window->resize(1000, 700);
+    window->show();
+    settle();
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("MultiSelectView"));
+    frame->SetFillingWindow(38461, view);
+    settle();
+    EXPECT_EQ(frame->fillingWindowId(), 38461);
+    const int top = window->menuWidget()->geometry().bottom() + 1;
+    const int bottom = window->statusBar()->isVisible() ? window->statusBar()->geometry().top() - 1 : window->height() - 1;
+    EXPECT_EQ(view->geometry(), QRect(0, top, window->width(), bottom - top + 1));
+    EXPECT_EQ(window->childAt(QPoint(window->width() / 2, (top + bottom) / 2)), view);
+
+    // It follows the window's size.
+    window->resize(900, 650);
+    settle();
+    EXPECT_EQ(view->width(), window->width());
+
+    // The close box leaves the view and keeps the frame.
+    EXPECT_FALSE(window->close());
+    settle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(frame->fillingWindowId(), 0);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_NE(window->childAt(QPoint(window->width() / 2, window->height() / 2)), view);
+}
