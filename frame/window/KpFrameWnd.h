@@ -217,6 +217,24 @@ public:
     // empty name, no window or an unknown pane.
     bool AttachWindowToPane(const QString& name, QWidget* content);
     void EnablePaneByName(const QString& name, bool enable);
+    // A docking pane's notification (code 1: to be shown; 4: an action,
+    // 10 collapsing, 11 collapsed, 12 expanding, 13 expanded, 16 detaching;
+    // 5: a query). Collapse and expand go to the plug-ins as pane events
+    // with the pane's name; a collapsed pane repaints the board under it; a
+    // pane is never detached (the cancel flag is set). Answers as the toolkit expects.
+    LRESULT OnDockingPaneNotify(int code, int action, const QString& paneName, bool* cancel = nullptr, int value = 0);
+    // Lets the frame's panes report their showing and hiding as pane actions.
+    void watchPaneActions(QDockWidget* pane);
+    // The language-select control (IDR_LANG_MANAGER): a popup of every
+    // language the language manager offers (the language's command, its
+    // name); shown with its caption when there is a choice, else hidden.
+    void FillLanguageSelectControl(QAction* control);
+    // The control's caption: with `ownLanguage` the phrase of the current
+    // language (English for others); without it the phrase of a few
+    // languages, English on a Korean system.
+    static QString languageSelectCaption(uint16_t current, uint16_t systemDefault, bool ownLanguage);
+    // The screen keyboard's button at the right end of the frame's caption row.
+    void AddScreenKeyboardCaptionButton();
     // Removes the pane and its window.
     void DestroyPaneByName(const QString& name);
 

@@ -92,7 +92,7 @@ private:
 
 
 // Turns the window manager's minimise, maximise and restore into the frame's
-// system commands; a command the frame takes is undone on the window.
+// system commands (minimising outside the desktop state goes to it).
 class SystemCommandWatcher : public QObject {
 public:
     SystemCommandWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame) {
@@ -115,13 +115,9 @@ protected:
         else if (!(now & (Qt::WindowMinimized | Qt::WindowMaximized)) && (before & (Qt::WindowMinimized | Qt::WindowMaximized)))
             command = CKpMFCMainFrame::kScRestore;
         if (command == 0) return false;
-        if (command == CKpMFCMainFrame::kScMinimize) {
-            // Taken by the frame: the window stays as it was.
-            m_busy = true;
-            if (m_frame.OnSysCommand(command)) window->setWindowState(before);
-            m_busy = false;
-            return false;
-        }
+        // The desktop state keeps the frame out of the teacher's way itself:
+        // its own minimising and showing are no system commands.
+        if (m_frame.GetUIStateId() == ID_UISTATE_DESKTOP) return false;
         m_busy = true;
         m_frame.OnSysCommand(command);
         m_busy = false;
@@ -182,6 +178,9 @@ bool CKpMFCMainFrame::buildBars() {
     buildStatusBar();
     AssignCommandIcons();
     new FocusAreaWatcher(*this, m_window);
+    AddScreenKeyboardCaptionButton();
+    RefreshCommandPopup(13027); // the language-select control
+    for (QDockWidget* pane : std::as_const(m_panes)) watchPaneActions(pane);
     createStateGroups();
     SelectSubjectToolbar(12207); // the maths subject at start
     // The caption's buttons: minimise, maximise and restore go through the system commands.

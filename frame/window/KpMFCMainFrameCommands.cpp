@@ -934,6 +934,8 @@ void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
 }
 
 void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
+    if (id == 13027 || id == 0) // IDR_LANG_MANAGER: the languages
+        if (QAction* languages = commandAction(13027)) FillLanguageSelectControl(languages);
     if (id == 12009 || id == 0) // IDR_TABS_MANAGER: the list of panes
         if (QAction* panel = commandAction(12009)) panel->setMenu(BuildPaneListMenu());
     if ((id != ID_KP_FILE_RECENT_USE && id != 0) || !m_recentMenu) return;

@@ -16,7 +16,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
+#include <QDockWidget>
+#include <algorithm>
 #include <QStatusBar>
 
 using namespace kp::frame;
@@ -153,11 +157,19 @@ TEST_F(FrameRules, MinimisingGoesToTheDesktopWhileCommandsAreAllowed) {
     EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
     m_builder->mainUIEnabled = true;
 
-    // The window manager's minimise button takes the same road, and the window stays up.
+    // The window's minimise button takes the same road.
     frame->window()->showMinimized();
     settle();
     EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_DESKTOP);
-    EXPECT_FALSE(frame->window()->windowState() & Qt::WindowMinimized);
+    // Refused commands: minimised, and the state stays.
+    frame->SwitchUIState(ID_UISTATE_WINDOW);
+    settle();
+    m_builder->mainUIEnabled = false;
+    frame->window()->showMinimized();
+    settle();
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
+    EXPECT_TRUE(frame->window()->windowState() & Qt::WindowMinimized);
+    m_builder->mainUIEnabled = true;
     // Other system commands are the window's own.
     EXPECT_FALSE(frame->OnSysCommand(0xF100)); // the window menu's key
 }
@@ -207,4 +219,107 @@ TEST_F(FrameRules, AFillingViewCoversTheFrameAndTheCloseBoxLeavesIt) {
     EXPECT_EQ(frame->fillingWindowId(), 0);
     EXPECT_FALSE(view->isVisible());
     EXPECT_NE(window->childAt(QPoint(window->width() / 2, window->height() / 2)), view);
+}
+
+TEST_F(FrameRules, PanesTellThePlugInsWhenTheyCollapseAndExpandAndStayDocked) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    settle();
+    QDockWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"));
+    ASSERT_TRUE(thumbs);
+    ASSERT_TRUE(thumbs->isVisible());
+    m_events->panes.clear();
+    thumbs->hide();
+    settle();
+    EXPECT_EQ(m_events->panes, (QStringList{"3:ID_TABS_THUMBNAIL", "4:ID_TABS_THUMBNAIL"}));
+    m_events->panes.clear();
+    thumbs->show();
+    settle();
+    EXPECT_EQ(m_events->panes, (QStringList{"1:ID_TABS_THUMBNAIL", "2:ID_TABS_THUMBNAIL"}));
+
+    // Detaching is refused; queries and unknown codes answer as the toolkit expects.
+    bool cancel = false;
+    EXPECT_EQ(frame->OnDockingPaneNotify(4, 16, QStringLiteral("ID_TABS_THUMBNAIL"), &cancel), 1);
+    EXPECT_TRUE(cancel);
+    m_events->panes.clear();
+    EXPECT_EQ(frame->OnDockingPaneNotify(4, 11, QString()), 1);
+    EXPECT_EQ(frame->OnDockingPaneNotify(4, 14, QStringLiteral("ID_TABS_THUMBNAIL")), 1);
+    EXPECT_TRUE(m_events->panes.isEmpty()) << "no pane, or an action of no interest: no event";
+    EXPECT_EQ(frame->OnDockingPaneNotify(5, 0, {}, nullptr, 7), 1);
+    EXPECT_EQ(frame->OnDockingPaneNotify(5, 0, {}, nullptr, 0), 0);
+    EXPECT_EQ(frame->OnDockingPaneNotify(9, 0, {}), 0);
+}
+
+TEST(LanguageSelect, TheCaptionFollowsTheLanguageAndTheOption) {
+    const struct {
+        uint16_t current, system;
+        bool own;
+        const char* caption;
+    } cases[] = {
+        {1031, 1031, true, "Sprachauswahl"},   {1049, 1033, true, "Выбор языка"},
+        {1087, 1033, true, "Выбор языка"},     {1042, 1042, true, "언어 선택"},
+        {1033, 1033, true, "Language Select"}, {2052, 1033, false, "语言选择"},
+        {1028, 1033, false, "語言選擇"},       {3082, 1033, false, "Selección de Idioma"},
+        {1031, 1033, false, "Language Select"}, {2052, 1042, false, "Language Select"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CKpFrameWnd::languageSelectCaption(c.current, c.system, c.own), QString::fromUtf8(c.caption))
+            << c.current << " " << c.system << " " << c.own;
+}
+
+TEST_F(FrameRules, TheLanguageSelectControlOffersEveryLanguage) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* control = frame->commandAction(13027);
+    ASSERT_TRUE(control);
+    CLanguageMangerEx& languages = languageManager();
+    const int before = languages.records().size();
+    ASSERT_TRUE(control->menu());
+    EXPECT_EQ(control->menu()->actions().size(), before);
+    EXPECT_EQ(control->isVisible(), before > 1);
+
+    // Added languages show up once the frame refreshes the control.
+    uint16_t extra = 0x0C1A;
+    while (languages.GetDllInfo(extra)) ++extra;
+    ASSERT_TRUE(languages.RegisterExtraLanguage(extra, QStringLiteral("Extra language")));
+    uint16_t second = extra + 1;
+    while (languages.GetDllInfo(second)) ++second;
+    ASSERT_TRUE(languages.RegisterExtraLanguage(second, QStringLiteral("Second extra language")));
+    frame->RefreshCommandPopup(13027);
+    QList<QAction*> items = control->menu()->actions();
+    ASSERT_EQ(items.size(), before + 2);
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_EQ(control->text(), CKpFrameWnd::languageSelectCaption(languages.GetLangID(), 0, false));
+    // An edition that hides the control keeps it hidden.
+    m_builder->configurationHidden.insert(13027);
+    frame->RefreshCommandPopup(13027);
+    EXPECT_FALSE(control->isVisible());
+    m_builder->configurationHidden.remove(13027);
+    items = control->menu()->actions(); // the refresh made the items anew
+    // Only the language control is filled.
+    QAction other(QStringLiteral("Other"));
+    other.setData(13026);
+    frame->FillLanguageSelectControl(&other);
+    EXPECT_FALSE(other.menu());
+    const auto found = std::find_if(items.begin(), items.end(), [](QAction* a) { return a->text() == "Extra language"; });
+    ASSERT_NE(found, items.end());
+    EXPECT_EQ(uint16_t(languageOfCommand((*found)->data().toInt())), extra);
+    // Exactly the current language is checked.
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](QAction* a) { return a->isChecked(); }),
+              languages.GetDllInfo(languages.GetLangID()) ? 1 : 0);
+}
+
+TEST_F(FrameRules, TheScreenKeyboardHasAButtonInTheCaptionRow) {
+    CKpMFCMainFrame* frame = makeFrame();
+    auto* button = qobject_cast<QToolButton*>(frame->window()->menuBar()->cornerWidget(Qt::TopRightCorner));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->defaultAction());
+    EXPECT_EQ(button->defaultAction()->data().toInt(), 37929);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->iconSize(), QSize(24, 24));
+    QString text, tip;
+    LoadCommandString(&text, &tip, 37929);
+    EXPECT_EQ(button->toolTip(), text);
+    // A second call adds no second button.
+    frame->AddScreenKeyboardCaptionButton();
+    EXPECT_EQ(frame->window()->menuBar()->cornerWidget(Qt::TopRightCorner), button);
 }
