@@ -24,6 +24,8 @@
 #include <QGuiApplication>
 #include <QDockWidget>
 #include <QMenu>
+#include <QApplication>
+#include <QDateTime>
 #include <QMenuBar>
 #include <QToolButton>
 #include <QScreen>
@@ -1021,6 +1023,45 @@ void CKpFrameWnd::FillLanguageSelectControl(QAction* control) {
     const QString caption = languageSelectCaption(languages.GetLangID(), system, ownLanguage);
     control->setText(caption);
     control->setIconText(caption);
+}
+
+bool CKpFrameWnd::tabToolBarCollapsed(const QTabWidget* bar) {
+    return bar && bar->property("kpCollapsed").toBool();
+}
+
+LRESULT CKpFrameWnd::OnTabToolBarRequest(QTabWidget* bar, int index) {
+    if (!bar || index < 0 || index >= bar->count()) return 0;
+    if (tabToolBarCollapsed(bar)) {
+        bar->setProperty("kpCollapsed", false);
+        bar->setMinimumHeight(0);
+        bar->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (QWidget* page = bar->widget(index)) page->show();
+        bar->setCurrentIndex(index);
+    } else if (index == bar->currentIndex()) {
+        // Only the tab row stays: the slide gets the room of the buttons.
+        bar->setProperty("kpCollapsed", true);
+        if (QWidget* page = bar->currentWidget()) page->hide();
+        bar->setFixedHeight(bar->tabBar()->sizeHint().height());
+    } else {
+        return 0;
+    }
+    if (QWidget* holder = bar->parentWidget()) holder->updateGeometry();
+    return 1;
+}
+
+void CKpFrameWnd::watchTabToolBar(QTabWidget* bar) {
+    if (!bar) return;
+    // A click on a tab of the collapsed bar opens it on that tab; the
+    // double click that click began does not close it again.
+    QObject::connect(bar->tabBar(), &QTabBar::tabBarClicked, bar, [bar](int index) {
+        if (tabToolBarCollapsed(bar) && OnTabToolBarRequest(bar, index))
+            bar->setProperty("kpOpenedAt", QDateTime::currentMSecsSinceEpoch());
+    });
+    QObject::connect(bar->tabBar(), &QTabBar::tabBarDoubleClicked, bar, [bar](int index) {
+        const qint64 opened = bar->property("kpOpenedAt").toLongLong();
+        if (opened && QDateTime::currentMSecsSinceEpoch() - opened <= QApplication::doubleClickInterval()) return;
+        OnTabToolBarRequest(bar, index);
+    });
 }
 
 void CKpFrameWnd::AddScreenKeyboardCaptionButton() {

@@ -13,6 +13,7 @@
 #include "platform/win/KpWindowMessages.h"
 
 #include <QIcon>
+#include <QTabWidget>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -233,6 +234,12 @@ public:
     // language (English for others); without it the phrase of a few
     // languages, English on a Korean system.
     static QString languageSelectCaption(uint16_t current, uint16_t systemDefault, bool ownLanguage);
+    // A tabbed toolbar's request for a tab: a collapsed bar opens on that
+    // tab; an open bar asked for its current tab collapses to its tab row.
+    // 1 when the bar changed, else 0. Double-clicking a tab asks the same.
+    static LRESULT OnTabToolBarRequest(QTabWidget* bar, int index);
+    static bool tabToolBarCollapsed(const QTabWidget* bar);
+    static void watchTabToolBar(QTabWidget* bar);
     // The screen keyboard's button at the right end of the frame's caption row.
     void AddScreenKeyboardCaptionButton();
     // Removes the pane and its window.

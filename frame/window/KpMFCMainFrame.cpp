@@ -179,6 +179,8 @@ bool CKpMFCMainFrame::buildBars() {
     AssignCommandIcons();
     new FocusAreaWatcher(*this, m_window);
     AddScreenKeyboardCaptionButton();
+    if (KpFrameBars* bars = frameBarsOf(*this))
+        for (int32_t id : {13107, 13121}) watchTabToolBar(bars->tabs(id));
     RefreshCommandPopup(13027); // the language-select control
     for (QDockWidget* pane : std::as_const(m_panes)) watchPaneActions(pane);
     createStateGroups();

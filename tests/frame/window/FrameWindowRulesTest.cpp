@@ -4,6 +4,7 @@
 // restore and maximise fit the slide), and a view that fills the frame.
 #include "frame/LanguageManager.h"
 #include "frame/UIBuilder.h"
+#include "frame/window/KpFrameBars.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
@@ -18,6 +19,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QDockWidget>
 #include <algorithm>
@@ -322,4 +326,47 @@ TEST_F(FrameRules, TheScreenKeyboardHasAButtonInTheCaptionRow) {
     // A second call adds no second button.
     frame->AddScreenKeyboardCaptionButton();
     EXPECT_EQ(frame->window()->menuBar()->cornerWidget(Qt::TopRightCorner), button);
+}
+
+TEST_F(FrameRules, ADoubleClickedTabCollapsesTheCategoryBarAndATabOpensItAgain) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    settle();
+    ASSERT_TRUE(frameBarsOf(*frame));
+    QTabWidget* tabs = frameBarsOf(*frame)->tabs(13107); // the category bar
+    ASSERT_TRUE(tabs);
+    ASSERT_GE(tabs->count(), 2);
+    frame->ShowToolBar(13107, true);
+    settle();
+    ASSERT_TRUE(tabs->isVisible());
+    const int open = tabs->height();
+    // Another tab than the current one asks nothing of an open bar.
+    EXPECT_EQ(CKpFrameWnd::OnTabToolBarRequest(tabs, 1), 0);
+    EXPECT_EQ(CKpFrameWnd::OnTabToolBarRequest(tabs, tabs->count()), 0);
+
+    // The teacher double-clicks the current tab: only the tab row stays.
+    QTabBar* row = tabs->tabBar();
+    emit row->tabBarDoubleClicked(0);
+    settle();
+    EXPECT_TRUE(CKpFrameWnd::tabToolBarCollapsed(tabs));
+    EXPECT_LT(tabs->height(), open);
+    EXPECT_LE(tabs->height(), row->sizeHint().height());
+
+    // A click on another tab opens the bar on it.
+    emit row->tabBarClicked(1);
+    settle();
+    // The double click that the click began leaves it open.
+    emit row->tabBarDoubleClicked(1);
+    settle();
+    EXPECT_FALSE(CKpFrameWnd::tabToolBarCollapsed(tabs));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(tabs->currentWidget()->isVisible());
+    EXPECT_GT(tabs->height(), row->sizeHint().height());
+
+    // The request on the current tab collapses, the next one opens again.
+    EXPECT_EQ(CKpFrameWnd::OnTabToolBarRequest(tabs, 1), 1);
+    EXPECT_TRUE(CKpFrameWnd::tabToolBarCollapsed(tabs));
+    EXPECT_EQ(CKpFrameWnd::OnTabToolBarRequest(tabs, 0), 1);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_FALSE(CKpFrameWnd::tabToolBarCollapsed(tabs));
 }
