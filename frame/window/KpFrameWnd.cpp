@@ -419,7 +419,11 @@ QString scalableCommandPicture(int32_t id) {
                                ? builder->interfaceFolder + builder->iconSetName
                                : programFolder() + QStringLiteral("Image/Interface/Neutrality");
     const QString file = QDir(folder).filePath(name + QStringLiteral(".svg"));
-    return QFileInfo::exists(file) ? file : QString();
+    if (QFileInfo::exists(file)) return file;
+    // The pictures shipped with the program, when the edition's folder lies elsewhere.
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/") +
+                            name + QStringLiteral(".svg");
+    return QFileInfo::exists(shipped) ? shipped : QString();
 }
 
 QIcon frameCommandIcon(int32_t id, int size) {

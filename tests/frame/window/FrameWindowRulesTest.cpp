@@ -93,6 +93,13 @@ TEST_F(FrameRules, TheSelectToolShowsTheIconSetsDrawnPicture) {
     EXPECT_TRUE(scalableCommandPicture(37028).isEmpty()) << "a command without a drawn picture keeps the theme's";
 }
 
+TEST_F(FrameRules, WithoutThePictureInTheEditionsFolderTheShippedOneIsUsed) {
+    CKpMFCMainFrame* frame = makeFrame();
+    EXPECT_EQ(scalableCommandPicture(37371), shippedSelectPicture());
+    const QImage want = QIcon(shippedSelectPicture()).pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(frame->commandAction(37371)->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32), want);
+}
+
 TEST_F(FrameRules, AnUnreadablePictureLeavesTheThemesOne) {
     const QString set = m_builder->interfaceFolder + m_builder->iconSetName;
     ASSERT_TRUE(QDir().mkpath(set));
