@@ -35,6 +35,7 @@
 #include <QPixmap>
 #include <QSlider>
 #include <algorithm>
+#include <optional>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSizeGrip>
@@ -351,6 +352,37 @@ QToolButton* CKpMFCMainFrame::statusButton(int32_t id, bool switchButton, int ic
     // A popup pane opens its menu at once.
     if (a->menu()) button->setPopupMode(QToolButton::InstantPopup);
     return button;
+}
+
+int CKpMFCMainFrame::AddStatusIndicators(int32_t resourceId, int insertIndex) {
+    const ToolBarResource* resource = resourceOf(resourceId);
+    if (!resource || !m_window) return 0;
+    QStatusBar* bar = m_window->statusBar();
+    int added = 0;
+    for (int32_t id : resource->commands) {
+        if (id == 0 || hiddenByBuilder(id)) continue;
+        QToolButton* button = statusButton(id, false, 24);
+        if (!button) continue;
+        QAction* a = button->defaultAction();
+        // A menu or a toolbar resource opens as a popup of its commands.
+        std::optional<QList<int32_t>> items;
+        if (id >= 12001 && id <= 13000) items = menuItemsOf(id);
+        else if (id >= 13001 && id <= 14000)
+            if (const ToolBarResource* r = resourceOf(id)) items = r->commands;
+        if (items && !a->menu()) {
+            auto* popup = new QMenu(button);
+            popup->setObjectName(QStringLiteral("StatusPopup%1").arg(id));
+            for (int32_t item : *items) {
+                if (item == 0) popup->addSeparator();
+                else if (QAction* c = hiddenByBuilder(item) ? nullptr : commandAction(item)) popup->addAction(c);
+            }
+            button->setMenu(popup);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
+        bar->insertWidget(insertIndex + added, button);
+        ++added;
+    }
+    return added;
 }
 
 void CKpMFCMainFrame::onUIStateChanged() {

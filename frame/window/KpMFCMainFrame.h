@@ -163,6 +163,12 @@ public:
     // the page, the switches, the zoom percent and slider, the frame state's
     // tools, recycle bin and bar button); otherwise the other way round.
     void BuildStatusBar(bool normalOrder);
+    // Puts a pane on the status bar for every command of a toolbar resource,
+    // from `insertIndex` on: a menu (12001..13000) or a toolbar (13001..14000)
+    // becomes a popup pane with its commands, any other id a button pane;
+    // hidden commands and commands without a string are left out. Answers
+    // how many panes were added (0 for an unknown resource).
+    int AddStatusIndicators(int32_t resourceId, int insertIndex);
     // The status bar's panes by name, left to right (tests and screenshots).
     QStringList statusPaneNames() const;
     // The role of a window of the frame: "CanvasWindow" (the current

@@ -377,3 +377,25 @@ TEST_F(FrameRules, ADoubleClickedTabCollapsesTheCategoryBarAndATabOpensItAgain) 
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_FALSE(CKpFrameWnd::tabToolBarCollapsed(tabs));
 }
+
+TEST_F(FrameRules, StatusIndicatorsComeFromAToolbarResource) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QStatusBar* bar = frame->window()->statusBar();
+    const QStringList before = frame->statusPaneNames();
+    // The subject bar: subject ids are no menu resources, so each is a button pane.
+    m_builder->configurationHidden.insert(12208);
+    const int added = frame->AddStatusIndicators(13105, 0);
+    m_builder->configurationHidden.remove(12208);
+    EXPECT_EQ(added, 4) << "maths, chemistry, Chinese, English; physics is hidden";
+    const QStringList after = frame->statusPaneNames();
+    ASSERT_EQ(after.size(), before.size() + 4);
+    EXPECT_EQ(after.mid(0, 4), (QStringList{"StatusPane12207", "StatusPane12209", "StatusPane12211", "StatusPane12212"}));
+    auto* maths = bar->findChild<QToolButton*>(QStringLiteral("StatusPane12207"));
+    ASSERT_TRUE(maths);
+    EXPECT_EQ(maths->defaultAction(), frame->commandAction(12207));
+    EXPECT_FALSE(maths->menu());
+    // After the panes already there, at the index given.
+    EXPECT_EQ(frame->AddStatusIndicators(13026, 2), 6);
+    EXPECT_EQ(frame->statusPaneNames().value(2), "StatusPane36504");
+    EXPECT_EQ(frame->AddStatusIndicators(99999, 0), 0);
+}
