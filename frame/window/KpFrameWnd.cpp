@@ -1068,6 +1068,21 @@ void CKpFrameWnd::watchTabToolBar(QTabWidget* bar) {
     });
 }
 
+LRESULT CKpFrameWnd::OnCommandIconRequest(int32_t id, int width) {
+    if (GetCommandNameById(id).isEmpty()) return 0;
+    constexpr int kNormal = 24, kMedium = 24, kLarge = 32;
+    const int wanted = width >= kLarge ? kLarge : kNormal;
+    QString file = GetCommandIconPath(id, wanted, wanted, false, wanted);
+    for (int other : {kMedium, kLarge})
+        if (file.isEmpty() && other != wanted) file = GetCommandIconPath(id, other, other, false, other);
+    if (file.isEmpty()) file = scalableCommandPicture(id);
+    if (file.isEmpty()) return 0;
+    const QIcon icon(file);
+    if (icon.isNull()) return 0;
+    if (QAction* a = commandAction(id)) a->setIcon(icon);
+    return 1;
+}
+
 void CKpFrameWnd::AddScreenKeyboardCaptionButton() {
     if (!m_window) return;
     QAction* keyboard = commandAction(37929); // ID_TOOL_SCREENKEYBOARD

@@ -240,6 +240,11 @@ public:
     static LRESULT OnTabToolBarRequest(QTabWidget* bar, int index);
     static bool tabToolBarCollapsed(const QTabWidget* bar);
     static void watchTabToolBar(QTabWidget* bar);
+    // The bars ask for a command's picture at a width: the large size (32)
+    // for a width of 32 or more, else the normal size (24); the icon set's
+    // file of that size, else of the medium and then the large size, else
+    // the set's scalable picture. 1 when the command's control got one.
+    LRESULT OnCommandIconRequest(int32_t id, int width);
     // The screen keyboard's button at the right end of the frame's caption row.
     void AddScreenKeyboardCaptionButton();
     // Removes the pane and its window.

@@ -430,6 +430,10 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
         *handled = true;
         return OnFrameRequest(wParam, lParam);
     }
+    if (msg == 10433) { // a bar asks for a command's picture
+        *handled = true;
+        return OnCommandIconRequest(int32_t(wParam), int(lParam));
+    }
     if (msg == 0x0112) { // WM_SYSCOMMAND
         *handled = OnSysCommand(uint32_t(wParam));
         return 0;

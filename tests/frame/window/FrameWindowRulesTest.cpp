@@ -8,6 +8,8 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
+#include "frame/KpCommandNames.h"
+#include "platform/win/KpWindowMessages.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QAction>
@@ -398,4 +400,28 @@ TEST_F(FrameRules, StatusIndicatorsComeFromAToolbarResource) {
     EXPECT_EQ(frame->AddStatusIndicators(13026, 2), 6);
     EXPECT_EQ(frame->statusPaneNames().value(2), "StatusPane36504");
     EXPECT_EQ(frame->AddStatusIndicators(99999, 0), 0);
+}
+
+TEST_F(FrameRules, ABarsPictureRequestTakesTheSizeThereIsAndTellsWhenThereIsNone) {
+    CKpMFCMainFrame* frame = makeFrame();
+    // The icon set holds the pen's picture at 24 pixels only.
+    const QString folder = kp::frame::programFolder() + QStringLiteral("Image/Interface/") + m_builder->iconSetName +
+                           QStringLiteral("/24_24/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage green(24, 24, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(folder + GetCommandNameById(37028) + QStringLiteral(".png")));
+    QAction* pen = frame->commandAction(37028);
+    ASSERT_TRUE(pen);
+    for (int width : {16, 24, 48}) {
+        pen->setIcon(QIcon());
+        EXPECT_EQ(frame->OnCommandIconRequest(37028, width), 1) << width;
+        EXPECT_EQ(pen->icon().pixmap(24, 24).toImage().pixelColor(12, 12), QColor(Qt::green)) << width;
+    }
+    EXPECT_EQ(frame->OnCommandIconRequest(36926, 24), 0) << "the eraser has no picture of the set";
+    EXPECT_EQ(frame->OnCommandIconRequest(99999, 24), 0) << "no such command";
+    // The request as a message the bars send.
+    pen->setIcon(QIcon());
+    EXPECT_EQ(kp::win::SendMessage(reinterpret_cast<HWND>(frame->handle()), 10433, 37028, 32), 1);
+    EXPECT_FALSE(pen->icon().isNull());
 }
