@@ -2,6 +2,7 @@
 
 #include "platform/xml/KpXml.h"
 
+#include <QMenu>
 #include <QAction>
 #include <QActionEvent>
 #include <QApplication>
@@ -25,9 +26,16 @@ QString tooltipWithShortcut(const QString& tooltip, const QString& shortcut, boo
 }
 
 QString CTooltipToolBar::tooltipAt(QPoint point) const {
+    if (!showTooltips) return {};
+    if (popupBar && !isVisible()) return {};
+    // No tooltip over a control's open drop-down.
+    for (const QAction* a : actions())
+        if (a->menu() && a->menu()->isVisible()) return {};
     const QAction* action = actionAt(point);
     if (!action || action->isSeparator()) return {};
-    const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+    if (popupBar && !popupBarTooltips && !(controlFlags(action) & kTooltipInPopup)) return {};
+    QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+    if (shortcut.isEmpty() && shortcutOf) shortcut = shortcutOf(action->data().toInt());
     return tooltipWithShortcut(action->toolTip(), shortcut, showShortcutsInTooltips);
 }
 

@@ -27,11 +27,27 @@ public:
     using QToolBar::QToolBar;
     // Whether tooltips name the shortcut keys (the bars' option, on by default).
     bool showShortcutsInTooltips = true;
+    // The bars' option to show tooltips at all (on by default).
+    bool showTooltips = true;
+    // The bar stands as a popup (a drop-down of a button or a menu item):
+    // its controls then show tooltips only with the popup-bar option on or
+    // with the control flag kTooltipInPopup, and none before it is shown.
+    bool popupBar = false;
+    bool popupBarTooltips = false;
+    static constexpr uint32_t kTooltipInPopup = 0x40;
+    void setControlFlags(const QAction* control, uint32_t flags) { m_controlFlags.insert(control, flags); }
+    uint32_t controlFlags(const QAction* control) const { return m_controlFlags.value(control, 0); }
+    // The shortcut of a command that has none of its own on the bar (the
+    // frame's shortcut table); unset: none.
+    std::function<QString(int32_t id)> shortcutOf;
     // The text of the tooltip at a point of the bar (empty: none).
     QString tooltipAt(QPoint point) const;
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    QHash<const QAction*, uint32_t> m_controlFlags;
 };
 
 // A toolbar that gives its extra flags to every control the user drops on

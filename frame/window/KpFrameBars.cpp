@@ -91,10 +91,10 @@ QList<TabResource> categoryTabs(bool layoutVariant) {
     return {{13101, false}, {12254, true}, {12253, true}, {13103, false}, layoutVariant ? TabResource{13105, false} : TabResource{12251, true}};
 }
 
-namespace {
-
 const ToolBarResource* resourceOf(int32_t id) {
     for (const ToolBarResource& r : furtherToolBars())
+        if (r.id == id) return &r;
+    for (const ToolBarResource& r : standardToolBars())
         if (r.id == id) return &r;
     return nullptr;
 }
@@ -104,6 +104,8 @@ std::optional<QList<int32_t>> menuItemsOf(int32_t id) {
         if (m.id == id) return m.commands;
     return std::nullopt;
 }
+
+namespace {
 
 QString captionOf(int32_t id) {
     QString text, tip;
@@ -273,7 +275,7 @@ QToolBar* KpFrameBars::makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const Q
         page->setIconSize(QSize(24, 24));
         page->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         fill(frame, page, commands);
-        const int index = pages->addTab(page, commandIcon(t.id, 16), captionOf(t.id));
+        const int index = pages->addTab(page, frameCommandIcon(t.id, 16), captionOf(t.id));
         pages->tabBar()->setTabData(index, t.id); // the id the caption comes back from
     }
     pages->setCurrentIndex(0);

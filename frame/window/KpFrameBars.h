@@ -8,6 +8,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpToggleToolBar.h"
 
+#include <optional>
 #include <QIcon>
 #include <QList>
 #include <QSize>
@@ -28,6 +29,10 @@ constexpr int32_t ID_UTILITY_TABLE = 41731;
 
 // The buttons of the further toolbars and of the tabs (0: a separator).
 const QList<ToolBarResource>& furtherToolBars();
+// The buttons of a toolbar resource of the frame (null for an unknown id),
+// and the items of a menu resource.
+const ToolBarResource* resourceOf(int32_t id);
+std::optional<QList<int32_t>> menuItemsOf(int32_t id);
 // The subject toolbars in creation order (maths, physics, chemistry,
 // letters, utility, music, Chinese, English).
 const QList<int32_t>& subjectToolBarIds();

@@ -24,6 +24,10 @@
 #include <QGuiApplication>
 #include <QDockWidget>
 #include <QMenu>
+#include <QApplication>
+#include <QDateTime>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QScreen>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -407,11 +411,37 @@ bool CKpFrameWnd::OnFrameCommand(int32_t id) {
     }
 }
 
+QString scalableCommandPicture(int32_t id) {
+    const QString name = GetCommandNameById(id);
+    if (name.isEmpty()) return {};
+    CUIBuilder* builder = state().builder;
+    const QString folder = builder && !builder->interfaceFolder.isEmpty()
+                               ? builder->interfaceFolder + builder->iconSetName
+                               : programFolder() + QStringLiteral("Image/Interface/Neutrality");
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".svg"));
+    if (QFileInfo::exists(file)) return file;
+    // The pictures shipped with the program, when the edition's folder lies elsewhere.
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/") +
+                            name + QStringLiteral(".svg");
+    return QFileInfo::exists(shipped) ? shipped : QString();
+}
+
+QIcon frameCommandIcon(int32_t id, int size) {
+    // A drawn picture of the icon set wins over the desktop theme's.
+    if (GetCommandIconPath(id, size, size, false, size).isEmpty())
+        if (const QString svg = scalableCommandPicture(id); !svg.isEmpty()) {
+            QIcon icon(svg);
+            if (!icon.isNull()) return icon;
+            qCWarning(frameWindowLog) << "picture" << svg << "cannot be read";
+        }
+    return commandIcon(id, size);
+}
+
 QAction* CKpFrameWnd::commandAction(int32_t id) {
     if (QAction* a = m_actions.value(id)) return a;
     QString text, tip;
     if (!LoadCommandString(&text, &tip, id)) return nullptr;
-    auto* action = new QAction(commandIcon(id, 32), text, m_window);
+    auto* action = new QAction(frameCommandIcon(id, 32), text, m_window);
     action->setToolTip(tip.isEmpty() ? text : tip);
     // The status bar shows the command's description (the first part of its string).
     const QStringList parts = GetCommandNameTable().commandString(id).split(u'\n');
@@ -901,6 +931,177 @@ bool CKpFrameWnd::AttachWindowToPane(const QString& name, QWidget* content) {
     pane->setWidget(content);
     if (old) old->deleteLater();
     return true;
+}
+
+LRESULT CKpFrameWnd::OnDockingPaneNotify(int code, int action, const QString& paneName, bool* cancel, int value) {
+    switch (code) {
+    case 1:
+        return 1; // panes are made with their windows: nothing to attach late
+    case 4: {
+        if (action == 16) {
+            if (cancel) *cancel = true; // panes stay docked
+            return 1;
+        }
+        if (paneName.isEmpty()) return 1;
+        int32_t event = 0;
+        switch (action) {
+        case 10: event = PaneActionCollapsing; break;
+        case 11: event = PaneActionCollapsed; break;
+        case 12: event = PaneActionExpanding; break;
+        case 13: event = PaneActionExpanded; break;
+        default: return 1;
+        }
+        // The plug-ins get the address of the pane's name, valid during the call.
+        QString name = paneName;
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PaneNotify(event, reinterpret_cast<intptr_t>(&name));
+        if (action == 11) {
+            if (KpCanvasView* view = currentView(); view && view->widget()) view->widget()->update();
+        } else if (action == 13) {
+            if (QDockWidget* pane = m_panes.value(paneName); pane && pane->widget()) pane->widget()->repaint();
+        }
+        return 1;
+    }
+    case 5:
+        return value != 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void CKpFrameWnd::watchPaneActions(QDockWidget* pane) {
+    if (!pane) return;
+    const QString name = pane->objectName();
+    QObject::connect(pane, &QDockWidget::visibilityChanged, pane, [this, name](bool visible) {
+        OnDockingPaneNotify(4, visible ? 12 : 10, name);
+        OnDockingPaneNotify(4, visible ? 13 : 11, name);
+    });
+}
+
+QString CKpFrameWnd::languageSelectCaption(uint16_t current, uint16_t systemDefault, bool ownLanguage) {
+    static const QHash<uint16_t, const char16_t*> own = {
+        {1025, u"اختر اللغة"}, {1028, u"語言選擇"}, {1029, u"Výběr jazyka"}, {1030, u"Valg af sprog"},
+        {1031, u"Sprachauswahl"}, {1035, u"Kielen valitseminen"}, {1036, u"Sélectionner la langue"},
+        {1037, u"בחירת שפה"}, {1038, u"Nyelv Kiválasztása"}, {1040, u"Seleziona lingua"}, {1041, u"言語を選択"},
+        {1042, u"언어 선택"}, {1045, u"Wybór języka"}, {1048, u"Selectare limbă"}, {1049, u"Выбор языка"},
+        {1087, u"Выбор языка"}, {1051, u"Výber jazyka"}, {1053, u"Välj språk"}, {1054, u"เลือกภาษา"},
+        {1055, u"Dil Seçimi"}, {1061, u"Keelevalik"}, {1065, u"انتخاب زبان"}, {1066, u"Lựa chọn ngôn ngữ"},
+        {1086, u"Pilihan Bahasa"},
+        {1104, u"\uE266\uE275\uE249 \uE277\uE24E\uE254\uE26D\uE24E\uE275\uE27E\uE249 "},
+        {1124, u"Pagpili ng Wika"}, {2052, u"语言选择"}, {3082, u"Selección de Idioma"}};
+    const QString english = QStringLiteral("Language Select");
+    if (ownLanguage) {
+        const char16_t* text = own.value(current);
+        return text ? QString::fromUtf16(text) : english;
+    }
+    if (systemDefault == 1042) return english;
+    if (current == 2052 || current == 1028 || current == 3082) return QString::fromUtf16(own.value(current));
+    return english;
+}
+
+void CKpFrameWnd::FillLanguageSelectControl(QAction* control) {
+    if (!control || control->data().toInt() != 13027) return;
+    QMenu* menu = control->menu();
+    if (!menu) {
+        menu = new QMenu(m_window);
+        menu->setObjectName(QStringLiteral("LanguageSelect"));
+        control->setMenu(menu);
+    }
+    menu->clear();
+    CLanguageMangerEx& languages = languageManager();
+    for (const LanguageRecord& r : languages.records()) {
+        const int32_t command = r.commandId ? r.commandId : languageCommandId(r.languageId);
+        QString name = r.name.isEmpty() ? CLanguageMangerEx::languageName(r.languageId) : r.name;
+        if (name.isEmpty()) name = QString::number(r.languageId);
+        QAction* item = menu->addAction(name);
+        item->setData(command);
+        item->setCheckable(true);
+        item->setChecked(r.languageId == languages.GetLangID());
+        QObject::connect(item, &QAction::triggered, m_window, [this, command] { OnFrameCommand(command); });
+    }
+    const CUIBuilder* builder = state().builder;
+    // An edition that hides the control keeps it hidden, whatever the choice.
+    const bool choice = menu->actions().size() > 1 && !(builder && builder->IsCommandHidden(13027));
+    control->setVisible(choice);
+    control->setEnabled(choice);
+    if (!choice) return;
+    const bool ownLanguage = QueryFunFromConf(QStringLiteral("BO_Shellward_Scriblet_LanguageSelect_UseSelfLanguage")) == u"1";
+    const uint16_t system = languages.systemDefaultLanguage ? languages.systemDefaultLanguage() : 0;
+    const QString caption = languageSelectCaption(languages.GetLangID(), system, ownLanguage);
+    control->setText(caption);
+    control->setIconText(caption);
+}
+
+bool CKpFrameWnd::tabToolBarCollapsed(const QTabWidget* bar) {
+    return bar && bar->property("kpCollapsed").toBool();
+}
+
+LRESULT CKpFrameWnd::OnTabToolBarRequest(QTabWidget* bar, int index) {
+    if (!bar || index < 0 || index >= bar->count()) return 0;
+    if (tabToolBarCollapsed(bar)) {
+        bar->setProperty("kpCollapsed", false);
+        bar->setMinimumHeight(0);
+        bar->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (QWidget* page = bar->widget(index)) page->show();
+        bar->setCurrentIndex(index);
+    } else if (index == bar->currentIndex()) {
+        // Only the tab row stays: the slide gets the room of the buttons.
+        bar->setProperty("kpCollapsed", true);
+        if (QWidget* page = bar->currentWidget()) page->hide();
+        bar->setFixedHeight(bar->tabBar()->sizeHint().height());
+    } else {
+        return 0;
+    }
+    if (QWidget* holder = bar->parentWidget()) holder->updateGeometry();
+    return 1;
+}
+
+void CKpFrameWnd::watchTabToolBar(QTabWidget* bar) {
+    if (!bar) return;
+    // A click on a tab of the collapsed bar opens it on that tab; the
+    // double click that click began does not close it again.
+    QObject::connect(bar->tabBar(), &QTabBar::tabBarClicked, bar, [bar](int index) {
+        if (tabToolBarCollapsed(bar) && OnTabToolBarRequest(bar, index))
+            bar->setProperty("kpOpenedAt", QDateTime::currentMSecsSinceEpoch());
+    });
+    QObject::connect(bar->tabBar(), &QTabBar::tabBarDoubleClicked, bar, [bar](int index) {
+        const qint64 opened = bar->property("kpOpenedAt").toLongLong();
+        if (opened && QDateTime::currentMSecsSinceEpoch() - opened <= QApplication::doubleClickInterval()) return;
+        OnTabToolBarRequest(bar, index);
+    });
+}
+
+LRESULT CKpFrameWnd::OnCommandIconRequest(int32_t id, int width) {
+    if (GetCommandNameById(id).isEmpty()) return 0;
+    constexpr int kNormal = 24, kMedium = 24, kLarge = 32;
+    const int wanted = width >= kLarge ? kLarge : kNormal;
+    QString file = GetCommandIconPath(id, wanted, wanted, false, wanted);
+    for (int other : {kMedium, kLarge})
+        if (file.isEmpty() && other != wanted) file = GetCommandIconPath(id, other, other, false, other);
+    if (file.isEmpty()) file = scalableCommandPicture(id);
+    if (file.isEmpty()) return 0;
+    const QIcon icon(file);
+    if (icon.isNull()) return 0;
+    if (QAction* a = commandAction(id)) a->setIcon(icon);
+    return 1;
+}
+
+void CKpFrameWnd::AddScreenKeyboardCaptionButton() {
+    if (!m_window) return;
+    QAction* keyboard = commandAction(37929); // ID_TOOL_SCREENKEYBOARD
+    if (!keyboard) return;
+    QMenuBar* bar = m_window->menuBar();
+    if (bar->cornerWidget(Qt::TopRightCorner)) return;
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("ScreenKeyboardCaptionButton"));
+    button->setDefaultAction(keyboard);
+    button->setIcon(frameCommandIcon(37929, 24));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QString text, tip;
+    LoadCommandString(&text, &tip, 37929);
+    button->setToolTip(text.isEmpty() ? tip : text);
+    bar->setCornerWidget(button, Qt::TopRightCorner);
 }
 
 void CKpFrameWnd::EnablePaneByName(const QString& name, bool enable) {

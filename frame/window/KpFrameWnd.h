@@ -12,6 +12,8 @@
 #include "platform/ui/KpUiWidgets.h"
 #include "platform/win/KpWindowMessages.h"
 
+#include <QIcon>
+#include <QTabWidget>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -49,6 +51,13 @@ constexpr uint32_t kWmActivate = 0x0006;
 // The index 0..5 of a state and back (-1 / 0 for none).
 int32_t UIStateToIndex(int32_t state);
 int32_t IndexToUIState(int32_t index);
+
+// The scalable picture of a command in the icon set of the picture folder
+// ("<command name>.svg"), or empty when the set has none.
+QString scalableCommandPicture(int32_t id);
+// A command's picture on the frame's bars: the icon set's picture of that
+// size, the set's scalable picture, the desktop theme's, or a drawn tile.
+QIcon frameCommandIcon(int32_t id, int size);
 
 class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame {
 public:
@@ -209,6 +218,35 @@ public:
     // empty name, no window or an unknown pane.
     bool AttachWindowToPane(const QString& name, QWidget* content);
     void EnablePaneByName(const QString& name, bool enable);
+    // A docking pane's notification (code 1: to be shown; 4: an action,
+    // 10 collapsing, 11 collapsed, 12 expanding, 13 expanded, 16 detaching;
+    // 5: a query). Collapse and expand go to the plug-ins as pane events
+    // with the pane's name; a collapsed pane repaints the board under it; a
+    // pane is never detached (the cancel flag is set). Answers as the toolkit expects.
+    LRESULT OnDockingPaneNotify(int code, int action, const QString& paneName, bool* cancel = nullptr, int value = 0);
+    // Lets the frame's panes report their showing and hiding as pane actions.
+    void watchPaneActions(QDockWidget* pane);
+    // The language-select control (IDR_LANG_MANAGER): a popup of every
+    // language the language manager offers (the language's command, its
+    // name); shown with its caption when there is a choice, else hidden.
+    void FillLanguageSelectControl(QAction* control);
+    // The control's caption: with `ownLanguage` the phrase of the current
+    // language (English for others); without it the phrase of a few
+    // languages, English on a Korean system.
+    static QString languageSelectCaption(uint16_t current, uint16_t systemDefault, bool ownLanguage);
+    // A tabbed toolbar's request for a tab: a collapsed bar opens on that
+    // tab; an open bar asked for its current tab collapses to its tab row.
+    // 1 when the bar changed, else 0. Double-clicking a tab asks the same.
+    static LRESULT OnTabToolBarRequest(QTabWidget* bar, int index);
+    static bool tabToolBarCollapsed(const QTabWidget* bar);
+    static void watchTabToolBar(QTabWidget* bar);
+    // The bars ask for a command's picture at a width: the large size (32)
+    // for a width of 32 or more, else the normal size (24); the icon set's
+    // file of that size, else of the medium and then the large size, else
+    // the set's scalable picture. 1 when the command's control got one.
+    LRESULT OnCommandIconRequest(int32_t id, int width);
+    // The screen keyboard's button at the right end of the frame's caption row.
+    void AddScreenKeyboardCaptionButton();
     // Removes the pane and its window.
     void DestroyPaneByName(const QString& name);
 

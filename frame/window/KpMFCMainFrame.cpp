@@ -9,6 +9,7 @@
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
+#include "frame/commands/CommandUpdate.h"
 #include "frame/commands/FileCommands.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "launcher/KpHandOver.h"
@@ -24,14 +25,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QWindowStateChangeEvent>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
 #include <QSlider>
 #include <algorithm>
+#include <optional>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSizeGrip>
@@ -88,6 +92,44 @@ private:
 };
 
 
+// Turns the window manager's minimise, maximise and restore into the frame's
+// system commands (minimising outside the desktop state goes to it).
+class SystemCommandWatcher : public QObject {
+public:
+    SystemCommandWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            if (m_frame.fillingWindowId() != 0) QTimer::singleShot(0, this, [this] { m_frame.RecalcLayout(); });
+            return false;
+        }
+        if (event->type() != QEvent::WindowStateChange || m_busy) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        const Qt::WindowStates now = window->windowState();
+        uint32_t command = 0;
+        if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) command = CKpMFCMainFrame::kScMinimize;
+        else if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized)) command = CKpMFCMainFrame::kScMaximize;
+        else if (!(now & (Qt::WindowMinimized | Qt::WindowMaximized)) && (before & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            command = CKpMFCMainFrame::kScRestore;
+        if (command == 0) return false;
+        // The desktop state keeps the frame out of the teacher's way itself:
+        // its own minimising and showing are no system commands.
+        if (m_frame.GetUIStateId() == ID_UISTATE_DESKTOP) return false;
+        m_busy = true;
+        m_frame.OnSysCommand(command);
+        m_busy = false;
+        return false;
+    }
+
+private:
+    CKpMFCMainFrame& m_frame;
+    bool m_busy = false;
+};
+
 bool hiddenByBuilder(int32_t id) {
     CUIBuilder* builder = state().builder;
     return builder && builder->IsCommandHidden(id);
@@ -137,6 +179,17 @@ bool CKpMFCMainFrame::buildBars() {
     buildStatusBar();
     AssignCommandIcons();
     new FocusAreaWatcher(*this, m_window);
+    AddScreenKeyboardCaptionButton();
+    if (KpFrameBars* bars = frameBarsOf(*this))
+        for (int32_t id : {13107, 13121}) watchTabToolBar(bars->tabs(id));
+    RefreshCommandPopup(13027); // the language-select control
+    for (QDockWidget* pane : std::as_const(m_panes)) watchPaneActions(pane);
+    createStateGroups();
+    SelectSubjectToolbar(12207); // the maths subject at start
+    // The caption's buttons: minimise, maximise and restore go through the system commands.
+    new SystemCommandWatcher(*this, m_window);
+    // The close box leaves a view that fills the frame before it closes anything.
+    m_window->closeRequested = [this] { return OnSysCommand(kScClose) ? false : OnClose(); };
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     RefreshCommandPopup(12009); // the pane list
     // The frame's accelerators: Ctrl+S saves, wherever the focus is in the frame.
@@ -299,6 +352,37 @@ QToolButton* CKpMFCMainFrame::statusButton(int32_t id, bool switchButton, int ic
     // A popup pane opens its menu at once.
     if (a->menu()) button->setPopupMode(QToolButton::InstantPopup);
     return button;
+}
+
+int CKpMFCMainFrame::AddStatusIndicators(int32_t resourceId, int insertIndex) {
+    const ToolBarResource* resource = resourceOf(resourceId);
+    if (!resource || !m_window) return 0;
+    QStatusBar* bar = m_window->statusBar();
+    int added = 0;
+    for (int32_t id : resource->commands) {
+        if (id == 0 || hiddenByBuilder(id)) continue;
+        QToolButton* button = statusButton(id, false, 24);
+        if (!button) continue;
+        QAction* a = button->defaultAction();
+        // A menu or a toolbar resource opens as a popup of its commands.
+        std::optional<QList<int32_t>> items;
+        if (id >= 12001 && id <= 13000) items = menuItemsOf(id);
+        else if (id >= 13001 && id <= 14000)
+            if (const ToolBarResource* r = resourceOf(id)) items = r->commands;
+        if (items && !a->menu()) {
+            auto* popup = new QMenu(button);
+            popup->setObjectName(QStringLiteral("StatusPopup%1").arg(id));
+            for (int32_t item : *items) {
+                if (item == 0) popup->addSeparator();
+                else if (QAction* c = hiddenByBuilder(item) ? nullptr : commandAction(item)) popup->addAction(c);
+            }
+            button->setMenu(popup);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
+        bar->insertWidget(insertIndex + added, button);
+        ++added;
+    }
+    return added;
 }
 
 void CKpMFCMainFrame::onUIStateChanged() {
@@ -543,6 +627,141 @@ void CKpMFCMainFrame::updateStatus() {
 void CKpMFCMainFrame::onDocumentSwitched(int previous, int current) {
     CKpFrameWnd::onDocumentSwitched(previous, current);
     updateStatus();
+}
+
+// ------------------------------------------------------------ command-state groups
+
+void CKpMFCMainFrame::createStateGroups() {
+    // The tools: one of them is the teacher's current tool.
+    static const char* const toolNames[] = {
+        "ID_DOCPROCESS_MOUSE_MODE", "ID_SYSTEM_MOUSE_MODE", "ID_ITEM_SELECT", "ID_ITEM_STROKE_SMOOTH",
+        "ID_ITEM_STROKE_PAI", "ID_ITEM_STROKE_BRUSH", "ID_ITEM_STROKE_LASER", "ID_ITEM_STROKE_TEXTURE",
+        "ID_ITEM_STROKE_FLUORESCENT", "ID_ITEM_GEOMETRY_FREEHAND", "ID_ITEM_GEOMETRY_GESTURE", "ID_ITEM_TEXT_KEYBOARD",
+        "ID_ITEM_IMAGE_FROMFILE", "ID_ITEM_SCREENWRAPPER", "36905", "ID_SLIDE_TRANSFORMER", "ID_SLIDE_TRANSFORMER_ROVE",
+        "ID_SLIDE_TRANSFORMER_ZOOMOUT", "ID_SLIDE_TRANSFORMER_ZOOMIN", "ID_KP_ITEM_PASTE", "ID_MEDIASTREAM_START",
+        "IDR_ERASE_TOOLS", "ID_MATH_TOOL_EXPRESSIONS_FREEHAND", "ID_CHEM_EXPRESSIONS_FREEHAND", "ID_ITEM_DELETE_ITEM",
+        "14799", "IDR_PAINT_TOOLS", "ID_FLASH_TRAY_MOUSEMODE", "ID_TOOL_HANDWRITINGRECO",
+        "ID_RENDERPROPERTY_TOTALBUCKETFILL"};
+    QList<int32_t> tools;
+    for (const char* name : toolNames) {
+        const QString text = QString::fromLatin1(name);
+        int32_t id = 0;
+        if (parseCommandId(text, &id) || (id = kp::frame::GetCommandIdByName(text)) > 0) tools << id;
+        else qCDebug(frameWindowLog) << "tool group: no command" << text;
+    }
+    CreateCmdUIStateGroup(12007, tools);
+    CreateCmdUIStateGroup(12206, {12207, 12208, 12209, 12210, 12211, 12212, 12214, 12213, 12215, 12216});
+}
+
+void CKpMFCMainFrame::CreateCmdUIStateGroup(int32_t group, const QList<int32_t>& members) {
+    QList<int32_t> unique;
+    for (int32_t id : members)
+        if (id > 0 && !unique.contains(id)) unique << id;
+    m_stateGroups.insert(group, unique);
+}
+
+bool CKpMFCMainFrame::CheckInGroup(int32_t id) {
+    bool found = false;
+    CUIBuilder* builder = state().builder;
+    for (auto it = m_stateGroups.cbegin(); it != m_stateGroups.cend(); ++it) {
+        if (!it.value().contains(id)) continue;
+        found = true;
+        for (int32_t member : it.value()) {
+            if (builder) builder->SetCheck(member, member == id);
+            if (QAction* a = m_actions.value(member)) {
+                a->setCheckable(true);
+                a->setChecked(member == id);
+            }
+        }
+    }
+    return found;
+}
+
+int32_t CKpMFCMainFrame::subjectToolbarOf(int32_t id) {
+    const int32_t toolbar = subjectToolbarOfCommand(id);
+    return toolbar == id ? 13052 : toolbar;
+}
+
+void CKpMFCMainFrame::SelectSubjectToolbar(int32_t id) {
+    const int32_t toolbar = subjectToolbarOf(id);
+    if (m_uiState == ID_UISTATE_DESKTOP) {
+        // In the desktop state the subject's tools come up at once.
+        if (m_toolbars.contains(toolbar)) ShowToolBar(1, toolbar, true);
+        return;
+    }
+    if (toolbar == m_subjectToolbar) return;
+    m_subjectToolbar = toolbar;
+    if (!CheckInGroup(id))
+        if (CUIBuilder* builder = state().builder) builder->SetCheck(id, true);
+}
+
+// ------------------------------------------------------------ system commands and layout
+
+void CKpMFCMainFrame::fitSlideToWindow() {
+    if (m_trayMode) return;
+    kp::ComPtr<IKpSlides> slides;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides)
+        slides->put_SlideRatioSize(-10001.0f);
+}
+
+void CKpMFCMainFrame::leaveFillingView() {
+    // The thumbnails' multi-select view fills the frame; leaving it gives the frame back.
+    if (IKpPresentation* p = currentPresentation()) {
+        kp::ComPtr<IKpSlides> slides;
+        if (SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->ChangeMultiSelectMode(VARIANT_FALSE);
+    }
+    SetFillingWindow(0, nullptr);
+}
+
+bool CKpMFCMainFrame::OnSysCommand(uint32_t command) {
+    switch (command & 0xFFF0u) {
+    case kScClose:
+        if (m_fillingId == 0) return false;
+        leaveFillingView();
+        return true;
+    case kScMinimize:
+        if (!IsCommandAllowed(0)) return false;
+        switchUIStateByIndex(UIStateToIndex(ID_UISTATE_DESKTOP));
+        return true;
+    case kScRestore:
+    case kScMaximize:
+        if (m_window) {
+            const bool maximise = (command & 0xFFF0u) == kScMaximize;
+            const Qt::WindowStates wanted = maximise ? Qt::WindowMaximized : Qt::WindowNoState;
+            if ((m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) != wanted)
+                maximise ? m_window->showMaximized() : m_window->showNormal();
+        }
+        fitSlideToWindow();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKpMFCMainFrame::SetFillingWindow(int32_t id, QWidget* child) {
+    if (m_filling && m_filling != child) m_filling->hide();
+    m_fillingId = child ? id : 0;
+    m_filling = m_fillingId ? child : nullptr;
+    if (m_filling && m_window && m_filling->parentWidget() != m_window) m_filling->setParent(m_window);
+    RecalcLayout();
+}
+
+void CKpMFCMainFrame::RecalcLayout() {
+    if (m_inLayout || !m_window) return;
+    m_inLayout = true;
+    if (m_fillingId != 0 && m_filling) {
+        // Below the menu bar and above the status bar: the bars and panes stay under it.
+        QRect area = m_window->rect();
+        if (QWidget* menu = m_window->menuWidget(); menu && menu->isVisible()) area.setTop(menu->geometry().bottom() + 1);
+        if (QStatusBar* bar = m_window->statusBar(); bar && bar->isVisible()) area.setBottom(bar->geometry().top() - 1);
+        m_filling->setGeometry(area);
+        m_filling->show();
+        m_filling->raise();
+    } else if (QLayout* layout = m_window->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    m_inLayout = false;
 }
 
 } // namespace kp::frame

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QList>
 #include <QListWidget>
 #include <QPointer>
@@ -162,6 +163,12 @@ public:
     // the page, the switches, the zoom percent and slider, the frame state's
     // tools, recycle bin and bar button); otherwise the other way round.
     void BuildStatusBar(bool normalOrder);
+    // Puts a pane on the status bar for every command of a toolbar resource,
+    // from `insertIndex` on: a menu (12001..13000) or a toolbar (13001..14000)
+    // becomes a popup pane with its commands, any other id a button pane;
+    // hidden commands and commands without a string are left out. Answers
+    // how many panes were added (0 for an unknown resource).
+    int AddStatusIndicators(int32_t resourceId, int insertIndex);
     // The status bar's panes by name, left to right (tests and screenshots).
     QStringList statusPaneNames() const;
     // The role of a window of the frame: "CanvasWindow" (the current
@@ -184,6 +191,37 @@ public:
     bool barsCustomizing() const { return m_customizing; }
     // ID_STRETCH_TOOLBAR: wraps the floating toggle set the teacher sees.
     void StretchToggleToolBar();
+    // --- radio groups of command states: checking one member unchecks the
+    // others, in the UI builder's state and on the bars' controls.
+    // Group 12007 holds the tools (mouse modes, select, pens, erasers, ...),
+    // group 12206 the subjects. Names the command table does not know are left out.
+    void CreateCmdUIStateGroup(int32_t group, const QList<int32_t>& members);
+    QList<int32_t> cmdUIStateGroup(int32_t group) const { return m_stateGroups.value(group); }
+    // Checks `id` in every group that holds it; false when no group does.
+    bool CheckInGroup(int32_t id);
+    // A subject command: the subject's toolbar is remembered and the command
+    // checked (in the desktop state the toolbar is shown at once).
+    void SelectSubjectToolbar(int32_t id);
+    int32_t selectedSubjectToolbar() const { return m_subjectToolbar; }
+    // The subject toolbar of a subject command (the maths toolbar for ids outside the table).
+    static int32_t subjectToolbarOf(int32_t id);
+    // The window's system commands (SC_CLOSE, SC_MINIMIZE, SC_MAXIMIZE,
+    // SC_RESTORE, the Windows values): true when the frame took the command
+    // and the window's own handling is not to run. Minimising while commands
+    // are allowed switches to the desktop state instead; restoring and
+    // maximising fit the slide to the window; the close box while a window
+    // fills the frame leaves that view.
+    bool OnSysCommand(uint32_t command);
+    static constexpr uint32_t kScMinimize = 0xF020, kScMaximize = 0xF030, kScClose = 0xF060, kScRestore = 0xF120;
+    // Set while the tray host shows the frame: restoring keeps the slide zoom.
+    void setTrayMode(bool on) { m_trayMode = on; }
+    // A child window that covers the frame below the menu bar and above the
+    // status bar while it is set (the thumbnails' multi-select view); 0 and
+    // null end it.
+    void SetFillingWindow(int32_t id, QWidget* child);
+    int32_t fillingWindowId() const { return m_fillingId; }
+    // Lays the frame out again; a filling window takes the whole remaining client area.
+    void RecalcLayout();
     // Rebuilds the recent-file menu (command 35377).
     void RefreshCommandPopup(int32_t id) override;
 
@@ -247,6 +285,15 @@ private:
     bool m_desktopAnnotation = false;
     ULONG m_annotationSlideId = ULONG(-1);
     bool frameWindowHidden() const;
+    QHash<int32_t, QList<int32_t>> m_stateGroups;
+    int32_t m_subjectToolbar = 0;
+    bool m_trayMode = false;
+    int32_t m_fillingId = 0;
+    QPointer<QWidget> m_filling;
+    bool m_inLayout = false;
+    void fitSlideToWindow();
+    void leaveFillingView();
+    void createStateGroups();
     void OnOtherSystemCommand(int32_t id);
     void showMainWindow(bool show);
 };

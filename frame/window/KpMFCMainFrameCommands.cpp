@@ -393,6 +393,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Visualizer:
         OnVisualizerCommand(id);
         return;
+    case F::Subject:
+        SelectSubjectToolbar(id);
+        return;
     default:
         qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
                                          << "commands yet; command" << id << "does nothing";
@@ -426,6 +429,14 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
     if (msg == kWmFrameRequest) {
         *handled = true;
         return OnFrameRequest(wParam, lParam);
+    }
+    if (msg == 10433) { // a bar asks for a command's picture
+        *handled = true;
+        return OnCommandIconRequest(int32_t(wParam), int(lParam));
+    }
+    if (msg == 0x0112) { // WM_SYSCOMMAND
+        *handled = OnSysCommand(uint32_t(wParam));
+        return 0;
     }
     if (msg == kWmFramePost && wParam == 34) {
         *handled = true;
@@ -927,6 +938,8 @@ void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
 }
 
 void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
+    if (id == 13027 || id == 0) // IDR_LANG_MANAGER: the languages
+        if (QAction* languages = commandAction(13027)) FillLanguageSelectControl(languages);
     if (id == 12009 || id == 0) // IDR_TABS_MANAGER: the list of panes
         if (QAction* panel = commandAction(12009)) panel->setMenu(BuildPaneListMenu());
     if ((id != ID_KP_FILE_RECENT_USE && id != 0) || !m_recentMenu) return;

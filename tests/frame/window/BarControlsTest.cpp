@@ -3,6 +3,7 @@
 #include "tests/frame/window/FrameWindowTestKit.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -32,6 +33,48 @@ TEST(BarControls, TooltipsNameTheShortcutUnlessTheyAreMarkup) {
     bar.showShortcutsInTooltips = false;
     EXPECT_EQ(bar.tooltipAt(on), "Save");
     EXPECT_TRUE(bar.tooltipAt(QPoint(190, 20)).isEmpty());
+}
+
+TEST(BarControls, PopupBarsShowTooltipsOnlyWhenAskedAndNeverOverAnOpenDropDown) {
+    kptest::frameWindowApp();
+    CTooltipToolBar bar;
+    QAction pen(QStringLiteral("Pen"));
+    pen.setToolTip(QStringLiteral("Pen"));
+    pen.setData(37028);
+    QAction shapes(QStringLiteral("Shapes"));
+    QMenu drop;
+    drop.addAction(QStringLiteral("Line"));
+    shapes.setMenu(&drop);
+    bar.addAction(&pen);
+    bar.addAction(&shapes);
+    bar.resize(240, 40);
+    bar.show();
+    const QPoint on = bar.widgetForAction(&pen)->geometry().center();
+    ASSERT_EQ(bar.tooltipAt(on), "Pen");
+    bar.hide();
+    bar.popupBar = true;
+    EXPECT_TRUE(bar.tooltipAt(on).isEmpty()) << "a popup not yet shown has no tooltip";
+    bar.show();
+    EXPECT_TRUE(bar.tooltipAt(on).isEmpty()) << "popup-bar tooltips are off";
+    bar.setControlFlags(&pen, CTooltipToolBar::kTooltipInPopup);
+    EXPECT_EQ(bar.tooltipAt(on), "Pen");
+    bar.setControlFlags(&pen, 0);
+    bar.popupBarTooltips = true;
+    // The frame's shortcut table names the key of a control that has none of its own.
+    bar.shortcutOf = [](int32_t id) { return id == 37028 ? QStringLiteral("P") : QString(); };
+    EXPECT_EQ(bar.tooltipAt(on), "Pen (P)");
+    drop.popup(bar.mapToGlobal(QPoint(0, 40)));
+    EXPECT_TRUE(bar.tooltipAt(on).isEmpty()) << "a control's drop-down is open";
+    drop.hide();
+    EXPECT_EQ(bar.tooltipAt(on), "Pen (P)");
+    bar.showTooltips = false;
+    EXPECT_TRUE(bar.tooltipAt(on).isEmpty());
+    // An ordinary bar shows tooltips whatever the popup options say.
+    CTooltipToolBar plain;
+    plain.addAction(&pen);
+    plain.resize(240, 40);
+    plain.show();
+    EXPECT_EQ(plain.tooltipAt(plain.widgetForAction(&pen)->geometry().center()), "Pen");
 }
 
 TEST(BarControls, TheTableSelectorGrowsWithThePointerUpToItsLargestGrid) {

@@ -42,12 +42,16 @@ public:
             netIds << args[2];
         } else if (id == ev::ApplicationClosed) {
             ++closed;
+        } else if (id == ev::PaneNotify && args.size() == 2) {
+            // The second value is the address of the pane's name, valid during the call.
+            const auto* name = reinterpret_cast<const QString*>(static_cast<intptr_t>(args[1].toLongLong()));
+            panes << args[0] + u':' + (name ? *name : QString());
         } else if (id == ev::PluginNotify && args.size() == 2) {
             plugin << QStringLiteral("plugin:%1:%2").arg(args[0], args[1]);
         }
         return S_OK;
     }
-    QStringList fileEvents, netIds, plugin;
+    QStringList fileEvents, netIds, plugin, panes; // panes: "code:name"
     int closed = 0; // application-closed events
 };
 
