@@ -1,14 +1,24 @@
 #include "frame/window/KpSystemSetupSheet.h"
 
 #include "frame/KpConfigUser.h"
+#include "frame/devices/FileHelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -44,6 +54,34 @@ const char* const kWidthTexts[3] = {"The width of thin lines:", "The width of th
 const int kMaximumWidths[5] = {10, 15, 20, 25, 30};
 const int kIntervals[7] = {3, 5, 10, 15, 20, 30, 45};
 
+const char* const kImageFilter =
+    "Image Files(*.bmp *.cur *.dib *.emf *.ico *.wmf *.gif *.jpg *.jpeg *.jpe *.jfif *.png *.tif *.tiff *.image);;"
+    "Bitmap Files(*.bmp *.dib);;Icon/Cursor Files(*.ico *.cur);;Metafiles(*.wmf *.emf)";
+
+// The change-password dialog: the current password, the new one and its
+// confirmation, all masked; OK only while the new one and the confirmation agree.
+std::optional<std::pair<QString, QString>> askPasswordChangeDialog(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Change password"));
+    auto* form = new QFormLayout(&dialog);
+    QLineEdit* fields[3];
+    const char* const labels[3] = {"Current password:", "Password:", "Confirm Password:"};
+    for (int i = 0; i < 3; ++i) {
+        fields[i] = new QLineEdit(&dialog);
+        fields[i]->setEchoMode(QLineEdit::Password);
+        form->addRow(QString::fromLatin1(labels[i]), fields[i]);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    auto agree = [&] { buttons->button(QDialogButtonBox::Ok)->setEnabled(fields[1]->text() == fields[2]->text()); };
+    QObject::connect(fields[1], &QLineEdit::textChanged, &dialog, agree);
+    QObject::connect(fields[2], &QLineEdit::textChanged, &dialog, agree);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::make_pair(fields[0]->text(), fields[1]->text());
+}
+
 QSlider* slider(QWidget* parent, const QString& name, int minimum, int maximum) {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(name);
@@ -52,8 +90,16 @@ QSlider* slider(QWidget* parent, const QString& name, int minimum, int maximum) 
 }
 } // namespace
 
-CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore)
+CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore,
+                                     bool withShortcuts)
     : QDialog(parent), m_user(user), m_restore(restore) {
+    if (m_user) portraitFolder = m_user->portraitFolder;
+    askPasswordChange = [this] { return askPasswordChangeDialog(this); };
+    chooseAvatarFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), portraitFolder, QString::fromLatin1(kImageFilter));
+    };
+    chooseResourceFile = [this] { return QFileDialog::getOpenFileName(this); };
+    showMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
     setObjectName(QStringLiteral("SystemSetupSheet"));
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
@@ -62,11 +108,43 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
 
     auto* userPage = new QWidget(pages);
     auto* userLayout = new QVBoxLayout(userPage);
+    auto* userButtons = new QHBoxLayout;
+    m_changePassword = new QPushButton(QStringLiteral("Change Password"), userPage);
+    m_changePassword->setObjectName(QStringLiteral("ChangePassword"));
+    m_changeAvatar = new QPushButton(QStringLiteral("Change Avatar"), userPage);
+    m_changeAvatar->setObjectName(QStringLiteral("ChangeAvatar"));
+    m_changeAvatar->setIconSize(QSize(86, 86));
+    userButtons->addWidget(m_changeAvatar);
+    userButtons->addWidget(m_changePassword);
+    userLayout->addLayout(userButtons);
+    QObject::connect(m_changePassword, &QPushButton::clicked, this, [this] { changePassword(); });
+    QObject::connect(m_changeAvatar, &QPushButton::clicked, this, [this] { changeAvatar(); });
     m_require = new QCheckBox(QStringLiteral("Require password authentication"), userPage);
     m_require->setObjectName(QStringLiteral("RequirePassword"));
     userLayout->addWidget(m_require);
     userLayout->addStretch();
     pages->addTab(userPage, QStringLiteral("User"));
+
+    if (withShortcuts) {
+        auto* shortcutsPage = new QWidget(pages);
+        auto* shortcutsLayout = new QVBoxLayout(shortcutsPage);
+        shortcutsLayout->addWidget(new QLabel(QStringLiteral("Customize the resource path"), shortcutsPage));
+        m_resources = new QListWidget(shortcutsPage);
+        m_resources->setObjectName(QStringLiteral("ExternalResources"));
+        shortcutsLayout->addWidget(m_resources);
+        auto* listButtons = new QHBoxLayout;
+        auto* add = new QPushButton(QStringLiteral("Add..."), shortcutsPage);
+        add->setObjectName(QStringLiteral("AddResource"));
+        auto* remove = new QPushButton(QStringLiteral("Remove"), shortcutsPage);
+        remove->setObjectName(QStringLiteral("RemoveResource"));
+        listButtons->addWidget(add);
+        listButtons->addWidget(remove);
+        listButtons->addStretch();
+        shortcutsLayout->addLayout(listButtons);
+        QObject::connect(add, &QPushButton::clicked, this, [this] { addResource(); });
+        QObject::connect(remove, &QPushButton::clicked, this, [this] { delete m_resources->currentItem(); });
+        pages->addTab(shortcutsPage, QStringLiteral("Shortcuts"));
+    }
 
     auto* penPage = new QWidget(pages);
     auto* penLayout = new QVBoxLayout(penPage);
@@ -184,6 +262,15 @@ void CSystemSetupSheet::loadFrom(const KpConfigUser& user) {
     m_transparency->setValue(highlighterTransparencyPosition(int(user.fluorescentTransparency)));
     m_require->setChecked(user.needValidate);
     m_require->setEnabled(!user.needValidate);
+    m_avatarPath = user.iconFile;
+    showAvatar();
+    if (m_resources) {
+        m_resources->clear();
+        for (const QString& path : user.externalResource) {
+            auto* entry = new QListWidgetItem(path, m_resources);
+            entry->setFlags(entry->flags() | Qt::ItemIsEditable);
+        }
+    }
     m_showTime->setChecked(user.showTime);
     m_showPage->setChecked(user.showPageNum);
     m_autoSave->setChecked(user.autoSave);
@@ -205,6 +292,16 @@ void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
         user.fluorescentTransparency = float(highlighterTransparencyPercent(m_transparency->value()));
     }
     user.needValidate = m_require->isChecked();
+    if (m_newPasswordHash) user.setPasswordHash(*m_newPasswordHash);
+    if (!m_avatarPath.isEmpty()) user.iconFile = m_avatarPath;
+    if (m_resources) {
+        QStringList paths;
+        for (int i = 0; i < m_resources->count(); ++i) {
+            const QString path = m_resources->item(i)->text().trimmed();
+            if (!path.isEmpty()) paths << QDir::cleanPath(QDir::fromNativeSeparators(path));
+        }
+        user.externalResource = paths;
+    }
     user.showTime = m_showTime->isChecked();
     user.showPageNum = m_showPage->isChecked();
     user.autoSave = m_autoSave->isChecked();
@@ -218,7 +315,62 @@ void CSystemSetupSheet::accept() {
 }
 
 void CSystemSetupSheet::restoreDefaults() {
+    // The user's own password stays: restoring settings never takes another user's password.
     if (m_restore) loadFrom(*m_restore);
+}
+
+void CSystemSetupSheet::changePassword() {
+    if (!m_user || !askPasswordChange) return;
+    const std::optional<std::pair<QString, QString>> typed = askPasswordChange();
+    if (!typed) return;
+    const QString& current = m_newPasswordHash ? *m_newPasswordHash : m_user->passwordHash();
+    if (!verifyPassword(current, typed->first)) {
+        qCInfo(frameWindowLog) << "user" << m_user->GetName() << ": wrong current password, password kept";
+        if (showMessage) showMessage(QStringLiteral("Password error!"));
+        return;
+    }
+    const QString hash = hashPassword(typed->second);
+    if (!typed->second.isEmpty() && hash.isEmpty()) {
+        if (showMessage) showMessage(QStringLiteral("Password error!"));
+        return;
+    }
+    m_newPasswordHash = hash;
+}
+
+void CSystemSetupSheet::changeAvatar() {
+    if (!m_user || !m_user->CheckPassword(passwordPrompt) || !chooseAvatarFile) return;
+    const QString chosen = chooseAvatarFile();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
+    QString path = QFileInfo(chosen).absoluteFilePath();
+    if (!portraitFolder.isEmpty()) {
+        const QDir folder(portraitFolder);
+        if (QFileInfo(path).absolutePath() != QFileInfo(folder.absolutePath()).absoluteFilePath()) {
+            // A picture from elsewhere is copied in under a name of its own;
+            // an avatar already there is never overwritten.
+            const QString copy = CFileHelper::GetUniqueFileName(folder.filePath(QFileInfo(path).fileName()));
+            if (copy.isEmpty() || !QFile::copy(path, copy)) {
+                qCWarning(frameWindowLog) << "the avatar" << path << "could not be copied to" << portraitFolder;
+                return;
+            }
+            path = copy;
+        }
+    }
+    m_avatarPath = path;
+    showAvatar();
+}
+
+void CSystemSetupSheet::showAvatar() {
+    const QPixmap picture(m_avatarPath);
+    m_changeAvatar->setIcon(picture.isNull() ? QIcon() : QIcon(picture.scaled(86, 86, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void CSystemSetupSheet::addResource() {
+    if (!m_resources || !chooseResourceFile) return;
+    const QString path = chooseResourceFile();
+    if (path.isEmpty()) return;
+    auto* entry = new QListWidgetItem(QDir::cleanPath(QDir::fromNativeSeparators(path)), m_resources);
+    entry->setFlags(entry->flags() | Qt::ItemIsEditable);
+    m_resources->setCurrentItem(entry);
 }
 
 } // namespace kp::frame
