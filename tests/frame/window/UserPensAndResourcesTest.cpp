@@ -18,6 +18,7 @@
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
 
+#include <QFile>
 #include <QImage>
 
 using namespace kp::frame;
@@ -318,8 +319,15 @@ TEST_F(DroppedResources, ASlideTemplateGivesTheBackgroundToTheActiveOrEverySlide
     EXPECT_EQ(colourOf(active.get()), templated);
     EXPECT_EQ(colourOf(other), templated) << "every slide";
 
-    // A template file that is not there, and an items template (no item-template item in this lesson).
+    // A template file that is not there or is no template, and an items
+    // template (no item-template item in this lesson): nothing changes.
     EXPECT_EQ(frame->InsertResourceItem(library.file(u"gone.kst"_qs), u"KpSlideTemplates"_qs, 0, 0, 10, 10), 0);
+    QFile bad(library.file(u"bad.kst"_qs));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a template");
+    bad.close();
+    EXPECT_EQ(frame->InsertResourceItem(bad.fileName(), u"KpSlideTemplates"_qs, 0, 0, 10, 10), 0);
+    EXPECT_EQ(colourOf(active.get()), templated) << "a file that is no template leaves the background";
     EXPECT_EQ(frame->InsertResourceItem(file, u"KpItemsTemplates"_qs, 0, 0, 10, 10), 0);
     EXPECT_EQ(colourOf(other), templated);
 }
