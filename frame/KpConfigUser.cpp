@@ -167,6 +167,9 @@ bool KpConfigUser::Load() {
     m_passwordHash = section.attributeOr(QStringLiteral("PasswordHash"), {});
     dotEraserScale = readFloat(section, QStringLiteral("DotEraserScale"), dotEraserScale);
     smoothness = readFloat(section, QStringLiteral("Smoothness"), smoothness);
+    disLanguage = int(readFloat(section, QStringLiteral("DisLanguage"), float(disLanguage)));
+    disTime = int(readFloat(section, QStringLiteral("DisTime"), float(disTime)));
+    disFontSize = int(readFloat(section, QStringLiteral("DisFontSize"), float(disFontSize)));
     if (const auto icon = section.attribute(QStringLiteral("IconFile"))) {
         // Only the name counts: the picture is always one of the portrait folder's.
         const QString name = QFileInfo(*icon).fileName();
@@ -216,6 +219,9 @@ bool KpConfigUser::Save() const {
     section.setAttribute(QStringLiteral("ShowPageNUM"), boolText(showPageNum));
     section.setAttributeFloat(QStringLiteral("DotEraserScale"), dotEraserScale);
     section.setAttributeFloat(QStringLiteral("Smoothness"), smoothness);
+    section.setAttribute(QStringLiteral("DisLanguage"), QString::number(disLanguage));
+    section.setAttribute(QStringLiteral("DisTime"), QString::number(disTime));
+    section.setAttribute(QStringLiteral("DisFontSize"), QString::number(disFontSize));
     if (iconFile.isEmpty()) section.removeAttribute(QStringLiteral("IconFile"));
     else section.setAttribute(QStringLiteral("IconFile"), QFileInfo(iconFile).fileName());
     section.setAttribute(QStringLiteral("ExternalResource"), externalResource.join(QString::fromUtf16(kListSeparator)));
@@ -257,6 +263,9 @@ void KpConfigUser::CopyTo(KpConfigUser& other) const {
     other.externalResource = externalResource;
     other.dotEraserScale = dotEraserScale;
     other.smoothness = smoothness;
+    other.disLanguage = disLanguage;
+    other.disTime = disTime;
+    other.disFontSize = disFontSize;
     other.m_passwordHash = m_passwordHash;
     other.m_configFolder = m_configFolder;
     other.m_name = m_name;

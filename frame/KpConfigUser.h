@@ -93,6 +93,11 @@ public:
     // The eraser's dot scale and the ink's fit error handed to the document.
     float dotEraserScale = 1.f;
     float smoothness = 2.f;
+    // The handwriting recognition's language id, interval (ms) and font
+    // size of recognised text (-1 automatic); 0: not chosen.
+    int disLanguage = 0;
+    int disTime = 0;
+    int disFontSize = 0;
 
     // Hands the user's settings to a lesson: the eraser, highlighter and
     // smoothing options; with resetPens the pens' colour, width,

@@ -162,6 +162,9 @@ void CKpMFCMainFrame::OnSystemSetup() {
         if (user->portraitFolder.isEmpty()) user->portraitFolder = builder->portraitFolder;
         CSystemSetupSheet sheet(caption, m_window, user, builder->restoreUser(), !builder->toggleMainToolbarStyle);
         sheet.passwordPrompt = builder->passwordPrompt;
+        sheet.announceTextInfo = [](int kind, int value) {
+            if (CKpMainFrame* object = state().mainFrame) object->Fire_OnTextInfor(kind, value);
+        };
         confirmed = sheet.exec() == QDialog::Accepted;
     }
     if (confirmed) {

@@ -1,7 +1,9 @@
 #include "frame/window/KpSystemSetupSheet.h"
 
 #include "frame/KpConfigUser.h"
+#include "frame/LanguageManager.h"
 #include "frame/devices/FileHelper.h"
+#include "platform/xml/KpXml.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,6 +179,24 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
         if (!m_loading) setMaximum(m_maximum->currentData().toInt());
     });
 
+    auto* handwritingPage = new QWidget(pages);
+    auto* handwritingLayout = new QVBoxLayout(handwritingPage);
+    auto* features = new QGroupBox(QStringLiteral("Handwriting recognition features"), handwritingPage);
+    auto* featuresForm = new QFormLayout(features);
+    const char* const handwritingLabels[3] = {"Recognizing language:", "Recognizing interval:", "Font size:"};
+    const char* const handwritingUnits[3] = {"", "ms", "Pound"};
+    for (int i = 0; i < 3; ++i) {
+        m_handwriting[i] = new QComboBox(features);
+        m_handwriting[i]->setObjectName(QStringLiteral("Handwriting%1").arg(i));
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_handwriting[i], 1);
+        if (*handwritingUnits[i]) row->addWidget(new QLabel(QString::fromLatin1(handwritingUnits[i]), features));
+        featuresForm->addRow(QString::fromLatin1(handwritingLabels[i]), row);
+    }
+    handwritingLayout->addWidget(features);
+    handwritingLayout->addStretch();
+    pages->addTab(handwritingPage, QStringLiteral("Handwriting recognition"));
+
     auto* otherPage = new QWidget(pages);
     auto* otherLayout = new QVBoxLayout(otherPage);
     auto* info = new QGroupBox(QStringLiteral("Page Information"), otherPage);
@@ -214,7 +234,68 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    if (m_user) loadFrom(*m_user);
+    if (m_user) {
+        loadFrom(*m_user);
+        if (!m_user->configFile().isEmpty())
+            loadHandwriting(QFileInfo(m_user->configFile()).absolutePath() + QStringLiteral("/ScribletConfig.xml"));
+    }
+}
+
+void CSystemSetupSheet::loadHandwriting(const QString& settingsFile) {
+    for (QComboBox* list : m_handwriting) list->clear();
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(settingsFile, &result);
+    const kp::xml::Element settings = result.ok() ? doc.documentElement().firstChildElement(QStringLiteral("Settings"))
+                                                  : kp::xml::Element();
+    if (!settings) {
+        qCInfo(frameWindowLog) << "no handwriting settings in" << settingsFile;
+        return;
+    }
+    auto number = [&](const char* key) { return settings.attributeOr(QString::fromLatin1(key), {}).trimmed().toInt(); };
+    auto entries = [&](const char* key) {
+        return settings.attributeOr(QString::fromLatin1(key), {}).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    };
+    // The file's current language counts only when the list names it as "<id>;".
+    const QString languageText = settings.attributeOr(QStringLiteral("RecogLangList"), {});
+    m_handwritingCurrentLanguage = number("CurRecogLang");
+    m_handwritingDefaults[0] = number("DefaultRecogLang");
+    if (!languageText.contains(QStringLiteral("%1;").arg(m_handwritingCurrentLanguage)))
+        m_handwritingCurrentLanguage = m_handwritingDefaults[0];
+    m_handwritingDefaults[1] = number("DefaultRecogTime");
+    m_handwritingDefaults[2] = number("DefaultRecogFontSize");
+    for (const QString& entry : entries("RecogLangList")) {
+        const int id = entry.trimmed().toInt();
+        const QString name = CLanguageMangerEx::languageName(uint16_t(id));
+        if (id > 0 && id <= 0xFFFF && !name.isEmpty()) m_handwriting[0]->addItem(name, id);
+    }
+    for (const QString& entry : entries("RecogLangTimes")) m_handwriting[1]->addItem(entry.trimmed(), entry.trimmed().toInt());
+    for (const QString& entry : entries("RecogLangFontSize")) {
+        if (entry.trimmed() == u"-1") m_handwriting[2]->addItem(QStringLiteral("Auto"), -1);
+        else m_handwriting[2]->addItem(entry.trimmed(), entry.trimmed().toInt());
+    }
+    selectHandwriting(true);
+}
+
+void CSystemSetupSheet::selectHandwriting(bool userChoices) {
+    const int base[3] = {userChoices ? m_handwritingCurrentLanguage : m_handwritingDefaults[0], m_handwritingDefaults[1],
+                         m_handwritingDefaults[2]};
+    const int chosen[3] = {m_user ? m_user->disLanguage : 0, m_user ? m_user->disTime : 0, m_user ? m_user->disFontSize : 0};
+    for (int i = 0; i < 3; ++i) {
+        QComboBox* list = m_handwriting[i];
+        int index = -1;
+        for (int k = 0; k < list->count(); ++k)
+            if (list->itemData(k).toInt() == base[i]) index = k; // the last equal entry
+        if (index < 0) index = list->count() > 0 ? 0 : -1;
+        if (userChoices && chosen[i] != 0 && chosen[i] != base[i])
+            if (const int mine = list->findData(chosen[i]); mine >= 0) index = mine;
+        list->setCurrentIndex(index);
+    }
+}
+
+void CSystemSetupSheet::announceHandwriting() const {
+    if (!announceTextInfo) return;
+    for (int i = 0; i < 3; ++i)
+        if (m_handwriting[i]->currentIndex() >= 0) announceTextInfo(i, m_handwriting[i]->currentData().toInt());
 }
 
 void CSystemSetupSheet::setMaximum(int maximum) {
@@ -302,6 +383,9 @@ void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
         }
         user.externalResource = paths;
     }
+    if (m_handwriting[0]->currentIndex() >= 0) user.disLanguage = m_handwriting[0]->currentData().toInt();
+    if (m_handwriting[1]->currentIndex() >= 0) user.disTime = m_handwriting[1]->currentData().toInt();
+    if (m_handwriting[2]->currentIndex() >= 0) user.disFontSize = m_handwriting[2]->currentData().toInt();
     user.showTime = m_showTime->isChecked();
     user.showPageNum = m_showPage->isChecked();
     user.autoSave = m_autoSave->isChecked();
@@ -311,12 +395,24 @@ void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
 
 void CSystemSetupSheet::accept() {
     if (m_user) saveTo(*m_user);
+    announceHandwriting();
     QDialog::accept();
 }
 
 void CSystemSetupSheet::restoreDefaults() {
     // The user's own password stays: restoring settings never takes another user's password.
     if (m_restore) loadFrom(*m_restore);
+    // The handwriting page goes back to the tool's defaults at once: announced and written.
+    selectHandwriting(false);
+    announceHandwriting();
+    if (m_user) {
+        for (int i = 0; i < 3; ++i) {
+            if (m_handwriting[i]->currentIndex() < 0) continue;
+            const int value = m_handwriting[i]->currentData().toInt();
+            (i == 0 ? m_user->disLanguage : i == 1 ? m_user->disTime : m_user->disFontSize) = value;
+        }
+        if (!m_user->Save()) qCWarning(frameWindowLog) << "the handwriting settings of" << m_user->GetName() << "could not be written";
+    }
 }
 
 void CSystemSetupSheet::changePassword() {

@@ -61,6 +61,11 @@ public:
     QPushButton* changePasswordButton() const { return m_changePassword; }
     QPushButton* changeAvatarButton() const { return m_changeAvatar; }
     QListWidget* resourceList() const { return m_resources; } // null without the Shortcuts page
+    // The handwriting page's lists: language (data: id), interval (ms), font size (-1 automatic).
+    QComboBox* handwritingList(int which) const { return m_handwriting[which]; }
+    // Fills the handwriting lists from the handwriting tool's settings file
+    // ("ScribletConfig.xml" beside the user files) and the user's choices.
+    void loadHandwriting(const QString& settingsFile);
     const QString& avatarPath() const { return m_avatarPath; }
     void restoreDefaults();
 
@@ -72,6 +77,9 @@ public:
     std::function<QString()> chooseAvatarFile;
     std::function<QString()> chooseResourceFile;
     std::function<void(const QString&)> showMessage;
+    // The handwriting choices announced to the application: kind 0 language,
+    // 1 interval, 2 font size.
+    std::function<void(int kind, int value)> announceTextInfo;
     // Where avatars live; a picture from elsewhere is copied in.
     QString portraitFolder;
 
@@ -81,6 +89,9 @@ public:
 
 private:
     void showAvatar();
+    // Selects the entries equal to the defaults (restore) or the user's choices.
+    void selectHandwriting(bool userChoices);
+    void announceHandwriting() const;
     void setMaximum(int maximum);
     void widthMoved(int which);
     void updateLabels();
@@ -100,6 +111,9 @@ private:
     // The new password's hash once changed here (the clear text is never kept).
     std::optional<QString> m_newPasswordHash;
     QString m_avatarPath;
+    QComboBox* m_handwriting[3] = {};
+    int m_handwritingDefaults[3] = {};
+    int m_handwritingCurrentLanguage = 0;
     QCheckBox* m_showTime = nullptr;
     QCheckBox* m_showPage = nullptr;
     QCheckBox* m_autoSave = nullptr;

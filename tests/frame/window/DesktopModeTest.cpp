@@ -271,7 +271,7 @@ TEST_F(SetupSheet, PasswordAvatarAndResourcePathsReachTheUsersFile) {
         ASSERT_NE(tabs, nullptr);
         QStringList names;
         for (int i = 0; i < tabs->count(); ++i) names << tabs->tabText(i);
-        EXPECT_EQ(names, (QStringList{u"User"_qs, u"Shortcuts"_qs, u"Pen"_qs, u"Other"_qs}));
+        EXPECT_EQ(names, (QStringList{u"User"_qs, u"Shortcuts"_qs, u"Pen"_qs, u"Handwriting recognition"_qs, u"Other"_qs}));
         sheet.showMessage = [&](const QString& m) { messages << m; };
         std::pair<QString, QString> typed{u"wrong"_qs, u"new-secret"_qs};
         sheet.askPasswordChange = [&] { return std::optional(typed); };
@@ -388,6 +388,59 @@ TEST_F(SetupSheet, ConfirmedSettingsReachTheLessonsOptionsAndPens) {
     pen->GetFillTexture(&texture);
     EXPECT_EQ(texture, reset.textureFolder + u"TE02.bmp"_qs);
     user->ApplySettings(nullptr, reset); // no lesson: nothing, no crash
+}
+
+// The handwriting page offers what the handwriting tool's settings file
+// lists, honours the user's earlier choices, writes and announces them on OK;
+// "Restore default settings" goes back to the file's defaults at once.
+TEST_F(SetupSheet, HandwritingChoicesComeFromTheToolsFileAndAreAnnounced) {
+    auto writeSettings = [&](const QString& languages) {
+        QFile f(m_builder->configFolder + u"ScribletConfig.xml"_qs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("<RecognizeConfig><Settings RecogLangList=\"%1\" CurRecogLang=\"1033\" "
+                               "DefaultRecogLang=\"2052\" RecogLangTimes=\"500;800;1200\" DefaultRecogTime=\"500\" "
+                               "RecogLangFontSize=\"-1;24;36\" DefaultRecogFontSize=\"24\"/></RecognizeConfig>")
+                    .arg(languages)
+                    .toUtf8());
+    };
+    writeSettings(u"2052;1033;"_qs);
+    KpConfigUser user(u"Anna"_qs, m_builder->configFolder);
+    user.disTime = 800;
+    ASSERT_TRUE(user.Save());
+    QList<std::pair<int, int>> announced;
+    {
+        CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &user, nullptr);
+        sheet.announceTextInfo = [&](int kind, int value) { announced.push_back({kind, value}); };
+        EXPECT_EQ(sheet.handwritingList(0)->currentText(), u"English"_qs);
+        EXPECT_EQ(sheet.handwritingList(0)->count(), 2);
+        EXPECT_EQ(sheet.handwritingList(1)->currentData().toInt(), 800) << "the user's earlier choice";
+        EXPECT_EQ(sheet.handwritingList(2)->currentText(), u"24"_qs);
+        EXPECT_EQ(sheet.handwritingList(2)->itemText(0), u"Auto"_qs);
+        sheet.handwritingList(2)->setCurrentIndex(0);
+        sheet.findChild<QTabWidget*>()->setCurrentIndex(3);
+        sheet.resize(420, 320);
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        EXPECT_TRUE(sheet.grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/setup-handwriting.png")));
+        sheet.accept();
+    }
+    EXPECT_EQ(announced, (QList<std::pair<int, int>>{{0, 1033}, {1, 800}, {2, -1}}));
+    KpConfigUser stored(u"Anna"_qs, m_builder->configFolder);
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(std::make_tuple(stored.disLanguage, stored.disTime, stored.disFontSize), std::make_tuple(1033, 800, -1));
+
+    // Without the final ";" the file's current language does not count: its default does.
+    writeSettings(u"2052;1033"_qs);
+    announced.clear();
+    CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &stored, nullptr);
+    sheet.announceTextInfo = [&](int kind, int value) { announced.push_back({kind, value}); };
+    EXPECT_EQ(sheet.handwritingList(0)->currentData().toInt(), 1033) << "the user's own choice still wins";
+    sheet.restoreDefaults();
+    EXPECT_EQ(sheet.handwritingList(0)->currentData().toInt(), 2052);
+    EXPECT_EQ(announced, (QList<std::pair<int, int>>{{0, 2052}, {1, 500}, {2, 24}}));
+    sheet.reject();
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(std::make_tuple(stored.disLanguage, stored.disTime, stored.disFontSize), std::make_tuple(2052, 500, 24))
+        << "written at once, before any OK";
 }
 
 } // namespace
