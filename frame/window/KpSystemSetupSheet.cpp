@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -113,14 +114,17 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     auto* userButtons = new QHBoxLayout;
     m_changePassword = new QPushButton(QStringLiteral("Change Password"), userPage);
     m_changePassword->setObjectName(QStringLiteral("ChangePassword"));
-    m_changeAvatar = new QPushButton(QStringLiteral("Change Avatar"), userPage);
+    // The avatar stands above the button's text.
+    m_changeAvatar = new QToolButton(userPage);
+    m_changeAvatar->setText(QStringLiteral("Change Avatar"));
+    m_changeAvatar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_changeAvatar->setObjectName(QStringLiteral("ChangeAvatar"));
     m_changeAvatar->setIconSize(QSize(86, 86));
     userButtons->addWidget(m_changeAvatar);
     userButtons->addWidget(m_changePassword);
     userLayout->addLayout(userButtons);
     QObject::connect(m_changePassword, &QPushButton::clicked, this, [this] { changePassword(); });
-    QObject::connect(m_changeAvatar, &QPushButton::clicked, this, [this] { changeAvatar(); });
+    QObject::connect(m_changeAvatar, &QToolButton::clicked, this, [this] { changeAvatar(); });
     m_require = new QCheckBox(QStringLiteral("Require password authentication"), userPage);
     m_require->setObjectName(QStringLiteral("RequirePassword"));
     userLayout->addWidget(m_require);

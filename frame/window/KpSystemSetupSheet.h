@@ -22,6 +22,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSlider;
+class QToolButton;
 
 namespace kp::frame {
 
@@ -59,7 +60,7 @@ public:
     QCheckBox* autoSave() const { return m_autoSave; }
     QComboBox* autoSaveInterval() const { return m_interval; }
     QPushButton* changePasswordButton() const { return m_changePassword; }
-    QPushButton* changeAvatarButton() const { return m_changeAvatar; }
+    QToolButton* changeAvatarButton() const { return m_changeAvatar; }
     QListWidget* resourceList() const { return m_resources; } // null without the Shortcuts page
     // The handwriting page's lists: language (data: id), interval (ms), font size (-1 automatic).
     QComboBox* handwritingList(int which) const { return m_handwriting[which]; }
@@ -106,7 +107,7 @@ private:
     QLabel* m_transparencyLabel = nullptr;
     QCheckBox* m_require = nullptr;
     QPushButton* m_changePassword = nullptr;
-    QPushButton* m_changeAvatar = nullptr;
+    QToolButton* m_changeAvatar = nullptr;
     QListWidget* m_resources = nullptr;
     // The new password's hash once changed here (the clear text is never kept).
     std::optional<QString> m_newPasswordHash;

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace kp::frame;
 
@@ -286,6 +287,9 @@ TEST_F(SetupSheet, PasswordAvatarAndResourcePathsReachTheUsersFile) {
         sheet.changeAvatarButton()->click();
         EXPECT_EQ(sheet.avatarPath(), portrait + u"cat (2).png"_qs);
         EXPECT_FALSE(sheet.changeAvatarButton()->icon().isNull());
+        sheet.resize(420, 320);
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        EXPECT_TRUE(sheet.grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/setup-user.png")));
 
         sheet.chooseResourceFile = [] { return u"/opt/tools/../tools/board.sh"_qs; };
         sheet.findChild<QPushButton*>(u"AddResource"_qs)->click();
