@@ -1,8 +1,13 @@
 #include "frame/KpConfigUser.h"
 
+#include "interfaces/IKpDataOptions.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "platform/xml/KpXml.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sodium.h>
@@ -160,6 +165,18 @@ bool KpConfigUser::Load() {
     showTime = readBool(section, QStringLiteral("ShowTime"), showTime);
     showPageNum = readBool(section, QStringLiteral("ShowPageNUM"), showPageNum);
     m_passwordHash = section.attributeOr(QStringLiteral("PasswordHash"), {});
+    dotEraserScale = readFloat(section, QStringLiteral("DotEraserScale"), dotEraserScale);
+    smoothness = readFloat(section, QStringLiteral("Smoothness"), smoothness);
+    disLanguage = int(readFloat(section, QStringLiteral("DisLanguage"), float(disLanguage)));
+    disTime = int(readFloat(section, QStringLiteral("DisTime"), float(disTime)));
+    disFontSize = int(readFloat(section, QStringLiteral("DisFontSize"), float(disFontSize)));
+    if (const auto icon = section.attribute(QStringLiteral("IconFile"))) {
+        // Only the name counts: the picture is always one of the portrait folder's.
+        const QString name = QFileInfo(*icon).fileName();
+        iconFile = name.isEmpty() || portraitFolder.isEmpty() ? name : portraitFolder + name;
+    }
+    if (const auto list = section.attribute(QStringLiteral("ExternalResource")))
+        externalResource = list->split(QString::fromUtf16(kListSeparator), Qt::SkipEmptyParts);
     readPenTube(section, penTube, paletteCustomColor);
     if (const auto clear = section.attribute(QStringLiteral("Password"))) {
         // A record from before passwords were hashed: take the clear text
@@ -200,6 +217,14 @@ bool KpConfigUser::Save() const {
     section.setAttribute(QStringLiteral("AutoSaveTime"), QString::number(autoSaveTime));
     section.setAttribute(QStringLiteral("ShowTime"), boolText(showTime));
     section.setAttribute(QStringLiteral("ShowPageNUM"), boolText(showPageNum));
+    section.setAttributeFloat(QStringLiteral("DotEraserScale"), dotEraserScale);
+    section.setAttributeFloat(QStringLiteral("Smoothness"), smoothness);
+    section.setAttribute(QStringLiteral("DisLanguage"), QString::number(disLanguage));
+    section.setAttribute(QStringLiteral("DisTime"), QString::number(disTime));
+    section.setAttribute(QStringLiteral("DisFontSize"), QString::number(disFontSize));
+    if (iconFile.isEmpty()) section.removeAttribute(QStringLiteral("IconFile"));
+    else section.setAttribute(QStringLiteral("IconFile"), QFileInfo(iconFile).fileName());
+    section.setAttribute(QStringLiteral("ExternalResource"), externalResource.join(QString::fromUtf16(kListSeparator)));
     writePenTube(section, penTube, paletteCustomColor);
     const kp::xml::Result r = doc.saveFile(m_configFile);
     if (!r.ok()) qCWarning(frameLog) << "user file" << m_configFile << "cannot be written:" << r.message;
@@ -233,6 +258,14 @@ void KpConfigUser::CopyTo(KpConfigUser& other) const {
     other.showTime = showTime;
     other.showPageNum = showPageNum;
     other.paletteCustomColor = paletteCustomColor;
+    other.iconFile = iconFile;
+    other.portraitFolder = portraitFolder;
+    other.externalResource = externalResource;
+    other.dotEraserScale = dotEraserScale;
+    other.smoothness = smoothness;
+    other.disLanguage = disLanguage;
+    other.disTime = disTime;
+    other.disFontSize = disFontSize;
     other.m_passwordHash = m_passwordHash;
     other.m_configFolder = m_configFolder;
     other.m_name = m_name;
@@ -250,6 +283,46 @@ bool KpConfigUser::CheckPassword(const PasswordPrompt& prompt) const {
         return false;
     }
     return true;
+}
+
+void KpConfigUser::ApplySettings(IKpPresentation* presentation, const ApplyOptions& o) const {
+    if (!presentation) return;
+    kp::ComPtr<IKpDataOptions> options;
+    if (SUCCEEDED(presentation->get_DataOptions(options.put())) && options) {
+        options->PutProperty(dataOptionsPixelWidthRatio, QString::asprintf("%f", double(dotEraserScale)));
+        options->PutProperty(dataOptionsFlurescentWidthRatio, QString::asprintf("%f", double(fluorescentScale)));
+        // The highlighter's opacity from its transparency in percent (35 % gives 165).
+        options->PutProperty(dataOptionsFlurescentInitTrans,
+                             QString::number(int(255.0 - double(fluorescentTransparency) * 2.55)));
+        options->PutProperty(dataOptionsFitError, QString::asprintf("%f", double(smoothness)));
+    }
+    kp::ComPtr<IKpModules> modules;
+    if (FAILED(presentation->get_Modules(modules.put())) || !modules) return;
+    auto commandValue = [&](int32_t id, int value) {
+        if (o.setCommandValue) o.setCommandValue(id, value);
+    };
+    if (o.resetPens) {
+        kp::ComPtr<IKpRenderProperty> pen;
+        if (SUCCEEDED(modules->GetPenRenderProperty(-1, pen.put())) && pen) {
+            pen->SetDrawColorTransparency(255);
+            commandValue(37533, 255);
+            pen->SetWidth(5.f);
+            commandValue(37553, 5);
+            pen->SetFillColorTransparency(255);
+            commandValue(37636, 255);
+            pen->SetDrawColor(0xFF0000);
+            pen->SetFillColor(0xFF0000);
+            const QString drawTexture = o.textureFolder + QStringLiteral("TE01.bmp");
+            const QString fillTexture = o.textureFolder + QStringLiteral("TE02.bmp");
+            if (!QFileInfo::exists(drawTexture) || !QFileInfo::exists(fillTexture)) {
+                qCWarning(frameLog) << "the pens' default textures are missing in" << o.textureFolder;
+                return;
+            }
+            pen->SetDrawTexture(drawTexture);
+            pen->SetFillTexture(fillTexture);
+        }
+    }
+    if (o.switchPens && o.smoothPenWhenLaunch) modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
 }
 
 } // namespace kp::frame

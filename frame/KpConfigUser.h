@@ -13,9 +13,13 @@
 #include "frame/KpPenTube.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+
+struct IKpPresentation;
 
 namespace kp::frame {
 
@@ -77,6 +81,38 @@ public:
     KpPenTube penTube;
     QString paletteCustomColor = defaultPaletteCustomColor();
     static QString defaultPaletteCustomColor();
+    // The avatar picture. Stored as its bare file name ("IconFile") and read
+    // back inside portraitFolder (set by the owner before Load), so a user
+    // file cannot point the avatar anywhere else.
+    QString iconFile;
+    QString portraitFolder;
+    // The resource paths of the external-resource tools ("ExternalResource",
+    // entries joined with "|;|").
+    QStringList externalResource;
+    static constexpr const char16_t* kListSeparator = u"|;|";
+    // The eraser's dot scale and the ink's fit error handed to the document.
+    float dotEraserScale = 1.f;
+    float smoothness = 2.f;
+    // The handwriting recognition's language id, interval (ms) and font
+    // size of recognised text (-1 automatic); 0: not chosen.
+    int disLanguage = 0;
+    int disTime = 0;
+    int disFontSize = 0;
+
+    // Hands the user's settings to a lesson: the eraser, highlighter and
+    // smoothing options; with resetPens the pens' colour, width,
+    // transparencies and textures go back to the defaults (the textures from
+    // textureFolder; a missing texture ends the defaults there); with
+    // switchPens and smoothPenWhenLaunch every pen takes the smooth pen.
+    struct ApplyOptions {
+        bool resetPens = false;
+        bool switchPens = false;
+        bool smoothPenWhenLaunch = false;
+        QString textureFolder;
+        // The value a bar control of a command shows (37533, 37553, 37636).
+        std::function<void(int32_t id, int value)> setCommandValue;
+    };
+    void ApplySettings(IKpPresentation* presentation, const ApplyOptions& options) const;
 
 private:
     void makePaths();

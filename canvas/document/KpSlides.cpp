@@ -6,6 +6,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlidePrepareLectures.h"
+#include "canvas/document/KpTemplatesOperation.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpSelection.h"
@@ -109,8 +110,15 @@ HRESULT CKpSlides::put_EffectsPlayModel(VARIANT_BOOL mode) {
     return S_OK;
 }
 HRESULT CKpSlides::get_TemplatesOperation(IKpTemplatesOperation** operation) {
-    if (operation) *operation = nullptr;
-    return E_NOTIMPL;
+    if (!operation) return E_POINTER;
+    *operation = nullptr;
+    if (!m_templates) {
+        kp::ComPtr<CKpTemplatesOperation> made = CKpTemplatesOperation::create();
+        if (!made) return E_FAIL;
+        made->SetPresentation(m_presentation);
+        m_templates = kp::ComPtr<IKpTemplatesOperation>(made.get());
+    }
+    return m_templates.copyTo(operation);
 }
 HRESULT CKpSlides::get_SlidesParameter(const QString& type, KpVariant* value) {
     if (!value) return E_POINTER;

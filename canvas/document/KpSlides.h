@@ -6,6 +6,7 @@
 #include "canvas/items/KpNetIdIndex.h"
 #include "interfaces/IKpQuestionManager.h"
 #include "interfaces/IKpSlides.h"
+#include "interfaces/IKpTemplatesOperation.h"
 #include "platform/com/KpObject.h"
 #include "platform/xml/KpXml.h"
 
@@ -131,6 +132,7 @@ private:
     int m_slideBase = 0;
     int m_activeIndex = -1;
     kp::ComPtr<IKpQuestionManager> m_questionManager;
+    kp::ComPtr<IKpTemplatesOperation> m_templates; // made on first use
     std::vector<CKpSlide*> m_visible;
     std::vector<CKpSlide*> m_owned;
     // The shown slides by NetID (told of every change to m_visible).

@@ -62,6 +62,8 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 
@@ -385,6 +387,36 @@ void UpdateZoomScrollBar(CKpMFCMainFrame& frame) {
     for (auto* label : window->findChildren<QLabel*>(objectNameOf(ID_ZOOM_PERCENT_PANE))) label->setText(QStringLiteral("%1%").arg(percent));
 }
 
+namespace {
+// A smooth-pen gallery entry: every pen takes the smooth pen, then the
+// entry's colour, width, dash style and start cap. Unknown entries change
+// only the tool.
+void OnSmoothPenGallery(CKpMFCMainFrame& frame, int32_t entry) {
+    IKpPresentation* p = frame.currentPresentation();
+    if (!p) return;
+    frame.SwitchPensToDefaultModule();
+    struct Preset {
+        uint32_t argb;
+        float width;
+        int32_t dash, startCap;
+    };
+    static const Preset kPresets[] = {
+        {0xFFFF0000u, 3.f, 0, 2}, {0xFF008000u, 6.f, 1, 2}, {0xFF0000FFu, 9.f, 3, 3},
+        {0xFFFF8C00u, 12.f, 2, 20}, {0xFF000000u, 15.f, 3, 0},
+    };
+    if (entry < 0 || entry >= int32_t(std::size(kPresets))) return;
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpRenderProperty> pens;
+    if (FAILED(p->get_Modules(modules.put())) || !modules || FAILED(modules->GetPenRenderProperty(-1, pens.put())) || !pens)
+        return;
+    const Preset& preset = kPresets[entry];
+    pens->SetDrawColor(preset.argb);
+    pens->SetWidth(preset.width);
+    pens->SetDashStyle(preset.dash);
+    pens->SetStartCap(preset.startCap);
+}
+} // namespace
+
 bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& note, bool execute) {
     if (!isKnownControlNotification(note.code, note.id)) return false;
     if (!execute) return true;
@@ -402,6 +434,7 @@ bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& not
             if (frame.currentPresentation()) OnElectromagneticPenStyle(commands, note.id);
             return true;
         case 41731: InsertTableFromSelector(commands, note.value, note.position); return true;
+        case 37028: OnSmoothPenGallery(frame, note.value); return true;
         case ID_ZOOM_SCROLL_BAR:
             frame.OnZoomScrollBar(note.value, note.position);
             UpdateZoomScrollBar(frame);
@@ -422,8 +455,8 @@ bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& not
         return true;
     default: break;
     }
-    // Text formatting, media sliders, picture transparency and the pen-style
-    // galleries belong to items and presets this frame does not edit from its bars.
+    // Text formatting, media sliders, picture transparency and the brush
+    // gallery belong to items and presets this frame does not edit from its bars.
     qCInfo(frameWindowLog) << "control" << note.id << "notification" << note.code << "has no effect in this frame";
     return true;
 }

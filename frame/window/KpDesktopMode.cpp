@@ -159,7 +159,12 @@ void CKpMFCMainFrame::OnSystemSetup() {
     if (runSetupSheet) {
         confirmed = runSetupSheet(caption);
     } else {
-        CSystemSetupSheet sheet(caption, m_window, user, builder->restoreUser());
+        if (user->portraitFolder.isEmpty()) user->portraitFolder = builder->portraitFolder;
+        CSystemSetupSheet sheet(caption, m_window, user, builder->restoreUser(), !builder->toggleMainToolbarStyle);
+        sheet.passwordPrompt = builder->passwordPrompt;
+        sheet.announceTextInfo = [](int kind, int value) {
+            if (CKpMainFrame* object = state().mainFrame) object->Fire_OnTextInfor(kind, value);
+        };
         confirmed = sheet.exec() == QDialog::Accepted;
     }
     if (confirmed) {
@@ -170,10 +175,15 @@ void CKpMFCMainFrame::OnSystemSetup() {
             slider->setRange(1, maximum);
             slider->setValue(5);
         }
-        if (CKpMainFrame* object = state().mainFrame) {
-            object->userSwitched = 0;
-            object->Fire_Execute(executeChangeParameter, object);
-        }
+        CKpMainFrame* object = state().mainFrame;
+        if (object) object->userSwitched = 0;
+        // The confirmed settings reach the open lesson; the pens keep their colours.
+        KpConfigUser::ApplyOptions apply;
+        apply.switchPens = true;
+        apply.smoothPenWhenLaunch = builder->smoothPenWhenLaunch;
+        apply.textureFolder = builder->textureFolder;
+        user->ApplySettings(currentPresentation(), apply);
+        if (object) object->Fire_Execute(executeChangeParameter, object);
     }
     RefreshCommandPopup(38057); // the external-resource tools
 }

@@ -10,6 +10,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlideRange.h"
 #include "interfaces/IKpSlides.h"
+#include "interfaces/IKpTemplatesOperation.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -136,15 +137,21 @@ int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType
     if (!canvas || !slides || FAILED(slides->get_ActiveSlide(slide.put())) || !slide ||
         FAILED(slide->get_PrimitiveItems(items.put())) || !items)
         return 0;
-    if (itemType == u"KpItemsTemplates" || itemType == u"KpSlideTemplates") {
-        // Templates are applied by the template library's own operation, which this document does not offer.
-        qCInfo(frameWindowLog).noquote() << "no template operation places" << itemType << path;
-        return 0;
-    }
     // Screen to the canvas's client coordinates, through whole pixels.
     const QRect screen{int(x), int(y), int(width), int(height)};
     const QPoint topLeft = canvas->mapFromGlobal(screen.topLeft());
     const float cx = float(topLeft.x()), cy = float(topLeft.y()), cw = float(screen.width()), ch = float(screen.height());
+    if (itemType == u"KpItemsTemplates" || itemType == u"KpSlideTemplates") {
+        kp::ComPtr<IKpTemplatesOperation> templates;
+        if (FAILED(slides->get_TemplatesOperation(templates.put())) || !templates) {
+            qCInfo(frameWindowLog).noquote() << "no template operation places" << itemType << path;
+            return 0;
+        }
+        if (itemType == u"KpSlideTemplates")
+            return SUCCEEDED(templates->ApplySlideTemplate(path, slideTemplateCurrentOnly ? VARIANT_TRUE : VARIANT_FALSE, 1)) ? 1 : 0;
+        kp::ComPtr<IKpPrimitiveItem> dropped;
+        return SUCCEEDED(templates->ApplyItemsTemplate(path, cx, cy, cw, ch, -1, dropped.put())) && dropped ? 1 : 0;
+    }
     kp::ComPtr<IKpPrimitiveItem> item;
     if (itemType == u"KpImagePic") items->AddImageAccordName(path, cx, cy, cw, ch, -1, item.put());
     else if (itemType == u"KpMediaFlash") items->AddFlash(path, cx, cy, cw, ch, -1, item.put());

@@ -271,8 +271,12 @@ public:
     // Places a resource-library entry dropped on the canvas: a picture
     // ("KpImagePic"), animation ("KpMediaFlash"), video ("KpMediaVideo") or
     // sound with its play button ("KpMediaAudio") in the screen rectangle,
-    // selected alone; 1 when something was placed, else 0.
+    // selected alone; 1 when something was placed, else 0. A slide template
+    // ("KpSlideTemplates") gives the background to the active slide, or to
+    // every slide when slideTemplateCurrentOnly is off; an items template
+    // ("KpItemsTemplates") goes to the document's templates operation.
     int InsertResourceItem(const QString& path, const QString& itemType, float x, float y, float width, float height);
+    bool slideTemplateCurrentOnly = true;
 
     // --- the current style: the pens' render property and, when items are
     // selected, the selection's item properties. Colours are 0x00BBGGRR.

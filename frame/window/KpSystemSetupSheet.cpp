@@ -1,17 +1,30 @@
 #include "frame/window/KpSystemSetupSheet.h"
 
 #include "frame/KpConfigUser.h"
+#include "frame/LanguageManager.h"
+#include "frame/devices/FileHelper.h"
+#include "platform/xml/KpXml.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -44,6 +57,34 @@ const char* const kWidthTexts[3] = {"The width of thin lines:", "The width of th
 const int kMaximumWidths[5] = {10, 15, 20, 25, 30};
 const int kIntervals[7] = {3, 5, 10, 15, 20, 30, 45};
 
+const char* const kImageFilter =
+    "Image Files(*.bmp *.cur *.dib *.emf *.ico *.wmf *.gif *.jpg *.jpeg *.jpe *.jfif *.png *.tif *.tiff *.image);;"
+    "Bitmap Files(*.bmp *.dib);;Icon/Cursor Files(*.ico *.cur);;Metafiles(*.wmf *.emf)";
+
+// The change-password dialog: the current password, the new one and its
+// confirmation, all masked; OK only while the new one and the confirmation agree.
+std::optional<std::pair<QString, QString>> askPasswordChangeDialog(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Change password"));
+    auto* form = new QFormLayout(&dialog);
+    QLineEdit* fields[3];
+    const char* const labels[3] = {"Current password:", "Password:", "Confirm Password:"};
+    for (int i = 0; i < 3; ++i) {
+        fields[i] = new QLineEdit(&dialog);
+        fields[i]->setEchoMode(QLineEdit::Password);
+        form->addRow(QString::fromLatin1(labels[i]), fields[i]);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    auto agree = [&] { buttons->button(QDialogButtonBox::Ok)->setEnabled(fields[1]->text() == fields[2]->text()); };
+    QObject::connect(fields[1], &QLineEdit::textChanged, &dialog, agree);
+    QObject::connect(fields[2], &QLineEdit::textChanged, &dialog, agree);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::make_pair(fields[0]->text(), fields[1]->text());
+}
+
 QSlider* slider(QWidget* parent, const QString& name, int minimum, int maximum) {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(name);
@@ -52,8 +93,16 @@ QSlider* slider(QWidget* parent, const QString& name, int minimum, int maximum) 
 }
 } // namespace
 
-CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore)
+CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore,
+                                     bool withShortcuts)
     : QDialog(parent), m_user(user), m_restore(restore) {
+    if (m_user) portraitFolder = m_user->portraitFolder;
+    askPasswordChange = [this] { return askPasswordChangeDialog(this); };
+    chooseAvatarFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), portraitFolder, QString::fromLatin1(kImageFilter));
+    };
+    chooseResourceFile = [this] { return QFileDialog::getOpenFileName(this); };
+    showMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
     setObjectName(QStringLiteral("SystemSetupSheet"));
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
@@ -62,11 +111,46 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
 
     auto* userPage = new QWidget(pages);
     auto* userLayout = new QVBoxLayout(userPage);
+    auto* userButtons = new QHBoxLayout;
+    m_changePassword = new QPushButton(QStringLiteral("Change Password"), userPage);
+    m_changePassword->setObjectName(QStringLiteral("ChangePassword"));
+    // The avatar stands above the button's text.
+    m_changeAvatar = new QToolButton(userPage);
+    m_changeAvatar->setText(QStringLiteral("Change Avatar"));
+    m_changeAvatar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_changeAvatar->setObjectName(QStringLiteral("ChangeAvatar"));
+    m_changeAvatar->setIconSize(QSize(86, 86));
+    userButtons->addWidget(m_changeAvatar);
+    userButtons->addWidget(m_changePassword);
+    userLayout->addLayout(userButtons);
+    QObject::connect(m_changePassword, &QPushButton::clicked, this, [this] { changePassword(); });
+    QObject::connect(m_changeAvatar, &QToolButton::clicked, this, [this] { changeAvatar(); });
     m_require = new QCheckBox(QStringLiteral("Require password authentication"), userPage);
     m_require->setObjectName(QStringLiteral("RequirePassword"));
     userLayout->addWidget(m_require);
     userLayout->addStretch();
     pages->addTab(userPage, QStringLiteral("User"));
+
+    if (withShortcuts) {
+        auto* shortcutsPage = new QWidget(pages);
+        auto* shortcutsLayout = new QVBoxLayout(shortcutsPage);
+        shortcutsLayout->addWidget(new QLabel(QStringLiteral("Customize the resource path"), shortcutsPage));
+        m_resources = new QListWidget(shortcutsPage);
+        m_resources->setObjectName(QStringLiteral("ExternalResources"));
+        shortcutsLayout->addWidget(m_resources);
+        auto* listButtons = new QHBoxLayout;
+        auto* add = new QPushButton(QStringLiteral("Add..."), shortcutsPage);
+        add->setObjectName(QStringLiteral("AddResource"));
+        auto* remove = new QPushButton(QStringLiteral("Remove"), shortcutsPage);
+        remove->setObjectName(QStringLiteral("RemoveResource"));
+        listButtons->addWidget(add);
+        listButtons->addWidget(remove);
+        listButtons->addStretch();
+        shortcutsLayout->addLayout(listButtons);
+        QObject::connect(add, &QPushButton::clicked, this, [this] { addResource(); });
+        QObject::connect(remove, &QPushButton::clicked, this, [this] { delete m_resources->currentItem(); });
+        pages->addTab(shortcutsPage, QStringLiteral("Shortcuts"));
+    }
 
     auto* penPage = new QWidget(pages);
     auto* penLayout = new QVBoxLayout(penPage);
@@ -98,6 +182,24 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     QObject::connect(m_maximum, &QComboBox::activated, this, [this] {
         if (!m_loading) setMaximum(m_maximum->currentData().toInt());
     });
+
+    auto* handwritingPage = new QWidget(pages);
+    auto* handwritingLayout = new QVBoxLayout(handwritingPage);
+    auto* features = new QGroupBox(QStringLiteral("Handwriting recognition features"), handwritingPage);
+    auto* featuresForm = new QFormLayout(features);
+    const char* const handwritingLabels[3] = {"Recognizing language:", "Recognizing interval:", "Font size:"};
+    const char* const handwritingUnits[3] = {"", "ms", "Pound"};
+    for (int i = 0; i < 3; ++i) {
+        m_handwriting[i] = new QComboBox(features);
+        m_handwriting[i]->setObjectName(QStringLiteral("Handwriting%1").arg(i));
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_handwriting[i], 1);
+        if (*handwritingUnits[i]) row->addWidget(new QLabel(QString::fromLatin1(handwritingUnits[i]), features));
+        featuresForm->addRow(QString::fromLatin1(handwritingLabels[i]), row);
+    }
+    handwritingLayout->addWidget(features);
+    handwritingLayout->addStretch();
+    pages->addTab(handwritingPage, QStringLiteral("Handwriting recognition"));
 
     auto* otherPage = new QWidget(pages);
     auto* otherLayout = new QVBoxLayout(otherPage);
@@ -136,7 +238,68 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    if (m_user) loadFrom(*m_user);
+    if (m_user) {
+        loadFrom(*m_user);
+        if (!m_user->configFile().isEmpty())
+            loadHandwriting(QFileInfo(m_user->configFile()).absolutePath() + QStringLiteral("/ScribletConfig.xml"));
+    }
+}
+
+void CSystemSetupSheet::loadHandwriting(const QString& settingsFile) {
+    for (QComboBox* list : m_handwriting) list->clear();
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(settingsFile, &result);
+    const kp::xml::Element settings = result.ok() ? doc.documentElement().firstChildElement(QStringLiteral("Settings"))
+                                                  : kp::xml::Element();
+    if (!settings) {
+        qCInfo(frameWindowLog) << "no handwriting settings in" << settingsFile;
+        return;
+    }
+    auto number = [&](const char* key) { return settings.attributeOr(QString::fromLatin1(key), {}).trimmed().toInt(); };
+    auto entries = [&](const char* key) {
+        return settings.attributeOr(QString::fromLatin1(key), {}).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    };
+    // The file's current language counts only when the list names it as "<id>;".
+    const QString languageText = settings.attributeOr(QStringLiteral("RecogLangList"), {});
+    m_handwritingCurrentLanguage = number("CurRecogLang");
+    m_handwritingDefaults[0] = number("DefaultRecogLang");
+    if (!languageText.contains(QStringLiteral("%1;").arg(m_handwritingCurrentLanguage)))
+        m_handwritingCurrentLanguage = m_handwritingDefaults[0];
+    m_handwritingDefaults[1] = number("DefaultRecogTime");
+    m_handwritingDefaults[2] = number("DefaultRecogFontSize");
+    for (const QString& entry : entries("RecogLangList")) {
+        const int id = entry.trimmed().toInt();
+        const QString name = CLanguageMangerEx::languageName(uint16_t(id));
+        if (id > 0 && id <= 0xFFFF && !name.isEmpty()) m_handwriting[0]->addItem(name, id);
+    }
+    for (const QString& entry : entries("RecogLangTimes")) m_handwriting[1]->addItem(entry.trimmed(), entry.trimmed().toInt());
+    for (const QString& entry : entries("RecogLangFontSize")) {
+        if (entry.trimmed() == u"-1") m_handwriting[2]->addItem(QStringLiteral("Auto"), -1);
+        else m_handwriting[2]->addItem(entry.trimmed(), entry.trimmed().toInt());
+    }
+    selectHandwriting(true);
+}
+
+void CSystemSetupSheet::selectHandwriting(bool userChoices) {
+    const int base[3] = {userChoices ? m_handwritingCurrentLanguage : m_handwritingDefaults[0], m_handwritingDefaults[1],
+                         m_handwritingDefaults[2]};
+    const int chosen[3] = {m_user ? m_user->disLanguage : 0, m_user ? m_user->disTime : 0, m_user ? m_user->disFontSize : 0};
+    for (int i = 0; i < 3; ++i) {
+        QComboBox* list = m_handwriting[i];
+        int index = -1;
+        for (int k = 0; k < list->count(); ++k)
+            if (list->itemData(k).toInt() == base[i]) index = k; // the last equal entry
+        if (index < 0) index = list->count() > 0 ? 0 : -1;
+        if (userChoices && chosen[i] != 0 && chosen[i] != base[i])
+            if (const int mine = list->findData(chosen[i]); mine >= 0) index = mine;
+        list->setCurrentIndex(index);
+    }
+}
+
+void CSystemSetupSheet::announceHandwriting() const {
+    if (!announceTextInfo) return;
+    for (int i = 0; i < 3; ++i)
+        if (m_handwriting[i]->currentIndex() >= 0) announceTextInfo(i, m_handwriting[i]->currentData().toInt());
 }
 
 void CSystemSetupSheet::setMaximum(int maximum) {
@@ -184,6 +347,15 @@ void CSystemSetupSheet::loadFrom(const KpConfigUser& user) {
     m_transparency->setValue(highlighterTransparencyPosition(int(user.fluorescentTransparency)));
     m_require->setChecked(user.needValidate);
     m_require->setEnabled(!user.needValidate);
+    m_avatarPath = user.iconFile;
+    showAvatar();
+    if (m_resources) {
+        m_resources->clear();
+        for (const QString& path : user.externalResource) {
+            auto* entry = new QListWidgetItem(path, m_resources);
+            entry->setFlags(entry->flags() | Qt::ItemIsEditable);
+        }
+    }
     m_showTime->setChecked(user.showTime);
     m_showPage->setChecked(user.showPageNum);
     m_autoSave->setChecked(user.autoSave);
@@ -205,6 +377,19 @@ void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
         user.fluorescentTransparency = float(highlighterTransparencyPercent(m_transparency->value()));
     }
     user.needValidate = m_require->isChecked();
+    if (m_newPasswordHash) user.setPasswordHash(*m_newPasswordHash);
+    if (!m_avatarPath.isEmpty()) user.iconFile = m_avatarPath;
+    if (m_resources) {
+        QStringList paths;
+        for (int i = 0; i < m_resources->count(); ++i) {
+            const QString path = m_resources->item(i)->text().trimmed();
+            if (!path.isEmpty()) paths << QDir::cleanPath(QDir::fromNativeSeparators(path));
+        }
+        user.externalResource = paths;
+    }
+    if (m_handwriting[0]->currentIndex() >= 0) user.disLanguage = m_handwriting[0]->currentData().toInt();
+    if (m_handwriting[1]->currentIndex() >= 0) user.disTime = m_handwriting[1]->currentData().toInt();
+    if (m_handwriting[2]->currentIndex() >= 0) user.disFontSize = m_handwriting[2]->currentData().toInt();
     user.showTime = m_showTime->isChecked();
     user.showPageNum = m_showPage->isChecked();
     user.autoSave = m_autoSave->isChecked();
@@ -214,11 +399,78 @@ void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
 
 void CSystemSetupSheet::accept() {
     if (m_user) saveTo(*m_user);
+    announceHandwriting();
     QDialog::accept();
 }
 
 void CSystemSetupSheet::restoreDefaults() {
+    // The user's own password stays: restoring settings never takes another user's password.
     if (m_restore) loadFrom(*m_restore);
+    // The handwriting page goes back to the tool's defaults at once: announced and written.
+    selectHandwriting(false);
+    announceHandwriting();
+    if (m_user) {
+        for (int i = 0; i < 3; ++i) {
+            if (m_handwriting[i]->currentIndex() < 0) continue;
+            const int value = m_handwriting[i]->currentData().toInt();
+            (i == 0 ? m_user->disLanguage : i == 1 ? m_user->disTime : m_user->disFontSize) = value;
+        }
+        if (!m_user->Save()) qCWarning(frameWindowLog) << "the handwriting settings of" << m_user->GetName() << "could not be written";
+    }
+}
+
+void CSystemSetupSheet::changePassword() {
+    if (!m_user || !askPasswordChange) return;
+    const std::optional<std::pair<QString, QString>> typed = askPasswordChange();
+    if (!typed) return;
+    const QString& current = m_newPasswordHash ? *m_newPasswordHash : m_user->passwordHash();
+    if (!verifyPassword(current, typed->first)) {
+        qCInfo(frameWindowLog) << "user" << m_user->GetName() << ": wrong current password, password kept";
+        if (showMessage) showMessage(QStringLiteral("Password error!"));
+        return;
+    }
+    const QString hash = hashPassword(typed->second);
+    if (!typed->second.isEmpty() && hash.isEmpty()) {
+        if (showMessage) showMessage(QStringLiteral("Password error!"));
+        return;
+    }
+    m_newPasswordHash = hash;
+}
+
+void CSystemSetupSheet::changeAvatar() {
+    if (!m_user || !m_user->CheckPassword(passwordPrompt) || !chooseAvatarFile) return;
+    const QString chosen = chooseAvatarFile();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
+    QString path = QFileInfo(chosen).absoluteFilePath();
+    if (!portraitFolder.isEmpty()) {
+        const QDir folder(portraitFolder);
+        if (QFileInfo(path).absolutePath() != QFileInfo(folder.absolutePath()).absoluteFilePath()) {
+            // A picture from elsewhere is copied in under a name of its own;
+            // an avatar already there is never overwritten.
+            const QString copy = CFileHelper::GetUniqueFileName(folder.filePath(QFileInfo(path).fileName()));
+            if (copy.isEmpty() || !QFile::copy(path, copy)) {
+                qCWarning(frameWindowLog) << "the avatar" << path << "could not be copied to" << portraitFolder;
+                return;
+            }
+            path = copy;
+        }
+    }
+    m_avatarPath = path;
+    showAvatar();
+}
+
+void CSystemSetupSheet::showAvatar() {
+    const QPixmap picture(m_avatarPath);
+    m_changeAvatar->setIcon(picture.isNull() ? QIcon() : QIcon(picture.scaled(86, 86, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void CSystemSetupSheet::addResource() {
+    if (!m_resources || !chooseResourceFile) return;
+    const QString path = chooseResourceFile();
+    if (path.isEmpty()) return;
+    auto* entry = new QListWidgetItem(QDir::cleanPath(QDir::fromNativeSeparators(path)), m_resources);
+    entry->setFlags(entry->flags() | Qt::ItemIsEditable);
+    m_resources->setCurrentItem(entry);
 }
 
 } // namespace kp::frame

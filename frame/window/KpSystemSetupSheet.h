@@ -1,21 +1,30 @@
-// The setup sheet of the current user: the User page (password
-// authentication), the Pen page (the largest width offered, the thin,
+// The setup sheet of the current user: the User page (password change,
+// avatar, password authentication), the Shortcuts page (the paths of the
+// external-resource tools; left out when the main toolbar is the toggle
+// style), the Pen page (the largest width offered, the thin,
 // medium and thick widths, the highlighter's width ratio and transparency)
 // and the Other page (time and page number on the page, auto-save). OK
 // writes the values into the user's file; "Restore default settings" shows
 // the values of the user "Restore" again.
 #pragma once
 
+#include "frame/KpConfigUser.h"
+
 #include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
+class QPushButton;
 class QSlider;
+class QToolButton;
 
 namespace kp::frame {
-
-class KpConfigUser;
 
 // The three widths of the Pen page for a largest width: a third, a half
 // and nine tenths of it.
@@ -32,7 +41,8 @@ int highlighterTransparencyPercent(int position);
 class CSystemSetupSheet : public QDialog {
 public:
     // Restore may be null (no restore button then).
-    CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore);
+    CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore,
+                      bool withShortcuts = true);
 
     // The values shown, from a user record.
     void loadFrom(const KpConfigUser& user);
@@ -49,9 +59,40 @@ public:
     QCheckBox* showPage() const { return m_showPage; }
     QCheckBox* autoSave() const { return m_autoSave; }
     QComboBox* autoSaveInterval() const { return m_interval; }
+    QPushButton* changePasswordButton() const { return m_changePassword; }
+    QToolButton* changeAvatarButton() const { return m_changeAvatar; }
+    QListWidget* resourceList() const { return m_resources; } // null without the Shortcuts page
+    // The handwriting page's lists: language (data: id), interval (ms), font size (-1 automatic).
+    QComboBox* handwritingList(int which) const { return m_handwriting[which]; }
+    // Fills the handwriting lists from the handwriting tool's settings file
+    // ("ScribletConfig.xml" beside the user files) and the user's choices.
+    void loadHandwriting(const QString& settingsFile);
+    const QString& avatarPath() const { return m_avatarPath; }
     void restoreDefaults();
 
+    // What the pages ask the teacher; each has a dialog of its own by default.
+    // The current and the new password (cancel: nothing).
+    std::function<std::optional<std::pair<QString, QString>>()> askPasswordChange;
+    // The typed password before a protected change (CheckPassword).
+    KpConfigUser::PasswordPrompt passwordPrompt;
+    std::function<QString()> chooseAvatarFile;
+    std::function<QString()> chooseResourceFile;
+    std::function<void(const QString&)> showMessage;
+    // The handwriting choices announced to the application: kind 0 language,
+    // 1 interval, 2 font size.
+    std::function<void(int kind, int value)> announceTextInfo;
+    // Where avatars live; a picture from elsewhere is copied in.
+    QString portraitFolder;
+
+    void changePassword();
+    void changeAvatar();
+    void addResource();
+
 private:
+    void showAvatar();
+    // Selects the entries equal to the defaults (restore) or the user's choices.
+    void selectHandwriting(bool userChoices);
+    void announceHandwriting() const;
     void setMaximum(int maximum);
     void widthMoved(int which);
     void updateLabels();
@@ -65,6 +106,15 @@ private:
     QSlider* m_transparency = nullptr;
     QLabel* m_transparencyLabel = nullptr;
     QCheckBox* m_require = nullptr;
+    QPushButton* m_changePassword = nullptr;
+    QToolButton* m_changeAvatar = nullptr;
+    QListWidget* m_resources = nullptr;
+    // The new password's hash once changed here (the clear text is never kept).
+    std::optional<QString> m_newPasswordHash;
+    QString m_avatarPath;
+    QComboBox* m_handwriting[3] = {};
+    int m_handwritingDefaults[3] = {};
+    int m_handwritingCurrentLanguage = 0;
     QCheckBox* m_showTime = nullptr;
     QCheckBox* m_showPage = nullptr;
     QCheckBox* m_autoSave = nullptr;

@@ -12,11 +12,22 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 
+#include "interfaces/IKpDataOptions.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpRenderProperty.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QMenu>
 #include <QSlider>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace kp::frame;
 
@@ -236,4 +247,205 @@ TEST_F(SetupSheet, TheFloatingToggleBarsMakeWayInTheSmallEdition) {
     EXPECT_EQ(second->pos(), QPoint(5, 5)) << "a hidden bar stays";
 }
 
+// The User page's password change and avatar, the Shortcuts page's paths:
+// what OK writes into the user's file, never the password in the clear.
+TEST_F(SetupSheet, PasswordAvatarAndResourcePathsReachTheUsersFile) {
+    kptest::TempRoot pictures;
+    const QString portrait = pictures.path() + u"/Portrait/"_qs;
+    ASSERT_TRUE(QDir().mkpath(portrait));
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(portrait + u"cat.png"_qs));
+    ASSERT_TRUE(QDir().mkpath(pictures.path() + u"/elsewhere"_qs));
+    QImage blue(8, 8, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    const QString outside = pictures.path() + u"/elsewhere/cat.png"_qs;
+    ASSERT_TRUE(blue.save(outside));
+
+    KpConfigUser user(u"Anna"_qs, m_builder->configFolder);
+    user.portraitFolder = portrait;
+    ASSERT_TRUE(user.SetPassword(u"old-secret"_qs, true));
+    QStringList messages;
+    {
+        CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &user, nullptr);
+        auto* tabs = sheet.findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        QStringList names;
+        for (int i = 0; i < tabs->count(); ++i) names << tabs->tabText(i);
+        EXPECT_EQ(names, (QStringList{u"User"_qs, u"Shortcuts"_qs, u"Pen"_qs, u"Handwriting recognition"_qs, u"Other"_qs}));
+        sheet.showMessage = [&](const QString& m) { messages << m; };
+        std::pair<QString, QString> typed{u"wrong"_qs, u"new-secret"_qs};
+        sheet.askPasswordChange = [&] { return std::optional(typed); };
+        sheet.changePasswordButton()->click();
+        EXPECT_EQ(messages, QStringList{u"Password error!"_qs}) << "a wrong current password changes nothing";
+        typed = {u"old-secret"_qs, u"new-secret"_qs};
+        sheet.changePasswordButton()->click();
+        EXPECT_EQ(messages.size(), 1);
+
+        // A picture from another folder is copied in beside the avatar of the same name.
+        sheet.chooseAvatarFile = [&] { return outside; };
+        sheet.changeAvatarButton()->click();
+        EXPECT_EQ(sheet.avatarPath(), portrait + u"cat (2).png"_qs);
+        EXPECT_FALSE(sheet.changeAvatarButton()->icon().isNull());
+        sheet.resize(420, 320);
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        EXPECT_TRUE(sheet.grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/setup-user.png")));
+
+        sheet.chooseResourceFile = [] { return u"/opt/tools/../tools/board.sh"_qs; };
+        sheet.findChild<QPushButton*>(u"AddResource"_qs)->click();
+        sheet.resourceList()->addItem(u"  "_qs); // an emptied entry is dropped
+        sheet.accept();
+    }
+    EXPECT_EQ(QImage(portrait + u"cat.png"_qs).pixelColor(0, 0), QColor(Qt::red)) << "the avatar there stays as it was";
+    EXPECT_EQ(QImage(portrait + u"cat (2).png"_qs).pixelColor(0, 0), QColor(Qt::blue));
+    QFile file(user.configFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("new-secret"));
+    EXPECT_FALSE(text.contains("old-secret"));
+    EXPECT_FALSE(text.contains(pictures.path().toUtf8())) << "only the avatar's file name is stored";
+
+    KpConfigUser stored(u"Anna"_qs, m_builder->configFolder);
+    stored.portraitFolder = portrait;
+    ASSERT_TRUE(stored.Load());
+    EXPECT_TRUE(verifyPassword(stored.passwordHash(), u"new-secret"_qs));
+    EXPECT_FALSE(verifyPassword(stored.passwordHash(), u"old-secret"_qs));
+    EXPECT_EQ(stored.iconFile, portrait + u"cat (2).png"_qs);
+    EXPECT_EQ(stored.externalResource, QStringList{u"/opt/tools/board.sh"_qs});
+
+    // A protected user must type the password before the avatar changes; the
+    // toggle-style main toolbar leaves the Shortcuts page out.
+    stored.needValidate = true;
+    CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &stored, nullptr, false);
+    EXPECT_EQ(sheet.resourceList(), nullptr);
+    sheet.chooseAvatarFile = [&] { return portrait + u"cat.png"_qs; };
+    int asked = 0;
+    sheet.passwordPrompt = [&](const KpConfigUser&) { ++asked; return std::optional(u"old-secret"_qs); };
+    sheet.changeAvatarButton()->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sheet.avatarPath(), portrait + u"cat (2).png"_qs) << "refused: the avatar stays";
+    sheet.passwordPrompt = [&](const KpConfigUser&) { return std::optional(u"new-secret"_qs); };
+    sheet.changeAvatarButton()->click();
+    EXPECT_EQ(sheet.avatarPath(), portrait + u"cat.png"_qs) << "a picture of the portrait folder is taken as it is";
+    EXPECT_FALSE(QFile::exists(portrait + u"cat (3).png"_qs));
+}
+
+// Confirming the sheet hands the user's highlighter and smoothing settings
+// to the open lesson; the defaults for the pens go back only when asked.
+TEST_F(SetupSheet, ConfirmedSettingsReachTheLessonsOptionsAndPens) {
+    auto* user = new KpConfigUser(u"Anna"_qs, m_builder->configFolder);
+    ASSERT_EQ(m_builder->AddUser(user), 1);
+    ASSERT_EQ(m_builder->SwitchUser(user), 1);
+    user->fluorescentTransparency = 50.f;
+    user->fluorescentScale = 1.4f;
+    user->smoothness = 3.5f;
+    CKpMFCMainFrame* frame = makeFrame();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_NE(lesson, nullptr);
+    kp::ComPtr<IKpDataOptions> options;
+    ASSERT_EQ(lesson->get_DataOptions(options.put()), S_OK);
+    auto option = [&](DataOptionsType type) {
+        QString v;
+        options->GetProperty(type, &v);
+        return v;
+    };
+    frame->runSetupSheet = [](const QString&) { return true; };
+    EXPECT_TRUE(frame->OnFrameCommand(35307));
+    EXPECT_EQ(option(dataOptionsFlurescentInitTrans), u"127"_qs);
+    EXPECT_EQ(option(dataOptionsFlurescentWidthRatio).toDouble(), 1.4);
+    EXPECT_EQ(option(dataOptionsFitError).toDouble(), 3.5);
+
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(lesson->get_Modules(modules.put()), S_OK);
+    kp::ComPtr<IKpRenderProperty> pen;
+    ASSERT_EQ(modules->GetPenRenderProperty(-1, pen.put()), S_OK);
+    pen->SetWidth(12.f);
+    pen->SetDrawColor(0x00FF00);
+    float width = 0;
+    pen->GetWidth(&width);
+    EXPECT_EQ(width, 12.f) << "the sheet leaves the pens as they are";
+
+    // Resetting the pens: defaults, the textures only when both are there.
+    kptest::TempRoot textures;
+    KpConfigUser::ApplyOptions reset;
+    reset.resetPens = true;
+    reset.textureFolder = textures.path() + u"/"_qs;
+    QList<std::pair<int32_t, int>> values;
+    reset.setCommandValue = [&](int32_t id, int v) { values.push_back({id, v}); };
+    user->ApplySettings(lesson, reset);
+    pen->GetWidth(&width);
+    ULONG colour = 0;
+    pen->GetDrawColor(&colour);
+    EXPECT_EQ(width, 5.f);
+    EXPECT_EQ(colour & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(values, (QList<std::pair<int32_t, int>>{{37533, 255}, {37553, 5}, {37636, 255}}));
+    QString texture;
+    pen->GetDrawTexture(&texture);
+    EXPECT_NE(texture, reset.textureFolder + u"TE01.bmp"_qs) << "missing textures are not set";
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::gray);
+    ASSERT_TRUE(tile.save(reset.textureFolder + u"TE01.bmp"_qs));
+    ASSERT_TRUE(tile.save(reset.textureFolder + u"TE02.bmp"_qs));
+    user->ApplySettings(lesson, reset);
+    pen->GetDrawTexture(&texture);
+    EXPECT_EQ(texture, reset.textureFolder + u"TE01.bmp"_qs);
+    pen->GetFillTexture(&texture);
+    EXPECT_EQ(texture, reset.textureFolder + u"TE02.bmp"_qs);
+    user->ApplySettings(nullptr, reset); // no lesson: nothing, no crash
+}
+
+// The handwriting page offers what the handwriting tool's settings file
+// lists, honours the user's earlier choices, writes and announces them on OK;
+// "Restore default settings" goes back to the file's defaults at once.
+TEST_F(SetupSheet, HandwritingChoicesComeFromTheToolsFileAndAreAnnounced) {
+    auto writeSettings = [&](const QString& languages) {
+        QFile f(m_builder->configFolder + u"ScribletConfig.xml"_qs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("<RecognizeConfig><Settings RecogLangList=\"%1\" CurRecogLang=\"1033\" "
+                               "DefaultRecogLang=\"2052\" RecogLangTimes=\"500;800;1200\" DefaultRecogTime=\"500\" "
+                               "RecogLangFontSize=\"-1;24;36\" DefaultRecogFontSize=\"24\"/></RecognizeConfig>")
+                    .arg(languages)
+                    .toUtf8());
+    };
+    writeSettings(u"2052;1033;"_qs);
+    KpConfigUser user(u"Anna"_qs, m_builder->configFolder);
+    user.disTime = 800;
+    ASSERT_TRUE(user.Save());
+    QList<std::pair<int, int>> announced;
+    {
+        CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &user, nullptr);
+        sheet.announceTextInfo = [&](int kind, int value) { announced.push_back({kind, value}); };
+        EXPECT_EQ(sheet.handwritingList(0)->currentText(), u"English"_qs);
+        EXPECT_EQ(sheet.handwritingList(0)->count(), 2);
+        EXPECT_EQ(sheet.handwritingList(1)->currentData().toInt(), 800) << "the user's earlier choice";
+        EXPECT_EQ(sheet.handwritingList(2)->currentText(), u"24"_qs);
+        EXPECT_EQ(sheet.handwritingList(2)->itemText(0), u"Auto"_qs);
+        sheet.handwritingList(2)->setCurrentIndex(0);
+        sheet.findChild<QTabWidget*>()->setCurrentIndex(3);
+        sheet.resize(420, 320);
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        EXPECT_TRUE(sheet.grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/setup-handwriting.png")));
+        sheet.accept();
+    }
+    EXPECT_EQ(announced, (QList<std::pair<int, int>>{{0, 1033}, {1, 800}, {2, -1}}));
+    KpConfigUser stored(u"Anna"_qs, m_builder->configFolder);
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(std::make_tuple(stored.disLanguage, stored.disTime, stored.disFontSize), std::make_tuple(1033, 800, -1));
+
+    // Without the final ";" the file's current language does not count: its default does.
+    writeSettings(u"2052;1033"_qs);
+    announced.clear();
+    CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &stored, nullptr);
+    sheet.announceTextInfo = [&](int kind, int value) { announced.push_back({kind, value}); };
+    EXPECT_EQ(sheet.handwritingList(0)->currentData().toInt(), 1033) << "the user's own choice still wins";
+    sheet.restoreDefaults();
+    EXPECT_EQ(sheet.handwritingList(0)->currentData().toInt(), 2052);
+    EXPECT_EQ(announced, (QList<std::pair<int, int>>{{0, 2052}, {1, 500}, {2, 24}}));
+    sheet.reject();
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(std::make_tuple(stored.disLanguage, stored.disTime, stored.disFontSize), std::make_tuple(2052, 500, 24))
+        << "written at once, before any OK";
+}
+
 } // namespace
+

@@ -7,12 +7,18 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
+#include "helpers/KpHelperXml.h"
+#include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
+#include "interfaces/IKpTemplatesOperation.h"
+#include "platform/zip/KpZip.h"
+#include "platform/xml/KpXml.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
 
+#include <QFile>
 #include <QImage>
 
 using namespace kp::frame;
@@ -261,4 +267,70 @@ TEST_F(DroppedResources, EachKindIsPlacedWhereItWasDroppedAndSelectedAlone) {
     EXPECT_EQ(bare.InsertResourceItem(u"/lib/tree.png"_qs, u"KpImagePic"_qs, 0, 0, 10, 10), 0);
 }
 
+// A slide template (a zip archive holding the template XML) dropped on the
+// frame's real lesson gives the active slide, or every slide, its background
+// colour; undo gives each slide its own back.
+TEST_F(DroppedResources, ASlideTemplateGivesTheBackgroundToTheActiveOrEverySlide) {
+    CKpMFCMainFrame* frame = makeFrame();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_NE(lesson, nullptr);
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_EQ(lesson->get_Slides(slides.put()), S_OK);
+    kp::ComPtr<IKpSlide> second;
+    ASSERT_EQ(slides->AddSlide(-1, u"Normal"_qs, 0xFFFFFFFFu, QString(), second.put()), S_OK);
+    ASSERT_TRUE(second);
+    kp::ComPtr<IKpSlide> first;
+    ASSERT_EQ(slides->get_Slide(0, first.put()), S_OK);
+    ASSERT_TRUE(first && first.get() != second.get());
+    first->put_SlideColor(0xFF112233u);
+    second->put_SlideColor(0xFF445566u);
+    auto colourOf = [](IKpSlide* slide) {
+        uint32_t c = 0;
+        slide->get_SlideColor(&c);
+        return c;
+    };
+    kp::ComPtr<IKpSlide> active;
+    ASSERT_EQ(slides->get_ActiveSlide(active.put()), S_OK);
+    IKpSlide* other = active.get() == first.get() ? second.get() : first.get();
+    const uint32_t activeBefore = colourOf(active.get()), otherBefore = colourOf(other);
+
+    kptest::TempRoot library;
+    kp::xml::Document document;
+    kp::xml::Element root = document.setDocumentElement(document.createElement(u"WorkSpace"_qs));
+    kp::xml::Element slide = root.appendChildElement(u"DataManager"_qs).appendChildElement(u"Slides"_qs).appendChildElement(u"Slide"_qs);
+    KpHelperXml::SetAttrColor(slide, "BackColor", 0xFF0A0B0Cu, 0xFFFFFFFFu);
+    const QString file = library.file(u"green.kst"_qs);
+    {
+        kp::zip::Archive archive;
+        ASSERT_TRUE(archive.open(file, kp::zip::Archive::Mode::Create));
+        ASSERT_TRUE(archive.addBytes(root.xml().toUtf8(), u"Template.xml"_qs));
+        ASSERT_TRUE(archive.close());
+    }
+    EXPECT_EQ(frame->InsertResourceItem(file, u"KpSlideTemplates"_qs, 0, 0, 10, 10), 1);
+    const uint32_t templated = colourOf(active.get());
+    EXPECT_EQ(templated & 0xFFFFFFu, 0x0C0B0Au)
+        << std::hex << templated << ": the active slide takes the template's background";
+    EXPECT_EQ(colourOf(other), otherBefore) << "only the current slide by default";
+    ASSERT_EQ(lesson->UndoCommand(), S_OK);
+    EXPECT_EQ(colourOf(active.get()), activeBefore) << "undone";
+
+    frame->slideTemplateCurrentOnly = false;
+    EXPECT_EQ(frame->InsertResourceItem(file, u"KpSlideTemplates"_qs, 0, 0, 10, 10), 1);
+    EXPECT_EQ(colourOf(active.get()), templated);
+    EXPECT_EQ(colourOf(other), templated) << "every slide";
+
+    // A template file that is not there or is no template, and an items
+    // template (no item-template item in this lesson): nothing changes.
+    EXPECT_EQ(frame->InsertResourceItem(library.file(u"gone.kst"_qs), u"KpSlideTemplates"_qs, 0, 0, 10, 10), 0);
+    QFile bad(library.file(u"bad.kst"_qs));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a template");
+    bad.close();
+    EXPECT_EQ(frame->InsertResourceItem(bad.fileName(), u"KpSlideTemplates"_qs, 0, 0, 10, 10), 0);
+    EXPECT_EQ(colourOf(active.get()), templated) << "a file that is no template leaves the background";
+    EXPECT_EQ(frame->InsertResourceItem(file, u"KpItemsTemplates"_qs, 0, 0, 10, 10), 0);
+    EXPECT_EQ(colourOf(other), templated);
+}
+
 } // namespace
+

@@ -149,10 +149,27 @@ TEST_F(ControlNotifications, KnownOnesReachTheirActionWithTheControlsValue) {
     slides->get_SlideRatioSize(&zoom);
     EXPECT_EQ(zoom, 100.f);
     EXPECT_EQ(frame->zoomPercent()->text(), u"100%");
+    // A smooth-pen gallery entry gives every pen the smooth pen with the entry's style.
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(frame->currentPresentation()->get_Modules(modules.put()), S_OK);
+    modules->ProcessSwitchModule(2, 0, KpVariant(QString()), -1);
+    EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37028, 3));
+    ULONG module = 0, branch = 0;
+    modules->GetPenModuleID(-1, &module, &branch);
+    EXPECT_EQ(module, 1u);
+    kp::ComPtr<IKpRenderProperty> p;
+    modules->GetPenRenderProperty(-1, p.put());
+    int32_t dash = -1, cap = -1;
+    p->GetDashStyle(&dash);
+    p->GetStartCap(&cap);
+    EXPECT_EQ(pens(frame), std::make_pair(ULONG(0xFFFF8C00), 12.f));
+    EXPECT_EQ(std::make_pair(dash, cap), std::make_pair(2, 20));
+    EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37028, 9)) << "an unknown entry";
+    EXPECT_EQ(pens(frame).second, 12.f);
     // While the main interface is off a known notification is eaten and does nothing.
     m_builder->mainUIEnabled = false;
     EXPECT_TRUE(frame->OnControlCommand(NotifyExecute, 37547, 0x00FF00));
-    EXPECT_EQ(pens(frame).first, 0xFFFF0000u);
+    EXPECT_EQ(pens(frame).first, 0xFFFF8C00u);
     m_builder->mainUIEnabled = true;
 }
 
