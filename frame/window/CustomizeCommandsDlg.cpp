@@ -69,7 +69,7 @@ CustomizeControls* CCustomizeCommandsDlg::AddToolbarCategory(const QString& name
         c.id = id;
         QString tip;
         if (!LoadCommandString(&c.caption, &tip, id)) GetCommandNameTable().GetKey(id, &c.caption);
-        c.icon = commandIcon(id, 24);
+        c.icon = frameCommandIcon(id, 24);
         controls->append(c);
     }
     return controls;

@@ -215,7 +215,7 @@ public:
     void SetIconID(int32_t iconId) override {
         if (m_action->property("kpIconId").toInt() == iconId && m_action->property("kpIconId").isValid()) return;
         m_action->setProperty("kpIconId", iconId);
-        m_action->setIcon(commandIcon(iconId, 32));
+        m_action->setIcon(frameCommandIcon(iconId, 32));
     }
     void SetColor(uint32_t colorRef) override {
         if (m_action->property("kpColor").isValid() && m_action->property("kpColor").toUInt() == colorRef) return;
