@@ -55,6 +55,13 @@ void ensureGui() {
     new QApplication(argc, argv); // widgets: the frame's progress window
 }
 
+// An A4 PDF printer writing into the folder.
+void toPdf(QPrinter& printer, const QTemporaryDir& dir) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("lesson.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
 void BM_PrintHundredSlidesToPdf(benchmark::State& state) {
     ensureGui();
     auto slides = InkSlides::create();
@@ -64,9 +71,7 @@ void BM_PrintHundredSlidesToPdf(benchmark::State& state) {
     int pages = 0;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("lesson.pdf")));
-        printer.setPageSize(QPageSize(QPageSize::A4));
+        toPdf(printer, dir);
         QElapsedTimer gap;
         gap.start();
         pages = 0;
@@ -100,9 +105,7 @@ void BM_PrintHundredSlidesToPdfWithProgressWindow(benchmark::State& state) {
     int shown = 0;
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("lesson.pdf")));
-        printer.setPageSize(QPageSize(QPageSize::A4));
+        toPdf(printer, dir);
         QElapsedTimer gap;
         int pages = 0;
         shown = 0;
