@@ -7,6 +7,7 @@
 #include "frame/ShellwardState.h"
 #include "helpers/KpHelperString.h"
 #include "interfaces/IKpApplication.h"
+#include "interfaces/IKpPresentation.h"
 #include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpScreenInfo.h"
 #include "platform/xml/KpXml.h"
@@ -503,6 +504,7 @@ int CUIBuilder::LoadUsers() {
                 continue;
             }
             auto user = std::make_unique<KpConfigUser>(name, configFolder);
+            user->portraitFolder = portraitFolder; // the avatar is read back inside it
             user->Load();
             m_users.push_back(std::move(user));
         }
@@ -558,6 +560,7 @@ int CUIBuilder::AddUser(KpConfigUser* user) {
         qCWarning(frameLog) << "user" << user->GetName() << "refused: a user of that name exists";
         return 0;
     }
+    if (user->portraitFolder.isEmpty()) user->portraitFolder = portraitFolder;
     kp::xml::Document doc;
     if (!loadConfigureDocument(&doc)) {
         if (QFile::exists(configurePath) || configurePath.isEmpty()) return 0;
@@ -594,11 +597,33 @@ int CUIBuilder::SwitchUser(KpConfigUser* user) {
     }
     m_current = user;
     LoadUIState(user->interfaceFile(), {});
-    if (CKpMainFrame* f = kp::frame::state().mainFrame) {
+    CKpMainFrame* f = kp::frame::state().mainFrame;
+    if (f) {
         f->Fire_Execute(executeChangeParameter, f);
         f->userSwitched = 1;
     }
+    // The new user's settings reach the open lesson; a user who becomes
+    // current starts with the default pens.
+    KpConfigUser::ApplyOptions apply;
+    apply.resetPens = !f || f->userSwitched != 0;
+    apply.switchPens = true;
+    apply.smoothPenWhenLaunch = smoothPenWhenLaunch;
+    apply.textureFolder = textureFolder;
+    kp::ComPtr<IKpPresentation> lesson = openPresentation();
+    user->ApplySettings(lesson.get(), apply);
     return 1;
+}
+
+kp::ComPtr<IKpPresentation> CUIBuilder::openPresentation() const {
+    kp::ComPtr<IKpPresentation> lesson;
+    CKpMainFrame* f = kp::frame::state().mainFrame;
+    if (IKpApplication* app = f ? f->application() : nullptr) app->get_Presentation(lesson.put());
+    if (!lesson) {
+        if (kp::frame::KpFrameWindow* w = kp::frame::state().frameWindow) {
+            lesson = w->currentPresentation();
+        }
+    }
+    return lesson;
 }
 
 int CUIBuilder::DeleteUser(KpConfigUser* user) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/KpConfigUser.h"
+#include "platform/com/KpUnknown.h"
 
 #include <QHash>
 #include <QPoint>
@@ -21,6 +22,8 @@
 namespace kp::xml { class Element; class Document; }
 
 // The per-command interface state that the command bars show.
+struct IKpPresentation;
+
 class CUIManager {
 public:
     // The file-type groups the resource library sorts files by: 256 programs,
@@ -132,6 +135,9 @@ public:
     int mode() const { return m_mode; }
 
 protected:
+    // The lesson open in the application (the frame's current one when the
+    // application names none), null without one.
+    kp::ComPtr<IKpPresentation> openPresentation() const;
     // Loads Configure.xml for changing: false when it is missing or unreadable.
     bool loadConfigureDocument(kp::xml::Document* doc) const;
     void setCommandsVisible(const QSet<int32_t>& ids, bool visible);

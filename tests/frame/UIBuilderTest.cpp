@@ -185,6 +185,26 @@ TEST_F(UIBuilderTest, NewUserNamesAvoidExistingOnes) {
     EXPECT_EQ(b.currentUser()->GetName(), QStringLiteral("Temp"));
 }
 
+// The users listed at start find their avatars in the portrait folder, and
+// so does a user added later.
+TEST_F(UIBuilderTest, UsersReadTheirAvatarsInsideThePortraitFolder) {
+    CMultiSubjectsBuilder b(QStringLiteral("M"), 0);
+    write(b.configurePath, "<Configuration><ParametersInfo HideCommand=\"NULL\"/><UsersInfo LaunchUser=\"Anna\">"
+                           "<User Name=\"Anna\"/></UsersInfo></Configuration>");
+    write(b.configFolder + QStringLiteral("Anna.Config.xml"),
+          "<Configuration><UsersInfo Name=\"Anna\" IconFile=\"../elsewhere/owl.png\"/></Configuration>");
+    ASSERT_EQ(b.LoadConfiguration(), 0);
+    ASSERT_FALSE(b.portraitFolder.isEmpty());
+    ASSERT_EQ(b.LoadUsers(), 1);
+    kp::frame::KpConfigUser* anna = b.FindUser(QStringLiteral("Anna"));
+    ASSERT_NE(anna, nullptr);
+    EXPECT_EQ(anna->portraitFolder, b.portraitFolder);
+    EXPECT_EQ(anna->iconFile, b.portraitFolder + QStringLiteral("owl.png"));
+    auto* cleo = new kp::frame::KpConfigUser(QStringLiteral("Cleo"), b.configFolder);
+    ASSERT_EQ(b.AddUser(cleo), 1);
+    EXPECT_EQ(cleo->portraitFolder, b.portraitFolder);
+}
+
 TEST_F(UIBuilderTest, AnUnknownLaunchUserLaunchesDefaultAndIsWrittenBack) {
     CMultiSubjectsBuilder b(QStringLiteral("M"), 0);
     write(b.configurePath, "<Configuration><ParametersInfo HideCommand=\"NULL\"/><UsersInfo LaunchUser=\"Ghost\">"

@@ -394,6 +394,53 @@ TEST_F(SetupSheet, ConfirmedSettingsReachTheLessonsOptionsAndPens) {
     user->ApplySettings(nullptr, reset); // no lesson: nothing, no crash
 }
 
+// A user who becomes current hands the user's settings to the open lesson
+// and starts with the default pens; switching back does the same.
+TEST_F(SetupSheet, SwitchingUsersAppliesTheirSettingsToTheOpenLesson) {
+    CKpMFCMainFrame* frame = makeFrame();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_NE(lesson, nullptr);
+    kp::ComPtr<IKpDataOptions> options;
+    ASSERT_EQ(lesson->get_DataOptions(options.put()), S_OK);
+    auto option = [&](DataOptionsType type) {
+        QString v;
+        options->GetProperty(type, &v);
+        return v.toDouble();
+    };
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(lesson->get_Modules(modules.put()), S_OK);
+    kp::ComPtr<IKpRenderProperty> pen;
+    ASSERT_EQ(modules->GetPenRenderProperty(-1, pen.put()), S_OK);
+    auto penIs = [&](float width, ULONG colour) {
+        float w = 0;
+        ULONG c = 0;
+        pen->GetWidth(&w);
+        pen->GetDrawColor(&c);
+        return w == width && (c & 0xFFFFFFu) == colour;
+    };
+
+    auto* anna = new KpConfigUser(u"Anna"_qs, m_builder->configFolder);
+    anna->smoothness = 3.5f;
+    anna->fluorescentScale = 1.4f;
+    auto* ben = new KpConfigUser(u"Ben"_qs, m_builder->configFolder);
+    ben->smoothness = 1.25f;
+    ASSERT_EQ(m_builder->AddUser(anna), 1);
+    ASSERT_EQ(m_builder->AddUser(ben), 1);
+    pen->SetWidth(12.f);
+    pen->SetDrawColor(0x00FF00);
+    ASSERT_EQ(m_builder->SwitchUser(anna), 1);
+    EXPECT_EQ(option(dataOptionsFitError), 3.5);
+    EXPECT_EQ(option(dataOptionsFlurescentWidthRatio), 1.4);
+    EXPECT_TRUE(penIs(5.f, 0xFF0000)) << "the new user starts with the default pens";
+
+    pen->SetWidth(9.f);
+    ASSERT_EQ(m_builder->SwitchUser(anna), 1);
+    EXPECT_TRUE(penIs(9.f, 0xFF0000)) << "the user who stays keeps the pen";
+    ASSERT_EQ(m_builder->SwitchUser(ben), 1);
+    EXPECT_EQ(option(dataOptionsFitError), 1.25);
+    EXPECT_TRUE(penIs(5.f, 0xFF0000));
+}
+
 // The handwriting page offers what the handwriting tool's settings file
 // lists, honours the user's earlier choices, writes and announces them on OK;
 // "Restore default settings" goes back to the file's defaults at once.
