@@ -35,8 +35,12 @@ constexpr uint32_t kFrameRequest = 0x8000 + 1010;
 // reference; a 64-bit integer holds them whole.
 KpVariant pointerArg(const void* p) { return KpVariant::fromI8(static_cast<int64_t>(reinterpret_cast<intptr_t>(p))); }
 
+} // namespace
+
+namespace kp::frame {
 // The text a proxy answers for "ID" or "Caption" (the frame owns and deletes it).
 bool proxyText(IKpUIElmentProxy* proxy, const char16_t* index, QString* out) {
+    if (!proxy) return false;
     intptr_t value = 0;
     if (FAILED(proxy->GetParameter(QString::fromUtf16(index), QString(), &value))) return false;
     std::unique_ptr<QString> text(reinterpret_cast<QString*>(value));
@@ -44,13 +48,16 @@ bool proxyText(IKpUIElmentProxy* proxy, const char16_t* index, QString* out) {
     *out = *text;
     return true;
 }
-// The small icon a proxy answers for "Image_Small" (the plug-in keeps it).
-QImage proxyImage(IKpUIElmentProxy* proxy) {
+QImage proxyImage(IKpUIElmentProxy* proxy, const char16_t* index) {
+    if (!proxy) return {};
     intptr_t value = 0;
-    if (FAILED(proxy->GetParameter(QStringLiteral("Image_Small"), QString(), &value)) || !value) return {};
+    if (FAILED(proxy->GetParameter(QString::fromUtf16(index), QString(), &value)) || !value) return {};
     return *reinterpret_cast<const QImage*>(value);
 }
-} // namespace
+} // namespace kp::frame
+
+using kp::frame::proxyImage;
+using kp::frame::proxyText;
 
 Q_LOGGING_CATEGORY(frameRouteLog, "kp.frame.route")
 
@@ -533,6 +540,11 @@ HRESULT CKpMainFrame::AddSildePaneTab(IKpUIElmentProxy* proxy, intptr_t childWin
 bool CKpMainFrame::holdsProxy(const QString& name, IKpUIElmentProxy* proxy) const {
     auto it = m_proxies.find(name);
     return it != m_proxies.end() && it->second.get() == proxy;
+}
+
+IKpUIElmentProxy* CKpMainFrame::pluginElementProxy(const QString& name) const {
+    auto it = m_proxies.find(name);
+    return it != m_proxies.end() ? it->second.get() : nullptr;
 }
 
 IKpUIElmentProxy* CKpMainFrame::pluginButtonProxy(const QString& name) const {

@@ -14,6 +14,7 @@
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -139,6 +140,9 @@ public:
     // The proxy of the toolbar or menu button a plug-in added under this
     // name (the frame asks it for the button's state); null for none.
     IKpUIElmentProxy* pluginButtonProxy(const QString& name) const;
+    // The proxy of any interface element (button, menu entry, panel, tab) a
+    // plug-in added under this command name; null for none.
+    IKpUIElmentProxy* pluginElementProxy(const QString& name) const;
     void releaseProxies();
     // A pen slot: true when it holds a presentation; the window handle.
     bool penSlotHeld(int pen, intptr_t* window = nullptr) const;
@@ -175,3 +179,11 @@ private:
     std::unique_ptr<kp::frame::KpFrameWindow> m_frameWindow;
     std::array<kp::ComPtr<CKpPresentationEventSink>, 2> m_presentationSinks;
 };
+
+namespace kp::frame {
+// What a plug-in's element proxy answers: the text of "ID" or "Caption"
+// (false when it fails or answers nothing), the picture of "Image_Small" or
+// "Image_Large" (null when it has none).
+bool proxyText(IKpUIElmentProxy* proxy, const char16_t* index, QString* out);
+QImage proxyImage(IKpUIElmentProxy* proxy, const char16_t* index = u"Image_Small");
+} // namespace kp::frame

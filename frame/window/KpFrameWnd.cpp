@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStackedWidget>
+#include <QPixmap>
 #include <QTabBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -437,10 +438,31 @@ QIcon frameCommandIcon(int32_t id, int size) {
     return commandIcon(id, size);
 }
 
+namespace {
+// The proxy of the interface element a plug-in added for a command, null for
+// a command of the frame's own.
+IKpUIElmentProxy* pluginElementOf(int32_t id) {
+    const CKpMainFrame* object = state().mainFrame;
+    const QString name = GetCommandNameById(id);
+    return object && !name.isEmpty() ? object->pluginElementProxy(name) : nullptr;
+}
+} // namespace
+
 QAction* CKpFrameWnd::commandAction(int32_t id) {
     if (QAction* a = m_actions.value(id)) return a;
     QString text, tip;
-    if (!LoadCommandString(&text, &tip, id)) return nullptr;
+    if (!LoadCommandString(&text, &tip, id)) {
+        if (!pluginElementOf(id)) return nullptr;
+        OnCommandCaptionRequest(id, &text);
+        auto* action = new QAction(text, m_window);
+        action->setToolTip(text);
+        action->setData(id);
+        // Pressed, it goes the way of every command: the dispatcher hands it to the plug-ins.
+        QObject::connect(action, &QAction::triggered, m_window, [this, id] { OnFrameCommand(id); });
+        m_actions.insert(id, action);
+        OnCommandIconRequest(id, 24);
+        return action;
+    }
     auto* action = new QAction(frameCommandIcon(id, 32), text, m_window);
     action->setToolTip(tip.isEmpty() ? text : tip);
     // The status bar shows the command's description (the first part of its string).
@@ -1074,6 +1096,14 @@ LRESULT CKpFrameWnd::OnCommandIconRequest(int32_t id, int width) {
     if (GetCommandNameById(id).isEmpty()) return 0;
     constexpr int kNormal = 24, kMedium = 24, kLarge = 32;
     const int wanted = width >= kLarge ? kLarge : kNormal;
+    if (IKpUIElmentProxy* proxy = pluginElementOf(id)) {
+        const QImage picture = proxyImage(proxy, wanted == kLarge ? u"Image_Large" : u"Image_Small");
+        if (picture.isNull()) return 0;
+        QAction* a = m_actions.value(id);
+        if (!a) return 0;
+        a->setIcon(QIcon(QPixmap::fromImage(picture)));
+        return 1;
+    }
     QString file = GetCommandIconPath(id, wanted, wanted, false, wanted);
     for (int other : {kMedium, kLarge})
         if (file.isEmpty() && other != wanted) file = GetCommandIconPath(id, other, other, false, other);
@@ -1082,6 +1112,14 @@ LRESULT CKpFrameWnd::OnCommandIconRequest(int32_t id, int width) {
     const QIcon icon(file);
     if (icon.isNull()) return 0;
     if (QAction* a = commandAction(id)) a->setIcon(icon);
+    return 1;
+}
+
+LRESULT CKpFrameWnd::OnCommandCaptionRequest(int32_t id, QString* text) {
+    IKpUIElmentProxy* proxy = pluginElementOf(id);
+    QString caption;
+    if (!text || !proxy || !proxyText(proxy, u"Caption", &caption)) return 0;
+    *text = caption;
     return 1;
 }
 

@@ -244,7 +244,13 @@ public:
     // for a width of 32 or more, else the normal size (24); the icon set's
     // file of that size, else of the medium and then the large size, else
     // the set's scalable picture. 1 when the command's control got one.
+    // For a command a plug-in brought, the picture is the one its proxy
+    // answers ("Image_Large" or "Image_Small"); none answers 0.
     LRESULT OnCommandIconRequest(int32_t id, int width);
+    // Message 10436: the caption a plug-in's element proxy answers for its
+    // command ("Caption"), 1 with it; 0 for a command without a plug-in
+    // element, which keeps its own text.
+    LRESULT OnCommandCaptionRequest(int32_t id, QString* text);
     // The screen keyboard's button at the right end of the frame's caption row.
     void AddScreenKeyboardCaptionButton();
     // Removes the pane and its window.
@@ -311,6 +317,8 @@ public:
     // MultiFile as Configure.xml set it (read at create).
     void setMultiFile(bool on) { m_multiFile = on; }
     // The command actions by id (menus and toolbars share one action a command).
+    // A command a plug-in brought has no string of its own: its action takes
+    // the plug-in's caption (text and tooltip) and picture.
     QAction* commandAction(int32_t id);
     // Further keys of the layout file's "Options" that parts of the frame
     // keep: called after the frame's own keys, loading or saving. A state it

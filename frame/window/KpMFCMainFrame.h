@@ -60,6 +60,12 @@ public:
 
     // --- command dispatch: the gate, the pre-handler, then the table of id ranges.
     bool OnFrameCommand(int32_t id) override;
+    // Buttons plug-ins add: at the end of a toolbar (on a tab toolbar, of the
+    // tab whose command name is tabName) or of a popup control's menu.
+    bool addToolBarButton(int32_t toolbarId, int32_t commandId, const QString& name, const QString& caption,
+                          const QString& tabName) override;
+    bool hasPopupControl(int32_t commandId) const override;
+    bool addMenuButton(int32_t popupId, int32_t commandId, const QString& caption) override;
     bool IsCommandAllowed(int32_t id) override;
     bool PreprocessCommand(int32_t id) override;
     // 1 when the id lies in a row of the dispatch table (whatever its handler did).

@@ -8,6 +8,7 @@
 #include "frame/KpHelp.h"
 #include "frame/KpMail.h"
 #include "frame/KpMainFrame.h"
+#include "frame/window/KpFrameBars.h"
 #include "frame/KpRecentFiles.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
@@ -43,6 +44,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QTabWidget>
 #include <QMimeData>
 #include <QSlider>
 #include <QTabBar>
@@ -433,6 +435,10 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
     if (msg == 10433) { // a bar asks for a command's picture
         *handled = true;
         return OnCommandIconRequest(int32_t(wParam), int(lParam));
+    }
+    if (msg == 10436) { // a bar asks for a command's caption
+        *handled = true;
+        return OnCommandCaptionRequest(int32_t(wParam), reinterpret_cast<QString*>(lParam));
     }
     if (msg == 0x0112) { // WM_SYSCOMMAND
         *handled = OnSysCommand(uint32_t(wParam));
@@ -955,6 +961,48 @@ void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
         QObject::connect(a, &QAction::triggered, m_window, [this, command] { OnFrameCommand(command); });
     }
     m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
+}
+
+bool CKpMFCMainFrame::addToolBarButton(int32_t toolbarId, int32_t commandId, const QString& name,
+                                       const QString& caption, const QString& tabName) {
+    QToolBar* target = toolBar(toolbarId);
+    if (!target) return false;
+    if (KpFrameBars* bars = frameBarsOf(*this)) {
+        if (QTabWidget* tabs = bars->tabs(toolbarId)) {
+            // A tab toolbar: the button goes on the first tab of that name.
+            target = nullptr;
+            for (int i = 0; i < tabs->count() && !target; ++i)
+                if (GetCommandNameById(tabs->tabBar()->tabData(i).toInt()) == tabName)
+                    target = qobject_cast<QToolBar*>(tabs->widget(i));
+            if (!target) {
+                qCInfo(frameWindowLog) << "plug-in button" << name << ": no tab" << tabName;
+                return false;
+            }
+        }
+    }
+    QAction* action = commandAction(commandId);
+    if (!action) return false;
+    if (!caption.isEmpty()) {
+        action->setText(caption);
+        action->setToolTip(caption);
+    }
+    target->addAction(action);
+    return true;
+}
+
+bool CKpMFCMainFrame::hasPopupControl(int32_t commandId) const {
+    const QAction* popup = m_actions.value(commandId);
+    return popup && popup->menu();
+}
+
+bool CKpMFCMainFrame::addMenuButton(int32_t popupId, int32_t commandId, const QString& caption) {
+    QAction* popup = m_actions.value(popupId);
+    if (!popup || !popup->menu()) return false;
+    QAction* action = commandAction(commandId);
+    if (!action) return false;
+    if (!caption.isEmpty()) action->setText(caption);
+    popup->menu()->addAction(action);
+    return true;
 }
 
 } // namespace kp::frame

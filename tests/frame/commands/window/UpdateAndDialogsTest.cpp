@@ -8,6 +8,7 @@
 #include "frame/window/KpBarControls.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
+#include "frame/window/KpFrameBars.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -31,6 +32,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -79,6 +82,8 @@ public:
     HRESULT GetParameter(const QString& index, const QString& subindex, intptr_t* value) override {
         if (index == u"ID") *value = reinterpret_cast<intptr_t>(new QString(id));
         else if (index == u"Caption") *value = reinterpret_cast<intptr_t>(new QString(id.section(u'.', 1)));
+        else if (index == u"Image_Small") *value = small.isNull() ? 0 : reinterpret_cast<intptr_t>(&small);
+        else if (index == u"Image_Large") *value = large.isNull() ? 0 : reinterpret_cast<intptr_t>(&large);
         else if (index == u"UIEState") {
             asked << QStringLiteral("UIEState/%1=%2").arg(subindex).arg(*value);
             if (flags < 0) return E_FAIL; // a plug-in that does not answer
@@ -89,7 +94,99 @@ public:
     QString id;
     int flags = 0;
     QStringList asked;
+    QImage small, large; // the pictures it answers (none when null)
 };
+
+// The colour at the middle of an action's icon as the bars draw it.
+QRgb iconCentre(const QAction* action, int size) {
+    const QImage drawn = action->icon().pixmap(size, size).toImage();
+    return drawn.isNull() ? 0 : drawn.pixel(drawn.width() / 2, drawn.height() / 2) & 0xFFFFFFu;
+}
+
+QImage filled(int size, QColor colour) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Buttons that plug-ins add appear in the standard frame's bars with the
+// plug-in's caption and picture, and pressing one reaches the plug-ins.
+TEST_F(UpdateAndDialogsTest, PluginButtonsAppearOnTheirBarsAndReachTheirPlugins) {
+    makeFrame();
+    QTabWidget* tabs = frameBarsOf(*m_frame) ? frameBarsOf(*m_frame)->tabs(13107) : nullptr;
+    ASSERT_TRUE(tabs);
+    ASSERT_GE(tabs->count(), 2);
+    const QString secondTab = GetCommandNameById(tabs->tabBar()->tabData(1).toInt());
+    ASSERT_FALSE(secondTab.isEmpty());
+
+    auto ruler = ButtonProxy::create();
+    ruler->id = QStringLiteral("Gizmo.Ruler");
+    ruler->small = filled(24, Qt::red);
+    ruler->large = filled(32, Qt::blue);
+    ASSERT_EQ(m_object->AddToolbarButton(ruler.get(), QStringLiteral("IDR_MAIN_TOOLBAR"), secondTab), S_OK);
+    const int32_t id = GetCommandIdByName(ruler->id);
+    ASSERT_GE(id, 43802);
+    QAction* button = m_frame->commandAction(id);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), u"Ruler"_qs);
+    EXPECT_EQ(button->toolTip(), u"Ruler"_qs);
+    EXPECT_EQ(iconCentre(button, 24), 0xFF0000u) << "the plug-in's small picture";
+    EXPECT_TRUE(tabs->widget(1)->actions().contains(button)) << "on the named tab";
+    EXPECT_FALSE(tabs->widget(0)->actions().contains(button));
+
+    // The bars' requests for the caption and the picture are answered from the plug-in.
+    QString caption;
+    EXPECT_EQ(m_frame->sendMessage(10436, WPARAM(id), reinterpret_cast<LPARAM>(&caption)), 1);
+    EXPECT_EQ(caption, u"Ruler"_qs);
+    caption.clear();
+    EXPECT_EQ(m_frame->sendMessage(10436, 35353, reinterpret_cast<LPARAM>(&caption)), 0) << "the frame's own command";
+    EXPECT_TRUE(caption.isEmpty());
+    EXPECT_EQ(m_frame->sendMessage(10433, WPARAM(id), 32), 1);
+    EXPECT_EQ(iconCentre(button, 32), 0x0000FFu) << "the large picture for a large request";
+
+    // Pressed, the button goes to the plug-ins by its name.
+    m_events->plugin.clear();
+    button->trigger();
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:Gizmo.Ruler"_qs});
+
+    // A tab that no tab toolbar has refuses the button; a plain toolbar ignores the tab name.
+    auto lost = ButtonProxy::create();
+    lost->id = QStringLiteral("Gizmo.Lost");
+    EXPECT_EQ(m_object->AddToolbarButton(lost.get(), QStringLiteral("IDR_MAIN_TOOLBAR"), u"NoSuchTab"_qs), E_FAIL);
+    EXPECT_EQ(m_object->pluginButtonProxy(lost->id), nullptr);
+    EXPECT_EQ(m_object->AddToolbarButton(lost.get(), QStringLiteral("IDR_TOOLBAR_MAIN"), u"NoSuchTab"_qs), S_OK);
+    QAction* plain = m_frame->commandAction(GetCommandIdByName(lost->id));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(m_frame->toolBar(13002)->actions().contains(plain));
+    EXPECT_EQ(m_frame->sendMessage(10433, WPARAM(GetCommandIdByName(lost->id)), 24), 0) << "a plug-in without a picture";
+
+    // Added again under the same name: the same id and button, the new proxy answers.
+    auto again = ButtonProxy::create();
+    again->id = ruler->id;
+    ASSERT_EQ(m_object->AddToolbarButton(again.get(), QStringLiteral("IDR_MAIN_TOOLBAR"), secondTab), S_OK);
+    EXPECT_EQ(GetCommandIdByName(again->id), id);
+    EXPECT_EQ(m_object->pluginButtonProxy(again->id), static_cast<IKpUIElmentProxy*>(again.get()));
+    EXPECT_EQ(tabs->widget(1)->actions().count(button), 1);
+
+    // A menu entry in a popup control of the bars.
+    QAction* colours = m_frame->commandAction(37545);
+    ASSERT_TRUE(colours && colours->menu());
+    auto entry = ButtonProxy::create();
+    entry->id = QStringLiteral("Gizmo.Shade");
+    ASSERT_EQ(m_object->AddMenuButton(entry.get(), GetCommandNameById(37545)), S_OK);
+    QAction* shade = m_frame->commandAction(GetCommandIdByName(entry->id));
+    ASSERT_TRUE(shade);
+    EXPECT_EQ(colours->menu()->actions().last(), shade);
+    EXPECT_EQ(shade->text(), u"Shade"_qs);
+    m_events->plugin.clear();
+    shade->trigger();
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:Gizmo.Shade"_qs});
+    auto stray = ButtonProxy::create();
+    stray->id = QStringLiteral("Gizmo.Stray");
+    EXPECT_EQ(m_object->AddMenuButton(stray.get(), GetCommandNameById(35353)), E_FAIL) << "not a popup";
+    EXPECT_EQ(m_object->AddMenuButton(stray.get(), u"ID_NO_SUCH_MENU"_qs), E_FAIL);
+    EXPECT_EQ(m_frame->commandAction(GetCommandIdByName(stray->id)), nullptr);
+}
 
 TEST_F(UpdateAndDialogsTest, PluginButtonsShowTheStateTheirPluginsAnswer) {
     makeFrame();
