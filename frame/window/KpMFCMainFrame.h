@@ -76,6 +76,15 @@ public:
     bool ExecuteCommandWithArguments(int32_t id, const QString& text, int kind, QPoint point);
     // A key command with a board side (0, 1, 2: the main board; others: the second board).
     bool ExecuteDeviceCommandEx(int32_t id, const QString& text, int kind, QPoint point, int32_t side);
+    // The device-only commands of the second board: the pen widths, the
+    // colour pop-up at the cursor and the width pop-up at the point, whose
+    // choice goes to the aid presentation's pen (or its selection) as well.
+    bool ExecuteAidCommandWithArguments(int32_t id, int kind, QPoint point);
+    // Shows a pop-up at a screen point and waits: the command id of the
+    // entry chosen, 0 for none (tests answer in its place).
+    std::function<int32_t(QMenu* popup, QPoint point)> choosePopupEntry;
+    // Tray mode with the dual-board option of the configuration on.
+    bool IsTrayModeInDualBoard();
     // ID_SYSTEM_*: about, help, the setup sheet, pen or mouse input,
     // mouse mode, exit, online update (minimise, maximise, close: nothing).
     void OnSystemCommand(int32_t id);

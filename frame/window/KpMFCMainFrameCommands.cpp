@@ -305,13 +305,21 @@ bool CKpMFCMainFrame::ExecuteDeviceCommandEx(int32_t id, const QString& text, in
         if (ExecuteCommandWithArguments(id, text, kind, point)) return true;
     } else {
         m_secondBoardCommand = true;
-        if (kind == 5 && id >= 37560 && id <= 37562 && ExecuteCommandWithArguments(id, text, kind, point)) {
+        if (ExecuteAidCommandWithArguments(id, kind, point)) {
             m_secondBoardCommand = false;
             return true;
         }
     }
     if (id == 37932) { // ID_TOOL_SPOTLIGHT
-        if (side == 0 || side == 1) firePluginNotify(pluginExecute, QStringLiteral("ID_TOOL_SPOTLIGHT"));
+        const QString spotlight = QStringLiteral("ID_TOOL_SPOTLIGHT");
+        if (side == 0 || side == 1) {
+            firePluginNotify(pluginExecute, spotlight);
+        } else if (IsTrayModeInDualBoard()) {
+            // The second board's spotlight lights the aid presentation.
+            kp::ComPtr<IKpPresentation> aid;
+            if (CKpMainFrame* object = state().mainFrame) object->GetAidPresentation(aid.put());
+            fireSwitchPluginModule(0, spotlight, aid.get());
+        }
         m_secondBoardCommand = false;
         return true;
     }
@@ -321,6 +329,51 @@ bool CKpMFCMainFrame::ExecuteDeviceCommandEx(int32_t id, const QString& text, in
         return true;
     }
     return OnCommandRange(id);
+}
+
+bool CKpMFCMainFrame::IsTrayModeInDualBoard() {
+    return m_trayMode && QueryFunFromConf(QStringLiteral("BO_Twinpane")).compare(u"1", Qt::CaseInsensitive) == 0;
+}
+
+bool CKpMFCMainFrame::ExecuteAidCommandWithArguments(int32_t id, int kind, QPoint point) {
+    if (kind != 5) return false;
+    if ((id >= 37560 && id <= 37562) || id == 37568) return ExecuteCommandWithArguments(id, QString(), kind, point);
+    if (id != 37569) return false;
+    QAction* control = m_actions.value(37553); // ID_RENDERPROPERTY_TOTALPENWIDTH
+    if (!control || !control->menu()) return false;
+    int32_t chosen = 0;
+    if (choosePopupEntry) {
+        chosen = choosePopupEntry(control->menu(), point);
+    } else if (QAction* entry = control->menu()->exec(point)) {
+        chosen = entry->data().toInt();
+    }
+    CUIBuilder* builder = state().builder;
+    KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    if (!user || chosen < 37560 || chosen > 37562) return true;
+    const float width = deviceWidth(*user, chosen);
+    user->penWidth = width;
+    kp::ComPtr<IKpPresentation> aid;
+    if (CKpMainFrame* object = state().mainFrame) object->GetAidPresentation(aid.put());
+    if (!aid) return true;
+    kp::ComPtr<IKpModules> aidModules = modulesOf(aid.get());
+    if (!aidModules) return true;
+    kp::ComPtr<IKpSelection> selection;
+    LONG count = 0;
+    if (SUCCEEDED(aidModules->get_Selection(-1, selection.put())) && selection && SUCCEEDED(selection->Count(&count)) &&
+        count > 0) {
+        // The second board's selected items take the width.
+        kp::ComPtr<IDispatch> items;
+        if (SUCCEEDED(selection->QueryInterface(kp::iidOf<IDispatch>(), items.putVoid())) && items)
+            kp::putProperty(items.get(), 5001, KpVariant(width));
+        return true;
+    }
+    kp::ComPtr<IKpRenderProperty> pen;
+    if (SUCCEEDED(aidModules->GetPenRenderProperty(-1, pen.put())) && pen) pen->SetWidth(width);
+    if (kp::ComPtr<IKpModules> own = modulesOf(currentPresentation())) {
+        kp::ComPtr<IKpRenderProperty> ownPen;
+        if (SUCCEEDED(own->GetPenRenderProperty(-1, ownPen.put())) && ownPen) ownPen->SetWidth(width);
+    }
+    return true;
 }
 
 // ------------------------------------------------------------ the table

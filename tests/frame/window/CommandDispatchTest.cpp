@@ -13,9 +13,11 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/support/KpDocumentStubs.h"
+#include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
 
 #include <QClipboard>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -607,6 +609,76 @@ TEST_F(CommandDispatch, BoardKeysRunDeviceOnlyCommandsFirst) {
 } // namespace
 
 namespace {
+
+// The second board's width pop-up: the choice becomes the user's width and
+// goes to the aid presentation's pen, or to its selected items; the second
+// board's spotlight in tray mode lights the aid presentation.
+TEST_F(CommandDispatch, SecondBoardPopupsAndSpotlightServeTheAidPresentation) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    auto aid = Lesson::create();
+    ASSERT_EQ(m_object->SetAidPresentation(aid.get()), S_OK);
+    ASSERT_EQ(m_builder->AddUser(new KpConfigUser(u"Teacher"_qs, m_builder->usersFolder)), 1);
+    KpConfigUser* user = m_builder->FindUser(u"Teacher"_qs);
+    ASSERT_TRUE(user);
+    user->widthThin = 3.f;
+    user->widthThick = 12.7f;
+    m_builder->SwitchUser(user);
+    auto width = [](Lesson* l) {
+        float w = 0;
+        l->modules->property->GetWidth(&w);
+        return w;
+    };
+    QAction* widths = frame->commandAction(37553);
+    ASSERT_TRUE(widths && widths->menu());
+    int32_t chosen = 37562;
+    QList<QPoint> shownAt;
+    frame->choosePopupEntry = [&](QMenu* popup, QPoint at) {
+        EXPECT_EQ(popup, widths->menu());
+        shownAt << at;
+        return chosen;
+    };
+    const QPoint pen(300, 220);
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37569, QString(), 5, pen, 3));
+    EXPECT_EQ(shownAt, QList<QPoint>{pen}) << "the pop-up at the pen";
+    EXPECT_FALSE(frame->secondBoardCommand());
+    EXPECT_EQ(user->penWidth, 12.f);
+    EXPECT_EQ(width(aid.get()), 12.f);
+    EXPECT_EQ(width(lesson), 12.f) << "no aid selection: the frame's own pen too";
+
+    // With items selected on the second board they take the width; the pens stay.
+    aid->modules->selections[0]->inner->items.emplace_back(SlideItem::make(7).get());
+    chosen = 37560;
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37569, QString(), 5, pen, -1));
+    EXPECT_EQ(aid->modules->selections[0]->puts, QStringList{u"5001=3"_qs});
+    EXPECT_EQ(user->penWidth, 3.f);
+    EXPECT_EQ(width(aid.get()), 12.f);
+    EXPECT_EQ(width(lesson), 12.f);
+
+    // No choice: taken, nothing changes.
+    chosen = 0;
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37569, QString(), 5, pen, 3));
+    EXPECT_EQ(user->penWidth, 3.f);
+    EXPECT_EQ(aid->modules->selections[0]->puts.size(), 1);
+
+    // The spotlight: the second board's key in tray mode with two boards.
+    auto application = kptest::FakeApplication::create();
+    application->switches.insert(u"BO_Twinpane"_qs, u"1"_qs);
+    m_object->put_Application(application.get());
+    m_events->plugin.clear();
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 2));
+    EXPECT_TRUE(m_events->switched.isEmpty()) << "not in tray mode";
+    frame->setTrayMode(true);
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 2));
+    EXPECT_EQ(m_events->switched, QStringList{u"switch:0:ID_TOOL_SPOTLIGHT"_qs});
+    EXPECT_TRUE(m_events->plugin.isEmpty());
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 0));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_SPOTLIGHT"_qs});
+    EXPECT_EQ(m_events->switched.size(), 1);
+    EXPECT_FALSE(frame->secondBoardCommand());
+    frame->setTrayMode(false);
+    m_object->put_Application(nullptr);
+}
 
 TEST_F(CommandDispatch, StyleGoesToThePenAndToSelectedItems) {
     CKpMFCMainFrame bare;

@@ -48,10 +48,13 @@ public:
             panes << args[0] + u':' + (name ? *name : QString());
         } else if (id == ev::PluginNotify && args.size() == 2) {
             plugin << QStringLiteral("plugin:%1:%2").arg(args[0], args[1]);
+        } else if (id == ev::SwitchPluginModule && args.size() == 3) {
+            switched << QStringLiteral("switch:%1:%2").arg(args[0], args[1]);
         }
         return S_OK;
     }
     QStringList fileEvents, netIds, plugin, panes; // panes: "code:name"
+    QStringList switched; // "switch:code:text" of SwitchPluginModule
     int closed = 0; // application-closed events
 };
 
