@@ -148,7 +148,6 @@ QByteArray slidePart(int number) {
 }
 
 // Width and height of a PNG in pixels (0 x 0 when it cannot be read).
-QSize pictureSize(const QString& file) { return QImageReader(file).size(); }
 
 } // namespace
 
