@@ -6,6 +6,7 @@
 // RealPens the module list is the product's own: the strokes server's pens.
 #pragma once
 
+#include "tests/support/XvfbServer.h"
 #include "../input/InputTestKit.h"
 #include "canvas/items/ATLCanvasWindow.h"
 #include "canvas/window/KpCanvasWidget.h"
@@ -147,28 +148,27 @@ struct XvfbRun {
 };
 inline XvfbRun runUnderXvfb(const QString& filter, const QString& out) {
     XvfbRun run;
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return run;
+    if (!kptest::XvfbServer::installed()) return run;
     run.available = true;
     widgetApp();
-    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 50);
-    QProcess server;
-    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
-    if (!server.waitForStarted(5000)) return run;
-    QTest::qWait(500);
+    kptest::XvfbServer server;
+    if (!server.start(QSize(1024, 768))) {
+        run.output = QStringLiteral("Xvfb did not start");
+        return run;
+    }
     QDir().mkpath(out);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("DISPLAY"), server.name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("KP_TEST_PICTURES"), out);
     child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     const bool finished = child.waitForFinished(60000);
     if (!finished) child.kill();
-    server.terminate();
-    server.waitForFinished(5000);
-    run.output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    server.stop();
+    run.output = QString::fromLocal8Bit(child.readAll());
     if (finished) run.exitCode = child.exitCode();
     return run;
 }

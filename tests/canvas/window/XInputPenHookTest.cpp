@@ -37,19 +37,11 @@ void pump(int ms) {
 } // namespace
 
 TEST(XInputPenHook, ScreenWidePressesMovesAndReleasesArriveWithTheirPlaces) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed: no X server for the hook";
+    if (!kptest::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed: no X server for the hook";
     kptest::widgetApp(); // the test's own events; the hook has its own X connection
-    int n = 150 + int(QCoreApplication::applicationPid() % 100);
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) ++n;
-    const QString display = QStringLiteral(":%1").arg(n);
-    QProcess server;
-    server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QElapsedTimer up;
-    up.start();
-    while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && up.elapsed() < 10000) QThread::msleep(50);
+    kptest::XvfbServer server;
+    ASSERT_TRUE(server.start(QSize(800, 600))) << "Xvfb did not start";
+    const QString display = server.name();
 
     std::vector<Seen> seen;
     {
@@ -89,8 +81,7 @@ TEST(XInputPenHook, ScreenWidePressesMovesAndReleasesArriveWithTheirPlaces) {
         hook.Uninstall();
         XCloseDisplay(d);
     }
-    KpXInputPenHook nowhere(QStringLiteral(":%1").arg(n + 1000));
+    KpXInputPenHook nowhere(QStringLiteral(":%1").arg(display.mid(1).toInt() + 1000)); // a display no server holds
     EXPECT_FALSE(nowhere.Install(true));
-    server.terminate();
-    server.waitForFinished(5000);
+    server.stop();
 }
