@@ -438,6 +438,12 @@ QIcon frameCommandIcon(int32_t id, int size) {
     return commandIcon(id, size);
 }
 
+bool hasCommandPicture(int32_t id, int size) {
+    if (!GetCommandIconPath(id, size, size, false, size).isEmpty() || !scalableCommandPicture(id).isEmpty()) return true;
+    const QString themeName = GetCommandNameTable().iconName(id);
+    return !themeName.isEmpty() && QIcon::hasThemeIcon(themeName);
+}
+
 namespace {
 // The proxy of the interface element a plug-in added for a command, null for
 // a command of the frame's own.

@@ -58,6 +58,9 @@ QString scalableCommandPicture(int32_t id);
 // A command's picture on the frame's bars: the icon set's picture of that
 // size, the set's scalable picture, the desktop theme's, or a drawn tile.
 QIcon frameCommandIcon(int32_t id, int size);
+// Whether a command has a picture of its own (icon set, scalable picture or
+// desktop theme), not only the drawn tile frameCommandIcon falls back to.
+bool hasCommandPicture(int32_t id, int size);
 
 class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame {
 public:

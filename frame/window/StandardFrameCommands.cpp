@@ -215,7 +215,9 @@ public:
     void SetIconID(int32_t iconId) override {
         if (m_action->property("kpIconId").toInt() == iconId && m_action->property("kpIconId").isValid()) return;
         m_action->setProperty("kpIconId", iconId);
-        m_action->setIcon(frameCommandIcon(iconId, 32));
+        // A borrowed picture that does not exist would replace the command's
+        // own with a drawn tile: the command keeps what it shows.
+        if (iconId == id() || hasCommandPicture(iconId, 32)) m_action->setIcon(frameCommandIcon(iconId, 32));
     }
     void SetColor(uint32_t colorRef) override {
         if (m_action->property("kpColor").isValid() && m_action->property("kpColor").toUInt() == colorRef) return;

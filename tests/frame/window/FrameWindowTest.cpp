@@ -303,3 +303,4 @@ TEST(StandardFrame, ALayoutWithAPaneThatIsGoneKeepsTheBarsAndDropsThePane) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().contains("ID_TABS_RETIRED"));
 }
+

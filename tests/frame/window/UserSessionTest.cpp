@@ -205,4 +205,18 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
     EXPECT_EQ(pages(two), 2);
 }
 
+// The idle update gives commands the pictures they borrow from others; where
+// the other command has no picture, the command keeps its own instead of a
+// drawn tile (the zoom buttons and the fill colour borrow from such commands).
+TEST_F(UserSession, TheIdleUpdateKeepsAPictureItCannotBorrow) {
+    CKpMFCMainFrame* frame = makeFrame();
+    for (int32_t id : {36523, 36524, 37549}) {
+        QAction* a = frame->commandAction(id);
+        ASSERT_TRUE(a) << id;
+        const QImage before = a->icon().pixmap(24, 24).toImage();
+        frame->idleUpdate();
+        EXPECT_EQ(a->icon().pixmap(24, 24).toImage(), before) << id;
+    }
+}
+
 } // namespace
