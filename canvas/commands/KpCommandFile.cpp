@@ -8,15 +8,17 @@
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 
-#include <QSet>
-
+#include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const QString kRoot = QStringLiteral("CommandPump");
 const QString kLocal = QStringLiteral("LocalCommands");
-const QString kCommand = QStringLiteral("Command");
+constexpr const char* kCommand = "Command";
 constexpr int32_t kVersion = 5;
 
 // A non-negative 32-bit count in an attribute; absent reads 0; false when the
@@ -31,6 +33,79 @@ bool readCount(const kp::xml::Element& element, const QString& name, int64_t lim
     value = v;
     return true;
 }
+
+// A set of non-zero 64-bit keys (NetIDs, command addresses) in one open
+// table with linear probing: a file holds tens of thousands of commands, and
+// each costs a multiply and a probe or two here.
+class KeySet {
+public:
+    explicit KeySet(size_t expected = 0) { grow(expected); }
+
+    // Adds the key (never 0); false when it was there already.
+    bool insert(uint64_t key) {
+        if ((m_size + 1) * 2 > m_slots.size()) grow(m_size + 1);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = index(key);; i = (i + 1) & mask) {
+            if (m_slots[i] == key) return false;
+            if (m_slots[i] == 0) {
+                m_slots[i] = key;
+                ++m_size;
+                return true;
+            }
+        }
+    }
+    size_t size() const { return m_size; }
+
+private:
+    size_t index(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift); }
+    // Room for `count` keys at most half full.
+    void grow(size_t count) {
+        size_t room = 16;
+        int bits = 4;
+        while (room < count * 2) {
+            room *= 2;
+            ++bits;
+        }
+        if (room <= m_slots.size()) return;
+        std::vector<uint64_t> old(room, 0);
+        old.swap(m_slots);
+        m_shift = 64 - bits;
+        m_size = 0;
+        for (uint64_t key : old)
+            if (key) insert(key);
+    }
+
+    std::vector<uint64_t> m_slots;
+    int m_shift = 60;
+    size_t m_size = 0;
+};
+
+// The names of a batch's commands as they stand in the file, with the name
+// each is made by, so that a name met again is not converted again. A few
+// names make up nearly every file; the last one met is tried first.
+class NameCache {
+public:
+    // The name for the stored UTF-8 text; `make` gives it on a miss.
+    template <typename Make>
+    const QString& lookup(const char* stored, Make&& make) {
+        if (m_last < m_entries.size() && m_entries[m_last].first == stored) return m_entries[m_last].second;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].first == stored) {
+                m_last = i;
+                return m_entries[i].second;
+            }
+        }
+        if (m_entries.size() == kLimit) m_entries.pop_back();  // files with many names: the newest stays
+        m_entries.emplace_back(std::string(stored), make(stored));
+        m_last = m_entries.size() - 1;
+        return m_entries[m_last].second;
+    }
+
+private:
+    static constexpr size_t kLimit = 16;
+    std::vector<std::pair<std::string, QString>> m_entries;
+    size_t m_last = 0;
+};
 
 } // namespace
 
@@ -48,12 +123,13 @@ HRESULT CKpCommandsBuffer::SaveCommandPump(const QString& path, SaveFileOption o
     // A command that concerns several slides stands in several lists; it is
     // written once, where it first appears, so the file reads back whole
     // (the reader takes every NetID once).
-    QSet<IKpCommand*> written;
+    size_t total = 0;
+    for (const QList<IKpCommand*>& list : lists) total += size_t(list.size());
+    KeySet written(total);
     kp::xml::ChildWriter commands(local);
     for (const QList<IKpCommand*>& list : lists) {
         for (IKpCommand* command : list) {
-            if (!command || written.contains(command)) continue;
-            written.insert(command);
+            if (!command || !written.insert(uint64_t(reinterpret_cast<uintptr_t>(command)))) continue;
             commands.append("Command", [&](const kp::xml::Document& d, const kp::xml::Element& element) {
                 command->ToXmlElement(d, element, option);
             });
@@ -128,7 +204,7 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
 
     // NetIDs met so far, so a command written twice (once per slide it
     // concerns) enters the history once.
-    QSet<uint64_t> known;
+    KeySet known(size_t(m_local.Items().size()));
     for (IKpCommand* command : m_local.Items()) {
         uint64_t id = 0;
         command->get_NetID(&id);
@@ -136,10 +212,12 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
     }
 
     const bool oldFormat = int32_t(option) & loadOldDpbInformation;
+    IKpDocumentServices* services = kp::commands::servicesOf(m_presentation);
+    NameCache names;
     HRESULT result = S_OK;
     int position = 0;
     for (kp::xml::Element child = element.firstChild(); child; child = child.nextSibling()) {
-        if (!child.isElement() || child.tagName() != kCommand) continue;
+        if (!child.isElement() || !child.hasTagName(kCommand)) continue;
         ++position;
         auto refuse = [&](const QString& why) {
             ++report.refused;
@@ -147,14 +225,16 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
             qCWarning(lcKpCommands) << report.errors.last();
             result = S_FALSE;
         };
-        QString name = KpHelperXml::GetAttrText(child, "Name");
-        if (name.isEmpty()) {
+        const char* stored = child.attributeUtf8("Name");
+        if (!stored || !*stored) {
             refuse(QStringLiteral("it has no \"Name\""));
             continue;
         }
-        if (oldFormat) name = MapOldName(name);
+        const QString name = names.lookup(stored, [oldFormat](const char* text) {
+            const QString read = QString::fromUtf8(text);
+            return oldFormat ? MapOldName(read) : read;
+        });
         kp::ComPtr<IKpCommand> command;
-        IKpDocumentServices* services = kp::commands::servicesOf(m_presentation);
         const HRESULT made = services ? services->CreateCommandByName(name, command.put())
                                       : CreateCommandByName(name, command.put());
         if (FAILED(made) || !command) {
@@ -167,17 +247,17 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
             continue;
         }
         if (oldFormat) {
-            const QString type = child.attributeOr("ExecuteType", QString());
-            if (type == QLatin1String("2")) command->put_ExecuteType(cmdExecuteUndo);
-            else if (type == QLatin1String("3")) command->put_ExecuteType(cmdExecuteRedo);
+            // Old files number undo and redo 2 and 3, exactly so written.
+            const char* type = child.attributeUtf8("ExecuteType");
+            if (type && std::strcmp(type, "2") == 0) command->put_ExecuteType(cmdExecuteUndo);
+            else if (type && std::strcmp(type, "3") == 0) command->put_ExecuteType(cmdExecuteRedo);
         }
         uint64_t netId = 0;
         command->get_NetID(&netId);
-        if (netId && known.contains(netId)) {
+        if (netId && !known.insert(netId)) {
             refuse(QStringLiteral("\"%1\" repeats the command %2").arg(name).arg(netId));
             continue;
         }
-        if (netId) known.insert(netId);
         m_local.Add(command.detach());  // the history owns the reference
         ++report.loaded;
     }
@@ -196,15 +276,12 @@ void CKpCommandsBuffer::CollectSlideCommands(LONG first, LONG last, bool forSavi
         uint64_t slideNetId = 0;
         if (FAILED(slides->get_Slide(index, slide.put())) || !slide || FAILED(slide->get_NetID(&slideNetId))) break;
         QList<IKpCommand*> list;
-        QSet<IKpCommand*> inList;  // each command once, without a search of the list
+        KeySet inList;  // each command once, without a search of the list
         for (IKpCommand* command : m_local.Items()) {
             LONG need = 0;
             if (forSaving) command->IsNeedToSaveCommands(slideNetId, &need);
             else command->IsNeedSlideCommands(slideNetId, &need);
-            if (need && !inList.contains(command)) {
-                inList.insert(command);
-                list.append(command);
-            }
+            if (need && inList.insert(uint64_t(reinterpret_cast<uintptr_t>(command)))) list.append(command);
         }
         lists.append(list);
     }

@@ -4,6 +4,22 @@ Q_LOGGING_CATEGORY(lcKpCommands, "kp.commands")
 
 namespace kp::commands {
 
+bool readExecuteType(const char* text, int32_t& type) {
+    if (!text) return false;
+    // The stored form: one digit. Anything else is read as the general text.
+    if (text[0] >= '0' && text[0] <= '9' && text[1] == '\0') {
+        const int32_t digit = text[0] - '0';
+        if (!isKnownExecuteType(digit)) return false;
+        type = digit;
+        return true;
+    }
+    bool ok = false;
+    const int32_t value = QString::fromUtf8(text).trimmed().toInt(&ok);
+    if (!ok || !isKnownExecuteType(value)) return false;
+    type = value;
+    return true;
+}
+
 IKpDocumentServices* servicesOf(IKpPresentation* presentation) {
     kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
     return services.get();  // the presentation keeps the object alive

@@ -49,6 +49,17 @@ enum class KpSaveQuery { SlideAndShownItem, Slide, Never };
 namespace kp::commands {
 // Execute types a stored record may carry.
 constexpr bool isKnownExecuteType(int32_t type) { return type >= cmdExecuteAsOwn && type <= cmdExecuteOnce; }
+// The execute type in a stored "ExecuteType" text (decimal, blanks around
+// it allowed); false when the text is not a number or not a known type.
+bool readExecuteType(const char* text, int32_t& type);
+// Room in the list for every number of a stored NetID list text (null: none),
+// so that reading it allocates once.
+inline void reserveIdList(const char* text, KpNetIDList& list) {
+    if (!text || !*text) return;
+    qsizetype count = 1;
+    for (const char* c = std::strchr(text, ','); c; c = std::strchr(c + 1, ',')) ++count;
+    if (list.capacity() < count) list.reserve(count);
+}
 // The document-model services of the presentation, or null (kept without a
 // reference: they live as long as the presentation).
 IKpDocumentServices* servicesOf(IKpPresentation* presentation);
@@ -137,6 +148,11 @@ public:
     int32_t m_commandBatchNumber = 0;
     IKpPresentation* m_presentation = nullptr;  // not reference-counted
     IKpDocumentServices* m_services = nullptr;  // the presentation's, not reference-counted
+    // The class's own name, shared by all its commands, and its UTF-8 text:
+    // while m_name still shares that text, the name is written from the
+    // UTF-8 form without a conversion.
+    const QString* m_ownName = nullptr;
+    const char* m_ownNameUtf8 = nullptr;
 
     // Takes the parameters the document hands a command it makes by name;
     // each class lists what it reads. E_INVALIDARG refuses them (the command
@@ -243,16 +259,23 @@ public:
     HRESULT WriteCommonAttributes(const kp::xml::Element& element) {
         if (element.isNull()) return E_INVALIDARG;
         using namespace KpHelperXml;
+        // A value at its default is removed; an element without attributes
+        // has none to remove, so such values are passed over there.
+        const bool fresh = element.attributeCount() == 0;
         SetAttrInt64(element, "NetID", m_netId);
-        SetAttrInt64(element, "TargetNetID", m_targetNetId);
+        if (m_targetNetId || !fresh) SetAttrInt64(element, "TargetNetID", m_targetNetId);
         SetAttrInt64(element, "StartTime", m_startTime);
         SetAttrInt64(element, "EndTime", m_endTime);
-        SetAttrStringNotEmpty(element, "Name", m_name);
-        SetAttrInt(element, "ExecuteType", int32_t(m_executeType), int32_t(cmdExecuteYes));
-        SetAttrInt(element, "InfoTotalSize", m_attachInfoTotalSize, 0);
-        SetAttrInt64List(element, "IDs", m_ids);
-        SetAttrInt64List(element, "WholeNetIDs", m_wholeNetIds);
-        SetAttrInt(element, "CommandBatchNumber", m_commandBatchNumber, 0);
+        if (m_ownName && m_name.constData() == m_ownName->constData() && m_name.size() == m_ownName->size())
+            element.setAttribute("Name", m_ownNameUtf8);
+        else
+            SetAttrStringNotEmpty(element, "Name", m_name);
+        if (m_executeType != cmdExecuteYes || !fresh)
+            SetAttrInt(element, "ExecuteType", int32_t(m_executeType), int32_t(cmdExecuteYes));
+        if (m_attachInfoTotalSize || !fresh) SetAttrInt(element, "InfoTotalSize", m_attachInfoTotalSize, 0);
+        if (!m_ids.isEmpty() || !fresh) SetAttrInt64List(element, "IDs", m_ids);
+        if (!m_wholeNetIds.isEmpty() || !fresh) SetAttrInt64List(element, "WholeNetIDs", m_wholeNetIds);
+        if (m_commandBatchNumber || !fresh) SetAttrInt(element, "CommandBatchNumber", m_commandBatchNumber, 0);
         return S_OK;
     }
     // Reads the common attributes; "Name" is not read (the class gives it).
@@ -269,14 +292,10 @@ public:
         const char* attr[Count];
         element.attributesUtf8(kNames, attr, Count);
         int32_t type = cmdExecuteYes;
-        if (attr[Type]) {
-            const QString text = QString::fromUtf8(attr[Type]);
-            bool ok = false;
-            type = text.trimmed().toInt(&ok);
-            if (!ok || !kp::commands::isKnownExecuteType(type)) {
-                qCWarning(lcKpCommands) << "command" << m_name << "refused: unknown execute type" << text;
-                return E_INVALIDARG;
-            }
+        if (attr[Type] && !kp::commands::readExecuteType(attr[Type], type)) {
+            qCWarning(lcKpCommands) << "command" << m_name << "refused: unknown execute type"
+                                    << QString::fromUtf8(attr[Type]);
+            return E_INVALIDARG;
         }
         FromText::Int64(attr[NetId], m_netId);
         FromText::Int64(attr[Target], m_targetNetId);
@@ -284,7 +303,9 @@ public:
         FromText::Int64(attr[End], m_endTime);
         m_executeType = CommandExecuteType(type);
         FromText::Int(attr[Size], m_attachInfoTotalSize, 0);
+        kp::commands::reserveIdList(attr[Ids], m_ids);
         FromText::Int64List(attr[Ids], m_ids);
+        kp::commands::reserveIdList(attr[Whole], m_wholeNetIds);
         FromText::Int64List(attr[Whole], m_wholeNetIds);
         FromText::Int(attr[Batch], m_commandBatchNumber, 0);
         return S_OK;
@@ -419,5 +440,12 @@ public:
     void CopyOwnTo(T&) const {}
 
 protected:
-    IKpCommandImpl() { this->m_name = QString::fromUtf16(T::kName); }
+    IKpCommandImpl() {
+        // One copy of the name per class; each command shares it.
+        static const QString name = QString::fromUtf16(T::kName);
+        static const QByteArray nameUtf8 = name.toUtf8();
+        this->m_name = name;
+        this->m_ownName = &name;
+        this->m_ownNameUtf8 = nameUtf8.constData();
+    }
 };

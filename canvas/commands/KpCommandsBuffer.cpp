@@ -33,6 +33,8 @@
 #include "helpers/KpHelperSystem.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 // --- lists ----------------------------------------------------------------------------------
 
@@ -206,7 +208,7 @@ HRESULT make(IKpPresentation* presentation, KpCommandArguments* arguments, IKpCo
 using Maker = HRESULT (*)(IKpPresentation*, KpCommandArguments*, IKpCommand**);
 
 struct FactoryRow {
-    const char16_t* name;
+    std::u16string_view name;
     Maker maker;  // null: the command's class is not part of this build
 };
 
@@ -262,7 +264,7 @@ const OldName kOldNames[] = {
 const QStringList& CKpCommandsBuffer::FactoryNames() {
     static const QStringList names = [] {
         QStringList list;
-        for (const FactoryRow& row : kFactory) list << QString::fromUtf16(row.name);
+        for (const FactoryRow& row : kFactory) list << QString::fromUtf16(row.name.data(), qsizetype(row.name.size()));
         return list;
     }();
     return names;
@@ -277,8 +279,11 @@ QString CKpCommandsBuffer::MapOldName(const QString& storedName) {
 namespace {
 // The factory row of that exact name, or null.
 const FactoryRow* factoryRow(const QString& name) {
+    // The lengths are known, so most rows are passed over without a comparison.
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size()));
     for (const FactoryRow& row : kFactory)
-        if (name == QStringView(row.name)) return &row;
+        if (row.name.size() == text.size() && std::memcmp(row.name.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
+            return &row;
     return nullptr;
 }
 

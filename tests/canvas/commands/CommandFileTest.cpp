@@ -5,6 +5,10 @@
 #include "tests/support/TempRoot.h"
 
 #include <QFile>
+#include <QSet>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -294,4 +298,212 @@ TEST_F(FileTest, SlideListsShareACommandWhichLoadsOnce) {
     const QString twice = root.file("twice.cnd");
     ASSERT_EQ(buffer().SaveCommandPump(twice, saveBaseInformation, {lists[1], lists[0], lists[1]}), S_OK);
     EXPECT_EQ(kp::xml::Document::fromFile(twice).elementsByTagName("Command").size(), 1);
+}
+
+// The execute type is read from its stored text as the general decimal
+// reading with blanks trimmed reads it: every short text over digits, signs,
+// blanks and letters, and random ones, give the same answer both ways.
+TEST(ExecuteTypeText, ReadsAsTheTrimmedDecimalText) {
+    auto reference = [](const std::string& text, int32_t& type) {
+        bool ok = false;
+        const int32_t value = QString::fromUtf8(text.c_str()).trimmed().toInt(&ok);
+        if (!ok || !kp::commands::isKnownExecuteType(value)) return false;
+        type = value;
+        return true;
+    };
+    std::vector<std::string> texts = {"", "0", "1", "2", "3", "4", "5", "6", "9", "-1", "+2", "02", "002", " 3",
+                                      "3 ", "\t1\n", "2x", "x2", "1e0", "0x2", "\xC2\xA0" "2", "2\xC2\xA0",
+                                      "\xEF\xBC\x92", "99999999999", "-0", "+", "-", " ", "１"};
+    const std::string alphabet = "0123456789 +-x\t";
+    for (char a : alphabet) {
+        texts.push_back(std::string(1, a));
+        for (char b : alphabet) {
+            texts.push_back(std::string{a, b});
+            for (char c : alphabet) texts.push_back(std::string{a, b, c});
+        }
+    }
+    uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        std::string text;
+        seed = seed * 1103515245u + 12345u;
+        const int length = int(seed >> 28);
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        int32_t fast = -100, slow = -100;
+        const bool fastOk = kp::commands::readExecuteType(text.c_str(), fast);
+        const bool slowOk = reference(text, slow);
+        ASSERT_EQ(fastOk, slowOk) << '"' << text << '"';
+        if (fastOk) {
+            EXPECT_EQ(fast, slow) << '"' << text << '"';
+        } else {
+            EXPECT_EQ(fast, -100) << "a refused text leaves the type as it was: \"" << text << '"';
+        }
+    }
+    int32_t untouched = 7;
+    EXPECT_FALSE(kp::commands::readExecuteType(nullptr, untouched));
+    EXPECT_EQ(untouched, 7);
+}
+
+// A long batch mixing known names, more unknown names than are kept between
+// commands, repeated NetIDs and NetIDs already in the history: every command
+// is made by its own name, every refusal says which command and why, and each
+// NetID enters the history once.
+TEST_F(FileTest, LongMixedBatchLoadsEachCommandByItsNameOnce) {
+    for (uint64_t id : {900001u, 900002u}) doc->AddCommand(itemCreate(id, {1, 2}).get());
+    // AddCommand stamps new NetIDs; take the ones the history holds now.
+    QList<uint64_t> historyIds;
+    for (IKpCommand* c : buffer().Local().Items()) {
+        uint64_t id = 0;
+        c->get_NetID(&id);
+        historyIds << id;
+    }
+    QByteArray text = "<CommandPump Tev-Version=\"5\"><LocalCommands BatchNumber=\"1\">";
+    QStringList expectedNames;
+    QStringList expectedErrors;
+    QList<uint64_t> expectedIds;
+    QSet<uint64_t> seen(historyIds.begin(), historyIds.end());
+    const int kCount = 3000;
+    for (int i = 0; i < kCount; ++i) {
+        QString name;
+        switch (i % 5) {
+        case 0: name = QStringLiteral("Item_Create"); break;
+        case 1: name = QStringLiteral("Item_DataUpdate"); break;
+        case 2: name = QStringLiteral("Unknown_%1").arg(i % 37); break;  // 37 different unknown names
+        case 3: name = QStringLiteral("Item_Create"); break;
+        default: name = QStringLiteral("Unknown_%1_\u00e9").arg(i % 11); break;  // non-ASCII names too
+        }
+        // Every ninth command repeats an earlier NetID; two name the history's.
+        uint64_t netId = 1000000000000000000ull + uint64_t(i) * 7919u;
+        if (i % 9 == 8) netId = 1000000000000000000ull + uint64_t(i / 2) * 7919u;
+        if (i == 100) netId = historyIds[0];
+        if (i == 2001) netId = historyIds[1];
+        text += QStringLiteral("<Command Name=\"%1\" NetID=\"%2\" IDs=\"5,%3,\"/>").arg(name).arg(netId).arg(i + 10).toUtf8();
+        const int position = i + 1;
+        if (name.startsWith(QLatin1String("Unknown"))) {
+            expectedErrors << QStringLiteral("command %1 refused: no command is made by the name \"%2\"").arg(position).arg(name);
+        } else if (seen.contains(netId)) {
+            expectedErrors << QStringLiteral("command %1 refused: \"%2\" repeats the command %3").arg(position).arg(name).arg(netId);
+        } else {
+            seen.insert(netId);
+            expectedNames << name;
+            expectedIds << netId;
+        }
+    }
+    text += "</LocalCommands></CommandPump>";
+    KpCommandLoadReport report;
+    EXPECT_EQ(buffer().LoadCommandPump(write("mixed.cnd", text), &report), S_FALSE);
+    EXPECT_EQ(report.errors, expectedErrors);
+    EXPECT_EQ(report.refused, expectedErrors.size());
+    EXPECT_EQ(report.loaded, expectedNames.size());
+    ASSERT_EQ(buffer().Local().Count(), 2 + expectedNames.size());
+    EXPECT_EQ(historyNames().mid(2), expectedNames);
+    QList<uint64_t> loadedIds;
+    for (qsizetype i = 2; i < buffer().Local().Count(); ++i) {
+        uint64_t id = 0;
+        buffer().Local().At(i)->get_NetID(&id);
+        loadedIds << id;
+    }
+    EXPECT_EQ(loadedIds, expectedIds);
+}
+
+// Old files: names met many times are each read as their newer name, also
+// when a different name stands between them.
+TEST_F(FileTest, OldFormatNamesMapEveryTimeTheyAreMet) {
+    QByteArray text = "<CommandPump><LocalCommands>";
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const bool translate = i % 3 != 0;
+        text += (translate ? QStringLiteral("<Command Name=\"Item_Translate\" NetID=\"%1\" IDs=\"5,%1,\" "
+                                            "Offsets=\"1,1,\" Times=\"1,\"/>")
+                           : QStringLiteral("<Command Name=\"Item_Create\" NetID=\"%1\" IDs=\"999,5,%1,\"/>"))
+                    .arg(i + 1)
+                    .toUtf8();
+        expected << (translate ? "Item_Translate_And_Clone" : "Item_Create");
+    }
+    text += "</LocalCommands></CommandPump>";
+    KpCommandLoadReport report;
+    EXPECT_EQ(buffer().LoadCommandPump(write("old-many.cnd", text), &report), S_OK) << report.errors.join('\n').toStdString();
+    EXPECT_EQ(historyNames(), expected);
+}
+
+// Thousands of commands in overlapping lists: each is written once, where it
+// first appears.
+TEST_F(FileTest, OverlappingListsWriteEachCommandOnceInFirstOrder) {
+    QList<kp::ComPtr<IKpCommand>> made;
+    for (int i = 0; i < 2500; ++i) made << itemCreate(uint64_t(i) + 1, {1, uint64_t(i) + 100});
+    QList<QList<IKpCommand*>> lists(3);
+    for (int i = 0; i < made.size(); ++i) {
+        if (i % 2 == 0) lists[0] << made[i].get();
+        if (i % 3 == 0) lists[1] << made[i].get();
+        lists[2] << made[made.size() - 1 - i].get();
+    }
+    lists[1] << nullptr;
+    QList<uint64_t> expected;
+    QSet<IKpCommand*> seen;
+    for (const QList<IKpCommand*>& list : lists)
+        for (IKpCommand* c : list)
+            if (c && !seen.contains(c)) {
+                seen.insert(c);
+                uint64_t id = 0;
+                c->get_NetID(&id);
+                expected << id;
+            }
+    const QString path = root.file("overlap.cnd");
+    ASSERT_EQ(buffer().SaveCommandPump(path, saveBaseInformation, lists), S_OK);
+    QList<uint64_t> written;
+    for (const kp::xml::Element& e : kp::xml::Document::fromFile(path).elementsByTagName("Command"))
+        written << e.attributeOr("NetID", {}).toULongLong();
+    EXPECT_EQ(written.size(), made.size());
+    EXPECT_EQ(written, expected);
+}
+
+// The common attributes: a command writes its class's name until it is
+// renamed; values at their defaults are left out of a new element and
+// removed from one that holds them.
+TEST_F(FileTest, CommonAttributesWriteTheNameInUseAndDropDefaults) {
+    kp::ComPtr<IKpCommand> command = itemCreate(77, {3, 4});
+    kp::ComPtr<IKpCommand> copy;
+    ASSERT_EQ(command->GetCopyCommand(copy.put()), S_OK);
+    kp::xml::Document document;
+    auto attributesOf = [&](IKpCommand* c, const kp::xml::Element& e) {
+        c->ToXmlElement(document, e, saveBaseInformation);
+        QStringList out;
+        for (const kp::xml::Attribute& a : e.attributes()) out << a.name + '=' + a.value;
+        return out;
+    };
+    EXPECT_EQ(attributesOf(command.get(), document.createElement("Command")),
+              (QStringList{"NetID=77", "Name=Item_Create", "IDs=3,4,"}));
+    EXPECT_EQ(attributesOf(copy.get(), document.createElement("Command")),
+              (QStringList{"NetID=77", "Name=Item_Create", "IDs=3,4,"}));
+
+    command->put_Name(QStringLiteral("Item_Create_Renamed \u00e9"));
+    EXPECT_EQ(attributesOf(command.get(), document.createElement("Command")),
+              (QStringList{"NetID=77", "Name=Item_Create_Renamed \u00e9", "IDs=3,4,"}));
+    command->put_Name(QString());
+    EXPECT_EQ(attributesOf(command.get(), document.createElement("Command")), (QStringList{"NetID=77", "IDs=3,4,"}));
+    QString copyName;
+    copy->get_Name(&copyName);
+    EXPECT_EQ(copyName, QStringLiteral("Item_Create")) << "renaming one command leaves the others' name";
+
+    // An element that already holds every common attribute.
+    const kp::xml::Element held = document.createElement("Command");
+    for (const char* name : {"NetID", "TargetNetID", "StartTime", "EndTime", "Name", "ExecuteType", "InfoTotalSize",
+                             "IDs", "WholeNetIDs", "CommandBatchNumber"})
+        held.setAttribute(name, "9");
+    auto* plain = static_cast<CKpCommandItemCreate*>(copy.get());
+    plain->m_ids.clear();
+    plain->m_netId = 0;
+    EXPECT_EQ(attributesOf(copy.get(), held), (QStringList{"Name=Item_Create"}));
+    plain->m_targetNetId = 5;
+    plain->m_executeType = cmdExecuteRedo;
+    plain->m_commandBatchNumber = 2;
+    plain->m_wholeNetIds = {8};
+    EXPECT_EQ(attributesOf(copy.get(), document.createElement("Command")),
+              (QStringList{"TargetNetID=5", "Name=Item_Create", "ExecuteType=" + QString::number(int(cmdExecuteRedo)),
+                           "WholeNetIDs=8,", "CommandBatchNumber=2"}));
 }
