@@ -216,8 +216,8 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
     NameCache names;
     HRESULT result = S_OK;
     int position = 0;
-    for (kp::xml::Element child = element.firstChild(); child; child = child.nextSibling()) {
-        if (!child.isElement() || !child.hasTagName(kCommand)) continue;
+    for (kp::xml::Element child = element.firstChildElement(kCommand); child;
+         child = child.nextSiblingElement(kCommand)) {
         ++position;
         auto refuse = [&](const QString& why) {
             ++report.refused;
