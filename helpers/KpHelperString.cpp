@@ -669,6 +669,26 @@ void appendInteger(std::string& out, T v) {
 // away from zero, and negative zero is written without its sign.
 void AppendFixed(std::string& out, double value, int decimals) {
     char buf[64];
+    // Two places below 2^31 hundredths (the point lists), in 32-bit steps,
+    // with fixedInteger's rounding; exact halves take the general way.
+    if (decimals == 2) {
+        const double p = value * 100.0;
+        if (std::fabs(p) < 2147483647.0) {
+            const int32_t whole = int32_t(p);
+            const double fraction = std::fabs(p - double(whole));
+            if (fraction != 0.5) {
+                const uint32_t r = (whole < 0 ? uint32_t(0) - uint32_t(whole) : uint32_t(whole)) + (fraction > 0.5);
+                char* q = buf;
+                *q = '-';
+                q += std::signbit(value) && value != 0.0;
+                q += unsignedText(q, r / 100);
+                *q++ = '.';
+                std::memcpy(q, kDigitPairs + 2 * (r % 100), 2);
+                out.append(buf, size_t(q + 2 - buf));
+                return;
+            }
+        }
+    }
     if (const size_t n = fastFixed(value, decimals, true, buf)) {
         out.append(buf, n);
         return;
