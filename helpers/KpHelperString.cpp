@@ -52,8 +52,51 @@ inline Chars<char16_t> chars(QStringView t) { return {reinterpret_cast<const cha
 inline Chars<char> chars(std::string_view t) { return {t.data(), qsizetype(t.size())}; }
 
 // Leading decimal integer of the text, clamped to [lo, hi].
+// The sign and magnitude of a leading integer, clamped to [lo, hi].
+inline int64_t clampInteger(bool negative, uint64_t magnitude, bool overflow, int64_t lo, int64_t hi) {
+    if (negative) {
+        const uint64_t limit = uint64_t(-(lo + 1)) + 1;  // |lo| without overflow
+        if (overflow || magnitude >= limit)
+            return lo;
+        return -int64_t(magnitude);
+    }
+    if (overflow || magnitude > uint64_t(hi))
+        return hi;
+    return int64_t(magnitude);
+}
+
 template <typename Ch>
 int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
+    // The stored form, [-] and one to nineteen digits, in UTF-8: up to two
+    // groups of eight digits at once, then single ones. Anything else (white
+    // space, "+", no digit, more digits) takes the general way below.
+    if constexpr (std::is_same_v<Ch, char> && kLittleEndian) {
+        const char* p = t.p;
+        const char* const end = p + t.n;
+        const bool negative = p < end && *p == '-';
+        p += negative;
+        const char* const first = p;
+        uint64_t magnitude = 0;
+        if (end - p >= 8) {
+            uint64_t word = load8(p);
+            if (eightDigits(word)) {
+                magnitude = eightDigitsValue(word);
+                p += 8;
+                if (end - p >= 8 && eightDigits(word = load8(p))) {
+                    magnitude = magnitude * 100000000u + eightDigitsValue(word);
+                    p += 8;
+                }
+            }
+        }
+        const char* const limit = end - first > 19 ? first + 19 : end;
+        unsigned d;
+        while (p < limit && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+            magnitude = magnitude * 10 + d;
+            ++p;
+        }
+        if (p != first && !(p < end && unsigned(static_cast<unsigned char>(*p)) - '0' < 10))
+            return clampInteger(negative, magnitude, false, lo, hi);
+    }
     qsizetype i = 0;
     const qsizetype n = t.n;
     while (i < n && isSpace(t[i]))
@@ -67,16 +110,6 @@ int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     bool overflow = false;
     // Nineteen digits always fit 64 bits: only those after them are checked.
     const qsizetype first = i;
-    if constexpr (std::is_same_v<Ch, char> && kLittleEndian) {
-        // Whole groups of eight while at least eight stay below nineteen.
-        while (n - i >= 8 && i - first <= 11) {
-            const uint64_t word = load8(t.p + i);
-            if (!eightDigits(word))
-                break;
-            magnitude = magnitude * 100000000u + eightDigitsValue(word);
-            i += 8;
-        }
-    }
     for (; i < n && i - first < 19 && isDigit(t[i]); ++i)
         magnitude = magnitude * 10 + unsigned(t[i] - u'0');
     for (; i < n && isDigit(t[i]); ++i) {
@@ -86,15 +119,7 @@ int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
         else if (!overflow)
             magnitude = magnitude * 10 + d;
     }
-    if (negative) {
-        const uint64_t limit = uint64_t(-(lo + 1)) + 1;  // |lo| without overflow
-        if (overflow || magnitude >= limit)
-            return lo;
-        return -int64_t(magnitude);
-    }
-    if (overflow || magnitude > uint64_t(hi))
-        return hi;
-    return int64_t(magnitude);
+    return clampInteger(negative, magnitude, overflow, lo, hi);
 }
 
 locale_t cLocale() {
@@ -374,8 +399,12 @@ void parseIntegerList(Chars<Ch> text, QList<T>& list) {
     qsizetype count = 0;
     auto flush = [&] {
         const qsizetype old = list.size();
-        list.resize(old + count);
-        std::copy(values, values + count, list.data() + old);
+        if (old == 0 && list.capacity() < count) {
+            list = QList<T>(values, values + count);  // one block of the size needed
+        } else {
+            list.resize(old + count);
+            std::copy(values, values + count, list.data() + old);
+        }
         count = 0;
     };
     forEachPiece(text, u',', [&](Chars<Ch> piece) {
