@@ -133,42 +133,44 @@ locale_t cLocale() {
 constexpr double kTensExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-template <typename Ch>
-double realPrefix(Chars<Ch> t) {
-    const qsizetype n = t.n;
-    // The stored forms' numbers, [sign] digits [. digits] of at most 15
-    // digits in all and no exponent: one division of exact doubles.
-    if constexpr (std::is_same_v<Ch, char>) {
-        const char* p = t.p;
-        const char* const end = p + n;
-        bool negative = false;
-        if (p < end && (*p == '-' || *p == '+')) {
-            negative = *p == '-';
-            ++p;
-        }
-        const char* const digitsStart = p;
-        uint64_t mantissa = 0;
-        unsigned d;
+// The stored forms' numbers in UTF-8, [sign] digits [. digits] of at most
+// 15 digits in all and no exponent: one division of exact doubles. Answers
+// false for any other text, which the general reader takes.
+inline bool plainReal(const char* p, const char* const end, double& value) {
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const digitsStart = p;
+    uint64_t mantissa = 0;
+    unsigned d;
+    while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        mantissa = mantissa * 10 + d;
+        ++p;
+    }
+    size_t count = size_t(p - digitsStart);
+    size_t decimals = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
         while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
             mantissa = mantissa * 10 + d;
             ++p;
         }
-        size_t count = size_t(p - digitsStart);
-        size_t decimals = 0;
-        if (p < end && *p == '.') {
-            const char* const fraction = ++p;
-            while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
-                mantissa = mantissa * 10 + d;
-                ++p;
-            }
-            decimals = size_t(p - fraction);
-            count += decimals;
-        }
-        if (count - 1 < 15 && !(p < end && (*p | 0x20) == 'e')) {
-            const double v = double(mantissa) / kTensExact[decimals];
-            return negative ? -v : v;
-        }
+        decimals = size_t(p - fraction);
+        count += decimals;
     }
+    if (count - 1 < 15 && !(p < end && (*p | 0x20) == 'e')) {
+        const double v = double(mantissa) / kTensExact[decimals];
+        value = negative ? -v : v;
+        return true;
+    }
+    return false;
+}
+
+template <typename Ch>
+[[gnu::noinline]] double generalReal(Chars<Ch> t) {
+    const qsizetype n = t.n;
     // The usual stored number, [sign] digits [. digits] of up to 15
     // significant digits and no exponent, in one pass: the same value the
     // shortcut below gives it.
@@ -306,6 +308,16 @@ double realPrefix(Chars<Ch> t) {
     if (std::isinf(value))
         value = std::signbit(value) ? -DBL_MAX : DBL_MAX;
     return value;
+}
+
+template <typename Ch>
+inline double realPrefix(Chars<Ch> t) {
+    if constexpr (std::is_same_v<Ch, char>) {
+        double value;
+        if (plainReal(t.p, t.p + t.n, value))
+            return value;
+    }
+    return generalReal(t);
 }
 
 float narrow(double v) {
