@@ -51,7 +51,6 @@ struct Chars {
 inline Chars<char16_t> chars(QStringView t) { return {reinterpret_cast<const char16_t*>(t.utf16()), t.size()}; }
 inline Chars<char> chars(std::string_view t) { return {t.data(), qsizetype(t.size())}; }
 
-// Leading decimal integer of the text, clamped to [lo, hi].
 // The sign and magnitude of a leading integer, clamped to [lo, hi].
 inline int64_t clampInteger(bool negative, uint64_t magnitude, bool overflow, int64_t lo, int64_t hi) {
     if (negative) {
@@ -65,8 +64,37 @@ inline int64_t clampInteger(bool negative, uint64_t magnitude, bool overflow, in
     return int64_t(magnitude);
 }
 
+// The general integer reader: white space, a sign, any number of digits.
 template <typename Ch>
-int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
+[[gnu::noinline]] int64_t generalInteger(Chars<Ch> t, int64_t lo, int64_t hi) {
+    qsizetype i = 0;
+    const qsizetype n = t.n;
+    while (i < n && isSpace(t[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    // Nineteen digits always fit 64 bits: only those after them are checked.
+    const qsizetype first = i;
+    for (; i < n && i - first < 19 && isDigit(t[i]); ++i)
+        magnitude = magnitude * 10 + unsigned(t[i] - u'0');
+    for (; i < n && isDigit(t[i]); ++i) {
+        const unsigned d = unsigned(t[i] - u'0');
+        if (magnitude > (UINT64_MAX - d) / 10)
+            overflow = true;
+        else if (!overflow)
+            magnitude = magnitude * 10 + d;
+    }
+    return clampInteger(negative, magnitude, overflow, lo, hi);
+}
+
+// Leading decimal integer of the text, clamped to [lo, hi].
+template <typename Ch>
+[[gnu::always_inline]] inline int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     // The stored form, [-] and one to nineteen digits, in UTF-8: up to two
     // groups of eight digits at once, then single ones. Anything else (white
     // space, "+", no digit, more digits) takes the general way below.
@@ -97,29 +125,7 @@ int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
         if (p != first && !(p < end && unsigned(static_cast<unsigned char>(*p)) - '0' < 10))
             return clampInteger(negative, magnitude, false, lo, hi);
     }
-    qsizetype i = 0;
-    const qsizetype n = t.n;
-    while (i < n && isSpace(t[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
-    uint64_t magnitude = 0;
-    bool overflow = false;
-    // Nineteen digits always fit 64 bits: only those after them are checked.
-    const qsizetype first = i;
-    for (; i < n && i - first < 19 && isDigit(t[i]); ++i)
-        magnitude = magnitude * 10 + unsigned(t[i] - u'0');
-    for (; i < n && isDigit(t[i]); ++i) {
-        const unsigned d = unsigned(t[i] - u'0');
-        if (magnitude > (UINT64_MAX - d) / 10)
-            overflow = true;
-        else if (!overflow)
-            magnitude = magnitude * 10 + d;
-    }
-    return clampInteger(negative, magnitude, overflow, lo, hi);
+    return generalInteger(t, lo, hi);
 }
 
 locale_t cLocale() {
@@ -127,9 +133,7 @@ locale_t cLocale() {
     return loc;
 }
 
-// Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
-// The extent of the number is found first; its characters then go to
-// from_chars in one piece (UTF-8 text is used in place).
+// Powers of ten that are exact doubles.
 constexpr double kTensExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -168,6 +172,9 @@ inline bool plainReal(const char* p, const char* const end, double& value) {
     return false;
 }
 
+// Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
+// The extent of the number is found first; its characters then go to
+// from_chars in one piece (UTF-8 text is used in place).
 template <typename Ch>
 [[gnu::noinline]] double generalReal(Chars<Ch> t) {
     const qsizetype n = t.n;
