@@ -64,18 +64,23 @@ inline int64_t clampInteger(bool negative, uint64_t magnitude, bool overflow, in
     return int64_t(magnitude);
 }
 
+// Skips the white space before a number and takes its sign: answers
+// whether it is negative, with `i` at the first character after them.
+template <typename Ch>
+inline bool leadingSign(Chars<Ch> t, qsizetype& i) {
+    while (i < t.n && isSpace(t[i]))
+        ++i;
+    if (i < t.n && (t[i] == u'+' || t[i] == u'-'))
+        return t[i++] == u'-';
+    return false;
+}
+
 // The general integer reader: white space, a sign, any number of digits.
 template <typename Ch>
 [[gnu::noinline]] int64_t generalInteger(Chars<Ch> t, int64_t lo, int64_t hi) {
-    qsizetype i = 0;
     const qsizetype n = t.n;
-    while (i < n && isSpace(t[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
+    qsizetype i = 0;
+    const bool negative = leadingSign(t, i);
     uint64_t magnitude = 0;
     bool overflow = false;
     // Nineteen digits always fit 64 bits: only those after them are checked.
@@ -214,13 +219,7 @@ template <typename Ch>
         }
     }
     qsizetype i = 0;
-    while (i < n && isSpace(t[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
+    const bool negative = leadingSign(t, i);
     const qsizetype start = i;
     bool digits = false;
     for (; i < n && isDigit(t[i]); ++i)
