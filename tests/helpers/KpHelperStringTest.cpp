@@ -33,6 +33,19 @@ void expectMatrix(const QTransform& m, const QTransform& expected) {
     EXPECT_FLOAT_EQ(m.dy(), expected.dy());
 }
 
+// A random decimal text: "-" one time in `signOneIn`, then below `digits`
+// digits before and after a point (the point also alone at times).
+template <typename Next>
+std::string decimalText(Next& next, int signOneIn, int digits, int& before, int& after) {
+    std::string text = next() % uint64_t(signOneIn) == 0 ? "-" : "";
+    before = int(next() % uint64_t(digits));
+    after = int(next() % uint64_t(digits));
+    for (int i = 0; i < before; ++i) text += char('0' + next() % 10);
+    if (after || next() % 2) text += '.';
+    for (int i = 0; i < after; ++i) text += char('0' + next() % 10);
+    return text;
+}
+
 } // namespace
 
 TEST(KpHelperString, FormatMatrix) {
@@ -411,11 +424,8 @@ TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {
         return state;
     };
     for (int n = 0; n < 40000; ++n) {
-        std::string text = next() % 4 == 0 ? "-" : "";
-        const int before = int(next() % 18), after = int(next() % 18);
-        for (int i = 0; i < before; ++i) text += char('0' + next() % 10);
-        if (after || next() % 2) text += '.';
-        for (int i = 0; i < after; ++i) text += char('0' + next() % 10);
+        int before = 0, after = 0;
+        std::string text = decimalText(next, 4, 18, before, after);
         if (before + after == 0) text += '7';
         if (next() % 3 == 0) text += "e" + std::to_string(int(next() % 60) - 30);
         const double expected = strtod_l(text.c_str(), nullptr, c);
@@ -517,11 +527,8 @@ TEST(KpHelperStringUtf8, RealsCutAtAnyPlaceReadAsTheCConversion) {
     locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     Random next{0xDA3E39CB94B95BDBull};
     for (int n = 0; n < 20000; ++n) {
-        std::string text = next() % 3 == 0 ? "-" : "";
-        const int before = int(next() % 10), after = int(next() % 10);
-        for (int i = 0; i < before; ++i) text += char('0' + next() % 10);
-        if (after || next() % 2) text += '.';
-        for (int i = 0; i < after; ++i) text += char('0' + next() % 10);
+        int before = 0, after = 0;
+        std::string text = decimalText(next, 3, 10, before, after);
         if (next() % 4 == 0) text += next() % 2 ? "E-5" : "e12";
         text += "987";  // digits behind the cut
         for (size_t cut = 0; cut <= text.size(); ++cut) {
