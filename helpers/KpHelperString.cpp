@@ -102,7 +102,7 @@ template <typename Ch>
 [[gnu::always_inline]] inline int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     // The stored form, [-] and one to nineteen digits, in UTF-8: up to two
     // groups of eight digits at once, then single ones. Anything else (white
-    // space, "+", no digit, more digits) takes the general way below.
+    // space, "+", no digit, more digits) goes to the general reader.
     if constexpr (std::is_same_v<Ch, char> && kLittleEndian) {
         const char* p = t.p;
         const char* const end = p + t.n;

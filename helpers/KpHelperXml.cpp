@@ -29,8 +29,6 @@ std::string& scratch() {
     return buffer;
 }
 
-// Every helper has one body for both ways of naming an attribute: UTF-8
-// text (used as it is) and QString (converted by the element).
 // The text of an attribute value. Short values (names of commands, kinds,
 // flags) repeat from element to element, so the last few made on this thread
 // are kept and shared instead of being converted again.
@@ -58,6 +56,8 @@ QString valueText(const char* t) {
     return k.text;
 }
 
+// Every helper has one body for both ways of naming an attribute: UTF-8
+// text (used as it is) and QString (converted by the element).
 template <typename N>
 QString textOr(const Element& e, N name, const QString& fallback) {
     const char* t = e.attributeUtf8(name);
