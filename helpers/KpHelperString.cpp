@@ -1,5 +1,6 @@
 #include "helpers/KpHelperString.h"
 
+#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <climits>
@@ -19,6 +20,26 @@ namespace {
 inline bool isSpace(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// Eight ASCII digits at once, as one 64-bit word (first character in the
+// low byte): whether all eight are digits, and their value.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+inline uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline bool eightDigits(uint64_t v) {
+    return (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+            0x3333333333333333ull);
+}
+inline uint32_t eightDigitsValue(uint64_t v) {
+    v -= 0x3030303030303030ull;
+    v = v * 10 + (v >> 8);  // pairs of digits in every other byte
+    v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
+    return uint32_t(v);
+}
+
 // The readers work on UTF-16 (QStringView) and UTF-8 (std::string_view)
 // text alike; numbers only use ASCII, so the code unit is compared as is.
 template <typename Ch>
@@ -30,30 +51,8 @@ struct Chars {
 inline Chars<char16_t> chars(QStringView t) { return {reinterpret_cast<const char16_t*>(t.utf16()), t.size()}; }
 inline Chars<char> chars(std::string_view t) { return {t.data(), qsizetype(t.size())}; }
 
-// Leading decimal integer of the text, clamped to [lo, hi].
-template <typename Ch>
-int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
-    qsizetype i = 0;
-    const qsizetype n = t.n;
-    while (i < n && isSpace(t[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
-    uint64_t magnitude = 0;
-    bool overflow = false;
-    // Nineteen digits always fit 64 bits: only those after them are checked.
-    for (const qsizetype first = i; i < n && i - first < 19 && isDigit(t[i]); ++i)
-        magnitude = magnitude * 10 + unsigned(t[i] - u'0');
-    for (; i < n && isDigit(t[i]); ++i) {
-        const unsigned d = unsigned(t[i] - u'0');
-        if (magnitude > (UINT64_MAX - d) / 10)
-            overflow = true;
-        else if (!overflow)
-            magnitude = magnitude * 10 + d;
-    }
+// The sign and magnitude of a leading integer, clamped to [lo, hi].
+inline int64_t clampInteger(bool negative, uint64_t magnitude, bool overflow, int64_t lo, int64_t hi) {
     if (negative) {
         const uint64_t limit = uint64_t(-(lo + 1)) + 1;  // |lo| without overflow
         if (overflow || magnitude >= limit)
@@ -65,19 +64,124 @@ int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
     return int64_t(magnitude);
 }
 
+// Skips the white space before a number and takes its sign: answers
+// whether it is negative, with `i` at the first character after them.
+template <typename Ch>
+inline bool leadingSign(Chars<Ch> t, qsizetype& i) {
+    while (i < t.n && isSpace(t[i]))
+        ++i;
+    if (i < t.n && (t[i] == u'+' || t[i] == u'-'))
+        return t[i++] == u'-';
+    return false;
+}
+
+// The general integer reader: white space, a sign, any number of digits.
+template <typename Ch>
+[[gnu::noinline]] int64_t generalInteger(Chars<Ch> t, int64_t lo, int64_t hi) {
+    const qsizetype n = t.n;
+    qsizetype i = 0;
+    const bool negative = leadingSign(t, i);
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    // Nineteen digits always fit 64 bits: only those after them are checked.
+    const qsizetype first = i;
+    for (; i < n && i - first < 19 && isDigit(t[i]); ++i)
+        magnitude = magnitude * 10 + unsigned(t[i] - u'0');
+    for (; i < n && isDigit(t[i]); ++i) {
+        const unsigned d = unsigned(t[i] - u'0');
+        if (magnitude > (UINT64_MAX - d) / 10)
+            overflow = true;
+        else if (!overflow)
+            magnitude = magnitude * 10 + d;
+    }
+    return clampInteger(negative, magnitude, overflow, lo, hi);
+}
+
+// Leading decimal integer of the text, clamped to [lo, hi].
+template <typename Ch>
+[[gnu::always_inline]] inline int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
+    // The stored form, [-] and one to nineteen digits, in UTF-8: up to two
+    // groups of eight digits at once, then single ones. Anything else (white
+    // space, "+", no digit, more digits) goes to the general reader.
+    if constexpr (std::is_same_v<Ch, char> && kLittleEndian) {
+        const char* p = t.p;
+        const char* const end = p + t.n;
+        const bool negative = p < end && *p == '-';
+        p += negative;
+        const char* const first = p;
+        uint64_t magnitude = 0;
+        if (end - p >= 8) {
+            uint64_t word = load8(p);
+            if (eightDigits(word)) {
+                magnitude = eightDigitsValue(word);
+                p += 8;
+                if (end - p >= 8 && eightDigits(word = load8(p))) {
+                    magnitude = magnitude * 100000000u + eightDigitsValue(word);
+                    p += 8;
+                }
+            }
+        }
+        const char* const limit = end - first > 19 ? first + 19 : end;
+        unsigned d;
+        while (p < limit && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+            magnitude = magnitude * 10 + d;
+            ++p;
+        }
+        if (p != first && !(p < end && unsigned(static_cast<unsigned char>(*p)) - '0' < 10))
+            return clampInteger(negative, magnitude, false, lo, hi);
+    }
+    return generalInteger(t, lo, hi);
+}
+
 locale_t cLocale() {
     static locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return loc;
 }
 
-// Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
-// The extent of the number is found first; its characters then go to
-// from_chars in one piece (UTF-8 text is used in place).
+// Powers of ten that are exact doubles.
 constexpr double kTensExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The stored forms' numbers in UTF-8, [sign] digits [. digits] of at most
+// 15 digits in all and no exponent: one division of exact doubles. Answers
+// false for any other text, which the general reader takes.
+inline bool plainReal(const char* p, const char* const end, double& value) {
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const digitsStart = p;
+    uint64_t mantissa = 0;
+    unsigned d;
+    while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        mantissa = mantissa * 10 + d;
+        ++p;
+    }
+    size_t count = size_t(p - digitsStart);
+    size_t decimals = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+            mantissa = mantissa * 10 + d;
+            ++p;
+        }
+        decimals = size_t(p - fraction);
+        count += decimals;
+    }
+    if (count - 1 < 15 && !(p < end && (*p | 0x20) == 'e')) {
+        const double v = double(mantissa) / kTensExact[decimals];
+        value = negative ? -v : v;
+        return true;
+    }
+    return false;
+}
+
+// Leading decimal real of the text: [sign] digits [. digits] [e [sign] digits].
+// The extent of the number is found first; its characters then go to
+// from_chars in one piece (UTF-8 text is used in place).
 template <typename Ch>
-double realPrefix(Chars<Ch> t) {
+[[gnu::noinline]] double generalReal(Chars<Ch> t) {
     const qsizetype n = t.n;
     // The usual stored number, [sign] digits [. digits] of up to 15
     // significant digits and no exponent, in one pass: the same value the
@@ -115,13 +219,7 @@ double realPrefix(Chars<Ch> t) {
         }
     }
     qsizetype i = 0;
-    while (i < n && isSpace(t[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
+    const bool negative = leadingSign(t, i);
     const qsizetype start = i;
     bool digits = false;
     for (; i < n && isDigit(t[i]); ++i)
@@ -218,6 +316,16 @@ double realPrefix(Chars<Ch> t) {
     return value;
 }
 
+template <typename Ch>
+inline double realPrefix(Chars<Ch> t) {
+    if constexpr (std::is_same_v<Ch, char>) {
+        double value;
+        if (plainReal(t.p, t.p + t.n, value))
+            return value;
+    }
+    return generalReal(t);
+}
+
 float narrow(double v) {
     if (v > double(FLT_MAX))
         return FLT_MAX;
@@ -230,6 +338,21 @@ float narrow(double v) {
 // `delimiter`s.
 template <typename Ch, typename F>
 void forEachPiece(Chars<Ch> text, char16_t delimiter, F&& f) {
+    if constexpr (std::is_same_v<Ch, char>) {
+        const char* p = text.p;
+        const char* const end = p + text.n;
+        while (p < end) {
+            const char* stop = static_cast<const char*>(std::memchr(p, char(delimiter), size_t(end - p)));
+            if (!stop)
+                stop = end;
+            if (stop > p)
+                f(Chars<Ch>{p, stop - p});
+            if (stop == end)
+                break;
+            p = stop + 1;
+        }
+        return;
+    }
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.n; ++i) {
         if (i == text.n || text[i] == delimiter) {
@@ -284,12 +407,31 @@ QRectF parseRectF(Chars<Ch> text) {
     return QRectF(v[0], v[1], v[2], v[3]);
 }
 
-template <typename T, typename Ch>
+// Each piece read as a number of type R (clamped to its range) and kept as
+// T. The values are gathered in groups, so a usual list grows once.
+template <typename T, typename R = T, typename Ch>
 void parseIntegerList(Chars<Ch> text, QList<T>& list) {
     list.clear();
+    constexpr qsizetype kGroup = 64;
+    T values[kGroup];
+    qsizetype count = 0;
+    auto flush = [&] {
+        const qsizetype old = list.size();
+        if (old == 0 && list.capacity() < count) {
+            list = QList<T>(values, values + count);  // one block of the size needed
+        } else {
+            list.resize(old + count);
+            std::copy(values, values + count, list.data() + old);
+        }
+        count = 0;
+    };
     forEachPiece(text, u',', [&](Chars<Ch> piece) {
-        list.append(T(integerPrefix(piece, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())));
+        values[count++] = T(integerPrefix(piece, std::numeric_limits<R>::min(), std::numeric_limits<R>::max()));
+        if (count == kGroup)
+            flush();
     });
+    if (count)
+        flush();
 }
 
 // Fixed-point text of v with `decimals` digits after the point, exactly
@@ -301,12 +443,13 @@ void parseIntegerList(Chars<Ch> text, QList<T>& list) {
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
 // The integer r of the fixed text of v at `decimals` places (the text is
 // r / 10^decimals); false when v is not finite or too large for exact halves.
-bool fixedInteger(double v, int decimals, bool awayFromZero, int64_t& result) {
-    if (!std::isfinite(v) || decimals < 0 || decimals > 6)
+[[gnu::always_inline]] inline bool fixedInteger(double v, int decimals, bool awayFromZero, int64_t& result) {
+    if (unsigned(decimals) > 6)
         return false;
     const double scale = kPowersOfTen[decimals];
     const double p = v * scale;
-    if (!(std::fabs(p) < 4503599627370496.0))  // 2^52: halves still exact
+    // 2^52: halves still exact. Infinities and NaN fail the test too.
+    if (!(std::fabs(p) < 4503599627370496.0))
         return false;
     // p is below 2^52 in magnitude, so its integer part and fraction are exact.
     const int64_t whole = int64_t(p);  // towards zero
@@ -332,52 +475,101 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// `out` has room for at least 64 bytes: the digits are moved in fixed-size
-// pieces, which compile to a few stores.
+// Digits of n (below 10^8) as exactly eight characters, zeros in front.
+// On little-endian machines the eight are made side by side in one word:
+// the two halves of four digits, then their pairs, then the single digits,
+// each step dividing in every lane at once (the lanes never carry).
+inline void eightDigitsText(char* p, uint32_t n) {
+    if constexpr (kLittleEndian) {
+        const uint64_t halves = uint64_t(n / 10000) | (uint64_t(n % 10000) << 32);
+        const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+        const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+        const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+        const uint64_t digits = tens | ((pairs - tens * 10) << 8);
+        const uint64_t text = digits + 0x3030303030303030ull;
+        std::memcpy(p, &text, 8);
+    } else {
+        const uint32_t high = n / 10000, low = n % 10000;
+        std::memcpy(p, kDigitPairs + 2 * (high / 100), 2);
+        std::memcpy(p + 2, kDigitPairs + 2 * (high % 100), 2);
+        std::memcpy(p + 4, kDigitPairs + 2 * (low / 100), 2);
+        std::memcpy(p + 6, kDigitPairs + 2 * (low % 100), 2);
+    }
+}
+
+// Decimal digits of n, without zeros in front, written to `out` (room for
+// 24 bytes: the text is moved in one fixed-size piece). Answers the length.
+inline size_t unsignedText(char* out, uint64_t n) {
+    char digits[48];
+    char* const end = digits + 24;
+    char* p = end;
+    while (n >= 100000000u) {
+        p -= 8;
+        eightDigitsText(p, uint32_t(n % 100000000u));
+        n /= 100000000u;
+    }
+    uint32_t m = uint32_t(n);
+    while (m >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (m % 100), 2);
+        m /= 100;
+    }
+    if (m >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * m, 2);
+    } else {
+        *--p = char('0' + m);
+    }
+    std::memcpy(out, p, 20);  // at most 20 digits, and what follows them
+    return size_t(end - p);
+}
+
+// The fixed text of v, as r / 10^decimals from fixedInteger, written to
+// `out` (room for 64 bytes). Answers 0 when v is out of reach.
 size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     int64_t r = 0;
     if (!fixedInteger(v, decimals, awayFromZero, r))
         return 0;
-    uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
-    // The digits of n from the right (ending at `end`), two at a time, then
-    // zeros up to one digit before the point. At most 20 digits.
-    char digits[64];
-    char* const end = digits + 32;
-    char* p = end;
-    while (n >= 100) {
-        const unsigned pair = unsigned(n % 100);
-        n /= 100;
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * pair, 2);
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * n, 2);
-    } else {
-        *--p = char('0' + n);
-    }
-    while (end - p <= decimals)
-        *--p = '0';
+    const uint64_t n = r < 0 ? uint64_t(-r) : uint64_t(r);
     size_t len = 0;
     if (std::signbit(v) && !(awayFromZero && v == 0.0))
         out[len++] = '-';
-    const size_t whole = size_t(end - p) - size_t(decimals);
-    std::memcpy(out + len, p, 24);  // the whole part (up to 20 digits) and some
-    len += whole;
-    if (decimals > 0) {
-        out[len++] = '.';
-        std::memcpy(out + len, end - decimals, 8);  // up to 6 decimals and some
-        len += size_t(decimals);
+    if (decimals == 0)
+        return len + unsignedText(out + len, n);
+    static constexpr uint32_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const uint32_t scale = kScale[decimals];
+    // The usual two places (point lists) with a constant divisor.
+    const uint64_t whole = decimals == 2 ? n / 100 : n / scale;
+    uint32_t fraction = decimals == 2 ? uint32_t(n % 100) : uint32_t(n % scale);
+    len += unsignedText(out + len, whole);
+    out[len++] = '.';
+    if (decimals == 2) {
+        std::memcpy(out + len, kDigitPairs + 2 * fraction, 2);
+        return len + 2;
     }
-    return len;
+    // Up to six places, written as eight digits of which the last count.
+    char places[16];
+    eightDigitsText(places, fraction);
+    std::memcpy(out + len, places + 8 - decimals, 8);
+    return len + size_t(decimals);
 }
 
+// Signed decimal text of v into `out` (room for 24 bytes).
+template <typename T>
+size_t integerText(char* out, T v) {
+    if constexpr (std::is_signed_v<T>) {
+        if (v < 0) {
+            out[0] = '-';
+            return 1 + unsignedText(out + 1, uint64_t(0) - uint64_t(int64_t(v)));
+        }
+    }
+    return unsignedText(out, uint64_t(v));
+}
 
 template <typename T>
 void appendInteger(QString& out, T v) {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out += QLatin1String(buf, qsizetype(r.ptr - buf));
+    out += QLatin1String(buf, qsizetype(integerText(buf, v)));
 }
 
 } // namespace
@@ -516,8 +708,7 @@ void appendFixed6(std::string& out, double v) {
 template <typename T>
 void appendInteger(std::string& out, T v) {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, size_t(r.ptr - buf));
+    out.append(buf, integerText(buf, v));
 }
 } // namespace
 
@@ -525,6 +716,26 @@ void appendInteger(std::string& out, T v) {
 // away from zero, and negative zero is written without its sign.
 void AppendFixed(std::string& out, double value, int decimals) {
     char buf[64];
+    // Two places below 2^31 hundredths (the point lists), in 32-bit steps,
+    // with fixedInteger's rounding; exact halves take the general way.
+    if (decimals == 2) {
+        const double p = value * 100.0;
+        if (std::fabs(p) < 2147483647.0) {
+            const int32_t whole = int32_t(p);
+            const double fraction = std::fabs(p - double(whole));
+            if (fraction != 0.5) {
+                const uint32_t r = (whole < 0 ? uint32_t(0) - uint32_t(whole) : uint32_t(whole)) + (fraction > 0.5);
+                char* q = buf;
+                *q = '-';
+                q += std::signbit(value) && value != 0.0;
+                q += unsignedText(q, r / 100);
+                *q++ = '.';
+                std::memcpy(q, kDigitPairs + 2 * (r % 100), 2);
+                out.append(buf, size_t(q + 2 - buf));
+                return;
+            }
+        }
+    }
     if (const size_t n = fastFixed(value, decimals, true, buf)) {
         out.append(buf, n);
         return;
@@ -532,6 +743,9 @@ void AppendFixed(std::string& out, double value, int decimals) {
     const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
     out.append(text.constData(), size_t(text.size()));
 }
+
+size_t IntegerText(char* out, int64_t value) { return integerText(out, value); }
+size_t IntegerText(char* out, uint32_t value) { return integerText(out, value); }
 
 int32_t StringToInt(std::string_view text) { return int32_t(integerPrefix(chars(text), INT32_MIN, INT32_MAX)); }
 int64_t StringToInt64(std::string_view text) { return integerPrefix(chars(text), INT64_MIN, INT64_MAX); }
@@ -556,6 +770,9 @@ QRectF ParseRectF(std::string_view text) { return parseRectF(chars(text)); }
 void ParseIntList(std::string_view text, QList<int32_t>& list) { parseIntegerList(chars(text), list); }
 
 void ParseInt64List(std::string_view text, QList<int64_t>& list) { parseIntegerList(chars(text), list); }
+void ParseInt64List(std::string_view text, QList<uint64_t>& list) {
+    parseIntegerList<uint64_t, int64_t>(chars(text), list);
+}
 
 void FormatColor(uint32_t argb, char (&out)[kColorSize]) {
     char* p = out;

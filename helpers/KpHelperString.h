@@ -138,6 +138,15 @@ void ParseMatrix(std::string_view text, QTransform& matrix);
 QRectF ParseRectF(std::string_view text);
 void ParseIntList(std::string_view text, QList<int32_t>& list);
 void ParseInt64List(std::string_view text, QList<int64_t>& list);
+// NetID lists: each piece read as a signed 64-bit number, kept with its bits.
+void ParseInt64List(std::string_view text, QList<uint64_t>& list);
+
+// Signed decimal text of the value written to `out`, which has room for 24
+// bytes (more may be written than the text needs); not zero-terminated.
+// Answers the length of the text.
+constexpr size_t kIntegerTextRoom = 24;
+size_t IntegerText(char* out, int64_t value);
+size_t IntegerText(char* out, uint32_t value);
 
 // Appends "%.<decimals>f" of the value (as QString::number(v, 'f', decimals)).
 void AppendFixed(std::string& out, double value, int decimals);

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace KpHelperXml {
@@ -28,11 +29,39 @@ std::string& scratch() {
     return buffer;
 }
 
+// The text of an attribute value. Short values (names of commands, kinds,
+// flags) repeat from element to element, so the last few made on this thread
+// are kept and shared instead of being converted again.
+QString valueText(const char* t) {
+    constexpr size_t kLongest = 48;
+    constexpr int kKept = 8;
+    struct Kept {
+        size_t size = 0;
+        char bytes[kLongest];
+        QString text;
+    };
+    thread_local Kept kept[kKept];
+    thread_local int next = 0;
+    const size_t size = std::strlen(t);
+    if (size == 0 || size > kLongest)
+        return QString::fromUtf8(t, qsizetype(size));
+    for (Kept& k : kept)
+        if (k.size == size && std::memcmp(k.bytes, t, size) == 0)
+            return k.text;
+    Kept& k = kept[next];
+    next = (next + 1) % kKept;
+    k.text = QString::fromUtf8(t, qsizetype(size));
+    k.size = size;
+    std::memcpy(k.bytes, t, size);
+    return k.text;
+}
+
 // Every helper has one body for both ways of naming an attribute: UTF-8
 // text (used as it is) and QString (converted by the element).
 template <typename N>
 QString textOr(const Element& e, N name, const QString& fallback) {
-    return e.attributeOr(name, fallback);
+    const char* t = e.attributeUtf8(name);
+    return t ? valueText(t) : fallback;
 }
 
 template <typename N>
@@ -50,12 +79,27 @@ template <typename N>
 void getInt(const Element& e, N name, int32_t& value, int32_t defaultValue) {
     intFromText(e.attributeUtf8(name), value, defaultValue);
 }
+// Integers are written as their decimal text; a UTF-8 name takes the text
+// made here (the QString form converts its name in the element).
+template <typename N, typename T>
+void setIntegerText(const Element& e, N name, T value) {
+    if constexpr (std::is_same_v<N, const char*>) {
+        char text[U::kIntegerTextRoom + 1];
+        text[U::IntegerText(text, value)] = '\0';
+        e.setAttribute(name, static_cast<const char*>(text));
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        e.setAttributeUInt32(name, value);
+    } else {
+        e.setAttributeInt64(name, value);
+    }
+}
+
 template <typename N>
 void setInt(const Element& e, N name, int32_t value, int32_t defaultValue) {
     if (value == defaultValue)
         e.removeAttribute(name);
     else
-        e.setAttributeInt32(name, value);
+        setIntegerText(e, name, int64_t(value));
 }
 
 void int64FromText(const char* t, int64_t& value) {
@@ -75,7 +119,7 @@ void setInt64(const Element& e, N name, int64_t value) {
     if (value == 0)
         e.removeAttribute(name);
     else
-        e.setAttributeInt64(name, value);
+        setIntegerText(e, name, value);
 }
 
 template <typename N>
@@ -209,18 +253,11 @@ void setIntList(const Element& e, N name, const QList<int32_t>& list) {
 // kept with the same bits; written as signed decimal.
 template <typename T>
 void int64ListFromText(const char* t, QList<T>& list) {
-    list.clear();
-    if (!t)
+    if (!t) {
+        list.clear();
         return;
-    const std::string_view text(t);
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != ',')
-            continue;
-        if (i > start)
-            list.append(static_cast<T>(U::StringToInt64(text.substr(start, i - start))));
-        start = i + 1;
     }
+    U::ParseInt64List(std::string_view(t), list);
 }
 template <typename N, typename T>
 void getInt64List(const Element& e, N name, QList<T>& list) {
@@ -235,12 +272,15 @@ void setInt64List(const Element& e, N name, const QList<T>& list) {
     }
     std::string& text = scratch();
     text.clear();
+    // Room for every id and its separator, filled in place.
+    text.resize(size_t(list.size()) * (U::kIntegerTextRoom + 1));
+    char* const start = text.data();
+    char* p = start;
     for (T v : list) {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
-        text.append(buf, size_t(r.ptr - buf));
-        text += ',';
+        p += U::IntegerText(p, static_cast<int64_t>(v));
+        *p++ = ',';
     }
+    text.resize(size_t(p - start));
     e.setAttribute(name, text.c_str());
 }
 
@@ -429,7 +469,7 @@ void SetId(const Element& element, uint32_t id) {
     if (id == 0)
         element.removeAttribute("ID");
     else
-        element.setAttributeUInt32("ID", id);
+        setIntegerText(element, "ID", id);
 }
 
 } // namespace KpHelperXml

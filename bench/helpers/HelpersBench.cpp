@@ -81,4 +81,58 @@ void BM_LoadItems(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadItems)->Arg(1000);
 
+// The number texts of stored items and commands, one at a time.
+void BM_ReadNetId(benchmark::State& state) {
+    const std::string text = "1700000000000000123";
+    for (auto _ : state) benchmark::DoNotOptimize(KpHelperString::Utf8::StringToInt64(text));
+}
+BENCHMARK(BM_ReadNetId);
+
+void BM_ReadPointValue(benchmark::State& state) {
+    const std::string text = "147.25";
+    for (auto _ : state) benchmark::DoNotOptimize(KpHelperString::Utf8::StringToDouble(text));
+}
+BENCHMARK(BM_ReadPointValue);
+
+void BM_ReadIdList(benchmark::State& state) {
+    const std::string text = "1699999999999999999,1700000000000000042,";
+    for (auto _ : state) {
+        QList<uint64_t> fresh;  // as a command being read has
+        KpHelperString::Utf8::ParseInt64List(text, fresh);
+        benchmark::DoNotOptimize(fresh);
+    }
+}
+BENCHMARK(BM_ReadIdList);
+
+void BM_WriteNetId(benchmark::State& state) {
+    char text[KpHelperString::Utf8::kIntegerTextRoom];
+    int64_t v = 1700000000000000000LL;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(KpHelperString::Utf8::IntegerText(text, v++));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_WriteNetId);
+
+void BM_WritePointValue(benchmark::State& state) {
+    std::string out;
+    double v = 147.25;
+    for (auto _ : state) {
+        out.clear();
+        KpHelperString::Utf8::AppendFixed(out, v, 2);
+        v += 0.01;
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_WritePointValue);
+
+// A command name read from many commands in turn.
+void BM_GetAttrTextRepeated(benchmark::State& state) {
+    kp::xml::Document doc;
+    kp::xml::Element e = doc.setDocumentElement(doc.createElement("Command"));
+    e.setAttribute("Name", "Item_Create");
+    for (auto _ : state) benchmark::DoNotOptimize(KpHelperXml::GetAttrText(e, "Name"));
+}
+BENCHMARK(BM_GetAttrTextRepeated);
+
 } // namespace

@@ -33,6 +33,19 @@ void expectMatrix(const QTransform& m, const QTransform& expected) {
     EXPECT_FLOAT_EQ(m.dy(), expected.dy());
 }
 
+// A random decimal text: "-" one time in `signOneIn`, then below `digits`
+// digits before and after a point (the point also alone at times).
+template <typename Next>
+std::string decimalText(Next& next, int signOneIn, int digits, int& before, int& after) {
+    std::string text = next() % uint64_t(signOneIn) == 0 ? "-" : "";
+    before = int(next() % uint64_t(digits));
+    after = int(next() % uint64_t(digits));
+    for (int i = 0; i < before; ++i) text += char('0' + next() % 10);
+    if (after || next() % 2) text += '.';
+    for (int i = 0; i < after; ++i) text += char('0' + next() % 10);
+    return text;
+}
+
 } // namespace
 
 TEST(KpHelperString, FormatMatrix) {
@@ -411,11 +424,8 @@ TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {
         return state;
     };
     for (int n = 0; n < 40000; ++n) {
-        std::string text = next() % 4 == 0 ? "-" : "";
-        const int before = int(next() % 18), after = int(next() % 18);
-        for (int i = 0; i < before; ++i) text += char('0' + next() % 10);
-        if (after || next() % 2) text += '.';
-        for (int i = 0; i < after; ++i) text += char('0' + next() % 10);
+        int before = 0, after = 0;
+        std::string text = decimalText(next, 4, 18, before, after);
         if (before + after == 0) text += '7';
         if (next() % 3 == 0) text += "e" + std::to_string(int(next() % 60) - 30);
         const double expected = strtod_l(text.c_str(), nullptr, c);
@@ -455,5 +465,155 @@ TEST(KpHelperStringUtf8, StoredMatrixIsWhatItsTextReadsBackTo) {
         ASSERT_EQ(bits(direct), bits(viaText)) << FormatMatrix(m).toStdString();
         ASSERT_EQ(direct.type(), viaText.type());
         ASSERT_EQ(bits(direct * slide), bits(viaText * slide));
+    }
+}
+
+namespace {
+
+// xorshift: the same pseudo-random texts on every run.
+struct Random {
+    uint64_t state;
+    uint64_t operator()() {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    }
+};
+
+// The C conversion the integer readers behave like, clamped to [lo, hi].
+int64_t cInteger(const std::string& text, int64_t lo, int64_t hi) {
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+} // namespace
+
+// Integers are read eight digits at a time from UTF-8 text; every length,
+// sign, white space, overflow and what follows the digits gives what the C
+// conversion and the UTF-16 reader give, and no digit after the end of the
+// text is taken.
+TEST(KpHelperStringUtf8, IntegersReadAsTheCConversionReadsThem) {
+    Random next{0x853C49E6748FEA9Bull};
+    const char* const tails[] = {"", ",", "x", " 5", ".7", "e3", "-", "\xC3\xA9"};
+    for (int n = 0; n < 60000; ++n) {
+        std::string text;
+        if (next() % 8 == 0) text += next() % 2 ? " " : "\t\n";
+        if (next() % 3 == 0) text += next() % 2 ? "-" : "+";
+        const int zeros = next() % 6 == 0 ? int(next() % 4) : 0;
+        text.append(size_t(zeros), '0');
+        const int digits = int(next() % 24);
+        for (int i = 0; i < digits; ++i) text += char('0' + next() % 10);
+        if (next() % 5 == 0) text = std::string(next() % 2 ? "9223372036854775807" : "9223372036854775808") + text.substr(0, 2);
+        text += tails[next() % std::size(tails)];
+        SCOPED_TRACE(text);
+        const QString wide = QString::fromStdString(text);
+        ASSERT_EQ(Utf8::StringToInt64(text), cInteger(text, INT64_MIN, INT64_MAX));
+        ASSERT_EQ(Utf8::StringToInt64(text), StringToInt64(wide));
+        ASSERT_EQ(Utf8::StringToInt(text), cInteger(text, INT32_MIN, INT32_MAX));
+        ASSERT_EQ(Utf8::StringToInt(text), StringToInt(wide));
+        // The same text with more digits behind its end in memory.
+        const std::string longer = text + "12345678901234567890";
+        ASSERT_EQ(Utf8::StringToInt64(std::string_view(longer.data(), text.size())), cInteger(text, INT64_MIN, INT64_MAX));
+    }
+    for (const char* t : {"-9223372036854775808", "-9223372036854775809", "18446744073709551615", "00000000000000000000001",
+                          "1234567812345678", "12345678", "-12345678,", "1234567a"}) {
+        EXPECT_EQ(Utf8::StringToInt64(t), cInteger(t, INT64_MIN, INT64_MAX)) << t;
+        EXPECT_EQ(Utf8::StringToInt64(t), StringToInt64(QString::fromLatin1(t))) << t;
+    }
+}
+
+// Reals of the stored forms take a one-pass reading; texts cut anywhere
+// (the piece of a list) read as the C conversion reads the cut text.
+TEST(KpHelperStringUtf8, RealsCutAtAnyPlaceReadAsTheCConversion) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    Random next{0xDA3E39CB94B95BDBull};
+    for (int n = 0; n < 20000; ++n) {
+        int before = 0, after = 0;
+        std::string text = decimalText(next, 3, 10, before, after);
+        if (next() % 4 == 0) text += next() % 2 ? "E-5" : "e12";
+        text += "987";  // digits behind the cut
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::string piece = text.substr(0, cut);
+            double expected = strtod_l(piece.c_str(), nullptr, c);
+            if (std::isinf(expected)) expected = std::copysign(DBL_MAX, expected);  // overflow is clamped
+            ASSERT_EQ(Utf8::StringToDouble(std::string_view(text.data(), cut)), expected) << piece;
+        }
+    }
+    freelocale(c);
+}
+
+// Id lists of any length (groups of values are gathered before the list
+// grows) read piece by piece as the single reader reads each piece.
+TEST(KpHelperStringUtf8, IdListsReadEveryPieceAsASingleNumber) {
+    Random next{0x9FB21C651E98DF25ull};
+    for (int n = 0; n < 400; ++n) {
+        const int count = int(next() % 300);
+        std::string text;
+        QList<int64_t> expected;
+        for (int i = 0; i < count; ++i) {
+            std::string piece;
+            switch (next() % 6) {
+            case 0: piece = ""; break;  // empty pieces are skipped
+            case 1: piece = "-" + std::to_string(next() % 1000); break;
+            case 2: piece = " x"; break;
+            case 3: piece = std::to_string(next()) + "0"; break;  // may overflow
+            default: piece = std::to_string(int64_t(next())); break;
+            }
+            if (!piece.empty()) expected.append(Utf8::StringToInt64(piece));
+            text += piece;
+            if (i + 1 < count || next() % 2) text += ',';
+        }
+        SCOPED_TRACE(text);
+        QList<int64_t> values = {42};
+        Utf8::ParseInt64List(text, values);
+        ASSERT_EQ(values, expected);
+        QList<uint64_t> ids = {7};
+        Utf8::ParseInt64List(text, ids);
+        ASSERT_EQ(ids.size(), expected.size());
+        for (qsizetype i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], uint64_t(expected[i]));
+        QList<int64_t> wide;
+        ParseInt64List(QString::fromStdString(text), wide);
+        ASSERT_EQ(wide, expected);
+    }
+}
+
+// The integer writer gives the digits std::to_chars gives, for every length.
+TEST(KpHelperStringUtf8, IntegerTextIsTheShortestDecimal) {
+    std::vector<int64_t> values = {0, INT64_MIN, INT64_MAX, INT64_MIN + 1, -1};
+    for (int64_t p = 1; p <= INT64_MAX / 10; p *= 10)
+        for (int64_t v : {p - 1, p, p + 1, 9 * p, -p, -(p - 1)}) values.push_back(v);
+    Random next{0x2545F4914F6CDD1Dull};
+    for (int n = 0; n < 50000; ++n) values.push_back(int64_t(next()) >> (next() % 64));
+    for (int64_t v : values) {
+        char text[Utf8::kIntegerTextRoom];
+        char expected[24];
+        const size_t length = Utf8::IntegerText(text, v);
+        const auto r = std::to_chars(expected, expected + sizeof expected, v);
+        ASSERT_EQ(std::string(text, length), std::string(expected, r.ptr)) << v;
+        const uint32_t u = uint32_t(v);
+        const size_t ulength = Utf8::IntegerText(text, u);
+        const auto ur = std::to_chars(expected, expected + sizeof expected, u);
+        ASSERT_EQ(std::string(text, ulength), std::string(expected, ur.ptr)) << u;
+    }
+    std::string out;
+    Utf8::FormatInt64List({INT64_MIN, -5, 0, 1700000000000000000LL, INT64_MAX}, out);
+    EXPECT_EQ(out, "-9223372036854775808,-5,0,1700000000000000000,9223372036854775807,");
+    EXPECT_EQ(FormatInt(INT32_MIN), "-2147483648");
+    EXPECT_EQ(Int64ToString(INT64_MIN), "-9223372036854775808");
+}
+
+// Fixed-point text at every number of places, for values of every size,
+// is the text QString::number gives.
+TEST(KpHelperStringUtf8, FixedTextAtEveryPlaceCountMatchesQStringNumber) {
+    Random next{0x6A09E667F3BCC909ull};
+    for (int n = 0; n < 30000; ++n) {
+        const double magnitude = std::ldexp(1.0, int(next() % 80) - 30);
+        double v = double(next() % 2000000) / 1000000.0 * magnitude;
+        if (next() % 2) v = -v;
+        if (next() % 5 == 0) v = std::round(v * 1000.0) / 1000.0 + (next() % 2 ? 0.0005 : 0.005);
+        for (int decimals = 0; decimals <= 6; ++decimals) {
+            std::string out;
+            Utf8::AppendFixed(out, v, decimals);
+            ASSERT_EQ(QString::fromStdString(out), QString::number(v, 'f', decimals)) << v << " " << decimals;
+        }
     }
 }

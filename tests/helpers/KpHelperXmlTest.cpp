@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -271,4 +272,99 @@ TEST(KpHelperXmlDocument, RoundTripThroughFileUnderDecimalCommaLocale) {
     GetAttrStringList(item, "Files", files, "|");
     EXPECT_EQ(files, (QStringList{"a b.png", "c.png"}));
     EXPECT_EQ(GetAttrInt(item, "Missing", 8), 8);
+}
+
+// Texts read by name are those stored, whatever was read before: values
+// that repeat (command and kind names), that differ by a byte, that are long,
+// empty or not ASCII, and copies changed by the caller.
+TEST(KpHelperXmlText, TextsReadAreTheStoredTexts) {
+    Document doc;
+    Element root = doc.setDocumentElement(doc.createElement("Commands"));
+    const char* const pool[] = {"Item_Create", "Item_Creat", "Item_Create2", "Item_Delete", "Slide_Add", "A", "B", "",
+                                "\xC3\xA9t\xC3\xA9", "Items_Move", "Items_Flip", "Items_Adjust", "Slide_Remove",
+                                "a text longer than the short ones kept for sharing, read again and again"};
+    uint64_t state = 0x243F6A8885A308D3ull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    std::vector<const char*> stored;
+    for (int i = 0; i < 600; ++i) {
+        // Runs of the same value, as in a command file, and jumps between many.
+        const char* value = (i % 10 < 6 && !stored.empty()) ? stored.back() : pool[next() % std::size(pool)];
+        stored.push_back(value);
+        root.appendChildElement("Command").setAttribute("Name", value);
+    }
+    size_t i = 0;
+    for (Element c = root.firstChildElement(); c; c = c.nextSiblingElement(), ++i) {
+        const QString expected = QString::fromUtf8(stored[i]);
+        QString text = GetAttrText(c, "Name");
+        ASSERT_EQ(text, expected) << i;
+        ASSERT_FALSE(text.isNull()) << "a present text is never the absent one";
+        text += QStringLiteral("changed");  // the caller's copy only
+        ASSERT_EQ(GetAttrText(c, QStringLiteral("Name")), expected) << i;
+        QString out;
+        GetAttrString(c, "Name", out, QStringLiteral("dflt"));
+        ASSERT_EQ(out, expected) << i;
+        ASSERT_TRUE(GetAttrText(c, "Missing").isNull());
+        ASSERT_EQ(GetAttrString(c, "Missing", QStringLiteral("dflt")), "dflt");
+    }
+}
+
+// Integers written by the typed writers are their decimal text in ordinary
+// and in write-only documents, and read back as written.
+TEST(KpHelperXmlText, IntegerWritersGiveTheDecimalText) {
+    uint64_t state = 0xB7E151628AED2A6Bull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    auto decimal = [](auto v) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    };
+    Document ordinary;
+    Document writeOnly = Document::writeOnly();
+    Element ordinaryRoot = ordinary.setDocumentElement(ordinary.createElement("Items"));
+    for (int n = 0; n < 3000; ++n) {
+        const int64_t v = int64_t(next()) >> (next() % 64);
+        const int32_t small = int32_t(v);
+        const uint32_t id = uint32_t(next() >> (next() % 32));
+        QList<uint64_t> ids;
+        for (int k = int(next() % 5); k > 0; --k) ids.append(next() >> (next() % 64));
+        QList<int64_t> signedIds;
+        for (uint64_t u : ids) signedIds.append(int64_t(u));
+        for (const Document* d : {&ordinary, &writeOnly}) {
+            Element e = d == &ordinary ? ordinaryRoot.appendChildElement("Item") : d->createElement("Item");
+            SetAttrInt64(e, "NetID", v);
+            SetAttrInt64(e, QStringLiteral("Target"), v);
+            SetAttrInt(e, "Size", small, 7);
+            SetAttrInt(e, QStringLiteral("Count"), small, 7);
+            SetId(e, id);
+            SetAttrInt64List(e, "IDs", ids);
+            SetAttrInt64List(e, QStringLiteral("Whole"), signedIds);
+            SCOPED_TRACE(v);
+            auto text = [&](const char* name) {
+                const char* t = e.attributeUtf8(name);
+                return t ? std::string(t) : std::string("<absent>");
+            };
+            EXPECT_EQ(text("NetID"), v ? decimal(v) : "<absent>");
+            EXPECT_EQ(text("Target"), v ? decimal(v) : "<absent>");
+            EXPECT_EQ(text("Size"), small != 7 ? decimal(small) : "<absent>");
+            EXPECT_EQ(text("Count"), small != 7 ? decimal(small) : "<absent>");
+            EXPECT_EQ(text("ID"), id ? decimal(id) : "<absent>");
+            std::string list;
+            for (int64_t s : signedIds) list += decimal(s) + ",";
+            EXPECT_EQ(text("IDs"), ids.isEmpty() ? "<absent>" : list);
+            EXPECT_EQ(text("Whole"), ids.isEmpty() ? "<absent>" : list);
+            int64_t back = 0;
+            GetAttrInt64(e, "NetID", back);
+            EXPECT_EQ(back, v);
+            EXPECT_EQ(GetAttrInt(e, "Size", 7), small);
+            EXPECT_EQ(GetId(e), id);
+            QList<uint64_t> idsBack;
+            GetAttrInt64List(e, "IDs", idsBack);
+            EXPECT_EQ(idsBack, ids);
+        }
+    }
 }
