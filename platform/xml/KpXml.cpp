@@ -79,26 +79,35 @@ struct DocumentData {
     static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
 
     // Write-only documents (Document::writeOnly) keep their elements here,
-    // outside the tree: names and values in blocks that are never moved (so
-    // a value read stays valid as the contract of attributeUtf8 says), one
-    // list of attributes per element in the order they were first set. The
+    // outside the tree. Each attribute is kept as the piece of text the saved
+    // form prints for it (` name="value"`, escaped), so taking the text only
+    // joins pieces; pieces sit in blocks that are never moved, so text read
+    // stays valid as the contract of attributeUtf8 says. One list of
+    // attributes per element, in the order they were first set. The
     // elements are records of their own (every child is an element), reused
     // after each take; handles of a write-only document point at them.
     struct Kept {
         struct Attr {
-            const char* name;
-            size_t nameLength;
-            const char* value;
-            size_t valueLength;
+            const char* piece;     // ` name="value"` as printed
+            uint32_t pieceLength;
+            uint32_t nameLength;   // the name starts at piece + 1
+            const char* value;     // zero-terminated stored text, null until asked for
+            uint32_t valueLength;
+            bool escaped;          // the piece shows the value escaped
+            const char* name() const { return piece + 1; }
+            // The value as it stands in the piece (when not escaped).
+            const char* plainValue() const { return piece + nameLength + 3; }
         };
         struct Node {
             const char* name = nullptr;
+            size_t nameLength = 0;
             Node* parent = nullptr;
             Node* first = nullptr;
             Node* last = nullptr;
             Node* next = nullptr;
             Node* prev = nullptr;
             std::vector<Attr> attrs;
+            size_t bytes = 0;    // the attribute pieces' length together
             uint64_t names = 0;  // a bit per name set (nameBit): clear means absent
         };
         // A bit from the first three bytes of a name; names that share it
@@ -118,25 +127,31 @@ struct DocumentData {
         std::vector<std::unique_ptr<char[]>> blocks;
         std::vector<std::unique_ptr<char[]>> large;
         size_t block = 0;
-        size_t pos = 0;
+        char* at = nullptr;   // free room of the current block
+        char* end = nullptr;
         // An operation whose effect the kept attributes do not show was used.
         bool spoilt = false;
 
         char* room(size_t size) {
-            if (size > kBlock) {
+            if (size_t(end - at) >= size) [[likely]] {
+                char* out = at;
+                at += size;
+                return out;
+            }
+            return newRoom(size);
+        }
+        [[gnu::noinline]] char* newRoom(size_t size) {
+            if (size > kBlock / 4) {
                 large.push_back(std::unique_ptr<char[]>(new char[size]));
                 return large.back().get();
             }
-            if (blocks.empty() || pos + size > kBlock) {
-                if (!blocks.empty())
-                    ++block;
-                if (block == blocks.size())
-                    blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
-                pos = 0;
-            }
-            char* out = blocks[block].get() + pos;
-            pos += size;
-            return out;
+            if (at)
+                ++block;
+            if (block == blocks.size())
+                blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+            at = blocks[block].get() + size;
+            end = blocks[block].get() + kBlock;
+            return at - size;
         }
         // Zero-terminated copies that never move.
         const char* copy(const char* text, size_t length) {
@@ -145,23 +160,23 @@ struct DocumentData {
             out[length] = '\0';
             return out;
         }
-        const char* copy(const char* a, size_t aLength, const char* b, size_t bLength) {
-            char* out = room(aLength + bLength + 2);
-            std::memcpy(out, a, aLength);
-            out[aLength] = '\0';
-            std::memcpy(out + aLength + 1, b, bLength);
-            out[aLength + 1 + bLength] = '\0';
-            return out;
-        }
-        Node* newNode(const char* name) {
+        Node* newNode(const char* name, size_t length) {
             if (used == nodes.size())
                 nodes.push_back(std::make_unique<Node>());
             Node& n = *nodes[used++];
-            n.name = copy(name, std::strlen(name));
+            n.name = copy(name, length);
+            n.nameLength = length;
             n.parent = n.first = n.last = n.next = n.prev = nullptr;
             n.attrs.clear();
+            n.bytes = 0;
             n.names = 0;
             return &n;
+        }
+        // The stored text of an attribute, made zero-terminated when first asked for.
+        const char* valueOf(Attr& a) {
+            if (!a.value)
+                a.value = copy(a.plainValue(), a.valueLength);
+            return a.value;
         }
         static void unlink(Node* c) {
             if (Node* p = c->parent) {
@@ -182,22 +197,29 @@ struct DocumentData {
         static Attr* find(Node* node, const char* name, size_t length) {
             if (node && (node->names & nameBit(name)))
                 for (Attr& a : node->attrs)
-                    if (a.nameLength == length && a.name[0] == name[0] && std::memcmp(a.name, name, length) == 0)
+                    if (a.nameLength == length && a.piece[1] == name[0] && std::memcmp(a.piece + 1, name, length) == 0)
                         return &a;
             return nullptr;
         }
         void reset() {
             used = 0;
             block = 0;
-            pos = 0;
+            if (!blocks.empty()) {
+                at = blocks[0].get();
+                end = at + kBlock;
+            }
             large.clear();
             spoilt = false;
         }
     };
     std::unique_ptr<Kept> kept;
-    // Print-only documents may hold pre-printed text (Element::appendPrintedText).
+    // Print-only documents may hold pre-printed text (Element::appendPrintedText):
+    // the texts are kept here, and the node that stands for one in the tree
+    // holds its index as its value.
     bool printOnly = false;
     std::vector<void*> printed;
+    std::vector<std::string> printedTexts;
+    size_t printedBytes = 0;
 
     // Marks a write-only document's kept text as not to be taken; true when
     // the document is write-only.
@@ -308,7 +330,6 @@ QString describe(pugi::xml_parse_status status, const char* text) {
     return QString::fromLatin1(text ? text : "") + QStringLiteral(" (pugixml status %1)").arg(int(status));
 }
 
-void appendAttributeValue(std::string& out, const char* s, size_t n);
 void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength);
 
 // Pre-printed text sits in the tree as a processing instruction of a name no
@@ -321,11 +342,14 @@ bool isPrinted(pugi::xml_node n) {
 // Prints `n` as pugixml does (raw format), except that pre-printed text is
 // written as it stands: the elements that hold some (`holders`) have their
 // tags written here and their children printed one by one.
-void printWithPrinted(pugi::xml_node n, pugi::xml_writer& w, const std::unordered_set<const void*>& holders,
-                      std::string& tag) {
+void printWithPrinted(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w,
+                      const std::unordered_set<const void*>& holders, std::string& tag) {
     if (isPrinted(n)) {
-        const char* text = n.value();
-        w.write(text, std::strlen(text));
+        size_t index = 0;
+        const char* v = n.value();
+        std::from_chars(v, v + std::strlen(v), index);
+        if (index < d->printedTexts.size())
+            w.write(d->printedTexts[index].data(), d->printedTexts[index].size());
         return;
     }
     if (n.type() != pugi::node_element || !holders.count(n.internal_object())) {
@@ -339,7 +363,7 @@ void printWithPrinted(pugi::xml_node n, pugi::xml_writer& w, const std::unordere
     tag += '>';
     w.write(tag.data(), tag.size());
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        printWithPrinted(c, w, holders, tag);
+        printWithPrinted(d, c, w, holders, tag);
     tag.assign("</");
     tag += n.name();
     tag += '>';
@@ -362,7 +386,7 @@ void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
         return;
     }
     std::string tag;
-    printWithPrinted(n, w, printedHolders(d), tag);
+    printWithPrinted(d, n, w, printedHolders(d), tag);
 }
 
 } // namespace
@@ -589,7 +613,8 @@ inline const char* nameUtf8(const QString& name) { return scratchUtf8(name, name
 // The rules of isValidName on UTF-8 text: bytes from 0x80 on belong to
 // non-ASCII characters, which are letters, except U+FFFE and U+FFFF.
 // Per byte: 1 may start a name, 2 may follow in one (0x80 and up: part of
-// a non-ASCII character, a letter).
+// a non-ASCII character, a letter), 4 starts a character that may be
+// U+FFFE or U+FFFF (0xEF), to be looked at more closely.
 constexpr auto kNameBytes = [] {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) {
@@ -597,121 +622,184 @@ constexpr auto kNameBytes = [] {
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
         t[size_t(c)] = static_cast<unsigned char>((letter ? 3 : 0) | (other ? 2 : 0));
     }
+    t[0xEF] = 1 | 4;
     return t;
 }();
 
-bool isValidNameUtf8(const char* name) {
+// The length of a valid name, found in the same pass that checks it; -1
+// for a null or invalid name.
+ptrdiff_t validNameLength(const char* name) {
     if (!name || !(kNameBytes[static_cast<unsigned char>(*name)] & 1))
-        return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name);; ++p) {
+        return -1;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+    for (;; ++p) {
         const unsigned char c = *p;
-        if (c < 0x80) {
-            if (!c)
-                return true;
-            if (!(kNameBytes[c] & 2))
-                return false;
-        } else if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
-            return false;
-        }
+        const unsigned char kind = kNameBytes[c];
+        if (kind & 2)
+            continue;
+        if (!c)
+            return p - reinterpret_cast<const unsigned char*>(name);
+        if (!(kind & 4) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)))
+            return -1;
     }
 }
 
-constexpr auto kPlainAttributeBytes = [] {
-    std::array<bool, 256> t{};
-    for (int c = 32; c < 256; ++c)
-        t[size_t(c)] = c != '"' && c != '&' && c != '<';
+bool isValidNameUtf8(const char* name) { return validNameLength(name) >= 0; }
+
+// How many bytes longer than itself a byte is when printed in an attribute
+// value: the characters pugixml escapes in attributes ("&", "<", the quote,
+// control characters as two-digit references); every other byte is printed
+// as it is.
+constexpr auto kEscapeGrowth = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 1; c < 32; ++c)
+        t[size_t(c)] = 4;  // &#NN;
+    t['"'] = 5;            // &quot;
+    t['&'] = 4;            // &amp;
+    t['<'] = 3;            // &lt;
     return t;
 }();
 
-// Attribute values as the saved form prints them: the characters pugixml
-// escapes in attributes ("&", "<", the quote, control characters as two-digit
-// references) escaped the same way, every other byte as it is.
-void appendAttributeValue(std::string& out, const char* s, size_t n) {
-    if (std::all_of(s, s + n, [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
-        out.append(s, n);
-        return;
+// Length and escape growth of a zero-terminated value, in one pass.
+struct ValueScan {
+    size_t length;
+    size_t growth;
+};
+ValueScan scanValue(const char* s) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    size_t growth = 0;
+    for (; *p; ++p)
+        growth += kEscapeGrowth[*p];
+    return {size_t(p - reinterpret_cast<const unsigned char*>(s)), growth};
+}
+size_t escapeGrowth(const char* s, size_t n) {
+    size_t growth = 0;
+    for (size_t i = 0; i < n; ++i)
+        growth += kEscapeGrowth[static_cast<unsigned char>(s[i])];
+    return growth;
+}
+
+// Copies of a few bytes without a call: most pieces of the saved form are
+// shorter than 16 bytes.
+inline void copyBytes(char* d, const char* s, size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
     }
+}
+
+// The value escaped at `p` (room for n + escapeGrowth bytes); answers the end.
+char* writeEscaped(char* p, const char* s, size_t n) {
     size_t run = 0;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 32 && c != '"' && c != '&' && c != '<')
+        if (!kEscapeGrowth[c])
             continue;
-        out.append(s + run, i - run);
+        std::memcpy(p, s + run, i - run);
+        p += i - run;
         run = i + 1;
         switch (c) {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
+        case '"': std::memcpy(p, "&quot;", 6); p += 6; break;
+        case '&': std::memcpy(p, "&amp;", 5); p += 5; break;
+        case '<': std::memcpy(p, "&lt;", 4); p += 4; break;
         default: {
             const char ref[5] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
-            out.append(ref, sizeof ref);
+            std::memcpy(p, ref, sizeof ref);
+            p += sizeof ref;
         }
         }
     }
-    out.append(s + run, n - run);
+    std::memcpy(p, s + run, n - run);
+    return p + (n - run);
+}
+
+// ` name="value"` at `p`, the value escaped (`growth` from escapeGrowth);
+// room for nameLength + valueLength + growth + 4 bytes. Answers the end.
+char* writeAttribute(char* p, const char* name, size_t nameLength, const char* value, size_t valueLength,
+                     size_t growth) {
+    *p++ = ' ';
+    copyBytes(p, name, nameLength);
+    p += nameLength;
+    *p++ = '=';
+    *p++ = '"';
+    if (!growth) {
+        copyBytes(p, value, valueLength);
+        p += valueLength;
+    } else {
+        p = writeEscaped(p, value, valueLength);
+    }
+    *p++ = '"';
+    return p;
 }
 
 void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength) {
-    if (std::all_of(value, value + valueLength,
-                    [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
-        // One piece: ` name="value"`.
-        const size_t at = out.size();
-        out.resize(at + nameLength + valueLength + 4);
-        char* p = out.data() + at;
-        *p++ = ' ';
-        std::memcpy(p, name, nameLength);
-        p += nameLength;
-        *p++ = '=';
-        *p++ = '"';
-        std::memcpy(p, value, valueLength);
-        p[valueLength] = '"';
-        return;
-    }
-    out += ' ';
-    out.append(name, nameLength);
-    out += "=\"";
-    appendAttributeValue(out, value, valueLength);
-    out += '"';
+    const size_t growth = escapeGrowth(value, valueLength);
+    const size_t at = out.size();
+    const size_t size = nameLength + valueLength + growth + 4;
+    out.resize(at + size);
+    writeAttribute(out.data() + at, name, nameLength, value, valueLength, growth);
 }
 
-// Setting an attribute of a write-only document's element.
-void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const char* value) {
+// Setting an attribute of a write-only document's element to a value of
+// `length` bytes that grows by `growth` when escaped.
+void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const char* value, size_t length,
+                   size_t growth) {
     if (!name) {
         qCWarning(lcKpXml) << "refused attribute without a name";
         return;
     }
-    const size_t length = std::strlen(name);
-    const size_t valueLength = std::strlen(value);
-    KeptNode& slot = *static_cast<KeptNode*>(node);
-    if (DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, length)) {
-        a->value = k.copy(value, valueLength);
-        a->valueLength = valueLength;
-        return;
-    }
-    if (!isValidNameUtf8(name)) {
+    const ptrdiff_t nameLength = validNameLength(name);
+    if (nameLength < 0) {
+        // An attribute of an invalid name is never kept, so none is found.
         qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
         return;
     }
-    // Name and value in one piece: "name\0value\0".
-    const char* stored = k.copy(name, length, value, valueLength);
-    slot.attrs.push_back({stored, length, stored + length + 1, valueLength});
-    slot.names |= DocumentData::Kept::nameBit(name);
+    const size_t pieceLength = size_t(nameLength) + length + growth + 4;
+    char* piece = k.room(pieceLength);
+    writeAttribute(piece, name, size_t(nameLength), value, length, growth);
+    KeptNode& slot = *static_cast<KeptNode*>(node);
+    DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, size_t(nameLength));
+    if (!a) {
+        slot.attrs.push_back({});
+        a = &slot.attrs.back();
+        a->nameLength = uint32_t(nameLength);
+        slot.names |= DocumentData::Kept::nameBit(name);
+    } else {
+        slot.bytes -= a->pieceLength;
+    }
+    a->piece = piece;
+    a->pieceLength = uint32_t(pieceLength);
+    a->valueLength = uint32_t(length);
+    a->escaped = growth != 0;
+    a->value = growth ? k.copy(value, length) : nullptr;
+    slot.bytes += pieceLength;
 }
 
-const DocumentData::Kept::Attr* keptAttribute(DocumentData::Kept& k, void* node, const char* name) {
+DocumentData::Kept::Attr* keptAttribute(void* node, const char* name) {
     if (!name)
         return nullptr;
-    (void)k;
     return DocumentData::Kept::find(static_cast<KeptNode*>(node), name, std::strlen(name));
 }
 
-void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
-    if (!node)
-        return;
-    if (d && d->kept) {
-        keepAttribute(*d->kept, node, name, value);
-        return;
-    }
+// Setting an attribute of an ordinary element.
+void setTreeAttribute(DocumentData* d, void* node, const char* name, const char* value, size_t length) {
     pugi::xml_node n = toNode(node);
     if (n.type() != pugi::node_element)
         return;
@@ -729,7 +817,28 @@ void setAttributeText(DocumentData* d, void* node, const char* name, const char*
             DocumentData::note(*fresh, bit);
         a = n.append_attribute(name);
     }
-    a.set_value(value);
+    a.set_value(value, length);
+}
+
+void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
+    if (!node)
+        return;
+    if (d && d->kept) {
+        const ValueScan scan = scanValue(value);
+        keepAttribute(*d->kept, node, name, value, scan.length, scan.growth);
+        return;
+    }
+    setTreeAttribute(d, node, name, value, std::strlen(value));
+}
+
+// A value known to need no escape (number text), of known length.
+void setPlainText(DocumentData* d, void* node, const char* name, const char* value, size_t length) {
+    if (!node)
+        return;
+    if (d && d->kept)
+        keepAttribute(*d->kept, node, name, value, length, 0);
+    else
+        setTreeAttribute(d, node, name, value, length);
 }
 
 template <typename T>
@@ -737,17 +846,17 @@ void setInteger(DocumentData* d, void* node, const char* name, T value) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, value);
     *r.ptr = '\0';
-    setAttributeText(d, node, name, buf);
+    setPlainText(d, node, name, buf, size_t(r.ptr - buf));
 }
-// The shortest exact text of a real, zero-terminated in `buf`.
+// The shortest exact text of a real, zero-terminated in `buf`; answers its length.
 template <typename T>
-const char* realText(T value, char (&buf)[400]) {
+size_t realText(T value, char (&buf)[400]) {
     // Whole numbers (scales of 1, widths, counts) are their integer text,
     // which is also their shortest form.
     if (value == std::trunc(value) && std::fabs(value) < T(16777216) && !(value == T(0) && std::signbit(value))) {
         auto r = std::to_chars(buf, buf + sizeof buf - 1, int64_t(value));
         *r.ptr = '\0';
-        return buf;
+        return size_t(r.ptr - buf);
     }
     const T mag = std::fabs(value);
     std::to_chars_result r;
@@ -755,22 +864,26 @@ const char* realText(T value, char (&buf)[400]) {
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed);
     else
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific);
-    if (r.ec != std::errc())
-        return "0";
+    if (r.ec != std::errc()) {
+        buf[0] = '0';
+        buf[1] = '\0';
+        return 1;
+    }
     *r.ptr = '\0';
-    return buf;
+    return size_t(r.ptr - buf);
 }
 
 template <typename T>
 void setReal(DocumentData* d, void* node, const char* name, T value) {
     char buf[400];
-    setAttributeText(d, node, name, realText(value, buf));
+    const size_t length = realText(value, buf);
+    setPlainText(d, node, name, buf, length);
 }
 } // namespace
 
 void appendNumberText(std::string& out, float value) {
     char buf[400];
-    out += realText(value, buf);
+    out.append(buf, realText(value, buf));
 }
 void appendNumberText(std::string& out, int32_t value) {
     char buf[24];
@@ -783,8 +896,8 @@ const char* Element::attributeUtf8(const char* name) const {
     if (!m_node)
         return nullptr;
     if (m_d->kept) {
-        const DocumentData::Kept::Attr* kept = keptAttribute(*m_d->kept, m_node, name);
-        return kept ? kept->value : nullptr;
+        DocumentData::Kept::Attr* kept = keptAttribute(m_node, name);
+        return kept ? m_d->kept->valueOf(*kept) : nullptr;
     }
     pugi::xml_attribute a = toNode(m_node).attribute(name);
     return a ? a.value() : nullptr;
@@ -850,6 +963,7 @@ namespace {
     const DocumentData::Kept::Attr* a = DocumentData::Kept::find(node, name, std::strlen(name));
     if (!a)
         return false;
+    node->bytes -= a->pieceLength;
     node->attrs.erase(node->attrs.begin() + (a - node->attrs.data()));
     return true;
 }
@@ -931,7 +1045,8 @@ QList<Attribute> Element::attributes() const {
         return out;
     if (m_d->kept) {
         for (const DocumentData::Kept::Attr& a : static_cast<const KeptNode*>(m_node)->attrs)
-            out.append({fromUtf8(a.name), fromUtf8(a.value)});
+            out.append({QString::fromUtf8(a.name(), qsizetype(a.nameLength)),
+                        QString::fromUtf8(a.escaped ? a.value : a.plainValue(), qsizetype(a.valueLength))});
         return out;
     }
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
@@ -1008,12 +1123,13 @@ Element Element::appendChildElement(const QString& name) const {
 Element Element::appendChildElement(const char* name) const {
     if (!m_node || (!m_d->kept && toNode(m_node).type() != pugi::node_element))
         return {};
-    if (!isValidNameUtf8(name)) {
+    const ptrdiff_t length = validNameLength(name);
+    if (length < 0) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
     if (KeptNode* k = DocumentData::keptOf(*this)) {
-        KeptNode* c = m_d->kept->newNode(name);
+        KeptNode* c = m_d->kept->newNode(name, size_t(length));
         DocumentData::Kept::link(k, c, nullptr);
         return DocumentData::wrap(m_d, c);
     }
@@ -1107,14 +1223,23 @@ QString Element::xml() const {
 }
 
 bool Element::appendPrintedText(const std::string& text) const {
+    std::string copy = text;
+    return appendPrintedText(std::move(copy));
+}
+
+bool Element::appendPrintedText(std::string&& text) const {
     if (!m_node || !m_d->printOnly || toNode(m_node).type() != pugi::node_element)
         return false;
     if (text.empty())
         return true;
     pugi::xml_node n = toNode(m_node).append_child(pugi::node_pi);
     n.set_name(kPrintedName);
-    n.set_value(text.data(), text.size());
+    char index[24];
+    *std::to_chars(index, index + sizeof index - 1, m_d->printedTexts.size()).ptr = '\0';
+    n.set_value(index);
     m_d->printed.push_back(n.internal_object());
+    m_d->printedBytes += text.size();
+    m_d->printedTexts.push_back(std::move(text));
     return true;
 }
 
@@ -1248,7 +1373,7 @@ void printDocument(DocumentData* d, pugi::xml_writer& w) {
         if (holders.empty())
             c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         else
-            printWithPrinted(c, w, holders, tag);
+            printWithPrinted(d, c, w, holders, tag);
     }
 }
 
@@ -1258,10 +1383,7 @@ void Document::writeTo(QByteArray& out) const {
     if (m_d && !m_d->printed.empty()) {
         // Most of the text is pre-printed: room for it and as much again
         // for the rest is made at once, sparing copies as the text grows.
-        qsizetype size = 0;
-        for (void* p : m_d->printed)
-            size += qsizetype(std::strlen(toNode(p).value()));
-        out.reserve(out.size() + 2 * size + 65536);
+        out.reserve(out.size() + 2 * qsizetype(m_d->printedBytes) + 65536);
     }
     ByteArrayWriter w(out);
     printDocument(m_d.get(), w);
@@ -1351,27 +1473,47 @@ Document Document::writeOnly() {
 bool Document::isWriteOnly() const { return m_d && m_d->kept; }
 
 namespace {
-bool printKept(const KeptNode* n, std::string& out, int depth) {
+// The printed length of a write-only element with its descendants; 0 when
+// it is nested too deep to be printed.
+size_t keptSize(const KeptNode* n, int depth) {
     if (depth > 1000)
-        return false;
-    const char* name = n->name;
-    out += '<';
-    out += name;
-    for (const DocumentData::Kept::Attr& a : n->attrs)
-        appendAttribute(out, a.name, a.nameLength, a.value, a.valueLength);
-    const KeptNode* c = n->first;
-    if (!c) {
-        out += "/>";
-        return true;
+        return 0;
+    size_t size = 1 + n->nameLength + n->bytes;
+    if (!n->first)
+        return size + 2;
+    size += 1 + 2 + n->nameLength + 1;
+    for (const KeptNode* c = n->first; c; c = c->next) {
+        const size_t s = keptSize(c, depth + 1);
+        if (!s)
+            return 0;
+        size += s;
     }
-    out += '>';
-    for (; c; c = c->next)
-        if (!printKept(c, out, depth + 1))
-            return false;
-    out += "</";
-    out += name;
-    out += '>';
-    return true;
+    return size;
+}
+
+// Prints into room of keptSize bytes; answers the end.
+char* printKept(const KeptNode* n, char* p) {
+    *p++ = '<';
+    copyBytes(p, n->name, n->nameLength);
+    p += n->nameLength;
+    for (const DocumentData::Kept::Attr& a : n->attrs) {
+        copyBytes(p, a.piece, a.pieceLength);
+        p += a.pieceLength;
+    }
+    if (!n->first) {
+        *p++ = '/';
+        *p++ = '>';
+        return p;
+    }
+    *p++ = '>';
+    for (const KeptNode* c = n->first; c; c = c->next)
+        p = printKept(c, p);
+    *p++ = '<';
+    *p++ = '/';
+    copyBytes(p, n->name, n->nameLength);
+    p += n->nameLength;
+    *p++ = '>';
+    return p;
 }
 } // namespace
 
@@ -1381,10 +1523,16 @@ bool Document::takeText(const Element& element, std::string& out) const {
     DocumentData::Kept& k = *m_d->kept;
     bool taken = !k.spoilt && element.m_node && element.m_d == m_d;
     if (taken) {
-        const size_t mark = out.size();
-        taken = printKept(static_cast<const KeptNode*>(element.m_node), out, 0);
-        if (!taken)
-            out.resize(mark);
+        // The length is known before printing: room is made once and the
+        // text printed straight into it.
+        const KeptNode* n = static_cast<const KeptNode*>(element.m_node);
+        const size_t size = keptSize(n, 0);
+        taken = size != 0;
+        if (taken) {
+            const size_t mark = out.size();
+            out.resize(mark + size);
+            printKept(n, out.data() + mark);
+        }
     }
     k.reset();
     return taken;
@@ -1400,12 +1548,13 @@ bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
 Element Document::createElement(const char* name) const {
     if (!m_d)
         return {};
-    if (!isValidNameUtf8(name)) {
+    const ptrdiff_t length = validNameLength(name);
+    if (length < 0) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
     if (m_d->kept)
-        return DocumentData::wrap(m_d, m_d->kept->newNode(name));
+        return DocumentData::wrap(m_d, m_d->kept->newNode(name, size_t(length)));
     pugi::xml_node n = m_d->detachedHolder().append_child(pugi::node_element);
     n.set_name(name);
     m_d->markFresh(n.internal_object());
@@ -1487,11 +1636,15 @@ ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(p
         m_scratch = Document::writeOnly();
 }
 
-void ChildWriter::place() {
+void ChildWriter::hand(bool more) {
     if (m_pending.empty())
         return;
-    m_parent.appendPrintedText(m_pending);
-    m_pending.clear();
+    // The gathered text is handed over as it is, without a copy.
+    const size_t size = m_pending.size();
+    m_parent.appendPrintedText(std::move(m_pending));
+    m_pending = std::string();
+    if (more)
+        m_pending.reserve(size);
 }
 
 } // namespace kp::xml
