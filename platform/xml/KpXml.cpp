@@ -311,11 +311,13 @@ void collectText(pugi::xml_node n, std::string& out) {
     });
 }
 
-bool nameMatches(pugi::xml_node n, const QByteArray& name) {
-    return name.isEmpty() || name == "*" || std::strcmp(n.name(), name.constData()) == 0;
+const char* navigationName(const QString& name);
+
+bool nameMatches(pugi::xml_node n, const char* name) {
+    return !*name || (name[0] == '*' && !name[1]) || std::strcmp(n.name(), name) == 0;
 }
 
-void collectByName(pugi::xml_node n, const QByteArray& name, const std::shared_ptr<DocumentData>& d,
+void collectByName(pugi::xml_node n, const char* name, const std::shared_ptr<DocumentData>& d,
                    QList<Element>& out) {
     walkDescendants(n, [&](pugi::xml_node c) {
         if (c.type() != pugi::node_element || c == d->holder)
@@ -416,10 +418,37 @@ NodeType Element::nodeType() const {
 
 Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
 
+namespace {
+// The QString of an element name. Documents use few names many times, so
+// the strings of recent names are kept per thread and shared: a name met
+// before costs a comparison instead of a conversion and an allocation.
+QString nameString(const char* name) {
+    struct Entry {
+        QString text;
+        uint32_t length = ~0u;
+        char bytes[32];
+    };
+    thread_local std::array<Entry, 64> recent;
+    uint32_t h = 0;
+    size_t n = 0;
+    for (; n < sizeof Entry::bytes && name[n]; ++n)
+        h = h * 31u + static_cast<unsigned char>(name[n]);
+    if (n == sizeof Entry::bytes)
+        return fromUtf8(name);  // long names are converted each time
+    Entry& e = recent[(h ^ (h >> 6)) & 63u];
+    if (e.length != n || std::memcmp(e.bytes, name, n) != 0) {
+        e.text = QString::fromUtf8(name, qsizetype(n));
+        std::memcpy(e.bytes, name, n);
+        e.length = uint32_t(n);
+    }
+    return e.text;
+}
+} // namespace
+
 QString Element::tagName() const {
     if (const KeptNode* k = DocumentData::keptOf(*this))
-        return fromUtf8(k->name);
-    return m_node ? fromUtf8(toNode(m_node).name()) : QString();
+        return nameString(k->name);
+    return m_node ? nameString(toNode(m_node).name()) : QString();
 }
 
 QString Element::text() const {
@@ -504,12 +533,17 @@ Element Element::previousSibling() const {
     return DocumentData::wrap(m_d, s);
 }
 
+// The QString forms below take the name as UTF-8 in the per-thread scratch
+// (no allocation); "*" and the empty name match every element, a name
+// holding a NUL character none.
 Element Element::firstChildElement(const QString& name) const {
     if (!m_node)
         return {};
-    const QByteArray nm = utf8(name);
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->first, true, nm.constData(), true);
+        return DocumentData::keptFind(m_d, k->first, true, nm, true);
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
@@ -519,9 +553,11 @@ Element Element::firstChildElement(const QString& name) const {
 Element Element::lastChildElement(const QString& name) const {
     if (!m_node)
         return {};
-    const QByteArray nm = utf8(name);
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->last, false, nm.constData(), true);
+        return DocumentData::keptFind(m_d, k->last, false, nm, true);
     for (pugi::xml_node c = toNode(m_node).last_child(); c; c = c.previous_sibling())
         if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
@@ -529,22 +565,36 @@ Element Element::lastChildElement(const QString& name) const {
 }
 
 Element Element::nextSiblingElement(const QString& name) const {
-    const QByteArray nm = utf8(name);
+    if (!m_node)
+        return {};
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->next, true, nm.constData(), true);
-    for (Element s = nextSibling(); s; s = s.nextSibling())
-        if (s.isElement() && nameMatches(toNode(s.m_node), nm))
-            return s;
+        return DocumentData::keptFind(m_d, k->next, true, nm, true);
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holder && n.parent() == m_d->holder)
+        return {};
+    for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
+        if (s.type() == pugi::node_element && s != m_d->holder && nameMatches(s, nm))
+            return DocumentData::wrap(m_d, s);
     return {};
 }
 
 Element Element::previousSiblingElement(const QString& name) const {
-    const QByteArray nm = utf8(name);
+    if (!m_node)
+        return {};
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->prev, false, nm.constData(), true);
-    for (Element s = previousSibling(); s; s = s.previousSibling())
-        if (s.isElement() && nameMatches(toNode(s.m_node), nm))
-            return s;
+        return DocumentData::keptFind(m_d, k->prev, false, nm, true);
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holder && n.parent() == m_d->holder)
+        return {};
+    for (pugi::xml_node s = n.previous_sibling(); s; s = s.previous_sibling())
+        if (s.type() == pugi::node_element && s != m_d->holder && nameMatches(s, nm))
+            return DocumentData::wrap(m_d, s);
     return {};
 }
 
@@ -552,10 +602,12 @@ QList<Element> Element::childElements(const QString& name) const {
     QList<Element> out;
     if (!m_node)
         return out;
-    const QByteArray nm = utf8(name);
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this)) {
         for (KeptNode* c = k->first; c; c = c->next)
-            if (DocumentData::keptNameMatches(c, nm.constData(), true))
+            if (DocumentData::keptNameMatches(c, nm, true))
                 out.append(DocumentData::wrap(m_d, c));
         return out;
     }
@@ -577,8 +629,8 @@ QList<Element> Element::elementsByTagName(const QString& name) const {
         m_d->spoil();
         return out;
     }
-    if (m_node)
-        collectByName(toNode(m_node), utf8(name), m_d, out);
+    if (const char* nm = navigationName(name); m_node && nm)
+        collectByName(toNode(m_node), nm, m_d, out);
     return out;
 }
 
@@ -609,6 +661,10 @@ std::string& valueScratch() {
     return buffer;
 }
 inline const char* nameUtf8(const QString& name) { return scratchUtf8(name, nameScratch()); }
+const char* navigationName(const QString& name) {
+    const char* s = nameUtf8(name);
+    return std::strlen(s) == nameScratch().size() ? s : nullptr;
+}
 
 // The rules of isValidName on UTF-8 text: bytes from 0x80 on belong to
 // non-ASCII characters, which are letters, except U+FFFE and U+FFFF.
@@ -891,6 +947,11 @@ void appendNumberText(std::string& out, int32_t value) {
     out.append(buf, size_t(r.ptr - buf));
 }
 
+namespace {
+// Names compared with the first byte first: most names looked past differ there.
+inline bool sameName(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+} // namespace
+
 bool Element::hasAttribute(const char* name) const { return attributeUtf8(name) != nullptr; }
 const char* Element::attributeUtf8(const char* name) const {
     if (!m_node)
@@ -912,26 +973,29 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
             values[i] = attributeUtf8(names[i]);
         return;
     }
-    // Which names start with which byte (64 buckets of a bit per name), so
+    // Which names begin with which byte (64 buckets of a bit per name), so
     // that an attribute is compared only with the names that may be it.
-    if (count > 64) {
+    if (count <= 0)
+        return;
+    if (count > 32) {
         for (int i = 0; i < count; ++i)
             values[i] = attributeUtf8(names[i]);
         return;
     }
-    uint64_t byFirst[64] = {};
+    const auto bucket = [](const char* name) { return static_cast<unsigned char>(name[0]) & 63u; };
+    uint32_t byStart[64] = {};
     for (int i = 0; i < count; ++i)
-        byFirst[static_cast<unsigned char>(names[i][0]) & 63u] |= uint64_t(1) << i;
-    int left = count;
+        byStart[bucket(names[i])] |= uint32_t(1) << i;
+    uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
         const char* name = a.name();
-        for (uint64_t m = byFirst[static_cast<unsigned char>(name[0]) & 63u]; m; m &= m - 1) {
+        // The first attribute of a name counts, as in a search by name; a
+        // name asked for twice gets it in both places.
+        for (uint32_t m = byStart[bucket(name)] & left; m; m &= m - 1) {
             const int i = std::countr_zero(m);
-            // The first attribute of a name counts, as in a search by name;
-            // a name asked for twice gets it in both places.
-            if (!values[i] && std::strcmp(names[i], name) == 0) {
+            if (std::strcmp(names[i], name) == 0) {
                 values[i] = a.value();
-                --left;
+                left &= ~(uint32_t(1) << i);
             }
         }
     }
@@ -993,7 +1057,7 @@ Element Element::firstChildElement(const char* name) const {
         return DocumentData::keptFind(m_d, k->first, true, name, false);
     const bool any = !name || !*name;
     for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && (any || std::strcmp(c.name(), name) == 0))
+        if (c.type() == pugi::node_element && c != m_d->holder && (any || sameName(c.name(), name)))
             return DocumentData::wrap(m_d, c);
     return {};
 }
@@ -1007,7 +1071,7 @@ Element Element::nextSiblingElement(const char* name) const {
         return {};
     const bool any = !name || !*name;
     for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
-        if (s.type() == pugi::node_element && s != m_d->holder && (any || std::strcmp(s.name(), name) == 0))
+        if (s.type() == pugi::node_element && s != m_d->holder && (any || sameName(s.name(), name)))
             return DocumentData::wrap(m_d, s);
     return {};
 }
@@ -1626,8 +1690,9 @@ QList<Element> Document::selectNodes(const QString& xpath) const {
 
 QList<Element> Document::elementsByTagName(const QString& name) const {
     QList<Element> out;
-    if (m_d && !m_d->spoil())
-        collectByName(m_d->doc, utf8(name), m_d, out);
+    const char* nm = navigationName(name);
+    if (m_d && !m_d->spoil() && nm)
+        collectByName(m_d->doc, nm, m_d, out);
     return out;
 }
 
