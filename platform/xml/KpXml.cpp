@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -213,6 +214,18 @@ struct DocumentData {
         }
     };
     std::unique_ptr<Kept> kept;
+
+    // Element names checked for writing, by where they are: writers name
+    // elements with the same literals again and again. An entry counts
+    // only while the text there is still the text checked, so a reused
+    // buffer holding another name is checked anew.
+    struct CheckedName {
+        const char* at = nullptr;
+        uint32_t length = 0;
+        char text[44];
+    };
+    std::unique_ptr<std::array<CheckedName, 64>> checked;
+    ptrdiff_t nameLength(const char* name);
     // Print-only documents may hold pre-printed text (Element::appendPrintedText):
     // the texts are kept here, and the node that stands for one in the tree
     // holds its index as its value.
@@ -701,6 +714,27 @@ ptrdiff_t validNameLength(const char* name) {
 }
 
 bool isValidNameUtf8(const char* name) { return validNameLength(name) >= 0; }
+} // namespace
+
+ptrdiff_t DocumentData::nameLength(const char* name) {
+    if (!name)
+        return -1;
+    if (!checked)
+        checked = std::make_unique<std::array<CheckedName, 64>>();
+    const uintptr_t key = reinterpret_cast<uintptr_t>(name);
+    CheckedName& e = (*checked)[((key >> 3) ^ (key >> 9)) & 63u];
+    if (e.at == name && std::strcmp(name, e.text) == 0)
+        return e.length;
+    const ptrdiff_t length = validNameLength(name);
+    if (length >= 0 && size_t(length) < sizeof e.text) {
+        e.at = name;
+        e.length = uint32_t(length);
+        std::memcpy(e.text, name, size_t(length) + 1);
+    }
+    return length;
+}
+
+namespace {
 
 // How many bytes longer than itself a byte is when printed in an attribute
 // value: the characters pugixml escapes in attributes ("&", "<", the quote,
@@ -721,18 +755,20 @@ struct ValueScan {
     size_t length;
     size_t growth;
 };
-ValueScan scanValue(const char* s) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-    size_t growth = 0;
-    for (; *p; ++p)
-        growth += kEscapeGrowth[*p];
-    return {size_t(p - reinterpret_cast<const unsigned char*>(s)), growth};
-}
 size_t escapeGrowth(const char* s, size_t n) {
-    size_t growth = 0;
-    for (size_t i = 0; i < n; ++i)
-        growth += kEscapeGrowth[static_cast<unsigned char>(s[i])];
-    return growth;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    size_t a = 0, b = 0, i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a += kEscapeGrowth[p[i]] + kEscapeGrowth[p[i + 1]];
+        b += kEscapeGrowth[p[i + 2]] + kEscapeGrowth[p[i + 3]];
+    }
+    for (; i < n; ++i)
+        a += kEscapeGrowth[p[i]];
+    return a + b;
+}
+ValueScan scanValue(const char* s) {
+    const size_t length = std::strlen(s);
+    return {length, escapeGrowth(s, length)};
 }
 
 // Copies of a few bytes without a call: most pieces of the saved form are
@@ -763,14 +799,14 @@ inline void copyBytes(char* d, const char* s, size_t n) {
 
 // The value escaped at `p` (room for n + escapeGrowth bytes); answers the end.
 char* writeEscaped(char* p, const char* s, size_t n) {
-    size_t run = 0;
+    // Byte by byte: values that need escapes (stored XML, mostly) have
+    // them every few bytes.
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (!kEscapeGrowth[c])
+        if (!kEscapeGrowth[c]) {
+            *p++ = char(c);
             continue;
-        std::memcpy(p, s + run, i - run);
-        p += i - run;
-        run = i + 1;
+        }
         switch (c) {
         case '"': std::memcpy(p, "&quot;", 6); p += 6; break;
         case '&': std::memcpy(p, "&amp;", 5); p += 5; break;
@@ -782,8 +818,7 @@ char* writeEscaped(char* p, const char* s, size_t n) {
         }
         }
     }
-    std::memcpy(p, s + run, n - run);
-    return p + (n - run);
+    return p;
 }
 
 // ` name="value"` at `p`, the value escaped (`growth` from escapeGrowth);
@@ -815,12 +850,15 @@ void appendAttribute(std::string& out, const char* name, size_t nameLength, cons
 
 // Setting an attribute of a write-only document's element to a value of
 // `length` bytes that grows by `growth` when escaped.
-void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const char* value, size_t length,
+void keepAttribute(DocumentData& d, void* node, const char* name, const char* value, size_t length,
                    size_t growth) {
+    DocumentData::Kept& k = *d.kept;
     if (!name) {
         qCWarning(lcKpXml) << "refused attribute without a name";
         return;
     }
+    // Attribute names are short: checking them costs less than looking
+    // them up among the names checked before.
     const ptrdiff_t nameLength = validNameLength(name);
     if (nameLength < 0) {
         // An attribute of an invalid name is never kept, so none is found.
@@ -865,7 +903,7 @@ void setTreeAttribute(DocumentData* d, void* node, const char* name, const char*
     if (!fresh || DocumentData::mayHave(*fresh, bit))
         a = n.attribute(name);
     if (!a) {
-        if (!isValidNameUtf8(name)) {
+        if (validNameLength(name) < 0) {
             qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
             return;
         }
@@ -881,7 +919,7 @@ void setAttributeText(DocumentData* d, void* node, const char* name, const char*
         return;
     if (d && d->kept) {
         const ValueScan scan = scanValue(value);
-        keepAttribute(*d->kept, node, name, value, scan.length, scan.growth);
+        keepAttribute(*d, node, name, value, scan.length, scan.growth);
         return;
     }
     setTreeAttribute(d, node, name, value, std::strlen(value));
@@ -892,17 +930,68 @@ void setPlainText(DocumentData* d, void* node, const char* name, const char* val
     if (!node)
         return;
     if (d && d->kept)
-        keepAttribute(*d->kept, node, name, value, length, 0);
+        keepAttribute(*d, node, name, value, length, 0);
     else
         setTreeAttribute(d, node, name, value, length);
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v, written so that they end at `end`; answers where
+// they begin. Eight digits at a time in 32-bit steps, two by two from a table.
+char* digitsBefore(char* end, uint64_t v) {
+    const auto pair = [](char* at, uint32_t twoDigits) { std::memcpy(at, kDigitPairs + 2 * twoDigits, 2); };
+    while (v >= 100000000u) {
+        const uint64_t q = v / 100000000u;
+        const uint32_t r = uint32_t(v - q * 100000000u);
+        v = q;
+        const uint32_t hi = r / 10000u, lo = r % 10000u;
+        end -= 8;
+        pair(end, hi / 100u);
+        pair(end + 2, hi % 100u);
+        pair(end + 4, lo / 100u);
+        pair(end + 6, lo % 100u);
+    }
+    uint32_t w = uint32_t(v);
+    while (w >= 100u) {
+        const uint32_t q = w / 100u;
+        end -= 2;
+        pair(end, w - q * 100u);
+        w = q;
+    }
+    if (w >= 10u) {
+        end -= 2;
+        pair(end, w);
+    } else {
+        *--end = char('0' + w);
+    }
+    return end;
+}
+
+// The decimal text of an integer, zero-terminated, ending before buf + 24;
+// answers where it begins.
+template <typename T>
+char* integerText(T value, char (&buf)[24]) {
+    char* end = buf + sizeof buf - 1;
+    *end = '\0';
+    if constexpr (std::is_signed_v<T>) {
+        if (value < 0) {
+            char* p = digitsBefore(end, uint64_t(0) - uint64_t(int64_t(value)));
+            *--p = '-';
+            return p;
+        }
+    }
+    return digitsBefore(end, uint64_t(value));
 }
 
 template <typename T>
 void setInteger(DocumentData* d, void* node, const char* name, T value) {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf - 1, value);
-    *r.ptr = '\0';
-    setPlainText(d, node, name, buf, size_t(r.ptr - buf));
+    const char* text = integerText(value, buf);
+    setPlainText(d, node, name, text, size_t(buf + sizeof buf - 1 - text));
 }
 // The shortest exact text of a real, zero-terminated in `buf`; answers its length.
 template <typename T>
@@ -1187,7 +1276,7 @@ Element Element::appendChildElement(const QString& name) const {
 Element Element::appendChildElement(const char* name) const {
     if (!m_node || (!m_d->kept && toNode(m_node).type() != pugi::node_element))
         return {};
-    const ptrdiff_t length = validNameLength(name);
+    const ptrdiff_t length = m_d->nameLength(name);
     if (length < 0) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
@@ -1612,7 +1701,7 @@ bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
 Element Document::createElement(const char* name) const {
     if (!m_d)
         return {};
-    const ptrdiff_t length = validNameLength(name);
+    const ptrdiff_t length = m_d->nameLength(name);
     if (length < 0) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
