@@ -23,6 +23,21 @@ Q_LOGGING_CATEGORY(lcKpXml, "kp.xml")
 
 namespace kp::xml {
 
+namespace {
+// pugixml's handles hold one pointer each (their header says so), and every
+// one of their member functions is a call into the shared library. The hot
+// loops below take a handle's pointer and make a handle from one without
+// such a call.
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+inline void* nodePointer(pugi::xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
+inline pugi::xml_node toNode(void* p) { return std::bit_cast<pugi::xml_node>(static_cast<pugi::xml_node_struct*>(p)); }
+inline bool present(pugi::xml_node n) { return nodePointer(n) != nullptr; }
+inline bool present(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a) != nullptr; }
+} // namespace
+
 // The storage behind every handle of one document. Detached nodes (made but
 // not yet placed, or taken out) live below `holder`, a nameless element at
 // document level that navigation, XPath and saving never show.
@@ -30,18 +45,23 @@ struct DocumentData {
     pugi::xml_document doc;
     pugi::xml_node holder;
 
+    bool holderMade = false;  // asked without a call into pugixml
+
     pugi::xml_node detachedHolder() {
-        if (!holder)
+        if (!holderMade) {
             holder = doc.append_child(pugi::node_element);
+            holderMade = true;
+        }
         return holder;
     }
+    bool isHolder(pugi::xml_node n) const { return holderMade && nodePointer(n) == nodePointer(holder); }
     // The top-level node (a child of the document node) above `n`.
     pugi::xml_node topLevel(pugi::xml_node n) const {
         while (n && n.parent() && n.parent().type() != pugi::node_document)
             n = n.parent();
         return n;
     }
-    bool isDetachedTree(pugi::xml_node n) const { return holder && topLevel(n) == holder; }
+    bool isDetachedTree(pugi::xml_node n) const { return holderMade && topLevel(n) == holder; }
 
     // The elements made most recently through this layer, each with a filter
     // of the attribute names set on it since. Every attribute of such an
@@ -243,9 +263,7 @@ struct DocumentData {
         return true;
     }
 
-    static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) {
-        return Element(d, n.internal_object());
-    }
+    static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) { return Element(d, nodePointer(n)); }
     // The record behind a handle of a write-only document, else null.
     static Kept::Node* keptOf(const Element& e) {
         return e.m_node && e.m_d->kept ? static_cast<Kept::Node*>(e.m_node) : nullptr;
@@ -271,7 +289,6 @@ namespace {
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
 
-inline pugi::xml_node toNode(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 inline QByteArray utf8(const QString& s) { return s.toUtf8(); }
 inline QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
 
@@ -333,7 +350,7 @@ bool nameMatches(pugi::xml_node n, const char* name) {
 void collectByName(pugi::xml_node n, const char* name, const std::shared_ptr<DocumentData>& d,
                    QList<Element>& out) {
     walkDescendants(n, [&](pugi::xml_node c) {
-        if (c.type() != pugi::node_element || c == d->holder)
+        if (c.type() != pugi::node_element || d->isHolder(c))
             return false;
         if (nameMatches(c, name))
             out.append(DocumentData::wrap(d, c));
@@ -502,7 +519,7 @@ Element Element::parent() const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return k->parent ? DocumentData::wrap(m_d, k->parent) : Element();
     pugi::xml_node p = toNode(m_node).parent();
-    if (!p || p.type() == pugi::node_document || p == m_d->holder)
+    if (!p || p.type() == pugi::node_document || m_d->isHolder(p))
         return {};
     return DocumentData::wrap(m_d, p);
 }
@@ -524,10 +541,10 @@ Element Element::nextSibling() const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return k->next ? DocumentData::wrap(m_d, k->next) : Element();
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     pugi::xml_node s = n.next_sibling();
-    if (s && s == m_d->holder)
+    if (m_d->isHolder(s))
         s = s.next_sibling();
     return DocumentData::wrap(m_d, s);
 }
@@ -538,10 +555,10 @@ Element Element::previousSibling() const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return k->prev ? DocumentData::wrap(m_d, k->prev) : Element();
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     pugi::xml_node s = n.previous_sibling();
-    if (s && s == m_d->holder)
+    if (m_d->isHolder(s))
         s = s.previous_sibling();
     return DocumentData::wrap(m_d, s);
 }
@@ -557,8 +574,8 @@ Element Element::firstChildElement(const QString& name) const {
         return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->first, true, nm, true);
-    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+    for (pugi::xml_node c = toNode(m_node).first_child(); present(c); c = c.next_sibling())
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
     return {};
 }
@@ -572,7 +589,7 @@ Element Element::lastChildElement(const QString& name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->last, false, nm, true);
     for (pugi::xml_node c = toNode(m_node).last_child(); c; c = c.previous_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
     return {};
 }
@@ -586,10 +603,10 @@ Element Element::nextSiblingElement(const QString& name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->next, true, nm, true);
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
-    for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
-        if (s.type() == pugi::node_element && s != m_d->holder && nameMatches(s, nm))
+    for (pugi::xml_node s = n.next_sibling(); present(s); s = s.next_sibling())
+        if (s.type() == pugi::node_element && !m_d->isHolder(s) && nameMatches(s, nm))
             return DocumentData::wrap(m_d, s);
     return {};
 }
@@ -603,10 +620,10 @@ Element Element::previousSiblingElement(const QString& name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->prev, false, nm, true);
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     for (pugi::xml_node s = n.previous_sibling(); s; s = s.previous_sibling())
-        if (s.type() == pugi::node_element && s != m_d->holder && nameMatches(s, nm))
+        if (s.type() == pugi::node_element && !m_d->isHolder(s) && nameMatches(s, nm))
             return DocumentData::wrap(m_d, s);
     return {};
 }
@@ -624,8 +641,8 @@ QList<Element> Element::childElements(const QString& name) const {
                 out.append(DocumentData::wrap(m_d, c));
         return out;
     }
-    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+    for (pugi::xml_node c = toNode(m_node).first_child(); present(c); c = c.next_sibling())
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && nameMatches(c, nm))
             out.append(DocumentData::wrap(m_d, c));
     return out;
 }
@@ -713,7 +730,6 @@ ptrdiff_t validNameLength(const char* name) {
     }
 }
 
-bool isValidNameUtf8(const char* name) { return validNameLength(name) >= 0; }
 } // namespace
 
 ptrdiff_t DocumentData::nameLength(const char* name) {
@@ -1076,7 +1092,7 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
     for (int i = 0; i < count; ++i)
         byStart[bucket(names[i])] |= uint32_t(1) << i;
     uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
-    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); left && present(a); a = a.next_attribute()) {
         const char* name = a.name();
         // The first attribute of a name counts, as in a search by name; a
         // name asked for twice gets it in both places.
@@ -1145,8 +1161,8 @@ Element Element::firstChildElement(const char* name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->first, true, name, false);
     const bool any = !name || !*name;
-    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && (any || sameName(c.name(), name)))
+    for (pugi::xml_node c = toNode(m_node).first_child(); present(c); c = c.next_sibling())
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && (any || sameName(c.name(), name)))
             return DocumentData::wrap(m_d, c);
     return {};
 }
@@ -1156,11 +1172,11 @@ Element Element::nextSiblingElement(const char* name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->next, true, name, false);
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     const bool any = !name || !*name;
-    for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
-        if (s.type() == pugi::node_element && s != m_d->holder && (any || sameName(s.name(), name)))
+    for (pugi::xml_node s = n.next_sibling(); present(s); s = s.next_sibling())
+        if (s.type() == pugi::node_element && !m_d->isHolder(s) && (any || sameName(s.name(), name)))
             return DocumentData::wrap(m_d, s);
     return {};
 }
@@ -1339,7 +1355,7 @@ QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node c
         const bool fromDetached = d->isDetachedTree(context);
         for (const pugi::xpath_node& x : found) {
             pugi::xml_node n = x.node();
-            if (!n || x.attribute() || n == d->holder || (!fromDetached && d->isDetachedTree(n)))
+            if (!n || x.attribute() || d->isHolder(n) || (!fromDetached && d->isDetachedTree(n)))
                 continue;
             out.append(DocumentData::wrap(d, n));
             if (firstOnly)
@@ -1406,7 +1422,7 @@ Document::Document(std::shared_ptr<DocumentData> d) : m_d(std::move(d)) {}
 namespace {
 bool hasRootElement(const DocumentData& d) {
     for (pugi::xml_node c = d.doc.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != d.holder)
+        if (c.type() == pugi::node_element && !d.isHolder(c))
             return true;
     return false;
 }
@@ -1521,7 +1537,7 @@ void printDocument(DocumentData* d, pugi::xml_writer& w) {
     const std::unordered_set<const void*> holders = printedHolders(d);
     std::string tag;
     for (pugi::xml_node c = d->doc.first_child(); c; c = c.next_sibling()) {
-        if (c == d->holder || c.type() == pugi::node_declaration)
+        if (d->isHolder(c) || c.type() == pugi::node_declaration)
             continue;
         if (holders.empty())
             c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
@@ -1582,7 +1598,7 @@ Element Document::documentElement() const {
     if (!m_d || m_d->spoil())
         return {};  // a write-only document has no document element
     for (pugi::xml_node c = m_d->doc.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder)
+        if (c.type() == pugi::node_element && !m_d->isHolder(c))
             return DocumentData::wrap(m_d, c);
     return {};
 }
