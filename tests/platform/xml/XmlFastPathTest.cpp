@@ -139,7 +139,8 @@ TEST(XmlFastPath, ReadingManyAttributesAtOnceMatchesReadingEach) {
         const int count = 1 + int(r.next(40));
         std::vector<std::string> asked;
         for (int i = 0; i < count; ++i)
-            asked.push_back(r.next(8) ? pool[r.next(uint32_t(pool.size()))] : "Absent" + std::to_string(i));
+            asked.push_back(r.next(8) ? pool[r.next(uint32_t(pool.size()))]
+                                      : (r.next(3) ? "Absent" + std::to_string(i) : std::string()));
         std::vector<const char*> names;
         for (const std::string& n : asked)
             names.push_back(n.c_str());
