@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -110,10 +111,10 @@ struct DocumentData {
     struct Kept {
         struct Attr {
             const char* piece;     // ` name="value"` as printed
-            uint32_t pieceLength;
-            uint32_t nameLength;   // the name starts at piece + 1
+            size_t pieceLength;
+            size_t nameLength;     // the name starts at piece + 1
             const char* value;     // zero-terminated stored text, null until asked for
-            uint32_t valueLength;
+            size_t valueLength;
             bool escaped;          // the piece shows the value escaped
             const char* name() const { return piece + 1; }
             // The value as it stands in the piece (when not escaped).
@@ -253,6 +254,9 @@ struct DocumentData {
     std::vector<void*> printed;
     std::vector<std::string> printedTexts;
     size_t printedBytes = 0;
+    // Told in the node's value beside the index, so that a node copied into
+    // another document never stands for that document's text.
+    uint64_t printedSerial = 0;
 
     // Marks a write-only document's kept text as not to be taken; true when
     // the document is write-only.
@@ -371,17 +375,56 @@ bool isPrinted(pugi::xml_node n) {
     return n.type() == pugi::node_pi && std::strcmp(n.name(), kPrintedName) == 0;
 }
 
+// The text a pre-printed node of `d` stands for ("serial:index" in its
+// value), null when the node is not one of d's.
+const std::string* printedText(const DocumentData* d, pugi::xml_node n) {
+    uint64_t serial = 0;
+    size_t index = 0;
+    const char* v = n.value();
+    const char* end = v + std::strlen(v);
+    const auto r = std::from_chars(v, end, serial);
+    if (r.ec == std::errc() && r.ptr != end && *r.ptr == ':' && serial == d->printedSerial &&
+        std::from_chars(r.ptr + 1, end, index).ec == std::errc() && index < d->printedTexts.size())
+        return &d->printedTexts[index];
+    return nullptr;
+}
+
+bool keepPrinted(DocumentData* d, pugi::xml_node n, std::string&& text);
+
+// Pre-printed text in `copied`, just copied from `from` into `to`: kept by
+// `to` as its own where it may hold such text, else left in the node's value
+// as the text itself.
+void adoptPrinted(const DocumentData* from, DocumentData* to, pugi::xml_node copied) {
+    if (from->printedTexts.empty())
+        return;
+    std::vector<pugi::xml_node> found;
+    if (isPrinted(copied))
+        found.push_back(copied);
+    walkDescendants(copied, [&](pugi::xml_node c) {
+        if (isPrinted(c))
+            found.push_back(c);
+        return c.type() == pugi::node_element;
+    });
+    for (pugi::xml_node n : found) {
+        const std::string* text = printedText(from, n);
+        if (!text)
+            continue;
+        std::string copy = *text;
+        if (!to->printOnly || n.parent().type() != pugi::node_element || !keepPrinted(to, n, std::move(copy)))
+            n.set_value(text->data(), text->size());
+    }
+}
+
 // Prints `n` as pugixml does (raw format), except that pre-printed text is
 // written as it stands: the elements that hold some (`holders`) have their
 // tags written here and their children printed one by one.
 void printWithPrinted(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w,
                       const std::unordered_set<const void*>& holders, std::string& tag) {
     if (isPrinted(n)) {
-        size_t index = 0;
-        const char* v = n.value();
-        std::from_chars(v, v + std::strlen(v), index);
-        if (index < d->printedTexts.size())
-            w.write(d->printedTexts[index].data(), d->printedTexts[index].size());
+        if (const std::string* text = printedText(d, n))
+            w.write(text->data(), text->size());
+        else
+            n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         return;
     }
     if (n.type() != pugi::node_element || !holders.count(n.internal_object())) {
@@ -692,6 +735,8 @@ std::string& valueScratch() {
 }
 inline const char* nameUtf8(const QString& name) { return scratchUtf8(name, nameScratch()); }
 const char* navigationName(const QString& name) {
+    if (name.isEmpty())
+        return "";  // the usual case: any element
     const char* s = nameUtf8(name);
     return std::strlen(s) == nameScratch().size() ? s : nullptr;
 }
@@ -889,14 +934,14 @@ void keepAttribute(DocumentData& d, void* node, const char* name, const char* va
     if (!a) {
         slot.attrs.push_back({});
         a = &slot.attrs.back();
-        a->nameLength = uint32_t(nameLength);
+        a->nameLength = size_t(nameLength);
         slot.names |= DocumentData::Kept::nameBit(name);
     } else {
         slot.bytes -= a->pieceLength;
     }
     a->piece = piece;
-    a->pieceLength = uint32_t(pieceLength);
-    a->valueLength = uint32_t(length);
+    a->pieceLength = pieceLength;
+    a->valueLength = length;
     a->escaped = growth != 0;
     a->value = growth ? k.copy(value, length) : nullptr;
     slot.bytes += pieceLength;
@@ -1277,6 +1322,8 @@ Element Element::insertBefore(const Element& child, const Element& before) const
         placed = ref ? n.insert_move_before(c, ref) : n.append_move(c);
     } else {
         placed = ref ? n.insert_copy_before(c, ref) : n.append_copy(c);
+        if (present(placed))
+            adoptPrinted(child.m_d.get(), m_d.get(), placed);
     }
     return DocumentData::wrap(m_d, placed);
 }
@@ -1403,14 +1450,26 @@ bool Element::appendPrintedText(std::string&& text) const {
         return true;
     pugi::xml_node n = toNode(m_node).append_child(pugi::node_pi);
     n.set_name(kPrintedName);
-    char index[24];
-    *std::to_chars(index, index + sizeof index - 1, m_d->printedTexts.size()).ptr = '\0';
-    n.set_value(index);
-    m_d->printed.push_back(n.internal_object());
-    m_d->printedBytes += text.size();
-    m_d->printedTexts.push_back(std::move(text));
+    return keepPrinted(m_d.get(), n, std::move(text));
+}
+
+namespace {
+// Makes `n` (a pre-printed node of d's tree) stand for `text`.
+bool keepPrinted(DocumentData* d, pugi::xml_node n, std::string&& text) {
+    static std::atomic<uint64_t> serials{0};
+    if (!d->printedSerial)
+        d->printedSerial = ++serials;
+    char key[48];
+    char* p = std::to_chars(key, key + 20, d->printedSerial).ptr;
+    *p++ = ':';
+    *std::to_chars(p, p + 20, d->printedTexts.size()).ptr = '\0';
+    n.set_value(key);
+    d->printed.push_back(nodePointer(n));
+    d->printedBytes += text.size();
+    d->printedTexts.push_back(std::move(text));
     return true;
 }
+} // namespace
 
 bool Element::operator==(const Element& other) const { return m_node == other.m_node; }
 
@@ -1628,6 +1687,8 @@ Element Document::setDocumentElement(const Element& element) const {
         placed = old ? docNode.insert_copy_before(c, toNode(old.m_node)) : docNode.append_copy(c);
     if (!placed)
         return {};
+    if (element.m_d != m_d)
+        adoptPrinted(element.m_d.get(), m_d.get(), placed);
     if (old)
         m_d->detachedHolder().append_move(toNode(old.m_node));
     return DocumentData::wrap(m_d, placed);
