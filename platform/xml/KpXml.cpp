@@ -100,6 +100,29 @@ struct DocumentData {
     static bool mayHave(const Fresh& f, unsigned bit) { return (f.names[bit >> 6] >> (bit & 63)) & 1u; }
     static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
 
+    // Names checked for writing, by where they are: writers name elements
+    // and attributes with the same literals again and again. An entry counts
+    // only while the text there is still the text checked, so a reused
+    // buffer holding another name is checked anew.
+    struct CheckedName {
+        const char* at = nullptr;
+        uint32_t length = 0;
+        char text[44];
+    };
+    using CheckedNames = std::array<CheckedName, 64>;
+    static CheckedName& slotOf(CheckedNames& names, const char* name) {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(name);
+        return names[((key >> 3) ^ (key >> 9)) & 63u];
+    }
+    // The length of a valid name, -1 for an invalid one (null included).
+    static ptrdiff_t checkedLength(CheckedNames& names, const char* name) {
+        CheckedName& e = slotOf(names, name);
+        if (e.at == name && name && std::strcmp(name, e.text) == 0)
+            return e.length;
+        return checkAnew(e, name);
+    }
+    static ptrdiff_t checkAnew(CheckedName& e, const char* name);
+
     // Write-only documents (Document::writeOnly) keep their elements here,
     // outside the tree. Each attribute is kept as the piece of text the saved
     // form prints for it (` name="value"`, escaped), so taking the text only
@@ -130,19 +153,21 @@ struct DocumentData {
             Node* prev = nullptr;
             std::vector<Attr> attrs;
             size_t bytes = 0;    // the attribute pieces' length together
-            uint64_t names = 0;  // a bit per name set (nameBit): clear means absent
+            uint64_t names[2] = {0, 0};  // a bit per name set (nameBit): clear means absent
         };
-        // A bit from the first three bytes of a name; names that share it
-        // only cost the search they would have cost anyway.
-        static uint64_t nameBit(const char* name) {
+        // One of 128 bits, from the first three bytes of a name; names that
+        // share it only cost the search they would have cost anyway.
+        static unsigned nameBit(const char* name) {
             unsigned h = static_cast<unsigned char>(name[0]);
             if (name[0]) {
                 h = h * 131u + static_cast<unsigned char>(name[1]);
                 if (name[1])
                     h = h * 131u + static_cast<unsigned char>(name[2]);
             }
-            return uint64_t(1) << ((h ^ (h >> 6)) & 63u);
+            return (h ^ (h >> 7)) & 127u;
         }
+        static bool mayHave(const Node& n, unsigned bit) { return (n.names[bit >> 6] >> (bit & 63u)) & 1u; }
+        static void note(Node& n, unsigned bit) { n.names[bit >> 6] |= uint64_t(1) << (bit & 63u); }
         static constexpr size_t kBlock = 16384;
         std::vector<std::unique_ptr<Node>> nodes;
         size_t used = 0;
@@ -153,6 +178,7 @@ struct DocumentData {
         char* end = nullptr;
         // An operation whose effect the kept attributes do not show was used.
         bool spoilt = false;
+        CheckedNames checked;  // attribute names
 
         char* room(size_t size) {
             if (size_t(end - at) >= size) [[likely]] {
@@ -191,7 +217,7 @@ struct DocumentData {
             n.parent = n.first = n.last = n.next = n.prev = nullptr;
             n.attrs.clear();
             n.bytes = 0;
-            n.names = 0;
+            n.names[0] = n.names[1] = 0;
             return &n;
         }
         // The stored text of an attribute, made zero-terminated when first asked for.
@@ -217,7 +243,10 @@ struct DocumentData {
             (before ? before->prev : p->last) = c;
         }
         static Attr* find(Node* node, const char* name, size_t length) {
-            if (node && (node->names & nameBit(name)))
+            return find(node, name, length, nameBit(name));
+        }
+        static Attr* find(Node* node, const char* name, size_t length, unsigned bit) {
+            if (node && mayHave(*node, bit))
                 for (Attr& a : node->attrs)
                     if (a.nameLength == length && a.piece[1] == name[0] && std::memcmp(a.piece + 1, name, length) == 0)
                         return &a;
@@ -236,17 +265,12 @@ struct DocumentData {
     };
     std::unique_ptr<Kept> kept;
 
-    // Element names checked for writing, by where they are: writers name
-    // elements with the same literals again and again. An entry counts
-    // only while the text there is still the text checked, so a reused
-    // buffer holding another name is checked anew.
-    struct CheckedName {
-        const char* at = nullptr;
-        uint32_t length = 0;
-        char text[44];
-    };
-    std::unique_ptr<std::array<CheckedName, 64>> checked;
-    ptrdiff_t nameLength(const char* name);
+    std::unique_ptr<CheckedNames> checked;  // element names
+    ptrdiff_t nameLength(const char* name) {
+        if (!checked)
+            checked = std::make_unique<CheckedNames>();
+        return checkedLength(*checked, name);
+    }
     // Print-only documents may hold pre-printed text (Element::appendPrintedText):
     // the texts are kept here, and the node that stands for one in the tree
     // holds its index as its value.
@@ -777,15 +801,7 @@ ptrdiff_t validNameLength(const char* name) {
 
 } // namespace
 
-ptrdiff_t DocumentData::nameLength(const char* name) {
-    if (!name)
-        return -1;
-    if (!checked)
-        checked = std::make_unique<std::array<CheckedName, 64>>();
-    const uintptr_t key = reinterpret_cast<uintptr_t>(name);
-    CheckedName& e = (*checked)[((key >> 3) ^ (key >> 9)) & 63u];
-    if (e.at == name && std::strcmp(name, e.text) == 0)
-        return e.length;
+ptrdiff_t DocumentData::checkAnew(CheckedName& e, const char* name) {
     const ptrdiff_t length = validNameLength(name);
     if (length >= 0 && size_t(length) < sizeof e.text) {
         e.at = name;
@@ -918,9 +934,7 @@ void keepAttribute(DocumentData& d, void* node, const char* name, const char* va
         qCWarning(lcKpXml) << "refused attribute without a name";
         return;
     }
-    // Attribute names are short: checking them costs less than looking
-    // them up among the names checked before.
-    const ptrdiff_t nameLength = validNameLength(name);
+    const ptrdiff_t nameLength = DocumentData::checkedLength(k.checked, name);
     if (nameLength < 0) {
         // An attribute of an invalid name is never kept, so none is found.
         qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
@@ -930,12 +944,13 @@ void keepAttribute(DocumentData& d, void* node, const char* name, const char* va
     char* piece = k.room(pieceLength);
     writeAttribute(piece, name, size_t(nameLength), value, length, growth);
     KeptNode& slot = *static_cast<KeptNode*>(node);
-    DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, size_t(nameLength));
+    const unsigned bit = DocumentData::Kept::nameBit(name);
+    DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, size_t(nameLength), bit);
     if (!a) {
         slot.attrs.push_back({});
         a = &slot.attrs.back();
         a->nameLength = size_t(nameLength);
-        slot.names |= DocumentData::Kept::nameBit(name);
+        DocumentData::Kept::note(slot, bit);
     } else {
         slot.bytes -= a->pieceLength;
     }
@@ -1195,7 +1210,8 @@ bool Element::removeAttribute(const char* name) const {
     if (m_d->kept) {
         // Removing a default that was never set (the usual case) ends here.
         KeptNode* node = static_cast<KeptNode*>(m_node);
-        return name && (node->names & DocumentData::Kept::nameBit(name)) && removeKeptAttribute(node, name);
+        return name && DocumentData::Kept::mayHave(*node, DocumentData::Kept::nameBit(name)) &&
+               removeKeptAttribute(node, name);
     }
     return removeTreeAttribute(m_d.get(), m_node, name);
 }
