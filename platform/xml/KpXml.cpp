@@ -526,12 +526,12 @@ QString nameString(const char* name) {
         char bytes[32];
     };
     thread_local std::array<Entry, 64> recent;
-    uint32_t h = 0;
-    size_t n = 0;
-    for (; n < sizeof Entry::bytes && name[n]; ++n)
-        h = h * 31u + static_cast<unsigned char>(name[n]);
+    const size_t n = strnlen(name, sizeof Entry::bytes);
     if (n == sizeof Entry::bytes)
         return fromUtf8(name);  // long names are converted each time
+    // The length and the first and last two bytes tell most names apart.
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(name[i]); };
+    const uint32_t h = n ? uint32_t(n) * 131u + byte(0) * 31u + byte(n - 1) * 7u + byte(n / 2) : 0u;
     Entry& e = recent[(h ^ (h >> 6)) & 63u];
     if (e.length != n || std::memcmp(e.bytes, name, n) != 0) {
         e.text = QString::fromUtf8(name, qsizetype(n));
