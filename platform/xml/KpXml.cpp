@@ -10,17 +10,34 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcKpXml, "kp.xml")
 
 namespace kp::xml {
+
+namespace {
+// pugixml's handles hold one pointer each (their header says so), and every
+// one of their member functions is a call into the shared library. The hot
+// loops below take a handle's pointer and make a handle from one without
+// such a call.
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+inline void* nodePointer(pugi::xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
+inline pugi::xml_node toNode(void* p) { return std::bit_cast<pugi::xml_node>(static_cast<pugi::xml_node_struct*>(p)); }
+inline bool present(pugi::xml_node n) { return nodePointer(n) != nullptr; }
+inline bool present(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a) != nullptr; }
+} // namespace
 
 // The storage behind every handle of one document. Detached nodes (made but
 // not yet placed, or taken out) live below `holder`, a nameless element at
@@ -29,18 +46,23 @@ struct DocumentData {
     pugi::xml_document doc;
     pugi::xml_node holder;
 
+    bool holderMade = false;  // asked without a call into pugixml
+
     pugi::xml_node detachedHolder() {
-        if (!holder)
+        if (!holderMade) {
             holder = doc.append_child(pugi::node_element);
+            holderMade = true;
+        }
         return holder;
     }
+    bool isHolder(pugi::xml_node n) const { return holderMade && nodePointer(n) == nodePointer(holder); }
     // The top-level node (a child of the document node) above `n`.
     pugi::xml_node topLevel(pugi::xml_node n) const {
         while (n && n.parent() && n.parent().type() != pugi::node_document)
             n = n.parent();
         return n;
     }
-    bool isDetachedTree(pugi::xml_node n) const { return holder && topLevel(n) == holder; }
+    bool isDetachedTree(pugi::xml_node n) const { return holderMade && topLevel(n) == holder; }
 
     // The elements made most recently through this layer, each with a filter
     // of the attribute names set on it since. Every attribute of such an
@@ -78,65 +100,106 @@ struct DocumentData {
     static bool mayHave(const Fresh& f, unsigned bit) { return (f.names[bit >> 6] >> (bit & 63)) & 1u; }
     static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
 
+    // Names checked for writing, by where they are: writers name elements
+    // and attributes with the same literals again and again. An entry counts
+    // only while the text there is still the text checked, so a reused
+    // buffer holding another name is checked anew.
+    struct CheckedName {
+        const char* at = nullptr;
+        uint32_t length = 0;
+        char text[44];
+    };
+    using CheckedNames = std::array<CheckedName, 64>;
+    static CheckedName& slotOf(CheckedNames& names, const char* name) {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(name);
+        return names[((key >> 3) ^ (key >> 9)) & 63u];
+    }
+    // The length of a valid name, -1 for an invalid one (null included).
+    static ptrdiff_t checkedLength(CheckedNames& names, const char* name) {
+        CheckedName& e = slotOf(names, name);
+        if (e.at == name && name && std::strcmp(name, e.text) == 0)
+            return e.length;
+        return checkAnew(e, name);
+    }
+    static ptrdiff_t checkAnew(CheckedName& e, const char* name);
+
     // Write-only documents (Document::writeOnly) keep their elements here,
-    // outside the tree: names and values in blocks that are never moved (so
-    // a value read stays valid as the contract of attributeUtf8 says), one
-    // list of attributes per element in the order they were first set. The
+    // outside the tree. Each attribute is kept as the piece of text the saved
+    // form prints for it (` name="value"`, escaped), so taking the text only
+    // joins pieces; pieces sit in blocks that are never moved, so text read
+    // stays valid as the contract of attributeUtf8 says. One list of
+    // attributes per element, in the order they were first set. The
     // elements are records of their own (every child is an element), reused
     // after each take; handles of a write-only document point at them.
     struct Kept {
         struct Attr {
-            const char* name;
-            size_t nameLength;
-            const char* value;
+            const char* piece;     // ` name="value"` as printed
+            size_t pieceLength;
+            size_t nameLength;     // the name starts at piece + 1
+            const char* value;     // zero-terminated stored text, null until asked for
             size_t valueLength;
+            bool escaped;          // the piece shows the value escaped
+            const char* name() const { return piece + 1; }
+            // The value as it stands in the piece (when not escaped).
+            const char* plainValue() const { return piece + nameLength + 3; }
         };
         struct Node {
             const char* name = nullptr;
+            size_t nameLength = 0;
             Node* parent = nullptr;
             Node* first = nullptr;
             Node* last = nullptr;
             Node* next = nullptr;
             Node* prev = nullptr;
             std::vector<Attr> attrs;
-            uint64_t names = 0;  // a bit per name set (nameBit): clear means absent
+            size_t bytes = 0;    // the attribute pieces' length together
+            uint64_t names[2] = {0, 0};  // a bit per name set (nameBit): clear means absent
         };
-        // A bit from the first three bytes of a name; names that share it
-        // only cost the search they would have cost anyway.
-        static uint64_t nameBit(const char* name) {
+        // One of 128 bits, from the first three bytes of a name; names that
+        // share it only cost the search they would have cost anyway.
+        static unsigned nameBit(const char* name) {
             unsigned h = static_cast<unsigned char>(name[0]);
             if (name[0]) {
                 h = h * 131u + static_cast<unsigned char>(name[1]);
                 if (name[1])
                     h = h * 131u + static_cast<unsigned char>(name[2]);
             }
-            return uint64_t(1) << ((h ^ (h >> 6)) & 63u);
+            return (h ^ (h >> 7)) & 127u;
         }
+        static bool mayHave(const Node& n, unsigned bit) { return (n.names[bit >> 6] >> (bit & 63u)) & 1u; }
+        static void note(Node& n, unsigned bit) { n.names[bit >> 6] |= uint64_t(1) << (bit & 63u); }
         static constexpr size_t kBlock = 16384;
         std::vector<std::unique_ptr<Node>> nodes;
         size_t used = 0;
         std::vector<std::unique_ptr<char[]>> blocks;
         std::vector<std::unique_ptr<char[]>> large;
         size_t block = 0;
-        size_t pos = 0;
+        char* at = nullptr;   // free room of the current block
+        char* end = nullptr;
         // An operation whose effect the kept attributes do not show was used.
         bool spoilt = false;
+        CheckedNames checked;  // attribute names
 
         char* room(size_t size) {
-            if (size > kBlock) {
+            if (size_t(end - at) >= size) [[likely]] {
+                char* out = at;
+                at += size;
+                return out;
+            }
+            return newRoom(size);
+        }
+        [[gnu::noinline]] char* newRoom(size_t size) {
+            if (size > kBlock / 4) {
                 large.push_back(std::unique_ptr<char[]>(new char[size]));
                 return large.back().get();
             }
-            if (blocks.empty() || pos + size > kBlock) {
-                if (!blocks.empty())
-                    ++block;
-                if (block == blocks.size())
-                    blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
-                pos = 0;
-            }
-            char* out = blocks[block].get() + pos;
-            pos += size;
-            return out;
+            if (at)
+                ++block;
+            if (block == blocks.size())
+                blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+            at = blocks[block].get() + size;
+            end = blocks[block].get() + kBlock;
+            return at - size;
         }
         // Zero-terminated copies that never move.
         const char* copy(const char* text, size_t length) {
@@ -145,23 +208,23 @@ struct DocumentData {
             out[length] = '\0';
             return out;
         }
-        const char* copy(const char* a, size_t aLength, const char* b, size_t bLength) {
-            char* out = room(aLength + bLength + 2);
-            std::memcpy(out, a, aLength);
-            out[aLength] = '\0';
-            std::memcpy(out + aLength + 1, b, bLength);
-            out[aLength + 1 + bLength] = '\0';
-            return out;
-        }
-        Node* newNode(const char* name) {
+        Node* newNode(const char* name, size_t length) {
             if (used == nodes.size())
                 nodes.push_back(std::make_unique<Node>());
             Node& n = *nodes[used++];
-            n.name = copy(name, std::strlen(name));
+            n.name = copy(name, length);
+            n.nameLength = length;
             n.parent = n.first = n.last = n.next = n.prev = nullptr;
             n.attrs.clear();
-            n.names = 0;
+            n.bytes = 0;
+            n.names[0] = n.names[1] = 0;
             return &n;
+        }
+        // The stored text of an attribute, made zero-terminated when first asked for.
+        const char* valueOf(Attr& a) {
+            if (!a.value)
+                a.value = copy(a.plainValue(), a.valueLength);
+            return a.value;
         }
         static void unlink(Node* c) {
             if (Node* p = c->parent) {
@@ -180,24 +243,44 @@ struct DocumentData {
             (before ? before->prev : p->last) = c;
         }
         static Attr* find(Node* node, const char* name, size_t length) {
-            if (node && (node->names & nameBit(name)))
+            return find(node, name, length, nameBit(name));
+        }
+        static Attr* find(Node* node, const char* name, size_t length, unsigned bit) {
+            if (node && mayHave(*node, bit))
                 for (Attr& a : node->attrs)
-                    if (a.nameLength == length && a.name[0] == name[0] && std::memcmp(a.name, name, length) == 0)
+                    if (a.nameLength == length && a.piece[1] == name[0] && std::memcmp(a.piece + 1, name, length) == 0)
                         return &a;
             return nullptr;
         }
         void reset() {
             used = 0;
             block = 0;
-            pos = 0;
+            if (!blocks.empty()) {
+                at = blocks[0].get();
+                end = at + kBlock;
+            }
             large.clear();
             spoilt = false;
         }
     };
     std::unique_ptr<Kept> kept;
-    // Print-only documents may hold pre-printed text (Element::appendPrintedText).
+
+    std::unique_ptr<CheckedNames> checked;  // element names
+    ptrdiff_t nameLength(const char* name) {
+        if (!checked)
+            checked = std::make_unique<CheckedNames>();
+        return checkedLength(*checked, name);
+    }
+    // Print-only documents may hold pre-printed text (Element::appendPrintedText):
+    // the texts are kept here, and the node that stands for one in the tree
+    // holds its index as its value.
     bool printOnly = false;
     std::vector<void*> printed;
+    std::vector<std::string> printedTexts;
+    size_t printedBytes = 0;
+    // Told in the node's value beside the index, so that a node copied into
+    // another document never stands for that document's text.
+    uint64_t printedSerial = 0;
 
     // Marks a write-only document's kept text as not to be taken; true when
     // the document is write-only.
@@ -208,9 +291,7 @@ struct DocumentData {
         return true;
     }
 
-    static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) {
-        return Element(d, n.internal_object());
-    }
+    static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) { return Element(d, nodePointer(n)); }
     // The record behind a handle of a write-only document, else null.
     static Kept::Node* keptOf(const Element& e) {
         return e.m_node && e.m_d->kept ? static_cast<Kept::Node*>(e.m_node) : nullptr;
@@ -236,7 +317,6 @@ namespace {
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
 
-inline pugi::xml_node toNode(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 inline QByteArray utf8(const QString& s) { return s.toUtf8(); }
 inline QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
 
@@ -289,14 +369,16 @@ void collectText(pugi::xml_node n, std::string& out) {
     });
 }
 
-bool nameMatches(pugi::xml_node n, const QByteArray& name) {
-    return name.isEmpty() || name == "*" || std::strcmp(n.name(), name.constData()) == 0;
+const char* navigationName(const QString& name);
+
+bool nameMatches(pugi::xml_node n, const char* name) {
+    return !*name || (name[0] == '*' && !name[1]) || std::strcmp(n.name(), name) == 0;
 }
 
-void collectByName(pugi::xml_node n, const QByteArray& name, const std::shared_ptr<DocumentData>& d,
+void collectByName(pugi::xml_node n, const char* name, const std::shared_ptr<DocumentData>& d,
                    QList<Element>& out) {
     walkDescendants(n, [&](pugi::xml_node c) {
-        if (c.type() != pugi::node_element || c == d->holder)
+        if (c.type() != pugi::node_element || d->isHolder(c))
             return false;
         if (nameMatches(c, name))
             out.append(DocumentData::wrap(d, c));
@@ -308,7 +390,6 @@ QString describe(pugi::xml_parse_status status, const char* text) {
     return QString::fromLatin1(text ? text : "") + QStringLiteral(" (pugixml status %1)").arg(int(status));
 }
 
-void appendAttributeValue(std::string& out, const char* s, size_t n);
 void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength);
 
 // Pre-printed text sits in the tree as a processing instruction of a name no
@@ -318,14 +399,56 @@ bool isPrinted(pugi::xml_node n) {
     return n.type() == pugi::node_pi && std::strcmp(n.name(), kPrintedName) == 0;
 }
 
+// The text a pre-printed node of `d` stands for ("serial:index" in its
+// value), null when the node is not one of d's.
+const std::string* printedText(const DocumentData* d, pugi::xml_node n) {
+    uint64_t serial = 0;
+    size_t index = 0;
+    const char* v = n.value();
+    const char* end = v + std::strlen(v);
+    const auto r = std::from_chars(v, end, serial);
+    if (r.ec == std::errc() && r.ptr != end && *r.ptr == ':' && serial == d->printedSerial &&
+        std::from_chars(r.ptr + 1, end, index).ec == std::errc() && index < d->printedTexts.size())
+        return &d->printedTexts[index];
+    return nullptr;
+}
+
+bool keepPrinted(DocumentData* d, pugi::xml_node n, std::string&& text);
+
+// Pre-printed text in `copied`, just copied from `from` into `to`: kept by
+// `to` as its own where it may hold such text, else left in the node's value
+// as the text itself.
+void adoptPrinted(const DocumentData* from, DocumentData* to, pugi::xml_node copied) {
+    if (from->printedTexts.empty())
+        return;
+    std::vector<pugi::xml_node> found;
+    if (isPrinted(copied))
+        found.push_back(copied);
+    walkDescendants(copied, [&](pugi::xml_node c) {
+        if (isPrinted(c))
+            found.push_back(c);
+        return c.type() == pugi::node_element;
+    });
+    for (pugi::xml_node n : found) {
+        const std::string* text = printedText(from, n);
+        if (!text)
+            continue;
+        std::string copy = *text;
+        if (!to->printOnly || n.parent().type() != pugi::node_element || !keepPrinted(to, n, std::move(copy)))
+            n.set_value(text->data(), text->size());
+    }
+}
+
 // Prints `n` as pugixml does (raw format), except that pre-printed text is
 // written as it stands: the elements that hold some (`holders`) have their
 // tags written here and their children printed one by one.
-void printWithPrinted(pugi::xml_node n, pugi::xml_writer& w, const std::unordered_set<const void*>& holders,
-                      std::string& tag) {
+void printWithPrinted(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w,
+                      const std::unordered_set<const void*>& holders, std::string& tag) {
     if (isPrinted(n)) {
-        const char* text = n.value();
-        w.write(text, std::strlen(text));
+        if (const std::string* text = printedText(d, n))
+            w.write(text->data(), text->size());
+        else
+            n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         return;
     }
     if (n.type() != pugi::node_element || !holders.count(n.internal_object())) {
@@ -339,7 +462,7 @@ void printWithPrinted(pugi::xml_node n, pugi::xml_writer& w, const std::unordere
     tag += '>';
     w.write(tag.data(), tag.size());
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        printWithPrinted(c, w, holders, tag);
+        printWithPrinted(d, c, w, holders, tag);
     tag.assign("</");
     tag += n.name();
     tag += '>';
@@ -362,7 +485,7 @@ void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
         return;
     }
     std::string tag;
-    printWithPrinted(n, w, printedHolders(d), tag);
+    printWithPrinted(d, n, w, printedHolders(d), tag);
 }
 
 } // namespace
@@ -392,10 +515,37 @@ NodeType Element::nodeType() const {
 
 Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
 
+namespace {
+// The QString of an element name. Documents use few names many times, so
+// the strings of recent names are kept per thread and shared: a name met
+// before costs a comparison instead of a conversion and an allocation.
+QString nameString(const char* name) {
+    struct Entry {
+        QString text;
+        uint32_t length = ~0u;
+        char bytes[32];
+    };
+    thread_local std::array<Entry, 64> recent;
+    const size_t n = strnlen(name, sizeof Entry::bytes);
+    if (n == sizeof Entry::bytes)
+        return fromUtf8(name);  // long names are converted each time
+    // The length and the first and last two bytes tell most names apart.
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(name[i]); };
+    const uint32_t h = n ? uint32_t(n) * 131u + byte(0) * 31u + byte(n - 1) * 7u + byte(n / 2) : 0u;
+    Entry& e = recent[(h ^ (h >> 6)) & 63u];
+    if (e.length != n || std::memcmp(e.bytes, name, n) != 0) {
+        e.text = QString::fromUtf8(name, qsizetype(n));
+        std::memcpy(e.bytes, name, n);
+        e.length = uint32_t(n);
+    }
+    return e.text;
+}
+} // namespace
+
 QString Element::tagName() const {
     if (const KeptNode* k = DocumentData::keptOf(*this))
-        return fromUtf8(k->name);
-    return m_node ? fromUtf8(toNode(m_node).name()) : QString();
+        return nameString(k->name);
+    return m_node ? nameString(toNode(m_node).name()) : QString();
 }
 
 QString Element::text() const {
@@ -436,7 +586,7 @@ Element Element::parent() const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return k->parent ? DocumentData::wrap(m_d, k->parent) : Element();
     pugi::xml_node p = toNode(m_node).parent();
-    if (!p || p.type() == pugi::node_document || p == m_d->holder)
+    if (!p || p.type() == pugi::node_document || m_d->isHolder(p))
         return {};
     return DocumentData::wrap(m_d, p);
 }
@@ -458,10 +608,10 @@ Element Element::nextSibling() const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return k->next ? DocumentData::wrap(m_d, k->next) : Element();
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     pugi::xml_node s = n.next_sibling();
-    if (s && s == m_d->holder)
+    if (m_d->isHolder(s))
         s = s.next_sibling();
     return DocumentData::wrap(m_d, s);
 }
@@ -472,22 +622,27 @@ Element Element::previousSibling() const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return k->prev ? DocumentData::wrap(m_d, k->prev) : Element();
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     pugi::xml_node s = n.previous_sibling();
-    if (s && s == m_d->holder)
+    if (m_d->isHolder(s))
         s = s.previous_sibling();
     return DocumentData::wrap(m_d, s);
 }
 
+// The QString forms below take the name as UTF-8 in the per-thread scratch
+// (no allocation); "*" and the empty name match every element, a name
+// holding a NUL character none.
 Element Element::firstChildElement(const QString& name) const {
     if (!m_node)
         return {};
-    const QByteArray nm = utf8(name);
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->first, true, nm.constData(), true);
-    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+        return DocumentData::keptFind(m_d, k->first, true, nm, true);
+    for (pugi::xml_node c = toNode(m_node).first_child(); present(c); c = c.next_sibling())
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
     return {};
 }
@@ -495,32 +650,48 @@ Element Element::firstChildElement(const QString& name) const {
 Element Element::lastChildElement(const QString& name) const {
     if (!m_node)
         return {};
-    const QByteArray nm = utf8(name);
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->last, false, nm.constData(), true);
+        return DocumentData::keptFind(m_d, k->last, false, nm, true);
     for (pugi::xml_node c = toNode(m_node).last_child(); c; c = c.previous_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && nameMatches(c, nm))
             return DocumentData::wrap(m_d, c);
     return {};
 }
 
 Element Element::nextSiblingElement(const QString& name) const {
-    const QByteArray nm = utf8(name);
+    if (!m_node)
+        return {};
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->next, true, nm.constData(), true);
-    for (Element s = nextSibling(); s; s = s.nextSibling())
-        if (s.isElement() && nameMatches(toNode(s.m_node), nm))
-            return s;
+        return DocumentData::keptFind(m_d, k->next, true, nm, true);
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holderMade && n.parent() == m_d->holder)
+        return {};
+    for (pugi::xml_node s = n.next_sibling(); present(s); s = s.next_sibling())
+        if (s.type() == pugi::node_element && !m_d->isHolder(s) && nameMatches(s, nm))
+            return DocumentData::wrap(m_d, s);
     return {};
 }
 
 Element Element::previousSiblingElement(const QString& name) const {
-    const QByteArray nm = utf8(name);
+    if (!m_node)
+        return {};
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
-        return DocumentData::keptFind(m_d, k->prev, false, nm.constData(), true);
-    for (Element s = previousSibling(); s; s = s.previousSibling())
-        if (s.isElement() && nameMatches(toNode(s.m_node), nm))
-            return s;
+        return DocumentData::keptFind(m_d, k->prev, false, nm, true);
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holderMade && n.parent() == m_d->holder)
+        return {};
+    for (pugi::xml_node s = n.previous_sibling(); s; s = s.previous_sibling())
+        if (s.type() == pugi::node_element && !m_d->isHolder(s) && nameMatches(s, nm))
+            return DocumentData::wrap(m_d, s);
     return {};
 }
 
@@ -528,15 +699,17 @@ QList<Element> Element::childElements(const QString& name) const {
     QList<Element> out;
     if (!m_node)
         return out;
-    const QByteArray nm = utf8(name);
+    const char* nm = navigationName(name);
+    if (!nm)
+        return {};
     if (KeptNode* k = DocumentData::keptOf(*this)) {
         for (KeptNode* c = k->first; c; c = c->next)
-            if (DocumentData::keptNameMatches(c, nm.constData(), true))
+            if (DocumentData::keptNameMatches(c, nm, true))
                 out.append(DocumentData::wrap(m_d, c));
         return out;
     }
-    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && nameMatches(c, nm))
+    for (pugi::xml_node c = toNode(m_node).first_child(); present(c); c = c.next_sibling())
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && nameMatches(c, nm))
             out.append(DocumentData::wrap(m_d, c));
     return out;
 }
@@ -553,8 +726,8 @@ QList<Element> Element::elementsByTagName(const QString& name) const {
         m_d->spoil();
         return out;
     }
-    if (m_node)
-        collectByName(toNode(m_node), utf8(name), m_d, out);
+    if (const char* nm = navigationName(name); m_node && nm)
+        collectByName(toNode(m_node), nm, m_d, out);
     return out;
 }
 
@@ -585,11 +758,18 @@ std::string& valueScratch() {
     return buffer;
 }
 inline const char* nameUtf8(const QString& name) { return scratchUtf8(name, nameScratch()); }
+const char* navigationName(const QString& name) {
+    if (name.isEmpty())
+        return "";  // the usual case: any element
+    const char* s = nameUtf8(name);
+    return std::strlen(s) == nameScratch().size() ? s : nullptr;
+}
 
 // The rules of isValidName on UTF-8 text: bytes from 0x80 on belong to
 // non-ASCII characters, which are letters, except U+FFFE and U+FFFF.
 // Per byte: 1 may start a name, 2 may follow in one (0x80 and up: part of
-// a non-ASCII character, a letter).
+// a non-ASCII character, a letter), 4 starts a character that may be
+// U+FFFE or U+FFFF (0xEF), to be looked at more closely.
 constexpr auto kNameBytes = [] {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) {
@@ -597,121 +777,199 @@ constexpr auto kNameBytes = [] {
         const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
         t[size_t(c)] = static_cast<unsigned char>((letter ? 3 : 0) | (other ? 2 : 0));
     }
+    t[0xEF] = 1 | 4;
     return t;
 }();
 
-bool isValidNameUtf8(const char* name) {
+// The length of a valid name, found in the same pass that checks it; -1
+// for a null or invalid name.
+ptrdiff_t validNameLength(const char* name) {
     if (!name || !(kNameBytes[static_cast<unsigned char>(*name)] & 1))
-        return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name);; ++p) {
+        return -1;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+    for (;; ++p) {
         const unsigned char c = *p;
-        if (c < 0x80) {
-            if (!c)
-                return true;
-            if (!(kNameBytes[c] & 2))
-                return false;
-        } else if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
-            return false;
-        }
+        const unsigned char kind = kNameBytes[c];
+        if (kind & 2)
+            continue;
+        if (!c)
+            return p - reinterpret_cast<const unsigned char*>(name);
+        if (!(kind & 4) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)))
+            return -1;
     }
 }
 
-constexpr auto kPlainAttributeBytes = [] {
-    std::array<bool, 256> t{};
-    for (int c = 32; c < 256; ++c)
-        t[size_t(c)] = c != '"' && c != '&' && c != '<';
+} // namespace
+
+ptrdiff_t DocumentData::checkAnew(CheckedName& e, const char* name) {
+    const ptrdiff_t length = validNameLength(name);
+    if (length >= 0 && size_t(length) < sizeof e.text) {
+        e.at = name;
+        e.length = uint32_t(length);
+        std::memcpy(e.text, name, size_t(length) + 1);
+    }
+    return length;
+}
+
+namespace {
+
+// How many bytes longer than itself a byte is when printed in an attribute
+// value: the characters pugixml escapes in attributes ("&", "<", the quote,
+// control characters as two-digit references); every other byte is printed
+// as it is.
+constexpr auto kEscapeGrowth = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 1; c < 32; ++c)
+        t[size_t(c)] = 4;  // &#NN;
+    t['"'] = 5;            // &quot;
+    t['&'] = 4;            // &amp;
+    t['<'] = 3;            // &lt;
     return t;
 }();
 
-// Attribute values as the saved form prints them: the characters pugixml
-// escapes in attributes ("&", "<", the quote, control characters as two-digit
-// references) escaped the same way, every other byte as it is.
-void appendAttributeValue(std::string& out, const char* s, size_t n) {
-    if (std::all_of(s, s + n, [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
-        out.append(s, n);
-        return;
+// Length and escape growth of a zero-terminated value, in one pass.
+struct ValueScan {
+    size_t length;
+    size_t growth;
+};
+size_t escapeGrowth(const char* s, size_t n) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    size_t a = 0, b = 0, i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a += kEscapeGrowth[p[i]] + kEscapeGrowth[p[i + 1]];
+        b += kEscapeGrowth[p[i + 2]] + kEscapeGrowth[p[i + 3]];
     }
-    size_t run = 0;
+    for (; i < n; ++i)
+        a += kEscapeGrowth[p[i]];
+    return a + b;
+}
+ValueScan scanValue(const char* s) {
+    const size_t length = std::strlen(s);
+    return {length, escapeGrowth(s, length)};
+}
+
+// Copies of a few bytes without a call: most pieces of the saved form are
+// shorter than 16 bytes.
+inline void copyBytes(char* d, const char* s, size_t n) {
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
+}
+
+// The value escaped at `p` (room for n + escapeGrowth bytes); answers the end.
+char* writeEscaped(char* p, const char* s, size_t n) {
+    // Byte by byte: values that need escapes (stored XML, mostly) have
+    // them every few bytes.
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 32 && c != '"' && c != '&' && c != '<')
+        if (!kEscapeGrowth[c]) {
+            *p++ = char(c);
             continue;
-        out.append(s + run, i - run);
-        run = i + 1;
+        }
         switch (c) {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
+        case '"': std::memcpy(p, "&quot;", 6); p += 6; break;
+        case '&': std::memcpy(p, "&amp;", 5); p += 5; break;
+        case '<': std::memcpy(p, "&lt;", 4); p += 4; break;
         default: {
             const char ref[5] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
-            out.append(ref, sizeof ref);
+            std::memcpy(p, ref, sizeof ref);
+            p += sizeof ref;
         }
         }
     }
-    out.append(s + run, n - run);
+    return p;
+}
+
+// ` name="value"` at `p`, the value escaped (`growth` from escapeGrowth);
+// room for nameLength + valueLength + growth + 4 bytes. Answers the end.
+char* writeAttribute(char* p, const char* name, size_t nameLength, const char* value, size_t valueLength,
+                     size_t growth) {
+    *p++ = ' ';
+    copyBytes(p, name, nameLength);
+    p += nameLength;
+    *p++ = '=';
+    *p++ = '"';
+    if (!growth) {
+        copyBytes(p, value, valueLength);
+        p += valueLength;
+    } else {
+        p = writeEscaped(p, value, valueLength);
+    }
+    *p++ = '"';
+    return p;
 }
 
 void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength) {
-    if (std::all_of(value, value + valueLength,
-                    [](char c) { return kPlainAttributeBytes[static_cast<unsigned char>(c)]; })) {
-        // One piece: ` name="value"`.
-        const size_t at = out.size();
-        out.resize(at + nameLength + valueLength + 4);
-        char* p = out.data() + at;
-        *p++ = ' ';
-        std::memcpy(p, name, nameLength);
-        p += nameLength;
-        *p++ = '=';
-        *p++ = '"';
-        std::memcpy(p, value, valueLength);
-        p[valueLength] = '"';
-        return;
-    }
-    out += ' ';
-    out.append(name, nameLength);
-    out += "=\"";
-    appendAttributeValue(out, value, valueLength);
-    out += '"';
+    const size_t growth = escapeGrowth(value, valueLength);
+    const size_t at = out.size();
+    const size_t size = nameLength + valueLength + growth + 4;
+    out.resize(at + size);
+    writeAttribute(out.data() + at, name, nameLength, value, valueLength, growth);
 }
 
-// Setting an attribute of a write-only document's element.
-void keepAttribute(DocumentData::Kept& k, void* node, const char* name, const char* value) {
+// Setting an attribute of a write-only document's element to a value of
+// `length` bytes that grows by `growth` when escaped.
+void keepAttribute(DocumentData& d, void* node, const char* name, const char* value, size_t length,
+                   size_t growth) {
+    DocumentData::Kept& k = *d.kept;
     if (!name) {
         qCWarning(lcKpXml) << "refused attribute without a name";
         return;
     }
-    const size_t length = std::strlen(name);
-    const size_t valueLength = std::strlen(value);
-    KeptNode& slot = *static_cast<KeptNode*>(node);
-    if (DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, length)) {
-        a->value = k.copy(value, valueLength);
-        a->valueLength = valueLength;
-        return;
-    }
-    if (!isValidNameUtf8(name)) {
+    const ptrdiff_t nameLength = DocumentData::checkedLength(k.checked, name);
+    if (nameLength < 0) {
+        // An attribute of an invalid name is never kept, so none is found.
         qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
         return;
     }
-    // Name and value in one piece: "name\0value\0".
-    const char* stored = k.copy(name, length, value, valueLength);
-    slot.attrs.push_back({stored, length, stored + length + 1, valueLength});
-    slot.names |= DocumentData::Kept::nameBit(name);
+    const size_t pieceLength = size_t(nameLength) + length + growth + 4;
+    char* piece = k.room(pieceLength);
+    writeAttribute(piece, name, size_t(nameLength), value, length, growth);
+    KeptNode& slot = *static_cast<KeptNode*>(node);
+    const unsigned bit = DocumentData::Kept::nameBit(name);
+    DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, size_t(nameLength), bit);
+    if (!a) {
+        slot.attrs.push_back({});
+        a = &slot.attrs.back();
+        a->nameLength = size_t(nameLength);
+        DocumentData::Kept::note(slot, bit);
+    } else {
+        slot.bytes -= a->pieceLength;
+    }
+    a->piece = piece;
+    a->pieceLength = pieceLength;
+    a->valueLength = length;
+    a->escaped = growth != 0;
+    a->value = growth ? k.copy(value, length) : nullptr;
+    slot.bytes += pieceLength;
 }
 
-const DocumentData::Kept::Attr* keptAttribute(DocumentData::Kept& k, void* node, const char* name) {
+DocumentData::Kept::Attr* keptAttribute(void* node, const char* name) {
     if (!name)
         return nullptr;
-    (void)k;
     return DocumentData::Kept::find(static_cast<KeptNode*>(node), name, std::strlen(name));
 }
 
-void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
-    if (!node)
-        return;
-    if (d && d->kept) {
-        keepAttribute(*d->kept, node, name, value);
-        return;
-    }
+// Setting an attribute of an ordinary element.
+void setTreeAttribute(DocumentData* d, void* node, const char* name, const char* value, size_t length) {
     pugi::xml_node n = toNode(node);
     if (n.type() != pugi::node_element)
         return;
@@ -721,7 +979,7 @@ void setAttributeText(DocumentData* d, void* node, const char* name, const char*
     if (!fresh || DocumentData::mayHave(*fresh, bit))
         a = n.attribute(name);
     if (!a) {
-        if (!isValidNameUtf8(name)) {
+        if (validNameLength(name) < 0) {
             qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
             return;
         }
@@ -729,25 +987,97 @@ void setAttributeText(DocumentData* d, void* node, const char* name, const char*
             DocumentData::note(*fresh, bit);
         a = n.append_attribute(name);
     }
-    a.set_value(value);
+    a.set_value(value, length);
+}
+
+void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
+    if (!node)
+        return;
+    if (d && d->kept) {
+        const ValueScan scan = scanValue(value);
+        keepAttribute(*d, node, name, value, scan.length, scan.growth);
+        return;
+    }
+    setTreeAttribute(d, node, name, value, std::strlen(value));
+}
+
+// A value known to need no escape (number text), of known length.
+void setPlainText(DocumentData* d, void* node, const char* name, const char* value, size_t length) {
+    if (!node)
+        return;
+    if (d && d->kept)
+        keepAttribute(*d, node, name, value, length, 0);
+    else
+        setTreeAttribute(d, node, name, value, length);
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v, written so that they end at `end`; answers where
+// they begin. Eight digits at a time in 32-bit steps, two by two from a table.
+char* digitsBefore(char* end, uint64_t v) {
+    const auto pair = [](char* at, uint32_t twoDigits) { std::memcpy(at, kDigitPairs + 2 * twoDigits, 2); };
+    while (v >= 100000000u) {
+        const uint64_t q = v / 100000000u;
+        const uint32_t r = uint32_t(v - q * 100000000u);
+        v = q;
+        const uint32_t hi = r / 10000u, lo = r % 10000u;
+        end -= 8;
+        pair(end, hi / 100u);
+        pair(end + 2, hi % 100u);
+        pair(end + 4, lo / 100u);
+        pair(end + 6, lo % 100u);
+    }
+    uint32_t w = uint32_t(v);
+    while (w >= 100u) {
+        const uint32_t q = w / 100u;
+        end -= 2;
+        pair(end, w - q * 100u);
+        w = q;
+    }
+    if (w >= 10u) {
+        end -= 2;
+        pair(end, w);
+    } else {
+        *--end = char('0' + w);
+    }
+    return end;
+}
+
+// The decimal text of an integer, zero-terminated, ending before buf + 24;
+// answers where it begins.
+template <typename T>
+char* integerText(T value, char (&buf)[24]) {
+    char* end = buf + sizeof buf - 1;
+    *end = '\0';
+    if constexpr (std::is_signed_v<T>) {
+        if (value < 0) {
+            char* p = digitsBefore(end, uint64_t(0) - uint64_t(int64_t(value)));
+            *--p = '-';
+            return p;
+        }
+    }
+    return digitsBefore(end, uint64_t(value));
 }
 
 template <typename T>
 void setInteger(DocumentData* d, void* node, const char* name, T value) {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf - 1, value);
-    *r.ptr = '\0';
-    setAttributeText(d, node, name, buf);
+    const char* text = integerText(value, buf);
+    setPlainText(d, node, name, text, size_t(buf + sizeof buf - 1 - text));
 }
-// The shortest exact text of a real, zero-terminated in `buf`.
+// The shortest exact text of a real, zero-terminated in `buf`; answers its length.
 template <typename T>
-const char* realText(T value, char (&buf)[400]) {
+size_t realText(T value, char (&buf)[400]) {
     // Whole numbers (scales of 1, widths, counts) are their integer text,
     // which is also their shortest form.
     if (value == std::trunc(value) && std::fabs(value) < T(16777216) && !(value == T(0) && std::signbit(value))) {
         auto r = std::to_chars(buf, buf + sizeof buf - 1, int64_t(value));
         *r.ptr = '\0';
-        return buf;
+        return size_t(r.ptr - buf);
     }
     const T mag = std::fabs(value);
     std::to_chars_result r;
@@ -755,22 +1085,26 @@ const char* realText(T value, char (&buf)[400]) {
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed);
     else
         r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific);
-    if (r.ec != std::errc())
-        return "0";
+    if (r.ec != std::errc()) {
+        buf[0] = '0';
+        buf[1] = '\0';
+        return 1;
+    }
     *r.ptr = '\0';
-    return buf;
+    return size_t(r.ptr - buf);
 }
 
 template <typename T>
 void setReal(DocumentData* d, void* node, const char* name, T value) {
     char buf[400];
-    setAttributeText(d, node, name, realText(value, buf));
+    const size_t length = realText(value, buf);
+    setPlainText(d, node, name, buf, length);
 }
 } // namespace
 
 void appendNumberText(std::string& out, float value) {
     char buf[400];
-    out += realText(value, buf);
+    out.append(buf, realText(value, buf));
 }
 void appendNumberText(std::string& out, int32_t value) {
     char buf[24];
@@ -778,13 +1112,18 @@ void appendNumberText(std::string& out, int32_t value) {
     out.append(buf, size_t(r.ptr - buf));
 }
 
+namespace {
+// Names compared with the first byte first: most names looked past differ there.
+inline bool sameName(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+} // namespace
+
 bool Element::hasAttribute(const char* name) const { return attributeUtf8(name) != nullptr; }
 const char* Element::attributeUtf8(const char* name) const {
     if (!m_node)
         return nullptr;
     if (m_d->kept) {
-        const DocumentData::Kept::Attr* kept = keptAttribute(*m_d->kept, m_node, name);
-        return kept ? kept->value : nullptr;
+        DocumentData::Kept::Attr* kept = keptAttribute(m_node, name);
+        return kept ? m_d->kept->valueOf(*kept) : nullptr;
     }
     pugi::xml_attribute a = toNode(m_node).attribute(name);
     return a ? a.value() : nullptr;
@@ -799,26 +1138,29 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
             values[i] = attributeUtf8(names[i]);
         return;
     }
-    // Which names start with which byte (64 buckets of a bit per name), so
+    // Which names begin with which byte (64 buckets of a bit per name), so
     // that an attribute is compared only with the names that may be it.
-    if (count > 64) {
+    if (count <= 0)
+        return;
+    if (count > 32) {
         for (int i = 0; i < count; ++i)
             values[i] = attributeUtf8(names[i]);
         return;
     }
-    uint64_t byFirst[64] = {};
+    const auto bucket = [](const char* name) { return static_cast<unsigned char>(name[0]) & 63u; };
+    uint32_t byStart[64] = {};
     for (int i = 0; i < count; ++i)
-        byFirst[static_cast<unsigned char>(names[i][0]) & 63u] |= uint64_t(1) << i;
-    int left = count;
-    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a && left; a = a.next_attribute()) {
+        byStart[bucket(names[i])] |= uint32_t(1) << i;
+    uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
+    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); left && present(a); a = a.next_attribute()) {
         const char* name = a.name();
-        for (uint64_t m = byFirst[static_cast<unsigned char>(name[0]) & 63u]; m; m &= m - 1) {
+        // The first attribute of a name counts, as in a search by name; a
+        // name asked for twice gets it in both places.
+        for (uint32_t m = byStart[bucket(name)] & left; m; m &= m - 1) {
             const int i = std::countr_zero(m);
-            // The first attribute of a name counts, as in a search by name;
-            // a name asked for twice gets it in both places.
-            if (!values[i] && std::strcmp(names[i], name) == 0) {
+            if (std::strcmp(names[i], name) == 0) {
                 values[i] = a.value();
-                --left;
+                left &= ~(uint32_t(1) << i);
             }
         }
     }
@@ -850,6 +1192,7 @@ namespace {
     const DocumentData::Kept::Attr* a = DocumentData::Kept::find(node, name, std::strlen(name));
     if (!a)
         return false;
+    node->bytes -= a->pieceLength;
     node->attrs.erase(node->attrs.begin() + (a - node->attrs.data()));
     return true;
 }
@@ -867,7 +1210,8 @@ bool Element::removeAttribute(const char* name) const {
     if (m_d->kept) {
         // Removing a default that was never set (the usual case) ends here.
         KeptNode* node = static_cast<KeptNode*>(m_node);
-        return name && (node->names & DocumentData::Kept::nameBit(name)) && removeKeptAttribute(node, name);
+        return name && DocumentData::Kept::mayHave(*node, DocumentData::Kept::nameBit(name)) &&
+               removeKeptAttribute(node, name);
     }
     return removeTreeAttribute(m_d.get(), m_node, name);
 }
@@ -878,8 +1222,8 @@ Element Element::firstChildElement(const char* name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->first, true, name, false);
     const bool any = !name || !*name;
-    for (pugi::xml_node c = toNode(m_node).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder && (any || std::strcmp(c.name(), name) == 0))
+    for (pugi::xml_node c = toNode(m_node).first_child(); present(c); c = c.next_sibling())
+        if (c.type() == pugi::node_element && !m_d->isHolder(c) && (any || sameName(c.name(), name)))
             return DocumentData::wrap(m_d, c);
     return {};
 }
@@ -889,11 +1233,11 @@ Element Element::nextSiblingElement(const char* name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->next, true, name, false);
     pugi::xml_node n = toNode(m_node);
-    if (m_d->holder && n.parent() == m_d->holder)
+    if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     const bool any = !name || !*name;
-    for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
-        if (s.type() == pugi::node_element && s != m_d->holder && (any || std::strcmp(s.name(), name) == 0))
+    for (pugi::xml_node s = n.next_sibling(); present(s); s = s.next_sibling())
+        if (s.type() == pugi::node_element && !m_d->isHolder(s) && (any || sameName(s.name(), name)))
             return DocumentData::wrap(m_d, s);
     return {};
 }
@@ -931,7 +1275,8 @@ QList<Attribute> Element::attributes() const {
         return out;
     if (m_d->kept) {
         for (const DocumentData::Kept::Attr& a : static_cast<const KeptNode*>(m_node)->attrs)
-            out.append({fromUtf8(a.name), fromUtf8(a.value)});
+            out.append({QString::fromUtf8(a.name(), qsizetype(a.nameLength)),
+                        QString::fromUtf8(a.escaped ? a.value : a.plainValue(), qsizetype(a.valueLength))});
         return out;
     }
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
@@ -993,6 +1338,8 @@ Element Element::insertBefore(const Element& child, const Element& before) const
         placed = ref ? n.insert_move_before(c, ref) : n.append_move(c);
     } else {
         placed = ref ? n.insert_copy_before(c, ref) : n.append_copy(c);
+        if (present(placed))
+            adoptPrinted(child.m_d.get(), m_d.get(), placed);
     }
     return DocumentData::wrap(m_d, placed);
 }
@@ -1008,12 +1355,13 @@ Element Element::appendChildElement(const QString& name) const {
 Element Element::appendChildElement(const char* name) const {
     if (!m_node || (!m_d->kept && toNode(m_node).type() != pugi::node_element))
         return {};
-    if (!isValidNameUtf8(name)) {
+    const ptrdiff_t length = m_d->nameLength(name);
+    if (length < 0) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
     if (KeptNode* k = DocumentData::keptOf(*this)) {
-        KeptNode* c = m_d->kept->newNode(name);
+        KeptNode* c = m_d->kept->newNode(name, size_t(length));
         DocumentData::Kept::link(k, c, nullptr);
         return DocumentData::wrap(m_d, c);
     }
@@ -1070,7 +1418,7 @@ QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node c
         const bool fromDetached = d->isDetachedTree(context);
         for (const pugi::xpath_node& x : found) {
             pugi::xml_node n = x.node();
-            if (!n || x.attribute() || n == d->holder || (!fromDetached && d->isDetachedTree(n)))
+            if (!n || x.attribute() || d->isHolder(n) || (!fromDetached && d->isDetachedTree(n)))
                 continue;
             out.append(DocumentData::wrap(d, n));
             if (firstOnly)
@@ -1107,16 +1455,37 @@ QString Element::xml() const {
 }
 
 bool Element::appendPrintedText(const std::string& text) const {
+    std::string copy = text;
+    return appendPrintedText(std::move(copy));
+}
+
+bool Element::appendPrintedText(std::string&& text) const {
     if (!m_node || !m_d->printOnly || toNode(m_node).type() != pugi::node_element)
         return false;
     if (text.empty())
         return true;
     pugi::xml_node n = toNode(m_node).append_child(pugi::node_pi);
     n.set_name(kPrintedName);
-    n.set_value(text.data(), text.size());
-    m_d->printed.push_back(n.internal_object());
+    return keepPrinted(m_d.get(), n, std::move(text));
+}
+
+namespace {
+// Makes `n` (a pre-printed node of d's tree) stand for `text`.
+bool keepPrinted(DocumentData* d, pugi::xml_node n, std::string&& text) {
+    static std::atomic<uint64_t> serials{0};
+    if (!d->printedSerial)
+        d->printedSerial = ++serials;
+    char key[48];
+    char* p = std::to_chars(key, key + 20, d->printedSerial).ptr;
+    *p++ = ':';
+    *std::to_chars(p, p + 20, d->printedTexts.size()).ptr = '\0';
+    n.set_value(key);
+    d->printed.push_back(nodePointer(n));
+    d->printedBytes += text.size();
+    d->printedTexts.push_back(std::move(text));
     return true;
 }
+} // namespace
 
 bool Element::operator==(const Element& other) const { return m_node == other.m_node; }
 
@@ -1128,7 +1497,7 @@ Document::Document(std::shared_ptr<DocumentData> d) : m_d(std::move(d)) {}
 namespace {
 bool hasRootElement(const DocumentData& d) {
     for (pugi::xml_node c = d.doc.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != d.holder)
+        if (c.type() == pugi::node_element && !d.isHolder(c))
             return true;
     return false;
 }
@@ -1243,12 +1612,12 @@ void printDocument(DocumentData* d, pugi::xml_writer& w) {
     const std::unordered_set<const void*> holders = printedHolders(d);
     std::string tag;
     for (pugi::xml_node c = d->doc.first_child(); c; c = c.next_sibling()) {
-        if (c == d->holder || c.type() == pugi::node_declaration)
+        if (d->isHolder(c) || c.type() == pugi::node_declaration)
             continue;
         if (holders.empty())
             c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         else
-            printWithPrinted(c, w, holders, tag);
+            printWithPrinted(d, c, w, holders, tag);
     }
 }
 
@@ -1258,10 +1627,7 @@ void Document::writeTo(QByteArray& out) const {
     if (m_d && !m_d->printed.empty()) {
         // Most of the text is pre-printed: room for it and as much again
         // for the rest is made at once, sparing copies as the text grows.
-        qsizetype size = 0;
-        for (void* p : m_d->printed)
-            size += qsizetype(std::strlen(toNode(p).value()));
-        out.reserve(out.size() + 2 * size + 65536);
+        out.reserve(out.size() + 2 * qsizetype(m_d->printedBytes) + 65536);
     }
     ByteArrayWriter w(out);
     printDocument(m_d.get(), w);
@@ -1307,7 +1673,7 @@ Element Document::documentElement() const {
     if (!m_d || m_d->spoil())
         return {};  // a write-only document has no document element
     for (pugi::xml_node c = m_d->doc.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && c != m_d->holder)
+        if (c.type() == pugi::node_element && !m_d->isHolder(c))
             return DocumentData::wrap(m_d, c);
     return {};
 }
@@ -1337,6 +1703,8 @@ Element Document::setDocumentElement(const Element& element) const {
         placed = old ? docNode.insert_copy_before(c, toNode(old.m_node)) : docNode.append_copy(c);
     if (!placed)
         return {};
+    if (element.m_d != m_d)
+        adoptPrinted(element.m_d.get(), m_d.get(), placed);
     if (old)
         m_d->detachedHolder().append_move(toNode(old.m_node));
     return DocumentData::wrap(m_d, placed);
@@ -1351,27 +1719,47 @@ Document Document::writeOnly() {
 bool Document::isWriteOnly() const { return m_d && m_d->kept; }
 
 namespace {
-bool printKept(const KeptNode* n, std::string& out, int depth) {
+// The printed length of a write-only element with its descendants; 0 when
+// it is nested too deep to be printed.
+size_t keptSize(const KeptNode* n, int depth) {
     if (depth > 1000)
-        return false;
-    const char* name = n->name;
-    out += '<';
-    out += name;
-    for (const DocumentData::Kept::Attr& a : n->attrs)
-        appendAttribute(out, a.name, a.nameLength, a.value, a.valueLength);
-    const KeptNode* c = n->first;
-    if (!c) {
-        out += "/>";
-        return true;
+        return 0;
+    size_t size = 1 + n->nameLength + n->bytes;
+    if (!n->first)
+        return size + 2;
+    size += 1 + 2 + n->nameLength + 1;
+    for (const KeptNode* c = n->first; c; c = c->next) {
+        const size_t s = keptSize(c, depth + 1);
+        if (!s)
+            return 0;
+        size += s;
     }
-    out += '>';
-    for (; c; c = c->next)
-        if (!printKept(c, out, depth + 1))
-            return false;
-    out += "</";
-    out += name;
-    out += '>';
-    return true;
+    return size;
+}
+
+// Prints into room of keptSize bytes; answers the end.
+char* printKept(const KeptNode* n, char* p) {
+    *p++ = '<';
+    copyBytes(p, n->name, n->nameLength);
+    p += n->nameLength;
+    for (const DocumentData::Kept::Attr& a : n->attrs) {
+        copyBytes(p, a.piece, a.pieceLength);
+        p += a.pieceLength;
+    }
+    if (!n->first) {
+        *p++ = '/';
+        *p++ = '>';
+        return p;
+    }
+    *p++ = '>';
+    for (const KeptNode* c = n->first; c; c = c->next)
+        p = printKept(c, p);
+    *p++ = '<';
+    *p++ = '/';
+    copyBytes(p, n->name, n->nameLength);
+    p += n->nameLength;
+    *p++ = '>';
+    return p;
 }
 } // namespace
 
@@ -1381,10 +1769,16 @@ bool Document::takeText(const Element& element, std::string& out) const {
     DocumentData::Kept& k = *m_d->kept;
     bool taken = !k.spoilt && element.m_node && element.m_d == m_d;
     if (taken) {
-        const size_t mark = out.size();
-        taken = printKept(static_cast<const KeptNode*>(element.m_node), out, 0);
-        if (!taken)
-            out.resize(mark);
+        // The length is known before printing: room is made once and the
+        // text printed straight into it.
+        const KeptNode* n = static_cast<const KeptNode*>(element.m_node);
+        const size_t size = keptSize(n, 0);
+        taken = size != 0;
+        if (taken) {
+            const size_t mark = out.size();
+            out.resize(mark + size);
+            printKept(n, out.data() + mark);
+        }
     }
     k.reset();
     return taken;
@@ -1400,12 +1794,13 @@ bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
 Element Document::createElement(const char* name) const {
     if (!m_d)
         return {};
-    if (!isValidNameUtf8(name)) {
+    const ptrdiff_t length = m_d->nameLength(name);
+    if (length < 0) {
         qCWarning(lcKpXml) << "refused element with invalid name" << QString::fromUtf8(name ? name : "");
         return {};
     }
     if (m_d->kept)
-        return DocumentData::wrap(m_d, m_d->kept->newNode(name));
+        return DocumentData::wrap(m_d, m_d->kept->newNode(name, size_t(length)));
     pugi::xml_node n = m_d->detachedHolder().append_child(pugi::node_element);
     n.set_name(name);
     m_d->markFresh(n.internal_object());
@@ -1477,8 +1872,9 @@ QList<Element> Document::selectNodes(const QString& xpath) const {
 
 QList<Element> Document::elementsByTagName(const QString& name) const {
     QList<Element> out;
-    if (m_d && !m_d->spoil())
-        collectByName(m_d->doc, utf8(name), m_d, out);
+    const char* nm = navigationName(name);
+    if (m_d && !m_d->spoil() && nm)
+        collectByName(m_d->doc, nm, m_d, out);
     return out;
 }
 
@@ -1487,11 +1883,15 @@ ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(p
         m_scratch = Document::writeOnly();
 }
 
-void ChildWriter::place() {
+void ChildWriter::hand(bool more) {
     if (m_pending.empty())
         return;
-    m_parent.appendPrintedText(m_pending);
-    m_pending.clear();
+    // The gathered text is handed over as it is, without a copy.
+    const size_t size = m_pending.size();
+    m_parent.appendPrintedText(std::move(m_pending));
+    m_pending = std::string();
+    if (more)
+        m_pending.reserve(size);
 }
 
 } // namespace kp::xml

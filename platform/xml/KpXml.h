@@ -182,6 +182,7 @@ public:
     // false and adds nothing elsewhere, or when this is not an element.
     // Navigation and XPath do not see the text.
     bool appendPrintedText(const std::string& text) const;
+    bool appendPrintedText(std::string&& text) const;  // takes the text over
 
     // --- structure ------------------------------------------------------------
     // Appends `child` as the last child. A node of the same document is moved
@@ -317,7 +318,7 @@ public:
     explicit ChildWriter(const Element& parent);
     ChildWriter(const ChildWriter&) = delete;
     ChildWriter& operator=(const ChildWriter&) = delete;
-    ~ChildWriter() { place(); }
+    ~ChildWriter() { hand(false); }
 
     // A child named `name` (UTF-8), filled by fill(document, element) with
     // the document the element belongs to. False when no element of that
@@ -341,9 +342,13 @@ public:
         return true;
     }
     // Places the text gathered so far (also done at the end).
-    void place();
+    void place() { hand(true); }
 
 private:
+    // Hands the gathered text to the parent; `more`: room for as much again
+    // is made for the text still to come.
+    void hand(bool more);
+
     Element m_parent;
     Document m_document;
     std::optional<Document> m_scratch;

@@ -263,3 +263,25 @@ TEST(XmlChildWriter, GivesTheSameChildrenInEveryKindOfDocument) {
     EXPECT_EQ(plain.count("<Child "), 9);
     EXPECT_EQ(plain.count("<Note>"), 4);  // children 0, 3, 6 and 9
 }
+
+TEST(XmlPrintedText, TextCopiedIntoAnotherDocumentIsTheTextItStoodFor) {
+    Document from;
+    from.setPrintOnly();
+    const Element items = from.setDocumentElement(from.createElement("Root")).appendChildElement("Items");
+    ASSERT_TRUE(items.appendPrintedText("<x a=\"1\"/>"));
+    // The other document has text of its own at the same place in its list.
+    Document to;
+    to.setPrintOnly();
+    const Element root = to.setDocumentElement(to.createElement("Root"));
+    ASSERT_TRUE(root.appendChildElement("Own").appendPrintedText("<y/>"));
+    ASSERT_FALSE(root.appendChild(items).isNull());
+    EXPECT_EQ(to.toBytes(),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Own><y/></Own><Items><x a=\"1\"/></Items></Root>"));
+    // As document element of a third one.
+    Document third;
+    third.setPrintOnly();
+    third.setDocumentElement(from.documentElement());
+    EXPECT_EQ(third.toBytes(), from.toBytes());
+    EXPECT_EQ(from.toBytes(),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Items><x a=\"1\"/></Items></Root>"));
+}

@@ -1,0 +1,256 @@
+// The shortcuts of the XML layer against the plain way of getting the same
+// answer, over many random inputs: name checks (also through a reused
+// buffer), integer text, several attributes read at once, element names as
+// strings, navigation by a string name and escaped values of write-only
+// elements.
+#include "platform/xml/KpXml.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <charconv>
+#include <cstring>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using kp::xml::Document;
+using kp::xml::Element;
+
+namespace {
+
+struct Random {
+    uint64_t state;
+    uint32_t next(uint32_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33) % n;
+    }
+    uint64_t bits() { return (uint64_t(next(1u << 31)) << 33) ^ (uint64_t(next(1u << 31)) << 2) ^ next(4); }
+};
+
+// The rules for names, byte by byte: a letter, "_", ":" or a byte from 0x80
+// on first, then also digits, "-" and "."; U+FFFE and U+FFFF nowhere.
+bool referenceValidName(const std::string& s) {
+    if (s.empty())
+        return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(letter || (i > 0 && other)))
+            return false;
+    }
+    return s.find("\xEF\xBF\xBE") == std::string::npos && s.find("\xEF\xBF\xBF") == std::string::npos;
+}
+
+std::string randomName(Random& r) {
+    static const std::vector<std::string> pieces = {
+        "a", "Z", "_", ":", "0", "9", "-", ".", " ", "<", "\"", "=", "\xC3\xA9", "\xEF\xBF\xBE", "\xEF\xBF\xBF",
+        "\xEF\xBF\xBD", "\xEF", "\xBF", "Item", "Net", "ID"};
+    std::string s;
+    const uint32_t n = r.next(6);
+    for (uint32_t i = 0; i < n; ++i)
+        s += pieces[r.next(uint32_t(pieces.size()))];
+    return s;
+}
+
+} // namespace
+
+TEST(XmlFastPath, NamesAreCheckedAsTheRulesSayAlsoThroughAReusedBuffer) {
+    Random r{7};
+    Document plain;
+    Document kept = Document::writeOnly();
+    const Element plainHolder = plain.createElement("holder");
+    const Element keptHolder = kept.createElement("holder");
+    char buffer[64];  // one place holding one name after the other
+    int valid = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = randomName(r);
+        const bool expected = referenceValidName(name);
+        valid += expected;
+        std::memcpy(buffer, name.c_str(), name.size() + 1);
+        SCOPED_TRACE(name);
+        for (const Document* d : {&plain, &kept}) {
+            const Element e = d->createElement(buffer);
+            ASSERT_EQ(!e.isNull(), expected);
+            if (expected) {
+                ASSERT_STREQ(e.tagNameUtf8(), name.c_str());
+            }
+            const Element holder = d == &plain ? plainHolder : keptHolder;
+            ASSERT_EQ(!holder.appendChildElement(buffer).isNull(), expected);
+            holder.setAttribute(buffer, "v");
+            ASSERT_EQ(holder.hasAttribute(buffer), expected);
+            holder.removeAttribute(buffer);
+        }
+    }
+    EXPECT_GT(valid, 400);   // both kinds came often enough to count
+    EXPECT_LT(valid, 3600);
+}
+
+TEST(XmlFastPath, IntegersAreWrittenAsTheirDecimalText) {
+    Random r{11};
+    std::vector<uint64_t> values = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999999, 100000000, 100000001,
+                                    9999999999999999999ull, 10000000000000000000ull,
+                                    std::numeric_limits<uint64_t>::max(), uint64_t(std::numeric_limits<int64_t>::max()),
+                                    uint64_t(std::numeric_limits<int64_t>::min()), 1700000000000000000ull};
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(r.bits() >> r.next(64));
+    Document plain;
+    Document kept = Document::writeOnly();
+    for (const Document* d : {&plain, &kept}) {
+        const Element e = d->createElement("n");
+        for (const uint64_t v : values) {
+            const auto expect = [](auto x) {
+                char buf[32];
+                return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+            };
+            e.setAttributeUInt64("u64", v);
+            e.setAttributeInt64("i64", int64_t(v));
+            e.setAttributeUInt32("u32", uint32_t(v));
+            e.setAttributeInt32("i32", int32_t(uint32_t(v)));
+            e.setAttributeInt64(QStringLiteral("q64"), -int64_t(v >> 1));
+            ASSERT_EQ(e.attributeUtf8("u64"), expect(v));
+            ASSERT_EQ(e.attributeUtf8("i64"), expect(int64_t(v)));
+            ASSERT_EQ(e.attributeUtf8("u32"), expect(uint32_t(v)));
+            ASSERT_EQ(e.attributeUtf8("i32"), expect(int32_t(uint32_t(v))));
+            ASSERT_EQ(e.attributeUtf8("q64"), expect(-int64_t(v >> 1)));
+        }
+    }
+}
+
+TEST(XmlFastPath, ReadingManyAttributesAtOnceMatchesReadingEach) {
+    Random r{3};
+    // Names that share first bytes, so that lookups meet near misses.
+    const std::vector<std::string> pool = {"ID",     "IDs",       "Id",    "NetID", "NetIDs", "N",
+                                           "Name",   "EndTime",   "E",     "x",     "xy",     "StartTime",
+                                           "Start",  "WholeNetIDs", "W", "a:b", "_u",     "\xC3\xA9t\xC3\xA9",
+                                           "Bound",  "B",         "Angle", "Alpha", "Visible", "Vis"};
+    for (int round = 0; round < 400; ++round) {
+        std::string text = "<e";
+        for (const std::string& n : pool)
+            if (r.next(2))
+                text += " " + n + "=\"" + std::to_string(r.next(1000)) + "\"";
+        text += "/>";
+        Document d;
+        ASSERT_TRUE(d.loadXml(QString::fromStdString(text)));
+        const Element e = d.documentElement();
+        const int count = 1 + int(r.next(40));
+        std::vector<std::string> asked;
+        for (int i = 0; i < count; ++i)
+            asked.push_back(r.next(8) ? pool[r.next(uint32_t(pool.size()))]
+                                      : (r.next(3) ? "Absent" + std::to_string(i) : std::string()));
+        std::vector<const char*> names;
+        for (const std::string& n : asked)
+            names.push_back(n.c_str());
+        std::vector<const char*> values(size_t(count), "unset");
+        e.attributesUtf8(names.data(), values.data(), count);
+        for (int i = 0; i < count; ++i) {
+            const char* each = e.attributeUtf8(names[size_t(i)]);
+            ASSERT_EQ(values[size_t(i)], each) << text << " " << asked[size_t(i)];  // the same stored text
+        }
+    }
+}
+
+TEST(XmlFastPath, TagNamesAreTheirTextWhenManyNamesAreMet) {
+    Random r{5};
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        std::string n = "n" + std::to_string(i);
+        if (i % 7 == 0)
+            n += std::string(30 + r.next(20), 'x');  // longer than the names kept as strings
+        if (i % 11 == 0)
+            n += "\xC3\xA9";
+        names.push_back(n);
+    }
+    Document d;
+    const Element root = d.setDocumentElement(d.createElement("root"));
+    std::vector<Element> elements;
+    for (int i = 0; i < 2000; ++i)
+        elements.push_back(root.appendChildElement(names[r.next(uint32_t(names.size()))].c_str()));
+    Document reread;
+    ASSERT_TRUE(reread.loadXml(d.toString()));
+    for (Element e = reread.documentElement().firstChildElement(); e; e = e.nextSiblingElement())
+        elements.push_back(e);
+    for (int i = 0; i < 20000; ++i) {
+        const Element& e = elements[r.next(uint32_t(elements.size()))];
+        ASSERT_EQ(e.tagName(), QString::fromUtf8(e.tagNameUtf8()));
+    }
+    EXPECT_EQ(root.tagName(), QStringLiteral("root"));
+    EXPECT_EQ(Element().tagName(), QString());
+}
+
+TEST(XmlFastPath, NavigationByAStringNameFindsWhatAWalkFinds) {
+    Random r{9};
+    const QStringList asked = {QString(), QStringLiteral("*"), QStringLiteral("a"), QStringLiteral("b"),
+                               QStringLiteral("\u00e9"), QStringLiteral("none"), QString(QChar(0)),
+                               QStringLiteral("a") + QChar(0)};
+    const char* made[] = {"a", "b", "\xC3\xA9", "c"};
+    for (int round = 0; round < 100; ++round) {
+        Document d;
+        const Element root = d.setDocumentElement(d.createElement("root"));
+        const int n = int(r.next(8));
+        for (int i = 0; i < n; ++i) {
+            if (r.next(4) == 0)
+                root.appendChild(d.createTextNode(QStringLiteral("t")));
+            root.appendChildElement(made[r.next(4)]);
+        }
+        for (const QString& name : asked) {
+            const bool any = name.isEmpty() || name == QStringLiteral("*");
+            QList<Element> walk;
+            for (Element c = root.firstChild(); c; c = c.nextSibling())
+                if (c.isElement() && (any || c.tagName() == name))
+                    walk.append(c);
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_EQ(root.childElements(name), walk);
+            ASSERT_EQ(root.firstChildElement(name), walk.value(0));
+            ASSERT_EQ(root.lastChildElement(name), walk.isEmpty() ? Element() : walk.last());
+            for (qsizetype i = 0; i + 1 < walk.size(); ++i) {
+                ASSERT_EQ(walk[i].nextSiblingElement(name), walk[i + 1]);
+                ASSERT_EQ(walk[i + 1].previousSiblingElement(name), walk[i]);
+            }
+            if (!walk.isEmpty()) {
+                ASSERT_TRUE(walk.last().nextSiblingElement(name).isNull());
+                ASSERT_TRUE(walk.first().previousSiblingElement(name).isNull());
+            }
+            ASSERT_EQ(root.elementsByTagName(name), walk);  // the root's children are all there is below it
+        }
+    }
+}
+
+TEST(XmlFastPath, EscapedValuesOfWriteOnlyElementsPrintAsOrdinaryElements) {
+    Random r{13};
+    const std::vector<std::string> pieces = {"a", "b", " ", "<", ">", "&", "\"", "'", "\t", "\n", "\r",
+                                             "\x01", "\x1f", "\xC3\xA9", "=", "/", ";", "#", "&amp;"};
+    Document plain;
+    Document kept = Document::writeOnly();
+    for (int round = 0; round < 300; ++round) {
+        const Element a = plain.createElement("Item");
+        const Element b = kept.createElement("Item");
+        const int attrs = int(r.next(5));
+        for (int i = 0; i < attrs; ++i) {
+            std::string value;
+            const uint32_t length = r.next(3) ? r.next(24) : r.next(400);
+            for (uint32_t k = 0; k < length; ++k)
+                value += pieces[r.next(uint32_t(pieces.size()))];
+            const std::string name = "v" + std::to_string(r.next(3));
+            if (r.next(2)) {
+                a.setAttribute(name.c_str(), value.c_str());
+                b.setAttribute(name.c_str(), value.c_str());
+            } else {
+                a.setAttribute(QString::fromStdString(name), QString::fromUtf8(value.c_str()));
+                b.setAttribute(QString::fromStdString(name), QString::fromUtf8(value.c_str()));
+            }
+            ASSERT_STREQ(a.attributeUtf8(name.c_str()), b.attributeUtf8(name.c_str()));
+        }
+        ASSERT_EQ(a.attributes(), b.attributes());
+        std::string out;
+        ASSERT_TRUE(kept.takeText(b, out));
+        ASSERT_EQ(out, a.xml().toStdString());
+        // And the text reads back to the same values.
+        Document back;
+        ASSERT_TRUE(back.loadXml(QString::fromStdString(out)));
+        ASSERT_EQ(back.documentElement().attributes(), a.attributes());
+    }
+}
