@@ -71,40 +71,46 @@ public:
                                SaveFileOption option) {
         if (!(int32_t(option) & saveBaseInformation) || element.isNull()) return S_OK;
         using namespace KpHelperXml;
-        SetId(element, m_id);
-        SetAttrInt64(element, "NetID", m_netId);
+        // An element without attributes (the usual case: a new one) holds
+        // none of the attributes below, so a value equal to its default is
+        // left out without a removal call; only an element written into
+        // before can hold an old value to remove. Values that differ go
+        // through the typed setters, which apply their own default rules.
+        const bool fresh = element.attributeCount() == 0;
+        auto differs = [fresh](auto value, auto defaultValue) { return !fresh || !(value == defaultValue); };
+        if (differs(m_id, 0u)) SetId(element, m_id);
+        if (differs(m_netId, int64_t(0))) SetAttrInt64(element, "NetID", m_netId);
         if (m_boundPoints.isEmpty()) {
-            element.removeAttribute("Bound");
+            if (!fresh) element.removeAttribute("Bound");
         } else {
             std::string& bound = boundScratch();
-            bound.clear();
-            for (const QPointF& p : m_boundPoints) {
-                KpHelperString::Utf8::AppendFixed(bound, p.x(), 2);
-                bound += ',';
-                KpHelperString::Utf8::AppendFixed(bound, p.y(), 2);
-                bound += ',';
-            }
+            boundText(m_boundPoints, bound);
             element.setAttribute("Bound", bound.c_str());
         }
+        // The render property writes into its own child only.
         if (auto render = facet<IKpRenderProperty>()) {
-            kp::xml::Element child = document.createElement("RenderProperty");
-            render->RenderPropertyToXmlElement(document, child, option);
-            element.appendChild(child);
+            render->RenderPropertyToXmlElement(document, element.appendChildElement("RenderProperty"), option);
         }
-        SetAttrMatrix(element, "TransformMatrix", m_matrix);
-        SetAttrFloat(element, "Factor", m_factor, 1.0f);
-        SetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
-        SetAttrFloat(element, "XScale", m_xScale, 0.0f);
-        SetAttrFloat(element, "YScale", m_yScale, 0.0f);
-        SetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
-        SetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
-        SetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
-        SetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
-        SetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
+        // The exact identity is left out as the setter leaves it out (it
+        // compares the six stored values as floats).
+        const QTransform& m = m_matrix;
+        const bool identity =
+            m.m11() == 1.0 && m.m12() == 0.0 && m.m21() == 0.0 && m.m22() == 1.0 && m.dx() == 0.0 && m.dy() == 0.0;
+        if (!fresh || !identity) SetAttrMatrix(element, "TransformMatrix", m_matrix);
+        if (differs(m_factor, 1.0f)) SetAttrFloat(element, "Factor", m_factor, 1.0f);
+        if (differs(m_rotateAngle, 0.0f)) SetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
+        if (differs(m_xScale, 0.0f)) SetAttrFloat(element, "XScale", m_xScale, 0.0f);
+        if (differs(m_yScale, 0.0f)) SetAttrFloat(element, "YScale", m_yScale, 0.0f);
+        if (differs(m_visible, VARIANT_TRUE)) SetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
+        if (differs(m_lockIn, VARIANT_FALSE)) SetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
+        if (differs(m_infiniteClone, VARIANT_FALSE))
+            SetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
+        if (differs(m_horizontalFlip, VARIANT_FALSE))
+            SetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
+        if (differs(m_verticalFlip, VARIANT_FALSE))
+            SetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
         if (auto actions = facet<IKpActionSettings>()) {
-            kp::xml::Element child = document.createElement("ActionSettings");
-            actions->ToXmlElement(document, child, option);
-            element.appendChild(child);
+            actions->ToXmlElement(document, element.appendChildElement("ActionSettings"), option);
         }
         return S_OK;
     }
@@ -190,6 +196,44 @@ public:
         if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
         if (haveX) points.append(QPointF(pending, 0.0f));
         return points;
+    }
+    // The "Bound" text of the points into `out` (replaced): each number with
+    // two decimals and a comma after it. The corners of a box repeat their
+    // coordinates, so a value met before (the same bits) copies its text.
+    static void boundText(const QList<QPointF>& points, std::string& out) {
+        out.clear();
+        struct Seen {
+            uint64_t bits;
+            size_t at;
+            size_t length;
+        };
+        constexpr size_t kSeen = 8;
+        constexpr size_t kShort = 32;
+        Seen seen[kSeen];
+        size_t count = 0, next = 0;
+        auto append = [&](double value) {
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            for (size_t i = 0; i < count; ++i) {
+                if (seen[i].bits != bits) continue;
+                char text[kShort];  // the text with its comma
+                std::memcpy(text, out.data() + seen[i].at, seen[i].length);
+                out.append(text, seen[i].length);
+                return;
+            }
+            const size_t at = out.size();
+            KpHelperString::Utf8::AppendFixed(out, value, 2);
+            out += ',';
+            const size_t length = out.size() - at;
+            if (length > kShort) return;
+            seen[next] = Seen{bits, at, length};
+            next = (next + 1) % kSeen;
+            count = std::max(count, next == 0 ? kSeen : next);
+        };
+        for (const QPointF& p : points) {
+            append(p.x());
+            append(p.y());
+        }
     }
     static std::string& boundScratch() {
         thread_local std::string text;
