@@ -97,10 +97,11 @@ public:
         const bool identity =
             m.m11() == 1.0 && m.m12() == 0.0 && m.m21() == 0.0 && m.m22() == 1.0 && m.dx() == 0.0 && m.dy() == 0.0;
         if (!fresh || !identity) SetAttrMatrix(element, "TransformMatrix", m_matrix);
-        if (differs(m_factor, 1.0f)) SetAttrFloat(element, "Factor", m_factor, 1.0f);
-        if (differs(m_rotateAngle, 0.0f)) SetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
-        if (differs(m_xScale, 0.0f)) SetAttrFloat(element, "XScale", m_xScale, 0.0f);
-        if (differs(m_yScale, 0.0f)) SetAttrFloat(element, "YScale", m_yScale, 0.0f);
+        thread_local FloatText factor, angle, xScale, yScale;
+        if (differs(m_factor, 1.0f)) setFloat(element, "Factor", m_factor, 1.0f, factor);
+        if (differs(m_rotateAngle, 0.0f)) setFloat(element, "Angle", m_rotateAngle, 0.0f, angle);
+        if (differs(m_xScale, 0.0f)) setFloat(element, "XScale", m_xScale, 0.0f, xScale);
+        if (differs(m_yScale, 0.0f)) setFloat(element, "YScale", m_yScale, 0.0f, yScale);
         if (differs(m_visible, VARIANT_TRUE)) SetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
         if (differs(m_lockIn, VARIANT_FALSE)) SetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
         if (differs(m_infiniteClone, VARIANT_FALSE))
@@ -202,38 +203,60 @@ public:
     // coordinates, so a value met before (the same bits) copies its text.
     static void boundText(const QList<QPointF>& points, std::string& out) {
         out.clear();
-        struct Seen {
-            uint64_t bits;
-            size_t at;
-            size_t length;
-        };
         constexpr size_t kSeen = 8;
         constexpr size_t kShort = 32;
-        Seen seen[kSeen];
+        uint64_t seenBits[kSeen];
+        uint32_t seenAt[kSeen];
+        uint8_t seenLength[kSeen];  // the text with its comma
         size_t count = 0, next = 0;
-        auto append = [&](double value) {
+        const size_t n = size_t(points.size()) * 2;
+        for (size_t v = 0; v < n; ++v) {
+            const QPointF& point = points[qsizetype(v / 2)];
+            const double value = v % 2 ? point.y() : point.x();
             uint64_t bits;
             std::memcpy(&bits, &value, sizeof bits);
-            for (size_t i = 0; i < count; ++i) {
-                if (seen[i].bits != bits) continue;
-                char text[kShort];  // the text with its comma
-                std::memcpy(text, out.data() + seen[i].at, seen[i].length);
-                out.append(text, seen[i].length);
-                return;
+            size_t i = 0;
+            while (i < count && seenBits[i] != bits) ++i;
+            if (i < count) {
+                // Appending a piece of the string itself is safe: the piece
+                // is copied before the old storage is given back.
+                out.append(out, seenAt[i], seenLength[i]);
+                continue;
             }
             const size_t at = out.size();
             KpHelperString::Utf8::AppendFixed(out, value, 2);
-            out += ',';
+            out.push_back(',');
             const size_t length = out.size() - at;
-            if (length > kShort) return;
-            seen[next] = Seen{bits, at, length};
+            if (length > kShort || at > UINT32_MAX) continue;
+            seenBits[next] = bits;
+            seenAt[next] = uint32_t(at);
+            seenLength[next] = uint8_t(length);
             next = (next + 1) % kSeen;
             count = std::max(count, next == 0 ? kSeen : next);
-        };
-        for (const QPointF& p : points) {
-            append(p.x());
-            append(p.y());
         }
+    }
+    // The text the typed setter last wrote for one attribute of a fixed
+    // default, and the bits of its value: most items of a document share
+    // their scales, and the setter gives the same value the same text.
+    struct FloatText {
+        uint32_t bits = 0;
+        bool known = false;
+        char text[32];
+    };
+    static void setFloat(const kp::xml::Element& element, const char* name, float value, float defaultValue,
+                         FloatText& last) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        if (last.known && last.bits == bits) {
+            element.setAttribute(name, last.text);
+            return;
+        }
+        KpHelperXml::SetAttrFloat(element, name, value, defaultValue);
+        const char* text = element.attributeUtf8(name);  // null when left out
+        if (!text || std::strlen(text) >= sizeof last.text) return;
+        std::strcpy(last.text, text);
+        last.bits = bits;
+        last.known = true;
     }
     static std::string& boundScratch() {
         thread_local std::string text;

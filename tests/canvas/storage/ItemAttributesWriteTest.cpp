@@ -260,6 +260,14 @@ TEST(ItemAttributesWrite, NewAndWrittenElementsEndWithTheSameAttributes) {
         }
         EXPECT_EQ(fresh.attributeOr("Bound", QString()), QString::fromStdString(bound));
         EXPECT_EQ(fresh.hasAttribute("Bound"), !bound.empty());
+        // The reals are those of the typed setter.
+        const kp::xml::Element reals = document.createElement("Reals");
+        KpHelperXml::SetAttrFloat(reals, "Factor", item->m_factor, 1.0f);
+        KpHelperXml::SetAttrFloat(reals, "Angle", item->m_rotateAngle, 0.0f);
+        KpHelperXml::SetAttrFloat(reals, "XScale", item->m_xScale, 0.0f);
+        KpHelperXml::SetAttrFloat(reals, "YScale", item->m_yScale, 0.0f);
+        for (const char* name : {"Factor", "Angle", "XScale", "YScale"})
+            EXPECT_EQ(fresh.attribute(name), reals.attribute(name)) << name;
 
         // The children: the old render property first, then the new one and
         // the triggers as in the new element.
