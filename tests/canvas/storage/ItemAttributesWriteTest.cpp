@@ -6,14 +6,16 @@
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/canvas/storage/PlainProbe.h"
 
+#include "interfaces/IKpTransform.h"
+
 #include <QMap>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
-#include <cstring>
 
 namespace {
 
@@ -378,5 +380,45 @@ TEST(ItemAttributesWrite, BoundTextIsTheTextOfEveryNumberInTurn) {
         text = "left from before";
         CKpComItemBase<CKpStateProbe>::boundText(points, text);
         ASSERT_EQ(text, expected) << "round " << round;
+    }
+}
+
+// Each shown item carries its matrix within the slide: the stored form of
+// its own matrix times the inverse of the slide matrix, for items never
+// moved (the identity) and moved ones, under slide matrices of every kind.
+TEST(ItemAttributesWrite, ItemMatrixInTheSlideIsTheStoredMatrixTimesTheInverseSlideMatrix) {
+    DocumentFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
+    for (int i = 0; i < 6; ++i) items.push_back(f.addProbe(float(i) * 4.0f, 2.0f));
+    auto transform = [&](int i) { return kp::query<IKpTransform>(items[size_t(i)].get()); };
+    transform(1)->Translate(0.5f, -3.25f, 0);
+    transform(2)->Scale(1, 1, 2.0f, 0.5f, 0);
+    transform(3)->Rotate(3, 4, 0.7f, 0);
+    transform(4)->Translate(1e-7f, 0, 0);  // all but the identity
+    CKpPrimitiveItems* list = f.slides()->activeSlide()->itemList();
+    QTransform rotated;
+    rotated.rotate(33);
+    const QTransform slideMatrices[] = {QTransform(),
+                                        QTransform::fromScale(2, 2) * QTransform::fromTranslate(-10, 5),
+                                        rotated,
+                                        QTransform(1, 0, 0.001, 0, 1, 0, 0, 0, 1),
+                                        QTransform(-1.0, -0.0, 0.0, -1.0, 1e-13, 0.0)};
+    for (const QTransform& slideMatrix : slideMatrices) {
+        kp::xml::Document document;
+        const kp::xml::Element slide = document.createElement("Slide");
+        ASSERT_EQ(list->WriteXml(document, slide, saveBaseInformation, slideMatrix, 3), S_OK);
+        const QList<kp::xml::Element> written = slide.firstChildElement("Items").childElements();
+        ASSERT_EQ(written.size(), qsizetype(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            QTransform own, stored;
+            ASSERT_EQ(items[i]->GetItemMatrix(&own), S_OK);
+            KpHelperString::Utf8::StoredMatrix(own, stored);
+            const kp::xml::Element expected = document.createElement("Expected");
+            KpHelperXml::SetAttrMatrix(expected, "OnlyItemTransformMatrix", stored * slideMatrix.inverted());
+            EXPECT_EQ(written[qsizetype(i)].attribute("OnlyItemTransformMatrix"),
+                      expected.attribute("OnlyItemTransformMatrix"))
+                << "item " << i;
+        }
     }
 }
