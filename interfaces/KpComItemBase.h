@@ -207,34 +207,35 @@ public:
         constexpr size_t kShort = 32;
         uint64_t seenBits[kSeen];
         uint32_t seenAt[kSeen];
-        uint8_t seenLength[kSeen];  // the text with its comma
-        size_t count = 0, next = 0;
-        const size_t n = size_t(points.size()) * 2;
-        for (size_t v = 0; v < n; ++v) {
-            const QPointF& point = points[qsizetype(v / 2)];
-            const double value = v % 2 ? point.y() : point.x();
-            uint64_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            size_t i = 0;
-            while (i < count && seenBits[i] != bits) ++i;
-            if (i < count) {
-                // Appending a piece of the string itself is safe: the piece
-                // is copied before the old storage is given back.
-                out.append(out, seenAt[i], seenLength[i]);
-                continue;
+        uint32_t seenLength[kSeen];  // the text with its comma
+        size_t count = 0;            // entries in use, the oldest replaced first
+        size_t next = 0;
+        for (const QPointF& point : points) {
+            for (const double value : {point.x(), point.y()}) {
+                uint64_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                size_t i = 0;
+                while (i < count && seenBits[i] != bits) ++i;
+                if (i < count) {
+                    // A piece of the string itself: it is copied before any
+                    // old storage is given back.
+                    out.append(out.data() + seenAt[i], seenLength[i]);
+                    continue;
+                }
+                const size_t at = out.size();
+                KpHelperString::Utf8::AppendFixed(out, value, 2);
+                out.push_back(',');
+                const size_t length = out.size() - at;
+                if (length > kShort || at > UINT32_MAX) continue;
+                seenBits[next] = bits;
+                seenAt[next] = uint32_t(at);
+                seenLength[next] = uint32_t(length);
+                if (count < kSeen) ++count;
+                next = next + 1 == kSeen ? 0 : next + 1;
             }
-            const size_t at = out.size();
-            KpHelperString::Utf8::AppendFixed(out, value, 2);
-            out.push_back(',');
-            const size_t length = out.size() - at;
-            if (length > kShort || at > UINT32_MAX) continue;
-            seenBits[next] = bits;
-            seenAt[next] = uint32_t(at);
-            seenLength[next] = uint8_t(length);
-            next = (next + 1) % kSeen;
-            count = std::max(count, next == 0 ? kSeen : next);
         }
     }
+
     // The text the typed setter last wrote for one attribute of a fixed
     // default, and the bits of its value: most items of a document share
     // their scales, and the setter gives the same value the same text.
