@@ -153,14 +153,18 @@ public:
                          SaveFileOption option) final {
         if (element.isNull()) return E_POINTER;
         for (const auto& m : m_multiActions) {
-            kp::xml::Element trigger = document.createElement(m->m_triggerName);
+            // A new trigger element: values equal to their defaults are left
+            // out without removal calls.
+            kp::xml::Element trigger = element.appendChildElement(triggerNameUtf8(m->m_triggerName));
             if (trigger.isNull()) {
                 qCWarning(kp::actionSettingsLog) << "trigger name is no element name:" << m->m_triggerName;
                 continue;
             }
-            KpHelperXml::SetAttrVariantBool(trigger, "ExecuteOneAction", m->m_executeOneAction,
-                                            VARIANT_FALSE);
-            KpHelperXml::SetAttrVariantBool(trigger, "LoopExecute", m->m_loopExecute, VARIANT_TRUE);
+            if (m->m_executeOneAction != VARIANT_FALSE)
+                KpHelperXml::SetAttrVariantBool(trigger, "ExecuteOneAction", m->m_executeOneAction,
+                                                VARIANT_FALSE);
+            if (m->m_loopExecute != VARIANT_TRUE)
+                KpHelperXml::SetAttrVariantBool(trigger, "LoopExecute", m->m_loopExecute, VARIANT_TRUE);
             for (const auto& action : m->m_actions) {
                 QString type;
                 action->get_Action(&type);
@@ -172,9 +176,24 @@ public:
                 action->ActionSettingToXmlElement(document, child, option);
                 trigger.appendChild(child);
             }
-            element.appendChild(trigger);
         }
         return S_OK;
+    }
+    // The UTF-8 form of a trigger name, kept for the next save: every item
+    // names its triggers with the same few texts.
+    static const char* triggerNameUtf8(const QString& name) {
+        struct Kept {
+            QString name;
+            QByteArray utf8;
+        };
+        thread_local Kept kept;
+        const bool same = name.size() == kept.name.size() &&
+                          (name.constData() == kept.name.constData() || name == kept.name);
+        if (!same || kept.utf8.isNull()) {
+            kept.name = name;
+            kept.utf8 = name.toUtf8();
+        }
+        return kept.utf8.constData();
     }
 
     HRESULT FromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,

@@ -135,28 +135,29 @@ public:
                                        SaveFileOption option) override {
         if (element.isNull()) return E_POINTER;
         // The save-all option writes every attribute, whatever its value, so
-        // that no value can be mistaken for one left out.
-        const bool all = (int32_t(option) & saveDefaultInformation) != 0;
-        writeInt(element, "PenType", m_penType, kDefaultPenType, all);
-        writeColor(element, "DrawColor", m_drawColor, kDefaultDrawColor, all);
-        writeInt(element, "DrawColorTransparency", m_drawColorTransparency, kDefaultTransparency, all);
-        writeFloat(element, "Width", m_width, kDefaultWidth, all);
-        writeInt(element, "DashStyle", m_dashStyle, kDefaultDashStyle, all);
-        writeInt(element, "StartCap", m_startCap, kDefaultCap, all);
-        writeInt(element, "EndCap", m_endCap, kDefaultCap, all);
-        writeText(element, "DrawTexture", m_drawTexture, all);
-        writeInt(element, "BrushType", m_brushType, kDefaultBrushType, all);
+        // that no value can be mistaken for one left out. An element without
+        // attributes (a new one) needs no removal of the defaults.
+        const WriteMode mode{(int32_t(option) & saveDefaultInformation) != 0, element.attributeCount() == 0};
+        writeInt(element, "PenType", m_penType, kDefaultPenType, mode);
+        writeColor(element, "DrawColor", m_drawColor, kDefaultDrawColor, mode);
+        writeInt(element, "DrawColorTransparency", m_drawColorTransparency, kDefaultTransparency, mode);
+        writeFloat(element, "Width", m_width, kDefaultWidth, mode);
+        writeInt(element, "DashStyle", m_dashStyle, kDefaultDashStyle, mode);
+        writeInt(element, "StartCap", m_startCap, kDefaultCap, mode);
+        writeInt(element, "EndCap", m_endCap, kDefaultCap, mode);
+        writeText(element, "DrawTexture", m_drawTexture, mode);
+        writeInt(element, "BrushType", m_brushType, kDefaultBrushType, mode);
         if (m_brushType == kp::kBrushTypeSolidColor || m_brushType == kp::kBrushTypePathGradient ||
             m_brushType == kp::kBrushTypeLinearGradient)
-            writeColor(element, "FillColor", m_fillColor, kDefaultFillColor, all);
-        writeInt(element, "FillColorTransparency", m_fillColorTransparency, kDefaultTransparency, all);
+            writeColor(element, "FillColor", m_fillColor, kDefaultFillColor, mode);
+        writeInt(element, "FillColorTransparency", m_fillColorTransparency, kDefaultTransparency, mode);
         if (m_brushType == kp::kBrushTypeHatchFill) {
-            writeInt(element, "HatchStyle", m_hatchStyle, kDefaultHatchStyle, all);
-            writeColor(element, "HatchBackColor", m_hatchBackColor, kDefaultHatchBackColor, all);
-            writeColor(element, "HatchForeColor", m_hatchForeColor, kDefaultHatchForeColor, all);
+            writeInt(element, "HatchStyle", m_hatchStyle, kDefaultHatchStyle, mode);
+            writeColor(element, "HatchBackColor", m_hatchBackColor, kDefaultHatchBackColor, mode);
+            writeColor(element, "HatchForeColor", m_hatchForeColor, kDefaultHatchForeColor, mode);
         }
         if (m_brushType == kp::kBrushTypeTextureFill)
-            writeText(element, "FillTexture", m_fillTexture, all);
+            writeText(element, "FillTexture", m_fillTexture, mode);
         return S_OK;
     }
 
@@ -349,22 +350,30 @@ protected:
     }
 
     // XML attribute forms of this element: a value equal to its default is
-    // left out unless every attribute is asked for.
-    static void writeInt(const kp::xml::Element& e, const char* name, int32_t value, int32_t dflt, bool all) {
-        if (!all && value == dflt) e.removeAttribute(name);
+    // left out unless every attribute is asked for (`all`); it is removed
+    // unless the element holds no attributes yet (`fresh`).
+    struct WriteMode {
+        bool all;
+        bool fresh;
+    };
+    static void dropDefault(const kp::xml::Element& e, const char* name, WriteMode mode) {
+        if (!mode.fresh) e.removeAttribute(name);
+    }
+    static void writeInt(const kp::xml::Element& e, const char* name, int32_t value, int32_t dflt, WriteMode mode) {
+        if (!mode.all && value == dflt) dropDefault(e, name, mode);
         else e.setAttributeInt32(name, value);
     }
-    static void writeFloat(const kp::xml::Element& e, const char* name, float value, float dflt, bool all) {
-        if (!all && std::fabs(double(value) - double(dflt)) <= 0.000001) e.removeAttribute(name);
+    static void writeFloat(const kp::xml::Element& e, const char* name, float value, float dflt, WriteMode mode) {
+        if (!mode.all && std::fabs(double(value) - double(dflt)) <= 0.000001) dropDefault(e, name, mode);
         else e.setAttributeFloat(name, value);
     }
-    static void writeText(const kp::xml::Element& e, const char* name, const QString& value, bool all) {
-        if (!all && value.isEmpty()) e.removeAttribute(name);
+    static void writeText(const kp::xml::Element& e, const char* name, const QString& value, WriteMode mode) {
+        if (!mode.all && value.isEmpty()) dropDefault(e, name, mode);
         else e.setAttribute(name, value);
     }
-    static void writeColor(const kp::xml::Element& e, const char* name, ULONG value, ULONG dflt, bool all) {
-        if (!all && value == dflt) {
-            e.removeAttribute(name);
+    static void writeColor(const kp::xml::Element& e, const char* name, ULONG value, ULONG dflt, WriteMode mode) {
+        if (!mode.all && value == dflt) {
+            dropDefault(e, name, mode);
             return;
         }
         char text[KpHelperString::Utf8::kColorSize];

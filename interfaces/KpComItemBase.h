@@ -71,40 +71,47 @@ public:
                                SaveFileOption option) {
         if (!(int32_t(option) & saveBaseInformation) || element.isNull()) return S_OK;
         using namespace KpHelperXml;
-        SetId(element, m_id);
-        SetAttrInt64(element, "NetID", m_netId);
+        // An element without attributes (the usual case: a new one) holds
+        // none of the attributes below, so a value equal to its default is
+        // left out without a removal call; only an element written into
+        // before can hold an old value to remove. Values that differ go
+        // through the typed setters, which apply their own default rules.
+        const bool fresh = element.attributeCount() == 0;
+        auto differs = [fresh](auto value, auto defaultValue) { return !fresh || !(value == defaultValue); };
+        if (differs(m_id, 0u)) SetId(element, m_id);
+        if (differs(m_netId, int64_t(0))) SetAttrInt64(element, "NetID", m_netId);
         if (m_boundPoints.isEmpty()) {
-            element.removeAttribute("Bound");
+            if (!fresh) element.removeAttribute("Bound");
         } else {
             std::string& bound = boundScratch();
-            bound.clear();
-            for (const QPointF& p : m_boundPoints) {
-                KpHelperString::Utf8::AppendFixed(bound, p.x(), 2);
-                bound += ',';
-                KpHelperString::Utf8::AppendFixed(bound, p.y(), 2);
-                bound += ',';
-            }
+            boundText(m_boundPoints, bound);
             element.setAttribute("Bound", bound.c_str());
         }
+        // The render property writes into its own child only.
         if (auto render = facet<IKpRenderProperty>()) {
-            kp::xml::Element child = document.createElement("RenderProperty");
-            render->RenderPropertyToXmlElement(document, child, option);
-            element.appendChild(child);
+            render->RenderPropertyToXmlElement(document, element.appendChildElement("RenderProperty"), option);
         }
-        SetAttrMatrix(element, "TransformMatrix", m_matrix);
-        SetAttrFloat(element, "Factor", m_factor, 1.0f);
-        SetAttrFloat(element, "Angle", m_rotateAngle, 0.0f);
-        SetAttrFloat(element, "XScale", m_xScale, 0.0f);
-        SetAttrFloat(element, "YScale", m_yScale, 0.0f);
-        SetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
-        SetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
-        SetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
-        SetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
-        SetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
+        // The exact identity is left out as the setter leaves it out (it
+        // compares the six stored values as floats).
+        const QTransform& m = m_matrix;
+        const bool identity =
+            m.m11() == 1.0 && m.m12() == 0.0 && m.m21() == 0.0 && m.m22() == 1.0 && m.dx() == 0.0 && m.dy() == 0.0;
+        if (!fresh || !identity) SetAttrMatrix(element, "TransformMatrix", m_matrix);
+        thread_local FloatText factor, angle, xScale, yScale;
+        if (differs(m_factor, 1.0f)) setFloat(element, "Factor", m_factor, 1.0f, factor);
+        if (differs(m_rotateAngle, 0.0f)) setFloat(element, "Angle", m_rotateAngle, 0.0f, angle);
+        if (differs(m_xScale, 0.0f)) setFloat(element, "XScale", m_xScale, 0.0f, xScale);
+        if (differs(m_yScale, 0.0f)) setFloat(element, "YScale", m_yScale, 0.0f, yScale);
+        if (differs(m_visible, VARIANT_TRUE)) SetAttrVariantBool(element, "Visible", m_visible, VARIANT_TRUE);
+        if (differs(m_lockIn, VARIANT_FALSE)) SetAttrVariantBool(element, "LockIn", m_lockIn, VARIANT_FALSE);
+        if (differs(m_infiniteClone, VARIANT_FALSE))
+            SetAttrVariantBool(element, "InfiniteClone", m_infiniteClone, VARIANT_FALSE);
+        if (differs(m_horizontalFlip, VARIANT_FALSE))
+            SetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
+        if (differs(m_verticalFlip, VARIANT_FALSE))
+            SetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
         if (auto actions = facet<IKpActionSettings>()) {
-            kp::xml::Element child = document.createElement("ActionSettings");
-            actions->ToXmlElement(document, child, option);
-            element.appendChild(child);
+            actions->ToXmlElement(document, element.appendChildElement("ActionSettings"), option);
         }
         return S_OK;
     }
@@ -190,6 +197,67 @@ public:
         if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
         if (haveX) points.append(QPointF(pending, 0.0f));
         return points;
+    }
+    // The "Bound" text of the points into `out` (replaced): each number with
+    // two decimals and a comma after it. The corners of a box repeat their
+    // coordinates, so a value met before (the same bits) copies its text.
+    static void boundText(const QList<QPointF>& points, std::string& out) {
+        out.clear();
+        constexpr size_t kSeen = 8;
+        constexpr size_t kShort = 32;
+        uint64_t seenBits[kSeen];
+        uint32_t seenAt[kSeen];
+        uint32_t seenLength[kSeen];  // the text with its comma
+        size_t count = 0;            // entries in use, the oldest replaced first
+        size_t next = 0;
+        for (const QPointF& point : points) {
+            for (const double value : {point.x(), point.y()}) {
+                uint64_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                size_t i = 0;
+                while (i < count && seenBits[i] != bits) ++i;
+                if (i < count) {
+                    // A piece of the string itself: it is copied before any
+                    // old storage is given back.
+                    out.append(out.data() + seenAt[i], seenLength[i]);
+                    continue;
+                }
+                const size_t at = out.size();
+                KpHelperString::Utf8::AppendFixed(out, value, 2);
+                out.push_back(',');
+                const size_t length = out.size() - at;
+                if (length > kShort || at > UINT32_MAX) continue;
+                seenBits[next] = bits;
+                seenAt[next] = uint32_t(at);
+                seenLength[next] = uint32_t(length);
+                if (count < kSeen) ++count;
+                next = next + 1 == kSeen ? 0 : next + 1;
+            }
+        }
+    }
+
+    // The text the typed setter last wrote for one attribute of a fixed
+    // default, and the bits of its value: most items of a document share
+    // their scales, and the setter gives the same value the same text.
+    struct FloatText {
+        uint32_t bits = 0;
+        bool known = false;
+        char text[32];
+    };
+    static void setFloat(const kp::xml::Element& element, const char* name, float value, float defaultValue,
+                         FloatText& last) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        if (last.known && last.bits == bits) {
+            element.setAttribute(name, last.text);
+            return;
+        }
+        KpHelperXml::SetAttrFloat(element, name, value, defaultValue);
+        const char* text = element.attributeUtf8(name);  // null when left out
+        if (!text || std::strlen(text) >= sizeof last.text) return;
+        std::strcpy(last.text, text);
+        last.bits = bits;
+        last.known = true;
     }
     static std::string& boundScratch() {
         thread_local std::string text;

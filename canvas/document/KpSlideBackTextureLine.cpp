@@ -4,11 +4,36 @@
 #include "helpers/KpHelperXml.h"
 #include "platform/xml/KpXml.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
 // Each quotient is kept as a 32-bit float before the next step.
 float q(float a, float b) { return b == 0.0f ? 0.0f : float(a / b); }
+
+// The values of an entry the text shows, reals by their bits: equal values
+// give the same text.
+struct StoredValues {
+    int32_t type, dash, horizontalCount, verticalCount;
+    uint32_t color, width, horizonRange, verticalRange;
+    bool operator==(const StoredValues&) const = default;
+};
+StoredValues storedValues(const KpBackTextureLineProperty& e) {
+    return {e.Type,
+            e.Dash,
+            e.HorizontalCount,
+            e.VerticalCount,
+            e.Color,
+            std::bit_cast<uint32_t>(e.Width),
+            std::bit_cast<uint32_t>(e.HorizonRange),
+            std::bit_cast<uint32_t>(e.VerticalRange)};
+}
+// The last text made on this thread and the values it shows: the slides of
+// a document mostly carry the same set.
+struct LastText {
+    std::vector<StoredValues> values;
+    std::string text;
+};
 } // namespace
 
 KpBackTextureLineProperty::KpBackTextureLineProperty(int32_t type, float screenWidth, float screenHeight)
@@ -81,10 +106,24 @@ QString KpSlideBackTextureLine::GetXml() const {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+void KpSlideBackTextureLine::GetXmlUtf8(std::string& out) const {
+    thread_local LastText last;
+    bool same = !last.text.empty() && last.values.size() == m_entries.size();
+    for (size_t i = 0; same && i < m_entries.size(); ++i) same = storedValues(*m_entries[i]) == last.values[i];
+    if (same) {
+        out = last.text;
+        return;
+    }
+    writeXmlUtf8(out);
+    last.values.clear();
+    for (const auto& e : m_entries) last.values.push_back(storedValues(*e));
+    last.text = out;
+}
+
 // Written as text directly: one element per entry, each attribute left out
 // at its default, in the form the XML layer prints (no spaces, "/>" closing
 // empty elements). Every value is a number, so nothing needs escaping.
-void KpSlideBackTextureLine::GetXmlUtf8(std::string& out) const {
+void KpSlideBackTextureLine::writeXmlUtf8(std::string& out) const {
     out.assign("<BackTextureLine");
     if (m_entries.empty()) {
         out += "/>";

@@ -60,6 +60,9 @@ public:
               QPainter* painter, const QRectF& area) const;
 
 private:
+    // GetXmlUtf8 without the text kept from the last call.
+    void writeXmlUtf8(std::string& out) const;
+
     float m_screenWidth;
     float m_screenHeight;
     std::vector<std::unique_ptr<KpBackTextureLineProperty>> m_entries;

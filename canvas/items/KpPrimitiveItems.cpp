@@ -677,6 +677,14 @@ void CKpPrimitiveItems::PaintItems(QPainter* painter, const QRectF& rect) {
     PaintItemList(m_items, painter, rect);
 }
 
+namespace {
+// All nine values exactly those of the identity (no fuzzy comparison).
+bool isExactIdentity(const QTransform& m) {
+    return m.m11() == 1.0 && m.m12() == 0.0 && m.m13() == 0.0 && m.m21() == 0.0 && m.m22() == 1.0 &&
+           m.m23() == 0.0 && m.m31() == 0.0 && m.m32() == 0.0 && m.m33() == 1.0;
+}
+} // namespace
+
 HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                     SaveFileOption flags, const QTransform& slideMatrix, int documentVersion) {
     if (!(flags & saveBaseInformation)) return S_OK;
@@ -708,6 +716,13 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
             QTransform m;
             QTransform own;
             if (SUCCEEDED(item->GetItemMatrix(&own))) {
+                // An item that was never moved has the exact identity, whose
+                // stored form is the identity itself: the product is the
+                // inverse of the slide matrix.
+                if (isExactIdentity(own)) {
+                    KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", inverse);
+                    return;
+                }
                 KpHelperString::Utf8::StoredMatrix(own, m);
             } else {
                 QString text;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 namespace {
 
 QString asElements(const KpSlideBackTextureLine& set) {
@@ -59,4 +62,47 @@ TEST(BackTextureLineXml, TextIsWhatTheElementsPrint) {
     std::string utf8;
     read.GetXmlUtf8(utf8);
     EXPECT_EQ(QString::fromStdString(utf8), read.GetXml());
+}
+
+// The text of the last set written is used again for a set of the same
+// values: sets that differ in one value of one entry, in turn with others,
+// with both zeros and values of the same text but other bits, each give
+// their own text.
+TEST(BackTextureLineXml, EachSetGivesItsOwnTextWhenSetsFollowEachOther) {
+    std::mt19937 rng(15);
+    KpSlideBackTextureLine a(1024, 768), b(1024, 768), c(1920, 1080);
+    auto pickReal = [&] {
+        switch (rng() % 6) {
+        case 0: return 0.0f;
+        case 1: return -0.0f;
+        case 2: return 30.0f;
+        case 3: return std::nextafter(30.0f, 0.0f);
+        case 4: return std::numeric_limits<float>::quiet_NaN();
+        default: return std::uniform_real_distribution<float>(-100, 100)(rng);
+        }
+    };
+    auto pickInt = [&] { return int32_t(rng() % 5) - 1; };
+    int changedText = 0;
+    std::string before;
+    for (int round = 0; round < 3000; ++round) {
+        KpSlideBackTextureLine& set = rng() % 3 == 0 ? c : (rng() % 2 ? a : b);
+        const auto& entries = set.entries();
+        KpBackTextureLineProperty& e = *entries[rng() % entries.size()];
+        switch (rng() % 8) {
+        case 0: e.Type = pickInt(); break;
+        case 1: e.Color = rng() % 2 ? 0xFF000000u : uint32_t(rng()); break;
+        case 2: e.Width = pickReal(); break;
+        case 3: e.Dash = pickInt(); break;
+        case 4: e.HorizonRange = pickReal(); break;
+        case 5: e.VerticalRange = pickReal(); break;
+        case 6: e.HorizontalCount = pickInt() + 4; break;
+        default: e.VerticalCount = pickInt() + 3; break;
+        }
+        std::string text;
+        set.GetXmlUtf8(text);
+        ASSERT_EQ(QString::fromStdString(text), asElements(set)) << "round " << round;
+        changedText += text != before;
+        before = text;
+    }
+    EXPECT_GT(changedText, 1500);
 }

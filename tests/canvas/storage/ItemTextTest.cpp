@@ -3,6 +3,7 @@
 // prints, for the shown items and for an item whose element
 // holds what the text path does not take (written through the tree).
 #include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/canvas/storage/PlainProbe.h"
 
 #include "interfaces/IKpTransform.h"
 
@@ -11,22 +12,9 @@
 namespace {
 
 // A probe that also writes a note as text and a comment into its element.
-class CKpNotedProbe
-    : public CKpComItemControl<CKpNotedProbe, IKpProbeItem, IKpRenderPropertyImpl<CKpNotedProbe, false>> {
+class CKpNotedProbe : public CKpPlainProbe<CKpNotedProbe> {
 public:
     CKpNotedProbe() { m_typeName = QStringLiteral("KpNotedProbe"); }
-    HRESULT GetBoundRect(QRectF* result) override {
-        if (!result) return E_POINTER;
-        *result = QRectF(0, 0, 20, 10);
-        return S_OK;
-    }
-    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
-    HRESULT Clone(float, float, IKpPrimitiveItem**) override { return E_NOTIMPL; }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem**) override { return E_NOTIMPL; }
-    HRESULT HitTest(float, float, VARIANT_BOOL* result) override {
-        if (result) *result = VARIANT_FALSE;
-        return S_OK;
-    }
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override {
         const HRESULT hr = SaveItemAttributes(d, e, o);
         kp::xml::Element note = d.createElement("Note");
