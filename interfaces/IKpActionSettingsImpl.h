@@ -40,13 +40,36 @@ public:
     QString m_triggerName;
 };
 
+// The trigger lists of an item, "MouseLeftDown" first. That first list is
+// made when the lists are first looked at, so items whose actions nothing
+// asks for (most of those read from a document) allocate none.
+class CKpTriggerLists {
+public:
+    using Lists = std::vector<std::unique_ptr<CKpMultiActions>>;
+
+    Lists::const_iterator begin() const { return lists().begin(); }
+    Lists::const_iterator end() const { return lists().end(); }
+    size_t size() const { return lists().size(); }
+    const std::unique_ptr<CKpMultiActions>& operator[](size_t i) const { return lists()[i]; }
+    void push_back(std::unique_ptr<CKpMultiActions> m) { lists().push_back(std::move(m)); }
+    // Whether the lists were made (before that, the first one holds its defaults).
+    bool made() const { return !m_lists.empty(); }
+
+private:
+    Lists& lists() const {
+        if (m_lists.empty()) m_lists.push_back(std::make_unique<CKpMultiActions>(QStringLiteral("MouseLeftDown")));
+        return m_lists;
+    }
+    mutable Lists m_lists;
+};
+
 template <class T>
 class IKpActionSettingsImpl : public IKpActionSettings {
 public:
     using KpImplementedInterface = IKpActionSettings;
 
 public:
-    IKpActionSettingsImpl() { m_multiActions.push_back(std::make_unique<CKpMultiActions>(QStringLiteral("MouseLeftDown"))); }
+    IKpActionSettingsImpl() = default;
     IKpActionSettingsImpl(const IKpActionSettingsImpl&) = delete;
     IKpActionSettingsImpl& operator=(const IKpActionSettingsImpl&) = delete;
     ~IKpActionSettingsImpl() { joinWorker(); }
@@ -182,6 +205,12 @@ public:
         if (!m_actionPool) return E_FAIL;
         for (kp::xml::Element trigger = element.firstChildElement(); trigger;
              trigger = trigger.nextSiblingElement()) {
+            // A bare first trigger (no attributes, no actions) leaves the
+            // lists as they are while they are not made yet: its defaults
+            // are what they hold.
+            if (!m_multiActions.made() && trigger.attributeCount() == 0 && trigger.firstChildElement().isNull() &&
+                trigger.hasTagName("MouseLeftDown"))
+                continue;
             CKpMultiActions* m = multiByName(trigger.tagName());
             if (!m) {
                 qCInfo(kp::actionSettingsLog) << "unknown trigger skipped:" << trigger.tagName();
@@ -325,7 +354,7 @@ protected:
         m_runningAction.reset();
     }
 
-    std::vector<std::unique_ptr<CKpMultiActions>> m_multiActions;
+    CKpTriggerLists m_multiActions;
     kp::ComPtr<IKpActionPool> m_actionPool;
     std::thread m_worker;
     kp::ComPtr<IKpActionSetting> m_runningAction;
