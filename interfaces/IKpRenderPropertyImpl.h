@@ -17,6 +17,42 @@
 #include <cmath>
 #include <memory>
 
+namespace kp {
+// A brush that may be absent, kept inside its owner: it reads and is set as
+// a std::unique_ptr<QBrush> is (reset, assignment of a unique_ptr, test,
+// * and ->, get), without a heap block of its own. A brush handed out by
+// get() stays at its address and shows the brush set later.
+class OptionalBrush {
+public:
+    OptionalBrush() = default;
+    explicit OptionalBrush(const QBrush& brush) : m_brush(brush), m_set(true) {}
+    OptionalBrush& operator=(std::unique_ptr<QBrush> brush) {
+        if (!brush) {
+            reset();
+            return *this;
+        }
+        m_brush = std::move(*brush);
+        m_set = true;
+        return *this;
+    }
+    void reset() {
+        m_brush = QBrush();
+        m_set = false;
+    }
+    explicit operator bool() const { return m_set; }
+    QBrush* get() { return m_set ? &m_brush : nullptr; }
+    const QBrush* get() const { return m_set ? &m_brush : nullptr; }
+    QBrush& operator*() { return m_brush; }
+    const QBrush& operator*() const { return m_brush; }
+    QBrush* operator->() { return &m_brush; }
+    const QBrush* operator->() const { return &m_brush; }
+
+private:
+    QBrush m_brush;
+    bool m_set = false;
+};
+} // namespace kp
+
 template <class T, bool CopiesPenType = true>
 class IKpRenderPropertyImpl : public IKpRenderProperty {
 public:
@@ -38,7 +74,7 @@ public:
     // The pen and fill of the defaults are built once and shared (Qt's
     // implicit sharing): a property copies them, and its first change
     // detaches its own.
-    IKpRenderPropertyImpl() : m_pen(defaultPen()), m_fillBrush(std::make_unique<QBrush>(defaultFillBrush())) {}
+    IKpRenderPropertyImpl() : m_pen(defaultPen()), m_fillBrush(defaultFillBrush()) {}
     IKpRenderPropertyImpl(const IKpRenderPropertyImpl&) = delete;
     IKpRenderPropertyImpl& operator=(const IKpRenderPropertyImpl&) = delete;
 
@@ -166,8 +202,9 @@ public:
             "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
             "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
             "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
-        const char* text[Count];
-        element.attributesUtf8(kNames, text, Count);
+        const char* text[Count] = {};
+        // A property stored at its defaults has no attributes at all.
+        if (element.attributeCount() != 0) element.attributesUtf8(kNames, text, Count);
         m_penType = readInt(text[Pen], kDefaultPenType);
         m_drawColor = readColor(text[Draw], kDefaultDrawColor);
         m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
@@ -407,7 +444,7 @@ protected:
     }
 
     QPen m_pen;
-    std::unique_ptr<QBrush> m_fillBrush;
+    kp::OptionalBrush m_fillBrush;
     std::unique_ptr<QBrush> m_penTextureBrush;
     int32_t m_penType = kDefaultPenType;
     ULONG m_drawColor = kDefaultDrawColor;

@@ -124,13 +124,9 @@ private:
 
     // Files the entry under the NetID: the entry filed last comes first.
     void file(uint64_t id, T* entry) {
-        auto head = m_byId.find(id);
-        if (head == m_byId.end()) {
-            m_byId.insert(id, entry);
-            return;
-        }
-        m_moreById.insert(id, head.value());  // the most recent of the others comes first there
-        head.value() = entry;
+        T*& head = m_byId[id];  // null when the NetID is new (entries are never null)
+        if (head) m_moreById.insert(id, head);  // the most recent of the others comes first there
+        head = entry;
     }
     void unfile(uint64_t id, T* entry) {
         auto head = m_byId.find(id);

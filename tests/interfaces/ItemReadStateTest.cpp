@@ -260,3 +260,29 @@ TEST(ItemReadState, BoundTextReadsAsTheStringReaderReadsIt) {
     }
     EXPECT_TRUE(Base::parseBound(static_cast<const char*>(nullptr)).isEmpty());
 }
+
+// A stored kind of fill that has no brush leaves none; a fill set after it
+// gives one again, and the property's own brush follows later changes.
+TEST(ItemReadState, FillWithoutBrushAndBack) {
+    auto item = CKpProbeItem::create();
+    IKpRenderProperty* r = renderOf(item);
+    kp::xml::Document document;
+    ASSERT_TRUE(document.loadXml(QStringLiteral("<RenderProperty BrushType=\"3\" FillColor=\"1,2,3,4,\"/>")).ok());
+    ASSERT_EQ(r->RenderPropertyFromXmlElement(document, document.documentElement(), loadBaseInformation), S_OK);
+    QBrush* fill = reinterpret_cast<QBrush*>(1);
+    r->GetFillBrush(&fill);
+    EXPECT_EQ(fill, nullptr);
+    r->SetFillColor(0xFF102030u);
+    r->GetFillBrush(&fill);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(*fill, QBrush(kp::argbColor(0xFF102030u)));
+    r->SetHatchStyle(2);
+    QBrush* hatch = nullptr;
+    r->GetFillBrush(&hatch);
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(hatch->style(), Qt::TexturePattern);
+    r->SetFillColor(0xFF405060u);
+    r->GetFillBrush(&fill);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(*fill, QBrush(kp::argbColor(0xFF405060u)));
+}
