@@ -41,23 +41,34 @@ public:
 };
 
 // The trigger lists of an item, "MouseLeftDown" first. That first list is
-// made when the lists are first looked at, so items whose actions nothing
-// asks for (most of those read from a document) allocate none.
+// made when a list is first taken by index (or a list is added), so items
+// whose actions nothing changes (most of those read from a document)
+// allocate none. Until then, going through the lists (to write or count
+// them) shows one shared list at its defaults, which is only read.
 class CKpTriggerLists {
 public:
     using Lists = std::vector<std::unique_ptr<CKpMultiActions>>;
 
-    Lists::const_iterator begin() const { return lists().begin(); }
-    Lists::const_iterator end() const { return lists().end(); }
-    size_t size() const { return lists().size(); }
+    Lists::const_iterator begin() const { return shown().begin(); }
+    Lists::const_iterator end() const { return shown().end(); }
+    size_t size() const { return shown().size(); }
     const std::unique_ptr<CKpMultiActions>& operator[](size_t i) const { return lists()[i]; }
     void push_back(std::unique_ptr<CKpMultiActions> m) { lists().push_back(std::move(m)); }
     // Whether the lists were made (before that, the first one holds its defaults).
     bool made() const { return !m_lists.empty(); }
 
 private:
+    static Lists first() {
+        Lists lists;
+        lists.push_back(std::make_unique<CKpMultiActions>(QStringLiteral("MouseLeftDown")));
+        return lists;
+    }
+    const Lists& shown() const {
+        static const Lists defaults = first();
+        return m_lists.empty() ? defaults : m_lists;
+    }
     Lists& lists() const {
-        if (m_lists.empty()) m_lists.push_back(std::make_unique<CKpMultiActions>(QStringLiteral("MouseLeftDown")));
+        if (m_lists.empty()) m_lists = first();
         return m_lists;
     }
     mutable Lists m_lists;
@@ -337,8 +348,8 @@ protected:
         return m_multiActions[size_t(trigger)].get();
     }
     CKpMultiActions* multiByName(const QString& name) const {
-        for (const auto& m : m_multiActions)
-            if (m->m_triggerName == name) return m.get();
+        for (size_t i = 0; i < m_multiActions.size(); ++i)
+            if (m_multiActions[i]->m_triggerName == name) return m_multiActions[i].get();  // made by then
         return nullptr;
     }
     // The list position a VT_INT variant names; -1 for another type, an
