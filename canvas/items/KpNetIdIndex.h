@@ -45,6 +45,25 @@ public:
             m_certain = position + 1;
         }
     }
+    // Inserts the entry into `list` at `position` and files it, unless the
+    // object is in the list already: false then, and nothing changes. One
+    // lookup of the object for both.
+    bool insertOnce(std::vector<T*>& list, size_t position, T* entry) {
+        Slot& slot = m_entries[entry];  // a new entry's slot has count 0
+        if (slot.count != 0) return false;
+        try {
+            list.insert(list.begin() + std::ptrdiff_t(position), entry);
+        } catch (...) {
+            m_entries.remove(entry);
+            throw;
+        }
+        slot.position = position;
+        slot.id = m_idOf(entry);
+        file(slot.id, entry);
+        slot.count = 1;
+        if (position <= m_certain) m_certain = position + 1;
+        return true;
+    }
     // After the entry at `position` was erased; `list` is the list now.
     void erased(const std::vector<T*>& /*list*/, T* entry, size_t position) {
         auto it = m_entries.find(entry);

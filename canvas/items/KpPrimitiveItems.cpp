@@ -642,11 +642,9 @@ void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List lis
     QMutexLocker lock(&m_lock);
     auto& v = listOf(list);
     KpNetIdIndex<IKpPrimitiveItem>& found = indexOf(list);
-    if (found.contains(item)) return; // at most once in each list
-    if (list == List::All) item->AddRef();
     if (index < 0 || size_t(index) >= v.size()) index = int(v.size());
-    v.insert(v.begin() + index, item);
-    found.inserted(v, size_t(index));
+    if (!found.insertOnce(v, size_t(index), item)) return; // at most once in each list
+    if (list == List::All) item->AddRef();
     ++m_revision;
 }
 
