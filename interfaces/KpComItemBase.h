@@ -175,7 +175,7 @@ public:
         float pending = 0.0f;
         bool haveX = false;
         int commas = 0;
-        // Each piece between commas (or the text's end) that is not empty is a number.
+        // Each run of text between commas (or up to the end) that is not empty is a number.
         for (size_t start = 0;;) {
             const void* comma = std::memchr(text.data() + start, ',', text.size() - start);
             const size_t i = comma ? size_t(static_cast<const char*>(comma) - text.data()) : text.size();
