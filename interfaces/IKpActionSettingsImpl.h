@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <system_error>
@@ -40,13 +41,49 @@ public:
     QString m_triggerName;
 };
 
+// The trigger lists of an item, "MouseLeftDown" first. That first list is
+// made when a list is first taken by index (or a list is added), so items
+// whose actions nothing changes (most of those read from a document)
+// allocate none. Until then, going through the lists (to write or count
+// them) shows one shared list at its defaults, which is only read.
+class CKpTriggerLists {
+public:
+    using Lists = std::vector<std::unique_ptr<CKpMultiActions>>;
+
+    Lists::const_iterator begin() const { return shown().begin(); }
+    Lists::const_iterator end() const { return shown().end(); }
+    size_t size() const { return shown().size(); }
+    const std::unique_ptr<CKpMultiActions>& operator[](size_t i) const { return lists()[i]; }
+    void push_back(std::unique_ptr<CKpMultiActions> m) { lists().push_back(std::move(m)); }
+    // Keeps the first `count` lists (at least the first one) and drops the rest.
+    void truncate(size_t count) { lists().resize(std::max<size_t>(count, 1)); }
+    // Whether the lists were made (before that, the first one holds its defaults).
+    bool made() const { return !m_lists.empty(); }
+
+private:
+    static Lists first() {
+        Lists lists;
+        lists.push_back(std::make_unique<CKpMultiActions>(QStringLiteral("MouseLeftDown")));
+        return lists;
+    }
+    const Lists& shown() const {
+        static const Lists defaults = first();
+        return m_lists.empty() ? defaults : m_lists;
+    }
+    Lists& lists() const {
+        if (m_lists.empty()) m_lists = first();
+        return m_lists;
+    }
+    mutable Lists m_lists;
+};
+
 template <class T>
 class IKpActionSettingsImpl : public IKpActionSettings {
 public:
     using KpImplementedInterface = IKpActionSettings;
 
 public:
-    IKpActionSettingsImpl() { m_multiActions.push_back(std::make_unique<CKpMultiActions>(QStringLiteral("MouseLeftDown"))); }
+    IKpActionSettingsImpl() = default;
     IKpActionSettingsImpl(const IKpActionSettingsImpl&) = delete;
     IKpActionSettingsImpl& operator=(const IKpActionSettingsImpl&) = delete;
     ~IKpActionSettingsImpl() { joinWorker(); }
@@ -201,6 +238,12 @@ public:
         if (!m_actionPool) return E_FAIL;
         for (kp::xml::Element trigger = element.firstChildElement(); trigger;
              trigger = trigger.nextSiblingElement()) {
+            // A bare first trigger (no attributes, no actions) leaves the
+            // lists as they are while they are not made yet: its defaults
+            // are what they hold.
+            if (!m_multiActions.made() && trigger.attributeCount() == 0 && trigger.firstChildElement().isNull() &&
+                trigger.hasTagName("MouseLeftDown"))
+                continue;
             CKpMultiActions* m = multiByName(trigger.tagName());
             if (!m) {
                 qCInfo(kp::actionSettingsLog) << "unknown trigger skipped:" << trigger.tagName();
@@ -327,8 +370,8 @@ protected:
         return m_multiActions[size_t(trigger)].get();
     }
     CKpMultiActions* multiByName(const QString& name) const {
-        for (const auto& m : m_multiActions)
-            if (m->m_triggerName == name) return m.get();
+        for (size_t i = 0; i < m_multiActions.size(); ++i)
+            if (m_multiActions[i]->m_triggerName == name) return m_multiActions[i].get();  // made by then
         return nullptr;
     }
     // The list position a VT_INT variant names; -1 for another type, an
@@ -344,7 +387,7 @@ protected:
         m_runningAction.reset();
     }
 
-    std::vector<std::unique_ptr<CKpMultiActions>> m_multiActions;
+    CKpTriggerLists m_multiActions;
     kp::ComPtr<IKpActionPool> m_actionPool;
     std::thread m_worker;
     kp::ComPtr<IKpActionSetting> m_runningAction;

@@ -17,6 +17,42 @@
 #include <cmath>
 #include <memory>
 
+namespace kp {
+// A brush that may be absent, kept inside its owner: it reads and is set as
+// a std::unique_ptr<QBrush> is (reset, assignment of a unique_ptr, test,
+// * and ->, get), without a heap block of its own. A brush handed out by
+// get() stays at its address and shows the brush set later.
+class OptionalBrush {
+public:
+    OptionalBrush() = default;
+    explicit OptionalBrush(const QBrush& brush) : m_brush(brush), m_set(true) {}
+    OptionalBrush& operator=(std::unique_ptr<QBrush> brush) {
+        if (!brush) {
+            reset();
+            return *this;
+        }
+        m_brush = std::move(*brush);
+        m_set = true;
+        return *this;
+    }
+    void reset() {
+        m_brush = QBrush();
+        m_set = false;
+    }
+    explicit operator bool() const { return m_set; }
+    QBrush* get() { return m_set ? &m_brush : nullptr; }
+    const QBrush* get() const { return m_set ? &m_brush : nullptr; }
+    QBrush& operator*() { return m_brush; }
+    const QBrush& operator*() const { return m_brush; }
+    QBrush* operator->() { return &m_brush; }
+    const QBrush* operator->() const { return &m_brush; }
+
+private:
+    QBrush m_brush;
+    bool m_set = false;
+};
+} // namespace kp
+
 template <class T, bool CopiesPenType = true>
 class IKpRenderPropertyImpl : public IKpRenderProperty {
 public:
@@ -35,14 +71,10 @@ public:
     static constexpr ULONG kDefaultHatchBackColor = 0xFF000000u;
     static constexpr ULONG kDefaultHatchForeColor = 0xFFFFFFFFu;
 
-    IKpRenderPropertyImpl() {
-        m_pen.setColor(kp::argbColor(withAlpha(m_drawColor, m_drawColorTransparency)));
-        m_pen.setWidthF(m_width);
-        m_pen.setJoinStyle(Qt::RoundJoin);
-        kp::applyDashStyle(m_pen, m_dashStyle);
-        kp::applyCaps(m_pen, m_startCap, m_endCap);
-        m_fillBrush = std::make_unique<QBrush>(kp::argbColor(withAlpha(m_fillColor, m_fillColorTransparency)));
-    }
+    // The pen and fill of the defaults are built once and shared (Qt's
+    // implicit sharing): a property copies them, and its first change
+    // detaches its own.
+    IKpRenderPropertyImpl() : m_pen(defaultPen()), m_fillBrush(defaultFillBrush()) {}
     IKpRenderPropertyImpl(const IKpRenderPropertyImpl&) = delete;
     IKpRenderPropertyImpl& operator=(const IKpRenderPropertyImpl&) = delete;
 
@@ -171,8 +203,9 @@ public:
             "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
             "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
             "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
-        const char* text[Count];
-        element.attributesUtf8(kNames, text, Count);
+        const char* text[Count] = {};
+        // A property stored at its defaults has no attributes at all.
+        if (element.attributeCount() != 0) element.attributesUtf8(kNames, text, Count);
         m_penType = readInt(text[Pen], kDefaultPenType);
         m_drawColor = readColor(text[Draw], kDefaultDrawColor);
         m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
@@ -182,7 +215,8 @@ public:
         m_endCap = readInt(text[End], kDefaultCap);
         m_drawTexture = text[DrawTex] ? QString::fromUtf8(text[DrawTex]) : QString();
         applyPenShape();
-        m_pen.setColor(kp::argbColor(m_drawColor));
+        const QColor drawColor = kp::argbColor(m_drawColor);
+        if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
         if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
 
         m_brushType = readInt(text[Brush], kDefaultBrushType);
@@ -192,6 +226,8 @@ public:
         m_hatchBackColor = readColor(text[HatchBack], kDefaultHatchBackColor);
         m_hatchForeColor = readColor(text[HatchFore], kDefaultHatchForeColor);
         m_fillTexture = text[FillTex] ? QString::fromUtf8(text[FillTex]) : QString();
+        if (m_brushType == kp::kBrushTypeSolidColor && m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor)))
+            return S_OK;  // the fill already is that colour
         m_fillBrush.reset();
         switch (m_brushType) {
         case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
@@ -309,6 +345,29 @@ public:
     }
 
 protected:
+    // The pen and the fill brush of a new property.
+    static const QPen& defaultPen() {
+        static const QPen pen = [] {
+            QPen p;
+            p.setColor(kp::argbColor(withAlpha(kDefaultDrawColor, kDefaultTransparency)));
+            p.setWidthF(kDefaultWidth);
+            p.setJoinStyle(Qt::RoundJoin);
+            kp::applyDashStyle(p, kDefaultDashStyle);
+            kp::applyCaps(p, kDefaultCap, kDefaultCap);
+            return p;
+        }();
+        return pen;
+    }
+    static const QBrush& defaultFillBrush() {
+        static const QBrush brush(kp::argbColor(withAlpha(kDefaultFillColor, kDefaultTransparency)));
+        return brush;
+    }
+    // Whether the brush equals QBrush(color): reading a stored property
+    // keeps a pen or fill that already is what it would build (QPen's
+    // setColor always detaches and builds a new brush).
+    static bool isSolid(const QBrush& brush, const QColor& color) {
+        return brush.style() == Qt::SolidPattern && brush.color() == color && brush.transform().isIdentity();
+    }
     static ULONG withAlpha(ULONG color, int32_t transparency) {
         return (color & 0x00FFFFFFu) | (ULONG(uint8_t(transparency)) << 24);
     }
@@ -394,7 +453,7 @@ protected:
     }
 
     QPen m_pen;
-    std::unique_ptr<QBrush> m_fillBrush;
+    kp::OptionalBrush m_fillBrush;
     std::unique_ptr<QBrush> m_penTextureBrush;
     int32_t m_penType = kDefaultPenType;
     ULONG m_drawColor = kDefaultDrawColor;

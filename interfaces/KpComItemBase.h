@@ -181,17 +181,19 @@ public:
         points.reserve(qsizetype(text.size() / 10 + 1));  // about "12.34,5.67," a point
         float pending = 0.0f;
         bool haveX = false;
-        size_t start = 0;
         int commas = 0;
-        for (size_t i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && text[i] != ',') continue;
-            if (i < text.size()) ++commas;
+        // Each run of text between commas (or up to the end) that is not empty is a number.
+        for (size_t start = 0;;) {
+            const void* comma = std::memchr(text.data() + start, ',', text.size() - start);
+            const size_t i = comma ? size_t(static_cast<const char*>(comma) - text.data()) : text.size();
             if (i > start) {
                 const float v = float(KpHelperString::Utf8::StringToDouble(text.substr(start, i - start)));
                 if (haveX) points.append(QPointF(pending, v));
                 else pending = v;
                 haveX = !haveX;
             }
+            if (!comma) break;
+            ++commas;
             start = i + 1;
         }
         if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));

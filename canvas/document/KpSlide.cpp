@@ -456,7 +456,7 @@ HRESULT CKpSlide::ReadXml(const kp::xml::Element& e, const kp::xml::Document& do
     GetAttrInt(e, "TextureLineType", m_lineType, 0);
     m_lineMatrix.reset();
     GetAttrMatrix(e, "TextureLineTransform", m_lineMatrix);
-    m_lineSet->LoadXml(e.attributeOr("TextureLine", QString()), 1);
+    m_lineSet->LoadXmlUtf8(e.attributeUtf8("TextureLine"), 1);
     return S_OK;
 }
 

@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace {
 // Each quotient is kept as a 32-bit float before the next step.
@@ -185,4 +187,40 @@ void KpSlideBackTextureLine::LoadXml(const QString& text, int32_t flags) {
         }
     }
     if (m_entries.size() < 11) ResetDefaults();
+}
+
+// Slides of one document nearly always hold the same text: the entries the
+// last text gave (for the same screen) are copied, not read again.
+void KpSlideBackTextureLine::LoadXmlUtf8(const char* text, int32_t flags) {
+    if (!(flags & 1)) {
+        m_entries.clear();
+        return;
+    }
+    struct LastRead {
+        bool valid = false;
+        std::string text;
+        float screenWidth = 0.0f;
+        float screenHeight = 0.0f;
+        std::vector<KpBackTextureLineProperty> entries;
+    };
+    thread_local LastRead last;
+    const char* utf8 = text ? text : "";
+    // The screen size is compared bit for bit, so that any size (-0 and NaN
+    // too) gives exactly what reading the text would.
+    if (last.valid && last.text == utf8 && std::memcmp(&last.screenWidth, &m_screenWidth, sizeof(float)) == 0 &&
+        std::memcmp(&last.screenHeight, &m_screenHeight, sizeof(float)) == 0) {
+        m_entries.clear();
+        m_entries.reserve(last.entries.size());
+        for (const KpBackTextureLineProperty& e : last.entries)
+            m_entries.push_back(std::make_unique<KpBackTextureLineProperty>(e));
+        return;
+    }
+    LoadXml(QString::fromUtf8(utf8), flags);
+    last.valid = false;
+    last.text = utf8;
+    last.screenWidth = m_screenWidth;
+    last.screenHeight = m_screenHeight;
+    last.entries.clear();
+    for (const auto& e : m_entries) last.entries.push_back(*e);
+    last.valid = true;
 }

@@ -50,6 +50,8 @@ public:
     // Replaces the entries from such a text; only with flag bit 0. Fewer than
     // eleven entries read (or unreadable text) give the eleven defaults.
     void LoadXml(const QString& text, int32_t flags);
+    // The same from the text as UTF-8 (null reads as the empty text).
+    void LoadXmlUtf8(const char* text, int32_t flags);
 
     void ResetDefaults();
 

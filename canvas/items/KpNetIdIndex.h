@@ -33,24 +33,43 @@ public:
     // After `list.insert(list.begin() + position, entry)` (or push_back).
     void inserted(const std::vector<T*>& list, size_t position) {
         T* entry = list[position];
-        auto it = m_entries.find(entry);
-        if (it == m_entries.end()) {
-            const uint64_t id = m_idOf(entry);
-            it = m_entries.insert(entry, Slot{position, id, 0});
-            m_byId.insert(id, entry);
+        Slot& slot = m_entries[entry];  // a new entry's slot has count 0
+        if (slot.count == 0) {
+            slot.position = position;
+            slot.id = m_idOf(entry);
+            file(slot.id, entry);
         }
-        ++it->count;
+        ++slot.count;
         if (position <= m_certain) {
-            it->position = position;
+            slot.position = position;
             m_certain = position + 1;
         }
+    }
+    // Inserts the entry into `list` at `position` and files it, unless the
+    // object is in the list already: false then, and nothing changes. One
+    // lookup of the object for both.
+    bool insertOnce(std::vector<T*>& list, size_t position, T* entry) {
+        Slot& slot = m_entries[entry];  // a new entry's slot has count 0
+        if (slot.count != 0) return false;
+        try {
+            list.insert(list.begin() + std::ptrdiff_t(position), entry);
+        } catch (...) {
+            m_entries.remove(entry);
+            throw;
+        }
+        slot.position = position;
+        slot.id = m_idOf(entry);
+        file(slot.id, entry);
+        slot.count = 1;
+        if (position <= m_certain) m_certain = position + 1;
+        return true;
     }
     // After the entry at `position` was erased; `list` is the list now.
     void erased(const std::vector<T*>& /*list*/, T* entry, size_t position) {
         auto it = m_entries.find(entry);
         if (it != m_entries.end()) {
             if (--it->count <= 0) {
-                m_byId.remove(it->id, entry);
+                unfile(it->id, entry);
                 m_entries.erase(it);
             } else if (it->position == position) {
                 it->position = kUnknown;  // the object is still in the list elsewhere
@@ -61,6 +80,7 @@ public:
     void cleared() {
         m_entries.clear();
         m_byId.clear();
+        m_moreById.clear();
         m_certain = 0;
     }
     // Whether the object is in the list (compared as the same object).
@@ -76,12 +96,18 @@ public:
     // The entry filed under the NetID that still holds it, or null; no scan,
     // so an entry renamed to this NetID while in the list is not seen.
     T* filed(uint64_t id) {
+        const auto head = m_byId.constFind(id);
+        if (head == m_byId.cend()) return nullptr;
         T* found = nullptr;
         QList<T*> renamed;
-        const auto [first, last] = m_byId.equal_range(id);
-        for (auto it = first; it != last; ++it) {
-            if (m_idOf(*it) != id) renamed.append(*it);
-            else if (!found) found = *it;
+        auto look = [&](T* entry) {
+            if (m_idOf(entry) != id) renamed.append(entry);
+            else if (!found) found = entry;
+        };
+        look(head.value());
+        if (!m_moreById.isEmpty()) {
+            const auto [first, last] = m_moreById.equal_range(id);
+            for (auto it = first; it != last; ++it) look(*it);
         }
         for (T* entry : renamed) refile(entry);
         return found;
@@ -110,10 +136,32 @@ public:
 private:
     static constexpr size_t kUnknown = ~size_t(0);
     struct Slot {
-        size_t position;  // where the entry was last seen
-        uint64_t id;      // the NetID it is filed under
-        int count;        // how often the object is in the list
+        size_t position = 0;  // where the entry was last seen
+        uint64_t id = 0;      // the NetID it is filed under
+        int count = 0;        // how often the object is in the list
     };
+
+    // Files the entry under the NetID: the entry filed last comes first.
+    void file(uint64_t id, T* entry) {
+        T*& head = m_byId[id];  // null when the NetID is new (entries are never null)
+        if (head) m_moreById.insert(id, head);  // the most recent of the others comes first there
+        head = entry;
+    }
+    void unfile(uint64_t id, T* entry) {
+        auto head = m_byId.find(id);
+        if (head == m_byId.end()) return;
+        if (head.value() != entry) {
+            m_moreById.remove(id, entry);
+            return;
+        }
+        auto next = m_moreById.find(id);
+        if (next == m_moreById.end()) {
+            m_byId.erase(head);
+            return;
+        }
+        head.value() = next.value();
+        m_moreById.erase(next);
+    }
 
     // Files the entry under its NetID now.
     void refile(T* entry) {
@@ -121,8 +169,8 @@ private:
         if (it == m_entries.end()) return;
         const uint64_t id = m_idOf(entry);
         if (id == it->id) return;
-        m_byId.remove(it->id, entry);
-        m_byId.insert(id, entry);
+        unfile(it->id, entry);
+        file(id, entry);
         it->id = id;
     }
 
@@ -138,7 +186,11 @@ private:
 
     IdOf m_idOf;
     QHash<T*, Slot> m_entries;
-    QMultiHash<uint64_t, T*> m_byId;
+    // Entries by NetID: the one filed last under each NetID here, the others
+    // (entries sharing a NetID, rare) in m_moreById, latest first, so that
+    // the usual entry costs no allocation of its own.
+    QHash<uint64_t, T*> m_byId;
+    QMultiHash<uint64_t, T*> m_moreById;
     // The positions of the entries before this one are current.
     size_t m_certain = 0;
 };

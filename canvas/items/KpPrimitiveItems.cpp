@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 
 Q_LOGGING_CATEGORY(lcItems, "kp.canvas.items")
@@ -641,11 +642,9 @@ void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List lis
     QMutexLocker lock(&m_lock);
     auto& v = listOf(list);
     KpNetIdIndex<IKpPrimitiveItem>& found = indexOf(list);
-    if (found.contains(item)) return; // at most once in each list
-    if (list == List::All) item->AddRef();
     if (index < 0 || size_t(index) >= v.size()) index = int(v.size());
-    v.insert(v.begin() + index, item);
-    found.inserted(v, size_t(index));
+    if (!found.insertOnce(v, size_t(index), item)) return; // at most once in each list
+    if (list == List::All) item->AddRef();
     ++m_revision;
 }
 
@@ -769,7 +768,24 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
                                                          const kp::xml::Element& element, LoadFileOption flags) {
     kp::ComPtr<IKpPrimitiveItem> item;
     if (!m_pPresentation) return item;
-    m_pPresentation->CreateItemByName(element.tagName(), item.put());
+    // Items of one type mostly follow each other: the name of the last type
+    // read is kept and not converted again.
+    struct LastType {
+        std::string utf8;
+        QString name;
+    };
+    thread_local LastType last;
+    if (element.isNull()) {
+        m_pPresentation->CreateItemByName(QString(), item.put());
+    } else {
+        const char* tag = element.tagNameUtf8();
+        if (last.name.isNull() || last.utf8 != tag) {
+            last.name = QString::fromUtf8(tag);
+            last.utf8 = tag;
+        }
+        const QString name = last.name;  // shared, not copied
+        m_pPresentation->CreateItemByName(name, item.put());
+    }
     if (!item) {
         qCWarning(lcItems) << "item of unknown type" << element.tagName() << "skipped";
         return item;
@@ -795,7 +811,7 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
     const kp::xml::Element itemsElement = slideElement.firstChildElement("Items");
     if (itemsElement.isNull()) return S_OK;
     m_groupNetIDs.clear();
-    for (kp::xml::Element e = itemsElement.firstChildElement(); e; e = e.nextSiblingElement()) {
+    for (kp::xml::Element e = itemsElement.firstChildElement(""); e; e = e.nextSiblingElement("")) {
         kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
         if (!item) continue;
         if (CKpGroupItem* g = asGroup(item.get())) m_groupNetIDs.append(g->childNetIDs());

@@ -85,7 +85,8 @@ private:
 
 HRESULT ConnectionPointContainerImpl::EnumConnectionPoints(IEnumConnectionPoints** out) {
     if (!out) return E_POINTER;
-    std::vector<IConnectionPoint*> points(m_points.begin(), m_points.end());
+    std::vector<IConnectionPoint*> points;
+    for (ConnectionPointBase* p = m_firstPoint; p; p = p->m_nextPoint) points.push_back(p);
     *out = new (std::nothrow) SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoint*>(std::move(points));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
@@ -101,7 +102,7 @@ HRESULT ConnectionPointContainerImpl::FindConnectionPoint(const IID& iid, IConne
 }
 
 ConnectionPointBase* ConnectionPointContainerImpl::connectionPoint(const IID& iid) const {
-    for (ConnectionPointBase* p : m_points)
+    for (ConnectionPointBase* p = m_firstPoint; p; p = p->m_nextPoint)
         if (p->connectionIid() == iid) return p;
     return nullptr;
 }
@@ -110,15 +111,20 @@ ConnectionPointBase* ConnectionPointContainerImpl::connectionPoint(const IID& ii
 
 ConnectionPointBase::ConnectionPointBase(ConnectionPointContainerImpl* container, const IID& iid)
     : m_container(container), m_iid(iid) {
-    if (m_container) m_container->m_points.push_back(this);
+    if (!m_container) return;
+    ConnectionPointBase** last = &m_container->m_firstPoint;
+    while (*last) last = &(*last)->m_nextPoint;
+    *last = this;
 }
 
 ConnectionPointBase::~ConnectionPointBase() {
     unadviseAll();
-    if (m_container) {
-        auto& points = m_container->m_points;
-        points.erase(std::remove(points.begin(), points.end(), this), points.end());
-    }
+    if (!m_container) return;
+    for (ConnectionPointBase** at = &m_container->m_firstPoint; *at; at = &(*at)->m_nextPoint)
+        if (*at == this) {
+            *at = m_nextPoint;
+            break;
+        }
 }
 
 HRESULT ConnectionPointBase::QueryInterface(const IID& iid, void** out) {

@@ -90,7 +90,10 @@ protected:
 
 private:
     friend class ConnectionPointBase;
-    std::vector<ConnectionPointBase*> m_points;
+    // The registered points in registration order, linked through the
+    // points themselves, so that an object's construction allocates nothing
+    // for them.
+    ConnectionPointBase* m_firstPoint = nullptr;
 };
 
 // One outgoing interface and its sinks.
@@ -145,6 +148,7 @@ protected:
     }
 
 private:
+    friend class ConnectionPointContainerImpl;
     struct Slot {
         DWORD cookie;
         void* sink; // the outgoing interface; null once unadvised
@@ -152,6 +156,7 @@ private:
     void compact();
 
     ConnectionPointContainerImpl* m_container;
+    ConnectionPointBase* m_nextPoint = nullptr;  // the container's next registered point
     IID m_iid;
     std::vector<Slot> m_slots;
     DWORD m_nextCookie = 1;

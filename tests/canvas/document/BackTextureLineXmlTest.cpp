@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,4 +108,63 @@ TEST(BackTextureLineXml, EachSetGivesItsOwnTextWhenSetsFollowEachOther) {
         before = text;
     }
     EXPECT_GT(changedText, 1500);
+}
+
+// Reading the UTF-8 text gives the entries reading the same text as a string
+// gives, whatever was read before it (the same text, another text, the same
+// text for another screen), for empty, broken, short and long texts.
+TEST(BackTextureLineXml, Utf8TextReadsAsTheStringReads) {
+    auto fields = [](const KpSlideBackTextureLine& set) {
+        std::vector<std::string> out;
+        for (const auto& e : set.entries()) {
+            char row[200];
+            std::snprintf(row, sizeof row, "%d %08x %a %d %a %a %d %d", e->Type, unsigned(e->Color), double(e->Width),
+                          e->Dash, double(e->HorizonRange), double(e->VerticalRange), e->HorizontalCount,
+                          e->VerticalCount);
+            out.push_back(row);
+        }
+        return out;
+    };
+    const QString eleven = [] {
+        QString t = QStringLiteral("<BackTextureLine>");
+        for (int i = 0; i < 11; ++i)
+            t += QStringLiteral("<LineProperty Type=\"%1\" Width=\"%2\" HorizonRange=\"%3\"/>").arg(i).arg(i * 0.5).arg(
+                10 + i);
+        return t + QStringLiteral("</BackTextureLine>");
+    }();
+    const QString twelve = QStringLiteral("<BackTextureLine>") + QStringLiteral("<LineProperty/>").repeated(12) +
+                           QStringLiteral("</BackTextureLine>");
+    const QString few = QStringLiteral("<BackTextureLine><LineProperty Type=\"3\"/></BackTextureLine>");
+    const QString texts[] = {QString(),
+                             QString(),
+                             few,
+                             few,
+                             eleven,
+                             eleven,
+                             twelve,
+                             QStringLiteral("<BackTextureLine><LineProperty Type=\"3\"/></BackTextureLine>"),
+                             QStringLiteral("<BackTextureLine><LineProperty"),
+                             eleven,
+                             KpSlideBackTextureLine(1920, 1080).GetXml(),
+                             KpSlideBackTextureLine(1920, 1080).GetXml(),
+                             twelve};
+    const std::pair<float, float> screens[] = {{1024, 768}, {1366, 768}, {1920, 1080}, {1024, 1080}, {-0.0f, 0.0f},
+                                               {0.0f, 0.0f}, {1024, 768}};
+    int round = 0;
+    for (int pass = 0; pass < 3; ++pass)
+        for (const QString& text : texts) {
+            const auto [w, h] = screens[(round++ + pass) % 7];
+            SCOPED_TRACE(text.left(60).toStdString() + " " + std::to_string(w) + "x" + std::to_string(h));
+            KpSlideBackTextureLine expected(w, h);
+            expected.LoadXml(text, 1);
+            const QByteArray utf8 = text.toUtf8();
+            KpSlideBackTextureLine read(w, h);
+            read.LoadXmlUtf8(text.isNull() ? nullptr : utf8.constData(), 1);
+            EXPECT_EQ(fields(read), fields(expected));
+            // A second read into the same set replaces what it holds.
+            read.LoadXmlUtf8(utf8.constData(), 1);
+            EXPECT_EQ(fields(read), fields(expected));
+            read.LoadXmlUtf8(utf8.constData(), 0);
+            EXPECT_TRUE(read.entries().empty());
+        }
 }

@@ -174,3 +174,53 @@ TEST(NetIdLookup, RunsOfRemovalsAndInsertsKeepPositions) {
     EXPECT_EQ(list->GetItemCount(List::All), int(made.size()));
     list->Clearup(VARIANT_TRUE);
 }
+
+// Items sharing a NetID (pasted twice, or stored so): a lookup finds one of
+// them while any is listed, and none once all are gone or renamed away.
+TEST(NetIdLookup, SharedNetIDsFindOneOfTheirItemsUntilTheLastGoes) {
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> made;  // outlives the lists that point at them
+    DocumentFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    CKpPrimitiveItems* list = f.slides()->activeSlide()->itemList();
+    std::mt19937 random(2015);
+    for (int step = 0; step < 4000; ++step) {
+        const List which = random() % 2 ? List::All : List::Shown;
+        const int count = list->GetItemCount(which);
+        switch (random() % 5) {
+        case 0:
+        case 1: {
+            kp::ComPtr<IKpPrimitiveItem> item =
+                made.empty() || random() % 3 ? probe(1 + random() % 6) : made[random() % made.size()];
+            made.push_back(item);
+            list->InsertItemAt(item.get(), random() % 2 ? -1 : int(random() % (count + 1)), which);
+            break;
+        }
+        case 2:
+            if (count) list->RemoveItemAt(which, int(random() % count));
+            break;
+        case 3:
+            if (!made.empty()) made[random() % made.size()]->put_NetID(1 + random() % 6);
+            break;
+        default: break;
+        }
+        const auto v = list->items(which);
+        for (uint64_t id = 1; id <= 7; ++id) {
+            int index = -7;
+            IKpPrimitiveItem* found = list->FindItemByNetID(which, id, &index);
+            // The shown list takes an item of the NetID that is hidden for
+            // the only one (it leaves out the scan then), so there only what
+            // is found is checked.
+            if (which == List::Shown && index < 0) continue;
+            if (scan(v, id) < 0) {
+                ASSERT_EQ(index, -1) << "step " << step << " id " << id;
+                ASSERT_EQ(found, nullptr);
+                continue;
+            }
+            ASSERT_GE(index, 0) << "step " << step << " id " << id;
+            ASSERT_LT(size_t(index), v.size());
+            ASSERT_EQ(found, v[size_t(index)]);
+            ASSERT_EQ(idOf(found), id) << "step " << step;
+        }
+    }
+    list->Clearup(VARIANT_TRUE);
+}

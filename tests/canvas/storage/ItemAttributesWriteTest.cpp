@@ -49,7 +49,7 @@ public:
     }
     // Triggers after the first: names kept or refused by the writer.
     void setTriggers(const QStringList& extra, VARIANT_BOOL executeOne, VARIANT_BOOL loop) {
-        m_multiActions.resize(1);
+        m_multiActions.truncate(1);
         for (const QString& name : extra) m_multiActions.push_back(std::make_unique<CKpMultiActions>(name));
         for (const auto& m : m_multiActions) {
             m->m_executeOneAction = executeOne;

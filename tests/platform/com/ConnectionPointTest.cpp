@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -298,6 +299,50 @@ TEST_F(ConnectionPointTest, DispatchEventsReachEverySinkInOrder) {
     EXPECT_EQ(first->calls.last(), QStringLiteral("center 10 item"));
     EXPECT_EQ(second->calls.last(), QStringLiteral("center 11 item"));
     EXPECT_EQ(x, 12.0f);
+}
+
+// Points come and go with the object's members; the container answers the
+// ones alive, in the order they registered, whichever went away.
+TEST_F(ConnectionPointTest, ContainerListsTheLivingPointsInRegistrationOrder) {
+    auto container = source.as<IConnectionPointContainer>();
+    ASSERT_TRUE(container);
+    auto names = [&] {
+        QStringList found;
+        kp::ComPtr<IEnumConnectionPoints> points;
+        EXPECT_EQ(container->EnumConnectionPoints(points.put()), S_OK);
+        IConnectionPoint* point = nullptr;
+        while (points->Next(1, &point, nullptr) == S_OK) {
+            IID iid = GUID_NULL;
+            point->GetConnectionInterface(&iid);
+            found << (iid == kp::iidOf<IPropertyNotifySink>() ? QStringLiteral("notify")
+                      : iid == kp::iidOf<ITestEvents>()       ? QStringLiteral("events")
+                      : iid == kp::iidOf<IDispatch>()         ? QStringLiteral("dispatch")
+                                                              : QStringLiteral("other"));
+            point->Release();
+        }
+        return found;
+    };
+    EXPECT_EQ(names(), (QStringList{"notify", "events"}));
+    {
+        auto third = std::make_unique<kp::DispatchConnectionPoint>(source.get(), kp::iidOf<IDispatch>());
+        auto fourth = std::make_unique<kp::PropertyNotifyConnectionPoint>(source.get(), kp::iidOf<ITestSource>());
+        EXPECT_EQ(names(), (QStringList{"notify", "events", "dispatch", "other"}));
+        kp::ComPtr<IConnectionPoint> found;
+        EXPECT_EQ(container->FindConnectionPoint(kp::iidOf<ITestSource>(), found.put()), S_OK);
+        EXPECT_EQ(found.get(), static_cast<IConnectionPoint*>(fourth.get()));
+        found.reset();
+        third.reset();  // one in the middle goes first
+        EXPECT_EQ(names(), (QStringList{"notify", "events", "other"}));
+        EXPECT_EQ(container->FindConnectionPoint(kp::iidOf<IDispatch>(), found.put()), CONNECT_E_NOCONNECTION);
+        auto fifth = std::make_unique<kp::DispatchConnectionPoint>(source.get(), kp::iidOf<IDispatch>());
+        EXPECT_EQ(names(), (QStringList{"notify", "events", "other", "dispatch"}));
+        fourth.reset();
+        EXPECT_EQ(names(), (QStringList{"notify", "events", "dispatch"}));
+    }
+    EXPECT_EQ(names(), (QStringList{"notify", "events"}));
+    kp::ComPtr<IConnectionPoint> events;
+    EXPECT_EQ(container->FindConnectionPoint(kp::iidOf<ITestEvents>(), events.put()), S_OK);
+    EXPECT_EQ(events.get(), static_cast<IConnectionPoint*>(&source->events));
 }
 
 } // namespace
