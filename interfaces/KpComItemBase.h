@@ -177,27 +177,45 @@ public:
     static QList<QPointF> parseBound(const char* utf8) {
         if (!utf8 || !*utf8) return {};
         const std::string_view text(utf8);
+        // The numbers are gathered on the stack and the points made from
+        // them in a list of the right size; a longer text (more than a box
+        // and a few more points) moves them to the list a group at a time.
+        constexpr size_t kHeld = 32;  // even: a group holds whole points
+        float held[kHeld];
+        size_t count = 0;
         QList<QPointF> points;
-        points.reserve(qsizetype(text.size() / 10 + 1));  // about "12.34,5.67," a point
-        float pending = 0.0f;
-        bool haveX = false;
+        auto flush = [&] {
+            points.reserve(points.size() + qsizetype(count / 2) + 1);
+            for (size_t k = 0; k + 1 < count; k += 2) points.append(QPointF(held[k], held[k + 1]));
+        };
         int commas = 0;
+        const char* p = text.data();
+        const char* const end = p + text.size();
         // Each run of text between commas (or up to the end) that is not empty is a number.
-        for (size_t start = 0;;) {
-            const void* comma = std::memchr(text.data() + start, ',', text.size() - start);
-            const size_t i = comma ? size_t(static_cast<const char*>(comma) - text.data()) : text.size();
-            if (i > start) {
-                const float v = float(KpHelperString::Utf8::StringToDouble(text.substr(start, i - start)));
-                if (haveX) points.append(QPointF(pending, v));
-                else pending = v;
-                haveX = !haveX;
+        for (;;) {
+            const char* comma = static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
+            const char* stop = comma ? comma : end;
+            if (stop > p) {
+                held[count++] = float(KpHelperString::Utf8::StringToDouble(std::string_view(p, size_t(stop - p))));
+                if (count == kHeld) {
+                    flush();
+                    count = 0;
+                }
             }
             if (!comma) break;
             ++commas;
-            start = i + 1;
+            p = comma + 1;
         }
         if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
-        if (haveX) points.append(QPointF(pending, 0.0f));
+        if (count % 2) held[count++] = 0.0f;  // a last x alone: its y is 0
+        if (points.isEmpty()) {
+            if (count == 0) return points;
+            QList<QPointF> sized(qsizetype(count / 2));
+            QPointF* out = sized.data();
+            for (size_t k = 0; k < count; k += 2) *out++ = QPointF(held[k], held[k + 1]);
+            return sized;
+        }
+        flush();
         return points;
     }
     // The "Bound" text of the points into `out` (replaced): each number with

@@ -246,6 +246,20 @@ TEST(ItemReadState, BoundTextReadsAsTheStringReaderReadsIt) {
         for (int k = 0; k < length; ++k) t += alphabet[random() % (sizeof(alphabet) - 1)];
         texts.push_back(t);
     }
+    // Longer lists of stored numbers (up to 150 of them), an odd count and
+    // stray commas or exponents among them now and then.
+    const char* const pieces[] = {"12.50", "-3.25", "0.00", "1e2", "", "7", "123456.789", "-0", " 4"};
+    for (int i = 0; i < 600; ++i) {
+        std::string t;
+        const int numbers = int(random() % 151);
+        for (int k = 0; k < numbers; ++k) {
+            t += random() % 3 ? std::to_string(int(random() % 20000) - 10000) + "." + std::to_string(random() % 100)
+                              : std::string(pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))]);
+            t += ',';
+        }
+        if (random() % 2 && !t.empty()) t.pop_back();
+        texts.push_back(t);
+    }
     for (const std::string& t : texts) {
         SCOPED_TRACE(t);
         const QList<QPointF> fast = Base::parseBound(t.c_str());
