@@ -458,7 +458,10 @@ protected:
     template <class F>
     kp::ComPtr<F> facet() {
         kp::ComPtr<F> out;
-        static_cast<T*>(this)->QueryInterface(kp::iidOf<F>(), out.putVoid());
+        if constexpr (requires(T* t, F** f) { t->template queryInterfaceOf<F>(f); })
+            static_cast<T*>(this)->template queryInterfaceOf<F>(out.put());
+        else
+            static_cast<T*>(this)->QueryInterface(kp::iidOf<F>(), out.putVoid());
         return out;
     }
     // Repaints the union of the boxes before and after a change.

@@ -21,7 +21,9 @@
 #include "platform/com/KpUnknown.h"
 
 #include <concepts>
+#include <cstddef>
 #include <new>
+#include <tuple>
 #include <type_traits>
 
 namespace kp {
@@ -78,6 +80,12 @@ template <class T>
 concept HasFinalConstruct = requires(T& t) { { t.finalConstruct() } -> std::same_as<HRESULT>; };
 template <class T>
 concept HasFinalRelease = requires(T& t) { t.finalRelease(); };
+// The class answers QueryInterface with the object template's own (it
+// declares none of its own on the way).
+template <class D, class Object>
+concept KeepsQueryInterface = requires {
+    requires std::is_same_v<decltype(&D::QueryInterface), HRESULT (Object::*)(const IID&, void**)>;
+};
 
 } // namespace detail
 
@@ -135,6 +143,29 @@ public:
         return hr;
     }
 
+    // What QueryInterface(iidOf<I>(), out) answers. For an interface of the
+    // map the entry is chosen when compiling, so an object that is not
+    // aggregated (and whose class keeps this QueryInterface) is answered
+    // without a search of the map.
+    template <class I>
+    HRESULT queryInterfaceOf(I** out) {
+        constexpr size_t at = entryIndexOf(iidOf<I>());
+        if constexpr (at < sizeof...(Entries) && !sameIid(iidOf<I>(), iidOf<IUnknown>()) &&
+                      detail::KeepsQueryInterface<Derived, ComObject>) {
+            using E = detail::MapEntry<std::tuple_element_t<at, std::tuple<Entries...>>>;
+            if constexpr (std::is_same_v<typename E::Interface, I>) {
+                if (!out) return E_POINTER;
+                if (!m_outer) {
+                    auto* p = static_cast<I*>(static_cast<typename E::Path*>(static_cast<Derived*>(this)));
+                    p->AddRef();
+                    *out = p;
+                    return S_OK;
+                }
+            }
+        }
+        return QueryInterface(iidOf<I>(), reinterpret_cast<void**>(out));
+    }
+
     static constexpr bool isAggregatable() {
         if constexpr (detail::HasAggregatable<Derived>) return Derived::aggregatable;
         else return false;
@@ -190,6 +221,21 @@ protected:
 
 private:
     using MainInterfacePath = typename detail::MapEntry<typename detail::FirstOf<Entries...>::type>::Path;
+
+    static constexpr bool sameIid(const IID& a, const IID& b) {
+        if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+        for (int i = 0; i < 8; ++i)
+            if (a.Data4[i] != b.Data4[i]) return false;
+        return true;
+    }
+    // Index of the first entry of the map answering the identifier (the one
+    // internalQueryInterface finds), or the number of entries.
+    static constexpr size_t entryIndexOf(const IID& iid) {
+        const bool answers[] = {sameIid(iidOf<typename detail::MapEntry<Entries>::Interface>(), iid)...};
+        size_t i = 0;
+        while (i < sizeof...(Entries) && !answers[i]) ++i;
+        return i;
+    }
 
     template <class Entry>
     bool findEntry(const IID& iid, void** out) {

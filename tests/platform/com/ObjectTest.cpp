@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 using namespace kptest;
 
 namespace {
@@ -153,3 +155,64 @@ TEST_F(ComObjectTest, AggregatedObjectDelegatesToItsOuterObject) {
 }
 
 } // namespace
+
+namespace {
+// queryInterfaceOf<I> against QueryInterface(iidOf<I>()) on the same object:
+// the same answer, the same pointer, and the same count added on `counted`.
+template <class I, class Object, class Counted>
+void expectSameAnswer(Object* object, IUnknown* asked, Counted* counted) {
+    SCOPED_TRACE(typeid(I).name());
+    void* slow = reinterpret_cast<void*>(1);
+    const ULONG before = counted->refCount();
+    const HRESULT slowHr = asked->QueryInterface(kp::iidOf<I>(), &slow);
+    const ULONG afterSlow = counted->refCount();
+    I* fast = reinterpret_cast<I*>(1);
+    const HRESULT fastHr = object->template queryInterfaceOf<I>(&fast);
+    EXPECT_EQ(fastHr, slowHr);
+    EXPECT_EQ(static_cast<void*>(fast), slow);
+    EXPECT_EQ(counted->refCount(), afterSlow + (afterSlow - before));
+    if (fast) fast->Release();
+    if (slow) static_cast<IUnknown*>(static_cast<I*>(slow))->Release();
+    EXPECT_EQ(counted->refCount(), before);
+    EXPECT_EQ(object->template queryInterfaceOf<I>(nullptr), E_POINTER);
+}
+} // namespace
+
+// The interface chosen when compiling is the one QueryInterface finds, for
+// every entry of the map, the unknown, an interface the object lacks, and an
+// aggregated object (which answers through its outer object).
+TEST_F(ComObjectTest, InterfaceKnownWhenCompilingAnswersAsQueryInterface) {
+    {
+        auto thing = CTestThing::create();
+        ASSERT_TRUE(thing);
+        ITestThingEx* main = thing.get();
+        expectSameAnswer<ITestThingEx>(thing.get(), main, thing.get());
+        expectSameAnswer<ITestThing>(thing.get(), main, thing.get());
+        expectSameAnswer<ITestOther>(thing.get(), main, thing.get());
+        expectSameAnswer<IUnknown>(thing.get(), main, thing.get());
+        expectSameAnswer<ITestOuter>(thing.get(), main, thing.get());
+        auto plain = CTestPlain::create();
+        ASSERT_TRUE(plain);
+        expectSameAnswer<ITestOther>(plain.get(), plain.get(), plain.get());
+        expectSameAnswer<ITestThing>(plain.get(), plain.get(), plain.get());
+    }
+    {
+        auto outer = CTestOuter::create();
+        ASSERT_TRUE(outer);
+        // The aggregated object itself, reached through its inner unknown.
+        void* ex = nullptr;
+        ASSERT_EQ(outer->inner()->QueryInterface(kp::iidOf<ITestThingEx>(), &ex), S_OK);
+        auto* thing = static_cast<CTestThing*>(static_cast<ITestThingEx*>(ex));
+        thing->Release();  // the outer object keeps the inner one alive
+        ITestThingEx* asked = thing;
+        expectSameAnswer<ITestThingEx>(thing, asked, outer.get());
+        expectSameAnswer<ITestThing>(thing, asked, outer.get());
+        expectSameAnswer<ITestOther>(thing, asked, outer.get());
+        expectSameAnswer<ITestOuter>(thing, asked, outer.get());
+        expectSameAnswer<IUnknown>(thing, asked, outer.get());
+        ITestOuter* fromInner = nullptr;
+        ASSERT_EQ(thing->queryInterfaceOf<ITestOuter>(&fromInner), S_OK);
+        EXPECT_EQ(fromInner, static_cast<ITestOuter*>(outer.get()));
+        fromInner->Release();
+    }
+}
