@@ -388,13 +388,17 @@ public:
     // Creates the command with one reference for the caller, bound to the
     // presentation.
     static HRESULT Create(IKpPresentation* presentation, T** out) {
+        return Create(presentation, kp::commands::servicesOf(presentation), out);
+    }
+    // The same with the presentation's services already known.
+    static HRESULT Create(IKpPresentation* presentation, IKpDocumentServices* services, T** out) {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
         T* command = nullptr;
         const HRESULT hr = T::createObject(&command);
         if (FAILED(hr) || !command) return E_OUTOFMEMORY;
         command->m_presentation = presentation;
-        command->m_services = kp::commands::servicesOf(presentation);
+        command->m_services = services;
         *out = command;
         return S_OK;
     }
