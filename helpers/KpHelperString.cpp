@@ -97,36 +97,46 @@ template <typename Ch>
     return clampInteger(negative, magnitude, overflow, lo, hi);
 }
 
+// The stored form's integer at p in UTF-8: [-] and up to nineteen digits,
+// up to two groups of eight digits at once, then single ones. Gives the end
+// of the digits, with `first` where they begin.
+[[gnu::always_inline]] inline const char* storedDigits(const char* p, const char* const end, bool& negative, const char*& first,
+                                uint64_t& magnitude) {
+    negative = p < end && *p == '-';
+    p += negative;
+    first = p;
+    magnitude = 0;
+    if (end - p >= 8) {
+        uint64_t word = load8(p);
+        if (eightDigits(word)) {
+            magnitude = eightDigitsValue(word);
+            p += 8;
+            if (end - p >= 8 && eightDigits(word = load8(p))) {
+                magnitude = magnitude * 100000000u + eightDigitsValue(word);
+                p += 8;
+            }
+        }
+    }
+    const char* const limit = end - first > 19 ? first + 19 : end;
+    unsigned d;
+    while (p < limit && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        magnitude = magnitude * 10 + d;
+        ++p;
+    }
+    return p;
+}
+
 // Leading decimal integer of the text, clamped to [lo, hi].
 template <typename Ch>
 [[gnu::always_inline]] inline int64_t integerPrefix(Chars<Ch> t, int64_t lo, int64_t hi) {
-    // The stored form, [-] and one to nineteen digits, in UTF-8: up to two
-    // groups of eight digits at once, then single ones. Anything else (white
+    // The stored form in UTF-8 is read by storedDigits. Anything else (white
     // space, "+", no digit, more digits) goes to the general reader.
     if constexpr (std::is_same_v<Ch, char> && kLittleEndian) {
-        const char* p = t.p;
-        const char* const end = p + t.n;
-        const bool negative = p < end && *p == '-';
-        p += negative;
-        const char* const first = p;
-        uint64_t magnitude = 0;
-        if (end - p >= 8) {
-            uint64_t word = load8(p);
-            if (eightDigits(word)) {
-                magnitude = eightDigitsValue(word);
-                p += 8;
-                if (end - p >= 8 && eightDigits(word = load8(p))) {
-                    magnitude = magnitude * 100000000u + eightDigitsValue(word);
-                    p += 8;
-                }
-            }
-        }
-        const char* const limit = end - first > 19 ? first + 19 : end;
-        unsigned d;
-        while (p < limit && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
-            magnitude = magnitude * 10 + d;
-            ++p;
-        }
+        const char* const end = t.p + t.n;
+        bool negative;
+        const char* first;
+        uint64_t magnitude;
+        const char* const p = storedDigits(t.p, end, negative, first, magnitude);
         if (p != first && !(p < end && unsigned(static_cast<unsigned char>(*p)) - '0' < 10))
             return clampInteger(negative, magnitude, false, lo, hi);
     }
@@ -407,6 +417,23 @@ QRectF parseRectF(Chars<Ch> text) {
     return QRectF(v[0], v[1], v[2], v[3]);
 }
 
+// A list piece in the stored form at p: [-] and one to nineteen digits,
+// ending at a comma or at the end of the text. Gives its value clamped to
+// [lo, hi] (what integerPrefix gives the piece) and moves p to that comma
+// or end; answers false, with p unchanged, for any other piece.
+[[gnu::always_inline]] inline bool storedInteger(const char*& p, const char* const end, int64_t lo, int64_t hi,
+                                                 int64_t& value) {
+    bool negative;
+    const char* first;
+    uint64_t magnitude;
+    const char* const q = storedDigits(p, end, negative, first, magnitude);
+    if (q == first || (q < end && *q != ','))
+        return false;
+    value = clampInteger(negative, magnitude, false, lo, hi);
+    p = q;
+    return true;
+}
+
 // Each piece read as a number of type R (clamped to its range) and kept as
 // T. The values are gathered in groups, so a usual list grows once.
 template <typename T, typename R = T, typename Ch>
@@ -425,11 +452,38 @@ void parseIntegerList(Chars<Ch> text, QList<T>& list) {
         }
         count = 0;
     };
-    forEachPiece(text, u',', [&](Chars<Ch> piece) {
-        values[count++] = T(integerPrefix(piece, std::numeric_limits<R>::min(), std::numeric_limits<R>::max()));
-        if (count == kGroup)
-            flush();
-    });
+    constexpr int64_t lo = std::numeric_limits<R>::min();
+    constexpr int64_t hi = std::numeric_limits<R>::max();
+    if constexpr (std::is_same_v<Ch, char> && kLittleEndian) {
+        // Pieces in the stored form are read in place, without finding their
+        // end first; any other piece is read by integerPrefix as it stands.
+        const char* p = text.p;
+        const char* const end = p + text.n;
+        while (p < end) {
+            if (*p == ',') {
+                ++p;  // an empty piece gives no value
+                continue;
+            }
+            int64_t v;
+            const char* const start = p;
+            if (!storedInteger(p, end, lo, hi, v)) {
+                const char* stop = static_cast<const char*>(std::memchr(start, ',', size_t(end - start)));
+                if (!stop)
+                    stop = end;
+                v = integerPrefix(Chars<char>{start, stop - start}, lo, hi);
+                p = stop;
+            }
+            values[count++] = T(v);
+            if (count == kGroup)
+                flush();
+        }
+    } else {
+        forEachPiece(text, u',', [&](Chars<Ch> piece) {
+            values[count++] = T(integerPrefix(piece, lo, hi));
+            if (count == kGroup)
+                flush();
+        });
+    }
     if (count)
         flush();
 }

@@ -43,7 +43,8 @@ public:
 
     // Adds the key (never 0); false when it was there already.
     bool insert(uint64_t key) {
-        if ((m_size + 1) * 2 > m_slots.size()) grow(m_size + 1);
+        // A full table grows fourfold, so a long batch is rehashed few times.
+        if ((m_size + 1) * 2 > m_slots.size()) grow((m_size + 1) * 2);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = index(key);; i = (i + 1) & mask) {
             if (m_slots[i] == key) return false;

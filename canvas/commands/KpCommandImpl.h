@@ -52,14 +52,6 @@ constexpr bool isKnownExecuteType(int32_t type) { return type >= cmdExecuteAsOwn
 // The execute type in a stored "ExecuteType" text (decimal, blanks around
 // it allowed); false when the text is not a number or not a known type.
 bool readExecuteType(const char* text, int32_t& type);
-// Room in the list for every number of a stored NetID list text (null: none),
-// so that reading it allocates once.
-inline void reserveIdList(const char* text, KpNetIDList& list) {
-    if (!text || !*text) return;
-    qsizetype count = 1;
-    for (const char* c = std::strchr(text, ','); c; c = std::strchr(c + 1, ',')) ++count;
-    if (list.capacity() < count) list.reserve(count);
-}
 // The document-model services of the presentation, or null (kept without a
 // reference: they live as long as the presentation).
 IKpDocumentServices* servicesOf(IKpPresentation* presentation);
@@ -289,8 +281,9 @@ public:
         static constexpr const char* kNames[Count] = {"ExecuteType", "NetID",       "TargetNetID",
                                                       "StartTime",   "EndTime",     "InfoTotalSize",
                                                       "IDs",         "WholeNetIDs", "CommandBatchNumber"};
+        static constexpr kp::xml::AttributeNames kSet(kNames);
         const char* attr[Count];
-        element.attributesUtf8(kNames, attr, Count);
+        element.attributesUtf8(kSet, attr);
         int32_t type = cmdExecuteYes;
         if (attr[Type] && !kp::commands::readExecuteType(attr[Type], type)) {
             qCWarning(lcKpCommands) << "command" << m_name << "refused: unknown execute type"
@@ -303,9 +296,7 @@ public:
         FromText::Int64(attr[End], m_endTime);
         m_executeType = CommandExecuteType(type);
         FromText::Int(attr[Size], m_attachInfoTotalSize, 0);
-        kp::commands::reserveIdList(attr[Ids], m_ids);
-        FromText::Int64List(attr[Ids], m_ids);
-        kp::commands::reserveIdList(attr[Whole], m_wholeNetIds);
+        FromText::Int64List(attr[Ids], m_ids);  // the list gets one block of the size it needs
         FromText::Int64List(attr[Whole], m_wholeNetIds);
         FromText::Int(attr[Batch], m_commandBatchNumber, 0);
         return S_OK;
@@ -397,13 +388,17 @@ public:
     // Creates the command with one reference for the caller, bound to the
     // presentation.
     static HRESULT Create(IKpPresentation* presentation, T** out) {
+        return Create(presentation, kp::commands::servicesOf(presentation), out);
+    }
+    // The same with the presentation's services already known.
+    static HRESULT Create(IKpPresentation* presentation, IKpDocumentServices* services, T** out) {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
         T* command = nullptr;
         const HRESULT hr = T::createObject(&command);
         if (FAILED(hr) || !command) return E_OUTOFMEMORY;
         command->m_presentation = presentation;
-        command->m_services = kp::commands::servicesOf(presentation);
+        command->m_services = services;
         *out = command;
         return S_OK;
     }

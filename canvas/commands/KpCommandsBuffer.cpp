@@ -190,9 +190,10 @@ namespace {
 // Makes the command; with arguments, hands them to it first and gives it
 // back only when it takes them.
 template <class C>
-HRESULT make(IKpPresentation* presentation, KpCommandArguments* arguments, IKpCommand** out) {
+HRESULT make(IKpPresentation* presentation, IKpDocumentServices* services, KpCommandArguments* arguments,
+             IKpCommand** out) {
     C* command = nullptr;
-    const HRESULT hr = C::Create(presentation, &command);
+    const HRESULT hr = C::Create(presentation, services, &command);
     if (FAILED(hr) || !command) return FAILED(hr) ? hr : E_FAIL;
     if (arguments) {
         const HRESULT taken = command->SetArguments(*arguments);
@@ -205,7 +206,7 @@ HRESULT make(IKpPresentation* presentation, KpCommandArguments* arguments, IKpCo
     return S_OK;
 }
 
-using Maker = HRESULT (*)(IKpPresentation*, KpCommandArguments*, IKpCommand**);
+using Maker = HRESULT (*)(IKpPresentation*, IKpDocumentServices*, KpCommandArguments*, IKpCommand**);
 
 struct FactoryRow {
     std::u16string_view name;
@@ -277,27 +278,41 @@ QString CKpCommandsBuffer::MapOldName(const QString& storedName) {
 }
 
 namespace {
+// Whether the n code units at a and b are the same, compared four at a time
+// (the names are short, so this costs less than a call).
+inline bool sameUtf16(const char16_t* a, const char16_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The factory row of that exact name, or null.
 const FactoryRow* factoryRow(const QString& name) {
     // The lengths are known, so most rows are passed over without a comparison.
     const std::u16string_view text(reinterpret_cast<const char16_t*>(name.constData()), size_t(name.size()));
     for (const FactoryRow& row : kFactory)
-        if (row.name.size() == text.size() && std::memcmp(row.name.data(), text.data(), text.size() * sizeof(char16_t)) == 0)
-            return &row;
+        if (row.name.size() == text.size() && sameUtf16(row.name.data(), text.data(), text.size())) return &row;
     return nullptr;
 }
 
 // E_FAIL for an unknown name, E_NOTIMPL for a command this build cannot
 // make, otherwise what making it answered.
-HRESULT makeByName(IKpPresentation* presentation, const QString& name, KpCommandArguments* arguments,
-                   IKpCommand** command) {
+HRESULT makeByName(IKpPresentation* presentation, IKpDocumentServices* services, const QString& name,
+                   KpCommandArguments* arguments, IKpCommand** command) {
     const FactoryRow* row = factoryRow(name);
     if (!row) return E_FAIL;
     if (!row->maker) {
         qCWarning(lcKpCommands) << "the command" << name << "cannot be made by this build";
         return E_NOTIMPL;
     }
-    const HRESULT hr = row->maker(presentation, arguments, command);
+    const HRESULT hr = row->maker(presentation, services, arguments, command);
     if (FAILED(hr) || !*command) {
         *command = nullptr;
         return FAILED(hr) ? hr : E_FAIL;
@@ -309,7 +324,8 @@ HRESULT makeByName(IKpPresentation* presentation, const QString& name, KpCommand
 HRESULT CKpCommandsBuffer::CreateCommandByName(const QString& name, IKpCommand** command) const {
     if (!command) return E_POINTER;
     *command = nullptr;
-    const HRESULT hr = makeByName(m_presentation, name, nullptr, command);
+    if (!m_services) m_services = kp::commands::servicesOf(m_presentation);
+    const HRESULT hr = makeByName(m_presentation, m_services, name, nullptr, command);
     return (FAILED(hr) && hr != E_NOTIMPL) ? E_FAIL : hr;
 }
 
@@ -317,7 +333,7 @@ HRESULT CKpCommandsBuffer::MakeCommand(IKpPresentation* presentation, const QStr
                                        KpCommandArguments& arguments, IKpCommand** command) {
     if (!command) return E_POINTER;
     *command = nullptr;
-    const HRESULT hr = makeByName(presentation, name, &arguments, command);
+    const HRESULT hr = makeByName(presentation, kp::commands::servicesOf(presentation), name, &arguments, command);
     if (hr == E_FAIL && !factoryRow(name)) qCWarning(lcKpCommands) << "no command is called" << name;
     return hr;
 }

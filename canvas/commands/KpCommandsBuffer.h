@@ -9,6 +9,7 @@
 #include "canvas/commands/KpCommandsPlayback.h"
 #include "canvas/commands/KpNetworkChannel.h"
 #include "interfaces/IKpCommand.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpPresentation.h"
 #include "platform/xml/KpXml.h"
 
@@ -241,6 +242,10 @@ public:
 private:
     void recordCopy(IKpCommand* command, uint64_t t0, CommandExecuteType type);
     bool isPublished(IKpCommand* command) const;
+
+    // The presentation's document services, asked for once they exist
+    // (they live as long as the presentation), for the commands made by name.
+    mutable IKpDocumentServices* m_services = nullptr;
 
     CKpCommandsLocal m_local;
     CKpCommandsPublish m_publish;

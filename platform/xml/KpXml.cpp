@@ -1129,41 +1129,50 @@ const char* Element::attributeUtf8(const char* name) const {
     return a ? a.value() : nullptr;
 }
 void Element::attributesUtf8(const char* const* names, const char** values, int count) const {
-    for (int i = 0; i < count; ++i)
-        values[i] = nullptr;
-    if (!m_node)
-        return;
-    if (m_d->kept) {
-        for (int i = 0; i < count; ++i)
-            values[i] = attributeUtf8(names[i]);
-        return;
-    }
-    // Which names begin with which byte (64 buckets of a bit per name), so
-    // that an attribute is compared only with the names that may be it.
     if (count <= 0)
         return;
-    if (count > 32) {
+    if (!m_node || m_d->kept || count > AttributeNames::kMost) {
         for (int i = 0; i < count; ++i)
-            values[i] = attributeUtf8(names[i]);
+            values[i] = m_node ? attributeUtf8(names[i]) : nullptr;
         return;
     }
-    const auto bucket = [](const char* name) { return static_cast<unsigned char>(name[0]) & 63u; };
-    uint32_t byStart[64] = {};
-    for (int i = 0; i < count; ++i)
-        byStart[bucket(names[i])] |= uint32_t(1) << i;
+    attributesUtf8(AttributeNames(names, count), values);
+}
+
+void Element::attributesUtf8(const AttributeNames& set, const char** values) const {
+    const int count = set.m_count;
+    if (count <= 0)
+        return;
+    if (!m_node || m_d->kept || count > AttributeNames::kMost) {
+        for (int i = 0; i < count; ++i)
+            values[i] = m_node ? attributeUtf8(set.m_names[i]) : nullptr;
+        return;
+    }
     uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); left && present(a); a = a.next_attribute()) {
         const char* name = a.name();
+        uint32_t m = set.m_byStart[AttributeNames::bucket(name)] & left;
+        if (!m)
+            continue;
         // The first attribute of a name counts, as in a search by name; a
-        // name asked for twice gets it in both places.
-        for (uint32_t m = byStart[bucket(name)] & left; m; m &= m - 1) {
+        // name asked for twice gets it in both places. Names whose first two
+        // bytes differ are passed over; the rest of a name is compared only
+        // when both bytes are letters of it.
+        const uint16_t head = AttributeNames::head(name);
+        const bool tail = name[0] && name[1];
+        const char* value = nullptr;
+        for (; m; m &= m - 1) {
             const int i = std::countr_zero(m);
-            if (std::strcmp(names[i], name) == 0) {
-                values[i] = a.value();
-                left &= ~(uint32_t(1) << i);
-            }
+            if (set.m_head[i] != head || (tail && std::strcmp(set.m_names[i] + 2, name + 2) != 0))
+                continue;
+            if (!value)
+                value = a.value();
+            values[i] = value;
+            left &= ~(uint32_t(1) << i);
         }
     }
+    for (; left; left &= left - 1)
+        values[std::countr_zero(left)] = nullptr;
 }
 std::optional<QString> Element::attribute(const char* name) const {
     const char* v = attributeUtf8(name);

@@ -77,6 +77,41 @@ class Document;
 void appendNumberText(std::string& out, float value);
 void appendNumberText(std::string& out, int32_t value);
 
+// A fixed list of attribute names made ready once (usually as a reader's
+// static) for Element::attributesUtf8: which of them an attribute may be
+// is found from its first bytes, so the others are not compared.
+class AttributeNames {
+public:
+    // The names must outlive this object (literals, as a rule).
+    constexpr AttributeNames(const char* const* names, int count) : m_names(names), m_count(count) {
+        if (count <= 0 || count > kMost)
+            return;
+        for (int i = 0; i < count; ++i) {
+            m_head[i] = head(names[i]);
+            m_byStart[bucket(names[i])] |= uint32_t(1) << i;
+        }
+    }
+    template <int N>
+    constexpr explicit AttributeNames(const char* const (&names)[N]) : AttributeNames(names, N) {}
+    const char* const* names() const { return m_names; }
+    int count() const { return m_count; }
+
+private:
+    friend class Element;
+    static constexpr int kMost = 32;  // more names are each looked up by name
+    // The first two bytes of a name as one key; the second is only read
+    // when the first is not the end.
+    static constexpr uint16_t head(const char* name) {
+        const auto c0 = static_cast<unsigned char>(name[0]);
+        return uint16_t(c0 ? c0 | static_cast<unsigned char>(name[1]) << 8 : 0);
+    }
+    static constexpr unsigned bucket(const char* name) { return static_cast<unsigned char>(name[0]) & 63u; }
+    const char* const* m_names;
+    int m_count;
+    uint16_t m_head[kMost] = {};     // the first two bytes (the second only after a first)
+    uint32_t m_byStart[64] = {};     // a bit per name, by its first byte
+};
+
 // Handle to one node of a document: usually an element, but child-node
 // navigation (`firstChild`, `nextSibling`) also yields text, CDATA, comment
 // and processing-instruction nodes.
@@ -166,6 +201,8 @@ public:
     // absent, in one pass over the element's attributes: values[i] is what
     // attributeUtf8(names[i]) gives. For readers of many attributes.
     void attributesUtf8(const char* const* names, const char** values, int count) const;
+    // The same with the names made ready once: values[i] for names.names()[i].
+    void attributesUtf8(const AttributeNames& names, const char** values) const;
     // Elements by UTF-8 name (an empty name matches any element).
     Element firstChildElement(const char* name) const;
     Element nextSiblingElement(const char* name) const;

@@ -521,6 +521,72 @@ TEST(KpHelperStringUtf8, IntegersReadAsTheCConversionReadsThem) {
     }
 }
 
+// Lists of integers are read in place, piece by piece, without finding each
+// comma first; every list gives what reading each comma-separated piece on
+// its own gives (the C conversion, clamped), and what the UTF-16 reader gives,
+// whatever the pieces hold: every length, signs, blanks, overflow, empty
+// pieces, text after the digits, and no digit after the end of the text.
+TEST(KpHelperStringUtf8, IntegerListsReadAsEachPieceReadsAlone) {
+    Random next{0xBB67AE8584CAA73Bull};
+    const char* const tails[] = {"", "", "", "x", " ", ".5", "e3", "-", "+1", "\xC3\xA9"};
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        const int pieces = int(next() % 7);
+        for (int k = 0; k < pieces; ++k) {
+            if (k) text += ',';
+            if (next() % 9 == 0) continue;  // an empty piece
+            if (next() % 10 == 0) text += next() % 2 ? " " : "\t";
+            if (next() % 3 == 0) text += next() % 4 ? "-" : "+";
+            const int digits = next() % 4 == 0 ? int(next() % 23) : 19;
+            for (int i = 0; i < digits; ++i) text += char('0' + next() % 10);
+            if (next() % 6 == 0) text = text.substr(0, text.size() - std::min<size_t>(text.size(), 3)) + "9223372036854775808";
+            text += tails[next() % std::size(tails)];
+        }
+        if (next() % 3 == 0) text += ',';
+        SCOPED_TRACE(text);
+        // Each piece alone.
+        std::vector<int64_t> expect64, expect32;
+        size_t from = 0;
+        while (from <= text.size()) {
+            size_t stop = text.find(',', from);
+            if (stop == std::string::npos) stop = text.size();
+            if (stop > from) {
+                const std::string piece = text.substr(from, stop - from);
+                expect64.push_back(cInteger(piece, INT64_MIN, INT64_MAX));
+                expect32.push_back(cInteger(piece, INT32_MIN, INT32_MAX));
+            }
+            from = stop + 1;
+        }
+        // Held after the text in memory: digits that must not be read.
+        const std::string longer = text + "98765432109876543210";
+        const std::string_view view(longer.data(), text.size());
+        QList<int64_t> signedList{7, 8, 9};  // what was there before goes
+        Utf8::ParseInt64List(view, signedList);
+        ASSERT_EQ(std::vector<int64_t>(signedList.begin(), signedList.end()), expect64);
+        QList<uint64_t> unsignedList{1};
+        Utf8::ParseInt64List(view, unsignedList);
+        ASSERT_EQ(unsignedList.size(), qsizetype(expect64.size()));
+        for (qsizetype i = 0; i < unsignedList.size(); ++i) ASSERT_EQ(unsignedList[i], uint64_t(expect64[size_t(i)]));
+        QList<int32_t> intList;
+        Utf8::ParseIntList(view, intList);
+        ASSERT_EQ(std::vector<int64_t>(intList.begin(), intList.end()), expect32);
+        QList<int64_t> wide;
+        ParseInt64List(QString::fromStdString(text), wide);
+        ASSERT_EQ(wide, signedList);
+    }
+    // A list longer than one group of values.
+    std::string many;
+    QList<int64_t> expect;
+    for (int i = 0; i < 300; ++i) {
+        const int64_t v = int64_t(next() >> 1) * (i % 2 ? -1 : 1);
+        many += std::to_string(v) + ",";
+        expect << v;
+    }
+    QList<int64_t> read;
+    Utf8::ParseInt64List(many, read);
+    EXPECT_EQ(read, expect);
+}
+
 // Reals of the stored forms take a one-pass reading; texts cut anywhere
 // (the piece of a list) read as the C conversion reads the cut text.
 TEST(KpHelperStringUtf8, RealsCutAtAnyPlaceReadAsTheCConversion) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using kp::xml::AttributeNames;
 using kp::xml::Document;
 using kp::xml::Element;
 
@@ -126,7 +127,8 @@ TEST(XmlFastPath, ReadingManyAttributesAtOnceMatchesReadingEach) {
     const std::vector<std::string> pool = {"ID",     "IDs",       "Id",    "NetID", "NetIDs", "N",
                                            "Name",   "EndTime",   "E",     "x",     "xy",     "StartTime",
                                            "Start",  "WholeNetIDs", "W", "a:b", "_u",     "\xC3\xA9t\xC3\xA9",
-                                           "Bound",  "B",         "Angle", "Alpha", "Visible", "Vis"};
+                                           "Bound",  "B",         "Angle", "Alpha", "Visible", "Vis",
+                                           "C",      "Ct",        "Ctx"};  // "C" shares its first byte's bucket with "\xC3"
     for (int round = 0; round < 400; ++round) {
         std::string text = "<e";
         for (const std::string& n : pool)
@@ -146,9 +148,14 @@ TEST(XmlFastPath, ReadingManyAttributesAtOnceMatchesReadingEach) {
             names.push_back(n.c_str());
         std::vector<const char*> values(size_t(count), "unset");
         e.attributesUtf8(names.data(), values.data(), count);
+        // The same names made ready once, read from the element again.
+        const AttributeNames ready(names.data(), count);
+        std::vector<const char*> readyValues(size_t(count), "unset");
+        e.attributesUtf8(ready, readyValues.data());
         for (int i = 0; i < count; ++i) {
             const char* each = e.attributeUtf8(names[size_t(i)]);
             ASSERT_EQ(values[size_t(i)], each) << text << " " << asked[size_t(i)];  // the same stored text
+            ASSERT_EQ(readyValues[size_t(i)], each) << text << " " << asked[size_t(i)];
         }
     }
 }
