@@ -1,4 +1,5 @@
 #include "platform/xml/KpXml.h"
+#include "platform/xml/KpDecimalText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1011,63 +1012,12 @@ void setPlainText(DocumentData* d, void* node, const char* name, const char* val
         setTreeAttribute(d, node, name, value, length);
 }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The decimal digits of v, written so that they end at `end`; answers where
-// they begin. Eight digits at a time in 32-bit steps, two by two from a table.
-char* digitsBefore(char* end, uint64_t v) {
-    const auto pair = [](char* at, uint32_t twoDigits) { std::memcpy(at, kDigitPairs + 2 * twoDigits, 2); };
-    while (v >= 100000000u) {
-        const uint64_t q = v / 100000000u;
-        const uint32_t r = uint32_t(v - q * 100000000u);
-        v = q;
-        const uint32_t hi = r / 10000u, lo = r % 10000u;
-        end -= 8;
-        pair(end, hi / 100u);
-        pair(end + 2, hi % 100u);
-        pair(end + 4, lo / 100u);
-        pair(end + 6, lo % 100u);
-    }
-    uint32_t w = uint32_t(v);
-    while (w >= 100u) {
-        const uint32_t q = w / 100u;
-        end -= 2;
-        pair(end, w - q * 100u);
-        w = q;
-    }
-    if (w >= 10u) {
-        end -= 2;
-        pair(end, w);
-    } else {
-        *--end = char('0' + w);
-    }
-    return end;
-}
-
-// The decimal text of an integer, zero-terminated, ending before buf + 24;
-// answers where it begins.
-template <typename T>
-char* integerText(T value, char (&buf)[24]) {
-    char* end = buf + sizeof buf - 1;
-    *end = '\0';
-    if constexpr (std::is_signed_v<T>) {
-        if (value < 0) {
-            char* p = digitsBefore(end, uint64_t(0) - uint64_t(int64_t(value)));
-            *--p = '-';
-            return p;
-        }
-    }
-    return digitsBefore(end, uint64_t(value));
-}
-
 template <typename T>
 void setInteger(DocumentData* d, void* node, const char* name, T value) {
     char buf[24];
-    const char* text = integerText(value, buf);
-    setPlainText(d, node, name, text, size_t(buf + sizeof buf - 1 - text));
+    const size_t length = kp::decimal::integerText(buf, value);
+    buf[length] = '\0';
+    setPlainText(d, node, name, buf, length);
 }
 // The shortest exact text of a real, zero-terminated in `buf`; answers its length.
 template <typename T>
