@@ -29,39 +29,12 @@ std::string& scratch() {
     return buffer;
 }
 
-// The text of an attribute value. Short values (names of commands, kinds,
-// flags) repeat from element to element, so the last few made on this thread
-// are kept and shared instead of being converted again.
-QString valueText(const char* t) {
-    constexpr size_t kLongest = 48;
-    constexpr int kKept = 8;
-    struct Kept {
-        size_t size = 0;
-        char bytes[kLongest];
-        QString text;
-    };
-    thread_local Kept kept[kKept];
-    thread_local int next = 0;
-    const size_t size = std::strlen(t);
-    if (size == 0 || size > kLongest)
-        return QString::fromUtf8(t, qsizetype(size));
-    for (Kept& k : kept)
-        if (k.size == size && std::memcmp(k.bytes, t, size) == 0)
-            return k.text;
-    Kept& k = kept[next];
-    next = (next + 1) % kKept;
-    k.text = QString::fromUtf8(t, qsizetype(size));
-    k.size = size;
-    std::memcpy(k.bytes, t, size);
-    return k.text;
-}
-
 // Every helper has one body for both ways of naming an attribute: UTF-8
 // text (used as it is) and QString (converted by the element).
 template <typename N>
 QString textOr(const Element& e, N name, const QString& fallback) {
     const char* t = e.attributeUtf8(name);
-    return t ? valueText(t) : fallback;
+    return t ? kp::xml::sharedString(t) : fallback;
 }
 
 template <typename N>

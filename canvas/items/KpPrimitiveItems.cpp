@@ -768,24 +768,8 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
                                                          const kp::xml::Element& element, LoadFileOption flags) {
     kp::ComPtr<IKpPrimitiveItem> item;
     if (!m_pPresentation) return item;
-    // Items of one type mostly follow each other: the name of the last type
-    // read is kept and not converted again.
-    struct LastType {
-        std::string utf8;
-        QString name;
-    };
-    thread_local LastType last;
-    if (element.isNull()) {
-        m_pPresentation->CreateItemByName(QString(), item.put());
-    } else {
-        const char* tag = element.tagNameUtf8();
-        if (last.name.isNull() || last.utf8 != tag) {
-            last.name = QString::fromUtf8(tag);
-            last.utf8 = tag;
-        }
-        const QString name = last.name;  // shared, not copied
-        m_pPresentation->CreateItemByName(name, item.put());
-    }
+    // The element's name is shared with the items of the same type before it.
+    m_pPresentation->CreateItemByName(element.tagName(), item.put());
     if (!item) {
         qCWarning(lcItems) << "item of unknown type" << element.tagName() << "skipped";
         return item;

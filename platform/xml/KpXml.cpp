@@ -516,11 +516,7 @@ NodeType Element::nodeType() const {
 
 Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
 
-namespace {
-// The QString of an element name. Documents use few names many times, so
-// the strings of recent names are kept per thread and shared: a name met
-// before costs a comparison instead of a conversion and an allocation.
-QString nameString(const char* name) {
+QString sharedString(const char* name) {
     struct Entry {
         QString text;
         uint32_t length = ~0u;
@@ -541,12 +537,11 @@ QString nameString(const char* name) {
     }
     return e.text;
 }
-} // namespace
 
 QString Element::tagName() const {
     if (const KeptNode* k = DocumentData::keptOf(*this))
-        return nameString(k->name);
-    return m_node ? nameString(toNode(m_node).name()) : QString();
+        return sharedString(k->name);
+    return m_node ? sharedString(toNode(m_node).name()) : QString();
 }
 
 QString Element::text() const {

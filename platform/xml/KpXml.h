@@ -392,4 +392,10 @@ private:
     std::string m_pending;
 };
 
+// The QString of a short UTF-8 text met many times (element names, command
+// names, kinds): the strings of recent texts are kept per thread and shared,
+// so a text met before costs a comparison instead of a conversion and an
+// allocation. Gives what QString::fromUtf8 gives.
+QString sharedString(const char* utf8);
+
 } // namespace kp::xml
