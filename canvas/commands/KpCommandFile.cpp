@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +45,8 @@ public:
     // Adds the key (never 0); false when it was there already.
     bool insert(uint64_t key) {
         // A full table grows fourfold, so a long batch is rehashed few times.
-        if ((m_size + 1) * 2 > m_slots.size()) grow((m_size + 1) * 2);
-        const size_t mask = m_slots.size() - 1;
+        if ((m_size + 1) * 2 > m_room) grow((m_size + 1) * 2);
+        const size_t mask = m_room - 1;
         for (size_t i = index(key);; i = (i + 1) & mask) {
             if (m_slots[i] == key) return false;
             if (m_slots[i] == 0) {
@@ -67,44 +68,69 @@ private:
             room *= 2;
             ++bits;
         }
-        if (room <= m_slots.size()) return;
-        std::vector<uint64_t> old(room, 0);
+        if (room <= m_room) return;
+        std::unique_ptr<uint64_t[]> old(new uint64_t[room]());  // zeroed in one fill
         old.swap(m_slots);
+        const size_t oldRoom = std::exchange(m_room, room);
         m_shift = 64 - bits;
-        m_size = 0;
-        for (uint64_t key : old)
-            if (key) insert(key);
+        // The keys are distinct and the new table has room: each goes to the
+        // first free slot from its place, without the checks of insert.
+        const size_t mask = room - 1;
+        for (size_t k = 0; k < oldRoom; ++k) {
+            const uint64_t key = old[k];
+            if (!key) continue;
+            size_t i = index(key);
+            while (m_slots[i]) i = (i + 1) & mask;
+            m_slots[i] = key;
+        }
     }
 
-    std::vector<uint64_t> m_slots;
+    std::unique_ptr<uint64_t[]> m_slots;
+    size_t m_room = 0;
     int m_shift = 60;
     size_t m_size = 0;
 };
 
-// The names of a batch's commands as they stand in the file, with the name
-// each is made by, so that a name met again is not converted again. A few
-// names make up nearly every file; the last one met is tried first.
+// A name of a batch's commands as it stands in the file, with the name the
+// command is made by and, once the document has made one command of it with
+// the buffer's own factory, that factory's maker: later commands of the name
+// are made by it directly, bound as the first one was.
+struct NameEntry {
+    std::string stored;
+    QString name;
+    bool tried = false;  // the first command of the name has been made
+    CKpCommandsBuffer::DirectMaker direct;
+    IKpPresentation* presentation = nullptr;
+    IKpDocumentServices* services = nullptr;
+};
+
+// The names of a batch's commands, so that a name met again is not
+// converted or looked up again. A few names make up nearly every file; the
+// last one met is tried first.
 class NameCache {
 public:
-    // The name for the stored UTF-8 text; `make` gives it on a miss.
+    // The entry for the stored UTF-8 text; `make` gives its name on a miss.
     template <typename Make>
-    const QString& lookup(const char* stored, Make&& make) {
-        if (m_last < m_entries.size() && m_entries[m_last].first == stored) return m_entries[m_last].second;
+    NameEntry& lookup(const char* stored, Make&& make) {
+        if (m_last < m_entries.size() && m_entries[m_last].stored == stored) return m_entries[m_last];
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_entries[i].first == stored) {
+            if (m_entries[i].stored == stored) {
                 m_last = i;
-                return m_entries[i].second;
+                return m_entries[i];
             }
         }
         if (m_entries.size() == kLimit) m_entries.pop_back();  // files with many names: the newest stays
-        m_entries.emplace_back(std::string(stored), make(stored));
+        NameEntry entry;
+        entry.stored = stored;
+        entry.name = make(stored);
+        m_entries.push_back(std::move(entry));
         m_last = m_entries.size() - 1;
-        return m_entries[m_last].second;
+        return m_entries[m_last];
     }
 
 private:
     static constexpr size_t kLimit = 16;
-    std::vector<std::pair<std::string, QString>> m_entries;
+    std::vector<NameEntry> m_entries;
     size_t m_last = 0;
 };
 
@@ -226,30 +252,53 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
             qCWarning(lcKpCommands) << report.errors.last();
             result = S_FALSE;
         };
-        const char* stored = child.attributeUtf8("Name");
+        // The common attributes in one pass: the name here, the rest in the
+        // command's own reading of the element.
+        kp::commands::CommonAttributeTexts texts;
+        texts.element = &child;
+        child.attributesUtf8(kp::commands::kCommonAttributes, texts.values);
+        const char* stored = texts.values[kp::commands::attrName];
         if (!stored || !*stored) {
             refuse(QStringLiteral("it has no \"Name\""));
             continue;
         }
-        const QString name = names.lookup(stored, [oldFormat](const char* text) {
+        NameEntry& entry = names.lookup(stored, [oldFormat](const char* text) {
             const QString read = QString::fromUtf8(text);
             return oldFormat ? MapOldName(read) : read;
         });
+        const QString& name = entry.name;
         kp::ComPtr<IKpCommand> command;
-        const HRESULT made = services ? services->CreateCommandByName(name, command.put())
-                                      : CreateCommandByName(name, command.put());
+        HRESULT made = S_OK;
+        if (entry.direct.make) {
+            made = entry.direct.make(entry.presentation, entry.services, command.put());
+        } else {
+            made = services ? services->CreateCommandByName(name, command.put())
+                            : CreateCommandByName(name, command.put());
+            if (!entry.tried && SUCCEEDED(made) && command) {
+                // The document made it with this factory: the rest of the
+                // name's commands are made the same way without asking it.
+                entry.tried = true;
+                const DirectMaker direct = DirectMakerOf(name);
+                if (direct.make && direct.bound(command.get(), &entry.presentation, &entry.services))
+                    entry.direct = direct;
+            }
+        }
         if (FAILED(made) || !command) {
             refuse(QStringLiteral("no command is made by the name \"%1\"").arg(name));
             continue;
         }
-        const HRESULT read = command->FromXmlElement(document, child, option);
+        HRESULT read = S_OK;
+        {
+            const kp::commands::ReadAhead ahead(texts);
+            read = command->FromXmlElement(document, child, option);
+        }
         if (FAILED(read)) {
             refuse(QStringLiteral("\"%1\" does not read (0x%2)").arg(name).arg(uint32_t(read), 8, 16, QLatin1Char('0')));
             continue;
         }
         if (oldFormat) {
             // Old files number undo and redo 2 and 3, exactly so written.
-            const char* type = child.attributeUtf8("ExecuteType");
+            const char* type = texts.values[kp::commands::attrExecuteType];
             if (type && std::strcmp(type, "2") == 0) command->put_ExecuteType(cmdExecuteUndo);
             else if (type && std::strcmp(type, "3") == 0) command->put_ExecuteType(cmdExecuteRedo);
         }

@@ -35,6 +35,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKpCommands)
@@ -52,6 +53,36 @@ constexpr bool isKnownExecuteType(int32_t type) { return type >= cmdExecuteAsOwn
 // The execute type in a stored "ExecuteType" text (decimal, blanks around
 // it allowed); false when the text is not a number or not a known type.
 bool readExecuteType(const char* text, int32_t& type);
+// The attributes every stored command carries, read in one pass over an
+// element's attributes. "Name" is read by the command file (to make the
+// command), the others by IKpPureCommandImpl::ReadCommonAttributes.
+enum CommonAttribute {
+    attrExecuteType, attrNetId, attrTargetNetId, attrStartTime, attrEndTime, attrInfoTotalSize,
+    attrIds, attrWholeNetIds, attrCommandBatchNumber, attrName, kCommonAttributeCount
+};
+inline constexpr const char* kCommonAttributeNames[kCommonAttributeCount] = {
+    "ExecuteType", "NetID", "TargetNetID", "StartTime", "EndTime", "InfoTotalSize",
+    "IDs", "WholeNetIDs", "CommandBatchNumber", "Name"};
+inline constexpr kp::xml::AttributeNames kCommonAttributes(kCommonAttributeNames);
+// The common attribute texts of one element, read by the command file before
+// it makes the command, so that the command's own reading of that element
+// does not look them up again. Set for the time of one FromXmlElement call
+// (ReadAhead); ReadCommonAttributes takes them only for that same element.
+struct CommonAttributeTexts {
+    const kp::xml::Element* element = nullptr;
+    const char* values[kCommonAttributeCount] = {};
+};
+constinit inline thread_local const CommonAttributeTexts* readAheadTexts = nullptr;
+class ReadAhead {
+public:
+    explicit ReadAhead(const CommonAttributeTexts& texts) : m_previous(readAheadTexts) { readAheadTexts = &texts; }
+    ~ReadAhead() { readAheadTexts = m_previous; }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+private:
+    const CommonAttributeTexts* m_previous;
+};
 // The document-model services of the presentation, or null (kept without a
 // reference: they live as long as the presentation).
 IKpDocumentServices* servicesOf(IKpPresentation* presentation);
@@ -276,29 +307,28 @@ public:
     HRESULT ReadCommonAttributes(const kp::xml::Element& element) {
         if (element.isNull()) return E_INVALIDARG;
         using namespace KpHelperXml;
-        // All of them in one pass over the element's attributes.
-        enum { Type, NetId, Target, Start, End, Size, Ids, Whole, Batch, Count };
-        static constexpr const char* kNames[Count] = {"ExecuteType", "NetID",       "TargetNetID",
-                                                      "StartTime",   "EndTime",     "InfoTotalSize",
-                                                      "IDs",         "WholeNetIDs", "CommandBatchNumber"};
-        static constexpr kp::xml::AttributeNames kSet(kNames);
-        const char* attr[Count];
-        element.attributesUtf8(kSet, attr);
+        // All of them in one pass over the element's attributes, unless the
+        // command file has just read them for this element.
+        using namespace kp::commands;
+        const char* attr[kCommonAttributeCount];
+        const CommonAttributeTexts* ahead = readAheadTexts;
+        if (ahead && *ahead->element == element) std::memcpy(attr, ahead->values, sizeof attr);
+        else element.attributesUtf8(kCommonAttributes, attr);
         int32_t type = cmdExecuteYes;
-        if (attr[Type] && !kp::commands::readExecuteType(attr[Type], type)) {
+        if (attr[attrExecuteType] && !readExecuteType(attr[attrExecuteType], type)) {
             qCWarning(lcKpCommands) << "command" << m_name << "refused: unknown execute type"
-                                    << QString::fromUtf8(attr[Type]);
+                                    << QString::fromUtf8(attr[attrExecuteType]);
             return E_INVALIDARG;
         }
-        FromText::Int64(attr[NetId], m_netId);
-        FromText::Int64(attr[Target], m_targetNetId);
-        FromText::Int64(attr[Start], m_startTime);
-        FromText::Int64(attr[End], m_endTime);
+        FromText::Int64(attr[attrNetId], m_netId);
+        FromText::Int64(attr[attrTargetNetId], m_targetNetId);
+        FromText::Int64(attr[attrStartTime], m_startTime);
+        FromText::Int64(attr[attrEndTime], m_endTime);
         m_executeType = CommandExecuteType(type);
-        FromText::Int(attr[Size], m_attachInfoTotalSize, 0);
-        FromText::Int64List(attr[Ids], m_ids);  // the list gets one block of the size it needs
-        FromText::Int64List(attr[Whole], m_wholeNetIds);
-        FromText::Int(attr[Batch], m_commandBatchNumber, 0);
+        FromText::Int(attr[attrInfoTotalSize], m_attachInfoTotalSize, 0);
+        FromText::Int64List(attr[attrIds], m_ids);  // the list gets one block of the size it needs
+        FromText::Int64List(attr[attrWholeNetIds], m_wholeNetIds);
+        FromText::Int(attr[attrCommandBatchNumber], m_commandBatchNumber, 0);
         return S_OK;
     }
 
@@ -436,8 +466,10 @@ public:
 
 protected:
     IKpCommandImpl() {
-        // One copy of the name per class; each command shares it.
-        static const QString name = QString::fromUtf16(T::kName);
+        // The class's name literal itself, shared by every command without a
+        // reference count (a renamed or changed name gets its own copy).
+        static const QString name = QString::fromRawData(reinterpret_cast<const QChar*>(T::kName),
+                                                         qsizetype(std::char_traits<char16_t>::length(T::kName)));
         static const QByteArray nameUtf8 = name.toUtf8();
         this->m_name = name;
         this->m_ownName = &name;

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <typeinfo>
 
 // --- lists ----------------------------------------------------------------------------------
 
@@ -206,46 +207,72 @@ HRESULT make(IKpPresentation* presentation, IKpDocumentServices* services, KpCom
     return S_OK;
 }
 
+// Makes the command without arguments, as CreateCommandByName does.
+template <class C>
+HRESULT makePlain(IKpPresentation* presentation, IKpDocumentServices* services, IKpCommand** out) {
+    C* command = nullptr;
+    const HRESULT hr = C::Create(presentation, services, &command);
+    if (FAILED(hr) || !command) return FAILED(hr) ? hr : E_FAIL;
+    *out = command;
+    return S_OK;
+}
+
+// Whether the command is exactly of class C; if so, what it is bound to.
+template <class C>
+bool boundAs(IKpCommand* command, IKpPresentation** presentation, IKpDocumentServices** services) {
+    if (!command || typeid(*command) != typeid(C)) return false;
+    const C* own = static_cast<const C*>(command);
+    *presentation = own->m_presentation;
+    *services = own->m_services;
+    return true;
+}
+
 using Maker = HRESULT (*)(IKpPresentation*, IKpDocumentServices*, KpCommandArguments*, IKpCommand**);
 
 struct FactoryRow {
     std::u16string_view name;
     Maker maker;  // null: the command's class is not part of this build
+    CKpCommandsBuffer::DirectMaker direct;
 };
+
+template <class C>
+constexpr FactoryRow row(std::u16string_view name) {
+    return {name, &make<C>, {&makePlain<C>, &boundAs<C>}};
+}
 
 // Compared in this order, exactly and with regard to case.
 const FactoryRow kFactory[] = {
-    {u"Item_Create", &make<CKpCommandItemCreate>},
-    {u"Slide_Change_Show", &make<CKpCommandSlideChange>},
-    {u"Slide_Change_BackFile", &make<CKpCommandSlidesChangeBackFile>},
-    {u"Slides_Change_Color", &make<CKpCommandSlidesChangeColor>},
-    {u"Slide_Change_Pos", &make<CKpCommandSlidesChangePos>},
-    {u"Slide_Create", &make<CKpCommandSlideCreate>},
-    {u"Slide_Paste", &make<CKpCommandSlidePaste>},
-    {u"Slide_Translate", &make<CKpCommandSlideTranslate>},
-    {u"Slide_Translate_And_Scale", &make<CKpCommandSlideTranslateAndScale>},
-    {u"Slides_Delete", &make<CKpCommandSlidesDelete>},
-    {u"ItemRange_Mirror", &make<CKpCommandItemRangeMirror>},
-    {u"ItemsProperty_Change", &make<CKpCommandItemsPropertyChange>},
-    {u"SlidesProperty_Change", &make<CKpCommandSlidesPropertyChange>},
-    {u"Template_DataUpdate", &make<CKpCommandTemplateDataUpdate>},
-    {u"ItemRange_Delete", &make<CKpCommandItemRangeDelete>},
-    {u"Item_Flip", &make<CKpCommandItemsFlip>},
-    {u"Item_Rotate", &make<CKpCommandItemsRotate>},
-    {u"Item_Scale", &make<CKpCommandItemsScale>},
-    {u"Item_Translate", &make<CKpCommandItemsTranslate>},
-    {u"ItemRange_Group", &make<CKpCommandItemRangeGroup>},
-    {u"Item_Ungroup", &make<CKpCommandItemUngroup>},
-    {u"Item_Adjust", &make<CKpCommandItemsAdjust>},
-    {u"Slide_Scale", &make<CKpCommandSlideScale>},
-    {u"Item_Translate_And_Clone", &make<CKpCommandItemsTranslateAndClone>},
-    {u"Item_Change_Pos", &make<CKpCommandItemsChangePos>},
-    {u"Item_Pixel_Delete", &make<CKpCommandItemPixelDelete>},
-    {u"Item_Clone", &make<CKpCommandItemsClone>},
-    {u"Item_Paste", &make<CKpCommandItemsPaste>},
-    {u"Item_DataUpdate", &make<CKpCommandItemDataUpdate>},
-    {u"InsertQuestion_NewSlide", &make<CKpCommandInsertQuestion2NewSlide>},
-    {u"InsertQuestion_CurrentSlide", &make<CKpInsertQuestion2CurrentSlide>},
+    row<CKpCommandItemCreate>(u"Item_Create"),
+    row<CKpCommandSlideChange>(u"Slide_Change_Show"),
+    row<CKpCommandSlidesChangeBackFile>(u"Slide_Change_BackFile"),
+    row<CKpCommandSlidesChangeColor>(u"Slides_Change_Color"),
+    row<CKpCommandSlidesChangePos>(u"Slide_Change_Pos"),
+    row<CKpCommandSlideCreate>(u"Slide_Create"),
+    row<CKpCommandSlidePaste>(u"Slide_Paste"),
+    row<CKpCommandSlideTranslate>(u"Slide_Translate"),
+    row<CKpCommandSlideTranslateAndScale>(u"Slide_Translate_And_Scale"),
+    row<CKpCommandSlidesDelete>(u"Slides_Delete"),
+    row<CKpCommandItemRangeMirror>(u"ItemRange_Mirror"),
+    row<CKpCommandItemsPropertyChange>(u"ItemsProperty_Change"),
+    row<CKpCommandSlidesPropertyChange>(u"SlidesProperty_Change"),
+    row<CKpCommandTemplateDataUpdate>(u"Template_DataUpdate"),
+    row<CKpCommandItemRangeDelete>(u"ItemRange_Delete"),
+    row<CKpCommandItemsFlip>(u"Item_Flip"),
+    row<CKpCommandItemsRotate>(u"Item_Rotate"),
+    row<CKpCommandItemsScale>(u"Item_Scale"),
+    row<CKpCommandItemsTranslate>(u"Item_Translate"),
+    row<CKpCommandItemRangeGroup>(u"ItemRange_Group"),
+    row<CKpCommandItemUngroup>(u"Item_Ungroup"),
+    row<CKpCommandItemsAdjust>(u"Item_Adjust"),
+    row<CKpCommandSlideScale>(u"Slide_Scale"),
+    row<CKpCommandItemsTranslateAndClone>(u"Item_Translate_And_Clone"),
+    row<CKpCommandItemsChangePos>(u"Item_Change_Pos"),
+    row<CKpCommandItemPixelDelete>(u"Item_Pixel_Delete"),
+    row<CKpCommandItemsClone>(u"Item_Clone"),
+    row<CKpCommandItemsPaste>(u"Item_Paste"),
+    row<CKpCommandItemDataUpdate>(u"Item_DataUpdate"),
+    row<CKpCommandInsertQuestion2NewSlide>(u"InsertQuestion_NewSlide"),
+    row<CKpInsertQuestion2CurrentSlide>(u"InsertQuestion_CurrentSlide"),
 };
 
 struct OldName {
@@ -320,6 +347,11 @@ HRESULT makeByName(IKpPresentation* presentation, IKpDocumentServices* services,
     return S_OK;
 }
 } // namespace
+
+CKpCommandsBuffer::DirectMaker CKpCommandsBuffer::DirectMakerOf(const QString& name) {
+    const FactoryRow* row = factoryRow(name);
+    return row && row->maker ? row->direct : DirectMaker{};
+}
 
 HRESULT CKpCommandsBuffer::CreateCommandByName(const QString& name, IKpCommand** command) const {
     if (!command) return E_POINTER;

@@ -136,6 +136,16 @@ public:
     // unknown name; E_NOTIMPL and null for a known command that this build
     // cannot make.
     HRESULT CreateCommandByName(const QString& name, IKpCommand** command) const;
+    // The factory's maker of a name, for a reader that makes many commands
+    // of few names: `make` makes what CreateCommandByName makes, bound to the
+    // presentation and services given; `bound` tells whether a command is of
+    // exactly that class and, if so, what it is bound to. Both null for a
+    // name the factory does not make.
+    struct DirectMaker {
+        HRESULT (*make)(IKpPresentation*, IKpDocumentServices*, IKpCommand**) = nullptr;
+        bool (*bound)(IKpCommand*, IKpPresentation**, IKpDocumentServices**) = nullptr;
+    };
+    static DirectMaker DirectMakerOf(const QString& name);
     // How the document makes its commands: the factory's command of that
     // name bound to `presentation`, with the arguments handed to it (the
     // command's SetArguments; its refusal is answered as it stands). The
