@@ -1,5 +1,6 @@
 // The factory by name and the command files ("CommandPump"), including old
 // files and bad input.
+#include "canvas/commands/KpCommandItemDataUpdate.h"
 #include "tests/canvas/commands/ProbeCommands.h"
 #include "tests/support/KpCommandTestKit.h"
 #include "tests/support/TempRoot.h"
@@ -7,6 +8,11 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -506,4 +512,236 @@ TEST_F(FileTest, CommonAttributesWriteTheNameInUseAndDropDefaults) {
     EXPECT_EQ(attributesOf(copy.get(), document.createElement("Command")),
               (QStringList{"TargetNetID=5", "Name=Item_Create", "ExecuteType=" + QString::number(int(cmdExecuteRedo)),
                            "WholeNetIDs=8,", "CommandBatchNumber=2"}));
+}
+
+namespace {
+
+// Attribute texts for the common attributes: numbers as written, blanks,
+// signs, exponents, overflow, lists with odd commas, and plain junk.
+const char* const kValueTexts[] = {
+    "0", "1", "2", "3", "4", "5", "7", " 3 ", "-1", "+2", "02", "1e3", "12345678901234567890",
+    "99999999999999999999", "-9223372036854775809", "", " ", "abc", "0x10", "5,", "5,6,", "5,6,7,",
+    " 8 , 9 ", ",", "1,,2", "4,x,", "1700000000000000000,1700000000000000001,", "\t6\t,7",
+};
+const char* const kAttributeNames[] = {
+    "ExecuteType", "NetID",       "TargetNetID",        "StartTime", "EndTime", "InfoTotalSize",
+    "IDs",         "WholeNetIDs", "CommandBatchNumber", "Name",      "netid",   "Other",
+};
+const char* const kCommandNames[] = {"Item_Create", "Item_DataUpdate", "Slide_Change_Show", "Item_Delete", ""};
+
+QString escaped(const char* text) { return QString::fromUtf8(text).toHtmlEscaped(); }
+
+// A "Command" element with a random choice, order and repetition of the
+// common attributes (and a few others); IDs present most of the time so that
+// many records read.
+QString randomCommand(std::mt19937& random, int serial) {
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    QStringList attributes;
+    if (pick(8)) attributes << QStringLiteral("Name=\"%1\"").arg(escaped(kCommandNames[pick(std::size(kCommandNames))]));
+    if (pick(4)) attributes << QStringLiteral("IDs=\"%1,%2,\"").arg(serial % 7).arg(serial);
+    if (pick(3)) attributes << QStringLiteral("NetID=\"%1\"").arg(1000 + serial % 1500);
+    const size_t extra = pick(9);
+    for (size_t i = 0; i < extra; ++i)
+        attributes << QStringLiteral("%1=\"%2\"")
+                          .arg(QString::fromLatin1(kAttributeNames[pick(std::size(kAttributeNames))]),
+                               escaped(kValueTexts[pick(std::size(kValueTexts))]));
+    std::shuffle(attributes.begin(), attributes.end(), random);
+    // XML allows an attribute name once per element: later repeats go.
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& a : attributes) {
+        const QString name = a.left(a.indexOf('='));
+        if (!seen.contains(name)) kept << a, seen.insert(name);
+    }
+    return QStringLiteral("<Command %1/>").arg(kept.join(' '));
+}
+
+} // namespace
+
+// The loader reads every command's common attributes in one pass and hands
+// them to the command's own reading: what it loads and refuses must be what
+// each command reads from the element by itself (FromString, without the
+// loader), for random records in both file formats.
+TEST_F(FileTest, LoadedCommandsReadAsEachRecordReadsAlone) {
+    for (const bool oldFormat : {false, true}) {
+        SCOPED_TRACE(oldFormat ? "old format" : "current format");
+        std::mt19937 random(oldFormat ? 1517u : 2026u);
+        const LoadFileOption option = oldFormat ? (loadBaseInformation | loadOldDpbInformation)
+                                                : (loadBaseInformation | loadDPBInformation);
+        QString text = oldFormat ? QStringLiteral("<CommandPump><LocalCommands>")
+                                 : QStringLiteral("<CommandPump Tev-Version=\"5\"><LocalCommands>");
+        QStringList expectedErrors;
+        QStringList expectedTexts;
+        QSet<uint64_t> seen;
+        const int kCount = 1500;
+        for (int i = 0; i < kCount; ++i) {
+            const QString element = randomCommand(random, i);
+            text += element;
+            const QString at = QStringLiteral("command %1 refused: ").arg(i + 1);
+            const kp::xml::Element alone = kp::xml::Document::fromXml(element).documentElement();
+            const char* stored = alone.attributeUtf8("Name");
+            if (!stored || !*stored) {
+                expectedErrors << at + QStringLiteral("it has no \"Name\"");
+                continue;
+            }
+            const QString name = oldFormat ? CKpCommandsBuffer::MapOldName(QString::fromUtf8(stored))
+                                           : QString::fromUtf8(stored);
+            kp::ComPtr<IKpCommand> reference;
+            if (FAILED(buffer().CreateCommandByName(name, reference.put())) || !reference) {
+                expectedErrors << at + QStringLiteral("no command is made by the name \"%1\"").arg(name);
+                continue;
+            }
+            const HRESULT read = reference->FromString(element, option);
+            if (FAILED(read)) {
+                expectedErrors << at + QStringLiteral("\"%1\" does not read (0x%2)").arg(name).arg(uint32_t(read), 8, 16, QLatin1Char('0'));
+                continue;
+            }
+            if (oldFormat) {
+                const char* type = alone.attributeUtf8("ExecuteType");
+                if (type && std::strcmp(type, "2") == 0) reference->put_ExecuteType(cmdExecuteUndo);
+                else if (type && std::strcmp(type, "3") == 0) reference->put_ExecuteType(cmdExecuteRedo);
+            }
+            uint64_t netId = 0;
+            reference->get_NetID(&netId);
+            if (netId && seen.contains(netId)) {
+                expectedErrors << at + QStringLiteral("\"%1\" repeats the command %2").arg(name).arg(netId);
+                continue;
+            }
+            if (netId) seen.insert(netId);
+            QString written;
+            reference->ToString(saveBaseInformation, &written);
+            expectedTexts << written;
+        }
+        text += QStringLiteral("</LocalCommands></CommandPump>");
+
+        kp::ComPtr<TestPresentation> other = TestPresentation::create();
+        KpCommandLoadReport report;
+        other->buffer->LoadCommandPump(write(oldFormat ? "old-random.cnd" : "random.cnd", text.toUtf8()), &report);
+        EXPECT_EQ(report.errors, expectedErrors);
+        ASSERT_EQ(report.loaded, expectedTexts.size());
+        // The mix must reach every path, or the comparison says little.
+        EXPECT_GT(expectedTexts.size(), kCount / 5);
+        EXPECT_GT(expectedErrors.filter(QStringLiteral("does not read")).size(), 20);
+        QStringList loadedTexts;
+        for (IKpCommand* command : other->buffer->Local().Items()) {
+            QString written;
+            command->ToString(saveBaseInformation, &written);
+            loadedTexts << written;
+        }
+        EXPECT_EQ(loadedTexts, expectedTexts);
+    }
+}
+
+// Texts read ahead for one element are never taken for another.
+TEST(CommonAttributesReadAhead, AppliesOnlyToItsOwnElement) {
+    const kp::xml::Document document = kp::xml::Document::fromXml(
+        QStringLiteral("<Batch><Command NetID=\"5\" IDs=\"1,2,\" StartTime=\"9\"/><Command NetID=\"6\" IDs=\"3,4,\"/></Batch>"));
+    const kp::xml::Element first = document.documentElement().firstChildElement("Command");
+    const kp::xml::Element second = first.nextSiblingElement("Command");
+    kp::commands::CommonAttributeTexts texts;
+    texts.element = &first;
+    first.attributesUtf8(kp::commands::kCommonAttributes, texts.values);
+    const kp::commands::ReadAhead ahead(texts);
+    auto command = makeCommand<ProbeCommand>();
+    ASSERT_EQ(command->ReadCommonAttributes(second), S_OK);
+    EXPECT_EQ(command->m_netId, 6u);
+    EXPECT_EQ(command->m_ids, (KpNetIDList{3, 4}));
+    EXPECT_EQ(command->m_startTime, 0u);
+    ASSERT_EQ(command->ReadCommonAttributes(first), S_OK);
+    EXPECT_EQ(command->m_netId, 5u);
+    EXPECT_EQ(command->m_ids, (KpNetIDList{1, 2}));
+    EXPECT_EQ(command->m_startTime, 9u);
+}
+
+namespace {
+
+// A document whose services make commands in a way the test chooses.
+class ChoosingDocument : public kp::ComObject<ChoosingDocument, PresentationStub, DocumentServicesStub> {
+public:
+    std::function<HRESULT(const QString&, IKpCommand**)> make;  // none: every name is refused
+    HRESULT CreateCommandByName(const QString& name, IKpCommand** command) override {
+        return make ? make(name, command) : E_NOTIMPL;
+    }
+    IKpPresentation* self() { return static_cast<IKpPresentation*>(this); }
+};
+
+} // namespace
+
+// Each command is what the document's services make of its name, however
+// they make it: refused, of another class, bound to another document, or by
+// this factory for one name and refused for another.
+TEST_F(FileTest, CommandsAreWhatTheDocumentMakesOfTheirNames) {
+    QByteArray text = "<CommandPump Tev-Version=\"5\"><LocalCommands>";
+    const int kCount = 60;
+    for (int i = 0; i < kCount; ++i)
+        text += QStringLiteral("<Command Name=\"%1\" NetID=\"%2\" IDs=\"5,%2,\"/>")
+                    .arg(i % 3 == 2 ? QStringLiteral("Item_DataUpdate") : QStringLiteral("Item_Create"))
+                    .arg(100 + i)
+                    .toUtf8();
+    text += "</LocalCommands></CommandPump>";
+    const QString path = write("chosen.cnd", text);
+
+    kp::ComPtr<ChoosingDocument> chooser = ChoosingDocument::create();
+    IKpDocumentServices* chooserServices = kp::commands::servicesOf(chooser->self());
+    ASSERT_TRUE(chooserServices);
+    kp::ComPtr<TestPresentation> elsewhere = TestPresentation::create();
+    IKpDocumentServices* elsewhereServices = kp::commands::servicesOf(elsewhere->self());
+    int asked = 0;
+    struct Case {
+        const char* what;
+        std::function<HRESULT(const QString&, IKpCommand**)> make;
+        int loaded;
+        // What the i-th loaded command must be (its class and what it is bound to).
+        std::function<bool(IKpCommand*)> check;
+    };
+    const Case cases[] = {
+        {"refused", nullptr, 0, nullptr},
+        {"another class",
+         [&](const QString&, IKpCommand** out) {
+             ++asked;
+             *out = makeCommand<ProbeCommand>(chooser->self()).detach();
+             return S_OK;
+         },
+         kCount,
+         [&](IKpCommand* c) {
+             auto* probe = dynamic_cast<ProbeCommand*>(c);
+             return probe && probe->m_presentation == chooser->self();
+         }},
+        {"bound to another document",
+         [&](const QString& name, IKpCommand** out) {
+             ++asked;
+             return elsewhere->buffer->CreateCommandByName(name, out);
+         },
+         kCount,
+         [&](IKpCommand* c) {
+             auto* own = dynamic_cast<IKpPureCommandImpl*>(c);
+             return own && own->m_presentation == elsewhere->self() && own->m_services == elsewhereServices;
+         }},
+        {"one name only",
+         [&](const QString& name, IKpCommand** out) {
+             ++asked;
+             if (name != QLatin1String("Item_DataUpdate")) return E_FAIL;
+             CKpCommandsBuffer own(chooser->self());
+             return own.CreateCommandByName(name, out);
+         },
+         kCount / 3,
+         [&](IKpCommand* c) {
+             auto* update = dynamic_cast<CKpCommandItemDataUpdate*>(c);
+             return update && update->m_presentation == chooser->self() && update->m_services == chooserServices;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooser->make = c.make;
+        asked = 0;
+        CKpCommandsBuffer loader(chooser->self());
+        KpCommandLoadReport report;
+        loader.LoadCommandPump(path, &report);
+        EXPECT_EQ(report.loaded, c.loaded);
+        EXPECT_EQ(report.refused, kCount - c.loaded);
+        EXPECT_EQ(report.errors.filter(QStringLiteral("no command is made by the name")).size(), kCount - c.loaded);
+        ASSERT_EQ(loader.Local().Count(), c.loaded);
+        for (IKpCommand* command : loader.Local().Items()) EXPECT_TRUE(c.check(command));
+        if (c.make) EXPECT_GE(asked, 1);
+    }
 }
