@@ -59,9 +59,17 @@ public:
     size_t size() const { return m_size; }
 
 private:
-    size_t index(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift); }
-    // Room for `count` keys at most half full.
-    void grow(size_t count) {
+    // The high bits of a multiplicative hash, with the key's high bits
+    // folded in first: evenly spaced keys (command addresses a fixed object
+    // size apart, NetIDs a fixed time apart) would otherwise fall into long
+    // runs of neighbouring slots for some spacings.
+    size_t index(uint64_t key) const {
+        key = (key ^ (key >> 33)) * 0xFF51AFD7ED558CCDull;
+        return size_t((key ^ (key >> 29)) >> m_shift);
+    }
+    // Room for `count` keys at most half full. Out of line: it runs a few
+    // times per file, and insert stays small enough to inline.
+    [[gnu::noinline]] void grow(size_t count) {
         size_t room = 16;
         int bits = 4;
         while (room < count * 2) {
