@@ -120,9 +120,11 @@ public:
     // The entry for the stored UTF-8 text; `make` gives its name on a miss.
     template <typename Make>
     NameEntry& lookup(const char* stored, Make&& make) {
-        if (m_last < m_entries.size() && m_entries[m_last].stored == stored) return m_entries[m_last];
+        // strcmp: one pass over the text, without first measuring it.
+        if (m_last < m_entries.size() && std::strcmp(m_entries[m_last].stored.c_str(), stored) == 0)
+            return m_entries[m_last];
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_entries[i].stored == stored) {
+            if (std::strcmp(m_entries[i].stored.c_str(), stored) == 0) {
                 m_last = i;
                 return m_entries[i];
             }
