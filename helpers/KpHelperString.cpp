@@ -748,6 +748,55 @@ float StringToFloat(std::string_view text) { return narrow(realPrefix(chars(text
 
 uint32_t ParseColor(std::string_view text) { return parseColor(chars(text)); }
 
+size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
+    const char* p = text;
+    size_t n = 0;
+    while (n < room) {
+        // The stored form, [-] digits [. digits] of 1 to 15 digits in all up
+        // to a comma or the end, in the same scan that finds the piece's end:
+        // the value plainReal gives it.
+        const char* const start = p;
+        const bool negative = *p == '-';
+        p += negative;
+        const char* const digits = p;
+        uint64_t mantissa = 0;
+        unsigned d;
+        while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+            mantissa = mantissa * 10 + d;
+            ++p;
+        }
+        size_t count = size_t(p - digits);
+        size_t decimals = 0;
+        if (*p == '.') {
+            const char* const fraction = ++p;
+            while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+                mantissa = mantissa * 10 + d;
+                ++p;
+            }
+            decimals = size_t(p - fraction);
+            count += decimals;
+        }
+        if ((*p == ',' || *p == '\0') && count - 1 < 15) {
+            const double v = double(mantissa) / kTensExact[decimals];
+            out[n++] = negative ? -v : v;
+        } else {
+            // Any other piece (empty, white space, "+", an exponent, more
+            // digits, other characters): found to its end, read alone.
+            p = start;
+            while (*p != ',' && *p != '\0')
+                ++p;
+            if (p > start)
+                out[n++] = realPrefix(Chars<char>{start, p - start});
+        }
+        if (*p == '\0')
+            break;
+        ++commas;
+        ++p;
+    }
+    text = p;
+    return n;
+}
+
 void ParseMatrix(std::string_view text, QTransform& matrix) {
     // The decimal-comma repair works on the UTF-16 text; a text that needs
     // it (exactly 12 commas) takes that path.

@@ -140,6 +140,13 @@ void ParseIntList(std::string_view text, QList<int32_t>& list);
 void ParseInt64List(std::string_view text, QList<int64_t>& list);
 // NetID lists: each piece read as a signed 64-bit number, kept with its bits.
 void ParseInt64List(std::string_view text, QList<uint64_t>& list);
+// Numbers of a zero-terminated list of reals with "," between them, read
+// from `text` on: every piece that is not empty gives the StringToDouble of
+// that piece alone. Reading stops once `room` numbers are in `out` or at the
+// terminator; `text` is left where it stopped (on the terminator at the
+// end, else on the next piece) and `commas` has the commas passed added.
+// Answers the count of numbers written.
+size_t ReadRealList(const char*& text, double* out, size_t room, int& commas);
 
 // Signed decimal text of the value written to `out`, which has room for 24
 // bytes (more may be written than the text needs); not zero-terminated.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -681,5 +682,69 @@ TEST(KpHelperStringUtf8, FixedTextAtEveryPlaceCountMatchesQStringNumber) {
             Utf8::AppendFixed(out, v, decimals);
             ASSERT_EQ(QString::fromStdString(out), QString::number(v, 'f', decimals)) << v << " " << decimals;
         }
+    }
+}
+
+// Real lists read in one scan give, for every piece that is not empty, what
+// the single reader gives that piece alone (to the bit), whatever the pieces
+// hold: the stored form at every digit count around the one-division limit,
+// signs, blanks, exponents, overflow, text after the digits, empty pieces;
+// and whatever the room, the reading goes on where it stopped.
+TEST(KpHelperStringUtf8, RealListsReadEveryPieceAsASingleNumber) {
+    Random next{0x510E527FADE682D1ull};
+    const char* const odd[] = {"",     " 4",   "+4",     "1e3",  "-2.5E-1", "7 ",    "1e400", "-1e400", "nan",
+                               "inf",  "x",    "-",      ".",    "-.",      "5.",    ".5",    "-.5",    "1.2.3",
+                               "--1",  "0x10", "\xD9\xA1", "12-", "3e",      "4e+",   "1,5",   "-0",     "-0.00"};
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        const int pieces = int(next() % 40);
+        for (int k = 0; k < pieces; ++k) {
+            if (k) text += ',';
+            if (next() % 4 == 0) {
+                text += odd[next() % std::size(odd)];
+                continue;
+            }
+            int before = 0, after = 0;
+            // Up to 18 digits before and after the point: 15 in all is the
+            // longest the one-division reading takes.
+            text += decimalText(next, 3, next() % 3 ? 6 : 19, before, after);
+        }
+        if (next() % 2) text += ',';
+        SCOPED_TRACE(text);
+        std::vector<double> expected;
+        int expectedCommas = 0;
+        size_t from = 0;
+        for (;;) {
+            size_t stop = text.find(',', from);
+            const bool last = stop == std::string::npos;
+            if (last) stop = text.size();
+            if (stop > from) {
+                const std::string piece = text.substr(from, stop - from);
+                const double v = Utf8::StringToDouble(piece);
+                const double wide = StringToDouble(QString::fromStdString(piece));
+                ASSERT_EQ(std::memcmp(&v, &wide, sizeof v), 0) << piece;
+                expected.push_back(v);
+            }
+            if (last) break;
+            ++expectedCommas;
+            from = stop + 1;
+        }
+        const size_t room = next() % 2 ? 32 : 1 + size_t(next() % 5);
+        std::vector<double> read;
+        int commas = 0;
+        const char* p = text.c_str();
+        for (int guard = 0; guard <= pieces + 1; ++guard) {
+            double out[32];
+            const size_t got = Utf8::ReadRealList(p, out, room, commas);
+            ASSERT_LE(got, room);
+            read.insert(read.end(), out, out + got);
+            if (!*p) break;
+            ASSERT_EQ(got, room);  // stopped early only because it was full
+        }
+        ASSERT_EQ(*p, '\0');
+        EXPECT_EQ(p, text.c_str() + text.size());
+        EXPECT_EQ(commas, expectedCommas);
+        ASSERT_EQ(read.size(), expected.size());
+        for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(std::memcmp(&read[i], &expected[i], sizeof(double)), 0) << i;
     }
 }
