@@ -560,6 +560,84 @@ size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     return len + size_t(decimals);
 }
 
+// The ASCII digits from p on in zero-terminated text, taken into `value`
+// (value * 10 + digit each, wrapping past 64 bits); answers where they end.
+[[gnu::always_inline]] inline const char* digitRun(const char* p, uint64_t& value) {
+    uint64_t v = value;
+    unsigned d;
+    while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        v = v * 10 + d;
+        ++p;
+    }
+    value = v;
+    return p;
+}
+
+// Leading decimal integer of zero-terminated UTF-8 text, clamped to [lo, hi].
+// The stored form, [-] and one to nineteen digits (which always fit 64
+// bits), is read as its end is found; anything else (white space, "+", no
+// digit, more digits) goes to the general reader with the text's length.
+inline int64_t terminatedInteger(const char* text, int64_t lo, int64_t hi) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    p += negative;
+    const char* const first = p;
+    uint64_t magnitude = 0;
+    p = digitRun(p, magnitude);
+    if (size_t(p - first) - 1 < 19)
+        return clampInteger(negative, magnitude, false, lo, hi);
+    return generalInteger(Chars<char>{text, qsizetype(std::strlen(text))}, lo, hi);
+}
+
+// The digits of a real in zero-terminated UTF-8 text at p, [-] digits
+// [. digits] ("+" too with `Plus`), with p moved past them. One to fifteen
+// digits in all give, as plainReal, mantissa / 10^decimals exactly rounded.
+struct RealDigits {
+    uint64_t mantissa = 0;
+    size_t count = 0;
+    size_t decimals = 0;
+    bool negative = false;
+    bool exact() const { return count - 1 < 15; }
+    double value() const {
+        const double v = double(mantissa) / kTensExact[decimals];
+        return negative ? -v : v;
+    }
+};
+template <bool Plus>
+[[gnu::always_inline]] inline RealDigits realDigits(const char*& at) {
+    // Worked on in locals, kept in registers through the digit loops.
+    const char* p = at;
+    bool negative = false;
+    if (*p == '-' || (Plus && *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const digitsStart = p;
+    uint64_t mantissa = 0;
+    p = digitRun(p, mantissa);
+    size_t count = size_t(p - digitsStart);
+    size_t decimals = 0;
+    if (*p == '.') {
+        const char* const fraction = ++p;
+        p = digitRun(p, mantissa);
+        decimals = size_t(p - fraction);
+        count += decimals;
+    }
+    at = p;
+    return RealDigits{mantissa, count, decimals, negative};
+}
+
+// Leading decimal real of zero-terminated UTF-8 text: the stored form as
+// plainReal takes it, read as its end is found; any other text goes to the
+// general reader with the text's length.
+inline double terminatedReal(const char* text) {
+    const char* p = text;
+    const RealDigits n = realDigits<true>(p);
+    if (n.exact() && (*p | 0x20) != 'e')
+        return n.value();
+    return generalReal(Chars<char>{text, qsizetype(std::strlen(text))});
+}
+
 template <typename T>
 void appendInteger(QString& out, T v) {
     char buf[24];
@@ -748,6 +826,11 @@ float StringToFloat(std::string_view text) { return narrow(realPrefix(chars(text
 
 uint32_t ParseColor(std::string_view text) { return parseColor(chars(text)); }
 
+int32_t StringToInt(const char* text) { return int32_t(terminatedInteger(text, INT32_MIN, INT32_MAX)); }
+int64_t StringToInt64(const char* text) { return terminatedInteger(text, INT64_MIN, INT64_MAX); }
+double StringToDouble(const char* text) { return terminatedReal(text); }
+float StringToFloat(const char* text) { return narrow(terminatedReal(text)); }
+
 size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
     const char* p = text;
     size_t n = 0;
@@ -756,29 +839,9 @@ size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
         // to a comma or the end, in the same scan that finds the piece's end:
         // the value plainReal gives it.
         const char* const start = p;
-        const bool negative = *p == '-';
-        p += negative;
-        const char* const digits = p;
-        uint64_t mantissa = 0;
-        unsigned d;
-        while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
-            mantissa = mantissa * 10 + d;
-            ++p;
-        }
-        size_t count = size_t(p - digits);
-        size_t decimals = 0;
-        if (*p == '.') {
-            const char* const fraction = ++p;
-            while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
-                mantissa = mantissa * 10 + d;
-                ++p;
-            }
-            decimals = size_t(p - fraction);
-            count += decimals;
-        }
-        if ((*p == ',' || *p == '\0') && count - 1 < 15) {
-            const double v = double(mantissa) / kTensExact[decimals];
-            out[n++] = negative ? -v : v;
+        const RealDigits number = realDigits<false>(p);
+        if ((*p == ',' || *p == '\0') && number.exact()) {
+            out[n++] = number.value();
         } else {
             // Any other piece (empty, white space, "+", an exponent, more
             // digits, other characters): found to its end, read alone.

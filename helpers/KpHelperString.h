@@ -133,6 +133,12 @@ int32_t StringToInt(std::string_view text);
 int64_t StringToInt64(std::string_view text);
 double StringToDouble(std::string_view text);
 float StringToFloat(std::string_view text);
+// The same on zero-terminated text (attribute values), without finding its
+// length first.
+int32_t StringToInt(const char* text);
+int64_t StringToInt64(const char* text);
+double StringToDouble(const char* text);
+float StringToFloat(const char* text);
 uint32_t ParseColor(std::string_view text);
 void ParseMatrix(std::string_view text, QTransform& matrix);
 QRectF ParseRectF(std::string_view text);

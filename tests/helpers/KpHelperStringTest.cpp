@@ -432,6 +432,19 @@ TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {
         const double expected = strtod_l(text.c_str(), nullptr, c);
         ASSERT_EQ(Utf8::StringToDouble(text), expected) << text;
         ASSERT_EQ(StringToDouble(QString::fromStdString(text)), expected) << text;
+        ASSERT_EQ(Utf8::StringToDouble(text.c_str()), expected) << text;
+    }
+    // Texts outside the stored form read alike whether their length is given
+    // or found from their terminator.
+    for (const char* t : {"", "-", "+", ".", "-.", " 1.5", "\t-2", "+2.5", "1.5x", "1.5e", "1.5E+", "2e3", "-2E-3", "inf",
+                          "-INF", "nan", "1e400", "-1e400", "1e-400", "0x1p3", "1234567890123456", "0.0000000000000001",
+                          "123456789012345.5", "-0", "-0.0", "00000000000000000001.5", "\xD9\xA1"}) {
+        const double a = Utf8::StringToDouble(t), b = Utf8::StringToDouble(std::string_view(t));
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t;
+        const float fa = Utf8::StringToFloat(t), fb = Utf8::StringToFloat(std::string_view(t));
+        EXPECT_EQ(std::memcmp(&fa, &fb, sizeof fa), 0) << t;
+        EXPECT_EQ(Utf8::StringToInt64(t), Utf8::StringToInt64(std::string_view(t))) << t;
+        EXPECT_EQ(Utf8::StringToInt(t), Utf8::StringToInt(std::string_view(t))) << t;
     }
     freelocale(c);
 }
@@ -511,6 +524,9 @@ TEST(KpHelperStringUtf8, IntegersReadAsTheCConversionReadsThem) {
         ASSERT_EQ(Utf8::StringToInt64(text), StringToInt64(wide));
         ASSERT_EQ(Utf8::StringToInt(text), cInteger(text, INT32_MIN, INT32_MAX));
         ASSERT_EQ(Utf8::StringToInt(text), StringToInt(wide));
+        // Zero-terminated, as attribute values are given.
+        ASSERT_EQ(Utf8::StringToInt64(text.c_str()), cInteger(text, INT64_MIN, INT64_MAX));
+        ASSERT_EQ(Utf8::StringToInt(text.c_str()), cInteger(text, INT32_MIN, INT32_MAX));
         // The same text with more digits behind its end in memory.
         const std::string longer = text + "12345678901234567890";
         ASSERT_EQ(Utf8::StringToInt64(std::string_view(longer.data(), text.size())), cInteger(text, INT64_MIN, INT64_MAX));
@@ -603,6 +619,10 @@ TEST(KpHelperStringUtf8, RealsCutAtAnyPlaceReadAsTheCConversion) {
             double expected = strtod_l(piece.c_str(), nullptr, c);
             if (std::isinf(expected)) expected = std::copysign(DBL_MAX, expected);  // overflow is clamped
             ASSERT_EQ(Utf8::StringToDouble(std::string_view(text.data(), cut)), expected) << piece;
+            // Zero-terminated, as attribute values are given.
+            const double terminated = Utf8::StringToDouble(piece.c_str());
+            ASSERT_EQ(std::memcmp(&terminated, &expected, sizeof expected), 0) << piece;
+            ASSERT_EQ(Utf8::StringToFloat(piece.c_str()), Utf8::StringToFloat(std::string_view(piece))) << piece;
         }
     }
     freelocale(c);
@@ -694,7 +714,8 @@ TEST(KpHelperStringUtf8, RealListsReadEveryPieceAsASingleNumber) {
     Random next{0x510E527FADE682D1ull};
     const char* const odd[] = {"",     " 4",   "+4",     "1e3",  "-2.5E-1", "7 ",    "1e400", "-1e400", "nan",
                                "inf",  "x",    "-",      ".",    "-.",      "5.",    ".5",    "-.5",    "1.2.3",
-                               "--1",  "0x10", "\xD9\xA1", "12-", "3e",      "4e+",   "1,5",   "-0",     "-0.00"};
+                               "--1",  "0x10", "\xD9\xA1", "12-", "3e",      "4e+",   "1,5",   "-0",     "-0.00",
+                               "\xFA", "1\xFB.5", "\xFF.5", "12.\xFE", "9.\xFA1"};
     for (int n = 0; n < 20000; ++n) {
         std::string text;
         const int pieces = int(next() % 40);
@@ -733,7 +754,7 @@ TEST(KpHelperStringUtf8, RealListsReadEveryPieceAsASingleNumber) {
         std::vector<double> read;
         int commas = 0;
         const char* p = text.c_str();
-        for (int guard = 0; guard <= pieces + 1; ++guard) {
+        for (size_t guard = 0; guard <= text.size() + 1; ++guard) {
             double out[32];
             const size_t got = Utf8::ReadRealList(p, out, room, commas);
             ASSERT_LE(got, room);
