@@ -599,7 +599,8 @@ struct RealDigits {
     bool negative = false;
     bool exact() const { return count - 1 < 15; }
     double value() const {
-        const double v = double(mantissa) / kTensExact[decimals];
+        // Fifteen digits at most: the mantissa is below 2^63.
+        const double v = double(int64_t(mantissa)) / kTensExact[decimals];
         return negative ? -v : v;
     }
 };
@@ -833,6 +834,7 @@ float StringToFloat(const char* text) { return narrow(terminatedReal(text)); }
 
 size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
     const char* p = text;
+    int passed = 0;
     size_t n = 0;
     while (n < room) {
         // The stored form, [-] digits [. digits] of 1 to 15 digits in all up
@@ -853,10 +855,11 @@ size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
         }
         if (*p == '\0')
             break;
-        ++commas;
+        ++passed;
         ++p;
     }
     text = p;
+    commas += passed;
     return n;
 }
 
