@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace KpHelperString {
 
 namespace {
@@ -40,6 +44,28 @@ inline uint32_t eightDigitsValue(uint64_t v) {
          (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
     return uint32_t(v);
 }
+
+#if defined(__SSE2__)
+// Sixteen ASCII digits at once (all sixteen bytes there to be read): whether
+// all are digits, and their value (first character most significant), made
+// two, four, then eight digits at a time.
+[[gnu::always_inline]] inline bool sixteenDigits(const char* p, uint64_t& value) {
+    const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    // 0 to 9 after the subtraction (unsigned) is a digit: its minimum with 9 is itself.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)) != 0xFFFF)
+        return false;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));  // 0..99
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));  // 0..9999
+    const __m128i eights =
+        _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    const uint64_t both = uint64_t(_mm_cvtsi128_si64(eights));  // the first eight, then the last eight
+    value = uint64_t(uint32_t(both)) * 100000000u + (both >> 32);
+    return true;
+}
+#endif
 
 // The readers work on UTF-16 (QStringView) and UTF-8 (std::string_view)
 // text alike; numbers only use ASCII, so the code unit is compared as is.
@@ -99,7 +125,8 @@ template <typename Ch>
 }
 
 // The stored form's integer at p in UTF-8: [-] and up to nineteen digits,
-// up to two groups of eight digits at once, then single ones. Gives the end
+// sixteen at once or up to two groups of eight digits at once, then single
+// ones. Gives the end
 // of the digits, with `first` where they begin.
 [[gnu::always_inline]] inline const char* storedDigits(const char* p, const char* const end, bool& negative, const char*& first,
                                 uint64_t& magnitude) {
@@ -107,7 +134,15 @@ template <typename Ch>
     p += negative;
     first = p;
     magnitude = 0;
-    if (end - p >= 8) {
+    bool sixteen = false;
+#if defined(__SSE2__)
+    // A NetID (nineteen digits) takes sixteen of them in one step.
+    if (end - p >= 16 && sixteenDigits(p, magnitude)) {
+        p += 16;
+        sixteen = true;
+    }
+#endif
+    if (!sixteen && end - p >= 8) {
         uint64_t word = load8(p);
         if (eightDigits(word)) {
             magnitude = eightDigitsValue(word);
