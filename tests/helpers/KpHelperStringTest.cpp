@@ -769,3 +769,34 @@ TEST(KpHelperStringUtf8, RealListsReadEveryPieceAsASingleNumber) {
         for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(std::memcmp(&read[i], &expected[i], sizeof(double)), 0) << i;
     }
 }
+
+// Long digit runs are read many digits at a time: a run broken by any
+// character at any place (the bytes just around "0" and "9" included) reads
+// as the C conversion reads it, alone and as a piece of a list.
+TEST(KpHelperStringUtf8, LongDigitRunsBrokenAnywhereReadAsTheCConversion) {
+    Random next{0x1F83D9ABFB41BD6Bull};
+    const char breaks[] = {'/', ':', ' ', ',', '.', '-', 'x', '\x80', '\xFF', '\x00'};
+    for (int n = 0; n < 4000; ++n) {
+        std::string text = next() % 4 == 0 ? "-" : "";
+        const size_t digits = 8 + size_t(next() % 16);
+        for (size_t i = 0; i < digits; ++i) text += char('0' + next() % 10);
+        if (next() % 4) text[text.size() - 1 - size_t(next() % digits)] = breaks[next() % std::size(breaks)];
+        text += std::string(size_t(next() % 20), '7');  // room behind, sometimes digits
+        SCOPED_TRACE(::testing::PrintToString(text));
+        // cInteger stops at an embedded zero as the readers stop at any non-digit.
+        const std::string cut = text.substr(0, text.find('\0'));
+        const int64_t expected = cInteger(cut, INT64_MIN, INT64_MAX);
+        ASSERT_EQ(Utf8::StringToInt64(std::string_view(text)), expected);
+        ASSERT_EQ(Utf8::StringToInt64(text.c_str()), expected);
+        ASSERT_EQ(Utf8::StringToInt(std::string_view(text)), cInteger(cut, INT32_MIN, INT32_MAX));
+        // As the first piece of an id list, followed by another.
+        const std::string list = text.substr(0, text.find_first_of(std::string(",\0", 2))) + ",1700000000000000005,";
+        QList<int64_t> expectedList;
+        if (list.front() != ',')  // an empty first piece gives no value
+            expectedList << cInteger(list.substr(0, list.find(',')), INT64_MIN, INT64_MAX);
+        expectedList << 1700000000000000005LL;
+        QList<int64_t> values;
+        Utf8::ParseInt64List(list, values);
+        EXPECT_EQ(values, expectedList);
+    }
+}
