@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace KpHelperString {
 
 namespace {
@@ -40,6 +44,28 @@ inline uint32_t eightDigitsValue(uint64_t v) {
          (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >> 32;
     return uint32_t(v);
 }
+
+#if defined(__SSE2__)
+// Sixteen ASCII digits at once (all sixteen bytes there to be read): whether
+// all are digits, and their value (first character most significant), made
+// two, four, then eight digits at a time.
+[[gnu::always_inline]] inline bool sixteenDigits(const char* p, uint64_t& value) {
+    const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    // 0 to 9 after the subtraction (unsigned) is a digit: its minimum with 9 is itself.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)) != 0xFFFF)
+        return false;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));  // 0..99
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));  // 0..9999
+    const __m128i eights =
+        _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    const uint64_t both = uint64_t(_mm_cvtsi128_si64(eights));  // the first eight, then the last eight
+    value = uint64_t(uint32_t(both)) * 100000000u + (both >> 32);
+    return true;
+}
+#endif
 
 // The readers work on UTF-16 (QStringView) and UTF-8 (std::string_view)
 // text alike; numbers only use ASCII, so the code unit is compared as is.
@@ -99,7 +125,8 @@ template <typename Ch>
 }
 
 // The stored form's integer at p in UTF-8: [-] and up to nineteen digits,
-// up to two groups of eight digits at once, then single ones. Gives the end
+// sixteen at once or up to two groups of eight digits at once, then single
+// ones. Gives the end
 // of the digits, with `first` where they begin.
 [[gnu::always_inline]] inline const char* storedDigits(const char* p, const char* const end, bool& negative, const char*& first,
                                 uint64_t& magnitude) {
@@ -107,7 +134,15 @@ template <typename Ch>
     p += negative;
     first = p;
     magnitude = 0;
-    if (end - p >= 8) {
+    bool sixteen = false;
+#if defined(__SSE2__)
+    // A NetID (nineteen digits) takes sixteen of them in one step.
+    if (end - p >= 16 && sixteenDigits(p, magnitude)) {
+        p += 16;
+        sixteen = true;
+    }
+#endif
+    if (!sixteen && end - p >= 8) {
         uint64_t word = load8(p);
         if (eightDigits(word)) {
             magnitude = eightDigitsValue(word);
@@ -560,6 +595,85 @@ size_t fastFixed(double v, int decimals, bool awayFromZero, char* out) {
     return len + size_t(decimals);
 }
 
+// The ASCII digits from p on in zero-terminated text, taken into `value`
+// (value * 10 + digit each, wrapping past 64 bits); answers where they end.
+[[gnu::always_inline]] inline const char* digitRun(const char* p, uint64_t& value) {
+    uint64_t v = value;
+    unsigned d;
+    while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        v = v * 10 + d;
+        ++p;
+    }
+    value = v;
+    return p;
+}
+
+// Leading decimal integer of zero-terminated UTF-8 text, clamped to [lo, hi].
+// The stored form, [-] and one to nineteen digits (which always fit 64
+// bits), is read as its end is found; anything else (white space, "+", no
+// digit, more digits) goes to the general reader with the text's length.
+inline int64_t terminatedInteger(const char* text, int64_t lo, int64_t hi) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    p += negative;
+    const char* const first = p;
+    uint64_t magnitude = 0;
+    p = digitRun(p, magnitude);
+    if (size_t(p - first) - 1 < 19)
+        return clampInteger(negative, magnitude, false, lo, hi);
+    return generalInteger(Chars<char>{text, qsizetype(std::strlen(text))}, lo, hi);
+}
+
+// The digits of a real in zero-terminated UTF-8 text at p, [-] digits
+// [. digits] ("+" too with `Plus`), with p moved past them. One to fifteen
+// digits in all give, as plainReal, mantissa / 10^decimals exactly rounded.
+struct RealDigits {
+    uint64_t mantissa = 0;
+    size_t count = 0;
+    size_t decimals = 0;
+    bool negative = false;
+    bool exact() const { return count - 1 < 15; }
+    double value() const {
+        // Fifteen digits at most: the mantissa is below 2^63.
+        const double v = double(int64_t(mantissa)) / kTensExact[decimals];
+        return negative ? -v : v;
+    }
+};
+template <bool Plus>
+[[gnu::always_inline]] inline RealDigits realDigits(const char*& at) {
+    // Worked on in locals, kept in registers through the digit loops.
+    const char* p = at;
+    bool negative = false;
+    if (*p == '-' || (Plus && *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const digitsStart = p;
+    uint64_t mantissa = 0;
+    p = digitRun(p, mantissa);
+    size_t count = size_t(p - digitsStart);
+    size_t decimals = 0;
+    if (*p == '.') {
+        const char* const fraction = ++p;
+        p = digitRun(p, mantissa);
+        decimals = size_t(p - fraction);
+        count += decimals;
+    }
+    at = p;
+    return RealDigits{mantissa, count, decimals, negative};
+}
+
+// Leading decimal real of zero-terminated UTF-8 text: the stored form as
+// plainReal takes it, read as its end is found; any other text goes to the
+// general reader with the text's length.
+inline double terminatedReal(const char* text) {
+    const char* p = text;
+    const RealDigits n = realDigits<true>(p);
+    if (n.exact() && (*p | 0x20) != 'e')
+        return n.value();
+    return generalReal(Chars<char>{text, qsizetype(std::strlen(text))});
+}
+
 template <typename T>
 void appendInteger(QString& out, T v) {
     char buf[24];
@@ -747,6 +861,42 @@ double StringToDouble(std::string_view text) { return realPrefix(chars(text)); }
 float StringToFloat(std::string_view text) { return narrow(realPrefix(chars(text))); }
 
 uint32_t ParseColor(std::string_view text) { return parseColor(chars(text)); }
+
+int32_t StringToInt(const char* text) { return int32_t(terminatedInteger(text, INT32_MIN, INT32_MAX)); }
+int64_t StringToInt64(const char* text) { return terminatedInteger(text, INT64_MIN, INT64_MAX); }
+double StringToDouble(const char* text) { return terminatedReal(text); }
+float StringToFloat(const char* text) { return narrow(terminatedReal(text)); }
+
+size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
+    const char* p = text;
+    int passed = 0;
+    size_t n = 0;
+    while (n < room) {
+        // The stored form, [-] digits [. digits] of 1 to 15 digits in all up
+        // to a comma or the end, in the same scan that finds the piece's end:
+        // the value plainReal gives it.
+        const char* const start = p;
+        const RealDigits number = realDigits<false>(p);
+        if ((*p == ',' || *p == '\0') && number.exact()) {
+            out[n++] = number.value();
+        } else {
+            // Any other piece (empty, white space, "+", an exponent, more
+            // digits, other characters): found to its end, read alone.
+            p = start;
+            while (*p != ',' && *p != '\0')
+                ++p;
+            if (p > start)
+                out[n++] = realPrefix(Chars<char>{start, p - start});
+        }
+        if (*p == '\0')
+            break;
+        ++passed;
+        ++p;
+    }
+    text = p;
+    commas += passed;
+    return n;
+}
 
 void ParseMatrix(std::string_view text, QTransform& matrix) {
     // The decimal-comma repair works on the UTF-16 text; a text that needs

@@ -133,6 +133,12 @@ int32_t StringToInt(std::string_view text);
 int64_t StringToInt64(std::string_view text);
 double StringToDouble(std::string_view text);
 float StringToFloat(std::string_view text);
+// The same on zero-terminated text (attribute values), without finding its
+// length first.
+int32_t StringToInt(const char* text);
+int64_t StringToInt64(const char* text);
+double StringToDouble(const char* text);
+float StringToFloat(const char* text);
 uint32_t ParseColor(std::string_view text);
 void ParseMatrix(std::string_view text, QTransform& matrix);
 QRectF ParseRectF(std::string_view text);
@@ -140,6 +146,13 @@ void ParseIntList(std::string_view text, QList<int32_t>& list);
 void ParseInt64List(std::string_view text, QList<int64_t>& list);
 // NetID lists: each piece read as a signed 64-bit number, kept with its bits.
 void ParseInt64List(std::string_view text, QList<uint64_t>& list);
+// Numbers of a zero-terminated list of reals with "," between them, read
+// from `text` on: every piece that is not empty gives the StringToDouble of
+// that piece alone. Reading stops once `room` numbers are in `out` or at the
+// terminator; `text` is left where it stopped (on the terminator at the
+// end, else on the next piece) and `commas` has the commas passed added.
+// Answers the count of numbers written.
+size_t ReadRealList(const char*& text, double* out, size_t room, int& commas);
 
 // Signed decimal text of the value written to `out`, which has room for 24
 // bytes (more may be written than the text needs); not zero-terminated.

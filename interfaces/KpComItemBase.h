@@ -176,46 +176,33 @@ public:
     // commas was written with decimal commas (four points) and is repaired.
     static QList<QPointF> parseBound(const char* utf8) {
         if (!utf8 || !*utf8) return {};
-        const std::string_view text(utf8);
-        // The numbers are gathered on the stack and the points made from
-        // them in a list of the right size; a longer text (more than a box
-        // and a few more points) moves them to the list a group at a time.
+        // The numbers are read a group at a time into the stack, in one scan
+        // that also counts the commas; the points are made from them in a
+        // list of the right size. A longer text (more than a box and a few
+        // more points) moves them to the list a group at a time.
         constexpr size_t kHeld = 32;  // even: a group holds whole points
-        float held[kHeld];
-        size_t count = 0;
+        double held[kHeld];
         QList<QPointF> points;
-        auto flush = [&] {
-            points.reserve(points.size() + qsizetype(count / 2) + 1);
-            for (size_t k = 0; k + 1 < count; k += 2) points.append(QPointF(held[k], held[k + 1]));
-        };
         int commas = 0;
-        const char* p = text.data();
-        const char* const end = p + text.size();
-        // Each run of text between commas (or up to the end) that is not empty is a number.
+        const char* p = utf8;
+        size_t count;
         for (;;) {
-            const char* comma = static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
-            const char* stop = comma ? comma : end;
-            if (stop > p) {
-                held[count++] = float(KpHelperString::Utf8::StringToDouble(std::string_view(p, size_t(stop - p))));
-                if (count == kHeld) {
-                    flush();
-                    count = 0;
-                }
-            }
-            if (!comma) break;
-            ++commas;
-            p = comma + 1;
+            count = KpHelperString::Utf8::ReadRealList(p, held, kHeld, commas);
+            if (!*p) break;
+            points.reserve(points.size() + qsizetype(count / 2) + 1);
+            for (size_t k = 0; k < count; k += 2) points.append(QPointF(float(held[k]), float(held[k + 1])));
         }
-        if (text.front() != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
-        if (count % 2) held[count++] = 0.0f;  // a last x alone: its y is 0
+        if (utf8[0] != ',' && commas == 16) return parseBound(QString::fromUtf8(utf8));
+        if (count % 2) held[count++] = 0.0;  // a last x alone: its y is 0
         if (points.isEmpty()) {
             if (count == 0) return points;
             QList<QPointF> sized(qsizetype(count / 2));
             QPointF* out = sized.data();
-            for (size_t k = 0; k < count; k += 2) *out++ = QPointF(held[k], held[k + 1]);
+            for (size_t k = 0; k < count; k += 2) *out++ = QPointF(float(held[k]), float(held[k + 1]));
             return sized;
         }
-        flush();
+        points.reserve(points.size() + qsizetype(count / 2));
+        for (size_t k = 0; k < count; k += 2) points.append(QPointF(float(held[k]), float(held[k + 1])));
         return points;
     }
     // The "Bound" text of the points into `out` (replaced): each number with

@@ -94,6 +94,33 @@ void BM_ReadPointValue(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPointValue);
 
+// The same texts as attribute values give them: zero-terminated.
+void BM_ReadNetIdAttribute(benchmark::State& state) {
+    const std::string text = "1700000000000000123";
+    for (auto _ : state) benchmark::DoNotOptimize(KpHelperString::Utf8::StringToInt64(text.c_str()));
+}
+BENCHMARK(BM_ReadNetIdAttribute);
+
+void BM_ReadIdAttribute(benchmark::State& state) {
+    const std::string text = "17";
+    for (auto _ : state) benchmark::DoNotOptimize(KpHelperString::Utf8::StringToInt64(text.c_str()));
+}
+BENCHMARK(BM_ReadIdAttribute);
+
+// The eight numbers of an item's "Bound" box, read a group at a time.
+void BM_ReadBoundNumbers(benchmark::State& state) {
+    const std::string text = "147.25,10.00,320.50,10.00,320.50,96.75,147.25,96.75,";
+    for (auto _ : state) {
+        double values[32];
+        const char* p = text.c_str();
+        int commas = 0;
+        benchmark::DoNotOptimize(KpHelperString::Utf8::ReadRealList(p, values, 32, commas));
+        benchmark::DoNotOptimize(values);
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_ReadBoundNumbers);
+
 void BM_ReadIdList(benchmark::State& state) {
     const std::string text = "1699999999999999999,1700000000000000042,";
     for (auto _ : state) {

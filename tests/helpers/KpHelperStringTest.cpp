@@ -11,6 +11,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,19 @@ TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {
         const double expected = strtod_l(text.c_str(), nullptr, c);
         ASSERT_EQ(Utf8::StringToDouble(text), expected) << text;
         ASSERT_EQ(StringToDouble(QString::fromStdString(text)), expected) << text;
+        ASSERT_EQ(Utf8::StringToDouble(text.c_str()), expected) << text;
+    }
+    // Texts outside the stored form read alike whether their length is given
+    // or found from their terminator.
+    for (const char* t : {"", "-", "+", ".", "-.", " 1.5", "\t-2", "+2.5", "1.5x", "1.5e", "1.5E+", "2e3", "-2E-3", "inf",
+                          "-INF", "nan", "1e400", "-1e400", "1e-400", "0x1p3", "1234567890123456", "0.0000000000000001",
+                          "123456789012345.5", "-0", "-0.0", "00000000000000000001.5", "\xD9\xA1"}) {
+        const double a = Utf8::StringToDouble(t), b = Utf8::StringToDouble(std::string_view(t));
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t;
+        const float fa = Utf8::StringToFloat(t), fb = Utf8::StringToFloat(std::string_view(t));
+        EXPECT_EQ(std::memcmp(&fa, &fb, sizeof fa), 0) << t;
+        EXPECT_EQ(Utf8::StringToInt64(t), Utf8::StringToInt64(std::string_view(t))) << t;
+        EXPECT_EQ(Utf8::StringToInt(t), Utf8::StringToInt(std::string_view(t))) << t;
     }
     freelocale(c);
 }
@@ -510,6 +524,9 @@ TEST(KpHelperStringUtf8, IntegersReadAsTheCConversionReadsThem) {
         ASSERT_EQ(Utf8::StringToInt64(text), StringToInt64(wide));
         ASSERT_EQ(Utf8::StringToInt(text), cInteger(text, INT32_MIN, INT32_MAX));
         ASSERT_EQ(Utf8::StringToInt(text), StringToInt(wide));
+        // Zero-terminated, as attribute values are given.
+        ASSERT_EQ(Utf8::StringToInt64(text.c_str()), cInteger(text, INT64_MIN, INT64_MAX));
+        ASSERT_EQ(Utf8::StringToInt(text.c_str()), cInteger(text, INT32_MIN, INT32_MAX));
         // The same text with more digits behind its end in memory.
         const std::string longer = text + "12345678901234567890";
         ASSERT_EQ(Utf8::StringToInt64(std::string_view(longer.data(), text.size())), cInteger(text, INT64_MIN, INT64_MAX));
@@ -602,6 +619,10 @@ TEST(KpHelperStringUtf8, RealsCutAtAnyPlaceReadAsTheCConversion) {
             double expected = strtod_l(piece.c_str(), nullptr, c);
             if (std::isinf(expected)) expected = std::copysign(DBL_MAX, expected);  // overflow is clamped
             ASSERT_EQ(Utf8::StringToDouble(std::string_view(text.data(), cut)), expected) << piece;
+            // Zero-terminated, as attribute values are given.
+            const double terminated = Utf8::StringToDouble(piece.c_str());
+            ASSERT_EQ(std::memcmp(&terminated, &expected, sizeof expected), 0) << piece;
+            ASSERT_EQ(Utf8::StringToFloat(piece.c_str()), Utf8::StringToFloat(std::string_view(piece))) << piece;
         }
     }
     freelocale(c);
@@ -681,5 +702,101 @@ TEST(KpHelperStringUtf8, FixedTextAtEveryPlaceCountMatchesQStringNumber) {
             Utf8::AppendFixed(out, v, decimals);
             ASSERT_EQ(QString::fromStdString(out), QString::number(v, 'f', decimals)) << v << " " << decimals;
         }
+    }
+}
+
+// Real lists read in one scan give, for every piece that is not empty, what
+// the single reader gives that piece alone (to the bit), whatever the pieces
+// hold: the stored form at every digit count around the one-division limit,
+// signs, blanks, exponents, overflow, text after the digits, empty pieces;
+// and whatever the room, the reading goes on where it stopped.
+TEST(KpHelperStringUtf8, RealListsReadEveryPieceAsASingleNumber) {
+    Random next{0x510E527FADE682D1ull};
+    const char* const odd[] = {"",     " 4",   "+4",     "1e3",  "-2.5E-1", "7 ",    "1e400", "-1e400", "nan",
+                               "inf",  "x",    "-",      ".",    "-.",      "5.",    ".5",    "-.5",    "1.2.3",
+                               "--1",  "0x10", "\xD9\xA1", "12-", "3e",      "4e+",   "1,5",   "-0",     "-0.00",
+                               "\xFA", "1\xFB.5", "\xFF.5", "12.\xFE", "9.\xFA1"};
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        const int pieces = int(next() % 40);
+        for (int k = 0; k < pieces; ++k) {
+            if (k) text += ',';
+            if (next() % 4 == 0) {
+                text += odd[next() % std::size(odd)];
+                continue;
+            }
+            int before = 0, after = 0;
+            // Up to 18 digits before and after the point: 15 in all is the
+            // longest the one-division reading takes.
+            text += decimalText(next, 3, next() % 3 ? 6 : 19, before, after);
+        }
+        if (next() % 2) text += ',';
+        SCOPED_TRACE(text);
+        std::vector<double> expected;
+        int expectedCommas = 0;
+        size_t from = 0;
+        for (;;) {
+            size_t stop = text.find(',', from);
+            const bool last = stop == std::string::npos;
+            if (last) stop = text.size();
+            if (stop > from) {
+                const std::string piece = text.substr(from, stop - from);
+                const double v = Utf8::StringToDouble(piece);
+                const double wide = StringToDouble(QString::fromStdString(piece));
+                ASSERT_EQ(std::memcmp(&v, &wide, sizeof v), 0) << piece;
+                expected.push_back(v);
+            }
+            if (last) break;
+            ++expectedCommas;
+            from = stop + 1;
+        }
+        const size_t room = next() % 2 ? 32 : 1 + size_t(next() % 5);
+        std::vector<double> read;
+        int commas = 0;
+        const char* p = text.c_str();
+        for (size_t guard = 0; guard <= text.size() + 1; ++guard) {
+            double out[32];
+            const size_t got = Utf8::ReadRealList(p, out, room, commas);
+            ASSERT_LE(got, room);
+            read.insert(read.end(), out, out + got);
+            if (!*p) break;
+            ASSERT_EQ(got, room);  // stopped early only because it was full
+        }
+        ASSERT_EQ(*p, '\0');
+        EXPECT_EQ(p, text.c_str() + text.size());
+        EXPECT_EQ(commas, expectedCommas);
+        ASSERT_EQ(read.size(), expected.size());
+        for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(std::memcmp(&read[i], &expected[i], sizeof(double)), 0) << i;
+    }
+}
+
+// Long digit runs are read many digits at a time: a run broken by any
+// character at any place (the bytes just around "0" and "9" included) reads
+// as the C conversion reads it, alone and as a piece of a list.
+TEST(KpHelperStringUtf8, LongDigitRunsBrokenAnywhereReadAsTheCConversion) {
+    Random next{0x1F83D9ABFB41BD6Bull};
+    const char breaks[] = {'/', ':', ' ', ',', '.', '-', 'x', '\x80', '\xFF', '\x00'};
+    for (int n = 0; n < 4000; ++n) {
+        std::string text = next() % 4 == 0 ? "-" : "";
+        const size_t digits = 8 + size_t(next() % 16);
+        for (size_t i = 0; i < digits; ++i) text += char('0' + next() % 10);
+        if (next() % 4) text[text.size() - 1 - size_t(next() % digits)] = breaks[next() % std::size(breaks)];
+        text += std::string(size_t(next() % 20), '7');  // room behind, sometimes digits
+        SCOPED_TRACE(::testing::PrintToString(text));
+        // cInteger stops at an embedded zero as the readers stop at any non-digit.
+        const std::string cut = text.substr(0, text.find('\0'));
+        const int64_t expected = cInteger(cut, INT64_MIN, INT64_MAX);
+        ASSERT_EQ(Utf8::StringToInt64(std::string_view(text)), expected);
+        ASSERT_EQ(Utf8::StringToInt64(text.c_str()), expected);
+        ASSERT_EQ(Utf8::StringToInt(std::string_view(text)), cInteger(cut, INT32_MIN, INT32_MAX));
+        // As the first piece of an id list, followed by another.
+        const std::string list = text.substr(0, text.find_first_of(std::string(",\0", 2))) + ",1700000000000000005,";
+        QList<int64_t> expectedList;
+        if (list.front() != ',')  // an empty first piece gives no value
+            expectedList << cInteger(list.substr(0, list.find(',')), INT64_MIN, INT64_MAX);
+        expectedList << 1700000000000000005LL;
+        QList<int64_t> values;
+        Utf8::ParseInt64List(list, values);
+        EXPECT_EQ(values, expectedList);
     }
 }
