@@ -780,7 +780,9 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
     kp::ComPtr<IKpPrimitiveItem> item;
     if (!m_pPresentation) return item;
     // The element's name is shared with the items of the same type before it.
-    m_pPresentation->CreateItemByName(element.tagName(), item.put());
+    // The item takes its NetID from its element, so it is not stamped with
+    // one of its own before the read.
+    m_pPresentation->CreateItemToRead(element.tagName(), item.put());
     if (!item) {
         qCWarning(lcItems) << "item of unknown type" << element.tagName() << "skipped";
         return item;
@@ -790,6 +792,7 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
         qCWarning(lcItems) << "item" << element.tagName() << "could not be read";
         return {};
     }
+    CKpPresentation::GiveOwnNetID(item.get());
     return item;
 }
 
