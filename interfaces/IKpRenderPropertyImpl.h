@@ -255,7 +255,7 @@ protected:
         m_startCap = kDefaultCap;
         m_endCap = kDefaultCap;
         m_drawTexture = QString();
-        if (!(m_pen == defaultPen())) {
+        if (!sharesData(m_pen, defaultPen()) && !(m_pen == defaultPen())) {
             applyPenShape();
             const QColor drawColor = kp::argbColor(m_drawColor);
             if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
@@ -267,7 +267,8 @@ protected:
         m_hatchBackColor = kDefaultHatchBackColor;
         m_hatchForeColor = kDefaultHatchForeColor;
         m_fillTexture = QString();
-        if (m_fillBrush && *m_fillBrush == defaultFillBrush()) return S_OK;
+        if (m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
+            return S_OK;
         if (m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor))) return S_OK;
         m_fillBrush.reset();
         m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor));
@@ -396,6 +397,14 @@ protected:
     static const QBrush& defaultFillBrush() {
         static const QBrush brush(kp::argbColor(withAlpha(kDefaultFillColor, kDefaultTransparency)));
         return brush;
+    }
+    // Whether the two share their data (Qt's implicit sharing), so that
+    // they are equal without a comparison.
+    static bool sharesData(QPen& own, const QPen& shared) {
+        return own.data_ptr() == const_cast<QPen&>(shared).data_ptr();
+    }
+    static bool sharesData(QBrush& own, const QBrush& shared) {
+        return own.data_ptr().get() == const_cast<QBrush&>(shared).data_ptr().get();
     }
     // Whether the brush equals QBrush(color): reading a stored property
     // keeps a pen or fill that already is what it would build (QPen's

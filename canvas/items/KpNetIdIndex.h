@@ -56,7 +56,7 @@ public:
     // through `added`) when the key is not held. The caller must make a new
     // slot used before the next call.
     Slot& findOrAdd(Key key, bool& added) {
-        if ((m_used + 1) * 2 > capacity()) grow((m_used + 1) * 2);
+        if (m_used >= m_limit) grow((m_used + 1) * 2);
         size_t i = home(key);
         for (;; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
@@ -94,6 +94,7 @@ public:
         m_mask = 0;
         m_shift = 64;
         m_used = 0;
+        m_limit = 0;
     }
 
 private:
@@ -113,6 +114,7 @@ private:
         m_slots = std::move(fresh);
         m_mask = size - 1;
         m_shift = 64 - bits;
+        m_limit = size / 2;
         if (!old) return;
         for (size_t k = 0; k < oldSize; ++k) {
             if (!old[k].used()) continue;
@@ -126,6 +128,7 @@ private:
     size_t m_mask = 0;
     int m_shift = 64;
     size_t m_used = 0;
+    size_t m_limit = 0;  // the table grows before it holds more keys than this
 };
 
 } // namespace kp::netid
