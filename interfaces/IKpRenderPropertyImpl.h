@@ -203,9 +203,10 @@ public:
             "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
             "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
             "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
-        const char* text[Count] = {};
         // A property stored at its defaults has no attributes at all.
-        if (element.attributeCount() != 0) element.attributesUtf8(kNames, text, Count);
+        if (element.attributeCount() == 0) return readDefaults();
+        const char* text[Count] = {};
+        element.attributesUtf8(kNames, text, Count);
         m_penType = readInt(text[Pen], kDefaultPenType);
         m_drawColor = readColor(text[Draw], kDefaultDrawColor);
         m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
@@ -240,6 +241,41 @@ public:
         return S_OK;
     }
 
+protected:
+    // What reading an element without attributes leaves: every value at its
+    // default. A pen or fill that already equals the default one (a new
+    // property's, shared with it, compares at once) is kept as it is; the
+    // steps of the full read change neither then.
+    HRESULT readDefaults() {
+        m_penType = kDefaultPenType;
+        m_drawColor = kDefaultDrawColor;
+        m_drawColorTransparency = kDefaultTransparency;
+        m_width = kDefaultWidth;
+        m_dashStyle = kDefaultDashStyle;
+        m_startCap = kDefaultCap;
+        m_endCap = kDefaultCap;
+        m_drawTexture = QString();
+        if (!sharesData(m_pen, defaultPen()) && !(m_pen == defaultPen())) {
+            applyPenShape();
+            const QColor drawColor = kp::argbColor(m_drawColor);
+            if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
+        }
+        m_brushType = kDefaultBrushType;
+        m_fillColor = kDefaultFillColor;
+        m_fillColorTransparency = kDefaultTransparency;
+        m_hatchStyle = kDefaultHatchStyle;
+        m_hatchBackColor = kDefaultHatchBackColor;
+        m_hatchForeColor = kDefaultHatchForeColor;
+        m_fillTexture = QString();
+        if (m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
+            return S_OK;
+        if (m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor))) return S_OK;
+        m_fillBrush.reset();
+        m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor));
+        return S_OK;
+    }
+
+public:
     // --- setters -----------------------------------------------------------------
     HRESULT SetDrawColor(ULONG color) override {
         m_drawColor = withAlpha(color, m_drawColorTransparency);
@@ -361,6 +397,14 @@ protected:
     static const QBrush& defaultFillBrush() {
         static const QBrush brush(kp::argbColor(withAlpha(kDefaultFillColor, kDefaultTransparency)));
         return brush;
+    }
+    // Whether the two share their data (Qt's implicit sharing), so that
+    // they are equal without a comparison.
+    static bool sharesData(QPen& own, const QPen& shared) {
+        return own.data_ptr() == const_cast<QPen&>(shared).data_ptr();
+    }
+    static bool sharesData(QBrush& own, const QBrush& shared) {
+        return own.data_ptr().get() == const_cast<QBrush&>(shared).data_ptr().get();
     }
     // Whether the brush equals QBrush(color): reading a stored property
     // keeps a pen or fill that already is what it would build (QPen's

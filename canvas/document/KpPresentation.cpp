@@ -492,6 +492,13 @@ LONG CKpPresentation::NotifySelectionOverlap(LONG event, LONG argument, IUnknown
 }
 
 HRESULT CKpPresentation::CreateItemByName(const QString& typeName, IKpPrimitiveItem** item) {
+    const HRESULT hr = CreateItemToRead(typeName, item);
+    // Every object of the document gets its own identity when made.
+    if (SUCCEEDED(hr)) GiveOwnNetID(*item);
+    return hr;
+}
+
+HRESULT CKpPresentation::CreateItemToRead(const QString& typeName, IKpPrimitiveItem** item) {
     if (!item) return E_POINTER;
     *item = nullptr;
     kp::ComPtr<IKpPrimitiveItem> made;
@@ -503,12 +510,14 @@ HRESULT CKpPresentation::CreateItemByName(const QString& typeName, IKpPrimitiveI
     if (!made) return E_FAIL;
     made->put_CanvasWnd(m_canvasWnd);
     if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());
-    // Every object of the document gets its own identity when made.
-    uint64_t id = 0;
-    made->get_NetID(&id);
-    if (id == 0) made->put_NetID(KpHelperSystem::GetTimeNanoseconds());
     *item = made.detach();
     return S_OK;
+}
+
+void CKpPresentation::GiveOwnNetID(IKpPrimitiveItem* item) {
+    uint64_t id = 0;
+    item->get_NetID(&id);
+    if (id == 0) item->put_NetID(KpHelperSystem::GetTimeNanoseconds());
 }
 
 HRESULT CKpPresentation::CreatePPTShapeItemByName(IUnknown* shape, IKpPrimitiveItem** item) {

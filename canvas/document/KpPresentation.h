@@ -157,6 +157,11 @@ public:
     // IKpDocumentServices: what the commands need of the document.
     // The new item in out; E_FAIL and null when nobody knows the name.
     HRESULT CreateItemByName(const QString& typeName, IKpPrimitiveItem** item) override;
+    // The same for an item about to read its stored element, which gives it
+    // its NetID: the item is made without one; after the read,
+    // GiveOwnNetID gives it one when the stored form held none.
+    HRESULT CreateItemToRead(const QString& typeName, IKpPrimitiveItem** item);
+    static void GiveOwnNetID(IKpPrimitiveItem* item);
     // The command buffer's factory first, then the command builders.
     HRESULT CreateCommandByName(const QString& name, IKpCommand** command) override;
     HRESULT TakeRunningItemNumber(ULONG* number) override;

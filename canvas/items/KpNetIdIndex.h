@@ -17,12 +17,121 @@
 // are those of a scan (when two entries share a NetID, one of them).
 #pragma once
 
-#include <QHash>
 #include <QMultiHash>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace kp::netid {
+
+// A hash table of slots kept in one array: open addressing with linear
+// probing, at most half full, and removal by moving the later slots of a run
+// back (no tombstones), so a lookup stops at the first free slot. The slot
+// type says which slots are used, what key a slot holds, and how keys hash;
+// a slot made as Slot{} is free.
+// Pointers to slots stay valid until the next insertion or removal.
+template <class Slot>
+class OpenTable {
+public:
+    using Key = typename Slot::Key;
+
+    OpenTable() = default;
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+
+    size_t size() const { return m_used; }
+    bool empty() const { return m_used == 0; }
+
+    Slot* find(Key key) const {
+        if (!m_used) return nullptr;
+        for (size_t i = home(key);; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used()) return nullptr;
+            if (slot.key() == key) return &slot;
+        }
+    }
+    // The slot of the key; a new one (Slot{} with the key set by the caller
+    // through `added`) when the key is not held. The caller must make a new
+    // slot used before the next call.
+    Slot& findOrAdd(Key key, bool& added) {
+        if (m_used >= m_limit) grow((m_used + 1) * 2);
+        size_t i = home(key);
+        for (;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used()) break;
+            if (slot.key() == key) {
+                added = false;
+                return slot;
+            }
+        }
+        ++m_used;
+        added = true;
+        return m_slots[i];
+    }
+    // Takes the slot out (a slot of this table that is used).
+    void erase(Slot* gone) {
+        size_t hole = size_t(gone - m_slots.get());
+        // Every later slot of the run whose home is not between the hole and
+        // itself moves into the hole, which then moves on to it.
+        for (size_t i = (hole + 1) & m_mask; m_slots[i].used(); i = (i + 1) & m_mask) {
+            const size_t at = home(m_slots[i].key());
+            const bool stays = hole <= i ? (hole < at && at <= i) : (hole < at || at <= i);
+            if (stays) continue;
+            m_slots[hole] = m_slots[i];
+            hole = i;
+        }
+        m_slots[hole] = Slot{};
+        --m_used;
+    }
+    // Room for `count` keys without growing.
+    void reserve(size_t count) {
+        if (count * 2 > capacity()) grow(count * 2);
+    }
+    void clear() {
+        m_slots.reset();
+        m_mask = 0;
+        m_shift = 64;
+        m_used = 0;
+        m_limit = 0;
+    }
+
+private:
+    size_t capacity() const { return m_slots ? m_mask + 1 : 0; }
+    // Fibonacci hashing: the high bits of the key times 2^64 / phi.
+    size_t home(Key key) const { return size_t((Slot::hash(key) * 0x9E3779B97F4A7C15ull) >> m_shift); }
+    void grow(size_t atLeast) {
+        size_t size = 16;
+        int bits = 4;
+        while (size < atLeast) {
+            size *= 2;
+            ++bits;
+        }
+        const size_t oldSize = capacity();
+        std::unique_ptr<Slot[]> fresh(new Slot[size]());
+        std::unique_ptr<Slot[]> old = std::move(m_slots);
+        m_slots = std::move(fresh);
+        m_mask = size - 1;
+        m_shift = 64 - bits;
+        m_limit = size / 2;
+        if (!old) return;
+        for (size_t k = 0; k < oldSize; ++k) {
+            if (!old[k].used()) continue;
+            size_t i = home(old[k].key());
+            while (m_slots[i].used()) i = (i + 1) & m_mask;
+            m_slots[i] = old[k];
+        }
+    }
+
+    std::unique_ptr<Slot[]> m_slots;
+    size_t m_mask = 0;
+    int m_shift = 64;
+    size_t m_used = 0;
+    size_t m_limit = 0;  // the table grows before it holds more keys than this
+};
+
+} // namespace kp::netid
 
 template <class T>
 class KpNetIdIndex {
@@ -30,16 +139,26 @@ public:
     using IdOf = uint64_t (*)(T*);
     explicit KpNetIdIndex(IdOf idOf) : m_idOf(idOf) {}
 
+    // Room for `count` entries without growing (a list about to be filled).
+    void reserve(size_t count) {
+        m_entries.reserve(count);
+        m_byId.reserve(count);
+    }
+
     // After `list.insert(list.begin() + position, entry)` (or push_back).
     void inserted(const std::vector<T*>& list, size_t position) {
         T* entry = list[position];
-        Slot& slot = m_entries[entry];  // a new entry's slot has count 0
-        if (slot.count == 0) {
+        bool added = false;
+        Slot& slot = m_entries.findOrAdd(entry, added);
+        if (added) {
+            slot.entry = entry;
             slot.position = position;
             slot.id = m_idOf(entry);
-            file(slot.id, entry);
+            slot.count = 1;
+            file(slot.id, entry);  // the entry table is not touched there
+        } else {
+            ++slot.count;
         }
-        ++slot.count;
         if (position <= m_certain) {
             slot.position = position;
             m_certain = position + 1;
@@ -49,30 +168,37 @@ public:
     // object is in the list already: false then, and nothing changes. One
     // lookup of the object for both.
     bool insertOnce(std::vector<T*>& list, size_t position, T* entry) {
-        Slot& slot = m_entries[entry];  // a new entry's slot has count 0
-        if (slot.count != 0) return false;
+        bool added = false;
+        Slot& slot = m_entries.findOrAdd(entry, added);
+        if (!added) return false;
+        slot.entry = entry;
+        slot.count = 1;
+        slot.position = position;
+        slot.id = m_idOf(entry);
         try {
             list.insert(list.begin() + std::ptrdiff_t(position), entry);
         } catch (...) {
-            m_entries.remove(entry);
+            m_entries.erase(&slot);
             throw;
         }
-        slot.position = position;
-        slot.id = m_idOf(entry);
-        file(slot.id, entry);
-        slot.count = 1;
+        try {
+            file(slot.id, entry);
+        } catch (...) {
+            list.erase(list.begin() + std::ptrdiff_t(position));
+            m_entries.erase(&slot);  // the NetID table's changes leave this table alone
+            throw;
+        }
         if (position <= m_certain) m_certain = position + 1;
         return true;
     }
     // After the entry at `position` was erased; `list` is the list now.
     void erased(const std::vector<T*>& /*list*/, T* entry, size_t position) {
-        auto it = m_entries.find(entry);
-        if (it != m_entries.end()) {
-            if (--it->count <= 0) {
-                unfile(it->id, entry);
-                m_entries.erase(it);
-            } else if (it->position == position) {
-                it->position = kUnknown;  // the object is still in the list elsewhere
+        if (Slot* slot = m_entries.find(entry)) {
+            if (--slot->count <= 0) {
+                unfile(slot->id, entry);
+                m_entries.erase(slot);
+            } else if (slot->position == position) {
+                slot->position = kUnknown;  // the object is still in the list elsewhere
             }
         }
         if (position < m_certain) m_certain = position;
@@ -84,7 +210,7 @@ public:
         m_certain = 0;
     }
     // Whether the object is in the list (compared as the same object).
-    bool contains(T* entry) const { return m_entries.contains(entry); }
+    bool contains(T* entry) const { return m_entries.find(entry) != nullptr; }
 
     // Position of the entry holding the NetID (one of them when several
     // share it), or -1.
@@ -96,34 +222,39 @@ public:
     // The entry filed under the NetID that still holds it, or null; no scan,
     // so an entry renamed to this NetID while in the list is not seen.
     T* filed(uint64_t id) {
-        const auto head = m_byId.constFind(id);
-        if (head == m_byId.cend()) return nullptr;
+        const IdSlot* head = m_byId.find(id);
+        if (!head) return nullptr;
+        T* const first = head->head;
+        if (m_moreById.isEmpty()) {
+            // The usual case: one entry under the NetID.
+            if (m_idOf(first) == id) return first;
+            refile(first);
+            return nullptr;
+        }
         T* found = nullptr;
-        QList<T*> renamed;
+        std::vector<T*> renamed;
         auto look = [&](T* entry) {
-            if (m_idOf(entry) != id) renamed.append(entry);
+            if (m_idOf(entry) != id) renamed.push_back(entry);
             else if (!found) found = entry;
         };
-        look(head.value());
-        if (!m_moreById.isEmpty()) {
-            const auto [first, last] = m_moreById.equal_range(id);
-            for (auto it = first; it != last; ++it) look(*it);
-        }
+        look(first);
+        const auto [from, to] = m_moreById.equal_range(id);
+        for (auto it = from; it != to; ++it) look(*it);
         for (T* entry : renamed) refile(entry);
         return found;
     }
 
     // Position of the object in the list, or -1.
     std::ptrdiff_t positionOf(const std::vector<T*>& list, T* entry) {
-        auto it = m_entries.find(entry);
-        if (it == m_entries.end()) return -1;
-        const size_t known = it->position;
+        Slot* const own = m_entries.find(entry);
+        if (!own) return -1;
+        const size_t known = own->position;
         if (known < m_certain && known < list.size() && list[known] == entry) return std::ptrdiff_t(known);
         // Walk on from the mark, noting each entry's position, up to the entry.
         for (size_t i = m_certain; i < list.size(); ++i) {
             T* at = list[i];
-            auto slot = at == entry ? it : m_entries.find(at);
-            if (slot != m_entries.end()) slot->position = i;
+            Slot* slot = at == entry ? own : m_entries.find(at);
+            if (slot) slot->position = i;
             m_certain = i + 1;
             if (at == entry) return std::ptrdiff_t(i);
         }
@@ -135,43 +266,65 @@ public:
 
 private:
     static constexpr size_t kUnknown = ~size_t(0);
+    // An object of the list: null marks a free slot (entries are never null).
     struct Slot {
+        using Key = T*;
+        T* entry = nullptr;
         size_t position = 0;  // where the entry was last seen
         uint64_t id = 0;      // the NetID it is filed under
         int count = 0;        // how often the object is in the list
+        bool used() const { return entry != nullptr; }
+        T* key() const { return entry; }
+        static uint64_t hash(T* key) { return uint64_t(reinterpret_cast<uintptr_t>(key)); }
+    };
+    // The entry filed last under a NetID (never null in a used slot).
+    struct IdSlot {
+        using Key = uint64_t;
+        uint64_t id = 0;
+        T* head = nullptr;
+        bool used() const { return head != nullptr; }
+        uint64_t key() const { return id; }
+        static uint64_t hash(uint64_t key) { return key; }
     };
 
     // Files the entry under the NetID: the entry filed last comes first.
     void file(uint64_t id, T* entry) {
-        T*& head = m_byId[id];  // null when the NetID is new (entries are never null)
-        if (head) m_moreById.insert(id, head);  // the most recent of the others comes first there
-        head = entry;
+        bool added = false;
+        IdSlot& head = m_byId.findOrAdd(id, added);
+        if (added) {
+            head.id = id;
+            head.head = entry;
+            return;
+        }
+        m_moreById.insert(id, head.head);  // the most recent of the others comes first there
+        head.head = entry;
     }
     void unfile(uint64_t id, T* entry) {
-        auto head = m_byId.find(id);
-        if (head == m_byId.end()) return;
-        if (head.value() != entry) {
+        IdSlot* head = m_byId.find(id);
+        if (!head) return;
+        if (head->head != entry) {
             m_moreById.remove(id, entry);
             return;
         }
-        auto next = m_moreById.find(id);
+        auto next = m_moreById.isEmpty() ? m_moreById.end() : m_moreById.find(id);
         if (next == m_moreById.end()) {
             m_byId.erase(head);
             return;
         }
-        head.value() = next.value();
+        head->head = next.value();
         m_moreById.erase(next);
     }
 
     // Files the entry under its NetID now.
     void refile(T* entry) {
-        auto it = m_entries.find(entry);
-        if (it == m_entries.end()) return;
+        Slot* slot = m_entries.find(entry);
+        if (!slot) return;
         const uint64_t id = m_idOf(entry);
-        if (id == it->id) return;
-        unfile(it->id, entry);
+        if (id == slot->id) return;
+        const uint64_t old = slot->id;
+        slot->id = id;  // the slot is not touched by the NetID table's changes
+        unfile(old, entry);
         file(id, entry);
-        it->id = id;
     }
 
     // An entry renamed to this NetID while in the list.
@@ -185,11 +338,11 @@ private:
     }
 
     IdOf m_idOf;
-    QHash<T*, Slot> m_entries;
+    kp::netid::OpenTable<Slot> m_entries;
     // Entries by NetID: the one filed last under each NetID here, the others
     // (entries sharing a NetID, rare) in m_moreById, latest first, so that
     // the usual entry costs no allocation of its own.
-    QHash<uint64_t, T*> m_byId;
+    kp::netid::OpenTable<IdSlot> m_byId;
     QMultiHash<uint64_t, T*> m_moreById;
     // The positions of the entries before this one are current.
     size_t m_certain = 0;

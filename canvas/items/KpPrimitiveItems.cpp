@@ -28,6 +28,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -38,7 +40,12 @@ namespace {
 CKpGroupItem* asGroup(IKpPrimitiveItem* item) {
     QString type;
     item->get_Type(&type);
-    if (type != QLatin1String("KpGroupItem")) return nullptr;
+    // Compared as UTF-16 code units in one block (the other item types of
+    // the same length differ in their first letters).
+    static constexpr char16_t kGroup[] = u"KpGroupItem";
+    constexpr qsizetype kLength = qsizetype(std::size(kGroup) - 1);
+    if (type.size() != kLength || std::memcmp(type.constData(), kGroup, sizeof kGroup - sizeof(char16_t)) != 0)
+        return nullptr;
     void* object = nullptr;
     item->GetCOMObj(&object);
     return static_cast<CKpGroupItem*>(object);
@@ -640,6 +647,10 @@ void CKpPrimitiveItems::RemoveItemAt(List list, int index) {
 void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List list) {
     if (!item) return;
     QMutexLocker lock(&m_lock);
+    insertLocked(item, index, list);
+}
+
+void CKpPrimitiveItems::insertLocked(IKpPrimitiveItem* item, int index, List list) {
     auto& v = listOf(list);
     KpNetIdIndex<IKpPrimitiveItem>& found = indexOf(list);
     if (index < 0 || size_t(index) >= v.size()) index = int(v.size());
@@ -769,7 +780,9 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
     kp::ComPtr<IKpPrimitiveItem> item;
     if (!m_pPresentation) return item;
     // The element's name is shared with the items of the same type before it.
-    m_pPresentation->CreateItemByName(element.tagName(), item.put());
+    // The item takes its NetID from its element, so it is not stamped with
+    // one of its own before the read.
+    m_pPresentation->CreateItemToRead(element.tagName(), item.put());
     if (!item) {
         qCWarning(lcItems) << "item of unknown type" << element.tagName() << "skipped";
         return item;
@@ -779,6 +792,7 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
         qCWarning(lcItems) << "item" << element.tagName() << "could not be read";
         return {};
     }
+    CKpPresentation::GiveOwnNetID(item.get());
     return item;
 }
 
@@ -795,12 +809,25 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
     const kp::xml::Element itemsElement = slideElement.firstChildElement("Items");
     if (itemsElement.isNull()) return S_OK;
     m_groupNetIDs.clear();
+    // The items are read first and then listed, so that both lists and their
+    // indexes are sized once for all of them.
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> read;
     for (kp::xml::Element e = itemsElement.firstChildElement(""); e; e = e.nextSiblingElement("")) {
         kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
         if (!item) continue;
         if (CKpGroupItem* g = asGroup(item.get())) m_groupNetIDs.append(g->childNetIDs());
-        InsertItemAt(item.get(), -1, List::All);
-        InsertItemAt(item.get(), -1, List::Shown);
+        read.push_back(std::move(item));
+    }
+    if (!read.empty()) {
+        QMutexLocker lock(&m_lock);
+        for (List list : {List::All, List::Shown}) {
+            listOf(list).reserve(listOf(list).size() + read.size());
+            indexOf(list).reserve(listOf(list).size() + read.size());
+        }
+        for (const kp::ComPtr<IKpPrimitiveItem>& item : read) {
+            insertLocked(item.get(), -1, List::All);
+            insertLocked(item.get(), -1, List::Shown);
+        }
     }
     const kp::xml::Element deleted = slideElement.firstChildElement("DeleteItems");
     if (!(flags & loadDPBInformation)) {

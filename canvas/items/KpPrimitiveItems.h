@@ -111,6 +111,8 @@ private:
     std::vector<IKpPrimitiveItem*>& listOf(List list) { return list == List::All ? m_allItems : m_items; }
     KpNetIdIndex<IKpPrimitiveItem>& indexOf(List list) { return list == List::All ? m_allIndex : m_shownIndex; }
     static uint64_t netIdOf(IKpPrimitiveItem* item);
+    // InsertItemAt with the lock held; item is not null.
+    void insertLocked(IKpPrimitiveItem* item, int index, List list);
     HRESULT itemAt(const std::vector<IKpPrimitiveItem*>& list, const KpVariant& para, IKpPrimitiveItem** item);
     kp::ComPtr<IKpPrimitiveItem> readItem(const kp::xml::Document& document, const kp::xml::Element& element,
                                           LoadFileOption flags);
