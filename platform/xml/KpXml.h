@@ -119,7 +119,7 @@ class Element {
 public:
     Element() = default;
 
-    bool isNull() const;
+    bool isNull() const { return m_node == nullptr; }
     explicit operator bool() const { return !isNull(); }
     NodeType nodeType() const;
     bool isElement() const { return nodeType() == NodeType::Element; }
@@ -206,6 +206,10 @@ public:
     // Elements by UTF-8 name (an empty name matches any element).
     Element firstChildElement(const char* name) const;
     Element nextSiblingElement(const char* name) const;
+    // The first child element of each of `count` UTF-8 names, found in one
+    // walk over the children: found[i] is what firstChildElement(names[i])
+    // gives. Answers how many were found.
+    int firstChildElements(const char* const* names, Element* found, int count) const;
     // The element's name compared with UTF-8 text, without a conversion.
     bool hasTagName(const char* name) const;
     const char* tagNameUtf8() const;  // empty text for a null handle
@@ -397,5 +401,13 @@ private:
 // so a text met before costs a comparison instead of a conversion and an
 // allocation. Gives what QString::fromUtf8 gives.
 QString sharedString(const char* utf8);
+
+// For tests: whether the reading shortcuts over the XML library's own
+// records are in use, and turning them off (and on again, where the library
+// reads as they expect) to compare both ways.
+namespace testing {
+bool readsRecords();
+void setReadsRecords(bool on);
+} // namespace testing
 
 } // namespace kp::xml
