@@ -129,9 +129,10 @@ public:
         const char* text[Count];
         element.attributesUtf8(kSet, text);
         // Both child elements in one walk over the children (the first of each name).
-        static constexpr const char* kChildren[2] = {"RenderProperty", "ActionSettings"};
+        static constexpr const char* kChildNames[2] = {"RenderProperty", "ActionSettings"};
+        static constexpr kp::xml::AttributeNames kChildren(kChildNames);
         kp::xml::Element children[2];
-        element.firstChildElements(kChildren, children, 2);
+        element.firstChildElements(kChildren, children);
         m_id = FromText::Id(text[Id]);
         FromText::Int64(text[NetId], m_netId);
         if (m_netId == 0) {

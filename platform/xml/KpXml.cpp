@@ -145,6 +145,20 @@ void setReadsRecords(bool on) { g_records = on && checkRecords(); }
 // not yet placed, or taken out) live below `holder`, a nameless element at
 // document level that navigation, XPath and saving never show.
 struct DocumentData {
+    // The text this document was parsed from, when it was UTF-8: the
+    // library parses it in place here, so the names and values of parsed
+    // nodes lie inside it, and it is followed by kTextRoom zero bytes, so a
+    // few bytes from anywhere up to a text's end may be read at once.
+    // Declared before `doc`, so it goes after the nodes pointing into it.
+    static constexpr size_t kTextRoom = 16;
+    std::unique_ptr<char[]> parsed;
+    uintptr_t parsedBegin = 0;
+    uintptr_t parsedEnd = 0;  // past the terminator the parse was given
+    bool inParsedText(const char* p) const {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        return at >= parsedBegin && at < parsedEnd;
+    }
+
     pugi::xml_document doc;
     pugi::xml_node holder;
 
@@ -1203,7 +1217,7 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
             values[i] = m_node ? attributeUtf8(names[i]) : nullptr;
         return;
     }
-    attributesUtf8(AttributeNames(names, count), values);
+    attributesUtf8(AttributeNames(names, count, false), values);
 }
 
 namespace {
@@ -1226,34 +1240,54 @@ struct RecordAttributes {
     static const char* value(Attr a) { return valueOf(a); }
 };
 
+inline uint64_t eightBytes(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// `name` lies in a document's parsed text (so the eight bytes from it and,
+// when its first eight are not its end, the eight after are there to read)
+// and is compared with a wanted name kept as words (its bytes read back
+// little-endian, as they were kept).
+inline bool sameWords(const char* name, const AttributeNames::Entry& e) {
+    const uint64_t x0 = eightBytes(name);
+    if (e.length < 8)  // the name's bytes and its end in the first word
+        return ((x0 ^ e.word[0]) & (~uint64_t(0) >> (8 * (7 - e.length)))) == 0;
+    if (x0 != e.word[0])
+        return false;
+    const uint64_t x1 = eightBytes(name + 8);
+    if (e.length < 16)
+        return ((x1 ^ e.word[1]) & (~uint64_t(0) >> (8 * (15 - e.length)))) == 0;
+    return x1 == e.word[1] && sameFrom(e.name, name, 16);
+}
 
 // The first attribute of a name counts, as in a search by name; a name
-// asked for twice gets it in both places. Names whose first two bytes
-// differ are passed over; the rest of a name is compared only when both
-// bytes are letters of it.
+// asked for twice gets it in both places. Names of another first byte are
+// passed over. In the document's parsed text a name is compared as words;
+// elsewhere, names whose first two bytes differ are passed over, and the
+// rest of a name is compared only when both bytes are letters of it.
 template <typename Walk>
-void findAttributes(void* node, const AttributeNames& set, const uint16_t* heads, const uint32_t* byStart,
-                    const char** values, int count) {
+void findAttributes(void* node, const AttributeNames& set, const char** values, const DocumentData* parsed) {
+    const int count = set.count();
     uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
-    const char* const* names = set.names();
     for (typename Walk::Attr a = Walk::first(node); left && Walk::present(a); a = Walk::next(a)) {
         const char* name = Walk::name(a);
-        uint32_t m = byStart[static_cast<unsigned char>(name[0]) & 63u] & left;
+        uint32_t m = set.byStart(name) & left;
         if (!m)
             continue;
-        const auto c0 = static_cast<unsigned char>(name[0]);
-        const uint16_t head = uint16_t(c0 ? c0 | static_cast<unsigned char>(name[1]) << 8 : 0);
-        const bool tail = c0 && name[1];
-        const char* value = nullptr;
-        for (; m; m &= m - 1) {
+        const bool wide = parsed && parsed->inParsedText(name);
+        do {
             const int i = std::countr_zero(m);
-            if (heads[i] != head || (tail && !sameFrom(names[i], name, 2)))
+            m &= m - 1;
+            const AttributeNames::Entry& e = set.entry(i);
+            const bool same = wide && e.words ? sameWords(name, e)
+                                              : e.head == AttributeNames::head(name) &&
+                                                    (!name[0] || !name[1] || sameFrom(e.name, name, 2));
+            if (!same)
                 continue;
-            if (!value)
-                value = Walk::value(a);
-            values[i] = value;
+            values[i] = Walk::value(a);
             left &= ~(uint32_t(1) << i);
-        }
+        } while (m);
     }
     for (; left; left &= left - 1)
         values[std::countr_zero(left)] = nullptr;
@@ -1269,10 +1303,13 @@ void Element::attributesUtf8(const AttributeNames& set, const char** values) con
             values[i] = m_node ? attributeUtf8(set.m_names[i]) : nullptr;
         return;
     }
+    // Names are compared as words only in parsed text, and only where the
+    // words read back as they were kept.
+    const DocumentData* parsed = std::endian::native == std::endian::little && m_d->parsedBegin ? m_d.get() : nullptr;
     if (g_records)
-        findAttributes<RecordAttributes>(m_node, set, set.m_head, set.m_byStart, values, count);
+        findAttributes<RecordAttributes>(m_node, set, values, parsed);
     else
-        findAttributes<LibraryAttributes>(m_node, set, set.m_head, set.m_byStart, values, count);
+        findAttributes<LibraryAttributes>(m_node, set, values, parsed);
 }
 std::optional<QString> Element::attribute(const char* name) const {
     const char* v = attributeUtf8(name);
@@ -1372,6 +1409,43 @@ int Element::firstChildElements(const char* const* names, Element* found, int co
             left &= ~(uint32_t(1) << i);
             ++n;
         }
+    }
+    return n;
+}
+int Element::firstChildElements(const AttributeNames& set, Element* found) const {
+    const int count = set.count();
+    for (int i = 0; i < count; ++i)
+        found[i] = Element();
+    if (!m_node || count <= 0)
+        return 0;
+    if (!g_records || m_d->kept || count > AttributeNames::kMost)
+        return firstChildElements(set.names(), found, count);
+    // As the walk above; the names are compared as words in parsed text.
+    NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
+    const DocumentData* parsed = std::endian::native == std::endian::little && m_d->parsedBegin ? m_d.get() : nullptr;
+    uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
+    uint32_t any = 0;  // empty names take any element
+    for (int i = 0; i < count; ++i)
+        any |= uint32_t(!set.entry(i).name[0]) << i;
+    int n = 0;
+    for (NodeRecord* c = recordOf(m_node)->firstChild; c && left; c = c->next) {
+        if (!isElementRecord(c) || c == holder)
+            continue;
+        const char* tag = nameOf(c);
+        uint32_t m = (set.byStart(tag) | any) & left;
+        if (!m)
+            continue;
+        const bool wide = parsed && parsed->inParsedText(tag);
+        do {
+            const int i = std::countr_zero(m);
+            m &= m - 1;
+            const AttributeNames::Entry& e = set.entry(i);
+            if (e.name[0] && !(wide && e.words ? sameWords(tag, e) : sameName(e.name, tag)))
+                continue;
+            found[i] = Element(m_d, c);
+            left &= ~(uint32_t(1) << i);
+            ++n;
+        } while (m);
     }
     return n;
 }
@@ -1667,10 +1741,41 @@ bool hasRootElement(const DocumentData& d) {
 }
 } // namespace
 
+namespace {
+// Parses as load_buffer does: it copies the text with a terminator after it
+// and parses that. Here the copy is the document's own, with room after the
+// terminator (DocumentData::parsed), which the library is given to parse in
+// place: the same bytes, so the same tree. When the text turns out not to
+// be UTF-8 (the library then converts it into a buffer of its own) or is
+// refused, it is parsed again the library's own way, so that every result
+// and error offset stays exactly its own.
+bool g_keepParsed = true;  // off only for tests comparing both ways
+
+pugi::xml_parse_result parseKept(DocumentData& d, const char* data, size_t size, pugi::xml_encoding encoding) {
+    if (!g_keepParsed)
+        return d.doc.load_buffer(data, size, kParseFlags, encoding);
+    std::unique_ptr<char[]> copy(new char[size + 1 + DocumentData::kTextRoom]);
+    if (size)
+        std::memcpy(copy.get(), data, size);
+    std::memset(copy.get() + size, 0, 1 + DocumentData::kTextRoom);
+    pugi::xml_parse_result r = d.doc.load_buffer_inplace(copy.get(), size + 1, kParseFlags, encoding);
+    if (r && r.encoding == pugi::encoding_utf8) {
+        d.parsedBegin = reinterpret_cast<uintptr_t>(copy.get());
+        d.parsedEnd = d.parsedBegin + size + 1;
+        d.parsed = std::move(copy);
+        return r;
+    }
+    return d.doc.load_buffer(data, size, kParseFlags, encoding);  // drops what the first parse made
+}
+} // namespace
+
+namespace testing {
+void setKeepsParsedText(bool on) { g_keepParsed = on; }
+} // namespace testing
+
 Result Document::loadBytes(const QByteArray& bytes) {
     auto fresh = std::make_shared<DocumentData>();
-    pugi::xml_parse_result r =
-        fresh->doc.load_buffer(bytes.constData(), size_t(bytes.size()), kParseFlags, pugi::encoding_auto);
+    pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_auto);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
         result.status = Result::Status::NoRootElement;
@@ -1687,8 +1792,7 @@ Result Document::loadBytes(const QByteArray& bytes) {
 Result Document::loadXml(const QString& text) {
     const QByteArray bytes = utf8(text);
     auto fresh = std::make_shared<DocumentData>();
-    pugi::xml_parse_result r =
-        fresh->doc.load_buffer(bytes.constData(), size_t(bytes.size()), kParseFlags, pugi::encoding_utf8);
+    pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_utf8);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
         result.status = Result::Status::NoRootElement;

@@ -13,6 +13,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
@@ -273,7 +274,12 @@ const std::vector<std::string>& namePool() {
     static const std::vector<std::string> pool = {
         "ID", "IDs", "Id", "I", "NetID", "NetIDs", "Name", "N", "Bound", "Bounds", "B", "XScale", "YScale",
         "RenderProperty", "RenderPropertyX", "ActionSettings", "Action", "Command", "Commands", "a", "ab",
-        "\xC3\xA9t\xC3\xA9", "C", "Ct", "x:y", "_"};
+        "\xC3\xA9t\xC3\xA9", "C", "Ct", "x:y", "_",
+        // Lengths about the word sizes names of parsed text are compared in,
+        // differing at their last bytes, and names past the longest kept as words.
+        "InfoTot", "InfoTota", "InfoTotal", "InfoTotaX", "TransformMatri", "TransformMatrix", "TransformMatriy",
+        "TransformMatrixX", "TransformMatrixY", "TransformMatrixXY", "CommandBatchNumber", "CommandBatchNumbe",
+        std::string(254, 'k'), std::string(255, 'k'), std::string(300, 'k'), std::string(300, 'k') + "l"};
     return pool;
 }
 
@@ -285,6 +291,8 @@ struct Answers {
     std::vector<const char*> ready;     // attributesUtf8 (names made ready)
     std::vector<Element> firstChild;    // firstChildElement per asked name
     std::vector<Element> firstChildren; // firstChildElements
+    std::vector<Element> readyChildren; // firstChildElements (names made ready)
+    int readyFound = 0;
     std::vector<Element> nextSibling;   // nextSiblingElement per asked name
     int found = 0;
     int attributeCount = 0;
@@ -308,6 +316,8 @@ Answers read(const Element& e, const std::vector<const char*>& names) {
     e.attributesUtf8(set, a.ready.data());
     a.firstChildren.assign(names.size(), Element());
     a.found = e.firstChildElements(names.data(), a.firstChildren.data(), count);
+    a.readyChildren.assign(names.size(), Element());
+    a.readyFound = e.firstChildElements(set, a.readyChildren.data());
     a.attributeCount = e.attributeCount();
     a.tagName = e.tagName();
     a.tagNameUtf8 = e.tagNameUtf8();
@@ -416,6 +426,8 @@ TEST(XmlRecordReading, RecordsAnswerAsTheLibraryOverRandomDocuments) {
             ASSERT_TRUE(fast == library) << text << " at " << e.tagName().toStdString();
             // One walk for many children finds what one search per name finds.
             ASSERT_EQ(fast.firstChildren, fast.firstChild) << text;
+            ASSERT_EQ(fast.readyChildren, fast.firstChild) << text;
+            ASSERT_EQ(fast.readyFound, fast.found) << text;
             // And every way of reading many attributes gives what one read gives.
             ASSERT_EQ(fast.many, fast.each) << text;
             ASSERT_EQ(fast.ready, fast.each) << text;
@@ -451,10 +463,54 @@ TEST(XmlRecordReading, TheFirstOfARepeatedAttributeAndChildCounts) {
     EXPECT_STREQ(found[1].attributeUtf8("n"), "1");
     EXPECT_TRUE(found[2].isNull());
     EXPECT_EQ(found[3], found[1]);  // the empty name takes the first element
+    static constexpr AttributeNames kChildSet(kChildren);
+    Element ready[4];
+    EXPECT_EQ(e.firstChildElements(kChildSet, ready), 3);
+    EXPECT_TRUE(std::equal(ready, ready + 4, found));
     EXPECT_STREQ(found[1].nextSiblingElement("A").attributeUtf8("n"), "2");
     EXPECT_STREQ(found[0].nextSiblingElement("B").attributeUtf8("n"), "2");
     // A null element finds nothing and leaves nothing behind.
     Element none[2] = {e, e};
     EXPECT_EQ(Element().firstChildElements(kChildren, none, 2), 0);
     EXPECT_TRUE(none[0].isNull() && none[1].isNull());
+}
+
+TEST(XmlRecordReading, LoadedTextKeptByTheDocumentParsesAsTheLibraryParsesIt) {
+    Random r{33};
+    std::vector<std::string> inputs = {
+        "", "<", "<a", "<a/>", "<a/><", "<a/>x", " <a/> ", "<a>", "</a>", "<a></b>", "<a>&amp;&bogus;</a>",
+        "\xEF\xBB\xBF<a b=\"1\"/>", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xE9\"/>",
+        "<?xml version=\"1.0\" encoding=\"latin1\"?><a b=\"\xE9\"/>", "<?xml version=\"1.0\" encoding=\"latin1\"",
+        std::string("<\0a", 3), std::string("<\0a\0/\0>\0", 8), std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+        std::string("\xFE\xFF\0<\0a\0/\0>", 10), std::string("\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 16), "<a\0b/>",
+        "<a b='1' b='2'/>", "<!DOCTYPE a><a/><!--c-->"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string text = randomDocument(r);
+        inputs.push_back(text);
+        for (int cut = 0; cut < 6; ++cut)
+            inputs.push_back(text.substr(0, r.next(uint32_t(text.size()) + 1)));  // cut anywhere
+        std::string flipped = text;
+        flipped[r.next(uint32_t(text.size()))] = "<>\"=/&\0 x"[r.next(10)];
+        inputs.push_back(flipped);
+    }
+    const auto load = [](const std::string& text, bool keep, bool asBytes, QByteArray& saved) {
+        kp::xml::testing::setKeepsParsedText(keep);
+        Document d;
+        const kp::xml::Result result = asBytes ? d.loadBytes(QByteArray::fromStdString(text))
+                                               : d.loadXml(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        kp::xml::testing::setKeepsParsedText(true);
+        saved = result ? d.toBytes() : QByteArray();
+        return result;
+    };
+    for (const std::string& text : inputs)
+        for (const bool asBytes : {true, false}) {
+            QByteArray kept, library;
+            const kp::xml::Result a = load(text, true, asBytes, kept);
+            const kp::xml::Result b = load(text, false, asBytes, library);
+            ASSERT_EQ(a.status, b.status) << text;
+            ASSERT_EQ(a.offset, b.offset) << text;
+            ASSERT_EQ(a.message, b.message) << text;
+            ASSERT_EQ(kept, library) << text;
+        }
 }
