@@ -125,8 +125,14 @@ public:
         static constexpr const char* kNames[Count] = {"ID",     "NetID",  "Bound",   "TransformMatrix", "Factor",
                                                       "Angle",  "XScale", "YScale",  "Visible",         "LockIn",
                                                       "InfiniteClone", "HorizontalFlip", "VerticalFlip"};
+        static constexpr kp::xml::AttributeNames kSet(kNames);
         const char* text[Count];
-        element.attributesUtf8(kNames, text, Count);
+        element.attributesUtf8(kSet, text);
+        // Both child elements in one walk over the children (the first of each name).
+        static constexpr const char* kChildNames[2] = {"RenderProperty", "ActionSettings"};
+        static constexpr kp::xml::AttributeNames kChildren(kChildNames);
+        kp::xml::Element children[2];
+        element.firstChildElements(kChildren, children);
         m_id = FromText::Id(text[Id]);
         FromText::Int64(text[NetId], m_netId);
         if (m_netId == 0) {
@@ -134,7 +140,7 @@ public:
             SetAttrInt64(element, "NetID", m_netId);
         }
         m_boundPoints = parseBound(text[Bound]);
-        if (kp::xml::Element child = element.firstChildElement("RenderProperty")) {
+        if (const kp::xml::Element& child = children[0]) {
             if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
         }
         m_matrix = QTransform();
@@ -149,7 +155,7 @@ public:
         FromText::VariantBool(text[Clone], m_infiniteClone, VARIANT_FALSE);
         FromText::VariantBool(text[HFlip], m_horizontalFlip, VARIANT_FALSE);
         FromText::VariantBool(text[VFlip], m_verticalFlip, VARIANT_FALSE);
-        if (kp::xml::Element child = element.firstChildElement("ActionSettings")) {
+        if (const kp::xml::Element& child = children[1]) {
             if (auto actions = facet<IKpActionSettings>()) actions->FromXmlElement(document, child, option);
         }
         return S_OK;

@@ -40,10 +40,125 @@ inline bool present(pugi::xml_node n) { return nodePointer(n) != nullptr; }
 inline bool present(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a) != nullptr; }
 } // namespace
 
+namespace {
+// pugixml keeps each node and each attribute in a plain record: a header
+// word whose low four bits are the node type, the name and value texts
+// (null for none), then the links. Its header only names these records, so
+// every step through the public handles is a call into the library. The
+// hot reading paths below read the records' fields directly instead, but
+// only after the library at hand has been seen to lay them out so: once per
+// process, its own answers over a document holding every kind of node (with
+// names and values it allocated, shared and parsed) are compared with what
+// the records say. Otherwise every path asks the library as before.
+struct AttrRecord {
+    uintptr_t header;
+    const char* name;
+    const char* value;
+    AttrRecord* prevCyclic;
+    AttrRecord* next;
+};
+struct NodeRecord {
+    uintptr_t header;
+    const char* name;
+    const char* value;
+    NodeRecord* parent;
+    NodeRecord* firstChild;
+    NodeRecord* prevCyclic;
+    NodeRecord* next;
+    AttrRecord* firstAttribute;
+};
+constexpr uintptr_t kRecordTypeMask = 15;
+
+inline NodeRecord* recordOf(void* node) { return static_cast<NodeRecord*>(node); }
+inline NodeRecord* recordOf(pugi::xml_node n) { return static_cast<NodeRecord*>(nodePointer(n)); }
+inline AttrRecord* recordOf(pugi::xml_attribute a) { return std::bit_cast<AttrRecord*>(a); }
+inline pugi::xml_attribute toAttribute(AttrRecord* a) {
+    return std::bit_cast<pugi::xml_attribute>(reinterpret_cast<pugi::xml_attribute_struct*>(a));
+}
+inline bool isElementRecord(const NodeRecord* r) { return (r->header & kRecordTypeMask) == pugi::node_element; }
+
+// A text field as the library answers it: its own empty text for none.
+[[gnu::noinline]] const char* libraryName(NodeRecord* r) { return toNode(r).name(); }
+[[gnu::noinline]] const char* libraryValue(AttrRecord* a) { return toAttribute(a).value(); }
+[[gnu::noinline]] const char* libraryName(AttrRecord* a) { return toAttribute(a).name(); }
+inline const char* nameOf(NodeRecord* r) { return r->name ? r->name : libraryName(r); }
+inline const char* nameOf(AttrRecord* a) { return a->name ? a->name : libraryName(a); }
+inline const char* valueOf(AttrRecord* a) { return a->value ? a->value : libraryValue(a); }
+
+bool sameText(const char* field, const char* answered) { return field ? field == answered : *answered == 0; }
+
+bool recordMatches(pugi::xml_node n) {
+    const NodeRecord* r = recordOf(n);
+    if ((r->header & kRecordTypeMask) != uintptr_t(n.type()) || !sameText(r->name, n.name()) ||
+        !sameText(r->value, n.value()) || r->parent != recordOf(n.parent()) ||
+        r->firstChild != recordOf(n.first_child()) || r->next != recordOf(n.next_sibling()) ||
+        r->firstAttribute != recordOf(n.first_attribute()))
+        return false;
+    if (r->firstChild && r->firstChild->prevCyclic != recordOf(n.last_child()))
+        return false;
+    if (r->firstAttribute && r->firstAttribute->prevCyclic != recordOf(n.last_attribute()))
+        return false;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const AttrRecord* ar = recordOf(a);
+        if (!sameText(ar->name, a.name()) || !sameText(ar->value, a.value()) || ar->next != recordOf(a.next_attribute()))
+            return false;
+    }
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (!recordMatches(c))
+            return false;
+    return true;
+}
+
+bool checkRecords() {
+    static const char text[] = "<?xml version=\"1.0\"?><!DOCTYPE r><!--c--><?p q?>"
+                               "<r a=\"1\" b=\"\" c=\"&amp;x\"><e/>t<![CDATA[d]]><f g=\"h\">u<!--v--></f></r>";
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text, sizeof text - 1, pugi::parse_full))
+        return false;
+    pugi::xml_node r = doc.child("r");
+    // Names and values the library allocates, copies that share texts, and
+    // nodes and attributes without any text.
+    r.append_child("Grown").append_attribute("made").set_value("a longer value than before");
+    r.append_child(pugi::node_element);
+    r.first_child().append_attribute("bare");
+    r.prepend_child(pugi::node_pcdata).set_value("set");
+    r.insert_copy_after(r.child("f"), r.first_child());
+    r.append_copy(r.child("f"));
+    r.remove_attribute("b");
+    r.attribute("a").set_name("renamed");
+    r.child("f").set_name("F");
+    doc.prepend_child(pugi::node_comment).set_value("first");
+    return recordMatches(doc) && recordOf(pugi::xml_node(doc))->parent == nullptr;
+}
+
+// Set when the library's records read as checked (zero, the library's way,
+// until this unit's initialisation has run).
+bool g_records = checkRecords();
+} // namespace
+
+namespace testing {
+bool readsRecords() { return g_records; }
+void setReadsRecords(bool on) { g_records = on && checkRecords(); }
+} // namespace testing
+
 // The storage behind every handle of one document. Detached nodes (made but
 // not yet placed, or taken out) live below `holder`, a nameless element at
 // document level that navigation, XPath and saving never show.
 struct DocumentData {
+    // The text this document was parsed from, when it was UTF-8: the
+    // library parses it in place here, so the names and values of parsed
+    // nodes lie inside it, and it is followed by kTextRoom zero bytes, so a
+    // few bytes from anywhere up to a text's end may be read at once.
+    // Declared before `doc`, so it goes after the nodes pointing into it.
+    static constexpr size_t kTextRoom = 16;
+    std::unique_ptr<char[]> parsed;
+    uintptr_t parsedBegin = 0;
+    uintptr_t parsedEnd = 0;  // past the terminator the parse was given
+    bool inParsedText(const char* p) const {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        return at >= parsedBegin && at < parsedEnd;
+    }
+
     pugi::xml_document doc;
     pugi::xml_node holder;
 
@@ -497,7 +612,6 @@ void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
 Element::Element(std::shared_ptr<DocumentData> doc, void* node)
     : m_d(node ? std::move(doc) : nullptr), m_node(node) {}
 
-bool Element::isNull() const { return m_node == nullptr; }
 
 NodeType Element::nodeType() const {
     if (DocumentData::keptOf(*this))
@@ -541,7 +655,9 @@ QString sharedString(const char* name) {
 QString Element::tagName() const {
     if (const KeptNode* k = DocumentData::keptOf(*this))
         return sharedString(k->name);
-    return m_node ? sharedString(toNode(m_node).name()) : QString();
+    if (!m_node)
+        return QString();
+    return sharedString(g_records ? nameOf(recordOf(m_node)) : toNode(m_node).name());
 }
 
 QString Element::text() const {
@@ -1058,8 +1174,20 @@ void appendNumberText(std::string& out, int32_t value) {
 }
 
 namespace {
-// Names compared with the first byte first: most names looked past differ there.
-inline bool sameName(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+// Names compared from byte `from` on, one byte at a time up to the first
+// that differs or the end: most names looked past differ early, and the
+// names stored are short, so this costs less than a call (measured: also
+// less than handing the rest of a longer name to strcmp). No byte past the
+// end of the shorter text is read.
+inline bool sameFrom(const char* a, const char* b, size_t from) {
+    for (size_t k = from;; ++k) {
+        if (a[k] != b[k])
+            return false;
+        if (!a[k])
+            return true;
+    }
+}
+inline bool sameName(const char* a, const char* b) { return sameFrom(a, b, 0); }
 } // namespace
 
 bool Element::hasAttribute(const char* name) const { return attributeUtf8(name) != nullptr; }
@@ -1070,8 +1198,16 @@ const char* Element::attributeUtf8(const char* name) const {
         DocumentData::Kept::Attr* kept = keptAttribute(m_node, name);
         return kept ? m_d->kept->valueOf(*kept) : nullptr;
     }
-    pugi::xml_attribute a = toNode(m_node).attribute(name);
-    return a ? a.value() : nullptr;
+    if (!g_records) {
+        pugi::xml_attribute a = toNode(m_node).attribute(name);
+        return a ? a.value() : nullptr;
+    }
+    if (!name)
+        return nullptr;
+    for (AttrRecord* a = recordOf(m_node)->firstAttribute; a; a = a->next)
+        if (sameName(name, nameOf(a)))
+            return valueOf(a);
+    return nullptr;
 }
 void Element::attributesUtf8(const char* const* names, const char** values, int count) const {
     if (count <= 0)
@@ -1081,8 +1217,82 @@ void Element::attributesUtf8(const char* const* names, const char** values, int 
             values[i] = m_node ? attributeUtf8(names[i]) : nullptr;
         return;
     }
-    attributesUtf8(AttributeNames(names, count), values);
+    attributesUtf8(AttributeNames(names, count, false), values);
 }
+
+namespace {
+// The two ways of walking an element's attributes: through the library's
+// handles, and over its records once they have been seen to read alike.
+struct LibraryAttributes {
+    using Attr = pugi::xml_attribute;
+    static Attr first(void* node) { return toNode(node).first_attribute(); }
+    static bool present(Attr a) { return kp::xml::present(a); }
+    static Attr next(Attr a) { return a.next_attribute(); }
+    static const char* name(Attr a) { return a.name(); }
+    static const char* value(Attr a) { return a.value(); }
+};
+struct RecordAttributes {
+    using Attr = AttrRecord*;
+    static Attr first(void* node) { return recordOf(node)->firstAttribute; }
+    static bool present(Attr a) { return a != nullptr; }
+    static Attr next(Attr a) { return a->next; }
+    static const char* name(Attr a) { return nameOf(a); }
+    static const char* value(Attr a) { return valueOf(a); }
+};
+
+inline uint64_t eightBytes(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// `name` lies in a document's parsed text (so the eight bytes from it and,
+// when its first eight are not its end, the eight after are there to read)
+// and is compared with a wanted name kept as words (its bytes read back
+// little-endian, as they were kept).
+inline bool sameWords(const char* name, const AttributeNames::Entry& e) {
+    const uint64_t x0 = eightBytes(name);
+    if (e.length < 8)  // the name's bytes and its end in the first word
+        return ((x0 ^ e.word[0]) & (~uint64_t(0) >> (8 * (7 - e.length)))) == 0;
+    if (x0 != e.word[0])
+        return false;
+    const uint64_t x1 = eightBytes(name + 8);
+    if (e.length < 16)
+        return ((x1 ^ e.word[1]) & (~uint64_t(0) >> (8 * (15 - e.length)))) == 0;
+    return x1 == e.word[1] && sameFrom(e.name, name, 16);
+}
+
+// The first attribute of a name counts, as in a search by name; a name
+// asked for twice gets it in both places. Names of another first byte are
+// passed over. In the document's parsed text a name is compared as words;
+// elsewhere, names whose first two bytes differ are passed over, and the
+// rest of a name is compared only when both bytes are letters of it.
+template <typename Walk>
+void findAttributes(void* node, const AttributeNames& set, const char** values, const DocumentData* parsed) {
+    const int count = set.count();
+    uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
+    for (typename Walk::Attr a = Walk::first(node); left && Walk::present(a); a = Walk::next(a)) {
+        const char* name = Walk::name(a);
+        uint32_t m = set.byStart(name) & left;
+        if (!m)
+            continue;
+        const bool wide = parsed && parsed->inParsedText(name);
+        do {
+            const int i = std::countr_zero(m);
+            m &= m - 1;
+            const AttributeNames::Entry& e = set.entry(i);
+            const bool same = wide && e.words ? sameWords(name, e)
+                                              : e.head == AttributeNames::head(name) &&
+                                                    (!name[0] || !name[1] || sameFrom(e.name, name, 2));
+            if (!same)
+                continue;
+            values[i] = Walk::value(a);
+            left &= ~(uint32_t(1) << i);
+        } while (m);
+    }
+    for (; left; left &= left - 1)
+        values[std::countr_zero(left)] = nullptr;
+}
+} // namespace
 
 void Element::attributesUtf8(const AttributeNames& set, const char** values) const {
     const int count = set.m_count;
@@ -1093,31 +1303,13 @@ void Element::attributesUtf8(const AttributeNames& set, const char** values) con
             values[i] = m_node ? attributeUtf8(set.m_names[i]) : nullptr;
         return;
     }
-    uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
-    for (pugi::xml_attribute a = toNode(m_node).first_attribute(); left && present(a); a = a.next_attribute()) {
-        const char* name = a.name();
-        uint32_t m = set.m_byStart[AttributeNames::bucket(name)] & left;
-        if (!m)
-            continue;
-        // The first attribute of a name counts, as in a search by name; a
-        // name asked for twice gets it in both places. Names whose first two
-        // bytes differ are passed over; the rest of a name is compared only
-        // when both bytes are letters of it.
-        const uint16_t head = AttributeNames::head(name);
-        const bool tail = name[0] && name[1];
-        const char* value = nullptr;
-        for (; m; m &= m - 1) {
-            const int i = std::countr_zero(m);
-            if (set.m_head[i] != head || (tail && std::strcmp(set.m_names[i] + 2, name + 2) != 0))
-                continue;
-            if (!value)
-                value = a.value();
-            values[i] = value;
-            left &= ~(uint32_t(1) << i);
-        }
-    }
-    for (; left; left &= left - 1)
-        values[std::countr_zero(left)] = nullptr;
+    // Names are compared as words only in parsed text, and only where the
+    // words read back as they were kept.
+    const DocumentData* parsed = std::endian::native == std::endian::little && m_d->parsedBegin ? m_d.get() : nullptr;
+    if (g_records)
+        findAttributes<RecordAttributes>(m_node, set, values, parsed);
+    else
+        findAttributes<LibraryAttributes>(m_node, set, values, parsed);
 }
 std::optional<QString> Element::attribute(const char* name) const {
     const char* v = attributeUtf8(name);
@@ -1176,10 +1368,86 @@ Element Element::firstChildElement(const char* name) const {
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->first, true, name, false);
     const bool any = !name || !*name;
+    if (g_records) {
+        NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
+        for (NodeRecord* c = recordOf(m_node)->firstChild; c; c = c->next)
+            if (isElementRecord(c) && c != holder && (any || sameName(name, nameOf(c))))
+                return Element(m_d, c);
+        return {};
+    }
     for (pugi::xml_node c = toNode(m_node).first_child(); present(c); c = c.next_sibling())
         if (c.type() == pugi::node_element && !m_d->isHolder(c) && (any || sameName(c.name(), name)))
             return DocumentData::wrap(m_d, c);
     return {};
+}
+int Element::firstChildElements(const char* const* names, Element* found, int count) const {
+    for (int i = 0; i < count; ++i)
+        found[i] = Element();
+    if (!m_node || count <= 0)
+        return 0;
+    if (!g_records || m_d->kept || count > 32) {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += !(found[i] = firstChildElement(names[i])).isNull();
+        return n;
+    }
+    // One walk over the children; each name takes the first element of
+    // that name (any element for an empty name), as firstChildElement does.
+    NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
+    uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
+    int n = 0;
+    for (NodeRecord* c = recordOf(m_node)->firstChild; c && left; c = c->next) {
+        if (!isElementRecord(c) || c == holder)
+            continue;
+        const char* tag = nameOf(c);
+        for (uint32_t m = left; m; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            const char* name = names[i];
+            if (name && *name && !sameName(name, tag))
+                continue;
+            found[i] = Element(m_d, c);
+            left &= ~(uint32_t(1) << i);
+            ++n;
+        }
+    }
+    return n;
+}
+int Element::firstChildElements(const AttributeNames& set, Element* found) const {
+    const int count = set.count();
+    for (int i = 0; i < count; ++i)
+        found[i] = Element();
+    if (!m_node || count <= 0)
+        return 0;
+    if (!g_records || m_d->kept || count > AttributeNames::kMost)
+        return firstChildElements(set.names(), found, count);
+    // As the walk above; the names are compared as words in parsed text.
+    NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
+    const DocumentData* parsed = std::endian::native == std::endian::little && m_d->parsedBegin ? m_d.get() : nullptr;
+    uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
+    uint32_t any = 0;  // empty names take any element
+    for (int i = 0; i < count; ++i)
+        any |= uint32_t(!set.entry(i).name[0]) << i;
+    int n = 0;
+    for (NodeRecord* c = recordOf(m_node)->firstChild; c && left; c = c->next) {
+        if (!isElementRecord(c) || c == holder)
+            continue;
+        const char* tag = nameOf(c);
+        uint32_t m = (set.byStart(tag) | any) & left;
+        if (!m)
+            continue;
+        const bool wide = parsed && parsed->inParsedText(tag);
+        do {
+            const int i = std::countr_zero(m);
+            m &= m - 1;
+            const AttributeNames::Entry& e = set.entry(i);
+            if (e.name[0] && !(wide && e.words ? sameWords(tag, e) : sameName(e.name, tag)))
+                continue;
+            found[i] = Element(m_d, c);
+            left &= ~(uint32_t(1) << i);
+            ++n;
+        } while (m);
+    }
+    return n;
 }
 Element Element::nextSiblingElement(const char* name) const {
     if (!m_node)
@@ -1190,6 +1458,16 @@ Element Element::nextSiblingElement(const char* name) const {
     if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
     const bool any = !name || !*name;
+    if (g_records) {
+        NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
+        NodeRecord* const r = recordOf(m_node);
+        if (holder && r->parent == holder)
+            return {};
+        for (NodeRecord* s = r->next; s; s = s->next)
+            if (isElementRecord(s) && s != holder && (any || sameName(name, nameOf(s))))
+                return Element(m_d, s);
+        return {};
+    }
     for (pugi::xml_node s = n.next_sibling(); present(s); s = s.next_sibling())
         if (s.type() == pugi::node_element && !m_d->isHolder(s) && (any || sameName(s.name(), name)))
             return DocumentData::wrap(m_d, s);
@@ -1199,7 +1477,9 @@ bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(
 const char* Element::tagNameUtf8() const {
     if (const KeptNode* k = DocumentData::keptOf(*this))
         return k->name;
-    return m_node ? toNode(m_node).name() : "";
+    if (!m_node)
+        return "";
+    return g_records ? nameOf(recordOf(m_node)) : toNode(m_node).name();
 }
 
 bool Element::hasAttribute(const QString& name) const { return hasAttribute(nameUtf8(name)); }
@@ -1243,9 +1523,13 @@ int Element::attributeCount() const {
     if (m_node && m_d->kept) {
         return int(static_cast<const KeptNode*>(m_node)->attrs.size());
     }
-    if (m_node)
+    if (m_node && g_records) {
+        for (const AttrRecord* a = recordOf(m_node)->firstAttribute; a; a = a->next)
+            ++count;
+    } else if (m_node) {
         for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())
             ++count;
+    }
     return count;
 }
 
@@ -1457,10 +1741,41 @@ bool hasRootElement(const DocumentData& d) {
 }
 } // namespace
 
+namespace {
+// Parses as load_buffer does: it copies the text with a terminator after it
+// and parses that. Here the copy is the document's own, with room after the
+// terminator (DocumentData::parsed), which the library is given to parse in
+// place: the same bytes, so the same tree. When the text turns out not to
+// be UTF-8 (the library then converts it into a buffer of its own) or is
+// refused, it is parsed again the library's own way, so that every result
+// and error offset stays exactly its own.
+bool g_keepParsed = true;  // off only for tests comparing both ways
+
+pugi::xml_parse_result parseKept(DocumentData& d, const char* data, size_t size, pugi::xml_encoding encoding) {
+    if (!g_keepParsed)
+        return d.doc.load_buffer(data, size, kParseFlags, encoding);
+    std::unique_ptr<char[]> copy(new char[size + 1 + DocumentData::kTextRoom]);
+    if (size)
+        std::memcpy(copy.get(), data, size);
+    std::memset(copy.get() + size, 0, 1 + DocumentData::kTextRoom);
+    pugi::xml_parse_result r = d.doc.load_buffer_inplace(copy.get(), size + 1, kParseFlags, encoding);
+    if (r && r.encoding == pugi::encoding_utf8) {
+        d.parsedBegin = reinterpret_cast<uintptr_t>(copy.get());
+        d.parsedEnd = d.parsedBegin + size + 1;
+        d.parsed = std::move(copy);
+        return r;
+    }
+    return d.doc.load_buffer(data, size, kParseFlags, encoding);  // drops what the first parse made
+}
+} // namespace
+
+namespace testing {
+void setKeepsParsedText(bool on) { g_keepParsed = on; }
+} // namespace testing
+
 Result Document::loadBytes(const QByteArray& bytes) {
     auto fresh = std::make_shared<DocumentData>();
-    pugi::xml_parse_result r =
-        fresh->doc.load_buffer(bytes.constData(), size_t(bytes.size()), kParseFlags, pugi::encoding_auto);
+    pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_auto);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
         result.status = Result::Status::NoRootElement;
@@ -1477,8 +1792,7 @@ Result Document::loadBytes(const QByteArray& bytes) {
 Result Document::loadXml(const QString& text) {
     const QByteArray bytes = utf8(text);
     auto fresh = std::make_shared<DocumentData>();
-    pugi::xml_parse_result r =
-        fresh->doc.load_buffer(bytes.constData(), size_t(bytes.size()), kParseFlags, pugi::encoding_utf8);
+    pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_utf8);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
         result.status = Result::Status::NoRootElement;

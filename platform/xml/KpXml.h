@@ -78,38 +78,66 @@ void appendNumberText(std::string& out, float value);
 void appendNumberText(std::string& out, int32_t value);
 
 // A fixed list of attribute names made ready once (usually as a reader's
-// static) for Element::attributesUtf8: which of them an attribute may be
-// is found from its first bytes, so the others are not compared.
+// static) for Element::attributesUtf8 (or of child element names, for
+// Element::firstChildElements): which of them a name may be is found from
+// its first bytes, so the others are not compared.
 class AttributeNames {
 public:
     // The names must outlive this object (literals, as a rule).
-    constexpr AttributeNames(const char* const* names, int count) : m_names(names), m_count(count) {
-        if (count <= 0 || count > kMost)
-            return;
-        for (int i = 0; i < count; ++i) {
-            m_head[i] = head(names[i]);
-            m_byStart[bucket(names[i])] |= uint32_t(1) << i;
-        }
-    }
+    constexpr AttributeNames(const char* const* names, int count) : AttributeNames(names, count, true) {}
     template <int N>
     constexpr explicit AttributeNames(const char* const (&names)[N]) : AttributeNames(names, N) {}
     const char* const* names() const { return m_names; }
     int count() const { return m_count; }
 
-private:
-    friend class Element;
-    static constexpr int kMost = 32;  // more names are each looked up by name
+    // What the reader keeps of each name.
+    static constexpr int kMost = 32;           // more names are each looked up by name
+    static constexpr uint8_t kLongName = 255;  // from this length on, names are compared without words
+    struct Entry {
+        uint64_t word[2] = {};    // the first 16 bytes, byte k in bits 8k, zero after the end
+        const char* name = nullptr;
+        uint16_t head = 0;        // the first two bytes (the second only after a first)
+        uint8_t length = 0;       // kLongName for a name that long or longer
+        bool words = false;       // `word` and `length` are kept
+    };
+    const Entry& entry(int i) const { return m_entry[i]; }
+    uint32_t byStart(const char* name) const { return m_byStart[bucket(name)]; }  // a bit per name
     // The first two bytes of a name as one key; the second is only read
     // when the first is not the end.
     static constexpr uint16_t head(const char* name) {
         const auto c0 = static_cast<unsigned char>(name[0]);
         return uint16_t(c0 ? c0 | static_cast<unsigned char>(name[1]) << 8 : 0);
     }
+
+private:
+    friend class Element;
+    // `words`: the names' first bytes are also kept as words, for comparing
+    // names of parsed text several bytes at once (a set made for one call
+    // only is not worth them).
+    constexpr AttributeNames(const char* const* names, int count, bool words) : m_names(names), m_count(count) {
+        if (count <= 0 || count > kMost)
+            return;
+        for (int i = 0; i < count; ++i) {
+            Entry& e = m_entry[i];
+            e.name = names[i];
+            e.head = head(names[i]);
+            m_byStart[bucket(names[i])] |= uint32_t(1) << i;
+            if (!words)
+                continue;
+            size_t n = 0;
+            while (names[i][n] && n < kLongName)
+                ++n;
+            e.length = uint8_t(n);
+            for (size_t k = 0; k < n && k < 16; ++k)
+                e.word[k / 8] |= uint64_t(static_cast<unsigned char>(names[i][k])) << (8 * (k % 8));
+            e.words = n < kLongName;
+        }
+    }
     static constexpr unsigned bucket(const char* name) { return static_cast<unsigned char>(name[0]) & 63u; }
     const char* const* m_names;
     int m_count;
-    uint16_t m_head[kMost] = {};     // the first two bytes (the second only after a first)
-    uint32_t m_byStart[64] = {};     // a bit per name, by its first byte
+    Entry m_entry[kMost] = {};
+    uint32_t m_byStart[64] = {};  // a bit per name, by its first byte
 };
 
 // Handle to one node of a document: usually an element, but child-node
@@ -119,7 +147,7 @@ class Element {
 public:
     Element() = default;
 
-    bool isNull() const;
+    bool isNull() const { return m_node == nullptr; }
     explicit operator bool() const { return !isNull(); }
     NodeType nodeType() const;
     bool isElement() const { return nodeType() == NodeType::Element; }
@@ -206,6 +234,12 @@ public:
     // Elements by UTF-8 name (an empty name matches any element).
     Element firstChildElement(const char* name) const;
     Element nextSiblingElement(const char* name) const;
+    // The first child element of each of `count` UTF-8 names, found in one
+    // walk over the children: found[i] is what firstChildElement(names[i])
+    // gives. Answers how many were found.
+    int firstChildElements(const char* const* names, Element* found, int count) const;
+    // The same with the names made ready once: found[i] for names.names()[i].
+    int firstChildElements(const AttributeNames& names, Element* found) const;
     // The element's name compared with UTF-8 text, without a conversion.
     bool hasTagName(const char* name) const;
     const char* tagNameUtf8() const;  // empty text for a null handle
@@ -397,5 +431,16 @@ private:
 // so a text met before costs a comparison instead of a conversion and an
 // allocation. Gives what QString::fromUtf8 gives.
 QString sharedString(const char* utf8);
+
+// For tests: whether the reading shortcuts over the XML library's own
+// records are in use, and turning them off (and on again, where the library
+// reads as they expect) to compare both ways.
+namespace testing {
+bool readsRecords();
+void setReadsRecords(bool on);
+// Whether loaded text is parsed in a copy the document keeps (on unless
+// turned off), or by the library in a copy of its own.
+void setKeepsParsedText(bool on);
+} // namespace testing
 
 } // namespace kp::xml

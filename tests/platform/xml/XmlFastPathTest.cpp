@@ -2,13 +2,18 @@
 // answer, over many random inputs: name checks (also through a reused
 // buffer), integer text, several attributes read at once, element names as
 // strings, navigation by a string name and escaped values of write-only
-// elements.
+// elements; and the reading of the XML library's own node and attribute
+// records against the library's answers over random documents (parsed,
+// with repeated attribute names, changed afterwards, with detached nodes
+// and every kind of child), which must be the same down to the very text
+// pointers.
 #include "platform/xml/KpXml.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
@@ -260,4 +265,252 @@ TEST(XmlFastPath, EscapedValuesOfWriteOnlyElementsPrintAsOrdinaryElements) {
         ASSERT_TRUE(back.loadXml(QString::fromStdString(out)));
         ASSERT_EQ(back.documentElement().attributes(), a.attributes());
     }
+}
+
+namespace {
+
+// Names that share first bytes and lengths, so lookups meet near misses.
+const std::vector<std::string>& namePool() {
+    static const std::vector<std::string> pool = {
+        "ID", "IDs", "Id", "I", "NetID", "NetIDs", "Name", "N", "Bound", "Bounds", "B", "XScale", "YScale",
+        "RenderProperty", "RenderPropertyX", "ActionSettings", "Action", "Command", "Commands", "a", "ab",
+        "\xC3\xA9t\xC3\xA9", "C", "Ct", "x:y", "_",
+        // Lengths about the word sizes names of parsed text are compared in,
+        // differing at their last bytes, and names past the longest kept as words.
+        "InfoTot", "InfoTota", "InfoTotal", "InfoTotaX", "TransformMatri", "TransformMatrix", "TransformMatriy",
+        "TransformMatrixX", "TransformMatrixY", "TransformMatrixXY", "CommandBatchNumber", "CommandBatchNumbe",
+        std::string(254, 'k'), std::string(255, 'k'), std::string(300, 'k'), std::string(300, 'k') + "l"};
+    return pool;
+}
+
+// Everything the shortcuts answer for one element, as text pointers and
+// node identities.
+struct Answers {
+    std::vector<const char*> each;      // attributeUtf8 per asked name
+    std::vector<const char*> many;      // attributesUtf8 (names, count)
+    std::vector<const char*> ready;     // attributesUtf8 (names made ready)
+    std::vector<Element> firstChild;    // firstChildElement per asked name
+    std::vector<Element> firstChildren; // firstChildElements
+    std::vector<Element> readyChildren; // firstChildElements (names made ready)
+    int readyFound = 0;
+    std::vector<Element> nextSibling;   // nextSiblingElement per asked name
+    int found = 0;
+    int attributeCount = 0;
+    QString tagName;
+    const char* tagNameUtf8 = nullptr;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers read(const Element& e, const std::vector<const char*>& names) {
+    Answers a;
+    const int count = int(names.size());
+    for (const char* n : names) {
+        a.each.push_back(e.attributeUtf8(n));
+        a.firstChild.push_back(e.firstChildElement(n));
+        a.nextSibling.push_back(e.nextSiblingElement(n));
+    }
+    a.many.assign(names.size(), "unset");
+    e.attributesUtf8(names.data(), a.many.data(), count);
+    const AttributeNames set(names.data(), count);
+    a.ready.assign(names.size(), "unset");
+    e.attributesUtf8(set, a.ready.data());
+    a.firstChildren.assign(names.size(), Element());
+    a.found = e.firstChildElements(names.data(), a.firstChildren.data(), count);
+    a.readyChildren.assign(names.size(), Element());
+    a.readyFound = e.firstChildElements(set, a.readyChildren.data());
+    a.attributeCount = e.attributeCount();
+    a.tagName = e.tagName();
+    a.tagNameUtf8 = e.tagNameUtf8();
+    return a;
+}
+
+std::string randomDocument(Random& r) {
+    const auto& pool = namePool();
+    std::string t = "<?xml version=\"1.0\"?><!--head--><root";
+    for (int i = 0, n = int(r.next(4)); i < n; ++i)
+        t += " " + pool[r.next(uint32_t(pool.size()))] + "=\"r" + std::to_string(i) + "\"";
+    t += ">";
+    for (int c = 0, n = int(r.next(7)); c < n; ++c) {
+        switch (r.next(6)) {
+        case 0: t += "text" + std::to_string(c); break;
+        case 1: t += "<!--c-->"; break;
+        case 2: t += "<?pi x?>"; break;
+        case 3: t += "<![CDATA[d]]>"; break;
+        default: {
+            const std::string& name = pool[r.next(uint32_t(pool.size()))];
+            t += "<" + name;
+            // Repeated names too: the library keeps both, the first counts.
+            for (int i = 0, k = int(r.next(7)); i < k; ++i)
+                t += " " + pool[r.next(uint32_t(pool.size()))] + "=\"" + (r.next(5) ? std::to_string(r.next(99)) : "") +
+                     "\"";
+            t += r.next(2) ? "/>" : "><x/>t</" + name + ">";
+        }
+        }
+    }
+    return t + "</root>";
+}
+
+// Changes that leave names and values the library allocated itself, and
+// detached nodes beside the document element.
+void change(Random& r, const Document& d) {
+    const Element root = d.documentElement();
+    const auto& pool = namePool();
+    QList<Element> kids = root.childElements();
+    for (int i = 0, n = int(r.next(4)); i < n; ++i) {
+        const Element target = kids.isEmpty() || !r.next(3) ? root : kids[qsizetype(r.next(uint32_t(kids.size())))];
+        const char* name = pool[r.next(uint32_t(pool.size()))].c_str();
+        switch (r.next(6)) {
+        case 0: target.setAttribute(name, "set value"); break;
+        case 1: target.removeAttribute(name); break;
+        case 2: target.setAttributeInt64(name, int64_t(r.next(1000000))); break;
+        case 3: root.appendChildElement(name).setAttribute(pool[r.next(uint32_t(pool.size()))].c_str(), "v"); break;
+        case 4: d.createElement(name).setAttribute("ID", "detached"); break;  // stays detached
+        default:
+            if (!kids.isEmpty())
+                root.removeChild(kids.takeFirst());  // detached now, beside the holder's others
+        }
+    }
+}
+
+std::vector<const char*> randomNames(Random& r, std::vector<std::string>& keep) {
+    const auto& pool = namePool();
+    keep.clear();
+    const int count = 1 + int(r.next(34));  // past 32 names the lookups go one by one
+    for (int i = 0; i < count; ++i)
+        keep.push_back(r.next(9) ? pool[r.next(uint32_t(pool.size()))] : (r.next(2) ? std::string() : "Absent"));
+    std::vector<const char*> names;
+    for (const std::string& k : keep)
+        names.push_back(k.c_str());
+    return names;
+}
+
+struct RecordsOn {
+    ~RecordsOn() { kp::xml::testing::setReadsRecords(true); }
+};
+
+} // namespace
+
+TEST(XmlRecordReading, TheLibraryAtHandIsReadThroughItsRecords) {
+    // The check made once per process passed: the shortcuts are what the
+    // other tests of this file compare, not the library's way twice.
+    EXPECT_TRUE(kp::xml::testing::readsRecords());
+    RecordsOn restore;
+    kp::xml::testing::setReadsRecords(false);
+    EXPECT_FALSE(kp::xml::testing::readsRecords());
+    kp::xml::testing::setReadsRecords(true);
+    EXPECT_TRUE(kp::xml::testing::readsRecords());
+}
+
+TEST(XmlRecordReading, RecordsAnswerAsTheLibraryOverRandomDocuments) {
+    ASSERT_TRUE(kp::xml::testing::readsRecords());
+    RecordsOn restore;
+    Random r{21};
+    std::vector<std::string> keep;
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = randomDocument(r);
+        Document d;
+        ASSERT_TRUE(d.loadXml(QString::fromStdString(text))) << text;
+        if (r.next(2))
+            change(r, d);
+        QList<Element> elements = {d.documentElement()};
+        elements += d.documentElement().childElements();
+        for (const Element& e : d.documentElement().childElements())
+            elements += e.childElements();
+        for (const Element& e : elements) {
+            const std::vector<const char*> names = randomNames(r, keep);
+            kp::xml::testing::setReadsRecords(true);
+            const Answers fast = read(e, names);
+            kp::xml::testing::setReadsRecords(false);
+            const Answers library = read(e, names);
+            kp::xml::testing::setReadsRecords(true);
+            ASSERT_TRUE(fast == library) << text << " at " << e.tagName().toStdString();
+            // One walk for many children finds what one search per name finds.
+            ASSERT_EQ(fast.firstChildren, fast.firstChild) << text;
+            ASSERT_EQ(fast.readyChildren, fast.firstChild) << text;
+            ASSERT_EQ(fast.readyFound, fast.found) << text;
+            // And every way of reading many attributes gives what one read gives.
+            ASSERT_EQ(fast.many, fast.each) << text;
+            ASSERT_EQ(fast.ready, fast.each) << text;
+        }
+        // Nothing is found past the document element or past a detached node.
+        ASSERT_TRUE(d.documentElement().nextSiblingElement("").isNull());
+        ASSERT_TRUE(d.createElement("loose").nextSiblingElement("").isNull());
+    }
+}
+
+TEST(XmlRecordReading, TheFirstOfARepeatedAttributeAndChildCounts) {
+    Document d;
+    ASSERT_TRUE(d.loadXml(QStringLiteral(
+        "<e NetID=\"1\" Bound=\"b\" NetID=\"2\" ID=\"\"><A n=\"1\"/><B/><A n=\"2\"/>t<B n=\"2\"/></e>")));
+    const Element e = d.documentElement();
+    static constexpr const char* kNames[] = {"NetID", "ID", "Bound", "Net", "NetIDs", "NetID"};
+    static constexpr AttributeNames kSet(kNames);
+    const char* values[6];
+    e.attributesUtf8(kSet, values);
+    EXPECT_STREQ(values[0], "1");
+    EXPECT_STREQ(values[1], "");
+    EXPECT_STREQ(values[2], "b");
+    EXPECT_EQ(values[3], nullptr);
+    EXPECT_EQ(values[4], nullptr);
+    EXPECT_EQ(values[5], values[0]);
+    EXPECT_STREQ(e.attributeUtf8("NetID"), "1");
+    EXPECT_EQ(e.attributeCount(), 4);
+
+    static constexpr const char* kChildren[] = {"B", "A", "C", ""};
+    Element found[4];
+    EXPECT_EQ(e.firstChildElements(kChildren, found, 4), 3);
+    EXPECT_EQ(found[0].attributeUtf8("n"), nullptr);
+    EXPECT_STREQ(found[1].attributeUtf8("n"), "1");
+    EXPECT_TRUE(found[2].isNull());
+    EXPECT_EQ(found[3], found[1]);  // the empty name takes the first element
+    static constexpr AttributeNames kChildSet(kChildren);
+    Element ready[4];
+    EXPECT_EQ(e.firstChildElements(kChildSet, ready), 3);
+    EXPECT_TRUE(std::equal(ready, ready + 4, found));
+    EXPECT_STREQ(found[1].nextSiblingElement("A").attributeUtf8("n"), "2");
+    EXPECT_STREQ(found[0].nextSiblingElement("B").attributeUtf8("n"), "2");
+    // A null element finds nothing and leaves nothing behind.
+    Element none[2] = {e, e};
+    EXPECT_EQ(Element().firstChildElements(kChildren, none, 2), 0);
+    EXPECT_TRUE(none[0].isNull() && none[1].isNull());
+}
+
+TEST(XmlRecordReading, LoadedTextKeptByTheDocumentParsesAsTheLibraryParsesIt) {
+    Random r{33};
+    std::vector<std::string> inputs = {
+        "", "<", "<a", "<a/>", "<a/><", "<a/>x", " <a/> ", "<a>", "</a>", "<a></b>", "<a>&amp;&bogus;</a>",
+        "\xEF\xBB\xBF<a b=\"1\"/>", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xE9\"/>",
+        "<?xml version=\"1.0\" encoding=\"latin1\"?><a b=\"\xE9\"/>", "<?xml version=\"1.0\" encoding=\"latin1\"",
+        std::string("<\0a", 3), std::string("<\0a\0/\0>\0", 8), std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+        std::string("\xFE\xFF\0<\0a\0/\0>", 10), std::string("\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 16), "<a\0b/>",
+        "<a b='1' b='2'/>", "<!DOCTYPE a><a/><!--c-->"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string text = randomDocument(r);
+        inputs.push_back(text);
+        for (int cut = 0; cut < 6; ++cut)
+            inputs.push_back(text.substr(0, r.next(uint32_t(text.size()) + 1)));  // cut anywhere
+        std::string flipped = text;
+        flipped[r.next(uint32_t(text.size()))] = "<>\"=/&\0 x"[r.next(10)];
+        inputs.push_back(flipped);
+    }
+    const auto load = [](const std::string& text, bool keep, bool asBytes, QByteArray& saved) {
+        kp::xml::testing::setKeepsParsedText(keep);
+        Document d;
+        const kp::xml::Result result = asBytes ? d.loadBytes(QByteArray::fromStdString(text))
+                                               : d.loadXml(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        kp::xml::testing::setKeepsParsedText(true);
+        saved = result ? d.toBytes() : QByteArray();
+        return result;
+    };
+    for (const std::string& text : inputs)
+        for (const bool asBytes : {true, false}) {
+            QByteArray kept, library;
+            const kp::xml::Result a = load(text, true, asBytes, kept);
+            const kp::xml::Result b = load(text, false, asBytes, library);
+            ASSERT_EQ(a.status, b.status) << text;
+            ASSERT_EQ(a.offset, b.offset) << text;
+            ASSERT_EQ(a.message, b.message) << text;
+            ASSERT_EQ(kept, library) << text;
+        }
 }
