@@ -143,9 +143,12 @@ public:
         if (const kp::xml::Element& child = children[0]) {
             if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
         }
+        // No stored matrix (most items) leaves the identity.
         m_matrix = QTransform();
-        FromText::Matrix(text[Matrix], m_matrix);
-        if (!usableMatrix(m_matrix, text[Matrix])) m_matrix = QTransform();
+        if (text[Matrix]) {
+            FromText::Matrix(text[Matrix], m_matrix);
+            if (!usableMatrix(m_matrix, text[Matrix])) m_matrix = QTransform();
+        }
         FromText::Float(text[Factor], m_factor, 1.0f);
         FromText::Float(text[Angle], m_rotateAngle, 0.0f);
         FromText::Float(text[XScale], m_xScale, 0.0f);
