@@ -655,7 +655,16 @@ template <bool Plus>
     size_t decimals = 0;
     if (*p == '.') {
         const char* const fraction = ++p;
-        p = digitRun(p, mantissa);
+        // Two decimals, as stored, are taken in one step; each byte is read
+        // only after the one before it was a digit (so not past the end).
+        const unsigned d1 = unsigned(static_cast<unsigned char>(p[0])) - '0';
+        const unsigned d2 = d1 < 10 ? unsigned(static_cast<unsigned char>(p[1])) - '0' : 10;
+        if (d2 < 10 && unsigned(static_cast<unsigned char>(p[2])) - '0' >= 10) {
+            mantissa = mantissa * 100 + d1 * 10 + d2;
+            p += 2;
+        } else {
+            p = digitRun(p, mantissa);
+        }
         decimals = size_t(p - fraction);
         count += decimals;
     }
