@@ -7,10 +7,10 @@
 
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
+#include "helpers/KpOpenTable.h"
 
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,68 +35,29 @@ bool readCount(const kp::xml::Element& element, const QString& name, int64_t lim
     return true;
 }
 
-// A set of non-zero 64-bit keys (NetIDs, command addresses) in one open
-// table with linear probing: a file holds tens of thousands of commands, and
-// each costs a multiply and a probe or two here.
+// A set of non-zero 64-bit keys (NetIDs, command addresses): a file holds
+// tens of thousands of commands, and each costs a probe or two here.
 class KeySet {
 public:
-    explicit KeySet(size_t expected = 0) { grow(expected); }
+    explicit KeySet(size_t expected = 0) { m_keys.reserve(expected); }
 
     // Adds the key (never 0); false when it was there already.
     bool insert(uint64_t key) {
-        // A full table grows fourfold, so a long batch is rehashed few times.
-        if ((m_size + 1) * 2 > m_room) grow((m_size + 1) * 2);
-        const size_t mask = m_room - 1;
-        for (size_t i = index(key);; i = (i + 1) & mask) {
-            if (m_slots[i] == key) return false;
-            if (m_slots[i] == 0) {
-                m_slots[i] = key;
-                ++m_size;
-                return true;
-            }
-        }
+        bool added = false;
+        m_keys.findOrAdd(key, added).value = key;
+        return added;
     }
-    size_t size() const { return m_size; }
+    size_t size() const { return m_keys.size(); }
 
 private:
-    // The high bits of a multiplicative hash, with the key's high bits
-    // folded in first: evenly spaced keys (command addresses a fixed object
-    // size apart, NetIDs a fixed time apart) would otherwise fall into long
-    // runs of neighbouring slots for some spacings.
-    size_t index(uint64_t key) const {
-        key = (key ^ (key >> 33)) * 0xFF51AFD7ED558CCDull;
-        return size_t((key ^ (key >> 29)) >> m_shift);
-    }
-    // Room for `count` keys at most half full. Out of line: it runs a few
-    // times per file, and insert stays small enough to inline.
-    [[gnu::noinline]] void grow(size_t count) {
-        size_t room = 16;
-        int bits = 4;
-        while (room < count * 2) {
-            room *= 2;
-            ++bits;
-        }
-        if (room <= m_room) return;
-        std::unique_ptr<uint64_t[]> old(new uint64_t[room]());  // zeroed in one fill
-        old.swap(m_slots);
-        const size_t oldRoom = std::exchange(m_room, room);
-        m_shift = 64 - bits;
-        // The keys are distinct and the new table has room: each goes to the
-        // first free slot from its place, without the checks of insert.
-        const size_t mask = room - 1;
-        for (size_t k = 0; k < oldRoom; ++k) {
-            const uint64_t key = old[k];
-            if (!key) continue;
-            size_t i = index(key);
-            while (m_slots[i]) i = (i + 1) & mask;
-            m_slots[i] = key;
-        }
-    }
-
-    std::unique_ptr<uint64_t[]> m_slots;
-    size_t m_room = 0;
-    int m_shift = 60;
-    size_t m_size = 0;
+    struct Slot {
+        using Key = uint64_t;
+        uint64_t value = 0;  // 0 marks a free slot
+        bool used() const { return value != 0; }
+        uint64_t key() const { return value; }
+        static uint64_t hash(uint64_t key) { return key; }
+    };
+    kp::OpenTable<Slot> m_keys;
 };
 
 // A name of a batch's commands as it stands in the file, with the name the
