@@ -203,10 +203,13 @@ public:
             "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
             "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
             "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
-        // A property stored at its defaults has no attributes at all.
-        if (element.attributeCount() == 0) return readDefaults();
+        // A property stored at its defaults has no attributes at all: every
+        // value reads its default then, and a pen or fill that already is the
+        // default one (a new property's, shared with it, compares at once) is
+        // kept, as the steps below would leave it.
+        const bool bare = element.attributeCount() == 0;
         const char* text[Count] = {};
-        element.attributesUtf8(kNames, text, Count);
+        if (!bare) element.attributesUtf8(kNames, text, Count);
         m_penType = readInt(text[Pen], kDefaultPenType);
         m_drawColor = readColor(text[Draw], kDefaultDrawColor);
         m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
@@ -215,10 +218,12 @@ public:
         m_startCap = readInt(text[Start], kDefaultCap);
         m_endCap = readInt(text[End], kDefaultCap);
         m_drawTexture = text[DrawTex] ? QString::fromUtf8(text[DrawTex]) : QString();
-        applyPenShape();
-        const QColor drawColor = kp::argbColor(m_drawColor);
-        if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
-        if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
+        if (!bare || !(sharesData(m_pen, defaultPen()) || m_pen == defaultPen())) {
+            applyPenShape();
+            const QColor drawColor = kp::argbColor(m_drawColor);
+            if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
+            if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
+        }
 
         m_brushType = readInt(text[Brush], kDefaultBrushType);
         m_fillColor = readColor(text[Fill], kDefaultFillColor);
@@ -227,6 +232,8 @@ public:
         m_hatchBackColor = readColor(text[HatchBack], kDefaultHatchBackColor);
         m_hatchForeColor = readColor(text[HatchFore], kDefaultHatchForeColor);
         m_fillTexture = text[FillTex] ? QString::fromUtf8(text[FillTex]) : QString();
+        if (bare && m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
+            return S_OK;
         if (m_brushType == kp::kBrushTypeSolidColor && m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor)))
             return S_OK;  // the fill already is that colour
         m_fillBrush.reset();
@@ -241,41 +248,6 @@ public:
         return S_OK;
     }
 
-protected:
-    // What reading an element without attributes leaves: every value at its
-    // default. A pen or fill that already equals the default one (a new
-    // property's, shared with it, compares at once) is kept as it is; the
-    // steps of the full read change neither then.
-    HRESULT readDefaults() {
-        m_penType = kDefaultPenType;
-        m_drawColor = kDefaultDrawColor;
-        m_drawColorTransparency = kDefaultTransparency;
-        m_width = kDefaultWidth;
-        m_dashStyle = kDefaultDashStyle;
-        m_startCap = kDefaultCap;
-        m_endCap = kDefaultCap;
-        m_drawTexture = QString();
-        if (!sharesData(m_pen, defaultPen()) && !(m_pen == defaultPen())) {
-            applyPenShape();
-            const QColor drawColor = kp::argbColor(m_drawColor);
-            if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
-        }
-        m_brushType = kDefaultBrushType;
-        m_fillColor = kDefaultFillColor;
-        m_fillColorTransparency = kDefaultTransparency;
-        m_hatchStyle = kDefaultHatchStyle;
-        m_hatchBackColor = kDefaultHatchBackColor;
-        m_hatchForeColor = kDefaultHatchForeColor;
-        m_fillTexture = QString();
-        if (m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
-            return S_OK;
-        if (m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor))) return S_OK;
-        m_fillBrush.reset();
-        m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor));
-        return S_OK;
-    }
-
-public:
     // --- setters -----------------------------------------------------------------
     HRESULT SetDrawColor(ULONG color) override {
         m_drawColor = withAlpha(color, m_drawColorTransparency);
