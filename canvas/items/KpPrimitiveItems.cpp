@@ -779,22 +779,10 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
                                                          const kp::xml::Element& element, LoadFileOption flags) {
     kp::ComPtr<IKpPrimitiveItem> item;
     if (!m_pPresentation) return item;
-    // The items of a slide mostly share a few type names: the text of the
-    // last name met on this thread is kept with its QString, so an item of
-    // the same type as the one before takes it without making it again.
+    // The element's name is shared with the items of the same type before it.
     // The item takes its NetID from its element, so it is not stamped with
     // one of its own before the read.
-    struct LastTag {
-        std::string utf8;
-        QString name;
-    };
-    thread_local LastTag last;
-    const char* tag = element.tagNameUtf8();
-    if (last.name.isNull() || last.utf8 != tag) {
-        last.name = element.tagName();
-        last.utf8 = tag;
-    }
-    m_pPresentation->CreateItemToRead(last.name, item.put());
+    m_pPresentation->CreateItemToRead(element.tagName(), item.put());
     if (!item) {
         qCWarning(lcItems) << "item of unknown type" << element.tagName() << "skipped";
         return item;
