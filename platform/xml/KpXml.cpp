@@ -2059,6 +2059,11 @@ void Document::setPrintOnly() const {
 
 bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
 
+bool Document::readsAhead(const char* text) const {
+    static_assert(DocumentData::kTextRoom >= 16);
+    return text && m_d && m_d->inParsedText(text);
+}
+
 Element Document::createElement(const char* name) const {
     if (!m_d)
         return {};

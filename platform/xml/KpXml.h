@@ -370,6 +370,13 @@ public:
     QList<Element> selectNodes(const QString& xpath) const;
     QList<Element> elementsByTagName(const QString& name) const;
 
+    // True when `text` (a name or value read from this document) lies in
+    // the text the document was parsed from, where sixteen bytes may be read
+    // from any byte up to and with the text's terminator: readers may then
+    // take a word at a time. False for texts set after the parse, texts of
+    // other documents and a null pointer.
+    bool readsAhead(const char* text) const;
+
     bool operator==(const Document& other) const { return m_d == other.m_d; }
 
 private:

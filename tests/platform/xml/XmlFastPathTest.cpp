@@ -514,3 +514,32 @@ TEST(XmlRecordReading, LoadedTextKeptByTheDocumentParsesAsTheLibraryParsesIt) {
             ASSERT_EQ(kept, library) << text;
         }
 }
+
+// Values of a loaded document lie in its kept text, with room to read past
+// their ends; values set afterwards, another document's and a text parsed
+// the library's own way (not UTF-8) are not said to.
+TEST(XmlRecordReading, OnlyTextsInTheParsedTextMayBeReadAhead) {
+    Document d;
+    ASSERT_TRUE(d.loadBytes(QByteArray("<a b=\"12.00,3.00,\" c=\"&amp;x\"><k v=\"1\"/></a>")));
+    const Element a = d.documentElement();
+    const char* b = a.attributeUtf8("b");
+    const char* v = a.firstChildElement("k").attributeUtf8("v");
+    EXPECT_TRUE(d.readsAhead(b));
+    EXPECT_TRUE(d.readsAhead(a.attributeUtf8("c")));  // unescaped in place
+    EXPECT_TRUE(d.readsAhead(v));
+    EXPECT_TRUE(d.readsAhead(b + std::strlen(b)));    // its terminator
+    EXPECT_FALSE(d.readsAhead(nullptr));
+    a.setAttribute("b", "a value longer than the one parsed");
+    EXPECT_FALSE(d.readsAhead(a.attributeUtf8("b")));
+    Document other;
+    ASSERT_TRUE(other.loadBytes(QByteArray("<a b=\"1\"/>")));
+    EXPECT_FALSE(d.readsAhead(other.documentElement().attributeUtf8("b")));
+    EXPECT_TRUE(other.readsAhead(other.documentElement().attributeUtf8("b")));
+    Document wide;
+    ASSERT_TRUE(wide.loadBytes(QByteArray("\xFF\xFE<\0a\0 \0b\0=\0'\0001\0'\0/\0>\0", 22)));
+    const char* w = wide.documentElement().attributeUtf8("b");
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w, "1");
+    EXPECT_FALSE(wide.readsAhead(w));
+    EXPECT_FALSE(Document().readsAhead(b));
+}
