@@ -49,11 +49,16 @@ inline uint32_t eightDigitsValue(uint64_t v) {
 // Sixteen ASCII digits at once (all sixteen bytes there to be read): whether
 // all are digits, and their value (first character most significant), made
 // two, four, then eight digits at a time.
-[[gnu::always_inline]] inline bool sixteenDigits(const char* p, uint64_t& value) {
+// The sixteen bytes at p less '0', and a bit for each that was a digit
+// (first byte in the low bit).
+[[gnu::always_inline]] inline __m128i digitBytes(const char* p, unsigned& digitMask) {
     const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
     // 0 to 9 after the subtraction (unsigned) is a digit: its minimum with 9 is itself.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)) != 0xFFFF)
-        return false;
+    digitMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
+    return digits;
+}
+// The value of sixteen digit values 0 to 9 in bytes (first most significant).
+[[gnu::always_inline]] inline uint64_t sixteenDigitsValue(__m128i digits) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
     const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
@@ -62,9 +67,39 @@ inline uint32_t eightDigitsValue(uint64_t v) {
     const __m128i eights =
         _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
     const uint64_t both = uint64_t(_mm_cvtsi128_si64(eights));  // the first eight, then the last eight
-    value = uint64_t(uint32_t(both)) * 100000000u + (both >> 32);
+    return uint64_t(uint32_t(both)) * 100000000u + (both >> 32);
+}
+[[gnu::always_inline]] inline bool sixteenDigits(const char* p, uint64_t& value) {
+    unsigned digitMask;
+    const __m128i digits = digitBytes(p, digitMask);
+    if (digitMask != 0xFFFF)
+        return false;
+    value = sixteenDigitsValue(digits);
     return true;
 }
+
+// Bytes 0xFF then zeros: the sixteen bytes from kFirstOf + 16 - n keep the
+// first n of sixteen.
+alignas(16) constexpr unsigned char kFirstOf[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// The inverse of 5^k modulo 2^64: a multiple of 10^k is divided exactly by
+// shifting out 2^k and multiplying by it.
+constexpr uint64_t inverseOfOdd(uint64_t a) {
+    uint64_t x = a;  // right in the low 3 bits; each step doubles them
+    for (int i = 0; i < 5; ++i)
+        x *= 2 - a * x;
+    return x;
+}
+constexpr auto kInverseFives = [] {
+    struct {
+        uint64_t v[17];
+    } t{};
+    uint64_t five = 1;
+    for (int k = 0; k <= 16; ++k, five *= 5)
+        t.v[k] = inverseOfOdd(five);
+    return t;
+}();
+static_assert(kInverseFives.v[16] * 152587890625ull == 1);
 #endif
 
 // The readers work on UTF-16 (QStringView) and UTF-8 (std::string_view)
@@ -624,6 +659,38 @@ inline int64_t terminatedInteger(const char* text, int64_t lo, int64_t hi) {
     return generalInteger(Chars<char>{text, qsizetype(std::strlen(text))}, lo, hi);
 }
 
+
+
+// The stored form's integer of zero-terminated text, where sixteen bytes may
+// be read from any byte up to and with the terminator: up to sixteen digits
+// are taken at once. Gives terminatedInteger's value for every text.
+inline int64_t aheadInteger(const char* text, int64_t lo, int64_t hi) {
+#if defined(__SSE2__)
+    const char* p = text;
+    const bool negative = *p == '-';
+    p += negative;
+    unsigned digitMask;
+    __m128i digits = digitBytes(p, digitMask);
+    const unsigned count = unsigned(std::countr_zero(~digitMask));  // the digits before any other byte
+    if (count - 1 < 15) {
+        // n digits and 16 - n zeros: the value times 10^(16 - n), divided exactly.
+        digits = _mm_and_si128(digits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstOf + 16 - count)));
+        const unsigned k = 16 - count;
+        return clampInteger(negative, (sixteenDigitsValue(digits) >> k) * kInverseFives.v[k], false, lo, hi);
+    }
+    if (count == 16) {
+        uint64_t magnitude = sixteenDigitsValue(digits);
+        p += 16;
+        unsigned d;
+        for (int i = 0; i < 3 && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10; ++i, ++p)
+            magnitude = magnitude * 10 + d;
+        if (unsigned(static_cast<unsigned char>(*p)) - '0' >= 10)
+            return clampInteger(negative, magnitude, false, lo, hi);
+    }
+#endif
+    return terminatedInteger(text, lo, hi);
+}
+
 // The digits of a real in zero-terminated UTF-8 text at p, [-] digits
 // [. digits] ("+" too with `Plus`), with p moved past them. One to fifteen
 // digits in all give, as plainReal, mantissa / 10^decimals exactly rounded.
@@ -676,6 +743,10 @@ template <bool Plus>
 // plainReal takes it, read as its end is found; any other text goes to the
 // general reader with the text's length.
 inline double terminatedReal(const char* text) {
+    // One digit alone (a scale of "1", an angle of "0").
+    const unsigned first = unsigned(static_cast<unsigned char>(text[0])) - '0';
+    if (first < 10 && text[1] == '\0')
+        return double(first);
     const char* p = text;
     const RealDigits n = realDigits<true>(p);
     if (n.exact() && (*p | 0x20) != 'e')
@@ -873,21 +944,87 @@ uint32_t ParseColor(std::string_view text) { return parseColor(chars(text)); }
 
 int32_t StringToInt(const char* text) { return int32_t(terminatedInteger(text, INT32_MIN, INT32_MAX)); }
 int64_t StringToInt64(const char* text) { return terminatedInteger(text, INT64_MIN, INT64_MAX); }
+int64_t StringToInt64(const char* text, bool readsAhead) {
+    return readsAhead ? aheadInteger(text, INT64_MIN, INT64_MAX) : terminatedInteger(text, INT64_MIN, INT64_MAX);
+}
 double StringToDouble(const char* text) { return terminatedReal(text); }
 float StringToFloat(const char* text) { return narrow(terminatedReal(text)); }
 
-size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
+namespace {
+
+// Pieces read by the stored-form path of readRealList, each with its comma
+// (8 bytes at most) kept as the little-endian word of its first 8 bytes: a
+// piece of the same bytes has the same value. The corners of a box share
+// their coordinates, so each coordinate keeps the first two texts it had.
+// Only the first box of a list (8 numbers) is looked at: a longer list (a
+// path's points) seldom repeats its numbers.
+struct SeenPieces {
+    static constexpr size_t kBox = 8;
+    // Slots 0 and 1: the first x and y; 2 and 3: the latest other x and y.
+    // At first none: a word that matches only a terminator, which is never
+    // looked up.
+    uint64_t word[4] = {0, 0, 0, 0};
+    uint64_t shift[4] = {56, 56, 56, 56};  // 64 - 8 * length: only the piece's bytes count
+    uint64_t length[4] = {0, 0, 0, 0};     // with the comma
+    double value[4] = {0, 0, 0, 0};
+    // The value of the piece at p (the 8 bytes there are `w`) for the n-th
+    // number when it is one of its coordinate's pieces; p is moved past the
+    // comma.
+    [[gnu::always_inline]] bool find(uint64_t w, size_t n, const char*& p, double& out) const {
+        size_t i = n & 1;
+        if (((w ^ word[i]) << shift[i]) != 0) {
+            i += 2;
+            if (((w ^ word[i]) << shift[i]) != 0)
+                return false;
+        }
+        out = value[i];
+        p += length[i];
+        return true;
+    }
+    // The n-th number's piece from `start` to its comma, which gave `v`.
+    [[gnu::always_inline]] void add(uint64_t w, size_t n, const char* start, const char* comma, double v) {
+        const size_t bytes = size_t(comma - start) + 1;
+        if (bytes > 8)
+            return;
+        const size_t i = n < 2 ? n : (n & 1) + 2;
+        word[i] = w;
+        shift[i] = 64 - 8 * bytes;
+        length[i] = bytes;
+        value[i] = v;
+    }
+};
+
+template <bool Ahead>
+size_t readRealList(const char*& text, double* out, size_t room, int& commas) {
     const char* p = text;
     int passed = 0;
     size_t n = 0;
+    SeenPieces seen;
+    uint64_t w = 0;
     while (n < room) {
+        if (*p == '\0')
+            break;
+        if constexpr (Ahead) {
+            w = load8(p);
+            // The first x and y have none to compare with.
+            if (n - 2 < SeenPieces::kBox - 2 && seen.find(w, n, p, out[n])) {
+                ++n;
+                ++passed;
+                continue;
+            }
+        }
         // The stored form, [-] digits [. digits] of 1 to 15 digits in all up
         // to a comma or the end, in the same scan that finds the piece's end:
         // the value plainReal gives it.
         const char* const start = p;
         const RealDigits number = realDigits<false>(p);
         if ((*p == ',' || *p == '\0') && number.exact()) {
-            out[n++] = number.value();
+            out[n] = number.value();
+            if constexpr (Ahead) {
+                if (*p == ',' && n < SeenPieces::kBox)
+                    seen.add(w, n, start, p, out[n]);
+            }
+            ++n;
         } else {
             // Any other piece (empty, white space, "+", an exponent, more
             // digits, other characters): found to its end, read alone.
@@ -905,6 +1042,17 @@ size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
     text = p;
     commas += passed;
     return n;
+}
+
+} // namespace
+
+size_t ReadRealList(const char*& text, double* out, size_t room, int& commas) {
+    return readRealList<false>(text, out, room, commas);
+}
+size_t ReadRealList(const char*& text, double* out, size_t room, int& commas, bool readsAhead) {
+    if (kLittleEndian && readsAhead)
+        return readRealList<true>(text, out, room, commas);
+    return readRealList<false>(text, out, room, commas);
 }
 
 void ParseMatrix(std::string_view text, QTransform& matrix) {

@@ -137,6 +137,10 @@ float StringToFloat(std::string_view text);
 // length first.
 int32_t StringToInt(const char* text);
 int64_t StringToInt64(const char* text);
+// With `readsAhead`, sixteen bytes may be read from any byte of the text up
+// to and with its terminator (kp::xml::Document::readsAhead): the digits are
+// then taken many at a time. The same value for every text.
+int64_t StringToInt64(const char* text, bool readsAhead);
 double StringToDouble(const char* text);
 float StringToFloat(const char* text);
 uint32_t ParseColor(std::string_view text);
@@ -153,6 +157,9 @@ void ParseInt64List(std::string_view text, QList<uint64_t>& list);
 // end, else on the next piece) and `commas` has the commas passed added.
 // Answers the count of numbers written.
 size_t ReadRealList(const char*& text, double* out, size_t room, int& commas);
+// The same; with `readsAhead` (as for StringToInt64) a piece is first
+// compared with the last few pieces read, eight bytes at a time.
+size_t ReadRealList(const char*& text, double* out, size_t room, int& commas, bool readsAhead);
 
 // Signed decimal text of the value written to `out`, which has room for 24
 // bytes (more may be written than the text needs); not zero-terminated.

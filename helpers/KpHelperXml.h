@@ -73,6 +73,9 @@ uint32_t Id(const char* text);
 void Int(const char* text, int32_t& value, int32_t defaultValue);
 void Int64(const char* text, int64_t& value);
 void Int64(const char* text, uint64_t& value);
+// With `readsAhead` as kp::xml::Document::readsAhead answers for the text.
+void Int64(const char* text, int64_t& value, bool readsAhead);
+void Int64(const char* text, uint64_t& value, bool readsAhead);
 void Int64List(const char* text, QList<uint64_t>& list);
 void Float(const char* text, float& value, float defaultValue);
 void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue);

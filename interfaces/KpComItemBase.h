@@ -134,12 +134,12 @@ public:
         kp::xml::Element children[2];
         element.firstChildElements(kChildren, children);
         m_id = FromText::Id(text[Id]);
-        FromText::Int64(text[NetId], m_netId);
+        FromText::Int64(text[NetId], m_netId, document.readsAhead(text[NetId]));
         if (m_netId == 0) {
             m_netId = int64_t(KpHelperSystem::GetTimeNanoseconds());
             SetAttrInt64(element, "NetID", m_netId);
         }
-        m_boundPoints = parseBound(text[Bound]);
+        m_boundPoints = parseBound(text[Bound], document.readsAhead(text[Bound]));
         if (const kp::xml::Element& child = children[0]) {
             if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
         }
@@ -183,7 +183,9 @@ public:
 
     // A "Bound" text: pairs of numbers between commas; a text of exactly 16
     // commas was written with decimal commas (four points) and is repaired.
-    static QList<QPointF> parseBound(const char* utf8) {
+    // With `readsAhead` (kp::xml::Document::readsAhead of the text) the
+    // numbers are read a word at a time.
+    static QList<QPointF> parseBound(const char* utf8, bool readsAhead = false) {
         if (!utf8 || !*utf8) return {};
         // The numbers are read a group at a time into the stack, in one scan
         // that also counts the commas; the points are made from them in a
@@ -196,7 +198,7 @@ public:
         const char* p = utf8;
         size_t count;
         for (;;) {
-            count = KpHelperString::Utf8::ReadRealList(p, held, kHeld, commas);
+            count = KpHelperString::Utf8::ReadRealList(p, held, kHeld, commas, readsAhead);
             if (!*p) break;
             points.reserve(points.size() + qsizetype(count / 2) + 1);
             for (size_t k = 0; k < count; k += 2) points.append(QPointF(float(held[k]), float(held[k + 1])));
