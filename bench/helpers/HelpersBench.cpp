@@ -107,6 +107,21 @@ void BM_ReadIdAttribute(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadIdAttribute);
 
+// A parsed document's values, where sixteen bytes may be read ahead: a
+// document's 14-digit and a command file's 19-digit NetIDs.
+void BM_ReadNetIdAhead(benchmark::State& state) {
+    std::string text = state.range(0) == 14 ? "51127860533187" : "1700000000000000123";
+    text.append(17, '\0');
+    for (auto _ : state) benchmark::DoNotOptimize(KpHelperString::Utf8::StringToInt64(text.c_str(), true));
+}
+BENCHMARK(BM_ReadNetIdAhead)->Arg(14)->Arg(19);
+
+void BM_ReadScaleAttribute(benchmark::State& state) {
+    const std::string text = "1";
+    for (auto _ : state) benchmark::DoNotOptimize(KpHelperString::Utf8::StringToFloat(text.c_str()));
+}
+BENCHMARK(BM_ReadScaleAttribute);
+
 // The eight numbers of an item's "Bound" box, read a group at a time.
 void BM_ReadBoundNumbers(benchmark::State& state) {
     const std::string text = "147.25,10.00,320.50,10.00,320.50,96.75,147.25,96.75,";
@@ -120,6 +135,22 @@ void BM_ReadBoundNumbers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 8);
 }
 BENCHMARK(BM_ReadBoundNumbers);
+
+// The same box where the text may be read ahead: repeated numbers are taken
+// from their first reading.
+void BM_ReadBoundNumbersAhead(benchmark::State& state) {
+    std::string text = "147.25,10.00,320.50,10.00,320.50,96.75,147.25,96.75,";
+    text.append(17, '\0');
+    for (auto _ : state) {
+        double values[32];
+        const char* p = text.c_str();
+        int commas = 0;
+        benchmark::DoNotOptimize(KpHelperString::Utf8::ReadRealList(p, values, 32, commas, true));
+        benchmark::DoNotOptimize(values);
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_ReadBoundNumbersAhead);
 
 void BM_ReadIdList(benchmark::State& state) {
     const std::string text = "1699999999999999999,1700000000000000042,";

@@ -800,3 +800,120 @@ TEST(KpHelperStringUtf8, LongDigitRunsBrokenAnywhereReadAsTheCConversion) {
         EXPECT_EQ(values, expectedList);
     }
 }
+
+namespace {
+
+// A zero-terminated text with sixteen bytes behind its terminator, as a
+// parsed document holds its values: readers told they may read ahead may
+// look at them, and must give what the byte-by-byte reading gives.
+struct AheadText {
+    std::vector<char> bytes;
+    AheadText(const std::string& text, Random& next) : bytes(text.begin(), text.end()) {
+        bytes.push_back('\0');
+        // Behind the end: digits, commas, a copy of the text's start, zeros.
+        const char noise[] = "0123456789,.-\0\x80";
+        for (size_t i = 0; i < 16; ++i)
+            bytes.push_back(next() % 3 == 0 && i < text.size() ? text[i] : noise[next() % (sizeof noise - 1)]);
+    }
+    const char* c_str() const { return bytes.data(); }
+};
+
+} // namespace
+
+// Integers read sixteen digits at a time where the text may be read ahead
+// give, for every length, sign, blank, overflow and what follows, what the
+// byte-by-byte reader and the C conversion give, whatever lies behind the
+// terminator.
+TEST(KpHelperStringUtf8, IntegersReadAheadAsReadByteByByte) {
+    Random next{0x6A09E667F3BCC909ull};
+    const char* const tails[] = {"", "", ",", "x", " 5", ".7", "-", "\xC3\xA9", "\x80", "/", ":"};
+    for (int n = 0; n < 60000; ++n) {
+        std::string text;
+        if (next() % 10 == 0) text += next() % 2 ? " " : "\t";
+        if (next() % 3 == 0) text += next() % 4 ? "-" : "+";
+        if (next() % 6 == 0) text.append(size_t(next() % 4), '0');
+        const int digits = int(next() % 24);
+        for (int i = 0; i < digits; ++i) text += char('0' + next() % 10);
+        if (next() % 8 == 0)
+            text = std::string(next() % 2 ? "-" : "") + (next() % 2 ? "9223372036854775807" : "9223372036854775808");
+        text += tails[next() % std::size(tails)];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const AheadText ahead(text, next);
+        const int64_t expected = cInteger(text, INT64_MIN, INT64_MAX);
+        ASSERT_EQ(Utf8::StringToInt64(text.c_str()), expected);
+        ASSERT_EQ(Utf8::StringToInt64(ahead.c_str(), true), expected);
+        ASSERT_EQ(Utf8::StringToInt64(ahead.c_str(), false), expected);
+    }
+}
+
+// Lists of reals read where the text may be read ahead take a piece with the
+// bytes of an earlier one from that one; every list, with pieces that repeat,
+// nearly repeat (one more or one less character, another last digit) or are
+// too long to be compared, gives what the byte-by-byte reading gives: the
+// same values bit for bit, the same commas and the same stop.
+TEST(KpHelperStringUtf8, RealListsReadAheadAsReadByteByByte) {
+    Random next{0x3C6EF372FE94F82Bull};
+    const char* const odd[] = {"", " 4", "+4", "1e3", "-", ".", "5.", ".5", "-0", "-0.00", "0", "1e", "\xFA", "x"};
+    for (int n = 0; n < 30000; ++n) {
+        // A few texts, then variants of them.
+        std::vector<std::string> pool;
+        const int base = 1 + int(next() % 4);
+        for (int k = 0; k < base; ++k) {
+            int before = 0, after = 0;
+            pool.push_back(next() % 5 == 0 ? std::string(odd[next() % std::size(odd)])
+                                           : decimalText(next, 4, next() % 4 ? 4 : 9, before, after));
+        }
+        for (int k = 0; k < base; ++k) {
+            std::string v = pool[size_t(k)];
+            switch (next() % 4) {
+            case 0: v += char('0' + next() % 10); break;
+            case 1: if (!v.empty()) v.pop_back(); break;
+            case 2: if (!v.empty()) v.back() = char('0' + next() % 10); break;
+            default: v = "-" + v; break;
+            }
+            pool.push_back(v);
+        }
+        std::string text;
+        const int pieces = int(next() % 20);
+        for (int k = 0; k < pieces; ++k) {
+            if (k) text += ',';
+            text += pool[next() % pool.size()];
+        }
+        if (next() % 4) text += ',';
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const AheadText ahead(text, next);
+        const size_t room = next() % 2 ? 32 : 1 + size_t(next() % 9);
+        auto readAll = [&](const char* from, bool readsAhead, std::vector<double>& values, int& commas) {
+            const char* p = from;
+            for (size_t guard = 0; guard <= text.size() + 1; ++guard) {
+                double out[32];
+                const size_t got = readsAhead ? Utf8::ReadRealList(p, out, room, commas, true)
+                                              : Utf8::ReadRealList(p, out, room, commas);
+                values.insert(values.end(), out, out + got);
+                if (!*p) break;
+            }
+            return p - from;
+        };
+        std::vector<double> slow, fast;
+        int slowCommas = 0, fastCommas = 0;
+        ASSERT_EQ(readAll(text.c_str(), false, slow, slowCommas), ptrdiff_t(text.size()));
+        ASSERT_EQ(readAll(ahead.c_str(), true, fast, fastCommas), ptrdiff_t(text.size()));
+        ASSERT_EQ(fastCommas, slowCommas);
+        ASSERT_EQ(fast.size(), slow.size());
+        for (size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(std::memcmp(&fast[i], &slow[i], sizeof(double)), 0) << i;
+    }
+}
+
+// A single character, and one followed by another, read alike whether the
+// text's length is given or found from its terminator.
+TEST(KpHelperStringUtf8, OneAndTwoCharacterRealsReadAsTheLengthGivenReader) {
+    for (int a = 1; a < 256; ++a)
+        for (int b = 0; b < 256; b += (b < 64 ? 1 : 17)) {
+            const char text[3] = {char(a), char(b), '\0'};
+            const std::string_view view(text, b ? 2 : 1);
+            const double d = Utf8::StringToDouble(text), dv = Utf8::StringToDouble(view);
+            ASSERT_EQ(std::memcmp(&d, &dv, sizeof d), 0) << a << ' ' << b;
+            const float f = Utf8::StringToFloat(text), fv = Utf8::StringToFloat(view);
+            ASSERT_EQ(std::memcmp(&f, &fv, sizeof f), 0) << a << ' ' << b;
+        }
+}

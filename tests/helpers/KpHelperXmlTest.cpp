@@ -368,3 +368,54 @@ TEST(KpHelperXmlText, IntegerWritersGiveTheDecimalText) {
         }
     }
 }
+
+// NetIDs read from a parsed document, where the reader may look ahead of a
+// value, are what the byte-by-byte reading gives for every length, sign,
+// blank and overflow; a value set after the parse is read byte by byte.
+TEST(KpHelperXmlText, NetIdsReadAheadInAParsedDocument) {
+    uint64_t state = 0x13198A2E03707344ull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    QByteArray xml = "<Items>";
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        if (next() % 10 == 0) text += " ";
+        if (next() % 4 == 0) text += next() % 3 ? "-" : "+";
+        const int digits = int(next() % 23);
+        for (int k = 0; k < digits; ++k) text += char('0' + next() % 10);
+        if (next() % 6 == 0) text += next() % 2 ? "x" : "9";
+        xml += "<I NetID=\"" + QByteArray::fromStdString(text) + "\"/>";
+    }
+    xml += "</Items>";
+    Document doc;
+    ASSERT_TRUE(doc.loadBytes(xml).ok());
+    int count = 0;
+    for (Element e = doc.documentElement().firstChildElement(); e; e = e.nextSiblingElement(), ++count) {
+        const char* text = e.attributeUtf8("NetID");
+        ASSERT_TRUE(doc.readsAhead(text));
+        SCOPED_TRACE(text);
+        int64_t slow = 5, fast = 6;
+        FromText::Int64(text, slow);
+        FromText::Int64(text, fast, true);
+        ASSERT_EQ(fast, slow);
+        ASSERT_EQ(slow, std::strtoll(text, nullptr, 10));
+        uint64_t slowBits = 5, fastBits = 6;
+        FromText::Int64(text, slowBits);
+        FromText::Int64(text, fastBits, true);
+        ASSERT_EQ(fastBits, slowBits);
+    }
+    EXPECT_EQ(count, 3000);
+    // Set after the parse, longer than any value parsed: not in the parsed text.
+    Element last = doc.documentElement().lastChildElement();
+    last.setAttribute("NetID", " -00000000000000000000000000000000000000001700000000000000123");
+    const char* text = last.attributeUtf8("NetID");
+    EXPECT_FALSE(doc.readsAhead(text));
+    int64_t value = 0;
+    FromText::Int64(text, value, doc.readsAhead(text));
+    EXPECT_EQ(value, -1700000000000000123);
+    // Absent: the value stays.
+    FromText::Int64(nullptr, value, false);
+    EXPECT_EQ(value, -1700000000000000123);
+}

@@ -264,16 +264,39 @@ TEST(ItemReadState, BoundTextReadsAsTheStringReaderReadsIt) {
         if (random() % 2 && !t.empty()) t.pop_back();
         texts.push_back(t);
     }
+    // Boxes of a few distinct numbers, in every corner order, and near
+    // repeats (one more digit, a sign), as items store them.
+    const char* const coordinates[] = {"0.00", "10.00", "100.00", "10.0", "-10.00", "1234.50", "12345.50", "7"};
+    for (int i = 0; i < 600; ++i) {
+        std::string t;
+        const char* x[2] = {coordinates[random() % 8], coordinates[random() % 8]};
+        const char* y[2] = {coordinates[random() % 8], coordinates[random() % 8]};
+        const int start = int(random() % 4);
+        for (int corner = 0; corner < 4; ++corner) {
+            const int c = (start + corner) % 4;
+            t += std::string(x[c == 1 || c == 2]) + "," + y[c >= 2] + ",";
+        }
+        texts.push_back(t);
+    }
     for (const std::string& t : texts) {
         SCOPED_TRACE(t);
-        const QList<QPointF> fast = Base::parseBound(t.c_str());
         const QList<QPointF> slow = Base::parseBound(QString::fromUtf8(t.c_str()));
-        ASSERT_EQ(fast.size(), slow.size());
-        for (qsizetype k = 0; k < fast.size(); ++k) {
-            // Compared bit for bit through their float values, NaN included.
-            const float fx = float(fast[k].x()), fy = float(fast[k].y()), sx = float(slow[k].x()), sy = float(slow[k].y());
-            EXPECT_EQ(std::memcmp(&fx, &sx, sizeof(float)), 0) << k;
-            EXPECT_EQ(std::memcmp(&fy, &sy, sizeof(float)), 0) << k;
+        // As a parsed document holds the text: bytes behind its terminator
+        // may be read, here a copy of the text itself.
+        std::string held = t;
+        held += '\0';
+        held += t.substr(0, 16);
+        held.resize(t.size() + 17, ',');
+        for (const bool readsAhead : {false, true}) {
+            const QList<QPointF> fast = Base::parseBound(held.c_str(), readsAhead);
+            ASSERT_EQ(fast.size(), slow.size());
+            for (qsizetype k = 0; k < fast.size(); ++k) {
+                // Compared bit for bit through their float values, NaN included.
+                const float fx = float(fast[k].x()), fy = float(fast[k].y()), sx = float(slow[k].x()),
+                            sy = float(slow[k].y());
+                EXPECT_EQ(std::memcmp(&fx, &sx, sizeof(float)), 0) << k;
+                EXPECT_EQ(std::memcmp(&fy, &sy, sizeof(float)), 0) << k;
+            }
         }
     }
     EXPECT_TRUE(Base::parseBound(static_cast<const char*>(nullptr)).isEmpty());
