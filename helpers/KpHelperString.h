@@ -143,6 +143,23 @@ int64_t StringToInt64(const char* text);
 int64_t StringToInt64(const char* text, bool readsAhead);
 double StringToDouble(const char* text);
 float StringToFloat(const char* text);
+// A zero-terminated text of one to nine ASCII digits and nothing else (an
+// id, a count, a scale of "1"): its value, read only up to its first other
+// byte. False for any other text, which the readers above take.
+inline bool ShortDigits(const char* text, uint32_t& value) {
+    uint32_t v = uint32_t(static_cast<unsigned char>(text[0])) - '0';
+    if (v >= 10)
+        return false;
+    for (int i = 1; i < 9; ++i) {
+        const uint32_t d = uint32_t(static_cast<unsigned char>(text[i])) - '0';
+        if (d >= 10) {
+            value = v;
+            return text[i] == '\0';
+        }
+        v = v * 10 + d;
+    }
+    return false;
+}
 uint32_t ParseColor(std::string_view text);
 void ParseMatrix(std::string_view text, QTransform& matrix);
 QRectF ParseRectF(std::string_view text);

@@ -45,9 +45,7 @@ void setString(const Element& e, N name, const QString& value, const QString& de
         e.setAttribute(name, value);
 }
 
-void intFromText(const char* t, int32_t& value, int32_t defaultValue) {
-    value = t ? U::StringToInt(t) : defaultValue;
-}
+void intFromText(const char* t, int32_t& value, int32_t defaultValue) { FromText::Int(t, value, defaultValue); }
 template <typename N>
 void getInt(const Element& e, N name, int32_t& value, int32_t defaultValue) {
     intFromText(e.attributeUtf8(name), value, defaultValue);
@@ -112,9 +110,7 @@ void setDouble(const Element& e, N name, double value, double defaultValue) {
         e.setAttributeDouble(name, value);
 }
 
-void floatFromText(const char* t, float& value, float defaultValue) {
-    value = t ? U::StringToFloat(t) : defaultValue;
-}
+void floatFromText(const char* t, float& value, float defaultValue) { FromText::Float(t, value, defaultValue); }
 template <typename N>
 void getFloat(const Element& e, N name, float& value, float defaultValue) {
     floatFromText(e.attributeUtf8(name), value, defaultValue);
@@ -141,7 +137,7 @@ void setBoolText(const Element& e, N name, bool value) {
 }
 
 void variantBoolFromText(const char* t, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
-    value = t ? (textIsTrue(t) ? VARIANT_TRUE : VARIANT_FALSE) : defaultValue;
+    FromText::VariantBool(t, value, defaultValue);
 }
 template <typename N>
 void getVariantBool(const Element& e, N name, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
@@ -420,8 +416,6 @@ void SetAttrInt64List(const Element& element, const char* name, const QList<uint
 }
 
 namespace FromText {
-uint32_t Id(const char* text) { return text ? uint32_t(uint64_t(U::StringToInt64(text))) : 0u; }
-void Int(const char* text, int32_t& value, int32_t defaultValue) { intFromText(text, value, defaultValue); }
 void Int64(const char* text, int64_t& value) { int64FromText(text, value); }
 void Int64(const char* text, uint64_t& value) {
     int64_t v = static_cast<int64_t>(value);
@@ -434,10 +428,6 @@ void Int64(const char* text, uint64_t& value, bool readsAhead) {
         value = static_cast<uint64_t>(U::StringToInt64(text, readsAhead));
 }
 void Int64List(const char* text, QList<uint64_t>& list) { int64ListFromText(text, list); }
-void Float(const char* text, float& value, float defaultValue) { floatFromText(text, value, defaultValue); }
-void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
-    variantBoolFromText(text, value, defaultValue);
-}
 void Matrix(const char* text, QTransform& matrix) { matrixFromText(text, matrix); }
 } // namespace FromText
 

@@ -68,17 +68,45 @@ void SetId(const Element& element, uint32_t id);
 // GetAttrFloat, GetAttrVariantBool and GetAttrMatrix on an attribute's stored
 // text (null when absent), for readers that take many attributes at once
 // (Element::attributesUtf8).
+// Absent texts and short digit texts (most ids, counts and scales) are read
+// in the caller, the rest by the text readers.
 namespace FromText {
-uint32_t Id(const char* text);
-void Int(const char* text, int32_t& value, int32_t defaultValue);
+inline uint32_t Id(const char* text) {
+    uint32_t v;
+    if (!text)
+        return 0u;
+    if (KpHelperString::Utf8::ShortDigits(text, v))
+        return v;
+    return uint32_t(uint64_t(KpHelperString::Utf8::StringToInt64(text)));
+}
+inline void Int(const char* text, int32_t& value, int32_t defaultValue) {
+    uint32_t v;
+    if (!text)
+        value = defaultValue;
+    else if (KpHelperString::Utf8::ShortDigits(text, v))
+        value = int32_t(v);
+    else
+        value = KpHelperString::Utf8::StringToInt(text);
+}
 void Int64(const char* text, int64_t& value);
 void Int64(const char* text, uint64_t& value);
 // With `readsAhead` as kp::xml::Document::readsAhead answers for the text.
 void Int64(const char* text, int64_t& value, bool readsAhead);
 void Int64(const char* text, uint64_t& value, bool readsAhead);
 void Int64List(const char* text, QList<uint64_t>& list);
-void Float(const char* text, float& value, float defaultValue);
-void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue);
+inline void Float(const char* text, float& value, float defaultValue) {
+    uint32_t v;
+    if (!text)
+        value = defaultValue;
+    else if (KpHelperString::Utf8::ShortDigits(text, v))
+        value = float(double(v));  // exact as a double, rounded once as the reader does
+    else
+        value = KpHelperString::Utf8::StringToFloat(text);
+}
+// "0" reads false, any other text true.
+inline void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
+    value = text ? (text[0] == '0' && text[1] == '\0' ? VARIANT_FALSE : VARIANT_TRUE) : defaultValue;
+}
 void Matrix(const char* text, QTransform& matrix);
 } // namespace FromText
 

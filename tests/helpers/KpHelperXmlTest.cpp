@@ -419,3 +419,52 @@ TEST(KpHelperXmlText, NetIdsReadAheadInAParsedDocument) {
     FromText::Int64(nullptr, value, false);
     EXPECT_EQ(value, -1700000000000000123);
 }
+
+// Ids, counts, scales and flags are read in the caller when their text is a
+// few digits; every text (digits of every length, signs, blanks, points,
+// exponents, other bytes, what follows the digits) reads as the text
+// readers read it.
+TEST(KpHelperXmlText, ShortNumbersReadAsTheTextReaders) {
+    namespace U = KpHelperString::Utf8;
+    uint64_t state = 0xA4093822299F31D0ull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    const char* const heads[] = {"", "", "", "", "-", "+", " ", "0", "00"};
+    const char* const tails[] = {"", "", "", ".5", "e3", "x", " ", ",", "\xC3\xA9", "/", ":", "\x80"};
+    std::vector<std::string> texts = {"0", "1", "9", "10", "00", "999999999", "1000000000", "4294967295", "4294967296",
+                                      "2147483647", "2147483648", "", "-0", "1.0", "0x1"};
+    for (int n = 0; n < 40000; ++n) {
+        std::string t = heads[next() % std::size(heads)];
+        const int digits = int(next() % 13);
+        for (int k = 0; k < digits; ++k) t += char('0' + next() % 10);
+        texts.push_back(t + tails[next() % std::size(tails)]);
+    }
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(::testing::PrintToString(t));
+        const char* text = t.c_str();
+        ASSERT_EQ(FromText::Id(text), uint32_t(uint64_t(U::StringToInt64(std::string_view(t)))));
+        int32_t i = 7;
+        FromText::Int(text, i, 5);
+        ASSERT_EQ(i, U::StringToInt(std::string_view(t)));
+        float f = 7.0f;
+        FromText::Float(text, f, 5.0f);
+        const float expected = U::StringToFloat(std::string_view(t));
+        ASSERT_EQ(std::memcmp(&f, &expected, sizeof f), 0);
+        VARIANT_BOOL b = 7;
+        FromText::VariantBool(text, b, 5);
+        ASSERT_EQ(b, t == "0" ? VARIANT_FALSE : VARIANT_TRUE);
+    }
+    // Absent texts give the defaults.
+    EXPECT_EQ(FromText::Id(nullptr), 0u);
+    int32_t i = 7;
+    FromText::Int(nullptr, i, 5);
+    EXPECT_EQ(i, 5);
+    float f = 7.0f;
+    FromText::Float(nullptr, f, 5.0f);
+    EXPECT_EQ(f, 5.0f);
+    VARIANT_BOOL b = 7;
+    FromText::VariantBool(nullptr, b, 5);
+    EXPECT_EQ(b, 5);
+}
