@@ -77,10 +77,7 @@ void int64FromText(const char* t, int64_t& value) {
     if (t)
         value = U::StringToInt64(t);
 }
-void int64FromText(const char* t, int64_t& value, bool readsAhead) {
-    if (t)
-        value = U::StringToInt64(t, readsAhead);
-}
+
 template <typename N>
 void getInt64(const Element& e, N name, int64_t& value) {
     if (e.isNull()) {
@@ -421,11 +418,6 @@ void Int64(const char* text, uint64_t& value) {
     int64_t v = static_cast<int64_t>(value);
     int64FromText(text, v);
     value = static_cast<uint64_t>(v);
-}
-void Int64(const char* text, int64_t& value, bool readsAhead) { int64FromText(text, value, readsAhead); }
-void Int64(const char* text, uint64_t& value, bool readsAhead) {
-    if (text)
-        value = static_cast<uint64_t>(U::StringToInt64(text, readsAhead));
 }
 void Int64List(const char* text, QList<uint64_t>& list) { int64ListFromText(text, list); }
 void Matrix(const char* text, QTransform& matrix) { matrixFromText(text, matrix); }

@@ -91,8 +91,14 @@ inline void Int(const char* text, int32_t& value, int32_t defaultValue) {
 void Int64(const char* text, int64_t& value);
 void Int64(const char* text, uint64_t& value);
 // With `readsAhead` as kp::xml::Document::readsAhead answers for the text.
-void Int64(const char* text, int64_t& value, bool readsAhead);
-void Int64(const char* text, uint64_t& value, bool readsAhead);
+inline void Int64(const char* text, int64_t& value, bool readsAhead) {
+    if (text)
+        value = KpHelperString::Utf8::StringToInt64(text, readsAhead);
+}
+inline void Int64(const char* text, uint64_t& value, bool readsAhead) {
+    if (text)
+        value = static_cast<uint64_t>(KpHelperString::Utf8::StringToInt64(text, readsAhead));
+}
 void Int64List(const char* text, QList<uint64_t>& list);
 inline void Float(const char* text, float& value, float defaultValue) {
     uint32_t v;
