@@ -46,9 +46,6 @@ inline uint32_t eightDigitsValue(uint64_t v) {
 }
 
 #if defined(__SSE2__)
-// Sixteen ASCII digits at once (all sixteen bytes there to be read): whether
-// all are digits, and their value (first character most significant), made
-// two, four, then eight digits at a time.
 // The sixteen bytes at p less '0', and a bit for each that was a digit
 // (first byte in the low bit).
 [[gnu::always_inline]] inline __m128i digitBytes(const char* p, unsigned& digitMask) {
@@ -57,7 +54,8 @@ inline uint32_t eightDigitsValue(uint64_t v) {
     digitMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
     return digits;
 }
-// The value of sixteen digit values 0 to 9 in bytes (first most significant).
+// The value of sixteen digit values 0 to 9 in bytes (first most
+// significant), made two, four, then eight digits at a time.
 [[gnu::always_inline]] inline uint64_t sixteenDigitsValue(__m128i digits) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
@@ -69,6 +67,8 @@ inline uint32_t eightDigitsValue(uint64_t v) {
     const uint64_t both = uint64_t(_mm_cvtsi128_si64(eights));  // the first eight, then the last eight
     return uint64_t(uint32_t(both)) * 100000000u + (both >> 32);
 }
+// Sixteen ASCII digits at once (all sixteen bytes there to be read): whether
+// all are digits, and their value.
 [[gnu::always_inline]] inline bool sixteenDigits(const char* p, uint64_t& value) {
     unsigned digitMask;
     const __m128i digits = digitBytes(p, digitMask);
@@ -658,8 +658,6 @@ inline int64_t terminatedInteger(const char* text, int64_t lo, int64_t hi) {
         return clampInteger(negative, magnitude, false, lo, hi);
     return generalInteger(Chars<char>{text, qsizetype(std::strlen(text))}, lo, hi);
 }
-
-
 
 // The stored form's integer of zero-terminated text, where sixteen bytes may
 // be read from any byte up to and with the terminator: up to sixteen digits

@@ -174,8 +174,9 @@ void ParseInt64List(std::string_view text, QList<uint64_t>& list);
 // end, else on the next piece) and `commas` has the commas passed added.
 // Answers the count of numbers written.
 size_t ReadRealList(const char*& text, double* out, size_t room, int& commas);
-// The same; with `readsAhead` (as for StringToInt64) a piece is first
-// compared with the last few pieces read, eight bytes at a time.
+// The same; with `readsAhead` (as for StringToInt64) a number of the first
+// box (8 numbers) is first compared, eight bytes at a time, with earlier
+// pieces of its coordinate, and a piece of the same bytes takes their value.
 size_t ReadRealList(const char*& text, double* out, size_t room, int& commas, bool readsAhead);
 
 // Signed decimal text of the value written to `out`, which has room for 24

@@ -77,7 +77,6 @@ void int64FromText(const char* t, int64_t& value) {
     if (t)
         value = U::StringToInt64(t);
 }
-
 template <typename N>
 void getInt64(const Element& e, N name, int64_t& value) {
     if (e.isNull()) {
