@@ -609,8 +609,10 @@ void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
 
 // --- Element -------------------------------------------------------------------
 
-Element::Element(std::shared_ptr<DocumentData> doc, void* node)
-    : m_d(node ? std::move(doc) : nullptr), m_node(node) {}
+Element::Element(const std::shared_ptr<DocumentData>& doc, void* node) : m_node(node) {
+    if (node)
+        m_d = doc;
+}
 
 
 NodeType Element::nodeType() const {
@@ -630,26 +632,78 @@ NodeType Element::nodeType() const {
 
 Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
 
-QString sharedString(const char* name) {
-    struct Entry {
-        QString text;
-        uint32_t length = ~0u;
-        char bytes[32];
-    };
-    thread_local std::array<Entry, 64> recent;
-    const size_t n = strnlen(name, sizeof Entry::bytes);
-    if (n == sizeof Entry::bytes)
-        return fromUtf8(name);  // long names are converted each time
-    // The length and the first and last two bytes tell most names apart.
+namespace {
+// The strings of recent short texts, per thread, by a slot found from the
+// length and three of the bytes.
+struct RecentString {
+    QString text;
+    uint32_t length = ~0u;
+    char bytes[32] = {};  // the text, zero after its end
+};
+constexpr size_t kRecentLength = sizeof RecentString::bytes;  // from this length on, texts are not kept
+std::array<RecentString, 64>& recentStrings() {
+    thread_local std::array<RecentString, 64> recent;
+    return recent;
+}
+// The length and the first, middle and last bytes tell most names apart.
+inline RecentString& recentSlot(const char* name, size_t n) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(name[i]); };
     const uint32_t h = n ? uint32_t(n) * 131u + byte(0) * 31u + byte(n - 1) * 7u + byte(n / 2) : 0u;
-    Entry& e = recent[(h ^ (h >> 6)) & 63u];
-    if (e.length != n || std::memcmp(e.bytes, name, n) != 0) {
-        e.text = QString::fromUtf8(name, qsizetype(n));
-        std::memcpy(e.bytes, name, n);
-        e.length = uint32_t(n);
-    }
+    return recentStrings()[(h ^ (h >> 6)) & 63u];
+}
+QString keepRecent(RecentString& e, const char* name, size_t n) {
+    e.text = QString::fromUtf8(name, qsizetype(n));
+    std::memset(e.bytes, 0, sizeof e.bytes);
+    std::memcpy(e.bytes, name, n);
+    e.length = uint32_t(n);
     return e.text;
+}
+inline uint64_t wordAt(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// A bit at the top of each zero byte of `x`, and maybe above the first
+// (never below it): the lowest bit set marks the first zero byte.
+inline uint64_t zeroBytes(uint64_t x) {
+    return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// sharedString for a name in a document's parsed text, where the sixteen
+// bytes from it may be read (little-endian machines only): its length and
+// its comparison with the kept text take two words instead of a walk and a
+// call each.
+QString sharedParsedString(const char* name) {
+    uint64_t x0 = wordAt(name);
+    uint64_t x1 = wordAt(name + 8);
+    const uint64_t z0 = zeroBytes(x0);
+    const uint64_t z1 = zeroBytes(x1);
+    size_t n;
+    if (z0) {
+        n = size_t(std::countr_zero(z0)) / 8;
+        x0 &= (uint64_t(1) << (8 * n)) - 1;
+        x1 = 0;
+    } else if (z1) {
+        n = 8 + size_t(std::countr_zero(z1)) / 8;
+        x1 &= (uint64_t(1) << (8 * (n - 8))) - 1;
+    } else {
+        return sharedString(name);  // sixteen bytes or more
+    }
+    RecentString& e = recentSlot(name, n);
+    if (e.length == n && wordAt(e.bytes) == x0 && wordAt(e.bytes + 8) == x1)
+        return e.text;
+    return keepRecent(e, name, n);
+}
+} // namespace
+
+QString sharedString(const char* name) {
+    const size_t n = strnlen(name, kRecentLength);
+    if (n == kRecentLength)
+        return fromUtf8(name);  // long names are converted each time
+    RecentString& e = recentSlot(name, n);
+    if (e.length == n && std::memcmp(e.bytes, name, n) == 0)
+        return e.text;
+    return keepRecent(e, name, n);
 }
 
 QString Element::tagName() const {
@@ -657,7 +711,10 @@ QString Element::tagName() const {
         return sharedString(k->name);
     if (!m_node)
         return QString();
-    return sharedString(g_records ? nameOf(recordOf(m_node)) : toNode(m_node).name());
+    const char* name = g_records ? nameOf(recordOf(m_node)) : toNode(m_node).name();
+    if (std::endian::native == std::endian::little && m_d->inParsedText(name))
+        return sharedParsedString(name);
+    return sharedString(name);
 }
 
 QString Element::text() const {
@@ -1240,30 +1297,26 @@ struct RecordAttributes {
     static const char* value(Attr a) { return valueOf(a); }
 };
 
-inline uint64_t eightBytes(const char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-// `name` lies in a document's parsed text (so the eight bytes from it and,
-// when its first eight are not its end, the eight after are there to read)
-// and is compared with a wanted name kept as words (its bytes read back
-// little-endian, as they were kept).
-inline bool sameWords(const char* name, const AttributeNames::Entry& e) {
-    const uint64_t x0 = eightBytes(name);
-    if (e.length < 8)  // the name's bytes and its end in the first word
-        return ((x0 ^ e.word[0]) & (~uint64_t(0) >> (8 * (7 - e.length)))) == 0;
-    if (x0 != e.word[0])
+// `name` lies in a document's parsed text, so the sixteen bytes from it are
+// there to read (its terminator is at or past it, and sixteen bytes may be
+// read from there on), and is compared with a wanted name kept as words
+// (its bytes read back little-endian, as they were kept): the bytes of a
+// name shorter than sixteen and its end are all in the two words; a longer
+// one is compared on from its sixteenth byte.
+// `x0` and `x1` are those two words of `name`.
+inline bool sameWords(uint64_t x0, uint64_t x1, const char* name, const AttributeNames::Entry& e) {
+    if ((((x0 ^ e.word[0]) & e.mask[0]) | ((x1 ^ e.word[1]) & e.mask[1])) != 0)
         return false;
-    const uint64_t x1 = eightBytes(name + 8);
-    if (e.length < 16)
-        return ((x1 ^ e.word[1]) & (~uint64_t(0) >> (8 * (15 - e.length)))) == 0;
-    return x1 == e.word[1] && sameFrom(e.name, name, 16);
+    return e.length < 16 || sameFrom(e.name, name, 16);
+}
+inline bool sameWords(const char* name, const AttributeNames::Entry& e) {
+    return sameWords(wordAt(name), wordAt(name + 8), name, e);
 }
 
 // The first attribute of a name counts, as in a search by name; a name
 // asked for twice gets it in both places. Names of another first byte are
-// passed over. In the document's parsed text a name is compared as words;
+// passed over. In the document's parsed text a name is compared as words
+// (as sameWords does);
 // elsewhere, names whose first two bytes differ are passed over, and the
 // rest of a name is compared only when both bytes are letters of it.
 template <typename Walk>
@@ -1275,15 +1328,26 @@ void findAttributes(void* node, const AttributeNames& set, const char** values, 
         uint32_t m = set.byStart(name) & left;
         if (!m)
             continue;
-        const bool wide = parsed && parsed->inParsedText(name);
+        if (parsed && parsed->inParsedText(name)) {
+            // The name's first sixteen bytes are read once for every candidate.
+            const uint64_t x0 = wordAt(name);
+            const uint64_t x1 = wordAt(name + 8);
+            do {
+                const int i = std::countr_zero(m);
+                m &= m - 1;
+                const AttributeNames::Entry& e = set.entry(i);
+                if (!(e.words ? sameWords(x0, x1, name, e) : sameName(e.name, name)))
+                    continue;
+                values[i] = Walk::value(a);
+                left &= ~(uint32_t(1) << i);
+            } while (m);
+            continue;
+        }
         do {
             const int i = std::countr_zero(m);
             m &= m - 1;
             const AttributeNames::Entry& e = set.entry(i);
-            const bool same = wide && e.words ? sameWords(name, e)
-                                              : e.head == AttributeNames::head(name) &&
-                                                    (!name[0] || !name[1] || sameFrom(e.name, name, 2));
-            if (!same)
+            if (!(e.head == AttributeNames::head(name) && (!name[0] || !name[1] || sameFrom(e.name, name, 2))))
                 continue;
             values[i] = Walk::value(a);
             left &= ~(uint32_t(1) << i);
@@ -1414,19 +1478,20 @@ int Element::firstChildElements(const char* const* names, Element* found, int co
 }
 int Element::firstChildElements(const AttributeNames& set, Element* found) const {
     const int count = set.count();
-    for (int i = 0; i < count; ++i)
-        found[i] = Element();
-    if (!m_node || count <= 0)
-        return 0;
-    if (!g_records || m_d->kept || count > AttributeNames::kMost)
-        return firstChildElements(set.names(), found, count);
+    if (!m_node || count <= 0 || !g_records || m_d->kept || count > AttributeNames::kMost) {
+        for (int i = 0; i < count; ++i)
+            found[i] = Element();
+        return m_node && count > 0 ? firstChildElements(set.names(), found, count) : 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        found[i].m_d.reset();
+        found[i].m_node = nullptr;
+    }
     // As the walk above; the names are compared as words in parsed text.
     NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
     const DocumentData* parsed = std::endian::native == std::endian::little && m_d->parsedBegin ? m_d.get() : nullptr;
     uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
-    uint32_t any = 0;  // empty names take any element
-    for (int i = 0; i < count; ++i)
-        any |= uint32_t(!set.entry(i).name[0]) << i;
+    const uint32_t any = set.anyName();  // empty names take any element
     int n = 0;
     for (NodeRecord* c = recordOf(m_node)->firstChild; c && left; c = c->next) {
         if (!isElementRecord(c) || c == holder)
@@ -1442,7 +1507,8 @@ int Element::firstChildElements(const AttributeNames& set, Element* found) const
             const AttributeNames::Entry& e = set.entry(i);
             if (e.name[0] && !(wide && e.words ? sameWords(tag, e) : sameName(e.name, tag)))
                 continue;
-            found[i] = Element(m_d, c);
+            found[i].m_d = m_d;  // was null: no reference to give back
+            found[i].m_node = c;
             left &= ~(uint32_t(1) << i);
             ++n;
         } while (m);

@@ -95,6 +95,9 @@ public:
     static constexpr uint8_t kLongName = 255;  // from this length on, names are compared without words
     struct Entry {
         uint64_t word[2] = {};    // the first 16 bytes, byte k in bits 8k, zero after the end
+        // The bits of `word` that tell the name: its bytes and, when it is
+        // shorter than 16 bytes, its end.
+        uint64_t mask[2] = {};
         const char* name = nullptr;
         uint16_t head = 0;        // the first two bytes (the second only after a first)
         uint8_t length = 0;       // kLongName for a name that long or longer
@@ -102,6 +105,7 @@ public:
     };
     const Entry& entry(int i) const { return m_entry[i]; }
     uint32_t byStart(const char* name) const { return m_byStart[bucket(name)]; }  // a bit per name
+    uint32_t anyName() const { return m_any; }  // a bit per empty name
     // The first two bytes of a name as one key; the second is only read
     // when the first is not the end.
     static constexpr uint16_t head(const char* name) {
@@ -122,6 +126,7 @@ private:
             e.name = names[i];
             e.head = head(names[i]);
             m_byStart[bucket(names[i])] |= uint32_t(1) << i;
+            m_any |= uint32_t(!names[i][0]) << i;
             if (!words)
                 continue;
             size_t n = 0;
@@ -130,6 +135,8 @@ private:
             e.length = uint8_t(n);
             for (size_t k = 0; k < n && k < 16; ++k)
                 e.word[k / 8] |= uint64_t(static_cast<unsigned char>(names[i][k])) << (8 * (k % 8));
+            for (size_t k = 0; k <= n && k < 16; ++k)  // with the end
+                e.mask[k / 8] |= uint64_t(0xff) << (8 * (k % 8));
             e.words = n < kLongName;
         }
     }
@@ -138,6 +145,7 @@ private:
     int m_count;
     Entry m_entry[kMost] = {};
     uint32_t m_byStart[64] = {};  // a bit per name, by its first byte
+    uint32_t m_any = 0;
 };
 
 // Handle to one node of a document: usually an element, but child-node
@@ -290,7 +298,7 @@ public:
 private:
     friend class Document;
     friend struct DocumentData;
-    Element(std::shared_ptr<DocumentData> doc, void* node);
+    Element(const std::shared_ptr<DocumentData>& doc, void* node);
 
     std::shared_ptr<DocumentData> m_d;
     void* m_node = nullptr;  // pugi::xml_node_struct*

@@ -193,6 +193,44 @@ TEST(XmlFastPath, TagNamesAreTheirTextWhenManyNamesAreMet) {
     EXPECT_EQ(Element().tagName(), QString());
 }
 
+// Names of every length around the word sizes that differ only in bytes
+// the shared strings' slots are not chosen by, read from parsed text and
+// from elements made in the tree, one after the other in a random order.
+TEST(XmlFastPath, TagNamesOfNearMissesAreTheirText) {
+    Random r{17};
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        const size_t length = 1 + r.next(i % 4 ? 18 : 40);
+        std::string n(length, 'a');
+        for (size_t k = 1; k < length; ++k)
+            if (r.next(3) == 0)
+                n[k] = r.next(2) ? 'b' : '\xC3';  // a lead byte as well: not text, but a name's byte
+        if (n.back() == '\xC3')
+            n.back() = 'c';
+        names.push_back(n);
+    }
+    std::string text = "<root>";
+    for (const std::string& n : names)
+        text += "<" + n + "/>";
+    text += "</root>";
+    Document parsed;
+    ASSERT_TRUE(parsed.loadBytes(QByteArray::fromStdString(text)));
+    Document built;
+    const Element root = built.setDocumentElement(built.createElement("root"));
+    std::vector<Element> elements;
+    for (Element e = parsed.documentElement().firstChildElement(); e; e = e.nextSiblingElement())
+        elements.push_back(e);
+    ASSERT_EQ(elements.size(), names.size());
+    for (const std::string& n : names)
+        elements.push_back(root.appendChildElement(n.c_str()));
+    for (int i = 0; i < 40000; ++i) {
+        const Element& e = elements[r.next(uint32_t(elements.size()))];
+        const QString expected = QString::fromUtf8(e.tagNameUtf8());
+        ASSERT_EQ(e.tagName(), expected) << e.tagNameUtf8();
+        ASSERT_EQ(kp::xml::sharedString(e.tagNameUtf8()), expected) << e.tagNameUtf8();
+    }
+}
+
 TEST(XmlFastPath, NavigationByAStringNameFindsWhatAWalkFinds) {
     Random r{9};
     const QStringList asked = {QString(), QStringLiteral("*"), QStringLiteral("a"), QStringLiteral("b"),
