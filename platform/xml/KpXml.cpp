@@ -144,7 +144,7 @@ void setReadsRecords(bool on) { g_records = on && checkRecords(); }
 // The storage behind every handle of one document. Detached nodes (made but
 // not yet placed, or taken out) live below `holder`, a nameless element at
 // document level that navigation, XPath and saving never show.
-struct DocumentData {
+struct DocumentData : detail::HandleCount {
     // The text this document was parsed from, when it was UTF-8: the
     // library parses it in place here, so the names and values of parsed
     // nodes lie inside it, and it is followed by kTextRoom zero bytes, so a
@@ -407,17 +407,17 @@ struct DocumentData {
         return true;
     }
 
-    static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) { return Element(d, nodePointer(n)); }
+    static Element wrap(const detail::DocumentRef& d, pugi::xml_node n) { return Element(d, nodePointer(n)); }
     // The record behind a handle of a write-only document, else null.
     static Kept::Node* keptOf(const Element& e) {
         return e.m_node && e.m_d->kept ? static_cast<Kept::Node*>(e.m_node) : nullptr;
     }
-    static Element wrap(const std::shared_ptr<DocumentData>& d, Kept::Node* n) { return Element(d, n); }
+    static Element wrap(const detail::DocumentRef& d, Kept::Node* n) { return Element(d, n); }
     static bool keptNameMatches(const Kept::Node* n, const char* name, bool star) {
         return !name || !*name || (star && std::strcmp(name, "*") == 0) || std::strcmp(n->name, name) == 0;
     }
     // The first element from `n` on (following `next` links) of that name.
-    static Element keptFind(const std::shared_ptr<DocumentData>& d, Kept::Node* n, bool forward, const char* name,
+    static Element keptFind(const detail::DocumentRef& d, Kept::Node* n, bool forward, const char* name,
                             bool star) {
         for (; n; n = forward ? n->next : n->prev)
             if (keptNameMatches(n, name, star))
@@ -427,6 +427,13 @@ struct DocumentData {
 };
 
 using KeptNode = DocumentData::Kept::Node;
+
+inline DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(m_p); }
+void detail::releaseLast(HandleCount* storage) { delete static_cast<DocumentData*>(storage); }
+
+namespace {
+detail::DocumentRef makeDocument() { return detail::DocumentRef::adopt(new DocumentData()); }
+} // namespace
 
 namespace {
 
@@ -491,7 +498,7 @@ bool nameMatches(pugi::xml_node n, const char* name) {
     return !*name || (name[0] == '*' && !name[1]) || std::strcmp(n.name(), name) == 0;
 }
 
-void collectByName(pugi::xml_node n, const char* name, const std::shared_ptr<DocumentData>& d,
+void collectByName(pugi::xml_node n, const char* name, const detail::DocumentRef& d,
                    QList<Element>& out) {
     walkDescendants(n, [&](pugi::xml_node c) {
         if (c.type() != pugi::node_element || d->isHolder(c))
@@ -609,7 +616,7 @@ void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
 
 // --- Element -------------------------------------------------------------------
 
-Element::Element(const std::shared_ptr<DocumentData>& doc, void* node) : m_node(node) {
+Element::Element(const detail::DocumentRef& doc, void* node) : m_node(node) {
     if (node)
         m_d = doc;
 }
@@ -630,7 +637,7 @@ NodeType Element::nodeType() const {
     }
 }
 
-Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
+Document Element::document() const { return m_d ? Document(m_d) : Document(detail::DocumentRef()); }
 
 namespace {
 // The strings of recent short texts, per thread, by a slot found from the
@@ -689,7 +696,10 @@ QString sharedParsedString(const char* name) {
     } else {
         return sharedString(name);  // sixteen bytes or more
     }
-    RecentString& e = recentSlot(name, n);
+    // The slot is found from the two words (so a name met both ways may
+    // be kept twice, which only takes a slot).
+    const uint64_t h = (x0 ^ (x1 * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    RecentString& e = recentStrings()[h >> 58];
     if (e.length == n && wordAt(e.bytes) == x0 && wordAt(e.bytes + 8) == x1)
         return e.text;
     return keepRecent(e, name, n);
@@ -1520,9 +1530,6 @@ Element Element::nextSiblingElement(const char* name) const {
         return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->next, true, name, false);
-    pugi::xml_node n = toNode(m_node);
-    if (m_d->holderMade && n.parent() == m_d->holder)
-        return {};
     const bool any = !name || !*name;
     if (g_records) {
         NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
@@ -1534,6 +1541,9 @@ Element Element::nextSiblingElement(const char* name) const {
                 return Element(m_d, s);
         return {};
     }
+    pugi::xml_node n = toNode(m_node);
+    if (m_d->holderMade && n.parent() == m_d->holder)
+        return {};
     for (pugi::xml_node s = n.next_sibling(); present(s); s = s.next_sibling())
         if (s.type() == pugi::node_element && !m_d->isHolder(s) && (any || sameName(s.name(), name)))
             return DocumentData::wrap(m_d, s);
@@ -1708,7 +1718,7 @@ Element Element::cloneNode(bool deep) const {
 }
 
 namespace {
-QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node context, const QString& xpath,
+QList<Element> runXPath(const detail::DocumentRef& d, pugi::xml_node context, const QString& xpath,
                         bool firstOnly) {
     QList<Element> out;
     if (!d || !context)
@@ -1795,8 +1805,8 @@ bool Element::operator==(const Element& other) const { return m_node == other.m_
 
 // --- Document ------------------------------------------------------------------
 
-Document::Document() : m_d(std::make_shared<DocumentData>()) {}
-Document::Document(std::shared_ptr<DocumentData> d) : m_d(std::move(d)) {}
+Document::Document() : m_d(makeDocument()) {}
+Document::Document(detail::DocumentRef d) : m_d(std::move(d)) {}
 
 namespace {
 bool hasRootElement(const DocumentData& d) {
@@ -1840,7 +1850,7 @@ void setKeepsParsedText(bool on) { g_keepParsed = on; }
 } // namespace testing
 
 Result Document::loadBytes(const QByteArray& bytes) {
-    auto fresh = std::make_shared<DocumentData>();
+    auto fresh = makeDocument();
     pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_auto);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
@@ -1851,13 +1861,13 @@ Result Document::loadBytes(const QByteArray& bytes) {
         result.message = describe(r.status, r.description());
         result.offset = qint64(r.offset);
     }
-    m_d = result ? fresh : std::make_shared<DocumentData>();
+    m_d = result ? fresh : makeDocument();
     return result;
 }
 
 Result Document::loadXml(const QString& text) {
     const QByteArray bytes = utf8(text);
-    auto fresh = std::make_shared<DocumentData>();
+    auto fresh = makeDocument();
     pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_utf8);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
@@ -1868,7 +1878,7 @@ Result Document::loadXml(const QString& text) {
         result.message = describe(r.status, r.description());
         result.offset = qint64(r.offset);
     }
-    m_d = result ? fresh : std::make_shared<DocumentData>();
+    m_d = result ? fresh : makeDocument();
     return result;
 }
 
@@ -1876,20 +1886,20 @@ Result Document::loadFile(const QString& path) {
     Result result;
     QFile f(path);
     if (!QFileInfo::exists(path)) {
-        m_d = std::make_shared<DocumentData>();
+        m_d = makeDocument();
         result.status = Result::Status::FileNotFound;
         result.message = QStringLiteral("file not found: %1").arg(path);
         return result;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        m_d = std::make_shared<DocumentData>();
+        m_d = makeDocument();
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        m_d = std::make_shared<DocumentData>();
+        m_d = makeDocument();
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
@@ -2045,7 +2055,7 @@ Element Document::setDocumentElement(const Element& element) const {
 }
 
 Document Document::writeOnly() {
-    auto d = std::make_shared<DocumentData>();
+    auto d = makeDocument();
     d->kept = std::make_unique<DocumentData::Kept>();
     return Document(std::move(d));
 }
@@ -2154,7 +2164,7 @@ Element Document::createElement(const QString& name) const {
 }
 
 namespace {
-Element createValueNode(const std::shared_ptr<DocumentData>& d, pugi::xml_node_type type, const QString& text) {
+Element createValueNode(const detail::DocumentRef& d, pugi::xml_node_type type, const QString& text) {
     if (!d || d->spoil())
         return {};  // write-only documents hold elements only
     pugi::xml_node n = d->detachedHolder().append_child(type);
@@ -2232,5 +2242,11 @@ void ChildWriter::hand(bool more) {
     if (more)
         m_pending.reserve(size);
 }
+
+namespace testing {
+long handleCount(const Element& element) {
+    return element.m_d ? element.m_d->handles.load(std::memory_order_relaxed) : 0;
+}
+} // namespace testing
 
 } // namespace kp::xml

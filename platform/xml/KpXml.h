@@ -26,14 +26,74 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kp::xml {
 
 struct DocumentData;
+
+class Element;
+namespace testing {
+long handleCount(const Element& element);
+} // namespace testing
+
+namespace detail {
+// The number of handles to one document's storage, kept in the storage
+// itself, so that copying or dropping a handle is one atomic step on it.
+struct HandleCount {
+    std::atomic<long> handles{1};
+};
+void releaseLast(HandleCount* storage);  // frees the storage its last handle let go
+
+// Shared ownership of a document's storage, as every Document and Element
+// handle holds it.
+class DocumentRef {
+public:
+    DocumentRef() noexcept = default;
+    DocumentRef(std::nullptr_t) noexcept {}
+    DocumentRef(const DocumentRef& other) noexcept : m_p(other.m_p) {
+        if (m_p)
+            m_p->handles.fetch_add(1, std::memory_order_relaxed);
+    }
+    DocumentRef(DocumentRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    DocumentRef& operator=(const DocumentRef& other) noexcept {
+        DocumentRef(other).swap(*this);
+        return *this;
+    }
+    DocumentRef& operator=(DocumentRef&& other) noexcept {
+        DocumentRef(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~DocumentRef() { drop(); }
+
+    // Takes over storage made with a count of one.
+    static DocumentRef adopt(HandleCount* made) noexcept {
+        DocumentRef r;
+        r.m_p = made;
+        return r;
+    }
+    void reset() noexcept { DocumentRef().swap(*this); }
+    void swap(DocumentRef& other) noexcept { std::swap(m_p, other.m_p); }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+    bool operator==(const DocumentRef& other) const noexcept { return m_p == other.m_p; }
+    // Defined where the storage is known.
+    inline DocumentData* get() const noexcept;
+    DocumentData* operator->() const noexcept { return get(); }
+    DocumentData& operator*() const noexcept { return *get(); }
+
+private:
+    void drop() noexcept {
+        if (m_p && m_p->handles.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            releaseLast(m_p);
+    }
+    HandleCount* m_p = nullptr;
+};
+} // namespace detail
 
 enum class NodeType {
     Null,
@@ -298,9 +358,10 @@ public:
 private:
     friend class Document;
     friend struct DocumentData;
-    Element(const std::shared_ptr<DocumentData>& doc, void* node);
+    friend long testing::handleCount(const Element&);
+    Element(const detail::DocumentRef& doc, void* node);
 
-    std::shared_ptr<DocumentData> m_d;
+    detail::DocumentRef m_d;
     void* m_node = nullptr;  // pugi::xml_node_struct*
 };
 
@@ -389,9 +450,9 @@ public:
 
 private:
     friend class Element;
-    explicit Document(std::shared_ptr<DocumentData> d);
+    explicit Document(detail::DocumentRef d);
 
-    std::shared_ptr<DocumentData> m_d;
+    detail::DocumentRef m_d;
 };
 
 // Appends children filled one at a time to an element. In a print-only
@@ -456,6 +517,8 @@ void setReadsRecords(bool on);
 // Whether loaded text is parsed in a copy the document keeps (on unless
 // turned off), or by the library in a copy of its own.
 void setKeepsParsedText(bool on);
+// How many handles hold the storage `element` belongs to (0 for a null one).
+long handleCount(const Element& element);
 } // namespace testing
 
 } // namespace kp::xml
