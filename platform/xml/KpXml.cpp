@@ -1525,22 +1525,29 @@ int Element::firstChildElements(const AttributeNames& set, Element* found) const
     }
     return n;
 }
+namespace {
+// The next sibling element of the node `r` of a tree document by UTF-8 name
+// (any for an empty one), over the records; none past a detached node.
+inline NodeRecord* nextRecordElement(const DocumentData& d, NodeRecord* r, const char* name) {
+    const bool any = !name || !*name;
+    NodeRecord* const holder = d.holderMade ? recordOf(nodePointer(d.holder)) : nullptr;
+    if (holder && r->parent == holder)
+        return nullptr;
+    for (NodeRecord* s = r->next; s; s = s->next)
+        if (isElementRecord(s) && s != holder && (any || sameName(name, nameOf(s))))
+            return s;
+    return nullptr;
+}
+} // namespace
+
 Element Element::nextSiblingElement(const char* name) const {
     if (!m_node)
         return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->next, true, name, false);
+    if (g_records)
+        return Element(m_d, nextRecordElement(*m_d, recordOf(m_node), name));
     const bool any = !name || !*name;
-    if (g_records) {
-        NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
-        NodeRecord* const r = recordOf(m_node);
-        if (holder && r->parent == holder)
-            return {};
-        for (NodeRecord* s = r->next; s; s = s->next)
-            if (isElementRecord(s) && s != holder && (any || sameName(name, nameOf(s))))
-                return Element(m_d, s);
-        return {};
-    }
     pugi::xml_node n = toNode(m_node);
     if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
@@ -1548,6 +1555,19 @@ Element Element::nextSiblingElement(const char* name) const {
         if (s.type() == pugi::node_element && !m_d->isHolder(s) && (any || sameName(s.name(), name)))
             return DocumentData::wrap(m_d, s);
     return {};
+}
+bool Element::toNextSiblingElement(const char* name) {
+    if (m_node && g_records && !m_d->kept) {
+        // The handle keeps its hold on the document while it moves within it.
+        if (NodeRecord* s = nextRecordElement(*m_d, recordOf(m_node), name)) {
+            m_node = s;
+            return true;
+        }
+        *this = Element();
+        return false;
+    }
+    *this = nextSiblingElement(name);
+    return m_node != nullptr;
 }
 bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(tagNameUtf8(), name) == 0; }
 const char* Element::tagNameUtf8() const {

@@ -302,6 +302,10 @@ public:
     // Elements by UTF-8 name (an empty name matches any element).
     Element firstChildElement(const char* name) const;
     Element nextSiblingElement(const char* name) const;
+    // Moves this handle to nextSiblingElement(name) (null when there is
+    // none, and then answers false), without making a new handle: for
+    // loops over many children.
+    bool toNextSiblingElement(const char* name);
     // The first child element of each of `count` UTF-8 names, found in one
     // walk over the children: found[i] is what firstChildElement(names[i])
     // gives. Answers how many were found.

@@ -231,6 +231,49 @@ TEST(XmlFastPath, TagNamesOfNearMissesAreTheirText) {
     }
 }
 
+// A handle moved on from child to child visits what new handles visit, in
+// parsed, built and write-only documents, by any name and by one name.
+TEST(XmlFastPath, MovingAHandleOnVisitsWhatNewHandlesVisit) {
+    const auto check = [](const Element& parent, const char* name) {
+        std::vector<Element> expected;
+        for (Element e = parent.firstChildElement(name); e; e = e.nextSiblingElement(name))
+            expected.push_back(e);
+        std::vector<Element> moved;
+        for (Element e = parent.firstChildElement(name); e; e.toNextSiblingElement(name))
+            moved.push_back(e);
+        EXPECT_EQ(moved, expected) << name;
+        return expected.size();
+    };
+    Document parsed;
+    ASSERT_TRUE(parsed.loadXml("<r><a/>t<b/><!--c--><a x=\"1\"/><?p?><c/></r>"));
+    EXPECT_EQ(check(parsed.documentElement(), ""), 4u);
+    EXPECT_EQ(check(parsed.documentElement(), "a"), 2u);
+    const Element loose = parsed.createElement("loose");  // detached, beside the document element
+    loose.appendChildElement("a");
+    EXPECT_EQ(check(parsed.documentElement(), "a"), 2u);
+    Element past = parsed.documentElement();
+    EXPECT_FALSE(past.toNextSiblingElement(""));
+    EXPECT_TRUE(past.isNull());
+    EXPECT_FALSE(past.toNextSiblingElement(""));
+    Element detached = loose;
+    EXPECT_FALSE(detached.toNextSiblingElement(""));
+    Document built;
+    const Element root = built.setDocumentElement(built.createElement("r"));
+    for (const char* n : {"a", "b", "a", "c"})
+        root.appendChildElement(n);
+    EXPECT_EQ(check(root, ""), 4u);
+    EXPECT_EQ(check(root, "a"), 2u);
+    Document kept = Document::writeOnly();
+    const Element top = kept.createElement("r");
+    for (const char* n : {"a", "b", "a"})
+        top.appendChildElement(n);
+    EXPECT_EQ(check(top, ""), 3u);
+    EXPECT_EQ(check(top, "a"), 2u);
+    kp::xml::testing::setReadsRecords(false);
+    EXPECT_EQ(check(parsed.documentElement(), ""), 4u);
+    kp::xml::testing::setReadsRecords(true);
+}
+
 TEST(XmlFastPath, NavigationByAStringNameFindsWhatAWalkFinds) {
     Random r{9};
     const QStringList asked = {QString(), QStringLiteral("*"), QStringLiteral("a"), QStringLiteral("b"),
@@ -332,6 +375,7 @@ struct Answers {
     std::vector<Element> readyChildren; // firstChildElements (names made ready)
     int readyFound = 0;
     std::vector<Element> nextSibling;   // nextSiblingElement per asked name
+    std::vector<Element> movedNext;     // a copy moved by toNextSiblingElement
     int found = 0;
     int attributeCount = 0;
     QString tagName;
@@ -346,6 +390,10 @@ Answers read(const Element& e, const std::vector<const char*>& names) {
         a.each.push_back(e.attributeUtf8(n));
         a.firstChild.push_back(e.firstChildElement(n));
         a.nextSibling.push_back(e.nextSiblingElement(n));
+        Element moved = e;
+        const bool more = moved.toNextSiblingElement(n);
+        EXPECT_EQ(more, !moved.isNull());
+        a.movedNext.push_back(moved);
     }
     a.many.assign(names.size(), "unset");
     e.attributesUtf8(names.data(), a.many.data(), count);
@@ -466,6 +514,8 @@ TEST(XmlRecordReading, RecordsAnswerAsTheLibraryOverRandomDocuments) {
             ASSERT_EQ(fast.firstChildren, fast.firstChild) << text;
             ASSERT_EQ(fast.readyChildren, fast.firstChild) << text;
             ASSERT_EQ(fast.readyFound, fast.found) << text;
+            // Moving a handle on finds what a new handle finds.
+            ASSERT_EQ(fast.movedNext, fast.nextSibling) << text;
             // And every way of reading many attributes gives what one read gives.
             ASSERT_EQ(fast.many, fast.each) << text;
             ASSERT_EQ(fast.ready, fast.each) << text;
