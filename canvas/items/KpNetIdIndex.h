@@ -196,12 +196,14 @@ public:
 private:
     static constexpr size_t kUnknown = ~size_t(0);
     // An object of the list: null marks a free slot (entries are never null).
+    // A slot taken for a new entry has every field set.
     struct Slot {
         using Key = T*;
-        T* entry = nullptr;
-        size_t position = 0;  // where the entry was last seen
-        uint64_t id = 0;      // the NetID it is filed under
-        int count = 0;        // how often the object is in the list
+        T* entry;
+        size_t position;  // where the entry was last seen
+        uint64_t id;      // the NetID it is filed under
+        int count;        // how often the object is in the list
+        static void makeFree(Slot& slot) { slot.entry = nullptr; }
         bool used() const { return entry != nullptr; }
         T* key() const { return entry; }
         static uint64_t hash(T* key) { return uint64_t(reinterpret_cast<uintptr_t>(key)); }
@@ -209,8 +211,9 @@ private:
     // The entry filed last under a NetID (never null in a used slot).
     struct IdSlot {
         using Key = uint64_t;
-        uint64_t id = 0;
-        T* head = nullptr;
+        uint64_t id;
+        T* head;
+        static void makeFree(IdSlot& slot) { slot.head = nullptr; }
         bool used() const { return head != nullptr; }
         uint64_t key() const { return id; }
         static uint64_t hash(uint64_t key) { return key; }
