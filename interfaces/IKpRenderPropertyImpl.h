@@ -208,6 +208,7 @@ public:
         // default one (a new property's, shared with it, compares at once) is
         // kept, as the steps below would leave it.
         const bool bare = element.attributeCount() == 0;
+        if (bare && holdsDefaults()) return S_OK;  // the steps below would change nothing
         const char* text[Count] = {};
         if (!bare) element.attributesUtf8(kNames, text, Count);
         m_penType = readInt(text[Pen], kDefaultPenType);
@@ -354,21 +355,46 @@ public:
 
 protected:
     // The pen and the fill brush of a new property.
-    static const QPen& defaultPen() {
-        static const QPen pen = [] {
-            QPen p;
-            p.setColor(kp::argbColor(withAlpha(kDefaultDrawColor, kDefaultTransparency)));
-            p.setWidthF(kDefaultWidth);
-            p.setJoinStyle(Qt::RoundJoin);
-            kp::applyDashStyle(p, kDefaultDashStyle);
-            kp::applyCaps(p, kDefaultCap, kDefaultCap);
-            return p;
-        }();
+    // (Built out of line, so that taking them is a test of the guard where
+    // they are used: every new property and every read takes them.)
+    [[gnu::always_inline]] static const QPen& defaultPen() {
+        static const QPen pen = makeDefaultPen();
         return pen;
     }
-    static const QBrush& defaultFillBrush() {
-        static const QBrush brush(kp::argbColor(withAlpha(kDefaultFillColor, kDefaultTransparency)));
+    [[gnu::always_inline]] static const QBrush& defaultFillBrush() {
+        static const QBrush brush = makeDefaultFillBrush();
         return brush;
+    }
+    [[gnu::noinline]] static QPen makeDefaultPen() {
+        QPen p;
+        p.setColor(kp::argbColor(withAlpha(kDefaultDrawColor, kDefaultTransparency)));
+        p.setWidthF(kDefaultWidth);
+        p.setJoinStyle(Qt::RoundJoin);
+        kp::applyDashStyle(p, kDefaultDashStyle);
+        kp::applyCaps(p, kDefaultCap, kDefaultCap);
+        return p;
+    }
+    [[gnu::noinline]] static QBrush makeDefaultFillBrush() {
+        return QBrush(kp::argbColor(withAlpha(kDefaultFillColor, kDefaultTransparency)));
+    }
+    // Whether the property is what reading an element without attributes
+    // leaves when it held the default pen and fill: every value at its
+    // default, both texture texts null, and the pen and fill the default
+    // ones (shared with them, or equal). Such a read then changes nothing.
+    bool holdsDefaults() {
+        return m_penType == kDefaultPenType && m_drawColor == kDefaultDrawColor &&
+               m_drawColorTransparency == kDefaultTransparency && m_width == kDefaultWidth &&
+               m_dashStyle == kDefaultDashStyle && m_startCap == kDefaultCap && m_endCap == kDefaultCap &&
+               m_brushType == kDefaultBrushType && m_fillColor == kDefaultFillColor &&
+               m_fillColorTransparency == kDefaultTransparency && m_hatchStyle == kDefaultHatchStyle &&
+               m_hatchBackColor == kDefaultHatchBackColor && m_hatchForeColor == kDefaultHatchForeColor &&
+               isNullText(m_drawTexture) && isNullText(m_fillTexture) && m_fillBrush &&
+               (sharesData(m_pen, defaultPen()) || m_pen == defaultPen()) &&
+               (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush());
+    }
+    // Whether the text is QString() in every way (no data, no raw pointer).
+    static bool isNullText(QString& text) {
+        return text.data_ptr().d_ptr() == nullptr && text.data_ptr().data() == nullptr;
     }
     // Whether the two share their data (Qt's implicit sharing), so that
     // they are equal without a comparison.

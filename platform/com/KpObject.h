@@ -87,6 +87,14 @@ concept KeepsQueryInterface = requires {
     requires std::is_same_v<decltype(&D::QueryInterface), HRESULT (Object::*)(const IID&, void**)>;
 };
 
+// The class counts its references with the object template's AddRef and
+// Release (it overrides neither on the way).
+template <class D, class Object>
+concept KeepsReferenceCounting = requires {
+    requires std::is_same_v<decltype(&D::AddRef), ULONG (Object::*)()>;
+    requires std::is_same_v<decltype(&D::Release), ULONG (Object::*)()>;
+};
+
 } // namespace detail
 
 template <class Derived, class... Entries>
@@ -136,6 +144,25 @@ public:
     static HRESULT createObject(Derived** out) {
         if (!out) return E_POINTER;
         *out = nullptr;
+        if constexpr (detail::KeepsReferenceCounting<Derived, ComObject>) {
+            // What CreateInstance does for the main interface, whose query
+            // always succeeds: the count of the construction is the
+            // caller's, where the query's AddRef and the closing Release
+            // would leave it at one.
+            Derived* object = new (std::nothrow) Derived();
+            if (!object) return E_OUTOFMEMORY;
+            ComObject* self = object;
+            self->m_refs = 1;
+            if constexpr (detail::HasFinalConstruct<Derived>) {
+                const HRESULT hr = object->finalConstruct();
+                if (FAILED(hr)) {
+                    self->internalRelease();
+                    return hr;
+                }
+            }
+            *out = object;
+            return S_OK;
+        }
         void* main = nullptr;
         HRESULT hr = CreateInstance(nullptr, iidOf<MainInterface>(), &main);
         if (FAILED(hr)) return hr;
