@@ -15,7 +15,8 @@
 // also be an implementation helper that derives from an interface and names
 // it as KpImplementedInterface (DispatchImpl, ConnectionPointContainerImpl). Objects live
 // on the GUI thread, so the reference count is a plain integer. Every live
-// object holds one count of the module's lock count (KpModule.h).
+// object holds one count of the module's lock count (KpModule.h), from before
+// its parts are built until after they are gone.
 #pragma once
 
 #include "platform/com/KpUnknown.h"
@@ -69,6 +70,17 @@ struct MapEntry<Via<Base, P>> {
     using BaseClass = ViaTag<Base, P>;
 };
 
+// The module lock count one live object holds, taken before any other part
+// of the object is built and given back after the last is gone. (As the
+// first base it takes the count before the object's own stores, which then
+// leave nothing in between for the compiler to keep.)
+struct ModuleLockHolder {
+    ModuleLockHolder() { moduleLock(); }
+    ~ModuleLockHolder() { moduleUnlock(); }
+    ModuleLockHolder(const ModuleLockHolder&) = delete;
+    ModuleLockHolder& operator=(const ModuleLockHolder&) = delete;
+};
+
 template <class First, class...>
 struct FirstOf {
     using type = First;
@@ -98,7 +110,7 @@ concept KeepsReferenceCounting = requires {
 } // namespace detail
 
 template <class Derived, class... Entries>
-class ComObject : public detail::MapEntry<Entries>::BaseClass... {
+class ComObject : private detail::ModuleLockHolder, public detail::MapEntry<Entries>::BaseClass... {
     static_assert(sizeof...(Entries) > 0, "a COM object implements at least one interface");
 
 public:
@@ -211,8 +223,8 @@ public:
     ComObject& operator=(const ComObject&) = delete;
 
 protected:
-    ComObject() : m_inner(this) { moduleLock(); }
-    virtual ~ComObject() { moduleUnlock(); }
+    ComObject() : m_inner(this) {}
+    virtual ~ComObject() = default;
 
     // Called when the interface map has no entry for an identifier; a class
     // that aggregates another object forwards such requests to its inner

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <typeinfo>
 
 using namespace kptest;
@@ -77,6 +78,12 @@ TEST_F(ComObjectTest, FinalConstructRunsBeforeTheObjectIsHandedOut) {
 }
 
 namespace {
+HRESULT twice(int32_t in, int32_t* out) {
+    if (!out) return E_POINTER;
+    *out = 2 * in;
+    return S_OK;
+}
+
 // Counts the calls of its own AddRef and Release, which create must make as
 // CreateInstance makes them.
 class CCountingPlain : public kp::ComObject<CCountingPlain, ITestOther> {
@@ -93,11 +100,7 @@ public:
         ++releases;
         return ComObject::Release();
     }
-    HRESULT Twice(int32_t in, int32_t* out) override {
-        if (!out) return E_POINTER;
-        *out = 2 * in;
-        return S_OK;
-    }
+    HRESULT Twice(int32_t in, int32_t* out) override { return twice(in, out); }
 };
 } // namespace
 
@@ -153,6 +156,43 @@ TEST_F(ComObjectTest, CreateHandsOutTheMainInterfaceAsCreateInstanceDoes) {
     EXPECT_EQ(CCountingPlain::addRefs, addRefs);
     EXPECT_EQ(CCountingPlain::releases, releases);
     EXPECT_EQ(counted->refCount(), 1u);
+}
+
+namespace {
+// Sees the module lock count from its own constructor and destructor; its
+// constructor fails when asked to.
+class CLockWatcher : public kp::ComObject<CLockWatcher, ITestOther> {
+public:
+    static inline LONG seenBuilding = 0;
+    static inline LONG seenGoing = 0;
+    static inline bool throwInConstructor = false;
+    CLockWatcher() {
+        seenBuilding = kp::comModule().lockCount();
+        if (throwInConstructor) throw std::runtime_error("no");
+    }
+    ~CLockWatcher() override { seenGoing = kp::comModule().lockCount(); }
+    HRESULT Twice(int32_t in, int32_t* out) override { return twice(in, out); }
+};
+} // namespace
+
+// The object holds the module from before its own constructor runs until
+// after its own destructor has run, and a constructor that throws gives the
+// count back.
+TEST_F(ComObjectTest, ObjectHoldsTheModuleForItsWholeLife) {
+    const LONG locks = kp::comModule().lockCount();
+    {
+        auto watcher = CLockWatcher::create();
+        ASSERT_TRUE(watcher);
+        EXPECT_EQ(CLockWatcher::seenBuilding, locks + 1);
+        EXPECT_EQ(kp::comModule().lockCount(), locks + 1);
+    }
+    EXPECT_EQ(CLockWatcher::seenGoing, locks + 1);
+    EXPECT_EQ(kp::comModule().lockCount(), locks);
+    CLockWatcher::throwInConstructor = true;
+    EXPECT_THROW(CLockWatcher::create(), std::runtime_error);
+    CLockWatcher::throwInConstructor = false;
+    EXPECT_EQ(CLockWatcher::seenBuilding, locks + 1);
+    EXPECT_EQ(kp::comModule().lockCount(), locks);
 }
 
 TEST_F(ComObjectTest, ReferenceCountingDestroysAtZero) {
