@@ -196,56 +196,9 @@ public:
     HRESULT RenderPropertyFromXmlElement(const kp::xml::Document&, const kp::xml::Element& element,
                                          LoadFileOption) override {
         if (element.isNull()) return S_OK;  // nothing to read: the property keeps its values
-        // Every attribute in one pass over the element's attributes.
-        enum { Pen, Draw, DrawAlpha, Width, Dash, Start, End, DrawTex, Brush, Fill, FillAlpha, Hatch, HatchBack,
-               HatchFore, FillTex, Count };
-        static constexpr const char* kNames[Count] = {
-            "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
-            "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
-            "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
-        // A property stored at its defaults has no attributes at all: every
-        // value reads its default then, and a pen or fill that already is the
-        // default one (a new property's, shared with it, compares at once) is
-        // kept, as the steps below would leave it.
         const bool bare = element.attributeCount() == 0;
         if (bare && holdsDefaults()) return S_OK;  // the steps below would change nothing
-        const char* text[Count] = {};
-        if (!bare) element.attributesUtf8(kNames, text, Count);
-        m_penType = readInt(text[Pen], kDefaultPenType);
-        m_drawColor = readColor(text[Draw], kDefaultDrawColor);
-        m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
-        m_width = readFloat(text[Width], kDefaultWidth);
-        m_dashStyle = readInt(text[Dash], kDefaultDashStyle);
-        m_startCap = readInt(text[Start], kDefaultCap);
-        m_endCap = readInt(text[End], kDefaultCap);
-        m_drawTexture = text[DrawTex] ? QString::fromUtf8(text[DrawTex]) : QString();
-        if (!bare || !(sharesData(m_pen, defaultPen()) || m_pen == defaultPen())) {
-            applyPenShape();
-            const QColor drawColor = kp::argbColor(m_drawColor);
-            if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
-            if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
-        }
-
-        m_brushType = readInt(text[Brush], kDefaultBrushType);
-        m_fillColor = readColor(text[Fill], kDefaultFillColor);
-        m_fillColorTransparency = readInt(text[FillAlpha], kDefaultTransparency);
-        m_hatchStyle = readInt(text[Hatch], kDefaultHatchStyle);
-        m_hatchBackColor = readColor(text[HatchBack], kDefaultHatchBackColor);
-        m_hatchForeColor = readColor(text[HatchFore], kDefaultHatchForeColor);
-        m_fillTexture = text[FillTex] ? QString::fromUtf8(text[FillTex]) : QString();
-        if (bare && m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
-            return S_OK;
-        if (m_brushType == kp::kBrushTypeSolidColor && m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor)))
-            return S_OK;  // the fill already is that colour
-        m_fillBrush.reset();
-        switch (m_brushType) {
-        case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
-        case kp::kBrushTypeHatchFill: m_fillBrush = std::make_unique<QBrush>(hatchBrush()); break;
-        case kp::kBrushTypeTextureFill:
-            m_fillBrush = std::make_unique<QBrush>(kp::makeTextureBrush(kp::loadTexturePicture(m_fillTexture)));
-            break;
-        default: break;
-        }
+        readElement(element, bare);
         return S_OK;
     }
 
@@ -354,6 +307,59 @@ public:
     }
 
 protected:
+    // The read of an element (`bare`: one without attributes), out of line
+    // from the short way above.
+    [[gnu::noinline]] void readElement(const kp::xml::Element& element, bool bare) {
+        // Every attribute in one pass over the element's attributes.
+        enum { Pen, Draw, DrawAlpha, Width, Dash, Start, End, DrawTex, Brush, Fill, FillAlpha, Hatch, HatchBack,
+               HatchFore, FillTex, Count };
+        static constexpr const char* kNames[Count] = {
+            "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
+            "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
+            "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
+        // A property stored at its defaults has no attributes at all: every
+        // value reads its default then, and a pen or fill that already is the
+        // default one (a new property's, shared with it, compares at once) is
+        // kept, as the steps below would leave it.
+        const char* text[Count] = {};
+        if (!bare) element.attributesUtf8(kNames, text, Count);
+        m_penType = readInt(text[Pen], kDefaultPenType);
+        m_drawColor = readColor(text[Draw], kDefaultDrawColor);
+        m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
+        m_width = readFloat(text[Width], kDefaultWidth);
+        m_dashStyle = readInt(text[Dash], kDefaultDashStyle);
+        m_startCap = readInt(text[Start], kDefaultCap);
+        m_endCap = readInt(text[End], kDefaultCap);
+        m_drawTexture = text[DrawTex] ? QString::fromUtf8(text[DrawTex]) : QString();
+        if (!bare || !(sharesData(m_pen, defaultPen()) || m_pen == defaultPen())) {
+            applyPenShape();
+            const QColor drawColor = kp::argbColor(m_drawColor);
+            if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
+            if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
+        }
+
+        m_brushType = readInt(text[Brush], kDefaultBrushType);
+        m_fillColor = readColor(text[Fill], kDefaultFillColor);
+        m_fillColorTransparency = readInt(text[FillAlpha], kDefaultTransparency);
+        m_hatchStyle = readInt(text[Hatch], kDefaultHatchStyle);
+        m_hatchBackColor = readColor(text[HatchBack], kDefaultHatchBackColor);
+        m_hatchForeColor = readColor(text[HatchFore], kDefaultHatchForeColor);
+        m_fillTexture = text[FillTex] ? QString::fromUtf8(text[FillTex]) : QString();
+        if (bare && m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
+            return;
+        if (m_brushType == kp::kBrushTypeSolidColor && m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor)))
+            return;  // the fill already is that colour
+        m_fillBrush.reset();
+        switch (m_brushType) {
+        case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
+        case kp::kBrushTypeHatchFill: m_fillBrush = std::make_unique<QBrush>(hatchBrush()); break;
+        case kp::kBrushTypeTextureFill:
+            m_fillBrush = std::make_unique<QBrush>(kp::makeTextureBrush(kp::loadTexturePicture(m_fillTexture)));
+            break;
+        default: break;
+        }
+    }
+
     // The pen and the fill brush of a new property.
     // (Built out of line, so that taking them is a test of the guard where
     // they are used: every new property and every read takes them.)

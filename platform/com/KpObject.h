@@ -21,7 +21,10 @@
 
 #include "platform/com/KpUnknown.h"
 
+#include <bit>
 #include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <new>
 #include <tuple>
@@ -234,14 +237,18 @@ protected:
     HRESULT internalQueryInterface(const IID& iid, void** out) {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (iid == iidOf<IUnknown>()) {
+        // The identifier as two words, each entry's compared a word at a
+        // time: most entries differ in the first word.
+        IidWords asked;
+        std::memcpy(&asked, &iid, sizeof asked);
+        if (asked == wordsOf<IUnknown>()) {
             IUnknown* unknown = m_outer ? static_cast<IUnknown*>(&m_inner)
                                        : static_cast<IUnknown*>(static_cast<MainInterfacePath*>(this));
             unknown->AddRef();
             *out = unknown;
             return S_OK;
         }
-        if ((findEntry<Entries>(iid, out) || ...)) return S_OK;
+        if ((findEntry<Entries>(asked, out) || ...)) return S_OK;
         HRESULT hr = static_cast<Derived*>(this)->queryInterfaceFallback(iid, out);
         if (FAILED(hr)) *out = nullptr;
         return hr;
@@ -276,10 +283,21 @@ private:
         return i;
     }
 
+    struct IidWords {
+        uint64_t first;
+        uint64_t second;
+        constexpr bool operator==(const IidWords& o) const { return first == o.first && second == o.second; }
+    };
+    static_assert(sizeof(IidWords) == sizeof(IID));
+    template <class I>
+    static constexpr IidWords wordsOf() {
+        return std::bit_cast<IidWords>(iidOf<I>());
+    }
+
     template <class Entry>
-    bool findEntry(const IID& iid, void** out) {
+    bool findEntry(const IidWords& asked, void** out) {
         using E = detail::MapEntry<Entry>;
-        if (iid != iidOf<typename E::Interface>()) return false;
+        if (!(asked == wordsOf<typename E::Interface>())) return false;
         auto* p = static_cast<typename E::Interface*>(static_cast<typename E::Path*>(static_cast<Derived*>(this)));
         p->AddRef();
         *out = p;
