@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace kp {
 
@@ -14,6 +15,9 @@ namespace kp {
 // type says which slots are used, what key a slot holds, and how keys hash;
 // a slot made as Slot{} is free.
 // Pointers to slots stay valid until the next insertion or removal.
+// A slot type that offers `static void makeFree(Slot&)` (setting only what
+// used() looks at) has the slots of a new array made free by it alone; the
+// caller then sets every field of a slot it is handed as new.
 template <class Slot>
 class OpenTable {
 public:
@@ -34,9 +38,9 @@ public:
             if (slot.key() == key) return &slot;
         }
     }
-    // The slot of the key; a new one (Slot{} with the key set by the caller
-    // through `added`) when the key is not held. The caller must make a new
-    // slot used before the next call.
+    // The slot of the key; a new, free one when the key is not held (told
+    // through `added`), whose key and other fields the caller sets. The
+    // caller must make a new slot used before the next call.
     Slot& findOrAdd(Key key, bool& added) {
         if (m_used >= m_limit) grow((m_used + 1) * 2);
         size_t i = home(key);
@@ -98,7 +102,19 @@ private:
             ++bits;
         }
         const size_t oldSize = capacity();
-        std::unique_ptr<Slot[]> fresh(new Slot[size]());
+        std::unique_ptr<Slot[]> fresh;
+        if constexpr (requires(Slot& slot) { Slot::makeFree(slot); }) {
+            static_assert(std::is_trivially_default_constructible_v<Slot> && std::is_trivially_copyable_v<Slot>);
+            fresh.reset(new Slot[size]);
+            for (size_t k = 0; k < size; k += 4) {  // size is a power of two, at least 16
+                Slot::makeFree(fresh[k]);
+                Slot::makeFree(fresh[k + 1]);
+                Slot::makeFree(fresh[k + 2]);
+                Slot::makeFree(fresh[k + 3]);
+            }
+        } else {
+            fresh.reset(new Slot[size]());
+        }
         std::unique_ptr<Slot[]> old = std::move(m_slots);
         m_slots = std::move(fresh);
         m_mask = size - 1;

@@ -196,55 +196,9 @@ public:
     HRESULT RenderPropertyFromXmlElement(const kp::xml::Document&, const kp::xml::Element& element,
                                          LoadFileOption) override {
         if (element.isNull()) return S_OK;  // nothing to read: the property keeps its values
-        // Every attribute in one pass over the element's attributes.
-        enum { Pen, Draw, DrawAlpha, Width, Dash, Start, End, DrawTex, Brush, Fill, FillAlpha, Hatch, HatchBack,
-               HatchFore, FillTex, Count };
-        static constexpr const char* kNames[Count] = {
-            "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
-            "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
-            "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
-        // A property stored at its defaults has no attributes at all: every
-        // value reads its default then, and a pen or fill that already is the
-        // default one (a new property's, shared with it, compares at once) is
-        // kept, as the steps below would leave it.
         const bool bare = element.attributeCount() == 0;
-        const char* text[Count] = {};
-        if (!bare) element.attributesUtf8(kNames, text, Count);
-        m_penType = readInt(text[Pen], kDefaultPenType);
-        m_drawColor = readColor(text[Draw], kDefaultDrawColor);
-        m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
-        m_width = readFloat(text[Width], kDefaultWidth);
-        m_dashStyle = readInt(text[Dash], kDefaultDashStyle);
-        m_startCap = readInt(text[Start], kDefaultCap);
-        m_endCap = readInt(text[End], kDefaultCap);
-        m_drawTexture = text[DrawTex] ? QString::fromUtf8(text[DrawTex]) : QString();
-        if (!bare || !(sharesData(m_pen, defaultPen()) || m_pen == defaultPen())) {
-            applyPenShape();
-            const QColor drawColor = kp::argbColor(m_drawColor);
-            if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
-            if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
-        }
-
-        m_brushType = readInt(text[Brush], kDefaultBrushType);
-        m_fillColor = readColor(text[Fill], kDefaultFillColor);
-        m_fillColorTransparency = readInt(text[FillAlpha], kDefaultTransparency);
-        m_hatchStyle = readInt(text[Hatch], kDefaultHatchStyle);
-        m_hatchBackColor = readColor(text[HatchBack], kDefaultHatchBackColor);
-        m_hatchForeColor = readColor(text[HatchFore], kDefaultHatchForeColor);
-        m_fillTexture = text[FillTex] ? QString::fromUtf8(text[FillTex]) : QString();
-        if (bare && m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
-            return S_OK;
-        if (m_brushType == kp::kBrushTypeSolidColor && m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor)))
-            return S_OK;  // the fill already is that colour
-        m_fillBrush.reset();
-        switch (m_brushType) {
-        case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
-        case kp::kBrushTypeHatchFill: m_fillBrush = std::make_unique<QBrush>(hatchBrush()); break;
-        case kp::kBrushTypeTextureFill:
-            m_fillBrush = std::make_unique<QBrush>(kp::makeTextureBrush(kp::loadTexturePicture(m_fillTexture)));
-            break;
-        default: break;
-        }
+        if (bare && holdsDefaults()) return S_OK;  // the steps below would change nothing
+        readElement(element, bare);
         return S_OK;
     }
 
@@ -353,22 +307,100 @@ public:
     }
 
 protected:
+    // The read of an element (`bare`: one without attributes), out of line
+    // from the short way above.
+    [[gnu::noinline]] void readElement(const kp::xml::Element& element, bool bare) {
+        // Every attribute in one pass over the element's attributes.
+        enum { Pen, Draw, DrawAlpha, Width, Dash, Start, End, DrawTex, Brush, Fill, FillAlpha, Hatch, HatchBack,
+               HatchFore, FillTex, Count };
+        static constexpr const char* kNames[Count] = {
+            "PenType",   "DrawColor",  "DrawColorTransparency", "Width",      "DashStyle",
+            "StartCap",  "EndCap",     "DrawTexture",           "BrushType",  "FillColor",
+            "FillColorTransparency", "HatchStyle", "HatchBackColor", "HatchForeColor", "FillTexture"};
+        // A property stored at its defaults has no attributes at all: every
+        // value reads its default then, and a pen or fill that already is the
+        // default one (a new property's, shared with it, compares at once) is
+        // kept, as the steps below would leave it.
+        const char* text[Count] = {};
+        if (!bare) element.attributesUtf8(kNames, text, Count);
+        m_penType = readInt(text[Pen], kDefaultPenType);
+        m_drawColor = readColor(text[Draw], kDefaultDrawColor);
+        m_drawColorTransparency = readInt(text[DrawAlpha], kDefaultTransparency);
+        m_width = readFloat(text[Width], kDefaultWidth);
+        m_dashStyle = readInt(text[Dash], kDefaultDashStyle);
+        m_startCap = readInt(text[Start], kDefaultCap);
+        m_endCap = readInt(text[End], kDefaultCap);
+        m_drawTexture = text[DrawTex] ? QString::fromUtf8(text[DrawTex]) : QString();
+        if (!bare || !(sharesData(m_pen, defaultPen()) || m_pen == defaultPen())) {
+            applyPenShape();
+            const QColor drawColor = kp::argbColor(m_drawColor);
+            if (!isSolid(m_pen.brush(), drawColor)) m_pen.setColor(drawColor);
+            if (m_penType == kp::kPenTypeTextureFill) replacePenTexture(kp::loadTexturePicture(m_drawTexture));
+        }
+
+        m_brushType = readInt(text[Brush], kDefaultBrushType);
+        m_fillColor = readColor(text[Fill], kDefaultFillColor);
+        m_fillColorTransparency = readInt(text[FillAlpha], kDefaultTransparency);
+        m_hatchStyle = readInt(text[Hatch], kDefaultHatchStyle);
+        m_hatchBackColor = readColor(text[HatchBack], kDefaultHatchBackColor);
+        m_hatchForeColor = readColor(text[HatchFore], kDefaultHatchForeColor);
+        m_fillTexture = text[FillTex] ? QString::fromUtf8(text[FillTex]) : QString();
+        if (bare && m_fillBrush && (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush()))
+            return;
+        if (m_brushType == kp::kBrushTypeSolidColor && m_fillBrush && isSolid(*m_fillBrush, kp::argbColor(m_fillColor)))
+            return;  // the fill already is that colour
+        m_fillBrush.reset();
+        switch (m_brushType) {
+        case kp::kBrushTypeSolidColor: m_fillBrush = std::make_unique<QBrush>(kp::argbColor(m_fillColor)); break;
+        case kp::kBrushTypeHatchFill: m_fillBrush = std::make_unique<QBrush>(hatchBrush()); break;
+        case kp::kBrushTypeTextureFill:
+            m_fillBrush = std::make_unique<QBrush>(kp::makeTextureBrush(kp::loadTexturePicture(m_fillTexture)));
+            break;
+        default: break;
+        }
+    }
+
     // The pen and the fill brush of a new property.
-    static const QPen& defaultPen() {
-        static const QPen pen = [] {
-            QPen p;
-            p.setColor(kp::argbColor(withAlpha(kDefaultDrawColor, kDefaultTransparency)));
-            p.setWidthF(kDefaultWidth);
-            p.setJoinStyle(Qt::RoundJoin);
-            kp::applyDashStyle(p, kDefaultDashStyle);
-            kp::applyCaps(p, kDefaultCap, kDefaultCap);
-            return p;
-        }();
+    // (Built out of line, so that taking them is a test of the guard where
+    // they are used: every new property and every read takes them.)
+    [[gnu::always_inline]] static const QPen& defaultPen() {
+        static const QPen pen = makeDefaultPen();
         return pen;
     }
-    static const QBrush& defaultFillBrush() {
-        static const QBrush brush(kp::argbColor(withAlpha(kDefaultFillColor, kDefaultTransparency)));
+    [[gnu::always_inline]] static const QBrush& defaultFillBrush() {
+        static const QBrush brush = makeDefaultFillBrush();
         return brush;
+    }
+    [[gnu::noinline]] static QPen makeDefaultPen() {
+        QPen p;
+        p.setColor(kp::argbColor(withAlpha(kDefaultDrawColor, kDefaultTransparency)));
+        p.setWidthF(kDefaultWidth);
+        p.setJoinStyle(Qt::RoundJoin);
+        kp::applyDashStyle(p, kDefaultDashStyle);
+        kp::applyCaps(p, kDefaultCap, kDefaultCap);
+        return p;
+    }
+    [[gnu::noinline]] static QBrush makeDefaultFillBrush() {
+        return QBrush(kp::argbColor(withAlpha(kDefaultFillColor, kDefaultTransparency)));
+    }
+    // Whether the property is what reading an element without attributes
+    // leaves when it held the default pen and fill: every value at its
+    // default, both texture texts null, and the pen and fill the default
+    // ones (shared with them, or equal). Such a read then changes nothing.
+    bool holdsDefaults() {
+        return m_penType == kDefaultPenType && m_drawColor == kDefaultDrawColor &&
+               m_drawColorTransparency == kDefaultTransparency && m_width == kDefaultWidth &&
+               m_dashStyle == kDefaultDashStyle && m_startCap == kDefaultCap && m_endCap == kDefaultCap &&
+               m_brushType == kDefaultBrushType && m_fillColor == kDefaultFillColor &&
+               m_fillColorTransparency == kDefaultTransparency && m_hatchStyle == kDefaultHatchStyle &&
+               m_hatchBackColor == kDefaultHatchBackColor && m_hatchForeColor == kDefaultHatchForeColor &&
+               isNullText(m_drawTexture) && isNullText(m_fillTexture) && m_fillBrush &&
+               (sharesData(m_pen, defaultPen()) || m_pen == defaultPen()) &&
+               (sharesData(*m_fillBrush, defaultFillBrush()) || *m_fillBrush == defaultFillBrush());
+    }
+    // Whether the text is QString() in every way (no data, no raw pointer).
+    static bool isNullText(QString& text) {
+        return text.data_ptr().d_ptr() == nullptr && text.data_ptr().data() == nullptr;
     }
     // Whether the two share their data (Qt's implicit sharing), so that
     // they are equal without a comparison.

@@ -92,7 +92,9 @@ public:
     void FreezeEvents(bool freeze) { this->m_freezeEvents += freeze ? 1 : (this->m_freezeEvents > 0 ? -1 : 0); }
 
 protected:
-    CKpComItemCompactControl() = default;
+    // Inline into the item class's own constructor, so that the interface
+    // table pointers each level stores are stored once, by the last level.
+    [[gnu::always_inline]] CKpComItemCompactControl() = default;
 
     void fireEvent(DISPID id, const QList<KpVariant>& args) { m_itemEvents.fire(id, args); }
 
@@ -110,5 +112,5 @@ public:
 template <class T, class I, class... Own>
 class CKpComItemControl : public CKpComItemCompactControl<T, I, Own...> {
 protected:
-    CKpComItemControl() = default;
+    [[gnu::always_inline]] CKpComItemControl() = default;
 };

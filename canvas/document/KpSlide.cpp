@@ -356,6 +356,7 @@ std::map<QString, QString> CKpSlide::ParseTags(const QString& text) {
     // Names and values stand between "|$|" separators; empty values keep
     // their place, so the pairing survives them.
     std::map<QString, QString> tags;
+    if (text.isEmpty()) return tags;  // most slides carry no tags
     QStringList pieces = text.split(QLatin1String(kTagSep));
     if (!pieces.isEmpty() && pieces.last().isEmpty()) pieces.removeLast();
     for (qsizetype i = 0; i < pieces.size(); i += 2) {

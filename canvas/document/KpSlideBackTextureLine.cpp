@@ -91,6 +91,7 @@ KpSlideBackTextureLine::KpSlideBackTextureLine(float screenWidth, float screenHe
 
 void KpSlideBackTextureLine::ResetDefaults() {
     m_entries.clear();
+    m_entries.reserve(11);
     for (int32_t t = 0; t <= 10; ++t)
         m_entries.push_back(std::make_unique<KpBackTextureLineProperty>(t, m_screenWidth, m_screenHeight));
 }
@@ -209,6 +210,12 @@ void KpSlideBackTextureLine::LoadXmlUtf8(const char* text, int32_t flags) {
     // too) gives exactly what reading the text would.
     if (last.valid && last.text == utf8 && std::memcmp(&last.screenWidth, &m_screenWidth, sizeof(float)) == 0 &&
         std::memcmp(&last.screenHeight, &m_screenHeight, sizeof(float)) == 0) {
+        // The entries held (the defaults of a new slide) take the values in
+        // place when there are as many; none of them is shared.
+        if (m_entries.size() == last.entries.size()) {
+            for (size_t i = 0; i < m_entries.size(); ++i) *m_entries[i] = last.entries[i];
+            return;
+        }
         m_entries.clear();
         m_entries.reserve(last.entries.size());
         for (const KpBackTextureLineProperty& e : last.entries)

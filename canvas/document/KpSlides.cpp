@@ -368,10 +368,14 @@ HRESULT CKpSlides::AdjustAidSlideSequence(LONG, LONG) { return S_OK; }
 HRESULT CKpSlides::GetSlideGraphic(LONG, void**) { return S_OK; }
 HRESULT CKpSlides::AdaptiveSlideAsTeachLesson(LONG) { return S_OK; }
 
-CKpSlide* CKpSlides::CreateSlideObject() {
+CKpSlide* CKpSlides::CreateSlideObject() { return createSlideObject(makesLecturePages()); }
+
+// The lecture-preparing build makes lecture pages.
+bool CKpSlides::makesLecturePages() const { return isBuildOptionSet("BO_Slatewell_UseSlideRangeSet"); }
+
+CKpSlide* CKpSlides::createSlideObject(bool lecturePages) {
     CKpSlide* slide = nullptr;
-    // The lecture-preparing build makes lecture pages.
-    if (isBuildOptionSet("BO_Slatewell_UseSlideRangeSet")) slide = CKpSlidePrepareLectures::Make();
+    if (lecturePages) slide = CKpSlidePrepareLectures::Make();
     else if (FAILED(CKpSlide::createObject(&slide))) slide = nullptr;
     if (!slide) return nullptr;
     slide->SetPresentation(m_presentation);
@@ -564,9 +568,11 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
             GetAttrInt(slides, "ShowSlideID", shown, 0);
         }
         CKpSlide* first = nullptr;
+        // The build's options stay as they are while a document is read.
+        const bool lecturePages = makesLecturePages();
         for (kp::xml::Element e = slides.firstChildElement("Slide"); e;
              e = e.nextSiblingElement("Slide")) {
-            CKpSlide* slide = CreateSlideObject();
+            CKpSlide* slide = createSlideObject(lecturePages);
             if (!slide) continue;
             if (!first) first = slide;
             m_owned.push_back(slide); // the creation reference

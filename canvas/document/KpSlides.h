@@ -125,6 +125,10 @@ public:
 
 private:
     bool isBuildOptionSet(const char* option) const;
+    // Whether new slide objects are lecture pages (a build option).
+    bool makesLecturePages() const;
+    // CreateSlideObject with that answer given.
+    CKpSlide* createSlideObject(bool lecturePages);
     bool isProjecting() const;
 
     CKpPresentation* m_presentation = nullptr;

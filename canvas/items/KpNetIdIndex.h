@@ -83,6 +83,43 @@ public:
         if (position <= m_certain) m_certain = position + 1;
         return true;
     }
+    // An entry to append and its NetID now.
+    struct Listed {
+        T* entry;
+        uint64_t id;
+    };
+    // Appends the entries in their order, each unless the object is in the
+    // list already, and files each under the NetID given with it: what
+    // insertOnce at the end of the list does for each in turn, with the list
+    // and the index sized once. `appended(i)` is called for each entry put in.
+    template <class Appended>
+    void appendEach(std::vector<T*>& list, const Listed* entries, size_t count, Appended&& appended) {
+        list.reserve(list.size() + count);
+        m_entries.reserve(m_entries.size() + count);
+        m_byId.reserve(m_byId.size() + count);
+        for (size_t i = 0; i < count; ++i) {
+            T* const entry = entries[i].entry;
+            const uint64_t id = entries[i].id;
+            bool added = false;
+            Slot& slot = m_entries.findOrAdd(entry, added);
+            if (!added) continue;
+            const size_t position = list.size();
+            slot.entry = entry;
+            slot.count = 1;
+            slot.position = position;
+            slot.id = id;
+            list.push_back(entry);  // room was made above
+            try {
+                file(id, entry);
+            } catch (...) {
+                list.pop_back();
+                m_entries.erase(&slot);
+                throw;
+            }
+            if (position <= m_certain) m_certain = position + 1;
+            appended(i);
+        }
+    }
     // After the entry at `position` was erased; `list` is the list now.
     void erased(const std::vector<T*>& /*list*/, T* entry, size_t position) {
         if (Slot* slot = m_entries.find(entry)) {
@@ -159,12 +196,14 @@ public:
 private:
     static constexpr size_t kUnknown = ~size_t(0);
     // An object of the list: null marks a free slot (entries are never null).
+    // A slot taken for a new entry has every field set.
     struct Slot {
         using Key = T*;
-        T* entry = nullptr;
-        size_t position = 0;  // where the entry was last seen
-        uint64_t id = 0;      // the NetID it is filed under
-        int count = 0;        // how often the object is in the list
+        T* entry;
+        size_t position;  // where the entry was last seen
+        uint64_t id;      // the NetID it is filed under
+        int count;        // how often the object is in the list
+        static void makeFree(Slot& slot) { slot.entry = nullptr; }
         bool used() const { return entry != nullptr; }
         T* key() const { return entry; }
         static uint64_t hash(T* key) { return uint64_t(reinterpret_cast<uintptr_t>(key)); }
@@ -172,15 +211,17 @@ private:
     // The entry filed last under a NetID (never null in a used slot).
     struct IdSlot {
         using Key = uint64_t;
-        uint64_t id = 0;
-        T* head = nullptr;
+        uint64_t id;
+        T* head;
+        static void makeFree(IdSlot& slot) { slot.head = nullptr; }
         bool used() const { return head != nullptr; }
         uint64_t key() const { return id; }
         static uint64_t hash(uint64_t key) { return key; }
     };
 
     // Files the entry under the NetID: the entry filed last comes first.
-    void file(uint64_t id, T* entry) {
+    // Inlined: it is the inner step of every insertion.
+    [[gnu::always_inline]] inline void file(uint64_t id, T* entry) {
         bool added = false;
         IdSlot& head = m_byId.findOrAdd(id, added);
         if (added) {

@@ -810,24 +810,32 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
     if (itemsElement.isNull()) return S_OK;
     m_groupNetIDs.clear();
     // The items are read first and then listed, so that both lists and their
-    // indexes are sized once for all of them.
+    // indexes are sized once for all of them. The slides of a document mostly
+    // hold alike numbers of items: room for as many as the last slide read
+    // on this thread held (up to a bound) is made first.
+    thread_local size_t lastCount = 0;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> read;
+    read.reserve(lastCount);
     for (kp::xml::Element e = itemsElement.firstChildElement(""); e; e = e.nextSiblingElement("")) {
         kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
         if (!item) continue;
         if (CKpGroupItem* g = asGroup(item.get())) m_groupNetIDs.append(g->childNetIDs());
         read.push_back(std::move(item));
     }
+    lastCount = std::min<size_t>(read.size(), 4096);
     if (!read.empty()) {
+        // Each item goes to the end of both lists as InsertItemAt(item, -1, ...)
+        // would put it, at most once in each, with its NetID taken once for
+        // both. The list of all items keeps the reading's reference as its own.
+        std::vector<KpNetIdIndex<IKpPrimitiveItem>::Listed> listed;
+        listed.reserve(read.size());
+        for (const kp::ComPtr<IKpPrimitiveItem>& item : read) listed.push_back({item.get(), netIdOf(item.get())});
         QMutexLocker lock(&m_lock);
-        for (List list : {List::All, List::Shown}) {
-            listOf(list).reserve(listOf(list).size() + read.size());
-            indexOf(list).reserve(listOf(list).size() + read.size());
-        }
-        for (const kp::ComPtr<IKpPrimitiveItem>& item : read) {
-            insertLocked(item.get(), -1, List::All);
-            insertLocked(item.get(), -1, List::Shown);
-        }
+        m_allIndex.appendEach(m_allItems, listed.data(), listed.size(), [&](size_t i) {
+            read[i].detach();
+            ++m_revision;
+        });
+        m_shownIndex.appendEach(m_items, listed.data(), listed.size(), [&](size_t) { ++m_revision; });
     }
     const kp::xml::Element deleted = slideElement.firstChildElement("DeleteItems");
     if (!(flags & loadDPBInformation)) {

@@ -109,14 +109,6 @@ ConnectionPointBase* ConnectionPointContainerImpl::connectionPoint(const IID& ii
 
 // ---- connection point ----
 
-ConnectionPointBase::ConnectionPointBase(ConnectionPointContainerImpl* container, const IID& iid)
-    : m_container(container), m_iid(iid) {
-    if (!m_container) return;
-    ConnectionPointBase** last = &m_container->m_firstPoint;
-    while (*last) last = &(*last)->m_nextPoint;
-    *last = this;
-}
-
 ConnectionPointBase::~ConnectionPointBase() {
     unadviseAll();
     if (!m_container) return;

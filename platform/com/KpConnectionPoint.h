@@ -99,7 +99,15 @@ private:
 // One outgoing interface and its sinks.
 class ConnectionPointBase : public IConnectionPoint {
 public:
-    ConnectionPointBase(ConnectionPointContainerImpl* container, const IID& iid);
+    // Registers with the container, after the points registered before it
+    // (inline: an object's construction stores its members only).
+    ConnectionPointBase(ConnectionPointContainerImpl* container, const IID& iid)
+        : m_container(container), m_iid(iid) {
+        if (!m_container) return;
+        ConnectionPointBase** last = &m_container->m_firstPoint;
+        while (*last) last = &(*last)->m_nextPoint;
+        *last = this;
+    }
     ~ConnectionPointBase();
     ConnectionPointBase(const ConnectionPointBase&) = delete;
     ConnectionPointBase& operator=(const ConnectionPointBase&) = delete;

@@ -15,12 +15,16 @@
 // also be an implementation helper that derives from an interface and names
 // it as KpImplementedInterface (DispatchImpl, ConnectionPointContainerImpl). Objects live
 // on the GUI thread, so the reference count is a plain integer. Every live
-// object holds one count of the module's lock count (KpModule.h).
+// object holds one count of the module's lock count (KpModule.h), from before
+// its parts are built until after they are gone.
 #pragma once
 
 #include "platform/com/KpUnknown.h"
 
+#include <bit>
 #include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <new>
 #include <tuple>
@@ -69,6 +73,17 @@ struct MapEntry<Via<Base, P>> {
     using BaseClass = ViaTag<Base, P>;
 };
 
+// The module lock count one live object holds, taken before any other part
+// of the object is built and given back after the last is gone. (As the
+// first base it takes the count before the object's own stores, which then
+// leave nothing in between for the compiler to keep.)
+struct ModuleLockHolder {
+    ModuleLockHolder() { moduleLock(); }
+    ~ModuleLockHolder() { moduleUnlock(); }
+    ModuleLockHolder(const ModuleLockHolder&) = delete;
+    ModuleLockHolder& operator=(const ModuleLockHolder&) = delete;
+};
+
 template <class First, class...>
 struct FirstOf {
     using type = First;
@@ -87,10 +102,18 @@ concept KeepsQueryInterface = requires {
     requires std::is_same_v<decltype(&D::QueryInterface), HRESULT (Object::*)(const IID&, void**)>;
 };
 
+// The class counts its references with the object template's AddRef and
+// Release (it overrides neither on the way).
+template <class D, class Object>
+concept KeepsReferenceCounting = requires {
+    requires std::is_same_v<decltype(&D::AddRef), ULONG (Object::*)()>;
+    requires std::is_same_v<decltype(&D::Release), ULONG (Object::*)()>;
+};
+
 } // namespace detail
 
 template <class Derived, class... Entries>
-class ComObject : public detail::MapEntry<Entries>::BaseClass... {
+class ComObject : private detail::ModuleLockHolder, public detail::MapEntry<Entries>::BaseClass... {
     static_assert(sizeof...(Entries) > 0, "a COM object implements at least one interface");
 
 public:
@@ -136,6 +159,25 @@ public:
     static HRESULT createObject(Derived** out) {
         if (!out) return E_POINTER;
         *out = nullptr;
+        if constexpr (detail::KeepsReferenceCounting<Derived, ComObject>) {
+            // What CreateInstance does for the main interface, whose query
+            // always succeeds: the count of the construction is the
+            // caller's, where the query's AddRef and the closing Release
+            // would leave it at one.
+            Derived* object = new (std::nothrow) Derived();
+            if (!object) return E_OUTOFMEMORY;
+            ComObject* self = object;
+            self->m_refs = 1;
+            if constexpr (detail::HasFinalConstruct<Derived>) {
+                const HRESULT hr = object->finalConstruct();
+                if (FAILED(hr)) {
+                    self->internalRelease();
+                    return hr;
+                }
+            }
+            *out = object;
+            return S_OK;
+        }
         void* main = nullptr;
         HRESULT hr = CreateInstance(nullptr, iidOf<MainInterface>(), &main);
         if (FAILED(hr)) return hr;
@@ -184,8 +226,8 @@ public:
     ComObject& operator=(const ComObject&) = delete;
 
 protected:
-    ComObject() : m_inner(this) { moduleLock(); }
-    virtual ~ComObject() { moduleUnlock(); }
+    ComObject() : m_inner(this) {}
+    virtual ~ComObject() = default;
 
     // Called when the interface map has no entry for an identifier; a class
     // that aggregates another object forwards such requests to its inner
@@ -195,14 +237,18 @@ protected:
     HRESULT internalQueryInterface(const IID& iid, void** out) {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (iid == iidOf<IUnknown>()) {
+        // The identifier as two words, each entry's compared a word at a
+        // time: most entries differ in the first word.
+        IidWords asked;
+        std::memcpy(&asked, &iid, sizeof asked);
+        if (asked == wordsOf<IUnknown>()) {
             IUnknown* unknown = m_outer ? static_cast<IUnknown*>(&m_inner)
                                        : static_cast<IUnknown*>(static_cast<MainInterfacePath*>(this));
             unknown->AddRef();
             *out = unknown;
             return S_OK;
         }
-        if ((findEntry<Entries>(iid, out) || ...)) return S_OK;
+        if ((findEntry<Entries>(asked, out) || ...)) return S_OK;
         HRESULT hr = static_cast<Derived*>(this)->queryInterfaceFallback(iid, out);
         if (FAILED(hr)) *out = nullptr;
         return hr;
@@ -237,10 +283,21 @@ private:
         return i;
     }
 
+    struct IidWords {
+        uint64_t first;
+        uint64_t second;
+        constexpr bool operator==(const IidWords& o) const { return first == o.first && second == o.second; }
+    };
+    static_assert(sizeof(IidWords) == sizeof(IID));
+    template <class I>
+    static constexpr IidWords wordsOf() {
+        return std::bit_cast<IidWords>(iidOf<I>());
+    }
+
     template <class Entry>
-    bool findEntry(const IID& iid, void** out) {
+    bool findEntry(const IidWords& asked, void** out) {
         using E = detail::MapEntry<Entry>;
-        if (iid != iidOf<typename E::Interface>()) return false;
+        if (!(asked == wordsOf<typename E::Interface>())) return false;
         auto* p = static_cast<typename E::Interface*>(static_cast<typename E::Path*>(static_cast<Derived*>(this)));
         p->AddRef();
         *out = p;

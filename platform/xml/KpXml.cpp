@@ -144,7 +144,7 @@ void setReadsRecords(bool on) { g_records = on && checkRecords(); }
 // The storage behind every handle of one document. Detached nodes (made but
 // not yet placed, or taken out) live below `holder`, a nameless element at
 // document level that navigation, XPath and saving never show.
-struct DocumentData {
+struct DocumentData : detail::HandleCount {
     // The text this document was parsed from, when it was UTF-8: the
     // library parses it in place here, so the names and values of parsed
     // nodes lie inside it, and it is followed by kTextRoom zero bytes, so a
@@ -407,17 +407,17 @@ struct DocumentData {
         return true;
     }
 
-    static Element wrap(const std::shared_ptr<DocumentData>& d, pugi::xml_node n) { return Element(d, nodePointer(n)); }
+    static Element wrap(const detail::DocumentRef& d, pugi::xml_node n) { return Element(d, nodePointer(n)); }
     // The record behind a handle of a write-only document, else null.
     static Kept::Node* keptOf(const Element& e) {
         return e.m_node && e.m_d->kept ? static_cast<Kept::Node*>(e.m_node) : nullptr;
     }
-    static Element wrap(const std::shared_ptr<DocumentData>& d, Kept::Node* n) { return Element(d, n); }
+    static Element wrap(const detail::DocumentRef& d, Kept::Node* n) { return Element(d, n); }
     static bool keptNameMatches(const Kept::Node* n, const char* name, bool star) {
         return !name || !*name || (star && std::strcmp(name, "*") == 0) || std::strcmp(n->name, name) == 0;
     }
     // The first element from `n` on (following `next` links) of that name.
-    static Element keptFind(const std::shared_ptr<DocumentData>& d, Kept::Node* n, bool forward, const char* name,
+    static Element keptFind(const detail::DocumentRef& d, Kept::Node* n, bool forward, const char* name,
                             bool star) {
         for (; n; n = forward ? n->next : n->prev)
             if (keptNameMatches(n, name, star))
@@ -427,6 +427,13 @@ struct DocumentData {
 };
 
 using KeptNode = DocumentData::Kept::Node;
+
+inline DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(m_p); }
+void detail::releaseLast(HandleCount* storage) { delete static_cast<DocumentData*>(storage); }
+
+namespace {
+detail::DocumentRef makeDocument() { return detail::DocumentRef::adopt(new DocumentData()); }
+} // namespace
 
 namespace {
 
@@ -491,7 +498,7 @@ bool nameMatches(pugi::xml_node n, const char* name) {
     return !*name || (name[0] == '*' && !name[1]) || std::strcmp(n.name(), name) == 0;
 }
 
-void collectByName(pugi::xml_node n, const char* name, const std::shared_ptr<DocumentData>& d,
+void collectByName(pugi::xml_node n, const char* name, const detail::DocumentRef& d,
                    QList<Element>& out) {
     walkDescendants(n, [&](pugi::xml_node c) {
         if (c.type() != pugi::node_element || d->isHolder(c))
@@ -609,8 +616,10 @@ void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
 
 // --- Element -------------------------------------------------------------------
 
-Element::Element(std::shared_ptr<DocumentData> doc, void* node)
-    : m_d(node ? std::move(doc) : nullptr), m_node(node) {}
+Element::Element(const detail::DocumentRef& doc, void* node) : m_node(node) {
+    if (node)
+        m_d = doc;
+}
 
 
 NodeType Element::nodeType() const {
@@ -628,28 +637,83 @@ NodeType Element::nodeType() const {
     }
 }
 
-Document Element::document() const { return m_d ? Document(m_d) : Document(std::shared_ptr<DocumentData>()); }
+Document Element::document() const { return m_d ? Document(m_d) : Document(detail::DocumentRef()); }
 
-QString sharedString(const char* name) {
-    struct Entry {
-        QString text;
-        uint32_t length = ~0u;
-        char bytes[32];
-    };
-    thread_local std::array<Entry, 64> recent;
-    const size_t n = strnlen(name, sizeof Entry::bytes);
-    if (n == sizeof Entry::bytes)
-        return fromUtf8(name);  // long names are converted each time
-    // The length and the first and last two bytes tell most names apart.
+namespace {
+// The strings of recent short texts, per thread, by a slot found from the
+// length and three of the bytes.
+struct RecentString {
+    QString text;
+    uint32_t length = ~0u;
+    char bytes[32] = {};  // the text, zero after its end
+};
+constexpr size_t kRecentLength = sizeof RecentString::bytes;  // from this length on, texts are not kept
+std::array<RecentString, 64>& recentStrings() {
+    thread_local std::array<RecentString, 64> recent;
+    return recent;
+}
+// The length and the first, middle and last bytes tell most names apart.
+inline RecentString& recentSlot(const char* name, size_t n) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(name[i]); };
     const uint32_t h = n ? uint32_t(n) * 131u + byte(0) * 31u + byte(n - 1) * 7u + byte(n / 2) : 0u;
-    Entry& e = recent[(h ^ (h >> 6)) & 63u];
-    if (e.length != n || std::memcmp(e.bytes, name, n) != 0) {
-        e.text = QString::fromUtf8(name, qsizetype(n));
-        std::memcpy(e.bytes, name, n);
-        e.length = uint32_t(n);
-    }
+    return recentStrings()[(h ^ (h >> 6)) & 63u];
+}
+QString keepRecent(RecentString& e, const char* name, size_t n) {
+    e.text = QString::fromUtf8(name, qsizetype(n));
+    std::memset(e.bytes, 0, sizeof e.bytes);
+    std::memcpy(e.bytes, name, n);
+    e.length = uint32_t(n);
     return e.text;
+}
+inline uint64_t wordAt(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// A bit at the top of each zero byte of `x`, and maybe above the first
+// (never below it): the lowest bit set marks the first zero byte.
+inline uint64_t zeroBytes(uint64_t x) {
+    return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// sharedString for a name in a document's parsed text, where the sixteen
+// bytes from it may be read (little-endian machines only): its length and
+// its comparison with the kept text take two words instead of a walk and a
+// call each.
+QString sharedParsedString(const char* name) {
+    uint64_t x0 = wordAt(name);
+    uint64_t x1 = wordAt(name + 8);
+    const uint64_t z0 = zeroBytes(x0);
+    const uint64_t z1 = zeroBytes(x1);
+    size_t n;
+    if (z0) {
+        n = size_t(std::countr_zero(z0)) / 8;
+        x0 &= (uint64_t(1) << (8 * n)) - 1;
+        x1 = 0;
+    } else if (z1) {
+        n = 8 + size_t(std::countr_zero(z1)) / 8;
+        x1 &= (uint64_t(1) << (8 * (n - 8))) - 1;
+    } else {
+        return sharedString(name);  // sixteen bytes or more
+    }
+    // The slot is found from the two words (so a name met both ways may
+    // be kept twice, which only takes a slot).
+    const uint64_t h = (x0 ^ (x1 * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    RecentString& e = recentStrings()[h >> 58];
+    if (e.length == n && wordAt(e.bytes) == x0 && wordAt(e.bytes + 8) == x1)
+        return e.text;
+    return keepRecent(e, name, n);
+}
+} // namespace
+
+QString sharedString(const char* name) {
+    const size_t n = strnlen(name, kRecentLength);
+    if (n == kRecentLength)
+        return fromUtf8(name);  // long names are converted each time
+    RecentString& e = recentSlot(name, n);
+    if (e.length == n && std::memcmp(e.bytes, name, n) == 0)
+        return e.text;
+    return keepRecent(e, name, n);
 }
 
 QString Element::tagName() const {
@@ -657,7 +721,10 @@ QString Element::tagName() const {
         return sharedString(k->name);
     if (!m_node)
         return QString();
-    return sharedString(g_records ? nameOf(recordOf(m_node)) : toNode(m_node).name());
+    const char* name = g_records ? nameOf(recordOf(m_node)) : toNode(m_node).name();
+    if (std::endian::native == std::endian::little && m_d->inParsedText(name))
+        return sharedParsedString(name);
+    return sharedString(name);
 }
 
 QString Element::text() const {
@@ -1240,30 +1307,26 @@ struct RecordAttributes {
     static const char* value(Attr a) { return valueOf(a); }
 };
 
-inline uint64_t eightBytes(const char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-// `name` lies in a document's parsed text (so the eight bytes from it and,
-// when its first eight are not its end, the eight after are there to read)
-// and is compared with a wanted name kept as words (its bytes read back
-// little-endian, as they were kept).
-inline bool sameWords(const char* name, const AttributeNames::Entry& e) {
-    const uint64_t x0 = eightBytes(name);
-    if (e.length < 8)  // the name's bytes and its end in the first word
-        return ((x0 ^ e.word[0]) & (~uint64_t(0) >> (8 * (7 - e.length)))) == 0;
-    if (x0 != e.word[0])
+// `name` lies in a document's parsed text, so the sixteen bytes from it are
+// there to read (its terminator is at or past it, and sixteen bytes may be
+// read from there on), and is compared with a wanted name kept as words
+// (its bytes read back little-endian, as they were kept): the bytes of a
+// name shorter than sixteen and its end are all in the two words; a longer
+// one is compared on from its sixteenth byte.
+// `x0` and `x1` are those two words of `name`.
+inline bool sameWords(uint64_t x0, uint64_t x1, const char* name, const AttributeNames::Entry& e) {
+    if ((((x0 ^ e.word[0]) & e.mask[0]) | ((x1 ^ e.word[1]) & e.mask[1])) != 0)
         return false;
-    const uint64_t x1 = eightBytes(name + 8);
-    if (e.length < 16)
-        return ((x1 ^ e.word[1]) & (~uint64_t(0) >> (8 * (15 - e.length)))) == 0;
-    return x1 == e.word[1] && sameFrom(e.name, name, 16);
+    return e.length < 16 || sameFrom(e.name, name, 16);
+}
+inline bool sameWords(const char* name, const AttributeNames::Entry& e) {
+    return sameWords(wordAt(name), wordAt(name + 8), name, e);
 }
 
 // The first attribute of a name counts, as in a search by name; a name
 // asked for twice gets it in both places. Names of another first byte are
-// passed over. In the document's parsed text a name is compared as words;
+// passed over. In the document's parsed text a name is compared as words
+// (as sameWords does);
 // elsewhere, names whose first two bytes differ are passed over, and the
 // rest of a name is compared only when both bytes are letters of it.
 template <typename Walk>
@@ -1275,15 +1338,26 @@ void findAttributes(void* node, const AttributeNames& set, const char** values, 
         uint32_t m = set.byStart(name) & left;
         if (!m)
             continue;
-        const bool wide = parsed && parsed->inParsedText(name);
+        if (parsed && parsed->inParsedText(name)) {
+            // The name's first sixteen bytes are read once for every candidate.
+            const uint64_t x0 = wordAt(name);
+            const uint64_t x1 = wordAt(name + 8);
+            do {
+                const int i = std::countr_zero(m);
+                m &= m - 1;
+                const AttributeNames::Entry& e = set.entry(i);
+                if (!(e.words ? sameWords(x0, x1, name, e) : sameName(e.name, name)))
+                    continue;
+                values[i] = Walk::value(a);
+                left &= ~(uint32_t(1) << i);
+            } while (m);
+            continue;
+        }
         do {
             const int i = std::countr_zero(m);
             m &= m - 1;
             const AttributeNames::Entry& e = set.entry(i);
-            const bool same = wide && e.words ? sameWords(name, e)
-                                              : e.head == AttributeNames::head(name) &&
-                                                    (!name[0] || !name[1] || sameFrom(e.name, name, 2));
-            if (!same)
+            if (!(e.head == AttributeNames::head(name) && (!name[0] || !name[1] || sameFrom(e.name, name, 2))))
                 continue;
             values[i] = Walk::value(a);
             left &= ~(uint32_t(1) << i);
@@ -1414,19 +1488,20 @@ int Element::firstChildElements(const char* const* names, Element* found, int co
 }
 int Element::firstChildElements(const AttributeNames& set, Element* found) const {
     const int count = set.count();
-    for (int i = 0; i < count; ++i)
-        found[i] = Element();
-    if (!m_node || count <= 0)
-        return 0;
-    if (!g_records || m_d->kept || count > AttributeNames::kMost)
-        return firstChildElements(set.names(), found, count);
+    if (!m_node || count <= 0 || !g_records || m_d->kept || count > AttributeNames::kMost) {
+        for (int i = 0; i < count; ++i)
+            found[i] = Element();
+        return m_node && count > 0 ? firstChildElements(set.names(), found, count) : 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        found[i].m_d.reset();
+        found[i].m_node = nullptr;
+    }
     // As the walk above; the names are compared as words in parsed text.
     NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
     const DocumentData* parsed = std::endian::native == std::endian::little && m_d->parsedBegin ? m_d.get() : nullptr;
     uint32_t left = count == 32 ? ~0u : (uint32_t(1) << count) - 1;
-    uint32_t any = 0;  // empty names take any element
-    for (int i = 0; i < count; ++i)
-        any |= uint32_t(!set.entry(i).name[0]) << i;
+    const uint32_t any = set.anyName();  // empty names take any element
     int n = 0;
     for (NodeRecord* c = recordOf(m_node)->firstChild; c && left; c = c->next) {
         if (!isElementRecord(c) || c == holder)
@@ -1442,36 +1517,57 @@ int Element::firstChildElements(const AttributeNames& set, Element* found) const
             const AttributeNames::Entry& e = set.entry(i);
             if (e.name[0] && !(wide && e.words ? sameWords(tag, e) : sameName(e.name, tag)))
                 continue;
-            found[i] = Element(m_d, c);
+            found[i].m_d = m_d;  // was null: no reference to give back
+            found[i].m_node = c;
             left &= ~(uint32_t(1) << i);
             ++n;
         } while (m);
     }
     return n;
 }
+namespace {
+// The next sibling element of the node `r` of a tree document by UTF-8 name
+// (any for an empty one), over the records; none past a detached node.
+inline NodeRecord* nextRecordElement(const DocumentData& d, NodeRecord* r, const char* name) {
+    const bool any = !name || !*name;
+    NodeRecord* const holder = d.holderMade ? recordOf(nodePointer(d.holder)) : nullptr;
+    if (holder && r->parent == holder)
+        return nullptr;
+    for (NodeRecord* s = r->next; s; s = s->next)
+        if (isElementRecord(s) && s != holder && (any || sameName(name, nameOf(s))))
+            return s;
+    return nullptr;
+}
+} // namespace
+
 Element Element::nextSiblingElement(const char* name) const {
     if (!m_node)
         return {};
     if (KeptNode* k = DocumentData::keptOf(*this))
         return DocumentData::keptFind(m_d, k->next, true, name, false);
+    if (g_records)
+        return Element(m_d, nextRecordElement(*m_d, recordOf(m_node), name));
+    const bool any = !name || !*name;
     pugi::xml_node n = toNode(m_node);
     if (m_d->holderMade && n.parent() == m_d->holder)
         return {};
-    const bool any = !name || !*name;
-    if (g_records) {
-        NodeRecord* const holder = m_d->holderMade ? recordOf(m_d->holder) : nullptr;
-        NodeRecord* const r = recordOf(m_node);
-        if (holder && r->parent == holder)
-            return {};
-        for (NodeRecord* s = r->next; s; s = s->next)
-            if (isElementRecord(s) && s != holder && (any || sameName(name, nameOf(s))))
-                return Element(m_d, s);
-        return {};
-    }
     for (pugi::xml_node s = n.next_sibling(); present(s); s = s.next_sibling())
         if (s.type() == pugi::node_element && !m_d->isHolder(s) && (any || sameName(s.name(), name)))
             return DocumentData::wrap(m_d, s);
     return {};
+}
+bool Element::toNextSiblingElement(const char* name) {
+    if (m_node && g_records && !m_d->kept) {
+        // The handle keeps its hold on the document while it moves within it.
+        if (NodeRecord* s = nextRecordElement(*m_d, recordOf(m_node), name)) {
+            m_node = s;
+            return true;
+        }
+        *this = Element();
+        return false;
+    }
+    *this = nextSiblingElement(name);
+    return m_node != nullptr;
 }
 bool Element::hasTagName(const char* name) const { return m_node && std::strcmp(tagNameUtf8(), name) == 0; }
 const char* Element::tagNameUtf8() const {
@@ -1642,7 +1738,7 @@ Element Element::cloneNode(bool deep) const {
 }
 
 namespace {
-QList<Element> runXPath(const std::shared_ptr<DocumentData>& d, pugi::xml_node context, const QString& xpath,
+QList<Element> runXPath(const detail::DocumentRef& d, pugi::xml_node context, const QString& xpath,
                         bool firstOnly) {
     QList<Element> out;
     if (!d || !context)
@@ -1729,8 +1825,8 @@ bool Element::operator==(const Element& other) const { return m_node == other.m_
 
 // --- Document ------------------------------------------------------------------
 
-Document::Document() : m_d(std::make_shared<DocumentData>()) {}
-Document::Document(std::shared_ptr<DocumentData> d) : m_d(std::move(d)) {}
+Document::Document() : m_d(makeDocument()) {}
+Document::Document(detail::DocumentRef d) : m_d(std::move(d)) {}
 
 namespace {
 bool hasRootElement(const DocumentData& d) {
@@ -1774,7 +1870,7 @@ void setKeepsParsedText(bool on) { g_keepParsed = on; }
 } // namespace testing
 
 Result Document::loadBytes(const QByteArray& bytes) {
-    auto fresh = std::make_shared<DocumentData>();
+    auto fresh = makeDocument();
     pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_auto);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
@@ -1785,13 +1881,13 @@ Result Document::loadBytes(const QByteArray& bytes) {
         result.message = describe(r.status, r.description());
         result.offset = qint64(r.offset);
     }
-    m_d = result ? fresh : std::make_shared<DocumentData>();
+    m_d = result ? fresh : makeDocument();
     return result;
 }
 
 Result Document::loadXml(const QString& text) {
     const QByteArray bytes = utf8(text);
-    auto fresh = std::make_shared<DocumentData>();
+    auto fresh = makeDocument();
     pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_utf8);
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
@@ -1802,7 +1898,7 @@ Result Document::loadXml(const QString& text) {
         result.message = describe(r.status, r.description());
         result.offset = qint64(r.offset);
     }
-    m_d = result ? fresh : std::make_shared<DocumentData>();
+    m_d = result ? fresh : makeDocument();
     return result;
 }
 
@@ -1810,20 +1906,20 @@ Result Document::loadFile(const QString& path) {
     Result result;
     QFile f(path);
     if (!QFileInfo::exists(path)) {
-        m_d = std::make_shared<DocumentData>();
+        m_d = makeDocument();
         result.status = Result::Status::FileNotFound;
         result.message = QStringLiteral("file not found: %1").arg(path);
         return result;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        m_d = std::make_shared<DocumentData>();
+        m_d = makeDocument();
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        m_d = std::make_shared<DocumentData>();
+        m_d = makeDocument();
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
@@ -1979,7 +2075,7 @@ Element Document::setDocumentElement(const Element& element) const {
 }
 
 Document Document::writeOnly() {
-    auto d = std::make_shared<DocumentData>();
+    auto d = makeDocument();
     d->kept = std::make_unique<DocumentData::Kept>();
     return Document(std::move(d));
 }
@@ -2088,7 +2184,7 @@ Element Document::createElement(const QString& name) const {
 }
 
 namespace {
-Element createValueNode(const std::shared_ptr<DocumentData>& d, pugi::xml_node_type type, const QString& text) {
+Element createValueNode(const detail::DocumentRef& d, pugi::xml_node_type type, const QString& text) {
     if (!d || d->spoil())
         return {};  // write-only documents hold elements only
     pugi::xml_node n = d->detachedHolder().append_child(type);
@@ -2166,5 +2262,11 @@ void ChildWriter::hand(bool more) {
     if (more)
         m_pending.reserve(size);
 }
+
+namespace testing {
+long handleCount(const Element& element) {
+    return element.m_d ? element.m_d->handles.load(std::memory_order_relaxed) : 0;
+}
+} // namespace testing
 
 } // namespace kp::xml

@@ -26,14 +26,74 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kp::xml {
 
 struct DocumentData;
+
+class Element;
+namespace testing {
+long handleCount(const Element& element);
+} // namespace testing
+
+namespace detail {
+// The number of handles to one document's storage, kept in the storage
+// itself, so that copying or dropping a handle is one atomic step on it.
+struct HandleCount {
+    std::atomic<long> handles{1};
+};
+void releaseLast(HandleCount* storage);  // frees the storage its last handle let go
+
+// Shared ownership of a document's storage, as every Document and Element
+// handle holds it.
+class DocumentRef {
+public:
+    DocumentRef() noexcept = default;
+    DocumentRef(std::nullptr_t) noexcept {}
+    DocumentRef(const DocumentRef& other) noexcept : m_p(other.m_p) {
+        if (m_p)
+            m_p->handles.fetch_add(1, std::memory_order_relaxed);
+    }
+    DocumentRef(DocumentRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    DocumentRef& operator=(const DocumentRef& other) noexcept {
+        DocumentRef(other).swap(*this);
+        return *this;
+    }
+    DocumentRef& operator=(DocumentRef&& other) noexcept {
+        DocumentRef(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~DocumentRef() { drop(); }
+
+    // Takes over storage made with a count of one.
+    static DocumentRef adopt(HandleCount* made) noexcept {
+        DocumentRef r;
+        r.m_p = made;
+        return r;
+    }
+    void reset() noexcept { DocumentRef().swap(*this); }
+    void swap(DocumentRef& other) noexcept { std::swap(m_p, other.m_p); }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+    bool operator==(const DocumentRef& other) const noexcept { return m_p == other.m_p; }
+    // Defined where the storage is known.
+    inline DocumentData* get() const noexcept;
+    DocumentData* operator->() const noexcept { return get(); }
+    DocumentData& operator*() const noexcept { return *get(); }
+
+private:
+    void drop() noexcept {
+        if (m_p && m_p->handles.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            releaseLast(m_p);
+    }
+    HandleCount* m_p = nullptr;
+};
+} // namespace detail
 
 enum class NodeType {
     Null,
@@ -95,6 +155,9 @@ public:
     static constexpr uint8_t kLongName = 255;  // from this length on, names are compared without words
     struct Entry {
         uint64_t word[2] = {};    // the first 16 bytes, byte k in bits 8k, zero after the end
+        // The bits of `word` that tell the name: its bytes and, when it is
+        // shorter than 16 bytes, its end.
+        uint64_t mask[2] = {};
         const char* name = nullptr;
         uint16_t head = 0;        // the first two bytes (the second only after a first)
         uint8_t length = 0;       // kLongName for a name that long or longer
@@ -102,6 +165,7 @@ public:
     };
     const Entry& entry(int i) const { return m_entry[i]; }
     uint32_t byStart(const char* name) const { return m_byStart[bucket(name)]; }  // a bit per name
+    uint32_t anyName() const { return m_any; }  // a bit per empty name
     // The first two bytes of a name as one key; the second is only read
     // when the first is not the end.
     static constexpr uint16_t head(const char* name) {
@@ -122,6 +186,7 @@ private:
             e.name = names[i];
             e.head = head(names[i]);
             m_byStart[bucket(names[i])] |= uint32_t(1) << i;
+            m_any |= uint32_t(!names[i][0]) << i;
             if (!words)
                 continue;
             size_t n = 0;
@@ -130,6 +195,8 @@ private:
             e.length = uint8_t(n);
             for (size_t k = 0; k < n && k < 16; ++k)
                 e.word[k / 8] |= uint64_t(static_cast<unsigned char>(names[i][k])) << (8 * (k % 8));
+            for (size_t k = 0; k <= n && k < 16; ++k)  // with the end
+                e.mask[k / 8] |= uint64_t(0xff) << (8 * (k % 8));
             e.words = n < kLongName;
         }
     }
@@ -138,6 +205,7 @@ private:
     int m_count;
     Entry m_entry[kMost] = {};
     uint32_t m_byStart[64] = {};  // a bit per name, by its first byte
+    uint32_t m_any = 0;
 };
 
 // Handle to one node of a document: usually an element, but child-node
@@ -234,6 +302,10 @@ public:
     // Elements by UTF-8 name (an empty name matches any element).
     Element firstChildElement(const char* name) const;
     Element nextSiblingElement(const char* name) const;
+    // Moves this handle to nextSiblingElement(name) (null when there is
+    // none, and then answers false), without making a new handle: for
+    // loops over many children.
+    bool toNextSiblingElement(const char* name);
     // The first child element of each of `count` UTF-8 names, found in one
     // walk over the children: found[i] is what firstChildElement(names[i])
     // gives. Answers how many were found.
@@ -290,9 +362,10 @@ public:
 private:
     friend class Document;
     friend struct DocumentData;
-    Element(std::shared_ptr<DocumentData> doc, void* node);
+    friend long testing::handleCount(const Element&);
+    Element(const detail::DocumentRef& doc, void* node);
 
-    std::shared_ptr<DocumentData> m_d;
+    detail::DocumentRef m_d;
     void* m_node = nullptr;  // pugi::xml_node_struct*
 };
 
@@ -381,9 +454,9 @@ public:
 
 private:
     friend class Element;
-    explicit Document(std::shared_ptr<DocumentData> d);
+    explicit Document(detail::DocumentRef d);
 
-    std::shared_ptr<DocumentData> m_d;
+    detail::DocumentRef m_d;
 };
 
 // Appends children filled one at a time to an element. In a print-only
@@ -448,6 +521,8 @@ void setReadsRecords(bool on);
 // Whether loaded text is parsed in a copy the document keeps (on unless
 // turned off), or by the library in a copy of its own.
 void setKeepsParsedText(bool on);
+// How many handles hold the storage `element` belongs to (0 for a null one).
+long handleCount(const Element& element);
 } // namespace testing
 
 } // namespace kp::xml

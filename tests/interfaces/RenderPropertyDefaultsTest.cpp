@@ -202,3 +202,66 @@ TEST(RenderPropertyDefaults, DefaultsReadIntoNewItemsStayTheirOwn) {
     fill->setColor(Qt::blue);
     expectSameState(renderOf(second), renderOf(fresh));
 }
+
+namespace {
+// A stand-alone render property whose stored values a test sets directly, as
+// item classes do.
+class CFieldProbe : public kp::ComObject<CFieldProbe, IKpRenderPropertyImpl<CFieldProbe>> {
+public:
+    using Render = IKpRenderPropertyImpl<CFieldProbe>;
+    using Render::m_brushType, Render::m_dashStyle, Render::m_drawColor, Render::m_drawColorTransparency,
+        Render::m_drawTexture, Render::m_endCap, Render::m_fillBrush, Render::m_fillColor,
+        Render::m_fillColorTransparency, Render::m_fillTexture, Render::m_hatchBackColor, Render::m_hatchForeColor,
+        Render::m_hatchStyle, Render::m_pen, Render::m_penType, Render::m_startCap, Render::m_width;
+};
+} // namespace
+
+// A property that differs from a new one in a single stored value, text, pen
+// or fill reads an element without attributes as the full read does.
+TEST(RenderPropertyDefaults, OneValueOffItsDefaultReadsAsTheFullRead) {
+    using Change = void (*)(CFieldProbe&);
+    const std::pair<const char*, Change> changes[] = {
+        {"none", [](CFieldProbe&) {}},
+        {"pen type", [](CFieldProbe& p) { p.m_penType = kp::kPenTypeTextureFill; }},
+        {"draw colour", [](CFieldProbe& p) { p.m_drawColor = 0xFF00FF00u; }},
+        {"draw transparency", [](CFieldProbe& p) { p.m_drawColorTransparency = 17; }},
+        {"width", [](CFieldProbe& p) { p.m_width = 2.5f; }},
+        {"dash", [](CFieldProbe& p) { p.m_dashStyle = 2; }},
+        {"start cap", [](CFieldProbe& p) { p.m_startCap = kp::kLineCapFlat; }},
+        {"end cap", [](CFieldProbe& p) { p.m_endCap = kp::kLineCapSquare; }},
+        {"brush type", [](CFieldProbe& p) { p.m_brushType = kp::kBrushTypeHatchFill; }},
+        {"fill colour", [](CFieldProbe& p) { p.m_fillColor = 0x7F0000FFu; }},
+        {"fill transparency", [](CFieldProbe& p) { p.m_fillColorTransparency = 3; }},
+        {"hatch style", [](CFieldProbe& p) { p.m_hatchStyle = 4; }},
+        {"hatch back", [](CFieldProbe& p) { p.m_hatchBackColor = 0xFF123456u; }},
+        {"hatch fore", [](CFieldProbe& p) { p.m_hatchForeColor = 0xFF654321u; }},
+        {"draw texture", [](CFieldProbe& p) { p.m_drawTexture = QStringLiteral("a.png"); }},
+        {"empty draw texture", [](CFieldProbe& p) { p.m_drawTexture = QString(""); }},
+        {"fill texture", [](CFieldProbe& p) { p.m_fillTexture = QStringLiteral("b.png"); }},
+        {"empty fill texture", [](CFieldProbe& p) { p.m_fillTexture = QStringLiteral(""); }},
+        {"no fill", [](CFieldProbe& p) { p.m_fillBrush.reset(); }},
+        {"fill of another colour", [](CFieldProbe& p) { p.m_fillBrush->setColor(Qt::blue); }},
+        {"fill of the same colour, own copy", [](CFieldProbe& p) { p.m_fillBrush->setColor(QColor(0xFF, 0, 0)); }},
+        {"pen of another width", [](CFieldProbe& p) { p.m_pen.setWidthF(1.0); }},
+        {"pen with a miter limit", [](CFieldProbe& p) { p.m_pen.setMiterLimit(9.0); }},
+        {"pen, own copy", [](CFieldProbe& p) { p.m_pen.setWidthF(p.m_pen.widthF()); p.m_pen.setCosmetic(false); }},
+    };
+    kp::xml::Document document;
+    const kp::xml::Element bare = document.createElement("RenderProperty");
+    kp::xml::Element named = document.createElement("RenderProperty");
+    named.setAttribute("PenType", "0");
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        auto shortWay = CFieldProbe::create();
+        auto fullWay = CFieldProbe::create();
+        ASSERT_TRUE(shortWay && fullWay);
+        change(*shortWay);
+        change(*fullWay);
+        ASSERT_EQ(shortWay->RenderPropertyFromXmlElement(document, bare, loadBaseInformation), S_OK);
+        ASSERT_EQ(fullWay->RenderPropertyFromXmlElement(document, named, loadBaseInformation), S_OK);
+        expectSameState(shortWay.get(), fullWay.get());
+        QString texture = QStringLiteral("x");
+        shortWay->GetDrawTexture(&texture);
+        EXPECT_TRUE(texture.isNull());
+    }
+}

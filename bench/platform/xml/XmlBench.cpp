@@ -1,7 +1,8 @@
 // The XML layer beside pugixml doing the same work (the counter "x_pugixml"
 // is our time over pugixml's, best runs compared): reading many attributes
 // of 10,000 elements at once, filling and printing 10,000 write-only
-// elements, and taking element names as strings.
+// elements, taking element names as strings, and the steps of reading
+// 10,000 stored items.
 #include "platform/xml/KpXml.h"
 
 #include "bench/support/BestOf.h"
@@ -10,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -41,12 +43,33 @@ struct NullWriter : pugi::xml_writer {
     void write(const void*, size_t size) override { bytes += size; }
 };
 
-void BM_ReadManyAttributes(benchmark::State& state) {
-    const QByteArray bytes = QByteArray::fromStdString(documentText());
+// The same text loaded by both.
+struct Loaded {
+    explicit Loaded(const std::string& text) : bytes(QByteArray::fromStdString(text)) {
+        ours.loadBytes(bytes);
+        reference.load_buffer(bytes.constData(), size_t(bytes.size()));
+    }
+    QByteArray bytes;
     kp::xml::Document ours;
-    ours.loadBytes(bytes);
     pugi::xml_document reference;
-    reference.load_buffer(bytes.constData(), size_t(bytes.size()));
+};
+
+// Times `ours` per iteration and gives its best time over `pugixml`'s.
+template <typename F>
+void timeAgainst(benchmark::State& state, double pugixml, F&& ours) {
+    double best = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(ours());
+        best = std::min(best, kpbench::secondsSince(t0));
+    }
+    state.counters["x_pugixml"] = best / pugixml;
+}
+
+void BM_ReadManyAttributes(benchmark::State& state) {
+    const Loaded loaded(documentText());
+    const kp::xml::Document& ours = loaded.ours;
+    const pugi::xml_document& reference = loaded.reference;
     const double pugixml = kpbench::bestOf([&] {
         size_t found = 0;
         for (pugi::xml_node e = reference.first_child().first_child(); e; e = e.next_sibling())
@@ -54,9 +77,7 @@ void BM_ReadManyAttributes(benchmark::State& state) {
                 found += bool(e.attribute(name));
         benchmark::DoNotOptimize(found);
     });
-    double best = 1e30;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    timeAgainst(state, pugixml, [&] {
         size_t found = 0;
         const char* values[kNameCount];
         for (kp::xml::Element e = ours.documentElement().firstChildElement("Item"); e; e = e.nextSiblingElement("Item")) {
@@ -64,10 +85,8 @@ void BM_ReadManyAttributes(benchmark::State& state) {
             for (const char* v : values)
                 found += v != nullptr;
         }
-        benchmark::DoNotOptimize(found);
-        best = std::min(best, kpbench::secondsSince(t0));
-    }
-    state.counters["x_pugixml"] = best / pugixml;
+        return found;
+    });
 }
 BENCHMARK(BM_ReadManyAttributes)->Unit(benchmark::kMillisecond);
 
@@ -84,9 +103,7 @@ void BM_WriteOnlyElements(benchmark::State& state) {
         d.save(w, "", pugi::format_raw, pugi::encoding_utf8);
         benchmark::DoNotOptimize(w.bytes);
     });
-    double best = 1e30;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    timeAgainst(state, pugixml, [&] {
         kp::xml::Document d = kp::xml::Document::writeOnly();
         std::string out;
         for (int i = 0; i < kElements; ++i) {
@@ -97,10 +114,8 @@ void BM_WriteOnlyElements(benchmark::State& state) {
                 e.removeAttribute(kNames[n]);  // defaults that were never set
             d.takeText(e, out);
         }
-        benchmark::DoNotOptimize(out.size());
-        best = std::min(best, kpbench::secondsSince(t0));
-    }
-    state.counters["x_pugixml"] = best / pugixml;
+        return out.size();
+    });
 }
 BENCHMARK(BM_WriteOnlyElements)->Unit(benchmark::kMillisecond);
 
@@ -116,5 +131,53 @@ void BM_TagNames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_TagNames)->Unit(benchmark::kMicrosecond);
+
+// The steps a slide's reader takes per stored item: its name as a string,
+// its shared attributes through a set made ready once, its two child
+// elements in one walk, and the next item, over 10,000 items as documents
+// store them.
+void BM_ReadItemElements(benchmark::State& state) {
+    static constexpr const char* kItemNames[] = {"ID",     "NetID",  "Bound",         "TransformMatrix", "Factor",
+                                                 "Angle",  "XScale", "YScale",        "Visible",         "LockIn",
+                                                 "InfiniteClone", "HorizontalFlip", "VerticalFlip"};
+    static constexpr const char* kChildNames[] = {"RenderProperty", "ActionSettings"};
+    static constexpr kp::xml::AttributeNames kSet(kItemNames);
+    static constexpr kp::xml::AttributeNames kChildren(kChildNames);
+    std::string text = "<Items>";
+    for (int i = 0; i < kElements; ++i)
+        text += "<KpProbeItem ID=\"" + std::to_string(i + 1) + "\" NetID=\"" + std::to_string(51127860533187ll + i) +
+                "\" Bound=\"20.00,10.00,20.00,0.00,0.00,0.00,0.00,10.00,\" XScale=\"1\" YScale=\"1\">"
+                "<RenderProperty/><ActionSettings><MouseLeftDown/></ActionSettings></KpProbeItem>";
+    text += "</Items>";
+    const Loaded loaded(text);
+    const kp::xml::Document& ours = loaded.ours;
+    const pugi::xml_document& reference = loaded.reference;
+    const double pugixml = kpbench::bestOf([&] {
+        size_t found = 0;
+        for (pugi::xml_node e = reference.first_child().first_child(); e; e = e.next_sibling()) {
+            found += std::char_traits<char>::length(e.name());
+            for (const char* name : kItemNames)
+                found += bool(e.attribute(name));
+            for (const char* name : kChildNames)
+                found += bool(e.child(name));
+        }
+        benchmark::DoNotOptimize(found);
+    });
+    timeAgainst(state, pugixml, [&] {
+        size_t found = 0;
+        const char* values[std::size(kItemNames)];
+        kp::xml::Element children[std::size(kChildNames)];
+        for (kp::xml::Element e = ours.documentElement().firstChildElement(""); e; e.toNextSiblingElement("")) {
+            found += size_t(e.tagName().size());
+            e.attributesUtf8(kSet, values);
+            for (const char* v : values)
+                found += v != nullptr;
+            found += size_t(e.firstChildElements(kChildren, children));
+        }
+        return found;
+    });
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_ReadItemElements)->Unit(benchmark::kMillisecond);
 
 } // namespace

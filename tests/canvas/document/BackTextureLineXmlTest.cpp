@@ -164,6 +164,11 @@ TEST(BackTextureLineXml, Utf8TextReadsAsTheStringReads) {
             // A second read into the same set replaces what it holds.
             read.LoadXmlUtf8(utf8.constData(), 1);
             EXPECT_EQ(fields(read), fields(expected));
+            // A change to the entries read stays with that set.
+            for (const auto& e : read.entries()) e->HorizontalCount += 7;
+            KpSlideBackTextureLine again(w, h);
+            again.LoadXmlUtf8(utf8.constData(), 1);
+            EXPECT_EQ(fields(again), fields(expected));
             read.LoadXmlUtf8(utf8.constData(), 0);
             EXPECT_TRUE(read.entries().empty());
         }

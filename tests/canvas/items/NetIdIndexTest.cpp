@@ -254,6 +254,22 @@ TEST_P(NetIdIndexRun, AnswersAsTheEarlierIndexAndAsAScan) {
                 reference.inserted(refList, at);
             } else {
                 const bool listed = std::find(list.begin(), list.end(), e) != list.end();
+                // At the end, half of the time a run of appends that take
+                // their NetIDs from the caller, listed and repeated objects among them.
+                if (at == list.size() && below(2)) {
+                    std::vector<KpNetIdIndex<Entry>::Listed> run{{e, e->id}};
+                    for (uint64_t more = below(5); more > 0; --more) {
+                        Entry* next = below(4) ? someEntry() : run[size_t(below(run.size()))].entry;
+                        run.push_back({next, next->id});
+                    }
+                    std::vector<size_t> appended, expected;
+                    index.appendEach(list, run.data(), run.size(), [&](size_t i) { appended.push_back(i); });
+                    for (size_t i = 0; i < run.size(); ++i)
+                        if (reference.insertOnce(refList, refList.size(), run[i].entry)) expected.push_back(i);
+                    ASSERT_EQ(appended, expected) << "step " << step;
+                    ASSERT_EQ(list, refList) << "step " << step;
+                    break;
+                }
                 const bool put = index.insertOnce(list, at, e);
                 ASSERT_EQ(put, reference.insertOnce(refList, at, e)) << "step " << step;
                 ASSERT_EQ(put, !listed) << "step " << step;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <typeinfo>
 
 using namespace kptest;
@@ -74,6 +75,124 @@ TEST_F(ComObjectTest, FinalConstructRunsBeforeTheObjectIsHandedOut) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(liveThings(), before);
     EXPECT_EQ(CTestPlain::CreateInstance(nullptr, kp::iidOf<ITestOther>(), nullptr), E_POINTER);
+}
+
+namespace {
+HRESULT twice(int32_t in, int32_t* out) {
+    if (!out) return E_POINTER;
+    *out = 2 * in;
+    return S_OK;
+}
+
+// Counts the calls of its own AddRef and Release, which create must make as
+// CreateInstance makes them.
+class CCountingPlain : public kp::ComObject<CCountingPlain, ITestOther> {
+public:
+    static inline int addRefs = 0;
+    static inline int releases = 0;
+    CCountingPlain() { ++liveThings(); }
+    ~CCountingPlain() override { --liveThings(); }
+    ULONG AddRef() override {
+        ++addRefs;
+        return ComObject::AddRef();
+    }
+    ULONG Release() override {
+        ++releases;
+        return ComObject::Release();
+    }
+    HRESULT Twice(int32_t in, int32_t* out) override { return twice(in, out); }
+};
+} // namespace
+
+// create answers as CreateInstance for the main interface: the object's main
+// interface with one reference, after finalConstruct; nothing left behind
+// when finalConstruct fails.
+TEST_F(ComObjectTest, CreateHandsOutTheMainInterfaceAsCreateInstanceDoes) {
+    const LONG locks = kp::comModule().lockCount();
+    {
+        auto thing = CTestThing::create();
+        ASSERT_TRUE(thing);
+        EXPECT_EQ(thing->refCount(), 1u);
+        EXPECT_EQ(kp::comModule().lockCount(), locks + 1);
+        int32_t value = 0;
+        EXPECT_EQ(thing->get_Value(&value), S_OK);
+        EXPECT_EQ(value, 7) << "finalConstruct ran";
+        ITestThingEx* main = thing.get();
+        EXPECT_EQ(main, thing.as<ITestThingEx>().get());
+        EXPECT_EQ(identity(main), static_cast<IUnknown*>(main));
+
+        CTestThing* made = nullptr;
+        ASSERT_EQ(CTestThing::createObject(&made), S_OK);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->refCount(), 1u);
+        EXPECT_EQ(static_cast<ITestThingEx*>(made)->Release(), 0u);
+        EXPECT_EQ(CTestThing::createObject(nullptr), E_POINTER);
+
+        auto outer = CTestOuter::create();
+        ASSERT_TRUE(outer);
+        EXPECT_EQ(outer->refCount(), 1u);
+        EXPECT_TRUE(outer.as<ITestThing>()) << "finalConstruct aggregated the inner object";
+    }
+    EXPECT_EQ(kp::comModule().lockCount(), locks);
+
+    const int before = liveThings();
+    CTestPlain::failConstruct = true;
+    CTestPlain* failed = reinterpret_cast<CTestPlain*>(1);
+    EXPECT_EQ(CTestPlain::createObject(&failed), E_OUTOFMEMORY);
+    EXPECT_EQ(failed, nullptr);
+    EXPECT_FALSE(CTestPlain::create());
+    CTestPlain::failConstruct = false;
+    EXPECT_EQ(liveThings(), before) << "a failed construction must destroy the object";
+    EXPECT_EQ(kp::comModule().lockCount(), locks);
+
+    // A class with its own AddRef and Release sees the same calls either way.
+    CCountingPlain::addRefs = CCountingPlain::releases = 0;
+    kp::ComPtr<ITestOther> byInstance;
+    ASSERT_EQ(CCountingPlain::CreateInstance(nullptr, kp::iidOf<ITestOther>(), byInstance.putVoid()), S_OK);
+    const int addRefs = CCountingPlain::addRefs, releases = CCountingPlain::releases;
+    CCountingPlain::addRefs = CCountingPlain::releases = 0;
+    auto counted = CCountingPlain::create();
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(CCountingPlain::addRefs, addRefs);
+    EXPECT_EQ(CCountingPlain::releases, releases);
+    EXPECT_EQ(counted->refCount(), 1u);
+}
+
+namespace {
+// Sees the module lock count from its own constructor and destructor; its
+// constructor fails when asked to.
+class CLockWatcher : public kp::ComObject<CLockWatcher, ITestOther> {
+public:
+    static inline LONG seenBuilding = 0;
+    static inline LONG seenGoing = 0;
+    static inline bool throwInConstructor = false;
+    CLockWatcher() {
+        seenBuilding = kp::comModule().lockCount();
+        if (throwInConstructor) throw std::runtime_error("no");
+    }
+    ~CLockWatcher() override { seenGoing = kp::comModule().lockCount(); }
+    HRESULT Twice(int32_t in, int32_t* out) override { return twice(in, out); }
+};
+} // namespace
+
+// The object holds the module from before its own constructor runs until
+// after its own destructor has run, and a constructor that throws gives the
+// count back.
+TEST_F(ComObjectTest, ObjectHoldsTheModuleForItsWholeLife) {
+    const LONG locks = kp::comModule().lockCount();
+    {
+        auto watcher = CLockWatcher::create();
+        ASSERT_TRUE(watcher);
+        EXPECT_EQ(CLockWatcher::seenBuilding, locks + 1);
+        EXPECT_EQ(kp::comModule().lockCount(), locks + 1);
+    }
+    EXPECT_EQ(CLockWatcher::seenGoing, locks + 1);
+    EXPECT_EQ(kp::comModule().lockCount(), locks);
+    CLockWatcher::throwInConstructor = true;
+    EXPECT_THROW(CLockWatcher::create(), std::runtime_error);
+    CLockWatcher::throwInConstructor = false;
+    EXPECT_EQ(CLockWatcher::seenBuilding, locks + 1);
+    EXPECT_EQ(kp::comModule().lockCount(), locks);
 }
 
 TEST_F(ComObjectTest, ReferenceCountingDestroysAtZero) {

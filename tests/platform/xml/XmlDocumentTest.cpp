@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using kp::xml::Attribute;
@@ -351,6 +353,54 @@ TEST(XmlStructure, ElementsOutliveTheirDocumentHandleAndReload) {
     ASSERT_TRUE(doc.loadXml("<other/>"));
     EXPECT_EQ(kept.attribute("x"), "1") << "old content stays alive for old handles";
     EXPECT_EQ(doc.documentElement().tagName(), "other");
+}
+
+// Handles are copied, moved, assigned and dropped on several threads at
+// once while the document handle itself goes away: every handle is counted
+// (none lost to a race), the storage stays while any handle holds it, and
+// goes with the last.
+TEST(XmlStructure, HandlesSharedAcrossThreadsKeepTheirDocument) {
+    using kp::xml::testing::handleCount;
+    std::vector<Element> kept(4);
+    {
+        Document doc = Document::fromXml("<a><b x=\"1\"/><c/></a>");
+        const Element b = doc.documentElement().firstChildElement("b");
+        EXPECT_EQ(handleCount(b), 2);  // the document's and b's
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < kept.size(); ++t)
+            threads.emplace_back([&b, &kept, &go, t] {
+                while (!go.load())
+                    std::this_thread::yield();
+                std::vector<Element> many;
+                for (int i = 0; i < 200000; ++i) {
+                    many.push_back(b);
+                    Element moved = std::move(many.back());
+                    many.back() = moved;
+                    many.back() = many.back();  // onto itself
+                    if (many.size() > 64)
+                        many.erase(many.begin(), many.begin() + 32);
+                }
+                kept[t] = many.front().nextSiblingElement("");
+            });
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(handleCount(b), 2 + long(kept.size()));
+    }
+    EXPECT_EQ(handleCount(kept.front()), long(kept.size()));
+    for (const Element& e : kept) {
+        ASSERT_EQ(e.tagName(), "c");
+        EXPECT_EQ(e.previousSiblingElement().attribute("x"), "1");
+        EXPECT_EQ(e.document(), kept.front().document());
+    }
+    Element last = kept.front();
+    kept.clear();
+    EXPECT_EQ(handleCount(last), 1);
+    EXPECT_EQ(last.parent().tagName(), "a");
+    last = Element();
+    EXPECT_EQ(handleCount(last), 0);
+    EXPECT_FALSE(last.document().documentElement());
 }
 
 TEST(XmlStructure, NullHandlesAreSafe) {

@@ -193,6 +193,87 @@ TEST(XmlFastPath, TagNamesAreTheirTextWhenManyNamesAreMet) {
     EXPECT_EQ(Element().tagName(), QString());
 }
 
+// Names of every length around the word sizes that differ only in bytes
+// the shared strings' slots are not chosen by, read from parsed text and
+// from elements made in the tree, one after the other in a random order.
+TEST(XmlFastPath, TagNamesOfNearMissesAreTheirText) {
+    Random r{17};
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        const size_t length = 1 + r.next(i % 4 ? 18 : 40);
+        std::string n(length, 'a');
+        for (size_t k = 1; k < length; ++k)
+            if (r.next(3) == 0)
+                n[k] = r.next(2) ? 'b' : '\xC3';  // a lead byte as well: not text, but a name's byte
+        if (n.back() == '\xC3')
+            n.back() = 'c';
+        names.push_back(n);
+    }
+    std::string text = "<root>";
+    for (const std::string& n : names)
+        text += "<" + n + "/>";
+    text += "</root>";
+    Document parsed;
+    ASSERT_TRUE(parsed.loadBytes(QByteArray::fromStdString(text)));
+    Document built;
+    const Element root = built.setDocumentElement(built.createElement("root"));
+    std::vector<Element> elements;
+    for (Element e = parsed.documentElement().firstChildElement(); e; e = e.nextSiblingElement())
+        elements.push_back(e);
+    ASSERT_EQ(elements.size(), names.size());
+    for (const std::string& n : names)
+        elements.push_back(root.appendChildElement(n.c_str()));
+    for (int i = 0; i < 40000; ++i) {
+        const Element& e = elements[r.next(uint32_t(elements.size()))];
+        const QString expected = QString::fromUtf8(e.tagNameUtf8());
+        ASSERT_EQ(e.tagName(), expected) << e.tagNameUtf8();
+        ASSERT_EQ(kp::xml::sharedString(e.tagNameUtf8()), expected) << e.tagNameUtf8();
+    }
+}
+
+// A handle moved on from child to child visits what new handles visit, in
+// parsed, built and write-only documents, by any name and by one name.
+TEST(XmlFastPath, MovingAHandleOnVisitsWhatNewHandlesVisit) {
+    const auto check = [](const Element& parent, const char* name) {
+        std::vector<Element> expected;
+        for (Element e = parent.firstChildElement(name); e; e = e.nextSiblingElement(name))
+            expected.push_back(e);
+        std::vector<Element> moved;
+        for (Element e = parent.firstChildElement(name); e; e.toNextSiblingElement(name))
+            moved.push_back(e);
+        EXPECT_EQ(moved, expected) << name;
+        return expected.size();
+    };
+    Document parsed;
+    ASSERT_TRUE(parsed.loadXml("<r><a/>t<b/><!--c--><a x=\"1\"/><?p?><c/></r>"));
+    EXPECT_EQ(check(parsed.documentElement(), ""), 4u);
+    EXPECT_EQ(check(parsed.documentElement(), "a"), 2u);
+    const Element loose = parsed.createElement("loose");  // detached, beside the document element
+    loose.appendChildElement("a");
+    EXPECT_EQ(check(parsed.documentElement(), "a"), 2u);
+    Element past = parsed.documentElement();
+    EXPECT_FALSE(past.toNextSiblingElement(""));
+    EXPECT_TRUE(past.isNull());
+    EXPECT_FALSE(past.toNextSiblingElement(""));
+    Element detached = loose;
+    EXPECT_FALSE(detached.toNextSiblingElement(""));
+    Document built;
+    const Element root = built.setDocumentElement(built.createElement("r"));
+    for (const char* n : {"a", "b", "a", "c"})
+        root.appendChildElement(n);
+    EXPECT_EQ(check(root, ""), 4u);
+    EXPECT_EQ(check(root, "a"), 2u);
+    Document kept = Document::writeOnly();
+    const Element top = kept.createElement("r");
+    for (const char* n : {"a", "b", "a"})
+        top.appendChildElement(n);
+    EXPECT_EQ(check(top, ""), 3u);
+    EXPECT_EQ(check(top, "a"), 2u);
+    kp::xml::testing::setReadsRecords(false);
+    EXPECT_EQ(check(parsed.documentElement(), ""), 4u);
+    kp::xml::testing::setReadsRecords(true);
+}
+
 TEST(XmlFastPath, NavigationByAStringNameFindsWhatAWalkFinds) {
     Random r{9};
     const QStringList asked = {QString(), QStringLiteral("*"), QStringLiteral("a"), QStringLiteral("b"),
@@ -294,6 +375,7 @@ struct Answers {
     std::vector<Element> readyChildren; // firstChildElements (names made ready)
     int readyFound = 0;
     std::vector<Element> nextSibling;   // nextSiblingElement per asked name
+    std::vector<Element> movedNext;     // a copy moved by toNextSiblingElement
     int found = 0;
     int attributeCount = 0;
     QString tagName;
@@ -308,6 +390,10 @@ Answers read(const Element& e, const std::vector<const char*>& names) {
         a.each.push_back(e.attributeUtf8(n));
         a.firstChild.push_back(e.firstChildElement(n));
         a.nextSibling.push_back(e.nextSiblingElement(n));
+        Element moved = e;
+        const bool more = moved.toNextSiblingElement(n);
+        EXPECT_EQ(more, !moved.isNull());
+        a.movedNext.push_back(moved);
     }
     a.many.assign(names.size(), "unset");
     e.attributesUtf8(names.data(), a.many.data(), count);
@@ -428,6 +514,8 @@ TEST(XmlRecordReading, RecordsAnswerAsTheLibraryOverRandomDocuments) {
             ASSERT_EQ(fast.firstChildren, fast.firstChild) << text;
             ASSERT_EQ(fast.readyChildren, fast.firstChild) << text;
             ASSERT_EQ(fast.readyFound, fast.found) << text;
+            // Moving a handle on finds what a new handle finds.
+            ASSERT_EQ(fast.movedNext, fast.nextSibling) << text;
             // And every way of reading many attributes gives what one read gives.
             ASSERT_EQ(fast.many, fast.each) << text;
             ASSERT_EQ(fast.ready, fast.each) << text;
