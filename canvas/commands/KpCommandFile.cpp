@@ -215,7 +215,7 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
     HRESULT result = S_OK;
     int position = 0;
     for (kp::xml::Element child = element.firstChildElement(kCommand); child;
-         child = child.nextSiblingElement(kCommand)) {
+         child.toNextSiblingElement(kCommand)) {
         ++position;
         auto refuse = [&](const QString& why) {
             ++report.refused;

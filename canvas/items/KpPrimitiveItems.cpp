@@ -816,7 +816,7 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
     thread_local size_t lastCount = 0;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> read;
     read.reserve(lastCount);
-    for (kp::xml::Element e = itemsElement.firstChildElement(""); e; e = e.nextSiblingElement("")) {
+    for (kp::xml::Element e = itemsElement.firstChildElement(""); e; e.toNextSiblingElement("")) {
         kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
         if (!item) continue;
         if (CKpGroupItem* g = asGroup(item.get())) m_groupNetIDs.append(g->childNetIDs());
