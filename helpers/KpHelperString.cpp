@@ -741,10 +741,10 @@ template <bool Plus>
 // plainReal takes it, read as its end is found; any other text goes to the
 // general reader with the text's length.
 inline double terminatedReal(const char* text) {
-    // One digit alone (a scale of "1", an angle of "0").
-    const unsigned first = unsigned(static_cast<unsigned char>(text[0])) - '0';
-    if (first < 10 && text[1] == '\0')
-        return double(first);
+    // A few digits alone (a scale of "1", an angle of "0").
+    uint32_t digits;
+    if (Utf8::ShortDigits(text, digits))
+        return double(digits);
     const char* p = text;
     const RealDigits n = realDigits<true>(p);
     if (n.exact() && (*p | 0x20) != 'e')

@@ -119,13 +119,10 @@ void setFloat(const Element& e, N name, float value, float defaultValue) {
         e.setAttributeFloat(name, value);
 }
 
-// "0" reads false, any other text true.
-inline bool textIsTrue(const char* t) { return !(t[0] == '0' && t[1] == '\0'); }
-
 template <typename N>
 void getBoolDefault(const Element& e, N name, bool& value, bool defaultValue) {
     const char* t = e.attributeUtf8(name);
-    value = t ? textIsTrue(t) : defaultValue;
+    value = t ? FromText::IsTrue(t) : defaultValue;
 }
 template <typename N>
 void setBoolText(const Element& e, N name, bool value) {

@@ -110,8 +110,9 @@ inline void Float(const char* text, float& value, float defaultValue) {
         value = KpHelperString::Utf8::StringToFloat(text);
 }
 // "0" reads false, any other text true.
+inline bool IsTrue(const char* text) { return !(text[0] == '0' && text[1] == '\0'); }
 inline void VariantBool(const char* text, VARIANT_BOOL& value, VARIANT_BOOL defaultValue) {
-    value = text ? (text[0] == '0' && text[1] == '\0' ? VARIANT_FALSE : VARIANT_TRUE) : defaultValue;
+    value = text ? (IsTrue(text) ? VARIANT_TRUE : VARIANT_FALSE) : defaultValue;
 }
 void Matrix(const char* text, QTransform& matrix);
 } // namespace FromText

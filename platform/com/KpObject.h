@@ -135,16 +135,11 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (outer && (!isAggregatable() || iid != iidOf<IUnknown>())) return CLASS_E_NOAGGREGATION;
-        Derived* object = new (std::nothrow) Derived();
-        if (!object) return E_OUTOFMEMORY;
+        Derived* object = nullptr;
+        HRESULT hr = construct(outer, object);
+        if (FAILED(hr)) return hr;
         ComObject* self = object;
-        self->m_outer = outer;
-        // One count while the object finishes construction and is queried,
-        // so neither can destroy it half way.
-        self->m_refs = 1;
-        HRESULT hr = S_OK;
-        if constexpr (detail::HasFinalConstruct<Derived>) hr = object->finalConstruct();
-        if (SUCCEEDED(hr)) hr = self->internalQueryInterface(iid, out);
+        hr = self->internalQueryInterface(iid, out);
         self->internalRelease();
         return hr;
     }
@@ -164,19 +159,10 @@ public:
             // always succeeds: the count of the construction is the
             // caller's, where the query's AddRef and the closing Release
             // would leave it at one.
-            Derived* object = new (std::nothrow) Derived();
-            if (!object) return E_OUTOFMEMORY;
-            ComObject* self = object;
-            self->m_refs = 1;
-            if constexpr (detail::HasFinalConstruct<Derived>) {
-                const HRESULT hr = object->finalConstruct();
-                if (FAILED(hr)) {
-                    self->internalRelease();
-                    return hr;
-                }
-            }
-            *out = object;
-            return S_OK;
+            Derived* object = nullptr;
+            const HRESULT hr = construct(nullptr, object);
+            if (SUCCEEDED(hr)) *out = object;
+            return hr;
         }
         void* main = nullptr;
         HRESULT hr = CreateInstance(nullptr, iidOf<MainInterface>(), &main);
@@ -281,6 +267,26 @@ private:
         size_t i = 0;
         while (i < sizeof...(Entries) && !answers[i]) ++i;
         return i;
+    }
+
+    // A new object with one count (its construction's, so that neither
+    // finishing nor querying it can destroy it half way), finished by its
+    // finalConstruct. On failure the object is gone again and `object` null.
+    static HRESULT construct(IUnknown* outer, Derived*& object) {
+        object = new (std::nothrow) Derived();
+        if (!object) return E_OUTOFMEMORY;
+        ComObject* self = object;
+        self->m_outer = outer;
+        self->m_refs = 1;
+        if constexpr (detail::HasFinalConstruct<Derived>) {
+            const HRESULT hr = object->finalConstruct();
+            if (FAILED(hr)) {
+                self->internalRelease();
+                object = nullptr;
+                return hr;
+            }
+        }
+        return S_OK;
     }
 
     struct IidWords {
