@@ -112,13 +112,20 @@ TEST(VOSUtilTest, BuildDateAndDriverVersion) {
     ParseBuildDate("Jul", &y, &m, &d);
     EXPECT_EQ(y, -1);
 
+    // The service's own build date (its file may be built on another day
+    // than this test's): a real date, the same in the number and the texts.
     char buf[16];
     GetDriverVersion(buf, sizeof buf);
-    ParseBuildDate(__DATE__, &y, &m, &d);
+    const int version = g_nDriverVersion.load();
+    y = version / 65536;
+    m = (version / 256) % 256;
+    d = version % 256;
+    EXPECT_GE(y, 24);
+    EXPECT_TRUE(m >= 1 && m <= 12) << m;
+    EXPECT_TRUE(d >= 1 && d <= 31) << d;
     char expected[16];
     std::snprintf(expected, sizeof expected, "%02d.%02d.%02d", y, m, d);
     EXPECT_STREQ(buf, expected);
-    EXPECT_EQ(g_nDriverVersion.load(), y * 65536 + m * 256 + d);
     EXPECT_EQ(DriverVersionText(), QString::fromLatin1(expected));
     // A short buffer is cut, never overrun.
     char tiny[4] = {'x', 'x', 'x', 'x'};
