@@ -60,28 +60,7 @@ public:
     // object is in the list already: false then, and nothing changes. One
     // lookup of the object for both.
     bool insertOnce(std::vector<T*>& list, size_t position, T* entry) {
-        bool added = false;
-        Slot& slot = m_entries.findOrAdd(entry, added);
-        if (!added) return false;
-        slot.entry = entry;
-        slot.count = 1;
-        slot.position = position;
-        slot.id = m_idOf(entry);
-        try {
-            list.insert(list.begin() + std::ptrdiff_t(position), entry);
-        } catch (...) {
-            m_entries.erase(&slot);
-            throw;
-        }
-        try {
-            file(slot.id, entry);
-        } catch (...) {
-            list.erase(list.begin() + std::ptrdiff_t(position));
-            m_entries.erase(&slot);  // the NetID table's changes leave this table alone
-            throw;
-        }
-        if (position <= m_certain) m_certain = position + 1;
-        return true;
+        return place(list, position, entry, [&] { return m_idOf(entry); });
     }
     // An entry to append and its NetID now.
     struct Listed {
@@ -97,28 +76,9 @@ public:
         list.reserve(list.size() + count);
         m_entries.reserve(m_entries.size() + count);
         m_byId.reserve(m_byId.size() + count);
-        for (size_t i = 0; i < count; ++i) {
-            T* const entry = entries[i].entry;
-            const uint64_t id = entries[i].id;
-            bool added = false;
-            Slot& slot = m_entries.findOrAdd(entry, added);
-            if (!added) continue;
-            const size_t position = list.size();
-            slot.entry = entry;
-            slot.count = 1;
-            slot.position = position;
-            slot.id = id;
-            list.push_back(entry);  // room was made above
-            try {
-                file(id, entry);
-            } catch (...) {
-                list.pop_back();
-                m_entries.erase(&slot);
-                throw;
-            }
-            if (position <= m_certain) m_certain = position + 1;
-            appended(i);
-        }
+        for (size_t i = 0; i < count; ++i)
+            if (place(list, list.size(), entries[i].entry, [&] { return entries[i].id; }))
+                appended(i);
     }
     // After the entry at `position` was erased; `list` is the list now.
     void erased(const std::vector<T*>& /*list*/, T* entry, size_t position) {
@@ -218,6 +178,34 @@ private:
         uint64_t key() const { return id; }
         static uint64_t hash(uint64_t key) { return key; }
     };
+
+    // insertOnce with the entry's NetID from idOf(), asked only for an entry
+    // put in.
+    template <class IdOf>
+    [[gnu::always_inline]] bool place(std::vector<T*>& list, size_t position, T* entry, IdOf&& idOf) {
+        bool added = false;
+        Slot& slot = m_entries.findOrAdd(entry, added);
+        if (!added) return false;
+        slot.entry = entry;
+        slot.count = 1;
+        slot.position = position;
+        slot.id = idOf();
+        try {
+            list.insert(list.begin() + std::ptrdiff_t(position), entry);
+        } catch (...) {
+            m_entries.erase(&slot);
+            throw;
+        }
+        try {
+            file(slot.id, entry);
+        } catch (...) {
+            list.erase(list.begin() + std::ptrdiff_t(position));
+            m_entries.erase(&slot);  // the NetID table's changes leave this table alone
+            throw;
+        }
+        if (position <= m_certain) m_certain = position + 1;
+        return true;
+    }
 
     // Files the entry under the NetID: the entry filed last comes first.
     // Inlined: it is the inner step of every insertion.
