@@ -39,6 +39,7 @@ struct DocumentData;
 
 class Element;
 namespace testing {
+// How many handles hold the storage `element` belongs to (0 for a null one).
 long handleCount(const Element& element);
 } // namespace testing
 
@@ -521,8 +522,6 @@ void setReadsRecords(bool on);
 // Whether loaded text is parsed in a copy the document keeps (on unless
 // turned off), or by the library in a copy of its own.
 void setKeepsParsedText(bool on);
-// How many handles hold the storage `element` belongs to (0 for a null one).
-long handleCount(const Element& element);
 } // namespace testing
 
 } // namespace kp::xml
