@@ -212,8 +212,12 @@ void SetCalDlg::SaveCalToFile(const char* path) {
         dlgLog(tag, 3, "GetCalibrateSeq error!!!");
         return;
     }
+    // The record in memory takes the points as well: every later write of the
+    // records (quit, the next calibration) and the board's next connection
+    // read them from there.
     const QByteArray g = "PointInfo" + QByteArray::number(rec);
     for (int i = 0; i < KP_CALINFO_POINTS; ++i) {
+        g_pCalibratePoints[rec][i] = g_stBoardCalInfo[m_slot].points[i];
         ChangeConfigInfo((g + "/px" + QByteArray::number(i)).constData(), g_stBoardCalInfo[m_slot].points[i].x, path);
         ChangeConfigInfo((g + "/py" + QByteArray::number(i)).constData(), g_stBoardCalInfo[m_slot].points[i].y, path);
     }

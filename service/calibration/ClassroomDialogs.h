@@ -70,8 +70,8 @@ public:
     explicit SetCalDlg(QWidget* parent = nullptr);
     QPushButton* setButton() const { return m_set; }
 
-    // Writes the chosen slot's points as the PointInfo record of board
-    // g_nClassRoomSeq (the record in memory is not changed here).
+    // Makes the chosen slot's points the PointInfo record of board
+    // g_nClassRoomSeq, in memory and in the file.
     void SaveCalToFile(const char* path);
 
 public slots:

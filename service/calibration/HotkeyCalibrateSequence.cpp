@@ -2,6 +2,7 @@
 
 #include "service/pen/ServiceLog.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kp::calibration {
@@ -18,12 +19,15 @@ void hkLog(int level, const char* fmt, auto... v) {
 }
 
 // The first key's rectangle around point a, oriented towards point b along
-// the strip (vertical strips compare y, the bottom strip x).
+// the strip (vertical strips compare y, the bottom strip x). A key measured
+// closer to the board's edge than half its size ends at the edge, so that
+// the rectangle still holds the key's centre.
 void firstKey(QPoint a, bool ascending, int hw, int hh, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+    const int32_t left = std::max(a.x() - hw, 0), top = std::max(a.y() - hh, 0);
     if (ascending) {
-        x0 = std::abs(a.x() - hw), x1 = a.x() + hw, y0 = std::abs(a.y() - hh), y1 = a.y() + hh;
+        x0 = left, x1 = a.x() + hw, y0 = top, y1 = a.y() + hh;
     } else {
-        x0 = a.x() + hw, x1 = std::abs(a.x() - hw), y0 = a.y() + hh, y1 = std::abs(a.y() - hh);
+        x0 = a.x() + hw, x1 = left, y0 = a.y() + hh, y1 = top;
     }
 }
 
@@ -90,6 +94,9 @@ void SetHotkeyBoundInfo(const REALHOTKEYINFO& r, const QPoint* p, KEYINFO& k) {
             const int d = (j - 100) * (r.nWidthB + r.nIntervalB) * (p[4].x() < p[5].x() ? 1 : -1);
             k.Y0[j] = r.nY0B, k.Y1[j] = r.nY1B, k.X0[j] = r.nX0B + d, k.X1[j] = r.nX1B + d;
         }
+        // A key towards the board's edge ends there, as the first one does.
+        for (int32_t* v : {&k.X0[j], &k.X1[j], &k.Y0[j], &k.Y1[j]})
+            *v = std::max(*v, 0);
         hkLog(7, "  g_stKeyInfo[%d]: X0 %d X1 %d Y0 %d Y1 %d K0 %d K1 %d K3 %d", j, k.X0[j], k.X1[j], k.Y0[j], k.Y1[j],
               k.K0[j], k.K1[j], k.K3[j]);
     }

@@ -53,7 +53,8 @@ extern KEYINFO g_stKeyInfo;
 // strip with keys was left so.
 bool SaveHotkeyCalibrateParm(int pointsNum, const QPoint* points, const HotkeyBoardInfo& info, QPoint* stored,
                              REALHOTKEYINFO& real);
-// Fills the rectangle of every existing key from the measured strips.
+// Fills the rectangle of every existing key from the measured strips; no
+// rectangle reaches past the board's edge at 0.
 void SetHotkeyBoundInfo(const REALHOTKEYINFO& real, const QPoint* points, KEYINFO& keys);
 
 class HotkeyCalibrateSequence {

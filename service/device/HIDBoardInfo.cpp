@@ -305,8 +305,9 @@ int HID_SetFlashIncrInfo(HIDDevice* device, const BOARDINFO* info) {
         return -1;
     for (int g : {info->nLeftGain, info->nTopGain, info->nRightGain, info->nBottomGain})
         if (g < 0 || g > 7) {
+            // Nothing is written: the caller must not take the gains as stored.
             KP_DEVLOG(3, "invalid increment value");
-            return 0;
+            return 1;
         }
     uint8_t p[kFlashPayloadBytes] = {};
     HID_EncodeIncrements(*info, p);
@@ -475,6 +476,13 @@ int HID_SetCommonFlashInfo(HIDDevice* device, const BOARDINFO* info) {
 
 // --- reads -----------------------------------------------------------------------------
 
+namespace {
+
+// Reports read for one hotkey record before the read gives up.
+constexpr int kHotkeyAnswerReads = 4;
+
+} // namespace
+
 int HID_GetFlashHotkeyInfo(HIDDevice* device, KEYINFO* keys, int reportLength) {
     if (!device || !keys || reportLength <= 0 || reportLength > 64)
         return 1;
@@ -485,14 +493,23 @@ int HID_GetFlashHotkeyInfo(HIDDevice* device, KEYINFO* keys, int reportLength) {
     }
     KP_DEVLOG(6, "write [%d](%s) OK.", reportLength, FormatHexBytes(request, 5).c_str());
     deviceClock().sleepMs(60);
-    uint8_t answer[64] = {};
-    if (device->ReadHID(answer, reportLength) <= 0) {
-        KP_DEVLOG(3, "read data failed.");
-        return 1;
+    // Reports of another kind (pen data, a late answer) may come before the
+    // record: they are passed over, a few at most.
+    for (int reads = 0; reads < kHotkeyAnswerReads; ++reads) {
+        uint8_t answer[64] = {};
+        if (device->ReadHID(answer, reportLength) <= 0) {
+            KP_DEVLOG(3, "read data failed.");
+            return 1;
+        }
+        if (answer[0] == request[0] && answer[1] == 0xF3 && answer[2] == FLASH_HOTKEY && answer[3] == 0) {
+            KP_DEVLOG(6, "read data [%d](%s) OK.", reportLength, FormatHexBytes(answer, reportLength).c_str());
+            HID_DecodeHotkeyAnswer(answer, *keys);
+            return 0;
+        }
+        KP_DEVLOG(6, "not the hotkey record, ignored [%d](%s)", reportLength, FormatHexBytes(answer, reportLength).c_str());
     }
-    KP_DEVLOG(6, "read data [%d](%s) OK.", reportLength, FormatHexBytes(answer, reportLength).c_str());
-    HID_DecodeHotkeyAnswer(answer, *keys);
-    return 0;
+    KP_DEVLOG(3, "read data failed.");
+    return 1;
 }
 
 int HID_GetFlashInfo(HIDDevice* device, BOARDINFO* info, KEYINFO* keys) {

@@ -104,6 +104,8 @@ int HID_SetFlashDefaultInfo(HIDDevice* device, const BOARDINFO* info);
 int HID_SetFlashPrivateInfo(HIDDevice* device, const BOARDINFO* info);
 int HID_SetFlashDisplayInfo(HIDDevice* device, const BOARDINFO* info);
 int HID_SetFlashPentrayInfo(HIDDevice* device, const BOARDINFO* info);
+// Block 0x44 from the four gains; 1 (nothing written) when a gain lies
+// outside 0 to 7 or the write fails, -1 for a missing argument.
 int HID_SetFlashIncrInfo(HIDDevice* device, const BOARDINFO* info);
 int HID_SetFlashPosRateInfo(HIDDevice* device, const BOARDINFO* info, const float rates[8]);
 int HID_SetFlashSpecialHotkeyInfo(HIDDevice* device, const BOARDINFO* info, int reportLength);
@@ -113,6 +115,8 @@ int HID_SetFlashCalibrateInfo(HIDDevice* device, int flashUsedTimes, const int32
 int HID_SetCommonFlashInfo(HIDDevice* device, const BOARDINFO* info);
 // Every block of the board type; 1 at the first failure.
 int HID_GetFlashInfo(HIDDevice* device, BOARDINFO* info, KEYINFO* keys);
+// Reads the hotkey record (block 0x30) into key entry 0; reports without its
+// header are passed over, and 1 (the table unchanged) when none comes.
 int HID_GetFlashHotkeyInfo(HIDDevice* device, KEYINFO* keys, int reportLength);
 // Calibration groups into values (34) and the record's FlashUsedTimes.
 int HID_SetConnCaliInfo(HIDDevice* device, CONNECTINFO* record, int32_t* values);

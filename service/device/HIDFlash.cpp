@@ -43,9 +43,11 @@ int HID_FlashWrite(HIDDevice* device, uint8_t block, const uint8_t* payload, int
         return 1;
     }
     KP_DEVLOG(6, "write [%d](%s)", reportLength, dump(request, reportLength).c_str());
-    auto acknowledged = [&](const uint8_t* a) {
-        return a[0] == request[0] && a[2] == request[2] && a[3] == request[3] && a[1] == 0xF1 && a[4] == 0;
+    // The board's answer to this write: status byte 4, 0 when it took the block.
+    auto answersWrite = [&](const uint8_t* a) {
+        return a[0] == request[0] && a[2] == request[2] && a[3] == request[3] && a[1] == 0xF1;
     };
+    auto acknowledged = [&](const uint8_t* a) { return answersWrite(a) && a[4] == 0; };
     uint8_t answer[64] = {};
     deviceClock().sleepMs(60);
     if (device->ReadHID(answer, reportLength) > 0) {
@@ -58,9 +60,14 @@ int HID_FlashWrite(HIDDevice* device, uint8_t block, const uint8_t* payload, int
         KP_DEVLOG(3, "read failed.");
         return 1;
     }
-    // Boards answer the second time with whatever they had: the block counts
-    // as written.
     KP_DEVLOG(6, "return [%d](%s)", reportLength, dump(answer, reportLength).c_str());
+    // The board refused the block again: it is not written.
+    if (answersWrite(answer) && answer[4] != 0) {
+        KP_DEVLOG(3, "block (%02x) refused, status (%02x).", unsigned(block), unsigned(answer[4]));
+        return 1;
+    }
+    // Boards answer the second time with whatever they had: any other answer
+    // counts the block as written.
     return 0;
 }
 

@@ -48,7 +48,9 @@ enum HidFlashState {
 
 // Report length of a board type: 64 for types 3, 7, 8, 10, 11, 12, 13, else 32.
 int HID_GetReportLen(int boardType);
-// 0 accepted, 1 failed or invalid argument.
+// 0 accepted, 1 failed or invalid argument. The first answer must be the
+// acknowledgement; else a second answer is read, which counts as accepted
+// unless it is missing or the board's refusal of the block.
 int HID_FlashWrite(HIDDevice* device, uint8_t block, const uint8_t* payload, int reportLength);
 // 0 data copied (59 bytes into out, which holds at least 60), 2 old protocol,
 // 1 failed or invalid argument. A failed read leaves out unchanged.

@@ -7,6 +7,7 @@
 #include "service/device/DeviceLog.h"
 #include "service/device/DeviceScan.h"
 #include "service/device/DeviceThreads.h"
+#include "service/device/HIDRequests.h"
 #include "service/device/USBDevice.h"
 #include "service/shell/BoardDataFiles.h"
 #include "service/shell/ServerConfig.h"
@@ -21,8 +22,6 @@ using namespace kp::device;
 
 std::atomic<int> g_nIRXResolution{0};
 std::atomic<int> g_nIRYResolution{0};
-std::atomic<int> g_nIRRespRateReq{-1};
-std::atomic<int> g_nIREquableRateReq{-1};
 
 namespace {
 

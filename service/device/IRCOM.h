@@ -35,10 +35,8 @@ enum IRPenStatus : int {
 // The X and Y resolution of the last detect answer (rover positions).
 extern std::atomic<int> g_nIRXResolution;
 extern std::atomic<int> g_nIRYResolution;
-// Rate requests of the dialogs: response rate 0 to 254, equable rate 0 to
-// 100; -1 when nothing is pending.
-extern std::atomic<int> g_nIRRespRateReq;
-extern std::atomic<int> g_nIREquableRateReq;
+// The rate requests of the dialogs, g_nIRRespRateReq and g_nIREquableRateReq,
+// are the request words of HIDRequests.h: both readers send and clear them.
 
 // True for the subtypes whose serial boards send 16-byte packets.
 bool IR_Is16ByteSubType(int subType);

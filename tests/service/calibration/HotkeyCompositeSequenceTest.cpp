@@ -187,3 +187,56 @@ TEST(CompositeCalibration, CollinearTargetsKeepThePreviousMap) {
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(g_dTransforParam[i], 9.0);
 }
+
+TEST(HotkeyCalibration, KeysMeasuredAtTheBoardsEdgeHoldTheirOwnCentre) {
+    // The strips are pressed with the pen on the page's sequence; every key's
+    // rectangle must hold the point measured for it, also where the key is
+    // closer to the board's edge than half its size. The bottom strip keeps
+    // the nominal pitch of 1450, so its last key is pressed four pitches on.
+    struct Case {
+        const char* name;
+        HotkeyBoardInfo info;
+        QPoint six[6]; // first and last key of the left, right and bottom strip
+    } cases[] = {
+        {"left strip at the left edge, downwards", strips(9, 0, 0), {{300, 5000}, {300, 45000}, {}, {}, {}, {}}},
+        {"left strip at the left edge, upwards", strips(9, 0, 0), {{300, 45000}, {300, 5000}, {}, {}, {}, {}}},
+        {"left strip from the top corner", strips(9, 0, 0), {{1000, 800}, {1000, 40800}, {}, {}, {}, {}}},
+        {"right strip upwards to the top edge", strips(0, 9, 0), {{}, {}, {64000, 40900}, {64000, 900}, {}, {}}},
+        {"bottom strip from the left edge", strips(0, 0, 5), {{}, {}, {}, {}, {100, 64000}, {5900, 64000}}},
+        {"bottom strip towards the left edge", strips(0, 0, 5), {{}, {}, {}, {}, {5900, 64000}, {100, 64000}}},
+        {"left strip away from the edges", strips(9, 0, 0), {{3000, 5000}, {3000, 45000}, {}, {}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HotkeyCalibrateSequence s(c.info, sampling());
+        for (int step = 0; step < 6; ++step)
+            if (s.stripOfStep(step)) press(s, c.six[step]);
+        ASSERT_TRUE(s.finished());
+        QPoint six[6];
+        s.sixPoints(six);
+        REALHOTKEYINFO real;
+        QPoint stored[6];
+        ASSERT_TRUE(SaveHotkeyCalibrateParm(6, six, c.info, stored, real));
+        KEYINFO keys;
+        struct Strip {
+            int keys, first;
+            QPoint a, b;
+        } stripList[] = {{c.info.nLeftHotkeyNum, 0, six[0], six[1]},
+                         {c.info.nRightHotkeyNum, 50, six[2], six[3]},
+                         {c.info.nBottomHotkeyNum, 100, six[4], six[5]}};
+        for (const Strip& st : stripList)
+            if (st.keys > 0) keys.nSeqNo[st.first] = keys.nSeqNo[st.first + st.keys - 1] = 1;
+        SetHotkeyBoundInfo(real, six, keys);
+        for (const Strip& st : stripList) {
+            if (st.keys <= 0) continue;
+            for (auto [j, centre] : {std::pair{st.first, st.a}, std::pair{st.first + st.keys - 1, st.b}}) {
+                const QRect key = QRect(QPoint(keys.X0[j], keys.Y0[j]), QPoint(keys.X1[j], keys.Y1[j])).normalized();
+                EXPECT_TRUE(key.contains(centre)) << "key " << j << " (" << key.left() << "," << key.top() << ")-("
+                                                  << key.right() << "," << key.bottom() << ") centre "
+                                                  << centre.x() << "," << centre.y();
+                EXPECT_GE(key.left(), 0) << "key " << j;
+                EXPECT_GE(key.top(), 0) << "key " << j;
+            }
+        }
+    }
+}

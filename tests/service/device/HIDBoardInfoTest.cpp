@@ -396,11 +396,11 @@ TEST_F(HidInfo, IncrementsOutsideZeroToSevenAreNotWritten) {
     openBoard();
     BOARDINFO b = sampleInfo(13);
     b.nTopGain = 8;
-    EXPECT_EQ(HID_SetFlashIncrInfo(&device, &b), 0);
+    EXPECT_EQ(HID_SetFlashIncrInfo(&device, &b), 1);
     EXPECT_TRUE(backend.written(path).empty());
     EXPECT_TRUE(logContains("invalid increment value"));
     b.nTopGain = -1;
-    EXPECT_EQ(HID_SetFlashIncrInfo(&device, &b), 0);
+    EXPECT_EQ(HID_SetFlashIncrInfo(&device, &b), 1);
     EXPECT_TRUE(backend.written(path).empty());
     b.nTopGain = 0;
     EXPECT_EQ(HID_SetFlashIncrInfo(&device, &b), 0);

@@ -45,15 +45,21 @@ TEST_F(HidFlash, AWriteSendsTheBlockAndCountsAnAcknowledgement) {
 TEST_F(HidFlash, WriteResultsForTheBoardsAnswers) {
     const struct {
         const char* what;
-        bool silent, refused, second, vanish;
+        bool silent;
+        int refusals; // the board's refusals of the block, 0 to 2
+        int strays;   // reports of another kind waiting before the answer
+        bool vanish;
         int result;
         const char* log;
     } cases[] = {
-        {"acknowledged", false, false, false, false, 0, nullptr},
-        {"wrong answer twice still counts", false, true, true, false, 0, nullptr},
-        {"a refusal and nothing more", false, true, false, false, 1, "read failed."},
-        {"no answer", true, false, false, false, 1, "read failed."},
-        {"device gone", false, false, false, true, 1, "write failed."},
+        {"acknowledged", false, 0, 0, false, 0, nullptr},
+        {"a stray report, then the acknowledgement", false, 0, 1, false, 0, nullptr},
+        {"two stray reports still count", true, 0, 2, false, 0, nullptr},
+        {"a stray report, then the refusal", false, 1, 1, false, 1, "block (22) refused"},
+        {"refused on the retry as well", false, 2, 0, false, 1, "block (22) refused"},
+        {"a refusal and nothing more", false, 1, 0, false, 1, "read failed."},
+        {"no answer", true, 0, 0, false, 1, "read failed."},
+        {"device gone", false, 0, 0, true, 1, "write failed."},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -64,10 +70,12 @@ TEST_F(HidFlash, WriteResultsForTheBoardsAnswers) {
         ASSERT_EQ(d.OpenHID(path.c_str()), 64);
         if (c.silent)
             b.silent.insert(0x22);
-        if (c.refused)
+        if (c.refusals > 0)
             b.refused.insert(0x22);
-        if (c.second)
-            backend.push(path, report(64, 9)); // a report of another kind
+        if (c.refusals > 1)
+            b.refusedTwice.insert(0x22);
+        for (int i = 0; i < c.strays; ++i)
+            backend.push(path, report(64, 9));
         if (c.vanish)
             backend.removeDevice(path);
         const uint8_t payload[60] = {};

@@ -78,8 +78,12 @@ TEST_F(HidSequences, EachInjectedFailureOfTheFullWriteHasItsCodeAndClosesTheDevi
         int vanishAfter;
         int code;
         const char* log;
+        std::set<int> refusedTwice = {};
     } cases[] = {
         {"work mode 1 unanswered", {0x101}, 0, ERR_HID_OPEN, "set work mode (1) failed."},
+        {"marker refused twice", {}, 0, ERR_HID_INIT, "flash init failed.", {0x20}},
+        {"subtype refused twice", {}, 0, ERR_HID_SUBTYPE, "set subtype info failed", {0x21}},
+        {"end refused twice", {}, 0, ERR_HID_END, "hid device end failed.", {0x50}},
         {"begin unanswered", {0x51}, 0, ERR_HID_BEGIN, "can not start flash to write."},
         {"marker unanswered", {0x20}, 0, ERR_HID_INIT, "flash init failed."},
         {"subtype unanswered", {0x21}, 0, ERR_HID_SUBTYPE, "set subtype info failed"},
@@ -94,6 +98,7 @@ TEST_F(HidSequences, EachInjectedFailureOfTheFullWriteHasItsCodeAndClosesTheDevi
         SCOPED_TRACE(c.what);
         FakeBoard& board = addBoard(kIRPath, 32);
         board.silent = c.silent;
+        board.refused = board.refusedTwice = c.refusedTwice;
         if (c.vanishAfter)
             backend.vanishAfterWrites(kIRPath, c.vanishAfter);
         const BOARDINFO b = irBoard();
@@ -145,6 +150,55 @@ TEST_F(HidSequences, TheEasyWriteIsOneCycleWithHotkeysAndPositionRates) {
     board.silent = {0x30};
     EXPECT_EQ(WriteEasyFlashInfo_Start(&b, &keys), ERR_HID_HOTKEY);
     EXPECT_EQ(WriteEasyFlashInfo_Start(nullptr, &keys), ERR_HID_OPEN);
+}
+
+TEST_F(HidSequences, TheSecondMultiTouchBoardsGainsAreWrittenOrTheWriteFails) {
+    using Write = int (*)(const BOARDINFO*);
+    const struct {
+        const char* what;
+        Write write;
+    } writes[] = {
+        {"full write", [](const BOARDINFO* b) { return HID_SetFlashInfo(b); }},
+        {"easy write",
+         [](const BOARDINFO* b) {
+             KEYINFO keys{};
+             return HID_SetEasyFlashInfo(b, &keys);
+         }},
+    };
+    const struct {
+        const char* what;
+        int left, top, right, bottom;
+        int code;
+    } gains[] = {
+        {"all inside", 0, 3, 7, 5, OK_HID_FLASH},
+        {"one above seven", 0, 8, 7, 5, ERR_HID_HOTKEY},
+        {"one below zero", 0, 3, 7, -1, ERR_HID_HOTKEY},
+    };
+    for (const auto& w : writes) {
+        for (const auto& g : gains) {
+            SCOPED_TRACE(std::string(w.what) + ", " + g.what);
+            addBoard(kMultiPath, 64);
+            BOARDINFO b = irBoard();
+            b.nBoardType = BOARD_IRMULT2;
+            b.nLeftHotkeyNum = 0;
+            b.nLeftGain = g.left, b.nTopGain = g.top, b.nRightGain = g.right, b.nBottomGain = g.bottom;
+            EXPECT_EQ(w.write(&b), g.code);
+            bool incrementsWritten = false;
+            for (const Bytes& r : backend.written(kMultiPath))
+                if (r[1] == 0xF0 && r[2] == FLASH_INCREMENT) {
+                    incrementsWritten = true;
+                    EXPECT_EQ(Bytes(r.begin() + 4, r.begin() + 8),
+                              (Bytes{uint8_t(7 - g.left), uint8_t(7 - g.top), uint8_t(7 - g.right),
+                                     uint8_t(7 - g.bottom)}));
+                }
+            EXPECT_EQ(incrementsWritten, g.code == OK_HID_FLASH);
+            if (g.code != OK_HID_FLASH) {
+                EXPECT_TRUE(logContains("invalid increment value"));
+                EXPECT_TRUE(logContains("set increment info failed."));
+            }
+            EXPECT_EQ(backend.openHandles(kMultiPath), 0);
+        }
+    }
 }
 
 TEST_F(HidSequences, AnIRBoardWithASerialNumberGetsTheSerialNumberOnly) {
@@ -397,6 +451,49 @@ TEST_F(HidDetect, ThePageReadsTheSelectedBoardsInformation) {
     board.silent = {0x31};
     EXPECT_EQ(ReadHidFlashInfo_Start(&info, &keys), 1);
     EXPECT_TRUE(logContains("get flash info failed."));
+}
+
+TEST_F(HidDetect, TheHotkeyRecordIsTakenByItsHeaderOnly) {
+    const Bytes pen = {2, 0x55, 0x30, 0, 9, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 7, 7, 7, 3};
+    const Bytes otherBlock = {2, 0xF3, 0x31, 0, 9, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 7, 7, 7, 3};
+    const Bytes otherReport = {3, 0xF3, 0x30, 0, 9, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 7, 7, 7, 3};
+    const Bytes notPageZero = {2, 0xF3, 0x30, 1, 9, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 7, 7, 7, 3};
+    const struct {
+        const char* what;
+        std::vector<Bytes> strays;
+        int result;
+    } cases[] = {
+        {"the record alone", {}, 0},
+        {"a pen report first", {pen}, 0},
+        {"another block's answer first", {otherBlock}, 0},
+        {"three reports of other kinds first", {otherReport, notPageZero, pen}, 0},
+        {"nothing but other reports", {pen, pen, pen, pen, pen, pen}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeBoard& board = addBoard(kPath64, 64);
+        board.handshakeValue = 8;
+        board.flash[0x30] = Bytes(59, 0);
+        const uint8_t codes[3] = {4, 5, 6};
+        HID_EncodeHotkey(1, 100, 200, 300, 400, codes, 2, board.flash[0x30].data());
+        board.strayBefore[0x30] = c.strays;
+        BOARDINFO info{};
+        KEYINFO keys{};
+        keys.X0[0] = -7;
+        EXPECT_EQ(ReadHidFlashInfo_Start(&info, &keys), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(keys.nSeqNo[0], 1);
+            EXPECT_EQ(keys.X0[0], 100);
+            EXPECT_EQ(keys.Y0[0], 200);
+            EXPECT_EQ(keys.X1[0], 300);
+            EXPECT_EQ(keys.Y1[0], 400);
+            EXPECT_EQ(keys.K0[0], 4);
+            EXPECT_EQ(keys.nKeyNum, 2);
+        } else {
+            EXPECT_EQ(keys.X0[0], -7); // no stray report fills the key
+            EXPECT_TRUE(logContains("get hotkey info failed."));
+        }
+    }
 }
 
 TEST_F(HidWriteBack, ACameraBoardIsWrittenBackWithoutWorkModes) {

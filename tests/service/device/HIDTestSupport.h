@@ -49,7 +49,9 @@ struct FakeBoard {
     bool oldProtocol = false;
     std::set<int> silent;  // blocks (and 0x100 + work mode) that get no answer
     std::set<int> refused; // blocks acknowledged with a nonzero status
+    std::set<int> refusedTwice; // refused blocks whose refusal comes twice
     std::map<int, Bytes> flash; // block -> 59 data bytes
+    std::map<int, std::vector<Bytes>> strayBefore; // block -> reports sent ahead of its read answer
     std::vector<int> workModes;
     // Handshakes: the HID handshake's value, the identification's kind
     // (board type + 1), firmware bytes, subtype index and bulk byte, and
@@ -95,8 +97,11 @@ struct FakeBoard {
             Bytes data(59, 0);
             for (size_t i = 0; i < 59 && 4 + i < w.size(); ++i)
                 data[i] = w[4 + i];
+            const Bytes ack = pad({2, 0xF1, w[2], 0, uint8_t(refused.count(block) ? 1 : 0)});
+            if (refused.count(block))
+                return refusedTwice.count(block) ? std::vector<Bytes>{ack, ack} : std::vector<Bytes>{ack};
             flash[block] = data;
-            return {pad({2, 0xF1, w[2], 0, uint8_t(refused.count(block) ? 1 : 0)})};
+            return {ack};
         }
         if (w[1] == 0xF2) {
             if (oldProtocol)
@@ -109,7 +114,12 @@ struct FakeBoard {
             if (block == FLASH_HOTKEY)
                 a.pop_back();
             a.insert(a.end(), data.begin(), data.end());
-            return {pad(a)};
+            std::vector<Bytes> out;
+            if (strayBefore.count(block))
+                for (const Bytes& r : strayBefore[block])
+                    out.push_back(pad(r));
+            out.push_back(pad(a));
+            return out;
         }
         return {};
     }

@@ -7,6 +7,7 @@
 #include "service/device/COMDevice.h"
 #include "service/device/DeviceScan.h"
 #include "service/device/ExtraPorts.h"
+#include "service/device/HIDRequests.h"
 #include "service/device/IRCOM.h"
 #include "service/device/USBDevice.h"
 #include "service/pen/PenTestSupport.h"
@@ -246,6 +247,34 @@ TEST_F(IRBoardTest, SerialBoardHandshakeAndStroke) {
         EXPECT_TRUE(host.waitForCount(Event::PenLeft, 1));
         host.stopAll();
         EXPECT_EQ(host.GetSeq(5), -1);
+        board.stop();
+    }
+}
+
+TEST_F(IRBoardTest, TheDialogsRateRequestsReachTheSerialBoard) {
+    // The IR parameter dialog hands its rates to the board layer; the running
+    // reader sends both and clears the requests.
+    struct Case {
+        const char* name;
+        unsigned response, equable;
+    } cases[] = {{"middle rates", 120, 40}, {"lowest rates", 0, 0}, {"highest rates", 254, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kp::device::ResetDeviceRequests();
+        Pty pty;
+        ASSERT_TRUE(pty.ok());
+        SimulatedIRBoard board(pty, "0100", 8, &clock);
+        board.start();
+        ASSERT_EQ(IRCOM_Scan(4, pty.path(), CONNECT_SERIAL, 0, -1), 0);
+        ASSERT_TRUE(logContains("m_Com_OpenCom OK"));
+        ASSERT_EQ(SetIRParamRate_Start(c.response, c.equable), 0);
+        const Bytes response{0x18, uint8_t(c.response), 0, uint8_t(0x18 + c.response)};
+        const Bytes equable{0x19, uint8_t(c.equable), 0, uint8_t(0x19 + c.equable)};
+        EXPECT_TRUE(board.waitReceived([&](const Bytes& b) { return b == response; }));
+        EXPECT_TRUE(board.waitReceived([&](const Bytes& b) { return b == equable; }));
+        EXPECT_EQ(kp::device::g_nIRRespRateReq.load(), -1);
+        EXPECT_EQ(kp::device::g_nIREquableRateReq.load(), -1);
+        host.stopAll();
         board.stop();
     }
 }
