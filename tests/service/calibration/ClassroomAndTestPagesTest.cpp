@@ -91,6 +91,97 @@ TEST_F(Pages, SavingAndSettingAClassroomCalibration) {
     EXPECT_EQ(g_nClassDlgOpen, 0);
 }
 
+TEST_F(Pages, AClassroomCalibrationGivenToABoardOutlivesTheNextWriteOfTheRecords) {
+    // Board A (type 2, record 2) fills classroom slot 3; board B (type 11,
+    // record 0) starts with other points and is given the slot. Whatever
+    // writes the records next, record 0 keeps the slot's points.
+    const int xs[9] = {32768, 2048, 32768, 63488, 63488, 63488, 32768, 2048, 2048};
+    const int ys[9] = {32768, 2048, 2048, 2048, 32768, 63488, 63488, 63488, 32768};
+    const struct {
+        const char* what;
+        std::function<void(int seqA)> next;
+    } cases[] = {
+        {"the quit",
+         [this](int) {
+             MainWindow window(pub->pool());
+             int saves = 0;
+             window.setQuitSteps({[] {}, [&] {
+                                      ++saves;
+                                      SaveConfigOnQuit();
+                                  }});
+             window.DealWithQuit();
+             EXPECT_EQ(saves, 1);
+         }},
+        {"the next calibration of another board",
+         [this](int seqA) {
+             g_nCalibrateMode = CAL_NORMAL;
+             Calibrate* page = CalibrationPages::instance().StartCalibration(seqA);
+             ASSERT_TRUE(page);
+             for (int n = 0; n < 9; ++n) {
+                 const QRect r = CalTarget(CAL_NORMAL, 1920, 1080, n);
+                 for (int i = 0; i < 4; ++i)
+                     CalibrationPages::instance().GetCalibratePoint(1, (r.left() + 10) * 30 + 2000,
+                                                                    (r.top() + 10) * 55 + 2000);
+             }
+             ASSERT_TRUE(page->sequence()->finished());
+             page->StopFlashTimer();
+             page->FlashCalibrate();
+             ASSERT_TRUE(pumpUntil([&] { return page->saved(); }));
+             EXPECT_EQ(fileValue("PointInfo2/px0").toInt(), page->sequence()->point(0).x());
+             QPointer<Calibrate> w(page);
+             page->close();
+             pumpUntil([&] { return w.isNull(); });
+         }},
+        {"board B connects again",
+         [this](int) {
+             pub->BoardDisconnected(3);
+             const int again = connect(boardRecord(3, 11));
+             ASSERT_GE(again, 0);
+             EXPECT_EQ(pub->pool().CalInfo[again].IsCalibrateOK, 1);
+             EXPECT_EQ(pub->pool().CalInfo[again].points[3].x, 63488);
+             EXPECT_EQ(pub->pool().CalInfo[again].points[5].y, 63488);
+             ChangeCalibrateInfo(cfgPath().toLocal8Bit().constData());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(g_stBoardCalInfo, 0, sizeof g_stBoardCalInfo);
+        for (int i = 0; i < KP_CALINFO_POINTS; ++i)
+            g_pCalibratePoints[0][i] = i < 9 ? CALPOINT{xs[i] + 1000, ys[i] + 1500} : CALPOINT{0, 0};
+        ChangeCalibrateInfo(cfgPath().toLocal8Bit().constData());
+        const int seqA = connect(boardRecord(2, 2));
+        ASSERT_GE(seqA, 0);
+        setGrid(seqA);
+        g_nClassRoomSeq = seqA;
+        {
+            SaveCalDlg save;
+            save.slotButton(2)->setChecked(true);
+            save.nameField()->setText(QStringLiteral("Room 12"));
+            ASSERT_EQ(save.DealWithSave(), 0);
+        }
+        const int seqB = connect(boardRecord(3, 11));
+        ASSERT_GE(seqB, 0);
+        ASSERT_EQ(pub->pool().CalInfo[seqB].points[3].x, 63488 + 1000); // record 0 as it was
+        g_nClassRoomSeq = seqB;
+        {
+            SetCalDlg set;
+            set.slotButton(2)->setChecked(true);
+            ASSERT_EQ(set.DealWithSet(), 0);
+        }
+        ASSERT_EQ(fileValue("PointInfo0/px3").toInt(), 63488);
+
+        c.next(seqA);
+
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(fileValue(QByteArray("PointInfo0/px" + QByteArray::number(i)).constData()).toInt(), xs[i]) << i;
+            EXPECT_EQ(fileValue(QByteArray("PointInfo0/py" + QByteArray::number(i)).constData()).toInt(), ys[i]) << i;
+        }
+        EXPECT_EQ(g_pCalibratePoints[0][3].x, 63488);
+        pub->BoardDisconnected(2);
+        pub->BoardDisconnected(3);
+    }
+}
+
 TEST_F(Pages, TheSimulatedHotkeySendsOnlyNumbers) {
     std::vector<std::pair<int, int>> sent;
     SimulateHotkey dlg([&](int s, int k) { sent.emplace_back(s, k); });
