@@ -463,6 +463,24 @@ TEST_F(IRUSBTest, RecordedBoardIsConnectedAndWrites) {
     EXPECT_EQ(writes().last(), "15 ff ff 13"); // the reader stops the board on its way out
 }
 
+TEST_F(IRUSBTest, TheDialogsRateRequestsReachTheUSBBoard) {
+    kp::device::ResetDeviceRequests();
+    ASSERT_EQ(SetIRParamRate_Start(120, 40), 0); // pending when the reader starts
+    install(KP_SCRIPTED_INTREL, {"open 0", "ff 15 20 00 00 00 00 00", "ff d7 01 00 01 02 03 04",
+                                 "ff d0 20 01 80 01 00 00", "ff d6 20 00 00 00 00 00",
+                                 // the reader: the two rate answers, then a stroke
+                                 "ff d8 78 00 00 00 00 00", "ff d9 28 00 00 00 00 00", "ff 55 0a 07 07 14 09 09",
+                                 "wait 1500"});
+    ASSERT_EQ(IRUSB_Scan(0), 0);
+    EXPECT_TRUE(cursorAt(301, PEN_LEFTDOWN, 13850, 14850));
+    host.stopAll();
+    EXPECT_TRUE(writes().contains("18 78 00 90"));
+    EXPECT_TRUE(writes().contains("19 28 00 41"));
+    EXPECT_TRUE(logContains("set response rate success"));
+    EXPECT_EQ(kp::device::g_nIRRespRateReq.load(), -1);
+    EXPECT_EQ(kp::device::g_nIREquableRateReq.load(), -1);
+}
+
 TEST_F(IRUSBTest, AnIdleBoardsReaderEndsAfterItsErrorLimit) {
     install(KP_SCRIPTED_INTREL, {"open 0", "ff 15 20 00 00 00 00 00", "ff d7 01 00 01 02 03 04",
                                  "ff d0 20 01 80 01 00 00", "ff d6 20 00 00 00 00 00", "ff 55 0a 07 07 14 09 09"});
