@@ -1,6 +1,7 @@
 // Test support for the HID layers: a scripted HID board on the in-process
-// fake backend (flash blocks, acknowledgements, work-mode echoes, silences and
-// refusals on chosen blocks, an old-protocol mode) and a fixture that installs
+// fake backend (flash blocks, acknowledgements, work-mode echoes, silences,
+// single and repeated refusals on chosen blocks, stray reports ahead of a
+// read answer, an old-protocol mode) and a fixture that installs
 // the backend and a clock whose long sleeps pass at once.
 #pragma once
 
