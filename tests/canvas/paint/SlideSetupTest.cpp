@@ -146,6 +146,18 @@ TEST(SlideSetup, NewSlidesByTypeAndWhatABackgroundPictureMakesOfThem) {
         ASSERT_EQ(slide->put_SlideBackFile(root.file(QLatin1String(c.laterPicture))), S_OK);
         EXPECT_EQ(slide->type().toStdString(), c.typeAfter);
         EXPECT_EQ(slide->displayType(), c.displayAfter);
+        if (c.displayAfter == DisplayCenter) {
+            // What the teacher sees: the small picture in the middle of the page.
+            slide->cache().SetClientSize(QSize(1024, 768));
+            QImage out(1024, 768, QImage::Format_ARGB32);
+            out.fill(0);
+            {
+                QPainter p(&out);
+                slide->cache().PaintSlideTo(&p, QRectF(0, 0, 1024, 768), true);
+            }
+            EXPECT_EQ(out.pixel(512, 384), qRgb(90, 60, 30));
+            EXPECT_EQ(out.pixel(5, 5), qRgb(255, 255, 255));
+        }
     }
 }
 
