@@ -133,9 +133,10 @@ struct IKpDocumentServices : IUnknown {
 
     // --- a slide of the slide list ------------------------------------------------------------
     // Sets up a new slide: annotation mark, presentation, number, type,
-    // colour (ARGB) and background file.
+    // colour (ARGB) and background file; `capture` for a slide made here
+    // (a "Screen" slide then captures the screen), not for a peer's.
     virtual HRESULT InitializeSlide(IKpSlide* slide, ULONG number, const QString& type, uint32_t color,
-                                    const QString& backFile, VARIANT_BOOL annotation) = 0;
+                                    const QString& backFile, VARIANT_BOOL annotation, VARIANT_BOOL capture) = 0;
     // The slide's colour (ARGB), background file and background flash; any out may be null.
     virtual HRESULT GetSlideLook(IKpSlide* slide, uint32_t* color, QString* backFile, QString* backFlash) = 0;
     virtual HRESULT SetSlideColor(IKpSlide* slide, uint32_t color) = 0;

@@ -30,7 +30,8 @@ void CKpCommandInsertQuestion2NewSlide::DoExecute() {
     }
     ULONG number = 0;
     m_services->TakeSlideNumber(&number);
-    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, m_bstrFileName, annotation);
+    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, m_bstrFileName, annotation,
+                                VARIANT_TRUE);
     m_services->AddSlideToPool(slide.get());
     const uint64_t previous = netIdOf(activeSlideOf(m_services).get());
     const int index = std::clamp(int(m_insertIndex), 0, visibleCount(m_services));

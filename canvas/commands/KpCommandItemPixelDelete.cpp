@@ -16,7 +16,9 @@ namespace kp::commands {
 KpNetIDList PixelDeletePlaybackIds(const KpNetIDList& ids, const KpNetIDList& player) {
     if (ids.isEmpty()) return {};
     if (player.isEmpty()) return ids;
-    KpNetIDList pool = player.mid(1);
+    // The request is ids[0] followed by the player's list: every entry the
+    // player names is an item.
+    KpNetIDList pool = player;
     KpNetIDList out{ids[0]};
     for (qsizetype i = 1; i < ids.size(); ++i) {
         const qsizetype at = pool.indexOf(ids[i]);
@@ -129,8 +131,7 @@ void CKpCommandItemPixelDelete::stepForward(const KpNetIDList& ids) {
 
 HRESULT CKpCommandItemPixelDelete::LocalPlayBack(LONG* pVal, IKpCommandsPlayer* player) {
     if (!pVal) return S_FALSE;
-    // The player hands no item list through this slot: every item plays.
-    const KpNetIDList ids = PixelDeletePlaybackIds(m_ids, {});
+    const KpNetIDList ids = PixelDeletePlaybackIds(m_ids, KpPlayerNetIDs::read(pVal));
     if (m_executeType == cmdExecuteUndo) {
         stepBack(ids);
         return S_OK;
@@ -154,7 +155,7 @@ HRESULT CKpCommandItemPixelDelete::LocalPlayBack(LONG* pVal, IKpCommandsPlayer* 
 
 HRESULT CKpCommandItemPixelDelete::PlayBackUndo(LONG* pVal) {
     if (!pVal) return E_FAIL;
-    const KpNetIDList ids = PixelDeletePlaybackIds(m_ids, {});
+    const KpNetIDList ids = PixelDeletePlaybackIds(m_ids, KpPlayerNetIDs::read(pVal));
     if (m_executeType == cmdExecuteUndo) stepForward(ids);
     else if (m_executeType == cmdExecuteYes || m_executeType == cmdExecuteRedo) stepBack(ids);
     return S_OK;
@@ -162,7 +163,7 @@ HRESULT CKpCommandItemPixelDelete::PlayBackUndo(LONG* pVal) {
 
 HRESULT CKpCommandItemPixelDelete::PlayBackRedo(LONG* pVal) {
     if (!pVal) return E_FAIL;
-    const KpNetIDList ids = PixelDeletePlaybackIds(m_ids, {});
+    const KpNetIDList ids = PixelDeletePlaybackIds(m_ids, KpPlayerNetIDs::read(pVal));
     if (m_executeType == cmdExecuteUndo) stepBack(ids);
     else if (m_executeType == cmdExecuteYes || m_executeType == cmdExecuteRedo) stepForward(ids);
     return S_OK;

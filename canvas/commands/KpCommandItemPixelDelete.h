@@ -16,8 +16,8 @@
 
 namespace kp::commands {
 // The ids a playback touches: IDs[0], then the entries IDs[1..] that also
-// occur in the player's list after its first entry (each at most as often
-// as it occurs there); an empty player list means every item.
+// occur in the player's list of item NetIDs (each at most as often as it
+// occurs there), in the order of IDs; an empty player list means every item.
 KpNetIDList PixelDeletePlaybackIds(const KpNetIDList& ids, const KpNetIDList& player);
 } // namespace kp::commands
 

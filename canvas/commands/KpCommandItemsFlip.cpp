@@ -57,6 +57,9 @@ HRESULT CKpCommandItemsFlip::ToXmlElement(const kp::xml::Document&, const kp::xm
     HRESULT hr = WriteCommonAttributes(element);
     if (FAILED(hr)) return hr;
     if (m_horizontal) element.setAttribute(QStringLiteral("Horizontal"), QStringLiteral("1"));
+    // A flip of each item about its own centre is carried for peers and
+    // later playback; readers that do not know it mirror about the lines.
+    KpHelperXml::SetAttrVariantBool(element, "InPlace", m_inPlace, VARIANT_FALSE);
     KpHelperXml::SetAttrFloat(element, "xRef", m_xRef, 0.0f);
     KpHelperXml::SetAttrFloat(element, "yRef", m_yRef, 0.0f);
     return S_OK;
@@ -72,7 +75,7 @@ HRESULT CKpCommandItemsFlip::FromXmlElement(const kp::xml::Document&, const kp::
     if (m_wholeNetIds.isEmpty()) m_wholeNetIds = rebuildWholeNetIds(m_services, m_ids);
     const QString horizontal = KpHelperXml::GetAttrText(element, "Horizontal").trimmed();
     m_horizontal = (!horizontal.isEmpty() && horizontal != QLatin1String("0")) ? VARIANT_TRUE : VARIANT_FALSE;
-    m_inPlace = VARIANT_FALSE;  // not written: a read record mirrors about its lines
+    KpHelperXml::GetAttrVariantBool(element, "InPlace", m_inPlace, VARIANT_FALSE);
     KpHelperXml::GetAttrFloat(element, "xRef", m_xRef, 0.0f);
     KpHelperXml::GetAttrFloat(element, "yRef", m_yRef, 0.0f);
     return S_OK;

@@ -2,6 +2,9 @@
 // centre line or about a common line (x = xRef or y = yRef). A mirror
 // applied twice gives back the start, so execute, a peer's execute, undo,
 // redo and every playback perform the same mirror. Locked items stay.
+// The record carries "InPlace" for a flip about each item's own centre, so
+// a peer turns its items over where they stand (records without it mirror
+// about the lines).
 //
 // IDs: [0] the active slide, [1..] the range's items; WholeNetIDs the same
 // with each group followed by its members.

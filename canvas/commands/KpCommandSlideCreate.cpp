@@ -44,7 +44,8 @@ void CKpCommandSlideCreate::DoExecute() {
         m_services->GetSlidesDefaults(&m_slideBackColor, nullptr, nullptr);
     ULONG number = 0;
     m_services->TakeSlideNumber(&number);
-    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, m_bstrFileName, annotation);
+    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, m_bstrFileName, annotation,
+                                VARIANT_TRUE);
     m_services->AddSlideToPool(slide.get());
     const uint64_t previous = netIdOf(activeSlideOf(m_services).get());
     const int index = clampedIndex(m_services, int(m_insertIndex));
@@ -121,7 +122,8 @@ void CKpCommandSlideCreate::DoNetExecute() {
     fireSlideChanged(m_presentation, QStringLiteral("BeforeSlideAdd"));
     ULONG number = 0;
     m_services->TakeSlideNumber(&number);
-    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, backFile, VARIANT_FALSE);
+    m_services->InitializeSlide(slide.get(), number, m_slideType, m_slideBackColor, backFile, VARIANT_FALSE,
+                                VARIANT_FALSE);
     m_services->SetSlideNetID(slide.get(), m_ids[0]);
     m_services->AddSlideToPool(slide.get());
     LONG after = -1;

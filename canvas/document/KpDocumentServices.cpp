@@ -168,12 +168,12 @@ HRESULT CKpPresentation::GetCanvasScreenSize(LONG* width, LONG* height) {
 // --- a slide -------------------------------------------------------------------------------
 
 HRESULT CKpPresentation::InitializeSlide(IKpSlide* slide, ULONG number, const QString& type, uint32_t color,
-                                         const QString& backFile, VARIANT_BOOL annotation) {
+                                         const QString& backFile, VARIANT_BOOL annotation, VARIANT_BOOL capture) {
     CKpSlide* own = ownSlide(slide);
     if (!own) return E_INVALIDARG;
     if (annotation) own->SetAnnotation(true);
     own->AttachPresentation();
-    own->InitializeSlide(number, type, color, backFile);
+    own->InitializeSlide(number, type, color, backFile, capture != VARIANT_FALSE);
     return S_OK;
 }
 

@@ -198,7 +198,7 @@ public:
     HRESULT GetDataFolder(QString* folder) override;
     HRESULT GetCanvasScreenSize(LONG* width, LONG* height) override;
     HRESULT InitializeSlide(IKpSlide* slide, ULONG number, const QString& type, uint32_t color,
-                            const QString& backFile, VARIANT_BOOL annotation) override;
+                            const QString& backFile, VARIANT_BOOL annotation, VARIANT_BOOL capture) override;
     HRESULT GetSlideLook(IKpSlide* slide, uint32_t* color, QString* backFile, QString* backFlash) override;
     HRESULT SetSlideColor(IKpSlide* slide, uint32_t color) override;
     HRESULT SetSlideBackFile(IKpSlide* slide, const QString& file) override;

@@ -278,7 +278,8 @@ void CKpSlide::layOutLecturePage() {
     if (lectures) kp::paint::LayoutSlideRect(*this);
 }
 
-void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile) {
+void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile,
+                               bool capture) {
     m_slideId = id;
     m_type = type;
     if (type == QLatin1String("Transparent_PPT")) {
@@ -296,6 +297,18 @@ void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, con
         // A new desktop-annotation page shows the desktop under it.
         if (!m_annotation && !m_pptPage && m_backgroundFile.isEmpty())
             kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), QString(), false);
+    } else if (m_type == QLatin1String("Screen")) {
+        if (capture) {
+            // A screen page made here shows the screen as it is now, at its
+            // own size; a picture handed over (one given or a peer's) stays.
+            m_displayType = DisplayUnChanged;
+            if (!m_annotation && m_backgroundFile.isEmpty())
+                kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), QString(), false);
+        } else {
+            m_displayType = DisplayStretchWhole;
+            const QSize screen = ScreenSize();
+            cache().SetPlacement(QRectF(0, 0, screen.width(), screen.height()));
+        }
     }
     layOutLecturePage();
 }

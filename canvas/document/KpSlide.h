@@ -82,8 +82,11 @@ public:
     CKpPresentation* presentation() const { return m_presentation; }
     void AttachPresentation();
     // First set-up of a new slide. "Transparent_PPT" becomes "Transparent"
-    // with the PowerPoint page flag.
-    void InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile);
+    // with the PowerPoint page flag. A "Screen" slide made with `capture`
+    // shows the screen captured now (or its given picture) at its own size;
+    // without, its picture is stretched over the whole screen.
+    void InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile,
+                         bool capture);
     void SetSlideColor(uint32_t argb);
     void SetFlashFile(const QString& path);
     void SetBackgroundFlash(const QString& path) { SetFlashFile(path); }

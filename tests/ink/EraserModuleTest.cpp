@@ -4,6 +4,7 @@
 // probing pixels, through undo, redo, saving and reloading the slide, and a
 // peer presentation that receives the command record.
 #include "canvas/commands/KpCommandItemPixelDelete.h"
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -48,17 +49,17 @@ struct Board {
     }
     ~Board() { presentation->finalRelease(); }
 
-    // A horizontal ink line 10 wide across x = 100 .. 300 at y = 100, on the slide.
-    kp::ComPtr<IKpPrimitiveItem> addLine() {
+    // A horizontal ink line 10 wide across x = 100 .. 300 at y, on the slide.
+    kp::ComPtr<IKpPrimitiveItem> addLine(float y = 100) {
         kp::ComPtr<IKpPrimitiveItem> item;
         presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), item.put());
         kp::ComPtr<IKpRenderProperty> render = kp::query<IKpRenderProperty>(item.get());
         render->SetWidth(10.0f);
         render->SetDrawColor(0xFF0000FFu);
         kp::ComPtr<IKpCreator> c = kp::query<IKpCreator>(item.get());
-        c->CreateStart(100, 100, 0, 0.5f, 0);
-        for (int i = 1; i < 40; ++i) c->CreateDrag(100 + 5.0f * i, 100, uint64_t(10 * i), 0.5f, 0);
-        c->CreateEnd(300, 100, 400, 0.5f, 0);
+        c->CreateStart(100, y, 0, 0.5f, 0);
+        for (int i = 1; i < 40; ++i) c->CreateDrag(100 + 5.0f * i, y, uint64_t(10 * i), 0.5f, 0);
+        c->CreateEnd(300, y, 400, 0.5f, 0);
         slide->itemList()->AddPrimitiveItem(-1, item.get(), 0);
         return item;
     }
@@ -75,13 +76,13 @@ struct Board {
     }
 };
 
-bool inkedAt(IKpPrimitiveItem* item, int x) {
+bool inkedAt(IKpPrimitiveItem* item, int x, int y = 100) {
     QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     item->PerformItemPaint(&painter, 0, 0, 400, 200);
     painter.end();
-    return qAlpha(image.pixel(x, 100)) > 128;
+    return qAlpha(image.pixel(x, y)) > 128;
 }
 
 VARIANT_BOOL canUndo(CKpPresentation* p) {
@@ -291,10 +292,72 @@ TEST(PixelDeleteCommand, PlaybackTouchesOnlyTheItemsThePlayerNames) {
         {{1, 10, 20}, {99, 10}, {1, 10}},
         {{1, 10, 20}, {99, 20, 10}, {1, 10, 20}},
         {{1, 10, 10}, {99, 10}, {1, 10}},
-        {{1, 10, 20}, {10}, {1}},  // the player's first entry stands for the slide
+        {{1, 10, 20}, {10}, {1, 10}},  // every entry of the player's list is an item
+        {{1, 10, 20}, {1}, {1}},
         {{}, {5}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(PixelDeletePlaybackIds(c.ids, c.player), c.expected);
+}
+
+// A lesson played back for a selection: the undo, redo and replay of one
+// pixel erase drawn across two strokes step back and forth only the erase
+// records of the strokes the player names; an empty list plays every stroke.
+TEST(EraserModule, PlayingBackASelectionStepsOnlyTheErasesOfItsStrokes) {
+    kptest::ensureGuiApp();
+    CKpSlide::SetScreenSize(1024, 768);
+    enum Pick { A = 1, B = 2, Outsider = 4 };
+    const struct Case {
+        const char* what;
+        QList<Pick> named;  // the player's list, in order
+        bool playsA, playsB;
+    } cases[] = {
+        {"the whole lesson (an empty list)", {}, true, true},
+        {"a selection of the first stroke", {A}, true, false},
+        {"a selection of the second stroke", {B}, false, true},
+        {"a selection of both strokes", {B, A}, true, true},
+        {"a selection without the erased strokes", {Outsider}, false, false},
+        {"the first stroke and one never erased", {Outsider, A}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board;
+        kp::ComPtr<IKpPrimitiveItem> a = board.addLine(100), b = board.addLine(140), outsider = board.addLine(190);
+        ASSERT_EQ(board.eraser->OnProcessCommand(245, KpVariant(QStringLiteral("Pixel"))), S_OK);
+        board.drag(200);
+        const auto& history = board.presentation->commandBuffer()->Local();
+        ASSERT_GT(history.Count(), 0);
+        IKpCommand* erase = history.At(history.Count() - 1);
+        QString name;
+        erase->get_Name(&name);
+        ASSERT_EQ(name, QStringLiteral("Item_Pixel_Delete"));
+        auto idOf = [](IKpPrimitiveItem* item) {
+            uint64_t id = 0;
+            item->get_NetID(&id);
+            return id;
+        };
+        KpNetIDList* ids = nullptr;
+        erase->get_NetIDs(&ids);
+        ASSERT_TRUE(ids);
+        ASSERT_EQ(ids->mid(1), (KpNetIDList{idOf(a.get()), idOf(b.get())})) << "the erase crosses both strokes only";
+        KpNetIDList named;
+        for (Pick p : c.named) named << idOf(p == A ? a.get() : p == B ? b.get() : outsider.get());
+        kp::commands::KpPlayerNetIDs player(named), everything;
+        auto holes = [&] { return std::pair{!inkedAt(a.get(), 200, 100), !inkedAt(b.get(), 200, 140)}; };
+        ASSERT_EQ(holes(), std::pair(true, true));
+
+        // Stepping back to the start of the lesson and forward again.
+        ASSERT_EQ(erase->PlayBackUndo(player.value()), S_OK);
+        EXPECT_EQ(holes(), std::pair(!c.playsA, !c.playsB)) << "after the playback's undo";
+        ASSERT_EQ(erase->PlayBackRedo(player.value()), S_OK);
+        EXPECT_EQ(holes(), std::pair(true, true)) << "after the playback's redo";
+
+        // The replay from a lesson start with every erase stepped back.
+        ASSERT_EQ(erase->PlayBackUndo(everything.value()), S_OK);
+        ASSERT_EQ(holes(), std::pair(false, false));
+        ASSERT_EQ(erase->LocalPlayBack(player.value(), nullptr), S_OK);
+        EXPECT_EQ(holes(), std::pair(c.playsA, c.playsB)) << "after the replay";
+        EXPECT_TRUE(inkedAt(outsider.get(), 200, 190));
+    }
 }
 
 // The stroke eraser (branch 244): a tap on a stroke or a loop around it

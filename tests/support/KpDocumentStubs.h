@@ -231,7 +231,7 @@ public:
     HRESULT FireSlideChanged(const QString& /*type*/, const QString& /*source*/) override { return E_NOTIMPL; }
     HRESULT GetDataFolder(QString* /*folder*/) override { return E_NOTIMPL; }
     HRESULT GetCanvasScreenSize(LONG* /*width*/, LONG* /*height*/) override { return E_NOTIMPL; }
-    HRESULT InitializeSlide(IKpSlide* /*slide*/, ULONG /*number*/, const QString& /*type*/, uint32_t /*color*/, const QString& /*backFile*/, VARIANT_BOOL /*annotation*/) override { return E_NOTIMPL; }
+    HRESULT InitializeSlide(IKpSlide* /*slide*/, ULONG /*number*/, const QString& /*type*/, uint32_t /*color*/, const QString& /*backFile*/, VARIANT_BOOL /*annotation*/, VARIANT_BOOL /*capture*/) override { return E_NOTIMPL; }
     HRESULT GetSlideLook(IKpSlide* /*slide*/, uint32_t* /*color*/, QString* /*backFile*/, QString* /*backFlash*/) override { return E_NOTIMPL; }
     HRESULT SetSlideColor(IKpSlide* /*slide*/, uint32_t /*color*/) override { return E_NOTIMPL; }
     HRESULT SetSlideBackFile(IKpSlide* /*slide*/, const QString& /*file*/) override { return E_NOTIMPL; }

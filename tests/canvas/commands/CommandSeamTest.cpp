@@ -157,7 +157,7 @@ TEST(CommandSeam, TheServicesRefuseSlidesAndGroupsThatAreNotTheDocumentsOwn) {
         {"InsertVisibleSlide", [&] { return s->InsertVisibleSlide(stranger, 0); }},
         {"SetActiveSlide", [&] { return s->SetActiveSlide(stranger); }},
         {"AddSlideToPool", [&] { return s->AddSlideToPool(stranger); }},
-        {"InitializeSlide", [&] { return s->InitializeSlide(stranger, 1, QStringLiteral("Normal"), 0, {}, 0); }},
+        {"InitializeSlide", [&] { return s->InitializeSlide(stranger, 1, QStringLiteral("Normal"), 0, {}, 0, 0); }},
         {"GetSlideLook", [&] { return s->GetSlideLook(stranger, &color, &text, &text); }},
         {"SetSlideColor", [&] { return s->SetSlideColor(stranger, 0xFF000000u); }},
         {"SetSlideBackFile", [&] { return s->SetSlideBackFile(stranger, QStringLiteral("/x.png")); }},

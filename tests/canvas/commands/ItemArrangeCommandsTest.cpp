@@ -101,17 +101,31 @@ TEST(ItemFlip, TwiceIsTheIdentityAndLockedItemsStay) {
     d.doc->UndoCommand();
     for (int i = 0; i < 3; ++i) expectNear(boxOf(d.item(i)), start[i]);
 
-    // Mirrored in place, each item stays on its own box; the record loses that
-    // flag and a peer mirrors about the reference lines.
+    // Mirrored in place, each item stays on its own box; the record carries
+    // that flag, so a peer does the same. A record without it (an older
+    // edition's) mirrors about the reference lines.
     auto flip = make<CKpCommandItemsFlip>(d);
     flip->SetParameters(VARIANT_TRUE, d.range({0}), VARIANT_FALSE, 0, 100);
     flip->DoExecute();
     expectNear(boxOf(d.item(0)), start[0]);
     QString text;
     flip->ToString(saveBaseInformation, &text);
-    EditDocument peer;
-    ASSERT_EQ(receive(peer, text), S_OK) << text.toStdString();
-    expectNear(boxOf(peer.item(0)), QRectF(10, 140, 30, 40));  // about y = 100
+    ASSERT_TRUE(text.contains(QStringLiteral("InPlace=\"1\""))) << text.toStdString();
+    const struct {
+        const char* what;
+        QString record;
+        QRectF box;
+    } received[] = {
+        {"in place", text, start[0]},
+        {"without the flag", QString(text).remove(QStringLiteral(" InPlace=\"1\"")), QRectF(10, 140, 30, 40)},
+        {"the flag off", QString(text).replace(QStringLiteral("InPlace=\"1\""), QStringLiteral("InPlace=\"0\"")),
+         QRectF(10, 140, 30, 40)},
+    };
+    for (const auto& r : received) {
+        EditDocument peer;
+        ASSERT_EQ(receive(peer, r.record), S_OK) << r.what << ": " << r.record.toStdString();
+        expectNear(boxOf(peer.item(0)), r.box);
+    }
     EXPECT_EQ(flip->PlayBackUndo(nullptr), E_FAIL);
     EXPECT_EQ(flip->LocalPlayBack(nullptr, nullptr), E_FAIL);
 }

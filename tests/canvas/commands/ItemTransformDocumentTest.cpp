@@ -1,11 +1,14 @@
 // Transform commands on the real document model: a group in the range is
-// turned once as a whole (its members move with it, never one by one).
+// turned once as a whole (its members move with it, never one by one); a
+// flip made on one board ends with the same items at the same places on a
+// peer board joined by the loopback sink.
 #include "canvas/commands/KpCommandItemRangeGroup.h"
 #include "canvas/commands/KpCommandItemsTransform.h"
 #include "canvas/commands/KpCommandSlideCreate.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "interfaces/IKpItemProperties.h"
-#include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/canvas/commands/ItemCommandKit.h"
+#include "tests/canvas/network/LoopbackSink.h"
 #include "tests/support/KpItemIds.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +120,75 @@ TEST(ItemTransformDocument, ThePresentationsNetworkQueuePerformsReceivedRecords)
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], b.get()) << "a went one place up";
     EXPECT_EQ(shown[1], a.get());
+}
+
+// Flips made on the teacher's board reach the pupil's board through the
+// loopback sink: each item ends where the teacher's did, turned over the
+// same way (its outline point by point), whether it was flipped about its
+// own centre or about a reference line.
+TEST(ItemTransformDocument, AFlipSentToAPeerGivesTheSameItemsAtTheSamePlaces) {
+    struct Case {
+        const char* what;
+        bool horizontal, inPlace;
+        float xRef, yRef;
+        int items;  // flipped together: the first, or the first two
+        QRectF firstAfter;  // the first item's box on both boards afterwards
+    };
+    const Case cases[] = {
+        {"left-right in place", true, true, 500, 400, 1, {40, 30, 20, 10}},
+        {"top-bottom in place", false, true, 500, 400, 1, {40, 30, 20, 10}},
+        {"two items each in place", true, true, 0, 0, 2, {40, 30, 20, 10}},
+        {"left-right about x = 300", true, false, 300, 0, 1, {540, 30, 20, 10}},
+        {"top-bottom about y = 200", false, false, 0, 200, 2, {40, 360, 20, 10}},
+    };
+    auto outline = [](IKpPrimitiveItem* item) {
+        auto* probe = dynamic_cast<CKpProbeItem*>(item);
+        return probe ? probe->placedPolygon() : QPolygonF();
+    };
+    auto near = [](const QPolygonF& a, const QPolygonF& b) {
+        if (a.size() != b.size() || a.isEmpty()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (std::abs(a[i].x() - b[i].x()) > 1e-3 || std::abs(a[i].y() - b[i].y()) > 1e-3) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kptest::Board teacher, pupil;
+        pupil.slide()->SetNetID(teacher.slide()->netId());
+        kp::ComPtr<kptest::LoopbackSink> sink = kptest::LoopbackSink::create();
+        sink->senderFolder = teacher.root.path() + QLatin1Char('/');
+        sink->peerFolder = pupil.root.path() + QLatin1Char('/');
+        DWORD cookie = 0;
+        ASSERT_EQ(teacher.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+        auto deliver = [&] {
+            ASSERT_TRUE(teacher.presentation->commandBuffer()->Publish().Publisher().WaitIdle(3000));
+            const QList<QByteArray> records = sink->takeRecords();
+            ASSERT_FALSE(records.isEmpty());
+            for (const QByteArray& r : records)
+                ASSERT_EQ(pupil.ip()->AddCommandString(reinterpret_cast<const uint8_t*>(r.constData()), LONG(r.size()), 0),
+                          S_OK);
+            ASSERT_EQ(pupil.presentation->ProcessNetCommands(), S_OK);
+        };
+        kp::ComPtr<IKpPrimitiveItem> first = teacher.addProbe(40, 30), second = teacher.addProbe(120, 70);
+        deliver();
+        ASSERT_EQ(pupil.shownIds(), teacher.shownIds());
+        const QPolygonF firstBefore = outline(first.get());
+
+        KpCommandArguments arguments{.values = {c.horizontal, c.inPlace, c.xRef, c.yRef}};
+        arguments.objects << first.get();
+        if (c.items > 1) arguments.objects << second.get();
+        ASSERT_EQ(CKpCommandsBuffer::SubmitCommand(teacher.ip(), QStringLiteral("Item_Flip"), arguments), S_OK);
+        deliver();
+        sink->release();
+        teacher.presentation->m_networkEvents.Unadvise(cookie);
+
+        EXPECT_EQ(boxOf(first.get()), c.firstAfter) << "on the teacher's board";
+        EXPECT_FALSE(near(outline(first.get()), firstBefore)) << "the outline is turned over";
+        const auto mine = teacher.shown(), theirs = pupil.shown();
+        ASSERT_EQ(theirs.size(), mine.size());
+        for (size_t i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(boxOf(theirs[i]), boxOf(mine[i])) << "item " << i;
+            EXPECT_TRUE(near(outline(theirs[i]), outline(mine[i]))) << "item " << i;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // Page layouts, screen capture as a background, the size parameters and the
 // scroll rectangle of a slide.
+#include "canvas/commands/KpNetworkChannel.h"
 #include "canvas/document/DocumentTestKit.h"
 #include "canvas/paint/KpScreenCapture.h"
 #include "canvas/paint/KpScrollRange.h"
@@ -74,6 +75,90 @@ TEST(SlideSetup, NewTransparentSlideCapturesTheScreenIntoTheMediaFolder) {
         slide->cache().PaintSlideTo(&p, QRectF(0, 0, 1024, 768), true);
     }
     EXPECT_EQ(out.pixel(600, 400), qRgb(12, 200, 34));
+}
+
+// New slides by type, made on this board (the first set-up with capture)
+// or received from a peer (without): the display type they start with, the
+// screen pictures taken, and what a background picture then makes of them.
+TEST(SlideSetup, NewSlidesByTypeAndWhatABackgroundPictureMakesOfThem) {
+    kptest::ensureGuiApp();
+    enum Made { Here, FromAPeer };
+    const struct Case {
+        const char* what;
+        const char* type;
+        Made made;
+        const char* givenPicture;  // the new slide's own background file, or null
+        ImageDisplayType display;
+        int captures;
+        bool capturedPicture;      // the background file is the screen picture taken
+        const char* laterPicture;  // then given as background
+        const char* typeAfter;
+        ImageDisplayType displayAfter;
+    } cases[] = {
+        {"a normal slide", "Normal", Here, nullptr, DisplayCenter, 0, false, "board.png", "Normal", DisplayCenter},
+        {"a screen slide", "Screen", Here, nullptr, DisplayUnChanged, 1, true, "board.png", "Normal", DisplayCenter},
+        {"a screen slide given a picture", "Screen", Here, "given.png", DisplayUnChanged, 0, false, "board.png",
+         "Normal", DisplayCenter},
+        {"a screen slide keeps a captured Office page", "Screen", Here, nullptr, DisplayUnChanged, 1, true,
+         "PPT_3.png", "Screen", DisplayUnChanged},
+        {"a peer's screen slide", "Screen", FromAPeer, nullptr, DisplayStretchWhole, 0, false, "board.png", "Normal",
+         DisplayCenter},
+        {"a peer's normal slide", "Normal", FromAPeer, nullptr, DisplayCenter, 0, false, "board.png", "Normal",
+         DisplayCenter},
+        {"a desktop page", "Transparent", Here, nullptr, DisplayUnChanged, 1, true, "board.png", "Transparent",
+         DisplayUnChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kptest::TempRoot root;
+        CaptureScope capture;
+        DocumentFixture f;
+        f.presentation->SetDataFolder(root.path());
+        f.presentation->SetCanvasWnd(7);
+        for (const char* name : {"given.png", "board.png", "PPT_3.png"}) {
+            QImage picture(40, 30, QImage::Format_ARGB32);
+            picture.fill(qRgb(90, 60, 30));
+            ASSERT_TRUE(picture.save(root.file(QLatin1String(name))));
+        }
+        const QString given = c.givenPicture ? root.file(QLatin1String(c.givenPicture)) : QString();
+        if (c.made == Here) {
+            ASSERT_EQ(f.slides()->AddSlide(-1, QLatin1String(c.type), 0xFFFFFFFFu, given, nullptr), S_OK);
+        } else {
+            const QString xml = QStringLiteral(R"(<Slide_Create Name="Slide_Create" IDs="424242,0," SlideType="%1"/>)")
+                                    .arg(QLatin1String(c.type));
+            const QByteArray record = kp::network::BuildRecord(xml, nullptr, 0);
+            ASSERT_EQ(f.ip()->AddCommandString(reinterpret_cast<const uint8_t*>(record.constData()),
+                                               LONG(record.size()), 0),
+                      S_OK);
+            ASSERT_EQ(f.presentation->ProcessNetCommands(), S_OK);
+        }
+        CKpSlide* slide = f.slides()->activeSlide();
+        ASSERT_TRUE(slide);
+        ASSERT_EQ(slide->type().toStdString(), c.type);
+        EXPECT_EQ(slide->displayType(), c.display);
+        EXPECT_EQ(capture.fake.waits, c.captures);
+        if (c.capturedPicture)
+            EXPECT_EQ(QImage(slide->backgroundFile()).pixel(5, 5), qRgb(12, 200, 34)) << slide->backgroundFile().toStdString();
+        else
+            EXPECT_EQ(slide->backgroundFile(), given);
+        if (c.display == DisplayStretchWhole) EXPECT_EQ(slide->cache().placement(), QRectF(0, 0, 1024, 768));
+
+        ASSERT_EQ(slide->put_SlideBackFile(root.file(QLatin1String(c.laterPicture))), S_OK);
+        EXPECT_EQ(slide->type().toStdString(), c.typeAfter);
+        EXPECT_EQ(slide->displayType(), c.displayAfter);
+        if (c.displayAfter == DisplayCenter) {
+            // What the teacher sees: the small picture in the middle of the page.
+            slide->cache().SetClientSize(QSize(1024, 768));
+            QImage out(1024, 768, QImage::Format_ARGB32);
+            out.fill(0);
+            {
+                QPainter p(&out);
+                slide->cache().PaintSlideTo(&p, QRectF(0, 0, 1024, 768), true);
+            }
+            EXPECT_EQ(out.pixel(512, 384), qRgb(90, 60, 30));
+            EXPECT_EQ(out.pixel(5, 5), qRgb(255, 255, 255));
+        }
+    }
 }
 
 TEST(SlideSetup, SlidesThatDoNotCaptureAndACaptureThatFails) {
