@@ -113,11 +113,13 @@ bool KpUnifiedDevice::ensureService() {
 
 void KpUnifiedDevice::registerAgain() {
     qCInfo(lcUnified) << "board service window found again; registering the frame window";
+    const LRESULT answer = request(100, reinterpret_cast<intptr_t>(m_clientWindow));
+    if (!m_switched) return; // before Open, which switches the modes itself
     // A service that started again knows neither the frame window nor the
     // modes asked of the one before; an answer 0 only says that it has no
     // board yet: it keeps the window and posts the board's pens once one
     // connects.
-    if (request(100, reinterpret_cast<intptr_t>(m_clientWindow)) == 0)
+    if (answer == 0)
         qCInfo(lcUnified) << "the board service has no board yet; its pens reach the frame once one connects";
     switchModes();
 }
@@ -159,6 +161,7 @@ bool KpUnifiedDevice::Open() {
         return false;
     }
     if (!switchModes()) return false;
+    m_switched = true;
     // A service that ends and starts again is found and registered with again.
     if (QCoreApplication::instance()) {
         m_serviceWatch = std::make_unique<QTimer>();

@@ -126,6 +126,8 @@ private:
     kp::ComPtr<IKpMessageMgr> m_lastMgr;
     std::unique_ptr<QTimer> m_watch;
     std::unique_ptr<QTimer> m_serviceWatch;
+    // Open switched the service's modes (a service found again gets them too).
+    bool m_switched = false;
     // The service answered that it cannot move the pointer (no injection).
     bool m_pointerStill = false;
 };
