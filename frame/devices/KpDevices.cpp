@@ -16,7 +16,7 @@ namespace {
 const QString kServiceTitle = QStringLiteral("Tev-Quillpost");
 constexpr int kServiceAnswerMs = 3000;
 
-// One request of the watch to the service window; 0 when it does not answer.
+// The watch's registration with a service window; 0 when it does not answer.
 LRESULT askService(HWND service, int code, intptr_t value) {
     const kp::win::SendOutcome out = kp::win::SendMessageEx(service, kKpMsgBoardEvent, WPARAM(code), LPARAM(value),
                                                             kServiceAnswerMs);
@@ -106,25 +106,25 @@ bool CKpDevices::LookForBoardService() {
         watchForService(false);
         return true;
     }
-    HWND service = m_seenService;
+    // A service window already registered with posts its board event 10
+    // when a board connects: nothing to ask it meanwhile.
+    if (m_seenService && kp::win::IsWindow(m_seenService)) return false;
+    const HWND service = kp::win::FindWindow(QString(), kServiceTitle);
     if (!service || !kp::win::IsWindow(service)) {
-        service = kp::win::FindWindow(QString(), kServiceTitle);
-        if (!service || !kp::win::IsWindow(service)) {
-            m_seenService = nullptr;
-            return false;
-        }
+        m_seenService = nullptr;
+        return false;
     }
-    bool board = false;
-    if (service != m_seenService) {
-        // A service the frame window is not registered with: register now, so
-        // that it posts its board events (a board connecting) to the frame.
-        m_seenService = service;
-        qCInfo(lcDevices) << "board service window found; registering the frame window";
-        board = askService(service, 100, reinterpret_cast<intptr_t>(m_clientWindow)) != 0;
-    } else {
-        board = askService(service, 225, 0) == 1;
-    }
-    if (!board) return false;
+    // A service the frame window is not registered with (started after the
+    // application, or started again): register now, so that it posts its
+    // board events to the frame; an answer 1 says that it serves a board.
+    m_seenService = service;
+    qCInfo(lcDevices) << "board service window found; registering the frame window";
+    if (askService(service, 100, reinterpret_cast<intptr_t>(m_clientWindow)) == 0) return false;
+    return takeBoardService();
+}
+
+bool CKpDevices::takeBoardService() {
+    if (clientCurrent()) return true;
     std::unique_ptr<CKpDevice> client = CreateDevice(m_clientWindow, kpDeviceUnified);
     if (!client) return false;
     // The board-service client takes the mouse device's place.
@@ -166,7 +166,7 @@ LRESULT CKpDevices::OnDeviceMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (auto* client = dynamic_cast<KpUnifiedDevice*>(clientCurrent() ? m_current : nullptr))
             client->BoardConnectionChanged(int(lParam));
         else if (lParam == 1)
-            LookForBoardService();
+            takeBoardService();
         return 0;
     }
     if (!m_current || !m_messageMgr) return 0;

@@ -5,10 +5,12 @@
 //
 // While the board-service client is not current, the list watches for the
 // board service: a service window it has not seen before (a service started
-// after the application, or started again) is registered with at once, and
-// once the service serves a board (it answers code 225 with 1, answers the
-// registration with 1, or posts its board event 10 with 1) the client is
-// opened and becomes the current device in place of the mouse device.
+// after the application, or started again) is registered with at once. Once
+// the service serves a board (it answers that registration with 1, or posts
+// its board event 10 with 1 to the window registered with it) the client is
+// opened and becomes the current device in place of the mouse device. The
+// service keeps one registered window: of two frames, the one registered
+// last gets the board.
 #pragma once
 
 #include "frame/devices/KpDevice.h"
@@ -66,6 +68,8 @@ private:
     std::unique_ptr<CKpDevice> CreateDevice(HWND clientWindow, int type);
     bool NeedsMouseDevice() const;
     bool clientCurrent() const;
+    // Opens the board-service client and makes it current; true when it is.
+    bool takeBoardService();
     void watchForService(bool on);
 
     IKpDeviceFrame* m_frame;

@@ -92,14 +92,14 @@ TEST_F(DeviceListTest, WithTheServiceTheClientIsCurrentWithoutAMouseDevice) {
 
 // A board connected after the application started: the service answers the
 // registration with 0 (no board), the mouse device stands in and the list
-// watches; once the service serves a board, the client takes the mouse
-// device's place and the board's pens reach the routing without a new start.
+// watches; once the service posts its board event 10 (a board connected),
+// the client takes the mouse device's place and the board's pens reach the
+// routing without a new start.
 TEST_F(DeviceListTest, ABoardConnectedLaterMakesTheClientCurrent) {
     KpPureHIDDevice::setBoardQuery([](KpBoardInfo* i) { *i = {}; return 0; });
     KpTabletCtrl::setAssumeTablet(false);
     FakeService service;
     service.answers[100] = 0;
-    service.answers[225] = 0;
     auto main = RecordingSink::create();
     CKpDevices list(static_cast<IKpMessageMgr*>(main.get()), &frame);
     EXPECT_FALSE(list.OpenDevices(client));
@@ -108,66 +108,67 @@ TEST_F(DeviceListTest, ABoardConnectedLaterMakesTheClientCurrent) {
     const QString w = QString::number(reinterpret_cast<intptr_t>(client));
 
     // The first look registers with the service window it has not seen yet;
-    // later looks only ask whether a board is there.
+    // later looks ask the service nothing.
     service.requests.clear();
     EXPECT_FALSE(list.LookForBoardService());
     EXPECT_FALSE(list.LookForBoardService());
-    EXPECT_EQ(service.requests, (QStringList{"100 " + w, "225 0"}));
+    EXPECT_EQ(service.requests, (QStringList{"100 " + w}));
     list.OnDeviceMessage(kKpMsgBoardPen, WPARAM(((1 * 3 + 1) << 16) + 300), 400);
     EXPECT_TRUE(main->routed.isEmpty()) << "the mouse device routed a board pen";
 
-    // The board connects: the service answers 225 with 1 (and 100 with 1).
+    // The board connects: event 10 with 0 (a board gone) changes nothing, with 1 the client opens.
     service.answers[100] = 1;
-    service.answers[225] = 1;
+    list.OnDeviceMessage(kKpMsgBoardEvent, 10, 0);
+    EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceMouse);
     service.requests.clear();
-    EXPECT_TRUE(list.LookForBoardService());
+    list.OnDeviceMessage(kKpMsgBoardEvent, 10, 1);
     ASSERT_EQ(list.devices().size(), 1u) << "the mouse device was kept beside the client";
     EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceUnified);
     EXPECT_FALSE(list.watchingForService());
-    EXPECT_EQ(service.codes().mid(0, 5), (QStringList{"225", "100", "103", "100", "245"}));
+    EXPECT_EQ(service.codes().mid(0, 4), (QStringList{"100", "103", "100", "245"}));
     list.OnDeviceMessage(kKpMsgBoardPen, WPARAM(((1 * 3 + 1) << 16) + 300), 400);
     ASSERT_EQ(main->routed.size(), 1);
     EXPECT_TRUE(main->routed[0].startsWith("1326:0;300;400;"));
     KpPureHIDDevice::setBoardQuery(nullptr);
 }
 
-// The service started after the application: no window at first, then a
-// window the list registers with (no board yet), then the service's board
-// event 10 (a board connected) makes the client current at once.
-TEST_F(DeviceListTest, AServiceStartedLaterIsRegisteredWithAndItsBoardEventOpensTheClient) {
+// The service started after the application: no window at first; the watch
+// (on the event loop) finds the window and registers with it, and when the
+// service answers that it serves a board the client is current at once.
+TEST_F(DeviceListTest, AServiceStartedLaterIsRegisteredWithByTheWatch) {
     KpPureHIDDevice::setBoardQuery([](KpBoardInfo* i) { *i = {}; return 0; });
     KpTabletCtrl::setAssumeTablet(false);
     auto main = RecordingSink::create();
     CKpDevices list(static_cast<IKpMessageMgr*>(main.get()), &frame);
     EXPECT_FALSE(list.OpenDevices(client));
     EXPECT_FALSE(list.LookForBoardService());
-    // The watch runs by itself on the event loop.
-    FakeService service;
-    service.answers[100] = 0;
-    service.answers[225] = 0;
-    ASSERT_TRUE(spinUntil([&] { return service.codes().contains("100"); }, 5000)) << "the watch never registered";
-    EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceMouse);
-    // A board event other than 10, and event 10 for a board gone, change nothing.
-    list.OnDeviceMessage(kKpMsgBoardEvent, 10, 0);
-    EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceMouse);
-    service.answers[100] = 1;
-    service.answers[225] = 1;
-    list.OnDeviceMessage(kKpMsgBoardEvent, 10, 1);
-    EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceUnified);
+    {
+        FakeService service; // no board yet
+        service.answers[100] = 0;
+        ASSERT_TRUE(spinUntil([&] { return service.codes().contains("100"); }, 5000)) << "the watch never registered";
+        EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceMouse);
+        EXPECT_TRUE(list.watchingForService());
+    }
+    // Started again, with a board: registered with and served.
+    FakeService again;
+    ASSERT_TRUE(spinUntil([&] { return list.currentDevice()->GetType() == kpDeviceUnified; }, 5000))
+        << again.requests.join(", ").toStdString();
+    EXPECT_EQ(again.codes().mid(0, 4), (QStringList{"100", "100", "103", "100"}));
     EXPECT_FALSE(list.watchingForService());
     KpPureHIDDevice::setBoardQuery(nullptr);
 }
 
-// Two applications register with one service: the later registration holds
-// (the service keeps one window), and neither list takes it back by itself.
-TEST_F(DeviceListTest, TwoListsRegisteringWithOneServiceDoNotTakeTheRegistrationInTurns) {
+// Two applications register with one service: the service keeps the window
+// registered last and posts its board event there; that frame takes the
+// board, and the other does not take the registration back by itself.
+TEST_F(DeviceListTest, OfTwoFramesRegisteringWithOneServiceTheLastGetsTheBoard) {
     KpPureHIDDevice::setBoardQuery([](KpBoardInfo* i) { *i = {}; return 0; });
     KpTabletCtrl::setAssumeTablet(false);
     FakeService service;
     service.answers[100] = 0;
-    service.answers[225] = 0;
     HWND second = kp::win::CreateMessageWindow(QStringLiteral("TevMainFrame"), QStringLiteral("Frame 2"),
                                                [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    const QString w2 = QString::number(reinterpret_cast<intptr_t>(second));
     CKpDevices one(nullptr, &frame), two(nullptr, &frame);
     one.OpenDevices(client);
     two.OpenDevices(second);
@@ -175,11 +176,19 @@ TEST_F(DeviceListTest, TwoListsRegisteringWithOneServiceDoNotTakeTheRegistration
         one.LookForBoardService();
         two.LookForBoardService();
     }
-    QStringList registrations = service.requests.filter(QRegularExpression("^100 "));
     // Each start registers three times (the pure HID device, the client's
-    // first request and its Open), each list's watch once: no more.
+    // first request and its Open), each list's first look once: no more.
+    QStringList registrations = service.requests.filter(QRegularExpression("^100 "));
     EXPECT_EQ(registrations.size(), 8);
-    EXPECT_EQ(registrations.last(), "100 " + QString::number(reinterpret_cast<intptr_t>(second)));
+    EXPECT_EQ(registrations.last(), "100 " + w2);
+    // A board connects: the event goes to the window registered last.
+    service.answers[100] = 1;
+    two.OnDeviceMessage(kKpMsgBoardEvent, 10, 1);
+    EXPECT_EQ(two.currentDevice()->GetType(), kpDeviceUnified);
+    EXPECT_EQ(one.currentDevice()->GetType(), kpDeviceMouse);
+    service.requests.clear();
+    one.LookForBoardService();
+    EXPECT_TRUE(service.requests.isEmpty()) << service.requests.join(", ").toStdString();
     kp::win::DestroyWindow(second);
     KpPureHIDDevice::setBoardQuery(nullptr);
 }
