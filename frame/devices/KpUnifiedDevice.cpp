@@ -138,7 +138,10 @@ bool KpUnifiedDevice::KeepRegistered() {
 void KpUnifiedDevice::BoardConnectionChanged(int state) {
     qCInfo(lcUnified) << (state == 1 ? "the board service reports a board connected"
                                      : "the board service reports its last board gone");
-    if (state == 1 && ensureService()) switchModes();
+    if (state != 1) return;
+    // A service window found again gets its modes with the registration.
+    if (m_service && kp::win::IsWindow(m_service)) switchModes();
+    else ensureService();
 }
 
 void KpUnifiedDevice::SendCommand(int code, intptr_t value) {
