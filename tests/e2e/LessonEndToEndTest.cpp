@@ -500,7 +500,6 @@ TEST_F(BoardAfterApplication, ABoardPluggedInLaterAndPluggedInAgainDrawsInTheOpe
     ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + QFile::encodeName(boardNode()), 25000))
         << m_gallion.log().toStdString();
     ASSERT_TRUE(waitForApplicationLog("the board service serves a board", 10000)) << m_appLog.toStdString();
-    waitFor([] { return false; }, 1500);
     expectBoardStrokeDrawn(26214, "1-board-plugged-in-later");
 
     // Unplugged and plugged in again: the registration holds.
