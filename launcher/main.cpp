@@ -1,9 +1,12 @@
 // Marmalo: the program that starts the whiteboard.
 #include "launcher/BrevBoardApp.h"
+#include "platform/win/KpDisplayCheck.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QStringDecoder>
+
+#include <cstdio>
 
 Q_DECLARE_LOGGING_CATEGORY(marmaloLog)
 
@@ -27,6 +30,14 @@ int main(int argc, char** argv) {
     if (launcher.anotherInstance()) {
         QCoreApplication app(argc, argv);
         return launcher.InitInstance(arguments);
+    }
+    // Without a display the toolkit would abort: say what is needed instead.
+    if (const QString problem = kp::win::displayProblem(argc, argv); !problem.isEmpty()) {
+        std::fprintf(stderr,
+                     "Marmalo: no graphical display (%s): start it in a desktop session, or without one as "
+                     "QT_QPA_PLATFORM=offscreen %s or xvfb-run -a %s.\n",
+                     problem.toLocal8Bit().constData(), argv[0], argv[0]);
+        return 2;
     }
     QApplication app(argc, argv);
     return launcher.InitInstance(arguments);

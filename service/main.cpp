@@ -18,6 +18,7 @@
 // says. SIGTERM and SIGINT quit in order: the socket link, the scan and the
 // readers stop, the quit settings are saved and the window link's socket is
 // removed.
+#include "platform/win/KpDisplayCheck.h"
 #include "platform/win/KpNamedMutex.h"
 #include "platform/win/KpWindowMessages.h"
 #include "service/device/ir/PCBDesign.h"
@@ -30,6 +31,7 @@
 #include "service/shell/ServerConfig.h"
 #include "service/shell/ServiceStart.h"
 #include "service/shell/SingleInstance.h"
+#include "service/shell/WarningBoxes.h"
 #include "service/pen/PUBComClass.h"
 
 #include <QApplication>
@@ -37,7 +39,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -47,8 +48,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -83,60 +82,6 @@ QString readStyleSheet() {
 void noticeToStderr(const char* text) {
     std::fprintf(stderr, "Gallion: %s\n", text);
     std::fflush(stderr);
-}
-
-// Whether a local X server listens for display number `display`.
-bool localXServerListens(const QByteArray& display) {
-    const QByteArray path = "/tmp/.X11-unix/X" + display;
-    for (bool abstract : {true, false}) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return true; // cannot tell: leave it to the toolkit
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const size_t offset = abstract ? 1 : 0;
-        std::memcpy(addr.sun_path + offset, path.constData(), size_t(path.size()));
-        const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(path.size()) + (abstract ? 0 : 1));
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
-        ::close(fd);
-        if (ok)
-            return true;
-    }
-    return false;
-}
-
-// Why the window system cannot be reached; empty when it can, when it cannot
-// be told, or when a platform plug-in that needs no display is chosen.
-QString displayProblem(int argc, char** argv) {
-    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            platform = argv[i + 1];
-    const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    const bool wantsXcb = platform.startsWith("xcb");
-    if (!platform.isEmpty() && !wantsXcb && !platform.startsWith("wayland"))
-        return {};
-    if (platform.startsWith("wayland"))
-        return wayland.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is not set") : QString();
-    if (!wantsXcb && !wayland.isEmpty())
-        return {};
-    if (display.isEmpty())
-        return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    // ":N", ":N.S" and "unix:N" are local servers; a remote one is left to
-    // the toolkit.
-    const int colon = display.lastIndexOf(':');
-    const QByteArray host = colon >= 0 ? display.left(colon) : display;
-    if (colon < 0 || !(host.isEmpty() || host == "unix"))
-        return {};
-    QByteArray number = display.mid(colon + 1);
-    if (const int dot = number.indexOf('.'); dot >= 0)
-        number.truncate(dot);
-    bool numeric = false;
-    number.toInt(&numeric);
-    if (!numeric || localXServerListens(number))
-        return {};
-    return QStringLiteral("no X server answers on DISPLAY=%1").arg(QString::fromLocal8Bit(display));
 }
 
 // SIGTERM and SIGINT end up as a quit of the event loop, through a pipe the
@@ -187,7 +132,7 @@ void printStartLine(const CServiceStart& service, const QString& socketPath) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QString noDisplay = displayProblem(argc, argv);
+    const QString noDisplay = kp::win::displayProblem(argc, argv);
     if (!noDisplay.isEmpty()) {
         std::fprintf(stderr,
                      "Gallion: no graphical display (%s).\n"
@@ -206,13 +151,17 @@ int main(int argc, char** argv) {
     SetServiceNoticeSink(noticeToStderr);
     quitOnSignals(app);
     const bool exitAfterStart = app.arguments().contains(QStringLiteral("--exit-after-start"));
+    // Warnings never hold the start, the readers or the quit: their boxes are
+    // shown without a modal loop once the links are up (none offscreen).
+    WarningBoxes boxes;
     if (exitAfterStart) {
         SetWarningBoxHandler(nullptr); // warnings are logged only
     } else {
-        SetWarningBoxHandler([](const QString& title, const QString& text) {
-            QMessageBox::warning(nullptr, title, text);
-        });
+        SetWarningBoxHandler([&boxes](const QString& title, const QString& text) { boxes.Warn(title, text); });
     }
+    struct DropHandler {
+        ~DropHandler() { SetWarningBoxHandler(nullptr); }
+    } dropHandler;
 
     InitCodecAndAppDir();
     CheckDefaultCfgFile();
@@ -238,6 +187,11 @@ int main(int argc, char** argv) {
     case InstanceCheck::AlreadyRunning:
         ServiceNotice("main", "the board service already runs for this user; this start ends");
         check_app_run(); // the warning box
+        // The box stays until it is closed (or a signal ends this start).
+        if (boxes.Release() > 0) {
+            QApplication::setQuitOnLastWindowClosed(true);
+            app.exec();
+        }
         CloseDebugLogs();
         return 0;
     case InstanceCheck::Unavailable:
@@ -293,6 +247,8 @@ int main(int argc, char** argv) {
             rc = kExitNoWindowLink;
     }
 
+    // The links are up: the warnings held so far are shown once the loop runs.
+    QTimer::singleShot(0, &app, [&boxes] { boxes.Release(); });
     if (exitAfterStart) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     const int loop = app.exec();
     if (rc == 0)

@@ -4,9 +4,25 @@
 #include "frame/devices/KpTabletDevice.h"
 #include "frame/devices/KpUnifiedDevice.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcDevices, "kp.frame.devices")
+
+namespace {
+const QString kServiceTitle = QStringLiteral("Tev-Quillpost");
+constexpr int kServiceAnswerMs = 3000;
+
+// The watch's registration with a service window; 0 when it does not answer.
+LRESULT askService(HWND service, int code, intptr_t value) {
+    const kp::win::SendOutcome out = kp::win::SendMessageEx(service, kKpMsgBoardEvent, WPARAM(code), LPARAM(value),
+                                                            kServiceAnswerMs);
+    return out.delivered ? out.result : 0;
+}
+} // namespace
 
 CKpDevices::CKpDevices(IUnknown* frameObject, IKpDeviceFrame* frame) : m_frame(frame) {
     if (frameObject) {
@@ -24,7 +40,10 @@ CKpDevices::CKpDevices(IUnknown* frameObject, IKpDeviceFrame* frame) : m_frame(f
     };
 }
 
-CKpDevices::~CKpDevices() { ClearDevices(); }
+CKpDevices::~CKpDevices() {
+    m_serviceWatch.reset();
+    ClearDevices();
+}
 
 std::unique_ptr<CKpDevice> CKpDevices::CreateDevice(HWND clientWindow, int type) {
     std::unique_ptr<CKpDevice> dev = m_maker ? m_maker(type, clientWindow) : nullptr;
@@ -42,6 +61,7 @@ bool CKpDevices::NeedsMouseDevice() const {
 }
 
 bool CKpDevices::OpenDevices(HWND clientWindow) {
+    m_clientWindow = clientWindow;
     bool found = false;
     for (int type : m_types) {
         std::unique_ptr<CKpDevice> dev = CreateDevice(clientWindow, type);
@@ -59,10 +79,67 @@ bool CKpDevices::OpenDevices(HWND clientWindow) {
             m_devices.push_back(std::move(mouse));
         }
     }
+    watchForService(!clientCurrent());
     return found;
 }
 
+bool CKpDevices::clientCurrent() const { return m_current && m_current->GetType() == kpDeviceUnified; }
+
+bool CKpDevices::watchingForService() const { return m_serviceWatch && m_serviceWatch->isActive(); }
+
+void CKpDevices::watchForService(bool on) {
+    if (!on) {
+        if (m_serviceWatch) m_serviceWatch->stop();
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
+    if (!m_serviceWatch) {
+        m_serviceWatch = std::make_unique<QTimer>();
+        m_serviceWatch->setInterval(kServiceWatchMs);
+        QObject::connect(m_serviceWatch.get(), &QTimer::timeout, [this] { LookForBoardService(); });
+    }
+    if (!m_serviceWatch->isActive()) m_serviceWatch->start();
+}
+
+bool CKpDevices::LookForBoardService() {
+    if (clientCurrent()) {
+        watchForService(false);
+        return true;
+    }
+    // A service window already registered with posts its board event 10
+    // when a board connects: nothing to ask it meanwhile.
+    if (m_seenService && kp::win::IsWindow(m_seenService)) return false;
+    const HWND service = kp::win::FindWindow(QString(), kServiceTitle);
+    if (!service || !kp::win::IsWindow(service)) {
+        m_seenService = nullptr;
+        return false;
+    }
+    // A service the frame window is not registered with (started after the
+    // application, or started again): register now, so that it posts its
+    // board events to the frame; an answer 1 says that it serves a board.
+    m_seenService = service;
+    qCInfo(lcDevices) << "board service window found; registering the frame window";
+    if (askService(service, 100, reinterpret_cast<intptr_t>(m_clientWindow)) == 0) return false;
+    return takeBoardService();
+}
+
+bool CKpDevices::takeBoardService() {
+    if (clientCurrent()) return true;
+    std::unique_ptr<CKpDevice> client = CreateDevice(m_clientWindow, kpDeviceUnified);
+    if (!client) return false;
+    // The board-service client takes the mouse device's place.
+    m_current = client.get();
+    m_devices.erase(std::remove_if(m_devices.begin(), m_devices.end(),
+                                   [](const std::unique_ptr<CKpDevice>& d) { return d->GetType() == kpDeviceMouse; }),
+                    m_devices.end());
+    m_devices.push_back(std::move(client));
+    watchForService(false);
+    qCInfo(lcDevices) << "the board service serves a board: input device" << m_current->GetName() << "opened";
+    return true;
+}
+
 void CKpDevices::ClearDevices() {
+    watchForService(false);
     m_current = nullptr;
     // In list order, each before the next is deleted.
     for (auto& d : m_devices) d.reset();
@@ -82,6 +159,14 @@ void CKpDevices::SetPressureFloor(bool on) {
 LRESULT CKpDevices::OnDeviceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kKpMsgTabletProximity) {
         SetPressureFloor((lParam & 0xFFFF) != 0);
+        return 0;
+    }
+    // Board event 10 of the service: a first board connected (1) or the last gone (0).
+    if (message == kKpMsgBoardEvent && (wParam & 0xFFFF) == 10 && (lParam == 0 || lParam == 1)) {
+        if (auto* client = dynamic_cast<KpUnifiedDevice*>(clientCurrent() ? m_current : nullptr))
+            client->BoardConnectionChanged(int(lParam));
+        else if (lParam == 1)
+            takeBoardService();
         return 0;
     }
     if (!m_current || !m_messageMgr) return 0;

@@ -2,6 +2,15 @@
 // board-service client and the tablet in that order, keeps the first that is
 // created (current when it opened), adds the mouse device when no board or
 // tablet opened, and forwards the frame's operations to the current device.
+//
+// While the board-service client is not current, the list watches for the
+// board service: a service window it has not seen before (a service started
+// after the application, or started again) is registered with at once. Once
+// the service serves a board (it answers that registration with 1, or posts
+// its board event 10 with 1 to the window registered with it) the client is
+// opened and becomes the current device in place of the mouse device. The
+// service keeps one registered window: of two frames, the one registered
+// last gets the board.
 #pragma once
 
 #include "frame/devices/KpDevice.h"
@@ -9,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 class CKpDevices {
 public:
@@ -46,9 +57,20 @@ public:
     virtual bool IsPenSwitchAvailable() const;
     virtual bool AfterOpen();
 
+    // How often the list looks for the board service while its client is not current.
+    static constexpr int kServiceWatchMs = 1000;
+    // One look for the board service (the watch's step); true when the
+    // board-service client is current afterwards.
+    bool LookForBoardService();
+    bool watchingForService() const;
+
 private:
     std::unique_ptr<CKpDevice> CreateDevice(HWND clientWindow, int type);
     bool NeedsMouseDevice() const;
+    bool clientCurrent() const;
+    // Opens the board-service client and makes it current; true when it is.
+    bool takeBoardService();
+    void watchForService(bool on);
 
     IKpDeviceFrame* m_frame;
     kp::ComPtr<IKpMessageMgr> m_messageMgr;
@@ -56,4 +78,8 @@ private:
     std::vector<std::unique_ptr<CKpDevice>> m_devices;
     std::vector<int> m_types{kpDevicePureHID, kpDeviceUnified, kpDeviceTablet};
     DeviceMaker m_maker;
+    HWND m_clientWindow = nullptr;
+    // The service window the list registered with while looking (null: none yet).
+    HWND m_seenService = nullptr;
+    std::unique_ptr<QTimer> m_serviceWatch;
 };

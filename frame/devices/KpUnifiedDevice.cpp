@@ -75,6 +75,7 @@ KpUnifiedDevice::KpUnifiedDevice(IKpDeviceFrame* frame, HWND clientWindow) : CKp
 
 KpUnifiedDevice::~KpUnifiedDevice() {
     m_watch.reset();
+    m_serviceWatch.reset();
     SendCommand(220, 1);
     SendCommand(221, 1);
     LONG canvas = 0;
@@ -106,9 +107,41 @@ bool KpUnifiedDevice::ensureService() {
         m_service = nullptr;
         return false;
     }
-    qCInfo(lcUnified) << "board service window found again; registering the frame window";
-    request(100, reinterpret_cast<intptr_t>(m_clientWindow));
+    registerAgain();
     return true;
+}
+
+void KpUnifiedDevice::registerAgain() {
+    qCInfo(lcUnified) << "board service window found again; registering the frame window";
+    const LRESULT answer = request(100, reinterpret_cast<intptr_t>(m_clientWindow));
+    if (!m_switched) return; // before Open, which switches the modes itself
+    // A service that started again knows neither the frame window nor the
+    // modes asked of the one before; an answer 0 only says that it has no
+    // board yet: it keeps the window and posts the board's pens once one
+    // connects.
+    if (answer == 0)
+        qCInfo(lcUnified) << "the board service has no board yet; its pens reach the frame once one connects";
+    switchModes();
+}
+
+bool KpUnifiedDevice::KeepRegistered() {
+    if (m_service && kp::win::IsWindow(m_service)) return true;
+    if (anyPenDown()) EndOpenContacts("the board service window has gone");
+    if (!findService()) {
+        m_service = nullptr;
+        return false;
+    }
+    registerAgain();
+    return true;
+}
+
+void KpUnifiedDevice::BoardConnectionChanged(int state) {
+    qCInfo(lcUnified) << (state == 1 ? "the board service reports a board connected"
+                                     : "the board service reports its last board gone");
+    if (state != 1) return;
+    // A service window found again gets its modes with the registration.
+    if (m_service && kp::win::IsWindow(m_service)) switchModes();
+    else ensureService();
 }
 
 void KpUnifiedDevice::SendCommand(int code, intptr_t value) {
@@ -125,9 +158,24 @@ bool KpUnifiedDevice::Open() {
         return false;
     }
     if (request(100, reinterpret_cast<intptr_t>(m_clientWindow)) == 0) {
-        qCInfo(lcUnified) << "the board service refused the frame window";
+        // The service keeps the window all the same (the device list takes
+        // the client once the service serves a board).
+        qCInfo(lcUnified) << "the board service refused the frame window (no board connected)";
         return false;
     }
+    if (!switchModes()) return false;
+    m_switched = true;
+    // A service that ends and starts again is found and registered with again.
+    if (QCoreApplication::instance()) {
+        m_serviceWatch = std::make_unique<QTimer>();
+        m_serviceWatch->setInterval(kServiceWatchMs);
+        QObject::connect(m_serviceWatch.get(), &QTimer::timeout, [this] { KeepRegistered(); });
+        m_serviceWatch->start();
+    }
+    return true;
+}
+
+bool KpUnifiedDevice::switchModes() {
     request(245, 1);
     if (request(229, reinterpret_cast<intptr_t>(m_clientWindow)) == 7) {
         KpSetCompositeBoardKind(7);

@@ -27,6 +27,9 @@ public:
     static constexpr int kRequestTimeoutMs = 3000;
     // How often an open contact checks that the service window still exists.
     static constexpr int kWatchIntervalMs = 250;
+    // How often an opened client checks that its service window still exists
+    // (a service that ended and started again is registered with again).
+    static constexpr int kServiceWatchMs = 1000;
 
     KpUnifiedDevice(IKpDeviceFrame* frame, HWND clientWindow);
     ~KpUnifiedDevice() override;
@@ -53,6 +56,15 @@ public:
     // Ends every open contact with an up at its last point (the service
     // window has gone); answers how many contacts were ended.
     int EndOpenContacts(const char* why);
+    // The service's board event 10: a first board connected (1) or the last
+    // one gone (0). A connected board may be of another kind than the last:
+    // the modes are switched again.
+    void BoardConnectionChanged(int state);
+    // One step of the service watch: when the service window has gone, ends
+    // the open contacts, and when a service window is there again, registers
+    // the frame window with it and switches its modes. Answers whether the
+    // client is registered with a service window that exists.
+    bool KeepRegistered();
 
     HWND serviceWindow() const { return m_service; }
     bool pensSame() const { return m_pensSame; }
@@ -70,6 +82,11 @@ private:
     // Re-finds and re-registers the service window when it has gone.
     bool ensureService();
     bool findService();
+    // Registers the frame window with a service window found again and
+    // switches the new service's modes as Open does.
+    void registerAgain();
+    // Open's steps after the registration: the modes of the service.
+    bool switchModes();
     void route(IKpMessageMgr* mgr, UINT message, const QString& text);
     void setDeviceType(int type);
     void watchContacts(bool on);
@@ -108,6 +125,9 @@ private:
     const float m_rotateStep = 0.17453292f;
     kp::ComPtr<IKpMessageMgr> m_lastMgr;
     std::unique_ptr<QTimer> m_watch;
+    std::unique_ptr<QTimer> m_serviceWatch;
+    // Open switched the service's modes (a service found again gets them too).
+    bool m_switched = false;
     // The service answered that it cannot move the pointer (no injection).
     bool m_pointerStill = false;
 };

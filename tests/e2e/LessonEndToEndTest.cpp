@@ -51,6 +51,19 @@ using namespace e2e;
 class LessonEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        prepareRun();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(m_pty.ok());
+        m_board.start();
+        startService(QString::fromLatin1(m_pty.path()));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + m_pty.path(), 25000))
+            << m_gallion.log().toStdString();
+    }
+
+    // This test's X display (when there is one), its runtime folder and the
+    // message layer below its data root.
+    void prepareRun() {
         m_hasX = !xServer().name().isEmpty();
         static int argc = 1;
         static char name[] = "e2e";
@@ -69,15 +82,16 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);
         kp::win::shutdownMessageBus(); // the window sockets below this test's data root
         if (m_hasX) m_display = XOpenDisplay(xServer().name().toLocal8Bit().constData());
-
-        ASSERT_TRUE(m_pty.ok());
-        m_board.start();
+        // The service's data folder (and the screen both programs run on offscreen).
         m_gallion.setPlatform(m_hasX ? QStringLiteral("xcb") : QString(), xServer().name());
         ASSERT_EQ(m_gallion.prepare(), "");
-        ASSERT_EQ(m_gallion.configureSerialBoards(QString::fromLatin1(m_pty.path())), "");
+    }
+
+    // The service with serial boards on `extraPorts`, once it says it started.
+    void startService(const QString& extraPorts) {
+        ASSERT_EQ(m_gallion.configureSerialBoards(extraPorts), "");
         ASSERT_TRUE(m_gallion.start());
-        ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + m_pty.path(), 25000))
-            << m_gallion.log().toStdString();
+        ASSERT_TRUE(m_gallion.waitForLog(" started: data folder ", 20000)) << m_gallion.log().toStdString();
     }
 
     void TearDown() override {
@@ -139,9 +153,10 @@ protected:
 
     // A stroke on the board at mid height from board x 16384 to 36384: one
     // frame every 4 ms, then the pen leaves the board.
-    void drawOnBoard(int boardY) {
+    void drawOnBoard(int boardY) { drawOnBoard(m_board, boardY); }
+    void drawOnBoard(devtest::SimulatedBoard& board, int boardY) {
         for (int i = 0; i <= 20; ++i) {
-            m_board.send(devtest::penFrame(0x11, 16384 + 1000 * i, boardY, 21000));
+            board.send(devtest::penFrame(0x11, 16384 + 1000 * i, boardY, 21000));
             waitFor([] { return false; }, 4);
         }
         waitFor([] { return false; }, 600);
@@ -399,4 +414,141 @@ TEST_F(LessonEndToEnd, AnUnpluggedBoardAKilledServiceAndAKilledSaveLoseNothing) 
                                           QStringLiteral("-t"), lesson});
     ASSERT_TRUE(unzip.waitForFinished(30000));
     EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+}
+
+namespace {
+
+// The board, or the service, comes after the application: the application
+// starts first, registers with a service that has no board (or finds no
+// service at all), and the board plugged in later draws in the open lesson
+// without a new start, also after it was unplugged and plugged in again.
+// The board's node is a link named in SCANSET/extraports that the test points
+// at a new pseudo-terminal when it plugs a board in, and removes when it
+// unplugs it.
+class BoardAfterApplication : public LessonEndToEnd {
+protected:
+    void SetUp() override { prepareRun(); }
+    void TearDown() override {
+        LessonEndToEnd::TearDown();
+        unplug();
+    }
+
+    QString boardNode() const { return m_root.file(QStringLiteral("board-node")); }
+
+    void plug() {
+        unplug();
+        m_latePty = std::make_unique<devtest::Pty>();
+        ASSERT_TRUE(m_latePty->ok());
+        m_lateBoard = std::make_unique<devtest::SimulatedEMBoard>(*m_latePty, devtest::SimulatedEMBoard::Config{});
+        m_lateBoard->start();
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(m_latePty->path()), boardNode()));
+    }
+    void unplug() {
+        if (m_lateBoard) m_lateBoard->stop();
+        if (m_latePty) m_latePty->hangUp();
+        QFile::remove(boardNode());
+        m_lateBoard.reset();
+        m_latePty.reset();
+    }
+
+    // Gathers the application's output until it holds `text`; at most `ms`.
+    bool waitForApplicationLog(const QByteArray& text, int ms) {
+        return waitFor(
+            [&] {
+                m_appLog += m_app->readAll();
+                return m_appLog.contains(text) || m_app->state() != QProcess::Running;
+            },
+            ms) &&
+               m_appLog.contains(text);
+    }
+
+    // A board stroke at board y `boardY` (screen y boardY * 800 / 65536) shows on the screen.
+    void expectBoardStrokeDrawn(int boardY, const char* label) {
+        const QImage before = grab((std::string(label) + "-before").c_str());
+        drawOnBoard(*m_lateBoard, boardY);
+        const QImage after = grab(label);
+        if (!m_hasX) return;
+        const int y = boardY * kScreen.height() / 65536;
+        EXPECT_GT(changed(before, after, QRect(330, y - 6, 370, 13)), 150) << label << ": the board's stroke is not on the screen";
+    }
+
+    // The lesson saved through the frame: one slide with `strokes` items.
+    void expectStrokesInLesson(int strokes) {
+        const QString lesson = m_root.file(QStringLiteral("lessons/late-board.tev"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+        ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+        EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{strokes})) << "the board's strokes are not in the lesson";
+    }
+
+    std::unique_ptr<devtest::Pty> m_latePty;
+    std::unique_ptr<devtest::SimulatedEMBoard> m_lateBoard;
+};
+
+} // namespace
+
+TEST_F(BoardAfterApplication, ABoardPluggedInLaterAndPluggedInAgainDrawsInTheOpenLesson) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the lesson is saved through the file dialog";
+    startService(boardNode());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    // The application registered while the service had no board.
+    ASSERT_TRUE(waitForApplicationLog("the board service refused the frame window", 10000)) << m_appLog.toStdString();
+
+    // A few seconds later the board is plugged in.
+    waitFor([] { return false; }, 3000);
+    plug();
+    ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + QFile::encodeName(boardNode()), 25000))
+        << m_gallion.log().toStdString();
+    ASSERT_TRUE(waitForApplicationLog("the board service serves a board", 10000)) << m_appLog.toStdString();
+    expectBoardStrokeDrawn(26214, "1-board-plugged-in-later");
+
+    // Unplugged and plugged in again: the registration holds.
+    unplug();
+    ASSERT_TRUE(m_gallion.waitForLog("board lost", 10000)) << m_gallion.log().toStdString();
+    plug();
+    const QByteArray connected = QByteArray("board connected on ") + QFile::encodeName(boardNode());
+    ASSERT_TRUE(waitFor([&] { return m_gallion.log().count(connected) >= 2; }, 25000)) << m_gallion.log().toStdString();
+    waitFor([] { return false; }, 500);
+    expectBoardStrokeDrawn(34406, "2-board-plugged-in-again");
+
+    expectStrokesInLesson(2);
+    EXPECT_EQ(m_app->state(), QProcess::Running);
+}
+
+TEST_F(BoardAfterApplication, AServiceStartedAfterTheApplicationAndStartedAgainServesItsBoard) {
+    plug();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    // No service: the application runs with the mouse.
+    ASSERT_TRUE(waitForApplicationLog("no board device opened", 10000)) << m_appLog.toStdString();
+    startService(boardNode());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + QFile::encodeName(boardNode()), 25000))
+        << m_gallion.log().toStdString();
+    ASSERT_TRUE(waitForApplicationLog("the board service serves a board", 10000)) << m_appLog.toStdString();
+    expectBoardStrokeDrawn(26214, "1-service-started-later");
+
+    // The service ends while the pen is down and starts again: the stroke
+    // ends, and the next one draws.
+    for (int i = 0; i <= 10; ++i) {
+        m_lateBoard->send(devtest::penFrame(0x11, 16384 + 1000 * i, 34406, 21000));
+        waitFor([] { return false; }, 4);
+    }
+    ASSERT_TRUE(m_gallion.kill());
+    ASSERT_TRUE(waitForApplicationLog("open board contact(s) ended", 5000)) << m_appLog.toStdString();
+    const QByteArray before = m_appLog;
+    ASSERT_TRUE(m_gallion.start());
+    ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + QFile::encodeName(boardNode()), 25000))
+        << m_gallion.log().toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            m_appLog += m_app->readAll();
+            return m_appLog.mid(before.size()).contains("registering the frame window");
+        },
+        10000))
+        << m_appLog.toStdString();
+    waitFor([] { return false; }, 500);
+    expectBoardStrokeDrawn(45875, "2-service-started-again");
+    if (m_hasX) expectStrokesInLesson(3);
+    EXPECT_EQ(m_app->state(), QProcess::Running);
 }

@@ -5,6 +5,8 @@
 #include "frame/devices/KpPureHIDDevice.h"
 #include "frame/devices/KpTabletDevice.h"
 
+#include <QRegularExpression>
+
 #include <clocale>
 
 using namespace devtest;
@@ -85,6 +87,109 @@ TEST_F(DeviceListTest, WithTheServiceTheClientIsCurrentWithoutAMouseDevice) {
     list.OnDeviceMessage(kKpMsgBoardPen, WPARAM(((1 * 3 + 1) << 16) + 300), 400);
     ASSERT_EQ(main->routed.size(), 1);
     EXPECT_TRUE(main->routed[0].startsWith("1326:0;300;400;"));
+    KpPureHIDDevice::setBoardQuery(nullptr);
+}
+
+// A board connected after the application started: the service answers the
+// registration with 0 (no board), the mouse device stands in and the list
+// watches; once the service posts its board event 10 (a board connected),
+// the client takes the mouse device's place and the board's pens reach the
+// routing without a new start.
+TEST_F(DeviceListTest, ABoardConnectedLaterMakesTheClientCurrent) {
+    KpPureHIDDevice::setBoardQuery([](KpBoardInfo* i) { *i = {}; return 0; });
+    KpTabletCtrl::setAssumeTablet(false);
+    FakeService service;
+    service.answers[100] = 0;
+    auto main = RecordingSink::create();
+    CKpDevices list(static_cast<IKpMessageMgr*>(main.get()), &frame);
+    EXPECT_FALSE(list.OpenDevices(client));
+    ASSERT_EQ(list.currentDevice()->GetType(), kpDeviceMouse);
+    EXPECT_TRUE(list.watchingForService());
+    const QString w = QString::number(reinterpret_cast<intptr_t>(client));
+
+    // The first look registers with the service window it has not seen yet;
+    // later looks ask the service nothing.
+    service.requests.clear();
+    EXPECT_FALSE(list.LookForBoardService());
+    EXPECT_FALSE(list.LookForBoardService());
+    EXPECT_EQ(service.requests, (QStringList{"100 " + w}));
+    list.OnDeviceMessage(kKpMsgBoardPen, WPARAM(((1 * 3 + 1) << 16) + 300), 400);
+    EXPECT_TRUE(main->routed.isEmpty()) << "the mouse device routed a board pen";
+
+    // The board connects: event 10 with 0 (a board gone) changes nothing, with 1 the client opens.
+    service.answers[100] = 1;
+    list.OnDeviceMessage(kKpMsgBoardEvent, 10, 0);
+    EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceMouse);
+    service.requests.clear();
+    list.OnDeviceMessage(kKpMsgBoardEvent, 10, 1);
+    ASSERT_EQ(list.devices().size(), 1u) << "the mouse device was kept beside the client";
+    EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceUnified);
+    EXPECT_FALSE(list.watchingForService());
+    EXPECT_EQ(service.codes().mid(0, 4), (QStringList{"100", "103", "100", "245"}));
+    list.OnDeviceMessage(kKpMsgBoardPen, WPARAM(((1 * 3 + 1) << 16) + 300), 400);
+    ASSERT_EQ(main->routed.size(), 1);
+    EXPECT_TRUE(main->routed[0].startsWith("1326:0;300;400;"));
+    KpPureHIDDevice::setBoardQuery(nullptr);
+}
+
+// The service started after the application: no window at first; the watch
+// (on the event loop) finds the window and registers with it, and when the
+// service answers that it serves a board the client is current at once.
+TEST_F(DeviceListTest, AServiceStartedLaterIsRegisteredWithByTheWatch) {
+    KpPureHIDDevice::setBoardQuery([](KpBoardInfo* i) { *i = {}; return 0; });
+    KpTabletCtrl::setAssumeTablet(false);
+    auto main = RecordingSink::create();
+    CKpDevices list(static_cast<IKpMessageMgr*>(main.get()), &frame);
+    EXPECT_FALSE(list.OpenDevices(client));
+    EXPECT_FALSE(list.LookForBoardService());
+    {
+        FakeService service; // no board yet
+        service.answers[100] = 0;
+        ASSERT_TRUE(spinUntil([&] { return service.codes().contains("100"); }, 5000)) << "the watch never registered";
+        EXPECT_EQ(list.currentDevice()->GetType(), kpDeviceMouse);
+        EXPECT_TRUE(list.watchingForService());
+    }
+    // Started again, with a board: registered with and served.
+    FakeService again;
+    ASSERT_TRUE(spinUntil([&] { return list.currentDevice()->GetType() == kpDeviceUnified; }, 5000))
+        << again.requests.join(", ").toStdString();
+    EXPECT_EQ(again.codes().mid(0, 4), (QStringList{"100", "100", "103", "100"}));
+    EXPECT_FALSE(list.watchingForService());
+    KpPureHIDDevice::setBoardQuery(nullptr);
+}
+
+// Two applications register with one service: the service keeps the window
+// registered last and posts its board event there; that frame takes the
+// board, and the other does not take the registration back by itself.
+TEST_F(DeviceListTest, OfTwoFramesRegisteringWithOneServiceTheLastGetsTheBoard) {
+    KpPureHIDDevice::setBoardQuery([](KpBoardInfo* i) { *i = {}; return 0; });
+    KpTabletCtrl::setAssumeTablet(false);
+    FakeService service;
+    service.answers[100] = 0;
+    HWND second = kp::win::CreateMessageWindow(QStringLiteral("TevMainFrame"), QStringLiteral("Frame 2"),
+                                               [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    const QString w2 = QString::number(reinterpret_cast<intptr_t>(second));
+    CKpDevices one(nullptr, &frame), two(nullptr, &frame);
+    one.OpenDevices(client);
+    two.OpenDevices(second);
+    for (int i = 0; i < 3; ++i) {
+        one.LookForBoardService();
+        two.LookForBoardService();
+    }
+    // Each start registers three times (the pure HID device, the client's
+    // first request and its Open), each list's first look once: no more.
+    QStringList registrations = service.requests.filter(QRegularExpression("^100 "));
+    EXPECT_EQ(registrations.size(), 8);
+    EXPECT_EQ(registrations.last(), "100 " + w2);
+    // A board connects: the event goes to the window registered last.
+    service.answers[100] = 1;
+    two.OnDeviceMessage(kKpMsgBoardEvent, 10, 1);
+    EXPECT_EQ(two.currentDevice()->GetType(), kpDeviceUnified);
+    EXPECT_EQ(one.currentDevice()->GetType(), kpDeviceMouse);
+    service.requests.clear();
+    one.LookForBoardService();
+    EXPECT_TRUE(service.requests.isEmpty()) << service.requests.join(", ").toStdString();
+    kp::win::DestroyWindow(second);
     KpPureHIDDevice::setBoardQuery(nullptr);
 }
 

@@ -5,7 +5,8 @@
 // and switches the service's modes, and a stroke drawn on the board arrives at
 // the routing as pen down, moves and up with screen coordinates, in order.
 // A board unplugged, or a service killed, in the middle of a stroke ends the
-// stroke with one pen up and a log line.
+// stroke with one pen up and a log line. Of two frames registered with the
+// service, the one registered last gets the strokes.
 #include "DeviceTestKit.h"
 
 #include "frame/devices/KpPureHIDDevice.h"
@@ -205,4 +206,32 @@ TEST_F(GallionBoardStrokeTest, AServiceKilledMidStrokeEndsTheStrokeAtItsLastPoin
     EXPECT_EQ(g_warnings.filter("open board contact(s) ended").size(), 1) << g_warnings.join('\n').toStdString();
     // Requests are dropped while the service is away.
     EXPECT_EQ(unified->GetSolutionId(), 0);
+}
+
+// A second frame registers with the same service: the service keeps the
+// window registered last, so the board's next stroke reaches that frame's
+// routing and nothing reaches the first one; neither list breaks.
+TEST_F(GallionBoardStrokeTest, OfTwoFramesTheOneRegisteredLastGetsTheStrokes) {
+    devtest::TestFrame secondFrame;
+    auto secondRouting = devtest::RecordingSink::create();
+    auto second = std::make_unique<CKpDevices>(static_cast<IKpMessageMgr*>(secondRouting.get()), &secondFrame);
+    HWND secondWindow = CreateMessageWindow(QStringLiteral("TevMainFrame"), QStringLiteral("Frame 2"),
+                                            [&](HWND, UINT m, WPARAM w, LPARAM l) {
+                                                return second ? second->OnDeviceMessage(m, w, l) : 0;
+                                            });
+    ASSERT_TRUE(secondWindow);
+    ASSERT_TRUE(second->OpenDevices(secondWindow));
+    ASSERT_EQ(second->currentDevice()->GetType(), kpDeviceUnified);
+
+    draw(21, [] { return false; });
+    ASSERT_TRUE(devtest::spinUntil([&] { return count(penTexts(secondRouting->routed), 1329) > 0; }, 8000))
+        << "no stroke at the frame registered last: " << secondRouting->routed.join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectOneContact(penTexts(secondRouting->routed)));
+    EXPECT_TRUE(penTexts(routing->routed).empty()) << "the first frame got pens: " << routing->routed.join(' ').toStdString();
+    EXPECT_FALSE(devices->watchingForService());
+    EXPECT_FALSE(second->watchingForService());
+    second->ClearDevices();
+    DestroyWindow(secondWindow);
+    second.reset();
+    EXPECT_EQ(gallion.process().state(), QProcess::Running);
 }

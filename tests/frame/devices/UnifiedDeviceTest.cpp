@@ -200,8 +200,53 @@ TEST_F(UnifiedDeviceTest, RequestsFindAndRegisterAServiceThatCameBack) {
     again.answers[226] = 6;
     EXPECT_EQ(dev->GetSolutionId(), 6);
     dev->SendCommand(247, 0);
-    EXPECT_EQ(again.requests,
-              (QStringList{"100 " + QString::number(reinterpret_cast<intptr_t>(client)), "226 0", "247 0"}));
+    // The service that came back is registered with and its modes switched
+    // as at Open, before the request that found it.
+    const QString w = QString::number(reinterpret_cast<intptr_t>(client));
+    EXPECT_EQ(again.requests, (QStringList{"100 " + w, "245 1", "229 " + w, "244 1", "229 " + w, "261 0", "226 0",
+                                           "247 0"}));
+}
+
+// The service ends while a pen is down and starts again: the watch ends the
+// stroke at its last point, registers the frame window with the new service
+// window (which has no board yet and answers 0) and switches its modes; the
+// next stroke draws, and a board connecting later switches the modes again.
+TEST_F(UnifiedDeviceTest, AServiceThatEndsMidStrokeAndComesBackIsRegisteredWithAndTheNextStrokeDraws) {
+    auto service = std::make_unique<FakeService>();
+    auto dev = openDevice(*service);
+    auto sink = RecordingSink::create();
+    dev->OnPenPointMessage(penW(1, 1, 10), 10, sink.get());
+    dev->OnPenPointMessage(penW(1, 2, 11), 12, sink.get());
+    service.reset();
+    EXPECT_FALSE(dev->KeepRegistered()); // no service window now
+    EXPECT_FALSE(dev->anyPenDown());
+    ASSERT_EQ(sink->withoutTimes().size(), 3);
+    EXPECT_EQ(sink->withoutTimes().last(), "1329:0;11;12;T;-0.500000;0;");
+
+    FakeService again;
+    again.answers[100] = 0; // no board yet
+    again.answers[229] = -1;
+    const QString w = QString::number(reinterpret_cast<intptr_t>(client));
+    EXPECT_TRUE(dev->KeepRegistered());
+    EXPECT_EQ(again.requests, (QStringList{"100 " + w, "245 1", "229 " + w, "244 1", "229 " + w, "261 0"}));
+    EXPECT_EQ(dev->serviceWindow(), again.window());
+    // Registered: the next watch step asks nothing.
+    again.requests.clear();
+    EXPECT_TRUE(dev->KeepRegistered());
+    EXPECT_TRUE(again.requests.isEmpty()) << again.requests.join(", ").toStdString();
+
+    dev->OnPenPointMessage(penW(1, 1, 30), 40, sink.get());
+    dev->OnPenPointMessage(penW(1, 0, 31), 41, sink.get());
+    EXPECT_EQ(sink->withoutTimes().mid(3), (QStringList{"1326:0;30;40;T;-0.500000;0;", "1329:0;31;41;T;-0.500000;0;"}));
+
+    // A board of kind 1 connects: its pens are kept apart from now on.
+    again.answers[229] = 1;
+    dev->BoardConnectionChanged(1);
+    EXPECT_EQ(again.codes(), (QStringList{"245", "229", "244", "229", "261"}));
+    EXPECT_FALSE(dev->pensSame());
+    again.requests.clear();
+    dev->BoardConnectionChanged(0); // the board gone: nothing to ask
+    EXPECT_TRUE(again.requests.isEmpty());
 }
 
 TEST_F(UnifiedDeviceTest, AServiceWindowThatVanishesMidStrokeEndsTheStroke) {

@@ -6,6 +6,7 @@
 #include "LinkTestSupport.h"
 
 #include "support/KpPrintingClient.h"
+#include "support/KpRawWindowPacket.h"
 #include "support/TempRoot.h"
 
 #include <QProcess>
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 using namespace kp::win;
 
@@ -251,3 +254,46 @@ TEST(WindowLink, LanguageIdsAndStartingTheApplicationWithArguments) {
 }
 
 } // namespace
+
+// A registration (code 100) from a process of another user gets no answer
+// and registers nothing; the same packet from this user registers its window.
+TEST(WindowLink, ARegistrationFromAnotherUsersProcessIsRefused) {
+    kptest::TempRoot root;
+    shutdownMessageBus();
+    linktest::LinkRig rig;
+    const HWND service = rig.link.app.CreateServiceWindow();
+    ASSERT_NE(service, nullptr);
+    const auto registerRaw = [&](bool* answered) {
+        std::atomic<bool> done{false};
+        ssize_t got = 0;
+        std::thread t([&] {
+            const int fd = kptest::rawConnect();
+            kptest::RawWire w;
+            w.kind = 1;
+            w.msg = 1425;
+            w.hwnd = reinterpret_cast<uintptr_t>(service);
+            w.wParam = 100;
+            w.lParam = 0x4242;
+            ::send(fd, &w, sizeof w, MSG_NOSIGNAL);
+            kptest::RawWire reply{};
+            got = ::recv(fd, &reply, sizeof reply, 0); // 0: closed without an answer
+            ::close(fd);
+            done = true;
+        });
+        EXPECT_TRUE(linktest::spinUntil([&] { return done.load(); }));
+        t.join();
+        *answered = got > 0;
+    };
+    // Every peer counts as another user's.
+    setPeerUidCheck([](uid_t, uid_t) { return false; });
+    bool answered = true;
+    registerRaw(&answered);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(rig.link.app.isRegistered());
+    EXPECT_EQ(rig.link.app.registeredWindow(), nullptr);
+    setPeerUidCheck(nullptr);
+    registerRaw(&answered);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(rig.link.app.registeredWindow(), reinterpret_cast<HWND>(intptr_t(0x4242)));
+    shutdownMessageBus();
+}

@@ -4,12 +4,15 @@
 // saves the quit settings and leaves no socket file behind. Every run keeps
 // its data under a temporary root and is bounded in time.
 #include "support/TempRoot.h"
+#include "support/XvfbServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -126,5 +129,68 @@ TEST_F(ServiceProgramTest, TermAndInterruptQuitInOrderSaveTheQuitSettingsAndRemo
         const QSettings saved(userConfig(), QSettings::IniFormat);
         EXPECT_NEAR(saved.value("EMIRPARAM/posrate0").toDouble(), 1.931526, 1e-5);
         EXPECT_EQ(saved.value("CONNECTION/boardType").toInt(), -1);
+    }
+}
+
+// With the debug log on (COMMON/debuglevel 6) the service warns that it
+// writes one. The warning waits for nobody: offscreen (nobody could close a
+// box) it is the notice on standard error only, and on an X display its box
+// is shown without a modal loop once the links are up. Either way the socket
+// link listens within 5 s and SIGTERM ends the service in order within 5 s,
+// its quit settings saved.
+TEST_F(ServiceProgramTest, TheDebugLogWarningHoldsNeitherTheStartNorTheQuit) {
+    kptest::XvfbServer xvfb;
+    const bool hasX = kptest::XvfbServer::installed() && xvfb.start(QSize(1024, 768));
+    for (const bool onX : {false, true}) {
+        SCOPED_TRACE(onX ? "on an X display" : "offscreen");
+        if (onX && !hasX) {
+            std::fprintf(stderr, "Xvfb is not installed or did not start: the X display case is left out\n");
+            continue;
+        }
+        QFile::remove(userConfig());
+        QByteArray err;
+        ASSERT_EQ(run(environment(), {"--exit-after-start"}, &err), 0) << err.toStdString();
+        // A free loopback port for the socket link.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        {
+            QSettings cfg(userConfig(), QSettings::IniFormat);
+            cfg.setValue("COMMON/debuglevel", 6);
+            cfg.setValue("COMMON/usesocket", 1);
+            cfg.setValue("COMMON/socketport", port);
+        }
+        QProcessEnvironment env = environment();
+        if (onX) {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", xvfb.name());
+        }
+        QProcess p;
+        start(p, env);
+        // The link answers within 5 s of the start.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool linked = false;
+        while (!linked && std::chrono::steady_clock::now() < until && p.state() == QProcess::Running) {
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, port);
+            linked = client.waitForConnected(200);
+            if (!linked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(linked) << "no socket link on port " << port << ": " << p.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+        ASSERT_TRUE(p.waitForFinished(5000)) << "no quit on SIGTERM within 5 s";
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        err = p.readAllStandardError();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(err.contains("Gallion: warning: The board service writes a debug log")) << err.toStdString();
+        EXPECT_TRUE(err.contains("log level 6, logs in ")) << err.toStdString();
+        const QSettings saved(userConfig(), QSettings::IniFormat);
+        EXPECT_NEAR(saved.value("EMIRPARAM/posrate0").toDouble(), 1.931526, 1e-5) << "the quit settings were not saved";
+        EXPECT_TRUE(socketFiles().isEmpty()) << socketFiles().join(' ').toStdString();
     }
 }
