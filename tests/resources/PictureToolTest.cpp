@@ -1,2 +1,231 @@
+// The picture tool as a teacher uses it: the real module list of a
+// presentation loads Stowery.so from the program folder, the frame hands it
+// a picture file, and scripted pen messages place pictures on the active
+// slide; the lesson is saved as a .tev and opened in a fresh presentation.
+#include "../canvas/document/DocumentTestKit.h"
+#include "PictureFiles.h"
+#include "canvas/input/KpModules.h"
+#include "helpers/KpHelperPath.h"
+#include "interfaces/IKpItemPic.h"
+#include "interfaces/IKpTransform.h"
+#include "tests/support/KpTestApp.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
-TEST(PictureTool, Placeholder) {}
+
+namespace {
+
+QString mouse(int x, int y, int time) { return QStringLiteral("0;%1;%2;%3;-0.5;0;").arg(x).arg(y).arg(time); }
+
+struct Lesson : DocumentFixture {
+    kp::ComPtr<CKpModules> modules;
+    Lesson() {
+        modules = CKpModules::CreateFor(presentation.get());
+    }
+    ~Lesson() {
+        presentation->SetModules(nullptr);
+        if (modules) modules->finalRelease();
+    }
+    CKpPrimitiveItems* items() const { return slides()->activeSlide()->itemList(); }
+    ULONG itemCount() const {
+        ULONG n = 0;
+        items()->get_Count(&n);
+        return n;
+    }
+    kp::ComPtr<IKpPrimitiveItem> itemAt(int i) const {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        items()->Item(KpVariant(int32_t(i)), item.put());
+        return item;
+    }
+    void usePicture(const QString& file) { ASSERT_EQ(modules->ProcessSwitchModule(10, 0, KpVariant(file), 0), S_OK); }
+    // Pen messages 10 ms apart.
+    int time = 1000;
+    void down(int x, int y) { modules->MessageRouting(CKpModules::MouseDown, mouse(x, y, time += 10)); }
+    void drag(int x, int y) { modules->MessageRouting(CKpModules::MouseMove, mouse(x, y, time += 10)); }
+    void up(int x, int y) { modules->MessageRouting(CKpModules::MouseUp, mouse(x, y, time += 10)); }
+    LONG selected(int pen) {
+        kp::ComPtr<IKpSelection> s;
+        modules->get_Selection(pen, s.put());
+        LONG n = -1;
+        if (s) s->Count(&n);
+        return n;
+    }
+    // A picture tool of the list's own (a clone with the presentation).
+    kp::ComPtr<IKpModule> pictureTool() {
+        kp::ComPtr<IKpModule> m;
+        modules->FindModules(10, VARIANT_TRUE, m.put());
+        return m;
+    }
+    QRectF boxOf(IKpPrimitiveItem* item) {
+        float x = 0, y = 0, w = 0, h = 0;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        return QRectF(x, y, w, h);
+    }
+};
+
+struct PictureTool : ::testing::Test {
+    kptest::TempRoot root;
+    void SetUp() override { kptest::ensureGuiApp(); }
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = root.file(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(kppic::write(path, bytes));
+        return path;
+    }
+};
+
+// The document XML with the attachment paths cut to file names and the
+// values that differ between two writings of the same lesson left out.
+QString comparable(const QByteArray& bytes) {
+    kp::xml::Document d;
+    EXPECT_TRUE(d.loadBytes(bytes));
+    QList<kp::xml::Element> all = d.documentElement().elementsByTagName("*");
+    for (const kp::xml::Element& e : all)
+        if (const std::optional<QString> v = e.attribute(QStringLiteral("MultiMediaFile")))
+            e.setAttribute(QStringLiteral("MultiMediaFile"), KpHelperPath::GetFileName(*v, true));
+    return d.toString();
+}
+
+} // namespace
+
+TEST_F(PictureTool, AClickPlacesThePictureInItsOwnSizeSelectedForItsPen) {
+    Lesson lesson;
+    ASSERT_TRUE(lesson.modules);
+    lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    lesson.usePicture(file(QStringLiteral("tree.png"), kppic::png(64, 32)));
+    lesson.down(200, 150);
+    lesson.up(200, 150);
+    ASSERT_EQ(lesson.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> made = lesson.itemAt(0);
+    QString type;
+    made->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpImagePic"));
+    EXPECT_EQ(lesson.boxOf(made.get()), QRectF(200, 150, 64, 32));
+    EXPECT_EQ(lesson.selected(0), 1);
+    // The picture tool places one picture: the pen goes back to selecting.
+    ULONG module = 0, branch = 0;
+    lesson.modules->GetPenModuleID(0, &module, &branch);
+    EXPECT_EQ(module, 6u);
+    // A drag sizes the next one in proportion; the first stays on the slide.
+    lesson.usePicture(root.file(QStringLiteral("tree.png")));
+    lesson.down(600, 400);
+    lesson.drag(800, 450);
+    lesson.up(800, 450);
+    ASSERT_EQ(lesson.itemCount(), 2u);
+    EXPECT_EQ(lesson.boxOf(lesson.itemAt(1).get()), QRectF(600, 400, 100, 50));
+    EXPECT_EQ(lesson.selected(0), 1);
+    // Each placing is one undoable command.
+    EXPECT_EQ(lesson.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(lesson.itemCount(), 1u);
+    EXPECT_EQ(lesson.presentation->RedoCommand(), S_OK);
+    EXPECT_EQ(lesson.itemCount(), 2u);
+}
+
+TEST_F(PictureTool, TwoPressesDropTheFirstAndRevertAddsNothing) {
+    Lesson lesson;
+    ASSERT_TRUE(lesson.modules);
+    lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    lesson.usePicture(file(QStringLiteral("a.png"), kppic::png(20, 20)));
+    kp::ComPtr<IKpModule> tool = lesson.pictureTool();
+    ASSERT_TRUE(tool);
+    tool->OnProcessCommand(0, KpVariant(root.file(QStringLiteral("a.png"))));
+    EXPECT_EQ(tool->PerformDrag(0, 1, 1, 0, 0), E_FAIL);
+    EXPECT_EQ(tool->PerformLButtonUp(0, 1, 1, 0, 0), E_FAIL);
+    EXPECT_EQ(tool->Revert(0, 1, 1, 0, 0, KpVariant()), E_FAIL);
+    tool->PerformLButtonDown(0, 10, 10, 0, 0);
+    tool->PerformLButtonDown(0, 50, 50, 0, 0);
+    tool->PerformLButtonUp(0, 50, 50, 0, 0);
+    ASSERT_EQ(lesson.itemCount(), 1u);
+    EXPECT_EQ(lesson.boxOf(lesson.itemAt(0).get()), QRectF(50, 50, 20, 20));
+    tool->PerformLButtonDown(0, 80, 80, 0, 0);
+    EXPECT_EQ(tool->Revert(0, 90, 90, 0, 0, KpVariant()), S_OK);
+    EXPECT_EQ(lesson.itemCount(), 1u);
+    EXPECT_EQ(tool->PerformLButtonUp(0, 90, 90, 0, 0), E_FAIL);
+    // A file that cannot be opened still gives an item, with the default picture.
+    tool->OnProcessCommand(0, KpVariant(root.file(QStringLiteral("missing.png"))));
+    tool->PerformLButtonDown(0, 300, 300, 0, 0);
+    tool->PerformLButtonUp(0, 300, 300, 0, 0);
+    ASSERT_EQ(lesson.itemCount(), 2u);
+    EXPECT_EQ(lesson.boxOf(lesson.itemAt(1).get()), QRectF(300, 300, 320, 240));
+}
+
+TEST_F(PictureTool, ALessonOfPicturesComesBackFromItsTevWithTheSameXml) {
+    const QString tev = root.file(QStringLiteral("lessons/pictures.tev"));
+    QDir().mkpath(root.file(QStringLiteral("lessons")));
+    const QString keyed = file(QStringLiteral("pics/keyed.png"), kppic::png(40, 40, Qt::white));
+    const QString faded = file(QStringLiteral("pics/faded.png"), kppic::png(30, 10));
+    const QString moving = file(QStringLiteral("pics/moving.gif"), kppic::gif({10, 20, 30}));
+    QByteArray before;
+    {
+        Lesson lesson;
+        ASSERT_TRUE(lesson.modules);
+        lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        int x = 20;
+        for (const QString& f : {keyed, faded, moving}) {
+            lesson.usePicture(f);  // one picture per switch to the tool
+            lesson.down(x, 60);
+            lesson.up(x, 60);
+            x += 200;
+        }
+        ASSERT_EQ(lesson.itemCount(), 3u);
+        kp::query<IKpItemPic>(lesson.itemAt(0).get())->SetTransColor(0xFFFFFF);
+        kp::query<IKpItemPic>(lesson.itemAt(1).get())->put_DrawTransparency(128);
+        kp::query<IKpTransform>(lesson.itemAt(2).get())->Rotate(300, 80, 0.5f, 0);
+        ASSERT_EQ(lesson.ip()->FileSaveAs(tev), S_OK);
+        ASSERT_EQ(lesson.presentation->SaveDocumentXml(1, before), S_OK);
+    }
+    // The pictures travel in the container.
+    for (const QString& f : {keyed, faded, moving}) QFile::remove(f);
+    Lesson fresh;
+    ASSERT_TRUE(fresh.modules);
+    ASSERT_EQ(fresh.ip()->FileOpen(tev), S_OK);
+    ASSERT_EQ(fresh.itemCount(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        kp::ComPtr<IKpItemPic> pic = kp::query<IKpItemPic>(fresh.itemAt(i).get());
+        ASSERT_TRUE(pic);
+        QString name;
+        pic->GetFileName(&name);
+        EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
+        EXPECT_TRUE(name.contains(QStringLiteral(".tev.Directory"))) << name.toStdString();
+        QImage* image = nullptr;
+        pic->GetGdiplusImage(&image);
+        ASSERT_TRUE(image);
+    }
+    QByteArray after;
+    ASSERT_EQ(fresh.presentation->SaveDocumentXml(1, after), S_OK);
+    EXPECT_EQ(comparable(after).toStdString(), comparable(before).toStdString());
+    const QString text = QString::fromUtf8(before);
+    EXPECT_TRUE(text.contains(QStringLiteral("ColorTrans=\"16777215\"")));
+    EXPECT_EQ(text.count(QStringLiteral("NeedPaintTrans")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("DrawColorTransparency=\"128\"")));
+}
+
+TEST_F(PictureTool, HostileItemsAreRefusedWhileTheLessonOpensWithItsOthers) {
+    const QString good = file(QStringLiteral("good.png"), kppic::png(16, 16));
+    Lesson lesson;
+    ASSERT_TRUE(lesson.modules);
+    lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    const QString slide = QStringLiteral(
+        "<Items>"
+        "<KpImagePic Bound=\"0,0,10,0,10,10,0,10,\" MultiMediaFile=\"%1\"/>"
+        "<KpImagePic Bound=\"0,0,10,0,10,10,0,10,\" MultiMediaFile=\".\\..\\..\\etc\\passwd\"/>"
+        "<KpImagePic Bound=\"0,0,10,0,10,10,0,10,\" ColorTrans=\"x1\" MultiMediaFile=\"/etc/passwd\"/>"
+        "<KpImagePic Bound=\"nonsense\"/>"
+        "</Items>").arg(good);
+    kp::xml::Document d = kp::xml::Document::fromXml(slide);
+    int made = 0;
+    for (kp::xml::Element e = d.documentElement().firstChildElement(); e; e = e.nextSiblingElement()) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpImagePic"), item.put()), S_OK);
+        kp::query<IKpStorage>(item.get())->FromXmlElement(d, e, loadBaseInformation);
+        QString name;
+        kp::query<IKpItemPic>(item.get())->GetFileName(&name);
+        EXPECT_FALSE(name.contains(QStringLiteral("passwd"))) << name.toStdString();
+        ++made;
+        if (made == 1) EXPECT_EQ(name, good);
+    }
+    EXPECT_EQ(made, 4);
+}
