@@ -4,7 +4,9 @@
 // slide; the lesson is saved as a .tev and opened in a fresh presentation.
 #include "../canvas/document/DocumentTestKit.h"
 #include "PictureFiles.h"
+#include "canvas/export/KpExportFileDoc.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/window/KpSlidePainting.h"
 #include "helpers/KpHelperPath.h"
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpTransform.h"
@@ -12,6 +14,16 @@
 #include "tests/support/TempRoot.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <memory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -228,4 +240,82 @@ TEST_F(PictureTool, HostileItemsAreRefusedWhileTheLessonOpensWithItsOthers) {
         if (made == 1) EXPECT_EQ(name, good);
     }
     EXPECT_EQ(made, 4);
+}
+
+TEST_F(PictureTool, APicturePaintsTheSameOnTheCanvasZoomedInThumbnailsPagePicturesAndThePdf) {
+    CKpSlide::SetScreenSize(1024, 768);
+    Lesson lesson;
+    ASSERT_TRUE(lesson.modules);
+    lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    // A red picture with a blue right half, placed at (200, 100) in 400 by 200.
+    QImage two(40, 20, QImage::Format_RGB32);
+    two.fill(QColor(255, 0, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x) two.setPixel(x, y, qRgb(0, 0, 255));
+    const QString path = root.file(QStringLiteral("two.png"));
+    ASSERT_TRUE(two.save(path));
+    lesson.usePicture(path);
+    lesson.down(200, 100);
+    lesson.drag(600, 300);
+    lesson.up(600, 300);
+    ASSERT_EQ(lesson.boxOf(lesson.itemAt(0).get()), QRectF(200, 100, 400, 200));
+    CKpSlide* slide = lesson.slides()->activeSlide();
+    auto near = [](QRgb p, QColor c) {
+        return std::abs(qRed(p) - c.red()) < 40 && std::abs(qGreen(p) - c.green()) < 40 && std::abs(qBlue(p) - c.blue()) < 40;
+    };
+    const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255);
+    // The canvas at 100 % and at 200 %.
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        QImage canvas(QSize(1024, 768) * zoom, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.scale(zoom, zoom);
+        kp::canvas::PaintSlideArea(painter, slide, QRectF(0, 0, 1024, 768));
+        painter.end();
+        EXPECT_TRUE(near(canvas.pixel(int(300 * zoom), int(200 * zoom)), red));
+        EXPECT_TRUE(near(canvas.pixel(int(500 * zoom), int(200 * zoom)), blue));
+        EXPECT_TRUE(near(canvas.pixel(int(100 * zoom), int(200 * zoom)), white));
+    }
+    // A thumbnail 160 wide: the item is narrower than 120 there.
+    QRectF shown;
+    const QTransform place = slide->GetThumbnailTransform(160, &shown);
+    QImage thumb(160, 120, QImage::Format_ARGB32_Premultiplied);
+    thumb.fill(Qt::white);
+    {
+        QPainter painter(&thumb);
+        painter.setTransform(place * QTransform::fromScale(1.0, 120 / (shown.height() * place.m22())));
+        kp::canvas::PaintSlideArea(painter, slide, shown);
+    }
+    const QPointF redAt = place.map(QPointF(300, 200)), blueAt = place.map(QPointF(500, 200));
+    EXPECT_TRUE(near(thumb.pixel(redAt.toPoint()), red));
+    EXPECT_TRUE(near(thumb.pixel(blueAt.toPoint()), blue));
+    // The page picture (page colour and items).
+    QImage page;
+    ASSERT_EQ(slide->get_SpecifiedImage(1, &page), S_OK);
+    const double sx = page.width() / 1024.0, sy = page.height() / 768.0;
+    EXPECT_TRUE(near(page.pixel(int(300 * sx), int(200 * sy)), red));
+    EXPECT_TRUE(near(page.pixel(int(500 * sx), int(200 * sy)), blue));
+    // The PDF export.
+    const QString pdfPath = root.file(QStringLiteral("pictures.pdf"));
+    ASSERT_EQ(lesson.presentation->exportDocument()->ExportPDF(pdfPath, 0, 0, KpVariant()), S_OK);
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfPath.toStdString()));
+    ASSERT_TRUE(pdf);
+    std::unique_ptr<poppler::page> first(pdf->create_page(0));
+    poppler::page_renderer renderer;
+    const poppler::image rendered = renderer.render_page(first.get(), 72, 72);
+    QImage pdfImage(reinterpret_cast<const uchar*>(rendered.const_data()), rendered.width(), rendered.height(),
+                    rendered.bytes_per_row(), QImage::Format_ARGB32);
+    const double px = pdfImage.width() / first->page_rect().width(), py = pdfImage.height() / first->page_rect().height();
+    const double scaleX = first->page_rect().width() / 1024.0, scaleY = first->page_rect().height() / 768.0;
+    EXPECT_TRUE(near(pdfImage.pixel(int(300 * scaleX * px), int(200 * scaleY * py)), red));
+    EXPECT_TRUE(near(pdfImage.pixel(int(500 * scaleX * px), int(200 * scaleY * py)), blue));
+    const QString lister = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (!lister.isEmpty()) {
+        QProcess list;
+        list.start(lister, {QStringLiteral("-list"), pdfPath});
+        ASSERT_TRUE(list.waitForFinished(30000));
+        EXPECT_GE(QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3)
+            << "the page's picture is in the PDF";
+    }
 }
