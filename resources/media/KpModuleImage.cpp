@@ -1,6 +1,7 @@
 #include "resources/media/KpModuleImage.h"
 
 #include "helpers/modules/KpPenModuleRoutines.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "resources/KpStoweryHelpers.h"
 
 using namespace kp::modules;
@@ -14,7 +15,14 @@ CKpModuleImage::~CKpModuleImage() = default;
 
 kp::ComPtr<CKpItemPic> CKpModuleImage::newPicture() {
     kp::ComPtr<CKpItemPic> item = CKpItemPic::create();
-    if (item) item->SetDataFolder(DataFolder(m_presentation));
+    if (!item) return item;
+    // The application's data folder; without a main frame the lesson's own,
+    // where the network channel puts the files peers send.
+    QString folder = DataFolder(m_presentation);
+    if (folder.isEmpty())
+        if (kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation))
+            services->GetDataFolder(&folder);
+    item->SetDataFolder(folder);
     return item;
 }
 

@@ -4,6 +4,9 @@
 // slide; the lesson is saved as a .tev and opened in a fresh presentation.
 #include "../canvas/document/DocumentTestKit.h"
 #include "PictureFiles.h"
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/commands/KpNetworkChannel.h"
+#include "canvas/commands/KpTransformStep.h"
 #include "canvas/export/KpExportFileDoc.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/window/KpSlidePainting.h"
@@ -23,6 +26,7 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <cstring>
 #include <memory>
 #include <QRegularExpression>
 
@@ -318,4 +322,127 @@ TEST_F(PictureTool, APicturePaintsTheSameOnTheCanvasZoomedInThumbnailsPagePictur
         EXPECT_GE(QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3)
             << "the page's picture is in the PDF";
     }
+}
+
+namespace {
+
+// A board that takes peers' records, with the product's module list.
+struct PeerBoard : Lesson {
+    kptest::TempRoot root;
+    PeerBoard() {
+        presentation->SetDataFolder(root.path());
+        presentation->SetCanvasWnd(7);  // a board with a canvas takes records
+        slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    }
+    IKpCommand* last() const {
+        const auto& history = presentation->commandBuffer()->Local();
+        return history.Count() ? history.At(history.Count() - 1) : nullptr;
+    }
+    HRESULT receive(const QString& xml) {
+        const int32_t xmlLength = int32_t(xml.size() * 2), attachLength = 0;
+        QByteArray r(8, 0);
+        std::memcpy(r.data(), &xmlLength, 4);
+        std::memcpy(r.data() + 4, &attachLength, 4);
+        r.append(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2);
+        const HRESULT hr = ip()->AddCommandString(reinterpret_cast<const uint8_t*>(r.constData()), LONG(r.size()), 0);
+        presentation->ProcessNetCommands();
+        return hr;
+    }
+};
+
+// The record as the network channel publishes it: its files renamed below
+// "Temp/" and copied into the peer's data folder as the transport would.
+QString publish(IKpCommand* command, PeerBoard& peer) {
+    kp::ComPtr<IKpCommand> copy;
+    EXPECT_EQ(command->GetPublishCommand(copy.put()), S_OK);
+    const KpPublishEntry entry = MakePublishEntry(copy.get(), QString(), {});
+    for (const auto& [local, announced] : entry.files) {
+        const QString target = peer.root.file(announced);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(local, target);
+    }
+    QString text;
+    copy->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &text);
+    return text;
+}
+
+std::string itemXml(IKpPrimitiveItem* item) {
+    QString text;
+    kp::query<IKpStorage>(item)->ToString(saveBaseInformation, &text);
+    kp::xml::Document d = kp::xml::Document::fromXml(text);
+    // The peer keeps the file under the name it was sent by.
+    d.documentElement().removeAttribute("MultiMediaFile");
+    return d.documentElement().xml().toStdString();
+}
+
+} // namespace
+
+TEST_F(PictureTool, EachEditIsOneUndoableCommandAndAPeerReadingItsRecordHasTheSameItem) {
+    PeerBoard sender, peer;
+    ASSERT_TRUE(sender.modules && peer.modules);
+    // The two boards show the same page.
+    uint64_t page = 0;
+    sender.slides()->activeSlide()->get_NetID(&page);
+    peer.slides()->activeSlide()->SetNetID(page);
+    const QString path = file(QStringLiteral("shared.png"), kppic::png(40, 20, QColor(90, 20, 160)));
+    sender.usePicture(path);
+    sender.down(100, 100);
+    sender.up(100, 100);
+    ASSERT_EQ(sender.itemCount(), 1u);
+    const QString created = publish(sender.last(), peer);
+    ASSERT_EQ(peer.receive(created), S_OK);
+    ASSERT_EQ(peer.itemCount(), 1u) << created.toStdString();
+    kp::ComPtr<IKpItemPic> peerPicture = kp::query<IKpItemPic>(peer.itemAt(0).get());
+    ASSERT_TRUE(peerPicture);
+    QImage* peerImage = nullptr;
+    peerPicture->GetGdiplusImage(&peerImage);
+    ASSERT_TRUE(peerImage);
+    EXPECT_EQ(peerImage->size(), QSize(40, 20)) << "the peer shows the sent picture, not the default one";
+    EXPECT_EQ(itemXml(peer.itemAt(0).get()), itemXml(sender.itemAt(0).get()));
+
+    IKpPrimitiveItem* picture = sender.itemAt(0).get();
+    KpTransformTrack track{{4, 0, 0, 100}, {6, 2, 0, 130}};
+    const struct {
+        const char* name;
+        KpCommandArguments arguments;
+    } edits[] = {
+        {"Item_Translate", {.objects = {picture}, .values = {30.0, 12.0, QVariant::fromValue(track)}}},
+        {"Item_Scale", {.objects = {picture}, .values = {2.0, 0.5, QPointF(100, 100)}}},
+        {"Item_Rotate", {.objects = {picture}, .values = {0.5, QPointF(120, 110)}}},
+        {"ItemsProperty_Change", {.objects = {picture}, .values = {int(kp::DISPID_DrawTransparency), 100}}},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::string before = itemXml(picture);
+        KpCommandArguments arguments = e.arguments;
+        const int undoable = sender.presentation->commandBuffer()->Local().UndoList().Count();
+        ASSERT_EQ(CKpCommandsBuffer::SubmitCommand(sender.ip(), QString::fromLatin1(e.name), arguments), S_OK);
+        EXPECT_EQ(sender.presentation->commandBuffer()->Local().UndoList().Count(), undoable + 1);
+        const std::string after = itemXml(picture);
+        EXPECT_NE(after, before);
+        ASSERT_EQ(peer.receive(publish(sender.last(), peer)), S_OK);
+        EXPECT_EQ(itemXml(peer.itemAt(0).get()), after);
+        ASSERT_EQ(sender.presentation->UndoCommand(), S_OK);
+        EXPECT_EQ(itemXml(picture), before);
+        ASSERT_EQ(sender.presentation->RedoCommand(), S_OK);
+        EXPECT_EQ(itemXml(picture), after);
+    }
+    // Clone and delete through the item range.
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    sender.ip()->GetCommandItemRange(range.put());
+    range->AddPrimitiveItem(VARIANT_TRUE, picture);
+    kp::ComPtr<IKpPrimitiveItemRange> cloned;
+    ASSERT_EQ(range->Clone(15, 15, cloned.put()), S_OK);
+    ASSERT_EQ(sender.itemCount(), 2u);
+    ASSERT_EQ(peer.receive(publish(sender.last(), peer)), S_OK);
+    ASSERT_EQ(peer.itemCount(), 2u);
+    EXPECT_EQ(itemXml(peer.itemAt(1).get()), itemXml(sender.itemAt(1).get()));
+    EXPECT_EQ(sender.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(sender.itemCount(), 1u);
+    ASSERT_EQ(range->Delete(), S_OK);
+    EXPECT_EQ(sender.itemCount(), 0u);
+    ASSERT_EQ(peer.receive(publish(sender.last(), peer)), S_OK);
+    EXPECT_EQ(peer.itemCount(), 1u) << "the peer deletes the picture; its clone stays";
+    EXPECT_EQ(sender.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(sender.itemCount(), 1u);
 }
