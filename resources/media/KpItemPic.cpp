@@ -1,4 +1,5 @@
 #include "resources/media/KpItemPic.h"
+#include "resources/media/KpMetafile.h"
 
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
@@ -235,7 +236,10 @@ void CKpItemPic::loadPicture() {
     m_frameDelays.reset();
     m_frameCount = -1;
     m_currentFrame = 0;
-    if (m_fileExtension == u"image") {
+    m_metafile.reset();
+    if (isMetafile(m_fileExtension)) {
+        loadMetafile();
+    } else if (m_fileExtension == u"image") {
         m_image = LoadTevResourceImage(m_filePath);
     } else {
         QImageReader reader(m_filePath);
@@ -249,6 +253,34 @@ void CKpItemPic::loadPicture() {
         m_aspectRatio = m_image.height() > 0 ? float(m_image.width()) / float(m_image.height()) : 1.0f;
     else
         m_tooLarge = true;
+}
+
+// The metafile becomes an SVG document played by the renderer; its picture
+// at its own size (at most 2000 pixels on a side) gives the natural size,
+// the aspect ratio and the thumbnails.
+void CKpItemPic::loadMetafile() {
+    m_image = QImage();
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMetafileBytes) {
+        qCWarning(lcStowery).noquote() << m_filePath << "cannot be read as a metafile";
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::optional<QByteArray> svg = m_fileExtension == u"wmf" ? WmfToSvg(bytes) : EmfToSvg(bytes);
+    auto renderer = svg ? std::make_unique<QSvgRenderer>(*svg) : nullptr;
+    if (!renderer || !renderer->isValid() || renderer->defaultSize().isEmpty()) {
+        qCWarning(lcStowery).noquote() << m_filePath << "does not convert as a metafile";
+        return;
+    }
+    QSize size = renderer->defaultSize();
+    if (size.width() > 2000 || size.height() > 2000) size.scale(2000, 2000, Qt::KeepAspectRatio);
+    QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(picture.size())));
+    painter.end();
+    m_image = picture;
+    m_metafile = std::move(renderer);
 }
 
 HRESULT CKpItemPic::GetFileName(QString* file) {
@@ -266,6 +298,7 @@ HRESULT CKpItemPic::GetGdiplusImage(QImage** image) {
 HRESULT CKpItemPic::PutGdiplusImage(QImage* image) {
     if (!image || image->isNull()) return E_FAIL;
     m_image = *image;
+    m_metafile.reset();
     m_tooLarge = m_image.width() > kLargePicture || m_image.height() > kLargePicture;
     if (!m_tooLarge) m_aspectRatio = m_image.height() > 0 ? float(m_image.width()) / float(m_image.height()) : 1.0f;
     m_prescaled = QImage();
@@ -509,6 +542,11 @@ HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, 
     const double scaleY = std::hypot(device.m21(), device.m22());
     const QSize onDevice(std::max(1, int(std::ceil(box.width() * scaleX)) + 4),
                          std::max(1, int(std::ceil(box.height() * scaleY)) + 4));
+    if (m_metafile) {
+        m_metafile->render(painter, box);
+        painter->restore();
+        return S_OK;
+    }
     const QImage& source = paintedImage();
     if (m_tooLarge) {
         if (m_prescaled.isNull() || m_prescaledFor != onDevice) {
@@ -669,6 +707,7 @@ HRESULT CKpItemPic::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy)
     item->m_aspectRatio = m_aspectRatio;
     item->m_tooLarge = m_tooLarge;
     item->m_showsDefault = m_showsDefault;
+    if (m_metafile) item->loadMetafile();
     static_cast<IKpStorage*>(item.get())->FromString(xml, loadBaseInformation);
     item->m_creating = false;
     if (m_canvasWnd) item->m_canvasWnd = m_canvasWnd;

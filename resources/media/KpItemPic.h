@@ -15,6 +15,7 @@
 #include "interfaces/KpComItemControl.h"
 
 #include <QImage>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include <memory>
@@ -138,6 +139,7 @@ private:
     void setBox(const QRectF& box);
     void rebuildOutline();
     void loadPicture();
+    void loadMetafile();
     void startAnimation();
     void stopAnimation();
     void repaintArea(const QRectF& area);
@@ -156,6 +158,7 @@ private:
     QImage m_image;
     float m_aspectRatio = 1.0f;
     bool m_tooLarge = false;
+    std::unique_ptr<QSvgRenderer> m_metafile;  // a WMF or EMF picture, played as vectors
     QImage m_prescaled;
     QSize m_prescaledFor;
     QImage m_thumbnail;

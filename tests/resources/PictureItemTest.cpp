@@ -329,3 +329,30 @@ TEST_F(PictureItem, NamesBrowsingAndCopies) {
     kp::query<IKpItemPic>(copy.get())->GetFileName(&copiedName);
     EXPECT_EQ(copiedName, root.file(QStringLiteral("c.png")));
 }
+
+TEST_F(PictureItem, MetafilesArePlayedAsVectorsAndCountTwoFrames) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"red.wmf", kppic::wmf(200, 100, 0x000000FF)},
+        {"red.emf", kppic::emf(200, 100, 0x000000FF)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kp::ComPtr<CKpItemPic> item = make();
+        ASSERT_EQ(item->OpenFileName(file(QString::fromLatin1(c.name), c.bytes)), S_OK);
+        LONG count = 0;
+        EXPECT_EQ(item->GetFrameCount(&count), S_FALSE);
+        EXPECT_EQ(count, 2);
+        EXPECT_NEAR(item->AspectRatio(), 2.0f, 0.05f);
+        prim(item.get())->Initialization(0, 0, 180, 90);
+        const QRgb middle = paint(item.get()).pixel(90, 45);
+        EXPECT_GT(qRed(middle), 200);
+        EXPECT_LT(qBlue(middle), 60);
+        EXPECT_EQ(qAlpha(middle), 255);
+    }
+    kp::ComPtr<CKpItemPic> broken = make();
+    EXPECT_EQ(broken->OpenFileName(file(QStringLiteral("broken.wmf"), QByteArray(300, '\x01'))), E_FAIL);
+    EXPECT_TRUE(broken->ShowsDefaultPicture());
+}
