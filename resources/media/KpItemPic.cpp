@@ -330,13 +330,18 @@ void CKpItemPic::startAnimation() {
     if (m_animationTimer.isActive() || !isAnimatable() || m_image.isNull()) return;
     if (m_frameCount < 0) {
         QImageReader reader(m_filePath);
-        // Frames are read while they come; a stream that stops early keeps
-        // the frames read so far.
-        for (int i = 0; i < 4096; ++i) {
+        // A GIF is read frame after frame until it ends; a TIFF has as many
+        // pages as it declares (its reader reads the current page again
+        // until told to go on). At most 4096; a stream that stops early
+        // keeps the frames read so far.
+        const bool gif = m_fileExtension == u"gif";
+        const int declared = gif ? 0 : reader.imageCount();
+        const int limit = declared > 0 ? std::min(declared, 4096) : (gif ? 4096 : 1);
+        for (int i = 0; i < limit; ++i) {
             QImage frame = reader.read();
             if (frame.isNull()) break;
             m_frames.push_back(std::move(frame));
-            if (!reader.jumpToNextImage() && !reader.canRead()) break;
+            if (!gif && i + 1 < limit && !reader.jumpToNextImage()) break;
         }
         if (m_frames.empty()) m_frames.push_back(m_image);
         m_frameCount = LONG(m_frames.size());
@@ -562,6 +567,26 @@ HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, 
         painter->drawImage(box, source);
     }
     painter->restore();
+    return S_OK;
+}
+
+// --- bounds and frame mark -------------------------------------------------------
+
+HRESULT CKpItemPic::SetBounds(float x, float y, float width, float height) {
+    QRectF before;
+    GetBoundRect(&before);
+    setBox(QRectF(x, y, width, height));
+    QRectF after;
+    GetBoundRect(&after);
+    repaintArea(before.united(after));
+    return S_OK;
+}
+
+HRESULT CKpItemPic::SetFrame(VARIANT_BOOL shown) {
+    const VARIANT_BOOL value = shown ? VARIANT_TRUE : VARIANT_FALSE;
+    if (value == m_frameShown) return S_FALSE;
+    m_frameShown = value;
+    Refresh();
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 // attributes and "MultiMediaFile", "ColorTrans", "NeedPaintTrans".
 #pragma once
 
+#include "interfaces/IKpHideShortCut.h"
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
@@ -53,7 +54,8 @@ std::optional<std::vector<int>> GifFrameDelays(const QByteArray& bytes);
 } // namespace kp::stowery
 
 class CKpItemPic : public CKpComItemControl<CKpItemPic, IKpItemPic, IKpRenderPropertyImpl<CKpItemPic, false>,
-                                            IKpAttachFileInfoImpl<CKpItemPic>, IKpItemPlayer> {
+                                            IKpAttachFileInfoImpl<CKpItemPic>, IKpItemPlayer,
+                                            IKpHideShortCut> {
 public:
     CKpItemPic();
     ~CKpItemPic() override;
@@ -102,6 +104,11 @@ public:
 
     // IKpItemPlayer
     HRESULT PlayBack(IKpCommandsPlayer*) override { return S_OK; }
+
+    // IKpHideShortCut
+    HRESULT SetBounds(float x, float y, float width, float height) override;
+    HRESULT SetFrame(VARIANT_BOOL shown) override;
+    HRESULT SetMouseTarget(LONG) override { return E_FAIL; }
 
     // CKpComItemBase
     HRESULT GetBoundRect(QRectF* result) override;

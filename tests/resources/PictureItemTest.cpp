@@ -356,3 +356,56 @@ TEST_F(PictureItem, MetafilesArePlayedAsVectorsAndCountTwoFrames) {
     EXPECT_EQ(broken->OpenFileName(file(QStringLiteral("broken.wmf"), QByteArray(300, '\x01'))), E_FAIL);
     EXPECT_TRUE(broken->ShowsDefaultPicture());
 }
+
+TEST_F(PictureItem, TheFrameMarkBoundsAndTheColourPickedWithThePen) {
+    kp::ComPtr<CKpItemPic> item = make();
+    QImage halves(20, 10, QImage::Format_RGB32);
+    halves.fill(QColor(250, 250, 250));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x) halves.setPixel(x, y, qRgb(0, 100, 200));
+    const QString path = root.file(QStringLiteral("halves.png"));
+    ASSERT_TRUE(halves.save(path));
+    item->OpenFileName(path);
+    kp::ComPtr<IKpHideShortCut> shortcut = kp::query<IKpHideShortCut>(prim(item.get()));
+    ASSERT_TRUE(shortcut);
+    EXPECT_EQ(shortcut->SetBounds(20, 20, 100, 50), S_OK);
+    QRectF box;
+    item->GetBoundRect(&box);
+    EXPECT_EQ(box, QRectF(20, 20, 100, 50));
+    EXPECT_EQ(shortcut->SetFrame(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(shortcut->SetFrame(VARIANT_TRUE), S_FALSE);
+    const QImage framed = paint(item.get());
+    EXPECT_EQ(framed.pixelColor(19, 40), QColor(255, 0, 0));
+    EXPECT_EQ(shortcut->SetMouseTarget(0), E_FAIL);
+
+    // The pen picks the colour under it: the blue half becomes see-through.
+    auto* mouse = static_cast<IKpPrimitiveItemProcessMouse*>(item.get());
+    VARIANT_BOOL wants = VARIANT_TRUE;
+    mouse->GetProcessMouse(&wants);
+    EXPECT_EQ(wants, VARIANT_FALSE);
+    EXPECT_EQ(mouse->Reserved1(100, 40), S_FALSE);
+    item->StartMouseTransColor(1);
+    mouse->GetProcessMouse(&wants);
+    EXPECT_EQ(wants, VARIANT_TRUE);
+    EXPECT_EQ(mouse->Reserved1(100, 40), S_OK);
+    mouse->GetProcessMouse(&wants);
+    EXPECT_EQ(wants, VARIANT_FALSE);
+    const QImage keyed = paint(item.get());
+    EXPECT_EQ(qAlpha(keyed.pixel(100, 40)), 0);
+    EXPECT_EQ(qAlpha(keyed.pixel(40, 40)), 255);
+}
+
+TEST_F(PictureItem, ATiffPictureCountsItsPagesOnceSelected) {
+    QImage page(12, 8, QImage::Format_RGB32);
+    page.fill(QColor(0, 200, 0));
+    const QString path = root.file(QStringLiteral("page.tif"));
+    ASSERT_TRUE(page.save(path, "TIFF")) << "the TIFF plug-in of Qt's image formats is installed";
+    kp::ComPtr<CKpItemPic> item = make();
+    ASSERT_EQ(item->OpenFileName(path), S_OK);
+    LONG count = 0;
+    item->GetFrameCount(&count);
+    EXPECT_EQ(count, -1);
+    prim(item.get())->put_StateType(StateSelect);
+    item->GetFrameCount(&count);
+    EXPECT_EQ(count, 1);
+}
