@@ -337,9 +337,17 @@ void CKpItemPic::startAnimation() {
         const bool gif = m_fileExtension == u"gif";
         const int declared = gif ? 0 : reader.imageCount();
         const int limit = declared > 0 ? std::min(declared, 4096) : (gif ? 4096 : 1);
+        qsizetype bytes = 0;
         for (int i = 0; i < limit; ++i) {
             QImage frame = reader.read();
             if (frame.isNull()) break;
+            // The frames stay decoded while the item lives: an animation
+            // past the budget keeps the frames read so far.
+            bytes += frame.sizeInBytes();
+            if (bytes > kAnimationBudgetBytes) {
+                qCWarning(lcStowery).noquote() << m_filePath << ": the animation stops after" << i << "frames (too large)";
+                break;
+            }
             m_frames.push_back(std::move(frame));
             if (!gif && i + 1 < limit && !reader.jumpToNextImage()) break;
         }

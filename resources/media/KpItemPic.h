@@ -34,6 +34,8 @@ constexpr int kLargePicture = 5000;
 constexpr int kThumbnailWidth = 120;
 // The animation's tick.
 constexpr int kAnimationTickMs = 100;
+// The decoded frames of one animation take at most this much memory.
+constexpr qsizetype kAnimationBudgetBytes = qsizetype(256) * 1024 * 1024;
 
 // The colour-key range of a colour reference (red in the low byte): each
 // channel from 0.7 to 1.3 times its value, capped at 255, cut to whole numbers.
