@@ -439,6 +439,17 @@ TEST_F(PictureTool, EachEditIsOneUndoableCommandAndAPeerReadingItsRecordHasTheSa
     EXPECT_EQ(itemXml(peer.itemAt(1).get()), itemXml(sender.itemAt(1).get()));
     EXPECT_EQ(sender.presentation->UndoCommand(), S_OK);
     EXPECT_EQ(sender.itemCount(), 1u);
+    // Copy and paste: the pasted picture shows the same file.
+    QString copied;
+    ASSERT_EQ(range->Copy(&copied), S_OK);
+    KpCommandArguments pasting{.values = {copied, 400.0f, 300.0f}};
+    ASSERT_EQ(CKpCommandsBuffer::SubmitCommand(sender.ip(), QStringLiteral("Item_Paste"), pasting), S_OK);
+    ASSERT_EQ(sender.itemCount(), 2u);
+    QString pastedFile;
+    kp::query<IKpItemPic>(sender.itemAt(1).get())->GetFileName(&pastedFile);
+    EXPECT_EQ(pastedFile, path);
+    EXPECT_EQ(sender.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(sender.itemCount(), 1u);
     ASSERT_EQ(range->Delete(), S_OK);
     EXPECT_EQ(sender.itemCount(), 0u);
     ASSERT_EQ(peer.receive(publish(sender.last(), peer)), S_OK);
