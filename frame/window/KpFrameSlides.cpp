@@ -13,6 +13,7 @@
 #include "interfaces/IKpTemplatesOperation.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -125,6 +126,15 @@ void CKpFrameWnd::InsertMediaFile(const QString& path) {
     if (FAILED(p->get_Modules(modules.put())) || !modules) return;
     modules->ProcessSwitchModule(module, branch, KpVariant(path), -1);
     RefreshPenState();
+}
+
+void CKpFrameWnd::InsertPictureFromFile() {
+    const QString path =
+        choosePictureFile ? choosePictureFile()
+                          : QFileDialog::getOpenFileName(m_window, QString(), QString(),
+                                                         QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif "
+                                                                        "*.tif *.tiff *.image)"));
+    if (!path.isEmpty()) InsertMediaFile(path);
 }
 
 int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType, float x, float y, float width,

@@ -277,6 +277,11 @@ public:
     std::function<void(const QString& invokeXml)> trayCallFunction;
     // Gives every pen the picture or media tool for the file (by its kind); the user then places it.
     void InsertMediaFile(const QString& path);
+    // Insert Picture (37210): a picture file chosen in the file dialog goes to
+    // the picture tool through InsertMediaFile; a cancel changes nothing.
+    void InsertPictureFromFile();
+    // Asks for a picture file; empty when cancelled. Tests replace it.
+    std::function<QString()> choosePictureFile;
     // Places a resource-library entry dropped on the canvas: a picture
     // ("KpImagePic"), animation ("KpMediaFlash"), video ("KpMediaVideo") or
     // sound with its play button ("KpMediaAudio") in the screen rectangle,

@@ -451,6 +451,12 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Subject:
         SelectSubjectToolbar(id);
         return;
+    case F::Image:
+        if (id == 37210) { // Insert Picture
+            InsertPictureFromFile();
+            return;
+        }
+        [[fallthrough]];
     default:
         qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
                                          << "commands yet; command" << id << "does nothing";

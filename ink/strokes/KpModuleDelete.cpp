@@ -1,7 +1,7 @@
 #include "ink/strokes/KpModuleDelete.h"
 
 #include "ink/strokes/KpInkLog.h"
-#include "ink/strokes/KpPenModuleRoutines.h"
+#include "helpers/modules/KpPenModuleRoutines.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpPickOperation.h"
@@ -12,6 +12,9 @@
 #include <QPainter>
 
 namespace kp::ink {
+
+// The pen-tool routines shared with the other item servers.
+using namespace kp::modules;
 
 int EraserDiameter(const QString& shape, float ratio, int penWidth) {
     if (shape == QLatin1String("Circle_Unchange")) return 45;

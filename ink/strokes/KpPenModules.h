@@ -17,7 +17,7 @@
 #include "ink/strokes/KpFluorescentStroke.h"
 #include "ink/strokes/KpLaserStroke.h"
 #include "ink/strokes/KpModuleImpl.h"
-#include "ink/strokes/KpPenModuleRoutines.h"
+#include "helpers/modules/KpPenModuleRoutines.h"
 #include "ink/strokes/KpSelectStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
 #include "ink/strokes/KpStrokeTexture.h"
@@ -33,6 +33,9 @@
 #include <type_traits>
 
 namespace kp::ink {
+
+// The pen-tool routines shared with the other item servers.
+using namespace kp::modules;
 
 // The pen cursor of the drawing tools (hot spot at 10, 11).
 constexpr intptr_t kPenCursor = 201;

@@ -1,11 +1,14 @@
 #include "ink/strokes/KpStrokeDelete.h"
 
-#include "ink/strokes/KpPenModuleRoutines.h"
+#include "helpers/modules/KpPenModuleRoutines.h"
 #include "interfaces/IKpPixelDelete.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 
 namespace kp::ink {
+
+// The pen-tool routines shared with the other item servers.
+using namespace kp::modules;
 bool IsEraserTap(const QRectF& penBounds) { return penBounds.width() <= 9.0 && penBounds.height() <= 9.0; }
 } // namespace kp::ink
 

@@ -6,6 +6,7 @@
 #include "canvas/input/KpBuiltinModules.h"
 #include "canvas/input/KpClipboard.h"
 #include "interfaces/IKpItemPic.h"
+#include "support/KpPictureStub.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpQuestionManager.h"
 #include "tests/interfaces/ProbeItem.h"
@@ -180,7 +181,7 @@ public:
     }
     HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override { return Clone(0, 0, copy); }
 };
-class CKpTestPicture : public CKpPastedItem<CKpTestPicture, IKpItemPic> {
+class CKpTestPicture : public KpPictureStub<CKpPastedItem<CKpTestPicture, IKpItemPic>> {
 public:
     CKpTestPicture() { m_typeName = QStringLiteral("KpImagePic"); }
     HRESULT OpenFileName(const QString& file) override {

@@ -6,6 +6,7 @@
 #include "interfaces/IKpCommonTubiao.h"
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpItemPic.h"
+#include "support/KpPictureStub.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpMath2DShapes.h"
@@ -97,7 +98,7 @@ public:
     }
 };
 
-class PicItem : public FactoryItem<PicItem, IKpItemPic> {
+class PicItem : public KpPictureStub<FactoryItem<PicItem, IKpItemPic>> {
 public:
     HRESULT OpenFileName(const QString& file) override {
         calls << "OpenFileName:" + file;

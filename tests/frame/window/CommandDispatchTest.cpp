@@ -722,6 +722,20 @@ TEST_F(CommandDispatch, StyleGoesToThePenAndToSelectedItems) {
 
 namespace {
 
+TEST_F(CommandDispatch, InsertPictureGivesThePensThePictureToolWithTheChosenFile) {
+    CKpMFCMainFrame* frame = makeFrame();
+    Lesson* lesson = openLesson(frame);
+    QString answer;
+    frame->choosePictureFile = [&] { return answer; };
+    lesson->modules->inner->pens[0].module = 29;
+    EXPECT_TRUE(frame->OnFrameCommand(37210));
+    EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u) << "a cancelled dialog changes nothing";
+    answer = u"/m/tree.png"_qs;
+    EXPECT_TRUE(frame->OnFrameCommand(37210));
+    EXPECT_EQ(lesson->modules->inner->pens[0].module, 10u);
+    EXPECT_EQ(lesson->modules->inner->pens[0].branch, 0u);
+}
+
 TEST_F(CommandDispatch, TheDocumentCameraCommandGivesThePensItsTool) {
     CKpMFCMainFrame* frame = makeFrame();
     Lesson* lesson = openLesson(frame);

@@ -1,23 +1,26 @@
-#include "ink/strokes/KpPenModuleRoutines.h"
+#include "helpers/modules/KpPenModuleRoutines.h"
 
 #include "helpers/KpHelperString.h"
-#include "ink/strokes/KpInkLog.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpCreatingPainter.h"
 #include "interfaces/IKpDataOptions.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlides.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cfloat>
 #include <cmath>
 
 #include <dlfcn.h>
 
-namespace kp::ink {
+Q_LOGGING_CATEGORY(lcModuleRoutines, "kp.modules")
+
+namespace kp::modules {
 
 kp::ComPtr<IKpModules> ModuleList(IKpPresentation* presentation) {
     kp::ComPtr<IKpModules> list;
@@ -85,10 +88,24 @@ HRESULT AddItemToActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* it
     kp::ComPtr<IKpSlide> slide = ActiveSlide(presentation);
     kp::ComPtr<IKpPrimitiveItems> items;
     if (!slide || FAILED(slide->get_PrimitiveItems(items.put())) || !items) {
-        qCWarning(inkLog) << "no active slide takes the stroke";
+        qCWarning(lcModuleRoutines) << "no active slide takes the new item";
         return E_FAIL;
     }
     return items->AddPrimitiveItem(-1, item, 0);
+}
+
+void SelectCreatedItem(IKpPresentation* presentation, int32_t penId, IKpPrimitiveItem* item) {
+    kp::ComPtr<IKpModules> list = ModuleList(presentation);
+    if (!list || !item) return;
+    kp::ComPtr<IKpSelection> own;
+    if (FAILED(list->get_Selection(penId, own.put())) || !own || own->ClearItems() == E_FAIL) return;
+    int32_t pens = 0;
+    list->GetDevicePenCount(&pens);
+    for (int32_t pen = 0; pen < pens; ++pen) {
+        kp::ComPtr<IKpSelection> selection;
+        if (SUCCEEDED(list->get_Selection(pen, selection.put())) && selection) selection->ClearItems();
+    }
+    own->AddPrimitiveItem(VARIANT_TRUE, item, 1);
 }
 
 void UpdateItemArea(IKpPrimitiveItem* item, const QRectF& area) {
@@ -136,7 +153,7 @@ float OptionFloat(const QString& text) {
     const float value = KpHelperString::StringToFloat(QStringView(text));
     // An out-of-range number is no usable number (the parser saturates it).
     if (!std::isfinite(value) || std::fabs(value) >= FLT_MAX) {
-        qCWarning(inkLog) << "option value" << text << "is out of range; 0 is used";
+        qCWarning(lcModuleRoutines) << "option value" << text << "is out of range; 0 is used";
         return 0.0f;
     }
     return value;
@@ -144,4 +161,4 @@ float OptionFloat(const QString& text) {
 
 int32_t OptionInt(const QString& text) { return KpHelperString::StringToLong(QStringView(text)); }
 
-} // namespace kp::ink
+} // namespace kp::modules

@@ -1,8 +1,9 @@
-// What every pen tool of the strokes server does with the presentation: give
-// a new item its canvas window, look and creating painter, show it as a draw
-// item while it grows, put it on the active slide (one undoable creation
-// command), read the tuning values it needs, and repaint an item's area.
-// Every routine does nothing without a presentation.
+// What every pen tool of every item server (strokes, pictures and media)
+// does with the presentation: give a new item its canvas window, look and
+// creating painter, show it as a draw item while it grows, put it on the
+// active slide (one undoable creation command), select it for its pen, read
+// the tuning values it needs, and repaint an item's area. Every routine does
+// nothing without a presentation. The servers link this one library.
 #pragma once
 
 #include "interfaces/IKpModule.h"
@@ -20,7 +21,7 @@
 
 struct IKpModules;
 
-namespace kp::ink {
+namespace kp::modules {
 
 kp::ComPtr<IKpModules> ModuleList(IKpPresentation* presentation);
 kp::ComPtr<IKpSlide> ActiveSlide(IKpPresentation* presentation);
@@ -31,7 +32,7 @@ QString ActiveSlideType(IKpPresentation* presentation);
 kp::ComPtr<IKpRenderProperty> ModuleRenderProperty(IKpPresentation* presentation, IKpModule* module);
 // IKpMainFrame::GetDiverseInfo through the presentation's application; "" without one.
 QString DiverseInfo(IKpPresentation* presentation, LONG kind);
-// The folder of the strokes server's own file, ending in a separator.
+// The folder of the calling server's own file, ending in a separator.
 QString ServerFolder();
 
 // Canvas window, the module's render property from the module list (the
@@ -42,6 +43,10 @@ void AddDrawItem(IKpPresentation* presentation, IKpPrimitiveItem* item);
 void RemoveDrawItem(IKpPresentation* presentation, IKpPrimitiveItem* item);
 // At the end of the active slide's item list, through its creation command.
 HRESULT AddItemToActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* item);
+// Selects a newly made item for the pen that made it: that pen's selection
+// is cleared (E_FAIL there: nothing more), then every pen's, and the item
+// joins the making pen's selection.
+void SelectCreatedItem(IKpPresentation* presentation, int32_t penId, IKpPrimitiveItem* item);
 // Repaints an area of the item's canvas window through its creating painter.
 void UpdateItemArea(IKpPrimitiveItem* item, const QRectF& area);
 
@@ -81,4 +86,4 @@ private:
     uint64_t m_time = 0;
 };
 
-} // namespace kp::ink
+} // namespace kp::modules

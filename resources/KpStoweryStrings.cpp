@@ -1,0 +1,19 @@
+#include "resources/KpStoweryStrings.h"
+
+#include <QCoreApplication>
+
+namespace kp::stowery {
+
+QString StoweryString(int id) {
+    switch (id) {
+    case 101: return QCoreApplication::translate("Stowery", "Transparency");
+    case 104: return QCoreApplication::translate("Stowery", "File error or no corresponding decoder");
+    case 105: return QCoreApplication::translate("Stowery", "Open file error");
+    case 106: return QCoreApplication::translate("Stowery", "Show file name");
+    case 204: return QCoreApplication::translate("Stowery", "Cancel");
+    case 13028: return QCoreApplication::translate("Stowery", "Images");
+    default: return {};
+    }
+}
+
+} // namespace kp::stowery

@@ -1,0 +1,94 @@
+#include "resources/StoweryModule.h"
+
+#include "resources/KpStoweryHelpers.h"
+#include "resources/media/KpItemPic.h"
+#include "resources/media/KpModuleImage.h"
+
+#include <dlfcn.h>
+
+namespace kp::stowery {
+
+// The modules the server makes today: the picture tool. The media tool, the
+// text tool and the handwriting recognition module keep their class ids and
+// names here once they are built; their names are refused until then.
+const kp::ObjectMap& stoweryObjects() {
+    static const kp::ObjectMap map(u"Stowery", {
+        kp::classEntry<CKpModuleImage>(CLSID_KpModuleImage, u"KpModuleImage"),
+        // Items: made by their modules and by type name, never by the
+        // creation name; by class id they are.
+        kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
+    });
+    return map;
+}
+
+HRESULT createByName(const char16_t* name, void** out) {
+    if (!name) return E_FAIL;
+    const QStringList parts = kp::splitCreationName(QString::fromUtf16(name));
+    if (parts.size() != 2 || parts[0] != QLatin1String("Stowery")) return E_FAIL;
+    const kp::ClassEntry* entry = stoweryObjects().findByName(parts[1]);
+    if (!entry) return E_FAIL;
+    if (!out) return E_POINTER;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = stoweryObjects().getClassObject(entry->clsid, kp::iidOf<IClassFactory>(),
+                                                 reinterpret_cast<void**>(&factory));
+    if (FAILED(hr) || !factory) return E_FAIL;
+    IKpModule* module = nullptr;
+    hr = factory->CreateInstance(nullptr, kp::iidOf<IKpModule>(), reinterpret_cast<void**>(&module));
+    factory->Release();
+    if (SUCCEEDED(hr)) *out = module;
+    return hr;
+}
+
+namespace {
+
+QString thisModulePath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&thisModulePath), &info) && info.dli_fname)
+        return QString::fromLocal8Bit(info.dli_fname);
+    return {};
+}
+
+} // namespace
+
+namespace {
+QList<kp::win::InprocClass> inprocClasses() {
+    QList<kp::win::InprocClass> classes;
+    for (const kp::ClassEntry& c : stoweryObjects().classes()) {
+        const QString name = QString::fromUtf16(c.className);
+        classes.append({name, c.clsid, name + QStringLiteral(" Class"), false});
+    }
+    return classes;
+}
+} // namespace
+
+kp::win::RegistryScript registryScript(const QString& modulePath) {
+    return kp::win::inprocServerScript(QStringLiteral("Stowery"), kAppId, inprocClasses(), modulePath, kTypeLibId);
+}
+
+HRESULT registerServer(bool registering) {
+    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
+    if (FAILED(hr)) qCWarning(lcStowery) << (registering ? "registering" : "unregistering") << "failed";
+    return hr;
+}
+
+namespace {
+HRESULT registerNow() { return registerServer(true); }
+HRESULT unregisterNow() { return registerServer(false); }
+} // namespace
+
+} // namespace kp::stowery
+
+extern "C" KP_EXPORT HRESULT DllGetClassObject2(const char16_t* name, void** out) {
+    try {
+        return kp::stowery::createByName(name, out);
+    } catch (...) {
+        qCWarning(kp::stowery::lcStowery) << "creation by name failed with an exception";
+        return E_FAIL;
+    }
+}
+extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
+    return kp::exportGetClassObject(&kp::stowery::stoweryObjects, clsid, iid, out);
+}
+extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+
+KP_SERVER_REGISTRATION_EXPORTS(kp::stowery::registerNow, kp::stowery::unregisterNow, kp::win::PerUserCommand::Prefix)
