@@ -748,6 +748,11 @@ void CKpFrameWnd::addRecentFile(const QString& path) {
 void CKpFrameWnd::setDocumentTitle(const QString& fileName) {
     // A document without a file (a new one) shows the frame's own title.
     if (m_window) m_window->setWindowTitle(fileName.isEmpty() ? frameBaseTitle() : fileName);
+    // The current tab shows its lesson's name.
+    if (m_multiFile && !fileName.isEmpty() && m_current >= 0 && m_current < int(m_documents.size())) {
+        m_documents[size_t(m_current)].title = QFileInfo(fileName).completeBaseName();
+        if (m_tabs && m_current < m_tabs->count()) m_tabs->setTabText(m_current, m_documents[size_t(m_current)].title);
+    }
 }
 
 QStringList CKpFrameWnd::documentTitles() const {

@@ -113,6 +113,12 @@ TEST_F(DocumentsFixture, TheRecentFileMenuNumbersItsEntriesAndClearsTheRecord) {
     m_frame->RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     QMenu* menu = m_frame->window()->findChild<QMenu*>(QStringLiteral("RecentFiles"));
     ASSERT_TRUE(menu);
+    // What the teacher sees: the popup with its numbered entry and the two last items.
+    menu->popup(QPoint(40, 40));
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    EXPECT_TRUE(menu->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/recent-files-menu.png")));
+    menu->hide();
     QAction* clear = menu->actions().last();
     ASSERT_EQ(clear->text(), u"Clear record");
     clear->trigger();
@@ -128,6 +134,7 @@ TEST_F(DocumentsFixture, TabbedDocumentsAnswerByIndexSwitchAndCloseByNetId) {
     ASSERT_EQ(m_object->FileNew(KpVariant()), S_OK);
     ASSERT_EQ(m_object->FileOpen(lesson), S_OK);
     EXPECT_EQ(m_frame->window()->windowTitle(), u"Two pages.tev");
+    EXPECT_EQ(m_frame->documentTitles(), (QStringList{"New1", "New2", "Two pages"}));
 
     LONG count = 0;
     ASSERT_EQ(m_object->get_PresentationCount(&count), S_OK);
@@ -178,6 +185,8 @@ TEST_F(DocumentsFixture, TabbedDocumentsAnswerByIndexSwitchAndCloseByNetId) {
     EXPECT_EQ(netIdOf(m_frame->documentPresentation(0)), ids[0]);
     EXPECT_EQ(m_object->FileClose(ids[1]), E_FAIL);
 
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    EXPECT_TRUE(m_frame->window()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/tabbed-documents.png")));
     // A click on a tab tells the plug-ins as a switch does.
     m_events->active.clear();
     m_events->fileEvents.clear();
