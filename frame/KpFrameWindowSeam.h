@@ -133,6 +133,15 @@ public:
 
     // Tabbed documents (the multi-document frame).
     virtual bool multiDocument() const { return false; }
+    // The documents in tab order: their number, one's presentation (no
+    // reference; null outside the list), a new one (its index, -1 on
+    // failure), making one current (events, pens and title follow) and
+    // closing one (the last one is emptied instead).
+    virtual int documentCount() const { return currentPresentation() ? 1 : 0; }
+    virtual IKpPresentation* documentPresentation(int index) const { return index == 0 ? currentPresentation() : nullptr; }
+    virtual int newDocument() { return -1; }
+    virtual bool activateDocument(int index) { (void)index; return false; }
+    virtual bool closeDocument(int index) { (void)index; return false; }
     // The language the interface changed to (the frame switches its texts).
     virtual void languageChanged(uint16_t languageId) { (void)languageId; }
 
@@ -144,6 +153,8 @@ public:
     virtual void onSlideActivated(IUnknown* slide) { (void)slide; }
     // A document was opened from outside the auto-save folder (recent files).
     virtual void documentOpened(const QString& path) { (void)path; }
+    // The frame's title names the document just opened (its file name).
+    virtual void setDocumentTitle(const QString& fileName) { (void)fileName; }
     virtual void unregisterTouchWindow() {}
     // A command to every board device of the frame's device list.
     virtual void sendDeviceCommand(int32_t code, intptr_t value) { (void)code; (void)value; }

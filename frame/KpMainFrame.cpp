@@ -14,6 +14,7 @@
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpApplication.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -227,15 +228,15 @@ HRESULT CKpMainFrame::get_UILanguage(uint16_t* language) {
 
 HRESULT CKpMainFrame::get_PresentationCount(LONG* count) {
     if (!count) return E_FAIL;
-    *count = 1;
+    *count = frame() && frame()->multiDocument() ? frame()->documentCount() : 1;
     return S_OK;
 }
 
 HRESULT CKpMainFrame::get_Presentation(LONG index, IKpPresentation** presentation) {
     if (!presentation) return E_FAIL;
     if (!frame()) return E_FAIL;
-    if (frame()->multiDocument() && index != 0) return E_FAIL;
-    IKpPresentation* current = frame()->currentPresentation();
+    IKpPresentation* current =
+        frame()->multiDocument() ? frame()->documentPresentation(index) : frame()->currentPresentation();
     if (!current) return E_FAIL;
     return current->QueryInterface(kp::iidOf<IKpPresentation>(), reinterpret_cast<void**>(presentation));
 }
@@ -330,15 +331,25 @@ HRESULT CKpMainFrame::FileOpen(const QString& fileName) {
     if (!frame()->multiDocument()) {
         current->FileClose();
         current->FileOpen(fileName);
+        frame()->setDocumentTitle(QFileInfo(fileName).fileName());
         return S_OK;
     }
-    return FAILED(current->FileOpen(fileName)) ? E_FAIL : S_OK;
+    // A tab of its own, which becomes the current document.
+    if (frame()->newDocument() < 0 || !(current = frame()->currentPresentation())) return E_FAIL;
+    current->FileClose(); // the file takes the place of the new document's first page
+    if (FAILED(current->FileOpen(fileName))) return E_FAIL;
+    frame()->setDocumentTitle(QFileInfo(fileName).fileName());
+    return S_OK;
 }
 
 HRESULT CKpMainFrame::FileNew(const KpVariant&) {
     IKpPresentation* current = frame() ? frame()->currentPresentation() : nullptr;
     if (!current) return E_FAIL;
-    if (!frame()->multiDocument()) current->FileClose();
+    if (frame()->multiDocument()) {
+        // The new tab comes with its new document.
+        return frame()->newDocument() >= 0 ? S_OK : E_FAIL;
+    }
+    current->FileClose();
     current->FileNew();
     return S_OK;
 }
@@ -347,16 +358,34 @@ HRESULT CKpMainFrame::FileClose(uint64_t netId) {
     IKpPresentation* current = frame() ? frame()->currentPresentation() : nullptr;
     if (!current) return E_FAIL;
     if (frame()->multiDocument()) {
-        uint64_t id = 0;
-        if (FAILED(current->get_NetID(&id)) || id != netId) return E_FAIL;
+        // Any tab: it goes (the last one is emptied), and the title follows the current document.
+        const int index = documentIndexOf(netId);
+        if (index < 0) return E_FAIL;
+        frame()->closeDocument(index);
+        QString path;
+        if (IKpPresentation* now = frame()->currentPresentation()) now->get_PathName(&path);
+        frame()->setDocumentTitle(QFileInfo(path).fileName());
+        return S_OK;
     }
     current->FileClose();
     return S_OK;
 }
 
-HRESULT CKpMainFrame::DocumentsSwitch(uint64_t) {
+int CKpMainFrame::documentIndexOf(uint64_t netId) const {
+    if (!frame()) return -1;
+    for (int i = 0; i < frame()->documentCount(); ++i) {
+        uint64_t id = 0;
+        IKpPresentation* p = frame()->documentPresentation(i);
+        if (p && SUCCEEDED(p->get_NetID(&id)) && id == netId) return i;
+    }
+    return -1;
+}
+
+HRESULT CKpMainFrame::DocumentsSwitch(uint64_t netId) {
     if (!frame() || !frame()->multiDocument()) return E_FAIL;
-    return E_FAIL;
+    const int index = documentIndexOf(netId);
+    if (index < 0) return E_FAIL;
+    return frame()->activateDocument(index) ? S_OK : E_FAIL;
 }
 
 HRESULT CKpMainFrame::SetUIState(const QString& commandIds, const QString& paneIds, const QString& value) {

@@ -75,6 +75,8 @@ public:
     HRESULT FileOpen(const QString& fileName) override;
     HRESULT FileClose(uint64_t netId) override;
     HRESULT DocumentsSwitch(uint64_t netId) override;
+    // The tab of the document with that NetID, -1 for none.
+    int documentIndexOf(uint64_t netId) const;
     HRESULT SetUIState(const QString& commandIds, const QString& paneIds, const QString& state) override;
     HRESULT FileNew(const KpVariant& unused) override;
     HRESULT CreateFrame(const QString& modeName, const QString& configurationPath) override;

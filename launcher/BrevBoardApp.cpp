@@ -188,6 +188,8 @@ void CBrevBoardApp::restoreAutoSaved(IKpApplication* app, IKpMainFrame* frame) {
     if (FAILED(app->get_Presentation(current.put())) || !current) return;
     const QString first = names.takeFirst();
     if (QFileInfo::exists(folder + first)) {
+        // The lesson replaces the frame's first document and its first page.
+        current->FileClose();
         current->FileOpen(folder + first);
         current->put_PathName(QString());
     }

@@ -7,6 +7,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <utility>
+
 HRESULT CKpSlideRange::GetTypeInfoCount(UINT* count) {
     if (count) *count = 0;
     return S_OK;
@@ -92,9 +95,21 @@ HRESULT CKpSlideRange::ChangeColor(const QString& color) {
     return S_OK;
 }
 
-HRESULT CKpSlideRange::ChangePos(LONG, LONG targetPos, IKpSlide** slide) {
+HRESULT CKpSlideRange::ChangePos(LONG currentPos, LONG targetPos, IKpSlide** slide) {
     if (slide) *slide = nullptr;
-    submit(QStringLiteral("Slide_Change_Pos"), {int(targetPos)});
+    // The slide shown at the current position moves when the range holds it
+    // (a range of every slide moves that one alone); otherwise the range's slides move.
+    CKpSlides* list = m_presentation ? m_presentation->slides() : nullptr;
+    IKpSlide* named = nullptr;
+    if (list && currentPos >= 0 && size_t(currentPos) < list->visible().size())
+        named = static_cast<IKpSlide*>(list->visible()[size_t(currentPos)]);
+    if (named && std::find(m_slides.begin(), m_slides.end(), named) != m_slides.end() && m_slides.size() > 1) {
+        const std::vector<IKpSlide*> all = std::exchange(m_slides, {named});
+        submit(QStringLiteral("Slide_Change_Pos"), {int(targetPos)});
+        m_slides = all;
+    } else {
+        submit(QStringLiteral("Slide_Change_Pos"), {int(targetPos)});
+    }
     if (m_presentation) {
         LONG wnd = 0;
         if (SUCCEEDED(m_presentation->get_CanvasWnd(&wnd)) && wnd) {

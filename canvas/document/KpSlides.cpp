@@ -6,6 +6,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlidePrepareLectures.h"
+#include "canvas/document/KpSlideRange.h"
 #include "canvas/document/KpTemplatesOperation.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
@@ -187,9 +188,21 @@ HRESULT CKpSlides::AddSlide(LONG index, const QString& slideType, uint32_t color
     return S_OK;
 }
 
-HRESULT CKpSlides::ToSlideRange(const KpVariant&, IKpSlideRange** range) {
-    if (range) *range = nullptr;
-    return m_visible.empty() ? E_FAIL : E_NOTIMPL;
+HRESULT CKpSlides::ToSlideRange(const KpVariant& para, IKpSlideRange** range) {
+    if (!range) return E_POINTER;
+    *range = nullptr;
+    if (m_visible.empty()) return E_FAIL;
+    // An empty text: the active slide; any other text: every shown slide in order.
+    kp::ComPtr<IKpSlideRange> made;
+    if (FAILED(CreateSlideRange(m_presentation, made.put())) || !made) return E_FAIL;
+    const QString text = para.vt() == VT_BSTR ? para.bstr() : QString();
+    if (text.isEmpty()) {
+        if (m_activeSlide) made->Add(static_cast<IKpSlide*>(m_activeSlide));
+    } else {
+        for (CKpSlide* slide : m_visible) made->Add(static_cast<IKpSlide*>(slide));
+    }
+    *range = made.detach();
+    return S_OK;
 }
 
 HRESULT CKpSlides::SlideChangeShow(LONG index, IKpSlide** slide) {

@@ -169,6 +169,14 @@ CKpFrameWnd::~CKpFrameWnd() {
     delete m_window;
 }
 
+namespace {
+// The frame's own title: the edition's software name, when its configuration gives one.
+QString frameBaseTitle() {
+    const CUIBuilder* named = state().builder;
+    return named && !named->softwareName.isEmpty() ? named->softwareName : QStringLiteral("Lesson board");
+}
+} // namespace
+
 bool CKpFrameWnd::create() {
     if (m_window) return false;
     if (CUIBuilder* builder = state().builder) {
@@ -187,9 +195,7 @@ bool CKpFrameWnd::create() {
     }
     m_window = new kp::ui::MainWindow;
     m_window->setObjectName(QStringLiteral("TevMainFrame"));
-    // The edition's software name, when its configuration gives one.
-    const CUIBuilder* named = state().builder;
-    m_window->setWindowTitle(named && !named->softwareName.isEmpty() ? named->softwareName : QStringLiteral("Lesson board"));
+    m_window->setWindowTitle(frameBaseTitle());
     m_window->resize(1280, 800);
     m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     m_window->closeRequested = [this] { return OnClose(); };
@@ -228,9 +234,27 @@ bool CKpFrameWnd::create() {
         m_window = nullptr;
         return false;
     }
+    // Other processes (and the launcher) read and set the frame's title on
+    // its message window: both keep the same text.
+    QObject::connect(m_window, &QWidget::windowTitleChanged, m_window, [this](const QString& title) {
+        if (m_hwnd && kp::win::GetWindowText(m_hwnd) != title) kp::win::SetWindowText(m_hwnd, title);
+    });
     // A second start of the program finds this window by its marker.
     kp::win::SetProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty), 1);
-    if (newDocument() < 0) qCWarning(frameWindowLog) << "no first document could be made";
+    if (newDocument() < 0 || !currentPresentation()) {
+        // Without the canvas server there is nothing to show or write on: no frame.
+        qCCritical(frameWindowLog) << "the frame has no document: the canvas server (Slatewell) is missing or refused";
+        kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+        kp::win::DestroyWindow(m_hwnd);
+        m_hwnd = nullptr;
+        for (Document& d : m_documents)
+            if (d.view) d.view->dispose();
+        m_documents.clear();
+        m_current = -1;
+        delete m_window;
+        m_window = nullptr;
+        return false;
+    }
     m_window->show();
     splash.end();
     // SIGTERM and SIGINT close the frame as its close box does, so the layout is saved.
@@ -721,6 +745,16 @@ void CKpFrameWnd::addRecentFile(const QString& path) {
 
 // ------------------------------------------------------------ documents
 
+void CKpFrameWnd::setDocumentTitle(const QString& fileName) {
+    // A document without a file (a new one) shows the frame's own title.
+    if (m_window) m_window->setWindowTitle(fileName.isEmpty() ? frameBaseTitle() : fileName);
+    // The current tab shows its lesson's name.
+    if (m_multiFile && !fileName.isEmpty() && m_current >= 0 && m_current < int(m_documents.size())) {
+        m_documents[size_t(m_current)].title = QFileInfo(fileName).completeBaseName();
+        if (m_tabs && m_current < m_tabs->count()) m_tabs->setTabText(m_current, m_documents[size_t(m_current)].title);
+    }
+}
+
 QStringList CKpFrameWnd::documentTitles() const {
     QStringList titles;
     for (const Document& d : m_documents) titles << d.title;
@@ -820,6 +854,9 @@ bool CKpFrameWnd::closeDocument(int index) {
 bool CKpFrameWnd::activateDocument(int index) {
     if (index < 0 || index >= int(m_documents.size())) return false;
     const int previous = m_current;
+    CKpMainFrame* events = m_multiFile && previous != index ? state().mainFrame : nullptr;
+    // Plug-ins hear of a switch of tabs before and after it.
+    if (events) events->Fire_ChangeActivePresentation(QStringLiteral("Before"));
     m_current = index;
     m_stack->setCurrentWidget(m_documents[size_t(index)].view->widget());
     if (m_tabs->currentIndex() != index) {
@@ -838,6 +875,15 @@ bool CKpFrameWnd::activateDocument(int index) {
         if (previous >= 0 && previous < int(m_documents.size()))
             carryPens(m_documents[size_t(previous)].presentation.get(), m_documents[size_t(index)].presentation.get());
         onDocumentSwitched(previous, index);
+    }
+    if (events) {
+        events->Fire_ChangeActivePresentation(QStringLiteral("After"));
+        if (IKpPresentation* p = currentPresentation()) {
+            QString path;
+            p->get_PathName(&path);
+            setDocumentTitle(QFileInfo(path).fileName());
+        }
+        FireFileChange();
     }
     return true;
 }
@@ -1172,6 +1218,7 @@ bool CKpFrameWnd::paneAction(const QString& name, const QString& action, const Q
     if (action == u"Show") pane->show();
     else if (action == u"Hide" || action == u"Close") pane->hide();
     else if (action == u"Select") { pane->show(); pane->raise(); }
+    else if (action == u"Destroy") DestroyPaneByName(name);
     else return false;
     return true;
 }
@@ -1234,18 +1281,7 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
     m_mainTabBarVisible = intOf("MainTabBarVisible", 1) != 0;
     m_paneDirection = intOf("PaneDirection", 0);
     const std::optional<int32_t> partState = exchangeOptions ? exchangeOptions(options, true) : std::nullopt;
-    if (!m_launchStateApplied) {
-        m_launchStateApplied = true;
-        if (CUIBuilder* builder = state().builder) {
-            const int launch = builder->launchUIState;
-            if (launch >= 0) {
-                m_uiState = m_previousUIState = IndexToUIState(UIStateToIndex(IndexToUIState(launch)) >= 0 ? launch : -1);
-            } else if (launch >= -99) {
-                builder->launchUIState = launch - 100;
-                m_uiState = m_previousUIState = IndexToUIState(-1 - launch);
-            }
-        }
-    }
+    applyLaunchUIState();
     if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
     if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
     if (partState) m_uiState = m_previousUIState = *partState;
@@ -1264,6 +1300,24 @@ bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
         pane->setVisible(p.attributeOr(QStringLiteral("Visible"), QStringLiteral("1")) != u"0");
     }
     onUIStateChanged();
+    return true;
+}
+
+bool CKpFrameWnd::applyLaunchUIState() {
+    if (m_launchStateApplied) return false;
+    m_launchStateApplied = true;
+    CUIBuilder* builder = state().builder;
+    if (!builder) return false;
+    // The configured start-up state, once per process: 0..5 is a state index;
+    // -1..-99 is a first-run state (index -1 - value), kept as value - 100 so
+    // later runs keep what the user left; -100 and below change nothing.
+    const int launch = builder->launchUIState;
+    if (launch >= 0) {
+        m_uiState = m_previousUIState = IndexToUIState(UIStateToIndex(IndexToUIState(launch)) >= 0 ? launch : -1);
+    } else if (launch >= -99) {
+        builder->launchUIState = launch - 100;
+        m_uiState = m_previousUIState = IndexToUIState(-1 - launch);
+    }
     return true;
 }
 
@@ -1294,6 +1348,11 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         }
         sec.appendChildElement("Shortcuts");
         const kp::xml::Element options = sec.appendChildElement("Options");
+        // On a first run nothing was loaded: the first exchange is this save.
+        if (applyLaunchUIState()) {
+            if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
+            if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
+        }
         options.setAttributeInt32("UIState", m_uiState);
         options.setAttributeInt32("UIStateReturn", m_previousUIState);
         options.setAttributeBool("FrameBarNormalState", m_frameBarNormalState);

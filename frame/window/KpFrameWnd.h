@@ -129,7 +129,10 @@ public:
     CKpDevices* devices() const { return m_devices.get(); }
 
     // The documents (the frame owns their presentations).
-    int documentCount() const { return int(m_documents.size()); }
+    int documentCount() const override { return int(m_documents.size()); }
+    IKpPresentation* documentPresentation(int index) const override {
+        return index >= 0 && index < int(m_documents.size()) ? m_documents[size_t(index)].presentation.get() : nullptr;
+    }
     QStringList documentTitles() const;
     int currentDocument() const { return m_current; }
     // The view of the current document (null: none).
@@ -139,12 +142,12 @@ public:
     // The widget the current document is drawn on (null without one).
     QWidget* currentCanvasWidget() const;
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
-    int newDocument();
+    int newDocument() override;
     // A document for a presentation made elsewhere (a new tab with MultiFile,
     // else it takes the place of the one document); its index, -1 without a workspace.
     int addDocument(IKpPresentation* presentation);
-    bool closeDocument(int index);
-    bool activateDocument(int index);
+    bool closeDocument(int index) override;
+    bool activateDocument(int index) override;
 
     // Document operations on a presentation (null: the current one). Each
     // answers the presentation's result (E_POINTER without a presentation)
@@ -172,6 +175,7 @@ public:
     virtual void RefreshCommandPopup(int32_t id) { (void)id; }
     // The main-frame object's document events: a document opened from outside the auto-save folder.
     void documentOpened(const QString& path) override { addRecentFile(path); }
+    void setDocumentTitle(const QString& fileName) override;
 
     kp::ui::MainWindow* window() const { return m_window; }
     QTabBar* tabBar() const { return m_tabs; }
@@ -399,6 +403,9 @@ private:
     void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);
     IKpPresentation* presentationOr(IKpPresentation* given) const { return given ? given : currentPresentation(); }
     void refreshViewOf(IKpPresentation* presentation);
+    // The configured launch state at the process's first exchange of the
+    // user-interface state (load or save); true when this call was that one.
+    bool applyLaunchUIState();
     // Shows a made document in a new tab named "NewN"; its index.
     int appendDocument(Document&& d);
 };

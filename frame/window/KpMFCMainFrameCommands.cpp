@@ -60,6 +60,8 @@ constexpr int32_t ID_SLIDE_PASTE = 36508;
 constexpr int32_t ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE = 36931;
 constexpr int32_t kFirstRecentFileId = 35602;
 constexpr int32_t kLastRecentFileId = 35613;
+constexpr int32_t kRecentNoneId = 35378;  // the recent-file menu's "None"
+constexpr int32_t kRecentClearId = 35379; // "Clear record": empties the list
 constexpr uint32_t kWmFramePost = 10438; // requests the frame's own parts post
 // Clipboard texts larger than this are not item ranges a user copied.
 constexpr qsizetype kMaxClipboardText = 64 * 1024 * 1024;
@@ -672,7 +674,8 @@ CKpMFCMainFrame::OpenResult CKpMFCMainFrame::openIntoFrame(const QString& path) 
 }
 
 void CKpMFCMainFrame::finishLauncherOpen() {
-    const QString path = m_window ? m_window->windowTitle() : QString();
+    // The launcher names the opened document in the message window's title.
+    const QString path = m_hwnd ? kp::win::GetWindowText(m_hwnd) : QString();
     if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return;
     showOpenedDocument(path);
 }
@@ -1011,15 +1014,28 @@ void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
     m_recentMenu->clear();
     LoadRecentFiles();
     const QStringList list = GetRecentFiles();
+    // Entries are numbered "1. ", "2. ", ... over the ones shown; each keeps
+    // the command of its place in the list.
+    int shown = 0;
     for (int i = 0; i < list.size() && kFirstRecentFileId + i <= kLastRecentFileId; ++i) {
-        if (list[i].isEmpty()) continue;
-        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(list[i]).fileName()));
+        const QString name = QFileInfo(list[i]).fileName();
+        if (name.isEmpty()) continue;
+        QAction* a = m_recentMenu->addAction(QStringLiteral("%1. %2").arg(++shown).arg(name));
         a->setToolTip(list[i]);
         a->setData(kFirstRecentFileId + i);
         const int32_t command = kFirstRecentFileId + i;
         QObject::connect(a, &QAction::triggered, m_window, [this, command] { OnFrameCommand(command); });
     }
-    m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
+    if (shown == 0) {
+        QAction* none = m_recentMenu->addAction(QStringLiteral("None"));
+        none->setData(kRecentNoneId);
+        none->setEnabled(false);
+    }
+    m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction(QStringLiteral("Clear record"));
+    clear->setData(kRecentClearId);
+    QObject::connect(clear, &QAction::triggered, m_window, [this] { OnFrameCommand(kRecentClearId); });
+    m_recentMenu->setEnabled(true);
 }
 
 bool CKpMFCMainFrame::addToolBarButton(int32_t toolbarId, int32_t commandId, const QString& name,

@@ -17,6 +17,10 @@
 // one packet. A peer is served only when its user id passes the peer check
 // (the same user unless a test installs another check), and every packet is
 // checked against its own length before anything in it is used.
+//
+// The layer lives in one shared library (libkp_win_messages.so), so a program
+// and the modules it loads share one window table and one socket: the
+// launcher finds, titles and posts to the frame window the frame module made.
 #pragma once
 
 #include "platform/win/KpWinTypes.h"
@@ -58,42 +62,42 @@ constexpr DWORD kMaxCopyDataBytes = 60000;
 
 // Creates a window owned by the calling thread (which must run a Qt event
 // loop for messages from elsewhere to arrive). Null without a procedure.
-HWND CreateMessageWindow(const QString& className, const QString& title, WindowProc proc);
+KP_EXPORT HWND CreateMessageWindow(const QString& className, const QString& title, WindowProc proc);
 // Destroys a window of this process; messages still queued for it are dropped.
-bool DestroyWindow(HWND hwnd);
+KP_EXPORT bool DestroyWindow(HWND hwnd);
 // True while the window exists (asks the owning process for another's window).
-bool IsWindow(HWND hwnd);
+KP_EXPORT bool IsWindow(HWND hwnd);
 
-bool SetWindowText(HWND hwnd, const QString& title);
+KP_EXPORT bool SetWindowText(HWND hwnd, const QString& title);
 // The title (also of another process's window); empty when there is none.
-QString GetWindowText(HWND hwnd);
-QString GetClassName(HWND hwnd);
+KP_EXPORT QString GetWindowText(HWND hwnd);
+KP_EXPORT QString GetClassName(HWND hwnd);
 
 // Properties of a window of this process.
-bool SetProp(HWND hwnd, const QString& name, quintptr value);
-quintptr GetProp(HWND hwnd, const QString& name);
-quintptr RemoveProp(HWND hwnd, const QString& name);
+KP_EXPORT bool SetProp(HWND hwnd, const QString& name, quintptr value);
+KP_EXPORT quintptr GetProp(HWND hwnd, const QString& name);
+KP_EXPORT quintptr RemoveProp(HWND hwnd, const QString& name);
 
 // The first window whose class name and title match; an empty text matches
 // any. Windows of this process come first. Null when none matches.
-HWND FindWindow(const QString& className, const QString& title);
+KP_EXPORT HWND FindWindow(const QString& className, const QString& title);
 
 // The process id of the window's process (0 for an invalid handle).
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
+KP_EXPORT DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+KP_EXPORT LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Nonzero when the message was delivered and answered within timeoutMs; the
 // answer goes to *result. 0 on time-out or for a window that does not exist.
-LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
+KP_EXPORT LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
                            UINT timeoutMs, DWORD_PTR* result);
 // False when the window does not exist or its queue cannot take the message.
-bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+KP_EXPORT bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Inside a procedure running for a sent message: answers the sender now.
 // False outside a sent message or when it was answered already.
-bool ReplyMessage(LRESULT result);
+KP_EXPORT bool ReplyMessage(LRESULT result);
 // True inside a procedure running for a message sent from another thread or process.
-bool InSendMessage();
+KP_EXPORT bool InSendMessage();
 
 // SendMessage that also tells whether the procedure answered with
 // ReplyMessage (replied) or only returned (its return value is the answer).
@@ -103,23 +107,23 @@ struct SendOutcome {
     LRESULT result = 0;
 };
 // timeoutMs < 0 waits without limit.
-SendOutcome SendMessageEx(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs);
+KP_EXPORT SendOutcome SendMessageEx(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int timeoutMs);
 
 // The check applied to the user id of every peer process (both when it
 // connects and when this process connects to it). The default accepts only
 // this process's own user; null restores it.
 using PeerUidCheck = std::function<bool(uid_t peerUid, uid_t ownUid)>;
-void setPeerUidCheck(PeerUidCheck check);
+KP_EXPORT void setPeerUidCheck(PeerUidCheck check);
 
 // The folder of the per-process sockets (owner-only, below the runtime folder).
-QString messageFolder();
+KP_EXPORT QString messageFolder();
 // Stops listening for other processes and forgets connections; the next
 // window created starts again (with the runtime folder of that moment).
-void shutdownMessageBus();
+KP_EXPORT void shutdownMessageBus();
 // The path of this process's listening socket; empty while other processes
 // cannot reach its windows (no window made yet, or the runtime folder cannot
 // be used). The socket file is removed at shutdownMessageBus and at exit.
-QString messageBusSocketPath();
+KP_EXPORT QString messageBusSocketPath();
 
 // Counters for diagnosis and tests.
 struct MessageBusStats {
@@ -128,6 +132,6 @@ struct MessageBusStats {
     uint64_t rejectedPeers = 0;   // connections refused by the peer check
     uint64_t droppedPeers = 0;    // connections dropped (not reading, errors)
 };
-MessageBusStats messageBusStats();
+KP_EXPORT MessageBusStats messageBusStats();
 
 } // namespace kp::win

@@ -33,8 +33,19 @@ public:
         return S_OK;
     }
     HRESULT get_CommandBars(IKpCommandBars**) override { return E_FAIL; }
-    HRESULT get_Presentation(IKpPresentation**) override { return E_FAIL; }
-    HRESULT put_Presentation(IKpPresentation*) override { return S_OK; }
+    // With keepsPresentation the presentation put is the one answered.
+    bool keepsPresentation = false;
+    kp::ComPtr<IKpPresentation> current;
+    HRESULT get_Presentation(IKpPresentation** out) override {
+        if (!keepsPresentation || !out || !current) return E_FAIL;
+        *out = current.get();
+        current->AddRef();
+        return S_OK;
+    }
+    HRESULT put_Presentation(IKpPresentation* p) override {
+        if (keepsPresentation) current = kp::ComPtr<IKpPresentation>(p);
+        return S_OK;
+    }
     HRESULT get_PluginMgr(IKpPluginMgr**) override { return S_FALSE; }
     HRESULT get_Name(QString*) override { return S_OK; }
     HRESULT get_Path(QString*) override { return S_OK; }

@@ -88,3 +88,47 @@ TEST(SlideRangeObject, CopyLeavesTheLastSlideOnTheClipboardAndAnnouncesItOnce) {
     EXPECT_EQ(f.range->Cut(), E_FAIL);
     EXPECT_EQ(f.visibleCount(), 3);
 }
+
+// Moving slides through the slide list's range: the slide at the range's
+// current position goes to the target; a range of the active slide moves it.
+TEST(SlideRangeObject, MovesTheSlideAtItsCurrentPosition) {
+    struct Case {
+        const char* name;
+        const char* text; // ToSlideRange: "" the active slide, else every slide
+        int active;
+        LONG from, to;
+        std::vector<int> order; // the former positions, in the new order
+    };
+    const Case cases[] = {
+        {"every slide, the third to the top", "all", 0, 2, 0, {2, 0, 1}},
+        {"every slide, the first to the end", "all", 1, 0, 2, {1, 2, 0}},
+        {"every slide, the second one down", "all", 0, 1, 2, {0, 2, 1}},
+        {"the active slide to the top", "", 2, 2, 0, {2, 0, 1}},
+        {"the active slide up", "", 1, 1, 0, {1, 0, 2}},
+        {"the active slide to where it is", "", 1, 1, 1, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RangeFixture f(3);
+        std::vector<uint64_t> ids;
+        for (int i = 0; i < 3; ++i) ids.push_back(f.slides()->GetSlideAt(i)->netId());
+        f.slides()->ShowSlideByIndex(c.active);
+        kp::ComPtr<IKpSlideRange> range;
+        ASSERT_EQ(f.slides()->ToSlideRange(KpVariant(QString::fromUtf8(c.text)), range.put()), S_OK);
+        ASSERT_TRUE(range);
+        LONG held = 0;
+        range->Count(&held);
+        EXPECT_EQ(held, *c.text ? 3 : 1);
+        kp::ComPtr<IKpSlide> moved;
+        EXPECT_EQ(range->ChangePos(c.from, c.to, moved.put()), S_OK);
+        std::vector<uint64_t> expected;
+        for (int i : c.order) expected.push_back(ids[size_t(i)]);
+        std::vector<uint64_t> now;
+        for (int i = 0; i < 3; ++i) now.push_back(f.slides()->GetSlideAt(i)->netId());
+        EXPECT_EQ(now, expected);
+    }
+    // An empty list has no range.
+    RangeFixture empty(0);
+    kp::ComPtr<IKpSlideRange> none;
+    EXPECT_EQ(empty.slides()->ToSlideRange(KpVariant(QString()), none.put()), E_FAIL);
+}

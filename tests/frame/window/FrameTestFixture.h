@@ -48,6 +48,8 @@ public:
             panes << args[0] + u':' + (name ? *name : QString());
         } else if (id == ev::PluginNotify && args.size() == 2) {
             plugin << QStringLiteral("plugin:%1:%2").arg(args[0], args[1]);
+        } else if (id == ev::ChangeActivePresentation && args.size() == 1) {
+            active << args[0];
         } else if (id == ev::SwitchPluginModule && args.size() == 3) {
             switched << QStringLiteral("switch:%1:%2").arg(args[0], args[1]);
         }
@@ -55,6 +57,7 @@ public:
     }
     QStringList fileEvents, netIds, plugin, panes; // panes: "code:name"
     QStringList switched; // "switch:code:text" of SwitchPluginModule
+    QStringList active;   // the texts of ChangeActivePresentation ("Before", "After", ...)
     int closed = 0; // application-closed events
 };
 

@@ -47,25 +47,53 @@ public:
         kp::win::shutdownMessageBus();
     }
     // Starts the program and waits for its frame window; false (program ended) when none came.
-    bool start(const QString& program) {
+    // Further arguments follow the standard mode; `environment` adds to the program's.
+    bool start(const QString& program, const QStringList& arguments = {},
+               const QProcessEnvironment& environment = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("KP_DATA_ROOT", data);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Under Xvfb (DISPLAY set by the test's runner) the program shows real windows.
+        if (!env.contains("DISPLAY") || env.value("QT_QPA_PLATFORM") != QLatin1String("xcb"))
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert(environment);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, {"--mode", "0"});
+        process.start(program, QStringList{"--mode", "0"} + arguments);
         if (!process.waitForStarted(10000)) return false;
         waitUntil([&] {
             frame = kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString());
-            return frame || process.state() != QProcess::Running;
+            // waitForFinished(0) lets the process object notice an end.
+            return frame || process.waitForFinished(0) || process.state() != QProcess::Running;
         }, 30000);
         if (!frame) {
             process.kill();
             process.waitForFinished(5000);
         }
         return frame != nullptr;
+    }
+
+    // A program folder of its own in the home: the program copied (its
+    // folder is where its modules come from), every other entry of the
+    // built program folder linked, except those named in `left out`.
+    QString programCopy(const QString& program, const QStringList& leftOut) {
+        const QString folder = home.filePath("program");
+        QDir().mkpath(folder);
+        const QFileInfo exe(program);
+        const QDir built = exe.absoluteDir();
+        for (const QFileInfo& entry : built.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() == exe.fileName() || leftOut.contains(entry.fileName())) continue;
+            QFile::link(entry.absoluteFilePath(), folder + "/" + entry.fileName());
+        }
+        const QString copy = folder + "/" + exe.fileName();
+        QFile::copy(program, copy);
+        return copy;
+    }
+    // Waits for the program's end; its exit code, -1 when it did not end in time or crashed.
+    int waitForExit(int ms) {
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(ms)) return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
     QTemporaryDir home;

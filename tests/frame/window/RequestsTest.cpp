@@ -120,7 +120,10 @@ TEST_F(Requests, HandedOverDocumentsOpenOnceInTabs) {
     EXPECT_EQ(frame->currentDocumentPath(), lesson);
     EXPECT_EQ(frame->documentTitles().at(1), u"Fractions");
     EXPECT_EQ(frame->uiStateCommand(), 35340) << "an opened lesson shows in the writing state";
-    EXPECT_EQ(m_events->fileEvents, QStringList{u"FileOpen|"_qs + lesson});
+    // Besides the "FileChange" of each tab that became current, one opening.
+    QStringList opened = m_events->fileEvents;
+    opened.removeAll(u"FileChange|"_qs);
+    EXPECT_EQ(opened, QStringList{u"FileOpen|"_qs + lesson});
     // The same document again: its tab comes forward, nothing opens twice.
     frame->activateDocument(0);
     handOver(lesson);

@@ -50,7 +50,7 @@ TEST(ThreadLocale, IsPerThreadAndRestoredByTheScope) {
         EXPECT_EQ(GetThreadLocale(), GetSystemDefaultLCID());
         LCID other = 0;
         std::thread([&] { other = GetThreadLocale(); }).join();
-        EXPECT_EQ(other, LOCALE_USER_DEFAULT);
+        EXPECT_EQ(other, GetUserDefaultLCID());
     }
     EXPECT_EQ(GetThreadLocale(), 0x0407u);
     EXPECT_FALSE(SetThreadLocale(0));
