@@ -36,6 +36,7 @@
 
 #include "art/ArtInnerObj.h"
 #include "art/ArtValues.h"
+#include "helpers/KpHelperGeometry.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
 #include "interfaces/IKpValueTypes.h"
 #include "interfaces/KpComItemControl.h"
