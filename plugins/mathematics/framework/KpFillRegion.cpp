@@ -61,7 +61,11 @@ QString TexturePathInside(const QString& picturePath, const QString& documentFol
     const QString folderReal = QFileInfo(folder.absolutePath()).canonicalFilePath();
     const QString joined = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : folder.absoluteFilePath(path));
     const QString real = QFileInfo(joined).canonicalFilePath();  // links followed; empty when missing
-    if (folderReal.isEmpty() || real.isEmpty() || !real.startsWith(folderReal + QLatin1Char('/'))) {
+    if (real.isEmpty()) {
+        qCWarning(mathLog) << "texture picture" << picturePath << "not found";
+        return {};
+    }
+    if (folderReal.isEmpty() || !real.startsWith(folderReal + QLatin1Char('/'))) {
         qCWarning(mathLog) << "texture picture" << picturePath << "lies outside the document's folder; not read";
         return {};
     }
