@@ -3,10 +3,14 @@
 #include "art/ArtInnerObj.h"
 #include "art/KpValueObjects.h"
 #include "platform/win/KpRegistry.h"
+#include "pluginmanager/KpPluginMgr.h"
+#include "pluginmanager/KpPlugins.h"
 #include "plugins/mathematics/framework/KpValueManager.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 #include <dlfcn.h>
 
@@ -124,6 +128,35 @@ TEST_F(NumerionModule, InstallPerUserOnlyForTheWordUser) {
         EXPECT_EQ(install(0, word), S_OK);
         EXPECT_FALSE(machine());
     }
+}
+
+} // namespace
+
+namespace {
+
+QStringList g_messages;
+void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) g_messages << text;
+}
+
+// The plug-in manager's scan of the folder the plug-in is built into passes
+// it by without a warning while it has no plug-in entry.
+TEST(NumerionPluginScan, TheManagerPassesThePluginByQuietly) {
+    const QString folder = QFileInfo(QStringLiteral(KP_NUMERION_PATH)).absolutePath();
+    auto manager = CKpPluginMgr::create();
+    ASSERT_TRUE(manager);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&recordMessage);
+    EXPECT_EQ(manager->Init(6, nullptr, pluginMsgRegisterAll, folder), S_OK);
+    qInstallMessageHandler(previous);
+    for (const QString& m : g_messages) EXPECT_FALSE(m.contains(QStringLiteral("Numerion"))) << m.toStdString();
+    kp::ComPtr<IKpPlugins> plugins;
+    ASSERT_EQ(manager->get_Plugins(plugins.put()), S_OK);
+    auto* list = static_cast<CKpPlugins*>(plugins.get());
+    LONG count = 0;
+    plugins->get_Count(&count);
+    for (int i = 0; i < count; ++i) EXPECT_FALSE(list->fileNameAt(i).endsWith(QStringLiteral("Numerion.so")));
+    manager->Uninit(KpVariant(int32_t(0)));
 }
 
 } // namespace
