@@ -53,7 +53,6 @@ TEST_F(FillRegions, AreasAndTheBandBelowTheControlPoint) {
     EXPECT_EQ(image.pixel(10, 10), kWhite);
     EXPECT_EQ(image.pixel(130, 130), kWhite);
     EXPECT_EQ(square->hooks, (std::vector<int32_t>{0, -1, 2, -3}));
-    image.save(QDir::temp().filePath(QStringLiteral("numerion-fill-regions.png")));
 
     // Filled, the inner square shows over region 0 (and the band over it).
     square->SetRegionFillState(1, 1);
