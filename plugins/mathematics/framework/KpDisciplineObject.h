@@ -204,6 +204,30 @@ public:
         }
         return true;
     }
+    // The drawing of the kinds whose region 1 shows their fill flag (the arc
+    // sector, the rectangle, the ellipse, the parallelogram): region 1's
+    // filled byte takes the flag, the regions are painted. True.
+    bool DrawFilledRegionOne(int32_t fillFlag) {
+        if (m_fillRegions.size() > 1) m_fillRegions[1].m_filled = fillFlag != 0;
+        DrawFillRegions();
+        return true;
+    }
+    // The first pick slot (0 to 5) whose shape the canvas point touches: the
+    // point mapped by the inverse item matrix, less the item origin. -1 for
+    // none, and for an item matrix that cannot be inverted.
+    int32_t FindPickSlot(float canvasX, float canvasY) const {
+        bool invertible = false;
+        const QTransform inverse = this->m_matrix.inverted(&invertible);
+        if (!invertible) {
+            qCWarning(kp::numerion::mathLog) << "item matrix cannot be inverted; no fill region is picked";
+            return -1;
+        }
+        const QPointF p = inverse.map(QPointF(canvasX, canvasY));
+        const float x = float(p.x()) - m_originX, y = float(p.y()) - m_originY;
+        for (int32_t i = 0; i < kFillPickSlots; ++i)
+            if (m_pickSlots[i].m_shape && KpHelperGeometry::ArtPathContains(m_pickSlots[i].m_shape, x, y)) return i;
+        return -1;
+    }
     // Gives back the regions' colour objects (each distinct one once), the
     // region paths and the shapes. A second release finds nothing to free.
     void ReleaseFillData() {

@@ -233,3 +233,32 @@ TEST_F(FillRegions, AskingTheSingleFillFlagLeavesTheFillOff) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FillRegions, PickSlotsFindRegionsAtCanvasPoints) {
+    paint();  // fills the pick slots
+    square->m_matrix = QTransform::fromTranslate(100, 0);
+    struct Case { float x, y; int32_t slot; };
+    // Slot 0 (the whole square) comes first; the origin (20, 20) and the
+    // matrix move it to 120..220.
+    const Case cases[] = {{170, 70, 0}, {124, 70, 0}, {114, 70, -1}, {60, 70, -1}, {170, 200, -1}};
+    for (const Case& c : cases) EXPECT_EQ(square->FindPickSlot(c.x, c.y), c.slot) << c.x << "," << c.y;
+    square->m_matrix = QTransform(0, 0, 0, 0, 5, 5);  // singular
+    EXPECT_EQ(square->FindPickSlot(5, 5), -1);
+}
+
+TEST_F(FillRegions, RegionOneShowsTheKindsFillFlag) {
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(kWhite);
+    QPainter painter(&image);
+    const float matrix[6] = {1, 0, 0, 1, 0, 0};
+    square->GetArt()->InitArt2D(&painter, matrix, 200, 200);
+    EXPECT_TRUE(square->DrawFilledRegionOne(1));
+    painter.end();
+    EXPECT_TRUE(square->m_fillRegions[1].m_filled);
+    EXPECT_EQ(image.pixel(70, 50), kGreen);  // the inner square, on the graphics bound to the art part
+    EXPECT_EQ(image.pixel(30, 50), kBlue);
+}
+
+} // namespace
