@@ -25,6 +25,10 @@
 //       }
 //   };
 //
+// The art part and the framework both have ToXmlElement / FromXmlElement:
+// kinds override ItemToXmlElement / ItemFromXmlElement (the storage bodies
+// below) and call the art part's as CArtInnerObj::FromXmlElement.
+//
 // Other names met for the kinds' operations: OnBeginFillRegion and
 // OnEndFillRegion are also BeforeRegionPaint / AfterRegionPaint and
 // BeforeDrawRecord / AfterDrawRecord; UpdateFillRegions is RebuildRegionPaths
