@@ -14,7 +14,7 @@ namespace {
 double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
 // Six regions (three areas, three outlines) of a 900-pixel square, all shown.

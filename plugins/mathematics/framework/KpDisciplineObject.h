@@ -90,8 +90,7 @@ HRESULT NotifiedPut(Item& item, DISPID dispid, bool itemEvent, Apply&& apply) {
 } // namespace kp::numerion
 
 template <class T, class I, class... Own>
-class CDisciplineObject : public CKpComItemControl<T, I, IKpRenderPropertyImpl<T, false>, Own...>,
-                          public CArtInnerObj {
+class CDisciplineObject : public CKpComItemControl<T, I, IKpRenderPropertyImpl<T, false>, Own...>, public CArtInnerObj {
 public:
     using Item = CKpComItemBase<T>;
     using Discipline = CDisciplineObject;
@@ -116,7 +115,8 @@ public:
     virtual bool IsGeometryChanged() { return false; }
     // Fills the six pick slots; the base empties them.
     virtual void PreparePickRegions() {
-        for (FillPickSlot& slot : m_pickSlots) slot = FillPickSlot{};
+        for (FillPickSlot& slot : m_pickSlots)
+            slot = FillPickSlot{};
     }
     virtual int32_t GetRegionFillState(int32_t /*region*/) { return 1; }
     virtual void SetRegionFillState(int32_t /*region*/, int32_t /*state*/) {}
@@ -147,7 +147,8 @@ public:
         if (!result) return E_POINTER;
         QList<QPointF> mapped;
         mapped.reserve(this->m_boundPoints.size());
-        for (const QPointF& p : this->m_boundPoints) mapped.append(this->m_matrix.map(p));
+        for (const QPointF& p : this->m_boundPoints)
+            mapped.append(this->m_matrix.map(p));
         *result = KpHelperGeometry::BoundingRect(mapped);
         return S_OK;
     }
@@ -158,7 +159,8 @@ public:
     // values (the conditional and filled bytes are the kind's). True.
     bool InitFillRegions() {
         const qsizetype count = std::max<int32_t>(0, getControlCount());
-        for (QList<int32_t>* list : {&m_controlX, &m_controlY, &m_screenX, &m_screenY}) list->resize(count, 0);
+        for (QList<int32_t>* list : {&m_controlX, &m_controlY, &m_screenX, &m_screenY})
+            list->resize(count, 0);
         m_regionPaths.clear();
         m_regionPaths.resize(m_fillRegions.size());
         for (FillRegion& r : m_fillRegions) {
@@ -244,7 +246,8 @@ public:
             if (c && std::find(m_fillValues.begin(), m_fillValues.end(), c) == m_fillValues.end())
                 m_fillValues.push_back(c);
         }
-        for (IColor* c : m_fillValues) ValueManager().ReleaseValue(c);
+        for (IColor* c : m_fillValues)
+            ValueManager().ReleaseValue(c);
         for (size_t i = 0; i < n; ++i) {
             m_regionPaths[i].reset();
             std::free(m_fillRegions[i].m_shape);
@@ -255,7 +258,8 @@ public:
         for (FillRegion& r : m_fillRegions)
             if (std::find(m_fillValues.begin(), m_fillValues.end(), r.m_color) != m_fillValues.end())
                 r.m_color = nullptr;
-        for (FillPickSlot& slot : m_pickSlots) slot = FillPickSlot{};
+        for (FillPickSlot& slot : m_pickSlots)
+            slot = FillPickSlot{};
         m_fillValues.clear();
     }
     void ClearFillData() { ReleaseFillData(); }
@@ -486,7 +490,8 @@ public:
     // The green handle squares of a selected item.
     virtual void DrawControlHandles(QPainter* /*graphics*/) {}
     virtual void PreparePickRegions() {
-        for (FillPickSlot& slot : m_pickSlots) slot = FillPickSlot{};
+        for (FillPickSlot& slot : m_pickSlots)
+            slot = FillPickSlot{};
     }
     virtual int32_t GetRegionFillState(int32_t /*region*/) { return 1; }
     virtual void SetRegionFillState(int32_t /*region*/, int32_t /*state*/) {}

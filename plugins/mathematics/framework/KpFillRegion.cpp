@@ -60,7 +60,7 @@ QString TexturePathInside(const QString& picturePath, const QString& documentFol
     const QDir folder(documentFolder);
     const QString folderReal = QFileInfo(folder.absolutePath()).canonicalFilePath();
     const QString joined = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : folder.absoluteFilePath(path));
-    const QString real = QFileInfo(joined).canonicalFilePath();  // links followed; empty when missing
+    const QString real = QFileInfo(joined).canonicalFilePath(); // links followed; empty when missing
     if (real.isEmpty()) {
         qCWarning(mathLog) << "texture picture" << picturePath << "not found";
         return {};
@@ -112,15 +112,13 @@ QBrush RegionBrush(const IColor& color, const QPainterPath& path, const QString&
         gradient.setSpread(QGradient::RepeatSpread);
         return QBrush(gradient);
     }
-    case 2:
-        return kp::makeHatchBrush(color.getBrushType(), argb(firstColor(color)), argb(secondColor(color)));
+    case 2: return kp::makeHatchBrush(color.getBrushType(), argb(firstColor(color)), argb(secondColor(color)));
     case 3: {
         const QImage picture = CachedTexture(TexturePathInside(color.getPicturePath(), documentFolder));
         if (picture.isNull()) return QBrush(Qt::NoBrush);
         return QBrush(picture);
     }
-    default:
-        return QBrush(firstColor(color));
+    default: return QBrush(firstColor(color));
     }
 }
 
@@ -134,8 +132,10 @@ QPainterPath PaintRegion(QPainter& painter, const FillRegion& region, const Regi
     if (region.m_linkedControlPoint == -1) {
         // Plain region: the clip the painting came with.
         painter.setWorldTransform(base);
-        if (entryHasClip) painter.setClipPath(entryClip);
-        else painter.setClipping(false);
+        if (entryHasClip)
+            painter.setClipPath(entryClip);
+        else
+            painter.setClipping(false);
         painter.setWorldTransform(placed);
         if (region.m_outlineWidth != 0) {
             QPen pen(firstColor(color), qreal(region.m_outlineWidth) * qreal(OutlinePenScale(context)), Qt::SolidLine,

@@ -68,7 +68,7 @@ struct RegionPaintContext {
     bool intelligent = false;
     bool outlineStyleA = false, outlineStyleB = true;
     float penWidthFactor = 1.0f;
-    QString documentFolder;         // the only folder texture pictures are read from
+    QString documentFolder; // the only folder texture pictures are read from
 };
 
 // The uniform scale of an outline pen: 0.5 for an item that is not

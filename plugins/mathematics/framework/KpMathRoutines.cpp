@@ -6,8 +6,8 @@
 
 #include <QPainterPathStroker>
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -104,7 +104,8 @@ QPainterPath ArtPathToPainterPath(const ArtVpath* path, float dx, float dy, int 
     out.setFillRule(Qt::WindingFill);
     if (!path) return out;
     int end = 0;
-    while (end < maxRecords && path[end].code != ART_END) ++end;
+    while (end < maxRecords && path[end].code != ART_END)
+        ++end;
     if (end == maxRecords) {
         qCWarning(kp::numerion::mathLog) << "art path without an end record; drawn as empty";
         return out;
@@ -112,8 +113,10 @@ QPainterPath ArtPathToPainterPath(const ArtVpath* path, float dx, float dy, int 
     for (int i = 0; i < end; ++i) {
         const QPointF p(float(path[i].x) + dx, float(path[i].y) + dy);
         const int code = path[i].code;
-        if (code == ART_MOVETO || code == ART_MOVETO_OPEN || out.elementCount() == 0) out.moveTo(p);
-        else out.lineTo(p);
+        if (code == ART_MOVETO || code == ART_MOVETO_OPEN || out.elementCount() == 0)
+            out.moveTo(p);
+        else
+            out.lineTo(p);
     }
     return out;
 }
@@ -182,14 +185,18 @@ void GetAttrLong(const kp::xml::Element& element, const char* name, int32_t& val
 
 void SetAttrUInt(const kp::xml::Element& element, const char* name, uint32_t value, uint32_t defaultValue) {
     if (element.isNull()) return;
-    if (value == defaultValue) element.removeAttribute(name);
-    else element.setAttributeUInt32(name, value);
+    if (value == defaultValue)
+        element.removeAttribute(name);
+    else
+        element.setAttributeUInt32(name, value);
 }
 
 void SetAttrInt64Default(const kp::xml::Element& element, const char* name, int64_t value, int64_t defaultValue) {
     if (element.isNull()) return;
-    if (value == defaultValue) element.removeAttribute(name);
-    else element.setAttributeInt64(name, value);
+    if (value == defaultValue)
+        element.removeAttribute(name);
+    else
+        element.setAttributeInt64(name, value);
 }
 
 } // namespace KpHelperXml

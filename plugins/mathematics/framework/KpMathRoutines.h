@@ -44,8 +44,7 @@ void ArrowHeadPoints(const QPointF& tip, const QPointF& shaft, float length, QPo
 // An art path (records ended by code ART_END) as a winding painter path:
 // move-to codes start a figure, the other codes add a line. A path without
 // an end record is read up to `maxRecords` records and counts as empty.
-QPainterPath ArtPathToPainterPath(const ArtVpath* path, float dx = 0.0f, float dy = 0.0f,
-                                  int maxRecords = 1 << 20);
+QPainterPath ArtPathToPainterPath(const ArtVpath* path, float dx = 0.0f, float dy = 0.0f, int maxRecords = 1 << 20);
 // Whether the point lies inside the art path's area or within 5 units of
 // its outline.
 bool ArtPathContains(const ArtVpath* path, float x, float y);

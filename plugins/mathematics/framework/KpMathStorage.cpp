@@ -62,7 +62,8 @@ bool ReadArtArchive(CArtInnerObj& art, const QByteArray& bytes) {
 int32_t ReadIntText(const char* text, int32_t defaultValue, const char* name) {
     if (!text || !*text) return defaultValue;
     const char* p = text;
-    while (isSpace(*p)) ++p;
+    while (isSpace(*p))
+        ++p;
     if (*p == '+') ++p;
     const char* end = text + std::strlen(text);
     int64_t v = 0;
@@ -76,7 +77,8 @@ int32_t ReadIntText(const char* text, int32_t defaultValue, const char* name) {
         return defaultValue;
     }
     const char* rest = r.ptr;
-    while (isSpace(*rest)) ++rest;
+    while (isSpace(*rest))
+        ++rest;
     if (*rest) qCWarning(mathLog) << "attribute" << name << "=" << text << "has text after its integer";
     return int32_t(v);
 }
@@ -84,7 +86,8 @@ int32_t ReadIntText(const char* text, int32_t defaultValue, const char* name) {
 float ReadRealText(const char* text, float defaultValue, const char* name) {
     if (!text || !*text) return defaultValue;
     const char* p = text;
-    while (isSpace(*p)) ++p;
+    while (isSpace(*p))
+        ++p;
     if (*p == '+') ++p;
     const char* end = text + std::strlen(text);
     double v = 0;
@@ -99,7 +102,8 @@ float ReadRealText(const char* text, float defaultValue, const char* name) {
         return defaultValue;
     }
     const char* rest = r.ptr;
-    while (isSpace(*rest)) ++rest;
+    while (isSpace(*rest))
+        ++rest;
     if (*rest) qCWarning(mathLog) << "attribute" << name << "=" << text << "has text after its number";
     return f;
 }
@@ -119,8 +123,10 @@ QTransform MultiSubjectMatrix(const CArtInnerObj& art, int32_t zoomMode) {
         // One common factor: the larger when both enlarge, the smaller when
         // both shrink; for one of each the x zoom.
         double s = zx;
-        if (zx >= 1.0 && zy >= 1.0) s = std::max(zx, zy);
-        else if (zx <= 1.0 && zy <= 1.0) s = std::min(zx, zy);
+        if (zx >= 1.0 && zy >= 1.0)
+            s = std::max(zx, zy);
+        else if (zx <= 1.0 && zy <= 1.0)
+            s = std::min(zx, zy);
         sx = sy = s;
     }
     double m11 = std::cos(alpha) * sx, m12 = std::sin(alpha) * sy;

@@ -27,14 +27,16 @@ V* bound(C* object, CArtInnerObj* owner) {
     return value;
 }
 
-bool isFactoryType(int32_t typeId) { return typeId >= kp::numerion::kValuePoint && typeId <= kp::numerion::kValueRGBColor; }
+bool isFactoryType(int32_t typeId) {
+    return typeId >= kp::numerion::kValuePoint && typeId <= kp::numerion::kValueRGBColor;
+}
 
 template <class C, class I>
 HRESULT handInterface(void** out) {
     C* object = makeObject<C>();
     if (!object) return E_OUTOFMEMORY;
     const HRESULT hr = object->QueryInterface(kp::iidOf<I>(), out);
-    object->Release();  // the creation reference: the caller holds the only one
+    object->Release(); // the creation reference: the caller holds the only one
     return hr;
 }
 

@@ -26,7 +26,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 KP_DECLARE_IID(IKpTestShape, "3C0E52A1-7D44-4B8F-A1C6-94E2D7B05F13")
 
 namespace {
@@ -53,7 +53,7 @@ TEST(ArtObject, WritesAndReadsItsArtPart) {
     EXPECT_EQ(back->ItemFromXmlElement(doc, doc.documentElement(), loadBaseInformation), S_OK);
     EXPECT_EQ(back->getCenterPointX(), 40);
     EXPECT_NEAR(back->m_rotation, -M_PI / 2, 1e-6);
-    EXPECT_DOUBLE_EQ(back->getXScale(), 2.0);  // both zooms the smaller one
+    EXPECT_DOUBLE_EQ(back->getXScale(), 2.0); // both zooms the smaller one
     EXPECT_DOUBLE_EQ(back->getYScale(), 2.0);
     EXPECT_DOUBLE_EQ(back->m_zoomX, 2.0);
     EXPECT_FLOAT_EQ(back->m_zoomAtBegin, 2.0f);

@@ -84,7 +84,7 @@ TEST(DisciplineObject, MembersAndControlPoints) {
     EXPECT_EQ(x, -3);
     EXPECT_EQ(y, 7);
     x = 55, y = 66;
-    square->Discipline::getControlEvent(CArtInnerObj::HandleRotate, &x, &y);  // other handles: untouched
+    square->Discipline::getControlEvent(CArtInnerObj::HandleRotate, &x, &y); // other handles: untouched
     EXPECT_EQ(x, 55);
     EXPECT_EQ(y, 66);
 }
@@ -195,10 +195,18 @@ TEST(DisciplineStorage, ControlPointsKeepTheKindsCount) {
 }
 
 TEST(DisciplineStorage, BadNumbersKeepTheDefaults) {
-    struct Case { const char* text; int32_t control; float origin; int warnings; };
+    struct Case {
+        const char* text;
+        int32_t control;
+        float origin;
+        int warnings;
+    };
     const Case cases[] = {
-        {"NaN", -1, 0.0f, 2},       {"1e400", 1, 0.0f, 2},  {" 12abc", 12, 12.0f, 2},
-        {"", -1, 0.0f, 0},          {"-2147483649", -1, -2147483649.0f, 1},
+        {"NaN", -1, 0.0f, 2},
+        {"1e400", 1, 0.0f, 2},
+        {" 12abc", 12, 12.0f, 2},
+        {"", -1, 0.0f, 0},
+        {"-2147483649", -1, -2147483649.0f, 1},
         {" 7 ", 7, 7.0f, 0},
     };
     for (const Case& c : cases) {
@@ -256,8 +264,15 @@ TEST(DisciplineStorage, MultiSubjectItemsAreConverted) {
 }
 
 TEST(DisciplineStorage, ConversionRotatesZoomsAndFlips) {
-    struct Case { const char* angle; const char* zx; const char* zy; int zoomMode; bool hflip;
-                  QTransform expected; int warnings; };
+    struct Case {
+        const char* angle;
+        const char* zx;
+        const char* zy;
+        int zoomMode;
+        bool hflip;
+        QTransform expected;
+        int warnings;
+    };
     const double c = std::cos(-30 * M_PI / 180), s = std::sin(-30 * M_PI / 180);
     const Case cases[] = {
         {"30", "2", "3", 0, false, QTransform(3 * c, 3 * s, -3 * s, 3 * c, 100, 50), 0},
@@ -265,7 +280,7 @@ TEST(DisciplineStorage, ConversionRotatesZoomsAndFlips) {
         {"0", "2", "0.5", 0, false, QTransform(2, 0, 0, 2, 100, 50), 0},   // one of each: the x zoom
         {"0", "2", "0.5", 1, false, QTransform(2, 0, 0, 0.5, 100, 50), 0}, // kept apart
         {"0", "1", "1", 0, true, QTransform(-1, 0, 0, 1, 100, 50), 0},
-        {"0", "0", "-3", 1, false, QTransform(1, 0, 0, 1, 100, 50), 2},    // no usable zoom: 1
+        {"0", "0", "-3", 1, false, QTransform(1, 0, 0, 1, 100, 50), 2}, // no usable zoom: 1
     };
     for (const Case& k : cases) {
         Xml x;
@@ -281,9 +296,12 @@ TEST(DisciplineStorage, ConversionRotatesZoomsAndFlips) {
         LogCount log;
         read(*square, x.element, loadMultiSubjectVersion | loadBaseInformation);
         const QTransform& m = square->m_matrix;
-        for (auto [got, want] : {std::pair{m.m11(), k.expected.m11()}, {m.m12(), k.expected.m12()},
-                                 {m.m21(), k.expected.m21()}, {m.m22(), k.expected.m22()},
-                                 {m.dx(), k.expected.dx()}, {m.dy(), k.expected.dy()}})
+        for (auto [got, want] : {std::pair{m.m11(), k.expected.m11()},
+                                 {m.m12(), k.expected.m12()},
+                                 {m.m21(), k.expected.m21()},
+                                 {m.m22(), k.expected.m22()},
+                                 {m.dx(), k.expected.dx()},
+                                 {m.dy(), k.expected.dy()}})
             EXPECT_NEAR(got, want, 1e-5) << k.angle << " " << k.zx << " " << k.zy;
         EXPECT_EQ(log.count(), k.warnings) << k.zx;
     }
@@ -300,11 +318,11 @@ TEST(DisciplineStorage, LegacyArchiveIsReadAndStopsTheKindsReader) {
     EXPECT_EQ(read(*square, x.element), S_FALSE);
     EXPECT_EQ(square->getCenterPointX(), 5);
     EXPECT_EQ(square->getCenterPointY(), 6);
-    EXPECT_EQ(square->m_controlX[0], 80);  // from the archive, not the attribute
+    EXPECT_EQ(square->m_controlX[0], 80); // from the archive, not the attribute
     EXPECT_EQ(square->m_controlY[0], 30);
     EXPECT_TRUE(square->m_intelligent);
-    EXPECT_EQ(square->m_fill, 0);           // the kind's own attribute is not read
-    EXPECT_EQ(square->m_originX, 4.0f);     // kept
+    EXPECT_EQ(square->m_fill, 0);       // the kind's own attribute is not read
+    EXPECT_EQ(square->m_originX, 4.0f); // kept
     ASSERT_EQ(square->m_boundPoints.size(), 4);
     EXPECT_EQ(square->m_boundPoints[0], QPointF(90, 86));
 
@@ -318,7 +336,10 @@ TEST(DisciplineStorage, LegacyArchiveIsReadAndStopsTheKindsReader) {
 }
 
 TEST(DisciplineStorage, BadLegacyArchivesKeepTheDefaults) {
-    struct Case { const char* what; QString text; };
+    struct Case {
+        const char* what;
+        QString text;
+    };
     const Case cases[] = {
         {"not Base64", QStringLiteral("@@@@not-base64!!")},
         {"bad padding", QStringLiteral("QUJD=")},

@@ -37,7 +37,8 @@ protected:
     // The ink of a blue outline along a row: the missing red, in pixels.
     static double inkAlongRow(const QImage& image, int y, int x0, int x1) {
         double sum = 0;
-        for (int x = x0; x <= x1; ++x) sum += (255 - qRed(image.pixel(x, y))) / 255.0;
+        for (int x = x0; x <= x1; ++x)
+            sum += (255 - qRed(image.pixel(x, y))) / 255.0;
         return sum;
     }
     kp::ComPtr<CKpTestSquare> square;
@@ -46,8 +47,8 @@ protected:
 TEST_F(FillRegions, AreasAndTheBandBelowTheControlPoint) {
     // The conditional region 1 is not filled: skipped without its hooks.
     const QImage image = paint();
-    EXPECT_EQ(image.pixel(50, 40), kBlue);   // region 0, above the level
-    EXPECT_EQ(image.pixel(50, 90), kGreen);  // region 2, below the level (60 + nothing: item coordinates)
+    EXPECT_EQ(image.pixel(50, 40), kBlue);  // region 0, above the level
+    EXPECT_EQ(image.pixel(50, 90), kGreen); // region 2, below the level (60 + nothing: item coordinates)
     EXPECT_EQ(image.pixel(50, 61), kGreen);
     EXPECT_EQ(image.pixel(50, 59), kBlue);
     EXPECT_EQ(image.pixel(10, 10), kWhite);
@@ -91,19 +92,19 @@ TEST_F(FillRegions, BandsStayInsideTheClipThePaintingCameWith) {
     static_cast<IKpPrimitiveItem*>(square.get())->PerformItemPaint(&painter, 0, 0, 200, 80);
     painter.end();
     EXPECT_EQ(image.pixel(50, 70), kGreen);
-    EXPECT_EQ(image.pixel(50, 90), kWhite);  // below the painting's clip
+    EXPECT_EQ(image.pixel(50, 90), kWhite); // below the painting's clip
 }
 
 TEST_F(FillRegions, OutlinesKeepTheirWidthOrHalveIt) {
     FillRegion& outline = square->m_fillRegions[0];
     outline.m_outlineWidth = 3;
-    outline.m_color->setFillType(2);  // a hatch colour: drawn as an outline all the same
+    outline.m_color->setFillType(2); // a hatch colour: drawn as an outline all the same
     outline.m_color->setBrushType(5);
     square->m_fillRegions[2].m_active = false;
     square->m_intelligent = true;
     QImage image = paint();
     EXPECT_NEAR(inkAlongRow(image, 70, 5, 35), 3.0, 0.35);
-    EXPECT_EQ(image.pixel(70, 70), kWhite);  // not hatched
+    EXPECT_EQ(image.pixel(70, 70), kWhite); // not hatched
     EXPECT_EQ(image.pixel(20, 70), kBlue);
 
     // Not intelligent with an outline-style flag 1: half as wide.
@@ -123,7 +124,7 @@ TEST_F(FillRegions, InactiveAndShapelessRegions) {
     ASSERT_NE(square->RegionPath(2), nullptr);
     EXPECT_TRUE(square->RegionPath(2)->isEmpty());
     ASSERT_NE(square->RegionPath(0), nullptr);
-    EXPECT_TRUE(square->RegionPath(0)->contains(QPointF(50, 50)));  // origin added
+    EXPECT_TRUE(square->RegionPath(0)->contains(QPointF(50, 50))); // origin added
     EXPECT_FALSE(square->RegionPath(0)->contains(QPointF(10, 10)));
 
     // Region 0 without a shape: nothing is painted, whatever the others have.
@@ -131,7 +132,8 @@ TEST_F(FillRegions, InactiveAndShapelessRegions) {
     other->m_withoutShape = {true, false, false};
     square = other;
     const QImage image = paint();
-    for (QPoint p : {QPoint(50, 50), QPoint(50, 90), QPoint(5, 5)}) EXPECT_EQ(image.pixel(p), kWhite);
+    for (QPoint p : {QPoint(50, 50), QPoint(50, 90), QPoint(5, 5)})
+        EXPECT_EQ(image.pixel(p), kWhite);
     EXPECT_TRUE(square->hooks.empty());
     // No records at all: false.
     square->m_fillRegions.clear();
@@ -142,14 +144,14 @@ TEST_F(FillRegions, GradientHatchAndSingularMatrix) {
     square->m_fillRegions[2].m_active = false;
     IColor* c = square->m_areaColor;
     c->setFillType(1);
-    c->setGradientType(0);                 // horizontal
-    c->setScdRGBA(0x0000FFFFu);            // red, packed blue-green-red-alpha
+    c->setGradientType(0);      // horizontal
+    c->setScdRGBA(0x0000FFFFu); // red, packed blue-green-red-alpha
     QImage image = paint();
     EXPECT_GT(qBlue(image.pixel(22, 50)), 200);
     EXPECT_GT(qRed(image.pixel(118, 50)), 200);
 
     c->setFillType(2);
-    c->setBrushType(0);                    // horizontal lines: rows differ
+    c->setBrushType(0); // horizontal lines: rows differ
     image = paint();
     bool front = false, back = false;
     for (int y = 30; y < 40; ++y) {
@@ -160,7 +162,7 @@ TEST_F(FillRegions, GradientHatchAndSingularMatrix) {
     EXPECT_TRUE(back);
 
     square->m_matrix = QTransform(0, 0, 0, 0, 0, 0);
-    image = paint();  // nothing to see, nothing broken
+    image = paint(); // nothing to see, nothing broken
     EXPECT_EQ(image.pixel(50, 50), kWhite);
 }
 
@@ -177,9 +179,12 @@ TEST_F(FillRegions, TexturesAreReadOnlyInsideTheDocumentFolder) {
     IColor* c = square->m_areaColor;
     c->setFillType(3);
 
-    struct Case { const char* path; bool painted; };
+    struct Case {
+        const char* path;
+        bool painted;
+    };
     const Case cases[] = {
-        {"media\\tex.png", true}, {"media/tex.png", true}, {"../../x.png", false},
+        {"media\\tex.png", true}, {"media/tex.png", true},   {"../../x.png", false},
         {"/etc/shadow", false},   {"media/none.png", false}, {"", false},
     };
     for (const Case& k : cases) {
@@ -188,11 +193,11 @@ TEST_F(FillRegions, TexturesAreReadOnlyInsideTheDocumentFolder) {
         EXPECT_EQ(image.pixel(50, 50) == 0xFFFF0000, k.painted) << k.path;
         if (!k.painted) EXPECT_EQ(image.pixel(50, 50), kWhite) << k.path;
     }
-    c->setPicturePath(root.file(QStringLiteral("x.png")));  // absolute, outside
+    c->setPicturePath(root.file(QStringLiteral("x.png"))); // absolute, outside
     EXPECT_EQ(paint().pixel(50, 50), kWhite);
-    c->setPicturePath(folder + QStringLiteral("/media/tex.png"));  // absolute, inside
+    c->setPicturePath(folder + QStringLiteral("/media/tex.png")); // absolute, inside
     EXPECT_EQ(paint().pixel(50, 50), 0xFFFF0000);
-    square->m_documentFolder.clear();  // no folder: nothing is read
+    square->m_documentFolder.clear(); // no folder: nothing is read
     EXPECT_EQ(paint().pixel(50, 50), kWhite);
 }
 
@@ -201,17 +206,17 @@ TEST_F(FillRegions, SharedColoursAreReleasedOnceAndASecondReleaseFreesNothing) {
     IUnknown* shared = kp::numerion::ValueContainer(square->m_sharedColor);
     IUnknown* area = kp::numerion::ValueContainer(square->m_areaColor);
     ASSERT_TRUE(shared && area);
-    shared->AddRef(), shared->AddRef();  // the test's own two
+    shared->AddRef(), shared->AddRef(); // the test's own two
     area->AddRef();
     square->ReleaseFillData();
-    EXPECT_EQ(shared->AddRef(), 3u);  // the item's one reference went, once
+    EXPECT_EQ(shared->AddRef(), 3u); // the item's one reference went, once
     shared->Release();
     for (const FillRegion& r : square->m_fillRegions) {
         EXPECT_EQ(r.m_shape, nullptr);
         EXPECT_EQ(r.m_color, nullptr);
     }
     EXPECT_EQ(square->RegionPath(0), nullptr);
-    square->ReleaseFillData();  // again: nothing more
+    square->ReleaseFillData(); // again: nothing more
     square->ClearFillData();
     EXPECT_EQ(shared->AddRef(), 3u);
     shared->Release();
@@ -237,14 +242,18 @@ TEST_F(FillRegions, AskingTheSingleFillFlagLeavesTheFillOff) {
 namespace {
 
 TEST_F(FillRegions, PickSlotsFindRegionsAtCanvasPoints) {
-    paint();  // fills the pick slots
+    paint(); // fills the pick slots
     square->m_matrix = QTransform::fromTranslate(100, 0);
-    struct Case { float x, y; int32_t slot; };
+    struct Case {
+        float x, y;
+        int32_t slot;
+    };
     // Slot 0 (the whole square) comes first; the origin (20, 20) and the
     // matrix move it to 120..220.
     const Case cases[] = {{170, 70, 0}, {124, 70, 0}, {114, 70, -1}, {60, 70, -1}, {170, 200, -1}};
-    for (const Case& c : cases) EXPECT_EQ(square->FindPickSlot(c.x, c.y), c.slot) << c.x << "," << c.y;
-    square->m_matrix = QTransform(0, 0, 0, 0, 5, 5);  // singular
+    for (const Case& c : cases)
+        EXPECT_EQ(square->FindPickSlot(c.x, c.y), c.slot) << c.x << "," << c.y;
+    square->m_matrix = QTransform(0, 0, 0, 0, 5, 5); // singular
     EXPECT_EQ(square->FindPickSlot(5, 5), -1);
 }
 
@@ -257,7 +266,7 @@ TEST_F(FillRegions, RegionOneShowsTheKindsFillFlag) {
     EXPECT_TRUE(square->DrawFilledRegionOne(1));
     painter.end();
     EXPECT_TRUE(square->m_fillRegions[1].m_filled);
-    EXPECT_EQ(image.pixel(70, 50), kGreen);  // the inner square, on the graphics bound to the art part
+    EXPECT_EQ(image.pixel(70, 50), kGreen); // the inner square, on the graphics bound to the art part
     EXPECT_EQ(image.pixel(30, 50), kBlue);
 }
 

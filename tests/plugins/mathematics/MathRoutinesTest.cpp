@@ -18,10 +18,10 @@ void expectPoint(const QPointF& p, double x, double y) {
 TEST(MathRoutines, LineAndSegmentCrossings) {
     QPointF p(-7, -7);
     EXPECT_FALSE(LinesIntersect({0, 0}, {1, 0}, {0, 1}, {1, 1}, &p));
-    expectPoint(p, -7, -7);  // parallel: untouched
+    expectPoint(p, -7, -7); // parallel: untouched
     EXPECT_TRUE(LinesIntersect({0, 0}, {1, 1}, {0, 1}, {1, 0}, &p));
     expectPoint(p, 0.5, 0.5);
-    EXPECT_TRUE(LinesIntersect({0, 0}, {1, 0}, {5, -1}, {5, 1}, &p));  // the lines are infinite
+    EXPECT_TRUE(LinesIntersect({0, 0}, {1, 0}, {5, -1}, {5, 1}, &p)); // the lines are infinite
     expectPoint(p, 5, 0);
 
     float s = -1, u = -1;
@@ -44,7 +44,7 @@ TEST(MathRoutines, PointsAlongADirection) {
     expectPoint(p, -5, 0);
     KpHelperGeometry::PointToward({0, 0}, {10, 0}, -5, &p);
     expectPoint(p, 5, 0);
-    KpHelperGeometry::PointToward({1, 1}, {4, 5}, 10, &p);  // beyond the aim
+    KpHelperGeometry::PointToward({1, 1}, {4, 5}, 10, &p); // beyond the aim
     expectPoint(p, 7, 9);
     // Equal start and aim: no direction, the start.
     KpHelperGeometry::PointToward({3, 4}, {3, 4}, 5, &p);
@@ -77,17 +77,21 @@ TEST(MathRoutines, PointListTextRoundTrip) {
     expectPoint(points[0], 1, 2.5);
     expectPoint(points[1], -3, 0.125);
 
-    struct Case { const char* text; std::vector<QPointF> points; };
+    struct Case {
+        const char* text;
+        std::vector<QPointF> points;
+    };
     const Case cases[] = {
         {"", {}},
-        {"1,2,3", {QPointF(1, 2), QPointF(3, 0)}},  // a last x alone
-        {"a,2,", {QPointF(0, 2)}},                   // no number reads 0
+        {"1,2,3", {QPointF(1, 2), QPointF(3, 0)}}, // a last x alone
+        {"a,2,", {QPointF(0, 2)}},                 // no number reads 0
     };
     for (const Case& c : cases) {
         e.setAttribute("Points", c.text);
         KpHelperXml::GetAttrPointList(e, "Points", points);
         ASSERT_EQ(size_t(points.size()), c.points.size()) << c.text;
-        for (size_t i = 0; i < c.points.size(); ++i) expectPoint(points[qsizetype(i)], c.points[i].x(), c.points[i].y());
+        for (size_t i = 0; i < c.points.size(); ++i)
+            expectPoint(points[qsizetype(i)], c.points[i].x(), c.points[i].y());
     }
     e.removeAttribute("Points");
     KpHelperXml::GetAttrPointList(e, "Points", points);
@@ -122,11 +126,15 @@ TEST(MathRoutines, ArtPathTouchTest) {
     const ArtVpath square[] = {{ART_MOVETO, 0, 0},   {ART_LINETO, 100, 0}, {ART_LINETO, 100, 100},
                                {ART_LINETO, 0, 100}, {ART_LINETO, 0, 0},   {ART_END, 0, 0}};
     const ArtVpath empty[] = {{ART_END, 0, 0}};
-    struct Case { const ArtVpath* path; float x, y; bool touches; };
+    struct Case {
+        const ArtVpath* path;
+        float x, y;
+        bool touches;
+    };
     const Case cases[] = {
-        {line, 50, 4, true},     {line, 50, -4, true},  {line, 50, 6, false}, {line, 50, -6, false},
-        {square, 50, 50, true},  {square, 104, 50, true}, {square, 106, 50, false},
-        {empty, 0, 0, false},    {nullptr, 0, 0, false},
+        {line, 50, 4, true},      {line, 50, -4, true},   {line, 50, 6, false},
+        {line, 50, -6, false},    {square, 50, 50, true}, {square, 104, 50, true},
+        {square, 106, 50, false}, {empty, 0, 0, false},   {nullptr, 0, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KpHelperGeometry::ArtPathContains(c.path, c.x, c.y), c.touches) << c.x << "," << c.y;

@@ -22,7 +22,10 @@ using GetClassObjectFn = HRESULT (*)(const CLSID&, const IID&, void**);
 
 TEST(ValueManager, MakesTheFiveValueTypesBoundToTheirOwner) {
     CArtInnerObj owner;
-    struct Case { int32_t type; int32_t reported; };
+    struct Case {
+        int32_t type;
+        int32_t reported;
+    };
     // The RGB colour is a colour value and reports the colour's type id.
     const Case cases[] = {{200, 200}, {201, 201}, {202, 202}, {203, 203}, {204, 201}};
     for (const Case& c : cases) {
@@ -38,15 +41,19 @@ TEST(ValueManager, MakesTheFiveValueTypesBoundToTheirOwner) {
         ValueManager().ReleaseValue(value);
     }
     EXPECT_TRUE(dynamic_cast<CKpRGBColor*>(ValueManager().CreateValue(nullptr, 204)));
-    for (int32_t type : {199, 205, 0, -1}) EXPECT_EQ(ValueManager().CreateValue(&owner, type), nullptr) << type;
+    for (int32_t type : {199, 205, 0, -1})
+        EXPECT_EQ(ValueManager().CreateValue(&owner, type), nullptr) << type;
     ValueManager().ReleaseValue(nullptr);
-    IPoint plain;  // not one of the factory's objects: ignored
+    IPoint plain; // not one of the factory's objects: ignored
     ValueManager().ReleaseValue(&plain);
     EXPECT_FALSE(ValueManager().IsLocked());
 }
 
 TEST(ValueManager, HandsOutInterfacesWithTheOnlyReference) {
-    struct Case { int32_t type; IID iid; };
+    struct Case {
+        int32_t type;
+        IID iid;
+    };
     const Case cases[] = {{200, kp::guid("1DA14AD6-DB3B-45BC-93A3-A6CD4A575E8D")},
                           {201, kp::guid("1DA14AD6-DB3B-42BC-93A3-A6CD4A575E8D")},
                           {202, kp::guid("1DA14AD6-DB3B-44BC-93A3-A6CD4A575E8D")},
@@ -78,7 +85,9 @@ protected:
         if (handle) dlclose(handle);
     }
     template <class F>
-    F entry(const char* name) { return reinterpret_cast<F>(dlsym(handle, name)); }
+    F entry(const char* name) {
+        return reinterpret_cast<F>(dlsym(handle, name));
+    }
     void* handle = nullptr;
 };
 
@@ -149,13 +158,15 @@ TEST(NumerionPluginScan, TheManagerPassesThePluginByQuietly) {
     const QtMessageHandler previous = qInstallMessageHandler(&recordMessage);
     EXPECT_EQ(manager->Init(6, nullptr, pluginMsgRegisterAll, folder), S_OK);
     qInstallMessageHandler(previous);
-    for (const QString& m : g_messages) EXPECT_FALSE(m.contains(QStringLiteral("Numerion"))) << m.toStdString();
+    for (const QString& m : g_messages)
+        EXPECT_FALSE(m.contains(QStringLiteral("Numerion"))) << m.toStdString();
     kp::ComPtr<IKpPlugins> plugins;
     ASSERT_EQ(manager->get_Plugins(plugins.put()), S_OK);
     auto* list = static_cast<CKpPlugins*>(plugins.get());
     LONG count = 0;
     plugins->get_Count(&count);
-    for (int i = 0; i < count; ++i) EXPECT_FALSE(list->fileNameAt(i).endsWith(QStringLiteral("Numerion.so")));
+    for (int i = 0; i < count; ++i)
+        EXPECT_FALSE(list->fileNameAt(i).endsWith(QStringLiteral("Numerion.so")));
     manager->Uninit(KpVariant(int32_t(0)));
 }
 

@@ -64,7 +64,9 @@ public:
         }
         CArtInnerObj::setControlEvent(handle, x, y);
     }
-    KpArtRect getMinRect() override { return m_noExtent ? CArtInnerObj::getMinRect() : KpArtRect{0, 0, side(), side()}; }
+    KpArtRect getMinRect() override {
+        return m_noExtent ? CArtInnerObj::getMinRect() : KpArtRect{0, 0, side(), side()};
+    }
     // The geometry: side and level.
     void serialize(KpArchive& ar) override {
         if (ar.IsStoring()) {
@@ -164,8 +166,8 @@ public:
     IColor* m_sharedColor = nullptr;
     int32_t m_fill = 0;
     bool m_noExtent = false;
-    std::vector<bool> m_withoutShape;  // regions the rebuild leaves without a shape
-    std::vector<int32_t> hooks;        // begin i as i, end i as -1 - i
+    std::vector<bool> m_withoutShape; // regions the rebuild leaves without a shape
+    std::vector<int32_t> hooks;       // begin i as i, end i as -1 - i
     int rebuilds = 0;
 
 private:
