@@ -136,6 +136,17 @@ public:
         if (y) *y = kp::art::truncToInt(m_originY);
     }
 
+    // --- value objects -----------------------------------------------------------------
+    // A new colour (or point) value bound to the art part, for the kind's
+    // regions and properties; give it back with ValueManager().ReleaseValue
+    // (the fill data release does so for the regions' colours).
+    IColor* CreateColorValue() {
+        return static_cast<IColor*>(ValueManager().CreateValue(this, kp::numerion::kValueColor));
+    }
+    IPoint* CreatePointValue() {
+        return static_cast<IPoint*>(ValueManager().CreateValue(this, kp::numerion::kValuePoint));
+    }
+
     // --- bounds ------------------------------------------------------------------------
     // The art part's minimum rectangle moved by the origin and grown by 6 on
     // each side, as the item's bound points. 0.

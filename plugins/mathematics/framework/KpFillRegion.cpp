@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPen>
 
@@ -83,7 +84,10 @@ QImage CachedTexture(const QString& path) {
         QDateTime modified;
         QImage picture;
     };
+    // Pictures may be painted from more than one thread (thumbnails, exports).
+    static QMutex mutex;
     static QCache<QString, Entry> cache(16);
+    QMutexLocker lock(&mutex);
     if (Entry* e = cache.object(path); e && e->modified == info.lastModified()) return e->picture;
     QImageReader reader(path);
     const QSize size = reader.size();

@@ -33,8 +33,8 @@ public:
         InitFillRegions();
         m_controlX[0] = 100;
         m_controlY[0] = 60;
-        m_areaColor = static_cast<IColor*>(ValueManager().CreateValue(this, 201));
-        m_sharedColor = static_cast<IColor*>(ValueManager().CreateValue(this, 201));
+        m_areaColor = CreateColorValue();
+        m_sharedColor = CreateColorValue();
         m_areaColor->setr(0), m_areaColor->setg(0), m_areaColor->setb(255), m_areaColor->seta(255);
         m_sharedColor->setr(0), m_sharedColor->setg(255), m_sharedColor->setb(0), m_sharedColor->seta(255);
         for (size_t i = 0; i < m_fillRegions.size(); ++i) {
