@@ -1,4 +1,4 @@
-// The pieces of the maths items' storage that do not depend on the item
+// The steps of the maths items' storage that do not depend on the item
 // class: the legacy "artobject" archive, the typed attribute texts with
 // their defaults, and the conversion of items from old multi-subject
 // documents, whose art part carried the item's placement.
