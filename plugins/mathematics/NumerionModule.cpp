@@ -1,0 +1,56 @@
+// Server entry points of Numerion. The plug-in manager reaches the module
+// through its plug-in entry; the manager's later re-creation of the plug-in
+// by its class id goes through DllGetClassObject and the registration. The
+// module has no creation by name of its own.
+#include "plugins/mathematics/NumerionModule.h"
+
+#include "platform/win/KpModuleLoader.h"
+#include "plugins/mathematics/framework/KpMathLog.h"
+
+namespace numerion {
+
+const kp::ObjectMap& objects() {
+    static const kp::ObjectMap map(u"Numerion", std::initializer_list<kp::ClassEntry>{});
+    return map;
+}
+
+const QList<kp::win::InprocClass>& inprocClasses() {
+    static const QList<kp::win::InprocClass> classes = [] {
+        QList<kp::win::InprocClass> list;
+        for (const kp::ClassEntry& c : objects().classes()) {
+            const QString name = QString::fromUtf16(c.className);
+            list.append({name, c.clsid, name + QStringLiteral(" Class"), false});
+        }
+        return list;
+    }();
+    return classes;
+}
+
+namespace {
+QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
+HRESULT registerServerNow() { return registerServer(true); }
+HRESULT unregisterServerNow() { return registerServer(false); }
+} // namespace
+
+kp::win::RegistryScript registryScript(const QString& modulePath) {
+    return kp::win::inprocServerScript(QStringLiteral("Numerion"), kAppId, inprocClasses(), modulePath, kTypeLibId);
+}
+
+HRESULT registerServer(bool registering) {
+    return kp::win::registerInprocServer(QStringLiteral("Numerion"), kAppId, inprocClasses(), thisModulePath(),
+                                         kTypeLibId, registering);
+}
+
+} // namespace numerion
+
+extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
+    return kp::exportGetClassObject(&numerion::objects, clsid, iid, out);
+}
+
+// S_OK only while no object, class factory or server lock of the module lives.
+extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+
+// "user" in any letter case registers for the current user; any other text
+// (also "users") for the machine.
+KP_SERVER_REGISTRATION_EXPORTS(numerion::registerServerNow, numerion::unregisterServerNow,
+                               kp::win::PerUserCommand::WholeWord)

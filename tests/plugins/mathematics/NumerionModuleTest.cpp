@@ -1,0 +1,173 @@
+// The value-object factory, and the built Numerion.so loaded by its full path
+// as the plug-in manager loads it.
+#include "art/ArtInnerObj.h"
+#include "art/KpValueObjects.h"
+#include "platform/win/KpRegistry.h"
+#include "pluginmanager/KpPluginMgr.h"
+#include "pluginmanager/KpPlugins.h"
+#include "plugins/mathematics/framework/KpValueManager.h"
+#include "support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace {
+
+using PlainFn = HRESULT (*)();
+using InstallFn = HRESULT (*)(int32_t, const char16_t*);
+using GetClassObjectFn = HRESULT (*)(const CLSID&, const IID&, void**);
+
+TEST(ValueManager, MakesTheFiveValueTypesBoundToTheirOwner) {
+    CArtInnerObj owner;
+    struct Case {
+        int32_t type;
+        int32_t reported;
+    };
+    // The RGB colour is a colour value and reports the colour's type id.
+    const Case cases[] = {{200, 200}, {201, 201}, {202, 202}, {203, 203}, {204, 201}};
+    for (const Case& c : cases) {
+        IInnerObject* value = ValueManager().CreateValue(&owner, c.type);
+        ASSERT_NE(value, nullptr) << c.type;
+        EXPECT_EQ(value->getType(), c.reported);
+        EXPECT_EQ(value->boundArtObject(), &owner);
+        IUnknown* container = kp::numerion::ValueContainer(value);
+        ASSERT_NE(container, nullptr);
+        // The owner holds the one reference: one more and back gives 1.
+        container->AddRef();
+        EXPECT_EQ(container->Release(), 1u);
+        ValueManager().ReleaseValue(value);
+    }
+    EXPECT_TRUE(dynamic_cast<CKpRGBColor*>(ValueManager().CreateValue(nullptr, 204)));
+    for (int32_t type : {199, 205, 0, -1})
+        EXPECT_EQ(ValueManager().CreateValue(&owner, type), nullptr) << type;
+    ValueManager().ReleaseValue(nullptr);
+    IPoint plain; // not one of the factory's objects: ignored
+    ValueManager().ReleaseValue(&plain);
+    EXPECT_FALSE(ValueManager().IsLocked());
+}
+
+TEST(ValueManager, HandsOutInterfacesWithTheOnlyReference) {
+    struct Case {
+        int32_t type;
+        IID iid;
+    };
+    const Case cases[] = {{200, kp::guid("1DA14AD6-DB3B-45BC-93A3-A6CD4A575E8D")},
+                          {201, kp::guid("1DA14AD6-DB3B-42BC-93A3-A6CD4A575E8D")},
+                          {202, kp::guid("1DA14AD6-DB3B-44BC-93A3-A6CD4A575E8D")},
+                          {203, kp::guid("1DA14AD6-DB3B-41BC-93A3-A6CD4A575E8D")},
+                          {204, kp::guid("65996636-4EF3-4AA4-9020-7C17D4D91364")}};
+    for (const Case& c : cases) {
+        IUnknown* out = nullptr;
+        ASSERT_EQ(ValueManager().CreateValueInterface(reinterpret_cast<void**>(&out), c.type), S_OK);
+        ASSERT_NE(out, nullptr);
+        void* again = nullptr;
+        EXPECT_EQ(out->QueryInterface(c.iid, &again), S_OK);
+        static_cast<IUnknown*>(again)->Release();
+        EXPECT_EQ(out->Release(), 0u) << c.type;
+    }
+    void* out = nullptr;
+    EXPECT_EQ(ValueManager().CreateValueInterface(&out, 199), E_FAIL);
+    EXPECT_EQ(ValueManager().CreateValueInterface(&out, 205), E_FAIL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(ValueManager().CreateValueInterface(nullptr, 200), E_POINTER);
+}
+
+class NumerionModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handle = dlopen(KP_NUMERION_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+    }
+    void TearDown() override {
+        if (handle) dlclose(handle);
+    }
+    template <class F>
+    F entry(const char* name) {
+        return reinterpret_cast<F>(dlsym(handle, name));
+    }
+    void* handle = nullptr;
+};
+
+TEST_F(NumerionModule, StandardEntriesWithoutCreationByName) {
+    EXPECT_TRUE(QString::fromUtf8(KP_NUMERION_PATH).endsWith(QStringLiteral("/Plugin/Numerion.so")));
+    auto getClassObject = entry<GetClassObjectFn>("DllGetClassObject");
+    auto canUnload = entry<PlainFn>("DllCanUnloadNow");
+    ASSERT_TRUE(getClassObject && canUnload);
+    EXPECT_EQ(canUnload(), S_OK);
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(getClassObject(kp::guid("00000000-1111-2222-3333-444444444444"), kp::iidOf<IClassFactory>(), &out),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(dlsym(handle, "DllGetClassObject2"), nullptr);
+    // The plug-in entry comes with the plug-in's manager; until then the
+    // plug-in manager passes the file by with one information line.
+    EXPECT_EQ(dlsym(handle, "GetPlugin"), nullptr);
+}
+
+TEST_F(NumerionModule, InstallPerUserOnlyForTheWordUser) {
+    kptest::TempRoot root;
+    auto install = entry<InstallFn>("DllInstall");
+    auto reg = entry<PlainFn>("DllRegisterServer");
+    auto unreg = entry<PlainFn>("DllUnregisterServer");
+    ASSERT_TRUE(install && reg && unreg);
+    const QString appId = QStringLiteral("AppID\\{65D8B8C7-A52F-4CE2-AE8B-34CAF3475817}");
+    const QString perUser = QStringLiteral("Software\\Classes\\") + appId;
+    using kp::win::Hive;
+    auto machine = [&] { return kp::win::readRegistry(Hive::ClassesRoot).string(appId, QString()); };
+    auto user = [&] { return kp::win::readRegistry(Hive::CurrentUser).string(perUser, QString()); };
+
+    EXPECT_EQ(reg(), S_OK);
+    EXPECT_EQ(machine(), QStringLiteral("Numerion"));
+    EXPECT_EQ(unreg(), S_OK);
+    EXPECT_FALSE(machine());
+
+    for (const char16_t* word : {u"User", u"uSER"}) {
+        EXPECT_EQ(install(1, word), S_OK);
+        EXPECT_EQ(user(), QStringLiteral("Numerion"));
+        EXPECT_FALSE(machine());
+        EXPECT_EQ(install(0, word), S_OK);
+        EXPECT_FALSE(user());
+    }
+    for (const char16_t* word : {u"users", u"", u"machine"}) {
+        EXPECT_EQ(install(1, word), S_OK);
+        EXPECT_EQ(machine(), QStringLiteral("Numerion"));
+        EXPECT_FALSE(user());
+        EXPECT_EQ(install(0, word), S_OK);
+        EXPECT_FALSE(machine());
+    }
+}
+
+} // namespace
+
+namespace {
+
+QStringList g_messages;
+void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) g_messages << text;
+}
+
+// The plug-in manager's scan of the folder the plug-in is built into passes
+// it by without a warning while it has no plug-in entry.
+TEST(NumerionPluginScan, TheManagerPassesThePluginByQuietly) {
+    const QString folder = QFileInfo(QStringLiteral(KP_NUMERION_PATH)).absolutePath();
+    auto manager = CKpPluginMgr::create();
+    ASSERT_TRUE(manager);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&recordMessage);
+    EXPECT_EQ(manager->Init(6, nullptr, pluginMsgRegisterAll, folder), S_OK);
+    qInstallMessageHandler(previous);
+    for (const QString& m : g_messages)
+        EXPECT_FALSE(m.contains(QStringLiteral("Numerion"))) << m.toStdString();
+    kp::ComPtr<IKpPlugins> plugins;
+    ASSERT_EQ(manager->get_Plugins(plugins.put()), S_OK);
+    auto* list = static_cast<CKpPlugins*>(plugins.get());
+    LONG count = 0;
+    plugins->get_Count(&count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_FALSE(list->fileNameAt(i).endsWith(QStringLiteral("Numerion.so")));
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+} // namespace
