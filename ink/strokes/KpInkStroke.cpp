@@ -2,8 +2,6 @@
 
 #include "helpers/KpHelperPaddedFixed.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cstring>
 
@@ -42,86 +40,6 @@ bool IsSlowPointList(const std::vector<KpInkPoint>& points) {
         if (belowPrecision(points[i].x - points[i - 1].x) || belowPrecision(points[i].y - points[i - 1].y))
             return true;
     return false;
-}
-
-QString FormatPointList(const std::vector<KpInkPoint>& points) {
-    QString text;
-    text.reserve(int(points.size()) * 12);
-    if (!IsSlowPointList(points)) {
-        for (size_t i = 0; i < points.size(); ++i) {
-            const float x = i == 0 ? points[i].x : points[i].x - points[i - 1].x;
-            const float y = i == 0 ? points[i].y : points[i].y - points[i - 1].y;
-            text += QString::asprintf("%4.1f,%4.1f,", double(x), double(y));
-        }
-        return text;
-    }
-    // Each difference from the point as the reader will have it (the sum of
-    // the written numbers), so that the rounding never adds up.
-    double wx = 0, wy = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const double dx = double(points[i].x) - wx;
-        const double dy = double(points[i].y) - wy;
-        const QString px = QString::asprintf("%4.1f", dx);
-        const QString py = QString::asprintf("%4.1f", dy);
-        wx += px.trimmed().toDouble();
-        wy += py.trimmed().toDouble();
-        text += px + QLatin1Char(',') + py + QLatin1Char(',');
-    }
-    return text;
-}
-
-QString FormatTimeList(const std::vector<KpInkPoint>& points) {
-    QString text;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const int64_t t = i == 0 ? points[i].time : int64_t(points[i].time) - int64_t(points[i - 1].time);
-        text += QString::number(t) + QLatin1Char(',');
-    }
-    return text;
-}
-
-namespace {
-// The numbers of a comma-terminated list; empty pieces (the end) skipped.
-QStringList pieces(const QString& text) { return text.split(QLatin1Char(','), Qt::SkipEmptyParts); }
-} // namespace
-
-std::vector<KpInkPoint> ParsePointList(const QString& text) {
-    std::vector<KpInkPoint> points;
-    const QStringList numbers = pieces(text);
-    if (numbers.size() % 2 != 0)
-        qCWarning(inkLog) << "stroke point list with an odd count of numbers:" << numbers.size() << "- last dropped";
-    points.reserve(size_t(numbers.size() / 2));
-    double x = 0, y = 0;
-    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) {
-        bool okX = false, okY = false;
-        const double dx = numbers[i].trimmed().toDouble(&okX);
-        const double dy = numbers[i + 1].trimmed().toDouble(&okY);
-        const double nx = points.empty() ? dx : x + dx;
-        const double ny = points.empty() ? dy : y + dy;
-        if (!okX || !okY || !std::isfinite(nx) || !std::isfinite(ny) || std::fabs(nx) > 1e30 ||
-            std::fabs(ny) > 1e30) {
-            qCWarning(inkLog) << "stroke point list ends at an unreadable or unbounded number, point" << points.size();
-            break;
-        }
-        x = nx;
-        y = ny;
-        points.emplace_back(float(x), float(y), 0, 0.5f);
-    }
-    return points;
-}
-
-void ParseTimeList(const QString& text, std::vector<KpInkPoint>& points) {
-    const QStringList numbers = pieces(text);
-    if (size_t(numbers.size()) > points.size())
-        qCWarning(inkLog) << "stroke time list holds" << numbers.size() << "values for" << points.size()
-                          << "points: the rest ignored";
-    int64_t t = 0;
-    const size_t n = std::min(points.size(), size_t(numbers.size()));
-    for (size_t i = 0; i < n; ++i) {
-        const int64_t v = numbers[qsizetype(i)].trimmed().toLongLong();
-        t = i == 0 ? v : t + v;
-        t = std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-        points[i].time = int32_t(t);
-    }
 }
 
 namespace {
@@ -298,6 +216,24 @@ void FormatTimeList(const std::vector<KpInkPoint>& points, std::string& out) {
         out.append(digits, KpHelperString::Utf8::IntegerText(digits, t));
         out.push_back(',');
     }
+}
+
+QString FormatPointList(const std::vector<KpInkPoint>& points) {
+    std::string text;
+    FormatPointList(points, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString FormatTimeList(const std::vector<KpInkPoint>& points) {
+    std::string text;
+    FormatTimeList(points, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+std::vector<KpInkPoint> ParsePointList(const QString& text) { return ParsePointList(text.toUtf8().constData()); }
+
+void ParseTimeList(const QString& text, std::vector<KpInkPoint>& points) {
+    ParseTimeList(text.toUtf8().constData(), points);
 }
 
 int PropertyDisplayNameId(DISPID dispid) {

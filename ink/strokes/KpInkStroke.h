@@ -32,6 +32,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -64,12 +65,21 @@ QString FormatPointList(const std::vector<KpInkPoint>& points);
 bool IsSlowPointList(const std::vector<KpInkPoint>& points);
 // The "Time" text: the first time, then each difference, each "%d,".
 QString FormatTimeList(const std::vector<KpInkPoint>& points);
-// Reads an "XY" text into points (time 0, pressure 0.5). An odd count, a
-// number that is not finite or a sum outside the float range ends the list
-// there with a log line.
+// Both texts as UTF-8 into `out` (replaced), the same bytes.
+void FormatPointList(const std::vector<KpInkPoint>& points, std::string& out);
+void FormatTimeList(const std::vector<KpInkPoint>& points, std::string& out);
+// Reads an "XY" text into points (time 0, pressure 0.5): the numbers
+// between commas (empty pieces skipped), each read as QString::toDouble
+// reads it (blanks around it, exponents, "nan" and "inf" as numbers), the
+// stored form read in place. An odd count, a piece that is no number, a
+// number that is not finite or a sum beyond 1e30 ends the list there with
+// a log line.
+std::vector<KpInkPoint> ParsePointList(const char* text);
 std::vector<KpInkPoint> ParsePointList(const QString& text);
-// Applies a "Time" text to the points; values beyond the points are
-// ignored with a log line; sums are kept in the 32-bit range.
+// Applies a "Time" text to the points (each piece as QString::toLongLong
+// reads it, 0 for no number); values beyond the points are ignored with a
+// log line; sums are kept in the 32-bit range.
+void ParseTimeList(const char* text, std::vector<KpInkPoint>& points);
 void ParseTimeList(const QString& text, std::vector<KpInkPoint>& points);
 
 // The stroke property captions (string ids) by DISPID; 0 for none.
@@ -509,8 +519,11 @@ public:
         }
         this->SaveItemAttributes(document, element, option);
         if (int32_t(option) & saveBaseInformation) {
-            replaceChild(document, element, QStringLiteral("XY"), kp::ink::FormatPointList(m_points));
-            replaceChild(document, element, QStringLiteral("Time"), kp::ink::FormatTimeList(m_points));
+            thread_local std::string text;
+            kp::ink::FormatPointList(m_points, text);
+            replaceChild(document, element, "XY", text);
+            kp::ink::FormatTimeList(m_points, text);
+            replaceChild(document, element, "Time", text);
             SetAttrBool(element, QStringLiteral("NeedFill"), m_isFill);
             if (!m_pixelDeletes.empty()) {
                 SetAttrRectF(element, QStringLiteral("ClipRect"), m_clipRect);
@@ -543,10 +556,19 @@ public:
         using namespace KpHelperXml;
         this->LoadItemAttributes(document, element, option);
         if (int32_t(option) & loadBaseInformation) {
-            if (kp::xml::Element xy = element.firstChildElement(QStringLiteral("XY")))
-                m_points = kp::ink::ParsePointList(GetAttrText(xy, QStringLiteral("Value")));
-            if (kp::xml::Element time = element.firstChildElement(QStringLiteral("Time")))
-                kp::ink::ParseTimeList(GetAttrText(time, QStringLiteral("Value")), m_points);
+            // The lists are read from the parsed bytes in place.
+            static constexpr const char* kLists[2] = {"XY", "Time"};
+            static constexpr kp::xml::AttributeNames kListNames(kLists);
+            kp::xml::Element lists[2];
+            element.firstChildElements(kListNames, lists);
+            if (lists[0]) {
+                const char* text = lists[0].attributeUtf8("Value");
+                m_points = kp::ink::ParsePointList(text ? text : "");
+            }
+            if (lists[1]) {
+                const char* text = lists[1].attributeUtf8("Value");
+                kp::ink::ParseTimeList(text ? text : "", m_points);
+            }
             bool fill = false;
             GetAttrBool(element, QStringLiteral("NeedFill"), fill);
             m_isFill = fill;
@@ -724,6 +746,14 @@ protected:
         return S_OK;
     }
 
+    // The same with the UTF-8 name and text.
+    static void replaceChild(const kp::xml::Document& document, const kp::xml::Element& element, const char* name,
+                             const std::string& value) {
+        while (kp::xml::Element old = element.firstChildElement(name)) element.removeChild(old);
+        kp::xml::Element child = document.createElement(name);
+        child.setAttribute("Value", value.c_str());
+        element.appendChild(child);
+    }
     static void replaceChild(const kp::xml::Document& document, const kp::xml::Element& element, const QString& name,
                              const QString& value) {
         while (kp::xml::Element old = element.firstChildElement(name)) element.removeChild(old);
