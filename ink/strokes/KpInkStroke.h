@@ -139,10 +139,16 @@ public:
     virtual void AddStrokePoint(std::vector<KpInkPoint>& points, const KpInkPoint& point, bool repaint) = 0;
     virtual void EndStroke(std::vector<KpInkPoint>& points, const KpInkPoint& last, bool repaint) = 0;
 
+    // A stroke read from storage may make its outline only once it is first
+    // needed (painted, picked, measured, edited); the families that do
+    // answer this by making it.
+    virtual void EnsureOutline() {}
+
     // --- bounding rectangle --------------------------------------------------------------
     HRESULT GetBoundRect(QRectF* result) override {
         if (!result) return E_POINTER;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         if (m_outlinePath->isEmpty() && !m_points.empty()) {
             m_outlinePath->moveTo(m_points.front().x, m_points.front().y);
             for (size_t i = 1; i < m_points.size(); ++i) m_outlinePath->lineTo(m_points[i].x, m_points[i].y);
@@ -163,7 +169,8 @@ public:
     }
     // The path's bounds with the pen in the stroke's own coordinates: what a
     // first pixel erase keeps as the clip rectangle.
-    QRectF erasableBounds() const {
+    QRectF erasableBounds() {
+        EnsureOutline();
         return m_outlinePath->isEmpty() ? QRectF() : kp::ink::WidenedBounds(*m_outlinePath, m_pen);
     }
     QRectF marginsAdded(const QRectF& r) const { return r.adjusted(-m_marginX, -m_marginY, m_marginX, m_marginY); }
@@ -203,6 +210,7 @@ public:
     // the player waiting the recorded time between two points. Times that
     // run backwards wait nothing.
     HRESULT PlayBack(IKpCommandsPlayer* player) override {
+        EnsureOutline();
         const std::vector<KpInkPoint> copy = m_points;
         if (copy.size() < 2) return E_FAIL;
         auto wait = [&](const KpInkPoint& from, const KpInkPoint& to) {
@@ -222,15 +230,18 @@ public:
     // --- IKpStroke -----------------------------------------------------------------------
     HRESULT GetPointsGdiplusPath(QPainterPath** path) override {
         if (!path) return E_POINTER;
+        EnsureOutline();
         *path = m_outlinePath.get();
         return S_OK;
     }
     HRESULT GetPointsCount(LONG* count) override {
         if (!count) return E_POINTER;
+        EnsureOutline();
         *count = LONG(m_points.size());
         return S_OK;
     }
     HRESULT GetIndexPoint(LONG index, float* x, float* y) override {
+        EnsureOutline();
         if (index < 0 || size_t(index) >= m_points.size()) return E_FAIL;
         if (x) *x = m_points[size_t(index)].x;
         if (y) *y = m_points[size_t(index)].y;
@@ -364,6 +375,7 @@ public:
         *result = VARIANT_FALSE;
         if (!std::isfinite(x) || !std::isfinite(y)) return S_OK;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         if (m_isFill && currentFillAreas() && m_fillAreas->ContainsPoint(QPointF(x, y))) {
             *result = VARIANT_TRUE;
             return S_OK;
@@ -398,6 +410,7 @@ public:
         *picked = VARIANT_FALSE;
         if (!region) return E_POINTER;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         if (m_isFill && currentFillAreas() && m_fillAreas->IntersectsRegion(*region)) {
             *picked = VARIANT_TRUE;
             return S_OK;
@@ -666,6 +679,7 @@ public:
     // state is kept.
     void PaintStroke(QPainter& painter) {
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         painter.save();
         const QTransform world = painter.worldTransform();
         painter.setWorldTransform(m_matrix * world);
