@@ -4,7 +4,8 @@
 // - opening the lesson file against pugixml's parse of the same document
 //   XML plus a decoding of every point and time list ("x_reference"), with
 //   the process's peak resident memory during the open ("peak_MB");
-// - reading the document XML alone against the same reference;
+// - reading the document XML alone against the same reference, with the
+//   heap the read lesson holds per stroke ("B_per_stroke");
 // - saving the opened lesson under a new name against the zip layer
 //   writing the same two entries ("x_zip");
 // - opening the lesson and exporting all its pages as a PDF.
@@ -174,17 +175,21 @@ BENCHMARK(BM_OpenLesson)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillise
 
 void BM_ReadLessonXml(benchmark::State& state) {
     Lesson& l = lesson(int(state.range(0)));
-    double ours = 1e30;
+    double ours = 1e30, held = 0;
     for (auto _ : state) {
         kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
+        const size_t before = mallinfo2().uordblks;
         const auto t0 = kpbench::Clock::now();
         if (p->LoadDocumentXml(l.xml, loadBaseInformation) != S_OK) state.SkipWithError("read failed");
         ours = std::min(ours, kpbench::secondsSince(t0));
+        held = double(mallinfo2().uordblks - before);
         state.PauseTiming();
         p->finalRelease();
         state.ResumeTiming();
     }
     state.counters["x_reference"] = ours / referenceRead(l.xml);
+    // The heap the read lesson holds, per stroke.
+    state.counters["B_per_stroke"] = held / double(kPages * state.range(0));
 }
 BENCHMARK(BM_ReadLessonXml)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
