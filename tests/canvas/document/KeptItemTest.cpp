@@ -2,6 +2,8 @@
 // module of its items is missing writes every item back as it was read, in
 // its place among the items and with its NetID, shows each as a framed
 // placeholder, and lets it be moved and deleted with undo.
+#include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandItemRangeGroup.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/items/KpKeptItem.h"
 #include "tests/canvas/document/DocumentTestKit.h"
@@ -45,6 +47,18 @@ QByteArray probeDocument(QList<uint64_t>* ids = nullptr) {
             if (ids) ids->append(kptest::netIdOf(item.get()));
         }
     }
+    // A group of two probes on the last slide: its members are kept inside it.
+    kp::ComPtr<IKpPrimitiveItem> a = f.addProbe(300, 300), b = f.addProbe(340, 300);
+    if (ids) *ids << kptest::netIdOf(a.get()) << kptest::netIdOf(b.get());
+    kp::ComPtr<IKpPrimitiveItemRange> members;
+    f.ip()->GetCommandItemRange(members.put());
+    for (auto* item : {a.get(), b.get()}) members->AddPrimitiveItem(VARIANT_TRUE, item);
+    kp::ComPtr<IKpPrimitiveItem> group;
+    f.presentation->CreateItemByName(QStringLiteral("KpGroupItem"), group.put());
+    kp::ComPtr<IKpCommand> grouping;
+    f.presentation->CreateCommandByName(QStringLiteral("ItemRange_Group"), grouping.put());
+    static_cast<CKpCommandItemRangeGroup*>(grouping.get())->SetParameters(members.get(), group.get());
+    f.ip()->AddCommand(grouping.get());
     f.slides()->SetActiveIndex(0);
     f.slides()->SetActiveSlide(f.slides()->visible()[0]);
     QByteArray out;
@@ -65,8 +79,16 @@ TEST(KeptItem, ALessonOpenedWithoutItsItemModuleIsWrittenBackByteForByte) {
     QList<uint64_t> read;
     for (size_t s = 0; s < 3; ++s) {
         const auto items = bare.items(s);
-        ASSERT_EQ(items.size(), 4u) << "slide " << s;
+        ASSERT_EQ(items.size(), s == 2 ? 5u : 4u) << "slide " << s;
         for (IKpPrimitiveItem* item : items) {
+            if (typeOf(item) == QLatin1String("KpGroupItem")) {
+                // The group is served by the canvas itself; its members are kept.
+                for (const auto& member : kp::commands::groupMembers(item)) {
+                    EXPECT_TRUE(kp::query<IKpKeptItem>(member.get()));
+                    read << kptest::netIdOf(member.get());
+                }
+                continue;
+            }
             EXPECT_EQ(typeOf(item), QStringLiteral("KpProbeItem"));
             EXPECT_TRUE(kp::query<IKpKeptItem>(item));
             read << kptest::netIdOf(item);
