@@ -178,7 +178,9 @@ public:
             if constexpr (requires { T::kFitWhenShown; }) {
                 if (T::kFitWhenShown) {
                     QMutexLocker<QRecursiveMutex> locker(&m_lock);
-                    resetLivePath();
+                    // No outline at all until then (not even an empty one's
+                    // storage); the fitting sets it up as a drawn stroke's.
+                    *m_outlinePath = QPainterPath();
                     m_outlinePending = true;
                     return hr;
                 }
