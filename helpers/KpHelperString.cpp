@@ -1,4 +1,5 @@
 #include "helpers/KpHelperString.h"
+#include "helpers/KpHelperPaddedFixed.h"
 #include "platform/xml/KpDecimalText.h"
 
 #include <bit>
@@ -928,6 +929,23 @@ void AppendFixed(std::string& out, double value, int decimals) {
     }
     const QByteArray text = QString::number(value, 'f', decimals).toLatin1();
     out.append(text.constData(), size_t(text.size()));
+}
+
+double AppendPaddedFixed(std::string& out, double value, int decimals, int width) {
+    char buf[64];
+    int64_t r = 0;
+    size_t n = 0;
+    if (decimals >= 1 && fixedInteger(value, decimals, true, r)) n = fastFixed(value, decimals, true, buf);
+    if (!n) {
+        // Not finite, or too large for the exact halves: Qt's own writer.
+        const QByteArray text = QString::asprintf("%*.*f", width, decimals, value).toLatin1();
+        out.append(text.constData(), size_t(text.size()));
+        return QString::fromLatin1(text).trimmed().toDouble();
+    }
+    for (int i = int(n); i < width; ++i) out.push_back(' ');
+    out.append(buf, n);
+    const double written = double(r) / kPowersOfTen[decimals];
+    return buf[0] == '-' ? -std::fabs(written) : written;
 }
 
 size_t IntegerText(char* out, int64_t value) { return integerText(out, value); }

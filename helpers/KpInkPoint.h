@@ -1,5 +1,5 @@
 // One sampled pen point: position, the time the input module passed and the
-// pressure.
+// pressure. A plain value of 16 bytes: a lesson holds millions of them.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@ public:
     KpInkPoint(float px, float py, int32_t ptime, float ppressure) : x(px), y(py), time(ptime), pressure(ppressure) {}
     KpInkPoint(const KpInkPoint&) = default;
     KpInkPoint& operator=(const KpInkPoint&) = default;
-    virtual ~KpInkPoint();
 
     // Rotates x and y about (cx, cy) as KpHelperGeometry::RotatePoint does;
     // time and pressure stay.
@@ -21,3 +20,4 @@ public:
     int32_t time = 0;
     float pressure = 0.5f;
 };
+static_assert(sizeof(KpInkPoint) == 16);

@@ -3,6 +3,7 @@
 // history and read back into it. Files without "Tev-Version" are in the old
 // format: older command names are mapped and execute types renumbered.
 #include "canvas/commands/KpCommandImpl.h"
+#include "canvas/commands/KpCommandKept.h"
 #include "canvas/commands/KpCommandsBuffer.h"
 
 #include "helpers/KpHelperString.h"
@@ -255,8 +256,15 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
             }
         }
         if (FAILED(made) || !command) {
-            refuse(QStringLiteral("no command is made by the name \"%1\"").arg(name));
-            continue;
+            // A name no factory knows (a plug-in's command, another
+            // edition's): the record is kept as it stands, so that the
+            // next save writes it back.
+            command.reset();
+            if (FAILED(CKpCommandKept::Create(m_presentation, services, name, command.put())) || !command) {
+                refuse(QStringLiteral("no command is made by the name \"%1\"").arg(name));
+                continue;
+            }
+            qCInfo(lcKpCommands) << "command" << position << "of the unknown name" << name << "kept as read";
         }
         HRESULT read = S_OK;
         {

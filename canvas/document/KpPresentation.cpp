@@ -12,6 +12,7 @@
 #include "canvas/input/KpModules.h"
 #include "canvas/items/KpDataOptions.h"
 #include "canvas/items/KpGroupItem.h"
+#include "canvas/items/KpKeptItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -508,6 +509,17 @@ HRESULT CKpPresentation::CreateItemToRead(const QString& typeName, IKpPrimitiveI
     }
     if (!made && typeName == QLatin1String("KpGroupItem")) CKpGroupItem::Create(this, made.put());
     if (!made) return E_FAIL;
+    made->put_CanvasWnd(m_canvasWnd);
+    if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());
+    *item = made.detach();
+    return S_OK;
+}
+
+HRESULT CKpPresentation::CreateItemToKeep(const QString& typeName, IKpPrimitiveItem** item) {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> made;
+    if (FAILED(CKpKeptItem::Create(typeName, made.put())) || !made) return E_FAIL;
     made->put_CanvasWnd(m_canvasWnd);
     if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());
     *item = made.detach();

@@ -161,6 +161,9 @@ public:
     // its NetID: the item is made without one; after the read,
     // GiveOwnNetID gives it one when the stored form held none.
     HRESULT CreateItemToRead(const QString& typeName, IKpPrimitiveItem** item);
+    // The stand-in for an element of a type no item builder serves: a kept
+    // item (canvas/items/KpKeptItem.h) bound as CreateItemToRead binds items.
+    HRESULT CreateItemToKeep(const QString& typeName, IKpPrimitiveItem** item);
     static void GiveOwnNetID(IKpPrimitiveItem* item);
     // The command buffer's factory first, then the command builders.
     HRESULT CreateCommandByName(const QString& name, IKpCommand** command) override;

@@ -511,6 +511,7 @@ HRESULT CKpGroupItem::ItemFromXmlElement(const kp::xml::Document& document, cons
         for (kp::xml::Element ce = sons.firstChildElement(); ce; ce = ce.nextSiblingElement()) {
             kp::ComPtr<IKpPrimitiveItem> child;
             m_presentation->CreateItemByName(ce.tagName(), child.put());
+            if (!child) m_presentation->CreateItemToKeep(ce.tagName(), child.put());  // kept as it stands
             kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(child.get());
             if (!child || !storage) {
                 qCWarning(lcGroup) << "group child of unknown type" << ce.tagName() << "skipped";

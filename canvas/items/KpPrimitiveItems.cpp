@@ -783,6 +783,9 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
     // The item takes its NetID from its element, so it is not stamped with
     // one of its own before the read.
     m_pPresentation->CreateItemToRead(element.tagName(), item.put());
+    // An element of a type no builder serves is kept as it stands, so that
+    // the item is written back when the lesson is saved.
+    if (!item) m_pPresentation->CreateItemToKeep(element.tagName(), item.put());
     if (!item) {
         qCWarning(lcItems) << "item of unknown type" << element.tagName() << "skipped";
         return item;

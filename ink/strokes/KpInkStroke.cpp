@@ -1,6 +1,9 @@
 #include "ink/strokes/KpInkStroke.h"
 
-#include <QRegularExpression>
+#include "helpers/KpHelperPaddedFixed.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace kp::ink {
 
@@ -26,69 +29,211 @@ QString JoinTextureName(const QString& folder, const QString& name) {
     return f + n;
 }
 
-QString FormatPointList(const std::vector<KpInkPoint>& points) {
-    QString text;
-    text.reserve(int(points.size()) * 12);
-    for (size_t i = 0; i < points.size(); ++i) {
-        const float x = i == 0 ? points[i].x : points[i].x - points[i - 1].x;
-        const float y = i == 0 ? points[i].y : points[i].y - points[i - 1].y;
-        text += QString::asprintf("%4.1f,%4.1f,", double(x), double(y));
-    }
-    return text;
-}
+namespace {
+// The stored precision of a point list: one decimal.
+constexpr double kPointPrecision = 0.1;
+bool belowPrecision(float d) { return d != 0.0f && std::fabs(double(d)) < kPointPrecision; }
+} // namespace
 
-QString FormatTimeList(const std::vector<KpInkPoint>& points) {
-    QString text;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const int64_t t = i == 0 ? points[i].time : int64_t(points[i].time) - int64_t(points[i - 1].time);
-        text += QString::number(t) + QLatin1Char(',');
-    }
-    return text;
+bool IsSlowPointList(const std::vector<KpInkPoint>& points) {
+    for (size_t i = 1; i < points.size(); ++i)
+        if (belowPrecision(points[i].x - points[i - 1].x) || belowPrecision(points[i].y - points[i - 1].y))
+            return true;
+    return false;
 }
 
 namespace {
-// The numbers of a comma-terminated list; empty pieces (the end) skipped.
-QStringList pieces(const QString& text) { return text.split(QLatin1Char(','), Qt::SkipEmptyParts); }
+
+// One piece of a stored list, between commas: the stored form, blanks,
+// [-] digits [. digits] (at most 15 digits) and blanks, read in place; any
+// other piece is read by Qt's reader as the earlier readers read it.
+struct Piece {
+    const char* begin;
+    const char* end;
+};
+
+// The next non-empty piece from p on (p is moved past it and its comma);
+// false at the end of the text.
+inline bool nextPiece(const char*& p, Piece& piece) {
+    while (*p == ',') ++p;
+    if (!*p) return false;
+    piece.begin = p;
+    while (*p && *p != ',') ++p;
+    piece.end = p;
+    if (*p) ++p;
+    return true;
+}
+
+constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+inline bool plainReal(const Piece& piece, double& value) {
+    const char* p = piece.begin;
+    while (p < piece.end && *p == ' ') ++p;
+    const bool negative = p < piece.end && *p == '-';
+    p += negative;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    unsigned d;
+    while (p < piece.end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        mantissa = mantissa * 10 + d;
+        ++digits;
+        ++p;
+    }
+    if (digits == 0) return false;
+    if (p < piece.end && *p == '.') {
+        ++p;
+        while (p < piece.end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+            mantissa = mantissa * 10 + d;
+            ++decimals;
+            ++p;
+        }
+        if (decimals == 0) return false;
+    }
+    if (digits + decimals > 15) return false;
+    while (p < piece.end && *p == ' ') ++p;
+    if (p != piece.end) return false;
+    const double v = double(mantissa) / kTens[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
+inline bool plainInteger(const Piece& piece, int64_t& value) {
+    const char* p = piece.begin;
+    while (p < piece.end && *p == ' ') ++p;
+    const bool negative = p < piece.end && *p == '-';
+    p += negative;
+    int64_t v = 0;
+    int digits = 0;
+    unsigned d;
+    while (p < piece.end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        v = v * 10 + int64_t(d);
+        if (++digits > 18) return false;
+        ++p;
+    }
+    if (digits == 0) return false;
+    while (p < piece.end && *p == ' ') ++p;
+    if (p != piece.end) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+QString pieceText(const Piece& piece) {
+    return QString::fromUtf8(piece.begin, qsizetype(piece.end - piece.begin)).trimmed();
+}
+
 } // namespace
 
-std::vector<KpInkPoint> ParsePointList(const QString& text) {
+std::vector<KpInkPoint> ParsePointList(const char* text) {
     std::vector<KpInkPoint> points;
-    const QStringList numbers = pieces(text);
-    if (numbers.size() % 2 != 0)
-        qCWarning(inkLog) << "stroke point list with an odd count of numbers:" << numbers.size() << "- last dropped";
-    points.reserve(size_t(numbers.size() / 2));
+    if (!text) return points;
+    // Room for the usual stored numbers (about six bytes each), never more
+    // than the text can hold.
+    const size_t length = std::strlen(text);
+    points.reserve(std::min<size_t>(length / 10 + 1, size_t(1) << 22));
+    const char* p = text;
     double x = 0, y = 0;
-    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) {
-        bool okX = false, okY = false;
-        const double dx = numbers[i].trimmed().toDouble(&okX);
-        const double dy = numbers[i + 1].trimmed().toDouble(&okY);
+    Piece first, second;
+    size_t count = 0;  // the pieces met
+    bool ended = false;
+    while (nextPiece(p, first)) {
+        ++count;
+        if (!nextPiece(p, second)) break;
+        ++count;
+        if (ended) continue;
+        double dx = 0, dy = 0;
+        bool okX = plainReal(first, dx), okY = plainReal(second, dy);
+        if (!okX) dx = pieceText(first).toDouble(&okX);
+        if (!okY) dy = pieceText(second).toDouble(&okY);
         const double nx = points.empty() ? dx : x + dx;
         const double ny = points.empty() ? dy : y + dy;
-        if (!okX || !okY || !std::isfinite(nx) || !std::isfinite(ny) || std::fabs(nx) > 1e30 ||
-            std::fabs(ny) > 1e30) {
+        if (!okX || !okY || !std::isfinite(nx) || !std::isfinite(ny) || std::fabs(nx) > 1e30 || std::fabs(ny) > 1e30) {
             qCWarning(inkLog) << "stroke point list ends at an unreadable or unbounded number, point" << points.size();
-            break;
+            ended = true;
+            continue;
         }
         x = nx;
         y = ny;
         points.emplace_back(float(x), float(y), 0, 0.5f);
     }
+    if (count % 2 != 0)
+        qCWarning(inkLog) << "stroke point list with an odd count of numbers:" << count << "- last dropped";
     return points;
 }
 
-void ParseTimeList(const QString& text, std::vector<KpInkPoint>& points) {
-    const QStringList numbers = pieces(text);
-    if (size_t(numbers.size()) > points.size())
-        qCWarning(inkLog) << "stroke time list holds" << numbers.size() << "values for" << points.size()
-                          << "points: the rest ignored";
+void ParseTimeList(const char* text, std::vector<KpInkPoint>& points) {
+    if (!text) text = "";
+    const char* p = text;
+    Piece piece;
+    size_t count = 0;
     int64_t t = 0;
-    const size_t n = std::min(points.size(), size_t(numbers.size()));
-    for (size_t i = 0; i < n; ++i) {
-        const int64_t v = numbers[qsizetype(i)].trimmed().toLongLong();
+    while (nextPiece(p, piece)) {
+        const size_t i = count++;
+        if (i >= points.size()) continue;
+        int64_t v = 0;
+        if (!plainInteger(piece, v)) v = pieceText(piece).toLongLong();
+        // t stays in the 32-bit range, so the sum never leaves 64 bits
+        // unless v is near their end: it is clamped first.
+        v = std::clamp<int64_t>(v, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2);
         t = i == 0 ? v : t + v;
         t = std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         points[i].time = int32_t(t);
     }
+    if (count > points.size())
+        qCWarning(inkLog) << "stroke time list holds" << count << "values for" << points.size()
+                          << "points: the rest ignored";
+}
+
+void FormatPointList(const std::vector<KpInkPoint>& points, std::string& out) {
+    using KpHelperString::Utf8::AppendPaddedFixed;
+    out.clear();
+    out.reserve(points.size() * 12);
+    if (!IsSlowPointList(points)) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float x = i == 0 ? points[i].x : points[i].x - points[i - 1].x;
+            const float y = i == 0 ? points[i].y : points[i].y - points[i - 1].y;
+            AppendPaddedFixed(out, double(x), 1, 4);
+            out.push_back(',');
+            AppendPaddedFixed(out, double(y), 1, 4);
+            out.push_back(',');
+        }
+        return;
+    }
+    double wx = 0, wy = 0;
+    for (const KpInkPoint& point : points) {
+        wx += AppendPaddedFixed(out, double(point.x) - wx, 1, 4);
+        out.push_back(',');
+        wy += AppendPaddedFixed(out, double(point.y) - wy, 1, 4);
+        out.push_back(',');
+    }
+}
+
+void FormatTimeList(const std::vector<KpInkPoint>& points, std::string& out) {
+    out.clear();
+    out.reserve(points.size() * 4);
+    char digits[KpHelperString::Utf8::kIntegerTextRoom];
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int64_t t = i == 0 ? points[i].time : int64_t(points[i].time) - int64_t(points[i - 1].time);
+        out.append(digits, KpHelperString::Utf8::IntegerText(digits, t));
+        out.push_back(',');
+    }
+}
+
+QString FormatPointList(const std::vector<KpInkPoint>& points) {
+    std::string text;
+    FormatPointList(points, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString FormatTimeList(const std::vector<KpInkPoint>& points) {
+    std::string text;
+    FormatTimeList(points, text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+std::vector<KpInkPoint> ParsePointList(const QString& text) { return ParsePointList(text.toUtf8().constData()); }
+
+void ParseTimeList(const QString& text, std::vector<KpInkPoint>& points) {
+    ParseTimeList(text.toUtf8().constData(), points);
 }
 
 int PropertyDisplayNameId(DISPID dispid) {

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -52,16 +53,33 @@ bool IsSafeTextureName(const QString& name);
 QString JoinTextureName(const QString& folder, const QString& name);
 
 // The "XY" text of the points: the first point, then each difference from
-// the previous exact point, each number "%4.1f,".
+// the previous point, each number "%4.1f,". The differences are taken from
+// the exact points, except in a slowly drawn list (IsSlowPointList), where
+// each is taken from the previous point as the reader sums it up from the
+// written numbers: differences below the precision would otherwise all be
+// written as zero and the stroke would collapse when it is read again. A
+// read point is thus never more than half the precision from the drawn one.
 QString FormatPointList(const std::vector<KpInkPoint>& points);
+// Whether a difference between two neighbouring points is not zero but
+// below the stored precision (0.1) in x or y.
+bool IsSlowPointList(const std::vector<KpInkPoint>& points);
 // The "Time" text: the first time, then each difference, each "%d,".
 QString FormatTimeList(const std::vector<KpInkPoint>& points);
-// Reads an "XY" text into points (time 0, pressure 0.5). An odd count, a
-// number that is not finite or a sum outside the float range ends the list
-// there with a log line.
+// Both texts as UTF-8 into `out` (replaced), the same bytes.
+void FormatPointList(const std::vector<KpInkPoint>& points, std::string& out);
+void FormatTimeList(const std::vector<KpInkPoint>& points, std::string& out);
+// Reads an "XY" text into points (time 0, pressure 0.5): the numbers
+// between commas (empty pieces skipped), each read as QString::toDouble
+// reads it (blanks around it, exponents, "nan" and "inf" as numbers), the
+// stored form read in place. An odd count, a piece that is no number, a
+// number that is not finite or a sum beyond 1e30 ends the list there with
+// a log line.
+std::vector<KpInkPoint> ParsePointList(const char* text);
 std::vector<KpInkPoint> ParsePointList(const QString& text);
-// Applies a "Time" text to the points; values beyond the points are
-// ignored with a log line; sums are kept in the 32-bit range.
+// Applies a "Time" text to the points (each piece as QString::toLongLong
+// reads it, 0 for no number); values beyond the points are ignored with a
+// log line; sums are kept in the 32-bit range.
+void ParseTimeList(const char* text, std::vector<KpInkPoint>& points);
 void ParseTimeList(const QString& text, std::vector<KpInkPoint>& points);
 
 // The stroke property captions (string ids) by DISPID; 0 for none.
@@ -121,10 +139,16 @@ public:
     virtual void AddStrokePoint(std::vector<KpInkPoint>& points, const KpInkPoint& point, bool repaint) = 0;
     virtual void EndStroke(std::vector<KpInkPoint>& points, const KpInkPoint& last, bool repaint) = 0;
 
+    // A stroke read from storage may make its outline only once it is first
+    // needed (painted, picked, measured, edited); the families that do
+    // answer this by making it.
+    virtual void EnsureOutline() {}
+
     // --- bounding rectangle --------------------------------------------------------------
     HRESULT GetBoundRect(QRectF* result) override {
         if (!result) return E_POINTER;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         if (m_outlinePath->isEmpty() && !m_points.empty()) {
             m_outlinePath->moveTo(m_points.front().x, m_points.front().y);
             for (size_t i = 1; i < m_points.size(); ++i) m_outlinePath->lineTo(m_points[i].x, m_points[i].y);
@@ -145,7 +169,8 @@ public:
     }
     // The path's bounds with the pen in the stroke's own coordinates: what a
     // first pixel erase keeps as the clip rectangle.
-    QRectF erasableBounds() const {
+    QRectF erasableBounds() {
+        EnsureOutline();
         return m_outlinePath->isEmpty() ? QRectF() : kp::ink::WidenedBounds(*m_outlinePath, m_pen);
     }
     QRectF marginsAdded(const QRectF& r) const { return r.adjusted(-m_marginX, -m_marginY, m_marginX, m_marginY); }
@@ -185,6 +210,7 @@ public:
     // the player waiting the recorded time between two points. Times that
     // run backwards wait nothing.
     HRESULT PlayBack(IKpCommandsPlayer* player) override {
+        EnsureOutline();
         const std::vector<KpInkPoint> copy = m_points;
         if (copy.size() < 2) return E_FAIL;
         auto wait = [&](const KpInkPoint& from, const KpInkPoint& to) {
@@ -204,15 +230,18 @@ public:
     // --- IKpStroke -----------------------------------------------------------------------
     HRESULT GetPointsGdiplusPath(QPainterPath** path) override {
         if (!path) return E_POINTER;
+        EnsureOutline();
         *path = m_outlinePath.get();
         return S_OK;
     }
     HRESULT GetPointsCount(LONG* count) override {
         if (!count) return E_POINTER;
+        EnsureOutline();
         *count = LONG(m_points.size());
         return S_OK;
     }
     HRESULT GetIndexPoint(LONG index, float* x, float* y) override {
+        EnsureOutline();
         if (index < 0 || size_t(index) >= m_points.size()) return E_FAIL;
         if (x) *x = m_points[size_t(index)].x;
         if (y) *y = m_points[size_t(index)].y;
@@ -346,6 +375,7 @@ public:
         *result = VARIANT_FALSE;
         if (!std::isfinite(x) || !std::isfinite(y)) return S_OK;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         if (m_isFill && currentFillAreas() && m_fillAreas->ContainsPoint(QPointF(x, y))) {
             *result = VARIANT_TRUE;
             return S_OK;
@@ -380,6 +410,7 @@ public:
         *picked = VARIANT_FALSE;
         if (!region) return E_POINTER;
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         if (m_isFill && currentFillAreas() && m_fillAreas->IntersectsRegion(*region)) {
             *picked = VARIANT_TRUE;
             return S_OK;
@@ -501,8 +532,11 @@ public:
         }
         this->SaveItemAttributes(document, element, option);
         if (int32_t(option) & saveBaseInformation) {
-            replaceChild(document, element, QStringLiteral("XY"), kp::ink::FormatPointList(m_points));
-            replaceChild(document, element, QStringLiteral("Time"), kp::ink::FormatTimeList(m_points));
+            thread_local std::string text;
+            kp::ink::FormatPointList(m_points, text);
+            replaceChild(document, element, "XY", text);
+            kp::ink::FormatTimeList(m_points, text);
+            replaceChild(document, element, "Time", text);
             SetAttrBool(element, QStringLiteral("NeedFill"), m_isFill);
             if (!m_pixelDeletes.empty()) {
                 SetAttrRectF(element, QStringLiteral("ClipRect"), m_clipRect);
@@ -535,10 +569,19 @@ public:
         using namespace KpHelperXml;
         this->LoadItemAttributes(document, element, option);
         if (int32_t(option) & loadBaseInformation) {
-            if (kp::xml::Element xy = element.firstChildElement(QStringLiteral("XY")))
-                m_points = kp::ink::ParsePointList(GetAttrText(xy, QStringLiteral("Value")));
-            if (kp::xml::Element time = element.firstChildElement(QStringLiteral("Time")))
-                kp::ink::ParseTimeList(GetAttrText(time, QStringLiteral("Value")), m_points);
+            // The lists are read from the parsed bytes in place.
+            static constexpr const char* kLists[2] = {"XY", "Time"};
+            static constexpr kp::xml::AttributeNames kListNames(kLists);
+            kp::xml::Element lists[2];
+            element.firstChildElements(kListNames, lists);
+            if (lists[0]) {
+                const char* text = lists[0].attributeUtf8("Value");
+                m_points = kp::ink::ParsePointList(text ? text : "");
+            }
+            if (lists[1]) {
+                const char* text = lists[1].attributeUtf8("Value");
+                kp::ink::ParseTimeList(text ? text : "", m_points);
+            }
             bool fill = false;
             GetAttrBool(element, QStringLiteral("NeedFill"), fill);
             m_isFill = fill;
@@ -636,6 +679,7 @@ public:
     // state is kept.
     void PaintStroke(QPainter& painter) {
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        EnsureOutline();
         painter.save();
         const QTransform world = painter.worldTransform();
         painter.setWorldTransform(m_matrix * world);
@@ -716,6 +760,14 @@ protected:
         return S_OK;
     }
 
+    // The same with the UTF-8 name and text.
+    static void replaceChild(const kp::xml::Document& document, const kp::xml::Element& element, const char* name,
+                             const std::string& value) {
+        while (kp::xml::Element old = element.firstChildElement(name)) element.removeChild(old);
+        kp::xml::Element child = document.createElement(name);
+        child.setAttribute("Value", value.c_str());
+        element.appendChild(child);
+    }
     static void replaceChild(const kp::xml::Document& document, const kp::xml::Element& element, const QString& name,
                              const QString& value) {
         while (kp::xml::Element old = element.firstChildElement(name)) element.removeChild(old);

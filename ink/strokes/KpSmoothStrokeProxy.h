@@ -39,6 +39,7 @@ public:
 
     // --- the family operations ------------------------------------------------------------
     void BeginStroke(std::vector<KpInkPoint>& points, const KpInkPoint& first, bool) override {
+        m_outlinePending = false;
         m_marginX = m_marginY = 3.0f;
         m_arcLengths.clear();
         resetLivePath();
@@ -151,6 +152,7 @@ public:
     }
     HRESULT PaintThumbnailImage(QPainter* painter, float, float, float, float) override {
         if (!painter) return E_POINTER;
+        EnsureOutline();
         if (!m_wholePathMode && !m_arcLengths.empty()) {
             resetLivePath();
             appendPieces(*m_outlinePath, m_committedPoints);
@@ -166,15 +168,39 @@ public:
     }
 
     // --- storage: read, then played into the stroke again ---------------------------------------
+    // The families that say so (kFitWhenShown) play the points in only when
+    // the outline is first needed: a lesson opens without fitting the
+    // strokes of pages nobody looks at. The outline is the same either way.
     HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                LoadFileOption option) override {
         const HRESULT hr = Stroke::ItemFromXmlElement(document, element, option);
-        if ((int32_t(option) & loadBaseInformation) && !m_points.empty()) Rebuild();
+        if ((int32_t(option) & loadBaseInformation) && !m_points.empty()) {
+            if constexpr (requires { T::kFitWhenShown; }) {
+                if (T::kFitWhenShown) {
+                    QMutexLocker<QRecursiveMutex> locker(&m_lock);
+                    // No outline at all until then (not even an empty one's
+                    // storage); the fitting sets it up as a drawn stroke's.
+                    *m_outlinePath = QPainterPath();
+                    m_outlinePending = true;
+                    return hr;
+                }
+            }
+            Rebuild();
+        }
         return hr;
     }
+    void EnsureOutline() override {
+        if (!m_outlinePending) return;
+        QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        if (!m_outlinePending) return;
+        m_outlinePending = false;
+        Rebuild();
+    }
+
 
     // Plays the points into the stroke again without repainting.
     void Rebuild() {
+        m_outlinePending = false;
         const std::vector<KpInkPoint> copy = m_points;
         BeginStroke(m_points, copy.front(), false);
         for (size_t i = 1; i + 1 < copy.size(); ++i) AddStrokePoint(m_points, copy[i], false);
@@ -308,4 +334,5 @@ protected:
     QRectF m_committedBounds;
     int m_tentativeStart = 0;   // first element of the tentative pieces in the live path
     bool m_liveInSync = true;   // the live path holds the current committed and tentative pieces
+    bool m_outlinePending = false;  // read from storage; the outline is made when first needed
 };

@@ -10,6 +10,8 @@ template <class T, class I, class... Own>
 class CKpStyledSmoothStroke : public CKpSmoothStrokeProxy<T, I, Own...> {
 public:
     using Base = CKpSmoothStrokeProxy<T, I, Own...>;
+    // Read from storage, the outline is fitted when first needed.
+    static constexpr bool kFitWhenShown = true;
     using Base::m_dashStyle;
     using Base::m_endCap;
     using Base::m_startCap;

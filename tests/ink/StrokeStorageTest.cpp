@@ -1,6 +1,7 @@
 // The stroke XML: the delta-coded "XY" and "Time" lists, the fill flag,
 // pixel-erase records, network texture names, and what a reader does with
 // damaged or hostile stroke text.
+#include "interfaces/IKpTransform.h"
 #include "tests/ink/InkTestKit.h"
 
 #include "tests/support/KpTestApp.h"
@@ -8,6 +9,9 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,9 @@ protected:
         kp::ComPtr<CKpSmoothStroke> s = CKpSmoothStroke::create();
         s->m_textureFolder = textureFolder;
         static_cast<IKpStorage*>(s.get())->FromString(xml, LoadFileOption(option));
+        // Asked for its points, the stroke has played them in, as a first paint does.
+        LONG count = 0;
+        s->GetPointsCount(&count);
         return s;
     }
     static kp::xml::Element root(const QString& xml, kp::xml::Document& doc) {
@@ -303,4 +310,43 @@ TEST_F(StrokeXml, CloneIsAnEqualStrokeMoved) {
     VARIANT_BOOL hit = VARIANT_FALSE;
     kp::query<IKpPickOperation>(copy.get())->HitTest(30, 22.5f, &hit);
     EXPECT_EQ(hit, VARIANT_TRUE);
+}
+
+// A stroke read from storage fits its curve only once it is first needed:
+// before that it holds the points as read and no outline; the first paint,
+// pick, measure or question about its points makes the same curve a read
+// that fitted at once made.
+TEST_F(StrokeXml, TheCurveIsFittedWhenFirstNeeded) {
+    const QString xml = element(QStringLiteral("10,10, 5,2, 5,3, 0,0, 4,-2, 6,1,"), QStringLiteral("0,8,8,8,8,8,"));
+    using Ask = std::function<void(CKpSmoothStroke&)>;
+    const struct {
+        const char* what;
+        Ask ask;
+    } cases[] = {
+        {"painted", [](CKpSmoothStroke& s) {
+             QImage image(64, 64, QImage::Format_ARGB32);
+             QPainter painter(&image);
+             s.PerformItemPaint(&painter, 0, 0, 64, 64);
+         }},
+        {"measured", [](CKpSmoothStroke& s) { QRectF r; s.GetBoundRect(&r); }},
+        {"picked", [](CKpSmoothStroke& s) { VARIANT_BOOL hit; s.HitTest(12, 12, &hit); }},
+        {"counted", [](CKpSmoothStroke& s) { LONG n; s.GetPointsCount(&n); }},
+        {"moved", [](CKpSmoothStroke& s) { static_cast<IKpTransform*>(&s)->Translate(1, 1, 0); }},
+        {"written", [](CKpSmoothStroke& s) { QString text; static_cast<IKpStorage*>(&s)->ToString(saveBaseInformation, &text); }},
+    };
+    kp::ComPtr<CKpSmoothStroke> eager = fromXml(xml);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kp::ComPtr<CKpSmoothStroke> s = CKpSmoothStroke::create();
+        static_cast<IKpStorage*>(s.get())->FromString(xml, loadBaseInformation);
+        EXPECT_TRUE(s->m_outlinePath->isEmpty()) << "nothing fitted on reading";
+        EXPECT_EQ(s->m_points.size(), 6u) << "the points as read";
+        c.ask(*s);
+        ASSERT_EQ(s->m_points.size(), eager->m_points.size()) << "the repeated point dropped by the fitting";
+        ASSERT_EQ(s->m_outlinePath->elementCount(), eager->m_outlinePath->elementCount());
+        for (int i = 0; i < s->m_outlinePath->elementCount(); ++i) {
+            EXPECT_EQ(s->m_outlinePath->elementAt(i).x, eager->m_outlinePath->elementAt(i).x);
+            EXPECT_EQ(s->m_outlinePath->elementAt(i).y, eager->m_outlinePath->elementAt(i).y);
+        }
+    }
 }

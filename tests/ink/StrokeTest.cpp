@@ -407,7 +407,6 @@ TEST_F(Strokes, FilledFigureEightIsPickedInsideItsLoops) {
     static_cast<IKpStorage*>(stroke.get())->ToString(saveBaseInformation, &xml);
     kp::ComPtr<CKpSmoothStroke> back = CKpSmoothStroke::create();
     static_cast<IKpStorage*>(back.get())->FromString(xml, loadBaseInformation);
-    ASSERT_TRUE(back->m_fillAreas);
     VARIANT_BOOL inside = VARIANT_FALSE;
     static_cast<IKpPickOperation*>(back.get())->HitTest(350, 124, &inside);
     EXPECT_EQ(inside, VARIANT_TRUE);

@@ -1,6 +1,7 @@
 // The factory by name and the command files ("CommandPump"), including old
 // files and bad input.
 #include "canvas/commands/KpCommandItemDataUpdate.h"
+#include "canvas/commands/KpCommandKept.h"
 #include "tests/canvas/commands/ProbeCommands.h"
 #include "tests/support/KpCommandTestKit.h"
 #include "tests/support/TempRoot.h"
@@ -225,16 +226,17 @@ TEST_F(FileTest, BadInputIsRefusedAndTheRestLoads) {
     const int32_t batchBefore = buffer().Local().BatchNumber();
     KpCommandLoadReport report;
     EXPECT_EQ(buffer().LoadCommandPump(path, &report), S_FALSE);
-    EXPECT_EQ(report.refused, 10) << report.errors.join('\n').toStdString();
-    EXPECT_EQ(report.loaded, 4);
+    // The two names no factory knows (7, 8) are kept as read.
+    EXPECT_EQ(report.refused, 8) << report.errors.join('\n').toStdString();
+    EXPECT_EQ(report.loaded, 6);
     QList<uint64_t> loaded;
     for (qsizetype i = 1; i < buffer().Local().Count(); ++i) {
         uint64_t id = 0;
         buffer().Local().At(i)->get_NetID(&id);
         loaded << id;
     }
-    EXPECT_EQ(loaded, (QList<uint64_t>{10, 11, 12, 13}));
-    EXPECT_EQ(buffer().Local().Count(), 5) << "the command already filed is kept";
+    EXPECT_EQ(loaded, (QList<uint64_t>{7, 8, 10, 11, 12, 13}));
+    EXPECT_EQ(buffer().Local().Count(), 7) << "the command already filed is kept";
     EXPECT_EQ(buffer().Local().BatchNumber(), std::max(batchBefore, 4)) << "refused batch numbers change nothing";
 }
 
@@ -357,8 +359,8 @@ TEST(ExecuteTypeText, ReadsAsTheTrimmedDecimalText) {
 
 // A long batch mixing known names, more unknown names than are kept between
 // commands, repeated NetIDs and NetIDs already in the history: every command
-// is made by its own name, every refusal says which command and why, and each
-// NetID enters the history once.
+// is made by its own name (an unknown one kept as read), every refusal says
+// which command and why, and each NetID enters the history once.
 TEST_F(FileTest, LongMixedBatchLoadsEachCommandByItsNameOnce) {
     for (uint64_t id : {900001u, 900002u}) doc->AddCommand(itemCreate(id, {1, 2}).get());
     // AddCommand stamps new NetIDs; take the ones the history holds now.
@@ -390,9 +392,8 @@ TEST_F(FileTest, LongMixedBatchLoadsEachCommandByItsNameOnce) {
         if (i == 2001) netId = historyIds[1];
         text += QStringLiteral("<Command Name=\"%1\" NetID=\"%2\" IDs=\"5,%3,\"/>").arg(name).arg(netId).arg(i + 10).toUtf8();
         const int position = i + 1;
-        if (name.startsWith(QLatin1String("Unknown"))) {
-            expectedErrors << QStringLiteral("command %1 refused: no command is made by the name \"%2\"").arg(position).arg(name);
-        } else if (seen.contains(netId)) {
+        // Unknown names are kept as they stand, as every other command.
+        if (seen.contains(netId)) {
             expectedErrors << QStringLiteral("command %1 refused: \"%2\" repeats the command %3").arg(position).arg(name).arg(netId);
         } else {
             seen.insert(netId);
@@ -588,8 +589,11 @@ TEST_F(FileTest, LoadedCommandsReadAsEachRecordReadsAlone) {
                                            : QString::fromUtf8(stored);
             kp::ComPtr<IKpCommand> reference;
             if (FAILED(buffer().CreateCommandByName(name, reference.put())) || !reference) {
-                expectedErrors << at + QStringLiteral("no command is made by the name \"%1\"").arg(name);
-                continue;
+                // An unknown name: the record is kept as it stands.
+                reference.reset();
+                ASSERT_EQ(CKpCommandKept::Create(doc->self(), kp::commands::servicesOf(doc->self()), name,
+                                                 reference.put()),
+                          S_OK);
             }
             const HRESULT read = reference->FromString(element, option);
             if (FAILED(read)) {
@@ -737,11 +741,75 @@ TEST_F(FileTest, CommandsAreWhatTheDocumentMakesOfTheirNames) {
         CKpCommandsBuffer loader(chooser->self());
         KpCommandLoadReport report;
         loader.LoadCommandPump(path, &report);
-        EXPECT_EQ(report.loaded, c.loaded);
-        EXPECT_EQ(report.refused, kCount - c.loaded);
-        EXPECT_EQ(report.errors.filter(QStringLiteral("no command is made by the name")).size(), kCount - c.loaded);
-        ASSERT_EQ(loader.Local().Count(), c.loaded);
-        for (IKpCommand* command : loader.Local().Items()) EXPECT_TRUE(c.check(command));
+        // What the document does not make is kept as read.
+        EXPECT_EQ(report.loaded, kCount);
+        EXPECT_EQ(report.refused, 0);
+        ASSERT_EQ(loader.Local().Count(), kCount);
+        int kept = 0;
+        for (IKpCommand* command : loader.Local().Items()) {
+            if (dynamic_cast<CKpCommandKept*>(command)) {
+                ++kept;
+                continue;
+            }
+            EXPECT_TRUE(c.check(command));
+        }
+        EXPECT_EQ(kept, kCount - c.loaded);
         if (c.make) EXPECT_GE(asked, 1);
     }
+}
+
+// Records whose names no factory knows (a plug-in's commands, a hostile one
+// with a huge attribute, many children or broken numbers) are kept as they
+// stand among the known ones: saved again they are the same bytes, in the
+// same order, and do nothing when performed.
+TEST_F(FileTest, RecordsOfUnknownNamesAreWrittenBackAsRead) {
+    QString children;
+    for (int i = 0; i < 3000; ++i) children += QStringLiteral("<Step X=\"%1\"/>").arg(i);
+    const QString records[] = {
+        QStringLiteral("<Command Name=\"Item_Create\" NetID=\"501\" IDs=\"5,6,\"/>"),
+        QStringLiteral("<Command NetID=\"502\" Name=\"Maths_Formula_Edit\" IDs=\"5,7,\" Formula=\"a&lt;b &amp; c\">"
+                       "<Old Value=\"x\"/><New Value=\"y\">text</New></Command>"),
+        QStringLiteral("<Command Name=\"Camera_Shot\" NetID=\"503\" Picture=\"%1\"/>").arg(QString(1 << 20, QLatin1Char('p'))),
+        QStringLiteral("<Command Name=\"Effects_Track\" NetID=\"504\" IDs=\"5,\" Rates=\"1e999,nan,,-\">%1</Command>")
+            .arg(children),
+        QStringLiteral("<Command Name=\"Item_Create\" NetID=\"505\" IDs=\"5,8,\"/>"),
+    };
+    QString text = QStringLiteral("<CommandPump Tev-Version=\"5\"><LocalCommands BatchNumber=\"3\">");
+    for (const QString& r : records) text += r;
+    text += QStringLiteral("</LocalCommands></CommandPump>");
+    KpCommandLoadReport report;
+    ASSERT_EQ(buffer().LoadCommandPump(write("plugins.cnd", text.toUtf8()), &report), S_OK);
+    EXPECT_EQ(report.loaded, 5);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(historyNames(), (QStringList{"Item_Create", "Maths_Formula_Edit", "Camera_Shot", "Effects_Track",
+                                           "Item_Create"}));
+    for (IKpCommand* c : buffer().Local().Items()) {
+        if (!dynamic_cast<CKpCommandKept*>(c)) continue;
+        EXPECT_EQ(c->Execute(cmdExecuteYes), S_OK);
+        EXPECT_EQ(c->Undo(), S_OK);
+        kp::ComPtr<IKpCommand> copy;
+        EXPECT_EQ(c->GetPublishCommand(copy.put()), E_FAIL) << "never sent to a peer";
+    }
+
+    const QString first = root.file("first.cnd");
+    ASSERT_EQ(buffer().SaveCommandPump(first, saveBaseInformation, {buffer().Local().Items()}), S_OK);
+    const kp::xml::Document saved = kp::xml::Document::fromFile(first);
+    QStringList written;
+    for (kp::xml::Element c = saved.documentElement().firstChildElement("LocalCommands").firstChildElement("Command"); c;
+         c = c.nextSiblingElement("Command"))
+        written << c.xml();
+    ASSERT_EQ(written.size(), 5);
+    for (int i : {1, 2, 3}) EXPECT_EQ(written[i], kp::xml::Document::fromXml(records[i]).documentElement().xml()) << i;
+
+    kp::ComPtr<TestPresentation> other = TestPresentation::create();
+    ASSERT_EQ(other->buffer->LoadCommandPump(first), S_OK);
+    const QString second = root.file("second.cnd");
+    ASSERT_EQ(other->buffer->SaveCommandPump(second, saveBaseInformation, {other->buffer->Local().Items()}), S_OK);
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytesA = a.readAll(), bytesB = b.readAll();
+    // The batch number moves on with every load; the commands are the same bytes.
+    const QByteArray commandsA = bytesA.mid(bytesA.indexOf("<Command ")), commandsB = bytesB.mid(bytesB.indexOf("<Command "));
+    EXPECT_GT(commandsA.size(), 1 << 20);
+    EXPECT_TRUE(commandsA == commandsB);
 }

@@ -458,13 +458,15 @@ TEST(ItemList, OrderingAndLookupByNetID) {
     const QRectF box = list->GetItemsBoundingBox({netIdOf(items[0].get()), netIdOf(items[4].get()), 777});
     EXPECT_FLOAT_EQ(float(box.left()), 0.0f);
     EXPECT_FLOAT_EQ(float(box.right()), 60.0f);
-    // Unknown item types in the XML are skipped, the rest read.
+    // Unknown item types in the XML are kept as read, before the rest.
     DocumentFixture g;
     ASSERT_EQ(readDocument(g.presentation.get(),
                            QStringLiteral("<DataManager><Slides><Slide><Items><KpNoSuchType NetID=\"4\"/>"
                                           "<KpProbeItem NetID=\"8\"/></Items></Slide></Slides></DataManager>")),
               S_OK);
-    EXPECT_EQ(g.slides()->activeSlide()->itemList()->GetItemCount(List::All), 1);
+    ASSERT_EQ(g.slides()->activeSlide()->itemList()->GetItemCount(List::All), 2);
+    EXPECT_EQ(netIdOf(g.slides()->activeSlide()->itemList()->items(List::All)[0]), 4u);
+    EXPECT_EQ(netIdOf(g.slides()->activeSlide()->itemList()->items(List::All)[1]), 8u);
 }
 
 TEST(BadInput, MissingSlidesAndRates) {

@@ -1,0 +1,249 @@
+// A lesson of real ink: 100 pages of smooth strokes of 60 points each (10,
+// 200 and 1,000 strokes a page), drawn through the strokes' creation facet
+// and saved as a lesson file. Side by side in one run:
+// - opening the lesson file against pugixml's parse of the same document
+//   XML plus a decoding of every point and time list ("x_reference"), with
+//   the process's peak resident memory during the open ("peak_MB");
+// - reading the document XML alone against the same reference, with the
+//   heap the read lesson holds per stroke ("B_per_stroke");
+// - saving the opened lesson under a new name against the zip layer
+//   writing the same two entries ("x_zip");
+// - opening the lesson and exporting all its pages as a PDF.
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/storage/KpStorageSettings.h"
+#include "ink/strokes/KpPenModules.h"
+#include "interfaces/IKpCreator.h"
+#include "platform/zip/KpZip.h"
+
+#include "bench/support/BestOf.h"
+#include "bench/support/OffscreenMain.h"
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kPages = 100;
+constexpr int kPoints = 60;
+
+kp::ComPtr<CKpPresentation> newPresentation(const QString& dataFolder) {
+    kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
+    p->SetDataFolder(dataFolder);
+    kp::ComPtr<CKpModuleSmooth> smooth = CKpModuleSmooth::create();
+    smooth->PutPresentation(static_cast<IKpPresentation*>(p.get()));
+    p->AddItemBuilder(static_cast<IKpItemBuilder*>(smooth.get()));
+    return p;
+}
+
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+// Heap pages the lesson's making left behind go back first, so that the
+// mark counts what the measured work holds.
+void resetPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// One lesson per stroke count, made once per process.
+struct Lesson {
+    QTemporaryDir dir;
+    QString file;       // the lesson
+    QByteArray xml;     // its document XML
+    QString xmlEntry;   // the two entries as files, for the zip layer
+    QString cndEntry;
+    explicit Lesson(int strokes) {
+        const QString data = dir.filePath(QStringLiteral("data"));
+        kp::ComPtr<CKpPresentation> p = newPresentation(data);
+        uint32_t seed = 53;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24);
+        };
+        for (int page = 0; page < kPages; ++page) {
+            p->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+            CKpPrimitiveItems* list = p->slides()->activeSlide()->itemList();
+            for (int s = 0; s < strokes; ++s) {
+                kp::ComPtr<IKpPrimitiveItem> item;
+                p->CreateItemByName(QStringLiteral("KpSmoothStroke"), item.put());
+                kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(item.get());
+                double x = 40 + 900 * next(), y = 40 + 650 * next(), heading = 6.283 * next();
+                const double speed = 1 + 3 * next(), turn = (next() - 0.5) * 0.3;
+                for (int i = 0; i < kPoints; ++i) {
+                    const uint64_t t = 1000 + 8 * uint64_t(i);
+                    if (i == 0) creator->CreateStart(float(x), float(y), t, 0.5f, 0);
+                    else if (i + 1 < kPoints) creator->CreateDrag(float(x), float(y), t, 0.5f, 0);
+                    else creator->CreateEnd(float(x), float(y), t, 0.5f, 0);
+                    heading += turn + 0.1 * std::sin(i / 5.0);
+                    x += speed * std::cos(heading);
+                    y += speed * std::sin(heading);
+                }
+                list->AddPrimitiveItem(-1, item.get(), 0);
+            }
+        }
+        p->SaveDocumentXml(loadBaseInformation, xml);
+        file = dir.filePath(QStringLiteral("lesson.tev"));
+        p->SetDirty(VARIANT_TRUE);
+        p->FileSaveAs(file);
+        p->finalRelease();
+        // The two entries of the saved lesson as files.
+        kp::zip::Archive archive;
+        archive.open(file, kp::zip::Archive::Mode::ReadOnly);
+        const QByteArray password = kp::storage::documentPassword();
+        for (int64_t i = 0; i < archive.count(); ++i) {
+            const QString name = archive.entry(i).name;
+            const QString out = dir.filePath(QStringLiteral("entry-") + name);
+            if (archive.extractTo(i, out, password, uint64_t(1) << 32)) {
+                if (name.endsWith(QLatin1String(".xml"))) xmlEntry = out;
+                if (name.endsWith(QLatin1String(".cnd"))) cndEntry = out;
+            }
+        }
+    }
+};
+
+Lesson& lesson(int strokes) {
+    static std::map<int, std::unique_ptr<Lesson>> made;
+    std::unique_ptr<Lesson>& l = made[strokes];
+    if (!l) l = std::make_unique<Lesson>(strokes);
+    return *l;
+}
+
+// pugixml's parse of the document XML and a plain decoding of every "XY"
+// and "Time" list (strtod and strtoll over the parsed bytes).
+double referenceRead(const QByteArray& xml) {
+    return kpbench::bestOf(
+        [&] {
+            pugi::xml_document d;
+            d.load_buffer(xml.constData(), size_t(xml.size()));
+            struct Decoder : pugi::xml_tree_walker {
+                double sum = 0;
+                bool for_each(pugi::xml_node& node) override {
+                    if (std::strcmp(node.name(), "XY") != 0 && std::strcmp(node.name(), "Time") != 0) return true;
+                    const char* p = node.attribute("Value").value();
+                    char* end = nullptr;
+                    while (*p) {
+                        sum += std::strtod(p, &end);
+                        if (end == p) break;
+                        p = *end == ',' ? end + 1 : end;
+                    }
+                    return true;
+                }
+            } decoder;
+            d.traverse(decoder);
+            const double sum = decoder.sum;
+            benchmark::DoNotOptimize(sum);
+        },
+        3);
+}
+
+void BM_OpenLesson(benchmark::State& state) {
+    Lesson& l = lesson(int(state.range(0)));
+    double ours = 1e30, peak = 0;
+    for (auto _ : state) {
+        kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
+        resetPeak();
+        const auto t0 = kpbench::Clock::now();
+        if (p->FileOpen(l.file) != S_OK) state.SkipWithError("open failed");
+        ours = std::min(ours, kpbench::secondsSince(t0));
+        peak = std::max(peak, peakMegabytes());
+        state.PauseTiming();
+        p->finalRelease();
+        state.ResumeTiming();
+    }
+    state.counters["x_reference"] = ours / referenceRead(l.xml);
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OpenLesson)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadLessonXml(benchmark::State& state) {
+    Lesson& l = lesson(int(state.range(0)));
+    double ours = 1e30, held = 0;
+    for (auto _ : state) {
+        kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
+        const size_t before = mallinfo2().uordblks;
+        const auto t0 = kpbench::Clock::now();
+        if (p->LoadDocumentXml(l.xml, loadBaseInformation) != S_OK) state.SkipWithError("read failed");
+        ours = std::min(ours, kpbench::secondsSince(t0));
+        held = double(mallinfo2().uordblks - before);
+        state.PauseTiming();
+        p->finalRelease();
+        state.ResumeTiming();
+    }
+    state.counters["x_reference"] = ours / referenceRead(l.xml);
+    // The heap the read lesson holds, per stroke.
+    state.counters["B_per_stroke"] = held / double(kPages * state.range(0));
+}
+BENCHMARK(BM_ReadLessonXml)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveLessonAs(benchmark::State& state) {
+    Lesson& l = lesson(int(state.range(0)));
+    kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
+    p->FileOpen(l.file);
+    const QByteArray password = kp::storage::documentPassword();
+    const double zip = kpbench::bestOf(
+        [&] {
+            const QString target = l.dir.filePath(QStringLiteral("zip.tev"));
+            QFile::remove(target);
+            kp::zip::Archive archive;
+            archive.open(target, kp::zip::Archive::Mode::Create);
+            archive.addFile(l.xmlEntry, QStringLiteral("lesson.xml"), password);
+            archive.addFile(l.cndEntry, QStringLiteral("lesson.cnd"), password);
+            archive.close();
+        },
+        3);
+    double ours = 1e30;
+    int n = 0;
+    for (auto _ : state) {
+        const QString target = l.dir.filePath(QStringLiteral("copy%1.tev").arg(n++));
+        p->SetDirty(VARIANT_TRUE);
+        const auto t0 = kpbench::Clock::now();
+        if (p->FileSaveAs(target) != S_OK) state.SkipWithError("save failed");
+        ours = std::min(ours, kpbench::secondsSince(t0));
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+    }
+    p->finalRelease();
+    state.counters["x_zip"] = ours / zip;
+}
+BENCHMARK(BM_SaveLessonAs)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenAndExportPdf(benchmark::State& state) {
+    Lesson& l = lesson(int(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
+        resetPeak();
+        if (p->FileOpen(l.file) != S_OK) state.SkipWithError("open failed");
+        const QString target = l.dir.filePath(QStringLiteral("lesson.pdf"));
+        if (static_cast<IKpPresentation*>(p.get())->FileExport(3, target, 0, kPages - 1, VARIANT_FALSE) != S_OK) state.SkipWithError("export failed");
+        peak = std::max(peak, peakMegabytes());
+        state.PauseTiming();
+        p->finalRelease();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OpenAndExportPdf)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) { return kpbench::RunOffscreen(argc, argv, [] {}); }

@@ -1,0 +1,240 @@
+// Strokes of the built Inkrill.so stored in a lesson's XML and read back in a
+// fresh presentation: slowly drawn strokes keep their shape, the bytes of a
+// lesson of real strokes are pinned, and the page they paint is pinned too.
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpCreator.h"
+#include "interfaces/IKpItemBuilder.h"
+#include "interfaces/IKpModule.h"
+#include "interfaces/IKpStroke.h"
+#include "tests/support/KpTestApp.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+kp::ComPtr<IKpModule> smoothModule() {
+    void* out = nullptr;
+    KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.KpModuleSmooth"), &out);
+    return kp::ComPtr<IKpModule>(static_cast<IKpModule*>(out));
+}
+
+// A presentation that makes smooth strokes by name.
+struct InkDocument {
+    kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
+    kp::ComPtr<IKpModule> smooth = smoothModule();
+    InkDocument() {
+        kptest::ensureGuiApp();
+        CKpSlide::SetScreenSize(1024, 768);
+        smooth->PutPresentation(static_cast<IKpPresentation*>(presentation.get()));
+        presentation->AddItemBuilder(smooth.get());
+    }
+    ~InkDocument() { presentation->finalRelease(); }
+    CKpSlides* slides() const { return presentation->slides(); }
+    CKpSlide* addSlide(uint64_t netId) {
+        slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        CKpSlide* slide = slides()->activeSlide();
+        slide->SetNetID(netId);
+        return slide;
+    }
+    // A stroke through the points on the active slide, with that NetID.
+    kp::ComPtr<IKpPrimitiveItem> draw(const std::vector<QPointF>& points, uint64_t netId) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), item.put());
+        kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(item.get());
+        if (!creator) return {};
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float x = float(points[i].x()), y = float(points[i].y());
+            const uint64_t t = 1000 + 8 * i;
+            if (i == 0) creator->CreateStart(x, y, t, 0.5f, 0);
+            else if (i + 1 < points.size()) creator->CreateDrag(x, y, t, 0.5f, 0);
+            else creator->CreateEnd(x, y, t, 0.5f, 0);
+        }
+        slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 0);
+        item->put_NetID(netId);
+        return item;
+    }
+};
+
+std::vector<QPointF> strokePoints(kp::ComPtr<IKpPrimitiveItem> item) {
+    kp::ComPtr<IKpStroke> stroke = kp::query<IKpStroke>(item.get());
+    LONG count = 0;
+    stroke->GetPointsCount(&count);
+    std::vector<QPointF> out;
+    for (LONG i = 0; i < count; ++i) {
+        float x = 0, y = 0;
+        stroke->GetIndexPoint(i, &x, &y);
+        out.emplace_back(x, y);
+    }
+    return out;
+}
+
+// The numbers of an "XY" text summed up as a reader sums them.
+std::vector<QPointF> readBack(const QString& text) {
+    const QStringList numbers = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    std::vector<QPointF> out;
+    double x = 0, y = 0;
+    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) {
+        x = out.empty() ? numbers[i].trimmed().toDouble() : x + numbers[i].trimmed().toDouble();
+        y = out.empty() ? numbers[i + 1].trimmed().toDouble() : y + numbers[i + 1].trimmed().toDouble();
+        out.emplace_back(float(x), float(y));
+    }
+    return out;
+}
+
+std::string sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+} // namespace
+
+// A board pen writing slowly moves less than the stored precision (0.1)
+// between two samples. Stored and read again in a fresh presentation, every
+// point stays within half the precision of the drawn one, so the stroke
+// keeps its length and shape at every speed and input grid.
+TEST(StoredStrokes, ASlowStrokeKeepsItsShapeWhenStoredAndReadAgain) {
+    const double speeds[] = {0.004, 0.02, 0.045, 0.07, 0.099, 0.13, 0.9};  // units per sample
+    const double grids[] = {0.0, 0.01, 0.001};                            // the pen's input steps (0: none)
+    for (const double speed : speeds) {
+        for (const double grid : grids) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << ", grid " << grid);
+            std::vector<QPointF> drawn;
+            for (int i = 0; i < 400; ++i) {
+                double x = 300.37 + speed * i, y = 200.81 - speed * i / 3 + 0.002 * std::sin(i / 7.0);
+                if (grid > 0) {
+                    x = std::round(x / grid) * grid;
+                    y = std::round(y / grid) * grid;
+                }
+                drawn.emplace_back(x, y);
+            }
+            QString slideXml;
+            std::vector<QPointF> kept;
+            {
+                InkDocument doc;
+                doc.addSlide(900);
+                kp::ComPtr<IKpPrimitiveItem> item = doc.draw(drawn, 901);
+                ASSERT_TRUE(item);
+                kept = strokePoints(item);  // what the stroke holds of the drawn points
+                slideXml = doc.slides()->activeSlide()->GetXml(saveBaseInformation);
+            }
+            const kp::xml::Document parsed = kp::xml::Document::fromXml(slideXml);
+            const kp::xml::Element xy =
+                parsed.documentElement().firstChildElement("Items").firstChildElement("KpSmoothStroke").firstChildElement("XY");
+            const std::vector<QPointF> stored = readBack(xy.attributeOr("Value", QString()));
+            ASSERT_EQ(stored.size(), kept.size());
+            double worst = 0;
+            for (size_t i = 0; i < kept.size(); ++i)
+                worst = std::max({worst, std::fabs(stored[i].x() - kept[i].x()), std::fabs(stored[i].y() - kept[i].y())});
+            EXPECT_LE(worst, 0.05 + 1e-4);
+
+            InkDocument fresh;
+            CKpSlide* slide = fresh.addSlide(900);
+            ASSERT_EQ(slide->LoadXml(slideXml, loadBaseInformation), S_OK);
+            const auto items = slide->itemList()->items(CKpPrimitiveItems::List::Shown);
+            ASSERT_EQ(items.size(), 1u);
+            const std::vector<QPointF> reread = strokePoints(kp::ComPtr<IKpPrimitiveItem>(items[0]));
+            ASSERT_GE(reread.size(), 2u);
+            const QPointF end = reread.back(), start = reread.front();
+            EXPECT_NEAR(end.x(), kept.back().x(), 0.06);
+            EXPECT_NEAR(end.y(), kept.back().y(), 0.06);
+            EXPECT_NEAR(start.x(), kept.front().x(), 0.06);
+            const double length = std::hypot(kept.back().x() - kept.front().x(), kept.back().y() - kept.front().y());
+            EXPECT_NEAR(std::hypot(end.x() - start.x(), end.y() - start.y()), length, 0.12);
+        }
+    }
+}
+
+namespace {
+
+// A lesson of real ink: 3 pages of 40 smooth strokes of 60 points each,
+// written at changing speeds (a few of them slowly), with fixed NetIDs.
+void realInk(InkDocument& doc) {
+    doc.presentation->put_NetID(1800000000000000001ull);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    for (int page = 0; page < 3; ++page) {
+        doc.addSlide(1800000000000100000ull + uint64_t(page));
+        for (int s = 0; s < 40; ++s) {
+            const double x0 = 40 + 900 * next(), y0 = 40 + 650 * next();
+            const double speed = s % 7 == 3 ? 0.03 : 0.8 + 4 * next();
+            const double turn = (next() - 0.5) * 0.3;
+            std::vector<QPointF> points;
+            double x = x0, y = y0, heading = next() * 6.283;
+            for (int i = 0; i < 60; ++i) {
+                points.emplace_back(x, y);
+                heading += turn + 0.1 * std::sin(i / 5.0);
+                x += speed * std::cos(heading);
+                y += speed * std::sin(heading);
+            }
+            doc.draw(points, 1800000000001000000ull + uint64_t(page * 100 + s));
+        }
+    }
+    doc.slides()->SetActiveIndex(0);
+    doc.slides()->SetActiveSlide(doc.slides()->visible()[0]);
+}
+
+QImage paintPage(CKpSlide* slide) {
+    QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (IKpPrimitiveItem* item : slide->itemList()->items(CKpPrimitiveItems::List::Shown))
+        item->PerformItemPaint(&painter, 0, 0, 1024, 768);
+    painter.end();
+    return image;
+}
+
+QByteArray imageBytes(const QImage& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()), qsizetype(image.sizeInBytes()));
+}
+
+} // namespace
+
+// The document bytes of a lesson of real strokes, and what a page of it
+// paints once read back, are those the writers and readers gave before
+// their speed work; read back and written again, the bytes stay the same.
+TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
+    QByteArray bytes;
+    {
+        InkDocument doc;
+        realInk(doc);
+        ASSERT_EQ(doc.presentation->SaveDocumentXml(loadBaseInformation, bytes), S_OK);
+    }
+    EXPECT_EQ(bytes.size(), 123272);
+    EXPECT_EQ(sha256(bytes), "2cd2a11715615249436e7f815d23dbdec9bd2dbab52c3916822c5c0aba935007");
+
+    // Read back, the strokes are fitted to the stored points and store their
+    // new bounds; from then on each read and write gives the same bytes.
+    QByteArray again;
+    {
+        InkDocument read;
+        ASSERT_EQ(read.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
+        ASSERT_EQ(read.slides()->visible().size(), 3u);
+        ASSERT_EQ(read.presentation->SaveDocumentXml(loadBaseInformation, again), S_OK);
+    }
+    EXPECT_EQ(sha256(again), "94f3d8bdbf3481996784593072ae381ed03a779c8fa50bb6831293243e222909");
+    InkDocument read;
+    ASSERT_EQ(read.presentation->LoadDocumentXml(again, loadBaseInformation), S_OK);
+    QByteArray third;
+    ASSERT_EQ(read.presentation->SaveDocumentXml(loadBaseInformation, third), S_OK);
+    EXPECT_EQ(sha256(third), sha256(again));
+
+    const QImage page = paintPage(read.slides()->visible()[1]);
+    int inked = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2) inked += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(inked, 500) << "the page shows its strokes";
+    EXPECT_EQ(sha256(imageBytes(page)), "d42901e6f2b90ecafbac0f7f63ad43d3a241743e917ec543c4762ab4c51c3131");
+}
