@@ -6,6 +6,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlidePrepareLectures.h"
+#include "canvas/document/KpSlideRange.h"
 #include "canvas/document/KpTemplatesOperation.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
@@ -187,9 +188,24 @@ HRESULT CKpSlides::AddSlide(LONG index, const QString& slideType, uint32_t color
     return S_OK;
 }
 
-HRESULT CKpSlides::ToSlideRange(const KpVariant&, IKpSlideRange** range) {
-    if (range) *range = nullptr;
-    return m_visible.empty() ? E_FAIL : E_NOTIMPL;
+HRESULT CKpSlides::ToSlideRange(const KpVariant& which, IKpSlideRange** range) {
+    if (!range) return E_POINTER;
+    *range = nullptr;
+    if (m_visible.empty() || !m_presentation) return E_FAIL;
+    // An empty text: the active slide; any other: every shown slide in order.
+    KpVariant text;
+    const bool empty = which.vt() == VT_EMPTY ||
+                       (SUCCEEDED(which.changeType(VT_BSTR, &text)) && text.bstr().isEmpty());
+    kp::ComPtr<IKpSlideRange> made;
+    if (FAILED(CreateSlideRange(m_presentation, made.put())) || !made) return E_FAIL;
+    if (empty) {
+        if (!m_activeSlide) return E_FAIL;
+        made->Add(static_cast<IKpSlide*>(m_activeSlide));
+    } else {
+        for (CKpSlide* slide : m_visible) made->Add(static_cast<IKpSlide*>(slide));
+    }
+    *range = made.detach();
+    return S_OK;
 }
 
 HRESULT CKpSlides::SlideChangeShow(LONG index, IKpSlide** slide) {
@@ -406,8 +422,9 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     // Only the active slide keeps its pictures.
     for (CKpSlide* other : m_owned)
         if (other != slide) other->FreeCacheBitmaps();
-    // The selection facade, the desktop-annotation mode and the repaint
-    // belong to the canvas window.
+    // The selection facade and the desktop-annotation mode belong to the
+    // canvas window; the window shows the new slide at once.
+    if (m_presentation) m_presentation->RepaintRect(0, 0, 0, 0, VARIANT_FALSE);
 }
 
 uint64_t CKpSlides::slideNetIdOf(CKpSlide* slide) { return slide->netId(); }

@@ -41,6 +41,7 @@
 #include <QPixmap>
 #include <QTabBar>
 #include <QStatusBar>
+#include <QTransform>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(frameWindowLog, "kp.frame.window")
@@ -866,7 +867,12 @@ IKpPresentation* CKpFrameWnd::presentationAt(QPoint screen, intptr_t* canvasWind
 
 QPoint CKpFrameWnd::screenToClient(intptr_t, QPoint screen) const {
     if (m_current < 0) return screen;
-    return m_documents[size_t(m_current)].view->widget()->mapFromGlobal(screen);
+    QWidget* canvas = m_documents[size_t(m_current)].view->widget();
+    const QPoint client = canvas->mapFromGlobal(screen);
+    // A canvas that scales its page gives the page's pixel under the point.
+    const QVariant view = canvas->property("kpPageTransform");
+    if (!view.canConvert<QTransform>()) return client;
+    return view.value<QTransform>().inverted().map(QPointF(client)).toPoint();
 }
 
 bool CKpFrameWnd::canvasUnderPoint(QPoint screen) const { return canvasScreenRect().contains(screen); }
