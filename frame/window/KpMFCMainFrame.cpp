@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QDynamicPropertyChangeEvent>
 #include <QWindowStateChangeEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -628,9 +629,38 @@ void CKpMFCMainFrame::updateStatus() {
         }
         if (board) board->update();
     }
+    followCanvasZoom();
     UpdateZoomSliderPane();
     const QStringList titles = documentTitles();
     m_stateLabel->setText(m_current >= 0 && m_current < titles.size() ? titles[m_current] : QString());
+}
+
+namespace {
+// Runs a routine whenever the canvas tells a new zoom of its view.
+class ZoomFollower : public QObject {
+public:
+    ZoomFollower(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpZoomPercent")
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+} // namespace
+
+void CKpMFCMainFrame::followCanvasZoom() {
+    QWidget* canvas = currentCanvasWidget();
+    if (!canvas || !m_window) return;
+    if (!m_zoomFollower)
+        m_zoomFollower = new ZoomFollower(m_window, [this] {
+            UpdateZoomSliderPane();
+            UpdateZoomScrollBar(*this);
+        });
+    canvas->installEventFilter(m_zoomFollower);
 }
 
 void CKpMFCMainFrame::onSlideActivated(IUnknown*) {

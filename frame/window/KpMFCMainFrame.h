@@ -305,6 +305,9 @@ private:
     QMenu* m_recentMenu = nullptr;
     QSlider* m_zoomSlider = nullptr;
     QLabel* m_zoomPercent = nullptr;
+    // The zoom controls follow the canvas's view of the page.
+    void followCanvasZoom();
+    QObject* m_zoomFollower = nullptr;
     // F11 and Escape (the latter enabled only while full screen).
     void installFullScreenKeys();
     QShortcut* m_leaveFullScreen = nullptr;

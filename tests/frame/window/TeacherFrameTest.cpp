@@ -20,9 +20,15 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTransform>
+
+#include <poppler-document.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
 
 #include <cmath>
 
@@ -98,6 +104,18 @@ int inkIn(const QImage& image, const QRect& area) {
             if (c.red() + c.green() + c.blue() < 300) ++ink;
         }
     return ink;
+}
+
+// Pixels of the red pen's ink, also thinned out in a small picture.
+int markIn(const QImage& image, const QRect& area) {
+    int n = 0;
+    const QRect a = area.intersected(image.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() > 40 && c.red() - c.blue() > 40) ++n;
+        }
+    return n;
 }
 
 // Where a point of the page stands in the canvas (the canvas tells its view
@@ -241,7 +259,8 @@ TEST_F(TeacherFrame, PageWorkOnAnOpenedLessonIsAskedAboutAtExitAndYesSavesIt) {
         EXPECT_EQ(dirty, VARIANT_FALSE) << "a lesson just opened is unchanged";
         frame->OnFrameCommand(c.command);
         settle();
-        ASSERT_EQ(pageColours(lesson), expected);
+        EXPECT_EQ(pageColours(lesson), expected);
+        if (pageColours(lesson) != expected) continue;
         lesson->IsDirty(&dirty);
         EXPECT_EQ(dirty, VARIANT_TRUE);
         {
@@ -409,4 +428,101 @@ TEST_F(TeacherFrame, FullScreenHasItsWaysBack) {
     settle();
     EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WINDOW);
     saveShot(frame->window()->screen()->grabWindow(0).toImage(), QStringLiteral("back-in-the-window"));
+}
+
+// ---------------------------------------------------------------- 2: the whole page, and its zoom
+
+TEST_F(TeacherFrame, TheWholePageIsShownWrittenToTheEdgeAndZoomed) {
+    CKpMFCMainFrame* frame = bigFrame();
+    QWidget* w = canvas();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(w && lesson);
+    const QSize page = QGuiApplication::primaryScreen()->size();
+    const QRectF pageRect(QPointF(0, 0), QSizeF(page));
+    // Fitted at the start: the whole page inside the canvas, filling it one way.
+    const QRectF shown = toCanvas(w, pageRect);
+    EXPECT_TRUE(QRectF(w->rect()).adjusted(-1, -1, 1, 1).contains(shown)) << "the whole page in view";
+    EXPECT_TRUE(std::abs(shown.width() - w->width()) <= 2 || std::abs(shown.height() - w->height()) <= 2);
+    const int fitted = int(std::lround(shown.width() * 100 / page.width()));
+    EXPECT_LT(fitted, 100);
+    EXPECT_EQ(frame->zoomPercent()->text(), QStringLiteral("%1%").arg(fitted));
+    saveShot(canvasOnScreen(frame), "fitted");
+
+    // A stroke drawn to the canvas's right edge ends at the page's right edge.
+    const QPoint from = toCanvas(w, QPointF(page.width() * 0.75, page.height() * 0.5)).toPoint();
+    const QPoint to(int(shown.right()) - 2, from.y());
+    drag(w, from, to);
+    const QRectF ink = boxOf(firstItemOf(lesson).get());
+    EXPECT_GT(ink.right(), page.width() * 0.98) << "in the page's pixels";
+    // ... in the page's thumbnail,
+    QWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->widget();
+    const QImage board = thumbs->grab().toImage();
+    saveShot(board, "thumbnail-right-edge");
+    const int tw = 150, th = 150 * page.height() / page.width();
+    const int gap = std::max(20, (thumbs->width() - tw) / 2);
+    EXPECT_GT(markIn(board, QRect(gap + tw * 9 / 10, 20 + th / 2 - 5, tw / 10, 10)), 0) << "the thumbnail's right edge";
+    EXPECT_EQ(markIn(board, QRect(gap + 2, 20 + th / 2 - 5, tw / 2, 10)), 0) << "nothing in its left half";
+    // ... and in the PDF.
+    const QString pdfPath = file(QStringLiteral("edge.pdf"));
+    ASSERT_EQ(lesson->FileExport(3, pdfPath, 0, 0, VARIANT_FALSE), S_OK);
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfPath.toStdString()));
+    ASSERT_TRUE(pdf);
+    std::unique_ptr<poppler::page> first(pdf->create_page(0));
+    poppler::page_renderer renderer;
+    const poppler::image img = renderer.render_page(first.get(), 36, 36);
+    ASSERT_TRUE(img.is_valid());
+    const QImage pdfPage = QImage(reinterpret_cast<const uchar*>(img.const_data()), img.width(), img.height(),
+                                  img.bytes_per_row(), QImage::Format_ARGB32)
+                               .copy();
+    saveShot(pdfPage, "pdf-right-edge");
+    EXPECT_GT(markIn(pdfPage, QRect(pdfPage.width() * 95 / 100, pdfPage.height() / 2 - 4, pdfPage.width() / 20, 8)), 0)
+        << "the PDF page's right edge";
+
+    // Zoom: the bar's controls zoom the view; zoomed in, the page scrolls; Fit Page shows it whole again.
+    QSlider* slider = frame->window()->findChild<QSlider*>(QStringLiteral("ZoomSlider"));
+    ASSERT_TRUE(slider);
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd); // +10 %
+    settle();
+    EXPECT_EQ(frame->zoomPercent()->text(), QStringLiteral("%1%").arg(fitted + 10));
+    const QRectF viewZoomedIn = toCanvas(w, pageRect);
+    EXPECT_NEAR(viewZoomedIn.width(), page.width() * (fitted + 10) / 100.0, 2);
+    // Sane slider: 50 pixels along it change the zoom by less than half.
+    const int perPixel = (slider->maximum() - slider->minimum()) / std::max(1, slider->width());
+    EXPECT_LE(perPixel * 50, 200) << "positions per 50 pixels";
+    // Zoomed past the canvas: scroll bars, and the whole page is reachable.
+    for (int i = 0; i < 8; ++i) slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    settle();
+    QScrollBar* across = w->findChild<QScrollBar*>(QStringLiteral("PageScrollH"));
+    ASSERT_TRUE(across);
+    EXPECT_TRUE(across->isVisible());
+    across->setValue(across->maximum());
+    settle();
+    EXPECT_NEAR(toCanvas(w, pageRect).right(), w->width() - (w->findChild<QScrollBar*>(QStringLiteral("PageScrollV"))->isVisible()
+                                                                  ? w->findChild<QScrollBar*>(QStringLiteral("PageScrollV"))->width()
+                                                                  : 0),
+                2);
+    QImage zoomedShot = canvasOnScreen(frame);
+    saveShot(zoomedShot, "zoomed-scrolled-right");
+    // Fit Page from the status bar: the whole page again.
+    frame->OnFrameCommand(36607);
+    settle();
+    EXPECT_EQ(frame->zoomPercent()->text(), QStringLiteral("%1%").arg(fitted));
+    EXPECT_FALSE(across->isVisible());
+    // Zoom In and Zoom Out of the toolbar: the view tool, a click zooms the page's content about it.
+    const QRect whole = w->rect();
+    const int before = markIn(canvasOnScreen(frame), whole);
+    const double widthBefore = boxOf(firstItemOf(lesson).get()).width();
+    // (About a point near the stroke's right end, so the grown stroke stays on the page.)
+    const QPoint about = toCanvas(w, QPointF(page.width() * 0.92, ink.center().y())).toPoint();
+    frame->OnFrameCommand(36524);
+    tap(w, about);
+    EXPECT_NEAR(boxOf(firstItemOf(lesson).get()).width(), widthBefore * 1.25, 2) << "zoom in";
+    const int zoomedIn = markIn(canvasOnScreen(frame), whole);
+    saveShot(canvasOnScreen(frame), "zoom-in-tool");
+    EXPECT_GT(zoomedIn, before + before / 10) << "the canvas shows it";
+    frame->OnFrameCommand(36523);
+    tap(w, about);
+    tap(w, about);
+    EXPECT_LT(markIn(canvasOnScreen(frame), whole), zoomedIn - zoomedIn / 10) << "zoom out";
+    saveShot(canvasOnScreen(frame), "zoomed-in-and-out");
 }
