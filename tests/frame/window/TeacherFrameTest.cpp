@@ -197,6 +197,11 @@ private:
 
 class TeacherFrame : public kptest::FrameFixture {
 protected:
+    void SetUp() override {
+        kptest::FrameFixture::SetUp();
+        // What the screen shows is read from a real display (FrameTeacherUnderXvfb).
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    }
     CKpMFCMainFrame* bigFrame() {
         CKpMFCMainFrame* frame = makeFrame();
         frame->window()->resize(1280, 860);
