@@ -94,28 +94,29 @@ QImage canvasOnScreen(CKpMFCMainFrame* frame) {
     return screen.copy(canvas.translated(-frame->window()->screen()->geometry().topLeft()));
 }
 
-// Pixels of ink (dark) in an area of a picture.
-int inkIn(const QImage& image, const QRect& area) {
-    int ink = 0;
-    const QRect a = area.intersected(image.rect());
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() + c.green() + c.blue() < 300) ++ink;
-        }
-    return ink;
-}
-
-// Pixels of the red pen's ink, also thinned out in a small picture.
-int markIn(const QImage& image, const QRect& area) {
+// Pixels of an area of a picture for which the test holds.
+template <class Test>
+int pixelsIn(const QImage& image, const QRect& area, Test test) {
     int n = 0;
     const QRect a = area.intersected(image.rect());
     for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() - c.green() > 40 && c.red() - c.blue() > 40) ++n;
-        }
+        for (int x = a.left(); x <= a.right(); ++x) n += test(image.pixelColor(x, y)) ? 1 : 0;
     return n;
+}
+// Ink: dark pixels.
+int inkIn(const QImage& image, const QRect& area) {
+    return pixelsIn(image, area, [](QColor c) { return c.red() + c.green() + c.blue() < 300; });
+}
+// The red pen's ink, also thinned out in a small picture.
+int markIn(const QImage& image, const QRect& area) {
+    return pixelsIn(image, area, [](QColor c) { return c.red() - c.green() > 40 && c.red() - c.blue() > 40; });
+}
+// One colour, within a little.
+int colourIn(const QImage& image, const QRect& area, QColor colour) {
+    return pixelsIn(image, area, [colour](QColor c) {
+        return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                   std::abs(c.blue() - colour.blue()) < 40;
+    });
 }
 
 // Where a point of the page stands in the canvas (the canvas tells its view
@@ -127,20 +128,6 @@ QPointF toCanvas(QWidget* canvas, QPointF page) {
 QRectF toCanvas(QWidget* canvas, QRectF page) {
     const QVariant view = canvas->property("kpPageTransform");
     return view.canConvert<QTransform>() ? view.value<QTransform>().mapRect(page) : page;
-}
-
-// Pixels of one colour (within a little) in an area.
-int colourIn(const QImage& image, const QRect& area, QColor colour) {
-    int n = 0;
-    const QRect a = area.intersected(image.rect());
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) < 40)
-                ++n;
-        }
-    return n;
 }
 
 kp::ComPtr<IKpPrimitiveItem> firstItemOf(IKpPresentation* p) {
