@@ -255,13 +255,13 @@ TEST_F(TeacherFrame, PageWorkOnAnOpenedLessonIsAskedAboutAtExitAndYesSavesIt) {
         if (pageColours(lesson) != expected) continue;
         lesson->IsDirty(&dirty);
         EXPECT_EQ(dirty, VARIANT_TRUE);
-        {
-            // New asks too; Cancel keeps the lesson as it is.
+        for (int32_t asks : {35353, 35369}) {
+            // New and Close ask too; Cancel keeps the lesson as it is.
             Answerer cancel(QMessageBox::Cancel);
-            frame->OnFrameCommand(35353);
+            frame->OnFrameCommand(asks);
             settle();
-            EXPECT_EQ(cancel.asked, 1) << "New";
-            EXPECT_EQ(pageColours(frame->currentPresentation()), expected);
+            EXPECT_EQ(cancel.asked, 1) << asks;
+            EXPECT_EQ(pageColours(frame->currentPresentation()), expected) << asks;
         }
         // Exit: the teacher is asked, and Yes keeps the change.
         Answerer yes(QMessageBox::Yes);
