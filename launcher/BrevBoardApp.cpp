@@ -220,6 +220,7 @@ void CBrevBoardApp::addFreshPage(IKpPresentation* presentation) {
     kp::ComPtr<IKpSlide> slide;
     slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFF, QString(), slide.put());
     slides->put_SlideRatioSize(-10000.0f);
+    presentation->SetDirty(VARIANT_FALSE); // the start's page is no change of the teacher's
 }
 
 void CBrevBoardApp::openCommandLineDocument(IKpApplication* app, IKpMainFrame* frame, HWND frameWindow) {
@@ -339,6 +340,7 @@ void CBrevBoardApp::addStartPages(IKpApplication* app, IKpMainFrame* frame) {
         slides->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFF, QString(), slide.put());
     }
     slides->put_SlideRatioSize(-10000.0f);
+    current->SetDirty(VARIANT_FALSE); // the start's page is no change of the teacher's
 }
 
 void CBrevBoardApp::applyStartUpWindowState(IKpMainFrame* frame, HWND frameWindow) {

@@ -149,7 +149,8 @@ void invalidateCanvas(IKpPresentation* presentation, IKpDocumentServices* servic
 void invalidateSlide(IKpDocumentServices* services, IKpSlide* slide) {
     LONG width = 0, height = 0;
     services->GetCanvasScreenSize(&width, &height);
-    if (slide) services->InvalidateSlideRect(slide, 0, 0, float(width), float(height), VARIANT_FALSE);
+    // The page's items moved: its picture is rendered again from them.
+    if (slide) services->InvalidateSlideRect(slide, 0, 0, float(width), float(height), VARIANT_TRUE);
 }
 
 void translateAndScale(const Target& target, const SlideTransform& t, bool scaleFirst) {

@@ -232,8 +232,20 @@ HRESULT CKpPresentation::GetXMLDocRootElement(kp::xml::Element* root) { return g
 HRESULT CKpPresentation::AddCommand(IKpCommand* command) {
     if (!m_commands) return E_FAIL;
     if (!command) return S_OK;
+    CKpCommandsLocal& local = m_commands->Local();
+    const IKpCommand* lastBefore = local.UndoList().Last();
     m_commands->AddCommand(command);
+    // A command the teacher can take back changed the lesson.
+    if (local.UndoList().Last() != lastBefore) markChangedBy(command);
     return S_OK;
+}
+
+void CKpPresentation::markChangedBy(IKpCommand* command) {
+    QString name;
+    if (command) command->get_Name(&name);
+    // Turning to another page changes nothing that is saved.
+    if (name.compare(QLatin1String("Slide_Change_Show"), Qt::CaseInsensitive) == 0) return;
+    m_dirty = VARIANT_TRUE;
 }
 
 HRESULT CKpPresentation::AddCommandString(const uint8_t* data, LONG size, LONG) {
@@ -293,14 +305,20 @@ HRESULT CKpPresentation::UndoCommand() {
     if (!m_commands) return E_FAIL;
     ClearAllPenSelections();
     ResetPenModules();
-    return m_commands->UndoCommand();
+    IKpCommand* undone = m_commands->Local().UndoList().Last();
+    const HRESULT hr = m_commands->UndoCommand();
+    if (undone) markChangedBy(undone);
+    return hr;
 }
 
 HRESULT CKpPresentation::RedoCommand() {
     if (!m_commands) return E_FAIL;
     ClearAllPenSelections();
     ResetPenModules();
-    return m_commands->RedoCommand();
+    IKpCommand* redone = m_commands->Local().RedoList().Last();
+    const HRESULT hr = m_commands->RedoCommand();
+    if (redone) markChangedBy(redone);
+    return hr;
 }
 
 HRESULT CKpPresentation::GetCommandItemRange(IKpPrimitiveItemRange** range) {

@@ -385,6 +385,9 @@ protected:
 
 private:
     HRESULT runNetRecord(const QByteArray& record);
+    // Marks the lesson changed by a command filed, undone or redone (page
+    // turns excepted).
+    void markChangedBy(IKpCommand* command);
     // Waits for the auto-save and deletes the extraction folder and the auto-save file.
     void releaseDocumentFiles();
 

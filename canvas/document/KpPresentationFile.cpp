@@ -29,6 +29,8 @@ HRESULT CKpPresentation::FileNew() {
     Fire(kp::presentation_events::PresentationQuit, notice("BeforePresentationNew", QString()));
     kp::ComPtr<IKpSlide> slide;
     if (m_slides) m_slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), slide.put());
+    // The first page of a new lesson is no change of the teacher's.
+    m_dirty = 0;
     Fire(kp::presentation_events::PresentationQuit, notice("AfterPresentationNew", QString()));
     return slide ? S_OK : E_FAIL;
 }
@@ -52,6 +54,8 @@ HRESULT CKpPresentation::FileOpen(const QString& fileName) {
     if (!ok) {
         m_pathName = previousPath;
         m_openedPath = previousOpened;
+    } else {
+        m_dirty = 0; // the lesson as it was saved
     }
     RepaintRect(0, 0, 0, 0, VARIANT_TRUE);
     Fire(kp::presentation_events::PresentationQuit, notice("AfterPresentationOpen", fileName));

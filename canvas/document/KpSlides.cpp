@@ -188,16 +188,19 @@ HRESULT CKpSlides::AddSlide(LONG index, const QString& slideType, uint32_t color
     return S_OK;
 }
 
-HRESULT CKpSlides::ToSlideRange(const KpVariant& para, IKpSlideRange** range) {
+HRESULT CKpSlides::ToSlideRange(const KpVariant& which, IKpSlideRange** range) {
     if (!range) return E_POINTER;
     *range = nullptr;
-    if (m_visible.empty()) return E_FAIL;
-    // An empty text: the active slide; any other text: every shown slide in order.
+    if (m_visible.empty() || !m_presentation) return E_FAIL;
+    // An empty text: the active slide; any other: every shown slide in order.
+    KpVariant text;
+    const bool empty = which.vt() == VT_EMPTY ||
+                       (SUCCEEDED(which.changeType(VT_BSTR, &text)) && text.bstr().isEmpty());
     kp::ComPtr<IKpSlideRange> made;
     if (FAILED(CreateSlideRange(m_presentation, made.put())) || !made) return E_FAIL;
-    const QString text = para.vt() == VT_BSTR ? para.bstr() : QString();
-    if (text.isEmpty()) {
-        if (m_activeSlide) made->Add(static_cast<IKpSlide*>(m_activeSlide));
+    if (empty) {
+        if (!m_activeSlide) return E_FAIL;
+        made->Add(static_cast<IKpSlide*>(m_activeSlide));
     } else {
         for (CKpSlide* slide : m_visible) made->Add(static_cast<IKpSlide*>(slide));
     }
@@ -419,8 +422,9 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     // Only the active slide keeps its pictures.
     for (CKpSlide* other : m_owned)
         if (other != slide) other->FreeCacheBitmaps();
-    // The selection facade, the desktop-annotation mode and the repaint
-    // belong to the canvas window.
+    // The selection facade and the desktop-annotation mode belong to the
+    // canvas window; the window shows the new slide at once.
+    if (m_presentation) m_presentation->RepaintRect(0, 0, 0, 0, VARIANT_FALSE);
 }
 
 uint64_t CKpSlides::slideNetIdOf(CKpSlide* slide) { return slide->netId(); }

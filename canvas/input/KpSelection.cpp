@@ -475,7 +475,38 @@ void CKpSelection::endDragImage() {
     m_dragImage = false;
 }
 
+QRectF CKpSelection::itemsBox() const {
+    QRectF box;
+    for (const auto& item : m_items) {
+        float x = 0, y = 0, w = 0, h = 0;
+        if (SUCCEEDED(item->GetBoundingBox(&x, &y, &w, &h))) box = box.united(QRectF(x, y, w, h));
+    }
+    return box;
+}
+
+void CKpSelection::repaintItems(const QRectF& before) {
+    // The slide's picture is made again where the items were and are now,
+    // with the handles around them.
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    CKpSlide* slide = slides ? slides->activeSlide() : nullptr;
+    if (!slide) return;
+    const QRectF area = before.united(itemsBox()).adjusted(-kHandleSize - 10, -kHandleSize - 10, kHandleSize + 10,
+                                                           kHandleSize + 10);
+    m_presentation->InvalidateSlideRect(static_cast<IKpSlide*>(slide), float(area.x()), float(area.y()),
+                                        float(area.width()), float(area.height()), VARIANT_TRUE);
+}
+
 void CKpSelection::PenMove(float x, float y) {
+    if ((m_mode == ScaleMode && m_handles.size() == 4) || m_mode == RotateMode) {
+        const QRectF before = itemsBox();
+        transformStep(x, y);
+        repaintItems(before);
+        return;
+    }
+    transformStep(x, y);
+}
+
+void CKpSelection::transformStep(float x, float y) {
     if (m_mode == ScaleMode && m_handles.size() == 4) {
         // Factors of this step relative to the left-top handle P3.
         const QPointF p1 = m_handles[0], p3 = m_handles[2];
@@ -565,6 +596,7 @@ void CKpSelection::PenUp(float x, float y) {
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
                 t->EndTransform(scaling ? scaleTransform : rotateTransform, 0);
         m_mode = Idle;
+        repaintItems(QRectF());
         tellPane(scaling ? ScaleMode : RotateMode);
         // The commands keep each step with its time, so a lesson replays the gesture.
         if (scaling)

@@ -131,6 +131,13 @@ private:
     // The release of the menu, rotate-centre, edit and template handles.
     void handleRelease(float x, float y);
     void repaint(const QRectF& area);
+    // One step of the pen's gesture on the items and the frame.
+    void transformStep(float x, float y);
+    // The union of the items' boxes.
+    QRectF itemsBox() const;
+    // Renders the slide again where the items were (before) and are, so the
+    // canvas shows a scaled or turned item while the pen moves.
+    void repaintItems(const QRectF& before);
 
     // Listens to the selected items' events for the selection.
     void advise(IKpPrimitiveItem* item);

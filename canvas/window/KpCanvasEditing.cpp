@@ -9,6 +9,7 @@
 #include "canvas/input/KpSelection.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/paint/KpSlideCache.h"
+#include "interfaces/IKpItemEvents.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
@@ -156,7 +157,10 @@ QRectF MoveSelection(CKpPresentation* presentation, float dx, float dy) {
         qCInfo(lcEditing) << "arrow move not made: the translate command is not available" << Qt::hex << hr;
         return {};
     }
-    const QRectF area = before.united(selection->frame());
+    // The frame and its handles follow the moved items.
+    selection->OnItemEvent(kp::DISPID_OnItemChanged);
+    const float grow = CKpSelection::kHandleSize + 4;
+    const QRectF area = before.united(selection->frame()).adjusted(-grow, -grow, grow, grow);
     if (CKpSlide* slide = activeSlideOf(presentation)) slide->cache().InvalidateSlideRect(area, true);
     return area;
 }

@@ -19,6 +19,7 @@
 #include "platform/win/KpClock.h"
 
 #include <QDragEnterEvent>
+#include <QDynamicPropertyChangeEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -26,6 +27,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QLineF>
 #include <QPainterPath>
@@ -74,6 +78,99 @@ CKpCanvasWidget::CKpCanvasWidget(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     setMouseTracking(true);
     m_gestureClock.start();
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
+    m_hBar->setObjectName(QStringLiteral("PageScrollH"));
+    m_vBar->setObjectName(QStringLiteral("PageScrollV"));
+    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!m_laying) layoutView();
+        });
+    }
+    layoutView();
+}
+
+// --- the view of the page ---------------------------------------------------------
+
+QRect CKpCanvasWidget::viewport() const {
+    QRect r = rect();
+    if (m_vBar && m_vBar->isVisibleTo(this)) r.setRight(r.right() - m_vBar->sizeHint().width());
+    if (m_hBar && m_hBar->isVisibleTo(this)) r.setBottom(r.bottom() - m_hBar->sizeHint().height());
+    return r;
+}
+
+QRect CKpCanvasWidget::toWindow(const QRectF& page) const { return m_view.mapRect(page).toAlignedRect(); }
+
+void CKpCanvasWidget::setZoom(double percent) {
+    const QRect view = viewport();
+    const QPointF centre = toPage(QRectF(view).center());
+    m_zoom = percent <= 0 ? 0 : std::clamp(percent, 10.0, 400.0);
+    layoutView(centre);
+}
+
+void CKpCanvasWidget::layoutView(std::optional<QPointF> keepCentre) {
+    if (m_laying) return;
+    m_laying = true;
+    const QSize page = CKpSlide::ScreenSize();
+    const double pw = std::max(1, page.width()), ph = std::max(1, page.height());
+    const int barW = m_vBar->sizeHint().width(), barH = m_hBar->sizeHint().height();
+    // Which bars the page needs: showing one narrows the room for the other.
+    bool needH = false, needV = false;
+    double scale = 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        const double vw = std::max(1, width() - (needV ? barW : 0)), vh = std::max(1, height() - (needH ? barH : 0));
+        scale = m_zoom > 0 ? m_zoom / 100 : std::min(vw / pw, vh / ph);
+        needH = m_zoom > 0 && pw * scale > vw + 0.5;
+        needV = m_zoom > 0 && ph * scale > vh + 0.5;
+    }
+    m_scale = scale;
+    const double vw = std::max(1, width() - (needV ? barW : 0)), vh = std::max(1, height() - (needH ? barH : 0));
+    const double sw = pw * scale, sh = ph * scale;
+    m_hBar->setVisible(needH);
+    m_vBar->setVisible(needV);
+    if (needH) {
+        m_hBar->setGeometry(0, height() - barH, int(vw), barH);
+        m_hBar->setRange(0, int(std::ceil(sw - vw)));
+        m_hBar->setPageStep(int(vw));
+        m_hBar->setSingleStep(std::max(1, int(vw / 20)));
+        if (keepCentre) m_hBar->setValue(int(std::lround(keepCentre->x() * scale - vw / 2)));
+    }
+    if (needV) {
+        m_vBar->setGeometry(width() - barW, 0, barW, int(vh));
+        m_vBar->setRange(0, int(std::ceil(sh - vh)));
+        m_vBar->setPageStep(int(vh));
+        m_vBar->setSingleStep(std::max(1, int(vh / 20)));
+        if (keepCentre) m_vBar->setValue(int(std::lround(keepCentre->y() * scale - vh / 2)));
+    }
+    // A page smaller than the room stands in its middle.
+    const double ox = needH ? -m_hBar->value() : (vw - sw) / 2;
+    const double oy = needV ? -m_vBar->value() : (vh - sh) / 2;
+    m_view = QTransform(scale, 0, 0, scale, ox, oy);
+    m_inverse = m_view.inverted();
+    setProperty("kpPageTransform", QVariant::fromValue(m_view));
+    setProperty("kpZoomPercent", scale * 100);
+    if (CKpSlide* slide = activeSlide()) {
+        slide->put_NeedUpdateRect(VARIANT_TRUE);
+        slide->cache().SetClientSize(page);
+    }
+    m_laying = false;
+    update();
+}
+
+void CKpCanvasWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutView();
+}
+
+void CKpCanvasWidget::wheelEvent(QWheelEvent* event) {
+    // The wheel scrolls a zoomed page (with Shift across).
+    QScrollBar* bar = (event->modifiers() & Qt::ShiftModifier) || !m_vBar->isVisible() ? m_hBar : m_vBar;
+    if (!bar->isVisible()) return;
+    const int delta = event->angleDelta().y() ? event->angleDelta().y() : event->angleDelta().x();
+    bar->setValue(bar->value() - delta * bar->singleStep() / 40);
+    event->accept();
 }
 
 CKpCanvasWidget::~CKpCanvasWidget() {
@@ -119,11 +216,14 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
         QPointer<CKpCanvasWidget> self(this);
         m_presentation->SetRepaintHandler([self](const QRectF& r, bool now) {
             if (!self) return;
-            const QRect area = r.toAlignedRect().adjusted(-2, -2, 2, 2);
+            // An empty rectangle asks for the whole window.
+            const QRect area = r.isEmpty() ? self->rect() : self->toWindow(r).adjusted(-2, -2, 2, 2);
             if (now) self->repaint(area);
             else self->update(area);
         });
-        m_presentation->SetCanvasOriginProvider([self] { return self ? self->mapToGlobal(QPoint(0, 0)) : QPoint(); });
+        // Where the page's corner stands on the screen.
+        m_presentation->SetCanvasOriginProvider(
+            [self] { return self ? self->mapToGlobal(self->m_view.map(QPointF(0, 0))).toPoint() : QPoint(); });
     }
     update();
 }
@@ -134,28 +234,36 @@ CKpSlide* CKpCanvasWidget::activeSlide() const {
 
 void CKpCanvasWidget::attachCache(CKpSlide* slide) {
     KpSlideCache& cache = slide->cache();
-    cache.SetClientSize(size());
+    cache.SetClientSize(CKpSlide::ScreenSize());
     if (m_attached == slide) return;
     m_attached = slide;
     // The slide asks for repaints of what changed on it; the slide can
     // outlive the window, so the window is held weakly.
     QPointer<CKpCanvasWidget> self(this);
     cache.SetInvalidateHandler([self](const QRect& r) {
-        if (self) self->update(r);
+        if (self) self->update(self->toWindow(r).adjusted(-2, -2, 2, 2));
     });
 }
 
 void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // Items paint a little outside their boxes (pen width, handles): the
-    // area is grown by 10 and kept inside the window.
-    const QRectF area = QRectF(event->rect()).adjusted(-10, -10, 10, 10).intersected(QRectF(rect()));
     CKpSlide* slide = activeSlide();
+    const QRectF pageRect(QPointF(0, 0), QSizeF(CKpSlide::ScreenSize()));
+    // Around the page: the workspace's colour.
+    const QRegion outside = QRegion(event->rect()) - QRegion(toWindow(pageRect));
+    for (const QRect& r : outside) painter.fillRect(r, palette().color(QPalette::Mid));
     if (!slide) {
-        painter.fillRect(area, palette().color(QPalette::Mid));
+        painter.fillRect(event->rect(), palette().color(QPalette::Mid));
         return;
     }
     attachCache(slide);
+    // The page is painted in its own pixels through the view. Items paint a
+    // little outside their boxes (pen width, handles): the area is grown by
+    // 10 and kept inside the page.
+    painter.setTransform(m_view);
+    if (m_scale != 1) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area = m_inverse.mapRect(QRectF(event->rect())).adjusted(-10, -10, 10, 10).intersected(pageRect);
+    if (area.isEmpty()) return;
     // The slide's picture is copied from its cache; only what was marked
     // dirty is rendered again, so the cost follows the area, not the items.
     slide->cache().Draw(&painter, area);
@@ -166,10 +274,7 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
 
 void CKpCanvasWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (CKpSlide* slide = activeSlide()) {
-        slide->put_NeedUpdateRect(VARIANT_TRUE);
-        slide->cache().SetClientSize(size());
-    }
+    layoutView();
 }
 
 QString CKpCanvasWidget::pointerText(QPointF point, float pressure) const {
@@ -206,22 +311,22 @@ void CKpCanvasWidget::showPenCursor() {
 
 void CKpCanvasWidget::pointerDown(QPointF point, float pressure) {
     if (m_pressed) return;
-    kp::canvas::UpdateHoverCursor(m_presentation.get(), point);
+    kp::canvas::UpdateHoverCursor(m_presentation.get(), toPage(point));
     m_pressed = true;
     m_last = point;
-    route(kDown, pointerText(point, pressure));
+    route(kDown, pointerText(toPage(point), pressure));
     invalidateStroke(point);
 }
 
 void CKpCanvasWidget::pointerMove(QPointF point, float pressure) {
-    if (!m_pressed) kp::canvas::UpdateHoverCursor(m_presentation.get(), point);
-    route(m_pressed ? kDrag : kHover, pointerText(point, pressure));
+    if (!m_pressed) kp::canvas::UpdateHoverCursor(m_presentation.get(), toPage(point));
+    route(m_pressed ? kDrag : kHover, pointerText(toPage(point), pressure));
     if (m_pressed) invalidateStroke(point);
 }
 
 void CKpCanvasWidget::pointerUp(QPointF point, float pressure) {
     if (!m_pressed) return;
-    route(kUp, pointerText(point, pressure));
+    route(kUp, pointerText(toPage(point), pressure));
     m_pressed = false;
     // The finished stroke can be smoothed into a different shape than the
     // one drawn while writing: the window is painted again.
@@ -247,7 +352,7 @@ void CKpCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void CKpCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        kp::canvas::SelectByRightClick(m_presentation.get(), event->position());
+        kp::canvas::SelectByRightClick(m_presentation.get(), toPage(event->position()));
         update();
         return;
     }
@@ -275,6 +380,14 @@ bool CKpCanvasWidget::event(QEvent* event) {
         touch(static_cast<QTouchEvent*>(event));
         event->accept();
         return true;
+    case QEvent::DynamicPropertyChange:
+        // The frame's zoom commands (0 fits the page).
+        if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpZoom") {
+            bool ok = false;
+            const double percent = property("kpZoom").toDouble(&ok);
+            if (ok && std::isfinite(percent)) setZoom(percent);
+        }
+        return QWidget::event(event);
     default: return QWidget::event(event);
     }
 }
@@ -293,11 +406,12 @@ void CKpCanvasWidget::gesture(QTouchEvent* event) {
             m_contactStarts.erase(p.id());
             continue;
         }
+        // The fingers in the page's pixels.
         if (p.state() == QEventPoint::Pressed) {
-            m_contactStarts[p.id()] = {now, p.position()};
+            m_contactStarts[p.id()] = {now, toPage(p.position())};
             pressed = true;
         }
-        m_contacts[p.id()] = p.position();
+        m_contacts[p.id()] = toPage(p.position());
     }
     if (m_contacts.size() != 2) {
         endGestures();
@@ -416,7 +530,7 @@ void CKpCanvasWidget::invalidateItemArea(const QRectF& area) {
         if (m_gestureTarget) slide->cache().itemIndex().UpdateItem(m_gestureTarget.get());
         slide->cache().InvalidateSlideRect(grown, true);
     }
-    update(grown.toAlignedRect());
+    update(toWindow(grown));
 }
 
 void CKpCanvasWidget::itemGestureStep(double distance, double angle) {
@@ -577,7 +691,8 @@ void CKpCanvasWidget::touch(QTouchEvent* event) {
             }
             if (message == CKpModules::TouchUp) m_primaryId = -1;
         }
-        route(message, QString::asprintf("%d;%d;%d;%u;%f;%d;%d;%d;%d;", primary ? 1 : 0, int(at.x()), int(at.y()),
+        const QPointF onPage = toPage(at);
+        route(message, QString::asprintf("%d;%d;%d;%u;%f;%d;%d;%d;%d;", primary ? 1 : 0, int(onPage.x()), int(onPage.y()),
                                          kp::win::GetTickCount(), -0.5, 0, int(p.id()), flags, primary ? 1 : 0));
     }
     // A cancelled touch may not list every contact it ends: the primary
@@ -606,7 +721,7 @@ bool CKpCanvasWidget::keyCommand(QKeyEvent* event) {
     HRESULT hr = S_FALSE;
     if (ctrl && event->key() == Qt::Key_Z) hr = m_presentation->UndoCommand();
     else if (ctrl && event->key() == Qt::Key_Y) hr = m_presentation->RedoCommand();
-    else if ((hr = kp::canvas::EditingKey(m_presentation.get(), *event, QRectF(rect()))) != S_FALSE) {
+    else if ((hr = kp::canvas::EditingKey(m_presentation.get(), *event, m_inverse.mapRect(QRectF(viewport())))) != S_FALSE) {
         // an editing key: the command repaints what it changed
     } else if ((hr = kp::canvas::NavigateSlides(m_presentation->slides(), *event)) == S_FALSE) {
         return false;

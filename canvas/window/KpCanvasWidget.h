@@ -15,6 +15,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@ class CKpPresentation;
 class CKpSlide;
 class KpSlideOverlays;
 class QTouchEvent;
+class QScrollBar;
 struct IKpPrimitiveItem;
 
 class CKpCanvasWidget : public QWidget {
@@ -74,9 +76,25 @@ public:
     // not owned, may be null.
     void setOverlays(KpSlideOverlays* overlays) { m_overlays = overlays; }
 
+    // The view of the page (a picture of the screen's size): the zoom in
+    // percent of the page's own pixels (10 to 400), 0 fitting the whole page
+    // into the window; a zoomed page larger than the window scrolls. The
+    // zoom keeps the page point at the window's centre where it is. The
+    // frame, in another module, reaches it through the widget's dynamic
+    // properties: it writes "kpZoom" and reads "kpZoomPercent" and
+    // "kpPageTransform" (page to window).
+    void setZoom(double percent);
+    double zoomPercent() const { return m_scale * 100; }
+    bool fitted() const { return m_zoom <= 0; }
+    const QTransform& pageTransform() const { return m_view; }
+    QPointF toPage(QPointF window) const { return m_inverse.map(window); }
+    QRect toWindow(const QRectF& page) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -100,6 +118,16 @@ private:
     void showPenCursor();
     // Gives the slide's cache the window's size and its repaint requests.
     void attachCache(CKpSlide* slide);
+
+    // The view: the page's scale and place in the window, the scroll bars.
+    void layoutView(std::optional<QPointF> keepCentre = std::nullopt);
+    QRect viewport() const;
+    double m_zoom = 0; // 0: fit
+    double m_scale = 1;
+    QTransform m_view, m_inverse;
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    bool m_laying = false;
 
     kp::ComPtr<CKpPresentation> m_presentation;
     // The presentation's creating painter while this canvas shows it.

@@ -68,6 +68,7 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include "interfaces/IKpSlides.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <QDir>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -376,10 +377,8 @@ bool addCommandToBar(CKpMFCMainFrame& frame, QToolBar* bar, int32_t toolbarId, i
 
 void UpdateZoomScrollBar(CKpMFCMainFrame& frame) {
     QWidget* window = frame.window();
-    kp::ComPtr<IKpSlides> slides = slidesOf(frame.currentPresentation());
-    float zoom = 100.f;
-    if (!window || !slides || FAILED(slides->get_SlideRatioSize(&zoom))) return;
-    const int32_t percent = int32_t(zoom);
+    if (!window || !frame.currentPresentation()) return;
+    const int32_t percent = int32_t(std::lround(frame.displayedZoom()));
     for (auto* scroll : window->findChildren<QScrollBar*>(objectNameOf(ID_ZOOM_SCROLL_BAR))) {
         const QSignalBlocker block(scroll);
         scroll->setSliderPosition(std::clamp(ZoomPercentToPosition(percent), 0, 800));

@@ -147,10 +147,9 @@ int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType
     if (!canvas || !slides || FAILED(slides->get_ActiveSlide(slide.put())) || !slide ||
         FAILED(slide->get_PrimitiveItems(items.put())) || !items)
         return 0;
-    // Screen to the canvas's client coordinates, through whole pixels.
-    const QRect screen{int(x), int(y), int(width), int(height)};
-    const QPoint topLeft = canvas->mapFromGlobal(screen.topLeft());
-    const float cx = float(topLeft.x()), cy = float(topLeft.y()), cw = float(screen.width()), ch = float(screen.height());
+    // Screen to the page of the canvas, through whole pixels.
+    const QRectF onPage = canvasPageRect(canvas, QRect{int(x), int(y), int(width), int(height)});
+    const float cx = float(onPage.x()), cy = float(onPage.y()), cw = float(onPage.width()), ch = float(onPage.height());
     if (itemType == u"KpItemsTemplates" || itemType == u"KpSlideTemplates") {
         kp::ComPtr<IKpTemplatesOperation> templates;
         if (FAILED(slides->get_TemplatesOperation(templates.put())) || !templates) {

@@ -41,6 +41,7 @@
 #include <QPixmap>
 #include <QTabBar>
 #include <QStatusBar>
+#include <QTransform>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(frameWindowLog, "kp.frame.window")
@@ -910,9 +911,17 @@ IKpPresentation* CKpFrameWnd::presentationAt(QPoint screen, intptr_t* canvasWind
     return p;
 }
 
+QRectF canvasPageRect(QWidget* canvas, const QRect& screen) {
+    const QRectF client(QPointF(canvas->mapFromGlobal(screen.topLeft())), QSizeF(screen.size()));
+    // A canvas that scales its page tells where the page stands in it.
+    const QVariant view = canvas->property("kpPageTransform");
+    if (!view.canConvert<QTransform>()) return client;
+    return view.value<QTransform>().inverted().mapRect(client);
+}
+
 QPoint CKpFrameWnd::screenToClient(intptr_t, QPoint screen) const {
     if (m_current < 0) return screen;
-    return m_documents[size_t(m_current)].view->widget()->mapFromGlobal(screen);
+    return canvasPageRect(m_documents[size_t(m_current)].view->widget(), QRect(screen, QSize(0, 0))).topLeft().toPoint();
 }
 
 bool CKpFrameWnd::canvasUnderPoint(QPoint screen) const { return canvasScreenRect().contains(screen); }

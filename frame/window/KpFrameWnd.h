@@ -62,6 +62,9 @@ QIcon frameCommandIcon(int32_t id, int size);
 // desktop theme), not only the drawn tile frameCommandIcon falls back to.
 bool hasCommandPicture(int32_t id, int size);
 
+// A rectangle of the screen in the page pixels of the canvas under it.
+QRectF canvasPageRect(QWidget* canvas, const QRect& screen);
+
 class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame {
 public:
     explicit CKpFrameWnd(FrameWindowKind kind);

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QDynamicPropertyChangeEvent>
 #include <QWindowStateChangeEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -42,6 +43,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextBrowser>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -192,12 +195,18 @@ bool CKpMFCMainFrame::buildBars() {
     m_window->closeRequested = [this] { return OnSysCommand(kScClose) ? false : OnClose(); };
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     RefreshCommandPopup(12009); // the pane list
-    // The frame's accelerators: Ctrl+S saves, wherever the focus is in the frame.
-    if (QAction* save = commandAction(35354)) {
-        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-        save->setShortcutContext(Qt::WindowShortcut);
-        m_window->addAction(save);
-    }
+    // The frame's accelerators, wherever the focus is in the frame (the
+    // slide thumbnails keep it after a click): Ctrl+S saves, Ctrl+Z and
+    // Ctrl+Y undo and redo.
+    const std::pair<int32_t, QKeyCombination> accelerators[] = {
+        {35354, Qt::CTRL | Qt::Key_S}, {35516, Qt::CTRL | Qt::Key_Z}, {35518, Qt::CTRL | Qt::Key_Y}};
+    for (const auto& [id, keys] : accelerators)
+        if (QAction* action = commandAction(id)) {
+            action->setShortcut(QKeySequence(keys));
+            action->setShortcutContext(Qt::WindowShortcut);
+            m_window->addAction(action);
+        }
+    installFullScreenKeys();
     // The idle update: enabled states of paging and undo, the check of the active tool.
     m_idleTimer.setInterval(250);
     QObject::connect(&m_idleTimer, &QTimer::timeout, m_window, [this] { idleUpdate(); });
@@ -386,6 +395,7 @@ int CKpMFCMainFrame::AddStatusIndicators(int32_t resourceId, int insertIndex) {
 }
 
 void CKpMFCMainFrame::onUIStateChanged() {
+    if (m_leaveFullScreen) m_leaveFullScreen->setEnabled(m_uiState == ID_UISTATE_FULLSCREEN);
     if (!m_window || !m_pageLabel) return;
     if (m_statusBuiltFor != std::pair<bool, bool>(m_uiState == ID_UISTATE_FRAME, m_frameBarNormalState))
         BuildStatusBar(m_frameBarNormalState);
@@ -438,7 +448,7 @@ void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
         m_zoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
         m_zoomSlider->setRange(0, 800);
         m_zoomSlider->setPageStep(40);
-        m_zoomSlider->setFixedWidth(130);
+        m_zoomSlider->setFixedWidth(260); // 800 steps: about three per pixel
         m_zoomSlider->setValue(400);
         QString out, in, tip;
         LoadCommandString(&out, &tip, 36523);
@@ -619,9 +629,46 @@ void CKpMFCMainFrame::updateStatus() {
         }
         if (board) board->update();
     }
+    followCanvasZoom();
     UpdateZoomSliderPane();
     const QStringList titles = documentTitles();
     m_stateLabel->setText(m_current >= 0 && m_current < titles.size() ? titles[m_current] : QString());
+}
+
+namespace {
+// Runs a routine whenever the canvas tells a new zoom of its view.
+class ZoomFollower : public QObject {
+public:
+    ZoomFollower(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpZoomPercent")
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+} // namespace
+
+void CKpMFCMainFrame::followCanvasZoom() {
+    QWidget* canvas = currentCanvasWidget();
+    if (!canvas || !m_window) return;
+    if (!m_zoomFollower)
+        m_zoomFollower = new ZoomFollower(m_window, [this] {
+            UpdateZoomSliderPane();
+            UpdateZoomScrollBar(*this);
+        });
+    canvas->installEventFilter(m_zoomFollower);
+}
+
+void CKpMFCMainFrame::onSlideActivated(IUnknown*) {
+    if (!m_window) return;
+    QTimer::singleShot(0, m_window, [this] {
+        updateStatus();
+        if (QWidget* canvas = currentCanvasWidget()) canvas->update();
+    });
 }
 
 void CKpMFCMainFrame::onDocumentSwitched(int previous, int current) {

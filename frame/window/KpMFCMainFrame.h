@@ -17,6 +17,7 @@
 
 class QLabel;
 class QMenu;
+class QShortcut;
 class QSlider;
 class QToolButton;
 struct IKpPrimitiveItem;
@@ -71,6 +72,14 @@ public:
     // 1 when the id lies in a row of the dispatch table (whatever its handler did).
     bool OnCommandRange(int32_t id);
     void OnPopupCommand(int32_t id);
+    // The zoom the bars show: the canvas's view of the page, else the lesson's zoom.
+    float displayedZoom();
+    // Fit Page: the canvas shows the whole page again (false without a canvas view).
+    bool fitPageInView();
+    // A user-interface state command; full screen chosen while full screen leaves it.
+    void OnUIStateCommand(int32_t id);
+    // The selection tool command (37371) puts every pen of the current lesson on the selection tool.
+    void OnSelectTool(int32_t id);
     bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
     // The device-only commands of the main board (pen widths, colour and width pop-ups).
     bool ExecuteCommandWithArguments(int32_t id, const QString& text, int kind, QPoint point);
@@ -253,6 +262,9 @@ protected:
     bool buildBars() override;
     void onDocumentSwitched(int previous, int current) override;
     void onDocumentChanged() override { updateStatus(); }
+    // Another page became the active one (a thumbnail, a key, a command):
+    // the status bar and the canvas follow once the change is done.
+    void onSlideActivated(IUnknown* slide) override;
     // The status bar follows the frame state and the frame bar's order.
     void onUIStateChanged() override;
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
@@ -293,6 +305,12 @@ private:
     QMenu* m_recentMenu = nullptr;
     QSlider* m_zoomSlider = nullptr;
     QLabel* m_zoomPercent = nullptr;
+    // The zoom controls follow the canvas's view of the page.
+    void followCanvasZoom();
+    QObject* m_zoomFollower = nullptr;
+    // F11 and Escape (the latter enabled only while full screen).
+    void installFullScreenKeys();
+    QShortcut* m_leaveFullScreen = nullptr;
     bool applyZoom(int32_t control, int32_t code, int32_t position);
     QString m_focusArea = QStringLiteral("NULL");
     bool m_playback = false;

@@ -32,6 +32,7 @@
 #include "platform/xml/KpXml.h"
 
 #include <QAction>
+#include <cmath>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
@@ -46,6 +47,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QMimeData>
+#include <QShortcut>
 #include <QSlider>
 #include <QTabBar>
 
@@ -393,6 +395,7 @@ bool CKpMFCMainFrame::OnCommandRange(int32_t id) {
 void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     using F = CommandFamily;
     if (familyNeedsPresentation(row.family) && !currentPresentation()) return;
+    if (id == 36607 && fitPageInView()) return; // ID_SLIDE_FITIN: the whole page in the canvas
     if (const FrameCommandHandler& handler = frameCommandHandler(row.family)) {
         handler(*this, id);
         return;
@@ -418,8 +421,7 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         OnSystemCommand(id);
         return;
     case F::UIState:
-        if (UIStateToIndex(id) >= 0) switchUIStateByIndex(UIStateToIndex(id));
-        else qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
+        OnUIStateCommand(id);
         return;
     case F::File:
         runFileCommand(id);
@@ -432,6 +434,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         return;
     case F::DefaultPen:
         SwitchPensToDefaultModule();
+        return;
+    case F::ItemTool:
+        OnSelectTool(id);
         return;
     case F::Popup:
         OnPopupCommand(id);
@@ -796,6 +801,44 @@ void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
     RefreshPenState();
 }
 
+// ------------------------------------------------------------ user-interface states
+
+void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
+    // Full screen chosen again (its menu entry, its button, F11) gives the
+    // state before it back, the window when that was full screen too.
+    if (id == ID_UISTATE_FULLSCREEN && m_uiState == ID_UISTATE_FULLSCREEN) {
+        const int32_t back = m_previousUIState == ID_UISTATE_FULLSCREEN ? ID_UISTATE_WINDOW : m_previousUIState;
+        id = UIStateToIndex(back) >= 0 ? back : ID_UISTATE_WINDOW;
+    }
+    if (UIStateToIndex(id) >= 0) switchUIStateByIndex(UIStateToIndex(id));
+    else qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
+}
+
+void CKpMFCMainFrame::installFullScreenKeys() {
+    // F11 toggles full screen; Escape leaves it and is taken only while the
+    // frame is full screen, so other uses of the key keep it otherwise.
+    auto* toggle = new QShortcut(QKeySequence(Qt::Key_F11), m_window);
+    toggle->setContext(Qt::WindowShortcut);
+    QObject::connect(toggle, &QShortcut::activated, m_window, [this] { OnFrameCommand(ID_UISTATE_FULLSCREEN); });
+    m_leaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
+    m_leaveFullScreen->setContext(Qt::WindowShortcut);
+    m_leaveFullScreen->setEnabled(false);
+    QObject::connect(m_leaveFullScreen, &QShortcut::activated, m_window, [this] {
+        if (m_uiState == ID_UISTATE_FULLSCREEN) OnFrameCommand(ID_UISTATE_FULLSCREEN);
+    });
+}
+
+// ------------------------------------------------------------ the selection tool
+
+void CKpMFCMainFrame::OnSelectTool(int32_t id) {
+    // Only the select command of the block acts.
+    if (id != 37371) return;
+    kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+    if (!modules) return;
+    modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1); // every pen: the selection module
+    RefreshPenState();
+}
+
 // ------------------------------------------------------------ control notifications
 
 bool CKpMFCMainFrame::OnControlCommand(int32_t code, int32_t id, int32_t value, int32_t position) {
@@ -814,7 +857,42 @@ bool CKpMFCMainFrame::OnControlCommand(const ControlNotification& note) {
 
 // ------------------------------------------------------------ zoom
 
+namespace {
+// The zoom of the canvas's own view of the page, when the canvas has one.
+std::optional<float> viewZoomOf(QWidget* canvas) {
+    const QVariant zoom = canvas ? canvas->property("kpZoomPercent") : QVariant();
+    bool ok = false;
+    const double percent = zoom.toDouble(&ok);
+    return zoom.isValid() && ok ? std::optional<float>(float(percent)) : std::nullopt;
+}
+} // namespace
+
+float CKpMFCMainFrame::displayedZoom() {
+    if (const std::optional<float> view = viewZoomOf(currentCanvasWidget())) return *view;
+    kp::ComPtr<IKpSlides> slides;
+    float zoom = 100.f;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides)
+        slides->get_SlideRatioSize(&zoom);
+    return zoom;
+}
+
+bool CKpMFCMainFrame::fitPageInView() {
+    QWidget* canvas = currentCanvasWidget();
+    if (!viewZoomOf(canvas)) return false;
+    canvas->setProperty("kpZoom", 0.0);
+    UpdateZoomSliderPane();
+    UpdateZoomScrollBar(*this);
+    return true;
+}
+
 bool CKpMFCMainFrame::applyZoom(int32_t control, int32_t code, int32_t position) {
+    // The canvas zooms its view of the page: the lesson stays as it is.
+    if (QWidget* canvas = currentCanvasWidget(); const std::optional<float> view = viewZoomOf(canvas)) {
+        const std::optional<int32_t> next = zoomAfterScroll(ZoomControl(control), code, *view, position);
+        if (!next || *next == int32_t(std::lround(*view))) return false;
+        canvas->setProperty("kpZoom", double(std::max(*next, 10)));
+        return true;
+    }
     kp::ComPtr<IKpSlides> slides;
     IKpPresentation* p = currentPresentation();
     float zoom = 100.f;
@@ -837,11 +915,7 @@ void CKpMFCMainFrame::OnZoomSliderPane(int32_t code, int32_t position) {
 }
 
 void CKpMFCMainFrame::UpdateZoomSliderPane() {
-    kp::ComPtr<IKpSlides> slides;
-    IKpPresentation* p = currentPresentation();
-    float zoom = 100.f;
-    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->get_SlideRatioSize(&zoom);
-    const int32_t percent = int32_t(zoom);
+    const int32_t percent = int32_t(std::lround(displayedZoom()));
     if (m_zoomSlider) {
         const QSignalBlocker block(m_zoomSlider);
         m_zoomSlider->setSliderPosition(std::clamp(ZoomPercentToPosition(percent), 0, 800));

@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QImage>
 #include <QScreen>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 namespace kptest {
@@ -104,6 +106,10 @@ struct CanvasFixture {
         if (!realPens) control->UseModules(&loadCanvasModule);
         canvas = control->canvas();
         canvas->resize(size);
+        // The page in its own pixels from the window's corner: the tests
+        // place their points on the page.
+        canvas->setZoom(100);
+        for (QScrollBar* bar : canvas->findChildren<QScrollBar*>()) bar->setValue(0);
         canvas->routed = [this](UINT m, const QString& t) { routed.emplace_back(m, t); };
         canvas->show();
     }
@@ -114,7 +120,18 @@ struct CanvasFixture {
         items()->get_Count(&n);
         return n;
     }
-    QImage picture() { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // What the canvas shows of the page (its scroll bars left out).
+    QImage picture() {
+        QRect page = canvas->rect();
+        for (QScrollBar* bar : canvas->findChildren<QScrollBar*>())
+            if (bar->isVisible())
+                bar->orientation() == Qt::Vertical ? page.setRight(bar->x() - 1) : page.setBottom(bar->y() - 1);
+        QImage shown(canvas->size(), QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        QPainter painter(&shown);
+        painter.drawImage(page.topLeft(), canvas->grab(page).toImage());
+        return shown;
+    }
     // A stroke with the mouse through the points.
     void drawWithMouse(const std::vector<QPoint>& points) {
         QTest::mousePress(canvas, Qt::LeftButton, {}, points.front());

@@ -170,6 +170,10 @@ TEST_F(CommandBarControls, TheTexturePaletteOffersThePicturesThatLoad) {
 
 TEST_F(CommandBarControls, BarWidgetsAndTheZoomBar) {
     CKpMFCMainFrame* frame = makeFrame();
+    // The canvas shows the page in its own pixels to begin with.
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    canvas->setProperty("kpZoom", 100.0);
     QToolBar bar;
     frame->window()->addToolBar(&bar);
     ASSERT_TRUE(addCommandToBar(*frame, &bar, 13006, 37149));
@@ -188,17 +192,19 @@ TEST_F(CommandBarControls, BarWidgetsAndTheZoomBar) {
     EXPECT_EQ(percent->text(), u"100%"_qs);
     EXPECT_EQ(zoom->value(), 400);
 
+    // The bar zooms the canvas's view of the page; the lesson keeps its size.
     kp::ComPtr<IKpSlides> slides;
     ASSERT_EQ(frame->currentPresentation()->get_Slides(slides.put()), S_OK);
+    const auto viewZoom = [&] { return canvas->property("kpZoomPercent").toDouble(); };
     float z = 0;
     zoom->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_DOUBLE_EQ(viewZoom(), 110.0);
     slides->get_SlideRatioSize(&z);
-    EXPECT_EQ(z, 110.f);
+    EXPECT_EQ(z, 100.f);
     EXPECT_EQ(percent->text(), u"110%"_qs);
     EXPECT_EQ(zoom->sliderPosition(), ZoomPercentToPosition(110));
     zoom->triggerAction(QAbstractSlider::SliderSingleStepSub); // line up: down to tens, minus 10
-    slides->get_SlideRatioSize(&z);
-    EXPECT_EQ(z, 100.f);
+    EXPECT_DOUBLE_EQ(viewZoom(), 100.0);
     // The status-bar slider keeps the toolbar's zoom controls in step.
     frame->OnControlCommand(NotifyScroll, ID_ZOOM_SLIDER_PANE, ZoomBottom, 0);
     EXPECT_EQ(percent->text(), u"400%"_qs);

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
+
 using namespace kp::frame;
 
 namespace {
@@ -333,7 +335,10 @@ TEST_F(FrameShell, TheStatusBarStandsInBothOrdersAndGrowsInTheFrameState) {
     const QStringList normal = {"DocumentPane", "PagePane", "StatusPane36624", "StatusPane36625",
                                 "StatusPane36607", "ZoomPercent", "ZoomSlider"};
     EXPECT_EQ(frame->statusPaneNames(), normal);
-    EXPECT_EQ(frame->zoomPercent()->text(), "100%");
+    // The zoom the canvas's view of the page has (the page fitted into it).
+    const QVariant view = frame->currentCanvasWidget()->property("kpZoomPercent");
+    EXPECT_EQ(frame->zoomPercent()->text(),
+              QStringLiteral("%1%").arg(view.isValid() ? int(std::lround(view.toDouble())) : 100));
     EXPECT_EQ(frame->pageLabel()->text(), "Page 1 / 1");
 
     // A layout file with the frame bar in its reversed arrangement stands them the other way round.

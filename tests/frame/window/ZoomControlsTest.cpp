@@ -54,26 +54,29 @@ TEST(ZoomControls, ScrollCodesOfBothControls) {
 
 class StatusBarZoom : public kptest::FrameFixture {};
 
-TEST_F(StatusBarZoom, TheSliderZoomsTheLessonAndShowsThePercent) {
+TEST_F(StatusBarZoom, TheSliderZoomsTheCanvasViewAndShowsThePercent) {
     CKpMFCMainFrame* frame = makeFrame();
     ASSERT_TRUE(frame->zoomSlider());
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
     kp::ComPtr<IKpSlides> slides;
     ASSERT_EQ(frame->currentPresentation()->get_Slides(slides.put()), S_OK);
-    auto zoom = [&] {
-        float z = 0;
-        slides->get_SlideRatioSize(&z);
-        return int(z);
-    };
+    auto zoom = [&] { return int(std::lround(canvas->property("kpZoomPercent").toDouble())); };
     frame->zoomSlider()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(zoom(), 400);
     EXPECT_EQ(frame->zoomPercent()->text(), u"400%");
     EXPECT_EQ(frame->zoomSlider()->value(), 800);
     frame->zoomSlider()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(zoom(), 390);
+    // The least the view shows is 10 %.
     frame->zoomSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_EQ(zoom(), 8);
-    EXPECT_EQ(frame->zoomPercent()->text(), u"8%");
+    EXPECT_EQ(zoom(), 10);
+    EXPECT_EQ(frame->zoomPercent()->text(), u"10%");
     EXPECT_EQ(frame->zoomSlider()->value(), 0);
+    // The lesson's pages keep their size.
+    float lesson = 0;
+    slides->get_SlideRatioSize(&lesson);
+    EXPECT_EQ(lesson, 100.f);
 }
 
 } // namespace
@@ -140,14 +143,12 @@ TEST_F(ControlNotifications, KnownOnesReachTheirActionWithTheControlsValue) {
     EXPECT_EQ(pens(frame), std::make_pair(ULONG(0xFFFF0000), 12.f));
     EXPECT_FALSE(frame->OnControlCommand(NotifyExecute, 37149, 0)) << "the font combo sends selection changes";
     EXPECT_FALSE(frame->OnControlCommand(4242, 37547, 0));
-    // The status-bar slider dragged to position 430 snaps to 100 %.
-    kp::ComPtr<IKpSlides> slides;
-    ASSERT_EQ(frame->currentPresentation()->get_Slides(slides.put()), S_OK);
-    slides->put_SlideRatioSize(57.f);
+    // The status-bar slider dragged to position 430 snaps the canvas's view to 100 %.
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    canvas->setProperty("kpZoom", 57.0);
     EXPECT_TRUE(frame->OnControlCommand(NotifyScroll, ID_ZOOM_SLIDER_PANE, ZoomThumbTrack, 430));
-    float zoom = 0;
-    slides->get_SlideRatioSize(&zoom);
-    EXPECT_EQ(zoom, 100.f);
+    EXPECT_DOUBLE_EQ(canvas->property("kpZoomPercent").toDouble(), 100.0);
     EXPECT_EQ(frame->zoomPercent()->text(), u"100%");
     // A smooth-pen gallery entry gives every pen the smooth pen with the entry's style.
     kp::ComPtr<IKpModules> modules;
