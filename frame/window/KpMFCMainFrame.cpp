@@ -1,4 +1,5 @@
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/KpSlideShowChrome.h"
 
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameBars.h"
@@ -387,6 +388,7 @@ int CKpMFCMainFrame::AddStatusIndicators(int32_t resourceId, int insertIndex) {
 
 void CKpMFCMainFrame::onUIStateChanged() {
     if (!m_window || !m_pageLabel) return;
+    applySlideShowChrome(*this, m_uiState == ID_UISTATE_SLIDESHOW);
     if (m_statusBuiltFor != std::pair<bool, bool>(m_uiState == ID_UISTATE_FRAME, m_frameBarNormalState))
         BuildStatusBar(m_frameBarNormalState);
 }

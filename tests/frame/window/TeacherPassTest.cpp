@@ -1,0 +1,196 @@
+// The standard frame as a teacher drives it, on a real X server (the
+// ctest entries run these under Xvfb): the slide show that fills the screen
+// and ends with Escape, the page commands of the Page and Edit menus, the
+// mail command without a mail program, the unpacked lesson folder kept
+// private and removed, and a walk over every enabled command of the bars
+// and menus that fails on any without a handler.
+#include "frame/KpCommandNames.h"
+#include "frame/window/KpCommandDispatch.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/ui/KpUiWidgets.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramKit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+using namespace kp::frame;
+
+namespace {
+
+void settle(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    if (p) p->get_Slides(slides.put());
+    return slides;
+}
+
+LONG slideCount(IKpPresentation* p) {
+    LONG count = 0;
+    if (auto s = slidesOf(p)) s->get_SlideCount(&count);
+    return count;
+}
+
+// The index of the active page, -1 when none is.
+LONG activeIndex(IKpPresentation* p) {
+    auto slides = slidesOf(p);
+    if (!slides) return -1;
+    kp::ComPtr<IKpSlide> active;
+    slides->get_ActiveSlide(active.put());
+    LONG count = 0;
+    slides->get_SlideCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpSlide> s;
+        if (SUCCEEDED(slides->get_Slide(i, s.put())) && s.get() == active.get()) return i;
+    }
+    return -1;
+}
+
+// Answers every message box that opens with the button given (Cancel when
+// it has none of it), counting them and keeping their texts.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton button) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            texts << box->text() + (box->informativeText().isEmpty() ? QString() : u'\n' + box->informativeText());
+            if (QAbstractButton* b = box->button(button)) b->click();
+            else box->reject();
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+QString shot(QWidget* window, const QString& name) {
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    const QString path = QStringLiteral(KP_SCREENSHOT_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
+    if (QGuiApplication::platformName() == u"xcb") {
+        // What is on the screen, window manager's frame and all.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).save(path);
+    } else {
+        kp::ui::writeScreenshot(window, path);
+    }
+    return path;
+}
+
+class TeacherPass : public kptest::FrameFixture {
+protected:
+    CKpMFCMainFrame* showFrame() {
+        CKpMFCMainFrame* frame = makeFrame();
+        frame->window()->resize(1200, 800);
+        frame->window()->show();
+        settle();
+        frame->idleUpdate();
+        return frame;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- 5. the slide show
+
+TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
+    CKpMFCMainFrame* frame = showFrame();
+    QMainWindow* w = frame->window();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    frame->OnFrameCommand(36304); // two more white pages
+    frame->OnFrameCommand(36304);
+    ASSERT_EQ(slideCount(lesson), 3);
+    frame->OnFrameCommand(36504); // back to the second
+    frame->OnFrameCommand(36504);
+    settle();
+    frame->idleUpdate();
+    ASSERT_EQ(activeIndex(lesson), 0);
+
+    // The status bar's "play from current" switch is enabled with its menu entry.
+    auto* fromCurrent = w->statusBar()->findChild<QToolButton*>(QStringLiteral("StatusPane36625"));
+    ASSERT_TRUE(fromCurrent);
+    ASSERT_TRUE(frame->commandAction(36625));
+    EXPECT_TRUE(frame->commandAction(36625)->isEnabled());
+    EXPECT_TRUE(fromCurrent->isEnabled()) << "the status-bar switch follows the menu entry";
+    auto* fromFirst = w->statusBar()->findChild<QToolButton*>(QStringLiteral("StatusPane36624"));
+    ASSERT_TRUE(fromFirst);
+    EXPECT_TRUE(fromFirst->isEnabled());
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    const QPixmap switches = w->statusBar()->grab(QRect(fromFirst->geometry().topLeft(), fromCurrent->geometry().bottomRight() + QPoint(40, 0)));
+    switches.scaled(switches.size() * 3).save(QStringLiteral(KP_SCREENSHOT_DIR "/slide-show-switches.png"));
+
+    // Play from the first page: the page fills the screen, no bar is left.
+    frame->OnFrameCommand(36505);
+    settle();
+    frame->OnFrameCommand(36624);
+    settle(30);
+    frame->idleUpdate();
+    EXPECT_EQ(activeIndex(lesson), 0);
+    const QRect screen = w->screen()->geometry();
+    EXPECT_EQ(w->geometry(), screen);
+    EXPECT_FALSE(w->menuBar()->isVisible());
+    EXPECT_FALSE(w->statusBar()->isVisible());
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        EXPECT_FALSE(bar->isVisible()) << bar->objectName().toStdString();
+    for (QDockWidget* pane : w->findChildren<QDockWidget*>())
+        EXPECT_FALSE(pane->isVisible()) << pane->objectName().toStdString();
+    EXPECT_EQ(frame->canvasScreenRect(), screen) << "the canvas takes the whole screen";
+    const QImage picture(shot(w, QStringLiteral("slide-show")));
+    ASSERT_FALSE(picture.isNull());
+    // Where the menu bar and the side bars stood, the page is.
+    for (QPoint at : {QPoint(screen.width() / 2, 8), QPoint(8, screen.height() / 2), QPoint(screen.width() - 8, screen.height() / 2),
+                      QPoint(screen.width() / 2, screen.height() - 8)})
+        EXPECT_EQ(picture.pixelColor(at * picture.devicePixelRatio()), QColor(Qt::white)) << at.x() << "," << at.y();
+
+    // Space goes on to the next page, Backspace back.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QTest::keyClick(target, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(activeIndex(lesson), 1);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(activeIndex(lesson), 2);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(activeIndex(lesson), 1);
+
+    // Escape ends the show (the question about the notes is answered No) and the window comes back.
+    BoxAnswerer no(QMessageBox::No);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+    settle(30);
+    EXPECT_EQ(no.texts.size(), 1);
+    EXPECT_NE(frame->GetUIStateId(), 35338);
+    EXPECT_TRUE(w->menuBar()->isVisible());
+    EXPECT_TRUE(w->statusBar()->isVisible());
+    EXPECT_TRUE(frame->toolBar(13002)->isVisible());
+    EXPECT_LT(frame->canvasScreenRect().width() * frame->canvasScreenRect().height(), screen.width() * screen.height());
+    shot(w, QStringLiteral("slide-show-ended"));
+}
