@@ -46,8 +46,8 @@ public:
         ::unsetenv("KP_DATA_ROOT");
         kp::win::shutdownMessageBus();
     }
-    // Starts the program and waits for its frame window; false (program ended) when none came.
-    bool start(const QString& program) {
+    // Starts the program (with further arguments) and waits for its frame window; false (program ended) when none came.
+    bool start(const QString& program, const QStringList& more = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", runtime);
@@ -55,7 +55,7 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, {"--mode", "0"});
+        process.start(program, QStringList{"--mode", "0"} + more);
         if (!process.waitForStarted(10000)) return false;
         waitUntil([&] {
             frame = kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString());

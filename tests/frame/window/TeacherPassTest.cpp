@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -193,4 +194,126 @@ TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
     EXPECT_TRUE(frame->toolBar(13002)->isVisible());
     EXPECT_LT(frame->canvasScreenRect().width() * frame->canvasScreenRect().height(), screen.width() * screen.height());
     shot(w, QStringLiteral("slide-show-ended"));
+}
+
+// ---------------------------------------------------------------- 8. mail without a mail program
+
+namespace {
+// The search path holds only an empty folder while it lives: no mail program.
+class NoPrograms {
+public:
+    explicit NoPrograms(const QString& folder) : m_old(qgetenv("PATH")) {
+        QDir().mkpath(folder);
+        qputenv("PATH", folder.toLocal8Bit());
+    }
+    ~NoPrograms() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+} // namespace
+
+TEST_F(TeacherPass, MailingWithoutAMailProgramSaysSoAndKeepsTheLessonsName) {
+    CKpMFCMainFrame* frame = showFrame();
+    const QString own = file(QStringLiteral("lessons/river.tev"));
+    QDir().mkpath(QFileInfo(own).path());
+    ASSERT_EQ(frame->FileSaveAs(nullptr, own), S_OK);
+    settle();
+    ASSERT_TRUE(frame->statusText().startsWith(u"river|")) << frame->statusText().toStdString();
+
+    NoPrograms none(file(QStringLiteral("empty-bin")));
+    std::optional<MailResult> result;
+    QStringList notices;
+    frame->mailDone = [&](MailResult r) { result = r; };
+    frame->mailNotify = [&](const QString& t) { notices << t; };
+    EXPECT_TRUE(frame->OnFrameCommand(35363)); // ID_KP_FILE_EMAIL_TEV
+    settle();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, MailResult::NoMailClient);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().startsWith(mailErrorText())) << "the system's own text leads";
+    EXPECT_TRUE(notices.first().contains(u"No mail program")) << notices.first().toStdString();
+    // The lesson is still the teacher's file, in the status bar, the title and on saving.
+    frame->idleUpdate();
+    settle();
+    EXPECT_TRUE(frame->statusText().startsWith(u"river|")) << frame->statusText().toStdString();
+    EXPECT_FALSE(frame->statusText().contains(u"EMAILWithTev"));
+    EXPECT_EQ(frame->documentTitles().value(frame->currentDocument()), u"river");
+    EXPECT_EQ(frame->currentDocumentPath(), own);
+    frame->currentPresentation()->SetDirty(VARIANT_TRUE); // a change, then Save
+    QFile::resize(own, 0);
+    frame->OnFrameCommand(35354);
+    EXPECT_GT(QFileInfo(own).size(), 0);
+    EXPECT_TRUE(frame->statusText().startsWith(u"river|"));
+}
+
+// ---------------------------------------------------------------- 9. the unpacked lesson
+
+namespace {
+int modeOf(const QString& path) {
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
+
+TEST_F(TeacherPass, AnOpenLessonsUnpackedFolderIsPrivateAndGoesWithTheLesson) {
+    CKpMFCMainFrame* frame = showFrame();
+    const QString lesson = file(QStringLiteral("lessons/river.tev"));
+    QDir().mkpath(QFileInfo(lesson).path());
+    frame->OnFrameCommand(36304);
+    ASSERT_EQ(frame->FileSaveAs(nullptr, lesson), S_OK);
+    frame->FileClose(nullptr, false);
+    settle();
+    const QString unpacked = lesson + QStringLiteral(".Directory");
+
+    ::umask(022); // the usual mask: folders would be readable by everybody
+    ASSERT_EQ(frame->FileOpen(nullptr, lesson), S_OK);
+    settle();
+    ASSERT_TRUE(QFileInfo(unpacked).isDir()) << "the name rule stays";
+    EXPECT_EQ(modeOf(unpacked), 0700);
+    EXPECT_EQ(slideCount(frame->currentPresentation()), 2);
+    // Nothing else of the open lesson lies beside it.
+    EXPECT_EQ(QDir(QFileInfo(lesson).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({u"river.tev"_qs, u"river.tev.Directory"_qs}));
+    // Closing removes it.
+    frame->FileClose(nullptr, false);
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+    // Opened again and the frame ends (the program exits): removed too.
+    ASSERT_EQ(frame->FileOpen(nullptr, lesson), S_OK);
+    ASSERT_TRUE(QFileInfo(unpacked).isDir());
+    kp::frame::state().frameWindow = nullptr;
+    m_frame.reset();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+}
+
+TEST_F(TeacherPass, AFolderACrashLeftIsRemovedAtTheNextStart) {
+    // A saved lesson of two pages.
+    CKpMFCMainFrame* frame = showFrame();
+    frame->OnFrameCommand(36304);
+    QTemporaryDir lessons;
+    const QString lesson = lessons.filePath(QStringLiteral("river.tev"));
+    ASSERT_EQ(frame->FileSaveAs(nullptr, lesson), S_OK);
+    kp::frame::state().frameWindow = nullptr;
+    m_frame.reset();
+    settle();
+    const QString unpacked = lesson + QStringLiteral(".Directory");
+    ASSERT_FALSE(QFileInfo::exists(unpacked));
+
+    // The program opens it and is killed: the plain content stays behind.
+    {
+        kptest::RunningProgram program;
+        ASSERT_TRUE(program.start(QStringLiteral(KP_MARMALO), {lesson})) << program.process.readAll().toStdString();
+        EXPECT_TRUE(kptest::waitUntil([&] { return QFileInfo(unpacked).isDir(); }, 20000));
+        EXPECT_EQ(modeOf(unpacked), 0700);
+        program.process.kill();
+        program.process.waitForFinished(5000);
+        ASSERT_TRUE(QFileInfo(unpacked).isDir());
+        // The next start (without the lesson) removes it.
+        ASSERT_TRUE(program.start(QStringLiteral(KP_MARMALO))) << program.process.readAll().toStdString();
+        EXPECT_TRUE(kptest::waitUntil([&] { return !QFileInfo::exists(unpacked); }, 20000));
+        EXPECT_TRUE(QFileInfo::exists(lesson)) << "the lesson itself stays";
+    }
 }
