@@ -217,6 +217,7 @@ void CKpMFCMainFrame::buildMenus() {
         if (title.isEmpty()) title = QString::number(m.id);
         QMenu* menu = bar->addMenu(title);
         menu->setObjectName(QStringLiteral("Menu%1").arg(m.id));
+        menu->setToolTipsVisible(true); // a greyed entry says why
         for (int32_t id : m.commands) {
             if (id == 0) {
                 menu->addSeparator();

@@ -5,6 +5,7 @@
 // private and removed, and a walk over every enabled command of the bars
 // and menus that fails on any without a handler.
 #include "frame/KpCommandNames.h"
+#include "frame/KpNotice.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
@@ -31,6 +32,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
+#include <iostream>
 
 #include <sys/stat.h>
 
@@ -316,4 +320,114 @@ TEST_F(TeacherPass, AFolderACrashLeftIsRemovedAtTheNextStart) {
         EXPECT_TRUE(kptest::waitUntil([&] { return !QFileInfo::exists(unpacked); }, 20000));
         EXPECT_TRUE(QFileInfo::exists(lesson)) << "the lesson itself stays";
     }
+}
+
+// ---------------------------------------------------------------- every enabled command has a handler
+
+namespace {
+// Commands whose handler another change brings; each may still log that it
+// has none and is kept in the walk so it is seen. Drop an id once its
+// handler is merged.
+const QList<int32_t> kExpectedPendingHandlers = {
+    37371, // the select tool (ItemTool family), built on another branch
+};
+
+QStringList* g_logged = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_logged) *g_logged << text;
+    if (g_previousHandler) g_previousHandler(type, context, text);
+}
+
+// Every command action a teacher can reach: the menus (and their sub-menus),
+// every toolbar and the status bar's buttons.
+QList<QAction*> reachableCommands(QMainWindow* w) {
+    QList<QAction*> found;
+    std::function<void(const QList<QAction*>&)> take = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->isSeparator() || found.contains(a)) continue;
+            if (a->menu()) take(a->menu()->actions());
+            bool ok = false;
+            if (a->data().toInt(&ok) > 0 && ok) found << a;
+        }
+    };
+    for (QAction* m : w->menuBar()->actions()) take({m});
+    for (QToolBar* bar : w->findChildren<QToolBar*>()) take(bar->actions());
+    for (QToolButton* b : w->statusBar()->findChildren<QToolButton*>())
+        if (b->defaultAction()) take({b->defaultAction()});
+    return found;
+}
+} // namespace
+
+TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
+    CKpMFCMainFrame* frame = showFrame();
+    QMainWindow* w = frame->window();
+    // No dialog waits for a teacher.
+    frame->chooseFile = [](bool, const QString&) { return QString(); };
+    frame->showAbout = [] {};
+    frame->runSetupSheet = [](const QString&) { return false; };
+    frame->choosePopupEntry = [](QMenu*, QPoint) { return 0; };
+    frame->askKeepAnnotation = [] { return int(IDNO); };
+    frame->closeNotice = [](const QString&) {};
+    frame->mailNotify = [](const QString&) {};
+    NoPrograms none(file(QStringLiteral("empty-bin"))); // no mail program, recorder or office suite starts
+    BoxAnswerer no(QMessageBox::No);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            dialog && !qobject_cast<QMessageBox*>(dialog))
+            dialog->reject();
+    });
+    closer.start(30);
+
+    QStringList logged;
+    g_logged = &logged;
+    g_previousHandler = qInstallMessageHandler(keepMessage);
+    QStringList silent, pendingSeen, greyedIds;
+    int walked = 0, greyed = 0;
+    const QList<QAction*> commands = reachableCommands(w);
+    ASSERT_GT(commands.size(), 40);
+    for (QAction* a : commands) {
+        frame->idleUpdate();
+        const int32_t id = a->data().toInt();
+        if (!a->isEnabled() && a->property("kpNotAvailable").toBool()) {
+            ++greyed;
+            greyedIds << QString::number(id);
+            EXPECT_TRUE(a->toolTip().endsWith(notAvailableTip())) << id;
+        }
+        if (!a->isEnabled() && !kExpectedPendingHandlers.contains(id)) continue;
+        if (id == 35311) { // Exit ends the program: its handler is looked up instead
+            EXPECT_TRUE(frame->hasCommandHandler(id));
+            continue;
+        }
+        ++walked;
+        logged.clear();
+        if (a->isEnabled()) a->trigger();
+        else frame->OnFrameCommand(id); // a pending one, greyed until its handler comes
+        settle(3);
+        if (frame->GetUIStateId() == 35338) frame->OnFrameCommand(36626); // the show ends (No to its question)
+        if (frame->GetUIStateId() != 35335) frame->switchUIStateByIndex(1); // back to the window
+        settle(2);
+        const bool noHandler = logged.filter(QStringLiteral("no handler")).size() > 0;
+        if (!noHandler) continue;
+        if (kExpectedPendingHandlers.contains(id)) pendingSeen << QString::number(id);
+        else silent << QStringLiteral("%1 %2").arg(id).arg(a->text());
+    }
+    qInstallMessageHandler(g_previousHandler);
+    g_logged = nullptr;
+    closer.stop();
+    // What the teacher sees: the Insert menu with its greyed entries.
+    if (QMenu* insert = w->findChild<QMenu*>(QStringLiteral("Menu12253"))) {
+        frame->idleUpdate();
+        insert->popup(w->mapToGlobal(QPoint(140, 30)));
+        settle();
+        shot(w, QStringLiteral("insert-menu-greyed"));
+        insert->close();
+    }
+    EXPECT_TRUE(silent.isEmpty()) << "enabled without a handler: " << silent.join(u", ").toStdString();
+    EXPECT_GT(walked, 30);
+    EXPECT_GT(greyed, 0) << "the commands not built yet stand greyed";
+    std::cout << "walked " << walked << " commands, " << greyed << " greyed as not available, still pending: "
+              << pendingSeen.join(u' ').toStdString() << "; greyed: " << greyedIds.join(u' ').toStdString() << std::endl;
 }
