@@ -414,6 +414,14 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     default:
         break;
     }
+    switch (id) {
+    case 35362: case 35368: case 35370: case 35372: case 35374: case 35378:
+        return false; // file commands without an action (Merge files among them)
+    case 36310: // New Slide with Background: the signed-in teacher's background; without one nothing is added
+        return commandFrameOf(*this).currentUserBackground().has_value();
+    default:
+        break;
+    }
     const CommandFamily family = commandFamilyOf(id);
     if (family == CommandFamily::None) return false;
     // The subjects' tools and the cloud are done by plug-ins: none connected, nobody takes them.

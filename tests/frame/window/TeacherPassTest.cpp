@@ -8,6 +8,8 @@
 #include "frame/KpNotice.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "tests/frame/window/FrameTestFixture.h"
@@ -430,4 +432,119 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
     EXPECT_GT(greyed, 0) << "the commands not built yet stand greyed";
     std::cout << "walked " << walked << " commands, " << greyed << " greyed as not available, still pending: "
               << pendingSeen.join(u' ').toStdString() << "; greyed: " << greyedIds.join(u' ').toStdString() << std::endl;
+}
+
+// ---------------------------------------------------------------- 6. the page commands
+
+namespace {
+kp::ComPtr<IKpSlide> slideAt(IKpPresentation* p, LONG index) {
+    kp::ComPtr<IKpSlide> s;
+    if (auto slides = slidesOf(p)) slides->get_Slide(index, s.put());
+    return s;
+}
+ULONG itemCount(IKpSlide* slide) {
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ULONG count = 0;
+    if (slide && SUCCEEDED(slide->get_PrimitiveItems(items.put())) && items) items->get_Count(&count);
+    return count;
+}
+// A stroke across the canvas with the mouse, as the teacher draws it.
+void drawStroke(CKpMFCMainFrame& frame, QPoint from, QPoint to) {
+    QWidget* canvas = frame.currentView()->widget();
+    QWidget* target = canvas->childAt(from) ? canvas->childAt(from) : canvas;
+    const QPoint offset = target->mapFrom(canvas, QPoint(0, 0));
+    QTest::mousePress(target, Qt::LeftButton, {}, from + offset);
+    for (int i = 1; i <= 10; ++i) QTest::mouseMove(target, from + offset + (to - from) * i / 10, 5);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, to + offset);
+    settle();
+}
+} // namespace
+
+TEST_F(TeacherPass, ThePageCommandsDoWhatTheySay) {
+    CKpMFCMainFrame* frame = showFrame();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    frame->OnFrameCommand(37028); // the smooth pen
+    drawStroke(*frame, {100, 100}, {300, 200});
+    ASSERT_EQ(itemCount(slideAt(lesson, 0).get()), 1u) << "the stroke is on the page";
+
+    // Clear Page: the page is empty, and undo brings the ink back.
+    frame->idleUpdate();
+    ASSERT_TRUE(frame->commandAction(36927)->isEnabled());
+    frame->commandAction(36927)->trigger();
+    settle();
+    EXPECT_EQ(itemCount(slideAt(lesson, 0).get()), 0u) << "Clear Page";
+    frame->OnFrameCommand(35516);
+    settle();
+    EXPECT_EQ(itemCount(slideAt(lesson, 0).get()), 1u) << "undo of Clear Page";
+
+    // Copy Page then Paste Page: a second page with the same ink after the current one.
+    frame->commandAction(36506)->trigger();
+    settle();
+    frame->idleUpdate();
+    ASSERT_TRUE(frame->commandAction(36508)->isEnabled());
+    frame->commandAction(36508)->trigger();
+    settle();
+    ASSERT_EQ(slideCount(lesson), 2) << "Paste Page";
+    EXPECT_EQ(itemCount(slideAt(lesson, 1).get()), 1u);
+    // Cut Page: the current page goes; Paste puts it back.
+    frame->commandAction(36507)->trigger();
+    settle();
+    EXPECT_EQ(slideCount(lesson), 1) << "Cut Page";
+    frame->commandAction(36508)->trigger();
+    settle();
+    EXPECT_EQ(slideCount(lesson), 2) << "Paste Page after Cut";
+
+    // Black and blue pages have commands (Page menu).
+    const QMenu* page = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12254"));
+    ASSERT_TRUE(page);
+    QList<int32_t> entries;
+    for (QAction* a : page->actions()) entries << a->data().toInt();
+    const struct { int32_t id; const char* name; QColor seen; } coloured[] = {
+        {36305, "black-page", QColor(0, 0, 0)}, {36306, "blue-page", QColor(0, 0, 255)}};
+    for (const auto& c : coloured) {
+        EXPECT_TRUE(entries.contains(c.id)) << c.id;
+        ASSERT_TRUE(frame->commandAction(c.id)) << c.id;
+        frame->commandAction(c.id)->trigger();
+        frame->currentView()->widget()->update(); // the repaint after a change of page is another change's
+        settle(20);
+        const QImage seen(shot(frame->window(), QString::fromLatin1(c.name)));
+        const QPoint centre = frame->window()->mapFromGlobal(frame->canvasScreenRect().center());
+        const QPoint at = QGuiApplication::platformName() == u"xcb" ? frame->canvasScreenRect().center() : centre;
+        EXPECT_EQ(seen.pixelColor(at * seen.devicePixelRatio()), c.seen) << c.name;
+    }
+    ASSERT_EQ(slideCount(lesson), 4);
+
+    // Screen annotation: a see-through page over the screen, never a grey one.
+    frame->commandAction(36311)->trigger();
+    frame->currentView()->widget()->update();
+    settle(20);
+    const LONG annotation = slideCount(lesson) - 1;
+    ASSERT_EQ(annotation, 4);
+    QString type;
+    slideAt(lesson, annotation)->get_SlideType(&type);
+    EXPECT_EQ(type, u"Transparent");
+    const QImage annotated(shot(frame->window(), QStringLiteral("screen-annotation")));
+    const QRect canvas = frame->canvasScreenRect();
+    const QPoint at = QGuiApplication::platformName() == u"xcb" ? canvas.center() : frame->window()->mapFromGlobal(canvas.center());
+    const QColor middle = annotated.pixelColor(at * annotated.devicePixelRatio());
+    uint32_t key = 0; // the see-through page's key colour, which must never be what the teacher sees
+    slideAt(lesson, annotation)->get_SlideColor(&key);
+    EXPECT_NE(middle.rgb() & 0xFFFFFF, key & 0xFFFFFF) << "no grey page";
+    shot(frame->window(), QStringLiteral("page-commands"));
+
+    // Merge files has no action, and New Slide with Background needs the
+    // signed-in teacher's background: both stand greyed and say so.
+    frame->idleUpdate();
+    for (int32_t id : {35374, 36310}) {
+        ASSERT_TRUE(frame->commandAction(id)) << id;
+        EXPECT_FALSE(frame->commandAction(id)->isEnabled()) << id;
+        EXPECT_TRUE(frame->commandAction(id)->toolTip().endsWith(notAvailableTip())) << id;
+    }
+
+    // The nib pen and the pixel eraser can be reached on the main toolbar.
+    QList<int32_t> buttons;
+    for (QAction* a : frame->toolBar(13002)->actions()) buttons << a->data().toInt();
+    EXPECT_TRUE(buttons.contains(37108)) << "the nib pen";
+    EXPECT_TRUE(buttons.contains(36929)) << "the pixel eraser";
 }
