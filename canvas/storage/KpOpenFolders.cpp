@@ -65,6 +65,7 @@ void RemoveOpenFolder(const QString& folder) {
     if (folder.isEmpty()) return;
     KpHelperPath::DeleteFolderContents(folder, true);
     QFile::remove(noteOf(folder));
+    QDir().rmdir(OpenFolderNotes()); // only when no other note is left
 }
 
 int RemoveLeftoverOpenFolders() {
@@ -90,6 +91,7 @@ int RemoveLeftoverOpenFolders() {
         }
         QFile::remove(note.fileName());
     }
+    QDir().rmdir(OpenFolderNotes());
     return removed;
 }
 
