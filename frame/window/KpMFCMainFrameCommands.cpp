@@ -946,10 +946,12 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
         }
         QDialog about(m_window);
         about.setObjectName(QStringLiteral("AboutDialog"));
-        const AboutTexts texts = builder ? aboutTexts(language, builder->currentVersion, builder->currentCopyright,
-                                                      builder->productNo)
-                                         : aboutTexts(language, {}, {}, {});
-        about.setWindowTitle(builder ? builder->softwareName : QString());
+        // Without the edition's texts the program still says what it is.
+        const QString version = builder && !builder->currentVersion.isEmpty() ? builder->currentVersion : programVersion();
+        const AboutTexts texts = aboutTexts(language, version, builder ? builder->currentCopyright : QString(),
+                                            builder ? builder->productNo : QString());
+        const QString name = builder && !builder->softwareName.isEmpty() ? builder->softwareName : programName();
+        about.setWindowTitle(name);
         auto* layout = new QVBoxLayout(&about);
         if (builder && !builder->aboutLogo.isEmpty()) {
             const QPixmap logo(builder->imageFolder + builder->aboutLogo);
@@ -959,7 +961,13 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
                 layout->addWidget(picture);
             }
         }
-        for (const QString& line : {texts.version, texts.rights, texts.product}) layout->addWidget(new QLabel(line, &about));
+        auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()), &about);
+        title->setObjectName(QStringLiteral("AboutName"));
+        layout->addWidget(title);
+        layout->addWidget(new QLabel(texts.version, &about));
+        // A line whose value the edition does not give is left out.
+        if (builder && !builder->currentCopyright.isEmpty()) layout->addWidget(new QLabel(texts.rights, &about));
+        if (builder && !builder->productNo.isEmpty()) layout->addWidget(new QLabel(texts.product, &about));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
         layout->addWidget(buttons);

@@ -5,6 +5,7 @@
 // private and removed, and a walk over every enabled command of the bars
 // and menus that fails on any without a handler.
 #include "frame/KpCommandNames.h"
+#include "frame/KpHelp.h"
 #include "frame/KpNotice.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpPresentation.h"
@@ -547,4 +548,27 @@ TEST_F(TeacherPass, ThePageCommandsDoWhatTheySay) {
     for (QAction* a : frame->toolBar(13002)->actions()) buttons << a->data().toInt();
     EXPECT_TRUE(buttons.contains(37108)) << "the nib pen";
     EXPECT_TRUE(buttons.contains(36929)) << "the pixel eraser";
+}
+
+TEST_F(TeacherPass, TheAboutBoxNamesTheProgramWithoutTheEditionsTexts) {
+    m_builder->softwareName.clear();
+    m_builder->currentVersion.clear();
+    CKpMFCMainFrame* frame = showFrame();
+    QString title, name;
+    QStringList lines;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"AboutDialog") return;
+        title = box->windowTitle();
+        for (QLabel* l : box->findChildren<QLabel*>()) lines << l->text();
+        shot(box, QStringLiteral("about-box"));
+        box->accept();
+    });
+    reader.start(30);
+    frame->OnFrameCommand(35303);
+    reader.stop();
+    EXPECT_EQ(title, programName());
+    EXPECT_TRUE(lines.join(u'\n').contains(programName())) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.join(u'\n').contains(programVersion())) << lines.join(u'|').toStdString();
 }
