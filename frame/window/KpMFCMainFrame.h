@@ -154,6 +154,8 @@ public:
     void UpdateToolChecks();
     // Greys every command action whose command has no handler (tooltip: not available).
     void greyCommandsWithoutHandler();
+    // The status bar's red "Recording" mark while the screen recorder runs.
+    void updateRecordingIndicator();
     // The command checked for the active pen tool (module, branch); 0 for none.
     static QList<int32_t> toolCommandsOfModule(ULONG module, ULONG branch);
     // 43044..43074: the document-camera tool (43045) for every pen.

@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -792,6 +793,27 @@ void CKpMFCMainFrame::idleUpdate() {
     updateCommandStates();
     UpdateToolChecks();
     greyCommandsWithoutHandler();
+    updateRecordingIndicator();
+}
+
+void CKpMFCMainFrame::updateRecordingIndicator() {
+    if (!m_window) return;
+    const bool recording = commandFrameOf(*this).screenRecording();
+    QStatusBar* bar = m_window->statusBar();
+    auto* indicator = bar->findChild<QLabel*>(QStringLiteral("RecordingIndicator"));
+    if (!indicator && recording) {
+        indicator = new QLabel(QStringLiteral("\u25CF Recording"), bar);
+        indicator->setObjectName(QStringLiteral("RecordingIndicator"));
+        indicator->setStyleSheet(QStringLiteral("QLabel{color:#d01010;font-weight:bold;padding:0 6px;}"));
+        indicator->setToolTip(QStringLiteral("The screen is being recorded; Stop recording saves the video"));
+        bar->insertPermanentWidget(0, indicator);
+    }
+    if (indicator) indicator->setVisible(recording);
+    // While it runs, Start recording stands checked and Stop recording can be pressed.
+    if (QAction* start = m_actions.value(37740)) {
+        if (!start->isCheckable()) start->setCheckable(true);
+        if (start->isChecked() != recording) start->setChecked(recording);
+    }
 }
 
 QString notAvailableTip() { return QStringLiteral("Not available in this version"); }

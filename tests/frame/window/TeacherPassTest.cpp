@@ -572,3 +572,40 @@ TEST_F(TeacherPass, TheAboutBoxNamesTheProgramWithoutTheEditionsTexts) {
     EXPECT_TRUE(lines.join(u'\n').contains(programName())) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.join(u'\n').contains(programVersion())) << lines.join(u'|').toStdString();
 }
+
+TEST_F(TeacherPass, StartRecordingShowsThatTheScreenIsBeingRecorded) {
+    // A recorder that runs until it is told "q", as the real one does.
+    const QString bin = file(QStringLiteral("recorder-bin"));
+    QDir().mkpath(bin);
+    QFile stub(bin + QStringLiteral("/ffmpeg"));
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write("#!/bin/sh\nread answer\nexit 0\n");
+    stub.close();
+    stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    NoPrograms path(bin);
+    CKpMFCMainFrame* frame = showFrame();
+    frame->idleUpdate();
+    EXPECT_FALSE(frame->window()->statusBar()->findChild<QLabel*>(QStringLiteral("RecordingIndicator")));
+    ASSERT_TRUE(frame->commandAction(37740)->isEnabled());
+    frame->commandAction(37740)->trigger();
+    settle();
+    frame->idleUpdate();
+    settle();
+    auto* indicator = frame->window()->statusBar()->findChild<QLabel*>(QStringLiteral("RecordingIndicator"));
+    ASSERT_TRUE(indicator) << "no sign that the screen is being recorded";
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_TRUE(indicator->text().contains(u"Recording"));
+    EXPECT_TRUE(frame->commandAction(37740)->isChecked());
+    shot(frame->window(), QStringLiteral("recording"));
+    // Stop recording: the mark goes (the save question is cancelled).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start(30);
+    frame->commandAction(37741)->trigger();
+    settle();
+    frame->idleUpdate();
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_FALSE(frame->commandAction(37740)->isChecked());
+}
