@@ -574,6 +574,9 @@ TEST_F(TeacherPass, TheAboutBoxNamesTheProgramWithoutTheEditionsTexts) {
 }
 
 TEST_F(TeacherPass, StartRecordingShowsThatTheScreenIsBeingRecorded) {
+    if (QGuiApplication::platformName() != u"xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "the screen recorder records an X display; the Xvfb run of these tests has one";
+    BoxAnswerer ok(QMessageBox::Ok); // a recorder that cannot start says so and the test goes on
     // A recorder that runs until it is told "q", as the real one does.
     const QString bin = file(QStringLiteral("recorder-bin"));
     QDir().mkpath(bin);
