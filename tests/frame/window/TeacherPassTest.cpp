@@ -532,6 +532,13 @@ TEST_F(TeacherPass, ThePageCommandsDoWhatTheySay) {
     uint32_t key = 0; // the see-through page's key colour, which must never be what the teacher sees
     slideAt(lesson, annotation)->get_SlideColor(&key);
     EXPECT_NE(middle.rgb() & 0xFFFFFF, key & 0xFFFFFF) << "no grey page";
+    // The first stroke on it leaves the desktop picture where it is.
+    drawStroke(*frame, {40, 40}, {140, 60});
+    frame->currentView()->widget()->update();
+    settle(20);
+    const QImage written(shot(frame->window(), QStringLiteral("screen-annotation-written")));
+    EXPECT_EQ(written.pixelColor(at * written.devicePixelRatio()), middle) << "the page stays as it was";
+    EXPECT_EQ(itemCount(slideAt(lesson, annotation).get()), 1u);
     shot(frame->window(), QStringLiteral("page-commands"));
 
     // Merge files has no action, and New Slide with Background needs the
