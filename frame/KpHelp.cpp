@@ -62,4 +62,7 @@ AboutTexts aboutTexts(uint16_t language, const QString& version, const QString& 
     return {line(QStringLiteral("Version"), version), line(QStringLiteral("Copyright"), copyright), line(QString(), productNo)};
 }
 
+QString programName() { return QStringLiteral("Marmalo"); }
+QString programVersion() { return QStringLiteral("1.0"); }
+
 } // namespace kp::frame

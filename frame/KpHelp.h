@@ -30,5 +30,9 @@ struct AboutTexts {
     QString version, rights, product;
 };
 AboutTexts aboutTexts(uint16_t language, const QString& version, const QString& copyright, const QString& productNo);
+// The program's own name and version, which the about box shows when the
+// edition's configuration names none.
+QString programName();
+QString programVersion();
 
 } // namespace kp::frame

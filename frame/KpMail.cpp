@@ -17,6 +17,11 @@ namespace kp::frame {
 
 QString mailErrorText() { return QStringLiteral("E-mail sending error"); }
 
+QString noMailProgramText() {
+    return mailErrorText() + QStringLiteral("\n\nNo mail program is set up on this computer, so the lesson was not "
+                                            "sent. Save the lesson and attach its file to a mail yourself.");
+}
+
 void SendDocumentByMail(QObject* owner, const QString& path, std::function<void(MailResult)> done,
                         std::function<void(const QString&)> notify) {
     QPointer<QObject> guard(owner);
@@ -34,7 +39,7 @@ void SendDocumentByMail(QObject* owner, const QString& path, std::function<void(
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty()) {
         qCInfo(mailLog) << "no mail program (xdg-email) is installed";
-        tell(mailErrorText());
+        tell(noMailProgramText());
         finish(MailResult::NoMailClient);
         return;
     }
@@ -53,7 +58,8 @@ void SendDocumentByMail(QObject* owner, const QString& path, std::function<void(
             return;
         }
         qCWarning(mailLog) << "xdg-email answered" << code << (started ? "" : "(not started)");
-        tell(mailErrorText());
+        // 3: no tool to compose the mail, 4: the mail program did not take it.
+        tell(started && (code == 3 || code == 4) ? noMailProgramText() : mailErrorText());
         if (QFile::exists(file) && !QFile::remove(file)) qCWarning(mailLog).noquote() << "could not remove" << file;
         finish(MailResult::Failed);
     };

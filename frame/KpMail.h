@@ -18,8 +18,10 @@ enum class MailResult {
     BadFile,      // no such file: nothing was started
 };
 
-// The message shown when mailing fails.
+// The message shown when mailing fails, and the one shown when no mail
+// program is there to take the lesson (it says what the teacher can do).
 QString mailErrorText();
+QString noMailProgramText();
 
 // Starts the mail program for the file (no shell: an argument list) and
 // answers when it has answered (done runs on the owner's thread; owner

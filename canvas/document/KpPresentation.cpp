@@ -1,4 +1,5 @@
 #include "canvas/document/KpPresentation.h"
+#include "canvas/storage/KpOpenFolders.h"
 #include "canvas/playback/KpRecordingAndPlay.h"
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpApplication.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstring>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcPresentation, "kp.canvas.presentation")
 
@@ -41,6 +43,9 @@ CKpPresentation::CKpPresentation() = default;
 CKpPresentation::~CKpPresentation() = default;
 
 HRESULT CKpPresentation::finalConstruct() {
+    // The first lesson of the program clears the unpacked lessons a program that ended without closing them left.
+    static std::once_flag swept;
+    std::call_once(swept, [] { kp::storage::RemoveLeftoverOpenFolders(); });
     CKpSlides* slides = nullptr;
     HRESULT hr = CKpSlides::createObject(&slides);
     if (FAILED(hr) || !slides) return E_FAIL;

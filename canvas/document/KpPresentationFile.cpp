@@ -8,6 +8,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/storage/KpAutoSaveWriter.h"
 #include "canvas/storage/KpDocumentContainer.h"
+#include "canvas/storage/KpOpenFolders.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
 #include "platform/win/KpKnownFolders.h"
@@ -118,7 +119,7 @@ bool CKpPresentation::OpenDocument(const QString& path, int32_t options) {
     }
     // The folder of an earlier document goes when another one is opened.
     if (!m_extractionFolder.isEmpty() && QDir(m_extractionFolder) != QDir(folder))
-        KpHelperPath::DeleteFolderContents(m_extractionFolder, true);
+        kp::storage::RemoveOpenFolder(m_extractionFolder);
     m_extractionFolder = folder;
     // A lesson document plays itself with the sound it carries.
     if ((options & saveDPBInformation) && m_recordingAndPlay) {
@@ -150,7 +151,7 @@ HRESULT CKpPresentation::CloseDocument(bool) {
     }
     m_dirty = 0;
     RepaintRect(0, 0, 0, 0, VARIANT_TRUE);
-    if (!m_extractionFolder.isEmpty()) KpHelperPath::DeleteFolderContents(m_extractionFolder, true);
+    if (!m_extractionFolder.isEmpty()) kp::storage::RemoveOpenFolder(m_extractionFolder);
     m_extractionFolder.clear();
     m_xmlRoot = kp::xml::Element();
     Fire(kp::presentation_events::PresentationQuit, notice("PresentationQuit", m_pathName));
@@ -160,7 +161,7 @@ HRESULT CKpPresentation::CloseDocument(bool) {
 
 void CKpPresentation::releaseDocumentFiles() {
     m_autoSaver.reset(); // waits for a running write
-    if (!m_extractionFolder.isEmpty()) KpHelperPath::DeleteFolderContents(m_extractionFolder, true);
+    if (!m_extractionFolder.isEmpty()) kp::storage::RemoveOpenFolder(m_extractionFolder);
     m_extractionFolder.clear();
     if (!m_autoSavePath.isEmpty() && QFileInfo::exists(m_autoSavePath)) {
         if (!QFile::remove(m_autoSavePath)) QFile::remove(m_autoSavePath);

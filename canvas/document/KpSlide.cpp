@@ -5,6 +5,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideSetup.h"
 #include "helpers/KpHelperString.h"
@@ -220,7 +221,26 @@ HRESULT CKpSlide::Delete() {
 // the pictures (ContentImage, SpecifiedImage, GetBackgroundImage, PrintSlide,
 // DrawPrintViewThumbnail): canvas/paint/KpSlidePictures.cpp.
 HRESULT CKpSlide::ChangeBackFile(const QString& path) { return ChangeBackFileByCommand(path); }
-HRESULT CKpSlide::SlideClearUp() { return E_NOTIMPL; }
+// Every item of the page goes in one deletion (one undo brings them back);
+// the pens let go of what they held first.
+HRESULT CKpSlide::SlideClearUp() {
+    if (!m_presentation || !m_items) return S_FALSE;
+    m_presentation->ClearAllPenSelections();
+    m_presentation->ResetPenModules();
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    if (FAILED(m_presentation->GetCommandItemRange(range.put())) || !range) return S_FALSE;
+    ULONG count = 0;
+    m_items->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        if (SUCCEEDED(m_items->Item(KpVariant(int32_t(i)), item.put())) && item)
+            range->AddPrimitiveItem(VARIANT_TRUE, item.get());
+    }
+    if (count) range->Delete();
+    m_presentation->Fire(kp::presentation_events::ActivateSlide,
+                         {KpVariant(int32_t(-1)), KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(this)))});
+    return S_OK;
+}
 HRESULT CKpSlide::SlideTypeIsPPT(VARIANT_BOOL* value) {
     if (!value) return E_POINTER;
     *value = (m_pptPage && !m_annotation) ? VARIANT_TRUE : VARIANT_FALSE;

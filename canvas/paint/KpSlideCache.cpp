@@ -248,7 +248,9 @@ void KpSlideCache::DrawBackground(QPainter* g, int mode, const QRectF& area) {
         const uint32_t page = 0xFF000000u | (m_slide.transparentColor() & 0xFFFFFFu);
         m_slide.SetPageColor(page);
         g->fillRect(A, QColor::fromRgba(page));
-        return;
+        // Without a see-through window the page shows the desktop it was
+        // made over (its picture, taken as it was added), never the key colour.
+        if (!BackgroundPicture()) return;
     }
     const QImage* picture = BackgroundPicture();
     if (!picture) return;

@@ -1,4 +1,5 @@
 #include "canvas/paint/KpSlideSetup.h"
+#include "platform/win/KpKnownFolders.h"
 
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
@@ -63,7 +64,10 @@ void LayoutSlideRect(CKpSlide& slide) {
 
 QString MediaFolder(CKpSlide& slide) {
     CKpPresentation* p = slide.presentation();
-    if (!p || p->dataFolder().isEmpty()) return {};
+    if (!p) return {};
+    // A lesson not attached to an application keeps its screen pictures in the temporary folder.
+    if (p->dataFolder().isEmpty())
+        return QDir(kp::win::knownFolder(kp::win::KnownFolder::Temp)).filePath(QStringLiteral("Media"));
     return QDir(p->dataFolder()).filePath(QStringLiteral("Media"));
 }
 

@@ -4,6 +4,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
+#include "canvas/storage/KpOpenFolders.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -319,14 +320,17 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
 
     // The container is extracted into a fresh folder first; the extraction
     // folder is replaced only once the document has been read.
+    // It holds the lesson's plain content: private to the user from the start.
     QString staging = folder + QStringLiteral(".new-") + QString::number(QRandomGenerator::global()->generate(), 36);
-    bool besideDocument = QDir().mkdir(staging);
+    bool besideDocument = MakePrivateFolder(staging);
     if (!besideDocument) {
         staging = fallbackFolder();
-        if (!QDir().mkpath(staging)) return failWith(error, QStringLiteral("no extraction folder for %1").arg(path));
+        if (!QDir().mkpath(KpHelperPath::GetFolder(staging)) || !MakePrivateFolder(staging))
+            return failWith(error, QStringLiteral("no extraction folder for %1").arg(path));
     }
+    NoteOpenFolder(staging);
     auto refuse = [&](const QString& why) {
-        KpHelperPath::DeleteFolderContents(staging, true);
+        RemoveOpenFolder(staging);
         return failWith(error, QStringLiteral("%1: %2").arg(path, why));
     };
     KpHelperArchiveFiles archive;
@@ -346,8 +350,12 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
     // The folder goes in place of an older one.
     QString used = staging;
     if (besideDocument) {
-        if (QFileInfo(folder).isDir()) KpHelperPath::DeleteFolderContents(folder, true);
-        if (QDir().rename(staging, folder)) used = folder;
+        if (QFileInfo(folder).isDir()) RemoveOpenFolder(folder);
+        if (QDir().rename(staging, folder)) {
+            used = folder;
+            NoteOpenFolder(folder);
+            RemoveOpenFolder(staging); // only its note is left
+        }
     }
     ResolveAttachmentPaths(workSpace, used);
     const QString cndFile = firstFileWithSuffix(used, QStringLiteral("cnd"));

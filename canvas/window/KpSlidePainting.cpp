@@ -2,6 +2,7 @@
 
 #include "canvas/document/KpSlide.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "interfaces/IKpPrimitiveItem.h"
 
 #include <QPainter>
@@ -12,7 +13,8 @@ void PaintSlideArea(QPainter& painter, CKpSlide* slide, const QRectF& area) {
     if (!slide || area.isEmpty()) return;
     painter.save();
     painter.setClipRect(area);
-    painter.fillRect(area, QColor::fromRgba(slide->color()));
+    // The page's colour and its background picture, as the canvas shows them.
+    slide->cache().DrawBackground(&painter, KpSlideCache::Normal, area);
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (CKpPrimitiveItems* items = slide->itemList()) {
         ULONG count = 0;

@@ -77,12 +77,16 @@ void CommandFrame::showSlide(IKpPresentation* presentation, int32_t showId) {
     }
 }
 
+// The slides chosen in the thumbnails, or the page shown when the lesson
+// offers no range of them.
 void CommandFrame::copySlides(IKpPresentation* presentation) {
     if (auto range = currentRange(slidesOf(presentation).get())) range->Copy();
+    else if (auto active = activeSlideOf(presentation)) active->Copy();
 }
 
 void CommandFrame::cutSlides(IKpPresentation* presentation) {
     if (auto range = currentRange(slidesOf(presentation).get())) range->Cut();
+    else if (auto active = activeSlideOf(presentation)) active->Cut();
 }
 
 void CommandFrame::pasteSlides(IKpPresentation* presentation) {

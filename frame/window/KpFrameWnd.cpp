@@ -697,10 +697,13 @@ HRESULT CKpFrameWnd::FileSaveAs(IKpPresentation* presentation, const QString& pa
     if (!p) return E_POINTER;
     const HRESULT hr = p->FileSaveAs(path);
     if (FAILED(hr)) return hr;
-    refreshViewOf(p);
+    // The mail attachment copy is not a document the user keeps: the lesson
+    // keeps its name in the tab, title and status bar, and the copy stays out
+    // of the recent files.
+    const bool mailCopy = isMailAttachmentPath(path, dataFolderOfBuilder());
+    if (!mailCopy) refreshViewOf(p);
     fireFileOperation(QStringLiteral("FileSaveas"), path, p);
-    // The mail attachment copy is not a document the user keeps.
-    if (!isMailAttachmentPath(path, dataFolderOfBuilder())) addRecentFile(path);
+    if (!mailCopy) addRecentFile(path);
     return hr;
 }
 
@@ -941,7 +944,8 @@ void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
     if (code < 0 || !m_window) return;
     m_previousUIState = m_uiState;
     m_uiState = code;
-    if (code == ID_UISTATE_FULLSCREEN) m_window->showFullScreen();
+    // The slide show covers the screen as full screen does (its bars step aside in the standard frame).
+    if (code == ID_UISTATE_FULLSCREEN || code == 35338) m_window->showFullScreen();
     else if (code == ID_UISTATE_DESKTOP) m_window->showMinimized();
     else m_window->showNormal();
     onUIStateChanged();

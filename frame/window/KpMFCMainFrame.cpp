@@ -1,4 +1,5 @@
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/KpSlideShowChrome.h"
 
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameBars.h"
@@ -144,7 +145,7 @@ const QList<ToolBarResource>& standardToolBars() {
         // Main toolbar: documents, pages, undo and the pens.
         {13002, "IDR_TOOLBAR_MAIN",
          {35353, 35354, 35375, 35366, 0, 35516, 35518, 0, 36304, 36504, 36505, 36509, 0, 37371, 37028, 37008,
-          37048, 37068, 36926, 36927, 0, 37545, 37549, 37553, 0, 36524, 36523, 36607, 0, 35337, 35311}},
+          37108, 37048, 37068, 36926, 36929, 36927, 0, 37545, 37549, 37553, 0, 36524, 36523, 36607, 0, 35337, 35311}},
         {13047, "LeftBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
         {13048, "RightBar", {37371, 37028, 37048, 36926, 0, 35516, 35518, 0, 36504, 36505, 36304}},
     };
@@ -155,7 +156,7 @@ const QList<MenuResource>& standardMenus() {
     static const QList<MenuResource> menus = {
         {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35374, 35358, 35360, 35363, 0, 35366, 35367, 35371, 0, 35311}}, // File
         {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334}},            // Edit and view
-        {12254, {36304, 36310, 36311, 0, 36504, 36505, 36624, 36625}},                      // Page
+        {12254, {36304, 36305, 36306, 36310, 36311, 0, 36504, 36505, 36624, 36625}},        // Page
         {12253, {37148, 37210, 37203, 37375, 41731, 41727}},                                // Insert
         {12251, {37929, 37931, 37932, 37952, 37953, 37954, 0, 37740, 37741}},              // Tools
         {12264, {35304, 35303}},                                                            // Help
@@ -225,6 +226,7 @@ void CKpMFCMainFrame::buildMenus() {
         if (title.isEmpty()) title = QString::number(m.id);
         QMenu* menu = bar->addMenu(title);
         menu->setObjectName(QStringLiteral("Menu%1").arg(m.id));
+        menu->setToolTipsVisible(true); // a greyed entry says why
         for (int32_t id : m.commands) {
             if (id == 0) {
                 menu->addSeparator();
@@ -397,6 +399,7 @@ int CKpMFCMainFrame::AddStatusIndicators(int32_t resourceId, int insertIndex) {
 void CKpMFCMainFrame::onUIStateChanged() {
     if (m_leaveFullScreen) m_leaveFullScreen->setEnabled(m_uiState == ID_UISTATE_FULLSCREEN);
     if (!m_window || !m_pageLabel) return;
+    applySlideShowChrome(*this, m_uiState == ID_UISTATE_SLIDESHOW);
     if (m_statusBuiltFor != std::pair<bool, bool>(m_uiState == ID_UISTATE_FRAME, m_frameBarNormalState))
         BuildStatusBar(m_frameBarNormalState);
 }

@@ -46,6 +46,9 @@ constexpr int32_t ID_TABS_PROPERTY_BROWSER = 38443;
 constexpr int32_t ID_SUBJECT_PANE = 12044;
 constexpr int32_t ID_KP_FILE_SAVEALL = 35375;
 
+// The text a command without a handler shows as its tooltip's end.
+QString notAvailableTip();
+
 class CKpMFCMainFrame : public CKpFrameWnd, public FrameCommandHost {
 public:
     CKpMFCMainFrame();
@@ -71,6 +74,12 @@ public:
     bool PreprocessCommand(int32_t id) override;
     // 1 when the id lies in a row of the dispatch table (whatever its handler did).
     bool OnCommandRange(int32_t id);
+    // Whether a handler does what the command says: its family has one (the
+    // frame's own or a registered one) and that handler serves the id. The
+    // bars and menus grey a command without one.
+    bool hasCommandHandler(int32_t id);
+    // Whether the plug-in manager has connected any plug-in.
+    bool pluginsConnected() const;
     void OnPopupCommand(int32_t id);
     // The zoom the bars show: the canvas's view of the page, else the lesson's zoom.
     float displayedZoom();
@@ -152,6 +161,10 @@ public:
     void idleUpdate() override;
     void updateCommandStates();
     void UpdateToolChecks();
+    // Greys every command action whose command has no handler (tooltip: not available).
+    void greyCommandsWithoutHandler();
+    // The status bar's red "Recording" mark while the screen recorder runs.
+    void updateRecordingIndicator();
     // The command checked for the active pen tool (module, branch); 0 for none.
     static QList<int32_t> toolCommandsOfModule(ULONG module, ULONG branch);
     // 43044..43074: the document-camera tool (43045) for every pen.

@@ -21,6 +21,7 @@
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpModule.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
@@ -40,6 +41,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -392,12 +394,75 @@ bool CKpMFCMainFrame::OnCommandRange(int32_t id) {
     return true;
 }
 
+namespace {
+// The families the frame serves itself when no handler is registered (the cases of runFamily's switch).
+bool frameServesFamily(CommandFamily family) {
+    using F = CommandFamily;
+    switch (family) {
+    case F::NoEffect: case F::PluginCommand: case F::Cloud: case F::PluginButton: case F::Pane: case F::Language:
+    case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
+    case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::TrayMouseMode:
+    case F::Visualizer: case F::Subject:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
+    switch (id) { // the quick commands of the pre-handler
+    case ID_QUICK_COPY: case ID_QUICK_CUT: case ID_QUICK_PASTE: case ID_QUICK_SELECT_ALL: case ID_QUICK_ERASE:
+    case ID_QUICK_PREVIOUS_PEN: case ID_QUICK_PEN_RED: case ID_QUICK_PEN_BLACK: case ID_QUICK_PEN_BLUE:
+    case ID_QUICK_PREVIOUS_ERASER:
+        return true;
+    default:
+        break;
+    }
+    switch (id) {
+    case 35362: case 35368: case 35370: case 35372: case 35374: case 35378:
+        return false; // file commands without an action (Merge files among them)
+    case 36310: // New Slide with Background: the signed-in teacher's background; without one nothing is added
+        return commandFrameOf(*this).currentUserBackground().has_value();
+    default:
+        break;
+    }
+    const CommandFamily family = commandFamilyOf(id);
+    if (family == CommandFamily::None) return false;
+    // The subjects' tools and the cloud are done by plug-ins: none connected, nobody takes them.
+    if (family == CommandFamily::PluginCommand || family == CommandFamily::Cloud) {
+        if (!frameCommandHandler(family) && !pluginsConnected()) return false;
+    }
+    // A tool command whose pen module is not installed switches no pen.
+    if (id == 37148) { // ID_ITEM_TEXT_KEYBOARD: the text module
+        kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+        kp::ComPtr<IKpModule> text;
+        if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, text.put())) || !text) return false;
+    }
+    if (frameCommandHandler(family)) return true;
+    return frameServesFamily(family);
+}
+
+bool CKpMFCMainFrame::pluginsConnected() const {
+    CKpMainFrame* object = state().mainFrame;
+    IKpPluginMgr* manager = object ? object->pluginManager() : nullptr;
+    kp::ComPtr<IKpPlugins> plugins;
+    LONG count = 0;
+    return manager && SUCCEEDED(manager->get_Plugins(plugins.put())) && plugins &&
+           SUCCEEDED(plugins->get_Count(&count)) && count > 0;
+}
+
 void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     using F = CommandFamily;
     if (familyNeedsPresentation(row.family) && !currentPresentation()) return;
     if (id == 36607 && fitPageInView()) return; // ID_SLIDE_FITIN: the whole page in the canvas
     if (const FrameCommandHandler& handler = frameCommandHandler(row.family)) {
         handler(*this, id);
+        return;
+    }
+    if (!frameServesFamily(row.family)) {
+        qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
+                                         << "commands yet; command" << id << "does nothing";
         return;
     }
     switch (row.family) {
@@ -741,6 +806,56 @@ void CKpMFCMainFrame::idleUpdate() {
     UpdateCommandActions(*this, m_actions.values()); // the handlers' and the builder's states
     updateCommandStates();
     UpdateToolChecks();
+    greyCommandsWithoutHandler();
+    updateRecordingIndicator();
+}
+
+void CKpMFCMainFrame::updateRecordingIndicator() {
+    if (!m_window) return;
+    const bool recording = commandFrameOf(*this).screenRecording();
+    QStatusBar* bar = m_window->statusBar();
+    auto* indicator = bar->findChild<QLabel*>(QStringLiteral("RecordingIndicator"));
+    if (!indicator && recording) {
+        indicator = new QLabel(QStringLiteral("\u25CF Recording"), bar);
+        indicator->setObjectName(QStringLiteral("RecordingIndicator"));
+        indicator->setStyleSheet(QStringLiteral("QLabel{color:#d01010;font-weight:bold;padding:0 6px;}"));
+        indicator->setToolTip(QStringLiteral("The screen is being recorded; Stop recording saves the video"));
+        bar->insertPermanentWidget(0, indicator);
+    }
+    if (indicator) indicator->setVisible(recording);
+    // While it runs, Start recording stands checked and Stop recording can be pressed.
+    if (QAction* start = m_actions.value(37740)) {
+        if (!start->isCheckable()) start->setCheckable(true);
+        if (start->isChecked() != recording) start->setChecked(recording);
+    }
+}
+
+QString notAvailableTip() { return QStringLiteral("Not available in this version"); }
+
+void CKpMFCMainFrame::greyCommandsWithoutHandler() {
+    // A command nothing would run stands greyed and says so, so no button or
+    // entry fails silently; its own tooltip comes back once it has a handler.
+    for (QAction* a : std::as_const(m_actions)) {
+        bool ok = false;
+        const int32_t id = a->data().toInt(&ok);
+        if (!ok || id <= 0) continue;
+        const bool missing = !hasCommandHandler(id);
+        const bool marked = a->property("kpNotAvailable").toBool();
+        if (missing) {
+            if (a->isEnabled()) a->setEnabled(false);
+            if (!marked) {
+                a->setProperty("kpOwnToolTip", a->toolTip());
+                a->setProperty("kpOwnStatusTip", a->statusTip());
+                a->setProperty("kpNotAvailable", true);
+                a->setToolTip(QStringLiteral("%1 - %2").arg(a->text().remove(u'&'), notAvailableTip()));
+                a->setStatusTip(notAvailableTip());
+            }
+        } else if (marked) {
+            a->setProperty("kpNotAvailable", false);
+            a->setToolTip(a->property("kpOwnToolTip").toString());
+            a->setStatusTip(a->property("kpOwnStatusTip").toString());
+        }
+    }
 }
 
 void CKpMFCMainFrame::updateCommandStates() {
@@ -936,10 +1051,12 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
         }
         QDialog about(m_window);
         about.setObjectName(QStringLiteral("AboutDialog"));
-        const AboutTexts texts = builder ? aboutTexts(language, builder->currentVersion, builder->currentCopyright,
-                                                      builder->productNo)
-                                         : aboutTexts(language, {}, {}, {});
-        about.setWindowTitle(builder ? builder->softwareName : QString());
+        // Without the edition's texts the program still says what it is.
+        const QString version = builder && !builder->currentVersion.isEmpty() ? builder->currentVersion : programVersion();
+        const AboutTexts texts = aboutTexts(language, version, builder ? builder->currentCopyright : QString(),
+                                            builder ? builder->productNo : QString());
+        const QString name = builder && !builder->softwareName.isEmpty() ? builder->softwareName : programName();
+        about.setWindowTitle(name);
         auto* layout = new QVBoxLayout(&about);
         if (builder && !builder->aboutLogo.isEmpty()) {
             const QPixmap logo(builder->imageFolder + builder->aboutLogo);
@@ -949,7 +1066,13 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
                 layout->addWidget(picture);
             }
         }
-        for (const QString& line : {texts.version, texts.rights, texts.product}) layout->addWidget(new QLabel(line, &about));
+        auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()), &about);
+        title->setObjectName(QStringLiteral("AboutName"));
+        layout->addWidget(title);
+        layout->addWidget(new QLabel(texts.version, &about));
+        // A line whose value the edition does not give is left out.
+        if (builder && !builder->currentCopyright.isEmpty()) layout->addWidget(new QLabel(texts.rights, &about));
+        if (builder && !builder->productNo.isEmpty()) layout->addWidget(new QLabel(texts.product, &about));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
         layout->addWidget(buttons);

@@ -83,6 +83,8 @@ public:
     bool startScreenRecorder() override;
     void stopScreenRecorder() override;
     ScreenRecorder& screenRecorder();
+    // Whether the screen recorder runs now.
+    bool screenRecording() const { return m_recorder && m_recorder->recording(); }
 
 private:
     CKpMFCMainFrame& m_frame;

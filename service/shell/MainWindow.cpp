@@ -93,6 +93,14 @@ void MainWindow::switchTray(const TrayState& state) {
         }
         QAction* a = m_menu->addAction(ShellText(id));
         a->setData(id);
+        // An entry whose window this build does not have is shown greyed, so
+        // the teacher sees it is not there instead of a click that does nothing.
+        if (!hasTraySlot(id)) {
+            a->setEnabled(false);
+            a->setToolTip(QStringLiteral("Not available in this version"));
+            m_menu->setToolTipsVisible(true);
+            continue;
+        }
         connect(a, &QAction::triggered, this, [this, id] { runEntry(id); });
     }
     static bool saidNoTray = false;
@@ -131,6 +139,21 @@ QStringList MainWindow::trayMenuTexts() const {
     QStringList out;
     if (!m_menu) return out;
     for (QAction* a : m_menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+bool MainWindow::hasTraySlot(int textId) const {
+    const char* slot = TraySlotName(textId);
+    if (!*slot) return false;
+    const QByteArray signature = QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData());
+    return metaObject()->indexOfMethod(signature.constData()) >= 0;
+}
+
+QList<int> MainWindow::trayEntriesEnabled() const {
+    QList<int> out;
+    if (!m_menu) return out;
+    for (QAction* a : m_menu->actions())
+        if (!a->isSeparator() && a->isEnabled()) out << a->data().toInt();
     return out;
 }
 

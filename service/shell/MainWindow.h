@@ -51,6 +51,8 @@ public:
     QMenu* trayMenu() const { return m_menu.get(); }
     QSystemTrayIcon* trayIcon() const { return m_icon.get(); }
     QStringList trayMenuTexts() const;
+    // The text ids of the tray entries a click runs (greyed ones left out).
+    QList<int> trayEntriesEnabled() const;
     void ShowNormalTray();
     void ShowErrorTray();
     void RefreshTrayIcon();
@@ -90,6 +92,8 @@ protected:
 private:
     void switchTray(const TrayState& state);
     void runEntry(int textId);
+    // Whether this window has the slot the entry runs.
+    bool hasTraySlot(int textId) const;
 
     TrayState m_tray;
     std::unique_ptr<QSystemTrayIcon> m_icon;

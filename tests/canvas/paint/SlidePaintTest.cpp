@@ -1,6 +1,7 @@
 // The slide cache and its layers, painted on offscreen images: what reaches
 // the picture, what gets rendered again and what does not.
 #include "canvas/document/DocumentTestKit.h"
+#include "canvas/paint/KpScreenCapture.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideLayout.h"
 #include "support/KpTestApp.h"
@@ -228,7 +229,37 @@ TEST(SlidePaint, SnapshotModeDrawsPannedStripsFromOnePictureAndLimitsItsSize) {
     EXPECT_EQ(s, QRectF(-1024, -768, 3 * 1024, 3 * 768));
 }
 
+namespace {
+// A desktop that cannot be copied, or one of a single colour.
+class DesktopCapture : public kp::paint::ScreenCapture {
+public:
+    void waitForHiddenWindows() override {}
+    QImage grabPrimaryScreen() override { return picture; }
+    QImage picture; // null: the screen cannot be copied
+};
+struct DesktopScope {
+    DesktopCapture desktop;
+    DesktopScope() { kp::paint::setScreenCapture(&desktop); }
+    ~DesktopScope() { kp::paint::setScreenCapture(nullptr); }
+};
+} // namespace
+
+TEST(SlidePaint, ATransparentSlideShowsTheDesktopItWasMadeOver) {
+    kptest::TempRoot root;
+    DesktopScope scope;
+    scope.desktop.picture = QImage(1024, 768, QImage::Format_ARGB32);
+    scope.desktop.picture.fill(qRgb(12, 200, 34));
+    PaintFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    f.slide = f.slides()->activeSlide();
+    f.slide->cache().SetClientSize(QSize(1024, 768));
+    const QImage screen = f.drawAll();
+    EXPECT_EQ(at(screen, 600, 600), qRgb(12, 200, 34)) << "the desktop, never the key colour";
+    EXPECT_EQ(f.slide->color(), 0xFF656565u) << "the page still reports its key colour";
+}
+
 TEST(SlidePaint, TransparentSlideIsPaintedInItsKeyColourWithoutAntiAliasing) {
+    DesktopScope noDesktop; // without a picture of the desktop the key colour stands
     auto distinctColours = [](const QImage& img, const QRect& r) {
         QSet<QRgb> seen;
         for (int y = r.top(); y <= r.bottom(); ++y)

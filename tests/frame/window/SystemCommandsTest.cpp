@@ -120,10 +120,12 @@ TEST(Mail, TheMailProgramGetsTheFileAsOneArgument) {
         MailResult result;
         bool fileKept;
         int notices;
+        QString notice;
     } cases[] = {
-        {"handed over", true, 0, MailResult::HandedOver, true, 0},
-        {"the mail program fails", true, 4, MailResult::Failed, false, 1},
-        {"no mail program", false, 0, MailResult::NoMailClient, true, 1},
+        {"handed over", true, 0, MailResult::HandedOver, true, 0, {}},
+        {"the mail program fails", true, 1, MailResult::Failed, false, 1, mailErrorText()},
+        {"no mail program takes it", true, 3, MailResult::Failed, false, 1, noMailProgramText()},
+        {"no mail program", false, 0, MailResult::NoMailClient, true, 1, noMailProgramText()},
     };
     for (const auto& c : cases) {
         writeFile(lesson, "lesson");
@@ -139,7 +141,7 @@ TEST(Mail, TheMailProgramGetsTheFileAsOneArgument) {
         EXPECT_EQ(*result, c.result) << c.name;
         EXPECT_EQ(QFileInfo::exists(lesson), c.fileKept) << c.name;
         EXPECT_EQ(notices.size(), c.notices) << c.name;
-        if (c.notices) EXPECT_EQ(notices.first(), mailErrorText()) << c.name;
+        if (c.notices) EXPECT_EQ(notices.first(), c.notice) << c.name;
         if (c.installed)
             EXPECT_EQ(readAll(record), ("--utf8\n--subject\nMail\n--attach\n" + lesson + u'\n').toUtf8()) << c.name;
     }

@@ -124,6 +124,30 @@ TEST_F(MainWindowTest, TrayShowsTheErrorStateThenTheFullMenuAfterABoardConnects)
     EXPECT_EQ(window.trayMenuTexts(), QStringList({"-", "About", "Quit"}));
 }
 
+TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
+    // Configuration and remote diagnosis are offered by the switches, but
+    // this build has neither window: both stand greyed with a tooltip, the
+    // others run.
+    ServerConfig.config = 1;
+    ServerConfig.remotediagnose = 1;
+    BestBoardComm window(pool);
+    ASSERT_GE(addBoard(7, "SN-4711"), 0);
+    window.RefreshTrayIcon();
+    ASSERT_TRUE(window.trayMenu());
+    QList<int> offered;
+    for (QAction* a : window.trayMenu()->actions()) {
+        if (a->isSeparator()) continue;
+        offered << a->data().toInt();
+        const bool built = a->data().toInt() != 650 && a->data().toInt() != 593;
+        EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
+        if (!built) EXPECT_EQ(a->toolTip(), "Not available in this version") << a->text().toStdString();
+    }
+    EXPECT_TRUE(offered.contains(650));
+    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 136, 137}));
+    EXPECT_TRUE(window.trayMenu()->toolTipsVisible());
+    EXPECT_EQ(pool.RemoveFromPool(7), 0);
+}
+
 TEST_F(MainWindowTest, AboutBoxShowsStoredDataInRedAndThePlaceholderForADamagedFile) {
     BestBoardComm window(pool);
     const QString path = MainWindow::AboutFilePath();
