@@ -395,10 +395,15 @@ bool CKpMFCMainFrame::OnCommandRange(int32_t id) {
 }
 
 namespace {
-// The families the frame serves itself when no handler is registered (the cases of runFamily's switch).
-bool frameServesFamily(CommandFamily family) {
+// The families the frame serves itself when no handler is registered (the cases of runFamily's switch);
+// of the item tools only the select tool, of the pictures only Insert Picture.
+bool frameServesFamily(CommandFamily family, int32_t id) {
     using F = CommandFamily;
     switch (family) {
+    case F::ItemTool:
+        return id == 37371;
+    case F::Image:
+        return id == 37210;
     case F::NoEffect: case F::PluginCommand: case F::Cloud: case F::PluginButton: case F::Pane: case F::Language:
     case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
     case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::TrayMouseMode:
@@ -440,7 +445,7 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, text.put())) || !text) return false;
     }
     if (frameCommandHandler(family)) return true;
-    return frameServesFamily(family);
+    return frameServesFamily(family, id);
 }
 
 bool CKpMFCMainFrame::pluginsConnected() const {
@@ -460,7 +465,7 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         handler(*this, id);
         return;
     }
-    if (!frameServesFamily(row.family)) {
+    if (!frameServesFamily(row.family, id)) {
         qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
                                          << "commands yet; command" << id << "does nothing";
         return;

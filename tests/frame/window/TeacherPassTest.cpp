@@ -328,13 +328,6 @@ TEST_F(TeacherPass, AFolderACrashLeftIsRemovedAtTheNextStart) {
 // ---------------------------------------------------------------- every enabled command has a handler
 
 namespace {
-// Commands whose handler another change brings; each may still log that it
-// has none and is kept in the walk so it is seen. Drop an id once its
-// handler is merged.
-const QList<int32_t> kExpectedPendingHandlers = {
-    37371, // the select tool (ItemTool family), built on another branch
-};
-
 QStringList* g_logged = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -387,7 +380,7 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
     QStringList logged;
     g_logged = &logged;
     g_previousHandler = qInstallMessageHandler(keepMessage);
-    QStringList silent, pendingSeen, greyedIds;
+    QStringList silent, greyedIds;
     int walked = 0, greyed = 0;
     const QList<QAction*> commands = reachableCommands(w);
     ASSERT_GT(commands.size(), 40);
@@ -399,23 +392,21 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
             greyedIds << QString::number(id);
             EXPECT_TRUE(a->toolTip().endsWith(notAvailableTip())) << id;
         }
-        if (!a->isEnabled() && !kExpectedPendingHandlers.contains(id)) continue;
+        if (!a->isEnabled()) continue;
         if (id == 35311) { // Exit ends the program: its handler is looked up instead
             EXPECT_TRUE(frame->hasCommandHandler(id));
             continue;
         }
         ++walked;
         logged.clear();
-        if (a->isEnabled()) a->trigger();
-        else frame->OnFrameCommand(id); // a pending one, greyed until its handler comes
+        a->trigger();
         settle(3);
         if (frame->GetUIStateId() == 35338) frame->OnFrameCommand(36626); // the show ends (No to its question)
         if (frame->GetUIStateId() != 35335) frame->switchUIStateByIndex(1); // back to the window
         settle(2);
         const bool noHandler = logged.filter(QStringLiteral("no handler")).size() > 0;
         if (!noHandler) continue;
-        if (kExpectedPendingHandlers.contains(id)) pendingSeen << QString::number(id);
-        else silent << QStringLiteral("%1 %2").arg(id).arg(a->text());
+        silent << QStringLiteral("%1 %2").arg(id).arg(a->text());
     }
     qInstallMessageHandler(g_previousHandler);
     g_logged = nullptr;
@@ -431,8 +422,7 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
     EXPECT_TRUE(silent.isEmpty()) << "enabled without a handler: " << silent.join(u", ").toStdString();
     EXPECT_GT(walked, 30);
     EXPECT_GT(greyed, 0) << "the commands not built yet stand greyed";
-    std::cout << "walked " << walked << " commands, " << greyed << " greyed as not available, still pending: "
-              << pendingSeen.join(u' ').toStdString() << "; greyed: " << greyedIds.join(u' ').toStdString() << std::endl;
+    std::cout << "walked " << walked << " commands, " << greyed << " greyed as not available; greyed: " << greyedIds.join(u' ').toStdString() << std::endl;
 }
 
 // ---------------------------------------------------------------- 6. the page commands
