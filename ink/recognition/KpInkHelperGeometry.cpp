@@ -169,15 +169,10 @@ int SweepIsReversed(float sweep, float cx, float cy, const std::vector<KpInkPoin
 }
 
 QRectF InkBoundingBox(const std::vector<KpInkPoint>& points) {
-    if (points.empty()) return QRectF(0, 0, 0, 0);
-    float minX = 1000000.0f, minY = 1000000.0f, maxX = -1000000.0f, maxY = -1000000.0f;
-    for (const KpInkPoint& p : points) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    return QRectF(minX, minY, std::max(maxX - minX, 2.0f), std::max(maxY - minY, 2.0f));
+    QList<QPointF> xy;
+    xy.reserve(qsizetype(points.size()));
+    for (const KpInkPoint& p : points) xy.append(QPointF(p.x, p.y));
+    return BoundingRect(xy);
 }
 
 RECT RectFromOriginSize(int x, int y, int width, int height) {
