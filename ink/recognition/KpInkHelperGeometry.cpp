@@ -165,7 +165,19 @@ int SweepIsReversed(float sweep, float cx, float cy, const std::vector<KpInkPoin
     const double a0 = PointAngle(cx, cy, points[size_t(i)].x, points[size_t(i)].y, true);
     const double a1 = PointAngle(cx, cy, points[size_t(j)].x, points[size_t(j)].y, true);
     auto gap = [&](double a) { return std::hypot(std::cos(a1) - std::cos(a), std::sin(a1) - std::sin(a)); };
-    return gap(a0 + sweep) < gap(a0 - sweep) ? 2 : 0;
+    const double forward = gap(a0 + sweep), backward = gap(a0 - sweep);
+    if (std::fabs(forward - backward) > 1e-3) return forward < backward ? 2 : 0;
+    // A sweep of a half turn ends on the same direction either way, so the
+    // comparison is decided by rounding alone and a half circle could come
+    // out the other way round. The turning of the run itself decides then:
+    // counter-clockwise on the screen is a negative turn with y downwards.
+    double turn = 0.0;
+    for (int k = i; k < j; ++k) {
+        const double ux = points[size_t(k)].x - cx, uy = points[size_t(k)].y - cy;
+        const double vx = points[size_t(k + 1)].x - cx, vy = points[size_t(k + 1)].y - cy;
+        turn += std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    }
+    return turn < 0.0 ? 2 : 0;
 }
 
 QRectF InkBoundingBox(const std::vector<KpInkPoint>& points) {

@@ -63,7 +63,8 @@ void PointsAlongDirection(float d, float dx, float dy, const QPointF& c, QPointF
 void PointsOnLine(float d, float nx, float ny, const QPointF& c, QPointF& p1, QPointF& p2);
 // 2 when the run i..j turns counter-clockwise on the screen about c by the
 // sweep (the end's direction lies nearer the start's direction plus the
-// sweep than minus it), else 0.
+// sweep than minus it), else 0. When both lie equally near (a half turn),
+// the sign of the run's own turning about c decides.
 int SweepIsReversed(float sweep, float cx, float cy, const std::vector<KpInkPoint>& points, int i, int j);
 // The smallest rectangle round the points, at least 2 wide and 2 high; all
 // zeros for no points.

@@ -171,6 +171,14 @@ TEST(InkGeometryTest, SweepIsReversedForACounterClockwiseRunOnScreen) {
     EXPECT_EQ(SweepIsReversed(kPi / 2, 0, 0, overTop, 0, 2), 2);
     const std::vector<KpInkPoint> underneath = pointsOf({{50, 0}, {35, 35}, {0, 50}});
     EXPECT_EQ(SweepIsReversed(kPi / 2, 0, 0, underneath, 0, 2), 0);
+    // A half turn ends on the same direction either way: the run's own
+    // turning tells the sense.
+    const std::vector<KpInkPoint> halfOverTop = pointsOf({{50, 0}, {0, -50}, {-50, 0}});
+    const std::vector<KpInkPoint> halfUnderneath = pointsOf({{-50, 0}, {0, 50}, {50, 0}});
+    const std::vector<KpInkPoint> halfUnderneathBack = pointsOf({{50, 0}, {0, 50}, {-50, 0}});
+    EXPECT_EQ(SweepIsReversed(kPi, 0, 0, halfOverTop, 0, 2), 2);
+    EXPECT_EQ(SweepIsReversed(kPi, 0, 0, halfUnderneath, 0, 2), 2);
+    EXPECT_EQ(SweepIsReversed(kPi, 0, 0, halfUnderneathBack, 0, 2), 0);
 }
 
 TEST(InkGeometryTest, BoundingBoxesAndRectangles) {

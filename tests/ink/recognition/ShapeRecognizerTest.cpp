@@ -163,6 +163,8 @@ TEST(ShapeRecognizerTest, ArcSweepFollowsTheDrawingSense) {
         {15, 165, 345, -150}, // over the top from right to left: counter-clockwise on screen
         {165, 15, 195, 150},  // the other way
         {200, 340, 160, -140}, // underneath, left to right: counter-clockwise
+        {0, 180, 360, -180},   // a half circle over the top
+        {180, 360, 180, -180}, // a half circle underneath, left to right
     };
     for (const Case& c : cases) {
         const Stroke arc = screenArc(300, 300, 50, c.from, c.to);
@@ -259,7 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"circleFarOut", {ellipse(1e7, 1e7, 50, 50, 0, 0, 2 * kPi)}, true},
         BadCase{"squareFarOut", {polyline({{1e7, 1e7}, {1e7 + 100, 1e7}, {1e7 + 100, 1e7 + 100}, {1e7, 1e7}})},
                 true},
-        BadCase{"hugeJump", {polyline({{0, 0}, {1e7, 1e7}, {0, 1e7}})}, true},
+        BadCase{"hugeJump",
+                {Stroke{KpInkPoint(0, 0, 0, 0.5f), KpInkPoint(1e7f, 1e7f, 1, 0.5f), KpInkPoint(0, 1e7f, 2, 0.5f)}},
+                true},
         BadCase{"twoStrokesFarApart", {polyline({{0, 0}, {100, 0}}), polyline({{3e6, 3e6}, {3e6 + 90, 3e6}})}, true},
         BadCase{"hundredThousandPoints", {walk(100000)}, true},
         BadCase{"timeRunningBackwards", {timesBackwards(kSquare)}, true},
