@@ -65,6 +65,19 @@ Stroke rhombus(double turnDegrees) {
     return polyline({at(0, 0), at(100, 0), at(100 + s, s), at(s, s), at(0, 0)});
 }
 
+// Strokes made of pieces drawn one after the other.
+Stroke joined(std::initializer_list<Stroke> pieces) {
+    Stroke out;
+    for (const Stroke& p : pieces) out.insert(out.end(), p.begin() + (out.empty() ? 0 : 1), p.end());
+    return out;
+}
+
+// The arc of radius 80 about (300, 300) from 200 to 340 degrees (screen,
+// counter-clockwise) and barbs of 30 pointing into the circle at its ends.
+const Stroke kArc = screenArc(300, 300, 80, 200, 340);
+const QPointF kArcStart(kArc.front().x, kArc.front().y), kArcEnd(kArc.back().x, kArc.back().y);
+QPointF intoCircle(const QPointF& p) { return p + (QPointF(300, 300) - p) * (30.0 / 80.0); }
+
 struct ShapeCase {
     const char* name;
     std::vector<Stroke> strokes;
@@ -115,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"rhombusTurnedMinus10", {rhombus(-10)}, 11, {}, 0},
         ShapeCase{"circleNoisy", {ellipse(300, 250, 50, 50, 0, 0, 2 * kPi, 0.3)}, 8, {250, 200, 100, 100}, 1.0f},
         ShapeCase{"circleExact", {ellipse(300, 250, 50, 50, 0, 0, 2 * kPi)}, 8, {250, 200, 100, 100}, 1.0f},
+        ShapeCase{"arcThenArrow", {joined({kArc, polyline({kArcEnd, intoCircle(kArcEnd)})})}, 5,
+                  {220, 220, 160, 160, 160, -140}, 2.0f},
+        ShapeCase{"arrowThenArc", {joined({polyline({intoCircle(kArcStart), kArcStart}), kArc})}, 5,
+                  {220, 220, 160, 160, 20, 140}, 2.0f},
+        ShapeCase{"arcWithTwoArrows",
+                  {joined({polyline({intoCircle(kArcStart), kArcStart}), kArc, polyline({kArcEnd, intoCircle(kArcEnd)})})},
+                  6, {220, 220, 160, 160, 160, -140}, 2.0f},
         ShapeCase{"tap", {Stroke{KpInkPoint(40, 40, 0, 0.5f)}}, 19, {}, 0},
         ShapeCase{"tapOfTwoPoints", {Stroke{KpInkPoint(40, 40, 0, 0.5f), KpInkPoint(40, 40, 5, 0.5f)}}, 19, {}, 0},
         ShapeCase{"longLineAndSeparateBarb",
