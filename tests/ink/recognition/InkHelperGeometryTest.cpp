@@ -41,6 +41,17 @@ TEST(InkPointTest, InterpolationTakesTimeStampsAsUnsigned) {
     EXPECT_FALSE(wrapped >= 50 && wrapped <= 100);
 }
 
+TEST(InkPointTest, ScalingTakesTheTimeStampAsUnsigned) {
+    const KpInkPoint late(2, 4, int32_t(3000000000u), 0.5f);
+    EXPECT_EQ(uint32_t(kp::ink::Scale(late, 1.0f).time), 3000000000u);
+    EXPECT_EQ(kp::ink::Scale(late, 0.5f).time, 1500000000);
+    EXPECT_EQ(kp::ink::Scale(KpInkPoint(0, 0, 2110000000, 0.5f), 1.0f).time, 2110000000);
+    EXPECT_EQ(kp::ink::Scale(KpInkPoint(0, 0, 7, 0.5f), 0.5f).time, 3); // truncated
+    const KpInkPoint s = kp::ink::Scale(late, 0.5f);
+    EXPECT_FLOAT_EQ(s.x, 1.0f);
+    EXPECT_FLOAT_EQ(s.pressure, 0.25f);
+}
+
 TEST(InkPointTest, PointsDifferOnlyByPosition) {
     EXPECT_FALSE(KpInkPoint(1, 2, 0, 0.5f) != KpInkPoint(1, 2, 99, 0.9f));
     EXPECT_FALSE(KpInkPoint(1, 2, 0, 0.5f) != KpInkPoint(1.0000001f, 2, 0, 0.5f));
