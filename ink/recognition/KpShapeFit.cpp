@@ -128,6 +128,10 @@ bool FitEllipseDirect(const std::vector<KpInkPoint>& points, int i, int j, int r
     e.a = float(e.a * spread);
     e.b = float(e.b * spread);
     if (!finite(e)) return false;
+    // The conversion's smallest accepted 1/a² and 1/b² hold for canvas
+    // pixels: semi-axes of 1,000 pixels or more are refused as they are when
+    // the conic is worked in canvas coordinates.
+    if (!(1.0 / (double(e.a) * e.a) > 1e-6) || !(1.0 / (double(e.b) * e.b) > 1e-6)) return false;
     out = e;
     return true;
 }

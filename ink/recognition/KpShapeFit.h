@@ -20,9 +20,11 @@ struct KpEllipseFit {
 };
 
 // Direct least-squares ellipse fit over points i..j, point i weighted
-// `repeats` times and point j repeats + 2 times. A multiple of the identity
-// of 1e-12 of the scatter's largest diagonal entry keeps points lying exactly
-// on a conic from making the scatter singular.
+// `repeats` times and point j repeats + 2 times, worked in coordinates
+// centred on the points and scaled to unit spread. A multiple of the
+// identity of 1e-12 of the scatter's largest diagonal entry keeps points
+// lying exactly on a conic from making the scatter singular. Semi-axes of
+// 1,000 pixels or more are refused.
 bool FitEllipseDirect(const std::vector<KpInkPoint>& points, int i, int j, int repeats, KpEllipseFit& out);
 // The ellipse of A x² + B xy + C y² + D x + E y + F = 0; false when it is
 // not an ellipse (a parabola or hyperbola, a degenerate or non-finite one).

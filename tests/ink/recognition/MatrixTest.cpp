@@ -194,6 +194,15 @@ TEST(ShapeFitTest, DirectFitOfPointsExactlyOnAConic) {
     }
 }
 
+TEST(ShapeFitTest, DirectFitRefusesSemiAxesOfAThousandPixels) {
+    KpEllipseFit e;
+    const std::vector<KpInkPoint> large = ellipsePoints(0, 0, 1100, 500, 0, 0, 2 * kPi, 60);
+    EXPECT_FALSE(FitEllipseDirect(large, 0, 59, 4, e));
+    const std::vector<KpInkPoint> wide = ellipsePoints(0, 0, 990, 500, 0, 0, 2 * kPi, 60);
+    ASSERT_TRUE(FitEllipseDirect(wide, 0, 59, 4, e));
+    EXPECT_NEAR(std::max(e.a, e.b), 990, 0.1);
+}
+
 TEST(ShapeFitTest, DirectFitNeedsPointsOfSomeSpread) {
     KpEllipseFit e;
     const std::vector<KpInkPoint> same(10, KpInkPoint(5, 5, 0, 0.5f));
