@@ -4,6 +4,7 @@
 // must end as no shape or a polyline, never with non-finite parameters.
 #include "ink/recognition/KpInkHelperGeometry.h"
 #include "ink/recognition/KpShapeRecognizer.h"
+#include "ink/strokes/KpCornerFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {polyline({{100, 100}, {200, 100}}), polyline({{202, 101}, {202, 181}})}, 12,
                   {100, 100, 200, 100, 200, 180}, 0.01f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShapeRecognizerTest, ATriangleBegunMidSideHasFiveCorners) {
+    const Stroke simplified = KpHelperGeometry::Simplify(kTriangleMidSide, 0, int(kTriangleMidSide.size()) - 1, 4.0f);
+    KpCornerFinder finder(0.3f, 10.0f, 60.0f);
+    for (const KpInkPoint& p : simplified) finder.AddPolylinePoint(p.x, p.y);
+    finder.Finish();
+    EXPECT_EQ(finder.corners.size(), 5u);
+}
 
 TEST(ShapeRecognizerTest, ARhombusMustStartWithANearlyLevelSide) {
     KpShapeRecognizer recognizer;
