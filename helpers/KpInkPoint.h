@@ -15,6 +15,10 @@ public:
     // time and pressure stay.
     void Rotate(float angle, float cx, float cy);
 
+    // Two points differ when their positions lie more than 1e-6 apart; time
+    // and pressure are not compared.
+    bool operator!=(const KpInkPoint& other) const;
+
     float x = 0.0f;
     float y = 0.0f;
     int32_t time = 0;

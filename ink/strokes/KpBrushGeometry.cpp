@@ -1,5 +1,7 @@
 #include "ink/strokes/KpBrushGeometry.h"
 
+#include "ink/recognition/KpInkHelperGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,16 +46,19 @@ void AddTwoCircleOutline(float x1, float y1, float r1f, float x2, float y2, floa
     const double r1 = usableRadius(r1f), r2 = usableRadius(r2f);
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
     const double dx = double(x2) - x1, dy = double(y2) - y1;
-    const double d = std::hypot(dx, dy);
-    if (d <= 1e-6 || d + std::min(r1, r2) <= std::max(r1, r2)) {
+    float touching[8];
+    if (!KpHelperGeometry::CircleOuterTangents(x1, y1, float(r1), x2, y2, float(r2), touching)) {
         if (r1 >= r2) addCircle(path, x1, y1, r1);
         else addCircle(path, x2, y2, r2);
         return;
     }
     // The outer tangents touch both circles at theta +- phi, measured from
-    // the direction from the first centre to the second.
+    // the direction from the first centre to the second: phi is the angle of
+    // the second tangent's normal (read on the larger circle) from theta.
     const double theta = std::atan2(dy, dx);
-    const double phi = std::acos(std::clamp((r1 - r2) / d, -1.0, 1.0));
+    const bool onFirst = r1 >= r2;
+    const double nx = onFirst ? touching[4] - x1 : touching[6] - x2, ny = onFirst ? touching[5] - y1 : touching[7] - y2;
+    const double phi = std::fabs(std::remainder(std::atan2(ny, nx) - theta, 2 * kPi));
     const double deg = 180.0 / kPi;
     const double a1 = theta + phi;  // tangent point on the first circle, one side
     const QRectF box1(x1 - r1, y1 - r1, 2 * r1, 2 * r1), box2(x2 - r2, y2 - r2, 2 * r2, 2 * r2);

@@ -12,8 +12,10 @@ KpInkPoint Add(const KpInkPoint& a, const KpInkPoint& b) {
     return KpInkPoint(a.x + b.x, a.y + b.y, a.time + b.time, a.pressure + b.pressure);
 }
 KpInkPoint Scale(const KpInkPoint& a, float f) {
-    const float time = float(a.time) * f;
-    const int32_t t = std::isfinite(time) && std::fabs(time) < 2.1e9f ? int32_t(time) : 0;
+    // The stamp counts as the unsigned number the input module passed; the
+    // scaled value is truncated and wraps like the counter.
+    const double time = double(float(uint32_t(a.time)) * f);
+    const int32_t t = std::isfinite(time) && std::fabs(time) < 9.0e18 ? int32_t(uint32_t(int64_t(time))) : 0;
     return KpInkPoint(a.x * f, a.y * f, t, a.pressure * f);
 }
 KpInkPoint Negate(const KpInkPoint& a) { return KpInkPoint(-a.x, -a.y, a.time, a.pressure); }

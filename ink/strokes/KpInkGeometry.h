@@ -13,7 +13,7 @@ namespace kp::ink {
 
 KpInkPoint Sub(const KpInkPoint& a, const KpInkPoint& b);
 KpInkPoint Add(const KpInkPoint& a, const KpInkPoint& b);
-// A scaled time is truncated to an integer.
+// A scaled time is taken as unsigned and truncated to an integer.
 KpInkPoint Scale(const KpInkPoint& a, float factor);
 // x and y negated, time and pressure kept.
 KpInkPoint Negate(const KpInkPoint& a);

@@ -99,6 +99,8 @@ TEST(TwoCircleOutline, JoinsTheDiscsOrKeepsTheLargerOne) {
         {0, 0, 2, 0, 0, 3, QRectF(-3, -3, 6, 6)},      // same centre: the larger circle
         {0, 0, 5, 1, 0, 1, QRectF(-5, -5, 10, 10)},    // the first holds the second
         {0, 0, 1, 0, 20, 1, QRectF(-1, -1, 2, 22)},    // vertical
+        {0, 0, 1, 10, 0, 3, QRectF(-1, -3, 14, 6)},    // the second disc larger
+        {0, 0, 1, 1, 0, 5, QRectF(-4, -5, 10, 10)},    // the second holds the first
     };
     for (const Case& c : cases) {
         QPainterPath path;
