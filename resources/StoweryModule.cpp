@@ -78,17 +78,6 @@ HRESULT unregisterNow() { return registerServer(false); }
 
 } // namespace kp::stowery
 
-extern "C" KP_EXPORT HRESULT DllGetClassObject2(const char16_t* name, void** out) {
-    try {
-        return kp::stowery::createByName(name, out);
-    } catch (...) {
-        qCWarning(kp::stowery::lcStowery) << "creation by name failed with an exception";
-        return E_FAIL;
-    }
-}
-extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
-    return kp::exportGetClassObject(&kp::stowery::stoweryObjects, clsid, iid, out);
-}
-extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+KP_COM_SERVER_EXPORTS_BY_NAME(kp::stowery::createByName, kp::stowery::stoweryObjects, kp::stowery::lcStowery)
 
 KP_SERVER_REGISTRATION_EXPORTS(kp::stowery::registerNow, kp::stowery::unregisterNow, kp::win::PerUserCommand::Prefix)
