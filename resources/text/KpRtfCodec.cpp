@@ -546,15 +546,17 @@ RtfContent ReadRtf(QByteArrayView data, RtfReadNotes* notes) {
 // --- the writer -------------------------------------------------------------------------
 
 namespace {
-void appendEscaped(QByteArray& out, const QString& text) {
+// Text as RTF: a tab and a line separator as their control words in runs
+// (face names take them as escapes), other control characters as escapes.
+void appendEscaped(QByteArray& out, const QString& text, bool inRun = true) {
     for (QChar ch : text) {
         char16_t u = ch.unicode();
         if (u == '\\' || u == '{' || u == '}') {
             out.append('\\');
             out.append(char(u));
-        } else if (u == '\t') {
+        } else if (inRun && u == '\t') {
             out.append("\\tab ");
-        } else if (u == 0x2028 || u == '\n' || u == '\r') {
+        } else if (inRun && u == 0x2028) {
             out.append("\\line ");
         } else if (u >= 0x20 && u < 0x7F) {
             out.append(char(u));
@@ -596,7 +598,7 @@ QByteArray WriteRtf(const RtfContent& content) {
         out.append("{\\f");
         out.append(QByteArray::number(qulonglong(i)));
         out.append("\\fnil\\fcharset0 ");
-        appendEscaped(out, faces[i]);
+        appendEscaped(out, faces[i], false);
         out.append(";}");
     }
     out.append("}\r\n");
@@ -624,7 +626,9 @@ QByteArray WriteRtf(const RtfContent& content) {
             out.append(' ');
             appendEscaped(out, r.text);
         }
-        if (pi + 1 < content.size()) out.append("\\par\r\n");
+        // Every paragraph ends with \par, the last one too, as the Windows
+        // writer does; the reader drops the empty paragraph after it.
+        out.append("\\par\r\n");
     }
     out.append("}\r\n");
     return out;

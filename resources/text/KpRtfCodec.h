@@ -72,7 +72,7 @@ RtfContent ReadRtf(QByteArrayView data, RtfReadNotes* notes = nullptr);
 
 // ASCII RTF of the runs: \rtf1\ansi\ansicpg1252, a font table of the faces
 // used, a colour table, \uN? escapes for everything outside printable ASCII.
-QByteArray WriteRtf(const RtfContent& content);
+QByteArray WriteRtf(const RtfContent& content); // each paragraph ends with \par
 
 // The runs of a document, and a document filled from runs (its text
 // replaced). A line separator (U+2028) within a paragraph is \line.

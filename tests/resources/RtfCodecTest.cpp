@@ -103,7 +103,8 @@ TEST(RtfCodec, WrittenRunsReadBackRunByRun) {
     struck.color = qRgb(0, 0, 255);
     content[1].runs.push_back(struck);
     content[2].align = RtfAlign::Right;
-    content[2].runs.push_back(run(QString("tab\there") + QChar(0x2028) + "next", "DejaVu Sans Mono", 200));
+    content[2].runs.push_back(run(QString("tab\there") + QChar(0x2028) + "next\r\n" + QChar(0) + QChar(0x7F),
+                                  QString("Mono\tFace{1}"), 200));
 
     QByteArray rtf = WriteRtf(content);
     for (char c : rtf) ASSERT_TRUE(uchar(c) < 0x80) << "the writer emits ASCII only";
