@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTextEdit>
 #include <QTransform>
 
 #include <memory>
@@ -25,7 +26,6 @@
 
 class QPainter;
 class QTextDocument;
-class QTextEdit;
 class QWidget;
 class QTextCursor;
 
