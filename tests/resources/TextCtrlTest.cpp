@@ -195,6 +195,19 @@ TEST(TextCtrl, RtfOutAndInReproducesEveryRun) {
     EXPECT_EQ(b.ctrl.GetRTF(), rtf);
 }
 
+// The RTF text passes unchanged both ways: characters up to 0xFF are its
+// bytes (read in the RTF's own code page), anything above is already text.
+TEST(TextCtrl, SetRtfTakesTextAsItStands) {
+    Headless h;
+    h.ctrl.SetRTF(QString::fromUtf8("{\\rtf1\\ansi\\ansicpg1252 caf\xc3\xa9 \xe4\xbd\xa0\xe5\xa5\xbd}"));
+    EXPECT_EQ(h.ctrl.GetText(), QString::fromUtf8("caf\xc3\xa9 \xe4\xbd\xa0\xe5\xa5\xbd"));
+    h.ctrl.SetRTF(QStringLiteral("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0}"));
+    EXPECT_EQ(h.ctrl.GetText(), QString::fromUtf8("\xd0\x9f\xd1\x80"));
+    // Broken RTF still gives its text, and nothing else happens.
+    h.ctrl.SetRTF(QStringLiteral("{\\rtf1 left open{\\object{\\*\\objdata 0102}}\\bin99999 x"));
+    EXPECT_EQ(h.ctrl.GetText(), QStringLiteral("left open"));
+}
+
 TEST(TextCtrl, FitToTextOneLineUnwrappedMoreLinesKeepWidth) {
     // A line that fits the window shrinks it to the unwrapped line.
     Headless h(QRect(0, 0, 300, 20));
@@ -319,6 +332,7 @@ TEST(TextCtrl, DrawToFollowsTheMatrixExceptInMillimetres) {
 }
 
 struct OnCanvas {
+    bool app = (kptest::ensureWidgetApp(), true); // before the first widget
     QWidget canvas;
     Owner owner;
     CTextCtrl ctrl{&owner};
