@@ -485,7 +485,7 @@ void CTextCtrl::SetWordWrap(bool wrap) {
 
 int CTextCtrl::GetLineCount() const {
     if (!m_created) return 0;
-    m_doc->documentLayout(); // lays out what is pending
+    (void)m_doc->size(); // lays out what is pending
     int lines = 0;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
         lines += b.layout() ? std::max(1, b.layout()->lineCount()) : 1;
