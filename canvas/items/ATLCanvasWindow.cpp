@@ -41,6 +41,7 @@ CATLCanvasWindow::~CATLCanvasWindow() {
     // A widget the host did not take is deleted with the control; one the
     // host parented goes with its parent and only loses its presentation.
     if (m_widget) {
+        m_widget->setCanvasHandle(0);
         m_widget->setPresentation(nullptr);
         if (!m_widget->parent()) delete m_widget.data();
     }
@@ -75,12 +76,15 @@ CKpCanvasWidget* CATLCanvasWindow::canvas() {
     if (!m_presentation->modules()) UseModules();
     m_widget = new CKpCanvasWidget();
     m_widget->setPresentation(m_presentation.get());
+    LONG handle = 0;
+    if (SUCCEEDED(m_presentation->get_CanvasWnd(&handle))) m_widget->setCanvasHandle(handle);
     return m_widget;
 }
 
 HRESULT CATLCanvasWindow::put_CanvasWnd(LONG window) {
     if (!m_presentation) return E_FAIL;
     m_presentation->SetCanvasWnd(window);
+    if (m_widget) m_widget->setCanvasHandle(window);
     return S_OK;
 }
 

@@ -18,6 +18,7 @@
 #include "helpers/KpHelperSystem.h"
 #include "platform/win/KpClock.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDynamicPropertyChangeEvent>
 #include <QDropEvent>
@@ -189,6 +190,21 @@ void CKpCanvasWidget::detachLivePainter() {
     }
     m_livePainter->SetPresentation(nullptr);
     m_livePainter.reset();
+}
+
+void CKpCanvasWidget::setCanvasHandle(LONG handle) {
+    m_canvasHandle = handle;
+    setProperty(kHandleProperty, handle ? QVariant(qlonglong(handle)) : QVariant());
+}
+
+CKpCanvasWidget* CKpCanvasWidget::FromHandle(LONG handle) {
+    if (!handle) return nullptr;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* w : widgets) {
+        auto* canvas = dynamic_cast<CKpCanvasWidget*>(w);
+        if (canvas && canvas->m_canvasHandle == handle) return canvas;
+    }
+    return nullptr;
 }
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {

@@ -45,6 +45,18 @@ public:
 
     // The presentation shown and written on; kept with a reference.
     void setPresentation(CKpPresentation* presentation);
+
+    // The canvas window handle the host made for this canvas (the number
+    // the presentation answers in get_CanvasWnd), 0 for none. Items of any
+    // module find the canvas widget of a handle by it: while the widget has
+    // a handle it carries it as its dynamic property "kpCanvasWnd", which
+    // goes when the handle goes or the widget is destroyed.
+    static constexpr const char* kHandleProperty = "kpCanvasWnd";
+    void setCanvasHandle(LONG handle);
+    LONG canvasHandle() const { return m_canvasHandle; }
+    // The canvas widget of a handle among this process's widgets; null for
+    // 0 or a handle no canvas has.
+    static CKpCanvasWidget* FromHandle(LONG handle);
     CKpPresentation* presentation() const { return m_presentation.get(); }
 
     // Every routed message, for a log or a test: (message, text).
@@ -130,6 +142,7 @@ private:
     bool m_laying = false;
 
     kp::ComPtr<CKpPresentation> m_presentation;
+    LONG m_canvasHandle = 0;
     // The presentation's creating painter while this canvas shows it.
     kp::ComPtr<CKpCanvasLivePainter> m_livePainter;
     void detachLivePainter();

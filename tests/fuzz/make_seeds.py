@@ -254,3 +254,17 @@ put("fuzz_configure_xml", "null-hidden", "<Configuration><ParametersInfo HideCom
     "LaunchUIState=\"x\"/></Configuration>")
 put("fuzz_configure_xml", "unknown-hidden", "<Configuration><ParametersInfo HideCommand=\"ID_NO_SUCH_COMMAND\"/></Configuration>")
 put("fuzz_configure_xml", "broken", "<Configuration><ParametersInfo")
+
+# The RTF of text boxes: the Windows writer's code-page form, our \u form,
+# skipped destinations and hostile sizes.
+put("fuzz_rtf_reader", "codepage936",
+    b"{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\r\n"
+    b"{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \\pard\\f0\\fs40\\'c4\\'e3\\'ba\\'c3\\par\r\n}\r\n\0")
+put("fuzz_rtf_reader", "unicode",
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial Unicode MS;}}\r\n"
+    "{\\colortbl ;\\red255\\green0\\blue0;}\\viewkind4\\uc1\\pard\\qc\\plain\\f0\\fs40\\b\\cf1 \\u20320?\\u22909?"
+    "\\plain\\f0\\fs24\\i\\ul\\strike  x\\tab y\\line z\\par\\pard\\qr r}")
+put("fuzz_rtf_reader", "skipped",
+    "{\\rtf1{\\*\\x secret}{\\object{\\*\\objdata 0102}}{\\pict\\bin3 {}}{\\field{\\*\\fldinst HYPERLINK x}"
+    "{\\fldrslt shown}}\\uc2\\u-10179\\'81\\'82\\u-8704??}")
+put("fuzz_rtf_reader", "hostile", "{\\rtf1 \\fs-40 a\\fs1000000 b\\bin999999999 {{{{\\'4")

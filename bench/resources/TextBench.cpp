@@ -1,0 +1,84 @@
+// The text box's speed goals: writing and reading the RTF of 5,000
+// characters in 500 runs stays within twice QTextDocument's own HTML
+// writing and reading of the same text; fitting a 2,000-character box to
+// its text after a keystroke (AutoSize) stays under 4 ms.
+#include "resources/text/KpRtfCodec.h"
+#include "resources/text/KpTextCtrl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTextDocument>
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "bench_stowery_text";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+// 5,000 characters in 500 runs of alternating formats, over 50 paragraphs.
+kp::stowery::rtf::RtfContent content5000() {
+    using namespace kp::stowery::rtf;
+    RtfContent content(50);
+    for (int i = 0; i < 500; ++i) {
+        RtfRun run;
+        run.text = QString::fromUtf8(i % 3 ? "ab cd efgh" : "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c x y");
+        run.text = run.text.left(10).leftJustified(10, QChar('.'));
+        run.face = i % 2 ? QStringLiteral("DejaVu Sans") : QStringLiteral("Arial Unicode MS");
+        run.twips = 200 + 20 * (i % 5);
+        run.bold = i % 2;
+        run.italic = i % 3 == 0;
+        if (i % 4 == 0) run.color = qRgb(i % 256, 40, 90);
+        content[size_t(i / 10)].runs.push_back(run);
+    }
+    return content;
+}
+
+void BM_RtfWriteRead(benchmark::State& state) {
+    app();
+    QTextDocument doc;
+    kp::stowery::rtf::SetContent(doc, content5000());
+    for (auto _ : state) {
+        QByteArray rtf = kp::stowery::rtf::WriteRtf(kp::stowery::rtf::ContentOf(doc));
+        QTextDocument back;
+        kp::stowery::rtf::SetContent(back, kp::stowery::rtf::ReadRtf(rtf));
+        benchmark::DoNotOptimize(back.characterCount());
+    }
+}
+BENCHMARK(BM_RtfWriteRead)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlWriteRead(benchmark::State& state) {
+    app();
+    QTextDocument doc;
+    kp::stowery::rtf::SetContent(doc, content5000());
+    for (auto _ : state) {
+        QString html = doc.toHtml();
+        QTextDocument back;
+        back.setHtml(html);
+        benchmark::DoNotOptimize(back.characterCount());
+    }
+}
+BENCHMARK(BM_HtmlWriteRead)->Unit(benchmark::kMillisecond);
+
+void BM_AutoSizeAfterKeystroke(benchmark::State& state) {
+    app();
+    kp::stowery::CTextCtrl ctrl;
+    ctrl.SetHeadlessParentRect(QRect(0, 0, 1280, 800));
+    ctrl.Create(nullptr, QRect(100, 100, 40, 30));
+    QString text;
+    while (text.size() < 2000) text += QStringLiteral("a sentence of the lesson ");
+    ctrl.SetText(text.left(2000));
+    ctrl.AutoSize();
+    for (auto _ : state) {
+        ctrl.AppendText(QStringLiteral("x"), true);
+        benchmark::DoNotOptimize(ctrl.AutoSize());
+    }
+}
+BENCHMARK(BM_AutoSizeAfterKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,775 @@
+#include "resources/text/KpTextCtrl.h"
+
+#include "resources/text/KpRtfCodec.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace kp::stowery {
+
+QColor ColorOfRef(COLORREF_T c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+COLORREF_T RefOfColor(const QColor& c) {
+    return COLORREF_T(c.red()) | (COLORREF_T(c.green()) << 8) | (COLORREF_T(c.blue()) << 16);
+}
+
+QEvent::Type KpTextCtrlNotify::eventType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+namespace {
+// The device the documents lay out on: 96 dots per inch, so a point is
+// 4/3 pixel and a pixel 15 twips on every screen.
+QPaintDevice* layoutDevice() {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    return &device;
+}
+
+constexpr qreal kInset = 1; // the editor's border inside its window
+bool g_autoSizing = false;  // one AutoSize from a text change at a time
+
+int ceilInt(qreal v) { return int(std::ceil(v - 1e-6)); }
+
+// Calls fn for every format of the characters [first, last).
+template <typename Fn>
+void forEachFormat(const QTextDocument& doc, int first, int last, Fn fn) {
+    for (QTextBlock b = doc.findBlock(first); b.isValid() && b.position() < last; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            QTextFragment f = it.fragment();
+            if (!f.isValid()) continue;
+            int fs = f.position(), fe = f.position() + f.length();
+            if (fe <= first || fs >= last) continue;
+            fn(f.charFormat());
+        }
+    }
+}
+
+bool isWordDelimiter(QChar ch) { return !(ch.isLetterOrNumber() || ch.isMark() || ch == QChar('_')); }
+} // namespace
+
+CTextCtrl::CTextCtrl(ITextCtrlOwner* owner)
+    : m_owner(owner), m_canvasHost(std::make_unique<CCanvasRichEditHost>(this)),
+      m_editHost(std::make_unique<CRichEditHost>(this)) {}
+
+CTextCtrl::~CTextCtrl() {
+    m_editHost->HookWindow(nullptr);
+    m_canvasHost->HookWindow(nullptr);
+    if (m_edit) {
+        m_edit->setDocument(nullptr);
+        delete m_edit.data();
+    }
+}
+
+bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
+    if (m_created) return true;
+    m_doc = std::make_unique<QTextDocument>();
+    m_doc->documentLayout()->setPaintDevice(layoutDevice());
+    m_doc->setDocumentMargin(kInset);
+    m_doc->setUndoRedoEnabled(true);
+    QFont font(kInitialFace);
+    font.setPointSizeF(kInitialPoints);
+    m_doc->setDefaultFont(font);
+    if (parent) {
+        auto* edit = new QTextEdit(parent);
+        edit->setObjectName(QStringLiteral("RICHEDIT50W"));
+        edit->setFrameShape(QFrame::NoFrame);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setDocument(m_doc.get());
+        edit->setGeometry(rect.x(), rect.y(), std::max(1, rect.width()), std::max(1, rect.height()));
+        m_edit = edit;
+        // Only a change of the text is a change (formats alone are not).
+        QObject::connect(m_doc.get(), &QTextDocument::contentsChanged, edit, [this] {
+            QString text = m_doc->toPlainText();
+            if (text == m_lastText) return;
+            m_lastText = std::move(text);
+            notify(EN_CHANGE);
+        });
+        if (!m_canvasHost->hookedWindow()) m_canvasHost->HookWindow(parent);
+    } else {
+        m_cursor = std::make_unique<QTextCursor>(m_doc.get());
+        // Headless there is no canvas to notify: the owner fits the box.
+        m_headlessRect = QRect(rect.topLeft(), QSize(std::max(1, rect.width()), std::max(1, rect.height())));
+    }
+    m_created = true;
+    SelectAll();
+    if (GetCharEffect(CFM_BOLD, CFE_BOLD)) SetCharEffect(CFM_BOLD, CFE_BOLD, false);
+    SetFontSize(kInitialPoints);
+    SetFaceName(kInitialFace);
+    SetTransparent(true);
+    SetParaAlign(PFM_ALIGNMENT, m_rightToLeft ? PFA_RIGHT : PFA_LEFT);
+    applyWrap();
+    if (m_edit) {
+        m_edit->show();
+        m_edit->activateWindow();
+        m_edit->setFocus();
+        m_edit->update();
+    }
+    return true;
+}
+
+QRect CTextCtrl::geometry() const {
+    if (m_edit) return m_edit->geometry();
+    return m_headlessRect;
+}
+
+void CTextCtrl::Move(QPoint topLeft) {
+    if (m_edit) m_edit->move(topLeft);
+    else m_headlessRect.moveTopLeft(topLeft);
+}
+
+QWidget* CTextCtrl::clickWidget() const { return m_edit ? m_edit->viewport() : nullptr; }
+
+QTextCursor CTextCtrl::cursor() const {
+    if (m_edit) return m_edit->textCursor();
+    if (m_cursor) return *m_cursor;
+    return QTextCursor();
+}
+
+void CTextCtrl::setCursor(const QTextCursor& c) {
+    if (m_edit) m_edit->setTextCursor(c);
+    else if (m_cursor) *m_cursor = c;
+}
+
+int CTextCtrl::textLength() const { return m_doc ? std::max(0, m_doc->characterCount() - 1) : 0; }
+
+// --- character and paragraph formats ---------------------------------------------
+
+bool CTextCtrl::GetCharEffect(DWORD mask, DWORD effect) {
+    if (!m_created) return false;
+    QTextCursor c = cursor();
+    auto bits = [mask](const QTextCharFormat& f) {
+        DWORD b = 0;
+        if ((mask & CFM_BOLD) && f.fontWeight() >= QFont::Bold) b |= CFE_BOLD;
+        if ((mask & CFM_ITALIC) && f.fontItalic()) b |= CFE_ITALIC;
+        if ((mask & CFM_UNDERLINE) && f.fontUnderline()) b |= CFE_UNDERLINE;
+        if ((mask & CFM_STRIKEOUT) && f.fontStrikeOut()) b |= CFE_STRIKEOUT;
+        return b;
+    };
+    if (!c.hasSelection()) return (bits(c.charFormat()) & effect) != 0;
+    // The mask's bits must be the same over the whole selection.
+    std::optional<DWORD> common;
+    bool uniform = true;
+    forEachFormat(*m_doc, c.selectionStart(), c.selectionEnd(), [&](const QTextCharFormat& f) {
+        DWORD b = bits(f);
+        if (common && *common != b) uniform = false;
+        common = b;
+    });
+    if (!common) common = bits(c.charFormat());
+    return uniform && (*common & effect) != 0;
+}
+
+bool CTextCtrl::SetCharEffect(DWORD mask, DWORD effect, bool on) {
+    if (!m_created) return false;
+    QTextCharFormat f;
+    if (mask & CFM_BOLD) f.setFontWeight(on && (effect & CFE_BOLD) ? QFont::Bold : QFont::Normal);
+    if (mask & CFM_ITALIC) f.setFontItalic(on && (effect & CFE_ITALIC));
+    if (mask & CFM_UNDERLINE) f.setFontUnderline(on && (effect & CFE_UNDERLINE));
+    if (mask & CFM_STRIKEOUT) f.setFontStrikeOut(on && (effect & CFE_STRIKEOUT));
+    QTextCursor c = cursor();
+    c.mergeCharFormat(f);
+    setCursor(c);
+    if (m_edit && !c.hasSelection()) m_edit->mergeCurrentCharFormat(f);
+    return true;
+}
+
+bool CTextCtrl::GetParaAlign(DWORD mask, int align) {
+    if (!m_created || !(mask & PFM_ALIGNMENT)) return false;
+    QTextCursor c = cursor();
+    auto alignOf = [](const QTextBlock& b) {
+        Qt::Alignment a = b.blockFormat().alignment();
+        return (a & Qt::AlignHCenter) ? PFA_CENTER : (a & Qt::AlignRight) ? PFA_RIGHT : PFA_LEFT;
+    };
+    QTextBlock first = m_doc->findBlock(c.selectionStart());
+    QTextBlock last = m_doc->findBlock(c.selectionEnd());
+    int a = alignOf(first);
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (alignOf(b) != a) return false; // not valid for the whole selection
+        if (b == last) break;
+    }
+    return a == align;
+}
+
+bool CTextCtrl::SetParaAlign(DWORD mask, int align) {
+    if (!m_created) return false;
+    if (!(mask & PFM_ALIGNMENT)) return true;
+    QTextBlockFormat f;
+    f.setAlignment(align == PFA_CENTER ? Qt::AlignHCenter : align == PFA_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    QTextCursor c = cursor();
+    c.mergeBlockFormat(f);
+    setCursor(c);
+    return true;
+}
+
+namespace {
+QTextCharFormat selectionFormat(const QTextDocument& doc, const QTextCursor& c) {
+    if (!c.hasSelection()) return c.charFormat();
+    QTextCursor first(const_cast<QTextDocument*>(&doc));
+    first.setPosition(c.selectionStart() + 1);
+    return first.charFormat();
+}
+} // namespace
+
+COLORREF_T CTextCtrl::GetTextColor() {
+    if (!m_created) return 0;
+    QTextCharFormat f = selectionFormat(*m_doc, cursor());
+    if (f.foreground().style() == Qt::NoBrush) return 0;
+    return RefOfColor(f.foreground().color());
+}
+
+bool CTextCtrl::SetTextColor(COLORREF_T color) {
+    if (!m_created) return false;
+    QTextCharFormat f;
+    f.setForeground(ColorOfRef(color));
+    QTextCursor c = cursor();
+    c.mergeCharFormat(f);
+    setCursor(c);
+    if (m_edit && !c.hasSelection()) m_edit->mergeCurrentCharFormat(f);
+    return true;
+}
+
+QString CTextCtrl::GetFaceName() {
+    if (!m_created) return {};
+    QTextCharFormat f = selectionFormat(*m_doc, cursor());
+    QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty()) return families.first();
+    if (!f.fontFamily().isEmpty()) return f.fontFamily();
+    return m_doc->defaultFont().family();
+}
+
+bool CTextCtrl::SetFaceName(const QString& face) {
+    if (!m_created) return false;
+    // The stored face is the name as given (cut to the 31 characters a face
+    // name holds); fontconfig picks the font shown for it.
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{face.left(rtf::kMaxFaceLength)});
+    QTextCursor c = cursor();
+    c.mergeCharFormat(f);
+    setCursor(c);
+    if (m_edit && !c.hasSelection()) m_edit->mergeCurrentCharFormat(f);
+    return true;
+}
+
+int CTextCtrl::GetFontSize() {
+    if (!m_created) return 0;
+    QTextCharFormat f = selectionFormat(*m_doc, cursor());
+    double points = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : m_doc->defaultFont().pointSizeF();
+    int twips = int(std::lround(points * 20));
+    return twips / 20;
+}
+
+bool CTextCtrl::SetFontSize(int points) {
+    if (!m_created) return false;
+    if (points <= 0) return false;
+    QTextCharFormat f;
+    f.setFontPointSize(std::min(points * 20, rtf::kMaxTwips) / 20.0);
+    QTextCursor c = cursor();
+    c.mergeCharFormat(f);
+    setCursor(c);
+    if (m_edit && !c.hasSelection()) m_edit->mergeCurrentCharFormat(f);
+    return true;
+}
+
+// --- background ------------------------------------------------------------------------
+
+bool CTextCtrl::IsEmpty() const { return !m_created || textLength() == 0; }
+
+bool CTextCtrl::IsTransparent() const { return m_created && m_transparent; }
+
+bool CTextCtrl::SetBackColor(COLORREF_T color) {
+    m_backColor = color;
+    if (!m_created) return true;
+    m_transparent = false;
+    if (m_edit) {
+        QPalette p = m_edit->palette();
+        p.setColor(QPalette::Base, ColorOfRef(color));
+        m_edit->setPalette(p);
+        m_edit->viewport()->setAutoFillBackground(true);
+        m_edit->setAttribute(Qt::WA_TranslucentBackground, false);
+        m_edit->update();
+    }
+    return true;
+}
+
+bool CTextCtrl::SetTransparent(bool transparent) {
+    if (!m_created) return false;
+    if (!transparent) return SetBackColor(m_backColor);
+    m_transparent = true;
+    if (m_edit) {
+        QPalette p = m_edit->palette();
+        p.setColor(QPalette::Base, Qt::transparent);
+        m_edit->setPalette(p);
+        m_edit->viewport()->setAutoFillBackground(false);
+        m_edit->update();
+    }
+    return true;
+}
+
+// --- text --------------------------------------------------------------------------------
+
+QString CTextCtrl::GetRTF() {
+    m_rtfCache.clear();
+    if (!m_created) return m_rtfCache;
+    m_rtfCache = QString::fromLatin1(rtf::WriteRtf(rtf::ContentOf(*m_doc)));
+    return m_rtfCache;
+}
+
+void CTextCtrl::SetRTF(const QString& text) {
+    m_rtfCache = text;
+    if (!m_created) return;
+    // One byte-transparent form both ways: characters up to 0xFF are the
+    // bytes of the RTF, anything above is already text and becomes a \u
+    // escape (RTF is ASCII with escapes; nothing is lost to a code page).
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar ch : text) {
+        if (ch.unicode() <= 0xFF) bytes.append(char(ch.unicode()));
+        else bytes.append("\\u" + QByteArray::number(int(int16_t(ch.unicode()))) + "?");
+    }
+    rtf::RtfReadNotes notes;
+    rtf::RtfContent content = rtf::ReadRtf(bytes, &notes);
+    if (notes.unbalanced || notes.truncated || notes.deepNesting)
+        qCInfo(lcStowery) << "text box RTF read with repairs: unbalanced" << notes.unbalanced << "truncated"
+                          << notes.truncated << "deep" << notes.deepNesting;
+    rtf::SetContent(*m_doc, content);
+    QTextCursor c(m_doc.get());
+    c.movePosition(QTextCursor::End);
+    setCursor(c);
+}
+
+QString CTextCtrl::GetText() const { return m_created ? m_doc->toPlainText() : QString(); }
+
+bool CTextCtrl::SetText(const QString& text) {
+    if (!m_created) return false;
+    QTextCursor c = cursor();
+    QTextCharFormat format = selectionFormat(*m_doc, c);
+    c.select(QTextCursor::Document);
+    c.insertText(text, format);
+    setCursor(c);
+    return true;
+}
+
+QString CTextCtrl::GetTextRange(int first, int last) const {
+    if (!m_created) return {};
+    int length = textLength();
+    if (last < 0 || last > length) last = length;
+    first = std::clamp(first, 0, length);
+    if (last <= first) return {};
+    QTextCursor c(m_doc.get());
+    c.setPosition(first);
+    c.setPosition(last, QTextCursor::KeepAnchor);
+    QString text = c.selectedText();
+    text.replace(QChar::ParagraphSeparator, QChar('\n'));
+    return text;
+}
+
+void CTextCtrl::GetSel(int* first, int* last) const {
+    QTextCursor c = cursor();
+    if (first) *first = m_created ? c.selectionStart() : 0;
+    if (last) *last = m_created ? c.selectionEnd() : 0;
+}
+
+void CTextCtrl::SetSel(int first, int last) {
+    if (!m_created) return;
+    int length = textLength();
+    QTextCursor c = cursor();
+    if (first < 0) { // no selection: the caret stays where the selection ended
+        int at = c.selectionEnd();
+        c.setPosition(at);
+    } else {
+        if (last < 0 || last > length) last = length;
+        first = std::min(first, length);
+        c.setPosition(first);
+        c.setPosition(last, QTextCursor::KeepAnchor);
+    }
+    setCursor(c);
+}
+
+int CTextCtrl::GetSelText(QString* text) const {
+    if (!m_created) {
+        if (text) text->clear();
+        return 0;
+    }
+    QString selected = cursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, QChar('\n'));
+    if (text) *text = selected;
+    return int(selected.size());
+}
+
+void CTextCtrl::Clear() {
+    if (!m_created) return;
+    QTextCursor c = cursor();
+    c.removeSelectedText();
+    setCursor(c);
+}
+
+void CTextCtrl::AppendText(const QString& text, bool undoable) {
+    if (!m_created) return;
+    bool wasEnabled = m_doc->isUndoRedoEnabled();
+    if (!undoable) m_doc->setUndoRedoEnabled(false);
+    QTextCursor c = cursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(text);
+    setCursor(c);
+    if (!undoable) m_doc->setUndoRedoEnabled(wasEnabled);
+}
+
+void CTextCtrl::ReplaceRange(const QString& text, int first, int last) {
+    if (!m_created) return;
+    int n = int(text.size());
+    bool wasEnabled = m_doc->isUndoRedoEnabled();
+    m_doc->setUndoRedoEnabled(false);
+    if (last > first) {
+        SetSel(first, last);
+        QTextCursor c = cursor();
+        c.insertText(text);
+        setCursor(c);
+        SelectAll();
+        SetSel(last, last);
+    } else {
+        SetSel(first, first + n);
+        QTextCursor c = cursor();
+        c.insertText(text);
+        setCursor(c);
+        SelectAll();
+        SetSel(first + n, first + n);
+    }
+    m_doc->setUndoRedoEnabled(wasEnabled);
+    if (m_edit) m_edit->update();
+}
+
+void CTextCtrl::ClickAt(QPoint screen) {
+    if (!m_created || !m_edit) return;
+    QWidget* target = m_edit->viewport();
+    QPointF local = target->mapFromGlobal(QPointF(screen));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, QPointF(screen),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, QPointF(screen),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// --- layout and size ------------------------------------------------------------------------
+
+int CTextCtrl::clientWidth() const { return geometry().width(); }
+
+void CTextCtrl::applyWrap() {
+    if (!m_created) return;
+    if (m_edit) {
+        m_edit->setLineWrapMode(m_wrap ? QTextEdit::FixedPixelWidth : QTextEdit::NoWrap);
+        if (m_wrap) m_edit->setLineWrapColumnOrWidth(clientWidth());
+    }
+    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+}
+
+void CTextCtrl::SetWordWrap(bool wrap) {
+    m_wrap = wrap;
+    applyWrap();
+}
+
+int CTextCtrl::GetLineCount() const {
+    if (!m_created) return 0;
+    (void)m_doc->size(); // lays out what is pending
+    int lines = 0;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
+        lines += b.layout() ? std::max(1, b.layout()->lineCount()) : 1;
+    return lines;
+}
+
+void CTextCtrl::notify(int code, QRect rect) {
+    if (code == EN_CHANGE) {
+        if (m_edit && m_edit->parentWidget()) {
+            KpTextCtrlNotify n(code, kControlId, m_edit, rect);
+            QCoreApplication::sendEvent(m_edit->parentWidget(), &n);
+        }
+        return;
+    }
+    // The natural size reaches the control through the canvas host when the
+    // host is on the parent, else at once (never lost).
+    if (m_edit && m_edit->parentWidget() && m_canvasHost->hookedWindow() == m_edit->parent()) {
+        KpTextCtrlNotify n(code, kControlId, m_edit, rect);
+        QCoreApplication::sendEvent(m_edit->parentWidget(), &n);
+    } else {
+        OnRequestResize(rect);
+    }
+}
+
+void CTextCtrl::requestResize() {
+    // The size the text needs with the current wrapping: the full width of
+    // an unwrapped line, or the window's width when it wraps.
+    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+    QSizeF size = m_doc->size();
+    int width = m_wrap ? clientWidth() : ceilInt(size.width());
+    QRect rect(geometry().topLeft(), QSize(width, ceilInt(size.height())));
+    notify(EN_REQUESTRESIZE, rect);
+}
+
+void CTextCtrl::OnRequestResize(const QRect& requested) {
+    m_requestedWidth = requested.width();
+    m_requestedHeight = requested.height();
+}
+
+void CTextCtrl::resizeWindow(QSize size) {
+    size = size.expandedTo(QSize(1, 1));
+    if (m_edit) {
+        m_edit->resize(size);
+        m_edit->verticalScrollBar()->setValue(0);
+        m_edit->horizontalScrollBar()->setValue(0);
+    } else {
+        m_headlessRect.setSize(size);
+    }
+    applyWrap();
+}
+
+QSize CTextCtrl::FitToText() {
+    if (!m_created) return {};
+    SetWordWrap(false);
+    SetWordWrap(true);
+    if (GetLineCount() == 1) SetWordWrap(false);
+    requestResize();
+    QSize rect(m_requestedWidth, m_requestedHeight);
+    SetWordWrap(true);
+    resizeWindow(rect);
+    if (m_owner) m_owner->OnEditSizeChanged();
+    return {m_requestedWidth, m_requestedHeight};
+}
+
+QRect CTextCtrl::parentRect() const {
+    if (m_edit && m_edit->parentWidget()) return m_edit->parentWidget()->rect();
+    return m_headlessParent;
+}
+
+QSize CTextCtrl::AutoSize() {
+    if (!m_created) return {};
+    const QRect control = geometry();
+    QRect available = parentRect();
+    if (m_owner) {
+        std::optional<QRect> slide = m_owner->GetEditModeSlideRect();
+        if (slide && control.x() < slide->x() + slide->width() - 10) available = *slide;
+    }
+    const int availableRight = available.x() + available.width();
+    const int controlRight = control.x() + control.width();
+    QSize rect;
+    auto natural = [&] {
+        SetWordWrap(false);
+        requestResize();
+        rect = QSize(m_requestedWidth, m_requestedHeight);
+        SetWordWrap(true);
+    };
+    auto wrapAt = [&](int width) {
+        // The window takes the width and the text wraps there; its height
+        // is what the wrapped text needs.
+        resizeWindow(QSize(width, std::max(1, control.height())));
+        requestResize();
+        rect = QSize(m_requestedWidth, m_requestedHeight);
+    };
+    if (m_maxWidth <= 0) {
+        if (availableRight > controlRight) {
+            natural();
+            int room = availableRight - control.x();
+            if (rect.width() > room) wrapAt(std::max(1, room));
+        } else {
+            requestResize();
+            rect = QSize(m_requestedWidth, m_requestedHeight);
+        }
+    } else {
+        if (m_maxWidth > control.width()) {
+            natural();
+            // Never wider than the maximum: the text wraps at it (its height
+            // asked again at that width, so the box grows downwards).
+            if (rect.width() > m_maxWidth) wrapAt(m_maxWidth);
+        } else {
+            requestResize();
+            rect = QSize(m_requestedWidth, m_requestedHeight);
+        }
+    }
+    resizeWindow(rect);
+    if (m_owner) m_owner->OnEditSizeChanged();
+    return {m_requestedWidth, m_requestedHeight};
+}
+
+void CTextCtrl::OnTextChanged() {
+    if (g_autoSizing || !m_created) return;
+    g_autoSizing = true;
+    AutoSize();
+    g_autoSizing = false;
+}
+
+// --- drawing -------------------------------------------------------------------------------
+
+int CTextCtrl::DrawTo(float x, float y, float width, float height, QPainter* painter, const QTransform& matrix,
+                      int pageUnit) {
+    if (!m_created) return 1;
+    if (!painter || !painter->isActive()) return 1;
+    painter->save();
+    if (pageUnit != kUnitMillimetre) painter->setWorldTransform(matrix);
+    painter->translate(qreal(x), qreal(y));
+    // The text from the first visible line on, clipped to the box and a
+    // 20-pixel allowance for overhanging glyphs.
+    int scroll = m_edit ? m_edit->verticalScrollBar()->value() : 0;
+    painter->translate(0, -scroll);
+    QRectF clip(0, scroll, qreal(width) + 20, qreal(height) + 20);
+    m_doc->drawContents(painter, clip);
+    painter->restore();
+    return 0;
+}
+
+// --- words under a point ------------------------------------------------------------------
+
+QPointF CTextCtrl::toDocument(QPoint point) const {
+    if (!m_edit) return QPointF(point);
+    return QPointF(point) + QPointF(m_edit->horizontalScrollBar()->value(), m_edit->verticalScrollBar()->value());
+}
+
+// The character's top-left in client coordinates, and its height in pixels.
+QRect CTextCtrl::charBox(int position, int* height) {
+    QTextCursor c(m_doc.get());
+    c.setPosition(position);
+    QPoint topLeft;
+    if (m_edit) {
+        topLeft = m_edit->cursorRect(c).topLeft();
+    } else {
+        QTextBlock block = m_doc->findBlock(position);
+        QTextLayout* layout = block.layout();
+        if (layout) {
+            QTextLine line = layout->lineForTextPosition(position - block.position());
+            if (line.isValid()) {
+                qreal lx = line.cursorToX(position - block.position());
+                topLeft = QPoint(int(lx + layout->position().x()), int(line.y() + layout->position().y()));
+            }
+        }
+    }
+    c.setPosition(position + 1 <= textLength() ? position + 1 : position);
+    QTextCharFormat f = c.charFormat();
+    double points = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : m_doc->defaultFont().pointSizeF();
+    int twips = int(std::lround(points * 20));
+    int h = int(twips * 0.0666666);
+    if (h == 0) h = 2;
+    *height = h;
+    return QRect(topLeft, QSize(0, 0));
+}
+
+bool CTextCtrl::IsNearCharacter(int* character, QPoint p) {
+    if (!m_created || !character) return false;
+    struct Box {
+        QRect rect;
+        int index;
+    };
+    std::vector<Box> boxes;
+    int c = *character;
+    const int length = textLength();
+    for (int index : {c - 1, c}) {
+        if (index < 0 || index >= length) continue;
+        int h = 0;
+        QPoint at = charBox(index, &h).topLeft();
+        int m = std::max(10, int(h * 0.4));
+        boxes.push_back({QRect(QPoint(at.x() - m, at.y() - m), QPoint(at.x() + m + h, at.y() + m + h)), index});
+    }
+    if (boxes.empty()) return false;
+    long long best = 1000000;
+    const Box* winner = nullptr;
+    *character = 0;
+    for (const Box& b : boxes) {
+        int cx = int(b.rect.left() + (b.rect.right() - b.rect.left()) * 0.5);
+        int cy = int(b.rect.top() + (b.rect.bottom() - b.rect.top()) * 0.5);
+        long long d = 1LL * (cx - p.x()) * (cx - p.x()) + 1LL * (cy - p.y()) * (cy - p.y());
+        if (d < best) {
+            best = d;
+            winner = &b;
+            *character = b.index;
+        }
+    }
+    if (!winner) return false;
+    QRect r = winner->rect;
+    r.setLeft(std::max(0, r.left()));
+    r.setRight(std::max(0, r.right()));
+    return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
+}
+
+bool CTextCtrl::GetWordAt(QPoint point, QString* word, int* start) {
+    if (!m_created) return false;
+    int c = m_doc->documentLayout()->hitTest(toDocument(point), Qt::FuzzyHit);
+    const int length = textLength();
+    if (c < 0 || c > length) return false;
+    QTextCursor saved = cursor();
+    auto restore = [&] { setCursor(saved); };
+    if (!IsNearCharacter(&c, point)) {
+        restore();
+        return false;
+    }
+    const QString text = GetTextRange(0, -1);
+    const bool english = m_recognizer && m_recognizer->RecognitionLanguage() == kLangEnglish;
+    if (c >= text.size()) {
+        restore();
+        return false;
+    }
+    if (isWordDelimiter(text[c]) || !english) {
+        if (word) *word = text.mid(c, 1);
+        if (start) *start = c;
+    } else {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+        finder.setPosition(c);
+        int first = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+                        ? c
+                        : int(finder.toPreviousBoundary());
+        finder.setPosition(c);
+        int last = int(finder.toNextBoundary());
+        if (first < 0) first = 0;
+        if (last < 0 || last > text.size()) last = int(text.size());
+        if (word) *word = text.mid(first, last - first);
+        if (start) *start = first;
+    }
+    restore();
+    return true;
+}
+
+bool CTextCtrl::GetWordInRect(float x, float y, float width, float height, QString* word, int* start) {
+    if (!m_created) return false;
+    int cx = int(int(x + width * 0.5f) + 0.5);
+    int cy = int(int(y + height * 0.5f) + 0.5);
+    QPoint origin = geometry().topLeft();
+    return GetWordAt(QPoint(cx, cy) - origin, word, start);
+}
+
+// --- hosts ---------------------------------------------------------------------------------
+
+bool CTextCtrl::CCanvasRichEditHost::WindowProc(QEvent* event) {
+    if (event->type() == KpTextCtrlNotify::eventType()) {
+        auto* n = static_cast<KpTextCtrlNotify*>(event);
+        if (n->controlId == kControlId && n->sender && n->sender == m_control->editWidget()) {
+            if (n->code == EN_REQUESTRESIZE) m_control->OnRequestResize(n->rect);
+            else if (n->code == EN_CHANGE) m_control->OnTextChanged();
+        }
+    }
+    return CSubclassWnd::WindowProc(event);
+}
+
+bool CTextCtrl::CRichEditHost::WindowProc(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && m_control->m_recognizer) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QPoint at = mouse->position().toPoint();
+        QString word;
+        int start = -1;
+        if (m_control->GetWordAt(at, &word, &start) && start >= 0)
+            m_control->m_recognizer->ShowWordAlternatives(word, start, start + int(word.size()));
+    }
+    return CSubclassWnd::WindowProc(event);
+}
+
+} // namespace kp::stowery
