@@ -12,7 +12,17 @@ Q_LOGGING_CATEGORY(lcButton, "kp.lesson.button")
 CKpActionButton::CKpActionButton() { m_typeName = QString::fromLatin1(kTypeName); }
 CKpActionButton::~CKpActionButton() = default;
 
+namespace {
+QString& pictureOverride() {
+    static QString path;
+    return path;
+}
+} // namespace
+
+void CKpActionButton::SetPicturePath(const QString& path) { pictureOverride() = path; }
+
 QString CKpActionButton::PicturePath() {
+    if (!pictureOverride().isEmpty()) return pictureOverride();
     static const int anchor = 0;
     const QString module = kp::win::modulePathContaining(&anchor);
     return QFileInfo(module).absolutePath() + QStringLiteral("/Image/ActionButton.svg");

@@ -30,6 +30,8 @@ public:
     // The picture drawn in the button's rectangle: "Image/ActionButton.svg"
     // beside the canvas server.
     static QString PicturePath();
+    // Another picture file for buttons made from now on (empty: the default).
+    static void SetPicturePath(const QString& path);
 
     HRESULT GetBoundRect(QRectF* result) override;
     HRESULT Initialization(float x, float y, float width, float height) override;

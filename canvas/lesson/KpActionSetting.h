@@ -118,5 +118,5 @@ private:
     void runGotoSlide();
     void runEffect();
 
-    std::shared_ptr<kp::lesson::ActionOwnerLink> m_link;
+    std::shared_ptr<kp::lesson::ActionOwnerLink> m_link = std::make_shared<kp::lesson::ActionOwnerLink>();
 };
