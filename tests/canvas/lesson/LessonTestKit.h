@@ -6,7 +6,7 @@
 #include "canvas/lesson/KpActionOpener.h"
 #include "canvas/lesson/KpActionPool.h"
 #include "canvas/lesson/KpActionSetting.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QUrl>
 
@@ -37,7 +37,7 @@ struct RecordingDesktop {
 
 struct LessonFixture : InputFixture {
     explicit LessonFixture(int slideCount = 1) {
-        ensureWidgetApp();
+        ensureWidgetApp("kptest");
         for (int i = 1; i < slideCount; ++i)
             slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
     }

@@ -23,7 +23,7 @@ QString write(const TempRoot& root, const QString& name, const QByteArray& bytes
 } // namespace
 
 TEST(ActionOpener, FilesThatAreProgramsAreRefused) {
-    ensureWidgetApp();
+    ensureWidgetApp("kptest");
     TempRoot root;
     RecordingDesktop desktop;
     const struct {
@@ -51,7 +51,7 @@ TEST(ActionOpener, FilesThatAreProgramsAreRefused) {
 }
 
 TEST(ActionOpener, AFileFromALessonOpensOnlyWhenTheUserAgrees) {
-    ensureWidgetApp();
+    ensureWidgetApp("kptest");
     TempRoot root;
     RecordingDesktop desktop;
     const QString file = write(root, "sheet.pdf", "%PDF");
@@ -67,7 +67,7 @@ TEST(ActionOpener, AFileFromALessonOpensOnlyWhenTheUserAgrees) {
 }
 
 TEST(ActionOpener, OnlyWebLinksOpenAndKeepTheirCase) {
-    ensureWidgetApp();
+    ensureWidgetApp("kptest");
     RecordingDesktop desktop;
     const std::pair<const char*, const char*> cases[] = {
         {"www.x.org/A", "http://www.x.org/A"},
