@@ -766,8 +766,12 @@ int CKpModules::RoutePenSelectionFrames(UINT message, const QString& text) {
             return 1;
         }
         if (message == MouseUp || message == BoardUp) {
+            const bool click = p->selection->mode() == CKpSelection::MoveMode &&
+                               p->selection->totalOffset().manhattanLength() < 1.0;
             p->selection->PenUp(x, y);
             p->selection->setOwnerPen(-1);
+            // A click on a selected item runs its first trigger's action too.
+            if (click) kp::lesson::RunClickedItemAction(m_presentation, x, y);
             const int index = int(&p - &m_pens[0]);
             ClearOtherPenSelections(index);
             return 1;

@@ -161,3 +161,29 @@ TEST(ItemActionRun, TheOperationsMenuAddsAnActionThroughItsDialog) {
     ASSERT_EQ(settings->ExecuteActions(0), S_OK);
     EXPECT_EQ(f.active(), 2);
 }
+
+TEST(ItemActionRun, EveryClickOnTheSelectedButtonRunsItsAction) {
+    LessonFixture f;
+    RecordingDesktop desktop;
+    auto item = placeButton(f, 100, 100);
+    auto s = f.setting(CKpActionSetting::kHyperlink);
+    s->put_Param("www.x.org|");
+    auto settings = kp::query<IKpActionSettings>(item.get());
+    settings->AddAction(0, s.detach());
+    ASSERT_EQ(f.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
+    for (int i = 1; i <= 3; ++i) {
+        clickAt(f, 120, 120);
+        ASSERT_TRUE(serveUntil([&] { return desktop.opened.size() == i; })) << "click " << i;
+        auto* button = static_cast<CKpActionButton*>(item.get());
+        ASSERT_TRUE(serveUntil([&] { return !button->IsActionRunning(); }));
+    }
+    VARIANT_BOOL held = VARIANT_FALSE;
+    f.modules->pen(0)->selection->IsItemInSelection(item.get(), &held);
+    EXPECT_TRUE(held) << "the clicked button stays selected";
+    // A drag moves the button and runs nothing.
+    f.route(M::MouseDown, mouseText(120, 120));
+    f.route(M::MouseMove, mouseText(140, 130));
+    f.route(M::MouseUp, mouseText(160, 140));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.opened.size(), 3);
+}
