@@ -23,7 +23,7 @@ const kp::ObjectMap& slatewellObjects() {
         kp::classEntry<CKpPresentation>(CLSID_KpPresentation, u"KpPresentation", false),
         kp::classEntry<CATLCanvasWindow>(CLSID_ATLCanvasWindow, u"ATLCanvasWindow"),
         kp::classEntry<CKpGroupItem>(CLSID_KpGroupItem, u"KpGroupItem", false),
-        kp::classEntry<CKpActionButton>(CLSID_KpActionButton, u"KpActionButton", false),
+        kp::classEntry<CKpActionButton>(CLSID_KpActionButton, u"KpActionButton"),
     });
     return map;
 }

@@ -4,6 +4,7 @@
 #include "LessonTestKit.h"
 
 #include "canvas/lesson/KpActionButton.h"
+#include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpActionSettings.h"
 #include "interfaces/IKpStorage.h"
 #include "interfaces/IKpTransform.h"
@@ -151,4 +152,18 @@ TEST(ActionButton, AbsurdStoredSizesAreRefused) {
     ASSERT_TRUE(document.loadBytes("<KpActionButton Bound=\"0,0,1e30,0,0,0,0,1e30\"/>"));
     EXPECT_EQ(kp::query<IKpStorage>(item.get())->FromXmlElement(document, document.documentElement(), loadBaseInformation),
               E_INVALIDARG);
+}
+
+TEST(ActionButton, TheCanvasServerMakesItByName) {
+    void* out = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Slatewell.dll", QStringLiteral("Slatewell.KpActionButton"), &out), S_OK);
+    ASSERT_TRUE(out);
+    kp::ComPtr<IUnknown> unknown = kp::ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(out));
+    kp::ComPtr<IKpPrimitiveItem> item = kp::query<IKpPrimitiveItem>(unknown.get());
+    ASSERT_TRUE(item);
+    QString type;
+    item->get_Type(&type);
+    EXPECT_EQ(type, "KpActionButton");
+    EXPECT_TRUE(kp::query<IKpActionSettings>(unknown.get()));
+    EXPECT_TRUE(kp::query<IKpActionButton>(unknown.get()));
 }

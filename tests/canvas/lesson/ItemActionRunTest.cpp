@@ -11,6 +11,7 @@
 #include "tests/support/TempRoot.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -186,4 +187,47 @@ TEST(ItemActionRun, EveryClickOnTheSelectedButtonRunsItsAction) {
     f.route(M::MouseUp, mouseText(160, 140));
     QCoreApplication::processEvents();
     EXPECT_EQ(desktop.opened.size(), 3);
+}
+
+TEST(ItemActionRun, AFileSavedWithTheLessonOpensFromItsCopyAfterTheUserAgreed) {
+    TempRoot root;
+    QDir().mkpath(root.file("mine"));
+    const QString original = root.file("mine/sheet.pdf");
+    {
+        QFile out(original);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.4 sheet");
+    }
+    const QString lesson = root.file("lesson.tev");
+    {
+        LessonFixture f;
+        auto item = placeButton(f, 100, 100);
+        auto s = f.setting(CKpActionSetting::kOpen);
+        ASSERT_EQ(s->put_Param(original + "|1|"), S_OK);
+        kp::query<IKpActionSettings>(item.get())->AddAction(0, s.detach());
+        ASSERT_EQ(f.ip()->FileSaveAs(lesson), S_OK);
+    }
+    QFile::remove(original);
+    LessonFixture g;
+    g.slides()->RemoveAllSlides();
+    ASSERT_EQ(g.ip()->FileOpen(lesson), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    g.slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), item.put());
+    ASSERT_TRUE(item);
+    auto settings = kp::query<IKpActionSettings>(item.get());
+    kp::ComPtr<IKpActionSetting> action;
+    ASSERT_EQ(settings->GetAction(0, KpVariant::fromInt(0), action.put()), S_OK);
+    auto* open = static_cast<CKpActionSetting*>(action.get());
+    EXPECT_NE(open->m_openFileName, original);
+    EXPECT_TRUE(open->m_openFileName.endsWith("sheet.pdf")) << open->m_openFileName.toStdString();
+    QFile copy(open->m_openFileName);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "the lesson carried the file";
+    EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1.4 sheet"));
+
+    RecordingDesktop desktop;
+    ASSERT_EQ(settings->ExecuteActions(0), S_OK);
+    ASSERT_TRUE(serveUntil([&] { return !desktop.opened.isEmpty(); }));
+    EXPECT_EQ(desktop.asked, QStringList{open->m_openFileName}) << "the user was asked about the lesson's file";
+    EXPECT_EQ(desktop.opened.front(), QUrl::fromLocalFile(open->m_openFileName));
+    ASSERT_TRUE(serveUntil([&] { return !static_cast<CKpActionButton*>(item.get())->IsActionRunning(); }));
 }
