@@ -293,6 +293,9 @@ HRESULT CKpActionSetting::ActionSettingToXmlElement(const kp::xml::Document&, co
                                                     SaveFileOption) {
     if (e.isNull()) return E_POINTER;
     using namespace KpHelperXml;
+    // A slide given by its position is stored by its NetID (the position is
+    // not stored).
+    if (m_actionType == kGotoSlide) ResolveGotoSlideIndex();
     SetAttrString(e, "ActionType", m_actionType, kNone);
     SetAttrString(e, "HyperLink", m_hyperlink, QString());
     if (m_gotoSlideNetId) SetAttrInt64(e, "GotoSlideNetID", m_gotoSlideNetId);

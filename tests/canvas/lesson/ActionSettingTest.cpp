@@ -180,6 +180,18 @@ TEST(ActionSetting, CloneStartsEmptyWithTheSameKindAndOwner) {
     EXPECT_EQ(c->m_gotoSlideIndex, -1);
 }
 
+TEST(ActionSetting, ASlideGivenByPositionIsStoredByItsNetID) {
+    LessonFixture f(3);
+    auto s = f.setting(CKpActionSetting::kGotoSlide);
+    ASSERT_EQ(s->put_Param("SlideIndex|1"), S_OK);
+    EXPECT_EQ(stored(*s), QStringLiteral("ActionType=actionGotoSlide;GotoSlideNetID=%1;").arg(qlonglong(f.slideNetId(1))));
+    auto beyond = f.setting(CKpActionSetting::kGotoSlide);
+    beyond->put_Param("slideindex|7");
+    EXPECT_EQ(stored(*beyond), "ActionType=actionGotoSlide;") << "no such slide";
+    beyond->put_Param("slideindex|-3");
+    EXPECT_EQ(stored(*beyond), "ActionType=actionGotoSlide;");
+}
+
 TEST(ActionPool, HandsOutTheFourPrototypesInOrder) {
     LessonFixture f;
     kp::ComPtr<IKpActionPool> pool = f.pool();
