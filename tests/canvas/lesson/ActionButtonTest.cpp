@@ -33,10 +33,11 @@ QRectF box(IKpPrimitiveItem* item) {
     item->GetBoundingBox(&x, &y, &w, &h);
     return QRectF(x, y, w, h);
 }
-int painted(IKpPrimitiveItem* item, QSize size = {200, 200}) {
+int painted(IKpPrimitiveItem* item, QSize size = {200, 200}, qreal zoom = 1) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.scale(zoom, zoom);
     item->PerformItemPaint(&painter, 0, 0, float(size.width()), float(size.height()));
     painter.end();
     int count = 0;
@@ -75,7 +76,9 @@ TEST(ActionButton, MadeByNameStoredAndReadBackWithItsAction) {
 TEST(ActionButton, PaintsItsPictureAndIsInvisibleWithoutIt) {
     LessonFixture f;
     auto item = button(f, 20, 20, 64, 64);
-    EXPECT_GT(painted(item.get()), 64 * 64 / 2) << "the picture fills most of its rectangle";
+    const int plain = painted(item.get());
+    EXPECT_GT(plain, 64 * 64 / 2) << "the picture fills most of its rectangle";
+    EXPECT_NEAR(painted(item.get(), {400, 400}, 2.0), 4 * plain, plain / 4) << "at 200% it covers four times the area";
     ASSERT_TRUE(QFileInfo::exists(CKpActionButton::PicturePath())) << CKpActionButton::PicturePath().toStdString();
 
     CKpActionButton::SetPicturePath("/nonexistent/ActionButton.svg");
