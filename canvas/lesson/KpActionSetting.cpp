@@ -66,6 +66,8 @@ bool guiThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
+std::atomic<int64_t> g_guiStartLimitMs{10000};
+
 // One queued step and the worker that waits for it.
 struct GuiCall {
     std::mutex mutex;
@@ -85,6 +87,8 @@ bool kp::lesson::SlideHasEffects(IKpSlide* slide) {
     reinterpret_cast<IUnknown*>(effects)->Release();
     return true;
 }
+
+void CKpActionSetting::SetGuiStartLimit(std::chrono::milliseconds limit) { g_guiStartLimitMs = limit.count(); }
 
 kp::ComPtr<CKpActionSetting> CKpActionSetting::Make(const QString& kind, std::shared_ptr<ActionOwnerLink> link) {
     kp::ComPtr<CKpActionSetting> setting = CKpActionSetting::create();
@@ -212,11 +216,19 @@ bool CKpActionSetting::onGuiThread(const std::function<void()>& step) {
             call->done.notify_all();
         },
         Qt::QueuedConnection);
+    // The user-interface thread serves a queued step within moments, also
+    // under a modal dialog; one that has not begun it for that long is
+    // blocked (waiting for this worker, say) and the step is given up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_guiStartLimitMs.load());
     std::unique_lock lock(call->mutex);
     while (!call->finished) {
-        if (!call->started && m_link->closed()) {
+        if (!call->started && (m_link->closed() || std::chrono::steady_clock::now() > deadline)) {
             call->abandoned = true;
-            qCWarning(lcAction) << "the lesson closed while the action" << m_actionType << "waited; it does not run";
+            if (m_link->closed())
+                qCWarning(lcAction) << "the lesson closed while the action" << m_actionType << "waited; it does not run";
+            else
+                qCWarning(lcAction) << "the user-interface thread did not take the action" << m_actionType
+                                    << "in time; it does not run";
             return false;
         }
         call->done.wait_for(lock, std::chrono::milliseconds(20));

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,10 @@ public:
     HRESULT GetAttachFile(int32_t index, QString* path) override;
     HRESULT QueryAttachFile(int32_t, const QString&, LONG) override { return S_OK; }
     HRESULT SetAttachFilePath(int32_t index, const QString& folder, const QString& fileName) override;
+
+    // How long a worker waits for the user-interface thread to begin its
+    // step before it gives the step up (10 s; tests shorten it).
+    static void SetGuiStartLimit(std::chrono::milliseconds limit);
 
     // Turns a slide position given through the parameter text into that
     // slide's NetID, when no NetID is set yet.

@@ -231,3 +231,23 @@ TEST(ItemActionRun, AFileSavedWithTheLessonOpensFromItsCopyAfterTheUserAgreed) {
     EXPECT_EQ(desktop.opened.front(), QUrl::fromLocalFile(open->m_openFileName));
     ASSERT_TRUE(serveUntil([&] { return !static_cast<CKpActionButton*>(item.get())->IsActionRunning(); }));
 }
+
+TEST(ItemActionRun, AnItemGoingAwayWhileItsWorkerWaitsDoesNotHangTheLesson) {
+    LessonFixture f;
+    RecordingDesktop desktop;
+    CKpActionSetting::SetGuiStartLimit(std::chrono::milliseconds(200));
+    {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        f.presentation->CreateItemByName("KpActionButton", item.put());
+        auto s = f.setting(CKpActionSetting::kHyperlink);
+        s->put_Param("www.x.org|");
+        auto settings = kp::query<IKpActionSettings>(item.get());
+        settings->AddAction(0, s.detach());
+        ASSERT_EQ(settings->ExecuteActions(0), S_OK);
+        // The last reference goes on this thread before it served the step:
+        // the item waits for its worker, which gives the step up.
+    }
+    CKpActionSetting::SetGuiStartLimit(std::chrono::seconds(10));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
