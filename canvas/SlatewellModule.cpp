@@ -3,6 +3,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/items/ATLCanvasWindow.h"
 #include "canvas/items/KpGroupItem.h"
+#include "canvas/lesson/KpActionButton.h"
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
 
@@ -22,6 +23,7 @@ const kp::ObjectMap& slatewellObjects() {
         kp::classEntry<CKpPresentation>(CLSID_KpPresentation, u"KpPresentation", false),
         kp::classEntry<CATLCanvasWindow>(CLSID_ATLCanvasWindow, u"ATLCanvasWindow"),
         kp::classEntry<CKpGroupItem>(CLSID_KpGroupItem, u"KpGroupItem", false),
+        kp::classEntry<CKpActionButton>(CLSID_KpActionButton, u"KpActionButton"),
     });
     return map;
 }
@@ -32,6 +34,7 @@ const QList<ClassRegistration>& classRegistrations() {
         {CLSID_ATLCanvasWindow, "ATLCanvasWindow", true},
         {CLSID_KpCreatingPainter, "KpCreatingPainter", false},
         {CLSID_KpGroupItem, "KpGroupItem", false},
+        {CLSID_KpActionButton, "KpActionButton", false},
     };
     return list;
 }

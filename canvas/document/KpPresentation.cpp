@@ -14,6 +14,7 @@
 #include "canvas/items/KpDataOptions.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpKeptItem.h"
+#include "canvas/lesson/KpActionButton.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -531,9 +532,16 @@ HRESULT CKpPresentation::CreateItemToRead(const QString& typeName, IKpPrimitiveI
         if (made) break;
     }
     if (!made && typeName == QLatin1String("KpGroupItem")) CKpGroupItem::Create(this, made.put());
+    if (!made && typeName == QLatin1String(CKpActionButton::kTypeName))
+        made = kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(CKpActionButton::create().get()));
     if (!made) return E_FAIL;
     made->put_CanvasWnd(m_canvasWnd);
     if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());
+    // Stored actions are remade from the lesson's action pool.
+    kp::ComPtr<IKpActionPool> pool;
+    if (m_modules && SUCCEEDED(m_modules->GetActionPool(pool.put())) && pool)
+        if (kp::ComPtr<IKpActionSettings> actions = kp::query<IKpActionSettings>(made.get()))
+            actions->SetActionPool(pool.get());
     *item = made.detach();
     return S_OK;
 }

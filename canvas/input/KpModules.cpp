@@ -7,6 +7,7 @@
 #include "canvas/input/KpBuiltinModules.h"
 #include "canvas/input/KpSelection.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpItemActionMenu.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpItemBuilder.h"
@@ -134,6 +135,8 @@ void CKpModules::finalRelease() {
     for (auto& pen : m_pens)
         if (pen->module) pen->module->Clearup();
     m_pens.clear();
+    if (m_actionPool) m_actionPool->Close();
+    m_actionPool.reset();
 }
 
 IKpPresentation* CKpModules::presentation() const { return m_presentation; }
@@ -150,6 +153,7 @@ kp::ComPtr<CKpModules> CKpModules::CreateFor(CKpPresentation* presentation, Modu
 
 void CKpModules::Initialize(CKpPresentation* presentation, ModuleLoader loader, RenderPropertyMaker maker) {
     m_presentation = presentation;
+    m_actionPool = CKpActionPool::MakeFor(presentation ? static_cast<IKpPresentation*>(presentation) : nullptr);
     m_core = std::make_unique<CProcessCore>(this);
     m_gestureCore = std::make_unique<CProcessCoreGesture>(this);
     if (!loader) loader = &loadFromProgramFolder;
@@ -402,8 +406,12 @@ HRESULT CKpModules::SetPenCursor(LONG penId, intptr_t cursor) {
 }
 
 HRESULT CKpModules::GetActionPool(IKpActionPool** pool) {
-    if (pool) *pool = nullptr;
-    return E_FAIL;
+    if (!pool) return E_POINTER;
+    *pool = nullptr;
+    if (!m_actionPool) return E_FAIL;
+    *pool = static_cast<IKpActionPool*>(m_actionPool.get());
+    (*pool)->AddRef();
+    return S_OK;
 }
 
 HRESULT CKpModules::GetPenModulePreviewBitmap(int32_t width, int32_t height, ULONG moduleId, ULONG,
@@ -705,7 +713,11 @@ int CKpModules::RouteSelectionHandles(UINT message, const QString& text) {
             // A tap (a press that did not move the item) selects every item
             // under the point, as the selection tool's own tap does; a drag
             // moved only the topmost one.
-            if (mode == 3 && selection.totalOffset().manhattanLength() < 1.0) SelectItemsUnder(index, x, y);
+            if (mode == 3 && selection.totalOffset().manhattanLength() < 1.0) {
+                SelectItemsUnder(index, x, y);
+                // A click on an item runs its first trigger's action.
+                kp::lesson::RunClickedItemAction(m_presentation, x, y);
+            }
             return 1;
         }
         ClearOtherPenSelections(index);
@@ -754,8 +766,12 @@ int CKpModules::RoutePenSelectionFrames(UINT message, const QString& text) {
             return 1;
         }
         if (message == MouseUp || message == BoardUp) {
+            const bool click = p->selection->mode() == CKpSelection::MoveMode &&
+                               p->selection->totalOffset().manhattanLength() < 1.0;
             p->selection->PenUp(x, y);
             p->selection->setOwnerPen(-1);
+            // A click on a selected item runs its first trigger's action too.
+            if (click) kp::lesson::RunClickedItemAction(m_presentation, x, y);
             const int index = int(&p - &m_pens[0]);
             ClearOtherPenSelections(index);
             return 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "canvas/input/ProcessCore.h"
+#include "canvas/lesson/KpActionPool.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
@@ -225,6 +226,8 @@ private:
     int32_t m_currentBoardPen = 0;
     int32_t m_circleEraser = 0;
     KpVariant m_lastParameter;
+    // The lesson's action kinds; closed when the presentation goes.
+    kp::ComPtr<CKpActionPool> m_actionPool;
 };
 
 namespace kp::input {

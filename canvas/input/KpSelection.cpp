@@ -7,6 +7,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpItemActionMenu.h"
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpApplication.h"
@@ -19,6 +20,7 @@
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/win/KpClock.h"
 
+#include <QCursor>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <cmath>
@@ -689,6 +691,8 @@ void CKpSelection::handleRelease(float x, float y) {
         // The frame shows the operations menu for this selection.
         m_presentation->Fire(kp::presentation_events::ShowSelectionOperarator,
                              {KpVariant(static_cast<IUnknown*>(static_cast<IKpSelection*>(this)))});
+        // The item actions, until the frame has its action pane.
+        kp::lesson::PopupSelectionActionMenu(m_presentation, m_items, QCursor::pos());
     } else if (mode == EditMode && m_items.size() == 1) {
         if (IKpModules* modules = m_presentation->modules()) modules->ModuleEditPrimitiveItem(m_items.front().get());
     } else if (mode == TemplateMode) {

@@ -68,6 +68,8 @@ void expectRegistered(const kp::win::RegistryHive& h, const QString& prefix) {
     EXPECT_EQ(h.string(p + "Slatewell.KpPresentation\\CurVer", ""), QString("Slatewell.KpPresentation.1"));
     EXPECT_TRUE(h.keyExists(p + "CLSID\\{6B3A4A11-5EF3-4F81-B0D0-B5AAA732A410}"));
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpGroupItem"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{222D7AF1-4776-4D96-A552-FA967FF0AC0B}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpActionButton"));
     // A class not in the object map yet (the creating painter) gets none.
     EXPECT_FALSE(h.keyExists(p + "CLSID\\{B5D23A9E-B0F8-4983-BD48-825DF697E5C0}"));
     EXPECT_FALSE(h.keyExists(p + "Slatewell.KpCreatingPainter"));

@@ -1,0 +1,95 @@
+#include "canvas/lesson/KpItemActionMenu.h"
+
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpLessonStrings.h"
+#include "interfaces/IKpActionSettings.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPickOperation.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcActionMenu, "kp.lesson.menu")
+
+namespace kp::lesson {
+
+namespace {
+kp::ComPtr<IKpActionPool> poolOf(CKpPresentation* presentation) {
+    kp::ComPtr<IKpActionPool> pool;
+    if (presentation && presentation->modules()) presentation->modules()->GetActionPool(pool.put());
+    return pool;
+}
+} // namespace
+
+HRESULT AddActionThroughDialog(CKpPresentation* presentation, IKpPrimitiveItem* item, const QString& kind) {
+    kp::ComPtr<IKpActionPool> pool = poolOf(presentation);
+    kp::ComPtr<IKpActionSettings> settings = kp::query<IKpActionSettings>(item);
+    if (!pool || !settings) {
+        qCWarning(lcActionMenu) << "no action can be added here (no action pool or an item without actions)";
+        return E_FAIL;
+    }
+    kp::ComPtr<IKpActionSetting> prototype;
+    if (pool->GetActionFromPoolByType(kind, prototype.put()) != S_OK || !prototype) return E_FAIL;
+    kp::ComPtr<IKpActionSetting> setting;
+    if (FAILED(prototype->Clone(setting.put())) || !setting) return E_FAIL;
+    if (setting->ShowSetParamDlg(kLanguageEnglish) != S_OK) return S_FALSE;
+    return settings->AddAction(0, setting.detach());
+}
+
+QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
+                               QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("SelectionActionMenu"));
+    const bool usable = items.size() == 1 && poolOf(presentation) && kp::query<IKpActionSettings>(items.front().get());
+    kp::ComPtr<IKpPrimitiveItem> item = items.size() == 1 ? items.front() : kp::ComPtr<IKpPrimitiveItem>();
+    // The menu holds the item; it lives only while it is shown.
+    for (const ActionMenuEntry& entry : kActionMenuEntries) {
+        QAction* action = menu->addAction(QString::fromLatin1(entry.text));
+        action->setEnabled(usable);
+        const QString kind = QString::fromLatin1(entry.kind);
+        QObject::connect(action, &QAction::triggered, menu, [presentation, item, kind] {
+            // The dialog runs once the menu has closed.
+            QTimer::singleShot(0, [presentation, item, kind] { AddActionThroughDialog(presentation, item.get(), kind); });
+        });
+    }
+    return menu;
+}
+
+void PopupSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
+                              const QPoint& screenPoint) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QMenu* menu = MakeSelectionActionMenu(presentation, items, nullptr);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(screenPoint);
+}
+
+HRESULT RunClickedItemAction(CKpPresentation* presentation, float x, float y) {
+    if (!presentation || !presentation->slides() || !presentation->slides()->activeSlide()) return S_FALSE;
+    QString route;
+    if (presentation->QueryConfigSwitch(QStringLiteral("BO_Slatewell_UseNewEvent_Active_EffectAndAction"), &route) ==
+            S_OK &&
+        route.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0)
+        return E_FAIL;
+    CKpPrimitiveItems* list = presentation->slides()->activeSlide()->itemList();
+    if (!list) return S_FALSE;
+    const auto items = list->items(CKpPrimitiveItems::List::Shown);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(*it);
+        VARIANT_BOOL hit = VARIANT_FALSE;
+        if (!pick || FAILED(pick->HitTest(x, y, &hit)) || !hit) continue;
+        kp::ComPtr<IKpActionSettings> settings = kp::query<IKpActionSettings>(*it);
+        int32_t count = 0;
+        if (!settings || FAILED(settings->GetActionCount(0, &count)) || count == 0) continue;
+        const HRESULT hr = settings->ExecuteActions(0);
+        if (FAILED(hr)) qCInfo(lcActionMenu) << "the item's action is refused (one still runs)";
+        return hr;
+    }
+    return S_FALSE;
+}
+
+} // namespace kp::lesson

@@ -1,0 +1,53 @@
+// Where the canvas gives items their actions and runs them, until the frame
+// has its action pane: the selection's operations menu offers "Open file...",
+// "Hyperlink..." and "Turn to slide...", which run the pane's steps (clone the
+// pool's prototype, show its dialog, add it to the item's first trigger);
+// and a click with the selection tool runs the clicked item's first trigger.
+#pragma once
+
+#include "platform/com/KpObject.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+class CKpPresentation;
+class QMenu;
+class QWidget;
+struct IKpPrimitiveItem;
+
+namespace kp::lesson {
+
+// The menu entries and the action kind each adds.
+struct ActionMenuEntry {
+    const char* text;
+    const char* kind;
+};
+inline constexpr ActionMenuEntry kActionMenuEntries[] = {
+    {"Open file...", "actionOpen"},
+    {"Hyperlink...", "actionHyperlink"},
+    {"Turn to slide...", "actionGotoSlide"},
+};
+
+// Gives the item a new action of the kind through its dialog: S_OK when the
+// user confirmed and the action was added, S_FALSE when the dialog ended with
+// Cancel, E_FAIL when the presentation has no action pool or the item takes
+// no actions.
+HRESULT AddActionThroughDialog(CKpPresentation* presentation, IKpPrimitiveItem* item, const QString& kind);
+
+// The operations menu for the selected items; its entries are greyed unless
+// exactly one item is selected and the lesson has its action pool.
+QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
+                               QWidget* parent);
+// Shows that menu at the screen point (it deletes itself when closed).
+void PopupSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
+                              const QPoint& screenPoint);
+
+// A click at the canvas point: the topmost shown item under it whose first
+// trigger has actions runs that trigger. S_OK when one ran, S_FALSE when no
+// such item is there, E_FAIL when it refused (an action of it still runs) or
+// the lesson hands clicks to another route.
+HRESULT RunClickedItemAction(CKpPresentation* presentation, float x, float y);
+
+} // namespace kp::lesson

@@ -1,0 +1,253 @@
+// Running an item's actions: a click with the selection tool turns to the
+// slide its action names, also after the lesson was saved and opened again;
+// web links and files go to the desktop from the user-interface thread while
+// the action's worker only waits; a click while an action runs is refused;
+// a lesson closed while a worker waits ends the wait without running it.
+#include "LessonTestKit.h"
+
+#include "canvas/lesson/KpActionButton.h"
+#include "canvas/lesson/KpItemActionMenu.h"
+#include "interfaces/IKpActionSettings.h"
+#include "tests/support/TempRoot.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+using M = CKpModules;
+
+namespace {
+kp::ComPtr<IKpPrimitiveItem> placeButton(LessonFixture& f, float x, float y) {
+    kp::ComPtr<IKpPrimitiveItem> item;
+    f.presentation->CreateItemByName("KpActionButton", item.put());
+    item->Initialization(x, y, 48, 48);
+    f.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1);
+    return item;
+}
+void clickAt(LessonFixture& f, int x, int y) {
+    f.route(M::MouseDown, mouseText(x, y));
+    f.route(M::MouseUp, mouseText(x, y));
+}
+// Lets the user-interface thread serve queued steps until the condition holds.
+template <class C>
+bool serveUntil(C done) {
+    QElapsedTimer waited;
+    waited.start();
+    bool met = false;
+    while (!(met = done()) && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return met;
+}
+} // namespace
+
+TEST(ItemActionRun, AClickTurnsToTheSlideAlsoAfterSaveAndOpen) {
+    TempRoot root;
+    const QString file = root.file("actions.tev");
+    uint64_t third = 0;
+    {
+        LessonFixture f(3);
+        f.slides()->SlideChangeShow(0, nullptr);
+        ASSERT_EQ(f.active(), 0);
+        auto item = placeButton(f, 100, 100);
+        auto s = f.setting(CKpActionSetting::kGotoSlide);
+        ASSERT_EQ(s->put_Param("SlideIndex|2"), S_OK);
+        kp::query<IKpActionSettings>(item.get())->AddAction(0, s.detach());
+        ASSERT_EQ(f.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
+        clickAt(f, 120, 120);
+        EXPECT_EQ(f.active(), 2) << "the click turned to slide 3";
+        third = f.slideNetId(2);
+        f.slides()->SlideChangeShow(0, nullptr);
+        clickAt(f, 10, 10);
+        EXPECT_EQ(f.active(), 0) << "a click beside the button runs nothing";
+        ASSERT_EQ(f.ip()->FileSaveAs(file), S_OK);
+    }
+    LessonFixture g;
+    g.slides()->RemoveAllSlides();  // the lesson opens into an empty presentation
+    ASSERT_EQ(g.ip()->FileOpen(file), S_OK);
+    ASSERT_EQ(g.slideNetId(2), third);
+    g.slides()->SlideChangeShow(0, nullptr);
+    ASSERT_EQ(g.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
+    clickAt(g, 120, 120);
+    EXPECT_EQ(g.active(), 2) << "the reopened lesson's button turns to slide 3";
+}
+
+TEST(ItemActionRun, LinksOpenFromTheUserInterfaceThreadWhileTheWorkerWaits) {
+    LessonFixture f;
+    RecordingDesktop desktop;
+    std::vector<bool> onGui;
+    kp::lesson::SetUrlOpener([&](const QUrl& url) {
+        desktop.opened << url;
+        onGui.push_back(QThread::currentThread() == qApp->thread());
+        return true;
+    });
+    auto item = placeButton(f, 100, 100);
+    auto s = f.setting(CKpActionSetting::kHyperlink);
+    s->put_Param("www.x.org/A|");
+    auto settings = kp::query<IKpActionSettings>(item.get());
+    settings->AddAction(0, s.detach());
+    ASSERT_EQ(settings->ExecuteActions(0), S_OK);
+    EXPECT_EQ(settings->ExecuteActions(0), E_FAIL) << "a click while the action runs is refused";
+    ASSERT_TRUE(serveUntil([&] { return !desktop.opened.isEmpty(); }));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.front().toString(), "http://www.x.org/A");
+    EXPECT_EQ(onGui, std::vector<bool>{true});
+    // Once the worker is done the next click runs again.
+    bool ranAgain = false;
+    ASSERT_TRUE(serveUntil([&] { return ranAgain = ranAgain || settings->ExecuteActions(0) == S_OK; }));
+    ASSERT_TRUE(serveUntil([&] { return desktop.opened.size() == 2; }));
+}
+
+TEST(ItemActionRun, AWorkerWaitingWhenTheLessonClosesRunsNothing) {
+    RecordingDesktop desktop;
+    {
+        LessonFixture f;
+        auto item = placeButton(f, 100, 100);
+        auto s = f.setting(CKpActionSetting::kHyperlink);
+        s->put_Param("www.x.org|");
+        auto settings = kp::query<IKpActionSettings>(item.get());
+        settings->AddAction(0, s.detach());
+        ASSERT_EQ(settings->ExecuteActions(0), S_OK);
+        // The lesson closes before the queued step could run: the module
+        // list closes the pool, then the items go (and wait for the worker).
+        f.presentation->SetModules(nullptr);
+        f.modules->finalRelease();
+        EXPECT_EQ(f.modules->GetActionPool(nullptr), E_POINTER);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST(ItemActionRun, TheEffectActionRefusesWithoutAnEffectPlayer) {
+    LessonFixture f;
+    auto s = f.setting(CKpActionSetting::kEffect);
+    s->put_Param("5|");
+    EXPECT_EQ(s->ExcuteAction(), S_OK);
+    // Without an owner nothing happens either.
+    auto loose = CKpActionSetting::Make(CKpActionSetting::kGotoSlide, nullptr);
+    loose->put_Param("slideindex|0");
+    EXPECT_EQ(loose->ExcuteAction(), S_OK);
+}
+
+TEST(ItemActionRun, TheOperationsMenuAddsAnActionThroughItsDialog) {
+    LessonFixture f(3);
+    f.slides()->SlideChangeShow(0, nullptr);
+    auto item = placeButton(f, 100, 100);
+    std::unique_ptr<QMenu> none(kp::lesson::MakeSelectionActionMenu(f.presentation.get(), {}, nullptr));
+    for (QAction* a : none->actions()) EXPECT_FALSE(a->isEnabled()) << "greyed without one selected item";
+
+    std::unique_ptr<QMenu> menu(kp::lesson::MakeSelectionActionMenu(f.presentation.get(), {item}, nullptr));
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    EXPECT_EQ(texts, QStringList({"Open file...", "Hyperlink...", "Turn to slide..."}));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        shown = true;
+        dialog->findChild<QComboBox*>("ctl_214")->setCurrentIndex(2);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("ctl_1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(kp::lesson::AddActionThroughDialog(f.presentation.get(), item.get(), "actionGotoSlide"), S_OK);
+    EXPECT_TRUE(shown);
+    int32_t count = 0;
+    auto settings = kp::query<IKpActionSettings>(item.get());
+    settings->GetActionCount(0, &count);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(settings->ExecuteActions(0), S_OK);
+    EXPECT_EQ(f.active(), 2);
+}
+
+TEST(ItemActionRun, EveryClickOnTheSelectedButtonRunsItsAction) {
+    LessonFixture f;
+    RecordingDesktop desktop;
+    auto item = placeButton(f, 100, 100);
+    auto s = f.setting(CKpActionSetting::kHyperlink);
+    s->put_Param("www.x.org|");
+    auto settings = kp::query<IKpActionSettings>(item.get());
+    settings->AddAction(0, s.detach());
+    ASSERT_EQ(f.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
+    for (int i = 1; i <= 3; ++i) {
+        clickAt(f, 120, 120);
+        ASSERT_TRUE(serveUntil([&] { return desktop.opened.size() == i; })) << "click " << i;
+        auto* button = static_cast<CKpActionButton*>(item.get());
+        ASSERT_TRUE(serveUntil([&] { return !button->IsActionRunning(); }));
+    }
+    VARIANT_BOOL held = VARIANT_FALSE;
+    f.modules->pen(0)->selection->IsItemInSelection(item.get(), &held);
+    EXPECT_TRUE(held) << "the clicked button stays selected";
+    // A drag moves the button and runs nothing.
+    f.route(M::MouseDown, mouseText(120, 120));
+    f.route(M::MouseMove, mouseText(140, 130));
+    f.route(M::MouseUp, mouseText(160, 140));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.opened.size(), 3);
+}
+
+TEST(ItemActionRun, AFileSavedWithTheLessonOpensFromItsCopyAfterTheUserAgreed) {
+    TempRoot root;
+    QDir().mkpath(root.file("mine"));
+    const QString original = root.file("mine/sheet.pdf");
+    {
+        QFile out(original);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.4 sheet");
+    }
+    const QString lesson = root.file("lesson.tev");
+    {
+        LessonFixture f;
+        auto item = placeButton(f, 100, 100);
+        auto s = f.setting(CKpActionSetting::kOpen);
+        ASSERT_EQ(s->put_Param(original + "|1|"), S_OK);
+        kp::query<IKpActionSettings>(item.get())->AddAction(0, s.detach());
+        ASSERT_EQ(f.ip()->FileSaveAs(lesson), S_OK);
+    }
+    QFile::remove(original);
+    LessonFixture g;
+    g.slides()->RemoveAllSlides();
+    ASSERT_EQ(g.ip()->FileOpen(lesson), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    g.slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), item.put());
+    ASSERT_TRUE(item);
+    auto settings = kp::query<IKpActionSettings>(item.get());
+    kp::ComPtr<IKpActionSetting> action;
+    ASSERT_EQ(settings->GetAction(0, KpVariant::fromInt(0), action.put()), S_OK);
+    auto* open = static_cast<CKpActionSetting*>(action.get());
+    EXPECT_NE(open->m_openFileName, original);
+    EXPECT_TRUE(open->m_openFileName.endsWith("sheet.pdf")) << open->m_openFileName.toStdString();
+    QFile copy(open->m_openFileName);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "the lesson carried the file";
+    EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1.4 sheet"));
+
+    RecordingDesktop desktop;
+    ASSERT_EQ(settings->ExecuteActions(0), S_OK);
+    ASSERT_TRUE(serveUntil([&] { return !desktop.opened.isEmpty(); }));
+    EXPECT_EQ(desktop.asked, QStringList{open->m_openFileName}) << "the user was asked about the lesson's file";
+    EXPECT_EQ(desktop.opened.front(), QUrl::fromLocalFile(open->m_openFileName));
+    ASSERT_TRUE(serveUntil([&] { return !static_cast<CKpActionButton*>(item.get())->IsActionRunning(); }));
+}
+
+TEST(ItemActionRun, AnItemGoingAwayWhileItsWorkerWaitsDoesNotHangTheLesson) {
+    LessonFixture f;
+    RecordingDesktop desktop;
+    CKpActionSetting::SetGuiStartLimit(std::chrono::milliseconds(200));
+    {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        f.presentation->CreateItemByName("KpActionButton", item.put());
+        auto s = f.setting(CKpActionSetting::kHyperlink);
+        s->put_Param("www.x.org|");
+        auto settings = kp::query<IKpActionSettings>(item.get());
+        settings->AddAction(0, s.detach());
+        ASSERT_EQ(settings->ExecuteActions(0), S_OK);
+        // The last reference goes on this thread before it served the step:
+        // the item waits for its worker, which gives the step up.
+    }
+    CKpActionSetting::SetGuiStartLimit(std::chrono::seconds(10));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
