@@ -774,7 +774,10 @@ public:
         graphics->save();
         graphics->setRenderHints(hints);
         drawObject(0, 0, nullptr);
+        // The regions leave their transform and clip on the graphics.
+        graphics->save();
         DrawFillRegions(graphics);
+        graphics->restore();
         PreparePickRegions();
         if (this->m_state == StateSelect) DrawHandles(graphics);
         graphics->restore();
