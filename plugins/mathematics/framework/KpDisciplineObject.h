@@ -90,6 +90,18 @@ HRESULT NotifiedPut(Item& item, DISPID dispid, bool itemEvent, Apply&& apply) {
     return S_OK;
 }
 
+// The art part reads a missing "ArtInner_HorzFlip" or "ArtInner_VertFlip" as
+// set; a maths item without them is not mirrored (a discipline item of a
+// current document carries none of the art attributes).
+inline void ClearMissingFlips(CArtInnerObj& art, const kp::xml::Element& element) {
+    auto missing = [&](const char* name) {
+        const char* text = element.attributeUtf8(name);
+        return !text || !*text;
+    };
+    if (missing("ArtInner_HorzFlip") && art.isHorzFlip()) art.FilpMatrix(1);
+    if (missing("ArtInner_VertFlip") && art.isVertFlip()) art.FilpMatrix(0);
+}
+
 // The art surface items draw on, in art units.
 inline constexpr int32_t kArtSpaceWidth = 12800;
 inline constexpr int32_t kArtSpaceHeight = 10240;
@@ -476,6 +488,7 @@ public:
             // one, with the defaults of everything it does not carry.
         }
         CArtInnerObj::FromXmlElement(document, element, option);
+        kp::numerion::ClearMissingFlips(*this, element);
         for (qsizetype i = 0; i < m_controlX.size(); ++i) {
             char x[40], y[40];
             ControlAttributeNames(int(i), x, y);
@@ -1308,6 +1321,7 @@ public:
             answer = S_FALSE;
         } else {
             CArtInnerObj::FromXmlElement(document, element, option);
+            kp::numerion::ClearMissingFlips(*this, element);
         }
         m_rotation = float(-double(getRotateV()) * kp::kPi / 180.0);
         const double zoom = std::min(getXScale(), getYScale());

@@ -752,3 +752,50 @@ TEST(MathClasses, TableCreationByTypeNameAndTheLockCount) {
 }
 
 } // namespace
+
+namespace {
+
+// Items read without the art part's flip attributes are not mirrored; those
+// that carry them keep them.
+TEST(MathItemStorage, MissingFlipAttributesReadAsNotMirrored) {
+    struct Case {
+        const char* xml;
+        bool horizontal, vertical;
+    };
+    for (const Case& c : {Case{"<KpTestSquare Discipline_xCreate=\"5\"/>", false, false},
+                          Case{"<KpTestSquare ArtInner_HorzFlip=\"1\" ArtInner_VertFlip=\"0\"/>", true, false}}) {
+        auto square = newSquare();
+        kp::xml::Result result;
+        kp::xml::Document doc = kp::xml::Document::fromXml(QString::fromLatin1(c.xml), &result);
+        ASSERT_TRUE(result);
+        square->ItemFromXmlElement(doc, doc.documentElement(), loadBaseInformation);
+        EXPECT_EQ(square->isHorzFlip(), c.horizontal) << c.xml;
+        EXPECT_EQ(square->isVertFlip(), c.vertical) << c.xml;
+
+        auto plate = CKpTestPlate::create();
+        plate->ItemFromXmlElement(doc, doc.documentElement(), loadBaseInformation);
+        EXPECT_EQ(plate->isHorzFlip(), c.horizontal) << c.xml;
+        EXPECT_EQ(plate->isVertFlip(), c.vertical) << c.xml;
+    }
+}
+
+// The common properties by name through IDispatch, as the item list sets them.
+TEST(MathItemDispatch, CommonPropertiesByName) {
+    auto square = newSquare();
+    auto dispatch = kp::query<IDispatch>(static_cast<IKpPrimitiveItem*>(square.get()));
+    ASSERT_TRUE(dispatch);
+    struct Case {
+        const char16_t* name;
+        DISPID id;
+    };
+    for (const Case& c : {Case{u"RectLeft", 4000}, Case{u"RectTop", 4001}, Case{u"RotateAngle", 4002},
+                          Case{u"XScale", 4003}, Case{u"YScale", 4004}, Case{u"Visible", 6000},
+                          Case{u"LockIn", 6001}, Case{u"InfiniteClone", 6002}}) {
+        const QString name = QString::fromUtf16(c.name);
+        DISPID id = 0;
+        EXPECT_EQ(dispatch->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK) << name.toStdString();
+        EXPECT_EQ(id, c.id);
+    }
+}
+
+} // namespace
