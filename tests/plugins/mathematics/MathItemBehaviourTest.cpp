@@ -549,18 +549,56 @@ TEST_F(MathItemProperties, PagesRangesAndArtObjectProperties) {
     EXPECT_EQ(plate->QueryPropertyAt(260, 20, QString(), &name), E_FAIL);
 }
 
-TEST(MathItemEvents, AFailingSinkDoesNotStopTheOthers) {
-    struct FailingSink : kptest::RecordingEventSink {};
+// A sink that fails every call, and (when asked) disconnects itself during it.
+class UnrulySink : public kp::ComObject<UnrulySink, _IKpItemEvents, kp::Via<IDispatch, _IKpItemEvents>> {
+public:
+    HRESULT GetTypeInfoCount(UINT* c) override {
+        *c = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override {
+        log->add(QStringLiteral("unruly %1").arg(id));
+        if (point) {
+            kp::ComPtr<IConnectionPoint> keep = point;
+            point = nullptr;
+            keep->Unadvise(cookie);
+        }
+        return E_FAIL;
+    }
+    kptest::CallLog* log = nullptr;
+    kp::ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+};
+
+TEST(MathItemEvents, FailingAndLeavingSinksDoNotStopTheOthers) {
     auto square = newSquare();
     kptest::CallLog log;
-    auto first = kptest::RecordingEventSink::create();
-    auto second = kptest::RecordingEventSink::create();
-    first->log = second->log = &log;
     auto* item = static_cast<IKpPrimitiveItem*>(square.get());
-    advise(item, kp::iidOf<_IKpItemEvents>(), first.get());
-    advise(item, kp::iidOf<_IKpItemEvents>(), second.get());
+    auto container = kp::query<IConnectionPointContainer>(item);
+    kp::ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(kp::iidOf<_IKpItemEvents>(), point.put()), S_OK);
+    auto failing = UnrulySink::create();
+    auto leaving = UnrulySink::create();
+    auto last = kptest::RecordingEventSink::create();
+    failing->log = leaving->log = last->log = &log;
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(static_cast<_IKpItemEvents*>(failing.get()), &cookie), S_OK);
+    ASSERT_EQ(point->Advise(static_cast<_IKpItemEvents*>(leaving.get()), &leaving->cookie), S_OK);
+    leaving->point = point;
+    ASSERT_EQ(point->Advise(static_cast<_IKpItemEvents*>(last.get()), &cookie), S_OK);
     EXPECT_EQ(square->put_RectTop(30), S_OK);
-    EXPECT_EQ(log.entries(), (QStringList{"event 1", "event 1"}));
+    EXPECT_EQ(log.entries(), (QStringList{"unruly 1", "unruly 1", "event 1"}));
+    log.clear();
+    EXPECT_EQ(square->put_RectTop(40), S_OK);
+    EXPECT_EQ(log.entries(), (QStringList{"unruly 1", "event 1"})); // the leaving sink is gone
+    // Released with its sinks connected: no event during destruction.
+    log.clear();
+    point = nullptr;
+    container = nullptr;
+    square = nullptr;
+    EXPECT_TRUE(log.entries().isEmpty());
 }
 
 TEST(MathItemFillClicks, NamesBrushesAndTheSolidOnlyRule) {
