@@ -1048,7 +1048,7 @@ public:
         } else {
             const QPoint h = MoveHandle();
             const double d = std::hypot(double(cx) - h.x(), double(cy) - h.y());
-            const double s = z / getScale() * d;
+            const double s = (getScale() > 0 ? z / getScale() : z) * d;
             double nx = h.x(), ny = h.y();
             if (d > 0.001) {
                 nx = cx + s * (h.x() - cx) / d;
