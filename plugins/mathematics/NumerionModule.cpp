@@ -5,6 +5,7 @@
 #include "plugins/mathematics/NumerionModule.h"
 
 #include "platform/win/KpModuleLoader.h"
+#include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
 
 namespace numerion {
@@ -32,13 +33,19 @@ HRESULT registerServerNow() { return registerServer(true); }
 HRESULT unregisterServerNow() { return registerServer(false); }
 } // namespace
 
+// The application id, the classes of the object map and every maths coclass
+// in its form (control or plain).
 kp::win::RegistryScript registryScript(const QString& modulePath) {
-    return kp::win::inprocServerScript(QStringLiteral("Numerion"), kAppId, inprocClasses(), modulePath, kTypeLibId);
+    const QString server = QStringLiteral("Numerion");
+    kp::win::RegistryScript script = kp::win::inprocServerScript(server, kAppId, inprocClasses(), modulePath, kTypeLibId);
+    script.keys += kp::numerion::MathClassKeys(server, kAppId, modulePath, kTypeLibId);
+    return script;
 }
 
 HRESULT registerServer(bool registering) {
-    return kp::win::registerInprocServer(QStringLiteral("Numerion"), kAppId, inprocClasses(), thisModulePath(),
-                                         kTypeLibId, registering);
+    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
+    if (FAILED(hr)) qCWarning(kp::numerion::mathLog) << "Numerion" << (registering ? "registering" : "unregistering") << "failed";
+    return hr;
 }
 
 } // namespace numerion

@@ -19,14 +19,21 @@
 
 namespace kp::numerion {
 
-namespace {
-
-QColor firstColor(const IColor& c) { return QColor(c.getr(), c.getg(), c.getb(), c.geta()); }
+QColor FirstColorOf(const IColor& c) { return QColor(c.getr(), c.getg(), c.getb(), c.geta()); }
 // The second colour is packed blue, green, red, alpha from the high byte down.
-QColor secondColor(const IColor& c) {
+QColor SecondColorOf(const IColor& c) {
     const uint32_t v = c.getScdRGBA();
     return QColor(int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int((v >> 24) & 0xFF), int(v & 0xFF));
 }
+void SetSecondColor(IColor& c, const QColor& q) {
+    c.setScdRGBA((uint32_t(q.blue()) << 24) | (uint32_t(q.green()) << 16) | (uint32_t(q.red()) << 8) |
+                 uint32_t(q.alpha()));
+}
+
+namespace {
+
+QColor firstColor(const IColor& c) { return FirstColorOf(c); }
+QColor secondColor(const IColor& c) { return SecondColorOf(c); }
 ULONG argb(const QColor& c) { return ULONG(c.rgba()); }
 
 // The linear-gradient modes: horizontal, vertical, forward and backward diagonal.

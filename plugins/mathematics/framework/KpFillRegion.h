@@ -10,6 +10,7 @@
 
 #include <libart_lgpl/art_vpath.h>
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -71,6 +72,10 @@ struct RegionPaintContext {
     QString documentFolder; // the only folder texture pictures are read from
 };
 
+// A colour object's first and second colour.
+QColor FirstColorOf(const IColor& color);
+QColor SecondColorOf(const IColor& color);
+void SetSecondColor(IColor& color, const QColor& value);
 // The uniform scale of an outline pen: 0.5 for an item that is not
 // intelligent with either outline-style flag set; else 1 for an intelligent
 // item, or the item's pen-width factor.

@@ -139,6 +139,55 @@ TEST_F(NumerionModule, InstallPerUserOnlyForTheWordUser) {
     }
 }
 
+// Every coclass with settled names registers in its form: the control keys
+// for the figures, solids, plots, formula item and arc tool, the plain keys
+// for the whiteboard shapes; per user under Software\Classes.
+TEST_F(NumerionModule, RegistersTheCoclassesInTheirTwoForms) {
+    kptest::TempRoot root;
+    auto reg = entry<PlainFn>("DllRegisterServer");
+    auto unreg = entry<PlainFn>("DllUnregisterServer");
+    auto install = entry<InstallFn>("DllInstall");
+    ASSERT_TRUE(reg && unreg && install);
+    using kp::win::Hive;
+    const QString circle = QStringLiteral("CLSID\\{B0BDCC0A-E2CB-4839-8838-5DDB2E846C02}");
+    const QString shape = QStringLiteral("CLSID\\{BD3989EE-4C79-40CF-A17E-3552F6ED03A4}");
+    auto check = [&](Hive hive, const QString& prefix) {
+        const kp::win::RegistryHive h = kp::win::readRegistry(hive);
+        EXPECT_EQ(h.string(prefix + QStringLiteral("Numerion.KpMath2DCircle.1"), QString()),
+                  QStringLiteral("KpMath2DCircle Class"));
+        EXPECT_EQ(h.string(prefix + QStringLiteral("Numerion.KpMath2DCircle.1\\CLSID"), QString()),
+                  QStringLiteral("{B0BDCC0A-E2CB-4839-8838-5DDB2E846C02}"));
+        EXPECT_TRUE(h.keyExists(prefix + QStringLiteral("Numerion.KpMath2DCircle.1\\Insertable")));
+        EXPECT_EQ(h.string(prefix + QStringLiteral("Numerion.KpMath2DCircle\\CurVer"), QString()),
+                  QStringLiteral("Numerion.KpMath2DCircle.1"));
+        EXPECT_TRUE(h.keyExists(prefix + circle + QStringLiteral("\\Control")));
+        EXPECT_EQ(h.string(prefix + circle + QStringLiteral("\\MiscStatus\\1"), QString()), QStringLiteral("131473"));
+        EXPECT_TRUE(h.string(prefix + circle + QStringLiteral("\\ToolboxBitmap32"), QString())->endsWith(", 104"));
+        EXPECT_EQ(h.string(prefix + circle, QStringLiteral("AppID")),
+                  QStringLiteral("{65D8B8C7-A52F-4CE2-AE8B-34CAF3475817}"));
+        EXPECT_EQ(h.string(prefix + QStringLiteral("Numerion.KpMath2DIWBCircle.1"), QString()),
+                  QStringLiteral("KpMath2DIWBCircle Class"));
+        EXPECT_FALSE(h.keyExists(prefix + QStringLiteral("Numerion.KpMath2DIWBCircle.1\\Insertable")));
+        EXPECT_TRUE(h.keyExists(prefix + shape + QStringLiteral("\\Programmable")));
+        EXPECT_FALSE(h.keyExists(prefix + shape + QStringLiteral("\\Control")));
+        EXPECT_FALSE(h.value(prefix + shape, QStringLiteral("AppID")));
+        // Subclasses and the coclasses without settled names are not registered.
+        EXPECT_FALSE(h.keyExists(prefix + QStringLiteral("Numerion.KpMath2DNormalHexagon.1")));
+        EXPECT_FALSE(h.keyExists(prefix + QStringLiteral("Numerion.KpMath2DRhombus.1")));
+    };
+    ASSERT_EQ(reg(), S_OK);
+    check(Hive::ClassesRoot, QString());
+    ASSERT_EQ(unreg(), S_OK);
+    EXPECT_FALSE(kp::win::readRegistry(Hive::ClassesRoot).keyExists(QStringLiteral("Numerion.KpMath2DCircle.1")));
+    EXPECT_FALSE(kp::win::readRegistry(Hive::ClassesRoot).keyExists(circle));
+
+    ASSERT_EQ(install(1, u"user"), S_OK);
+    check(Hive::CurrentUser, QStringLiteral("Software\\Classes\\"));
+    EXPECT_EQ(install(0, u"user"), S_OK);
+    EXPECT_FALSE(kp::win::readRegistry(Hive::CurrentUser)
+                     .keyExists(QStringLiteral("Software\\Classes\\Numerion.KpMath2DCircle.1")));
+}
+
 } // namespace
 
 namespace {

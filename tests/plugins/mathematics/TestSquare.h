@@ -16,11 +16,12 @@ KP_DECLARE_IID(IKpTestSquare, "6E8B1D43-2C57-4A0E-9F61-3B7A5C0D2E94")
 
 class CKpTestSquare : public CDisciplineObject<CKpTestSquare, IKpTestSquare> {
 public:
+    static constexpr char16_t kTypeName[] = u"KpTestSquare";
     // The number of regions the next square made gets (at least 3).
     static inline int s_regionCount = 3;
 
     CKpTestSquare() {
-        m_typeName = QStringLiteral("KpTestSquare");
+        m_typeName = QString::fromUtf16(kTypeName);
         InitArt();
     }
     ~CKpTestSquare() override { releaseObject(); }
@@ -105,6 +106,7 @@ public:
         for (size_t i = 0; i < m_fillRegions.size() && i < size_t(kFillPickSlots); ++i)
             m_pickSlots[i] = FillPickSlot{m_fillRegions[i].m_shape, m_fillRegions[i].m_color};
     }
+    bool KeepsProportions() override { return m_keepsProportions; }
     int32_t GetRegionFillState(int32_t) override { return GetSingleFillFlag(m_fill); }
     void SetRegionFillState(int32_t, int32_t state) override {
         SetSingleFillFlag(m_fill, state);
@@ -126,14 +128,6 @@ public:
     }
 
     // --- framework ------------------------------------------------------------------------
-    HRESULT PerformItemPaint(QPainter* painter, float, float, float, float) override {
-        if (!painter) return E_POINTER;
-        painter->save();
-        DrawFillRegions(painter);
-        painter->restore();
-        PreparePickRegions();
-        return S_OK;
-    }
     HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
         if (copy) *copy = nullptr;
         return E_NOTIMPL;
@@ -142,14 +136,6 @@ public:
         if (copy) *copy = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override {
-        if (!result) return E_POINTER;
-        QRectF box;
-        GetBoundRect(&box);
-        *result = box.contains(x, y) ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
-
     int side() const { return m_controlX.value(0) > 0 ? m_controlX.value(0) : 100; }
     static ArtVpath* square(int l, int t, int r, int b) {
         auto* p = static_cast<ArtVpath*>(std::malloc(6 * sizeof(ArtVpath)));
@@ -166,6 +152,7 @@ public:
     IColor* m_sharedColor = nullptr;
     int32_t m_fill = 0;
     bool m_noExtent = false;
+    bool m_keepsProportions = false;
     std::vector<bool> m_withoutShape; // regions the rebuild leaves without a shape
     std::vector<int32_t> hooks;       // begin i as i, end i as -1 - i
     int rebuilds = 0;
