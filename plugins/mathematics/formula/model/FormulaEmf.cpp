@@ -72,8 +72,12 @@ public:
         if (r.width() <= 0 || r.height() <= 0) return;
         HBRUSH b = CreateSolidBrush(colorref(c));
         keep(b);
-        RECT rc{r.left, r.top, r.right, r.bottom};
-        FillRect(m_dc, &rc, b);
+        SelectObject(m_dc, GetStockObject(NULL_PEN));
+        SelectObject(m_dc, b);
+        // A rectangle without pen fills one unit short on the right and bottom.
+        Rectangle(m_dc, r.left, r.top, r.right + 1, r.bottom + 1);
+        SelectObject(m_dc, GetStockObject(NULL_BRUSH));
+        setPenColour(m_pen);
     }
     void rectangle(const FormulaRect& r) override {
         SelectObject(m_dc, GetStockObject(NULL_BRUSH));
@@ -81,7 +85,11 @@ public:
     }
     void hatchedRect(const FormulaRect& r, Colour c) override {
         HPEN p = CreatePen(PS_SOLID, 1, colorref(c));
-        HBRUSH b = CreateHatchBrush(HS_BDIAGONAL, colorref(c));
+        LOGBRUSH lb{};
+        lb.lbStyle = BS_HATCHED;
+        lb.lbColor = colorref(c);
+        lb.lbHatch = HS_BDIAGONAL;
+        HBRUSH b = CreateBrushIndirect(&lb);
         keep(p);
         keep(b);
         SelectObject(m_dc, p);
