@@ -106,6 +106,7 @@ class CZeroSizeNode : public CNode {
 public:
     TextSize GetOwnSize(IFormulaCanvas&) override { return {0, 0}; }
     void DrawSymbol(IFormulaCanvas&, const FormulaRect&, int) override {}
+    bool HasVisibleSymbol() const override { return false; }
 };
 
 class CBeginNode final : public CZeroSizeNode { public: KP_FORMULA_CLASS(CBeginNode) };
@@ -204,6 +205,7 @@ class CBinomialNode final : public CNode {
 public:
     KP_FORMULA_CLASS(CBinomialNode)
     void DrawSymbol(IFormulaCanvas&, const FormulaRect&, int) override {}
+    bool HasVisibleSymbol() const override { return false; }
     void Arrange(FormulaRect& box, FormulaRect& l, FormulaRect& r, FormulaRect& s) override {
         const int x = box.left, y = box.top;
         l.moveTo(x, y);
@@ -224,6 +226,7 @@ public:
         return m_parent ? m_parent->GetOwnSize(dc) : TextSize{0, 0};
     }
     void DrawSymbol(IFormulaCanvas&, const FormulaRect&, int) override {}
+    bool HasVisibleSymbol() const override { return false; }
     void Arrange(FormulaRect& box, FormulaRect& l, FormulaRect& r, FormulaRect& s) override {
         const int x = box.left, y = box.top;
         l.moveTo(x, y);

@@ -118,7 +118,7 @@ void CNode::Draw(IFormulaCanvas& dc, const FormulaRect& origin, const CNode* sel
     Arrange(box, l, r, s);
     m_symbolRect = s;
     const bool isSelected = this == selected;
-    if (!(m_flags & SymbolHidden)) {
+    if (!(m_flags & SymbolHidden) && HasVisibleSymbol()) {
         const Colour ink = isSelected ? FormulaSystemColours::HighlightText : m_colour;
         if (opaque) dc.fillRect(s, isSelected ? FormulaSystemColours::Highlight : FormulaSystemColours::Window);
         dc.setPenColour(ink);

@@ -64,6 +64,10 @@ public:
     virtual TextSize GetOwnSize(IFormulaCanvas& dc);
     virtual void DrawSymbol(IFormulaCanvas& dc, const FormulaRect& rect, int selectionPart);
     virtual QString ToFormulaText();
+    // False for the kinds that draw no symbol of their own: their box is not
+    // filled either, so it never covers a neighbour's sign (the range's gap
+    // lies under its big operator's sign).
+    virtual bool HasVisibleSymbol() const { return true; }
 
     static CNode* FindParent(CNode* root, const CNode* node);
     void SetLeft(CNode* child);

@@ -150,3 +150,53 @@ TEST(FormulaPicture, MetafileHeaderCarriesTheDescriptionAndFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// Square root, sum with limits, bracket, integral, function, power and a
+// matrix side by side: every part paints inside the picture.
+TEST(FormulaPicture, GalleryOfKindsPaints) {
+    CBinTree t;
+    CNode* root = t.NewTree("NT_BEGIN");
+    CNode* sqrt = binary(t, "NT_ROOT", binary(t, "NT_DIVISION", variable(t, "a"), variable(t, "b")), nullptr);
+    CNode* sum = t.CreateNode("NT_SUM");
+    sum->GetLeft()->SetLeft(variable(t, "n"));
+    sum->GetLeft()->SetRight(binary(t, "NT_EQUATION", variable(t, "i"), t.CreateNode("NT_NUMBER")));
+    sum->SetRight(binary(t, "NT_POWERTO", variable(t, "x"), variable(t, "i")));
+    CNode* brace = binary(t, "NT_BRACE", binary(t, "NT_MINUS", variable(t, "p"), t.CreateNode("NT_PI")), nullptr);
+    brace->SetVariant(1);
+    CNode* integral = t.CreateNode("NT_INTEGRAL");
+    integral->SetRight(binary(t, "NT_FUNC", nullptr, binary(t, "NT_BRACE", variable(t, "t"), nullptr)));
+    auto element = [&](const char* text, CNode* next) { return binary(t, "NT_ELEMENT", variable(t, text), next); };
+    CNode* matrix = binary(t, "NT_MATRIX",
+                           binary(t, "NT_LINE", binary(t, "NT_LINE", nullptr, element("c", element("dd", nullptr))),
+                                  element("a", element("b", nullptr))),
+                           nullptr);
+    CNode* vec = binary(t, "NT_VECTOR", variable(t, "v"), nullptr);
+    vec->SetVariant(7);
+    CNode* chain = binary(t, "NT_PLUS", sqrt,
+                          binary(t, "NT_PLUS", sum,
+                                 binary(t, "NT_TIMES", brace,
+                                        binary(t, "NT_EQUATION", integral,
+                                               binary(t, "NT_CROSS", vec, binary(t, "NT_BRACE", matrix, nullptr))))));
+    t.ReplaceNode(root->GetRight(), chain);
+    const QImage image = t.ToImage();
+    ASSERT_FALSE(image.isNull());
+    auto measure = MakeMeasureCanvas();
+    t.GetTreeRect(*measure);
+    // Each symbol's box lies inside the picture and has ink in it.
+    for (CNode* n : {sqrt, sum, brace, integral, vec}) {
+        const FormulaRect r = n->GetSymbolRect();
+        ASSERT_GE(r.left, 0);
+        ASSERT_LE(r.right, image.width());
+        ASSERT_LE(r.bottom, image.height());
+        int ink = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 5) << n->GetKindName().toStdString();
+    }
+    if (qEnvironmentVariableIsSet("KP_FORMULA_GALLERY"))
+        image.scaled(image.size() * 2).save(qEnvironmentVariable("KP_FORMULA_GALLERY"));
+}
+
+} // namespace
