@@ -1,11 +1,14 @@
 #include "plugins/mathematics/formula/model/FormulaCanvas.h"
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace kp::formula {
 
@@ -143,27 +146,56 @@ struct PainterCanvas::State {
     QPainter* painter = nullptr;
     FormulaFont font;
     QFont qfont;
+    std::optional<QFontMetrics> metrics;
     QColor text, pen;
+    // Formulas alternate between a handful of fonts; keep the last few made.
+    struct Made {
+        FormulaFont font;
+        QFont qfont;
+        QFontMetrics metrics;
+        QHash<QString, TextSize> sizes; // measured texts
+    };
+    std::vector<Made> made;
+    size_t current = 0;
+    void select(const FormulaFont& f) {
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (made[i].font == f) {
+                font = f;
+                qfont = made[i].qfont;
+                metrics.emplace(made[i].metrics);
+                current = i;
+                return;
+            }
+        }
+        font = f;
+        qfont = qtFont(f);
+        metrics.emplace(qfont);
+        if (made.size() >= 16) made.erase(made.begin());
+        made.push_back({f, qfont, *metrics, {}});
+        current = made.size() - 1;
+    }
 };
 
 PainterCanvas::PainterCanvas(QPainter* painter) : d(std::make_unique<State>()) {
     registerFaceAliases();
     d->painter = painter;
-    d->qfont = qtFont(d->font);
+    d->select(d->font);
 }
 
 PainterCanvas::~PainterCanvas() = default;
 
 void PainterCanvas::setFont(const FormulaFont& font) {
     if (font == d->font) return;
-    d->font = font;
-    d->qfont = qtFont(font);
+    d->select(font);
 }
 
 TextSize PainterCanvas::measureText(const QString& text) {
-    QFontMetrics fm(d->qfont);
+    auto& sizes = d->made[d->current].sizes;
+    if (auto it = sizes.constFind(text); it != sizes.constEnd()) return *it;
     const QString shown = SymbolTextToUnicode(d->font.faceName, text);
-    return {fm.horizontalAdvance(shown), fm.height()};
+    const TextSize t{d->metrics->horizontalAdvance(shown), d->metrics->height()};
+    if (sizes.size() < 4096) sizes.insert(text, t);
+    return t;
 }
 
 void PainterCanvas::drawText(const QString& text, const FormulaRect& r, unsigned align) {

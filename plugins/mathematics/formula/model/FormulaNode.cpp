@@ -10,6 +10,22 @@
 
 namespace kp::formula {
 
+namespace {
+// One layout pass: the outermost Draw, HitTest or GetTotalSize call starts a
+// pass, and within it every subtree is measured once (drawing a node measures
+// its children again; without the cache a long chain costs n squared).
+thread_local int t_passDepth = 0;
+thread_local uint64_t t_pass = 0;
+struct MeasurePass {
+    MeasurePass() {
+        if (t_passDepth++ == 0) ++t_pass;
+    }
+    ~MeasurePass() { --t_passDepth; }
+    MeasurePass(const MeasurePass&) = delete;
+    MeasurePass& operator=(const MeasurePass&) = delete;
+};
+} // namespace
+
 CNode::CNode() {
     const auto& set = DefaultFormulaFormat();
     for (int i = 0; i < 5; ++i) m_sizes[i] = set.GetLevelSize(i);
@@ -82,11 +98,20 @@ void CNode::MeasureParts(IFormulaCanvas& dc, FormulaRect& l, FormulaRect& r, For
 }
 
 FormulaRect CNode::GetTotalSize(IFormulaCanvas& dc) {
+    MeasurePass pass;
+    if (m_cachedPass == t_pass && m_cachedCanvas == &dc) {
+        m_axis = m_cachedAxis;
+        return m_cachedBox;
+    }
     FormulaRect l, r, s;
     MeasureParts(dc, l, r, s);
     FormulaRect box;
     Arrange(box, l, r, s);
     box.moveTo(0, 0);
+    m_cachedBox = box;
+    m_cachedAxis = m_axis;
+    m_cachedPass = t_pass;
+    m_cachedCanvas = &dc;
     return box;
 }
 
@@ -112,6 +137,7 @@ void CNode::DrawSymbol(IFormulaCanvas& dc, const FormulaRect& rect, int) {
 }
 
 void CNode::Draw(IFormulaCanvas& dc, const FormulaRect& origin, const CNode* selected, int part, bool opaque) {
+    MeasurePass pass;
     FormulaRect l, r, s;
     MeasureParts(dc, l, r, s);
     FormulaRect box{origin.left, origin.top, origin.left, origin.top};
@@ -131,6 +157,7 @@ void CNode::Draw(IFormulaCanvas& dc, const FormulaRect& origin, const CNode* sel
 }
 
 CNode* CNode::HitTest(IFormulaCanvas& dc, FormulaRect& box, int x, int y) {
+    MeasurePass pass;
     FormulaRect l, r, s;
     MeasureParts(dc, l, r, s);
     FormulaRect b{box.left, box.top, box.left, box.top};

@@ -143,6 +143,11 @@ protected:
     QString m_textFormat = QStringLiteral("%s %s %s");
     FormulaRect m_symbolRect;
     int32_t m_axis = 0;
+    // Total size and axis measured in the current layout pass (see MeasurePass).
+    FormulaRect m_cachedBox;
+    int32_t m_cachedAxis = 0;
+    uint64_t m_cachedPass = 0;
+    const IFormulaCanvas* m_cachedCanvas = nullptr;
     // Level sizes of the set applied last (the default set's until then).
     int32_t m_sizes[5] = {18, 15, 12, 24, 18};
 
