@@ -270,7 +270,12 @@ void CNode::SerializeFields(KpArchive& ar) {
         m_level = ar.readI32();
         m_leftStep = ar.readI32();
         m_rightStep = ar.readI32();
-        m_kindName = ar.readString();
+        // The node keeps the kind it was made as: a record whose own kind
+        // name differs from the one its parent named would otherwise store
+        // back as another class with another record layout.
+        const QString kind = ar.readString();
+        if (ar.ok() && kind != m_kindName)
+            qCWarning(formulaLog) << "formula node made as" << m_kindName << "names itself" << kind << "; kept as made";
         m_displayText = ar.readString();
         m_description = ar.readString();
         m_colour = ar.readU32();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <cstring>
 
 using namespace kp::formula;
@@ -280,6 +282,36 @@ TEST(FormulaArchive, NarrowTextReadsAsCodePage936) {
     EXPECT_EQ(t.GetText(), QStringLiteral("宋体"));
     KpArchive latin(record);
     EXPECT_EQ(latin.readString(), QString::fromLatin1("\xCB\xCE\xCC\xE5"));
+}
+
+} // namespace
+
+namespace {
+
+// Records put together byte by byte by the seed writer of the fuzz target
+// (an encoding made apart from this code) load as the layout says.
+TEST(FormulaArchive, HandWrittenRecordsLoad) {
+    auto read = [](const char* name) {
+        QFile f(QStringLiteral(KP_FORMULA_SEEDS "/") + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    CBinTree t;
+    ASSERT_TRUE(t.Load(read("sum")));
+    EXPECT_EQ(t.GetText(), QStringLiteral("s"));
+    CNode* sum = t.GetRoot()->GetRight();
+    ASSERT_NE(sum, nullptr);
+    EXPECT_STREQ(sum->ClassName(), "CSumNode");
+    EXPECT_EQ(sum->GetLeft()->GetKindName(), QStringLiteral("NT_RANGE"));
+    EXPECT_EQ(sum->GetRight()->GetDisplayText(), QStringLiteral("x"));
+    EXPECT_EQ(sum->GetRight()->GetValue(), 2.5);
+    EXPECT_EQ(sum->GetRight()->GetColour(), 0x800000u); // re-derived, not the stored 0
+    ASSERT_TRUE(t.Load(read("bad-variant")));
+    EXPECT_EQ(t.GetRoot()->GetVariant(), 0);
+    EXPECT_FALSE(t.Load(read("cut")));
+    EXPECT_EQ(t.GetRoot()->GetKindName(), QStringLiteral("NT_BRACE"));
+    ASSERT_TRUE(t.Load(read("begin")));
+    EXPECT_EQ(t.GetRoot()->GetRight()->GetKindName(), QStringLiteral("NT_PLACEHOLDER"));
 }
 
 } // namespace
