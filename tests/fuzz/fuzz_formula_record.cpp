@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (second.GetRoot()) {
         KP_FUZZ_CHECK(second.Draw(canvas, r, true));
         FormulaRect box = r;
-        KP_FUZZ_CHECK(second.HitTest(canvas, box, r.left, r.top) != nullptr);
+        // Only a range, which answers its limits alone, may find nothing.
+        KP_FUZZ_CHECK(second.HitTest(canvas, box, r.left, r.top) != nullptr ||
+                      second.GetRoot()->GetKindName() == QLatin1String("NT_RANGE"));
         (void)second.GetRoot()->ToFormulaText();
     }
     return 0;
