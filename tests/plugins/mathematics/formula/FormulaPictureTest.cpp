@@ -4,6 +4,7 @@
 #include "plugins/mathematics/formula/model/FormulaMetafile.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -197,6 +198,38 @@ TEST(FormulaPicture, GalleryOfKindsPaints) {
     }
     if (qEnvironmentVariableIsSet("KP_FORMULA_GALLERY"))
         image.scaled(image.size() * 2).save(qEnvironmentVariable("KP_FORMULA_GALLERY"));
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in of the handwriting formula items keys pure black out of its
+// picture, so it draws with a copy whose window-text entries are 0x010101.
+TEST(FormulaPicture, WindowTextCopyLeavesNoPureBlack) {
+    CBinTree t;
+    sampleFormula(t);
+    CBinTreeFormat copy;
+    copy.CopyFrom(DefaultFormulaFormat());
+    auto blackPixels = [&] {
+        const QImage image = t.ToImage().convertToFormat(QImage::Format_RGB32);
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) black += image.pixel(x, y) == qRgb(0, 0, 0);
+        return black;
+    };
+    EXPECT_GT(blackPixels(), 0); // the bar and the plus sign
+    copy.SetWindowTextColour(0x010101);
+    t.ApplyFormat(&copy);
+    EXPECT_EQ(blackPixels(), 0);
+}
+
+TEST(FormulaPicture, SongFaceStandsForWenQuanYi) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter p(&image);
+    PainterCanvas canvas(&p); // registers the face aliases
+    p.end();
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("宋体"))).family(), QStringLiteral("WenQuanYi Zen Hei"));
 }
 
 } // namespace
