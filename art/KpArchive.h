@@ -36,8 +36,9 @@ public:
     void writeDouble(double v);
     // The archive's own string form: a 0xFF byte and the word 0xFFFE mark a
     // UTF-16 string; then the length in characters (one byte below 0xFF, else
-    // 0xFF and a word below 0xFFFF, else 0xFFFF and a 32-bit count); then the
-    // characters in little-endian UTF-16.
+    // 0xFF and a word below 0xFFFE, else 0xFF, 0xFFFF and a 32-bit count; a
+    // word of 0xFFFE would read as a second mark); then the characters in
+    // little-endian UTF-16.
     void writeString(const QString& s);
 
     uint8_t readU8();
@@ -46,9 +47,14 @@ public:
     uint32_t readU32();
     double readDouble();
     // Reads both the UTF-16 form above and the single-byte form (no mark,
-    // Latin-1 characters). A length beyond the bytes present is an end-of-file
-    // error and gives an empty string.
+    // characters of the narrow-text code page). A length beyond the bytes
+    // present is an end-of-file error and gives an empty string.
     QString readString();
+
+    // Code page of unmarked single-byte strings: Latin-1 (the default) or the
+    // simplified-Chinese code page 936 of the formula records.
+    enum class NarrowText { Latin1, Cp936 };
+    void setNarrowText(NarrowText t) { m_narrow = t; }
 
 private:
     bool take(void* dst, qsizetype n);
@@ -57,4 +63,5 @@ private:
     QByteArray m_in;
     qsizetype m_pos = 0;
     Error m_error = Error::None;
+    NarrowText m_narrow = NarrowText::Latin1;
 };

@@ -77,6 +77,27 @@ for i, text in enumerate(["x*x#$", "1+2*x#$", "sin(x)+cos(x)#$", "(1+x)*[x-1]/{2
     put("fuzz_expression", "expr%d" % i, u16(32) + b"\x01" + text.encode())
 
 # Archive: strings of both forms, numbers, and value records.
+
+
+def formula_node(kind, left=None, right=None, display="", face="Times New Roman", extra=b"", with_face=True):
+    """A formula node record; left and right are (kind, record) pairs or None."""
+    out = b""
+    for side in (left, right):
+        out += archive_string(side[0] if side else "")
+        if side:
+            out += side[1]
+    out += struct.pack("<iiiii", 2, 1, 0, 0, 0)
+    out += archive_string(kind) + archive_string(display) + archive_string("")
+    out += struct.pack("<Iiiiii", 0, 0, 0, 0, 0, 0)
+    if with_face:
+        out += archive_string(face) + struct.pack("<ii", 0, 0)
+    return out + extra
+
+
+def formula_tree(text, root_kind, root):
+    return archive_string(text) + struct.pack("<i", 1) + archive_string(root_kind) + root
+
+
 put("fuzz_art_archive", "strings", b"\x04" + archive_string("Arial") + b"\x05\x03abc")
 put("fuzz_art_archive", "numbers", b"\x00\x10\x00\x01\x01\x00\x00\x00\x03" + struct.pack("<d", 2.5))
 put("fuzz_art_archive", "record", struct.pack("<iiiii", 201, 10, 20, 30, 255) + archive_string("pic.png"))
@@ -268,3 +289,17 @@ put("fuzz_rtf_reader", "skipped",
     "{\\rtf1{\\*\\x secret}{\\object{\\*\\objdata 0102}}{\\pict\\bin3 {}}{\\field{\\*\\fldinst HYPERLINK x}"
     "{\\fldrslt shown}}\\uc2\\u-10179\\'81\\'82\\u-8704??}")
 put("fuzz_rtf_reader", "hostile", "{\\rtf1 \\fs-40 a\\fs1000000 b\\bin999999999 {{{{\\'4")
+
+value = struct.pack("<dii", 2.5, 1, 1)
+placeholder = ("NT_PLACEHOLDER", formula_node("NT_PLACEHOLDER"))
+put("fuzz_formula_record", "empty", archive_string("") + struct.pack("<i", 0))
+put("fuzz_formula_record", "begin", formula_tree("", "NT_BEGIN", formula_node("NT_BEGIN", right=placeholder)))
+sum_node = formula_node("NT_SUM", left=("NT_RANGE", formula_node("NT_RANGE")),
+                        right=("NT_VARIABLE", formula_node("NT_VARIABLE", display="x", extra=value)),
+                        display="\u00e5", with_face=False)
+put("fuzz_formula_record", "sum", formula_tree("s", "NT_BEGIN",
+                                               formula_node("NT_BEGIN", right=("NT_SUM", sum_node))))
+brace = formula_node("NT_BRACE", left=placeholder, extra=struct.pack("<i", 999))
+put("fuzz_formula_record", "bad-variant", formula_tree("", "NT_BRACE", brace))
+put("fuzz_formula_record", "cut", formula_tree("", "NT_BEGIN", formula_node("NT_BEGIN", right=placeholder))[:-7])
+put("fuzz_formula_record", "narrow-text", b"\x04\xcb\xce\xcc\xe5" + struct.pack("<i", 0))
