@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMediaPlayer>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QVideoWidget>
 
@@ -23,8 +25,12 @@ namespace {
 void shot(QWidget& w, const char* name) {
     const QString folder = qEnvironmentVariable("KP_THUMBNAIL_SHOTS");
     if (folder.isEmpty()) return;
-    QCoreApplication::processEvents();
-    w.grab().save(folder + "/" + name + ".png");
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // From the screen, so the video's own surface is in the picture too.
+    QScreen* screen = w.screen();
+    const QPixmap picture = screen ? screen->grabWindow(0, w.x(), w.y(), w.frameGeometry().width(), w.frameGeometry().height())
+                                   : w.grab();
+    picture.save(folder + "/" + name + ".png");
 }
 
 TEST(PictureWindow, AThreeFrameGifCyclesAtItsFirstDelay) {

@@ -104,6 +104,16 @@ TEST(SwfHeader, AMovieOfEmbeddedVideoHasAStill) {
     const QImage still = MovieStillImage(movie);
     ASSERT_FALSE(still.isNull());
     EXPECT_EQ(still.size(), QSize(320, 240));
+    {
+        CResPlayerDialog dialog(QRect(), nullptr, movie);
+        dialog.show();
+        EXPECT_EQ(dialog.mode(), CResPlayerDialog::ModeFlash);
+        EXPECT_TRUE(dialog.pictureWindow()->isVisible());
+        EXPECT_FALSE(dialog.movieTile()->isVisible());
+        EXPECT_EQ(dialog.pictureWindow()->FrameCount(), 1);
+        const QString folder = qEnvironmentVariable("KP_THUMBNAIL_SHOTS");
+        if (!folder.isEmpty()) dialog.pictureWindow()->GetBuffer().save(folder + "/preview-movie-still.png");
+    }
     // A vector movie has no still.
     const QString vector = root.file("vector.swf");
     ASSERT_TRUE(kptest::writeFile(vector, kptest::fwsMovie(10, 15, 0, 11000, 0, 8000)));
