@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,15 +46,20 @@ QString folderKeyFile(const QString& lowerFolder) {
     return dir + QLatin1Char('/') + key + QStringLiteral(".dat");
 }
 
-bool readAll(int fd, qint64 size, QByteArray& bytes) {
-    bytes.resize(qsizetype(size));
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(size - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
+// The file's bytes, mapped (the file is held exclusively while they are used).
+struct MappedBytes {
+    void* data = MAP_FAILED;
+    size_t size = 0;
+    ~MappedBytes() {
+        if (data != MAP_FAILED) ::munmap(data, size);
     }
+};
+
+bool mapAll(int fd, qint64 size, MappedBytes& map, QByteArray& bytes) {
+    map.data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map.data == MAP_FAILED) return false;
+    map.size = size_t(size);
+    bytes = QByteArray::fromRawData(static_cast<const char*>(map.data), qsizetype(size));
     return true;
 }
 
@@ -143,11 +149,33 @@ bool ParseThumbnailEntry(const QByteArray& entry, int& width, int& height, QByte
     return true;
 }
 
+// The open cache file: its bytes as read, and its tree once a change needs it
+// (a lookup reads only the one stream it wants).
 struct CResItemDataBase::OpenFile {
     QString path;
+    QString folder;
     int fd = -1;
-    ThumbnailCacheTree tree;
+    MappedBytes map;
+    QByteArray bytes; // over the map
+    std::optional<ThumbnailCacheTree> tree;
     bool dirty = false;
+
+    // A new, empty cache that replaces the file when it is closed.
+    void replace() {
+        if (!bytes.isEmpty()) qCInfo(thumbnailLog) << "cache file" << path << "is no compound file; replaced";
+        ThumbnailCacheTree fresh;
+        QByteArray version;
+        putU32(version, kEntryVersion);
+        fresh.rootStreams[QStringLiteral("Vertion")] = version;
+        fresh.rootStreams[QStringLiteral("PathName")] = folder.toUtf8();
+        tree = std::move(fresh);
+        dirty = true;
+    }
+    ThumbnailCacheTree& changeableTree() {
+        if (!tree) tree = ReadThumbnailCacheTree(bytes);
+        if (!tree) replace();
+        return *tree;
+    }
 };
 
 CResItemDataBase::CResItemDataBase() = default;
@@ -199,22 +227,14 @@ bool CResItemDataBase::OpenDatabase(const QString& filePath, const QString& fold
     }
     auto open = std::make_unique<OpenFile>();
     open->path = filePath;
+    open->folder = folderPath;
     open->fd = fd;
-    QByteArray bytes;
-    std::optional<ThumbnailCacheTree> tree;
-    if (held.st_size > kMaxCacheFileBytes)
+    if (held.st_size > kMaxCacheFileBytes) {
         qCWarning(thumbnailLog) << "cache file" << filePath << "of" << qint64(held.st_size) << "bytes is replaced";
-    else if (held.st_size > 0 && readAll(fd, held.st_size, bytes))
-        tree = ReadThumbnailCacheTree(bytes);
-    if (tree) {
-        open->tree = std::move(*tree);
-    } else {
-        if (held.st_size > 0) qCInfo(thumbnailLog) << "cache file" << filePath << "is no compound file; replaced";
-        QByteArray version;
-        putU32(version, kEntryVersion);
-        open->tree.rootStreams[QStringLiteral("Vertion")] = version;
-        open->tree.rootStreams[QStringLiteral("PathName")] = folderPath.toUtf8();
-        open->dirty = true;
+        open->replace();
+    } else if (held.st_size == 0 || !mapAll(fd, held.st_size, open->map, open->bytes)) {
+        open->bytes.clear();
+        open->replace();
     }
     m_root = std::move(open);
     return true;
@@ -226,13 +246,15 @@ bool CResItemDataBase::LoadThumbnail(const QString& path, QImage& image, int& wi
     const QString lower = path.toLower();
     if (!OpenDatabase(filePath, lower.left(lastSeparator(lower)))) return false;
     bool found = false;
-    const auto storage = m_root->tree.storages.find(storageName);
-    if (storage != m_root->tree.storages.end()) {
-        const auto stream = storage->second.find(streamName);
+    const auto entry = m_root->tree ? std::optional<std::optional<QByteArray>>(std::optional<QByteArray>())
+                                    : ReadThumbnailCacheStream(m_root->bytes, storageName, streamName);
+    if (!entry) {
+        m_root->replace();
+    } else if (*entry) {
         int w = 0, h = 0;
         QByteArray jpeg;
-        if (stream != storage->second.end() && ParseThumbnailEntry(stream->second, w, h, jpeg)) {
-            QImage decoded = ImageFromBuffer(jpeg);
+        if (ParseThumbnailEntry(**entry, w, h, jpeg)) {
+            QImage decoded = QImage::fromData(jpeg, "JPEG");
             if (!decoded.isNull()) {
                 image = std::move(decoded);
                 width = w;
@@ -253,7 +275,7 @@ bool CResItemDataBase::SaveThumbnail(const QImage& image, const QString& path, i
     if (jpeg.isEmpty() || quint32(jpeg.size()) > kMaxThumbnailJpegBytes) return false;
     const QString lower = path.toLower();
     if (!OpenDatabase(filePath, lower.left(lastSeparator(lower)))) return false;
-    m_root->tree.storages[storageName][streamName] = MakeThumbnailEntry(width, height, jpeg);
+    m_root->changeableTree().storages[storageName][streamName] = MakeThumbnailEntry(width, height, jpeg);
     m_root->dirty = true;
     return Close();
 }
@@ -264,7 +286,7 @@ bool CResItemDataBase::Close() {
     bool ok = true;
     if (open->dirty) {
         ok = false;
-        const QByteArray bytes = WriteThumbnailCacheTree(open->tree);
+        const QByteArray bytes = WriteThumbnailCacheTree(*open->tree);
         const QByteArray target = QFile::encodeName(open->path);
         const QByteArray temp = target + ".tmp" + QByteArray::number(qint64(::getpid()));
         const int out = bytes.isEmpty() ? -1 : ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

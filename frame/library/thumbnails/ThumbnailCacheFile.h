@@ -28,6 +28,11 @@ struct ThumbnailCacheTree {
 // file. Streams longer than kMaxCacheStreamBytes and storages below the
 // second level are left out (with a log line).
 std::optional<ThumbnailCacheTree> ReadThumbnailCacheTree(const QByteArray& bytes);
+// One stream of one storage of a compound file's bytes, read without the
+// rest of the file: nothing when the bytes are no compound file, an empty
+// optional inside when the storage or stream is missing (or too long).
+std::optional<std::optional<QByteArray>> ReadThumbnailCacheStream(const QByteArray& bytes, const QString& storage,
+                                                                  const QString& stream);
 // The bytes of a compound file holding the tree; empty on failure.
 QByteArray WriteThumbnailCacheTree(const ThumbnailCacheTree& tree);
 

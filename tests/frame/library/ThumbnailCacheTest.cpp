@@ -252,9 +252,25 @@ TEST(ThumbnailCacheTree, WrittenTreesReadBackAndJunkReadsAsNothing) {
     tree.storages["0123456789ABCDEF"]["FEDCBA9876543210"] = QByteArray(5000, 'a'); // beyond the small-stream cutoff
     tree.storages["0123456789ABCDEF"]["1111111111111111"] = QByteArray(100, 'b');
     tree.storages["EEEEEEEEEEEEEEEE"]["2222222222222222"] = QByteArray();
+    for (int i = 0; i < 40; ++i) // enough entries for several directory sectors
+        tree.storages[QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0')).toUpper()]["3333333333333333"] = QByteArray(i * 37, char(i));
     const QByteArray bytes = WriteThumbnailCacheTree(tree);
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_EQ(ReadThumbnailCacheTree(bytes), tree);
+    // Single streams read alone give the same bytes; a missing one gives none.
+    for (const auto& [storage, streams] : tree.storages)
+        for (const auto& [name, entry] : streams) {
+            const auto one = ReadThumbnailCacheStream(bytes, storage.toLower(), name);
+            ASSERT_TRUE(one && *one) << name.toStdString();
+            EXPECT_EQ(**one, entry) << name.toStdString();
+        }
+    const auto missing = ReadThumbnailCacheStream(bytes, "0123456789ABCDEF", "0000000000000000");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+    EXPECT_FALSE(*ReadThumbnailCacheStream(bytes, "FFFFFFFFFFFFFFFF", "FEDCBA9876543210"));
+    EXPECT_FALSE(ReadThumbnailCacheStream(QByteArray(4096, '\0'), "A", "B"));
+    EXPECT_FALSE(ReadThumbnailCacheStream(bytes.left(1024), "0123456789ABCDEF", "FEDCBA9876543210") &&
+                 *ReadThumbnailCacheStream(bytes.left(1024), "0123456789ABCDEF", "FEDCBA9876543210"));
     EXPECT_FALSE(ReadThumbnailCacheTree(QByteArray()));
     EXPECT_FALSE(ReadThumbnailCacheTree(bytes.left(512)));
     EXPECT_FALSE(ReadThumbnailCacheTree(QByteArray(4096, '\0')));
