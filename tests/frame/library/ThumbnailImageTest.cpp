@@ -136,7 +136,7 @@ TEST(ResourceKinds, TheExtensionListsDecide) {
         {"v.rm", ResourceKind::Video},       {"s.mid", ResourceKind::Sound},           {"s.ra", ResourceKind::Sound},
         {"m.swf", ResourceKind::Flash},      {"t.txt", ResourceKind::None},            {"jpg", ResourceKind::None},
         {"a.jp", ResourceKind::None},        {"a.mp", ResourceKind::None},             {"dir.jpg/file", ResourceKind::None},
-        {"a.mp4.txt", ResourceKind::None},   {"a.", ResourceKind::None},
+        {"a.mp4.txt", ResourceKind::None},   {"a.", ResourceKind::None},             {"run.exe", ResourceKind::None},
     };
     for (const auto& c : cases) EXPECT_EQ(ResourceKindOf(c.path), c.kind) << c.path;
 }
