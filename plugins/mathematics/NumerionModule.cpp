@@ -7,11 +7,14 @@
 #include "platform/win/KpModuleLoader.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
+#include "plugins/mathematics/shell/KpMathematicsManager.h"
 
 namespace numerion {
 
 const kp::ObjectMap& objects() {
-    static const kp::ObjectMap map(u"Numerion", std::initializer_list<kp::ClassEntry>{});
+    static const kp::ObjectMap map(
+        u"Numerion", {kp::classEntry<kp::numerion::CKpMathematicsManager>(kp::numerion::kMathematicsManagerClsid,
+                                                                          u"KpMathematicsManager", false)});
     return map;
 }
 

@@ -101,9 +101,20 @@ TEST_F(NumerionModule, StandardEntriesWithoutCreationByName) {
     EXPECT_EQ(getClassObject(kp::guid("00000000-1111-2222-3333-444444444444"), kp::iidOf<IClassFactory>(), &out),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(dlsym(handle, "DllGetClassObject2"), nullptr);
-    // The plug-in entry comes with the plug-in's manager; until then the
-    // plug-in manager passes the file by with one information line.
-    EXPECT_EQ(dlsym(handle, "GetPlugin"), nullptr);
+    EXPECT_NE(dlsym(handle, "GetPlugin"), nullptr);
+    // The plug-in object is created again by its class id.
+    {
+        kp::ComPtr<IClassFactory> factory;
+        ASSERT_EQ(getClassObject(kp::guid("46997F36-7DD5-47AB-B4EA-6F331072CEAD"), kp::iidOf<IClassFactory>(),
+                                 factory.putVoid()),
+                  S_OK);
+        kp::ComPtr<IKpPlugin> plugin;
+        ASSERT_EQ(factory->CreateInstance(nullptr, kp::iidOf<IKpPlugin>(), plugin.putVoid()), S_OK);
+        QString guid;
+        EXPECT_EQ(plugin->get_GUID(&guid), S_OK);
+        EXPECT_EQ(guid, QStringLiteral("{46997F36-7DD5-47AB-B4EA-6F331072CEAD}"));
+    }
+    EXPECT_EQ(canUnload(), S_OK);
 }
 
 TEST_F(NumerionModule, InstallPerUserOnlyForTheWordUser) {
@@ -197,9 +208,9 @@ void recordMessage(QtMsgType type, const QMessageLogContext&, const QString& tex
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) g_messages << text;
 }
 
-// The plug-in manager's scan of the folder the plug-in is built into passes
-// it by without a warning while it has no plug-in entry.
-TEST(NumerionPluginScan, TheManagerPassesThePluginByQuietly) {
+// The plug-in manager's scan of the folder the plug-in is built into loads
+// and connects it once, without a warning.
+TEST(NumerionPluginScan, TheManagerConnectsThePluginQuietly) {
     const QString folder = QFileInfo(QStringLiteral(KP_NUMERION_PATH)).absolutePath();
     auto manager = CKpPluginMgr::create();
     ASSERT_TRUE(manager);
@@ -214,8 +225,10 @@ TEST(NumerionPluginScan, TheManagerPassesThePluginByQuietly) {
     auto* list = static_cast<CKpPlugins*>(plugins.get());
     LONG count = 0;
     plugins->get_Count(&count);
+    int listed = 0;
     for (int i = 0; i < count; ++i)
-        EXPECT_FALSE(list->fileNameAt(i).endsWith(QStringLiteral("Numerion.so")));
+        if (list->fileNameAt(i).endsWith(QStringLiteral("Numerion.so"))) ++listed;
+    EXPECT_EQ(listed, 1);
     manager->Uninit(KpVariant(int32_t(0)));
 }
 
