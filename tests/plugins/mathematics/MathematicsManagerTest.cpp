@@ -180,6 +180,20 @@ TEST_F(MathematicsManager, SwitchEventRunsOnTheGivenPresentation) {
     EXPECT_EQ(currentPen(), QStringLiteral("26/0"));
 }
 
+TEST_F(MathematicsManager, EventsWithMissingOrWrongArgumentsDoNothing) {
+    const QList<QList<KpVariant>> cases = {
+        {},
+        {KpVariant::fromInt(pluginExecute)},
+        {KpVariant(QStringLiteral("MathematicsPlugIn.ID_MATH_TOOL_EXPRESSIONS_FREEHAND")), KpVariant::fromInt(1)},
+        {KpVariant::fromInt(7), KpVariant(QStringLiteral("MathematicsPlugIn.ID_MATH_TOOL_EXPRESSIONS_FREEHAND"))},
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(frame->events.fire(ev::PluginNotify, args), S_OK);
+        EXPECT_EQ(frame->events.fire(ev::SwitchPluginModule, args), S_OK);
+    }
+    EXPECT_EQ(currentPen(), QStringLiteral("1/0"));
+}
+
 TEST_F(MathematicsManager, InstrumentsArePostedToTheFrameWindowAndSwitchNothing) {
     QList<QPair<UINT, WPARAM>> received;
     HWND window = kp::win::CreateMessageWindow(QStringLiteral("KpMathTestFrame"), QString(),
