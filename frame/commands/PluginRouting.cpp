@@ -41,6 +41,13 @@ QString subjectPrefixOfId(int32_t id) {
     return {};
 }
 
+QString pluginNameOfCommand(int32_t id) {
+    if (id >= kCloudBlockFirst && id <= kCloudBlockLast) return QStringLiteral("cloudPlugin");
+    QString prefix = subjectPrefixOfId(id);
+    if (!prefix.isEmpty()) prefix.chop(1); // the full stop
+    return prefix;
+}
+
 QString renamedMathematicsCommand(const QString& name) {
     static const std::pair<const char16_t*, const char16_t*> renames[] = {
         {u"ID_MATH_2D_ARC", u"ID_MATH_2D_ARC_SECTOR"},

@@ -18,6 +18,9 @@ class FrameCommandHost;
 // The prefix of the subject block holding an id ("MathematicsPlugIn.", ...),
 // empty outside the blocks 39720..42527.
 QString subjectPrefixOfId(int32_t id);
+// The name of the plug-in a subject or cloud command goes to
+// ("MathematicsPlugIn", "cloudPlugin"); empty for other ids.
+QString pluginNameOfCommand(int32_t id);
 // The name a mathematics command is sent under (four renames; any other
 // name unchanged).
 QString renamedMathematicsCommand(const QString& name);

@@ -79,7 +79,8 @@ public:
     // bars and menus grey a command without one.
     bool hasCommandHandler(int32_t id);
     // Whether the plug-in manager has connected any plug-in.
-    bool pluginsConnected() const;
+    // Whether a plug-in is connected: any one, or the one of that name.
+    bool pluginsConnected(const QString& name = {}) const;
     void OnPopupCommand(int32_t id);
     // The zoom the bars show: the canvas's view of the page, else the lesson's zoom.
     float displayedZoom();

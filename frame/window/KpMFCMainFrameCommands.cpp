@@ -434,9 +434,11 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     }
     const CommandFamily family = commandFamilyOf(id);
     if (family == CommandFamily::None) return false;
-    // The subjects' tools and the cloud are done by plug-ins: none connected, nobody takes them.
+    // The subjects' tools and the cloud are done by plug-ins: a command goes to
+    // the plug-in its text names ("MathematicsPlugIn.", "cloudPlugin."); without
+    // that plug-in connected nobody takes it.
     if (family == CommandFamily::PluginCommand || family == CommandFamily::Cloud) {
-        if (!frameCommandHandler(family) && !pluginsConnected()) return false;
+        if (!frameCommandHandler(family) && !pluginsConnected(pluginNameOfCommand(id))) return false;
     }
     // A tool command whose pen module is not installed switches no pen.
     if (id == 37148) { // ID_ITEM_TEXT_KEYBOARD: the text module
@@ -448,13 +450,22 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     return frameServesFamily(family, id);
 }
 
-bool CKpMFCMainFrame::pluginsConnected() const {
+bool CKpMFCMainFrame::pluginsConnected(const QString& name) const {
     CKpMainFrame* object = state().mainFrame;
     IKpPluginMgr* manager = object ? object->pluginManager() : nullptr;
     kp::ComPtr<IKpPlugins> plugins;
     LONG count = 0;
-    return manager && SUCCEEDED(manager->get_Plugins(plugins.put())) && plugins &&
-           SUCCEEDED(plugins->get_Count(&count)) && count > 0;
+    if (!manager || FAILED(manager->get_Plugins(plugins.put())) || !plugins || FAILED(plugins->get_Count(&count)))
+        return false;
+    if (name.isEmpty()) return count > 0;
+    for (LONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPlugin> plugin;
+        QString own;
+        if (plugins->get_pLugin(i, plugin.put()) == S_OK && plugin && SUCCEEDED(plugin->get_Name(&own)) &&
+            own == name)
+            return true;
+    }
+    return false;
 }
 
 void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
