@@ -1206,7 +1206,13 @@ void CKpModules::boardPath(UINT message, const std::vector<int32_t>& f) {
         }
     }
     if (message == BoardDown) {
-        if (m_pensSame || m_boardRouting) {
+        if (id == m_currentPen && !m_boardRouting) {
+            // The current pen's own contact, drawing from these messages
+            // because the pointer does not follow it, draws with the current
+            // pen and its tool, as the mouse does: a follower may hold only a
+            // stand-in of a one-pen tool such as the picture tool.
+            BindDevicePen(id, true);
+        } else if (m_pensSame || m_boardRouting) {
             if (BindDevicePen(id, false)) followCurrent(PenIndexOfDevice(id), false);
         } else if (id == 0 || id == 1) {
             if (CKpMultiPen* p = pen(id); p && p->devicePenId == -1) p->devicePenId = id;
