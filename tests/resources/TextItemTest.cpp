@@ -6,6 +6,10 @@
 #include "resources/text/KpItemText.h"
 
 #include "resources/text/KpCanvasWidgetLookup.h"
+#include "interfaces/IKpItemEvents.h"
+#include "tests/support/KpDocumentStubs.h"
+#include "tests/support/KpEventSink.h"
+#include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpTestApp.h"
 
 #include <QClipboard>
@@ -467,6 +471,116 @@ TEST_F(TextItem, EditingShowsTheEditorAndLeavingItCommitsTheGeometry) {
     ASSERT_TRUE(item->EditWindowVisible());
     static_cast<IKpItemProperties*>(item.get())->put_Visible(VARIANT_FALSE);
     EXPECT_FALSE(item->EditWindowVisible());
+}
+
+// The document a box works in: an application with its switches and one
+// active slide with its editing area parameter.
+class AreaSlide : public kp::ComObject<AreaSlide, kptest::SlideStub> {
+public:
+    KpVariant area;
+    bool has = true;
+    HRESULT get_SlideParameter(const QString& name, KpVariant* value) override {
+        if (!has || name != QLatin1String("EditMode-SlideSize")) return E_FAIL;
+        *value = area;
+        return S_OK;
+    }
+};
+class AreaSlides : public kp::ComObject<AreaSlides, kptest::SlidesStub> {
+public:
+    kp::ComPtr<AreaSlide> active = AreaSlide::create();
+    HRESULT get_ActiveSlide(IKpSlide** out) override { return kp::ComPtr<IKpSlide>(active.get()).copyTo(out); }
+};
+class Lesson : public kp::ComObject<Lesson, kptest::PresentationStub> {
+public:
+    kp::ComPtr<AreaSlides> slides = AreaSlides::create();
+    kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
+    HRESULT get_Slides(IKpSlides** out) override { return kp::ComPtr<IKpSlides>(slides.get()).copyTo(out); }
+    HRESULT get_Application(IKpApplication** out) override {
+        return kp::ComPtr<IKpApplication>(application.get()).copyTo(out);
+    }
+    HRESULT GetOfficeDocOperating(IKpOfficeDocOperating** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT RepaintRect(float, float, float, float, VARIANT_BOOL) override { return S_OK; }
+};
+
+KpVariant texts(QStringList values) {
+    QList<KpVariant> elements;
+    for (const QString& v : values) elements << KpVariant(v);
+    return KpVariant(elements);
+}
+
+TEST_F(TextItem, EditingAreaOfTheActiveSlideAndThePaintModeOption) {
+    kp::ComPtr<Lesson> lesson = Lesson::create();
+    kp::ComPtr<CKpItemText> item = make();
+    EXPECT_FALSE(item->GetEditModeSlideRect());  // no presentation
+    item->SetPresentation(lesson.get());
+    const struct {
+        const char* name;
+        KpVariant value;
+        std::optional<QRect> area;
+    } cases[] = {
+        {"wide", texts({"10", "20", "300", "400"}), QRect(QPoint(10, 20), QPoint(270, 420))},
+        {"narrow", texts({"10", "20", "80", "40"}), QRect(QPoint(10, 20), QPoint(90, 60))},
+        {"fractions", texts({"1.5", "2.5", "100.9", "3.7"}), QRect(QPoint(1, 2), QPoint(62, 6))},
+        {"three", texts({"10", "20", "300"}), std::nullopt},
+        {"five", texts({"1", "2", "3", "4", "5"}), std::nullopt},
+        {"no number", texts({"10", "x", "300", "400"}), std::nullopt},
+        {"not an array", KpVariant(QStringLiteral("10,20,300,400")), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lesson->slides->active->area = c.value;
+        EXPECT_EQ(item->GetEditModeSlideRect(), c.area);
+    }
+    lesson->slides->active->has = false;
+    EXPECT_FALSE(item->GetEditModeSlideRect());
+
+    // The paint mode: "1" in any case chooses the old one.
+    const struct {
+        const char* value;
+        bool old;
+    } modes[] = {{"1", true}, {"0", false}, {"11", false}, {"", false}, {nullptr, false}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.value ? m.value : "missing");
+        lesson->application->switches.clear();
+        if (m.value) lesson->application->switches.insert(QStringLiteral("BO_ITEMTEXT_USEOLDVERSION"),
+                                                          QString::fromLatin1(m.value));
+        item->SetPresentation(lesson.get());
+        EXPECT_EQ(CKpItemText::UseOldVersion(), m.old);
+    }
+}
+
+class EventLog : public kptest::EventSink<EventLog, _IKpItemEvents> {
+public:
+    QList<DISPID> events;
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override {
+        events << id;
+        return S_OK;
+    }
+};
+
+TEST_F(TextItem, LeavingEditFiresTheEditEndAndTheItemChange) {
+    Canvas canvas(0x7103);
+    kp::ComPtr<CKpItemText> item = canvas.box(QRectF(40, 30, 200, 50), QStringLiteral("words"));
+    kp::ComPtr<EventLog> sink = EventLog::create();
+    auto container = kp::query<IConnectionPointContainer>(prim(item.get()));
+    kp::ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(kp::iidOf<_IKpItemEvents>(), point.put()), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(sink.get(), &cookie), S_OK);
+    prim(item.get())->put_StateType(StateEdit);
+    sink->events.clear();
+    transform(item.get())->Translate(10, 0, 0);
+    prim(item.get())->put_StateType(StateSelect);
+    EXPECT_TRUE(sink->events.contains(kp::DISPID_OnItemChanged));
+    EXPECT_EQ(sink->events.count(kEventEditEnded), 1);
+    // Neither again without an edit state to leave.
+    sink->events.clear();
+    prim(item.get())->put_StateType(StateStatic);
+    EXPECT_FALSE(sink->events.contains(kEventEditEnded));
+    point->Unadvise(cookie);
 }
 
 } // namespace
