@@ -567,6 +567,15 @@ void CKpItemText::ensureLayout() {
 }
 
 HRESULT CKpItemText::PerformItemPaint(QPainter* painter, float, float, float, float) {
+    if (m_bandActive && painter) {
+        // The rubber band of a box being opened: a grey one-pixel outline.
+        painter->save();
+        painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(m_bandStart, m_bandEnd).normalized());
+        painter->restore();
+        return S_OK;
+    }
     if (m_wasEmpty) return S_FALSE;
     if (!painter || !m_visible || EditWindowVisible()) return S_FALSE;
     QMutexLocker lock(&m_lock);
@@ -917,6 +926,18 @@ void CKpItemText::InsertRecognizedText(const QString& text, float size, uint32_t
         const QRectF r = boundRect();
         m_presentation->RepaintRect(float(r.x()), float(r.y()), float(r.width()), float(r.height()), VARIANT_TRUE);
     }
+}
+
+void CKpItemText::PlaceAtRecognizedText(const QRectF& rectangle, float size) {
+    if (!m_editControl.HasWindow() || !m_presentation || !rectangle.isValid() || !std::isfinite(size)) return;
+    const QRect window = canvasRectOfWindow();
+    double y = rectangle.y() - double(size) * 0.3;
+    if (!(y > 0.000001)) y = 0;
+    const QRectF placed(rectangle.x(), y, std::fabs(window.left() + window.width() - rectangle.x()),
+                        std::fabs(window.top() + window.height() - rectangle.y()));
+    setBounds(placed);
+    placeWindowAt(placed, false);
+    ClearGlyphList();
 }
 
 void CKpItemText::ReplaceWithAlternative(const QString& text, int first, int last) {

@@ -130,6 +130,8 @@ public:
     void ClearGlyphList() { m_layout.reset(); }
     void InsertRecognizedText(const QString& text, float size, uint32_t colour);
     void ReplaceWithAlternative(const QString& text, int first, int last);
+    // Moves the box to the top-left of recognised ink, keeping its right and bottom edges.
+    void PlaceAtRecognizedText(const QRectF& rectangle, float size);
 
     // --- for the tools, storage and tests --------------------------------------------------
     kp::stowery::CTextCtrl& EditControl() { return m_editControl; }

@@ -400,6 +400,10 @@ TEST_F(TextItem, OpeningByDragGivesTheBoxItsWidthAndTheStandardHeight) {
         creator(item.get())->CreateStart(float(c.from.x()), float(c.from.y()), 0, 0, 0);
         EXPECT_TRUE(item->Rubberband());
         creator(item.get())->CreateDrag(float(c.to.x()), float(c.to.y()), 0, 0, 0);
+        // The band is drawn grey between the start and the pen.
+        const QImage band = paint(item.get(), QSize(400, 400));
+        EXPECT_EQ(band.pixelColor(int(c.from.x()), int(c.from.y())), QColor(0x80, 0x80, 0x80));
+        EXPECT_EQ(band.pixelColor(int(std::min(c.from.x(), c.to.x())) + 1, 5), QColor(Qt::white));
         EXPECT_EQ(creator(item.get())->CreateEnd(float(c.to.x()), float(c.to.y()), 0, 0, 0), S_OK);
         EXPECT_FALSE(item->Rubberband());
         EXPECT_EQ(box(item.get()), c.box);
@@ -581,6 +585,26 @@ TEST_F(TextItem, LeavingEditFiresTheEditEndAndTheItemChange) {
     prim(item.get())->put_StateType(StateStatic);
     EXPECT_FALSE(sink->events.contains(kEventEditEnded));
     point->Unadvise(cookie);
+}
+
+TEST_F(TextItem, ACloneHoldsTheSameFormattedTextMovedByTheOffsets) {
+    kp::ComPtr<CKpItemText> item = make(QRectF(10, 20, 200, 50), QStringLiteral("copy me"));
+    item->EditControl().SetSel(0, 4);
+    item->EditControl().SetCharEffect(CTextCtrl::CFM_ITALIC, CTextCtrl::CFE_ITALIC, true);
+    kp::ComPtr<IKpPrimitiveItem> copy;
+    ASSERT_EQ(prim(item.get())->Clone(30, 40, copy.put()), S_OK);
+    ASSERT_TRUE(copy);
+    void* object = nullptr;
+    copy->GetCOMObj(&object);
+    auto* box = static_cast<CKpItemText*>(object);
+    QString text;
+    box->GetString(&text);
+    EXPECT_EQ(text, QStringLiteral("copy me"));
+    box->EditControl().SetSel(0, 4);
+    EXPECT_TRUE(box->EditControl().GetCharEffect(CTextCtrl::CFM_ITALIC, CTextCtrl::CFE_ITALIC));
+    QRectF r;
+    box->GetBoundRect(&r);
+    EXPECT_EQ(r, QRectF(40, 60, 200, 50));
 }
 
 } // namespace
