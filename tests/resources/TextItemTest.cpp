@@ -7,6 +7,7 @@
 
 #include "resources/text/KpCanvasWidgetLookup.h"
 #include "interfaces/IKpItemEvents.h"
+#include "interfaces/IKpOfficeDocOperating.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpEventSink.h"
 #include "tests/support/KpFakeApplication.h"
@@ -494,8 +495,29 @@ public:
     kp::ComPtr<AreaSlide> active = AreaSlide::create();
     HRESULT get_ActiveSlide(IKpSlide** out) override { return kp::ComPtr<IKpSlide>(active.get()).copyTo(out); }
 };
+// The Office document under the slides: records the mouse modes put.
+class OfficeDoc : public kp::ComObject<OfficeDoc, IKpOfficeDocOperating> {
+public:
+    LONG mode = 7;
+    QList<LONG> put;
+    HRESULT ShowPptPrevious() override { return S_OK; }
+    HRESULT ShowPptNext() override { return S_OK; }
+    HRESULT PptEnd(LONG) override { return S_OK; }
+    HRESULT DocEmbed() override { return S_OK; }
+    HRESULT PutMouseMode(LONG m) override {
+        mode = m;
+        put << m;
+        return S_OK;
+    }
+    HRESULT OfficeToolbarShow(int32_t*, LONG*) override { return S_OK; }
+    HRESULT GetMouseMode(LONG* m) override {
+        *m = mode;
+        return S_OK;
+    }
+};
 class Lesson : public kp::ComObject<Lesson, kptest::PresentationStub> {
 public:
+    kp::ComPtr<OfficeDoc> office;
     kp::ComPtr<AreaSlides> slides = AreaSlides::create();
     kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
     HRESULT get_Slides(IKpSlides** out) override { return kp::ComPtr<IKpSlides>(slides.get()).copyTo(out); }
@@ -504,7 +526,8 @@ public:
     }
     HRESULT GetOfficeDocOperating(IKpOfficeDocOperating** out) override {
         *out = nullptr;
-        return E_NOINTERFACE;
+        if (!office) return E_NOINTERFACE;
+        return kp::ComPtr<IKpOfficeDocOperating>(office.get()).copyTo(out);
     }
     HRESULT RepaintRect(float, float, float, float, VARIANT_BOOL) override { return S_OK; }
 };
@@ -605,6 +628,22 @@ TEST_F(TextItem, ACloneHoldsTheSameFormattedTextMovedByTheOffsets) {
     QRectF r;
     box->GetBoundRect(&r);
     EXPECT_EQ(r, QRectF(40, 60, 200, 50));
+}
+
+TEST_F(TextItem, HandwritingIntoTheBoxRestoresTheMouseModeOfTheOfficeDocument) {
+    kp::ComPtr<Lesson> lesson = Lesson::create();
+    kp::ComPtr<CKpItemText> item = make(QRectF(0, 0, 200, 50), QStringLiteral("ink"));
+    item->SetPresentation(lesson.get());
+    // Without an Office document nothing is guarded.
+    EXPECT_EQ(item->PutString(QStringLiteral("second")), S_FALSE);
+    lesson->office = OfficeDoc::create();
+    prim(item.get())->put_StateType(StateSelect);
+    EXPECT_EQ(item->PutString(QStringLiteral("second")), S_FALSE);
+    EXPECT_EQ(lesson->office->put, (QList<LONG>{1, 7}));
+    EXPECT_EQ(item->InputMode(), 1);
+    // The next state change ends the handwriting input.
+    prim(item.get())->put_StateType(StateSelect);
+    EXPECT_EQ(item->InputMode(), 0);
 }
 
 } // namespace
