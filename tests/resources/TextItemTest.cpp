@@ -333,6 +333,14 @@ TEST_F(TextItem, AnOpaqueBoxPaintsItsBackgroundAndRightToLeftTextShows) {
     prim(rtl.get())->Initialization(20, 20, 200, 60);
     rtl->PutString(QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d abc"));  // Hebrew and Latin
     EXPECT_GT(darkPixels(paint(rtl.get()), QRect(20, 20, 200, 60)), 20);
+    // Its paragraph is right-aligned at the box's right edge, the left half stays empty.
+    const QImage right = paint(rtl.get());
+    EXPECT_EQ(darkPixels(right, QRect(20, 20, 50, 60)), 0);
+    EXPECT_GT(darkPixels(right, QRect(170, 20, 50, 60)), 20);
+    // Aligned left, the text goes to the left edge.
+    rtl->SetSelectAll();
+    rtl->PutLeft(VARIANT_TRUE);
+    EXPECT_EQ(darkPixels(paint(rtl.get()), QRect(170, 20, 50, 60)), 0);
 }
 
 TEST_F(TextItem, CommandWordsOnlyInTheirExactCase) {
