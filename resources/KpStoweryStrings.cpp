@@ -7,10 +7,13 @@ namespace kp::stowery {
 QString StoweryString(int id) {
     switch (id) {
     case 101: return QCoreApplication::translate("Stowery", "Transparency");
+    case 102: return QCoreApplication::translate("Stowery", "Background color");
+    case 103: return QCoreApplication::translate("Stowery", "Transparent background");
     case 104: return QCoreApplication::translate("Stowery", "File error or no corresponding decoder");
     case 105: return QCoreApplication::translate("Stowery", "Open file error");
     case 106: return QCoreApplication::translate("Stowery", "Show file name");
     case 204: return QCoreApplication::translate("Stowery", "Cancel");
+    case 13006: return QCoreApplication::translate("Stowery", "Text box");
     case 13028: return QCoreApplication::translate("Stowery", "Images");
     default: return {};
     }

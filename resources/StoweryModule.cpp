@@ -3,6 +3,7 @@
 #include "resources/KpStoweryHelpers.h"
 #include "resources/media/KpItemPic.h"
 #include "resources/media/KpModuleImage.h"
+#include "resources/text/KpItemText.h"
 
 #include <dlfcn.h>
 
@@ -17,6 +18,7 @@ const kp::ObjectMap& stoweryObjects() {
         // Items: made by their modules and by type name, never by the
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
+        kp::classEntry<CKpItemText>(CLSID_KpItemText, u"KpItemTextBox", false),
     });
     return map;
 }

@@ -1,14 +1,20 @@
 // The text box's speed goals: writing and reading the RTF of 5,000
 // characters in 500 runs stays within twice QTextDocument's own HTML
 // writing and reading of the same text; fitting a 2,000-character box to
-// its text after a keystroke (AutoSize) stays under 4 ms.
+// its text after a keystroke (AutoSize) stays under 4 ms; a full repaint of
+// 200 text boxes of 100 characters on a 1280 x 800 canvas, after their
+// layout, stays under 16 ms.
+#include "resources/text/KpItemText.h"
 #include "resources/text/KpRtfCodec.h"
 #include "resources/text/KpTextCtrl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QTextDocument>
+
+#include <vector>
 
 namespace {
 
@@ -80,5 +86,27 @@ void BM_AutoSizeAfterKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AutoSizeAfterKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintTextBoxes(benchmark::State& state) {
+    app();
+    std::vector<kp::ComPtr<CKpItemText>> boxes;
+    QString text;
+    while (text.size() < 100) text += QStringLiteral("words of a lesson ");
+    for (int i = 0; i < 200; ++i) {
+        kp::ComPtr<CKpItemText> box = CKpItemText::create();
+        static_cast<IKpPrimitiveItem*>(box.get())->Initialization(float(i % 10 * 128), float(i / 10 * 40), 120, 38);
+        box->PutString(text.left(100));
+        boxes.push_back(box);
+    }
+    QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    auto repaint = [&] {
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        for (auto& box : boxes) static_cast<IKpPrimitiveItem*>(box.get())->PerformItemPaint(&painter, 0, 0, 1280, 800);
+    };
+    repaint(); // the layout
+    for (auto _ : state) repaint();
+}
+BENCHMARK(BM_RepaintTextBoxes)->Unit(benchmark::kMillisecond);
 
 } // namespace

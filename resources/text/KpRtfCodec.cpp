@@ -686,9 +686,10 @@ void SetContent(QTextDocument& document, const RtfContent& content) {
     bool first = true;
     for (const RtfParagraph& p : content) {
         QTextBlockFormat bf;
-        bf.setAlignment(p.align == RtfAlign::Center ? Qt::AlignHCenter
-                        : p.align == RtfAlign::Right ? Qt::AlignRight
-                                                     : Qt::AlignLeft);
+        // Left and right are the page's edges, whatever the direction of the text.
+        bf.setAlignment(p.align == RtfAlign::Center ? Qt::Alignment(Qt::AlignHCenter)
+                        : p.align == RtfAlign::Right ? Qt::AlignRight | Qt::AlignAbsolute
+                                                     : Qt::AlignLeft | Qt::AlignAbsolute);
         if (first) cursor.setBlockFormat(bf);
         else cursor.insertBlock(bf);
         first = false;

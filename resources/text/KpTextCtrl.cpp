@@ -211,7 +211,10 @@ bool CTextCtrl::SetParaAlign(DWORD mask, int align) {
     if (!m_created) return false;
     if (!(mask & PFM_ALIGNMENT)) return true;
     QTextBlockFormat f;
-    f.setAlignment(align == PFA_CENTER ? Qt::AlignHCenter : align == PFA_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    // Left and right are the box's edges, also in a right-to-left paragraph.
+    f.setAlignment(align == PFA_CENTER ? Qt::Alignment(Qt::AlignHCenter)
+                   : align == PFA_RIGHT ? Qt::AlignRight | Qt::AlignAbsolute
+                                        : Qt::AlignLeft | Qt::AlignAbsolute);
     QTextCursor c = cursor();
     c.mergeBlockFormat(f);
     setCursor(c);

@@ -8,6 +8,7 @@
 #include "interfaces/IKpItemPic.h"
 #include "support/KpPictureStub.h"
 #include "interfaces/IKpItemTextBox.h"
+#include "tests/support/KpTextBoxStubs.h"
 #include "interfaces/IKpQuestionManager.h"
 #include "tests/interfaces/ProbeItem.h"
 #include "tests/support/KpTestApp.h"
@@ -191,7 +192,7 @@ public:
     HRESULT PutGdiplusImage(QImage*) override { return S_OK; }
     QString opened;
 };
-class CKpTestTextBox : public CKpPastedItem<CKpTestTextBox, IKpItemTextBox> {
+class CKpTestTextBox : public kptest::KpTextBoxStubs<CKpPastedItem<CKpTestTextBox, IKpItemTextBox>> {
 public:
     CKpTestTextBox() { m_typeName = QStringLiteral("KpTextBoard"); }
     HRESULT SetPresentation(IKpPresentation*) override { return S_OK; }

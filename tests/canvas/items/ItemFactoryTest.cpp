@@ -8,6 +8,7 @@
 #include "interfaces/IKpItemPic.h"
 #include "support/KpPictureStub.h"
 #include "interfaces/IKpItemTextBox.h"
+#include "tests/support/KpTextBoxStubs.h"
 #include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpMath2DShapes.h"
 #include "tests/canvas/document/DocumentTestKit.h"
@@ -143,7 +144,7 @@ public:
     }
 };
 
-class TextItem : public FactoryItem<TextItem, IKpItemTextBox> {
+class TextItem : public kptest::KpTextBoxStubs<FactoryItem<TextItem, IKpItemTextBox>> {
 public:
     HRESULT SetPresentation(IKpPresentation* presentation) override {
         calls << QStringLiteral("SetPresentation:%1").arg(presentation ? "set" : "null");
