@@ -12,13 +12,40 @@
         HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);      \
     };
 
-KP_INK_MODULE(CKpModuleGesture, 24)
 KP_INK_MODULE(CKpModuleMathReco, 26)
 KP_INK_MODULE(CKpModuleChemistryReco, 27)
 
 #undef KP_INK_MODULE
 
+#include "ink/recognition/KpGestureRecognizer.h"
+
 #include <vector>
+
+// The gesture pen: each stroke is drawn like a smooth pen's and classified at
+// pen-up. A tap clears the pen's selection, a scribble deletes the items it
+// covers (one undo step), a loop selects the items it picks (taking them out
+// of other pens' selections), a long arrow right or left shows the next or
+// the previous slide. A stroke that is no gesture, or a gesture that finds
+// nothing to act on, stays on the slide as ink.
+class CKpModuleGesture : public kp::ink::CKpStrokePenModule<CKpModuleGesture, CKpSmoothStroke> {
+public:
+    CKpModuleGesture() { m_moduleId = 24; }
+    kp::ComPtr<CKpSmoothStroke> MakeStroke(float) { return CKpSmoothStroke::create(); }
+    HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
+    HRESULT PerformLButtonUp(int32_t penId, float x, float y, ULONG time, float pressure) override;
+
+    // The gesture of the last pen-up.
+    int32_t lastGesture() const { return m_recognizer.Gesture; }
+
+private:
+    // The slide items whose pick answers true for the region.
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> pick(IKpPrimitiveItems* items, const QPainterPath& region) const;
+    bool deletePicked(IKpPrimitiveItems* items, const QPainterPath& region);
+    bool selectPicked(int32_t penId, IKpPrimitiveItems* items, const QPainterPath& region);
+    void clearSelection(int32_t penId);
+
+    KpGestureRecognizer m_recognizer;
+};
 
 // The shape pen: strokes drawn with it are handed to the shape recogniser,
 // and strokes that became a recognised shape are kept in a recorded command

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -36,6 +37,7 @@ HRESULT loadTools(const QString& name, IKpModule** out) {
     if (name == QLatin1String("Inkrill.KpModuleFluorescent")) return serve<CKpModuleFluorescent>(out);
     if (name == QLatin1String("Inkrill.KpModuleLaser")) return serve<CKpModuleLaser>(out);
     if (name == QLatin1String("Inkrill.KpModuleSelect")) return serve<CKpModuleSelect>(out);
+    if (name == QLatin1String("Inkrill.KpModuleGesture")) return serve<CKpModuleGesture>(out);
     return E_FAIL;
 }
 
@@ -116,7 +118,7 @@ TEST_F(Tools, StrokeToolsKeepADefinedStateOnBadInput) {
         {"times that wrap", {{'d', 10, 10, 0xFFFFFFF0u, S_OK}, {'m', 40, 40, 0xFFFFFFFEu, S_OK},
                              {'m', 70, 40, 0x10u, S_OK}, {'u', 90, 60, 0x20u, S_OK}}, 1, 4},
     };
-    const ULONG ids[] = {1, 2, 4, 5};
+    const ULONG ids[] = {1, 2, 4, 5, 24};
     for (ULONG id : ids)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "tool " << id << ": " << c.name);
@@ -343,6 +345,126 @@ TEST_F(Tools, SelectionPenTakesItemsFromOtherPensAndRevertClearsOnlyItsOwn) {
     EXPECT_EQ(first->PerformDrag(0, 50, 50, 3, 0.5f), E_FAIL);
     EXPECT_EQ(first->PerformLButtonUp(0, 50, 50, 3, 0.5f), E_FAIL);
     EXPECT_EQ(selected(1), 1);
+}
+
+// --- gesture pen -------------------------------------------------------------------------
+
+// Points every pixel along the corners given.
+QList<QPointF> dense(std::initializer_list<QPointF> corners) {
+    const std::vector<QPointF> c(corners);
+    QList<QPointF> out{c[0]};
+    for (size_t i = 1; i < c.size(); ++i) {
+        const int n = std::max(1, int(std::ceil(std::hypot(c[i].x() - c[i - 1].x(), c[i].y() - c[i - 1].y()))));
+        for (int k = 1; k <= n; ++k) out.append(c[i - 1] + (c[i] - c[i - 1]) * (double(k) / n));
+    }
+    return out;
+}
+
+// A zig-zag over 100 px whose path is 4.2 times that, at height y.
+QList<QPointF> zigzag(double y) {
+    return dense({{90, y}, {190, y + 2}, {90, y + 4}, {190, y + 6}, {90, y + 8}, {110, y + 10}});
+}
+
+TEST_F(Tools, GesturePenScribbleDeletesInOneUndoStepOrStaysInk) {
+    addProbe(100, 100);
+    addProbe(160, 100);
+    auto* gesture = tool<CKpModuleGesture>(24);
+    ASSERT_TRUE(gesture);
+    const qsizetype undoBefore = undoCount();
+    drawPath(gesture, 0, zigzag(100));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Scribble);
+    EXPECT_EQ(itemCount(), 0u) << "both items deleted, the scribble not kept";
+    EXPECT_EQ(undoCount(), undoBefore + 1);
+    EXPECT_TRUE(modules->drawItems().empty());
+    presentation->commandBuffer()->UndoCommand();
+    EXPECT_EQ(itemCount(), 2u) << "one undo brings both back";
+    // Over an empty part of the slide the scribble finds nothing and stays ink.
+    drawPath(gesture, 0, zigzag(400));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Scribble);
+    EXPECT_EQ(itemCount(), 3u);
+}
+
+TEST_F(Tools, GesturePenLoopSelectsTakingItemsFromOtherPens) {
+    addProbe(100, 100);
+    addProbe(160, 100);
+    auto* select = tool<CKpModuleSelect>(6, 0);
+    ASSERT_TRUE(select);
+    drawPath(select, 0, {QPointF(105, 105), QPointF(105, 105)});
+    ASSERT_EQ(selected(0), 1);
+    // The second pen's gesture tool, as the list makes it.
+    kp::ComPtr<IKpModule> made;
+    ASSERT_EQ(modules->FindModules(24, VARIANT_TRUE, made.put()), S_OK);
+    auto* gesture = dynamic_cast<CKpModuleGesture*>(made.get());
+    ASSERT_TRUE(gesture);
+    const int pen = 1;
+    // One crossing at (80.5, 130.5), between sampled points; the ends 29.5
+    // and 20 px from it.
+    drawPath(gesture, pen, dense({{80.5, 160}, {80.5, 60}, {300, 60}, {300, 130.5}, {60.5, 130.5}}));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Select);
+    EXPECT_EQ(selected(pen), 2);
+    EXPECT_EQ(selected(0), 0) << "the first pen's selection lost the item";
+    EXPECT_EQ(itemCount(), 2u) << "the loop is not kept";
+    // A tap clears the pen's selection.
+    drawPath(gesture, pen, {QPointF(500, 500), QPointF(501, 501)});
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Tap);
+    EXPECT_EQ(selected(pen), 0);
+    // A loop crossing itself twice is ink.
+    drawPath(gesture, pen, dense({{80.5, 160}, {80.5, 60}, {600, 60}, {600, 130.5}, {60, 130.5}, {60, 80.5}, {120, 80.5}}));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::None);
+    EXPECT_EQ(selected(pen), 0);
+    EXPECT_EQ(itemCount(), 3u);
+    // A loop round nothing stays ink as well.
+    drawPath(gesture, pen, dense({{780.5, 860}, {780.5, 760}, {1000, 760}, {1000, 830.5}, {760.5, 830.5}}));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Select);
+    EXPECT_EQ(itemCount(), 4u);
+}
+
+TEST_F(Tools, GesturePenArrowsTurnTheSlide) {
+    slides()->AddSlide(-1, slideType, 0xFFFFFFFFu, QString(), nullptr);
+    slides()->AddSlide(-1, slideType, 0xFFFFFFFFu, QString(), nullptr);
+    kp::ComPtr<IKpSlide> shown;
+    slides()->SlideChangeShow(1, shown.put());
+    auto showing = [&] {
+        int32_t id = -1;
+        slides()->get_ShowSlideID(&id);
+        return id;
+    };
+    ASSERT_EQ(showing(), 1);
+    auto* gesture = tool<CKpModuleGesture>(24);
+    ASSERT_TRUE(gesture);
+    const struct {
+        const char* name;
+        QList<QPointF> path;
+        int32_t gesture;
+        int32_t shownAfter;
+        ULONG inkAdded;
+    } cases[] = {
+        {"right arrow of 300 px stays ink", dense({{100, 300}, {400, 300}, {370, 280}}), KpGestureRecognizer::None, 1, 1},
+        {"upward arrow stays ink", dense({{300, 500}, {300, 100}, {280, 130}}), KpGestureRecognizer::None, 1, 1},
+        {"right arrow of 301 px shows the next slide", dense({{100, 300}, {401, 300}, {371, 280}}),
+         KpGestureRecognizer::NextSlide, 2, 0},
+        {"left arrow shows the previous slide", dense({{500, 300}, {100, 300}, {130, 320}}),
+         KpGestureRecognizer::PreviousSlide, 1, 0},
+    };
+    // The items of the slide shown when the stroke was drawn.
+    auto itemsOn = [&](int32_t index) {
+        kp::ComPtr<IKpSlide> slide;
+        kp::ComPtr<IKpPrimitiveItems> items;
+        ULONG n = 0;
+        if (SUCCEEDED(slides()->get_Slide(index, slide.put())) && slide) slide->get_PrimitiveItems(items.put());
+        if (items) items->get_Count(&n);
+        return n;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int32_t drawnOn = showing();
+        const ULONG before = itemsOn(drawnOn);
+        drawPath(gesture, 0, k.path);
+        EXPECT_EQ(gesture->lastGesture(), k.gesture);
+        EXPECT_EQ(showing(), k.shownAfter);
+        EXPECT_EQ(itemsOn(drawnOn), before + k.inkAdded);
+        EXPECT_TRUE(modules->drawItems().empty());
+    }
 }
 
 // --- laser pointer -----------------------------------------------------------------------
