@@ -9,6 +9,7 @@
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpPenModules.h"
 #include "InkTestKit.h"
+#include "helpers/KpHelperGeometry.h"
 #include "interfaces/IKpDataOptions.h"
 #include "tests/support/KpTestApp.h"
 
@@ -38,6 +39,7 @@ HRESULT loadTools(const QString& name, IKpModule** out) {
     if (name == QLatin1String("Inkrill.KpModuleLaser")) return serve<CKpModuleLaser>(out);
     if (name == QLatin1String("Inkrill.KpModuleSelect")) return serve<CKpModuleSelect>(out);
     if (name == QLatin1String("Inkrill.KpModuleGesture")) return serve<CKpModuleGesture>(out);
+    if (name == QLatin1String("Inkrill.KpModuleSketchRecognition")) return serve<CKpModuleSketchRecognition>(out);
     return E_FAIL;
 }
 
@@ -465,6 +467,177 @@ TEST_F(Tools, GesturePenArrowsTurnTheSlide) {
         EXPECT_EQ(itemsOn(drawnOn), before + k.inkAdded);
         EXPECT_TRUE(modules->drawItems().empty());
     }
+}
+
+// --- shape pen ---------------------------------------------------------------------------
+
+// A figure builder standing in for the maths items: it notes each call and
+// answers with a probe item on the list, or with the answer it is given.
+struct FakeFigures {
+    std::vector<KpShapeFigure> calls;
+    HRESULT answer = S_OK;
+    bool makeItem = true;
+    DocumentFixture* doc = nullptr;
+
+    explicit FakeFigures(DocumentFixture* d) : doc(d) {
+        CKpModuleSketchRecognition::SetFigureBuilder(
+            [this](IKpPrimitiveItems* items, const KpShapeFigure& f, IKpRenderProperty*, IKpPrimitiveItem** item) {
+                calls.push_back(f);
+                if (FAILED(answer) || !makeItem) return answer;
+                kp::ComPtr<IKpPrimitiveItem> probe;
+                doc->presentation->CreateItemByName(QStringLiteral("KpProbeItem"), probe.put());
+                if (!probe) return E_FAIL;
+                probe->Initialization(f.args[0], f.args[1], 20, 10);
+                items->AddPrimitiveItem(-1, probe.get(), 1);
+                *item = probe.detach();
+                return S_OK;
+            });
+    }
+    ~FakeFigures() { CKpModuleSketchRecognition::SetFigureBuilder({}); }
+};
+
+QList<QPointF> circlePath(double cx, double cy, double r) {
+    QList<QPointF> out;
+    for (int k = 0; k <= 360; ++k) out.append(QPointF(cx + r * std::cos(k * M_PI / 180), cy + r * std::sin(k * M_PI / 180)));
+    return out;
+}
+
+QList<QPointF> arcPath(double cx, double cy, double r, double from, double to) {
+    QList<QPointF> out;
+    for (int k = 0; k <= 60; ++k) {
+        const double t = from + (to - from) * k / 60;
+        out.append(QPointF(cx + r * std::cos(t), cy + r * std::sin(t)));
+    }
+    return out;
+}
+
+struct ShapePen : Tools {
+    std::unique_ptr<FakeFigures> fake;
+    void SetUp() override {
+        kptest::ensureGuiApp(); // the delay is a Qt timer
+        fake = std::make_unique<FakeFigures>(this);
+        Tools::SetUp();
+    }
+    void TearDown() override {
+        Tools::TearDown();
+        fake.reset();
+    }
+    QString lastCommand() const {
+        QString name;
+        if (IKpCommand* last = presentation->commandBuffer()->Local().UndoList().Last()) last->get_Name(&name);
+        return name;
+    }
+};
+
+TEST_F(ShapePen, RecognisedShapesGoToTheirFigureCalls) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    // A segment at 0.5 rad keeps its angle.
+    drawPath(pen, 0, dense({{100, 400}, {100 + 300 * std::cos(0.5), 400 - 300 * std::sin(0.5)}}));
+    EXPECT_TRUE(pen->recognitionPending());
+    pen->RecognizePending();
+    ASSERT_EQ(fake->calls.size(), 1u);
+    const KpShapeFigure& segment = fake->calls.back();
+    ASSERT_EQ(segment.call, KpShapeFigure::Segment);
+    EXPECT_EQ(segment.index, -1);
+    EXPECT_NEAR(KpHelperGeometry::PointAngle(segment.args[0], segment.args[1], segment.args[2], segment.args[3], true),
+                0.5, 0.01);
+    EXPECT_EQ(itemCount(), 1u) << "the figure alone, the stroke replaced";
+    EXPECT_EQ(lastCommand(), QStringLiteral("Item_Recognize"));
+    // The record names the slide, then the figure.
+    IKpCommand* record = presentation->commandBuffer()->Local().UndoList().Last();
+    KpNetIDList* ids = nullptr;
+    ASSERT_EQ(record->get_NetIDs(&ids), S_OK);
+    ASSERT_EQ(ids->size(), 2);
+    kp::ComPtr<IKpPrimitiveItem> figure;
+    slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), figure.put());
+    uint64_t figureId = 0;
+    figure->get_NetID(&figureId);
+    EXPECT_EQ(ids->at(1), figureId);
+
+    // A circle: index -1000 and its diameter, through the real delay.
+    drawPath(pen, 0, circlePath(400, 300, 80));
+    for (int i = 0; i < 2000 && pen->recognitionPending(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(fake->calls.size(), 2u);
+    const KpShapeFigure& circle = fake->calls.back();
+    ASSERT_EQ(circle.call, KpShapeFigure::Circle);
+    EXPECT_EQ(circle.index, -1000);
+    EXPECT_NEAR(circle.args[2], 160.0, 4.0);
+    EXPECT_EQ(pen->collectedCount(), 0u);
+}
+
+TEST_F(ShapePen, StrokesStayAsInkWhenNoFigureIsMade) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    const qsizetype undoBefore = undoCount();
+    // Two curved strokes drawn together: chaining takes straight pieces only.
+    drawPath(pen, 0, arcPath(300, 300, 100, 0, 2.0));
+    drawPath(pen, 0, arcPath(600, 300, 100, 0, 2.0));
+    EXPECT_EQ(pen->collectedCount(), 2u);
+    pen->RecognizePending();
+    EXPECT_EQ(pen->recognizer().Type, KpShapeRecognizer::None);
+    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_EQ(itemCount(), 2u);
+    EXPECT_EQ(undoCount(), undoBefore + 2);
+
+    // A builder that fails, or answers S_OK without an item: the stroke is ink.
+    fake->answer = E_FAIL;
+    drawPath(pen, 0, dense({{100, 100}, {400, 100}}));
+    pen->RecognizePending();
+    EXPECT_EQ(fake->calls.size(), 1u);
+    EXPECT_EQ(itemCount(), 3u);
+    fake->answer = S_OK;
+    fake->makeItem = false;
+    drawPath(pen, 0, dense({{100, 200}, {400, 200}}));
+    pen->RecognizePending();
+    EXPECT_EQ(itemCount(), 4u);
+    EXPECT_NE(lastCommand(), QStringLiteral("Item_Recognize"));
+}
+
+TEST_F(ShapePen, WithoutAFigureBuilderTheInkStays) {
+    fake.reset(); // the item list's own figure calls; no figure kinds are registered here
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    drawPath(pen, 0, box(QRectF(100, 100, 300, 200)));
+    pen->RecognizePending();
+    EXPECT_EQ(pen->recognizer().Type, KpShapeRecognizer::Rectangle);
+    EXPECT_EQ(itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> kept;
+    slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), kept.put());
+    EXPECT_TRUE(kp::query<IKpStroke>(kept.get())) << "the rectangle stays as its stroke";
+}
+
+TEST_F(ShapePen, BadInputKeepsTheInk) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    EXPECT_EQ(pen->PerformDrag(0, 10, 10, 1, 0.5f), E_FAIL);
+    EXPECT_EQ(pen->PerformLButtonUp(0, 10, 10, 1, 0.5f), E_FAIL);
+    EXPECT_EQ(pen->Revert(0, 10, 10, 1, 0.5f, KpVariant()), E_FAIL);
+    EXPECT_EQ(pen->PerformLButtonDown(0, kNaN, 10, 1, 0.5f), E_INVALIDARG);
+    EXPECT_EQ(pen->collectedCount(), 0u);
+    // Two pen-downs: the first stroke leaves the collected strokes.
+    EXPECT_EQ(pen->PerformLButtonDown(0, 10, 10, 1, 0.5f), S_OK);
+    EXPECT_EQ(pen->PerformLButtonDown(0, 20, 20, 2, 0.5f), S_OK);
+    EXPECT_EQ(pen->collectedCount(), 1u);
+    EXPECT_EQ(pen->Clearup(), E_FAIL) << "not while the pen is down";
+    pen->RecognizePending();
+    EXPECT_TRUE(fake->calls.empty()) << "nothing is recognised while the pen is down";
+    EXPECT_EQ(pen->PerformDrag(0, kNaN, 20, 3, 0.5f), E_INVALIDARG);
+    // Revert mid-stroke drops that stroke only.
+    EXPECT_EQ(pen->Revert(0, 30, 30, 4, 0.5f, KpVariant()), S_OK);
+    EXPECT_EQ(pen->collectedCount(), 0u);
+    EXPECT_TRUE(modules->drawItems().empty());
+    // A finished stroke, then cleared before the delay ends: nothing made, nothing left.
+    drawPath(pen, 0, dense({{100, 100}, {400, 100}}));
+    EXPECT_EQ(pen->collectedCount(), 1u);
+    EXPECT_EQ(pen->Clearup(), S_OK);
+    EXPECT_FALSE(pen->recognitionPending());
+    EXPECT_EQ(pen->collectedCount(), 0u);
+    EXPECT_EQ(itemCount(), 0u);
+    EXPECT_TRUE(fake->calls.empty());
 }
 
 // --- laser pointer -----------------------------------------------------------------------
