@@ -640,6 +640,23 @@ TEST_F(ShapePen, BadInputKeepsTheInk) {
     EXPECT_TRUE(fake->calls.empty());
 }
 
+TEST_F(ShapePen, AModuleReleasedWhileItsDelayRunsGetsNoCallback) {
+    kp::ComPtr<IKpModule> made;
+    ASSERT_EQ(modules->FindModules(15, VARIANT_TRUE, made.put()), S_OK);
+    auto* pen = dynamic_cast<CKpModuleSketchRecognition*>(made.get());
+    ASSERT_TRUE(pen);
+    pen->SetRecognitionDelay(1);
+    drawPath(pen, 0, dense({{100, 100}, {400, 100}}));
+    ASSERT_TRUE(pen->recognitionPending());
+    made.reset();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_EQ(itemCount(), 0u) << "the released module's strokes are dropped with it";
+}
+
 // --- laser pointer -----------------------------------------------------------------------
 
 // A timer the test ticks by hand; it notes its period and whether it was stopped.
