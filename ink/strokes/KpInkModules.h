@@ -61,8 +61,12 @@ private:
 // so that a lesson shows them being drawn. When no shape is found or no
 // figure can be made (no figure item kind, a failing builder) the strokes go
 // onto the slide as ink. The delay runs on the user-interface thread.
-class CKpModuleSketchRecognition : public CKpInkModuleBase<CKpModuleSketchRecognition> {
+class CKpModuleSketchRecognition
+    : public kp::ComObject<CKpModuleSketchRecognition, IKpModuleImpl<CKpModuleSketchRecognition>,
+                           kp::Via<IDispatch, IKpModule>, IKpItemBuilderImpl<CKpModuleSketchRecognition>,
+                           IKpCommandBuilder> {
 public:
+    static constexpr bool aggregatable = true;
     // Makes the figure item for a recognised shape on the item list.
     using FigureBuilder = std::function<HRESULT(IKpPrimitiveItems* items, const KpShapeFigure& figure,
                                                 IKpRenderProperty* render, IKpPrimitiveItem** item)>;
@@ -70,6 +74,9 @@ public:
     CKpModuleSketchRecognition();
     ~CKpModuleSketchRecognition() override;
     HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);
+    // "Item_Recognize" (exact case): the presentation's own record class,
+    // made through its command creation. E_FAIL for any other name.
+    HRESULT GetSupportCommand(const QString& name, IKpCommand** command) override;
 
     HRESULT PerformLButtonDown(int32_t penId, float x, float y, ULONG time, float pressure) override;
     HRESULT PerformDrag(int32_t penId, float x, float y, ULONG time, float pressure) override;
@@ -115,6 +122,7 @@ private:
     int m_delayMs = 2;
     bool m_penDown = false;
     bool m_busy = false;
+    bool m_makingCommand = false;
     float m_lastX = 0.0f;
     float m_lastY = 0.0f;
 };

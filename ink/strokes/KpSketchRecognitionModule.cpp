@@ -3,6 +3,7 @@
 
 #include "interfaces/IKpCommand.h"
 #include "interfaces/IKpCreator.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpRenderProperty.h"
@@ -70,6 +71,21 @@ HRESULT CKpModuleSketchRecognition::MakeItem(const QString& typeName, IKpPrimiti
     if (!stroke) return E_OUTOFMEMORY;
     stroke->m_textureFolder = kp::ink::DataFolder(m_presentation);
     *item = asItem(stroke.detach());
+    return S_OK;
+}
+
+HRESULT CKpModuleSketchRecognition::GetSupportCommand(const QString& name, IKpCommand** command) {
+    if (!command) return E_POINTER;
+    *command = nullptr;
+    // The presentation asks its builders in turn; asking it back from here
+    // must not come round to this module again.
+    if (name != QLatin1String("Item_Recognize") || m_makingCommand) return E_FAIL;
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(static_cast<IKpPresentation*>(m_presentation));
+    if (!services) return E_FAIL;
+    m_makingCommand = true;
+    const HRESULT hr = services->CreateCommandByName(name, command);
+    m_makingCommand = false;
+    if (FAILED(hr) || !*command) return E_FAIL;
     return S_OK;
 }
 

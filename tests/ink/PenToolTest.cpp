@@ -11,6 +11,7 @@
 #include "InkTestKit.h"
 #include "helpers/KpHelperGeometry.h"
 #include "interfaces/IKpDataOptions.h"
+#include "interfaces/IKpRecognizeCommand.h"
 #include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
@@ -655,6 +656,21 @@ TEST_F(ShapePen, AModuleReleasedWhileItsDelayRunsGetsNoCallback) {
     }
     EXPECT_TRUE(fake->calls.empty());
     EXPECT_EQ(itemCount(), 0u) << "the released module's strokes are dropped with it";
+}
+
+TEST_F(ShapePen, BuildsTheRecognitionRecordByItsExactName) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    kp::ComPtr<IKpCommand> made;
+    ASSERT_EQ(pen->GetSupportCommand(QStringLiteral("Item_Recognize"), made.put()), S_OK);
+    QString name;
+    made->get_Name(&name);
+    EXPECT_EQ(name, QStringLiteral("Item_Recognize"));
+    EXPECT_TRUE(kp::query<IKpRecognizeCommand>(made.get())) << "the presentation's own record class";
+    kp::ComPtr<IKpCommand> other;
+    EXPECT_EQ(pen->GetSupportCommand(QStringLiteral("item_recognize"), other.put()), E_FAIL);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(pen->GetSupportCommand(QStringLiteral("Item_Create"), other.put()), E_FAIL);
 }
 
 // --- laser pointer -----------------------------------------------------------------------
