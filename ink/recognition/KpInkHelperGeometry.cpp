@@ -263,11 +263,18 @@ bool PolylineCrossings(const std::vector<KpInkPoint>& a, const std::vector<KpInk
             if (!SegmentIntersection(a0, a1, QPointF(b[m].x, b[m].y), QPointF(b[m + 1].x, b[m + 1].y), &cross))
                 continue;
             const float s = length > 0.0f ? std::clamp(Distance(a0, cross) / length, 0.0f, 1.0f) : 0.0f;
+            const KpInkPoint at = kp::ink::Interpolate(a[k], a[k + 1], s);
+            // A crossing through a shared end of two segments (mouse strokes
+            // on whole pixels meet there often) is one crossing, not two.
+            const bool seen = std::any_of(pts.begin(), pts.end(), [&](const KpInkPoint& p) {
+                return std::fabs(p.x - at.x) < 1e-3f && std::fabs(p.y - at.y) < 1e-3f;
+            });
+            if (seen) continue;
             // Within one segment of a the crossings are kept in ascending order.
-            size_t at = segmentStart;
-            while (at < pos.size() && !(pos[at] > float(k) + s)) ++at;
-            pos.insert(pos.begin() + std::ptrdiff_t(at), float(k) + s);
-            pts.insert(pts.begin() + std::ptrdiff_t(at), kp::ink::Interpolate(a[k], a[k + 1], s));
+            size_t place = segmentStart;
+            while (place < pos.size() && !(pos[place] > float(k) + s)) ++place;
+            pos.insert(pos.begin() + std::ptrdiff_t(place), float(k) + s);
+            pts.insert(pts.begin() + std::ptrdiff_t(place), at);
         }
     }
     const bool any = !pos.empty();

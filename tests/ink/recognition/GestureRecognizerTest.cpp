@@ -49,6 +49,9 @@ TEST(GestureRecognizer, ClassifiesStrokes) {
         // (50.5, 50.5), which lies between the sampled points.
         {"loop closing on itself selects",
          polyline({{50.5, 80}, {50.5, -100}, {650, -100}, {650, 50.5}, {20.5, 50.5}}), KpGestureRecognizer::Select},
+        // The same loop on whole pixels: the crossing is a sample point of both halves.
+        {"loop crossing at a sample point selects",
+         polyline({{50, 80}, {50, -100}, {650, -100}, {650, 50}, {20, 50}}), KpGestureRecognizer::Select},
         {"loop with ends 60 and 10 from the crossing is none",
          polyline({{50.5, 110.5}, {50.5, -100}, {650, -100}, {650, 50.5}, {40.5, 50.5}}), KpGestureRecognizer::None},
         {"loop crossing itself twice is none",
@@ -104,6 +107,12 @@ TEST(PolylineCrossings, PositionsInOrderAlongTheFirstPolyline) {
     EXPECT_NEAR(points[2].y, 50.0f, 1e-4f);
     EXPECT_NEAR(points[2].pressure, 1.0f, 1e-6f);
     EXPECT_EQ(points[0].time, 30);
+
+    // Through the shared end of two segments of each polyline: once.
+    const Stroke bent{KpInkPoint(0, 0, 0, 0), KpInkPoint(10, 10, 0, 0), KpInkPoint(20, 20, 0, 0)};
+    const Stroke across{KpInkPoint(0, 20, 0, 0), KpInkPoint(10, 10, 0, 0), KpInkPoint(20, 0, 0, 0)};
+    ASSERT_TRUE(KpHelperGeometry::PolylineCrossings(bent, across, &positions, &points));
+    EXPECT_EQ(positions.size(), 1u);
 
     const Stroke parallel{KpInkPoint(0, 5, 0, 0), KpInkPoint(100, 5, 0, 0)};
     EXPECT_FALSE(KpHelperGeometry::PolylineCrossings({a[0], a[1]}, parallel, &positions, &points));
