@@ -250,4 +250,37 @@ bool CircleOuterTangents(float x1, float y1, float r1, float x2, float y2, float
     return true;
 }
 
+bool PolylineCrossings(const std::vector<KpInkPoint>& a, const std::vector<KpInkPoint>& b,
+                       std::vector<float>* positions, std::vector<KpInkPoint>* points) {
+    std::vector<float> pos;
+    std::vector<KpInkPoint> pts;
+    for (size_t k = 0; k + 1 < a.size(); ++k) {
+        const QPointF a0(a[k].x, a[k].y), a1(a[k + 1].x, a[k + 1].y);
+        const float length = Distance(a0, a1);
+        const size_t segmentStart = pos.size();
+        for (size_t m = 0; m + 1 < b.size(); ++m) {
+            QPointF cross;
+            if (!SegmentIntersection(a0, a1, QPointF(b[m].x, b[m].y), QPointF(b[m + 1].x, b[m + 1].y), &cross))
+                continue;
+            const float s = length > 0.0f ? std::clamp(Distance(a0, cross) / length, 0.0f, 1.0f) : 0.0f;
+            const KpInkPoint at = kp::ink::Interpolate(a[k], a[k + 1], s);
+            // A crossing through a shared end of two segments (mouse strokes
+            // on whole pixels meet there often) is one crossing, not two.
+            const bool seen = std::any_of(pts.begin(), pts.end(), [&](const KpInkPoint& p) {
+                return std::fabs(p.x - at.x) < 1e-3f && std::fabs(p.y - at.y) < 1e-3f;
+            });
+            if (seen) continue;
+            // Within one segment of a the crossings are kept in ascending order.
+            size_t place = segmentStart;
+            while (place < pos.size() && !(pos[place] > float(k) + s)) ++place;
+            pos.insert(pos.begin() + std::ptrdiff_t(place), float(k) + s);
+            pts.insert(pts.begin() + std::ptrdiff_t(place), at);
+        }
+    }
+    const bool any = !pos.empty();
+    if (positions) *positions = std::move(pos);
+    if (points) *points = std::move(pts);
+    return any;
+}
+
 } // namespace KpHelperGeometry

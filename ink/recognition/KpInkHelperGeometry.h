@@ -82,5 +82,12 @@ std::vector<KpInkPoint> Simplify(const std::vector<KpInkPoint>& points, int i, i
 // larger. False for centres within 1e-6, one disc inside the other, or a
 // negative or non-finite value.
 bool CircleOuterTangents(float x1, float y1, float r1, float x2, float y2, float r2, float out[8]);
+// Every point where a segment of polyline a meets a segment of polyline b:
+// the position k + s along a (segment k, s in 0..1) and the point
+// interpolated there between a's segment ends. Positions come in order
+// along a; a crossing through segment ends shared by neighbouring segments
+// counts once. True when there is at least one crossing.
+bool PolylineCrossings(const std::vector<KpInkPoint>& a, const std::vector<KpInkPoint>& b,
+                       std::vector<float>* positions, std::vector<KpInkPoint>* points);
 
 } // namespace KpHelperGeometry

@@ -113,6 +113,15 @@ void KpShapeRecognizer::RecognizePoints(const std::vector<KpInkPoint>& points) {
         PolylinePoints.emplace_back(p.x, p.y);
 }
 
+bool KpShapeRecognizer::RecognizeArrowSegment(const std::vector<KpInkPoint>& points) {
+    if (points.size() < 3 || !allFinite(points)) return false;
+    Context c;
+    c.pts = points;
+    c.length = KpHelperGeometry::PathLength(c.pts, 0, c.last());
+    c.corners60 = cornersOf(c.pts, 60.0f);
+    return arrowSegment(c);
+}
+
 bool KpShapeRecognizer::squareOrRectangle(const Context& c, bool square) {
     const std::vector<int32_t>& k = c.corners40;
     if (!c.closed(k, ClosureThreshold)) return false;

@@ -47,6 +47,10 @@ public:
     // joined first; none: nothing. Type and Params are cleared first.
     void Recognize(const std::vector<std::vector<KpInkPoint>>& strokes);
     void RecognizePoints(const std::vector<KpInkPoint>& points);
+    // Only the single-arrow segment test, on points taken as simplified
+    // already: true with Type ArrowSegment and Params tail, tip. Params is
+    // left alone when the test fails.
+    bool RecognizeArrowSegment(const std::vector<KpInkPoint>& points);
 
     float Param(int index) const { return Params[size_t(index)]; }
 

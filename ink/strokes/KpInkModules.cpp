@@ -44,8 +44,6 @@ HRESULT CKpModuleCombine::MakeItem(const QString& typeName, IKpPrimitiveItem** i
     return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", m_presentation, item);
 }
 // The strokes of these modules are not built into this server yet.
-HRESULT CKpModuleSketchRecognition::MakeItem(const QString&, IKpPrimitiveItem**) { return S_OK; }
-HRESULT CKpModuleGesture::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleMathReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 HRESULT CKpModuleChemistryReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 

@@ -123,6 +123,13 @@ protected:
         else return kp::query<IKpStroke>(stroke).get();
     }
 
+    // Ends the stroke being drawn and hands it over (null without one).
+    kp::ComPtr<S> TakeFinishedStroke(float x, float y, ULONG time, float pressure) {
+        if (!m_stroke) return {};
+        kp::ComPtr<S> stroke = std::move(m_stroke);
+        finish(stroke.get(), x, y, time, pressure);
+        return stroke;
+    }
     // A stroke left from a pen-down without a pen-up: neither stored nor refreshed.
     void DropStroke() {
         if (!m_stroke) return;

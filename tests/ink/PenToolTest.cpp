@@ -9,11 +9,14 @@
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpPenModules.h"
 #include "InkTestKit.h"
+#include "helpers/KpHelperGeometry.h"
 #include "interfaces/IKpDataOptions.h"
+#include "interfaces/IKpRecognizeCommand.h"
 #include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -36,6 +39,8 @@ HRESULT loadTools(const QString& name, IKpModule** out) {
     if (name == QLatin1String("Inkrill.KpModuleFluorescent")) return serve<CKpModuleFluorescent>(out);
     if (name == QLatin1String("Inkrill.KpModuleLaser")) return serve<CKpModuleLaser>(out);
     if (name == QLatin1String("Inkrill.KpModuleSelect")) return serve<CKpModuleSelect>(out);
+    if (name == QLatin1String("Inkrill.KpModuleGesture")) return serve<CKpModuleGesture>(out);
+    if (name == QLatin1String("Inkrill.KpModuleSketchRecognition")) return serve<CKpModuleSketchRecognition>(out);
     return E_FAIL;
 }
 
@@ -116,7 +121,7 @@ TEST_F(Tools, StrokeToolsKeepADefinedStateOnBadInput) {
         {"times that wrap", {{'d', 10, 10, 0xFFFFFFF0u, S_OK}, {'m', 40, 40, 0xFFFFFFFEu, S_OK},
                              {'m', 70, 40, 0x10u, S_OK}, {'u', 90, 60, 0x20u, S_OK}}, 1, 4},
     };
-    const ULONG ids[] = {1, 2, 4, 5};
+    const ULONG ids[] = {1, 2, 4, 5, 24};
     for (ULONG id : ids)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "tool " << id << ": " << c.name);
@@ -343,6 +348,329 @@ TEST_F(Tools, SelectionPenTakesItemsFromOtherPensAndRevertClearsOnlyItsOwn) {
     EXPECT_EQ(first->PerformDrag(0, 50, 50, 3, 0.5f), E_FAIL);
     EXPECT_EQ(first->PerformLButtonUp(0, 50, 50, 3, 0.5f), E_FAIL);
     EXPECT_EQ(selected(1), 1);
+}
+
+// --- gesture pen -------------------------------------------------------------------------
+
+// Points every pixel along the corners given.
+QList<QPointF> dense(std::initializer_list<QPointF> corners) {
+    const std::vector<QPointF> c(corners);
+    QList<QPointF> out{c[0]};
+    for (size_t i = 1; i < c.size(); ++i) {
+        const int n = std::max(1, int(std::ceil(std::hypot(c[i].x() - c[i - 1].x(), c[i].y() - c[i - 1].y()))));
+        for (int k = 1; k <= n; ++k) out.append(c[i - 1] + (c[i] - c[i - 1]) * (double(k) / n));
+    }
+    return out;
+}
+
+// A zig-zag over 100 px whose path is 4.2 times that, at height y.
+QList<QPointF> zigzag(double y) {
+    return dense({{90, y}, {190, y + 2}, {90, y + 4}, {190, y + 6}, {90, y + 8}, {110, y + 10}});
+}
+
+TEST_F(Tools, GesturePenScribbleDeletesInOneUndoStepOrStaysInk) {
+    addProbe(100, 100);
+    addProbe(160, 100);
+    auto* gesture = tool<CKpModuleGesture>(24);
+    ASSERT_TRUE(gesture);
+    const qsizetype undoBefore = undoCount();
+    drawPath(gesture, 0, zigzag(100));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Scribble);
+    EXPECT_EQ(itemCount(), 0u) << "both items deleted, the scribble not kept";
+    EXPECT_EQ(undoCount(), undoBefore + 1);
+    EXPECT_TRUE(modules->drawItems().empty());
+    presentation->commandBuffer()->UndoCommand();
+    EXPECT_EQ(itemCount(), 2u) << "one undo brings both back";
+    // Over an empty part of the slide the scribble finds nothing and stays ink.
+    drawPath(gesture, 0, zigzag(400));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Scribble);
+    EXPECT_EQ(itemCount(), 3u);
+}
+
+TEST_F(Tools, GesturePenLoopSelectsTakingItemsFromOtherPens) {
+    addProbe(100, 100);
+    addProbe(160, 100);
+    auto* select = tool<CKpModuleSelect>(6, 0);
+    ASSERT_TRUE(select);
+    drawPath(select, 0, {QPointF(105, 105), QPointF(105, 105)});
+    ASSERT_EQ(selected(0), 1);
+    // The second pen's gesture tool, as the list makes it.
+    kp::ComPtr<IKpModule> made;
+    ASSERT_EQ(modules->FindModules(24, VARIANT_TRUE, made.put()), S_OK);
+    auto* gesture = dynamic_cast<CKpModuleGesture*>(made.get());
+    ASSERT_TRUE(gesture);
+    const int pen = 1;
+    // One crossing at (80.5, 130.5), between sampled points; the ends 29.5
+    // and 20 px from it.
+    drawPath(gesture, pen, dense({{80.5, 160}, {80.5, 60}, {300, 60}, {300, 130.5}, {60.5, 130.5}}));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Select);
+    EXPECT_EQ(selected(pen), 2);
+    EXPECT_EQ(selected(0), 0) << "the first pen's selection lost the item";
+    EXPECT_EQ(itemCount(), 2u) << "the loop is not kept";
+    // A tap clears the pen's selection.
+    drawPath(gesture, pen, {QPointF(500, 500), QPointF(501, 501)});
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Tap);
+    EXPECT_EQ(selected(pen), 0);
+    // A loop crossing itself twice is ink.
+    drawPath(gesture, pen, dense({{80.5, 160}, {80.5, 60}, {600, 60}, {600, 130.5}, {60, 130.5}, {60, 80.5}, {120, 80.5}}));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::None);
+    EXPECT_EQ(selected(pen), 0);
+    EXPECT_EQ(itemCount(), 3u);
+    // A loop round nothing stays ink as well.
+    drawPath(gesture, pen, dense({{780.5, 860}, {780.5, 760}, {1000, 760}, {1000, 830.5}, {760.5, 830.5}}));
+    EXPECT_EQ(gesture->lastGesture(), KpGestureRecognizer::Select);
+    EXPECT_EQ(itemCount(), 4u);
+}
+
+TEST_F(Tools, GesturePenArrowsTurnTheSlide) {
+    slides()->AddSlide(-1, slideType, 0xFFFFFFFFu, QString(), nullptr);
+    slides()->AddSlide(-1, slideType, 0xFFFFFFFFu, QString(), nullptr);
+    kp::ComPtr<IKpSlide> shown;
+    slides()->SlideChangeShow(1, shown.put());
+    auto showing = [&] {
+        int32_t id = -1;
+        slides()->get_ShowSlideID(&id);
+        return id;
+    };
+    ASSERT_EQ(showing(), 1);
+    auto* gesture = tool<CKpModuleGesture>(24);
+    ASSERT_TRUE(gesture);
+    const struct {
+        const char* name;
+        QList<QPointF> path;
+        int32_t gesture;
+        int32_t shownAfter;
+        ULONG inkAdded;
+    } cases[] = {
+        {"right arrow of 300 px stays ink", dense({{100, 300}, {400, 300}, {370, 280}}), KpGestureRecognizer::None, 1, 1},
+        {"upward arrow stays ink", dense({{300, 500}, {300, 100}, {280, 130}}), KpGestureRecognizer::None, 1, 1},
+        {"right arrow of 301 px shows the next slide", dense({{100, 300}, {401, 300}, {371, 280}}),
+         KpGestureRecognizer::NextSlide, 2, 0},
+        {"left arrow shows the previous slide", dense({{500, 300}, {100, 300}, {130, 320}}),
+         KpGestureRecognizer::PreviousSlide, 1, 0},
+    };
+    // The items of the slide shown when the stroke was drawn.
+    auto itemsOn = [&](int32_t index) {
+        kp::ComPtr<IKpSlide> slide;
+        kp::ComPtr<IKpPrimitiveItems> items;
+        ULONG n = 0;
+        if (SUCCEEDED(slides()->get_Slide(index, slide.put())) && slide) slide->get_PrimitiveItems(items.put());
+        if (items) items->get_Count(&n);
+        return n;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int32_t drawnOn = showing();
+        const ULONG before = itemsOn(drawnOn);
+        drawPath(gesture, 0, k.path);
+        EXPECT_EQ(gesture->lastGesture(), k.gesture);
+        EXPECT_EQ(showing(), k.shownAfter);
+        EXPECT_EQ(itemsOn(drawnOn), before + k.inkAdded);
+        EXPECT_TRUE(modules->drawItems().empty());
+    }
+}
+
+// --- shape pen ---------------------------------------------------------------------------
+
+// A figure builder standing in for the maths items: it notes each call and
+// answers with a probe item on the list, or with the answer it is given.
+struct FakeFigures {
+    std::vector<KpShapeFigure> calls;
+    HRESULT answer = S_OK;
+    bool makeItem = true;
+    DocumentFixture* doc = nullptr;
+
+    explicit FakeFigures(DocumentFixture* d) : doc(d) {
+        CKpModuleSketchRecognition::SetFigureBuilder(
+            [this](IKpPrimitiveItems* items, const KpShapeFigure& f, IKpRenderProperty*, IKpPrimitiveItem** item) {
+                calls.push_back(f);
+                if (FAILED(answer) || !makeItem) return answer;
+                kp::ComPtr<IKpPrimitiveItem> probe;
+                doc->presentation->CreateItemByName(QStringLiteral("KpProbeItem"), probe.put());
+                if (!probe) return E_FAIL;
+                probe->Initialization(f.args[0], f.args[1], 20, 10);
+                items->AddPrimitiveItem(-1, probe.get(), 1);
+                *item = probe.detach();
+                return S_OK;
+            });
+    }
+    ~FakeFigures() { CKpModuleSketchRecognition::SetFigureBuilder({}); }
+};
+
+QList<QPointF> circlePath(double cx, double cy, double r) {
+    QList<QPointF> out;
+    for (int k = 0; k <= 360; ++k) out.append(QPointF(cx + r * std::cos(k * M_PI / 180), cy + r * std::sin(k * M_PI / 180)));
+    return out;
+}
+
+QList<QPointF> arcPath(double cx, double cy, double r, double from, double to) {
+    QList<QPointF> out;
+    for (int k = 0; k <= 60; ++k) {
+        const double t = from + (to - from) * k / 60;
+        out.append(QPointF(cx + r * std::cos(t), cy + r * std::sin(t)));
+    }
+    return out;
+}
+
+struct ShapePen : Tools {
+    std::unique_ptr<FakeFigures> fake;
+    void SetUp() override {
+        kptest::ensureGuiApp(); // the delay is a Qt timer
+        fake = std::make_unique<FakeFigures>(this);
+        Tools::SetUp();
+    }
+    void TearDown() override {
+        Tools::TearDown();
+        fake.reset();
+    }
+    QString lastCommand() const {
+        QString name;
+        if (IKpCommand* last = presentation->commandBuffer()->Local().UndoList().Last()) last->get_Name(&name);
+        return name;
+    }
+};
+
+TEST_F(ShapePen, RecognisedShapesGoToTheirFigureCalls) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    // A segment at 0.5 rad keeps its angle.
+    drawPath(pen, 0, dense({{100, 400}, {100 + 300 * std::cos(0.5), 400 - 300 * std::sin(0.5)}}));
+    EXPECT_TRUE(pen->recognitionPending());
+    pen->RecognizePending();
+    ASSERT_EQ(fake->calls.size(), 1u);
+    const KpShapeFigure& segment = fake->calls.back();
+    ASSERT_EQ(segment.call, KpShapeFigure::Segment);
+    EXPECT_EQ(segment.index, -1);
+    EXPECT_NEAR(KpHelperGeometry::PointAngle(segment.args[0], segment.args[1], segment.args[2], segment.args[3], true),
+                0.5, 0.01);
+    EXPECT_EQ(itemCount(), 1u) << "the figure alone, the stroke replaced";
+    EXPECT_EQ(lastCommand(), QStringLiteral("Item_Recognize"));
+    // The record names the slide, then the figure.
+    IKpCommand* record = presentation->commandBuffer()->Local().UndoList().Last();
+    KpNetIDList* ids = nullptr;
+    ASSERT_EQ(record->get_NetIDs(&ids), S_OK);
+    ASSERT_EQ(ids->size(), 2);
+    kp::ComPtr<IKpPrimitiveItem> figure;
+    slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), figure.put());
+    uint64_t figureId = 0;
+    figure->get_NetID(&figureId);
+    EXPECT_EQ(ids->at(1), figureId);
+
+    // A circle: index -1000 and its diameter, through the real delay.
+    drawPath(pen, 0, circlePath(400, 300, 80));
+    for (int i = 0; i < 2000 && pen->recognitionPending(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(fake->calls.size(), 2u);
+    const KpShapeFigure& circle = fake->calls.back();
+    ASSERT_EQ(circle.call, KpShapeFigure::Circle);
+    EXPECT_EQ(circle.index, -1000);
+    EXPECT_NEAR(circle.args[2], 160.0, 4.0);
+    EXPECT_EQ(pen->collectedCount(), 0u);
+}
+
+TEST_F(ShapePen, StrokesStayAsInkWhenNoFigureIsMade) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    const qsizetype undoBefore = undoCount();
+    // Two curved strokes drawn together: chaining takes straight pieces only.
+    drawPath(pen, 0, arcPath(300, 300, 100, 0, 2.0));
+    drawPath(pen, 0, arcPath(600, 300, 100, 0, 2.0));
+    EXPECT_EQ(pen->collectedCount(), 2u);
+    pen->RecognizePending();
+    EXPECT_EQ(pen->recognizer().Type, KpShapeRecognizer::None);
+    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_EQ(itemCount(), 2u);
+    EXPECT_EQ(undoCount(), undoBefore + 2);
+
+    // A builder that fails, or answers S_OK without an item: the stroke is ink.
+    fake->answer = E_FAIL;
+    drawPath(pen, 0, dense({{100, 100}, {400, 100}}));
+    pen->RecognizePending();
+    EXPECT_EQ(fake->calls.size(), 1u);
+    EXPECT_EQ(itemCount(), 3u);
+    fake->answer = S_OK;
+    fake->makeItem = false;
+    drawPath(pen, 0, dense({{100, 200}, {400, 200}}));
+    pen->RecognizePending();
+    EXPECT_EQ(itemCount(), 4u);
+    EXPECT_NE(lastCommand(), QStringLiteral("Item_Recognize"));
+}
+
+TEST_F(ShapePen, WithoutAFigureBuilderTheInkStays) {
+    fake.reset(); // the item list's own figure calls; no figure kinds are registered here
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    drawPath(pen, 0, box(QRectF(100, 100, 300, 200)));
+    pen->RecognizePending();
+    EXPECT_EQ(pen->recognizer().Type, KpShapeRecognizer::Rectangle);
+    EXPECT_EQ(itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> kept;
+    slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), kept.put());
+    EXPECT_TRUE(kp::query<IKpStroke>(kept.get())) << "the rectangle stays as its stroke";
+}
+
+TEST_F(ShapePen, BadInputKeepsTheInk) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    EXPECT_EQ(pen->PerformDrag(0, 10, 10, 1, 0.5f), E_FAIL);
+    EXPECT_EQ(pen->PerformLButtonUp(0, 10, 10, 1, 0.5f), E_FAIL);
+    EXPECT_EQ(pen->Revert(0, 10, 10, 1, 0.5f, KpVariant()), E_FAIL);
+    EXPECT_EQ(pen->PerformLButtonDown(0, kNaN, 10, 1, 0.5f), E_INVALIDARG);
+    EXPECT_EQ(pen->collectedCount(), 0u);
+    // Two pen-downs: the first stroke leaves the collected strokes.
+    EXPECT_EQ(pen->PerformLButtonDown(0, 10, 10, 1, 0.5f), S_OK);
+    EXPECT_EQ(pen->PerformLButtonDown(0, 20, 20, 2, 0.5f), S_OK);
+    EXPECT_EQ(pen->collectedCount(), 1u);
+    EXPECT_EQ(pen->Clearup(), E_FAIL) << "not while the pen is down";
+    pen->RecognizePending();
+    EXPECT_TRUE(fake->calls.empty()) << "nothing is recognised while the pen is down";
+    EXPECT_EQ(pen->PerformDrag(0, kNaN, 20, 3, 0.5f), E_INVALIDARG);
+    // Revert mid-stroke drops that stroke only.
+    EXPECT_EQ(pen->Revert(0, 30, 30, 4, 0.5f, KpVariant()), S_OK);
+    EXPECT_EQ(pen->collectedCount(), 0u);
+    EXPECT_TRUE(modules->drawItems().empty());
+    // A finished stroke, then cleared before the delay ends: nothing made, nothing left.
+    drawPath(pen, 0, dense({{100, 100}, {400, 100}}));
+    EXPECT_EQ(pen->collectedCount(), 1u);
+    EXPECT_EQ(pen->Clearup(), S_OK);
+    EXPECT_FALSE(pen->recognitionPending());
+    EXPECT_EQ(pen->collectedCount(), 0u);
+    EXPECT_EQ(itemCount(), 0u);
+    EXPECT_TRUE(fake->calls.empty());
+}
+
+TEST_F(ShapePen, AModuleReleasedWhileItsDelayRunsGetsNoCallback) {
+    kp::ComPtr<IKpModule> made;
+    ASSERT_EQ(modules->FindModules(15, VARIANT_TRUE, made.put()), S_OK);
+    auto* pen = dynamic_cast<CKpModuleSketchRecognition*>(made.get());
+    ASSERT_TRUE(pen);
+    pen->SetRecognitionDelay(1);
+    drawPath(pen, 0, dense({{100, 100}, {400, 100}}));
+    ASSERT_TRUE(pen->recognitionPending());
+    made.reset();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(fake->calls.empty());
+    EXPECT_EQ(itemCount(), 0u) << "the released module's strokes are dropped with it";
+}
+
+TEST_F(ShapePen, BuildsTheRecognitionRecordByItsExactName) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    kp::ComPtr<IKpCommand> made;
+    ASSERT_EQ(pen->GetSupportCommand(QStringLiteral("Item_Recognize"), made.put()), S_OK);
+    QString name;
+    made->get_Name(&name);
+    EXPECT_EQ(name, QStringLiteral("Item_Recognize"));
+    EXPECT_TRUE(kp::query<IKpRecognizeCommand>(made.get())) << "the presentation's own record class";
+    kp::ComPtr<IKpCommand> other;
+    EXPECT_EQ(pen->GetSupportCommand(QStringLiteral("item_recognize"), other.put()), E_FAIL);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(pen->GetSupportCommand(QStringLiteral("Item_Create"), other.put()), E_FAIL);
 }
 
 // --- laser pointer -----------------------------------------------------------------------
