@@ -12,6 +12,15 @@ Q_DECLARE_LOGGING_CATEGORY(lcEffect)
 
 namespace {
 std::function<uint64_t()> g_clock;
+
+// The items after their animation: a fly out leaves them hidden, the other
+// kinds show them; a kind without an animation leaves them as they are.
+void setFinalState(CKpItemEffect* effect) {
+    using namespace kp::lesson;
+    if (effect->m_name == kEffectFlyOut) effect->SetRangeHidden(true);
+    else if (effect->m_name == kEffectFlyIn || effect->m_name == kEffectFadeIn || effect->m_name == kEffectRotate)
+        effect->SetRangeHidden(false);
+}
 kp::lesson::EffectFrameSink g_sink;
 } // namespace
 
@@ -128,7 +137,7 @@ void kp::lesson::EffectAnimation::finish() {
     m_finished = true;
     m_timer.stop();
     m_snapshot = QImage();
-    m_effect->EndExecute();
+    setFinalState(m_effect.get());
     emit done();
 }
 
@@ -180,7 +189,7 @@ void kp::lesson::EffectPlay::checkEnd() {
 void kp::lesson::EffectPlay::cutShort() {
     if (m_ended) return;
     for (const auto& a : m_animations) a->cutShort();
-    for (int i = m_next; i < int(m_schedule.size()); ++i) m_schedule[size_t(i)]->EndExecute();
+    for (int i = m_next; i < int(m_schedule.size()); ++i) setFinalState(m_schedule[size_t(i)].get());
     m_next = int(m_schedule.size());
     checkEnd();
 }

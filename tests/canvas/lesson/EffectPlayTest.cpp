@@ -163,6 +163,29 @@ TEST(EffectPlay, FramesFollowTheDurationAndTheKind) {
     EXPECT_FALSE(FrameOf(*effectOf(QStringLiteral("跳"), 2, 2 * kSecond), box, 1, 60, &frame));
 }
 
+TEST(EffectPlay, AnAnimationEndsWithItsItemsInTheStateOfItsKind) {
+    LessonFixture f;
+    FrameLog log;
+    struct Case {
+        QString name;
+        bool shown;
+    };
+    for (const Case& c : {Case{kEffectFadeIn, true}, Case{kEffectRotate, true}, Case{kEffectFlyIn, true},
+                          Case{kEffectFlyOut, false}}) {
+        auto item = placeItem(f, 100, 100);
+        auto e = effectOf(c.name, 1, kSecond);
+        e->m_range.push_back(item);
+        e->StartExecute();
+        EffectAnimation a(e.get());
+        a.start();
+        EXPECT_FALSE(visible(item)) << qPrintable(c.name) << ": hidden while its frames show";
+        while (!a.finished()) a.step();
+        EXPECT_EQ(a.framesDrawn(), 30) << qPrintable(c.name);
+        EXPECT_EQ(visible(item), c.shown) << qPrintable(c.name);
+    }
+    EXPECT_EQ(log.frames.size(), 4 * 30);
+}
+
 TEST(EffectPlay, AShortEffectPutsItsItemsInTheirFinalStateAtOnce) {
     LessonFixture f;
     TestClock clock;
@@ -208,5 +231,20 @@ TEST(EffectPlay, APlayEndsWithTheItemsInPlaceWhenCutShortOrTheSlideIsLeft) {
     QTimer::singleShot(0, [&] { f.slides()->SlideChangeShow(1, nullptr); });
     EXPECT_EQ(play(f, {42}), S_OK);
     EXPECT_TRUE(visible(item));
+    EXPECT_LT(log.frames.size(), 90);
+}
+
+TEST(EffectPlay, ALessonClosedDuringAPlayEndsThePlay) {
+    LessonFixture f;
+    FrameLog log;
+    auto item = placeItem(f, 100, 100);
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    auto e = effectOf(kEffectFlyIn, 1, 3 * kSecond, 42);
+    e->m_owner = list->owner();
+    e->m_range.push_back(item);
+    list->Append(e);
+    QTimer::singleShot(0, [&] { f.slides()->RemoveAllSlides(); });
+    EXPECT_EQ(play(f, {42}), S_OK);
+    EXPECT_TRUE(visible(item)) << "the fly in ended in place";
     EXPECT_LT(log.frames.size(), 90);
 }
