@@ -248,3 +248,23 @@ TEST(EffectPlay, ALessonClosedDuringAPlayEndsThePlay) {
     EXPECT_TRUE(visible(item)) << "the fly in ended in place";
     EXPECT_LT(log.frames.size(), 90);
 }
+
+TEST(EffectPlay, TheEffectActionPlaysTheEffectsItNames) {
+    LessonFixture f;
+    auto first = placeItem(f, 100, 100);
+    auto second = placeItem(f, 200, 100);
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    for (auto [item, id] : {std::pair{first, 41ull}, std::pair{second, 42ull}}) {
+        auto e = effectOf(kEffectFlyIn, 2, kSecond / 2, id);
+        e->m_owner = list->owner();
+        e->m_range.push_back(item);
+        list->Append(e);
+    }
+    list->StartExecuteAll();
+    ASSERT_FALSE(visible(first));
+    auto s = f.setting(CKpActionSetting::kEffect);
+    ASSERT_EQ(s->put_Param("41|42|"), S_OK);
+    EXPECT_EQ(s->ExcuteAction(), S_OK);
+    EXPECT_TRUE(visible(first)) << "both effects named were played";
+    EXPECT_TRUE(visible(second));
+}
