@@ -86,7 +86,8 @@ HRESULT CKpSlide::finalConstruct() {
     HRESULT hr = CKpPrimitiveItems::createObject(&items);
     if (FAILED(hr)) return hr;
     m_items = items;
-    return S_OK;
+    m_effects = CKpItemEffectInfos::Make({static_cast<IKpSlide*>(this), nullptr});
+    return m_effects ? S_OK : E_OUTOFMEMORY;
 }
 
 void CKpSlide::finalRelease() {
@@ -96,6 +97,11 @@ void CKpSlide::finalRelease() {
         items->Clearup(VARIANT_TRUE);
         static_cast<IKpPrimitiveItems*>(items)->Release();
     }
+    if (m_effects) {
+        m_effects->CutShortPlay();
+        m_effects->SetOwner({});
+    }
+    m_effects = nullptr;
 }
 
 int CKpSlide::documentVersion() const {
@@ -176,8 +182,12 @@ HRESULT CKpSlide::get_SlideType(QString* type) {
     return S_OK;
 }
 HRESULT CKpSlide::get_ItemEffectInfos(IKpItemEffectInfos** effects) {
-    if (effects) *effects = nullptr;
-    return E_FAIL;
+    if (!effects) return E_POINTER;
+    *effects = nullptr;
+    if (!m_effects) return E_FAIL;
+    *effects = m_effects.get();
+    (*effects)->AddRef();
+    return S_OK;
 }
 HRESULT CKpSlide::get_SlideParameter(const QString& name, KpVariant* value) {
     kp::paint::SlideParameter(*this, name, value);
@@ -247,10 +257,30 @@ HRESULT CKpSlide::SlideTypeIsPPT(VARIANT_BOOL* value) {
     return S_OK;
 }
 HRESULT CKpSlide::ClonedEffectInfos(IKpItemEffectInfos** effects) {
-    if (effects) *effects = nullptr;
-    return E_NOTIMPL;
+    if (!effects) return E_POINTER;
+    *effects = nullptr;
+    kp::ComPtr<CKpItemEffectInfos> copy = m_effects ? m_effects->Clone() : nullptr;
+    if (!copy) return E_FAIL;
+    *effects = copy.detach();
+    return S_OK;
 }
-HRESULT CKpSlide::EffectsPlayer(const KpVariant&, const KpVariant&) { return S_OK; }
+// Plays a copy of the effect list, so that the list may change while it
+// plays; the slide does not start a second play while one runs.
+HRESULT CKpSlide::EffectsPlayer(const KpVariant& netIds, const KpVariant& executeTypes) {
+    if (!m_effects || m_playingEffects) return S_FALSE;
+    QList<uint64_t> ids;
+    for (const KpVariant& v : netIds.arrayElements()) ids << (v.vt() == VT_UI8 ? v.ui8() : uint64_t(v.i8()));
+    QList<int32_t> types;
+    for (const KpVariant& v : executeTypes.arrayElements()) types << (v.vt() == VT_INT ? v.intVal() : v.i4());
+    kp::ComPtr<CKpItemEffectInfos> copy = m_effects->Clone();
+    if (!copy) return E_FAIL;
+    // The slide stays while its play runs, even when the lesson closes meanwhile.
+    kp::ComPtr<IKpSlide> self(static_cast<IKpSlide*>(this));
+    m_playingEffects = true;
+    const HRESULT hr = copy->ExecutiveEffects(&ids, &types);
+    m_playingEffects = false;
+    return hr;
+}
 HRESULT CKpSlide::GetFlashEffectInterface(IUnknown** flash) {
     if (flash) *flash = nullptr;
     return S_OK;
@@ -287,6 +317,7 @@ HRESULT CKpSlide::RemoveTag(const QString& key) { return kp::doc::tagRemove(m_ta
 
 void CKpSlide::AttachPresentation() {
     if (m_items) m_items->SetPresentation(m_presentation);
+    if (m_effects) m_effects->SetOwner({static_cast<IKpSlide*>(this), static_cast<IKpPresentation*>(m_presentation)});
     layOutLecturePage();
 }
 
@@ -426,6 +457,7 @@ HRESULT CKpSlide::WriteXml(const kp::xml::Document& document, const kp::xml::Ele
         if (!m_backgroundFile.isEmpty()) SetAttrStringList(e, "MultiMediaFile", {m_backgroundFile});
         if (!m_flashFile.isEmpty()) SetAttrStringList(e, "MultiFlashFile", {m_flashFile});
         if (m_items) m_items->WriteXml(document, e, saveBaseInformation, m_slideMatrix, documentVersion());
+        if (m_effects && !m_effects->effects().empty()) m_effects->ToXmlElement(document, e, saveBaseInformation);
         SetAttrInt(e, "TextureLineType", m_lineType, 0);
         SetAttrMatrix(e, "TextureLineTransform", m_lineMatrix);
         thread_local std::string lines;
@@ -484,6 +516,9 @@ HRESULT CKpSlide::ReadXml(const kp::xml::Element& e, const kp::xml::Document& do
         }
     }
     if (m_items) m_items->ReadXml(document, e, LoadFileOption(flags), documentVersion());
+    // The effects name items of this slide, so they are read after them.
+    m_effects = CKpItemEffectInfos::Make({static_cast<IKpSlide*>(this), static_cast<IKpPresentation*>(m_presentation)});
+    if (m_effects) m_effects->FromXmlElement(document, e, LoadFileOption(flags));
     QStringList flash;
     GetAttrStringList(e, "MultiFlashFile", flash, QStringLiteral("|"));
     SetFlashFile(flash.value(0));

@@ -5,6 +5,7 @@
 
 #include "canvas/document/KpSlideBackTextureLine.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpItemEffect.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpTags.h"
@@ -132,6 +133,8 @@ public:
     const QString& type() const { return m_type; }
     uint32_t color() const { return m_color; }
     CKpPrimitiveItems* itemList() const { return m_items; }
+    // The slide's own effect list (never null after construction).
+    CKpItemEffectInfos* effectList() const { return m_effects.get(); }
     // Files the background picture as inside or outside baseFolder; with
     // flag bit 1 also every file of the item list.
     void CollectFiles(const QString& baseFolder, int32_t flags, QStringList& inside, QStringList& outside);
@@ -221,6 +224,9 @@ private:
     CKpPresentation* m_presentation = nullptr;
     VARIANT_BOOL m_needUpdate = 0;
     CKpPrimitiveItems* m_items = nullptr; // one reference
+    kp::ComPtr<CKpItemEffectInfos> m_effects;
+    // Set while the effect player plays (it is not entered again).
+    bool m_playingEffects = false;
     uint32_t m_transparentColor = 0x656565u;
     float m_xOffset = 0, m_yOffset = 0, m_xRate = 1.0f, m_yRate = 1.0f, m_lineScale = 1.0f;
     std::map<QString, QString> m_tags;

@@ -410,11 +410,15 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     if (old && slide) old->InheritPasteMemory(slide);
     // A desktop-annotation page that is left keeps the desktop it annotated
     // as its picture (its items stay where they were on the screen).
+    // Item effects: the slide left shows its items as after their effects,
+    // the slide entered as before them.
+    if (old && old->effectList()) old->effectList()->EndExecuteAll();
     if (old) old->FreezeTransparentSlide(slide, m_presentation ? m_presentation->canvasOrigin() : QPoint());
     if (old && m_presentation)
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(0)), KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(old)))});
     m_activeSlide = slide;
+    if (slide && slide->effectList()) slide->effectList()->StartExecuteAll();
     if (slide && m_presentation)
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(-1)),

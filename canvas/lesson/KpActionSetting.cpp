@@ -282,9 +282,13 @@ void CKpActionSetting::runEffect() {
         qCWarning(lcAction) << "the active slide has no effect player; the effects are not played";
         return;
     }
-    QList<KpVariant> ids;
-    for (uint64_t id : m_effectList) ids << KpVariant::fromUI8(id);
-    active->EffectsPlayer(KpVariant::fromArray(VT_UI8, ids), KpVariant::fromArray(VT_INT, {KpVariant::fromInt(2)}));
+    // One execute type for each effect named.
+    QList<KpVariant> ids, types;
+    for (uint64_t id : m_effectList) {
+        ids << KpVariant::fromUI8(id);
+        types << KpVariant::fromInt(2);
+    }
+    active->EffectsPlayer(KpVariant::fromArray(VT_UI8, ids), KpVariant::fromArray(VT_INT, types));
 }
 
 void CKpActionSetting::ResolveGotoSlideIndex() {

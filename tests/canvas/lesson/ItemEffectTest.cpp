@@ -1,0 +1,252 @@
+// Item effects and the slide's effect list: the items' states when a slide
+// is entered and left, the list operations, the stored form (written after
+// the slide's items, read back against the slide's own items, bad values
+// refused with the value kept) and a lesson with effects on three slides
+// saved and opened again.
+#include "LessonTestKit.h"
+
+#include "canvas/lesson/KpItemEffect.h"
+#include "interfaces/IKpItemProperties.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+using namespace kp::lesson;
+
+namespace {
+
+kp::ComPtr<IKpPrimitiveItem> placeItem(LessonFixture& f, float x, float y) {
+    kp::ComPtr<IKpPrimitiveItem> item;
+    f.presentation->CreateItemByName("KpActionButton", item.put());
+    item->Initialization(x, y, 40, 20);
+    f.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1);
+    return item;
+}
+
+bool visible(const kp::ComPtr<IKpPrimitiveItem>& item) {
+    VARIANT_BOOL v = VARIANT_FALSE;
+    kp::query<IKpItemProperties>(item.get())->get_Visible(&v);
+    return v != VARIANT_FALSE;
+}
+
+uint64_t netIdOf(const kp::ComPtr<IKpPrimitiveItem>& item) {
+    uint64_t id = 0;
+    item->get_NetID(&id);
+    return id;
+}
+
+// An effect of the kind on the active slide's list over the items.
+kp::ComPtr<CKpItemEffect> addEffect(LessonFixture& f, const QString& name,
+                                    std::initializer_list<kp::ComPtr<IKpPrimitiveItem>> items, uint64_t netId) {
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    kp::ComPtr<CKpItemEffect> effect = CKpItemEffect::create();
+    effect->m_name = name;
+    effect->m_owner = list->owner();
+    effect->m_netId = netId;
+    for (const auto& item : items) effect->m_range.push_back(item);
+    list->Append(effect);
+    return effect;
+}
+
+QString rangeIds(CKpItemEffect* effect) {
+    QStringList ids;
+    for (const auto& item : effect->m_range) ids << QString::number(netIdOf(item));
+    return ids.join(QLatin1Char(','));
+}
+
+} // namespace
+
+TEST(ItemEffect, EnteringAndLeavingASlideGivesTheItemsTheirStatesBeforeAndAfter) {
+    LessonFixture f(2);
+    f.slides()->SlideChangeShow(0, nullptr);
+    auto faded = placeItem(f, 10, 10);
+    auto flown = placeItem(f, 100, 10);
+    auto flownOut = placeItem(f, 200, 10);
+    auto turned = placeItem(f, 300, 10);
+    addEffect(f, kEffectFadeIn, {faded}, 1);
+    auto flyIn = addEffect(f, kEffectFlyIn, {flown}, 2);
+    auto flyOut = addEffect(f, kEffectFlyOut, {flownOut}, 3);
+    addEffect(f, kEffectRotate, {turned}, 4);
+    turned.as<IKpItemProperties>()->put_Visible(VARIANT_FALSE);
+
+    f.slides()->SlideChangeShow(1, nullptr);
+    f.slides()->SlideChangeShow(0, nullptr);
+    EXPECT_FALSE(visible(faded)) << "fade in starts hidden";
+    EXPECT_FALSE(visible(flown)) << "fly in starts hidden";
+    EXPECT_TRUE(visible(flownOut)) << "fly out starts shown";
+    EXPECT_FALSE(visible(turned)) << "rotate leaves the item as it was";
+    EXPECT_FLOAT_EQ(flyIn->m_flyInDistance, 140.0f) << "the right edge of the range";
+    EXPECT_FLOAT_EQ(flyOut->m_flyOutDistance, 240.0f);
+
+    f.slides()->SlideChangeShow(1, nullptr);
+    EXPECT_FALSE(visible(faded)) << "fade in stays hidden after the slide is left";
+    EXPECT_TRUE(visible(flown)) << "fly in ends shown";
+    EXPECT_FALSE(visible(flownOut)) << "fly out ends hidden";
+
+    // Effect visible on a fly in shows the items at once and on the next entry.
+    f.slides()->SlideChangeShow(0, nullptr);
+    ASSERT_FALSE(visible(flown));
+    ASSERT_EQ(flyIn->put_EffectVisible(VARIANT_TRUE), S_OK);
+    EXPECT_TRUE(visible(flown));
+    f.slides()->SlideChangeShow(1, nullptr);
+    f.slides()->SlideChangeShow(0, nullptr);
+    EXPECT_TRUE(visible(flown));
+
+    // Without a range there is nothing to prepare.
+    auto empty = CKpItemEffect::create();
+    empty->m_name = kEffectFadeIn;
+    EXPECT_EQ(empty->StartExecute(), S_FALSE);
+}
+
+TEST(ItemEffect, TheListFindsMovesAndDeletesItsEffects) {
+    LessonFixture f;
+    auto a = placeItem(f, 10, 10);
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    ASSERT_NE(list, nullptr);
+    kp::ComPtr<IKpItemEffectInfos> reached;
+    ASSERT_EQ(f.slides()->activeSlide()->get_ItemEffectInfos(reached.put()), S_OK);
+    EXPECT_EQ(reached.get(), static_cast<IKpItemEffectInfos*>(list));
+
+    for (uint64_t id : {11u, 12u, 13u}) addEffect(f, kEffectRotate, {a}, id);
+    auto order = [&] {
+        QList<uint64_t> ids;
+        for (const auto& e : list->effects()) ids << e->m_netId;
+        return ids;
+    };
+    EXPECT_EQ(list->ChangePos(0, 3), S_OK);
+    EXPECT_EQ(order(), (QList<uint64_t>{11, 12, 13})) << "a target at the count changes nothing";
+    list->ChangePos(0, 2);
+    EXPECT_EQ(order(), (QList<uint64_t>{12, 13, 11})) << "the first goes to the end";
+
+    kp::ComPtr<IKpItemEffect> found;
+    EXPECT_EQ(list->GetEffectByNetID(13, found.put()), S_OK);
+    EXPECT_EQ(found.get(), static_cast<IKpItemEffect*>(list->effects()[1].get()));
+    EXPECT_EQ(list->GetEffectByNetID(99, found.put()), S_FALSE);
+    EXPECT_EQ(found.get(), nullptr) << "no match answers null";
+
+    uint64_t id = 0;
+    kp::ComPtr<IKpItemEffect> at;
+    EXPECT_EQ(list->GetEffect(5, &id, at.put()), S_FALSE);
+    EXPECT_EQ(at.get(), nullptr);
+
+    // The effect's button: one the user deleted, one still on the slide.
+    auto button = placeItem(f, 300, 300);
+    auto gone = placeItem(f, 400, 300);
+    list->effects()[0]->m_buttonNetId = netIdOf(button);
+    list->effects()[1]->m_buttonNetId = netIdOf(gone);
+    ULONG shown = 0;
+    f.items()->get_Count(&shown);
+    f.items()->ShowVectorItemsErase(int32_t(shown - 1));  // the user deleted the second button
+    ULONG before = 0;
+    f.items()->get_Count(&before);
+    EXPECT_EQ(list->Delete(1), S_OK);
+    EXPECT_EQ(order(), (QList<uint64_t>{12, 11}));
+    ULONG after = 0;
+    f.items()->get_Count(&after);
+    EXPECT_EQ(after, before) << "a deleted button takes no other item with it";
+    EXPECT_EQ(list->Delete(0), S_OK);
+    f.items()->get_Count(&after);
+    EXPECT_EQ(after, before - 1) << "the effect's button goes with it";
+    EXPECT_EQ(list->Delete(7), S_OK);
+    EXPECT_EQ(order(), (QList<uint64_t>{11}));
+
+    const QList<uint64_t> ids{11};
+    const QList<int32_t> none, two{2, 2};
+    EXPECT_EQ(list->ExecutiveEffects(nullptr, &none), S_FALSE);
+    EXPECT_EQ(list->ExecutiveEffects(&ids, nullptr), S_FALSE);
+    EXPECT_EQ(list->ExecutiveEffects(&ids, &two), S_FALSE);
+}
+
+TEST(ItemEffect, AnEffectIsStoredWithItsRangeAndBadValuesAreRefused) {
+    LessonFixture f;
+    auto a = placeItem(f, 10, 10);
+    auto b = placeItem(f, 60, 10);
+    auto effect = addEffect(f, kEffectFlyIn, {a, b}, 77);
+    QString xml;
+    ASSERT_EQ(effect->ToString(saveBaseInformation, &xml), S_OK);
+    const QString ids = QStringLiteral("%1,%2,").arg(netIdOf(a)).arg(netIdOf(b));
+    for (const QString& part : {QStringLiteral("EffectName=\"飞入\""), QStringLiteral("EffectType=\"2\""),
+                                QStringLiteral("EffectStratTime=\"-1\""), QStringLiteral("EffectEndTime=\"-1\""),
+                                QStringLiteral("EffectUration=\"2000000000\""), QStringLiteral("EffectNetID=\"77\""),
+                                QStringLiteral("EffectRangeNetIDs=\"%1\"").arg(ids)})
+        EXPECT_TRUE(xml.contains(part)) << qPrintable(part) << " in " << qPrintable(xml);
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<ItemEffect")));
+
+    const QString A = QString::number(netIdOf(a)), B = QString::number(netIdOf(b));
+    struct Case {
+        const char* what;
+        QString attributes;
+        int32_t type;
+        uint64_t duration;
+        QString range;
+    };
+    const Case cases[] = {
+        {"type 0 is kept and never played", "EffectType=\"0\"", 0, 2000000000, ""},
+        {"type 99 likewise", "EffectType=\"99\"", 99, 2000000000, ""},
+        {"duration 0 is a valid instant effect", "EffectType=\"1\" EffectUration=\"0\"", 1, 0, ""},
+        {"duration abc is refused", "EffectType=\"1\" EffectUration=\"abc\"", 1, 2000000000, ""},
+        {"duration 2^63 is refused", "EffectType=\"1\" EffectUration=\"9223372036854775808\"", 1, 2000000000, ""},
+        {"a negative duration is refused", "EffectType=\"1\" EffectUration=\"-5\"", 1, 2000000000, ""},
+        {"unknown NetIDs are dropped", "EffectType=\"2\" EffectRangeNetIDs=\"" + A + ",424242,x," + B + ",\"", 2,
+         2000000000, A + "," + B},
+        {"a repeated NetID is kept once", "EffectType=\"2\" EffectRangeNetIDs=\"" + B + "," + B + ",\"", 2,
+         2000000000, B},
+        {"an empty list is an empty range", "EffectType=\"2\" EffectRangeNetIDs=\"\"", 2, 2000000000, ""},
+    };
+    for (const Case& c : cases) {
+        auto read = CKpItemEffect::create();
+        read->m_owner = effect->m_owner;
+        ASSERT_EQ(read->FromString("<ItemEffect EffectName=\"旋转\" " + c.attributes + "/>", loadBaseInformation),
+                  S_OK)
+            << c.what;
+        EXPECT_EQ(read->m_name, kEffectRotate) << c.what;
+        EXPECT_EQ(read->m_startType, c.type) << c.what;
+        EXPECT_EQ(read->m_duration, c.duration) << c.what;
+        EXPECT_EQ(rangeIds(read.get()), c.range) << c.what;
+    }
+    auto broken = CKpItemEffect::create();
+    EXPECT_EQ(broken->FromString("<ItemEffect", loadBaseInformation), E_FAIL);
+    // Without the base-information option nothing is written or read.
+    kp::xml::Document document;
+    kp::xml::Element e = document.createElement("Effect");
+    effect->ToXmlElement(document, e, SaveFileOption(0));
+    EXPECT_FALSE(e.hasAttribute("EffectName"));
+}
+
+TEST(ItemEffect, ALessonWithEffectsOnThreeSlidesKeepsEveryRangeWhenReopened) {
+    TempRoot root;
+    const QString file = root.file("effects.tev");
+    QStringList expected;
+    {
+        LessonFixture f(3);
+        for (int s = 0; s < 3; ++s) {
+            f.slides()->SlideChangeShow(s, nullptr);
+            auto a = placeItem(f, 10, 10);
+            auto b = placeItem(f, 80, 10);
+            auto e1 = addEffect(f, kEffectRotate, {a, b}, 100 + s);
+            auto e2 = addEffect(f, kEffectFlyOut, {b}, 200 + s);
+            e2->m_startType = 3;
+            e2->m_duration = 2500000000ull;
+            expected << rangeIds(e1.get()) + "|" + rangeIds(e2.get());
+        }
+        f.slides()->SlideChangeShow(0, nullptr);
+        ASSERT_EQ(f.ip()->FileSaveAs(file), S_OK);
+    }
+    LessonFixture g;
+    g.slides()->RemoveAllSlides();
+    ASSERT_EQ(g.ip()->FileOpen(file), S_OK);
+    for (int s = 0; s < 3; ++s) {
+        kp::ComPtr<IKpSlide> slide;
+        ASSERT_EQ(g.slides()->get_Slide(s, slide.put()), S_OK);
+        CKpItemEffectInfos* list = static_cast<CKpSlide*>(slide.get())->effectList();
+        ASSERT_EQ(list->effects().size(), 2u) << "slide " << s;
+        const auto& e1 = list->effects()[0];
+        const auto& e2 = list->effects()[1];
+        EXPECT_EQ(rangeIds(e1.get()) + "|" + rangeIds(e2.get()), expected[s]) << "slide " << s;
+        EXPECT_EQ(e1->m_netId, uint64_t(100 + s));
+        EXPECT_EQ(e2->m_startType, 3);
+        EXPECT_EQ(e2->m_duration, 2500000000ull);
+        EXPECT_EQ(e2->m_name, kEffectFlyOut);
+    }
+}
