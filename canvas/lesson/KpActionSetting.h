@@ -50,7 +50,7 @@ private:
 
 // Whether the slide has an effect list to play (the effect player's lists
 // come with the item effects).
-bool SlideHasEffects(IKpSlide* slide);
+bool SlideHasEffects(IKpSlide* slide); // whether the slide has its effect list (and so a player)
 
 } // namespace kp::lesson
 

@@ -123,7 +123,7 @@ TEST(ItemActionRun, AWorkerWaitingWhenTheLessonClosesRunsNothing) {
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
-TEST(ItemActionRun, TheEffectActionRefusesWithoutAnEffectPlayer) {
+TEST(ItemActionRun, AnEffectActionNamingNoEffectOfTheSlideAndASettingWithoutOwnerDoNothing) {
     LessonFixture f;
     auto s = f.setting(CKpActionSetting::kEffect);
     s->put_Param("5|");
