@@ -41,20 +41,6 @@ struct FrameLog {
     ~FrameLog() { SetEffectFrameSink({}); }
 };
 
-kp::ComPtr<IKpPrimitiveItem> placeItem(LessonFixture& f, float x, float y) {
-    kp::ComPtr<IKpPrimitiveItem> item;
-    f.presentation->CreateItemByName("KpActionButton", item.put());
-    item->Initialization(x, y, 40, 20);
-    f.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1);
-    return item;
-}
-
-bool visible(const kp::ComPtr<IKpPrimitiveItem>& item) {
-    VARIANT_BOOL v = VARIANT_FALSE;
-    kp::query<IKpItemProperties>(item.get())->get_Visible(&v);
-    return v != VARIANT_FALSE;
-}
-
 HRESULT play(LessonFixture& f, const QList<uint64_t>& ids) {
     QList<KpVariant> v, t;
     for (uint64_t id : ids) {
@@ -172,16 +158,16 @@ TEST(EffectPlay, AnAnimationEndsWithItsItemsInTheStateOfItsKind) {
     };
     for (const Case& c : {Case{kEffectFadeIn, true}, Case{kEffectRotate, true}, Case{kEffectFlyIn, true},
                           Case{kEffectFlyOut, false}}) {
-        auto item = placeItem(f, 100, 100);
+        auto item = f.placeButton(100, 100);
         auto e = effectOf(c.name, 1, kSecond);
         e->m_range.push_back(item);
         e->StartExecute();
         EffectAnimation a(e.get());
         a.start();
-        EXPECT_FALSE(visible(item)) << qPrintable(c.name) << ": hidden while its frames show";
+        EXPECT_FALSE(itemVisible(item)) << qPrintable(c.name) << ": hidden while its frames show";
         while (!a.finished()) a.step();
         EXPECT_EQ(a.framesDrawn(), 30) << qPrintable(c.name);
-        EXPECT_EQ(visible(item), c.shown) << qPrintable(c.name);
+        EXPECT_EQ(itemVisible(item), c.shown) << qPrintable(c.name);
     }
     EXPECT_EQ(log.frames.size(), 4 * 30);
 }
@@ -190,15 +176,15 @@ TEST(EffectPlay, AShortEffectPutsItsItemsInTheirFinalStateAtOnce) {
     LessonFixture f;
     TestClock clock;
     FrameLog log;
-    auto item = placeItem(f, 100, 100);
+    auto item = f.placeButton(100, 100);
     auto e = effectOf(kEffectFlyIn, 1, kSecond / 2, 42);
     e->m_owner = f.slides()->activeSlide()->effectList()->owner();
     e->m_range.push_back(item);
     f.slides()->activeSlide()->effectList()->Append(e);
     e->StartExecute();
-    ASSERT_FALSE(visible(item));
+    ASSERT_FALSE(itemVisible(item));
     EXPECT_EQ(play(f, {42}), S_OK);
-    EXPECT_TRUE(visible(item));
+    EXPECT_TRUE(itemVisible(item));
     EXPECT_TRUE(log.frames.isEmpty());
     EXPECT_EQ(play(f, {43}), S_OK) << "an effect not on the slide is left out";
 }
@@ -207,7 +193,7 @@ TEST(EffectPlay, APlayEndsWithTheItemsInPlaceWhenCutShortOrTheSlideIsLeft) {
     LessonFixture f(2);
     f.slides()->SlideChangeShow(0, nullptr);
     FrameLog log;
-    auto item = placeItem(f, 100, 100);
+    auto item = f.placeButton(100, 100);
     CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
     auto e = effectOf(kEffectFlyIn, 1, 3 * kSecond, 42);
     e->m_owner = list->owner();
@@ -222,7 +208,7 @@ TEST(EffectPlay, APlayEndsWithTheItemsInPlaceWhenCutShortOrTheSlideIsLeft) {
         EXPECT_EQ(next, VARIANT_FALSE);
     });
     EXPECT_EQ(play(f, {42}), S_OK);
-    EXPECT_TRUE(visible(item)) << "the fly in ended in place";
+    EXPECT_TRUE(itemVisible(item)) << "the fly in ended in place";
     EXPECT_LT(log.frames.size(), 90) << "the frames were cut short";
 
     // The slide left during a play.
@@ -230,14 +216,14 @@ TEST(EffectPlay, APlayEndsWithTheItemsInPlaceWhenCutShortOrTheSlideIsLeft) {
     log.frames.clear();
     QTimer::singleShot(0, [&] { f.slides()->SlideChangeShow(1, nullptr); });
     EXPECT_EQ(play(f, {42}), S_OK);
-    EXPECT_TRUE(visible(item));
+    EXPECT_TRUE(itemVisible(item));
     EXPECT_LT(log.frames.size(), 90);
 }
 
 TEST(EffectPlay, ALessonClosedDuringAPlayEndsThePlay) {
     LessonFixture f;
     FrameLog log;
-    auto item = placeItem(f, 100, 100);
+    auto item = f.placeButton(100, 100);
     CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
     auto e = effectOf(kEffectFlyIn, 1, 3 * kSecond, 42);
     e->m_owner = list->owner();
@@ -245,14 +231,14 @@ TEST(EffectPlay, ALessonClosedDuringAPlayEndsThePlay) {
     list->Append(e);
     QTimer::singleShot(0, [&] { f.slides()->RemoveAllSlides(); });
     EXPECT_EQ(play(f, {42}), S_OK);
-    EXPECT_TRUE(visible(item)) << "the fly in ended in place";
+    EXPECT_TRUE(itemVisible(item)) << "the fly in ended in place";
     EXPECT_LT(log.frames.size(), 90);
 }
 
 TEST(EffectPlay, TheEffectActionPlaysTheEffectsItNames) {
     LessonFixture f;
-    auto first = placeItem(f, 100, 100);
-    auto second = placeItem(f, 200, 100);
+    auto first = f.placeButton(100, 100);
+    auto second = f.placeButton(200, 100);
     CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
     for (auto [item, id] : {std::pair{first, 41ull}, std::pair{second, 42ull}}) {
         auto e = effectOf(kEffectFlyIn, 2, kSecond / 2, id);
@@ -261,10 +247,10 @@ TEST(EffectPlay, TheEffectActionPlaysTheEffectsItNames) {
         list->Append(e);
     }
     list->StartExecuteAll();
-    ASSERT_FALSE(visible(first));
+    ASSERT_FALSE(itemVisible(first));
     auto s = f.setting(CKpActionSetting::kEffect);
     ASSERT_EQ(s->put_Param("41|42|"), S_OK);
     EXPECT_EQ(s->ExcuteAction(), S_OK);
-    EXPECT_TRUE(visible(first)) << "both effects named were played";
-    EXPECT_TRUE(visible(second));
+    EXPECT_TRUE(itemVisible(first)) << "both effects named were played";
+    EXPECT_TRUE(itemVisible(second));
 }

@@ -24,13 +24,6 @@ using namespace kptest;
 using M = CKpModules;
 
 namespace {
-kp::ComPtr<IKpPrimitiveItem> placeButton(LessonFixture& f, float x, float y) {
-    kp::ComPtr<IKpPrimitiveItem> item;
-    f.presentation->CreateItemByName("KpActionButton", item.put());
-    item->Initialization(x, y, 48, 48);
-    f.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1);
-    return item;
-}
 void clickAt(LessonFixture& f, int x, int y) {
     f.route(M::MouseDown, mouseText(x, y));
     f.route(M::MouseUp, mouseText(x, y));
@@ -54,7 +47,7 @@ TEST(ItemActionRun, AClickTurnsToTheSlideAlsoAfterSaveAndOpen) {
         LessonFixture f(3);
         f.slides()->SlideChangeShow(0, nullptr);
         ASSERT_EQ(f.active(), 0);
-        auto item = placeButton(f, 100, 100);
+        auto item = f.placeButton(100, 100, 48, 48);
         auto s = f.setting(CKpActionSetting::kGotoSlide);
         ASSERT_EQ(s->put_Param("SlideIndex|2"), S_OK);
         kp::query<IKpActionSettings>(item.get())->AddAction(0, s.detach());
@@ -86,7 +79,7 @@ TEST(ItemActionRun, LinksOpenFromTheUserInterfaceThreadWhileTheWorkerWaits) {
         onGui.push_back(QThread::currentThread() == qApp->thread());
         return true;
     });
-    auto item = placeButton(f, 100, 100);
+    auto item = f.placeButton(100, 100, 48, 48);
     auto s = f.setting(CKpActionSetting::kHyperlink);
     s->put_Param("www.x.org/A|");
     auto settings = kp::query<IKpActionSettings>(item.get());
@@ -107,7 +100,7 @@ TEST(ItemActionRun, AWorkerWaitingWhenTheLessonClosesRunsNothing) {
     RecordingDesktop desktop;
     {
         LessonFixture f;
-        auto item = placeButton(f, 100, 100);
+        auto item = f.placeButton(100, 100, 48, 48);
         auto s = f.setting(CKpActionSetting::kHyperlink);
         s->put_Param("www.x.org|");
         auto settings = kp::query<IKpActionSettings>(item.get());
@@ -137,7 +130,7 @@ TEST(ItemActionRun, AnEffectActionNamingNoEffectOfTheSlideAndASettingWithoutOwne
 TEST(ItemActionRun, TheOperationsMenuAddsAnActionThroughItsDialog) {
     LessonFixture f(3);
     f.slides()->SlideChangeShow(0, nullptr);
-    auto item = placeButton(f, 100, 100);
+    auto item = f.placeButton(100, 100, 48, 48);
     std::unique_ptr<QMenu> none(kp::lesson::MakeSelectionActionMenu(f.presentation.get(), {}, nullptr));
     for (QAction* a : none->actions()) EXPECT_FALSE(a->isEnabled()) << "greyed without one selected item";
 
@@ -166,7 +159,7 @@ TEST(ItemActionRun, TheOperationsMenuAddsAnActionThroughItsDialog) {
 TEST(ItemActionRun, EveryClickOnTheSelectedButtonRunsItsAction) {
     LessonFixture f;
     RecordingDesktop desktop;
-    auto item = placeButton(f, 100, 100);
+    auto item = f.placeButton(100, 100, 48, 48);
     auto s = f.setting(CKpActionSetting::kHyperlink);
     s->put_Param("www.x.org|");
     auto settings = kp::query<IKpActionSettings>(item.get());
@@ -201,7 +194,7 @@ TEST(ItemActionRun, AFileSavedWithTheLessonOpensFromItsCopyAfterTheUserAgreed) {
     const QString lesson = root.file("lesson.tev");
     {
         LessonFixture f;
-        auto item = placeButton(f, 100, 100);
+        auto item = f.placeButton(100, 100, 48, 48);
         auto s = f.setting(CKpActionSetting::kOpen);
         ASSERT_EQ(s->put_Param(original + "|1|"), S_OK);
         kp::query<IKpActionSettings>(item.get())->AddAction(0, s.detach());

@@ -16,20 +16,6 @@ using namespace kp::lesson;
 
 namespace {
 
-kp::ComPtr<IKpPrimitiveItem> placeItem(LessonFixture& f, float x, float y) {
-    kp::ComPtr<IKpPrimitiveItem> item;
-    f.presentation->CreateItemByName("KpActionButton", item.put());
-    item->Initialization(x, y, 40, 20);
-    f.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1);
-    return item;
-}
-
-bool visible(const kp::ComPtr<IKpPrimitiveItem>& item) {
-    VARIANT_BOOL v = VARIANT_FALSE;
-    kp::query<IKpItemProperties>(item.get())->get_Visible(&v);
-    return v != VARIANT_FALSE;
-}
-
 uint64_t netIdOf(const kp::ComPtr<IKpPrimitiveItem>& item) {
     uint64_t id = 0;
     item->get_NetID(&id);
@@ -60,10 +46,10 @@ QString rangeIds(CKpItemEffect* effect) {
 TEST(ItemEffect, EnteringAndLeavingASlideGivesTheItemsTheirStatesBeforeAndAfter) {
     LessonFixture f(2);
     f.slides()->SlideChangeShow(0, nullptr);
-    auto faded = placeItem(f, 10, 10);
-    auto flown = placeItem(f, 100, 10);
-    auto flownOut = placeItem(f, 200, 10);
-    auto turned = placeItem(f, 300, 10);
+    auto faded = f.placeButton(10, 10);
+    auto flown = f.placeButton(100, 10);
+    auto flownOut = f.placeButton(200, 10);
+    auto turned = f.placeButton(300, 10);
     addEffect(f, kEffectFadeIn, {faded}, 1);
     auto flyIn = addEffect(f, kEffectFlyIn, {flown}, 2);
     auto flyOut = addEffect(f, kEffectFlyOut, {flownOut}, 3);
@@ -72,26 +58,26 @@ TEST(ItemEffect, EnteringAndLeavingASlideGivesTheItemsTheirStatesBeforeAndAfter)
 
     f.slides()->SlideChangeShow(1, nullptr);
     f.slides()->SlideChangeShow(0, nullptr);
-    EXPECT_FALSE(visible(faded)) << "fade in starts hidden";
-    EXPECT_FALSE(visible(flown)) << "fly in starts hidden";
-    EXPECT_TRUE(visible(flownOut)) << "fly out starts shown";
-    EXPECT_FALSE(visible(turned)) << "rotate leaves the item as it was";
+    EXPECT_FALSE(itemVisible(faded)) << "fade in starts hidden";
+    EXPECT_FALSE(itemVisible(flown)) << "fly in starts hidden";
+    EXPECT_TRUE(itemVisible(flownOut)) << "fly out starts shown";
+    EXPECT_FALSE(itemVisible(turned)) << "rotate leaves the item as it was";
     EXPECT_FLOAT_EQ(flyIn->m_flyInDistance, 140.0f) << "the right edge of the range";
     EXPECT_FLOAT_EQ(flyOut->m_flyOutDistance, 240.0f);
 
     f.slides()->SlideChangeShow(1, nullptr);
-    EXPECT_FALSE(visible(faded)) << "fade in stays hidden after the slide is left";
-    EXPECT_TRUE(visible(flown)) << "fly in ends shown";
-    EXPECT_FALSE(visible(flownOut)) << "fly out ends hidden";
+    EXPECT_FALSE(itemVisible(faded)) << "fade in stays hidden after the slide is left";
+    EXPECT_TRUE(itemVisible(flown)) << "fly in ends shown";
+    EXPECT_FALSE(itemVisible(flownOut)) << "fly out ends hidden";
 
     // Effect visible on a fly in shows the items at once and on the next entry.
     f.slides()->SlideChangeShow(0, nullptr);
-    ASSERT_FALSE(visible(flown));
+    ASSERT_FALSE(itemVisible(flown));
     ASSERT_EQ(flyIn->put_EffectVisible(VARIANT_TRUE), S_OK);
-    EXPECT_TRUE(visible(flown));
+    EXPECT_TRUE(itemVisible(flown));
     f.slides()->SlideChangeShow(1, nullptr);
     f.slides()->SlideChangeShow(0, nullptr);
-    EXPECT_TRUE(visible(flown));
+    EXPECT_TRUE(itemVisible(flown));
 
     // Without a range there is nothing to prepare.
     auto empty = CKpItemEffect::create();
@@ -101,7 +87,7 @@ TEST(ItemEffect, EnteringAndLeavingASlideGivesTheItemsTheirStatesBeforeAndAfter)
 
 TEST(ItemEffect, TheListFindsMovesAndDeletesItsEffects) {
     LessonFixture f;
-    auto a = placeItem(f, 10, 10);
+    auto a = f.placeButton(10, 10);
     CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
     ASSERT_NE(list, nullptr);
     kp::ComPtr<IKpItemEffectInfos> reached;
@@ -131,8 +117,8 @@ TEST(ItemEffect, TheListFindsMovesAndDeletesItsEffects) {
     EXPECT_EQ(at.get(), nullptr);
 
     // The effect's button: one the user deleted, one still on the slide.
-    auto button = placeItem(f, 300, 300);
-    auto gone = placeItem(f, 400, 300);
+    auto button = f.placeButton(300, 300);
+    auto gone = f.placeButton(400, 300);
     list->effects()[0]->m_buttonNetId = netIdOf(button);
     list->effects()[1]->m_buttonNetId = netIdOf(gone);
     ULONG shown = 0;
@@ -160,8 +146,8 @@ TEST(ItemEffect, TheListFindsMovesAndDeletesItsEffects) {
 
 TEST(ItemEffect, AnEffectIsStoredWithItsRangeAndBadValuesAreRefused) {
     LessonFixture f;
-    auto a = placeItem(f, 10, 10);
-    auto b = placeItem(f, 60, 10);
+    auto a = f.placeButton(10, 10);
+    auto b = f.placeButton(60, 10);
     auto effect = addEffect(f, kEffectFlyIn, {a, b}, 77);
     QString xml;
     ASSERT_EQ(effect->ToString(saveBaseInformation, &xml), S_OK);
@@ -222,8 +208,8 @@ TEST(ItemEffect, ALessonWithEffectsOnThreeSlidesKeepsEveryRangeWhenReopened) {
         LessonFixture f(3);
         for (int s = 0; s < 3; ++s) {
             f.slides()->SlideChangeShow(s, nullptr);
-            auto a = placeItem(f, 10, 10);
-            auto b = placeItem(f, 80, 10);
+            auto a = f.placeButton(10, 10);
+            auto b = f.placeButton(80, 10);
             auto e1 = addEffect(f, kEffectRotate, {a, b}, 100 + s);
             auto e2 = addEffect(f, kEffectFlyOut, {b}, 200 + s);
             e2->m_startType = 3;

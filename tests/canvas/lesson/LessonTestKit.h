@@ -61,6 +61,20 @@ struct LessonFixture : InputFixture {
         return id;
     }
     int active() const { return slides()->activeIndex(); }
+    // An action button of the given size placed on the active slide.
+    kp::ComPtr<IKpPrimitiveItem> placeButton(float x, float y, float w = 40, float h = 20) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        presentation->CreateItemByName("KpActionButton", item.put());
+        item->Initialization(x, y, w, h);
+        slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1);
+        return item;
+    }
 };
+
+inline bool itemVisible(const kp::ComPtr<IKpPrimitiveItem>& item) {
+    VARIANT_BOOL v = VARIANT_FALSE;
+    kp::query<IKpItemProperties>(item.get())->get_Visible(&v);
+    return v != VARIANT_FALSE;
+}
 
 } // namespace kptest
