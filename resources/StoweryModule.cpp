@@ -24,21 +24,8 @@ const kp::ObjectMap& stoweryObjects() {
 }
 
 HRESULT createByName(const char16_t* name, void** out) {
-    if (!name) return E_FAIL;
-    const QStringList parts = kp::splitCreationName(QString::fromUtf16(name));
-    if (parts.size() != 2 || parts[0] != QLatin1String("Stowery")) return E_FAIL;
-    const kp::ClassEntry* entry = stoweryObjects().findByName(parts[1]);
-    if (!entry) return E_FAIL;
-    if (!out) return E_POINTER;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = stoweryObjects().getClassObject(entry->clsid, kp::iidOf<IClassFactory>(),
-                                                 reinterpret_cast<void**>(&factory));
-    if (FAILED(hr) || !factory) return E_FAIL;
-    IKpModule* module = nullptr;
-    hr = factory->CreateInstance(nullptr, kp::iidOf<IKpModule>(), reinterpret_cast<void**>(&module));
-    factory->Release();
-    if (SUCCEEDED(hr)) *out = module;
-    return hr;
+    // Only the tool modules are served by name; every refusal is E_FAIL.
+    return stoweryObjects().createByName(name, out);
 }
 
 namespace {
@@ -80,6 +67,6 @@ HRESULT unregisterNow() { return registerServer(false); }
 
 } // namespace kp::stowery
 
-KP_COM_SERVER_EXPORTS_BY_NAME(kp::stowery::createByName, kp::stowery::stoweryObjects, kp::stowery::lcStowery)
+KP_COM_SERVER_EXPORTS(kp::stowery::stoweryObjects)
 
 KP_SERVER_REGISTRATION_EXPORTS(kp::stowery::registerNow, kp::stowery::unregisterNow, kp::win::PerUserCommand::Prefix)

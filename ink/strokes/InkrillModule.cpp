@@ -140,6 +140,17 @@ HRESULT unregisterNow() { return registerServer(false); }
 
 } // namespace kp::ink
 
-KP_COM_SERVER_EXPORTS_BY_NAME(kp::ink::createByName, kp::ink::inkrillObjects, kp::ink::inkLog)
+extern "C" KP_EXPORT HRESULT DllGetClassObject2(const char16_t* name, void** out) {
+    try {
+        return kp::ink::createByName(name, out);
+    } catch (...) {
+        qCWarning(kp::ink::inkLog) << "creation by name failed with an exception";
+        return E_FAIL;
+    }
+}
+extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
+    return kp::exportGetClassObject(&kp::ink::inkrillObjects, clsid, iid, out);
+}
+extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
 
 KP_SERVER_REGISTRATION_EXPORTS(kp::ink::registerNow, kp::ink::unregisterNow, kp::win::PerUserCommand::Prefix)

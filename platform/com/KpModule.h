@@ -128,21 +128,3 @@ HRESULT exportCanUnloadNow() noexcept;
         return kp::exportGetClassObject(&mapFunction, clsid, iid, out);                            \
     }                                                                                              \
     extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
-
-// The exports of a server whose creation by name is its own (modules made
-// anew per call, names checked by the server): createFunction answers
-// DllGetClassObject2 and any exception it lets out becomes E_FAIL with a line
-// in logCategory; the class objects come from mapFunction's object map.
-#define KP_COM_SERVER_EXPORTS_BY_NAME(createFunction, mapFunction, logCategory)                  \
-    extern "C" KP_EXPORT HRESULT DllGetClassObject2(const char16_t* name, void** out) {           \
-        try {                                                                                      \
-            return createFunction(name, out);                                                     \
-        } catch (...) {                                                                            \
-            qCWarning(logCategory) << "creation by name failed with an exception";                \
-            return E_FAIL;                                                                         \
-        }                                                                                          \
-    }                                                                                              \
-    extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) { \
-        return kp::exportGetClassObject(&mapFunction, clsid, iid, out);                            \
-    }                                                                                              \
-    extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
