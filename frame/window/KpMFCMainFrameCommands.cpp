@@ -443,8 +443,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     // A tool command whose pen module is not installed switches no pen.
     if (id == 37148) { // ID_ITEM_TEXT_KEYBOARD: the text module
         kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
-        kp::ComPtr<IKpModule> text;
-        if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, text.put())) || !text) return false;
+        IKpModule* text = nullptr; // the module list's prototype itself: no reference is handed out
+        if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, &text)) || !text) return false;
     }
     if (frameCommandHandler(family)) return true;
     return frameServesFamily(family, id);
