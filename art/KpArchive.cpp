@@ -1,7 +1,8 @@
 #include "art/KpArchive.h"
 
+#include "helpers/KpHelperString.h"
+
 #include <cstring>
-#include <iconv.h>
 #include <vector>
 
 KpArchive::KpArchive(QByteArray* buffer) : m_out(buffer) {}
@@ -58,31 +59,6 @@ int32_t KpArchive::readI32() { int32_t v; take(&v, 4); return v; }
 uint32_t KpArchive::readU32() { uint32_t v; take(&v, 4); return v; }
 double KpArchive::readDouble() { double v; take(&v, 8); return v; }
 
-namespace {
-// Code page 936 to UTF-16 through iconv; a byte sequence it cannot convert
-// becomes U+FFFD and conversion goes on after it.
-QString decodeCp936(const QByteArray& in) {
-    iconv_t cd = iconv_open("UTF-16LE", "CP936");
-    if (cd == iconv_t(-1)) return QString::fromLatin1(in);
-    QString out;
-    std::vector<char> buf(size_t(in.size()) * 4 + 16);
-    char* src = const_cast<char*>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    while (srcLeft > 0) {
-        char* dst = buf.data();
-        size_t dstLeft = buf.size();
-        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(reinterpret_cast<const QChar*>(buf.data()), qsizetype((buf.size() - dstLeft) / 2));
-        if (r == size_t(-1) && srcLeft > 0) {
-            out.append(QChar(0xFFFD));
-            ++src;
-            --srcLeft;
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-} // namespace
 
 QString KpArchive::readString() {
     bool wide = false;
@@ -106,7 +82,7 @@ QString KpArchive::readString() {
     if (!wide && m_narrow == NarrowText::Cp936) {
         const QByteArray bytes8 = m_in.mid(m_pos, qsizetype(n));
         m_pos += qsizetype(n);
-        return decodeCp936(bytes8);
+        return KpHelperString::DecodeWithIconv(bytes8, "CP936", QChar(0xFFFD));
     }
     QString s;
     s.reserve(n);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <cmath>
 #include <cstring>
+#include <cerrno>
+#include <iconv.h>
 #include <type_traits>
 #include <locale.h>
 #include <stdlib.h>
@@ -879,6 +881,30 @@ void Split(const QString& text, const QString& delimiters, QStringList& list) {
 QString JoinWithBar(const QStringList& list) { return list.join(QLatin1Char('|')); }
 
 QString TransparentSlideType() { return QStringLiteral("Transparent"); }
+
+QString DecodeWithIconv(QByteArrayView bytes, const char* encoding, std::optional<QChar> unconvertible) {
+    if (bytes.isEmpty()) return {};
+    iconv_t cd = iconv_open("UTF-16LE", encoding);
+    if (cd == iconv_t(-1)) return QString::fromLatin1(bytes.data(), bytes.size());
+    QString out;
+    out.reserve(bytes.size());
+    char16_t buffer[256];
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = size_t(bytes.size());
+    while (inLeft > 0) {
+        char* outPtr = reinterpret_cast<char*>(buffer);
+        size_t outLeft = sizeof(buffer);
+        const size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(reinterpret_cast<const QChar*>(buffer), qsizetype((sizeof(buffer) - outLeft) / 2));
+        if (r == size_t(-1) && errno != E2BIG && inLeft > 0) {
+            out.append(unconvertible ? *unconvertible : QChar(uchar(*in)));
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
 
 // --- UTF-8 forms ----------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 // are not numbers here and give 0.
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -33,6 +34,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,6 +126,13 @@ QString JoinWithBar(const QStringList& list);
 
 // The slide type name "Transparent".
 QString TransparentSlideType();
+
+// Bytes in the iconv encoding named (e.g. "CP936") as text. A byte the
+// encoding has no character for (or a sequence cut at the end) becomes
+// `unconvertible` when one is given, else that byte read as Latin-1, and
+// conversion goes on after it. An encoding iconv does not know reads the
+// whole text as Latin-1.
+QString DecodeWithIconv(QByteArrayView bytes, const char* encoding, std::optional<QChar> unconvertible = {});
 
 // The same readers and writers on UTF-8 text, for attribute values read from
 // and written into XML documents without a QString in between. Results are

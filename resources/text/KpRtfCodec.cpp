@@ -1,15 +1,13 @@
 #include "resources/text/KpRtfCodec.h"
 
+#include "helpers/KpHelperString.h"
 #include "resources/KpStoweryHelpers.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <map>
 
 namespace kp::stowery::rtf {
@@ -61,28 +59,8 @@ QString DecodeCodePage(QByteArrayView bytes, int codePage) {
     if (bytes.isEmpty()) return {};
     std::optional<QByteArray> name = IconvNameOfCodePage(codePage);
     if (!name) return QString::fromLatin1(bytes.data(), bytes.size());
-    iconv_t cd = iconv_open("UTF-16LE", name->constData());
-    if (cd == iconv_t(-1)) return QString::fromLatin1(bytes.data(), bytes.size());
-    QString out;
-    out.reserve(bytes.size());
-    char16_t buffer[256];
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = size_t(bytes.size());
-    while (inLeft > 0) {
-        char* outPtr = reinterpret_cast<char*>(buffer);
-        size_t outLeft = sizeof(buffer);
-        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(reinterpret_cast<const QChar*>(buffer), int((sizeof(buffer) - outLeft) / 2));
-        if (r == size_t(-1) && errno != E2BIG) {
-            // A byte the code page has no character for (or a cut pair): keep
-            // it as Latin-1 and go on after it.
-            out.append(QChar(uchar(*in)));
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return out;
+    // A byte the code page has no character for (or a cut pair) is kept as Latin-1.
+    return KpHelperString::DecodeWithIconv(bytes, name->constData());
 }
 
 // --- the reader ------------------------------------------------------------------------
