@@ -658,6 +658,35 @@ TEST_F(ShapePen, AModuleReleasedWhileItsDelayRunsGetsNoCallback) {
     EXPECT_EQ(itemCount(), 0u) << "the released module's strokes are dropped with it";
 }
 
+// A presentation whose slide list is still empty when the delay ends: the
+// strokes wait and are recognised once a slide is there to land on.
+struct ShapePenWithoutSlide : ShapePen {
+    void SetUp() override {
+        kptest::ensureGuiApp();
+        fake = std::make_unique<FakeFigures>(this);
+        modules = CKpModules::CreateFor(presentation.get(), &loadTools);
+        ASSERT_TRUE(modules);
+    }
+};
+
+TEST_F(ShapePenWithoutSlide, StrokesWaitForASlideAndAreNotLost) {
+    auto* pen = tool<CKpModuleSketchRecognition>(15);
+    ASSERT_TRUE(pen);
+    drawPath(pen, 0, dense({{100, 100}, {400, 100}}));
+    ASSERT_EQ(pen->collectedCount(), 1u);
+    pen->RecognizePending();
+    EXPECT_TRUE(fake->calls.empty()) << "no slide to put a figure on";
+    EXPECT_EQ(pen->collectedCount(), 1u) << "the stroke is kept for later";
+
+    ASSERT_EQ(slides()->AddSlide(-1, slideType, 0xFFFFFFFFu, QString(), nullptr), S_OK);
+    ASSERT_TRUE(slides()->activeSlide());
+    pen->RecognizePending();
+    ASSERT_EQ(fake->calls.size(), 1u) << "the kept stroke becomes its figure";
+    EXPECT_EQ(fake->calls.back().call, KpShapeFigure::Segment);
+    EXPECT_EQ(pen->collectedCount(), 0u);
+    EXPECT_EQ(itemCount(), 1u);
+}
+
 TEST_F(ShapePen, BuildsTheRecognitionRecordByItsExactName) {
     auto* pen = tool<CKpModuleSketchRecognition>(15);
     ASSERT_TRUE(pen);
