@@ -71,7 +71,7 @@ std::vector<std::pair<int, int>> GroupStrokesIntoCharacters(const std::vector<St
     for (int i = 0; i < int(strokes.size()); ++i) {
         const QRectF b = StrokeBounds(strokes[size_t(i)]);
         if (i > start && !b.isNull() && !current.isNull()) {
-            const bool gap = b.left() > current.right() + 0.2 * height;
+            const bool gap = b.left() > current.right() + 0.4 * height;
             const bool tooWide = b.right() - current.left() > 1.25 * height && b.left() > current.center().x();
             if (gap || tooWide) {
                 groups.emplace_back(start, i - 1);

@@ -19,9 +19,9 @@
 namespace scrivane {
 
 // Consecutive strokes that belong to one character: index ranges, both ends
-// inclusive. A stroke starts a new character when it begins clearly right of
-// the character so far, or when the character would grow much wider than
-// the line is high. Strokes without a finite point join their neighbour.
+// inclusive. A stroke starts a new character when it begins more than 0.4
+// line heights right of the character so far, or when it lies right of the
+// character's middle and the character would grow over 1.25 line heights wide. Strokes without a finite point join their neighbour.
 std::vector<std::pair<int, int>> GroupStrokesIntoCharacters(const std::vector<Stroke>& strokes);
 
 // The bounds of a stroke's finite points; a null rectangle when it has none.
