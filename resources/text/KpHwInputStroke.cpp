@@ -105,9 +105,17 @@ void AppendBezierGroups(QPainterPath& path, const TevInputStroke::Points& c) {
 
 using kp::stowery::AppendBezierGroups;
 
-TevInputStroke::TevInputStroke(ITevInputStrokeOwner* owner) : m_owner(owner) {
-    m_outline.setFillRule(Qt::OddEvenFill);
+namespace {
+// No canvas reaches this far; a point beyond it (or not a number) is a
+// broken sample, and fitting through it would only spread the damage.
+constexpr float kFarthest = 1e7f;
+bool usable(const KpInkPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest;
 }
+} // namespace
+
+// The outline keeps QPainterPath's own fill rule, odd-even (alternate).
+TevInputStroke::TevInputStroke(ITevInputStrokeOwner* owner) : m_owner(owner) {}
 
 TevInputStroke::~TevInputStroke() = default;
 
@@ -120,7 +128,6 @@ void TevInputStroke::BeginPoints(Points& points, const TevInputPoint& point, boo
     m_splitIndex = 0;
     m_continuity = 0;
     m_outline = QPainterPath();
-    m_outline.setFillRule(Qt::OddEvenFill);
     m_confirmed.clear();
     m_tail.clear();
     points.clear();
@@ -152,7 +159,6 @@ void TevInputStroke::fitTail(const Points& points) {
 
 void TevInputStroke::rebuildOutline(bool withConfirmed) {
     m_outline = QPainterPath();
-    m_outline.setFillRule(Qt::OddEvenFill);
     if (withConfirmed) AppendBezierGroups(m_outline, m_confirmed);
     AppendBezierGroups(m_outline, m_tail);
 }
@@ -183,8 +189,8 @@ void TevInputStroke::AddPointIncremental(Points& points, const TevInputPoint& po
     if (points.empty()) return;
     const KpInkPoint p = point.ink();
     const float d = kp::ink::Distance(points.back(), p);
-    // Too close, or not a number (a coordinate that is not finite): dropped.
-    if (!(d > 1e-6f) || !std::isfinite(d)) return;
+    // Too close, or a broken sample: dropped.
+    if (!(d > 1e-6f) || !usable(p)) return;
     points.push_back(p);
     m_lengths.push_back(m_lengths.back() + d);
     if (m_lengths.back() - m_lengths[size_t(m_splitIndex)] >= m_pieceLength) {
@@ -206,7 +212,7 @@ void TevInputStroke::AddPointFullRedraw(Points& points, const TevInputPoint& poi
     if (points.empty()) return;
     const KpInkPoint p = point.ink();
     const float d = kp::ink::Distance(points.back(), p);
-    if (!(d > 1e-6f) || !std::isfinite(d)) return;
+    if (!(d > 1e-6f) || !usable(p)) return;
     points.push_back(p);
     m_lengths.push_back(m_lengths.back() + d);
     const float travelled = m_lengths.back() - m_lengths[size_t(m_splitIndex)];
@@ -232,7 +238,7 @@ void TevInputStroke::EndPoints(Points& points, const TevInputPoint& point, bool 
         BeginPoints(points, point, repaint);
     }
     KpInkPoint p = point.ink();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+    if (!usable(p)) {
         // A pen-up off the numbers ends where the pen last was.
         p.x = points.back().x;
         p.y = points.back().y;
@@ -249,7 +255,6 @@ void TevInputStroke::EndPoints(Points& points, const TevInputPoint& point, bool 
     fitTail(points);
     m_confirmed.insert(m_confirmed.end(), m_tail.begin(), m_tail.end());
     m_outline = QPainterPath();
-    m_outline.setFillRule(Qt::OddEvenFill);
     AppendBezierGroups(m_outline, m_confirmed);
     if (repaint && m_lengths.back() <= 5.0f) showRect(GetBounds());
     m_lengths.clear();
