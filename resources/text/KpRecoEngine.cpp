@@ -101,3 +101,12 @@ bool UsesWordSpacing(uint16_t language, int32_t engineType) {
 }
 
 } // namespace kp::stowery
+
+namespace kp::stowery {
+scrivane::Stroke ToEngineStroke(const TevInputStroke::Points& points, bool withTime) {
+    scrivane::Stroke out;
+    out.reserve(points.size());
+    for (const KpInkPoint& p : points) out.push_back({p.x, p.y, withTime ? p.time : 0});
+    return out;
+}
+} // namespace kp::stowery

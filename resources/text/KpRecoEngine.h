@@ -33,3 +33,11 @@ void SetRecoEngineLibrary(const QString& path);
 bool UsesWordSpacing(uint16_t language, int32_t engineType);
 
 } // namespace kp::stowery
+
+#include "resources/text/KpHwInputStroke.h"
+
+namespace kp::stowery {
+// A stroke's raw points as the engine reads them; with withTime off every
+// time is 0 (ink read from the slide).
+scrivane::Stroke ToEngineStroke(const TevInputStroke::Points& points, bool withTime);
+} // namespace kp::stowery

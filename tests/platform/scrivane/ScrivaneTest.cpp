@@ -167,6 +167,7 @@ TEST_F(LoadedEngine, TesseractReadsNeatBlockCapitals) {
     EXPECT_EQ(ok, 1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(best(results[0]), "HELLO") << results[0].text;
+    EXPECT_NE(results[0].text.find("|$|"), std::string::npos) << "alternatives from the character choices";
     EXPECT_EQ(results[0].firstStroke, 0);
     EXPECT_EQ(results[0].lastStroke, int(strokes.size()) - 1);
 }
