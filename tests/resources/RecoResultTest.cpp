@@ -11,6 +11,7 @@
 #include "tests/support/KpTestApp.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextEdit>
@@ -284,6 +285,16 @@ TEST(CandidateMenu, ARealMenuAnswersTheChosenIdAndEscapeGivesNothing) {
         EXPECT_EQ(shown, QStringList({" 1.cat", " 2.cot", " Cancel"}));
         EXPECT_EQ(shownAt, QPoint(120, 80));
     }
+}
+
+TEST(CandidateMenu, WithoutAPointTheMenuOpensAtTheCursor) {
+    kptest::ensureWidgetApp();
+    ScriptedMenu menu(2);
+    QCursor::setPos(210, 145);
+    EXPECT_EQ(ShowCandidateMenu({"a", "b"}, nullptr, std::nullopt, false), 2);
+    EXPECT_EQ(menu.point, QCursor::pos());
+    EXPECT_EQ(ShowCandidateMenu({"a", "b"}, nullptr, QPoint(3, 4), false), 2);
+    EXPECT_EQ(menu.point, QPoint(3, 4));
 }
 
 TEST(CandidateMenu, TheLanguageManagerFallsBackToUnitedStatesEnglish) {

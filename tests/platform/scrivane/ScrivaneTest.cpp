@@ -5,13 +5,13 @@
 #include "platform/scrivane/SyntheticInk.h"
 #include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpModuleLoader.h"
+#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <limits>
 
@@ -44,7 +44,7 @@ Library library() {
 }
 
 // One engine from the built library for each test.
-class LoadedEngine : public ::testing::Test {
+class ScrivaneLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         app();
@@ -114,7 +114,7 @@ TEST(ScrivaneRules, InkPictureHoldsTheStrokesAtLineHeight) {
     EXPECT_TRUE(scrivane::DrawInk({{{nan, nan, 0}}, {{1e30f, 1e30f, 0}}}).image.isNull());
 }
 
-TEST_F(LoadedEngine, ExportsDescribeAnEngineOfTypeTwo) {
+TEST_F(ScrivaneLibrary, ExportsDescribeAnEngineOfTypeTwo) {
     EXPECT_EQ(lib.defaultType(), 2);
     EXPECT_EQ(engine->GetEngineType(), 2);
     EXPECT_EQ(engine->GetRecoLanguage(), 0x409);
@@ -125,7 +125,7 @@ TEST_F(LoadedEngine, ExportsDescribeAnEngineOfTypeTwo) {
     EXPECT_EQ(engine->IsAvailable(), 1);
 }
 
-TEST_F(LoadedEngine, ZinniaReadsSimpleChineseCharactersFirst) {
+TEST_F(ScrivaneLibrary, ZinniaReadsSimpleChineseCharactersFirst) {
     struct Case {
         uint16_t language;
         std::vector<Stroke> strokes;
@@ -149,7 +149,7 @@ TEST_F(LoadedEngine, ZinniaReadsSimpleChineseCharactersFirst) {
     }
 }
 
-TEST_F(LoadedEngine, TwoCharactersSideBySideGiveTwoResults) {
+TEST_F(ScrivaneLibrary, TwoCharactersSideBySideGiveTwoResults) {
     const auto results = read(0x804, Joined(ChineseOne(0, 0, 100), ChineseTen(140, 0, 100)));
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(best(results[0]), "\xe4\xb8\x80");
@@ -160,7 +160,7 @@ TEST_F(LoadedEngine, TwoCharactersSideBySideGiveTwoResults) {
     EXPECT_EQ(results[1].lastStroke, 2);
 }
 
-TEST_F(LoadedEngine, TesseractReadsNeatBlockCapitals) {
+TEST_F(ScrivaneLibrary, TesseractReadsNeatBlockCapitals) {
     const std::vector<Stroke> strokes = BlockWord("HELLO", 40, 60, 60);
     int32_t ok = 0;
     const auto results = read(0x409, strokes, &ok);
@@ -172,7 +172,7 @@ TEST_F(LoadedEngine, TesseractReadsNeatBlockCapitals) {
     EXPECT_EQ(results[0].lastStroke, int(strokes.size()) - 1);
 }
 
-TEST_F(LoadedEngine, TwoWordsGetTheirOwnStrokes) {
+TEST_F(ScrivaneLibrary, TwoWordsGetTheirOwnStrokes) {
     const std::vector<Stroke> first = BlockWord("HELLO", 0, 0, 60);
     const std::vector<Stroke> strokes = Joined(first, BlockWord("THE", 330, 0, 60));
     const auto results = read(0x409, strokes);
@@ -184,19 +184,18 @@ TEST_F(LoadedEngine, TwoWordsGetTheirOwnStrokes) {
     EXPECT_EQ(results[1].lastStroke, int(strokes.size()) - 1);
 }
 
-TEST_F(LoadedEngine, MissingOrCorruptModelsMakeTheEngineUnavailable) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString corrupt = dir.filePath(QStringLiteral("corrupt.model"));
+TEST_F(ScrivaneLibrary, MissingOrCorruptModelsMakeTheEngineUnavailable) {
+    kptest::TempRoot dir;
+    const QString corrupt = dir.file(QStringLiteral("corrupt.model"));
     QFile f(corrupt);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, '\x5a'));
     f.close();
-    QFile t(dir.filePath(QStringLiteral("eng.traineddata")));
+    QFile t(dir.file(QStringLiteral("eng.traineddata")));
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));
     t.write(QByteArray(4096, '\x01'));
     t.close();
-    const QByteArray missing = dir.filePath(QStringLiteral("none.model")).toLocal8Bit();
+    const QByteArray missing = dir.file(QStringLiteral("none.model")).toLocal8Bit();
     struct Case {
         int32_t kind;
         QByteArray path;
@@ -206,7 +205,7 @@ TEST_F(LoadedEngine, MissingOrCorruptModelsMakeTheEngineUnavailable) {
         {scrivane::ModelChinese, missing, 0x804},
         {scrivane::ModelChinese, corrupt.toLocal8Bit(), 0x804},
         {scrivane::ModelJapanese, missing, 0x411},
-        {scrivane::ModelLatin, dir.filePath(QStringLiteral("nowhere")).toLocal8Bit(), 0x409},
+        {scrivane::ModelLatin, dir.file(QStringLiteral("nowhere")).toLocal8Bit(), 0x409},
         {scrivane::ModelLatin, dir.path().toLocal8Bit(), 0x409},
     };
     for (const Case& c : cases) {
@@ -221,7 +220,7 @@ TEST_F(LoadedEngine, MissingOrCorruptModelsMakeTheEngineUnavailable) {
     }
 }
 
-TEST_F(LoadedEngine, BadInkGivesNoBrokenResult) {
+TEST_F(ScrivaneLibrary, BadInkGivesNoBrokenResult) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::vector<Stroke>> inks = {
         {},
