@@ -28,7 +28,7 @@ TevInputPoint TevInputPoint::operator*(float f) const {
     return TevInputPoint(x * f, y * f, scaledTime(time, f), pressure * f);
 }
 TevInputPoint TevInputPoint::operator/(float d) const {
-    return TevInputPoint(x / d, y / d, scaledTime(time, 1.0f / d), pressure / d);
+    return TevInputPoint(x / d, y / d, int32_t(uint32_t(double(uint32_t(time)) / double(d))), pressure / d);
 }
 float TevInputPoint::Dot(const TevInputPoint& o) const { return x * o.x + y * o.y; }
 float TevInputPoint::Length() const { return std::sqrt(x * x + y * y); }

@@ -197,6 +197,7 @@ TEST(HwInputStroke, InputPointArithmeticKeepsTimeUnsigned) {
     const TevInputPoint half = a / 2.0f;
     EXPECT_EQ(uint32_t(half.time), 0x7FFFFFFFu);
     EXPECT_FLOAT_EQ(half.x, 1.5f);
+    EXPECT_EQ((TevInputPoint(0, 0, 100) / 25.0f).time, 4) << "divided, not multiplied by a rounded 1/25";
     TevInputPoint n = a;
     n.Normalize();
     EXPECT_FLOAT_EQ(n.x, 0.6f);
