@@ -4,6 +4,7 @@
 #include "resources/media/KpItemPic.h"
 #include "resources/media/KpModuleImage.h"
 #include "resources/text/KpItemText.h"
+#include "resources/text/KpTInputHWStroke.h"
 
 #include <dlfcn.h>
 
@@ -19,6 +20,7 @@ const kp::ObjectMap& stoweryObjects() {
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
         kp::classEntry<CKpItemText>(CLSID_KpItemText, u"KpItemTextBox", false),
+        kp::classEntry<CKpTInputHWStroke>(CLSID_KpTInputHWStroke, u"KpTInputHWStroke", false),
     });
     return map;
 }
