@@ -1,6 +1,7 @@
 #include "plugins/mathematics/formula/editor/FormulaDialogs.h"
 
 #include "plugins/mathematics/formula/editor/FormulaCtrl.h"
+#include "plugins/mathematics/formula/editor/FormulaInsert.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -32,12 +33,7 @@ void paintSwatch(QPushButton* button, Colour c) {
     button->setIcon(QIcon(swatch));
 }
 
-CNode* bare(CBinTree& t, const char* kind) {
-    CNode* n = t.CreateNode(QLatin1String(kind));
-    delete n->DetachLeft();
-    delete n->DetachRight();
-    return n;
-}
+CNode* bare(CBinTree& t, const char* kind) { return NewBareNode(t, QLatin1String(kind)); }
 
 CNode* leaf(CBinTree& t, const char* kind, const QString& text) {
     CNode* n = bare(t, kind);

@@ -34,6 +34,13 @@ const PaletteButton* FindPaletteButton(int id) {
     return nullptr;
 }
 
+CNode* NewBareNode(CBinTree& t, const QString& kind) {
+    CNode* n = t.CreateNode(kind);
+    delete n->DetachLeft();
+    delete n->DetachRight();
+    return n;
+}
+
 namespace {
 
 enum Side { Left = 1, Right = 2 };
@@ -50,13 +57,7 @@ void putRight(CNode* n, CNode* child) {
     n->SetRight(child);
 }
 
-// A node of the kind without the children it is made with.
-CNode* bare(CBinTree& t, const QString& kind) {
-    CNode* n = t.CreateNode(kind);
-    delete n->DetachLeft();
-    delete n->DetachRight();
-    return n;
-}
+CNode* bare(CBinTree& t, const QString& kind) { return NewBareNode(t, kind); }
 
 // The kind put in the selected node's place, the selected node becoming its
 // child on the side; the selection stays on the node that was selected.

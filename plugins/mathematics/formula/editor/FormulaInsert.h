@@ -12,6 +12,7 @@
 namespace kp::formula {
 
 class CBinTree;
+class CNode;
 
 struct PaletteButton {
     int id;
@@ -31,6 +32,9 @@ const PaletteButton* FindPaletteButton(int id);
 // Asks the matrix size; a value of -1 on the way in is fixed at 1 and not
 // asked. False when the user cancels.
 using MatrixSizeAsk = std::function<bool(int* rows, int* columns)>;
+
+// A node of the kind without the children it is made with.
+CNode* NewBareNode(CBinTree& tree, const QString& kind);
 
 // The entry of the button applied to the tree's selection. True when the
 // formula changed (the editor then takes an undo checkpoint); false when the

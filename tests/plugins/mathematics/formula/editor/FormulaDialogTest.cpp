@@ -248,3 +248,44 @@ TEST(FormulaMatrix, AFixedRowShowsADisabledOneAndSizesAreChecked) {
 
 } // namespace
 } // namespace kp::formula::test
+
+namespace kp::formula::test {
+namespace {
+
+// The dialog as a teacher sees it: a formula built from the palette, shown
+// in the control with its selection; with KP_SCREENSHOT_DIR set, the screen
+// is saved with the "Mat" popup open.
+TEST(FormulaEditor, TheDialogShowsTheFormulaAndItsPalette) {
+    TestDlg dlg;
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    CNode* hole = dlg.tree.GetRoot()->GetRight();
+    dlg.tree.SetSelection(hole, 1);
+    dlg.OnPaletteEntry(0, 33000); // hole / hole
+    dlg.OnPaletteEntry(1, 33500); // a sum with a lower limit around the numerator
+    CNode* numerator = dlg.tree.GetRoot()->GetRight()->GetLeft()->GetRight();
+    ASSERT_TRUE(numerator);
+    dlg.tree.SetSelection(numerator, 1);
+    QTest::keyClick(dlg.control()->viewport(), Qt::Key_X);
+    ASSERT_TRUE(dlg.control()->inPlaceEdit());
+    QTest::keyClick(dlg.control()->inPlaceEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    const QImage shown = dlg.control()->viewport()->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) inked += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(inked, 50) << "the formula is drawn";
+    const QImage button = dlg.paletteButton(33000)->grab().toImage();
+    EXPECT_NE(button.pixel(6, button.height() / 2), button.pixel(1, 1)) << "the button shows its first picture";
+    const QString dir = qEnvironmentVariable("KP_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        dlg.paletteButton(33150)->openPopup();
+        QApplication::processEvents();
+        QTest::qWait(200);
+        dlg.screen()->grabWindow(0).save(dir + QStringLiteral("/formula-editor.png"));
+    }
+}
+
+} // namespace
+} // namespace kp::formula::test
