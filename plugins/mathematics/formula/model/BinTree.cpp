@@ -12,7 +12,45 @@
 
 namespace kp::formula {
 
+void CFormulaUndo::CheckPoint() {
+    if (m_checkpoint > 0) return;
+    QByteArray snapshot = StoreState();
+    if (m_undo.size() > m_levels) m_undo.removeLast();
+    m_undo.prepend(std::move(snapshot));
+    m_redo.clear();
+}
+
+bool CFormulaUndo::Undo() {
+    if (m_undo.size() <= 1) return false;
+    m_redo.prepend(m_undo.takeFirst());
+    RestoreState(m_undo.first());
+    return true;
+}
+
+bool CFormulaUndo::Redo() {
+    if (m_redo.isEmpty()) return false;
+    QByteArray snapshot = m_redo.takeFirst();
+    if (m_undo.size() > m_levels) m_undo.removeLast();
+    m_undo.prepend(snapshot);
+    RestoreState(snapshot);
+    return true;
+}
+
 CBinTree::~CBinTree() { DeleteContents(); }
+
+QByteArray CBinTree::StoreState() {
+    CNode* selected = m_selected;
+    const int part = m_selectionPart;
+    QByteArray snapshot = Store();
+    m_selected = selected;
+    m_selectionPart = part;
+    return snapshot;
+}
+
+void CBinTree::RestoreState(const QByteArray& snapshot) {
+    DeleteContents();
+    Load(snapshot);
+}
 
 bool CBinTree::Draw(IFormulaCanvas& dc, const FormulaRect& rect, bool opaque) {
     if (!m_root) return false;

@@ -16,14 +16,31 @@ namespace kp::formula {
 
 class CBinTreeFormat;
 
-// Snapshot undo: whole-tree records, four levels.
+// Snapshot undo of the editor: whole-tree records, newest first. The undo
+// list holds the current state at its front and at most five snapshots; a
+// checkpoint empties the redo list. Checkpoints are skipped while locked.
 class CFormulaUndo {
 public:
     virtual ~CFormulaUndo() = default;
+    void CheckPoint();
+    // Back to the snapshot before the current one; false when there is none.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return m_undo.size() > 1; }
+    bool CanRedo() const { return !m_redo.isEmpty(); }
+    void ClearUndo() { m_undo.clear(); m_redo.clear(); }
     void ClearRedo() { m_redo.clear(); }
+    void LockUndo() { ++m_checkpoint; }
+    void UnlockUndo() { if (m_checkpoint > 0) --m_checkpoint; }
     int UndoLevels() const { return m_levels; }
+    qsizetype UndoCount() const { return m_undo.size(); }
+    qsizetype RedoCount() const { return m_redo.size(); }
 
 protected:
+    // The whole state as a record, and the state loaded back from one.
+    virtual QByteArray StoreState() = 0;
+    virtual void RestoreState(const QByteArray& snapshot) = 0;
+
     QList<QByteArray> m_undo;
     QList<QByteArray> m_redo;
     int m_levels = 4;
@@ -80,6 +97,12 @@ public:
     // Loads with the reader's option of the 8-bit text code page.
     bool Load(const QByteArray& bytes);
     QByteArray Store();
+
+protected:
+    // The record of the whole formula; the selection stays as it is.
+    QByteArray StoreState() override;
+    // Drops the current formula and loads the snapshot (the selection goes).
+    void RestoreState(const QByteArray& snapshot) override;
 
 private:
     CNode* m_root = nullptr;

@@ -91,6 +91,7 @@ public:
     const QString& GetDisplayText() const { return m_displayText; }
     void SetDisplayText(const QString& t) { m_displayText = t; }
     const QString& GetDescription() const { return m_description; }
+    void SetDescription(const QString& d) { m_description = d; }
     QString GetFaceName() const { return m_font.faceName; }
     const FormulaFont& GetFont() const { return m_font; }
     void SetFont(const FormulaFont& f) { m_font = f; }
@@ -106,6 +107,7 @@ public:
     virtual void SetValue(double) {}
     virtual int32_t GetAttr1() const { return 0; }
     virtual int32_t GetAttr2() const { return 0; }
+    virtual void SetAttrs(int32_t, int32_t) {}
 
     // Fills the fields of the kind's table row (the factory calls it).
     void InitKind(const FormulaKindInfo& info);
@@ -189,6 +191,7 @@ public:
     void SetValue(double v) override { m_value = v; }
     int32_t GetAttr1() const override { return m_attr1; }
     int32_t GetAttr2() const override { return m_attr2; }
+    void SetAttrs(int32_t a1, int32_t a2) override { m_attr1 = a1; m_attr2 = a2; }
 
 protected:
     void ApplyOwnFormat(const CBinTreeFormat& set) override;
