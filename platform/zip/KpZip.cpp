@@ -115,6 +115,7 @@ int64_t Archive::find(const QString& name, bool ignoreCase) const {
 
 bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes,
                         QByteArray* keep, qsizetype room) {
+    if (keep) keep->clear();
     if (!m_zip) return fail(QStringLiteral("archive not open"));
     const EntryInfo info = entry(index);
     zip_file_t* file = zip_fopen_index_encrypted(m_zip, zip_uint64_t(index), 0,
@@ -140,7 +141,6 @@ bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArr
         return fail(QStringLiteral("cannot extract entry %1: entry expands past its limit").arg(index));
     }
     if (inPlace) {
-        keep->clear();
         keep->reserve(qsizetype(info.size) + std::max<qsizetype>(room, 1));
         keep->resize(qsizetype(info.size) + 1);
     } else {
