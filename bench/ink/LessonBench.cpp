@@ -67,9 +67,14 @@ void resetPeak() {
 struct Lesson {
     QTemporaryDir dir;
     QString file;       // the lesson
-    QByteArray xml;     // its document XML
-    QString xmlEntry;   // the two entries as files, for the zip layer
-    QString cndEntry;
+    QString xmlEntry;   // the two entries as files, for the zip layer and
+    QString cndEntry;   // the reference (the document XML is read from the
+                        // file when wanted, so that no copy of it is part of
+                        // the memory an open is measured with)
+    QByteArray xml() const {
+        QFile f(xmlEntry);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     explicit Lesson(int strokes) {
         const QString data = dir.filePath(QStringLiteral("data"));
         kp::ComPtr<CKpPresentation> p = newPresentation(data);
@@ -99,7 +104,6 @@ struct Lesson {
                 list->AddPrimitiveItem(-1, item.get(), 0);
             }
         }
-        p->SaveDocumentXml(loadBaseInformation, xml);
         file = dir.filePath(QStringLiteral("lesson.tev"));
         p->SetDirty(VARIANT_TRUE);
         p->FileSaveAs(file);
@@ -168,26 +172,27 @@ void BM_OpenLesson(benchmark::State& state) {
         p->finalRelease();
         state.ResumeTiming();
     }
-    state.counters["x_reference"] = ours / referenceRead(l.xml);
+    state.counters["x_reference"] = ours / referenceRead(l.xml());
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_OpenLesson)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadLessonXml(benchmark::State& state) {
     Lesson& l = lesson(int(state.range(0)));
+    const QByteArray xml = l.xml();
     double ours = 1e30, held = 0;
     for (auto _ : state) {
         kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
         const size_t before = mallinfo2().uordblks;
         const auto t0 = kpbench::Clock::now();
-        if (p->LoadDocumentXml(l.xml, loadBaseInformation) != S_OK) state.SkipWithError("read failed");
+        if (p->LoadDocumentXml(xml, loadBaseInformation) != S_OK) state.SkipWithError("read failed");
         ours = std::min(ours, kpbench::secondsSince(t0));
         held = double(mallinfo2().uordblks - before);
         state.PauseTiming();
         p->finalRelease();
         state.ResumeTiming();
     }
-    state.counters["x_reference"] = ours / referenceRead(l.xml);
+    state.counters["x_reference"] = ours / referenceRead(xml);
     // The heap the read lesson holds, per stroke.
     state.counters["B_per_stroke"] = held / double(kPages * state.range(0));
 }

@@ -152,18 +152,52 @@ std::vector<std::pair<QString, QString>> ParseTagList(const QString& text) {
 }
 
 void ResolveAttachmentPaths(const kp::xml::Element& element, const QString& folder) {
+    if (element.isNull()) return;
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-    forEachElement(element, [&](const kp::xml::Element& e) {
-        for (const QString& attribute : kAttachmentAttributes) {
-            const std::optional<QString> value = e.attribute(attribute);
-            if (!value || value->isEmpty()) continue;
-            QStringList names = value->split(QLatin1Char('|'));
+    // A walk over the elements in document order that asks the three
+    // attributes by their UTF-8 names in one pass: most elements name no file.
+    static constexpr const char* kNames[3] = {"MultiMediaFile", "DrawTexture", "FillTexture"};
+    static constexpr kp::xml::AttributeNames kSet(kNames);
+    std::vector<kp::xml::Element> pending{element};
+    while (!pending.empty()) {
+        const kp::xml::Element e = std::move(pending.back());
+        pending.pop_back();
+        const char* values[3];
+        e.attributesUtf8(kSet, values);
+        for (int i = 0; i < 3; ++i) {
+            if (!values[i] || !*values[i]) continue;
+            QStringList names = QString::fromUtf8(values[i]).split(QLatin1Char('|'));
             for (QString& name : names)
                 if (!name.isEmpty()) name = base + KpHelperPath::GetFileName(name, true);
-            e.setAttribute(attribute, names.join(QLatin1Char('|')));
+            e.setAttribute(kNames[i], names.join(QLatin1Char('|')));
         }
-    });
+        // Children pushed last first, so the first child is handled next.
+        const size_t at = pending.size();
+        for (kp::xml::Element c = e.firstChildElement(); c; c = c.nextSiblingElement()) pending.push_back(c);
+        std::reverse(pending.begin() + qsizetype(at), pending.end());
+    }
+}
+
+kp::xml::Element DocumentHeader(const kp::xml::Element& workSpace) {
+    if (workSpace.isNull()) return {};
+    kp::xml::Document header;
+    auto shallow = [&](const kp::xml::Element& from) {
+        kp::xml::Element to = header.createElement(from.tagName());
+        for (const kp::xml::Attribute& a : from.attributes()) to.setAttribute(a.name, a.value);
+        return to;
+    };
+    kp::xml::Element root = header.setDocumentElement(shallow(workSpace));
+    for (kp::xml::Element c = workSpace.firstChildElement(); c; c = c.nextSiblingElement()) {
+        if (!c.hasTagName("DataManager")) {
+            root.appendChild(c);
+            continue;
+        }
+        kp::xml::Element dataManager = root.appendChild(shallow(c));
+        for (kp::xml::Element d = c.firstChildElement(); d; d = d.nextSiblingElement())
+            dataManager.appendChild(d.hasTagName("Slides") ? shallow(d) : d);
+    }
+    return root;
 }
 
 void RenameAttachmentReferences(const kp::xml::Element& element, const QString& oldPath, const QString& newName) {
@@ -333,15 +367,28 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
         RemoveOpenFolder(staging);
         return failWith(error, QStringLiteral("%1: %2").arg(path, why));
     };
+    // The XML files are also kept in memory as they are extracted, so the
+    // document is parsed from the bytes read once, in their own storage.
     KpHelperArchiveFiles archive;
-    if (!archive.ExtractAll(path, staging)) return refuse(archive.lastError());
+    std::map<QString, QByteArray> held;
+    const auto isXml = [](const QString& name) { return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive); };
+    if (!archive.ExtractAll(path, staging, isXml, &held, kp::xml::Document::kParseRoom))
+        return refuse(archive.lastError());
     QString why;
     const QString xmlFile = findDocumentXml(staging, stemOf(path), &why);
     if (xmlFile.isEmpty()) return refuse(why);
     kp::xml::Document document;
-    if (!ReadDocumentXml(xmlFile, &document, &why)) return refuse(why);
-    const kp::xml::Element workSpace = document.documentElement();
-    const kp::xml::Element dataManager = workSpace.firstChildElement(QStringLiteral("DataManager"));
+    if (const auto kept = held.find(QFileInfo(xmlFile).fileName()); kept != held.end()) {
+        const kp::xml::Result result = document.loadBytes(std::move(kept->second));
+        held.clear();
+        if (!result)
+            return refuse(QStringLiteral("the document XML does not load: %1: %2").arg(xmlFile, result.message));
+    } else if (!ReadDocumentXml(xmlFile, &document, &why)) {
+        return refuse(why);
+    }
+    held.clear();
+    kp::xml::Element workSpace = document.documentElement();
+    kp::xml::Element dataManager = workSpace.firstChildElement(QStringLiteral("DataManager"));
     if (workSpace.tagName() != QLatin1String("WorkSpace") || dataManager.isNull())
         return refuse(QStringLiteral("the XML is no document (root %1)").arg(workSpace.tagName()));
     if ((options & 1) && dataManager.firstChildElement(QStringLiteral("Slides")).isNull())
@@ -398,12 +445,16 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
     const HRESULT read = slides->LoadFromXml(document, dataManager, options);
     slides->SetDocumentVersion(currentVersion);
     if (FAILED(read)) qCWarning(lcContainer).noquote() << path << ": the slides were not read whole";
+    // The slides hold what they read: the parsed document goes before the
+    // commands are read, and the presentation keeps the document's header.
+    p.SetXmlRoot(DocumentHeader(workSpace));
+    workSpace = dataManager = kp::xml::Element();
+    document = kp::xml::Document();
     if (!cndFile.isEmpty() && p.commandBuffer()) {
         KpCommandLoadReport report;
         if (FAILED(p.commandBuffer()->LoadCommandPump(cndFile, &report)))
             qCWarning(lcContainer).noquote() << path << ": the recorded commands do not load";
     }
-    p.SetXmlRoot(workSpace);
     if (folderUsed) *folderUsed = used;
     return true;
 }

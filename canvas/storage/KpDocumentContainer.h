@@ -53,6 +53,10 @@ QString FormatTagList(const std::map<QString, QString>& tags);
 std::vector<std::pair<QString, QString>> ParseTagList(const QString& text);
 // Every attachment attribute below (and on) the element pointed into the folder.
 void ResolveAttachmentPaths(const kp::xml::Element& element, const QString& folder);
+// A copy of a read document's root without what its slides hold: the root,
+// "DataManager" and its other children as they are, "Slides" with its
+// attributes only. What an opened presentation keeps of its document.
+kp::xml::Element DocumentHeader(const kp::xml::Element& workSpace);
 // Each attachment attribute value equal to oldPath gets its file-name part
 // replaced by newName.
 void RenameAttachmentReferences(const kp::xml::Element& element, const QString& oldPath, const QString& newName);

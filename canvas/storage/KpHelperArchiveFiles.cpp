@@ -127,7 +127,9 @@ bool KpHelperArchiveFiles::EnsureArchive(const QString& archivePath) {
     return true;
 }
 
-bool KpHelperArchiveFiles::ExtractAll(const QString& archivePath, const QString& folder) {
+bool KpHelperArchiveFiles::ExtractAll(const QString& archivePath, const QString& folder,
+                                      const std::function<bool(const QString& name)>& keep,
+                                      std::map<QString, QByteArray>* kept, qsizetype room) {
     m_error.clear();
     // Reading never opens the archive for writing.
     kp::zip::Archive archive;
@@ -173,7 +175,8 @@ bool KpHelperArchiveFiles::ExtractAll(const QString& archivePath, const QString&
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     for (const Planned& p : plan) {
-        if (!archive.extractTo(p.index, base + p.name, m_password, p.size))
+        QByteArray* bytes = kept && keep && keep(p.name) ? &(*kept)[p.name] : nullptr;
+        if (!archive.extractTo(p.index, base + p.name, m_password, p.size, bytes, room))
             return fail(QStringLiteral("%1: %2").arg(archivePath, archive.errorString()));
     }
     return true;

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 struct KpArchiveLimits {
@@ -40,7 +41,12 @@ public:
     // names that are empty, absolute or hold "..", names that come twice
     // (letter case ignored), more entries or more bytes than the limits
     // allow. The folder must exist; files are created, never overwritten.
-    bool ExtractAll(const QString& archivePath, const QString& folder);
+    // Entries whose file name `keep` answers true for are also left in
+    // `kept` by file name (read once for both, with `room` bytes of capacity
+    // past them), so a reader need not read the files back.
+    bool ExtractAll(const QString& archivePath, const QString& folder,
+                    const std::function<bool(const QString& name)>& keep = {},
+                    std::map<QString, QByteArray>* kept = nullptr, qsizetype room = 0);
     // Adds every file under its own name, replacing entries of that name
     // (letter case ignored).
     bool AddFiles(const QStringList& files, const QString& archivePath);

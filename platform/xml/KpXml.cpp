@@ -16,7 +16,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -151,7 +153,9 @@ struct DocumentData : detail::HandleCount {
     // few bytes from anywhere up to a text's end may be read at once.
     // Declared before `doc`, so it goes after the nodes pointing into it.
     static constexpr size_t kTextRoom = 16;
+    static_assert(Document::kParseRoom == qsizetype(1 + kTextRoom));
     std::unique_ptr<char[]> parsed;
+    QByteArray parsedBytes;  // the same, when the text came as bytes handed over
     uintptr_t parsedBegin = 0;
     uintptr_t parsedEnd = 0;  // past the terminator the parse was given
     bool inParsedText(const char* p) const {
@@ -1863,6 +1867,46 @@ pugi::xml_parse_result parseKept(DocumentData& d, const char* data, size_t size,
     }
     return d.doc.load_buffer(data, size, kParseFlags, encoding);  // drops what the first parse made
 }
+
+// Whether the library takes the text for UTF-8 whether or not it sees the
+// terminator after it: no byte-order mark of another encoding, no zero byte
+// among the first two, and a declaration, if any, that ends within the text
+// and names no Latin-1. (The library's parse of a copy is its parse of the
+// text with the terminator, in place; only the guess of the encoding sees
+// the text's own length.) Other texts go the copying way.
+bool surelyUtf8(const char* data, size_t size) {
+    if (size < 4) return false;
+    const auto d0 = uint8_t(data[0]), d1 = uint8_t(data[1]);
+    if (d0 == 0 || d1 == 0 || (d0 == 0xFE && d1 == 0xFF) || (d0 == 0xFF && d1 == 0xFE)) return false;
+    if (std::memcmp(data, "<?xm", 4) != 0) return true;
+    const std::string_view text(data, std::min<size_t>(size, 4096));
+    const size_t end = text.find("?>");
+    if (end == std::string_view::npos) return false;
+    std::string head(text.substr(0, end));
+    for (char& c : head) c = char(std::tolower(uint8_t(c)));
+    return head.find("latin1") == std::string::npos && head.find("iso-8859-1") == std::string::npos;
+}
+
+// The same over bytes handed over: their own storage, grown by the
+// terminator and the room after it, is what the library parses in place, so
+// a large text is never held twice (storage without that room is grown
+// once). A text that is UTF-8 parses exactly as the library's copy parses;
+// any other goes the copying way.
+pugi::xml_parse_result parseHandedOver(DocumentData& d, QByteArray&& bytes) {
+    const size_t size = size_t(bytes.size());
+    if (!g_keepParsed || !surelyUtf8(bytes.constData(), size))
+        return parseKept(d, bytes.constData(), size, pugi::encoding_auto);
+    bytes.resize(qsizetype(size + 1 + DocumentData::kTextRoom));
+    std::memset(bytes.data() + size, 0, 1 + DocumentData::kTextRoom);
+    d.parsedBytes = std::move(bytes);
+    char* at = d.parsedBytes.data();
+    pugi::xml_parse_result r = d.doc.load_buffer_inplace(at, size + 1, kParseFlags, pugi::encoding_utf8);
+    if (r && r.encoding == pugi::encoding_utf8) {
+        d.parsedBegin = reinterpret_cast<uintptr_t>(at);
+        d.parsedEnd = d.parsedBegin + size + 1;
+    }
+    return r;
+}
 } // namespace
 
 namespace testing {
@@ -1872,6 +1916,23 @@ void setKeepsParsedText(bool on) { g_keepParsed = on; }
 Result Document::loadBytes(const QByteArray& bytes) {
     auto fresh = makeDocument();
     pugi::xml_parse_result r = parseKept(*fresh, bytes.constData(), size_t(bytes.size()), pugi::encoding_auto);
+    Result result;
+    if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
+        result.status = Result::Status::NoRootElement;
+        result.message = QStringLiteral("the text holds no element");
+    } else if (!r) {
+        result.status = Result::Status::Malformed;
+        result.message = describe(r.status, r.description());
+        result.offset = qint64(r.offset);
+    }
+    m_d = result ? fresh : makeDocument();
+    return result;
+}
+
+Result Document::loadBytes(QByteArray&& bytes) {
+    auto fresh = makeDocument();
+    pugi::xml_parse_result r = parseHandedOver(*fresh, std::move(bytes));
+    bytes = QByteArray();
     Result result;
     if (r.status == pugi::status_no_document_element || (r && !hasRootElement(*fresh))) {
         result.status = Result::Status::NoRootElement;
@@ -1917,14 +1978,26 @@ Result Document::loadFile(const QString& path) {
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
     }
-    const QByteArray bytes = f.readAll();
+    // Read with room for the parse after the text, so the parse takes the
+    // bytes over as they are.
+    QByteArray bytes;
+    const qint64 declared = f.size();
+    if (declared > 0 && declared < (qint64(1) << 40)) {
+        bytes.reserve(qsizetype(declared) + kParseRoom);
+        bytes.resize(qsizetype(declared));
+        const qint64 got = f.read(bytes.data(), declared);
+        bytes.resize(got < 0 ? 0 : qsizetype(got));
+        if (got == declared) bytes += f.readAll();  // a file that grew meanwhile
+    } else {
+        bytes = f.readAll();
+    }
     if (f.error() != QFileDevice::NoError) {
         m_d = makeDocument();
         result.status = Result::Status::IoError;
         result.message = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return result;
     }
-    result = loadBytes(bytes);
+    result = loadBytes(std::move(bytes));
     if (!result)
         result.message = QStringLiteral("%1: %2").arg(path, result.message);
     return result;

@@ -384,6 +384,11 @@ public:
     // Bytes whose encoding is found from a byte-order mark or the
     // declaration (UTF-8 when neither says otherwise).
     Result loadBytes(const QByteArray& bytes);
+    // The same, parsing the bytes in their own storage (taken over, left
+    // empty): a large text is not copied. Storage with kParseRoom bytes of
+    // capacity past the text is not even grown.
+    Result loadBytes(QByteArray&& bytes);
+    static constexpr qsizetype kParseRoom = 17;
 
     static Document fromFile(const QString& path, Result* result = nullptr);
     static Document fromXml(const QString& text, Result* result = nullptr);

@@ -9,7 +9,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -111,7 +113,9 @@ int64_t Archive::find(const QString& name, bool ignoreCase) const {
     return zip_name_locate(m_zip, name.toUtf8().constData(), ignoreCase ? ZIP_FL_NOCASE : 0);
 }
 
-bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes) {
+bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes,
+                        QByteArray* keep, qsizetype room) {
+    if (keep) keep->clear();
     if (!m_zip) return fail(QStringLiteral("archive not open"));
     const EntryInfo info = entry(index);
     zip_file_t* file = zip_fopen_index_encrypted(m_zip, zip_uint64_t(index), 0,
@@ -124,12 +128,31 @@ bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArr
         return fail(QStringLiteral("cannot create the file for entry %1: %2").arg(index).arg(reason));
     }
     static constexpr size_t kBuffer = 65536;
-    QByteArray buffer(qsizetype(kBuffer), Qt::Uninitialized);
+    QByteArray buffer;
+    // Kept bytes are read straight into their place, the declared size at
+    // once (the size the limits let through); one byte more shows an entry
+    // longer than it declares.
+    const bool inPlace = keep != nullptr;
+    if (keep && (info.size > maxBytes || info.size >= uint64_t(std::numeric_limits<qsizetype>::max() / 2))) {
+        zip_fclose(file);
+        ::close(fd);
+        ::unlink(native(targetFile).constData());
+        keep->clear();
+        return fail(QStringLiteral("cannot extract entry %1: entry expands past its limit").arg(index));
+    }
+    if (inPlace) {
+        keep->reserve(qsizetype(info.size) + std::max<qsizetype>(room, 1));
+        keep->resize(qsizetype(info.size) + 1);
+    } else {
+        buffer.resize(qsizetype(kBuffer));
+    }
     uint64_t total = 0;
     bool ok = true;
     QString why;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), kBuffer);
+        char* into = inPlace ? keep->data() + total : buffer.data();
+        const size_t want = inPlace ? size_t(info.size + 1 - std::min(total, info.size)) : kBuffer;
+        const zip_int64_t n = zip_fread(file, into, want);
         if (n < 0) {
             ok = false;
             why = QString::fromUtf8(zip_file_strerror(file));
@@ -142,7 +165,7 @@ bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArr
             why = QStringLiteral("entry expands past its limit");
             break;
         }
-        if (!writeAll(fd, buffer.constData(), size_t(n))) {
+        if (!writeAll(fd, into, size_t(n))) {
             ok = false;
             why = QString::fromLocal8Bit(std::strerror(errno));
             break;
@@ -162,8 +185,10 @@ bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArr
     }
     if (!ok) {
         ::unlink(native(targetFile).constData());
+        if (keep) keep->clear();
         return fail(QStringLiteral("cannot extract entry %1: %2").arg(index).arg(why));
     }
+    if (inPlace) keep->resize(qsizetype(total));
     return true;
 }
 

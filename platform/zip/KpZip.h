@@ -62,7 +62,10 @@ public:
     // Stops with an error when the entry yields more than `maxBytes` or
     // more than it declares, or when the password or the data is wrong; a
     // partly written target is removed.
-    bool extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes);
+    // With `keep`, the bytes are also left there (with `room` bytes of
+    // capacity past them), read once for both.
+    bool extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes,
+                   QByteArray* keep = nullptr, qsizetype room = 0);
     // The entry's bytes in memory (for small entries and for checks).
     bool read(int64_t index, const QByteArray& password, QByteArray* out, uint64_t maxBytes);
 

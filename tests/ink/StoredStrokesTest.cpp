@@ -5,6 +5,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/paint/KpItemIndex.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpItemBuilder.h"
@@ -15,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +239,73 @@ TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
         for (int x = 0; x < page.width(); x += 2) inked += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(inked, 500) << "the page shows its strokes";
     EXPECT_EQ(sha256(imageBytes(page)), "d42901e6f2b90ecafbac0f7f63ad43d3a241743e917ec543c4762ab4c51c3131");
+}
+
+// A page of many strokes read from a lesson makes their outlines side by
+// side when its items are first indexed for painting: every outline, every
+// bound and the painted page are those of the same strokes made one after
+// the other, and the document they write is the same.
+TEST(StoredStrokes, APageOfReadStrokesMadeSideBySideIsTheSameAsMadeInTurn) {
+    QByteArray bytes;
+    {
+        InkDocument doc;
+        doc.addSlide(1800000000000200000ull);
+        uint32_t seed = 53;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24);
+        };
+        for (int s = 0; s < 300; ++s) {
+            std::vector<QPointF> points;
+            double x = 40 + 900 * next(), y = 40 + 650 * next(), heading = next() * 6.283;
+            const double speed = s % 9 == 4 ? 0.04 : 0.8 + 3 * next(), turn = (next() - 0.5) * 0.3;
+            for (int i = 0; i < 60; ++i) {
+                points.emplace_back(x, y);
+                heading += turn + 0.1 * std::sin(i / 5.0);
+                x += speed * std::cos(heading);
+                y += speed * std::sin(heading);
+            }
+            doc.draw(points, 1800000000002000000ull + uint64_t(s));
+        }
+        ASSERT_EQ(doc.presentation->SaveDocumentXml(loadBaseInformation, bytes), S_OK);
+    }
+    InkDocument inTurn, sideBySide;
+    ASSERT_EQ(inTurn.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
+    ASSERT_EQ(sideBySide.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
+    CKpPrimitiveItems* serial = inTurn.slides()->visible()[0]->itemList();
+    CKpPrimitiveItems* parallel = sideBySide.slides()->visible()[0]->itemList();
+    const auto serialItems = serial->items(CKpPrimitiveItems::List::Shown);
+    const auto parallelItems = parallel->items(CKpPrimitiveItems::List::Shown);
+    ASSERT_EQ(serialItems.size(), 300u);
+    ASSERT_EQ(parallelItems.size(), 300u);
+    for (IKpPrimitiveItem* item : serialItems) {
+        QPainterPath* path = nullptr;
+        kp::query<IKpStroke>(item)->GetPointsGdiplusPath(&path);
+    }
+    KpItemIndex index;
+    index.Refresh(parallel);
+    EXPECT_EQ(index.size(), 300u);
+    for (size_t i = 0; i < serialItems.size(); ++i) {
+        QPainterPath *a = nullptr, *b = nullptr;
+        kp::query<IKpStroke>(serialItems[i])->GetPointsGdiplusPath(&a);
+        kp::query<IKpStroke>(parallelItems[i])->GetPointsGdiplusPath(&b);
+        ASSERT_TRUE(a && b);
+        ASSERT_GT(a->elementCount(), 1) << i;
+        ASSERT_EQ(a->elementCount(), b->elementCount()) << i;
+        for (int e = 0; e < a->elementCount(); ++e) {
+            ASSERT_EQ(a->elementAt(e).x, b->elementAt(e).x) << i << " " << e;
+            ASSERT_EQ(a->elementAt(e).y, b->elementAt(e).y) << i << " " << e;
+            ASSERT_EQ(a->elementAt(e).type, b->elementAt(e).type) << i << " " << e;
+        }
+        float ax, ay, aw, ah, bx, by, bw, bh;
+        serialItems[i]->GetBoundingBox(&ax, &ay, &aw, &ah);
+        parallelItems[i]->GetBoundingBox(&bx, &by, &bw, &bh);
+        EXPECT_EQ(QRectF(ax, ay, aw, ah), QRectF(bx, by, bw, bh)) << i;
+    }
+    EXPECT_EQ(imageBytes(paintPage(inTurn.slides()->visible()[0])),
+              imageBytes(paintPage(sideBySide.slides()->visible()[0])));
+    QByteArray a, b;
+    ASSERT_EQ(inTurn.presentation->SaveDocumentXml(loadBaseInformation, a), S_OK);
+    ASSERT_EQ(sideBySide.presentation->SaveDocumentXml(loadBaseInformation, b), S_OK);
+    EXPECT_EQ(sha256(a), sha256(b));
 }

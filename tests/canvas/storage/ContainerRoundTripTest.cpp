@@ -124,6 +124,13 @@ TEST(ContainerRoundTrip, LessonWithClashingAndLargeAttachmentsSurvivesTwoSaves) 
         kp::xml::Element root;
         g.ip()->GetXMLDocRootElement(&root);
         EXPECT_EQ(root.tagName(), "WorkSpace");
+        // The presentation keeps the document's header, not what the slides
+        // read: the slides element without its content.
+        const kp::xml::Element dataManager = root.firstChildElement("DataManager");
+        EXPECT_EQ(dataManager.attributeOr("Tev-Version", QString()), "5");
+        const kp::xml::Element slidesElement = dataManager.firstChildElement("Slides");
+        EXPECT_FALSE(slidesElement.isNull());
+        EXPECT_TRUE(slidesElement.firstChildElement().isNull());
 
         g.ip()->SetDirty(VARIANT_TRUE);
         ASSERT_EQ(g.ip()->FileSaveAs(second), S_OK);

@@ -603,6 +603,38 @@ TEST(XmlRecordReading, LoadedTextKeptByTheDocumentParsesAsTheLibraryParsesIt) {
         }
 }
 
+// Bytes handed over with room after them are parsed where they lie, not
+// copied: the values are read from their storage, which the document keeps
+// after the bytes' handle is gone. A text in another encoding, or given
+// without room, still reads as the copying load reads it.
+TEST(XmlRecordReading, BytesHandedOverAreParsedInTheirOwnStorage) {
+    const QByteArray text("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"12.00,3.00,\"><k v=\"x&amp;y\"/></a>");
+    QByteArray bytes;
+    bytes.reserve(text.size() + Document::kParseRoom);
+    bytes.append(text);
+    const char* storage = bytes.constData();
+    Document d;
+    ASSERT_TRUE(d.loadBytes(std::move(bytes)));
+    EXPECT_TRUE(bytes.isEmpty());
+    const char* b = d.documentElement().attributeUtf8("b");
+    ASSERT_TRUE(b);
+    EXPECT_STREQ(b, "12.00,3.00,");
+    EXPECT_GE(b, storage);
+    EXPECT_LT(b, storage + text.size());
+    EXPECT_TRUE(d.readsAhead(b));
+    EXPECT_STREQ(d.documentElement().firstChildElement("k").attributeUtf8("v"), "x&y");
+
+    for (const QByteArray& other : {QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xE9\"/>"),
+                                    QByteArray("<a b=\"1\"/>"), QByteArray("<a b=\"1\"")}) {
+        Document copied, handed;
+        const kp::xml::Result a = copied.loadBytes(other);
+        const kp::xml::Result h = handed.loadBytes(QByteArray(other));
+        EXPECT_EQ(a.status, h.status) << other.toStdString();
+        EXPECT_EQ(a.offset, h.offset) << other.toStdString();
+        EXPECT_EQ(copied.toBytes(), handed.toBytes()) << other.toStdString();
+    }
+}
+
 // Values of a loaded document lie in its kept text, with room to read past
 // their ends; values set afterwards, another document's and a text parsed
 // the library's own way (not UTF-8) are not said to.

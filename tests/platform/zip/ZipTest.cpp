@@ -87,6 +87,13 @@ TEST(ZipArchive, EncryptedEntriesReadBackHereAndWithUnzip) {
         const QString out = dir.filePath("out-" + name);
         ASSERT_TRUE(a.extractTo(i, out, kPassword, 1 << 30)) << a.errorString().toStdString();
         EXPECT_EQ(readFile(out), bytes);
+        // Kept as well: the same bytes in memory, with the room asked for.
+        const QString kept = dir.filePath("kept-" + name);
+        QByteArray held("old");
+        ASSERT_TRUE(a.extractTo(i, kept, kPassword, 1 << 30, &held, 17)) << a.errorString().toStdString();
+        EXPECT_EQ(held, bytes);
+        EXPECT_GE(held.capacity(), bytes.size() + 17);
+        EXPECT_EQ(readFile(kept), bytes);
     }
     // Compressed at level 5: the repetitive text shrinks.
     EXPECT_LT(a.entry(a.find("a.txt", false)).compressedSize, uint64_t(text.size() / 10));
@@ -115,10 +122,18 @@ TEST(ZipArchive, WrongPasswordAndDamagedDataAreRefused) {
             const QString out = dir.filePath("w" + QString::fromLatin1(wrong.toHex()));
             EXPECT_FALSE(a.extractTo(0, out, wrong, 1 << 30));
             EXPECT_FALSE(QFile::exists(out)) << "a refused entry leaves no file";
+            QByteArray held("old");
+            EXPECT_FALSE(a.extractTo(0, out, wrong, 1 << 30, &held, 17));
+            EXPECT_FALSE(QFile::exists(out));
+            EXPECT_TRUE(held.isEmpty()) << "a refused entry leaves no bytes";
         }
         // The limit holds even when the entry is fine.
         EXPECT_FALSE(a.extractTo(0, dir.filePath("limited"), kPassword, 1000));
         EXPECT_FALSE(QFile::exists(dir.filePath("limited")));
+        QByteArray held("old");
+        EXPECT_FALSE(a.extractTo(0, dir.filePath("limited"), kPassword, 1000, &held, 17));
+        EXPECT_FALSE(QFile::exists(dir.filePath("limited")));
+        EXPECT_TRUE(held.isEmpty());
     }
     // Flipped bytes in the middle of the data: the CRC check catches them.
     QByteArray bytes = readFile(archive);
@@ -129,6 +144,9 @@ TEST(ZipArchive, WrongPasswordAndDamagedDataAreRefused) {
     if (d.open(damaged, kp::zip::Archive::Mode::ReadOnly)) {
         QByteArray back;
         EXPECT_FALSE(d.read(0, kPassword, &back, 1 << 30));
+        EXPECT_FALSE(d.extractTo(0, dir.filePath("damaged-kept"), kPassword, 1 << 30, &back, 17));
+        EXPECT_TRUE(back.isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.filePath("damaged-kept")));
     }
     // A file existing at the target is never overwritten or followed.
     kp::zip::Archive a;
