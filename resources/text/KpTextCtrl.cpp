@@ -87,22 +87,7 @@ bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
     font.setPointSizeF(kInitialPoints);
     m_doc->setDefaultFont(font);
     if (parent) {
-        auto* edit = new QTextEdit(parent);
-        edit->setObjectName(QStringLiteral("RICHEDIT50W"));
-        edit->setFrameShape(QFrame::NoFrame);
-        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        edit->setDocument(m_doc.get());
-        edit->setGeometry(rect.x(), rect.y(), std::max(1, rect.width()), std::max(1, rect.height()));
-        m_edit = edit;
-        // Only a change of the text is a change (formats alone are not).
-        QObject::connect(m_doc.get(), &QTextDocument::contentsChanged, edit, [this] {
-            QString text = m_doc->toPlainText();
-            if (text == m_lastText) return;
-            m_lastText = std::move(text);
-            notify(EN_CHANGE);
-        });
-        if (!m_canvasHost->hookedWindow()) m_canvasHost->HookWindow(parent);
+        makeEditWidget(parent, rect);
     } else {
         m_cursor = std::make_unique<QTextCursor>(m_doc.get());
         // Headless there is no canvas to notify: the owner fits the box.
@@ -122,6 +107,39 @@ bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
         m_edit->setFocus();
         m_edit->update();
     }
+    return true;
+}
+
+void CTextCtrl::makeEditWidget(QWidget* parent, const QRect& rect) {
+    auto* edit = new QTextEdit(parent);
+    edit->setObjectName(QStringLiteral("RICHEDIT50W"));
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setDocument(m_doc.get());
+    edit->setGeometry(rect.x(), rect.y(), std::max(1, rect.width()), std::max(1, rect.height()));
+    m_edit = edit;
+    // Only a change of the text is a change (formats alone are not).
+    QObject::connect(m_doc.get(), &QTextDocument::contentsChanged, edit, [this] {
+        QString text = m_doc->toPlainText();
+        if (text == m_lastText) return;
+        m_lastText = std::move(text);
+        notify(EN_CHANGE);
+    });
+    if (!m_canvasHost->hookedWindow()) m_canvasHost->HookWindow(parent);
+}
+
+bool CTextCtrl::AttachToParent(QWidget* parent) {
+    if (!m_created || m_edit || !parent) return false;
+    // The text, its formats and the selection stay: the editor shows the same document.
+    const QTextCursor selection = m_cursor ? *m_cursor : QTextCursor(m_doc.get());
+    m_lastText = m_doc->toPlainText();
+    makeEditWidget(parent, m_headlessRect);
+    m_cursor.reset();
+    m_edit->setTextCursor(selection);
+    SetTransparent(m_transparent);
+    applyWrap();
+    m_edit->hide();
     return true;
 }
 

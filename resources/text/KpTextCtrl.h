@@ -90,6 +90,10 @@ public:
     // works on its document alone with the rectangle as its geometry.
     bool Create(QWidget* parent, const QRect& rect);
     bool HasWindow() const { return m_created; }
+    // A control made without a parent gets its editor on the parent now
+    // (a box read from a lesson before its canvas existed); false when it
+    // has one already or is not made.
+    bool AttachToParent(QWidget* parent);
     QTextEdit* editWidget() const { return m_edit.data(); }
     QTextDocument* document() const { return m_doc.get(); }
     // The window rectangle in the parent's coordinates.
@@ -179,6 +183,7 @@ public:
     QWidget* clickWidget() const;
 
 private:
+    void makeEditWidget(QWidget* parent, const QRect& rect);
     QTextCursor cursor() const;
     void setCursor(const QTextCursor& cursor);
     int textLength() const;
