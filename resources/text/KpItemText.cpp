@@ -1,6 +1,7 @@
 #include "resources/text/KpItemText.h"
 
 #include "interfaces/IKpApplication.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpPresentation.h"
@@ -753,6 +754,7 @@ HRESULT CKpItemText::put_StateType(StateType state) {
     const StateType old = m_state;
     m_inputMode = 0;
     if (state == StateStatic || state == StateUnselect) StopSpeaking();
+    const QRectF editBounds = boundRect();
     const bool crossing = (old == StateEdit || state == StateEdit) && old != state;
     if (old == StateEdit && state != StateEdit) m_wasEmpty = m_editControl.IsEmpty();
     m_state = state;
@@ -768,9 +770,28 @@ HRESULT CKpItemText::put_StateType(StateType state) {
         }
         ClearGlyphList();
         Refresh();
-        if (old == StateEdit && state != StateEdit) fireEditEnded();
+        if (old == StateEdit && state != StateEdit) {
+            repaintOnSlide(editBounds);
+            fireEditEnded();
+        }
     }
     return S_OK;
+}
+
+// The box grew or shrank while it was edited: the slide reads its bounds
+// again and repaints where it was and where it is now.
+void CKpItemText::repaintOnSlide(const QRectF& before) {
+    if (!m_presentation) return;
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (FAILED(m_presentation->get_Slides(slides.put())) || !slides || FAILED(slides->get_ActiveSlide(slide.put())) ||
+        !slide)
+        return;
+    const QRectF area = before.united(boundRect()).adjusted(-2, -2, 2, 2);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    if (!services) return;
+    services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                        float(area.height()), VARIANT_TRUE);
 }
 
 void CKpItemText::fireEditEnded() {

@@ -191,6 +191,7 @@ private:
     void scaleCharacterHeights(double factor, double minimum);
     void ensureLayout();
     void fireEditEnded();
+    void repaintOnSlide(const QRectF& before);
     bool finiteTransformArguments(std::initializer_list<float> values) const;
 
     kp::stowery::CTextCtrl m_editControl{this};

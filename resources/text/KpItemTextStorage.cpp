@@ -34,7 +34,7 @@ QString positiveHeights(const QString& rtf) {
     if (!rtf.contains(QLatin1String("\\fs-"))) return rtf;
     static const QRegularExpression negative(QStringLiteral(R"((?<!\\)((?:\\\\)*)\\fs-(\d))"));
     QString out = rtf;
-    out.replace(negative, QStringLiteral("\\1\\\\fs\\2"));
+    out.replace(negative, QStringLiteral("\\1\\fs\\2"));
     return out;
 }
 
