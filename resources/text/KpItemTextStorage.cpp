@@ -22,6 +22,10 @@ using namespace kp::stowery;
 
 namespace {
 
+// The longest stored RTF a box reads: room for the longest text a box takes
+// (a million characters) with its formats.
+constexpr qsizetype kMaxStoredRtf = 4 << 20;
+
 bool finiteMatrix(const QTransform& m) {
     for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
         if (!std::isfinite(v)) return false;
@@ -125,6 +129,10 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
     m_editControl.m_maxWidth = std::isfinite(drawing.width()) && drawing.width() < INT_MAX ? int(drawing.width()) : 0;
     QString rtf;
     GetAttrString(element, "Text", rtf, QString());
+    if (rtf.size() > kMaxStoredRtf) {
+        qCWarning(lcStowery) << "a text box's stored text of" << rtf.size() << "characters is refused: the box loads empty";
+        rtf.clear();
+    }
     rtf = positiveHeights(rtf);
     if (uniform) {
         const int editWidth = m_editControl.m_maxWidth;
