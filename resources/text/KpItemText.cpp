@@ -388,7 +388,7 @@ void CKpItemText::placeWindowAt(const QRectF& r, bool show) {
     QTextEdit* edit = m_editControl.editWidget();
     const QRect rect(int(r.x()), int(r.y()), std::max(1, int(r.width())), std::max(1, int(r.height())));
     if (edit) {
-        edit->setGeometry(rect);
+        m_editControl.SetGeometry(rect);
         if (show) {
             edit->show();
             edit->activateWindow();
@@ -424,7 +424,8 @@ void CKpItemText::ClickIntoText(float x, float y) {
     QTextEdit* edit = m_editControl.editWidget();
     QWidget* canvas = FindCanvasWidget(m_canvasWnd);
     if (!edit || !canvas) return;
-    m_editControl.ClickAt(canvas->mapToGlobal(QPoint(int(x), int(y))));
+    // The editor shows the text in the page's size where the box is shown.
+    m_editControl.ClickAt(edit->mapToGlobal(QPoint(int(x), int(y)) - m_editControl.geometry().topLeft()));
 }
 
 // --- transforms ------------------------------------------------------------------------------

@@ -117,8 +117,8 @@ void CTextCtrl::makeEditWidget(QWidget* parent, const QRect& rect) {
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setDocument(m_doc.get());
-    edit->setGeometry(rect.x(), rect.y(), std::max(1, rect.width()), std::max(1, rect.height()));
     m_edit = edit;
+    SetGeometry(rect);
     // Only a change of the text is a change (formats alone are not).
     QObject::connect(m_doc.get(), &QTextDocument::contentsChanged, edit, [this] {
         QString text = m_doc->toPlainText();
@@ -143,14 +143,49 @@ bool CTextCtrl::AttachToParent(QWidget* parent) {
     return true;
 }
 
+// The canvas shows the page through its view (zoom and scroll, told in its
+// property "kpPageTransform"): the editor stands where its page point is
+// shown, in the page's own size.
+QPoint CTextCtrl::toParent(QPoint page) const {
+    QWidget* parent = m_edit ? m_edit->parentWidget() : nullptr;
+    const QVariant view = parent ? parent->property("kpPageTransform") : QVariant();
+    if (!view.canConvert<QTransform>()) return page;
+    return view.value<QTransform>().map(QPointF(page)).toPoint();
+}
+
+QPoint CTextCtrl::toPage(QPoint shown) const {
+    // The point last placed reads back exactly (no drift from rounding twice).
+    if (shown == toParent(m_pageTopLeft)) return m_pageTopLeft;
+    QWidget* parent = m_edit ? m_edit->parentWidget() : nullptr;
+    const QVariant view = parent ? parent->property("kpPageTransform") : QVariant();
+    if (!view.canConvert<QTransform>()) return shown;
+    bool invertible = false;
+    const QTransform inverse = view.value<QTransform>().inverted(&invertible);
+    return invertible ? inverse.map(QPointF(shown)).toPoint() : shown;
+}
+
 QRect CTextCtrl::geometry() const {
-    if (m_edit) return m_edit->geometry();
+    if (m_edit) return QRect(toPage(m_edit->pos()), m_edit->size());
     return m_headlessRect;
 }
 
+void CTextCtrl::SetGeometry(const QRect& page) {
+    const QRect r(page.topLeft(), QSize(std::max(1, page.width()), std::max(1, page.height())));
+    if (!m_edit) {
+        m_headlessRect = r;
+        return;
+    }
+    m_pageTopLeft = r.topLeft();
+    m_edit->setGeometry(QRect(toParent(r.topLeft()), r.size()));
+}
+
 void CTextCtrl::Move(QPoint topLeft) {
-    if (m_edit) m_edit->move(topLeft);
-    else m_headlessRect.moveTopLeft(topLeft);
+    if (m_edit) {
+        m_pageTopLeft = topLeft;
+        m_edit->move(toParent(topLeft));
+    } else {
+        m_headlessRect.moveTopLeft(topLeft);
+    }
 }
 
 QWidget* CTextCtrl::clickWidget() const { return m_edit ? m_edit->viewport() : nullptr; }

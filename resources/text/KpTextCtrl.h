@@ -99,6 +99,8 @@ public:
     // The window rectangle in the parent's coordinates.
     QRect geometry() const;
     void Move(QPoint topLeft);
+    // The window's rectangle in the parent's (page) coordinates.
+    void SetGeometry(const QRect& rect);
     // Headless: the rectangle that stands for the parent window.
     void SetHeadlessParentRect(const QRect& rect) { m_headlessParent = rect; }
 
@@ -184,6 +186,8 @@ public:
 
 private:
     void makeEditWidget(QWidget* parent, const QRect& rect);
+    QPoint toParent(QPoint page) const;
+    QPoint toPage(QPoint shown) const;
     QTextCursor cursor() const;
     void setCursor(const QTextCursor& cursor);
     int textLength() const;
@@ -205,6 +209,7 @@ private:
     QRect m_headlessParent;
     QString m_rtfCache;
     QString m_lastText; // the text at the last change notice
+    QPoint m_pageTopLeft; // where the editor was last placed on the page
     COLORREF_T m_backColor = 0xFFFFFF;
     bool m_transparent = false;
     bool m_wrap = true;
