@@ -5,17 +5,19 @@
 #include "resources/media/KpModuleImage.h"
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpTInputHWStroke.h"
+#include "resources/text/KpModuleText.h"
 
 #include <dlfcn.h>
 
 namespace kp::stowery {
 
-// The modules the server makes today: the picture tool. The media tool, the
-// text tool and the handwriting recognition module keep their class ids and
-// names here once they are built; their names are refused until then.
+// The modules the server makes today: the picture tool and the text tool.
+// The media tool and the handwriting recognition module keep their class
+// ids and names here once they are built; their names are refused until then.
 const kp::ObjectMap& stoweryObjects() {
     static const kp::ObjectMap map(u"Stowery", {
         kp::classEntry<CKpModuleImage>(CLSID_KpModuleImage, u"KpModuleImage"),
+        kp::classEntry<CKpModuleText>(CLSID_KpModuleText, u"KpModuleText"),
         // Items: made by their modules and by type name, never by the
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),

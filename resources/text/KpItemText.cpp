@@ -1,6 +1,7 @@
 #include "resources/text/KpItemText.h"
 
 #include "interfaces/IKpApplication.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpPresentation.h"
@@ -59,7 +60,7 @@ CKpItemText::CKpItemText() {
     m_linkFont.setUnderline(true);
 }
 
-CKpItemText::~CKpItemText() = default;
+CKpItemText::~CKpItemText() { StopSpeaking(); }
 
 const kp::DispatchTable<CKpItemText>& CKpItemText::dispatchTable() {
     static const kp::DispatchTable<CKpItemText> table = [] {
@@ -354,6 +355,30 @@ bool CKpItemText::CreateEditWindow() {
     return true;
 }
 
+void CKpItemText::attachEditorToCanvas() {
+    if (!m_editControl.HasWindow() || m_editControl.editWidget()) return;
+    if (QWidget* canvas = FindCanvasWidget(m_canvasWnd)) m_editControl.AttachToParent(canvas);
+}
+
+int CKpItemText::slideWidthLimit() {
+    if (const std::optional<QRect> slide = GetEditModeSlideRect(); slide && slide->width() > 0) return slide->width();
+    if (QWidget* canvas = FindCanvasWidget(m_canvasWnd); canvas && canvas->width() > 0) return canvas->width();
+    return 1024;
+}
+
+void CKpItemText::Speak() {
+    StopSpeaking();
+    m_voice = MakeTextVoice();
+    if (!m_voice) return;
+    m_voice->Say(SpokenText(m_editControl.HasWindow() ? m_editControl.GetText() : QString()));
+}
+
+void CKpItemText::StopSpeaking() {
+    if (!m_voice) return;
+    m_voice->Stop();
+    m_voice.reset();
+}
+
 bool CKpItemText::EditWindowVisible() const {
     QTextEdit* edit = m_editControl.editWidget();
     return edit && !edit->isHidden();
@@ -363,7 +388,7 @@ void CKpItemText::placeWindowAt(const QRectF& r, bool show) {
     QTextEdit* edit = m_editControl.editWidget();
     const QRect rect(int(r.x()), int(r.y()), std::max(1, int(r.width())), std::max(1, int(r.height())));
     if (edit) {
-        edit->setGeometry(rect);
+        m_editControl.SetGeometry(rect);
         if (show) {
             edit->show();
             edit->activateWindow();
@@ -377,6 +402,7 @@ void CKpItemText::placeWindowAt(const QRectF& r, bool show) {
 
 void CKpItemText::PlaceEditWindow() {
     if (!m_editControl.HasWindow()) return;
+    attachEditorToCanvas();
     placeWindowAt(boundRect(), true);
 }
 
@@ -398,7 +424,8 @@ void CKpItemText::ClickIntoText(float x, float y) {
     QTextEdit* edit = m_editControl.editWidget();
     QWidget* canvas = FindCanvasWidget(m_canvasWnd);
     if (!edit || !canvas) return;
-    m_editControl.ClickAt(canvas->mapToGlobal(QPoint(int(x), int(y))));
+    // The editor shows the text in the page's size where the box is shown.
+    m_editControl.ClickAt(edit->mapToGlobal(QPoint(int(x), int(y)) - m_editControl.geometry().topLeft()));
 }
 
 // --- transforms ------------------------------------------------------------------------------
@@ -714,7 +741,7 @@ HRESULT CKpItemText::PutString(const QString& value) {
         return S_OK;
     }
     if (value == QLatin1String("fayin")) {
-        // Reading aloud comes with the text tool's voice; nothing to say here yet.
+        Speak();
         return S_OK;
     }
     if (value.size() > kMaxText) return E_INVALIDARG;
@@ -727,6 +754,8 @@ HRESULT CKpItemText::PutString(const QString& value) {
 HRESULT CKpItemText::put_StateType(StateType state) {
     const StateType old = m_state;
     m_inputMode = 0;
+    if (state == StateStatic || state == StateUnselect) StopSpeaking();
+    const QRectF editBounds = boundRect();
     const bool crossing = (old == StateEdit || state == StateEdit) && old != state;
     if (old == StateEdit && state != StateEdit) m_wasEmpty = m_editControl.IsEmpty();
     m_state = state;
@@ -742,9 +771,28 @@ HRESULT CKpItemText::put_StateType(StateType state) {
         }
         ClearGlyphList();
         Refresh();
-        if (old == StateEdit && state != StateEdit) fireEditEnded();
+        if (old == StateEdit && state != StateEdit) {
+            repaintOnSlide(editBounds);
+            fireEditEnded();
+        }
     }
     return S_OK;
+}
+
+// The box grew or shrank while it was edited: the slide reads its bounds
+// again and repaints where it was and where it is now.
+void CKpItemText::repaintOnSlide(const QRectF& before) {
+    if (!m_presentation) return;
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (FAILED(m_presentation->get_Slides(slides.put())) || !slides || FAILED(slides->get_ActiveSlide(slide.put())) ||
+        !slide)
+        return;
+    const QRectF area = before.united(boundRect()).adjusted(-2, -2, 2, 2);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    if (!services) return;
+    services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                        float(area.height()), VARIANT_TRUE);
 }
 
 void CKpItemText::fireEditEnded() {
@@ -757,8 +805,11 @@ void CKpItemText::lineGrowth(int lineCount, QRectF& bounds) {
     if (lineCount != -2 && n <= m_baseLineCount) return;
     int d = n - m_baseLineCount;
     if (lineCount == -2 && d <= 0) d = 2;
-    m_editControl.m_maxWidth += 10 * d;
-    const int width = std::max(m_editControl.m_maxWidth, int(bounds.width() + 10 * d));
+    // The widening stops at the slide's width.
+    const int limit = std::max(slideWidthLimit(), int(bounds.width()));
+    m_editControl.m_maxWidth = int(std::min<int64_t>(int64_t(m_editControl.m_maxWidth) + 10 * int64_t(d), limit));
+    const int width =
+        int(std::min<int64_t>(std::max<int64_t>(m_editControl.m_maxWidth, int64_t(bounds.width()) + 10 * int64_t(d)), limit));
     bounds.setWidth(width);
     m_editControl.m_maxWidth = width;
     placeWindowAt(bounds, EditWindowVisible());

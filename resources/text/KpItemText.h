@@ -13,6 +13,7 @@
 #include "interfaces/IKpRenderPropertyImpl.h"
 #include "interfaces/KpComItemControl.h"
 #include "resources/text/KpTextCtrl.h"
+#include "resources/text/KpTextVoice.h"
 
 #include <QFont>
 #include <QRectF>
@@ -115,6 +116,11 @@ public:
 
     // CKpComItemBase
     HRESULT GetBoundRect(QRectF* result) override;
+    // Storage: the shared attributes, then the box's own.
+    HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                             SaveFileOption option) override;
+    HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                               LoadFileOption option) override;
 
     // ITextCtrlOwner
     std::optional<QRect> GetEditModeSlideRect() override;
@@ -132,6 +138,16 @@ public:
     void ReplaceWithAlternative(const QString& text, int first, int last);
     // Moves the box to the top-left of recognised ink, keeping its right and bottom edges.
     void PlaceAtRecognizedText(const QRectF& rectangle, float size);
+
+    // Gives a box made without a canvas (read from a lesson before the
+    // canvas existed) its editor on the canvas, once the canvas is there.
+    void attachEditorToCanvas();
+
+    // --- reading aloud ("fayin"): asynchronous, ended by StopSpeaking, by
+    // leaving the box (StateStatic, StateUnselect) and by the box's end.
+    void Speak();
+    void StopSpeaking();
+    bool Reading() const { return bool(m_voice); }
 
     // --- for the tools, storage and tests --------------------------------------------------
     kp::stowery::CTextCtrl& EditControl() { return m_editControl; }
@@ -162,6 +178,10 @@ public:
 
 private:
     bool isOldVersion();
+    void applyLoadedState();
+    void loadExternalLink(const kp::xml::Element& element);
+    void addLinkAction(int kind, int slideIndex, const QString& target);
+    int slideWidthLimit();
     QRectF boxOfBounds() const;
     void setBounds(const QRectF& box);
     QRect canvasRectOfWindow() const;
@@ -171,6 +191,7 @@ private:
     void scaleCharacterHeights(double factor, double minimum);
     void ensureLayout();
     void fireEditEnded();
+    void repaintOnSlide(const QRectF& before);
     bool finiteTransformArguments(std::initializer_list<float> values) const;
 
     kp::stowery::CTextCtrl m_editControl{this};
@@ -194,4 +215,5 @@ private:
     QPoint m_bandStart, m_bandEnd;
     bool m_bandActive = false;
     QRectF m_initialBounds;
+    std::unique_ptr<kp::stowery::ITextVoice> m_voice; // while reading aloud
 };

@@ -87,22 +87,7 @@ bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
     font.setPointSizeF(kInitialPoints);
     m_doc->setDefaultFont(font);
     if (parent) {
-        auto* edit = new QTextEdit(parent);
-        edit->setObjectName(QStringLiteral("RICHEDIT50W"));
-        edit->setFrameShape(QFrame::NoFrame);
-        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        edit->setDocument(m_doc.get());
-        edit->setGeometry(rect.x(), rect.y(), std::max(1, rect.width()), std::max(1, rect.height()));
-        m_edit = edit;
-        // Only a change of the text is a change (formats alone are not).
-        QObject::connect(m_doc.get(), &QTextDocument::contentsChanged, edit, [this] {
-            QString text = m_doc->toPlainText();
-            if (text == m_lastText) return;
-            m_lastText = std::move(text);
-            notify(EN_CHANGE);
-        });
-        if (!m_canvasHost->hookedWindow()) m_canvasHost->HookWindow(parent);
+        makeEditWidget(parent, rect);
     } else {
         m_cursor = std::make_unique<QTextCursor>(m_doc.get());
         // Headless there is no canvas to notify: the owner fits the box.
@@ -125,14 +110,82 @@ bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
     return true;
 }
 
+void CTextCtrl::makeEditWidget(QWidget* parent, const QRect& rect) {
+    auto* edit = new QTextEdit(parent);
+    edit->setObjectName(QStringLiteral("RICHEDIT50W"));
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setDocument(m_doc.get());
+    m_edit = edit;
+    SetGeometry(rect);
+    // Only a change of the text is a change (formats alone are not).
+    QObject::connect(m_doc.get(), &QTextDocument::contentsChanged, edit, [this] {
+        QString text = m_doc->toPlainText();
+        if (text == m_lastText) return;
+        m_lastText = std::move(text);
+        notify(EN_CHANGE);
+    });
+    if (!m_canvasHost->hookedWindow()) m_canvasHost->HookWindow(parent);
+}
+
+bool CTextCtrl::AttachToParent(QWidget* parent) {
+    if (!m_created || m_edit || !parent) return false;
+    // The text, its formats and the selection stay: the editor shows the same document.
+    const QTextCursor selection = m_cursor ? *m_cursor : QTextCursor(m_doc.get());
+    m_lastText = m_doc->toPlainText();
+    makeEditWidget(parent, m_headlessRect);
+    m_cursor.reset();
+    m_edit->setTextCursor(selection);
+    SetTransparent(m_transparent);
+    applyWrap();
+    m_edit->hide();
+    return true;
+}
+
+// The canvas shows the page through its view (zoom and scroll, told in its
+// property "kpPageTransform"): the editor stands where its page point is
+// shown, in the page's own size.
+QPoint CTextCtrl::toParent(QPoint page) const {
+    QWidget* parent = m_edit ? m_edit->parentWidget() : nullptr;
+    const QVariant view = parent ? parent->property("kpPageTransform") : QVariant();
+    if (!view.canConvert<QTransform>()) return page;
+    return view.value<QTransform>().map(QPointF(page)).toPoint();
+}
+
+QPoint CTextCtrl::toPage(QPoint shown) const {
+    // The point last placed reads back exactly (no drift from rounding twice).
+    if (shown == toParent(m_pageTopLeft)) return m_pageTopLeft;
+    QWidget* parent = m_edit ? m_edit->parentWidget() : nullptr;
+    const QVariant view = parent ? parent->property("kpPageTransform") : QVariant();
+    if (!view.canConvert<QTransform>()) return shown;
+    bool invertible = false;
+    const QTransform inverse = view.value<QTransform>().inverted(&invertible);
+    return invertible ? inverse.map(QPointF(shown)).toPoint() : shown;
+}
+
 QRect CTextCtrl::geometry() const {
-    if (m_edit) return m_edit->geometry();
+    if (m_edit) return QRect(toPage(m_edit->pos()), m_edit->size());
     return m_headlessRect;
 }
 
+void CTextCtrl::SetGeometry(const QRect& page) {
+    const QRect r(page.topLeft(), QSize(std::max(1, page.width()), std::max(1, page.height())));
+    if (!m_edit) {
+        m_headlessRect = r;
+        return;
+    }
+    m_pageTopLeft = r.topLeft();
+    m_edit->setGeometry(QRect(toParent(r.topLeft()), r.size()));
+}
+
 void CTextCtrl::Move(QPoint topLeft) {
-    if (m_edit) m_edit->move(topLeft);
-    else m_headlessRect.moveTopLeft(topLeft);
+    if (m_edit) {
+        m_pageTopLeft = topLeft;
+        m_edit->move(toParent(topLeft));
+    } else {
+        m_headlessRect.moveTopLeft(topLeft);
+    }
 }
 
 QWidget* CTextCtrl::clickWidget() const { return m_edit ? m_edit->viewport() : nullptr; }

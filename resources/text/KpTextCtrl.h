@@ -90,11 +90,17 @@ public:
     // works on its document alone with the rectangle as its geometry.
     bool Create(QWidget* parent, const QRect& rect);
     bool HasWindow() const { return m_created; }
+    // A control made without a parent gets its editor on the parent now
+    // (a box read from a lesson before its canvas existed); false when it
+    // has one already or is not made.
+    bool AttachToParent(QWidget* parent);
     QTextEdit* editWidget() const { return m_edit.data(); }
     QTextDocument* document() const { return m_doc.get(); }
     // The window rectangle in the parent's coordinates.
     QRect geometry() const;
     void Move(QPoint topLeft);
+    // The window's rectangle in the parent's (page) coordinates.
+    void SetGeometry(const QRect& rect);
     // Headless: the rectangle that stands for the parent window.
     void SetHeadlessParentRect(const QRect& rect) { m_headlessParent = rect; }
 
@@ -179,6 +185,9 @@ public:
     QWidget* clickWidget() const;
 
 private:
+    void makeEditWidget(QWidget* parent, const QRect& rect);
+    QPoint toParent(QPoint page) const;
+    QPoint toPage(QPoint shown) const;
     QTextCursor cursor() const;
     void setCursor(const QTextCursor& cursor);
     int textLength() const;
@@ -200,6 +209,7 @@ private:
     QRect m_headlessParent;
     QString m_rtfCache;
     QString m_lastText; // the text at the last change notice
+    QPoint m_pageTopLeft; // where the editor was last placed on the page
     COLORREF_T m_backColor = 0xFFFFFF;
     bool m_transparent = false;
     bool m_wrap = true;

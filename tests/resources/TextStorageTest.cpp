@@ -1,0 +1,271 @@
+// A text box in the lesson's XML, linked directly: what it writes with and
+// without an editor, what a stored box comes back as (scale, heights, line
+// count, background), the older hyperlink element with the actions its
+// link kinds give through a real action pool, and hostile stored values.
+#include "interfaces/IKpActionSetting.h"
+#include "interfaces/IKpItemTextBox.h"
+#include "interfaces/IKpTransform.h"
+#include "platform/xml/KpXml.h"
+#include "resources/text/KpItemText.h"
+#include "tests/interfaces/ItemTestSupport.h"
+#include "tests/support/KpTestApp.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <climits>
+
+#include <gtest/gtest.h>
+
+using namespace kp::stowery;
+
+namespace {
+
+constexpr auto kSave = SaveFileOption(saveBaseInformation);
+constexpr auto kLoad = LoadFileOption(loadBaseInformation);
+
+struct TextStorage : ::testing::Test {
+    void SetUp() override {
+        kptest::ensureWidgetApp();
+        CKpItemText::SetUseOldVersion(false);
+    }
+    static IKpStorage* storage(CKpItemText* p) { return static_cast<IKpStorage*>(p); }
+    static kp::ComPtr<CKpItemText> box(const QString& text, QRectF r = QRectF(40, 30, 200, 50)) {
+        kp::ComPtr<CKpItemText> item = CKpItemText::create();
+        static_cast<IKpPrimitiveItem*>(item.get())
+            ->Initialization(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+        if (!text.isEmpty()) item->PutString(text);
+        return item;
+    }
+    static QString xml(CKpItemText* item) {
+        QString out;
+        storage(item)->ToString(kSave, &out);
+        return out;
+    }
+    static kp::xml::Element element(kp::xml::Document& d, const QString& text) {
+        EXPECT_TRUE(d.loadXml(text)) << text.toStdString();
+        return d.documentElement();
+    }
+    static std::optional<QString> attribute(const QString& text, const char* name) {
+        kp::xml::Document d;
+        return element(d, text).attribute(name);
+    }
+    static kp::ComPtr<CKpItemText> load(const QString& text) {
+        kp::ComPtr<CKpItemText> item = CKpItemText::create();
+        storage(item.get())->FromString(text, kLoad);
+        return item;
+    }
+    static QRectF bounds(CKpItemText* item) {
+        QRectF r;
+        item->GetBoundRect(&r);
+        return r;
+    }
+    static QString text(CKpItemText* item) {
+        QString s;
+        item->GetString(&s);
+        return s;
+    }
+};
+
+TEST_F(TextStorage, WhatABoxWritesWithAndWithoutItsEditor) {
+    // No editor: none of the text attributes; the opaque colour always.
+    kp::ComPtr<CKpItemText> bare = CKpItemText::create();
+    const QString none = xml(bare.get());
+    for (const char* name : {"OldLineCount", "TextContent", "Text"}) EXPECT_FALSE(attribute(none, name)) << name;
+    EXPECT_EQ(attribute(none, "EditBkColor"), QStringLiteral("255,255,255,255,"));
+    // An empty box with its editor still writes the RTF of its empty text.
+    kp::ComPtr<CKpItemText> empty = box(QString());
+    const QString blank = xml(empty.get());
+    EXPECT_FALSE(attribute(blank, "TextContent"));
+    ASSERT_TRUE(attribute(blank, "Text"));
+    EXPECT_TRUE(attribute(blank, "Text")->startsWith(QLatin1String("{\\rtf")));
+    EXPECT_EQ(attribute(blank, "Transparency"), QStringLiteral("-1")) << "a new box is transparent";
+    // A box with text: both forms, a transparent one "-1", an opaque one none.
+    kp::ComPtr<CKpItemText> hello = box(QStringLiteral("Hello board"));
+    hello->put_Transparency(VARIANT_TRUE);
+    const QString written = xml(hello.get());
+    EXPECT_EQ(attribute(written, "TextContent"), QStringLiteral("Hello board"));
+    EXPECT_EQ(attribute(written, "Transparency"), QStringLiteral("-1"));
+    EXPECT_EQ(attribute(written, "OldLineCount"), QStringLiteral("1"));
+    EXPECT_FALSE(attribute(written, "SHOWBACKCOLOR"));
+    hello->put_BackColor(0x0000FF); // red as a colour reference
+    const QString opaque = xml(hello.get());
+    EXPECT_EQ(attribute(opaque, "EditBkColor"), QStringLiteral("255,255,0,0,"));
+    EXPECT_EQ(attribute(opaque, "SHOWBACKCOLOR"), QStringLiteral("1"));
+    EXPECT_FALSE(attribute(opaque, "Transparency"));
+}
+
+TEST_F(TextStorage, ABoxComesBackWithItsTextFormatsAndBackground) {
+    kp::ComPtr<CKpItemText> first = box(QStringLiteral("Hello board"));
+    first->EditControl().SelectAll();
+    first->PutBold(VARIANT_TRUE);
+    first->PutSize(30);
+    first->put_BackColor(0x00FF00);
+    first->ClearGlyphList();
+    const QString stored = xml(first.get());
+    kp::ComPtr<CKpItemText> again = load(stored);
+    EXPECT_EQ(text(again.get()), QStringLiteral("Hello board"));
+    again->EditControl().SelectAll();
+    VARIANT_BOOL bold = VARIANT_FALSE;
+    again->GetBold(&bold);
+    EXPECT_EQ(bold, VARIANT_TRUE);
+    LONG size = 0;
+    again->GetSize(&size);
+    EXPECT_EQ(size, 30);
+    uint32_t back = 0;
+    again->get_BackColor(&back);
+    EXPECT_EQ(back, 0x00FF00u);
+    StateType state = StateEdit;
+    static_cast<IKpPrimitiveItem*>(again.get())->get_StateType(&state);
+    EXPECT_EQ(state, StateStatic);
+    EXPECT_FALSE(again->EditWindowVisible());
+    // Read once, the box is laid out for its text: read again, it writes
+    // the same element.
+    const QString laidOut = xml(again.get());
+    EXPECT_EQ(xml(load(laidOut).get()).toStdString(), laidOut.toStdString());
+}
+
+TEST_F(TextStorage, AnUnevenScaleIsDroppedAndAnEvenOneKept) {
+    kp::ComPtr<CKpItemText> first = box(QStringLiteral("Scaled"), QRectF(100, 60, 120, 40));
+    static_cast<IKpTransform*>(first.get())->Scale(100, 60, 2.0f, 1.0f, 0);
+    const QRectF drawn = bounds(first.get());
+    kp::ComPtr<CKpItemText> uneven = load(xml(first.get()));
+    EXPECT_FALSE(attribute(xml(uneven.get()), "TransformMatrix")) << "the transform is dropped";
+    EXPECT_EQ(bounds(uneven.get()).topLeft(), drawn.topLeft()) << "placed unscaled where it was";
+    EXPECT_EQ(text(uneven.get()), QStringLiteral("Scaled"));
+
+    kp::ComPtr<CKpItemText> twice = box(QStringLiteral("Scaled"), QRectF(100, 60, 120, 40));
+    twice->EditControl().SelectAll();
+    twice->PutSize(10);
+    static_cast<IKpTransform*>(twice.get())->Scale(100, 60, 2.0f, 2.0f, 0);
+    kp::ComPtr<CKpItemText> even = load(xml(twice.get()));
+    even->EditControl().SelectAll();
+    LONG size = 0;
+    even->GetSize(&size);
+    EXPECT_EQ(size, 20) << "the even scale went into the character heights";
+    EXPECT_FALSE(attribute(xml(even.get()), "TransformMatrix"));
+}
+
+TEST_F(TextStorage, StoredLineCountsAndNegativeHeights) {
+    // A text that wraps in the stored width.
+    const QString words = QStringLiteral("Hello board, these words wrap in the box");
+    const QString rtf =
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs-40 %1\\par}").arg(words);
+    auto element = [&](const QString& lines) {
+        return QStringLiteral("<KpTextBoard Bound=\"50,50,250,50,250,100,50,100,\" %1 Text=\"%2\"/>")
+            .arg(lines, rtf.toHtmlEscaped());
+    };
+    kp::ComPtr<CKpItemText> kept = load(element(QStringLiteral("OldLineCount=\"50\"")));
+    EXPECT_EQ(text(kept.get()), words);
+    kept->EditControl().SelectAll();
+    LONG size = 0;
+    kept->GetSize(&size);
+    EXPECT_EQ(size, 20) << "a negative stored height loads positive";
+    // Without a stored line count the box widens by 20 pixels.
+    kp::ComPtr<CKpItemText> widened = load(element(QString()));
+    EXPECT_EQ(bounds(widened.get()).width() - bounds(kept.get()).width(), 20.0)
+        << bounds(widened.get()).width() << " " << bounds(kept.get()).width() << " "
+        << widened->EditControl().GetLineCount() << " " << kept->EditControl().GetLineCount();
+    // Absurd counts: the box loads and stays within the slide's width.
+    for (const char* lines : {"OldLineCount=\"2147483647\"", "OldLineCount=\"-5\"", "OldLineCount=\"x\""}) {
+        kp::ComPtr<CKpItemText> odd = load(element(QString::fromLatin1(lines)));
+        EXPECT_EQ(text(odd.get()), words) << lines;
+        EXPECT_LE(bounds(odd.get()).width(), 1024.0) << lines;
+    }
+}
+
+TEST_F(TextStorage, GarbageAndHugeTextLeaveAUsableBox) {
+    const QString huge(10 * 1024 * 1024, QLatin1Char('a'));
+    for (const QString& value : {QStringLiteral("not rtf at all"), QStringLiteral("{\\rtf1 {{{{"), huge}) {
+        kp::ComPtr<CKpItemText> item = CKpItemText::create();
+        kp::xml::Document d;
+        kp::xml::Element e = d.createElement("KpTextBoard");
+        e.setAttribute("Bound", "10,10,110,10,110,40,10,40,");
+        e.setAttribute(QStringLiteral("Text"), value);
+        EXPECT_EQ(static_cast<IKpStorage*>(item.get())->FromXmlElement(d, e, kLoad), S_OK);
+        EXPECT_TRUE(item->EditControl().HasWindow());
+    }
+}
+
+struct LinkCase {
+    const char* name;
+    QString gotoInfo;
+    QString media;
+    const char* action; // null: none
+    QString parameter;
+    QString text;
+};
+
+TEST_F(TextStorage, OlderLinkBoxesBecomeTextBoxesWithTheActionOfTheirKind) {
+    const LinkCase cases[] = {
+        {"slide", QStringLiteral("Go on;4;0;255,0,0,255;300;0;2;"), {}, "actionGotoSlide", QStringLiteral("slideindex|4|"),
+         QStringLiteral("Go on")},
+        {"media", QStringLiteral("Film;0;0;255,0,0,0;300;1;0;ignored"), QStringLiteral("m.mp4;other.mp4"), "actionOpen",
+         QStringLiteral("m.mp4|0"), QStringLiteral("Film")},
+        {"web", QStringLiteral("Site;0;0;255,0,0,255;300;0;1;https://example.org/a"), {}, "actionHyperlink",
+         QStringLiteral("https://example.org/a|"), QStringLiteral("Site")},
+        {"script", QStringLiteral("Bad;0;0;255,0,0,255;300;0;1;javascript:alert(1)"), {}, nullptr, {}, QStringLiteral("Bad")},
+        {"file", QStringLiteral("Bad;0;0;255,0,0,255;300;0;1;file:///etc/passwd"), {}, nullptr, {}, QStringLiteral("Bad")},
+        {"program", QStringLiteral("Run;0;0;255,0,0,255;300;0;0;C:\\Windows\\calc.exe"), {}, nullptr, {},
+         QStringLiteral("Run")},
+        {"unknown kind", QStringLiteral("Odd;0;0;255,0,0,255;300;0;7;x"), {}, nullptr, {}, QStringLiteral("Odd")},
+        {"seven fields", QStringLiteral("Short;4;0;255,0,0,255;300;0;2"), {}, nullptr, {}, QString()},
+        {"no fields", QString(), {}, nullptr, {}, QString()},
+    };
+    for (const LinkCase& c : cases) {
+        kp::ComPtr<CKpItemText> item = CKpItemText::create();
+        // A pool of the three link actions as the lesson offers them.
+        kp::ComPtr<kptest::RecordingPool> pool = kptest::RecordingPool::create();
+        for (const char* type : {"actionOpen", "actionHyperlink", "actionGotoSlide"})
+            pool->prototypes.emplace_back(kptest::RecordingAction::make(QString::fromLatin1(type), QString(), nullptr));
+        item->SetActionPool(pool.get());
+        kp::xml::Document d;
+        kp::xml::Element e = d.createElement("KpExternalLink");
+        e.setAttribute("Bound", "10,10,110,10,110,40,10,40,");
+        if (!c.gotoInfo.isNull()) e.setAttribute(QStringLiteral("GotoInfo"), c.gotoInfo);
+        if (!c.media.isEmpty()) e.setAttribute(QStringLiteral("MultiMediaFile"), c.media);
+        EXPECT_EQ(static_cast<IKpStorage*>(item.get())->FromXmlElement(d, e, kLoad), S_OK) << c.name;
+        EXPECT_EQ(text(item.get()), c.text) << c.name;
+        int32_t count = -1;
+        item->GetActionCount(0, &count);
+        EXPECT_EQ(count, c.action ? 1 : 0) << c.name;
+        if (c.action && count == 1) {
+            kp::ComPtr<IKpActionSetting> action;
+            item->GetAction(0, KpVariant::fromInt(0), action.put());
+            ASSERT_TRUE(action) << c.name;
+            QString type, parameter;
+            action->get_Action(&type);
+            action->get_Param(&parameter);
+            EXPECT_EQ(type, QString::fromLatin1(c.action)) << c.name;
+            EXPECT_EQ(parameter, c.parameter) << c.name;
+        }
+    }
+}
+
+TEST_F(TextStorage, ALinkBoxShowsItsTextUnderlinedInItsColourAndSize) {
+    kp::ComPtr<CKpItemText> item = CKpItemText::create();
+    kp::xml::Document d;
+    kp::xml::Element e = d.createElement("KpExternalLink");
+    e.setAttribute("Bound", "10,10,110,10,110,40,10,40,");
+    e.setAttribute(QStringLiteral("GotoInfo"), QStringLiteral("T;0;0;255,0,0,255;300;0;1;https://example.org"));
+    static_cast<IKpStorage*>(item.get())->FromXmlElement(d, e, kLoad);
+    item->EditControl().SelectAll();
+    VARIANT_BOOL underline = VARIANT_FALSE;
+    item->GetUnderline(&underline);
+    EXPECT_EQ(underline, VARIANT_TRUE);
+    uint32_t* colour = nullptr;
+    item->GetFrontColor(&colour);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(*colour, 0xFF0000u) << "opaque blue as a colour reference";
+    LONG size = 0;
+    item->GetSize(&size);
+    EXPECT_EQ(size, 30);
+    QString face;
+    item->GetFont(&face);
+    EXPECT_EQ(face, QStringLiteral("Verdana"));
+    VARIANT_BOOL transparent = VARIANT_FALSE;
+    item->get_Transparency(&transparent);
+    EXPECT_EQ(transparent, VARIANT_TRUE);
+}
+
+} // namespace

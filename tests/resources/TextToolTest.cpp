@@ -1,0 +1,294 @@
+// The text tool as a teacher uses it on an offscreen canvas with the
+// product's own module list (Stowery.so from the program folder): a click
+// opens a box in edit, typing fills it, a click away ends the editing and
+// tells the frame, a click into a box edits it with the caret at the tap.
+// The module linked directly: presentation, pending box, commands, item
+// building, and the frame's text information through a real main-frame event.
+#include "../canvas/window/CanvasTestKit.h"
+#include "frame/KpMainFrame.h"
+#include "interfaces/IKpItemTextBox.h"
+#include "platform/win/KpWindowMessages.h"
+#include "resources/text/KpModuleText.h"
+#include "tests/support/KpFakeApplication.h"
+
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace kptest;
+using namespace kp::stowery;
+
+namespace {
+
+// A window standing for the frame's: the requests the tool posts to the
+// presentation's root window.
+struct FrameWindowProbe {
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Message> got;
+    HWND hwnd = kp::win::CreateMessageWindow(QStringLiteral("TextToolProbe"), QString(),
+                                             [this](HWND, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                                                 got.push_back({m, w, l});
+                                                 return 0;
+                                             });
+    ~FrameWindowProbe() { kp::win::DestroyWindow(hwnd); }
+    LONG number() const { return LONG(reinterpret_cast<uintptr_t>(hwnd) & 0x7FFFFFFFu); }
+    int count(UINT message, WPARAM wParam, LPARAM lParam) {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return int(std::count_if(got.begin(), got.end(), [&](const Message& m) {
+            return m.message == message && m.wParam == wParam && m.lParam == lParam;
+        }));
+    }
+};
+
+struct TextCanvas {
+    CanvasFixture f{RealPens{}, QSize(600, 400)};
+    FrameWindowProbe frame;
+    TextCanvas() {
+        f.control->put_CanvasWnd(0x7E11);
+        f.presentation()->put_RootWnd(frame.number());
+        f.control->modules()->ProcessSwitchModule(kTextToolModule, 0, KpVariant(QString()), -1);
+    }
+    void click(QPoint p) {
+        QTest::mouseClick(f.canvas, Qt::LeftButton, {}, p);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(); // the click into the text is posted
+    }
+    kp::ComPtr<IKpPrimitiveItem> item(int i) {
+        kp::ComPtr<IKpPrimitiveItem> out;
+        f.items()->Item(KpVariant(int32_t(i)), out.put());
+        return out;
+    }
+    static StateType state(IKpPrimitiveItem* item) {
+        StateType s = StateStatic;
+        item->get_StateType(&s);
+        return s;
+    }
+    static QString text(IKpPrimitiveItem* item) {
+        QString s;
+        kp::query<IKpItemTextBox>(item)->GetString(&s);
+        return s;
+    }
+    QTextEdit* editor() { return f.canvas->findChild<QTextEdit*>(QStringLiteral("RICHEDIT50W")); }
+    LONG selected() {
+        kp::ComPtr<IKpSelection> s;
+        f.control->modules()->get_Selection(-1, s.put());
+        LONG n = -1;
+        if (s) s->Count(&n);
+        return n;
+    }
+};
+
+TEST(TextTool, AClickOpensAFittedBoxInEditAndAClickAwayEndsItAndTellsTheFrame) {
+    TextCanvas t;
+    t.click(QPoint(100, 80));
+    ASSERT_EQ(t.f.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> box = t.item(0);
+    QString type;
+    box->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpTextBoard"));
+    EXPECT_EQ(t.state(box.get()), StateEdit);
+    EXPECT_EQ(t.selected(), 1);
+    QTextEdit* edit = t.editor();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->isVisible());
+    // A box of the minimum size where the pen was, fitted to its empty text.
+    EXPECT_EQ(edit->geometry().topLeft(), QPoint(100, 80));
+    EXPECT_LT(edit->width(), 60);
+    EXPECT_GE(t.frame.count(kWmTextToolBox, kTextRequest, reinterpret_cast<LPARAM>(box.get())), 1);
+
+    QTest::keyClicks(edit, QStringLiteral("Hello board"));
+    EXPECT_EQ(t.text(box.get()), QStringLiteral("Hello board"));
+    EXPECT_GT(edit->width(), 60) << "the box grows with its text";
+
+    t.click(QPoint(450, 300));
+    EXPECT_EQ(t.f.itemCount(), 1u) << "the click that ends editing opens no box";
+    EXPECT_NE(t.state(box.get()), StateEdit);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(t.frame.count(kWmTextEditEnded, kTextRequest, 0), 1);
+    // The canvas shows the text the box paints itself.
+    const QImage shown = t.f.picture();
+    int dark = 0;
+    for (int y = 80; y < 120; ++y)
+        for (int x = 100; x < 260; ++x) dark += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 40);
+
+    // The creation was one command.
+    EXPECT_EQ(t.f.presentation()->UndoCommand(), S_OK);
+    EXPECT_EQ(t.f.itemCount(), 0u);
+    EXPECT_EQ(t.f.presentation()->RedoCommand(), S_OK);
+    EXPECT_EQ(t.f.itemCount(), 1u);
+}
+
+TEST(TextTool, AClickIntoABoxEditsItWithTheCaretAtTheTapAndOpensNoOther) {
+    TextCanvas t;
+    t.click(QPoint(100, 80));
+    QTextEdit* edit = t.editor();
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, QStringLiteral("Hello board"));
+    t.click(QPoint(450, 300));
+    kp::ComPtr<IKpPrimitiveItem> box = t.item(0);
+    float x = 0, y = 0, w = 0, h = 0;
+    box->GetBoundingBox(&x, &y, &w, &h);
+    const struct {
+        QPoint tap;
+        int caret;
+    } taps[] = {
+        {QPoint(int(x + w) - 3, int(y + h / 2)), 11}, // behind the last letter
+        {QPoint(int(x) + 2, int(y + h / 2)), 0},      // in front of the first
+    };
+    for (const auto& tap : taps) {
+        t.click(tap.tap);
+        EXPECT_EQ(t.f.itemCount(), 1u) << "the box made at the tap never reaches the slide";
+        EXPECT_EQ(t.state(box.get()), StateEdit);
+        ASSERT_TRUE(edit->isVisible());
+        EXPECT_EQ(edit->textCursor().position(), tap.caret);
+        EXPECT_EQ(t.selected(), 1) << "a box of its own size joins the pen's selection";
+        t.click(QPoint(450, 300));
+        EXPECT_NE(t.state(box.get()), StateEdit);
+    }
+    EXPECT_EQ(t.text(box.get()), QStringLiteral("Hello board"));
+}
+
+TEST(TextTool, ADragOpensABoxOverTheDraggedWidth) {
+    TextCanvas t;
+    QTest::mousePress(t.f.canvas, Qt::LeftButton, {}, QPoint(50, 60));
+    QTest::mouseMove(t.f.canvas, QPoint(150, 70));
+    QTest::mouseMove(t.f.canvas, QPoint(250, 90));
+    QTest::mouseRelease(t.f.canvas, Qt::LeftButton, {}, QPoint(250, 90));
+    ASSERT_EQ(t.f.itemCount(), 1u);
+    EXPECT_EQ(t.state(t.item(0).get()), StateEdit);
+    QTextEdit* edit = t.editor();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->geometry().left(), 50);
+    EXPECT_EQ(edit->width(), 200);
+}
+
+struct TextModule : ::testing::Test {
+    void SetUp() override { widgetApp(); }
+};
+
+TEST_F(TextModule, KeepsItsFirstPresentationAndLeavesNoPendingBoxBehind) {
+    CanvasFixture f{RealPens{}};
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    IKpPresentation* first = f.presentation();
+    EXPECT_EQ(module->PutPresentation(first), S_OK);
+    kp::ComPtr<CKpPresentation> other = CKpPresentation::create();
+    EXPECT_EQ(module->PutPresentation(other.get()), E_FAIL);
+    EXPECT_EQ(tool->presentation(), first);
+    other->finalRelease();
+
+    EXPECT_EQ(module->Revert(0, 10, 10, 0, 0, KpVariant()), E_FAIL) << "no box pending";
+    module->PerformLButtonDown(0, 40, 40, 0, 0);
+    EXPECT_TRUE(tool->PendingBox());
+    EXPECT_EQ(module->Revert(0, 40, 40, 0, 0, KpVariant()), S_OK);
+    EXPECT_FALSE(tool->PendingBox());
+    module->PerformLButtonDown(0, 40, 40, 0, 0);
+    EXPECT_EQ(module->Clearup(), S_OK);
+    EXPECT_FALSE(tool->PendingBox());
+    EXPECT_FALSE(tool->CurrentBox());
+    EXPECT_EQ(f.itemCount(), 0u);
+    EXPECT_EQ(module->PerformDrag(0, 50, 50, 0, 0), E_FAIL) << "nothing pending to drag";
+    EXPECT_EQ(module->PerformLButtonUp(0, 50, 50, 0, 0), E_FAIL);
+}
+
+TEST_F(TextModule, BuildsTextBoxesByTheirTwoNamesOnly) {
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpItemBuilder* builder = static_cast<IKpItemBuilder*>(tool.get());
+    const struct {
+        const char* name;
+        HRESULT result;
+    } names[] = {{"KpTextBoard", S_OK}, {"KpExternalLink", S_OK}, {"KpImagePic", E_FAIL}, {"kptextboard", E_FAIL}};
+    for (const auto& n : names) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        EXPECT_EQ(builder->GetSupportItem(QString::fromLatin1(n.name), item.put()), n.result) << n.name;
+        EXPECT_EQ(bool(item), n.result == S_OK) << n.name;
+        if (!item) continue;
+        QString type;
+        item->get_Type(&type);
+        EXPECT_EQ(type, QStringLiteral("KpTextBoard"));
+    }
+    EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpTextBoard"), nullptr), E_POINTER);
+}
+
+TEST_F(TextModule, TheFirstStrokeCommandSwitchesToHandwritingUntilRevert) {
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    intptr_t cursor = 0;
+    module->get_ModuleCursor(&cursor);
+    EXPECT_EQ(cursor, kTextCursor);
+    const struct {
+        ULONG command;
+        const char* parameter;
+        bool handwriting;
+        ULONG branch;
+    } commands[] = {{0, "first", true, 1}, {1, "", true, 1}, {0, "", false, 0}, {0, "First", false, 0}, {5, "", false, 5}};
+    for (const auto& c : commands) {
+        module->Revert(0, 0, 0, 0, 0, KpVariant());
+        EXPECT_FALSE(tool->HandwritingMode());
+        module->OnProcessCommand(c.command, KpVariant(QString::fromLatin1(c.parameter)));
+        EXPECT_EQ(tool->HandwritingMode(), c.handwriting) << c.command << c.parameter;
+        ULONG branch = 99;
+        module->get_ModuleBranchID(&branch);
+        EXPECT_EQ(branch, c.branch);
+        intptr_t cursor = 0;
+        module->get_ModuleCursor(&cursor);
+        if (c.handwriting) EXPECT_EQ(cursor, kHandwritingCursor);
+        EXPECT_EQ(tool->PenPhase(), c.handwriting ? 0 : 1);
+        // Clearup leaves the handwriting branch as it is.
+        module->Clearup();
+        EXPECT_EQ(tool->HandwritingMode(), c.handwriting);
+    }
+}
+
+// The recognition settings the frame's text information reaches.
+struct RecordingRecognition : ITextRecognitionModule {
+    QStringList calls;
+    void SetRecognitionLanguage(int v) override { calls << QStringLiteral("language %1").arg(v); }
+    void SetRecognitionDelay(int v) override { calls << QStringLiteral("delay %1").arg(v); }
+    void SetRecognitionFontSize(int v) override { calls << QStringLiteral("size %1").arg(v); }
+};
+
+TEST_F(TextModule, TheFramesTextInformationSetsTheDelayOnlyWhileABoxWithARecognitionModuleIsCurrent) {
+    // The presentation does not own its application: both outlive it.
+    kp::ComPtr<CKpMainFrame> frame = CKpMainFrame::create();
+    kp::ComPtr<FakeApplication> application = FakeApplication::create();
+    application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+    CanvasFixture f{RealPens{}};
+    f.presentation()->put_Application(static_cast<IKpApplication*>(application.get()));
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    module->PutPresentation(f.presentation());
+    // The first pen-down connects the tool to the frame's events.
+    EXPECT_FALSE(tool->EventsAdvised());
+    module->PerformLButtonDown(0, 100, 80, 0, 0);
+    module->PerformLButtonUp(0, 100, 80, 0, 0);
+    EXPECT_TRUE(tool->EventsAdvised());
+    ASSERT_TRUE(tool->CurrentBox());
+
+    RecordingRecognition recognition;
+    frame->Fire_OnTextInfor(1, 800); // kind 1, value 800: no module attached
+    EXPECT_TRUE(recognition.calls.isEmpty());
+    tool->AttachRecognition(tool->CurrentBox(), &recognition);
+    const struct {
+        int32_t kind, value;
+        const char* call;
+    } infos[] = {{1, 800, "delay 800"}, {0, 2052, "language 2052"}, {2, 36, "size 36"}, {3, 7, nullptr}};
+    for (const auto& info : infos) {
+        recognition.calls.clear();
+        frame->Fire_OnTextInfor(info.kind, info.value);
+        EXPECT_EQ(recognition.calls, info.call ? QStringList{QString::fromLatin1(info.call)} : QStringList())
+            << info.kind;
+    }
+    // Once the box is no longer current nothing is set.
+    module->Clearup();
+    EXPECT_FALSE(tool->EventsAdvised());
+    recognition.calls.clear();
+    frame->Fire_OnTextInfor(1, 800);
+    EXPECT_TRUE(recognition.calls.isEmpty());
+}
+
+} // namespace
