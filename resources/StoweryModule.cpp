@@ -2,6 +2,7 @@
 
 #include "resources/KpStoweryHelpers.h"
 #include "resources/media/KpItemPic.h"
+#include "resources/media/KpItemVideo.h"
 #include "resources/media/KpModuleImage.h"
 #include "resources/text/KpItemText.h"
 
@@ -18,6 +19,7 @@ const kp::ObjectMap& stoweryObjects() {
         // Items: made by their modules and by type name, never by the
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
+        kp::classEntry<CKpItemVideo>(CLSID_KpItemVideo, u"KpItemVideo", false),
         kp::classEntry<CKpItemText>(CLSID_KpItemText, u"KpItemTextBox", false),
     });
     return map;
