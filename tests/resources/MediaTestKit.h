@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace kpmedia {
@@ -204,3 +205,9 @@ inline bool hasDetail(const QImage& image) {
 }
 
 } // namespace kpmedia
+
+// Readable texts in the failures of these tests.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(QLatin1Char(' ')).toStdString(); }
+QT_END_NAMESPACE
