@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -857,15 +856,26 @@ bool CKpItemVideo::GrabFrame(const QString& path) {
     m_snapshot = frame;
     if (!m_videoSize.isValid()) m_videoSize = frame.size();
     if (path.isEmpty()) return true;
+    // Written under a temporary name and renamed into place; a frame file in
+    // the item temp folder is a copy, so it is not forced to the disk (that
+    // would stall the canvas while a lesson is saved).
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(m_snapshot)) {
-        file.cancelWriting();
+    const QString part = path + QStringLiteral(".part");
+    {
+        QFile file(part);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        QImageWriter writer(&file, "bmp");
+        if (!writer.write(m_snapshot)) {
+            file.remove();
+            return false;
+        }
+    }
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 HRESULT CKpItemVideo::GetGdiplusImage(QImage** image) {
