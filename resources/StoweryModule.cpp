@@ -4,18 +4,20 @@
 #include "resources/media/KpItemPic.h"
 #include "resources/media/KpItemVideo.h"
 #include "resources/media/KpModuleImage.h"
+#include "resources/media/KpModuleMedia.h"
 #include "resources/text/KpItemText.h"
 
 #include <dlfcn.h>
 
 namespace kp::stowery {
 
-// The modules the server makes today: the picture tool. The media tool, the
-// text tool and the handwriting recognition module keep their class ids and
-// names here once they are built; their names are refused until then.
+// The modules the server makes today: the picture tool and the media tool.
+// The text tool and the handwriting recognition module keep their class ids
+// and names here once they are built; their names are refused until then.
 const kp::ObjectMap& stoweryObjects() {
     static const kp::ObjectMap map(u"Stowery", {
         kp::classEntry<CKpModuleImage>(CLSID_KpModuleImage, u"KpModuleImage"),
+        kp::classEntry<CKpModuleMedia>(CLSID_KpModuleMedia, u"KpModuleMedia"),
         // Items: made by their modules and by type name, never by the
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),

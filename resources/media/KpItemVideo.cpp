@@ -994,6 +994,9 @@ HRESULT CKpItemVideo::CreateEnd(float x, float y, uint64_t, float, LONG) {
         hr = E_FAIL;
         put_StateType(StateStatic);
     } else if (m_mediaType == KpMediaType_Audio) {
+        // A sound is its control's size wherever it was dragged open.
+        SetBounds(float(left), float(top), kAudioWidth, kAudioHeight);
+        if (m_showFilename) commonSetBounds(QRectF(left, top, kAudioWidth, kAudioHeight + kFileNameHeight));
         captureHost();
     }
     repaintArea(before.united(itemRect()).adjusted(-2, -2, 2, 2));

@@ -141,11 +141,12 @@ inline kp::ComPtr<CKpItemVideo> makeItem(KpMediaType type, LONG canvas, const QR
     return item;
 }
 
-inline QRectF boxOf(CKpItemVideo* item) {
+inline QRectF boxOf(IKpPrimitiveItem* item) {
     float x = 0, y = 0, w = 0, h = 0;
-    static_cast<IKpPrimitiveItem*>(item)->GetBoundingBox(&x, &y, &w, &h);
+    item->GetBoundingBox(&x, &y, &w, &h);
     return QRectF(x, y, w, h);
 }
+inline QRectF boxOf(CKpItemVideo* item) { return boxOf(static_cast<IKpPrimitiveItem*>(item)); }
 
 // Makes video items for the presentation that reads a lesson.
 class VideoBuilder : public kp::ComObject<VideoBuilder, IKpItemBuilder> {
@@ -206,8 +207,9 @@ inline bool hasDetail(const QImage& image) {
 
 } // namespace kpmedia
 
-// Readable texts in the failures of these tests.
-QT_BEGIN_NAMESPACE
+// Readable texts in the failures of these tests (the canvas test kits have
+// their own for QString).
+#ifndef KP_MEDIA_TEXTS_PRINTED
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#endif
 inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(QLatin1Char(' ')).toStdString(); }
-QT_END_NAMESPACE
