@@ -120,6 +120,17 @@ QString GetItemTempFolder(QString& baseFolder) {
     return baseFolder;
 }
 
+std::optional<QString> PeerFileName(const QString& stored) {
+    QString name = stored;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1String("Temp/"))) {
+        if (IsBareFileName(name.mid(5))) return name;
+        return std::nullopt;
+    }
+    if (IsBareFileName(name)) return name;
+    return std::nullopt;
+}
+
 bool IsBareFileName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));

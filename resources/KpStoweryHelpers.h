@@ -63,6 +63,11 @@ QString GetItemTempFolder(QString& baseFolder);
 std::optional<QString> ResolveTempRelativePath(const QString& path, QString& baseFolder);
 // True for a bare file name: not empty, not "." or "..", no separator.
 bool IsBareFileName(const QString& name);
+// A peer's file name as it may stand in a stored item: a bare name, or a
+// bare name in the network folder "Temp" below the data folder (the form
+// the canvas's network channel sends), with forward slashes; nothing for
+// any other (".." parts, absolute or nested paths).
+std::optional<QString> PeerFileName(const QString& stored);
 
 // --- the video codec settings ------------------------------------------------------
 // Imports a ".reg" settings file into the current user's hive once per

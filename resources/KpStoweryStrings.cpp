@@ -15,6 +15,8 @@ QString StoweryString(int id) {
     case 204: return QCoreApplication::translate("Stowery", "Cancel");
     case 13006: return QCoreApplication::translate("Stowery", "Text box");
     case 13028: return QCoreApplication::translate("Stowery", "Images");
+    case 13124: return QCoreApplication::translate("Stowery", "Audio");
+    case 13125: return QCoreApplication::translate("Stowery", "Video");
     default: return {};
     }
 }

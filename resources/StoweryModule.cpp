@@ -2,7 +2,9 @@
 
 #include "resources/KpStoweryHelpers.h"
 #include "resources/media/KpItemPic.h"
+#include "resources/media/KpItemVideo.h"
 #include "resources/media/KpModuleImage.h"
+#include "resources/media/KpModuleMedia.h"
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpTInputHWStroke.h"
 #include "resources/text/KpModuleText.h"
@@ -11,16 +13,18 @@
 
 namespace kp::stowery {
 
-// The modules the server makes today: the picture tool and the text tool.
-// The media tool and the handwriting recognition module keep their class
-// ids and names here once they are built; their names are refused until then.
+// The modules the server makes today: the picture, text and media tools.
+// The handwriting recognition module keeps its class id and name here once
+// it is built; its name is refused until then.
 const kp::ObjectMap& stoweryObjects() {
     static const kp::ObjectMap map(u"Stowery", {
         kp::classEntry<CKpModuleImage>(CLSID_KpModuleImage, u"KpModuleImage"),
         kp::classEntry<CKpModuleText>(CLSID_KpModuleText, u"KpModuleText"),
+        kp::classEntry<CKpModuleMedia>(CLSID_KpModuleMedia, u"KpModuleMedia"),
         // Items: made by their modules and by type name, never by the
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
+        kp::classEntry<CKpItemVideo>(CLSID_KpItemVideo, u"KpItemVideo", false),
         kp::classEntry<CKpItemText>(CLSID_KpItemText, u"KpItemTextBox", false),
         kp::classEntry<CKpTInputHWStroke>(CLSID_KpTInputHWStroke, u"KpTInputHWStroke", false),
     });

@@ -294,6 +294,14 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
 
     if (FAILED(slides->SaveToXml(document, dataManager, options)))
         return failWith(error, QStringLiteral("the slides cannot be written"));
+    // An item may make its file while it is written (a video's current
+    // frame): files named only now join the attachments.
+    QStringList insideAfter, outsideAfter;
+    slides->ForEachSlideCollectFiles(KpHelperPath::GetFolder(target), options, insideAfter, outsideAfter);
+    for (const QString& f : insideAfter + outsideAfter)
+        if (!f.isEmpty() && !files.contains(f) && QFileInfo(f).isFile() && (!autoSave ||
+            QFileInfo(f).size() <= qint64(KpHelperArchiveFiles::kLargeFileSize)))
+            files << f;
 
     // A lesson document carries the lesson recording's commands and sound;
     // any other document the recorded commands of all slides.

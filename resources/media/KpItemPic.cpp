@@ -637,23 +637,6 @@ HRESULT CKpItemPic::SetAttachFileLocation(int32_t index, const QString& folder, 
 
 // --- storage -------------------------------------------------------------------------
 
-namespace {
-
-// A peer's file name: a bare name, or a bare name in the network folder
-// "Temp" below the data folder (the form the canvas's network channel sends).
-std::optional<QString> peerFileName(const QString& stored) {
-    QString name = stored;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.startsWith(QLatin1String("Temp/"))) {
-        if (IsBareFileName(name.mid(5))) return name;
-        return std::nullopt;
-    }
-    if (IsBareFileName(name)) return name;
-    return std::nullopt;
-}
-
-} // namespace
-
 HRESULT CKpItemPic::ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                      SaveFileOption option) {
     const HRESULT hr = SaveItemAttributes(document, element, option);
@@ -699,7 +682,7 @@ HRESULT CKpItemPic::ItemFromXmlElement(const kp::xml::Document& document, const 
         QStringList list;
         GetAttrStringList(element, "MultiMediaFile", list, QStringLiteral("|"));
         if (!list.isEmpty()) {
-            if (const std::optional<QString> name = peerFileName(list.front())) {
+            if (const std::optional<QString> name = PeerFileName(list.front())) {
                 QString folder = m_dataFolder;
                 if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
                 file = folder + *name;

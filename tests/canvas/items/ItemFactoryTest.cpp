@@ -10,6 +10,7 @@
 #include "interfaces/IKpItemTextBox.h"
 #include "tests/support/KpTextBoxStubs.h"
 #include "interfaces/IKpItemVideo.h"
+#include "support/KpVideoStub.h"
 #include "interfaces/IKpMath2DShapes.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeApplication.h"
@@ -112,7 +113,7 @@ public:
 };
 
 // Files whose name starts with "missing" cannot be opened.
-class VideoItem : public FactoryItem<VideoItem, IKpItemVideo> {
+class VideoItem : public KpVideoStub<FactoryItem<VideoItem, IKpItemVideo>> {
 public:
     HRESULT SetType(KpMediaType type) override {
         calls << QStringLiteral("SetType:%1").arg(int(type));

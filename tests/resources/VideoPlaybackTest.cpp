@@ -1,0 +1,222 @@
+// Real clips, made by the ffmpeg program into a temporary folder, played by
+// Qt Multimedia on the offscreen canvas: the first decoded frame becomes the
+// video's still picture, the video's own size comes from the stream, a
+// lesson with a video comes back from its .tev in a fresh presentation with
+// the same XML and its files, and files that do not decode fall back to the
+// default clip with their failure.
+#include "../canvas/document/DocumentTestKit.h"
+#include "MediaTestKit.h"
+#include "helpers/KpHelperPath.h"
+#include "resources/media/KpSoundDevices.h"
+#include "tests/support/TempRoot.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kpmedia;
+
+namespace {
+
+struct VideoPlayback : ::testing::Test {
+    kptest::TempRoot root;
+    void SetUp() override {
+        kptest::ensureWidgetApp();
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) GTEST_SKIP() << "no ffmpeg program";
+    }
+    QString clip(const QString& name, QSize size = {320, 240}, double seconds = 3.0, bool tone = true) {
+        const QString path = root.file(QStringLiteral("clips/") + name);
+        EXPECT_TRUE(makeClip(path, size, seconds, tone)) << path.toStdString();
+        return path;
+    }
+};
+
+// Runs the event loop until the condition holds (bounded).
+template <class F>
+bool until(F condition, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < ms) QTest::qWait(10);
+    return condition();
+}
+
+// A presentation reading lessons with video items.
+struct MediaLesson : DocumentFixture {
+    explicit MediaLesson(const QString& data) {
+        kp::ComPtr<VideoBuilder> builder = VideoBuilder::create();
+        builder->dataFolder = data;
+        presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(builder.get()));
+        presentation->SetDataFolder(data);
+    }
+    CKpPrimitiveItems* items() const { return slides()->activeSlide()->itemList(); }
+    kp::ComPtr<CKpItemVideo> itemAt(int i) const {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        items()->Item(KpVariant(int32_t(i)), item.put());
+        kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get());
+        return kp::ComPtr<CKpItemVideo>(static_cast<CKpItemVideo*>(video.get()));
+    }
+};
+
+QString comparable(const QByteArray& bytes) {
+    kp::xml::Document d;
+    EXPECT_TRUE(d.loadBytes(bytes));
+    for (const kp::xml::Element& e : d.documentElement().elementsByTagName("*"))
+        if (const std::optional<QString> v = e.attribute(QStringLiteral("MultiMediaFile"))) {
+            QStringList names;
+            // A frame file is named after the time of its writing.
+            for (const QString& part : v->split(QLatin1Char('|')))
+                names << KpHelperPath::GetFileName(part, true).replace(QRegularExpression(QStringLiteral("^[0-9]+\\.bmp$")),
+                                                                     QStringLiteral("frame.bmp"));
+            e.setAttribute(QStringLiteral("MultiMediaFile"), names.join(QLatin1Char('|')));
+        }
+    return d.toString();
+}
+
+TEST_F(VideoPlayback, ARealClipShowsItsDecodedFrameAndItsOwnSize) {
+    const QString path = clip(QStringLiteral("moving.mp4"));
+    Canvas canvas;
+    canvas.widget->show();
+    kp::ComPtr<CKpItemVideo> video = makeItem(KpMediaType_Video, canvas.handle, {20, 20, 200, 100},
+                                              root.file(QStringLiteral("data")));
+    ASSERT_EQ(video->OpenFileName(path), S_OK);
+    const QImage still = video->SnapshotImage();
+    EXPECT_EQ(still.size(), QSize(320, 240));
+    EXPECT_TRUE(hasDetail(still));
+    double length = 0;
+    EXPECT_EQ(video->GetLength(&length), S_OK);
+    EXPECT_NEAR(length, 3.0, 0.3);
+    EXPECT_EQ(video->Soriginal(), S_OK);
+    EXPECT_EQ(boxOf(video.get()), QRectF(20, 20, 320, 240));
+    EXPECT_EQ(video->HostWidget()->geometry(), QRect(20, 20, 320, 240));
+    // It plays: the position moves and the host shows decoded frames.
+    video->put_StateType(StateSelect);
+    ASSERT_EQ(video->Play(), S_OK);
+    EXPECT_TRUE(until([&] {
+        double p = 0;
+        video->GetPosition(&p);
+        return p > 0.3;
+    }));
+    const QImage shown = video->HostWidget()->grab().toImage();
+    EXPECT_EQ(shown.size(), QSize(320, 240));
+    EXPECT_TRUE(hasDetail(shown));
+    // Paused with a grab, the still picture is the current frame; the canvas paints it.
+    ASSERT_EQ(video->Pause(VARIANT_TRUE), S_OK);
+    LONG state = -1;
+    video->GetState(&state);
+    EXPECT_EQ(state, 1);
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        static_cast<IKpPrimitiveItem*>(video.get())->PaintThumbnailImage(&painter, 0, 0, 400, 300);
+    }
+    EXPECT_TRUE(hasDetail(page.copy(22, 22, 316, 236)));
+    // Stop rewinds and shows the start.
+    EXPECT_EQ(video->Stop(), S_OK);
+    double position = -1;
+    video->GetPosition(&position);
+    EXPECT_LT(position, 0.2);
+}
+
+TEST_F(VideoPlayback, ALessonWithAVideoComesBackFromItsTevWithTheSameXmlAndFiles) {
+    const QString path = clip(QStringLiteral("lesson.mp4"));
+    const QString tev = root.file(QStringLiteral("lessons/video.tev"));
+    QDir().mkpath(QFileInfo(tev).absolutePath());
+    QByteArray before;
+    {
+        Canvas canvas;
+        MediaLesson lesson(root.file(QStringLiteral("data")));
+        lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMediaVideo"), item.put()), S_OK);
+        item->put_CanvasWnd(canvas.handle);
+        item->Initialization(40, 30, 320, 240);
+        kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get());
+        ASSERT_EQ(video->OpenFileName(path), S_OK);
+        video->SetStartMarker(0.5);
+        video->SetEndMarker(2.5);
+        video->SetVolume(-1200);
+        video->Stop();
+        ASSERT_EQ(lesson.items()->AddPrimitiveItem(-1, item.get(), 1), S_OK);
+        ASSERT_EQ(lesson.ip()->FileSaveAs(tev), S_OK);
+        ASSERT_EQ(lesson.presentation->SaveDocumentXml(1, before), S_OK);
+    }
+    QFile::remove(path);
+    MediaLesson fresh(root.file(QStringLiteral("fresh")));
+    ASSERT_EQ(fresh.ip()->FileOpen(tev), S_OK);
+    kp::ComPtr<CKpItemVideo> video = fresh.itemAt(0);
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(QFileInfo(video->FilePath()).isFile()) << video->FilePath().toStdString();
+    EXPECT_TRUE(video->FilePath().contains(QStringLiteral(".tev.Directory"))) << video->FilePath().toStdString();
+    EXPECT_TRUE(QFileInfo(video->FrameFilePath()).isFile()) << video->FrameFilePath().toStdString();
+    // Before it is selected it shows its stored frame.
+    EXPECT_FALSE(video->GraphOpen());
+    EXPECT_EQ(video->SnapshotImage().size(), QSize(320, 240));
+    EXPECT_TRUE(hasDetail(video->SnapshotImage()));
+    QByteArray after;
+    ASSERT_EQ(fresh.presentation->SaveDocumentXml(1, after), S_OK);
+    EXPECT_EQ(comparable(after).toStdString(), comparable(before).toStdString());
+    const QString text = QString::fromUtf8(before);
+    EXPECT_TRUE(text.contains(QStringLiteral("Volume=\"-1200\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("StartMarker=\"0.5\""))) << text.toStdString();
+    // Selected and played, it plays.
+    ASSERT_EQ(video->put_StateType(StateSelect), S_OK);
+    EXPECT_TRUE(video->GraphOpen());
+    ASSERT_EQ(video->Play(), S_OK);
+    EXPECT_TRUE(until([&] {
+        double p = 0;
+        video->GetPosition(&p);
+        return p > 0.2;
+    }));
+}
+
+TEST_F(VideoPlayback, FilesThatDoNotDecodeFallBackOrFailWithALogLine) {
+    Canvas canvas;
+    const QString noise = root.file(QStringLiteral("clips/noise.mp4"));
+    const QString empty = root.file(QStringLiteral("clips/empty.avi"));
+    QDir().mkpath(root.file(QStringLiteral("clips")));
+    {
+        QFile f(noise);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(4096, '\0');
+        for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919) & 0xFF);
+        f.write(bytes);
+        QFile e(empty);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    }
+    const QString soundOnly = clip(QStringLiteral("tone.m4a"), QSize(), 1.0, true);
+    for (const QString& bad : {noise, empty, soundOnly}) {
+        kp::ComPtr<CKpItemVideo> video = makeItem(KpMediaType_Video, canvas.handle);
+        EXPECT_EQ(video->OpenFileName(bad), E_FAIL) << bad.toStdString();
+        StateType state{};
+        static_cast<IKpPrimitiveItem*>(video.get())->get_StateType(&state);
+        EXPECT_EQ(state, StateStatic);
+        EXPECT_FALSE(video->GraphOpen());
+    }
+    // A missing file plays the default clip (a picture without sound) and reports its failure.
+    kp::ComPtr<CKpItemVideo> missing = makeItem(KpMediaType_Video, canvas.handle);
+    EXPECT_EQ(missing->OpenFileName(root.file(QStringLiteral("clips/none.mp4"))), E_FAIL);
+    EXPECT_EQ(missing->FilePath(), CKpItemVideo::DefaultMediaPath());
+    EXPECT_TRUE(missing->GraphOpen());
+    EXPECT_TRUE(hasDetail(missing->SnapshotImage()));
+}
+
+TEST_F(VideoPlayback, ASoundPlaysOnTheMachinesOutput) {
+    if (!kp::stowery::HasAudioOutputDevice()) GTEST_SKIP() << "this machine has no audio output device";
+    const QString tone = clip(QStringLiteral("tone.wav"), QSize(), 2.0, true);
+    Canvas canvas;
+    kp::ComPtr<CKpItemVideo> audio = makeItem(KpMediaType_Audio, canvas.handle);
+    ASSERT_EQ(audio->OpenFileName(tone), S_OK);
+    EXPECT_TRUE(until([&] {
+        double p = 0;
+        audio->GetPosition(&p);
+        return p > 0.2;
+    }));
+    double length = 0;
+    audio->GetLength(&length);
+    EXPECT_NEAR(length, 2.0, 0.3);
+}
+
+} // namespace
