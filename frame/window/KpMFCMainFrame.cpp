@@ -158,7 +158,7 @@ const QList<MenuResource>& standardMenus() {
         {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334}},            // Edit and view
         {12254, {36304, 36305, 36306, 36310, 36311, 0, 36504, 36505, 36624, 36625}},        // Page
         {12253, {37148, 37210, 37203, 37375, 41731, 41727}},                                // Insert
-        {12251, {37929, 37931, 37932, 37952, 37953, 37954, 0, 37740, 37741}},              // Tools
+        {12251, {37929, 37931, 37932, 37952, 37953, 37954, 0, 38057, 37927, 0, 37740, 37741}}, // Tools
         {12264, {35304, 35303}},                                                            // Help
     };
     return menus;
@@ -196,6 +196,8 @@ bool CKpMFCMainFrame::buildBars() {
     m_window->closeRequested = [this] { return OnSysCommand(kScClose) ? false : OnClose(); };
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     RefreshCommandPopup(12009); // the pane list
+    RefreshCommandPopup(38057); // the user's external resources
+    ApplyInterfaceFonts(true);
     // The frame's accelerators, wherever the focus is in the frame (the
     // slide thumbnails keep it after a click): Ctrl+S saves, Ctrl+Z and
     // Ctrl+Y undo and redo.
