@@ -83,6 +83,7 @@ ToolLauncher defaultLauncher() {
         else qCInfo(frameWindowLog).noquote() << text;
     };
     l.editList = &editListDialog;
+    l.programFolders = systemProgramFolders();
     return l;
 }
 
@@ -110,7 +111,7 @@ bool startSystemProgram(int32_t id, const QStringList& names) {
     ToolLauncher& launcher = toolLauncher();
     bool found = false;
     for (const QString& name : names) {
-        const QString program = findSystemProgram({name});
+        const QString program = findSystemProgram({name}, launcher.programFolders);
         if (program.isEmpty()) continue;
         found = true;
         if (launcher.start && launcher.start(program, {})) return true;
@@ -225,7 +226,7 @@ ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launche
     if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https"))
         return launcher.openUrl && launcher.openUrl(url) ? ResourceOpening::Opened : ResourceOpening::Failed;
     // Stored paths may carry backslashes; only absolute paths are taken, so nothing is looked up in the current folder.
-    const QString path = QDir::cleanPath(QDir::fromNativeSeparators(text));
+    const QString path = QDir::cleanPath(QString(text).replace(u'\\', u'/'));
     const QFileInfo file(path);
     if (!QDir::isAbsolutePath(path) || !file.exists()) return ResourceOpening::Missing;
     if (file.isFile() && file.isExecutable())
@@ -307,7 +308,7 @@ void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
     const QStringList entries = user ? user->externalResource : QStringList();
     CKpMFCMainFrame* target = &frame;
     for (int i = 0; i < entries.size() && ID_FIRST_EXTERNAL_RESOURCE + i <= ID_LAST_EXTERNAL_RESOURCE; ++i) {
-        const QString path = QDir::fromNativeSeparators(entries.at(i));
+        const QString path = QString(entries.at(i)).replace(u'\\', u'/');
         const QString name = QFileInfo(path).fileName();
         QAction* entry = menu->addAction(name.isEmpty() ? path : name);
         entry->setToolTip(entries.at(i));

@@ -44,8 +44,10 @@ struct ToolLauncher {
     std::function<bool(const QUrl& url)> openUrl;
     std::function<void(const QString& text)> notice;
     std::function<bool(QWidget* owner, const QString& title, QStringList* list)> editList;
+    // Where the system's programs are looked for (systemProgramFolders()).
+    QStringList programFolders;
 };
-// The process-wide launcher (defaults: QProcess::startDetached,
+// The process-wide launcher (defaults: QProcess::startDetached, the system's folders,
 // QDesktopServices::openUrl, the frame's status line, the list dialog).
 ToolLauncher& toolLauncher();
 // Puts the defaults back.
