@@ -10,6 +10,7 @@
 
 #include <QDockWidget>
 #include <QFontDatabase>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -147,27 +148,34 @@ void CKpMFCMainFrame::ApplyInterfaceFonts(bool force) {
         }
     }
     fontLanguage() = language;
+    // The menu face is the one the command-bar theme gave the bars (noted
+    // while no face is forced); the theme keeps the bars' sizes.
+    static QString menuFace;
+    if (forcedFace().isEmpty() || menuFace.isEmpty()) {
+        const QString barFace = QApplication::font("QToolBar").family();
+        menuFace = barFace.isEmpty() || barFace == kTibetanFace
+                       ? QFontDatabase::systemFont(QFontDatabase::TitleFont).family()
+                       : barFace;
+    }
     const QFont menu = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     const bool large = QueryFunFromConf(QStringLiteral("BO_Shellward_SUPPORT_LARGE_ICON")).compare(u"1", Qt::CaseInsensitive) == 0;
-    const InterfaceFont choice = interfaceFontFor(language, menu.family(), menuFontHeight(menu), large, primaryScreenWidth());
+    const InterfaceFont choice = interfaceFontFor(language, menuFace, menuFontHeight(menu), large, primaryScreenWidth());
     setForcedInterfaceFontName(choice.forced ? choice.face : QString());
-    QFont font = menu;
-    font.setFamily(choice.face);
-    font.setPixelSize(choice.pixelSize());
-    QToolTip::setFont(font);
-    if (!m_window) return;
-    m_window->menuBar()->setFont(font);
-    for (QMenu* popup : m_window->findChildren<QMenu*>()) popup->setFont(font);
-    for (QToolBar* bar : m_window->findChildren<QToolBar*>()) bar->setFont(font);
-    if (QStatusBar* status = m_window->statusBar()) {
-        QFont own = status->font();
-        own.setFamily(choice.face);
-        own.setPixelSize(choice.size);
-        status->setFont(own);
-        status->update();
+    qCDebug(frameWindowLog) << "interface font" << choice.face << choice.height << "for language" << language;
+    // The face on every kind of bar, the status bar, the pane tabs and the
+    // tooltips; a forced face is taken even when it is not installed
+    // (fontconfig finds the glyphs).
+    for (const char* kind : {"QMenuBar", "QMenu", "QToolBar", "QToolButton", "QStatusBar", "QTabBar"}) {
+        QFont font = QApplication::font(kind);
+        if (font.family() == choice.face) continue;
+        font.setFamilies({choice.face});
+        QApplication::setFont(font, kind);
     }
-    // The side panel's tabs (the docking panes' tab rows).
-    for (QTabBar* tabs : m_window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) tabs->setFont(font);
+    QFont tip = QToolTip::font();
+    if (tip.family() != choice.face) {
+        tip.setFamilies({choice.face});
+        QToolTip::setFont(tip);
+    }
 }
 
 } // namespace kp::frame

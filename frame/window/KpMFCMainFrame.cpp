@@ -179,6 +179,7 @@ bool CKpMFCMainFrame::buildBars() {
     buildMenus();
     if (!buildToolBars()) return false;
     if (!buildFrameBarsAndTimers(*this)) return false; // subject, category, command and toggle bars; galleries; timers
+    ApplyInterfaceFonts(true); // on the command-bar theme the bars were made with
     buildPanes();
     buildStatusBar();
     AssignCommandIcons();
@@ -197,7 +198,6 @@ bool CKpMFCMainFrame::buildBars() {
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     RefreshCommandPopup(12009); // the pane list
     RefreshCommandPopup(38057); // the user's external resources
-    ApplyInterfaceFonts(true);
     // The frame's accelerators, wherever the focus is in the frame (the
     // slide thumbnails keep it after a click): Ctrl+S saves, Ctrl+Z and
     // Ctrl+Y undo and redo.

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace kp::frame;
 
@@ -189,13 +190,16 @@ TEST_F(LanguageSwitch, TibetanSetsTheForcedFaceOnTheBarsAndLeavingItClearsIt) {
     EXPECT_TRUE(forcedInterfaceFontName().isEmpty());
     choose(frame, kGerman); // between two other languages the fonts stay
     EXPECT_EQ(bar->font().family(), ownFace);
+    const int ownSize = bar->font().pixelSize();
     choose(frame, kTibetan);
     EXPECT_EQ(forcedInterfaceFontName(), u"BZDBT"_qs);
     EXPECT_EQ(bar->font().family(), u"BZDBT"_qs);
     EXPECT_EQ(frame->window()->menuBar()->font().family(), u"BZDBT"_qs);
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) EXPECT_EQ(button->font().family(), u"BZDBT"_qs);
     choose(frame, kEnglish);
     EXPECT_TRUE(forcedInterfaceFontName().isEmpty());
-    EXPECT_EQ(bar->font().family(), ownFace);
+    EXPECT_EQ(bar->font().family(), ownFace) << qPrintable(bar->font().family());
+    EXPECT_EQ(bar->font().pixelSize(), ownSize) << "the command-bar theme keeps the bars' size";
 }
 
 } // namespace
