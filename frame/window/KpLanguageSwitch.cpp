@@ -108,6 +108,8 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     sendDeviceCommand(kDeviceLanguageCommand, language);
     if (!layout.isEmpty()) loadUIState(layout, layoutSection());
     languageChanged(language); // the command actions and the toolbars' tabs
+    RefreshCommandPopup(13027);  // the language control's check and caption
+    RefreshCommandPopup(38057);  // the shortcuts' edit entry
     RelabelPanes();
     ReloadTrayItems();
 }

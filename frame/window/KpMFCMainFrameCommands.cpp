@@ -428,6 +428,10 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     switch (id) {
     case 35362: case 35368: case 35370: case 35372: case 35374: case 35378:
         return false; // file commands without an action (Merge files among them)
+    case 13027: { // the language-select control: its languages' commands run
+        const QAction* control = m_actions.value(13027);
+        return control && control->menu() && control->menu()->actions().size() > 1;
+    }
     case 36310: // New Slide with Background: the signed-in teacher's background; without one nothing is added
         return commandFrameOf(*this).currentUserBackground().has_value();
     default:

@@ -278,7 +278,10 @@ bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id) {
     if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) return resourceEntryOf(id) != nullptr;
     if (id == ID_EDIT_TOOLS || id == IDR_SHORTCUTS_BIN) return currentUser() != nullptr;
     if (isOwnTool(id) || id == ID_TOOL_HANDWRITINGRECO_TOOLBARITEM) return true;
-    return !GetCommandNameById(id).isEmpty() && frame.pluginsConnected();
+    // A plug-in's tool works once a connected plug-in has put up the tool's element.
+    const QString name = GetCommandNameById(id);
+    const CKpMainFrame* object = state().mainFrame;
+    return !name.isEmpty() && frame.pluginsConnected() && object && object->pluginElementProxy(name);
 }
 
 void OnEditExternalResources(CKpMFCMainFrame& frame) {
@@ -302,6 +305,9 @@ void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
         menu = new QMenu(frame.window());
         menu->setObjectName(QStringLiteral("ShortcutsPopup"));
         control->setMenu(menu);
+        // The list is the current user's: read again each time the popup opens.
+        CKpMFCMainFrame* owner = &frame;
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [owner, control] { FillExternalResourcePopup(*owner, control); });
     }
     menu->clear();
     const KpConfigUser* user = currentUser();

@@ -74,8 +74,8 @@ ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launche
 // The Tool family's handler: the bare-name notification, then the frame's own action.
 void OnToolCommand(CKpMFCMainFrame& frame, int32_t id);
 // Whether a tool command does something now: the frame's own tools, the
-// user's existing resource entries, and the plug-in tools while a plug-in
-// is connected to take the notification.
+// user's existing resource entries, and the plug-in tools whose element a
+// connected plug-in has put up (it takes the notification).
 bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id);
 // ID_EDIT_TOOLS: the current user's list in the list editor; on OK stored
 // in the user's file and the shortcuts popup rebuilt. Nothing without a user.

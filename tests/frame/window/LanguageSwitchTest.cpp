@@ -126,6 +126,10 @@ TEST_F(LanguageSwitch, TheRunningFrameTakesTheNewTextsOnceAndKeepsItsLayout) {
     EXPECT_EQ(tabs->tabText(0), u"Start"_qs);
     EXPECT_EQ(QLocale().language(), QLocale::German);
     EXPECT_TRUE(hidden->isHidden()) << "the layout is saved before and loaded after";
+    frame->window()->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    EXPECT_TRUE(frame->window()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/language-switched.png")));
 
     // The current language again, a language never offered, ids of no language: nothing at all.
     QFile::remove(layout);
