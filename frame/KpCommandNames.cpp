@@ -125,7 +125,17 @@ int CommandNameTable::load(const QString& path) {
     return taken;
 }
 
+namespace {
+QString& stringsFolderOverride() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void setCommandStringsFolder(const QString& folder) { stringsFolderOverride() = folder; }
+
 QString commandStringsFolder() {
+    if (!stringsFolderOverride().isEmpty()) return stringsFolderOverride();
     return QFileInfo(commandDataFile()).absolutePath() + QStringLiteral("/Strings");
 }
 

@@ -60,6 +60,8 @@ void restoreShippedCommandTable();
 QString commandDataFile();
 // The folder of the translated command strings ("FrameData/Strings").
 QString commandStringsFolder();
+// Another folder of translated strings (a data root's own; empty: the shipped folder).
+void setCommandStringsFolder(const QString& folder);
 
 // -1 for an unknown name.
 int32_t GetCommandIdByName(const QString& name);

@@ -62,8 +62,8 @@ uint16_t parseLanguageId(const QString& text, bool* ok) {
     return static_cast<uint16_t>(v);
 }
 
-uint16_t localeLanguageId() {
-    // The Windows language ids of the languages the product offers, by locale name.
+// The Windows language ids of the languages the product offers, by locale name.
+const QHash<QString, uint16_t>& localeLanguageIds() {
     static const QHash<QString, uint16_t> ids = {
         {"zh_CN", 2052}, {"zh_TW", 1028}, {"en", 1033}, {"ko", 1042}, {"fr", 1036}, {"ru", 1049}, {"ja", 1041},
         {"pl", 1045}, {"fi", 1035}, {"es", 3082}, {"hu", 1038}, {"it", 1040}, {"he", 1037}, {"kk", 1087},
@@ -72,6 +72,11 @@ uint16_t localeLanguageId() {
         {"lt", 1063}, {"nb", 1044}, {"pt_PT", 2070}, {"pt_BR", 1046}, {"ro", 1048}, {"sr", 2074}, {"sl", 1060},
         {"sv", 1053}, {"uk", 1058}, {"tr", 1055}, {"bg", 1026}, {"id", 1057}, {"ms", 1086}, {"vi", 1066},
         {"fil", 1124}};
+    return ids;
+}
+
+uint16_t localeLanguageId() {
+    const QHash<QString, uint16_t>& ids = localeLanguageIds();
     const QLocale locale = QLocale::system();
     const QString full = locale.name();
     if (ids.contains(full)) return ids.value(full);
@@ -108,6 +113,13 @@ int32_t languageCommandId(uint16_t languageId) {
     c.byLanguage.insert(languageId, id);
     c.byCommand.insert(id, languageId);
     return id;
+}
+
+QLocale localeOfLanguage(uint16_t languageId) {
+    const QHash<QString, uint16_t>& ids = localeLanguageIds();
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        if (it.value() == languageId) return QLocale(it.key());
+    return QLocale::c();
 }
 
 uint16_t languageOfCommand(int32_t commandId) { return languageCommands().byCommand.value(commandId, 0); }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -64,6 +65,8 @@ CLanguageMangerEx& languageManager();
 // from 43501 on.
 int32_t languageCommandId(uint16_t languageId);
 uint16_t languageOfCommand(int32_t commandId); // 0 for none
+// The locale of a language id (numbers, dates, the text direction); C for an unknown id.
+QLocale localeOfLanguage(uint16_t languageId);
 
 // The command string of an id split into the button text and the tooltip
 // ("prompt\ntext\ntip"): false with both empty for an id without a string.

@@ -155,10 +155,10 @@ const QList<ToolBarResource>& standardToolBars() {
 const QList<MenuResource>& standardMenus() {
     static const QList<MenuResource> menus = {
         {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35374, 35358, 35360, 35363, 0, 35366, 35367, 35371, 0, 35311}}, // File
-        {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334}},            // Edit and view
+        {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334, 0, 13027}}, // Edit and view, the languages
         {12254, {36304, 36305, 36306, 36310, 36311, 0, 36504, 36505, 36624, 36625}},        // Page
         {12253, {37148, 37210, 37203, 37375, 41731, 41727}},                                // Insert
-        {12251, {37929, 37931, 37932, 37952, 37953, 37954, 0, 37740, 37741}},              // Tools
+        {12251, {37929, 37931, 37932, 37952, 37953, 37954, 0, 38057, 37927, 0, 37740, 37741}}, // Tools
         {12264, {35304, 35303}},                                                            // Help
     };
     return menus;
@@ -179,6 +179,7 @@ bool CKpMFCMainFrame::buildBars() {
     buildMenus();
     if (!buildToolBars()) return false;
     if (!buildFrameBarsAndTimers(*this)) return false; // subject, category, command and toggle bars; galleries; timers
+    ApplyInterfaceFonts(true); // on the command-bar theme the bars were made with
     buildPanes();
     buildStatusBar();
     AssignCommandIcons();
@@ -196,6 +197,7 @@ bool CKpMFCMainFrame::buildBars() {
     m_window->closeRequested = [this] { return OnSysCommand(kScClose) ? false : OnClose(); };
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     RefreshCommandPopup(12009); // the pane list
+    RefreshCommandPopup(38057); // the user's external resources
     // The frame's accelerators, wherever the focus is in the frame (the
     // slide thumbnails keep it after a click): Ctrl+S saves, Ctrl+Z and
     // Ctrl+Y undo and redo.

@@ -263,6 +263,23 @@ public:
     // Rebuilds the recent-file menu (command 35377).
     void RefreshCommandPopup(int32_t id) override;
 
+    // --- the interface language and fonts
+    // Switches the interface language (the value: a language-menu command id
+    // or an offered language id; anything else names the current language,
+    // which changes nothing): the bar layout is saved, the language made
+    // current (string tables, locale), the fonts set when Tibetan is
+    // involved, the plug-ins and the devices (228) told, the layout loaded
+    // again and every bar, menu, tab and pane retitled.
+    virtual void ChangeLanguage(int32_t value);
+    // Sets the interface font of the bars, menus, status bar, tooltips and
+    // pane tabs for the current language; unforced, only when the language
+    // changed to or from Tibetan.
+    void ApplyInterfaceFonts(bool force);
+    // The panes' and menus' captions from their command strings again.
+    void RelabelPanes();
+    // The tray's items retitled (nothing while the frame has no tray).
+    void ReloadTrayItems();
+
     // --- what the command routines need of the frame
     void firePluginNotify(int32_t code, const QString& text) override;
     void fireSwitchPluginModule(int32_t code, const QString& text, IKpPresentation* presentation) override;

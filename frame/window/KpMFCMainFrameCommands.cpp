@@ -19,6 +19,7 @@
 #include "frame/devices/KpDevices.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
+#include "frame/window/KpToolCommands.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpModule.h"
@@ -427,6 +428,10 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     switch (id) {
     case 35362: case 35368: case 35370: case 35372: case 35374: case 35378:
         return false; // file commands without an action (Merge files among them)
+    case 13027: { // the language-select control: its languages' commands run
+        const QAction* control = m_actions.value(13027);
+        return control && control->menu() && control->menu()->actions().size() > 1;
+    }
     case 36310: // New Slide with Background: the signed-in teacher's background; without one nothing is added
         return commandFrameOf(*this).currentUserBackground().has_value();
     default:
@@ -446,6 +451,7 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         IKpModule* text = nullptr; // the module list's prototype itself: no reference is handed out
         if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, &text)) || !text) return false;
     }
+    if (family == CommandFamily::Tool) return toolCommandWorks(*this, id);
     if (frameCommandHandler(family)) return true;
     return frameServesFamily(family, id);
 }
@@ -486,7 +492,8 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         return;
     case F::PluginCommand:
     case F::Cloud:
-        RoutePluginCommand(id, *this);
+        // The music block's handwriting command is a tool.
+        if (RoutePluginCommand(id, *this) == RouteResult::NotRouted && id == 42428) runFamily(commandRangeOf(37949), id);
         return;
     case F::PluginButton:
         OnPluginButtonCommand(id, *this);
@@ -591,17 +598,9 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
         *handled = OnSysCommand(uint32_t(wParam));
         return 0;
     }
-    if (msg == kWmFramePost && wParam == 34) {
+    if (msg == kWmFramePost && wParam == 34) { // a language menu command, after its click
         *handled = true;
-        const uint16_t language = languageManager().GetSupportedLangID(int32_t(lParam));
-        if (language == 0) {
-            qCInfo(frameWindowLog) << "language command" << lParam << "names no language";
-            return 0;
-        }
-        const uint16_t previous = languageManager().GetLangID();
-        languageManager().setCurrentLanguage(language);
-        languageChanged(language);
-        if (CKpMainFrame* object = state().mainFrame) object->Fire_ChangeLanguage(previous, language);
+        ChangeLanguage(int32_t(lParam));
         return 0;
     }
     return 0;
@@ -1221,6 +1220,8 @@ void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
 void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
     if (id == 13027 || id == 0) // IDR_LANG_MANAGER: the languages
         if (QAction* languages = commandAction(13027)) FillLanguageSelectControl(languages);
+    if (id == IDR_SHORTCUTS_BIN || id == 0) // the user's external programs and folders
+        if (QAction* shortcuts = commandAction(IDR_SHORTCUTS_BIN)) FillExternalResourcePopup(*this, shortcuts);
     if (id == 12009 || id == 0) // IDR_TABS_MANAGER: the list of panes
         if (QAction* panel = commandAction(12009)) panel->setMenu(BuildPaneListMenu());
     if ((id != ID_KP_FILE_RECENT_USE && id != 0) || !m_recentMenu) return;

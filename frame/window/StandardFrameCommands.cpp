@@ -16,6 +16,7 @@
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/KpToolCommands.h"
 
 #include <QAction>
 #include <QCursor>
@@ -330,6 +331,7 @@ void registerStandardCommandHandlers() {
     on(F::RecycleBin, [](CommandFrame& frame, int32_t) { OnRecycleBin(frame); });
     on(F::TextKeyboard, [](CommandFrame& frame, int32_t) { SelectTextTool(frame); });
     on(F::ElectromagneticPenStyle, &OnElectromagneticPenStyle);
+    setFrameCommandHandler(F::Tool, &OnToolCommand);
     on(F::ThumbnailMultiSelect, [](CommandFrame& frame, int32_t) { ToggleThumbnailMultiSelect(frame); });
     for (F pen : {F::BrushPen, F::LaserPen, F::HighlighterPen, F::TexturePen, F::BambooPen, F::ShapeRecognizer,
                   F::GestureTool, F::PresetPen})

@@ -4,6 +4,7 @@
 
 #include "frame/commands/CommandFrame.h"
 #include "frame/commands/ScreenRecorder.h"
+#include "interfaces/IKpPrimitiveItem.h"
 
 #include <QList>
 #include <QObject>
@@ -52,6 +53,9 @@ public:
     void showPasteToolbar() override;
     bool hasFramePane(const QString& name) const override;
     void rebuildCommandMenu(int32_t menuId) override;
+    // The item whose item toolbar was shown last (held while it is the toolbar item).
+    void setToolbarItem(IKpPrimitiveItem* item) override { m_toolbarItem = item; }
+    IKpPrimitiveItem* toolbarItem() const { return m_toolbarItem.get(); }
 
     void fireProjectChanged(int32_t code) override;
     void fireDualBoardSlideRange(int32_t* answer, uint32_t flag, uint32_t id) override;
@@ -88,6 +92,7 @@ public:
 
 private:
     CKpMFCMainFrame& m_frame;
+    kp::ComPtr<IKpPrimitiveItem> m_toolbarItem;
     kp::ComPtr<IKpPresentation> m_aid; // the main-frame object's aid presentation, as last asked
     std::unique_ptr<ScreenRecorder> m_recorder; // made on the first start, kept for the frame's life
 };

@@ -337,7 +337,7 @@ TEST_F(CommandDispatch, SubjectBlocksSendTheirPluginTexts) {
         {40224, "PhysicsPlugIn.ID_PHYS_LEVER"},
         {39725, "MathematicsPlugIn.ID_MATH_2D_ARC_SECTOR"}, // one of the four renames
         {39739, "MathematicsPlugIn.ID_MATH_2D_NormalHexagon"},
-        {42428, nullptr}, // the handwriting command of the music block goes to the tools
+        {42428, "ID_MUSIC_JIANPU_HANDWRITING"}, // the music block's handwriting command: a tool, by its bare name
         {43174, nullptr}, // cloud block outside 43169..43173
     };
     for (const auto& c : cases) {

@@ -50,6 +50,8 @@ public:
             plugin << QStringLiteral("plugin:%1:%2").arg(args[0], args[1]);
         } else if (id == ev::ChangeActivePresentation && args.size() == 1) {
             active << args[0];
+        } else if (id == ev::ChangeLanguage && args.size() == 2) {
+            languages << args[0] + u',' + args[1];
         } else if (id == ev::SwitchPluginModule && args.size() == 3) {
             switched << QStringLiteral("switch:%1:%2").arg(args[0], args[1]);
         }
@@ -57,6 +59,7 @@ public:
     }
     QStringList fileEvents, netIds, plugin, panes; // panes: "code:name"
     QStringList switched; // "switch:code:text" of SwitchPluginModule
+    QStringList languages; // "previous,current" of ChangeLanguage
     QStringList active;   // the texts of ChangeActivePresentation ("Before", "After", ...)
     int closed = 0; // application-closed events
 };

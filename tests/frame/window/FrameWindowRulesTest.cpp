@@ -35,6 +35,8 @@ namespace {
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 QString shippedSelectPicture() {

@@ -1,0 +1,332 @@
+#include "frame/window/KpToolCommands.h"
+
+#include "frame/KpCommandNames.h"
+#include "frame/KpConfigUser.h"
+#include "frame/KpMainFrame.h"
+#include "frame/LanguageManager.h"
+#include "frame/ShellwardState.h"
+#include "frame/UIBuilder.h"
+#include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpItemTextBox.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPrimitiveItem.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
+
+namespace kp::frame {
+
+namespace {
+
+// The list editor: the entries, one a line, with Add (a file or folder chosen), Remove and the usual buttons.
+bool editListDialog(QWidget* owner, const QString& title, QStringList* list) {
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("EditListDialog"));
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* entries = new QListWidget(&dialog);
+    entries->setObjectName(QStringLiteral("EditListEntries"));
+    for (const QString& entry : std::as_const(*list)) {
+        auto* item = new QListWidgetItem(entry, entries);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    layout->addWidget(entries);
+    auto* row = new QHBoxLayout;
+    auto* add = new QPushButton(QStringLiteral("Add..."), &dialog);
+    auto* remove = new QPushButton(QStringLiteral("Remove"), &dialog);
+    row->addWidget(add);
+    row->addWidget(remove);
+    row->addStretch();
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(add, &QPushButton::clicked, &dialog, [&dialog, entries] {
+        const QString path = QFileDialog::getOpenFileName(&dialog, QString(), QString(), QStringLiteral("*.*"));
+        if (path.isEmpty()) return;
+        auto* item = new QListWidgetItem(QDir::cleanPath(path), entries);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        entries->setCurrentItem(item);
+    });
+    QObject::connect(remove, &QPushButton::clicked, &dialog, [entries] { delete entries->currentItem(); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    list->clear();
+    for (int i = 0; i < entries->count(); ++i)
+        if (const QString text = entries->item(i)->text().trimmed(); !text.isEmpty()) *list << text;
+    return true;
+}
+
+ToolLauncher defaultLauncher() {
+    ToolLauncher l;
+    l.start = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    l.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    l.notice = [](const QString& text) {
+        if (CKpMFCMainFrame* frame = CKpMFCMainFrame::standardFrame()) frame->ShowNotice(text);
+        else qCInfo(frameWindowLog).noquote() << text;
+    };
+    l.editList = &editListDialog;
+    l.programFolders = systemProgramFolders();
+    return l;
+}
+
+KpConfigUser* currentUser() {
+    CUIBuilder* builder = state().builder;
+    return builder ? builder->currentUser() : nullptr;
+}
+
+// The resource entry of a command id (null when the user has no such entry).
+const QString* resourceEntryOf(int32_t id) {
+    const KpConfigUser* user = currentUser();
+    const int index = id - ID_FIRST_EXTERNAL_RESOURCE;
+    if (!user || index < 0 || index >= user->externalResource.size()) return nullptr;
+    return &user->externalResource.at(index);
+}
+
+QString programLabel(int32_t id) {
+    QString text, tip;
+    LoadCommandString(&text, &tip, id);
+    return text.isEmpty() ? GetCommandNameById(id) : text;
+}
+
+// Starts the first installed program of the names that starts; a notice when none is installed or none started.
+bool startSystemProgram(int32_t id, const QStringList& names) {
+    ToolLauncher& launcher = toolLauncher();
+    bool found = false;
+    for (const QString& name : names) {
+        const QString program = findSystemProgram({name}, launcher.programFolders);
+        if (program.isEmpty()) continue;
+        found = true;
+        if (launcher.start && launcher.start(program, {})) return true;
+        qCInfo(frameWindowLog).noquote() << "tool" << id << ":" << program << "did not start";
+    }
+    if (launcher.notice)
+        launcher.notice(found ? QStringLiteral("%1 could not be started.").arg(programLabel(id))
+                              : QStringLiteral("%1: no program for it is installed (%2).")
+                                    .arg(programLabel(id), names.join(QStringLiteral(", "))));
+    return false;
+}
+
+void startScreenRecorderTool(CKpMFCMainFrame& frame) {
+    const QString folder = programFolder();
+    const QFileInfo own(QDir(folder.isEmpty() ? QStringLiteral("/nonexistent") : folder).filePath(QStringLiteral("Capturel")));
+    if (!folder.isEmpty() && own.isFile() && own.isExecutable()) {
+        const QString argument = screenRecorderArgument(frame.QueryFunFromConf(QStringLiteral("BO_Capturel_Enable_WaterMark")),
+                                                        frame.QueryFunFromConf(QStringLiteral("BO_Capturel_More_Format")));
+        ToolLauncher& launcher = toolLauncher();
+        if (!launcher.start || !launcher.start(own.absoluteFilePath(), {argument}))
+            qCInfo(frameWindowLog).noquote() << own.absoluteFilePath() << "did not start";
+        return;
+    }
+    // The frame's own recorder: pressed again while it records, it stops and offers the video.
+    StandardFrameCommands& commands = commandFrameOf(frame);
+    if (commands.screenRecording()) commands.stopScreenRecorder();
+    else commands.startScreenRecorder();
+    frame.updateRecordingIndicator();
+}
+
+void switchToHandwriting(CKpMFCMainFrame& frame) {
+    IKpPresentation* p = frame.currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return;
+    modules->ProcessSwitchModule(9, 0, KpVariant(QStringLiteral("first")), -1);
+}
+
+void recogniseIntoToolbarItem(CKpMFCMainFrame& frame) {
+    IKpPrimitiveItem* item = commandFrameOf(frame).toolbarItem();
+    kp::ComPtr<IKpItemTextBox> text;
+    if (!item || FAILED(item->QueryInterface(kp::iidOf<IKpItemTextBox>(), text.putVoid())) || !text) return;
+    text->PutString(QStringLiteral("second"));
+}
+
+void openResourceCommand(int32_t id) {
+    const QString* entry = resourceEntryOf(id);
+    ToolLauncher& launcher = toolLauncher();
+    if (!entry) {
+        qCInfo(frameWindowLog) << "external resource" << id << "is not in the user's list";
+        return;
+    }
+    switch (openExternalResource(*entry, launcher)) {
+    case ResourceOpening::Started: case ResourceOpening::Opened: return;
+    case ResourceOpening::Missing:
+        if (launcher.notice) launcher.notice(QStringLiteral("The resource %1 does not exist.").arg(*entry));
+        return;
+    case ResourceOpening::Failed:
+        if (launcher.notice) launcher.notice(QStringLiteral("The resource %1 could not be opened.").arg(*entry));
+        return;
+    }
+}
+
+bool isOwnTool(int32_t id) {
+    switch (id) {
+    case ID_TOOL_SCREENKEYBOARD: case ID_TOOL_SCREENRECORDER: case ID_TOOL_HANDWRITINGRECO: case ID_TOOL_COMPUTER:
+    case ID_TOOL_DICTIONARY: case IDR_SHORTCUTS_BIN: case ID_EDIT_TOOLS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QStringList& calculatorNames() {
+    static const QStringList names{QStringLiteral("galculator"), QStringLiteral("gnome-calculator"), QStringLiteral("kcalc")};
+    return names;
+}
+
+} // namespace
+
+ToolLauncher& toolLauncher() {
+    static ToolLauncher launcher = defaultLauncher();
+    return launcher;
+}
+
+void resetToolLauncher() { toolLauncher() = defaultLauncher(); }
+
+QStringList systemProgramFolders() {
+    return {QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")};
+}
+
+QString findSystemProgram(const QStringList& names, const QStringList& folders) {
+    for (const QString& name : names) {
+        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..") continue;
+        for (const QString& folder : folders) {
+            if (!QDir::isAbsolutePath(folder)) continue;
+            const QFileInfo file(QDir(folder).filePath(name));
+            if (file.isFile() && file.isExecutable()) return file.absoluteFilePath();
+        }
+    }
+    return {};
+}
+
+QString screenRecorderArgument(const QString& watermark, const QString& moreFormat) {
+    auto on = [](const QString& v) { return v.compare(u"1", Qt::CaseInsensitive) == 0 ? u'1' : u'0'; };
+    return QString(on(watermark)) + u',' + on(moreFormat);
+}
+
+ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launcher) {
+    const QString text = entry.trimmed();
+    if (text.isEmpty()) return ResourceOpening::Missing;
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https"))
+        return launcher.openUrl && launcher.openUrl(url) ? ResourceOpening::Opened : ResourceOpening::Failed;
+    // Stored paths may carry backslashes; only absolute paths are taken, so nothing is looked up in the current folder.
+    const QString path = QDir::cleanPath(QString(text).replace(u'\\', u'/'));
+    const QFileInfo file(path);
+    if (!QDir::isAbsolutePath(path) || !file.exists()) return ResourceOpening::Missing;
+    if (file.isFile() && file.isExecutable())
+        return launcher.start && launcher.start(file.absoluteFilePath(), {}) ? ResourceOpening::Started
+                                                                              : ResourceOpening::Failed;
+    return launcher.openUrl && launcher.openUrl(QUrl::fromLocalFile(file.absoluteFilePath())) ? ResourceOpening::Opened
+                                                                                            : ResourceOpening::Failed;
+}
+
+void OnToolCommand(CKpMFCMainFrame& frame, int32_t id) {
+    if (id == ID_EDIT_TOOLS) {
+        OnEditExternalResources(frame);
+        return;
+    }
+    if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) {
+        openResourceCommand(id);
+        return;
+    }
+    // The plug-ins hear the command by its bare name first (no plug-in prefix).
+    if (const QString name = GetCommandNameById(id); !name.isEmpty()) frame.firePluginNotify(pluginExecute, name);
+    switch (id) {
+    case ID_TOOL_SCREENKEYBOARD:
+        startSystemProgram(id, {QStringLiteral("onboard")});
+        return;
+    case ID_TOOL_SCREENRECORDER:
+        startScreenRecorderTool(frame);
+        return;
+    case ID_TOOL_HANDWRITINGRECO:
+        switchToHandwriting(frame);
+        return;
+    case ID_TOOL_COMPUTER:
+        startSystemProgram(id, calculatorNames());
+        return;
+    case ID_TOOL_DICTIONARY:
+        startSystemProgram(id, {QStringLiteral("goldendict")});
+        return;
+    case IDR_SHORTCUTS_BIN:
+        commandFrameOf(frame).trackPopupAtCursor(IDR_SHORTCUTS_BIN);
+        return;
+    case ID_TOOL_HANDWRITINGRECO_TOOLBARITEM:
+        recogniseIntoToolbarItem(frame);
+        return;
+    default:
+        return; // the plug-in that owns the tool acts on the notification
+    }
+}
+
+bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id) {
+    if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) return resourceEntryOf(id) != nullptr;
+    if (id == ID_EDIT_TOOLS || id == IDR_SHORTCUTS_BIN) return currentUser() != nullptr;
+    if (isOwnTool(id) || id == ID_TOOL_HANDWRITINGRECO_TOOLBARITEM) return true;
+    // A plug-in's tool works once a connected plug-in has put up the tool's element.
+    const QString name = GetCommandNameById(id);
+    const CKpMainFrame* object = state().mainFrame;
+    return !name.isEmpty() && frame.pluginsConnected() && object && object->pluginElementProxy(name);
+}
+
+void OnEditExternalResources(CKpMFCMainFrame& frame) {
+    KpConfigUser* user = currentUser();
+    ToolLauncher& launcher = toolLauncher();
+    if (!user || !launcher.editList) return;
+    QStringList working = user->externalResource;
+    QString title, tip;
+    LoadCommandString(&title, &tip, 29186);
+    if (title.isEmpty()) title = QStringLiteral("Customize the resource path");
+    if (!launcher.editList(frame.window(), title, &working)) return;
+    user->externalResource = working;
+    if (!user->Save()) qCWarning(frameWindowLog) << "the external resources could not be stored in the user's file";
+    frame.RefreshCommandPopup(IDR_SHORTCUTS_BIN);
+}
+
+void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
+    if (!control) return;
+    QMenu* menu = control->menu();
+    if (!menu) {
+        menu = new QMenu(frame.window());
+        menu->setObjectName(QStringLiteral("ShortcutsPopup"));
+        control->setMenu(menu);
+        // The list is the current user's: read again each time the popup opens.
+        CKpMFCMainFrame* owner = &frame;
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [owner, control] { FillExternalResourcePopup(*owner, control); });
+    }
+    menu->clear();
+    const KpConfigUser* user = currentUser();
+    const QStringList entries = user ? user->externalResource : QStringList();
+    CKpMFCMainFrame* target = &frame;
+    for (int i = 0; i < entries.size() && ID_FIRST_EXTERNAL_RESOURCE + i <= ID_LAST_EXTERNAL_RESOURCE; ++i) {
+        const QString path = QString(entries.at(i)).replace(u'\\', u'/');
+        const QString name = QFileInfo(path).fileName();
+        QAction* entry = menu->addAction(name.isEmpty() ? path : name);
+        entry->setToolTip(entries.at(i));
+        const int32_t id = ID_FIRST_EXTERNAL_RESOURCE + i;
+        entry->setData(id);
+        QObject::connect(entry, &QAction::triggered, menu, [target, id] { target->OnFrameCommand(id); });
+    }
+    if (!entries.isEmpty()) menu->addSeparator();
+    QAction* edit = menu->addAction(programLabel(ID_EDIT_TOOLS));
+    edit->setData(ID_EDIT_TOOLS);
+    edit->setEnabled(user != nullptr);
+    QObject::connect(edit, &QAction::triggered, menu, [target] { target->OnFrameCommand(ID_EDIT_TOOLS); });
+}
+
+} // namespace kp::frame

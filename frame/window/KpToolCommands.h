@@ -1,0 +1,87 @@
+// The tools of the standard frame (commands 37926..38426 and the music
+// block's handwriting command 42428): every named tool is announced to the
+// plug-ins by its bare command name, then the frame does the few things it
+// does itself - the on-screen keyboard, the screen recorder, the
+// calculator, the dictionary, the handwriting text tool, the shortcuts
+// popup and the user's external programs and folders (37957..38056, edited
+// with ID_EDIT_TOOLS). Programs are started by an absolute path with an
+// argument list, never through a shell.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QWidget;
+
+namespace kp::frame {
+
+class CKpMFCMainFrame;
+class KpConfigUser;
+
+constexpr int32_t ID_EDIT_TOOLS = 37927;
+constexpr int32_t ID_TOOL_SCREENKEYBOARD = 37929;
+constexpr int32_t ID_TOOL_SCREENRECORDER = 37931;
+constexpr int32_t ID_TOOL_HANDWRITINGRECO = 37949;
+constexpr int32_t ID_TOOL_COMPUTER = 37952;
+constexpr int32_t ID_TOOL_DICTIONARY = 37954;
+constexpr int32_t ID_FIRST_EXTERNAL_RESOURCE = 37957;
+constexpr int32_t ID_LAST_EXTERNAL_RESOURCE = 38056;
+constexpr int32_t IDR_SHORTCUTS_BIN = 38057;
+constexpr int32_t ID_TOOL_HANDWRITINGRECO_TOOLBARITEM = 38060;
+
+// How the tools reach the world outside the frame (tests put recorders in
+// their place). start: a program by its absolute path with its arguments
+// (true when the process was created); openUrl: a folder, a document or a
+// web address opened by the desktop; notice: a line the teacher reads;
+// editList: the list editor over a list (false when cancelled).
+struct ToolLauncher {
+    std::function<bool(const QString& program, const QStringList& arguments)> start;
+    std::function<bool(const QUrl& url)> openUrl;
+    std::function<void(const QString& text)> notice;
+    std::function<bool(QWidget* owner, const QString& title, QStringList* list)> editList;
+    // Where the system's programs are looked for (systemProgramFolders()).
+    QStringList programFolders;
+};
+// The process-wide launcher (defaults: QProcess::startDetached, the system's folders,
+// QDesktopServices::openUrl, the frame's status line, the list dialog).
+ToolLauncher& toolLauncher();
+// Puts the defaults back.
+void resetToolLauncher();
+
+// The folders searched for the system's programs, in order: never the
+// current folder, never a relative one.
+QStringList systemProgramFolders();
+// The first of the names that is an executable file in one of the folders
+// (names with a folder part are refused); empty when none is installed.
+QString findSystemProgram(const QStringList& names, const QStringList& folders = systemProgramFolders());
+// The screen recorder's one argument "a,b": a is 1 when the watermark
+// option is "1" (any case), b when the more-formats option is.
+QString screenRecorderArgument(const QString& watermarkOption, const QString& moreFormatOption);
+
+// How an external resource was opened.
+enum class ResourceOpening { Started, Opened, Missing, Failed };
+// Opens one entry of the external-resource list: a web address (http,
+// https) or a folder by the desktop, an executable file started with no
+// arguments, any other file by the desktop; a path that does not exist is
+// reported. The stored text is never handed to a shell.
+ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launcher);
+
+// The Tool family's handler: the bare-name notification, then the frame's own action.
+void OnToolCommand(CKpMFCMainFrame& frame, int32_t id);
+// Whether a tool command does something now: the frame's own tools, the
+// user's existing resource entries, and the plug-in tools whose element a
+// connected plug-in has put up (it takes the notification).
+bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id);
+// ID_EDIT_TOOLS: the current user's list in the list editor; on OK stored
+// in the user's file and the shortcuts popup rebuilt. Nothing without a user.
+void OnEditExternalResources(CKpMFCMainFrame& frame);
+// The shortcuts popup (38057): an entry per resource (37957.., its file
+// name) and the edit command at the end.
+void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control);
+
+} // namespace kp::frame

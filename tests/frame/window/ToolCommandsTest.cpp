@@ -1,0 +1,317 @@
+// The Tools menu of the standard frame: the plug-ins hear a tool once by
+// its bare name, the frame starts the outside programs by absolute paths
+// with argument lists (a recording launcher stands in for the processes),
+// and the user's external resources open by their entries.
+#include "frame/KpCommandNames.h"
+#include "frame/KpConfigUser.h"
+#include "frame/window/KpToolCommands.h"
+#include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpPresentation.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/FrameTestItem.h"
+#include "tests/support/KpDocumentStubs.h"
+#include "tests/support/KpFakeModules.h"
+#include "tests/support/KpTextBoxStubs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+
+using namespace kp::frame;
+
+namespace {
+
+class TextBoxItem
+    : public kptest::KpTextBoxStubs<CKpComItemControl<TextBoxItem, IKpItemTextBox, IKpRenderPropertyImpl<TextBoxItem, false>>> {
+public:
+    TextBoxItem() { m_typeName = QStringLiteral("KpTextBoard"); }
+    HRESULT SetPresentation(IKpPresentation*) override { return S_OK; }
+    HRESULT GetBoundRect(QRectF* r) override { *r = QRectF(0, 0, 10, 10); return S_OK; }
+    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
+    HRESULT Clone(float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT HitTest(float, float, VARIANT_BOOL* r) override { *r = VARIANT_FALSE; return S_OK; }
+    HRESULT PutString(const QString& t) override {
+        strings << t;
+        return S_OK;
+    }
+    QStringList strings;
+};
+
+class Lesson : public kp::ComObject<Lesson, kptest::PresentationStub> {
+public:
+    kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
+    HRESULT get_Modules(IKpModules** out) override {
+        *out = modules.get();
+        (*out)->AddRef();
+        return S_OK;
+    }
+    HRESULT FileClose() override { return S_OK; }
+    HRESULT get_PathName(QString* p) override { *p = QString(); return S_OK; }
+    HRESULT get_NetID(uint64_t* id) override { *id = 0; return S_OK; }
+    HRESULT get_Path(QString* p) override { *p = QString(); return S_OK; }
+};
+
+class ToolCommands : public kptest::FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ToolLauncher& l = toolLauncher();
+        l.start = [this](const QString& program, const QStringList& arguments) {
+            started << program + u'|' + arguments.join(u' ');
+            return !refused.contains(QFileInfo(program).fileName());
+        };
+        l.openUrl = [this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        };
+        l.notice = [this](const QString& text) { notices << text; };
+        l.editList = [this](QWidget*, const QString& title, QStringList* list) {
+            editTitle = title;
+            if (!edited) return false;
+            *list = *edited;
+            return true;
+        };
+    }
+    void TearDown() override {
+        resetToolLauncher();
+        FrameFixture::TearDown();
+    }
+    KpConfigUser* signIn(const QStringList& resources) {
+        auto* user = new KpConfigUser(u"Teacher"_qs, m_builder->usersFolder);
+        user->externalResource = resources;
+        EXPECT_EQ(m_builder->AddUser(user), 1);
+        m_builder->SwitchUser(user);
+        return user;
+    }
+    QString executable(const QString& name) {
+        const QString path = file(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+    void clear() {
+        started.clear();
+        opened.clear();
+        notices.clear();
+        m_events->plugin.clear();
+    }
+    QStringList started, opened, notices, refused;
+    std::optional<QStringList> edited;
+    QString editTitle;
+};
+
+TEST_F(ToolCommands, APluginToolIsAnnouncedOnceByItsBareNameAndNothingElseHappens) {
+    CKpMFCMainFrame* frame = makeFrame();
+    clear();
+    EXPECT_TRUE(frame->OnFrameCommand(37939)); // ID_TOOL_RULER
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_RULER"_qs});
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
+    // Ids of the block without a name send nothing; ids beyond the frame's blocks are not taken.
+    clear();
+    int32_t unnamed = 38100;
+    while (!GetCommandNameById(unnamed).isEmpty()) ++unnamed;
+    ASSERT_LE(unnamed, 38426);
+    EXPECT_TRUE(frame->OnFrameCommand(unnamed));
+    EXPECT_FALSE(frame->OnFrameCommand(57374));
+    EXPECT_FALSE(frame->OnFrameCommand(-5));
+    EXPECT_TRUE(m_events->plugin.isEmpty());
+    // Without a plug-in connected nobody acts on a plug-in tool: it is greyed; the frame's own tools are not.
+    EXPECT_FALSE(frame->hasCommandHandler(37939));
+    EXPECT_TRUE(frame->hasCommandHandler(37952));
+    EXPECT_TRUE(frame->hasCommandHandler(37929));
+}
+
+TEST_F(ToolCommands, TheScreenRecorderOfTheProgramFolderGetsItsTwoOptions) {
+    const struct { const char *watermark, *more, *argument; } cases[] = {
+        {"", "", "0,0"}, {"1", "", "1,0"}, {"", "1", "0,1"}, {"1", "1", "1,1"}, {"true", "yes", "0,0"}, {" 1", "01", "0,0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(screenRecorderArgument(QString::fromLatin1(c.watermark), QString::fromLatin1(c.more)),
+                  QString::fromLatin1(c.argument))
+            << c.watermark << "/" << c.more;
+    const QString recorder = executable(u"program/Capturel"_qs);
+    CKpMFCMainFrame* frame = makeFrame();
+    clear();
+    EXPECT_TRUE(frame->OnFrameCommand(37931));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_SCREENRECORDER"_qs});
+    // No application answers the options here: both off.
+    EXPECT_EQ(started, QStringList{QFileInfo(recorder).absoluteFilePath() + u"|0,0"_qs});
+}
+
+TEST_F(ToolCommands, CalculatorDictionaryAndKeyboardAreFoundInTheSystemsFoldersOnly) {
+    kptest::TempRoot bins;
+    const QString first = bins.path() + u"/a"_qs, second = bins.path() + u"/b"_qs;
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    auto make = [](const QString& path, bool exec) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        f.close();
+        if (exec) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    };
+    make(second + u"/kcalc"_qs, true);
+    make(first + u"/galculator"_qs, false); // not executable
+    QDir().mkpath(first + u"/gnome-calculator"_qs); // a folder
+    const QStringList names{u"galculator"_qs, u"gnome-calculator"_qs, u"kcalc"_qs};
+    EXPECT_EQ(findSystemProgram(names, {first, second}), second + u"/kcalc"_qs);
+    EXPECT_EQ(findSystemProgram(names, {u"relative/bin"_qs, first}), QString()) << "relative folders are never searched";
+    EXPECT_EQ(findSystemProgram({u"../b/kcalc"_qs, u"b/kcalc"_qs}, {first}), QString()) << "names with a folder part";
+    for (const QString& folder : systemProgramFolders()) EXPECT_TRUE(QDir::isAbsolutePath(folder)) << qPrintable(folder);
+
+    CKpMFCMainFrame* frame = makeFrame();
+    toolLauncher().programFolders = {first, second};
+    make(first + u"/gnome-calculator2"_qs, true);
+    QFile::remove(first + u"/galculator"_qs);
+    make(first + u"/galculator"_qs, true);
+    // The first calculator does not start: the next installed one is tried.
+    refused = {u"galculator"_qs};
+    clear();
+    EXPECT_TRUE(frame->OnFrameCommand(37952));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_COMPUTER"_qs});
+    EXPECT_EQ(started, (QStringList{first + u"/galculator|"_qs, second + u"/kcalc|"_qs}));
+    EXPECT_TRUE(notices.isEmpty());
+    // None starts: the teacher is told.
+    refused = {u"galculator"_qs, u"kcalc"_qs};
+    clear();
+    frame->OnFrameCommand(37952);
+    EXPECT_EQ(started.size(), 2);
+    EXPECT_EQ(notices.size(), 1);
+    // None installed (the keyboard here): a notice naming the program, nothing started.
+    clear();
+    refused.clear();
+    EXPECT_TRUE(frame->OnFrameCommand(37929));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_SCREENKEYBOARD"_qs});
+    EXPECT_TRUE(started.isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(u"onboard")) << qPrintable(notices[0]);
+    make(second + u"/onboard"_qs, true);
+    clear();
+    frame->OnFrameCommand(37929);
+    EXPECT_EQ(started, QStringList{second + u"/onboard|"_qs});
+
+    clear();
+    refused.clear();
+    make(first + u"/goldendict"_qs, true);
+    EXPECT_TRUE(frame->OnFrameCommand(37954));
+    EXPECT_EQ(started, QStringList{first + u"/goldendict|"_qs});
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(ToolCommands, ExternalResourcesOpenByTheirEntriesWithoutANotification) {
+    const QString program = executable(u"tools/My Tool; rm -rf $(HOME)"_qs);
+    const QString document = file(u"docs/notes.txt"_qs);
+    QDir().mkpath(QFileInfo(document).absolutePath());
+    QFile(document).open(QIODevice::WriteOnly);
+    QStringList list;
+    for (int i = 0; i < 200; ++i) list << file(QStringLiteral("missing/%1").arg(i));
+    list[0] = program;
+    list[1] = QFileInfo(document).absolutePath(); // a folder
+    list[2] = QDir::toNativeSeparators(document).replace(u'/', u'\\'); // stored with backslashes
+    list[3] = u"https://example.org/lesson"_qs;
+    list[4] = u"relative/tool"_qs;
+    list[99] = program;
+    signIn(list);
+    CKpMFCMainFrame* frame = makeFrame();
+    clear();
+    const struct { int32_t id; const char* what; } cases[] = {{37957, "S"}, {37958, "O"}, {37959, "O"}, {37960, "O"},
+                                                               {37961, "N"}, {37962, "N"}, {38056, "S"}};
+    for (const auto& c : cases) {
+        clear();
+        EXPECT_TRUE(frame->OnFrameCommand(c.id)) << c.id;
+        EXPECT_TRUE(m_events->plugin.isEmpty()) << c.id;
+        const char what = c.what[0];
+        EXPECT_EQ(started.size(), what == 'S' ? 1 : 0) << c.id << qPrintable(opened.join(u' '));
+        EXPECT_EQ(opened.size(), what == 'O' ? 1 : 0) << c.id;
+        EXPECT_EQ(notices.size(), what == 'N' ? 1 : 0) << c.id;
+        EXPECT_TRUE(frame->hasCommandHandler(c.id)) << c.id;
+    }
+    clear();
+    frame->OnFrameCommand(37957);
+    // The stored text is the program itself, shell characters and all: no shell reads it.
+    EXPECT_EQ(started, QStringList{QFileInfo(program).absoluteFilePath() + u'|'});
+    clear();
+    frame->OnFrameCommand(37958);
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(QFileInfo(document).absolutePath()).toString()});
+    clear();
+    frame->OnFrameCommand(37959);
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(document).toString()});
+    // The shortcuts popup lists the first hundred entries and the edit command.
+    QAction* shortcuts = frame->commandAction(IDR_SHORTCUTS_BIN);
+    ASSERT_TRUE(shortcuts && shortcuts->menu());
+    const QList<QAction*> entries = shortcuts->menu()->actions();
+    ASSERT_EQ(entries.size(), 102);
+    EXPECT_EQ(entries.first()->data().toInt(), 37957);
+    EXPECT_EQ(entries.at(99)->data().toInt(), 38056);
+    EXPECT_EQ(entries.last()->data().toInt(), ID_EDIT_TOOLS);
+}
+
+TEST_F(ToolCommands, EditingTheListStoresItAndRebuildsThePopupCancelKeepsIt) {
+    CKpMFCMainFrame* frame = makeFrame();
+    clear();
+    EXPECT_TRUE(frame->OnFrameCommand(ID_EDIT_TOOLS)); // without a user nothing happens
+    EXPECT_TRUE(editTitle.isEmpty());
+    EXPECT_FALSE(frame->hasCommandHandler(ID_EDIT_TOOLS));
+    EXPECT_FALSE(frame->hasCommandHandler(37957)) << "no entry, no command";
+
+    KpConfigUser* user = signIn({u"/usr/bin/one"_qs});
+    ASSERT_TRUE(user->Save());
+    EXPECT_TRUE(frame->hasCommandHandler(ID_EDIT_TOOLS));
+    edited.reset();
+    frame->OnFrameCommand(ID_EDIT_TOOLS);
+    EXPECT_FALSE(editTitle.isEmpty());
+    EXPECT_EQ(user->externalResource, QStringList{u"/usr/bin/one"_qs}) << "cancelled";
+    EXPECT_TRUE(m_events->plugin.isEmpty()) << "the edit command is the frame's own";
+
+    edited = QStringList{u"/usr/bin/two"_qs, u"/srv/three"_qs};
+    frame->OnFrameCommand(ID_EDIT_TOOLS);
+    EXPECT_EQ(user->externalResource, *edited);
+    KpConfigUser stored(u"Teacher"_qs, m_builder->usersFolder);
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(stored.externalResource, *edited);
+    QAction* shortcuts = frame->commandAction(IDR_SHORTCUTS_BIN);
+    ASSERT_TRUE(shortcuts && shortcuts->menu());
+    EXPECT_EQ(shortcuts->menu()->actions().size(), 4); // two entries, a separator, the edit command
+    EXPECT_EQ(shortcuts->menu()->actions().at(1)->text(), u"three"_qs);
+}
+
+TEST_F(ToolCommands, HandwritingSwitchesEveryPenAndTheToolbarItemMustBeATextBox) {
+    CKpMFCMainFrame* frame = makeFrame();
+    kp::ComPtr<Lesson> lesson = Lesson::create();
+    ASSERT_GE(frame->addDocument(lesson.get()), 0);
+    clear();
+    EXPECT_TRUE(frame->OnFrameCommand(37949));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_HANDWRITINGRECO"_qs});
+    EXPECT_EQ(lesson->modules->pens[0].module, 9u);
+    // The music block's handwriting command is a tool of the plug-ins: announced, no pen switched.
+    lesson->modules->pens[0].module = 1;
+    clear();
+    EXPECT_TRUE(frame->OnFrameCommand(42428));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_MUSIC_JIANPU_HANDWRITING"_qs});
+    EXPECT_EQ(lesson->modules->pens[0].module, 1u);
+
+    StandardFrameCommands& commands = commandFrameOf(*frame);
+    kp::ComPtr<TextBoxItem> text = TextBoxItem::create();
+    kp::ComPtr<kptest::SlideItem> picture = kptest::SlideItem::make(7, u"KpImagePic"_qs);
+    commands.setToolbarItem(nullptr);
+    EXPECT_TRUE(frame->OnFrameCommand(38060));
+    commands.setToolbarItem(picture.get());
+    EXPECT_TRUE(frame->OnFrameCommand(38060));
+    EXPECT_TRUE(text->strings.isEmpty());
+    commands.setToolbarItem(text.get());
+    clear();
+    EXPECT_TRUE(frame->OnFrameCommand(38060));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_HANDWRITINGRECO_TOOLBARITEM"_qs});
+    EXPECT_EQ(text->strings, QStringList{u"second"_qs});
+    commands.setToolbarItem(nullptr);
+}
+
+} // namespace
