@@ -263,6 +263,17 @@ public:
     // Rebuilds the recent-file menu (command 35377).
     void RefreshCommandPopup(int32_t id) override;
 
+    // --- the item toolbars (KpItemToolBars.cpp): floating bars under the
+    // selected item, made from their resources on first use; the selection
+    // hook and the item context menu.
+    QToolBar* itemToolBar(int32_t toolbarId, bool create);
+    void onSelectionChanged(IUnknown* selection, IUnknown* presentation) override;
+    void onBuildMenus(IUnknown* selection) override;
+    // The text bar's font and size boxes show the edited text box's values.
+    void updateItemToolBars();
+    // The text bar 25 pixels under the text box being edited.
+    void showTextBarUnder(IKpPrimitiveItem* item);
+
     // --- what the command routines need of the frame
     void firePluginNotify(int32_t code, const QString& text) override;
     void fireSwitchPluginModule(int32_t code, const QString& text, IKpPresentation* presentation) override;

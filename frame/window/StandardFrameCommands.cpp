@@ -9,6 +9,7 @@
 #include "frame/commands/CommandUpdate.h"
 #include "frame/commands/FileCommands.h"
 #include "frame/commands/ItemCommands.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/PrintDialogs.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/RenderPropertyCommands.h"
@@ -88,7 +89,7 @@ void StandardFrameCommands::enterRecordingPlayback(bool next) {
     CommandFrame::enterRecordingPlayback(next);
     m_frame.setPlaybackMode(true);
 }
-void StandardFrameCommands::showPasteToolbar() { m_frame.setToolBarVisible(13024, true); }
+void StandardFrameCommands::showPasteToolbar() { ShowPasteToolbar(*this); }
 bool StandardFrameCommands::hasFramePane(const QString& name) const { return m_frame.hasPane(name); }
 void StandardFrameCommands::rebuildCommandMenu(int32_t id) { m_frame.RefreshCommandPopup(id); }
 
@@ -331,6 +332,7 @@ void registerStandardCommandHandlers() {
     on(F::TextKeyboard, [](CommandFrame& frame, int32_t) { SelectTextTool(frame); });
     on(F::ElectromagneticPenStyle, &OnElectromagneticPenStyle);
     on(F::ThumbnailMultiSelect, [](CommandFrame& frame, int32_t) { ToggleThumbnailMultiSelect(frame); });
+    registerItemToolbarHandlers();
     for (F pen : {F::BrushPen, F::LaserPen, F::HighlighterPen, F::TexturePen, F::BambooPen, F::ShapeRecognizer,
                   F::GestureTool, F::PresetPen})
         on(pen, [](CommandFrame& frame, int32_t id) { OnPenCommand(frame, id); });

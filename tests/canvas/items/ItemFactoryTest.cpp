@@ -7,6 +7,7 @@
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpItemPic.h"
 #include "support/KpPictureStub.h"
+#include "support/KpMediaStubs.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "tests/support/KpTextBoxStubs.h"
 #include "interfaces/IKpItemVideo.h"
@@ -112,7 +113,7 @@ public:
 };
 
 // Files whose name starts with "missing" cannot be opened.
-class VideoItem : public FactoryItem<VideoItem, IKpItemVideo> {
+class VideoItem : public kptest::KpVideoStubs<FactoryItem<VideoItem, IKpItemVideo>> {
 public:
     HRESULT SetType(KpMediaType type) override {
         calls << QStringLiteral("SetType:%1").arg(int(type));
@@ -132,7 +133,7 @@ public:
     }
 };
 
-class FlashItem : public FactoryItem<FlashItem, IKpItemFlash> {
+class FlashItem : public kptest::KpFlashStubs<FactoryItem<FlashItem, IKpItemFlash>> {
 public:
     HRESULT OpenFileName(const QString& file) override {
         calls << "OpenFileName:" + file;
