@@ -247,13 +247,13 @@ bool onActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* item) {
     kp::ComPtr<IKpSlide> slide = activeSlideOf(presentation);
     kp::ComPtr<IKpPrimitiveItems> items;
     ULONG count = 0;
-    if (!slide || FAILED(slide->get_PrimitiveItems(items.put())) || !items || FAILED(items->get_ItemsCount(&count)))
+    if (!slide || FAILED(slide->get_PrimitiveItems(items.put())) || !items || FAILED(items->get_Count(&count)))
         return false;
     kp::ComPtr<IUnknown> wanted;
     item->QueryInterface(kp::iidOf<IUnknown>(), wanted.putVoid());
     for (ULONG i = 0; i < count; ++i) {
         kp::ComPtr<IKpPrimitiveItem> other;
-        if (FAILED(items->ItemFromAll(KpVariant::fromI4(int32_t(i)), other.put())) || !other) continue;
+        if (FAILED(items->Item(KpVariant::fromI4(int32_t(i)), other.put())) || !other) continue;
         kp::ComPtr<IUnknown> identity;
         other->QueryInterface(kp::iidOf<IUnknown>(), identity.putVoid());
         if (identity && identity.get() == wanted.get()) return true;

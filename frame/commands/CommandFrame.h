@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -128,6 +129,12 @@ public:
     // --- the item toolbars: floating bars under the selected item (ItemToolbars.h)
     // The screen position of the presentation's canvas window (none without one).
     virtual std::optional<QPoint> canvasScreenOrigin(IKpPresentation* presentation) { (void)presentation; return std::nullopt; }
+    // An item's box on the screen: through the canvas's view of the page (its
+    // zoom and scroll), by default moved by the canvas window's origin.
+    virtual std::optional<QRectF> canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) {
+        const std::optional<QPoint> origin = canvasScreenOrigin(presentation);
+        return origin ? std::optional<QRectF>(box.translated(*origin)) : std::nullopt;
+    }
     // The screen rectangle of the presentation's root window.
     virtual std::optional<QRect> rootWindowScreenRect(IKpPresentation* presentation) { (void)presentation; return std::nullopt; }
     // Shows an item toolbar, made from its resource when missing; false when it cannot be made.

@@ -197,10 +197,10 @@ bool textToolActive(CommandFrame& frame) {
 void ShowItemToolbar(CommandFrame& frame, IKpPrimitiveItem* item) {
     if (!item) return;
     IKpPresentation* canvas = barPresentation(frame);
-    const QPoint origin = frame.canvasScreenOrigin(canvas).value_or(QPoint());
     float x = 0, y = 0, w = 0, h = 0;
     item->GetBoundingBox(&x, &y, &w, &h);
-    const QPoint at = ItemToolbarPosition(origin, QRectF(x, y, w, h));
+    const QRectF box(x, y, w, h);
+    const QPoint at = ItemToolbarPosition(QPoint(), frame.canvasBoxOnScreen(canvas, box).value_or(box));
     const QString type = typeOf(item);
     auto simpleBar = [&](int32_t bar) {
         if (!frame.openItemToolBar(bar)) return;

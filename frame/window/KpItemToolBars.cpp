@@ -30,6 +30,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
+#include <QTransform>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 
@@ -132,8 +133,8 @@ void CKpMFCMainFrame::showTextBarUnder(IKpPrimitiveItem* item) {
     IKpPresentation* canvas = commands.dualBoard() ? commands.target() : currentPresentation();
     float x = 0, y = 0, w = 0, h = 0;
     item->GetBoundingBox(&x, &y, &w, &h);
-    commands.placeToolBar(kTextToolBar,
-                          ItemToolbarPosition(commands.canvasScreenOrigin(canvas).value_or(QPoint()), QRectF(x, y, w, h)));
+    const QRectF box(x, y, w, h);
+    commands.placeToolBar(kTextToolBar, ItemToolbarPosition(QPoint(), commands.canvasBoxOnScreen(canvas, box).value_or(box)));
 }
 
 // ------------------------------------------------------------ the frame as the item bars see it
@@ -144,6 +145,15 @@ std::optional<QPoint> StandardFrameCommands::canvasScreenOrigin(IKpPresentation*
     QWidget* canvas = canvasWidgetOf(m_frame, presentation);
     if (!canvas) return std::nullopt;
     return canvas->mapToGlobal(QPoint(0, 0));
+}
+
+std::optional<QRectF> StandardFrameCommands::canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) {
+    QWidget* canvas = canvasWidgetOf(m_frame, presentation);
+    if (!canvas) return std::nullopt;
+    // The canvas shows the page zoomed and moved: its view transform maps page units to its pixels.
+    const QVariant view = canvas->property("kpPageTransform");
+    const QRectF shown = view.canConvert<QTransform>() ? view.value<QTransform>().mapRect(box) : box;
+    return shown.translated(canvas->mapToGlobal(QPoint(0, 0)));
 }
 
 std::optional<QRect> StandardFrameCommands::rootWindowScreenRect(IKpPresentation* presentation) {

@@ -54,6 +54,7 @@ public:
     // The item toolbars (KpItemToolBars.cpp).
     void showItemToolbar(IKpPrimitiveItem* item) override;
     std::optional<QPoint> canvasScreenOrigin(IKpPresentation* presentation) override;
+    std::optional<QRectF> canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) override;
     std::optional<QRect> rootWindowScreenRect(IKpPresentation* presentation) override;
     bool openItemToolBar(int32_t toolbarId) override;
     void placeToolBar(int32_t toolbarId, QPoint screen) override;

@@ -384,6 +384,7 @@ class LogItems : public kp::ComObject<LogItems, PrimitiveItemsStub> {
 public:
     CallLog* log = nullptr;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> shown; // the slide's items
+    HRESULT get_Count(ULONG* count) override { *count = ULONG(shown.size()); return S_OK; }
     HRESULT get_ItemsCount(ULONG* count) override { *count = ULONG(shown.size()); return S_OK; }
     HRESULT Item(const KpVariant& index, IKpPrimitiveItem** item) override { return ItemFromAll(index, item); }
     HRESULT ItemFromAll(const KpVariant& index, IKpPrimitiveItem** item) override {
