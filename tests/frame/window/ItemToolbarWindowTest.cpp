@@ -6,6 +6,7 @@
 #include "frame/commands/ItemToolbars.h"
 #include "frame/window/KpFrameWnd.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -95,11 +96,14 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
     EXPECT_EQ(slider->value(), 255);
     shot("1-picture-bar");
 
-    // Dragging the transparency slider: each step goes to the selection (the
-    // item tests show the render property it puts); the bar keeps the position.
+    // Dragging the transparency slider reaches the picture.
     for (int value : {200, 120, 90}) slider->setValue(value);
     settle();
-    EXPECT_EQ(slider->value(), 90);
+    kp::ComPtr<IKpItemPic> pic;
+    ASSERT_TRUE(SUCCEEDED(made->QueryInterface(kp::iidOf<IKpItemPic>(), pic.putVoid())) && pic);
+    int32_t transparency = 0;
+    pic->get_DrawTransparency(&transparency);
+    EXPECT_EQ(transparency, 90);
     shot("2-transparency-90");
 
     // The item context menu over the picture: no Recognition; Delete removes it and the bar's item.
@@ -123,4 +127,9 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
     items->get_Count(&count);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(commandFrameOf(*frame).toolbarItem(), nullptr);
+    // A slider step on a bar whose picture is gone changes nothing.
+    slider->setValue(30);
+    settle();
+    pic->get_DrawTransparency(&transparency);
+    EXPECT_EQ(transparency, 90);
 }
