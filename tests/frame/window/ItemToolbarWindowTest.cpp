@@ -1,5 +1,5 @@
 // The item toolbars in the standard frame over a real lesson: a picture
-// placed with Insert Picture shows its bar 25 pixels under it, the bar's
+// placed with Insert Picture and a click shows its bar 25 pixels under it, the bar's
 // transparency slider reaches the picture, and the item context menu runs
 // its entry on the picture. With KP_ITEM_BAR_SHOTS set to a folder (under
 // Xvfb) the screen is saved there at each step.
@@ -16,7 +16,10 @@
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QGuiApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <QMenu>
 #include <QScreen>
 #include <QSlider>
@@ -45,6 +48,10 @@ void settle() {
 void shot(const char* name) {
     const QString folder = qEnvironmentVariable("KP_ITEM_BAR_SHOTS");
     if (folder.isEmpty() || !QGuiApplication::primaryScreen()) return;
+    // Only for the pictures looked at by hand: the canvas's deferred repaints land first.
+    QEventLoop wait;
+    QTimer::singleShot(300, &wait, &QEventLoop::quit);
+    wait.exec();
     settle();
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name) + ".png");
 }
@@ -68,14 +75,24 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
     ASSERT_TRUE(frame->OnFrameCommand(37210)); // Insert > Picture, then a press on the canvas
     kp::ComPtr<IKpPrimitiveItems> items = itemsOf(lesson);
     ASSERT_TRUE(items);
+    // The picture tool places the picture where the teacher clicks; it is selected afterwards.
+    QWidget* canvasWidget = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvasWidget);
+    const QPoint press = canvasWidget->rect().center() - QPoint(canvasWidget->width() / 5, canvasWidget->height() / 5);
+    QTest::mousePress(canvasWidget, Qt::LeftButton, {}, press);
+    QTest::mouseRelease(canvasWidget, Qt::LeftButton, {}, press);
+    settle();
+    ULONG placed = 0;
+    items->get_Count(&placed);
+    ASSERT_EQ(placed, 1u) << "no picture on the slide";
     kp::ComPtr<IKpPrimitiveItem> made;
-    // The picture tool places the picture where the pen presses: here by the tool's own creation.
-    items->AddImageAccordName(picture, 200, 150, 160, 100, -1, made.put());
-    ASSERT_TRUE(made) << "no picture on the slide";
+    items->Item(KpVariant(int32_t(0)), made.put());
+    ASSERT_TRUE(made);
     kp::ComPtr<IKpSelection> selection;
     ASSERT_TRUE(SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection);
-    selection->ClearItems();
-    selection->AddPrimitiveItem(VARIANT_TRUE, made.get(), -1);
+    LONG selected = 0;
+    selection->Count(&selected);
+    ASSERT_EQ(selected, 1);
     settle();
 
     // Show toolbar (36837) on the selected picture: the bar 25 pixels under it.
