@@ -4,6 +4,8 @@
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/PrintDialogs.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlideRange.h"
 #include "interfaces/IKpSlides.h"
 
@@ -235,6 +237,40 @@ void CommandFrame::printProgress(int done, int total) {
 QSize CommandFrame::screenSize() const {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size();
     return {1024, 768};
+}
+
+void CommandFrame::setToolbarItem(IKpPrimitiveItem* item) { m_toolbarItem = kp::ComPtr<IKpPrimitiveItem>(item); }
+
+namespace {
+// Whether the item is one of the items of the presentation's active slide.
+bool onActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* item) {
+    kp::ComPtr<IKpSlide> slide = activeSlideOf(presentation);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ULONG count = 0;
+    if (!slide || FAILED(slide->get_PrimitiveItems(items.put())) || !items || FAILED(items->get_Count(&count)))
+        return false;
+    kp::ComPtr<IUnknown> wanted;
+    item->QueryInterface(kp::iidOf<IUnknown>(), wanted.putVoid());
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> other;
+        if (FAILED(items->Item(KpVariant::fromI4(int32_t(i)), other.put())) || !other) continue;
+        kp::ComPtr<IUnknown> identity;
+        other->QueryInterface(kp::iidOf<IUnknown>(), identity.putVoid());
+        if (identity && identity.get() == wanted.get()) return true;
+    }
+    return false;
+}
+} // namespace
+
+IKpPrimitiveItem* CommandFrame::toolbarItem() {
+    if (!m_toolbarItem) return nullptr;
+    // The item may have left the slide (undo, a peer, another slide): the
+    // bars then act on nothing rather than on an item no one shows.
+    IKpPresentation* current = currentPresentation();
+    IKpPresentation* aid = dualBoard() ? aidPresentation() : nullptr;
+    if (!onActiveSlide(current, m_toolbarItem.get()) && !(aid && onActiveSlide(aid, m_toolbarItem.get())))
+        m_toolbarItem.reset();
+    return m_toolbarItem.get();
 }
 
 } // namespace kp::frame

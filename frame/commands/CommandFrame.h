@@ -13,8 +13,10 @@
 #include <QDateTime>
 #include "platform/com/KpUnknown.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -118,7 +120,66 @@ public:
     virtual void enableMainUI(bool enable) { (void)enable; }
     virtual void showPasteToolbar() {}
     virtual void showItemToolbar(IKpPrimitiveItem* item) { (void)item; }
-    virtual void setToolbarItem(IKpPrimitiveItem* item) { (void)item; }
+    // The item the item toolbars act on. The frame holds a reference, and
+    // toolbarItem() answers null (and lets it go) once the item is no longer
+    // on the active slide (undone, deleted by a peer, another slide shown).
+    virtual void setToolbarItem(IKpPrimitiveItem* item);
+    IKpPrimitiveItem* toolbarItem();
+
+    // --- the item toolbars: floating bars under the selected item (ItemToolbars.h)
+    // The screen position of the presentation's canvas window (none without one).
+    virtual std::optional<QPoint> canvasScreenOrigin(IKpPresentation* presentation) { (void)presentation; return std::nullopt; }
+    // An item's box on the screen: through the canvas's view of the page (its
+    // zoom and scroll), by default moved by the canvas window's origin.
+    virtual std::optional<QRectF> canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) {
+        const std::optional<QPoint> origin = canvasScreenOrigin(presentation);
+        return origin ? std::optional<QRectF>(box.translated(*origin)) : std::nullopt;
+    }
+    // The screen rectangle of the presentation's root window.
+    virtual std::optional<QRect> rootWindowScreenRect(IKpPresentation* presentation) { (void)presentation; return std::nullopt; }
+    // Shows an item toolbar, made from its resource when missing; false when it cannot be made.
+    virtual bool openItemToolBar(int32_t toolbarId) { (void)toolbarId; return false; }
+    // Moves the bar's window to a screen point (size and stacking unchanged).
+    virtual void placeToolBar(int32_t toolbarId, QPoint screen) { (void)toolbarId; (void)screen; }
+    virtual void raiseToolBar(int32_t toolbarId) { (void)toolbarId; }
+    virtual int toolBarControlCount(int32_t toolbarId) const { (void)toolbarId; return 0; }
+    virtual void removeToolBarControl(int32_t toolbarId, int index) { (void)toolbarId; (void)index; }
+    // The bars' slider of a command: position, and its marked part (loop range).
+    virtual void setBarSlider(int32_t controlId, int32_t position) { (void)controlId; (void)position; }
+    virtual std::optional<int32_t> barSlider(int32_t controlId) const { (void)controlId; return std::nullopt; }
+    virtual void setBarSliderSelection(int32_t controlId, int32_t start, int32_t end) {
+        (void)controlId; (void)start; (void)end;
+    }
+    virtual std::optional<std::pair<int32_t, int32_t>> barSliderSelection(int32_t controlId) const {
+        (void)controlId;
+        return std::nullopt;
+    }
+    virtual void focusCanvas(IKpPresentation* presentation) { (void)presentation; }
+    // Posts the frame's private request 10438 (code, value).
+    virtual void postFrameRequest(int32_t code, intptr_t value) { (void)code; (void)value; }
+    // The play-range dialog (caption "Set"): start and end seconds as texts; none when cancelled.
+    virtual std::optional<std::pair<QString, QString>> playRangeDialog(const QString& start, const QString& end) {
+        (void)start; (void)end;
+        return std::nullopt;
+    }
+    // Shows the item context menu at the cursor and waits: the command chosen, 0 when dismissed.
+    // The entries are command ids; 0 is a separator, a submenu is its id followed by its entries
+    // between -1 and -2.
+    virtual int32_t trackItemMenu(const QList<int32_t>& entries) { (void)entries; return 0; }
+    // The text box the canvas reports as edited (null when none).
+    virtual IKpPrimitiveItem* editedTextBox() { return nullptr; }
+    virtual void setPropertyBrowserObjectIfShown(IUnknown* object) { (void)object; }
+    // Runs a command through the frame's dispatcher (menu entries other parts add).
+    virtual void runFrameCommand(int32_t id) { (void)id; }
+
+    bool pasteBarToPlace = true; // the paste toolbar has not been placed since it was shown
+    bool itemMenuOpen = false;   // the item context menu shows
+    // The text format the frame keeps for the font and size boxes.
+    struct TextFormat {
+        QString face;           // at most 31 characters
+        int32_t size = 0;       // points
+        uint8_t charSet = 0, pitchAndFamily = 0;
+    } textFormat;
     virtual bool setPropertyBrowserObject(IUnknown* object) { (void)object; return false; }
     virtual void showSidePanelAt(int code, int32_t paneId) { (void)code; (void)paneId; }
     virtual int sidePanelSide() const { return 1; }
@@ -202,6 +263,7 @@ public:
     virtual QSize screenSize() const;
 
 private:
+    kp::ComPtr<IKpPrimitiveItem> m_toolbarItem;
     CUIManager m_ui;
     int32_t m_uiState = 35335;
     std::unique_ptr<QProgressDialog> m_printProgress;

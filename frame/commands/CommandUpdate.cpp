@@ -3,6 +3,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/commands/FrameUIState.h"
 #include "frame/commands/ItemCommands.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/MainFrameCommandHost.h"
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/RenderPropertyCommands.h"
@@ -167,13 +168,10 @@ void OnUpdateCommandRange(CommandFrame& frame, CommandUI& cmd) {
         return;
     }
     switch (id) {
-    case 37149: case 37150: case 37151: case 37152: case 37153:
-        // The text box's font, size and style controls are always usable;
-        // they show the edited text box's values in the text toolbar itself.
-        cmd.Enable(true);
+    case 37149: case 37150: case 37151: case 37152: case 37153: case 37161: case 37164:
+        // The text box's font, size, style and colour controls show the edited text box.
+        OnUpdateTextControl(frame, cmd);
         return;
-    case 37161: case 37164:
-        return; // the colour selectors of the text toolbar keep their state
     case 37533: case 37547: case 37551: case 37636: case 37641: case 37642: case 37643:
         updateRenderPropertyControl(frame, cmd);
         return;

@@ -58,6 +58,7 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include "frame/ShellwardState.h"
 #include "frame/commands/RenderPropertyCommands.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpZoomControls.h"
@@ -326,8 +327,9 @@ bool addCommandToBar(CKpMFCMainFrame& frame, QToolBar* bar, int32_t toolbarId, i
         for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) sizes->addItem(QString::number(size));
         QObject::connect(sizes, &QComboBox::textActivated, bar,
                          [send, id](const QString& size) { send(NotifySelectionChange, id, size.toInt(), 0, size); });
+        // A size typed in counts as chosen; the box asks for the current format as it opens.
         QObject::connect(sizes->lineEdit(), &QLineEdit::editingFinished, bar, [send, id, sizes] {
-            send(NotifyEditChange, id, sizes->currentText().toInt(), 0, sizes->currentText());
+            send(NotifySelectionChange, id, sizes->currentText().toInt(), 0, sizes->currentText());
         });
         widget = sizes;
         break;
@@ -438,24 +440,47 @@ bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& not
             frame.OnZoomScrollBar(note.value, note.position);
             UpdateZoomScrollBar(frame);
             return true;
-        case 36511: { // a background picture of the gallery for the active page
-            kp::ComPtr<IKpSlides> slides = slidesOf(frame.currentPresentation());
-            kp::ComPtr<IKpSlide> slide;
-            if (!note.text.isEmpty() && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
-                slide->put_SlideBackFile(note.text);
+        case 36511: // a background picture of the gallery (an empty description: no picture)
+            OnBackgroundImageGallery(commands, note.text);
             return true;
-        }
+        case 36512: OnBackgroundImageOther(commands); return true;
+        case 37161: OnTextColor(commands, uint32_t(note.value)); return true;
+        case 37164: OnTextBackColor(commands, uint32_t(note.value)); return true;
+        case 37202: case 42575: case 42576: case 42596: case 42597:
+            OnItemToolbarSlider(commands, note.id, note.value);
+            return true;
         default: break;
         }
         break;
+    case NotifySelectionChange: { // a face or a size was chosen in the text bar's boxes
+        CharFormat format;
+        if (note.id == 37149) {
+            format.mask = kCfmFace | kCfmCharset;
+            format.face = note.text;
+        } else {
+            format.mask = kCfmSize;
+            bool ok = false;
+            const double points = note.text.trimmed().toDouble(&ok);
+            format.heightTwips = ok && std::isfinite(points) ? int32_t(std::clamp(points, 0.0, 100000.0) * 20) : 0;
+        }
+        OnTextFormatChosen(commands, format);
+        return true;
+    }
+    case NotifyEditChange: // the size box asks for the format: it shows the frame's size
+        if (QWidget* window = frame.window())
+            for (auto* sizes : window->findChildren<QComboBox*>(objectNameOf(37150))) {
+                const CharFormat format = OnTextSizeFormatQuery(commands);
+                if (format.heightTwips <= 0) continue;
+                const QSignalBlocker block(sizes);
+                sizes->setCurrentText(QString::number(format.heightTwips / 20));
+            }
+        return true;
     case NotifyScroll: // the status-bar slider
         frame.OnZoomSliderPane(note.value, note.position);
         UpdateZoomScrollBar(frame);
         return true;
     default: break;
     }
-    // Text formatting, media sliders, picture transparency and the brush
-    // gallery belong to items and presets this frame does not edit from its bars.
     qCInfo(frameWindowLog) << "control" << note.id << "notification" << note.code << "has no effect in this frame";
     return true;
 }

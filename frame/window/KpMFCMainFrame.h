@@ -279,6 +279,16 @@ public:
     void RelabelPanes();
     // The tray's items retitled (nothing while the frame has no tray).
     void ReloadTrayItems();
+    // --- the item toolbars (KpItemToolBars.cpp): floating bars under the
+    // selected item, made from their resources on first use; the selection
+    // hook and the item context menu.
+    QToolBar* itemToolBar(int32_t toolbarId, bool create);
+    void onSelectionChanged(IUnknown* selection, IUnknown* presentation) override;
+    void onBuildMenus(IUnknown* selection) override;
+    // The text bar's font and size boxes show the edited text box's values.
+    void updateItemToolBars();
+    // The text bar 25 pixels under the text box being edited.
+    void showTextBarUnder(IKpPrimitiveItem* item);
 
     // --- what the command routines need of the frame
     void firePluginNotify(int32_t code, const QString& text) override;

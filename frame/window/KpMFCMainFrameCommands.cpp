@@ -3,6 +3,7 @@
 // device entries of board keys and pen buttons, and the document commands
 // the frame serves itself.
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/commands/ItemToolbars.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpHelp.h"
@@ -202,19 +203,8 @@ bool CKpMFCMainFrame::copyOrCut(bool cut) {
 }
 
 void CKpMFCMainFrame::showPasteBar() {
-    constexpr int32_t kPasteBar = 13024;
-    QToolBar* bar = m_toolbars.value(kPasteBar);
-    if (!bar && m_window) {
-        bar = kp::ui::addToolBar(m_window, QStringLiteral("IDR_TOOLBAR_PASTE"), QStringLiteral("Paste"),
-                                 Qt::BottomToolBarArea, QSize(24, 24), true);
-        for (int32_t id : {36834, 36835})
-            if (QAction* a = commandAction(id)) bar->addAction(a);
-        m_toolbars.insert(kPasteBar, bar);
-    }
-    if (bar) {
-        bar->setEnabled(true);
-        bar->show();
-    }
+    // The floating paste bar of the item toolbars, near the screen's lower right corner.
+    ShowPasteToolbar(commandFrameOf(*this));
 }
 
 void CKpMFCMainFrame::pasteQuick() {
@@ -452,6 +442,10 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, &text)) || !text) return false;
     }
     if (family == CommandFamily::Tool) return toolCommandWorks(*this, id);
+    // The item toolbars' blocks: only the ids their handlers list do something.
+    if (family == CommandFamily::Text || family == CommandFamily::Table || family == CommandFamily::Audio ||
+        family == CommandFamily::Video || family == CommandFamily::Flash || family == CommandFamily::Image)
+        return ItemToolbarServes(id) || frameServesFamily(family, id);
     if (frameCommandHandler(family)) return true;
     return frameServesFamily(family, id);
 }
@@ -698,7 +692,7 @@ LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
         m_editedTextBox = item;
         StateType stateType = StateStatic;
         item->get_StateType(&stateType);
-        ShowToolBar(13006, true);
+        showTextBarUnder(item);
         m_textBoxEditing = stateType == StateEdit;
         return 0;
     }
@@ -823,6 +817,7 @@ void CKpMFCMainFrame::idleUpdate() {
     UpdateToolChecks();
     greyCommandsWithoutHandler();
     updateRecordingIndicator();
+    updateItemToolBars();
 }
 
 void CKpMFCMainFrame::updateRecordingIndicator() {

@@ -9,6 +9,7 @@
 #include "frame/commands/CommandUpdate.h"
 #include "frame/commands/FileCommands.h"
 #include "frame/commands/ItemCommands.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/PrintDialogs.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/RenderPropertyCommands.h"
@@ -89,7 +90,7 @@ void StandardFrameCommands::enterRecordingPlayback(bool next) {
     CommandFrame::enterRecordingPlayback(next);
     m_frame.setPlaybackMode(true);
 }
-void StandardFrameCommands::showPasteToolbar() { m_frame.setToolBarVisible(13024, true); }
+void StandardFrameCommands::showPasteToolbar() { ShowPasteToolbar(*this); }
 bool StandardFrameCommands::hasFramePane(const QString& name) const { return m_frame.hasPane(name); }
 void StandardFrameCommands::rebuildCommandMenu(int32_t id) { m_frame.RefreshCommandPopup(id); }
 
@@ -333,6 +334,7 @@ void registerStandardCommandHandlers() {
     on(F::ElectromagneticPenStyle, &OnElectromagneticPenStyle);
     setFrameCommandHandler(F::Tool, &OnToolCommand);
     on(F::ThumbnailMultiSelect, [](CommandFrame& frame, int32_t) { ToggleThumbnailMultiSelect(frame); });
+    registerItemToolbarHandlers();
     for (F pen : {F::BrushPen, F::LaserPen, F::HighlighterPen, F::TexturePen, F::BambooPen, F::ShapeRecognizer,
                   F::GestureTool, F::PresetPen})
         on(pen, [](CommandFrame& frame, int32_t id) { OnPenCommand(frame, id); });

@@ -52,6 +52,28 @@ public:
     void enterRecordingPlayback(bool nextCommandButton) override;
     void showPasteToolbar() override;
     bool hasFramePane(const QString& name) const override;
+    // The item toolbars (KpItemToolBars.cpp).
+    void showItemToolbar(IKpPrimitiveItem* item) override;
+    std::optional<QPoint> canvasScreenOrigin(IKpPresentation* presentation) override;
+    std::optional<QRectF> canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) override;
+    std::optional<QRect> rootWindowScreenRect(IKpPresentation* presentation) override;
+    bool openItemToolBar(int32_t toolbarId) override;
+    void placeToolBar(int32_t toolbarId, QPoint screen) override;
+    void raiseToolBar(int32_t toolbarId) override;
+    void enableToolBar(int32_t toolbarId, bool enable) override;
+    int toolBarControlCount(int32_t toolbarId) const override;
+    void removeToolBarControl(int32_t toolbarId, int index) override;
+    void setBarSlider(int32_t controlId, int32_t position) override;
+    std::optional<int32_t> barSlider(int32_t controlId) const override;
+    void setBarSliderSelection(int32_t controlId, int32_t start, int32_t end) override;
+    std::optional<std::pair<int32_t, int32_t>> barSliderSelection(int32_t controlId) const override;
+    void focusCanvas(IKpPresentation* presentation) override;
+    void postFrameRequest(int32_t code, intptr_t value) override;
+    std::optional<std::pair<QString, QString>> playRangeDialog(const QString& start, const QString& end) override;
+    int32_t trackItemMenu(const QList<int32_t>& entries) override;
+    IKpPrimitiveItem* editedTextBox() override;
+    void setPropertyBrowserObjectIfShown(IUnknown* object) override;
+    void runFrameCommand(int32_t id) override;
     void rebuildCommandMenu(int32_t menuId) override;
     // The item whose item toolbar was shown last (held while it is the toolbar item).
     void setToolbarItem(IKpPrimitiveItem* item) override { m_toolbarItem = item; }
@@ -117,5 +139,9 @@ StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame);
 // The lesson mailed as a copy (ID_KP_FILE_EMAIL_TEV), its own file saved first.
 void mailLessonKeepingItsFile(CKpMFCMainFrame& frame);
 void registerStandardCommandHandlers();
+// The handlers of the item toolbars' id blocks (text, table, audio, video, Flash, picture).
+void registerItemToolbarHandlers();
+// Tests answer the play-range dialog and the colour dialog of the item bars.
+extern std::function<std::optional<std::pair<QString, QString>>(const QString&, const QString&)> itemPlayRangeAnswer;
 
 } // namespace kp::frame

@@ -120,6 +120,10 @@ const kp::DispatchTable<CKpItemPic>& CKpItemPic::dispatchTable() {
         AddItemProperties(t);
         t.property(kp::DISPID_DrawTransparency, u"DrawTransparency", &CKpItemPic::get_DrawTransparency,
                    &CKpItemPic::put_DrawTransparency);
+        // The same value as the render property's draw transparency, the id the
+        // property browser and a selection's change of all items use.
+        t.property(kp::DISPID_DrawTransparencyBrowse, u"DrawColorTransparency", &CKpItemPic::get_DrawTransparency,
+                   &CKpItemPic::put_DrawTransparency);
         return t;
     }();
     return table;

@@ -383,6 +383,24 @@ public:
 class LogItems : public kp::ComObject<LogItems, PrimitiveItemsStub> {
 public:
     CallLog* log = nullptr;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> shown; // the slide's items
+    HRESULT get_Count(ULONG* count) override { *count = ULONG(shown.size()); return S_OK; }
+    HRESULT get_ItemsCount(ULONG* count) override { *count = ULONG(shown.size()); return S_OK; }
+    HRESULT Item(const KpVariant& index, IKpPrimitiveItem** item) override { return ItemFromAll(index, item); }
+    HRESULT ItemFromAll(const KpVariant& index, IKpPrimitiveItem** item) override {
+        *item = nullptr;
+        const int i = index.vt() == VT_INT ? index.intVal() : index.vt() == VT_I4 ? index.i4() : -1;
+        if (i < 0 || size_t(i) >= shown.size()) return E_FAIL;
+        return shown[size_t(i)].copyTo(item);
+    }
+    HRESULT AddImageAccordName(const QString& file, float x, float y, float w, float h, LONG index,
+                               IKpPrimitiveItem** item) override {
+        if (log)
+            log->add(QStringLiteral("items.AddImageAccordName(%1,%2,%3,%4,%5,%6)")
+                         .arg(file, num(x), num(y), num(w), num(h)).arg(index));
+        if (item) *item = nullptr;
+        return S_OK;
+    }
     HRESULT Paste(VARIANT_BOOL offset, float x, float y, IKpPrimitiveItemRange** range) override {
         if (log) log->add(QStringLiteral("items.Paste(%1,%2,%3)").arg(offset).arg(num(x), num(y)));
         if (range) *range = nullptr;

@@ -1,0 +1,346 @@
+// The standard frame's item toolbars: floating tool windows made from their
+// resources (frame/commands/ItemToolbars.h) on first use, placed under the
+// selected item; the selection hook; the item context menu as a QMenu at the
+// cursor; and the text bar's font and size boxes.
+#include "frame/LanguageManager.h"
+#include "frame/commands/CommandAccess.h"
+#include "frame/commands/ItemCommands.h"
+#include "frame/commands/ItemToolbars.h"
+#include "frame/window/KpCommandControls.h"
+#include "frame/window/KpCommandDispatch.h"
+#include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSelection.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QToolBar>
+#include <QTransform>
+
+Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
+
+namespace kp::frame {
+
+std::function<std::optional<std::pair<QString, QString>>(const QString&, const QString&)> itemPlayRangeAnswer;
+
+namespace {
+
+QString controlName(int32_t id) { return QStringLiteral("Control%1").arg(id); }
+
+// The canvas widget of a canvas window handle (the canvas marks its widget).
+QWidget* canvasWidgetOf(CKpMFCMainFrame& frame, IKpPresentation* presentation) {
+    if (!presentation) return nullptr;
+    LONG handle = 0;
+    if (SUCCEEDED(presentation->get_CanvasWnd(&handle)) && handle != 0) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            const QVariant mark = widget->property("kpCanvasWnd");
+            if (mark.isValid() && mark.toLongLong() == handle) return widget;
+        }
+    }
+    return presentation == frame.currentPresentation() ? frame.currentCanvasWidget() : nullptr;
+}
+
+QSlider* barSliderOf(const CKpMFCMainFrame& frame, int32_t id) {
+    QWidget* window = frame.window();
+    return window ? window->findChild<QSlider*>(controlName(id)) : nullptr;
+}
+
+} // namespace
+
+QToolBar* CKpMFCMainFrame::itemToolBar(int32_t toolbarId, bool create) {
+    if (QToolBar* bar = toolBar(toolbarId); bar && bar->property("kpItemBar").toBool()) return bar;
+    const ItemToolBarResource* resource = itemToolBarResource(toolbarId);
+    if (!resource || !create || !m_window) return nullptr;
+    if (QToolBar* old = toolBar(toolbarId)) old->deleteLater(); // a docked stand-in made before
+    auto* bar = new QToolBar(QString::fromLatin1(resource->caption), m_window);
+    bar->setObjectName(QString::fromLatin1(resource->objectName));
+    bar->setProperty("kpItemBar", true);
+    // A floating bar of its own: it never docks and never takes the focus from the canvas.
+    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    bar->setAttribute(Qt::WA_ShowWithoutActivating);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->setStyleSheet(QStringLiteral("QToolBar{border:1px solid #7a8aa0;background:#f4f6fa;padding:1px;}"));
+    for (int32_t id : resource->commands) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        if (!addCommandToBar(*this, bar, toolbarId, id))
+            qCInfo(frameWindowLog) << "item toolbar" << resource->objectName << ": command" << id << "has no string, left out";
+    }
+    bar->adjustSize();
+    adoptToolBar(toolbarId, bar);
+    return bar;
+}
+
+void CKpMFCMainFrame::onSelectionChanged(IUnknown* selection, IUnknown*) {
+    kp::ComPtr<IKpSelection> chosen;
+    if (selection) selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid());
+    StandardFrameCommands& commands = commandFrameOf(*this);
+    OnSelectionChanged(commands, chosen.get());
+    // A bar whose item is gone closes with it.
+    if (!commands.toolbarItem())
+        for (int32_t id : {kPictureToolBar, kAudioToolBar, kVideoToolBar, kFlashToolBar, kTableToolBar, kCameraToolBar})
+            if (QToolBar* bar = itemToolBar(id, false)) bar->hide();
+}
+
+void CKpMFCMainFrame::onBuildMenus(IUnknown* selection) {
+    kp::ComPtr<IKpSelection> chosen;
+    if (!selection || FAILED(selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid())) || !chosen) return;
+    // The canvas asks from inside its mouse handling: the menu opens once that is done.
+    QWidget* window = m_window;
+    if (!window) return;
+    QTimer::singleShot(0, window, [this, chosen] { ShowItemContextMenu(commandFrameOf(*this), chosen.get()); });
+}
+
+void CKpMFCMainFrame::updateItemToolBars() {
+    QToolBar* text = itemToolBar(kTextToolBar, false);
+    if (!text || !text->isVisible()) return;
+    StandardFrameCommands& commands = commandFrameOf(*this);
+    if (auto* fonts = text->findChild<QFontComboBox*>(controlName(37149)); fonts && !fonts->hasFocus())
+        if (const std::optional<QString> face = TextFontOfEditedBox(commands); face && fonts->currentText() != *face) {
+            const QSignalBlocker block(fonts);
+            fonts->setCurrentFont(QFont(*face));
+        }
+    if (auto* sizes = text->findChild<QComboBox*>(controlName(37150)); sizes && !sizes->hasFocus())
+        if (const std::optional<int32_t> size = TextSizeOfEditedBox(commands); size && sizes->currentText() != QString::number(*size)) {
+            const QSignalBlocker block(sizes);
+            sizes->setCurrentText(QString::number(*size));
+        }
+}
+
+void CKpMFCMainFrame::showTextBarUnder(IKpPrimitiveItem* item) {
+    StandardFrameCommands& commands = commandFrameOf(*this);
+    if (!commands.openItemToolBar(kTextToolBar) || !item) return;
+    commands.setToolbarItem(item);
+    IKpPresentation* canvas = commands.dualBoard() ? commands.target() : currentPresentation();
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    const QRectF box(x, y, w, h);
+    commands.placeToolBar(kTextToolBar, ItemToolbarPosition(QPoint(), commands.canvasBoxOnScreen(canvas, box).value_or(box)));
+}
+
+// ------------------------------------------------------------ the frame as the item bars see it
+
+void StandardFrameCommands::showItemToolbar(IKpPrimitiveItem* item) { ShowItemToolbar(*this, item); }
+
+std::optional<QPoint> StandardFrameCommands::canvasScreenOrigin(IKpPresentation* presentation) {
+    QWidget* canvas = canvasWidgetOf(m_frame, presentation);
+    if (!canvas) return std::nullopt;
+    return canvas->mapToGlobal(QPoint(0, 0));
+}
+
+std::optional<QRectF> StandardFrameCommands::canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) {
+    QWidget* canvas = canvasWidgetOf(m_frame, presentation);
+    if (!canvas) return std::nullopt;
+    // The canvas shows the page zoomed and moved: its view transform maps page units to its pixels.
+    const QVariant view = canvas->property("kpPageTransform");
+    const QRectF shown = view.canConvert<QTransform>() ? view.value<QTransform>().mapRect(box) : box;
+    return shown.translated(canvas->mapToGlobal(QPoint(0, 0)));
+}
+
+std::optional<QRect> StandardFrameCommands::rootWindowScreenRect(IKpPresentation* presentation) {
+    QWidget* canvas = canvasWidgetOf(m_frame, presentation);
+    QWidget* root = canvas ? canvas->window() : m_frame.window();
+    if (!root) return std::nullopt;
+    return QRect(root->mapToGlobal(QPoint(0, 0)), root->size());
+}
+
+bool StandardFrameCommands::openItemToolBar(int32_t toolbarId) {
+    QToolBar* bar = m_frame.itemToolBar(toolbarId, true);
+    if (!bar) return false;
+    bar->adjustSize();
+    if (!bar->isVisible()) bar->show();
+    return true;
+}
+
+void StandardFrameCommands::placeToolBar(int32_t toolbarId, QPoint screen) {
+    if (QToolBar* bar = m_frame.itemToolBar(toolbarId, false)) bar->move(screen);
+}
+
+void StandardFrameCommands::raiseToolBar(int32_t toolbarId) {
+    if (QToolBar* bar = m_frame.itemToolBar(toolbarId, false)) {
+        bar->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        bar->show();
+        bar->raise();
+    }
+}
+
+void StandardFrameCommands::enableToolBar(int32_t toolbarId, bool enable) {
+    if (QToolBar* bar = m_frame.toolBar(toolbarId)) bar->setEnabled(enable);
+}
+
+namespace {
+// The bar's controls: its actions without the separators.
+QList<QAction*> controlsOf(QToolBar* bar) {
+    QList<QAction*> controls;
+    if (bar)
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator()) controls << action;
+    return controls;
+}
+} // namespace
+
+int StandardFrameCommands::toolBarControlCount(int32_t toolbarId) const {
+    return int(controlsOf(m_frame.itemToolBar(toolbarId, false)).size());
+}
+
+void StandardFrameCommands::removeToolBarControl(int32_t toolbarId, int index) {
+    QToolBar* bar = m_frame.itemToolBar(toolbarId, false);
+    const QList<QAction*> controls = controlsOf(bar);
+    if (index < 0 || index >= controls.size()) return;
+    bar->removeAction(controls.at(index));
+    bar->adjustSize();
+}
+
+void StandardFrameCommands::setBarSlider(int32_t controlId, int32_t position) {
+    if (QSlider* slider = barSliderOf(m_frame, controlId)) {
+        const QSignalBlocker block(slider); // setting it from the item is no user move
+        slider->setValue(position);
+    }
+}
+
+std::optional<int32_t> StandardFrameCommands::barSlider(int32_t controlId) const {
+    if (QSlider* slider = barSliderOf(m_frame, controlId)) return slider->value();
+    return std::nullopt;
+}
+
+void StandardFrameCommands::setBarSliderSelection(int32_t controlId, int32_t start, int32_t end) {
+    if (QSlider* slider = barSliderOf(m_frame, controlId)) {
+        slider->setProperty("kpSelection", QVariantList{start, end});
+        // The marked loop shows as the slider's groove between the two positions.
+        slider->setToolTip(QStringLiteral("%1 - %2").arg(start).arg(end));
+    }
+}
+
+std::optional<std::pair<int32_t, int32_t>> StandardFrameCommands::barSliderSelection(int32_t controlId) const {
+    QSlider* slider = barSliderOf(m_frame, controlId);
+    const QVariantList range = slider ? slider->property("kpSelection").toList() : QVariantList();
+    if (range.size() != 2) return std::nullopt;
+    return std::pair<int32_t, int32_t>{range[0].toInt(), range[1].toInt()};
+}
+
+void StandardFrameCommands::focusCanvas(IKpPresentation* presentation) {
+    if (QWidget* canvas = canvasWidgetOf(m_frame, presentation)) canvas->setFocus(Qt::OtherFocusReason);
+}
+
+void StandardFrameCommands::postFrameRequest(int32_t code, intptr_t value) {
+    QWidget* window = m_frame.window();
+    if (!window) return;
+    CKpMFCMainFrame* frame = &m_frame;
+    QTimer::singleShot(0, window, [frame, code, value] { frame->OnFrameRequest(WPARAM(code), LPARAM(value)); });
+}
+
+std::optional<std::pair<QString, QString>> StandardFrameCommands::playRangeDialog(const QString& start, const QString& end) {
+    if (itemPlayRangeAnswer) return itemPlayRangeAnswer(start, end);
+    QDialog dialog(m_frame.window());
+    dialog.setWindowTitle(QStringLiteral("Set"));
+    dialog.setObjectName(QStringLiteral("PlayRangeDialog10063"));
+    auto* form = new QFormLayout(&dialog);
+    auto* from = new QLineEdit(start, &dialog);
+    auto* to = new QLineEdit(end, &dialog);
+    from->setObjectName(QStringLiteral("Edit14691"));
+    to->setObjectName(QStringLiteral("Edit14692"));
+    for (QLineEdit* edit : {from, to}) edit->setValidator(new QIntValidator(0, 9999999, edit)); // digits only
+    form->addRow(QStringLiteral("Start (s)"), from);
+    form->addRow(QStringLiteral("End (s)"), to);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair<QString, QString>{from->text(), to->text()};
+}
+
+namespace {
+// Fills a menu from the entries (0 separator; a submenu id followed by -1 .. -2).
+qsizetype fillMenu(CKpMFCMainFrame& frame, QMenu* menu, const QList<int32_t>& entries, qsizetype at, QList<QAction*>& all) {
+    while (at < entries.size()) {
+        const int32_t id = entries[at];
+        if (id == -2) return at + 1;
+        if (id == 0) {
+            menu->addSeparator();
+            ++at;
+            continue;
+        }
+        QString caption = ItemContextMenuCaption(id);
+        if (caption.isEmpty()) {
+            QString tip;
+            LoadCommandString(&caption, &tip, id);
+        }
+        if (caption.isEmpty()) caption = QString::number(id);
+        if (at + 1 < entries.size() && entries[at + 1] == -1) {
+            QMenu* sub = menu->addMenu(caption);
+            sub->setObjectName(QStringLiteral("ItemMenu%1").arg(id));
+            at = fillMenu(frame, sub, entries, at + 2, all);
+            continue;
+        }
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QStringLiteral("ItemMenuEntry%1").arg(id));
+        action->setData(id);
+        all << action;
+        ++at;
+    }
+    return at;
+}
+} // namespace
+
+int32_t StandardFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
+    QMenu menu(m_frame.window());
+    menu.setObjectName(QStringLiteral("ItemMenu12202"));
+    QList<QAction*> actions;
+    fillMenu(m_frame, &menu, entries, 0, actions);
+    // The entries show the states of their commands on the menu's selection;
+    // one without a handler is greyed.
+    UpdateCommandActions(m_frame, actions);
+    for (QAction* action : std::as_const(actions)) {
+        const int32_t id = action->data().toInt();
+        if (!(id >= 36803 && id <= 36903) && !m_frame.hasCommandHandler(id)) action->setEnabled(false);
+    }
+    const QPoint cursor = QCursor::pos();
+    if (m_frame.choosePopupEntry) return m_frame.choosePopupEntry(&menu, cursor);
+    QAction* chosen = menu.exec(cursor);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+IKpPrimitiveItem* StandardFrameCommands::editedTextBox() { return m_frame.editedTextBox(); }
+
+void StandardFrameCommands::setPropertyBrowserObjectIfShown(IUnknown* object) { setPropertyBrowserObject(object); }
+
+void StandardFrameCommands::runFrameCommand(int32_t id) { m_frame.OnFrameCommand(id); }
+
+void registerItemToolbarHandlers() {
+    using F = CommandFamily;
+    auto on = [](F family, void (*handler)(CommandFrame&, int32_t)) {
+        setFrameCommandHandler(family, [handler](CKpMFCMainFrame& frame, int32_t id) { handler(commandFrameOf(frame), id); });
+    };
+    on(F::Text, &OnTextToolbarCommand);
+    on(F::Table, &OnTableToolbarCommand);
+    on(F::Audio, &OnAudioToolbarCommand);
+    on(F::Video, &OnVideoToolbarCommand);
+    on(F::Flash, &OnFlashToolbarCommand);
+    // The picture block also holds Insert Picture, which the frame does itself.
+    setFrameCommandHandler(F::Image, [](CKpMFCMainFrame& frame, int32_t id) {
+        if (id == 37210) frame.InsertPictureFromFile();
+        else OnPictureToolbarCommand(commandFrameOf(frame), id);
+    });
+}
+
+} // namespace kp::frame

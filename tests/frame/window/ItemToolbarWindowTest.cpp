@@ -1,0 +1,152 @@
+// The item toolbars in the standard frame over a real lesson: a picture
+// placed with Insert Picture and a click shows its bar 25 pixels under it, the bar's
+// transparency slider reaches the picture, and the item context menu runs
+// its entry on the picture. With KP_ITEM_BAR_SHOTS set to a folder (under
+// Xvfb) the screen is saved there at each step.
+#include "frame/commands/ItemToolbars.h"
+#include "frame/window/KpFrameWnd.h"
+#include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpItemPic.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "tests/frame/window/FrameTestFixture.h"
+
+#include <QGuiApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <QMenu>
+#include <QScreen>
+#include <QSlider>
+#include <QToolBar>
+#include <QTransform>
+
+using namespace kp::frame;
+
+namespace {
+
+class ItemToolbarWindow : public kptest::FrameFixture {};
+
+kp::ComPtr<IKpPrimitiveItems> itemsOf(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+
+void settle() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+void shot(const char* name) {
+    const QString folder = qEnvironmentVariable("KP_ITEM_BAR_SHOTS");
+    if (folder.isEmpty() || !QGuiApplication::primaryScreen()) return;
+    // Only for the pictures looked at by hand: the canvas's deferred repaints land first.
+    QEventLoop wait;
+    QTimer::singleShot(300, &wait, &QEventLoop::quit);
+    wait.exec();
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+} // namespace
+
+TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
+    const QString picture = file(QStringLiteral("tree.png"));
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(picture));
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1200, 800);
+    frame->window()->show();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_TRUE(SUCCEEDED(lesson->get_Modules(modules.put())) && modules);
+    frame->choosePictureFile = [&] { return picture; };
+    ASSERT_TRUE(frame->OnFrameCommand(37210)); // Insert > Picture, then a press on the canvas
+    kp::ComPtr<IKpPrimitiveItems> items = itemsOf(lesson);
+    ASSERT_TRUE(items);
+    // The picture tool places the picture where the teacher clicks; it is selected afterwards.
+    QWidget* canvasWidget = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvasWidget);
+    const QPoint press = canvasWidget->rect().center() - QPoint(canvasWidget->width() / 5, canvasWidget->height() / 5);
+    QTest::mousePress(canvasWidget, Qt::LeftButton, {}, press);
+    QTest::mouseRelease(canvasWidget, Qt::LeftButton, {}, press);
+    settle();
+    ULONG placed = 0;
+    items->get_Count(&placed);
+    ASSERT_EQ(placed, 1u) << "no picture on the slide";
+    kp::ComPtr<IKpPrimitiveItem> made;
+    items->Item(KpVariant(int32_t(0)), made.put());
+    ASSERT_TRUE(made);
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_TRUE(SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection);
+    LONG selected = 0;
+    selection->Count(&selected);
+    ASSERT_EQ(selected, 1);
+    settle();
+
+    // Show toolbar (36837) on the selected picture: the bar 25 pixels under it.
+    ASSERT_TRUE(frame->OnFrameCommand(36837));
+    settle();
+    QToolBar* bar = frame->toolBar(kPictureToolBar);
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    float x = 0, y = 0, w = 0, h = 0;
+    made->GetBoundingBox(&x, &y, &w, &h);
+    // Under the picture as the canvas shows it (the page is zoomed to fit the window).
+    QWidget* canvas = frame->currentCanvasWidget();
+    const QTransform view = canvas->property("kpPageTransform").value<QTransform>();
+    const QRectF onScreen = view.mapRect(QRectF(x, y, w, h)).translated(canvas->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(bar->pos(), QPoint(int(onScreen.left()), int(onScreen.bottom() + 25)));
+    auto* slider = bar->findChild<QSlider*>(QStringLiteral("Control37202"));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->value(), 255);
+    shot("1-picture-bar");
+
+    // Dragging the transparency slider reaches the picture.
+    for (int value : {200, 120, 90}) slider->setValue(value);
+    settle();
+    kp::ComPtr<IKpItemPic> pic;
+    ASSERT_TRUE(SUCCEEDED(made->QueryInterface(kp::iidOf<IKpItemPic>(), pic.putVoid())) && pic);
+    int32_t transparency = 0;
+    pic->get_DrawTransparency(&transparency);
+    EXPECT_EQ(transparency, 90);
+    shot("2-transparency-90");
+
+    // The item context menu over the picture: no Recognition; Delete removes it and the bar's item.
+    QStringList shown;
+    frame->choosePopupEntry = [&](QMenu* menu, QPoint at) -> int32_t {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) shown << action->text();
+        if (!qEnvironmentVariable("KP_ITEM_BAR_SHOTS").isEmpty()) {
+            menu->popup(at);
+            shot("3-context-menu");
+            menu->hide();
+        }
+        return 36808;
+    };
+    frame->onBuildMenus(selection.get());
+    settle();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Save as")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Show toolbar")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Recognition")));
+    ULONG count = 0;
+    items->get_Count(&count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(commandFrameOf(*frame).toolbarItem(), nullptr);
+    // A slider step on a bar whose picture is gone changes nothing.
+    slider->setValue(30);
+    settle();
+    pic->get_DrawTransparency(&transparency);
+    EXPECT_EQ(transparency, 90);
+}
