@@ -70,6 +70,10 @@ public:
                           const QString& tabName) override;
     bool hasPopupControl(int32_t commandId) const override;
     bool addMenuButton(int32_t popupId, int32_t commandId, const QString& caption) override;
+    // A plug-in's subject tools on the subject tool bar its first category
+    // names (the plug-in's list replaces the bar's own buttons), each with
+    // the caption and pictures the plug-in's proxy gives.
+    bool addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) override;
     bool IsCommandAllowed(int32_t id) override;
     bool PreprocessCommand(int32_t id) override;
     // 1 when the id lies in a row of the dispatch table (whatever its handler did).
@@ -164,6 +168,9 @@ public:
     void UpdateToolChecks();
     // Greys every command action whose command has no handler (tooltip: not available).
     void greyCommandsWithoutHandler();
+    // Commands a plug-in or the user's settings disabled stand greyed too, and
+    // a subject tool bar's instrument while the frame has none to open.
+    void greyDisabledCommands();
     // The status bar's red "Recording" mark while the screen recorder runs.
     void updateRecordingIndicator();
     // The command checked for the active pen tool (module, branch); 0 for none.

@@ -170,7 +170,9 @@ void CKpMathematicsManager::offerFigures(IKpMainFrame* frame, bool enable) {
     for (const MathCommand& c : mathCommands()) {
         if (commandRun(c.id) != MathCommandRun::MathModule) continue;
         const bool offered = enable || (IsBranchAvailable(uint32_t(c.id)) && !(masked && c.id == kFormulaCommandId));
-        frame->EnableCommand(QLatin1StringView(c.name), offered ? VARIANT_TRUE : VARIANT_FALSE);
+        // A command the frame knows only as the plug-in's button goes by its text.
+        const VARIANT_BOOL state = offered ? VARIANT_TRUE : VARIANT_FALSE;
+        if (FAILED(frame->EnableCommand(QLatin1StringView(c.name), state))) frame->EnableCommand(commandText(c), state);
     }
 }
 
@@ -245,8 +247,12 @@ void CKpMathematicsManager::OnPluginNotify(int32_t code, const QString& text) {
         kp::ComPtr<IKpMainFrame> frame;
         if (!m_application || m_proxyInterface || FAILED(m_application->get_MainFrame(frame.put())) || !frame) return;
         m_proxyInterface = kp::query<IKpUIElmentProxy>(static_cast<IDispatch*>(m_proxy.get()));
-        if (FAILED(frame->AddSubjectTools(m_proxyInterface.get(), subjectToolList())))
+        if (FAILED(frame->AddSubjectTools(m_proxyInterface.get(), subjectToolList()))) {
             qCWarning(kp::numerion::mathLog) << "maths plug-in: the frame took no subject tool bar";
+            return;
+        }
+        // The bar's new buttons take the figures' states.
+        offerFigures(frame.get(), false);
         return;
     }
     if (code == pluginExecute) RunCommand(text, nullptr);
