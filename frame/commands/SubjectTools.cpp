@@ -44,18 +44,4 @@ std::optional<SubjectToolList> ReadSubjectTools(IKpUIElmentProxy* proxy, const Q
 
 QString SubjectToolName(const QString& text) { return text.mid(text.lastIndexOf(u'.') + 1); }
 
-int32_t InstrumentCommandId(const QString& text) {
-    static const struct {
-        const char16_t* text;
-        int32_t id;
-    } instruments[] = {
-        {u"MathematicsPlugIn.ID_TOOL_PROTRACTOR", 37937}, {u"MathematicsPlugIn.ID_TOOL_COMPASS", 37938},
-        {u"MathematicsPlugIn.ID_TOOL_RULER", 37939},      {u"MathematicsPlugIn.ID_TOOL_3060TRIANGLE", 37941},
-        {u"MathematicsPlugIn.ID_TOOL_4545TRIANGLE", 37942},
-    };
-    for (const auto& i : instruments)
-        if (text == QStringView(i.text)) return i.id;
-    return 0;
-}
-
 } // namespace kp::frame

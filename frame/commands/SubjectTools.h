@@ -31,8 +31,5 @@ QString SubjectToolText(IKpUIElmentProxy* proxy, const char16_t* index, const QS
 QImage SubjectToolImage(IKpUIElmentProxy* proxy, const char16_t* index, const QString& subindex);
 // The command name after the text's last full stop (the whole text without one).
 QString SubjectToolName(const QString& text);
-// The frame's own command of a measuring instrument's command text
-// ("MathematicsPlugIn.ID_TOOL_RULER": 37939), 0 for any other text.
-int32_t InstrumentCommandId(const QString& text);
 
 } // namespace kp::frame

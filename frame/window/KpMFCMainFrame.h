@@ -168,9 +168,6 @@ public:
     void UpdateToolChecks();
     // Greys every command action whose command has no handler (tooltip: not available).
     void greyCommandsWithoutHandler();
-    // Commands a plug-in or the user's settings disabled stand greyed too, and
-    // a subject tool bar's instrument while the frame has none to open.
-    void greyDisabledCommands();
     // The status bar's red "Recording" mark while the screen recorder runs.
     void updateRecordingIndicator();
     // The command checked for the active pen tool (module, branch); 0 for none.

@@ -828,18 +828,7 @@ void CKpMFCMainFrame::idleUpdate() {
     updateCommandStates();
     UpdateToolChecks();
     greyCommandsWithoutHandler();
-    greyDisabledCommands();
     updateRecordingIndicator();
-}
-
-void CKpMFCMainFrame::greyDisabledCommands() {
-    for (QAction* a : std::as_const(m_actions)) {
-        bool ok = false;
-        const int32_t id = a->data().toInt(&ok);
-        if (!ok || id <= 0 || !a->isEnabled()) continue;
-        const int32_t instrument = a->property("kpInstrumentCommand").toInt();
-        if (userDisabled(id) || (instrument > 0 && !hasCommandHandler(instrument))) a->setEnabled(false);
-    }
 }
 
 void CKpMFCMainFrame::updateRecordingIndicator() {
@@ -1324,7 +1313,6 @@ bool CKpMFCMainFrame::addSubjectTools(IKpUIElmentProxy* proxy, const QString& to
             if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
         }
         if (!icon.isNull()) action->setIcon(icon);
-        if (const int32_t instrument = InstrumentCommandId(text)) action->setProperty("kpInstrumentCommand", instrument);
         bar->addAction(action);
     }
     return true;
