@@ -8,6 +8,7 @@
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
+#include "plugins/mathematics/shell/KpMathPropertyPages.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
 
 namespace numerion {
@@ -20,7 +21,11 @@ const kp::ObjectMap& objects() {
          kp::classEntry<kp::numerion::CKpMathematicsElementProxy>(kp::numerion::kMathematicsElementProxyClsid,
                                                                   u"KpMathematicsElementProxy", false),
          kp::classEntry<kp::numerion::CKpModuleMathematics>(kp::numerion::kModuleMathematicsClsid,
-                                                            u"KpModuleMathematics", false)});
+                                                            u"KpModuleMathematics", false),
+         kp::classEntry<kp::numerion::CKpMath2DGeoSegPropPage>(kp::numerion::kGeoSegPropPageClsid,
+                                                               u"KpMath2DGeoSegPropPage", false),
+         kp::classEntry<kp::numerion::CKpMathToolExpressionsPropPage>(kp::numerion::kExpressionsPropPageClsid,
+                                                                      u"KpMathToolExpressionsPropPage", false)});
     return map;
 }
 
