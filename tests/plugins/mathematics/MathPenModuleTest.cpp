@@ -12,9 +12,13 @@
 #include "support/KpFakeApplication.h"
 #include "support/KpMainFrameStub.h"
 #include "support/KpTestApp.h"
+#include "TestSquare.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 
 namespace {
@@ -22,9 +26,32 @@ namespace {
 using namespace kp::numerion;
 namespace ev = kp::mainframe_events;
 
-// The test binary registers the square kind as "KpTestSquare" and under the
-// circle's type name (MathItemBehaviourTest.cpp); no other maths kind.
+// The square kind under the cube's and the formula's type names, told its
+// context as a kind registered with KP_REGISTER_MATH_CLASS is.
+template <const char16_t* Type>
+HRESULT makeSquareAs(const IID& iid, void** out) {
+    kp::ComPtr<CKpTestSquare> square = CKpTestSquare::create();
+    if (!square) return E_OUTOFMEMORY;
+    square->m_typeName = QString::fromUtf16(Type);
+    return square->QueryInterface(iid, out);
+}
+constexpr char16_t kCubeType[] = u"KpMath3DCube";
+constexpr char16_t kFormulaType[] = u"KpMathToolExpressions";
+[[maybe_unused]] const bool kCubeRegistered =
+    RegisterMathClass(QString::fromUtf16(kCubeType), &makeSquareAs<kCubeType>, &PrepareMathItem<CKpTestSquare>);
+[[maybe_unused]] const bool kFormulaRegistered =
+    RegisterMathClass(QString::fromUtf16(kFormulaType), &makeSquareAs<kFormulaType>, &PrepareMathItem<CKpTestSquare>);
+
+// Besides these two the test binary registers the square kind as
+// "KpTestSquare" and under the circle's type name (MathItemBehaviourTest.cpp).
 constexpr uint32_t kCircle = 39728;
+constexpr uint32_t kCube = 39930;
+constexpr uint32_t kFormula = 40121;
+
+CKpTestSquare* squareOf(IKpPrimitiveItem* item) {
+    void* object = nullptr;
+    return item && SUCCEEDED(item->GetCOMObj(&object)) ? static_cast<CKpTestSquare*>(object) : nullptr;
+}
 
 TEST(MathItemBuilderTables, EveryNameMapsToAClassOfTheClassTable) {
     const auto names = MathTypeNameTable();
@@ -233,6 +260,24 @@ TEST_F(MathPen, BadInputLeavesThePenIdle) {
     EXPECT_EQ(cursor, kMathCursor);
 }
 
+class RecordingDialogs : public IMathEditDialogs {
+public:
+    QStringList calls;
+    TestFrame* frame = nullptr;
+    Result EditFormula(IKpPrimitiveItem* item, intptr_t) override { return record(u"formula", item); }
+    Result EditGeoSegment(IKpPrimitiveItem* item, intptr_t) override { return record(u"segment", item); }
+
+private:
+    Result record(QStringView what, IKpPrimitiveItem* item) {
+        StateType state = StateStatic;
+        item->get_StateType(&state);
+        // The frame is disabled while the dialog is open.
+        const bool disabled = frame && !frame->systemEnable.isEmpty() && !frame->systemEnable.last();
+        calls << QStringLiteral("%1 state %2 %3").arg(what).arg(int(state)).arg(disabled ? "disabled" : "enabled");
+        return Cancel;
+    }
+};
+
 TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) {
     Lesson lesson;
     IKpModule* registered = lesson.registered();
@@ -255,29 +300,76 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
         EXPECT_FALSE(none) << name;
     }
     EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpCircle"), nullptr), E_POINTER);
-    // An opened lesson's items read pictures from the folder beside its file.
+    // An opened lesson's items read pictures from the folder beside its file,
+    // items made by name and by the pen alike.
     lesson.presentation->put_PathName(QStringLiteral("/lessons/one.kpl"));
-    EXPECT_EQ(MathDocumentFolder(lesson.ip()), QStringLiteral("/lessons/one.kpl.Directory/"));
+    const QString folder = QStringLiteral("/lessons/one.kpl.Directory/");
+    EXPECT_EQ(MathDocumentFolder(lesson.ip()), folder);
     EXPECT_EQ(MathDocumentFolder(nullptr), QString());
+    kp::ComPtr<IKpPrimitiveItem> cube;
+    ASSERT_EQ(builder->GetSupportItem(QStringLiteral("KpThreeDSquare"), cube.put()), S_OK);
+    ASSERT_TRUE(squareOf(cube.get()));
+    EXPECT_EQ(squareOf(cube.get())->m_documentFolder, folder);
+    CKpModuleMathematics* pen = lesson.switchTo(kCube);
+    ASSERT_NE(pen, nullptr);
+    pen->PerformLButtonDown(0, 10, 10, 1, 1);
+    ASSERT_TRUE(pen->currentItem());
+    EXPECT_EQ(squareOf(pen->currentItem())->m_documentFolder, folder);
+    pen->Revert(0, 10, 10, 2, 1, KpVariant());
+    // A lesson never saved: the presentation's data folder.
+    lesson.presentation->put_PathName(QString());
+    lesson.presentation->SetDataFolder(QStringLiteral("/data/peers/"));
+    EXPECT_EQ(MathDocumentFolder(lesson.ip()), QStringLiteral("/data/peers/"));
 }
 
-class RecordingDialogs : public IMathEditDialogs {
-public:
-    QStringList calls;
-    TestFrame* frame = nullptr;
-    Result EditFormula(IKpPrimitiveItem* item, intptr_t) override { return record(u"formula", item); }
-    Result EditGeoSegment(IKpPrimitiveItem* item, intptr_t) override { return record(u"segment", item); }
-
-private:
-    Result record(QStringView what, IKpPrimitiveItem* item) {
-        StateType state = StateStatic;
-        item->get_StateType(&state);
-        // The frame is disabled while the dialog is open.
-        const bool disabled = frame && !frame->systemEnable.isEmpty() && !frame->systemEnable.last();
-        calls << QStringLiteral("%1 state %2 %3").arg(what).arg(int(state)).arg(disabled ? "disabled" : "enabled");
-        return Cancel;
+TEST_F(MathPen, AFinishedFormulaOpensTheEditorAndASegmentItsSettingsOnlyWhenAsked) {
+    auto frame = TestFrame::create();
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(frame.get());
+    Lesson lesson(app.get());
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    dialogs->frame = frame.get();
+    SetMathEditDialogs(dialogs);
+    for (uint32_t branch : {kFormula, kCube}) {
+        dialogs->calls.clear();
+        CKpModuleMathematics* pen = lesson.switchTo(branch);
+        ASSERT_NE(pen, nullptr);
+        pen->PerformLButtonDown(0, 40, 40, 1, 1);
+        pen->PerformLButtonUp(0, 140, 90, 2, 1);
+        EXPECT_EQ(dialogs->calls, branch == kFormula ? QStringList{QStringLiteral("formula state 3 disabled")} : QStringList())
+            << branch;
     }
-};
+    EXPECT_EQ(lesson.itemCount(), 2u);
+    SetMathEditDialogs(nullptr);
+}
+
+// What a teacher sees of a figure the pen drew: the kind paints itself
+// where the stroke put it (a picture in build/screenshots).
+TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
+    Lesson lesson;
+    CKpModuleMathematics* pen = lesson.switchTo(kCube);
+    ASSERT_NE(pen, nullptr);
+    pen->PerformLButtonDown(0, 100, 80, 1, 1);
+    pen->PerformDrag(0, 220, 160, 2, 1);
+    pen->PerformLButtonUp(0, 300, 220, 3, 1);
+    ASSERT_EQ(lesson.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> item = lesson.item(0);
+    QImage picture(480, 320, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        item->PerformItemPaint(&painter, 0, 0, 480, 320);
+    }
+    int painted = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) painted += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(painted, 100);
+    // Nothing is painted far from the figure.
+    EXPECT_EQ(picture.pixel(470, 310), qRgb(255, 255, 255));
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    picture.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-pen-figure.png"));
+}
+
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
     auto frame = TestFrame::create();
