@@ -2,6 +2,7 @@
 
 #include "frame/commands/FrameUIState.h"
 #include "frame/commands/MainFrameCommandHost.h"
+#include "frame/commands/SubjectTools.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpFrameWindowSeam.h"
@@ -559,7 +560,29 @@ HRESULT CKpMainFrame::AddResourceTab(IKpUIElmentProxy* proxy, intptr_t childWind
 
 HRESULT CKpMainFrame::AddSubjectTools(IKpUIElmentProxy* proxy, const QString& subjectTools) {
     if (!proxy || !standardFrame()) return E_FAIL;
+    const std::optional<kp::frame::SubjectToolList> list = kp::frame::ReadSubjectTools(proxy, subjectTools);
+    if (!list) return E_FAIL;
+    registerSubjectTools(proxy, *list);
     return frame()->addSubjectTools(proxy, subjectTools) ? S_OK : E_FAIL;
+}
+
+// A tool whose command the frame does not know becomes a plug-in button of
+// its command text, answered by the plug-in's proxy; the frame's own
+// commands keep their ids and routes, and the proxy answers for those the
+// frame has no text of its own for.
+void CKpMainFrame::registerSubjectTools(IKpUIElmentProxy* proxy, const kp::frame::SubjectToolList& list) {
+    for (const QStringList* texts : {&list.categories, &list.tools})
+        for (const QString& text : *texts) {
+            const QString name = kp::frame::SubjectToolName(text);
+            if (const int32_t known = kp::frame::GetCommandIdByName(name); known >= 0) {
+                if (kp::frame::GetCommandNameTable().commandString(known).isEmpty())
+                    m_proxies.try_emplace(name, kp::ComPtr<IKpUIElmentProxy>(proxy));
+                continue;
+            }
+            if (kp::frame::GetOrAssignCommandId(text) < 0) continue;
+            m_proxies.try_emplace(text, kp::ComPtr<IKpUIElmentProxy>(proxy));
+            m_buttons.insert(text);
+        }
 }
 
 HRESULT CKpMainFrame::AddSildePaneTab(IKpUIElmentProxy* proxy, intptr_t childWindow) {

@@ -26,7 +26,7 @@
 // {D3599458-F1C4-4882-A45B-E7848880D4B8}
 constexpr CLSID CLSID_KpMainFrame = kp::guid("D3599458-F1C4-4882-A45B-E7848880D4B8");
 
-namespace kp::frame { class KpFrameWindow; }
+namespace kp::frame { class KpFrameWindow; struct SubjectToolList; }
 class CKpPresentationEventSink;
 
 // IKpMainFrame comes first in the interface map: creation by name hands out
@@ -169,6 +169,7 @@ private:
 
     IKpApplication* m_application = nullptr;
     kp::ComPtr<IKpPluginMgr> m_pluginMgr;
+    void registerSubjectTools(IKpUIElmentProxy* proxy, const kp::frame::SubjectToolList& list);
     std::map<QString, kp::ComPtr<IKpUIElmentProxy>> m_proxies;
     std::set<QString> m_buttons; // the names in m_proxies that are buttons
     QList<IKpPresentation*> m_aid;

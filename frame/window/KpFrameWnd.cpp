@@ -1249,6 +1249,18 @@ QVariant CKpFrameWnd::paneProperty(const QString& name, const QString& property)
 
 bool CKpFrameWnd::loadUIState(const QString& file, const QString& section) {
     if (file.isEmpty() || !m_window) return false;
+    const bool loaded = readUIStateFile(file, section);
+    notifyPluginsOfNewUI();
+    return loaded;
+}
+
+// Last step of loading a layout, also when the file gave none: the plug-ins
+// put up their tools.
+void CKpFrameWnd::notifyPluginsOfNewUI() {
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(pluginUpdateUI, QString());
+}
+
+bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     m_layoutFile = file;
     if (!section.isEmpty()) m_layoutSection = section;
     kp::xml::Document doc;

@@ -86,6 +86,8 @@ public:
     int32_t uiStateCommand() const override { return m_uiState; }
     void switchUIStateByIndex(int32_t index) override;
     bool loadUIState(const QString& file, const QString& section) override;
+    bool readUIStateFile(const QString& file, const QString& section);
+    void notifyPluginsOfNewUI();
     bool saveUIState(const QString& file, const QString& section) override;
     bool hasPane(const QString& name) const override;
     bool paneAction(const QString& name, const QString& action, const QVariantList& args) override;

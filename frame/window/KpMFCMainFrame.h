@@ -70,6 +70,10 @@ public:
                           const QString& tabName) override;
     bool hasPopupControl(int32_t commandId) const override;
     bool addMenuButton(int32_t popupId, int32_t commandId, const QString& caption) override;
+    // A plug-in's subject tools on the subject tool bar its first category
+    // names (the plug-in's list replaces the bar's own buttons), each with
+    // the caption and pictures the plug-in's proxy gives.
+    bool addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) override;
     bool IsCommandAllowed(int32_t id) override;
     bool PreprocessCommand(int32_t id) override;
     // 1 when the id lies in a row of the dispatch table (whatever its handler did).

@@ -17,6 +17,7 @@
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/PluginRouting.h"
 #include "frame/commands/SmallCommands.h"
+#include "frame/commands/SubjectTools.h"
 #include "frame/devices/KpDevices.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
@@ -395,7 +396,8 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
         return id == 37371;
     case F::Image:
         return id == 37210;
-    case F::NoEffect: case F::PluginCommand: case F::Cloud: case F::PluginButton: case F::Pane: case F::Language:
+    case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
+    case F::PluginButton: case F::Pane: case F::Language:
     case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
     case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::TrayMouseMode:
     case F::Visualizer: case F::Subject:
@@ -432,7 +434,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     // The subjects' tools and the cloud are done by plug-ins: a command goes to
     // the plug-in its text names ("MathematicsPlugIn.", "cloudPlugin."); without
     // that plug-in connected nobody takes it.
-    if (family == CommandFamily::PluginCommand || family == CommandFamily::Cloud) {
+    if (family == CommandFamily::PluginCommand || family == CommandFamily::MathExpression ||
+        family == CommandFamily::ChemExpression || family == CommandFamily::Cloud) {
         if (!frameCommandHandler(family) && !pluginsConnected(pluginNameOfCommand(id))) return false;
     }
     // A tool command whose pen module is not installed switches no pen.
@@ -485,6 +488,8 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::NoEffect:
         return;
     case F::PluginCommand:
+    case F::MathExpression: // the handwritten formulas go to their subject's plug-in as its block's commands do
+    case F::ChemExpression:
     case F::Cloud:
         // The music block's handwriting command is a tool.
         if (RoutePluginCommand(id, *this) == RouteResult::NotRouted && id == 42428) runFamily(commandRangeOf(37949), id);
@@ -1271,6 +1276,41 @@ bool CKpMFCMainFrame::addToolBarButton(int32_t toolbarId, int32_t commandId, con
         action->setToolTip(caption);
     }
     target->addAction(action);
+    return true;
+}
+
+bool CKpMFCMainFrame::addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) {
+    const std::optional<SubjectToolList> list = ReadSubjectTools(proxy, tools);
+    if (!list) return false;
+    QToolBar* bar = toolBar(GetCommandIdByName(SubjectToolName(list->categories.first())));
+    if (!bar) {
+        qCInfo(frameWindowLog) << "subject tools for" << list->categories.first() << ": the frame has no such tool bar";
+        return false;
+    }
+    if (!bar->property("kpPluginTools").toBool()) {
+        bar->clear();
+        bar->setProperty("kpPluginTools", true);
+        // The plug-in's many tools get a row of their own under the main bar.
+        if (m_window && m_window->toolBarArea(bar) == Qt::TopToolBarArea) m_window->insertToolBarBreak(bar);
+    }
+    for (const QString& text : list->tools) {
+        int32_t id = GetCommandIdByName(SubjectToolName(text));
+        if (id < 0) id = GetOrAssignCommandId(text);
+        QAction* action = id < 0 ? nullptr : commandAction(id);
+        if (!action) continue;
+        const QString caption = SubjectToolText(proxy, u"Caption", text);
+        if (!caption.isEmpty()) {
+            action->setText(caption);
+            action->setToolTip(caption);
+        }
+        QIcon icon;
+        for (const char16_t* size : {u"Image_Small", u"Image_Large"}) {
+            const QImage picture = SubjectToolImage(proxy, size, text);
+            if (!picture.isNull()) icon.addPixmap(QPixmap::fromImage(picture));
+        }
+        if (!icon.isNull()) action->setIcon(icon);
+        bar->addAction(action);
+    }
     return true;
 }
 

@@ -8,13 +8,24 @@
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
+#include "plugins/mathematics/shell/KpMathPropertyPages.h"
+#include "plugins/mathematics/shell/KpModuleMathematics.h"
 
 namespace numerion {
 
 const kp::ObjectMap& objects() {
     static const kp::ObjectMap map(
-        u"Numerion", {kp::classEntry<kp::numerion::CKpMathematicsManager>(kp::numerion::kMathematicsManagerClsid,
-                                                                          u"KpMathematicsManager", false)});
+        u"Numerion",
+        {kp::classEntry<kp::numerion::CKpMathematicsManager>(kp::numerion::kMathematicsManagerClsid,
+                                                             u"KpMathematicsManager", false),
+         kp::classEntry<kp::numerion::CKpMathematicsElementProxy>(kp::numerion::kMathematicsElementProxyClsid,
+                                                                  u"KpMathematicsElementProxy", false),
+         kp::classEntry<kp::numerion::CKpModuleMathematics>(kp::numerion::kModuleMathematicsClsid,
+                                                            u"KpModuleMathematics", false),
+         kp::classEntry<kp::numerion::CKpMath2DGeoSegPropPage>(kp::numerion::kGeoSegPropPageClsid,
+                                                               u"KpMath2DGeoSegPropPage", false),
+         kp::classEntry<kp::numerion::CKpMathToolExpressionsPropPage>(kp::numerion::kExpressionsPropPageClsid,
+                                                                      u"KpMathToolExpressionsPropPage", false)});
     return map;
 }
 

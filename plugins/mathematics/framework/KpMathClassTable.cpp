@@ -2,6 +2,7 @@
 // registry keys.
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 
+#include "interfaces/IKpPrimitiveItem.h"
 #include "platform/com/KpModule.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
 
@@ -120,7 +121,11 @@ static_assert(std::size(kRows) == 51);
 
 struct Factories {
     QMutex lock;
-    QHash<QString, MathItemFactory> byType;
+    struct Entry {
+        MathItemFactory make = nullptr;
+        MathItemPrepare prepare = nullptr;
+    };
+    QHash<QString, Entry> byType;
 };
 Factories& factories() {
     static Factories f;
@@ -175,7 +180,7 @@ bool IsSolidOnlyType(QStringView typeName) {
 
 LONG MathModuleLockCount() { return kp::comModule().lockCount(); }
 
-bool RegisterMathClass(const QString& typeName, MathItemFactory factory) {
+bool RegisterMathClass(const QString& typeName, MathItemFactory factory, MathItemPrepare prepare) {
     if (typeName.isEmpty() || !factory) {
         qCWarning(mathLog) << "a maths class without type name or factory is not registered";
         return false;
@@ -186,7 +191,7 @@ bool RegisterMathClass(const QString& typeName, MathItemFactory factory) {
         qCWarning(mathLog) << "maths class" << typeName << "is registered already";
         return false;
     }
-    f.byType.insert(typeName, factory);
+    f.byType.insert(typeName, {factory, prepare});
     return true;
 }
 
@@ -196,20 +201,25 @@ bool IsMathClassRegistered(const QString& typeName) {
     return f.byType.contains(typeName);
 }
 
-HRESULT CreateMathItem(const QString& typeName, const IID& iid, void** out) {
+HRESULT CreateMathItem(const QString& typeName, const IID& iid, void** out, const MathItemContext* context) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
-    MathItemFactory factory = nullptr;
+    Factories::Entry entry;
     {
         Factories& f = factories();
         QMutexLocker locker(&f.lock);
-        factory = f.byType.value(typeName, nullptr);
+        entry = f.byType.value(typeName);
     }
-    if (!factory) {
+    if (!entry.make) {
         qCWarning(mathLog) << "no maths item class is built for type" << typeName;
         return E_FAIL;
     }
-    return factory(iid, out);
+    const HRESULT hr = entry.make(iid, out);
+    if (FAILED(hr) || !*out || !context || !entry.prepare) return hr;
+    kp::ComPtr<IKpPrimitiveItem> item = kp::query<IKpPrimitiveItem>(static_cast<IUnknown*>(*out));
+    void* object = nullptr;
+    if (item && SUCCEEDED(item->GetCOMObj(&object)) && object) entry.prepare(object, *context);
+    return hr;
 }
 
 QList<kp::win::RegistryKeyScript> MathClassKeys(const QString& server, const GUID& appId, const QString& modulePath,

@@ -72,13 +72,28 @@ HRESULT CreateMathInterface(const IID& iid, void** out) {
 
 // --- registered classes ----------------------------------------------------------------
 using MathItemFactory = HRESULT (*)(const IID& iid, void** out);
-// Adds a factory under a type name. False (a log line) for an empty name, a
-// missing factory or a name already registered.
-bool RegisterMathClass(const QString& typeName, MathItemFactory factory);
+// What the item builder tells an item it makes for a presentation.
+struct MathItemContext {
+    // The only folder the item's texture fills read pictures from (the
+    // presentation's document folder; empty: none).
+    QString documentFolder;
+};
+// Gives a new item of class T (the object GetCOMObj answers) the context.
+using MathItemPrepare = void (*)(void* object, const MathItemContext& context);
+template <class T>
+void PrepareMathItem(void* object, const MathItemContext& context) {
+    if constexpr (requires(T* item) { item->m_documentFolder = context.documentFolder; })
+        static_cast<T*>(object)->m_documentFolder = context.documentFolder;
+}
+// Adds a factory (and the step that hands a new item its context) under a
+// type name. False (a log line) for an empty name, a missing factory or a
+// name already registered.
+bool RegisterMathClass(const QString& typeName, MathItemFactory factory, MathItemPrepare prepare = nullptr);
 bool IsMathClassRegistered(const QString& typeName);
-// A new item of a registered type, as interface `iid`. E_INVALIDARG without
-// an out pointer; E_FAIL with a log line for a type not registered.
-HRESULT CreateMathItem(const QString& typeName, const IID& iid, void** out);
+// A new item of a registered type, as interface `iid`, given the context
+// when one is passed. E_INVALIDARG without an out pointer; E_FAIL with a log
+// line for a type not registered.
+HRESULT CreateMathItem(const QString& typeName, const IID& iid, void** out, const MathItemContext* context = nullptr);
 
 // The registry keys of the coclasses, each in its form, under the server's
 // name ("Numerion.<type name>.1").
@@ -91,4 +106,5 @@ QList<kp::win::RegistryKeyScript> MathClassKeys(const QString& server, const GUI
 // builder, at load time.
 #define KP_REGISTER_MATH_CLASS(T)                                                                            \
     [[maybe_unused]] static const bool kpMathClassRegistered_##T =                                          \
-        ::kp::numerion::RegisterMathClass(QString::fromUtf16(T::kTypeName), &::kp::numerion::CreateMathInterface<T>)
+        ::kp::numerion::RegisterMathClass(QString::fromUtf16(T::kTypeName), &::kp::numerion::CreateMathInterface<T>, \
+                                          &::kp::numerion::PrepareMathItem<T>)

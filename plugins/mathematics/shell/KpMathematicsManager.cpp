@@ -1,14 +1,14 @@
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 
 #include "interfaces/IKpModules.h"
-#include "platform/win/KpWindowMessages.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
 #include "plugins/mathematics/shell/KpMathCommands.h"
+#include "plugins/mathematics/shell/KpMathItemBuilder.h"
+#include "plugins/mathematics/shell/KpModuleMathematics.h"
 
 namespace kp::numerion {
 
 namespace {
-constexpr uint32_t kWmCommand = 0x0111;
 
 // The arguments travel reversed: argument i of n is rgvarg[n - 1 - i].
 const KpVariant* argument(const DISPPARAMS* params, UINT i) {
@@ -47,7 +47,10 @@ HRESULT CKpMathFrameSink::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* 
     if (!manager) return S_OK;
     namespace ev = kp::mainframe_events;
     switch (id) {
+    case ev::ChangeLanguage: manager->OnChangeLanguage(intArgument(params, 0), intArgument(params, 1)); break;
     case ev::PluginNotify: manager->OnPluginNotify(intArgument(params, 0), textArgument(params, 1)); break;
+    case ev::ChangeActivePresentation: manager->OnChangeActivePresentation(textArgument(params, 0)); break;
+    case ev::AddPluginModule: manager->OnAddPluginModule(presentationArgument(params, 0)); break;
     case ev::SwitchPluginModule:
         manager->OnSwitchPluginModule(intArgument(params, 0), textArgument(params, 1), presentationArgument(params, 2));
         break;
@@ -56,24 +59,42 @@ HRESULT CKpMathFrameSink::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* 
     return S_OK;
 }
 
+const kp::DispatchTable<CKpMathPresentationSink>& CKpMathPresentationSink::dispatchTable() {
+    static const kp::DispatchTable<CKpMathPresentationSink> table;
+    return table;
+}
+
 CKpMathematicsManager::CKpMathematicsManager() = default;
 
-CKpMathematicsManager::~CKpMathematicsManager() { disconnectFrame(); }
+CKpMathematicsManager::~CKpMathematicsManager() {
+    disconnectFrame();
+    disconnectPresentation();
+}
 
 const kp::DispatchTable<CKpMathematicsManager>& CKpMathematicsManager::dispatchTable() {
     static const kp::DispatchTable<CKpMathematicsManager> table;
     return table;
 }
 
+namespace {
+// The connection point of `iid` on an object, or null.
+kp::ComPtr<IConnectionPoint> connectionPointOf(IUnknown* object, const IID& iid) {
+    kp::ComPtr<IConnectionPointContainer> container;
+    kp::ComPtr<IConnectionPoint> point;
+    if (object && SUCCEEDED(object->QueryInterface(kp::iidOf<IConnectionPointContainer>(), container.putVoid())) &&
+        container)
+        container->FindConnectionPoint(iid, point.put());
+    return point;
+}
+} // namespace
+
 HRESULT CKpMathematicsManager::OnConnection(IKpApplication* application) {
     m_application = kp::ComPtr<IKpApplication>(application);
     if (!application) qCInfo(kp::numerion::mathLog) << "maths plug-in connected without an application";
+    m_proxy->SetApplication(m_application.get());
     kp::ComPtr<IKpMainFrame> frame;
     if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame && m_frameCookie == kNotConnected) {
-        kp::ComPtr<IConnectionPointContainer> container;
-        kp::ComPtr<IConnectionPoint> point;
-        if (SUCCEEDED(frame->QueryInterface(kp::iidOf<IConnectionPointContainer>(), container.putVoid())) && container &&
-            SUCCEEDED(container->FindConnectionPoint(kp::iidOf<_IMainFrameWindowEvents>(), point.put())) && point) {
+        if (kp::ComPtr<IConnectionPoint> point = connectionPointOf(frame.get(), kp::iidOf<_IMainFrameWindowEvents>())) {
             if (!m_frameSink) {
                 m_frameSink = CKpMathFrameSink::create();
                 m_frameSink->manager = this;
@@ -89,17 +110,70 @@ HRESULT CKpMathematicsManager::OnConnection(IKpApplication* application) {
             qCWarning(kp::numerion::mathLog) << "maths plug-in: the main frame has no events to connect to";
         }
     }
+    kp::ComPtr<IKpPresentation> presentation;
+    if (m_application && SUCCEEDED(m_application->get_Presentation(presentation.put())) && presentation) {
+        connectPresentation(presentation.get());
+        if (!ensureMathModule(presentation.get())) {
+            // A refused connection leaves nothing listening.
+            disconnectFrame();
+            disconnectPresentation();
+            return S_FALSE;
+        }
+    }
+    FillCommandList();
     if (frame) offerFigures(frame.get(), false);
     return S_OK;
 }
 
-// The figure commands have no pen in this build: the frame keeps them
-// disabled while the plug-in is connected (a connected plug-in otherwise
-// enables every subject command), and gets them back on disconnection.
+void CKpMathematicsManager::connectPresentation(IKpPresentation* presentation) {
+    if (!presentation || m_presentationCookie != kNotConnected) return;
+    kp::ComPtr<IConnectionPoint> point = connectionPointOf(presentation, kp::iidOf<_IPresentationEvents>());
+    if (!point) return; // a presentation without events: nothing to follow
+    DWORD cookie = 0;
+    if (FAILED(point->Advise(static_cast<IDispatch*>(m_presentationSink.get()), &cookie))) {
+        qCWarning(kp::numerion::mathLog) << "maths plug-in: the presentation refused its event sink";
+        return;
+    }
+    m_presentationPoint = point;
+    m_presentationCookie = cookie;
+}
+
+void CKpMathematicsManager::disconnectPresentation() {
+    if (m_presentationPoint && m_presentationCookie != kNotConnected) m_presentationPoint->Unadvise(m_presentationCookie);
+    m_presentationPoint.reset();
+    m_presentationCookie = kNotConnected;
+}
+
+bool CKpMathematicsManager::ensureMathModule(IKpPresentation* presentation) {
+    kp::ComPtr<IKpModules> modules;
+    if (!presentation || FAILED(presentation->get_Modules(modules.put())) || !modules) {
+        qCInfo(kp::numerion::mathLog) << "maths plug-in: a presentation without a module list gets no maths pen";
+        return true;
+    }
+    IKpModule* found = nullptr; // the list's own, no reference
+    if (SUCCEEDED(modules->FindModules(kMathModuleId, VARIANT_FALSE, &found)) && found) return true;
+    kp::ComPtr<CKpModuleMathematics> module = CKpModuleMathematics::create();
+    if (!module) {
+        qCWarning(kp::numerion::mathLog) << "maths plug-in: the maths pen cannot be made";
+        return false;
+    }
+    modules->AddModule(static_cast<IKpModule*>(module.get()));
+    return true;
+}
+
+// A figure is offered only while its kind is built, and the formula not
+// while formulas are masked: the frame keeps the others disabled while the
+// plug-in is connected (a connected plug-in otherwise enables every subject
+// command), and gets them back on disconnection.
 void CKpMathematicsManager::offerFigures(IKpMainFrame* frame, bool enable) {
-    for (const MathCommand& c : mathCommands())
-        if (commandRun(c.id) == MathCommandRun::MathModule)
-            frame->EnableCommand(QLatin1StringView(c.name), enable ? VARIANT_TRUE : VARIANT_FALSE);
+    const bool masked = !enable && IsFormulaMasked();
+    for (const MathCommand& c : mathCommands()) {
+        if (commandRun(c.id) != MathCommandRun::MathModule) continue;
+        const bool offered = enable || (IsBranchAvailable(uint32_t(c.id)) && !(masked && c.id == kFormulaCommandId));
+        // A command the frame knows only as the plug-in's button goes by its text.
+        const VARIANT_BOOL state = offered ? VARIANT_TRUE : VARIANT_FALSE;
+        if (FAILED(frame->EnableCommand(QLatin1StringView(c.name), state))) frame->EnableCommand(commandText(c), state);
+    }
 }
 
 void CKpMathematicsManager::disconnectFrame() {
@@ -114,6 +188,8 @@ HRESULT CKpMathematicsManager::OnDisConnection() {
     kp::ComPtr<IKpMainFrame> frame;
     if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame) offerFigures(frame.get(), true);
     disconnectFrame();
+    disconnectPresentation();
+    m_proxy->SetApplication(nullptr);
     m_application.reset();
     // The instance goes last: it may hold the last reference but one to this
     // object, and the plug-in manager still holds its own.
@@ -139,12 +215,44 @@ HRESULT CKpMathematicsManager::get_Description(QString* description) {
     return S_OK;
 }
 
+bool CKpMathematicsManager::IsFormulaMasked() const {
+    if (!m_application) return false;
+    QString value;
+    if (m_application->QueryFunFromConf(QStringLiteral("BO_MATH_MASKEXPRESSION"), &value) == S_FALSE) return false;
+    return value.compare(QLatin1StringView("1"), Qt::CaseInsensitive) == 0;
+}
+
+void CKpMathematicsManager::FillCommandList() {
+    m_proxy->SetApplication(m_application.get());
+    m_proxy->ClearCommands();
+    const bool masked = IsFormulaMasked();
+    for (const MathCommand& c : mathCommands()) {
+        if (masked && c.id == kFormulaCommandId) continue;
+        MathCommandEntry entry;
+        entry.id = c.id;
+        entry.name = QLatin1StringView(c.name);
+        m_proxy->LoadCommandImages(entry.name, entry.id, &entry.smallPicture, &entry.largePicture);
+        m_proxy->AddCommand(std::move(entry));
+    }
+}
+
+// Captions follow the language chosen, not the system's.
+void CKpMathematicsManager::OnChangeLanguage(int32_t, int32_t current) {
+    if (current <= 0 || current > 0xFFFF) return;
+    SetMathCaptionLanguage(uint16_t(current));
+}
+
 void CKpMathematicsManager::OnPluginNotify(int32_t code, const QString& text) {
     if (code == pluginUpdateUI) {
-        // The subject tool bar goes up only with its element proxy, which
-        // answers the captions and pictures; until then the plug-in offers no
-        // tools, so none of its figures stands enabled without a pen.
-        qCInfo(kp::numerion::mathLog) << "maths plug-in: subject tool bar not offered (no element proxy in this build)";
+        kp::ComPtr<IKpMainFrame> frame;
+        if (!m_application || m_proxyInterface || FAILED(m_application->get_MainFrame(frame.put())) || !frame) return;
+        m_proxyInterface = kp::query<IKpUIElmentProxy>(static_cast<IDispatch*>(m_proxy.get()));
+        if (FAILED(frame->AddSubjectTools(m_proxyInterface.get(), subjectToolList()))) {
+            qCWarning(kp::numerion::mathLog) << "maths plug-in: the frame took no subject tool bar";
+            return;
+        }
+        // The bar's new buttons take the figures' states.
+        offerFigures(frame.get(), false);
         return;
     }
     if (code == pluginExecute) RunCommand(text, nullptr);
@@ -154,41 +262,32 @@ void CKpMathematicsManager::OnSwitchPluginModule(int32_t code, const QString& te
     if (code == pluginExecute) RunCommand(text, presentation);
 }
 
+void CKpMathematicsManager::OnChangeActivePresentation(const QString& phase) {
+    if (!m_application) return;
+    if (phase == u"Before") {
+        disconnectPresentation();
+        return;
+    }
+    if (phase != u"After") return;
+    kp::ComPtr<IKpPresentation> presentation;
+    if (FAILED(m_application->get_Presentation(presentation.put())) || !presentation) return;
+    // "After" without "Before" still leaves the earlier presentation.
+    disconnectPresentation();
+    connectPresentation(presentation.get());
+    ensureMathModule(presentation.get());
+}
+
+// An aid presentation (or any the frame names) gets its own maths pen once.
+void CKpMathematicsManager::OnAddPluginModule(IKpPresentation* presentation) {
+    if (!m_application || !presentation) {
+        qCInfo(kp::numerion::mathLog) << "maths plug-in: a module request without presentation or connection";
+        return;
+    }
+    ensureMathModule(presentation);
+}
+
 HRESULT CKpMathematicsManager::RunCommand(const QString& text, IKpPresentation* presentation) {
-    const MathCommand* command = findMathCommand(text);
-    if (!command) return S_FALSE;
-    if (!m_application) {
-        qCWarning(kp::numerion::mathLog) << "maths command" << text << "without an application";
-        return E_FAIL;
-    }
-    const MathCommandRun run = commandRun(command->id);
-    if (run == MathCommandRun::Instrument) {
-        kp::ComPtr<IKpMainFrame> frame;
-        intptr_t window = 0;
-        if (FAILED(m_application->get_MainFrame(frame.put())) || !frame || FAILED(frame->get_FrameWindow(&window)) ||
-            !window) {
-            qCWarning(kp::numerion::mathLog) << "maths command" << text << "without a frame window";
-            return E_FAIL;
-        }
-        kp::win::PostMessage(reinterpret_cast<HWND>(window), kWmCommand, static_cast<WPARAM>(command->id), 0);
-        return S_OK;
-    }
-    kp::ComPtr<IKpPresentation> target(presentation);
-    if (!target && (FAILED(m_application->get_Presentation(target.put())) || !target)) {
-        qCWarning(kp::numerion::mathLog) << "maths command" << text << "without a presentation";
-        return E_FAIL;
-    }
-    kp::ComPtr<IKpModules> modules;
-    if (FAILED(target->get_Modules(modules.put())) || !modules) {
-        qCWarning(kp::numerion::mathLog) << "maths command" << text << "without a module list";
-        return E_FAIL;
-    }
-    if (run == MathCommandRun::FormulaRecognition)
-        return modules->ProcessSwitchModule(kFormulaRecognitionModuleId, 0, KpVariant(QString()), -1);
-    // The maths pen that draws the figures is not part of this build: say so
-    // rather than leave the pen where it was without a word.
-    qCWarning(kp::numerion::mathLog) << "maths command" << text << "refused: the maths pen is not available";
-    return E_NOTIMPL;
+    return m_proxy->RunCommand(text, presentation);
 }
 
 } // namespace kp::numerion

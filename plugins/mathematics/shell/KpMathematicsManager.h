@@ -10,6 +10,7 @@
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
+#include "plugins/mathematics/shell/KpMathElementProxy.h"
 
 namespace kp::numerion {
 
@@ -18,6 +19,16 @@ inline constexpr CLSID kMathematicsManagerClsid = kp::guid("46997F36-7DD5-47AB-B
 inline constexpr DWORD kNotConnected = 0xFEFEFEFE;
 
 class CKpMathematicsManager;
+
+// The manager's sink on the active presentation's events: it handles none
+// of them and keeps the plug-in subscribed to the presentation shown.
+class CKpMathPresentationSink
+    : public kp::ComObject<CKpMathPresentationSink, kp::DispatchImpl<CKpMathPresentationSink, _IPresentationEvents>,
+                           kp::Via<IDispatch, _IPresentationEvents>> {
+public:
+    static const kp::DispatchTable<CKpMathPresentationSink>& dispatchTable();
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override { return S_OK; }
+};
 
 // The manager's sink on the main frame's events; it forwards the events the
 // plug-in handles to its manager while that lives.
@@ -44,26 +55,45 @@ public:
     HRESULT get_Description(QString* description) override;
 
     // Frame events.
+    void OnChangeLanguage(int32_t previous, int32_t current);
     void OnPluginNotify(int32_t code, const QString& text);
     void OnSwitchPluginModule(int32_t code, const QString& text, IKpPresentation* presentation);
+    void OnChangeActivePresentation(const QString& phase);
+    void OnAddPluginModule(IKpPresentation* presentation);
 
-    // Runs a command text on the presentation given, else on the active one.
-    // S_OK when run; S_FALSE for a text that is none of the plug-in's;
-    // E_NOTIMPL for a maths figure whose pen is not available in this build;
-    // E_FAIL when the application, frame or presentation it needs is missing.
+    // Runs a command text through the element proxy (see
+    // CKpMathematicsElementProxy::RunCommand).
     HRESULT RunCommand(const QString& text, IKpPresentation* presentation);
+    // True when the option "BO_MATH_MASKEXPRESSION" is "1" (any letter case).
+    bool IsFormulaMasked() const;
+    // The proxy's command list from the command table, with pictures.
+    void FillCommandList();
 
     DWORD frameCookie() const { return m_frameCookie; }
+    DWORD presentationCookie() const { return m_presentationCookie; }
     IKpApplication* application() const { return m_application.get(); }
+    CKpMathematicsElementProxy* proxy() const { return m_proxy.get(); }
 
 private:
     void disconnectFrame();
+    void connectPresentation(IKpPresentation* presentation);
+    void disconnectPresentation();
+    // The presentation's own maths pen: looked up by module id first, made
+    // and added when missing. False when it cannot be made.
+    bool ensureMathModule(IKpPresentation* presentation);
     void offerFigures(IKpMainFrame* frame, bool enable);
 
     kp::ComPtr<IKpApplication> m_application;
     kp::ComPtr<CKpMathFrameSink> m_frameSink;
     kp::ComPtr<IConnectionPoint> m_framePoint;
     DWORD m_frameCookie = kNotConnected;
+    kp::ComPtr<CKpMathPresentationSink> m_presentationSink = CKpMathPresentationSink::create();
+    kp::ComPtr<IConnectionPoint> m_presentationPoint;
+    DWORD m_presentationCookie = kNotConnected;
+    kp::ComPtr<CKpMathematicsElementProxy> m_proxy = CKpMathematicsElementProxy::create();
+    // Kept from the first update of the frame's interface on: the tool bar
+    // is offered once.
+    kp::ComPtr<IKpUIElmentProxy> m_proxyInterface;
 };
 
 // The module's one plug-in object: created by the first GetPlugin, dropped by

@@ -39,6 +39,19 @@ public:
         *out = window;
         return S_OK;
     }
+    QString pictureFolder; // GetDiverseInfo(2)
+    HRESULT GetDiverseInfo(LONG category, QString* text) override {
+        if (!text) return E_POINTER;
+        *text = category == 2 ? pictureFolder : QString();
+        return S_OK;
+    }
+    QStringList subjectTools; // every list handed to AddSubjectTools
+    kp::ComPtr<IKpUIElmentProxy> toolProxy;
+    HRESULT AddSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) override {
+        subjectTools << tools;
+        toolProxy = kp::ComPtr<IKpUIElmentProxy>(proxy);
+        return S_OK;
+    }
 };
 
 class TestPresentation : public kp::ComObject<TestPresentation, kptest::PresentationStub> {
@@ -123,10 +136,12 @@ TEST(MathematicsPluginEntry, OneObjectUntilDisconnectedThenANewOne) {
 }
 
 TEST_F(MathematicsManager, ConnectsOnceToTheFrameAndLeavesOnDisconnection) {
-    // Every figure without its pen is disabled; the instruments and the
+    // Every figure whose kind is not built is disabled; the instruments and the
     // freehand formula are left to the frame.
     EXPECT_EQ(frame->enabled.size(), 42);
-    EXPECT_EQ(frame->enabled.value(QStringLiteral("ID_MATH_2D_CIRCLE"), true), false);
+    EXPECT_EQ(frame->enabled.value(QStringLiteral("ID_MATH_2D_ELLIPSE"), true), false);
+    // The circle's kind is registered in this test program.
+    EXPECT_EQ(frame->enabled.value(QStringLiteral("ID_MATH_2D_CIRCLE"), false), true);
     EXPECT_FALSE(frame->enabled.contains(QStringLiteral("ID_TOOL_RULER")));
     EXPECT_FALSE(frame->enabled.contains(QStringLiteral("ID_MATH_TOOL_EXPRESSIONS_FREEHAND")));
     EXPECT_FALSE(frame->enabled.contains(QStringLiteral("IDR_SUBJECT_MATH_TOOLBAR")));
@@ -149,18 +164,49 @@ TEST_F(MathematicsManager, FreehandFormulaSwitchesToFormulaRecognition) {
     EXPECT_EQ(currentPen(), QStringLiteral("26/0"));
 }
 
-TEST_F(MathematicsManager, FiguresWithoutTheirPenAreRefusedAndSwitchNothing) {
-    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_MATH_2D_CIRCLE"), nullptr), E_NOTIMPL);
-    notify(pluginExecute, QStringLiteral("MathematicsPlugIn.ID_MATH_2D_CIRCLE"));
+TEST_F(MathematicsManager, FiguresSwitchToTheMathPenOnlyWhenTheirKindIsBuilt) {
+    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_MATH_2D_ELLIPSE"), nullptr), E_NOTIMPL);
+    notify(pluginExecute, QStringLiteral("MathematicsPlugIn.ID_MATH_2D_ELLIPSE"));
     EXPECT_EQ(currentPen(), QStringLiteral("1/0"));
+    notify(pluginExecute, QStringLiteral("MathematicsPlugIn.ID_MATH_2D_CIRCLE"));
+    EXPECT_EQ(currentPen(), QStringLiteral("17/39728"));
+    // The tool bar's own command puts the pen on the maths pen drawing nothing.
+    notify(pluginExecute, QStringLiteral("MathematicsPlugIn.IDR_SUBJECT_MATH_TOOLBAR"));
+    EXPECT_EQ(currentPen(), QStringLiteral("17/13052"));
+    notify(pluginExecute, QStringLiteral("MathematicsPlugIn.ID_TOOL_RULER")); // no window: nothing
+    EXPECT_EQ(currentPen(), QStringLiteral("17/13052"));
     for (const char* text : {"mathematicsplugin.ID_MATH_TOOL_EXPRESSIONS_FREEHAND",
                              "MathematicsPlugIn.ID_MATH_TOOL_EXPRESSIONS_FREEHAND ",
                              "PhysicsPlugIn.ID_MATH_TOOL_EXPRESSIONS_FREEHAND"}) {
         EXPECT_EQ(manager->RunCommand(QString::fromLatin1(text), nullptr), S_FALSE) << text;
-        EXPECT_EQ(currentPen(), QStringLiteral("1/0")) << text;
+        EXPECT_EQ(currentPen(), QStringLiteral("17/13052")) << text;
     }
-    // The update-UI notification offers no tool bar while the figures have no pen.
+}
+
+TEST_F(MathematicsManager, TheSubjectToolBarIsOfferedOnceWithItsProxy) {
     EXPECT_EQ(notify(pluginUpdateUI, QString()), S_OK);
+    EXPECT_EQ(notify(pluginUpdateUI, QString()), S_OK);
+    ASSERT_EQ(frame->subjectTools.size(), 1);
+    EXPECT_EQ(frame->subjectTools[0], kp::numerion::subjectToolList());
+    ASSERT_TRUE(frame->toolProxy);
+    // The frame runs a button's command through the text the proxy names.
+    intptr_t value = 0;
+    frame->toolProxy->GetParameter(QStringLiteral("ID"), QStringLiteral("ID_MATH_TOOL_EXPRESSIONS_FREEHAND"), &value);
+    std::unique_ptr<QString> text(reinterpret_cast<QString*>(value));
+    ASSERT_TRUE(text);
+    notify(pluginExecute, *text);
+    EXPECT_EQ(currentPen(), QStringLiteral("26/0"));
+}
+
+TEST_F(MathematicsManager, LanguageChangesPickTheCaptionTable) {
+    frame->events.fire(ev::ChangeLanguage, {KpVariant::fromInt(0x0409), KpVariant::fromInt(0x0804)});
+    EXPECT_EQ(kp::numerion::MathCaptionLanguage(), 0x0804);
+    frame->events.fire(ev::ChangeLanguage, {KpVariant::fromInt(0x0804), KpVariant::fromInt(-3)}); // ignored
+    EXPECT_EQ(kp::numerion::MathCaptionLanguage(), 0x0804);
+    frame->events.fire(ev::ChangeLanguage, {KpVariant::fromInt(0x0804), KpVariant::fromInt(0x0409)});
+    EXPECT_EQ(kp::numerion::MathCaptionLanguage(), 0x0409);
+    // No language has a table of its own but English: every one reads it.
+    EXPECT_EQ(kp::numerion::MathCaption(39728, 0x0804), QStringLiteral("Circle"));
 }
 
 TEST_F(MathematicsManager, SwitchEventRunsOnTheGivenPresentation) {
@@ -217,8 +263,10 @@ TEST_F(MathematicsManager, InstrumentsArePostedToTheFrameWindowAndSwitchNothing)
 
 TEST(MathematicsManagerBadInput, NoApplicationNoFrameNoPresentation) {
     auto manager = CKpMathematicsManager::create();
-    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_TOOL_RULER"), nullptr), E_FAIL);
+    // Before the connection the plug-in knows no commands.
+    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_TOOL_RULER"), nullptr), S_FALSE);
     EXPECT_EQ(manager->OnConnection(nullptr), S_OK);
+    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_TOOL_RULER"), nullptr), E_FAIL);
     EXPECT_EQ(manager->frameCookie(), kp::numerion::kNotConnected);
     auto app = kptest::FakeApplication::create(); // no frame, no presentation
     EXPECT_EQ(manager->OnConnection(app.get()), S_OK);

@@ -1,0 +1,495 @@
+// The maths pen (module 17) and the item builder inside real presentations
+// and module lists: the builder's tables as data, drawing a registered kind
+// by its command, the pen's bad input, the editing dialogs' frame, and one
+// maths pen per presentation as tabs come and go.
+#include "../../canvas/document/DocumentTestKit.h"
+#include "canvas/input/KpModules.h"
+#include "plugins/mathematics/framework/KpMathClassTable.h"
+#include "plugins/mathematics/shell/KpMathCommands.h"
+#include "plugins/mathematics/shell/KpMathItemBuilder.h"
+#include "plugins/mathematics/shell/KpMathematicsManager.h"
+#include "plugins/mathematics/shell/KpModuleMathematics.h"
+#include "support/KpFakeApplication.h"
+#include "support/KpMainFrameStub.h"
+#include "support/KpTestApp.h"
+#include "TestSquare.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+
+namespace {
+
+using namespace kp::numerion;
+namespace ev = kp::mainframe_events;
+
+// The square kind under the cube's and the formula's type names, told its
+// context as a kind registered with KP_REGISTER_MATH_CLASS is.
+template <const char16_t* Type>
+HRESULT makeSquareAs(const IID& iid, void** out) {
+    kp::ComPtr<CKpTestSquare> square = CKpTestSquare::create();
+    if (!square) return E_OUTOFMEMORY;
+    square->m_typeName = QString::fromUtf16(Type);
+    return square->QueryInterface(iid, out);
+}
+constexpr char16_t kCubeType[] = u"KpMath3DCube";
+constexpr char16_t kFormulaType[] = u"KpMathToolExpressions";
+[[maybe_unused]] const bool kCubeRegistered =
+    RegisterMathClass(QString::fromUtf16(kCubeType), &makeSquareAs<kCubeType>, &PrepareMathItem<CKpTestSquare>);
+[[maybe_unused]] const bool kFormulaRegistered =
+    RegisterMathClass(QString::fromUtf16(kFormulaType), &makeSquareAs<kFormulaType>, &PrepareMathItem<CKpTestSquare>);
+
+// Besides these two the test binary registers the square kind as
+// "KpTestSquare" and under the circle's type name (MathItemBehaviourTest.cpp).
+constexpr uint32_t kCircle = 39728;
+constexpr uint32_t kCube = 39930;
+constexpr uint32_t kFormula = 40121;
+
+CKpTestSquare* squareOf(IKpPrimitiveItem* item) {
+    void* object = nullptr;
+    return item && SUCCEEDED(item->GetCOMObj(&object)) ? static_cast<CKpTestSquare*>(object) : nullptr;
+}
+
+TEST(MathItemBuilderTables, EveryNameMapsToAClassOfTheClassTable) {
+    const auto names = MathTypeNameTable();
+    ASSERT_EQ(names.size(), 82u);
+    QSet<QString> seen;
+    for (const MathTypeNameRow& row : names) {
+        const QString name = QString::fromUtf16(row.name);
+        EXPECT_FALSE(seen.contains(name)) << name.toStdString();
+        seen.insert(name);
+        EXPECT_NE(FindMathClass(QStringView(row.typeName)), nullptr) << name.toStdString();
+        EXPECT_EQ(QStringView(MathTypeOfName(name)), QStringView(row.typeName)) << name.toStdString();
+        // A class's own type name makes that class.
+        if (FindMathClass(name)) EXPECT_EQ(name, QString::fromUtf16(row.typeName)) << name.toStdString();
+    }
+    // Every class of the table can be made by its own name.
+    for (const MathClassRow& row : MathClassTable())
+        if (QStringView(row.className).startsWith(u"CKpMath"))
+            EXPECT_EQ(QStringView(MathTypeOfName(QStringView(row.typeName))), QStringView(row.typeName))
+                << QString::fromUtf16(row.typeName).toStdString();
+    const struct {
+        const char* name;
+        const char16_t* made;
+    } cases[] = {{"KpThreeDCuboid", u"KpMath3DPrism"},     {"KpCorner", u"KpMath2DAngle"},
+                 {"KpSimpleFunctionLn", u"KpMathToolCoordinateFunct"}, {"KpSector", u"KpMath2DNewArc"},
+                 {"KpSquare", u"KpMath2DPolygon"},         {"KpThreeDPlane", u"KpMath2DQuadrangle"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QStringView(MathTypeOfName(QString::fromLatin1(c.name))), QStringView(c.made)) << c.name;
+    for (const char* name : {"kpmath2dcircle", "KpMath2DCircle ", "", "KpTestSquare", "CKpMath2DCircle"})
+        EXPECT_EQ(MathTypeOfName(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST(MathItemBuilderTables, EveryFigureCommandHasItsBranchAndNothingElseDraws) {
+    QSet<uint32_t> branches;
+    for (const MathBranchRow& row : MathBranchTable()) {
+        branches.insert(row.branch);
+        EXPECT_NE(FindMathClass(QStringView(row.typeName)), nullptr) << row.branch;
+    }
+    EXPECT_EQ(branches.size(), 43);
+    for (const MathCommand& c : mathCommands()) {
+        const bool figure = commandRun(c.id) == MathCommandRun::MathModule;
+        EXPECT_EQ(MathTypeOfBranch(uint32_t(c.id)) != nullptr, figure) << c.name;
+    }
+    EXPECT_EQ(QStringView(MathTypeOfBranch(39727)), u"KpMath2DNewArc");
+    EXPECT_EQ(QStringView(MathTypeOfBranch(39736)), u"KpMath2DPolygon"); // no command of its own
+    EXPECT_EQ(MathTypeOfBranch(kNoFigureBranch), nullptr);
+    EXPECT_TRUE(IsBranchAvailable(kCircle));
+    EXPECT_FALSE(IsBranchAvailable(39729)); // the ellipse kind is not built here
+}
+
+// --- the pen in a presentation ----------------------------------------------------------
+
+class TestFrame : public kp::ComObject<TestFrame, kptest::MainFrameStub, kp::ConnectionPointContainerImpl> {
+public:
+    kp::DispatchConnectionPoint events{this, kp::iidOf<_IMainFrameWindowEvents>()};
+    QList<bool> systemEnable;
+    HRESULT put_SystemEnable(VARIANT_BOOL enabled) override {
+        systemEnable << (enabled != VARIANT_FALSE);
+        return S_OK;
+    }
+    HRESULT EnableCommand(const QString&, VARIANT_BOOL) override { return S_OK; }
+    HRESULT GetDiverseInfo(LONG, QString* text) override {
+        if (text) text->clear();
+        return S_OK;
+    }
+};
+
+// A presentation with a slide, its module list and the maths pen in it.
+struct Lesson : DocumentFixture {
+    kp::ComPtr<CKpModules> modules;
+    explicit Lesson(IKpApplication* application = nullptr, bool addPen = true) {
+        slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        presentation->put_Application(application);
+        modules = CKpModules::CreateFor(presentation.get());
+        if (addPen) modules->AddModule(static_cast<IKpModule*>(CKpModuleMathematics::create().get()));
+    }
+    ~Lesson() {
+        presentation->SetModules(nullptr);
+        if (modules) modules->finalRelease();
+    }
+    ULONG itemCount() const {
+        ULONG n = 0;
+        slides()->activeSlide()->itemList()->get_Count(&n);
+        return n;
+    }
+    kp::ComPtr<IKpPrimitiveItem> item(ULONG index) const {
+        kp::ComPtr<IKpPrimitiveItem> out;
+        slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(index)), out.put());
+        return out;
+    }
+    LONG selected(int pen) const {
+        kp::ComPtr<IKpSelection> s;
+        modules->get_Selection(pen, s.put());
+        LONG n = -1;
+        if (s) s->Count(&n);
+        return n;
+    }
+    // The registered maths pen (the list's own, no reference).
+    IKpModule* registered() const {
+        IKpModule* found = nullptr;
+        modules->FindModules(17, VARIANT_FALSE, &found);
+        return found;
+    }
+    CKpModuleMathematics* pen(int index = 0) const {
+        return dynamic_cast<CKpModuleMathematics*>(modules->pen(index)->module.get());
+    }
+    CKpModuleMathematics* switchTo(uint32_t branch, int index = 0) {
+        EXPECT_EQ(modules->ProcessSwitchModule(17, branch, KpVariant(QString()), index), S_OK);
+        return pen(index);
+    }
+};
+
+struct MathPen : ::testing::Test {
+    void SetUp() override { kptest::ensureGuiApp(); }
+};
+
+TEST_F(MathPen, ACommandOfARegisteredKindDrawsItAndSelectsItForThePen) {
+    Lesson lesson;
+    CKpModuleMathematics* pen = lesson.switchTo(kCircle);
+    ASSERT_NE(pen, nullptr);
+    EXPECT_NE(static_cast<IKpModule*>(pen), lesson.registered()); // the pen's own copy
+    ULONG branch = 0;
+    pen->get_ModuleBranchID(&branch);
+    EXPECT_EQ(branch, kCircle);
+    // Another pen holds a selection that the new item takes over.
+    kp::ComPtr<IKpSelection> other;
+    lesson.modules->get_Selection(1, other.put());
+    kp::ComPtr<IKpPrimitiveItem> probe = lesson.addProbe(5, 5);
+    other->AddPrimitiveItem(VARIANT_TRUE, probe.get(), 0);
+    ASSERT_EQ(lesson.selected(1), 1);
+
+    EXPECT_EQ(pen->PerformLButtonDown(0, 100, 100, 1, 1), S_OK);
+    ASSERT_NE(pen->currentItem(), nullptr);
+    // A second pen-down keeps the first item.
+    IKpPrimitiveItem* first = pen->currentItem();
+    EXPECT_EQ(pen->PerformLButtonDown(0, 300, 300, 2, 1), S_OK);
+    EXPECT_EQ(pen->currentItem(), first);
+    EXPECT_EQ(pen->PerformDrag(0, 150, 140, 3, 1), S_OK);
+    EXPECT_EQ(pen->PerformLButtonUp(0, 180, 160, 4, 1), S_OK);
+    EXPECT_EQ(pen->currentItem(), nullptr);
+    ASSERT_EQ(lesson.itemCount(), 2u);
+    QString type;
+    lesson.item(1)->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpMath2DCircle"));
+    EXPECT_EQ(lesson.selected(0), 1);
+    EXPECT_EQ(lesson.selected(1), 0);
+    // The pen stays on the maths pen for the next figure.
+    ULONG next = 99;
+    EXPECT_EQ(pen->AfterPenUpIsNeedSwitchModule(&next, nullptr, nullptr), S_OK);
+    EXPECT_EQ(next, 0u);
+}
+
+TEST_F(MathPen, StrokesThatDrawNothing) {
+    const struct {
+        const char* name;
+        uint32_t branch;
+        char end; // u pen-up, r revert
+    } cases[] = {
+        {"the tool bar's own command", 13052, 'u'},
+        {"the first branch", kNoFigureBranch, 'u'},
+        {"a kind not built", 39729, 'u'},
+        {"a stroke taken back", kCircle, 'r'},
+    };
+    for (const auto& c : cases) {
+        Lesson lesson;
+        CKpModuleMathematics* pen = lesson.switchTo(c.branch);
+        ASSERT_NE(pen, nullptr) << c.name;
+        EXPECT_EQ(pen->PerformLButtonDown(0, 10, 10, 1, 1), S_OK) << c.name;
+        const bool drawing = pen->currentItem() != nullptr;
+        EXPECT_EQ(pen->PerformDrag(0, 60, 60, 2, 1), drawing ? S_OK : E_FAIL) << c.name;
+        const HRESULT end = c.end == 'u' ? pen->PerformLButtonUp(0, 80, 80, 3, 1)
+                                         : pen->Revert(0, 80, 80, 3, 1, KpVariant());
+        EXPECT_EQ(end, drawing ? S_OK : E_FAIL) << c.name;
+        EXPECT_EQ(lesson.itemCount(), 0u) << c.name;
+        EXPECT_EQ(pen->currentItem(), nullptr) << c.name;
+    }
+}
+
+TEST_F(MathPen, BadInputLeavesThePenIdle) {
+    Lesson lesson;
+    CKpModuleMathematics* pen = lesson.switchTo(kCircle);
+    ASSERT_NE(pen, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(pen->PerformDrag(0, 1, 1, 1, 1), E_FAIL);
+    EXPECT_EQ(pen->PerformLButtonUp(0, 1, 1, 1, 1), E_FAIL);
+    EXPECT_EQ(pen->Revert(0, 1, 1, 1, 1, KpVariant()), E_FAIL);
+    EXPECT_EQ(pen->PerformLButtonDown(0, nan, 1, 1, 1), E_INVALIDARG);
+    EXPECT_EQ(pen->currentItem(), nullptr);
+    // A pen switch mid-stroke drops the item.
+    EXPECT_EQ(pen->PerformLButtonDown(0, 10, 10, 1, 1), S_OK);
+    EXPECT_EQ(lesson.modules->ProcessSwitchModule(6, 0, KpVariant(QString()), 0), S_OK);
+    EXPECT_EQ(lesson.itemCount(), 0u);
+    // A second presentation is refused; the copy starts afresh.
+    auto module = CKpModuleMathematics::create();
+    EXPECT_EQ(module->PutPresentation(lesson.ip()), S_OK);
+    EXPECT_EQ(module->PutPresentation(nullptr), E_FAIL);
+    EXPECT_EQ(module->presentation(), lesson.ip());
+    kp::ComPtr<IKpModule> copy;
+    EXPECT_EQ(module->Clone(copy.put()), S_OK);
+    ULONG branch = 0;
+    copy->get_ModuleBranchID(&branch);
+    EXPECT_EQ(branch, kNoFigureBranch);
+    EXPECT_EQ(dynamic_cast<CKpModuleMathematics*>(copy.get())->presentation(), nullptr);
+    EXPECT_EQ(module->Clone(nullptr), E_POINTER);
+    intptr_t cursor = 0;
+    module->get_ModuleCursor(&cursor);
+    EXPECT_EQ(cursor, kMathCursor);
+}
+
+class RecordingDialogs : public IMathEditDialogs {
+public:
+    QStringList calls;
+    TestFrame* frame = nullptr;
+    Result EditFormula(IKpPrimitiveItem* item, intptr_t) override { return record(u"formula", item); }
+    Result EditGeoSegment(IKpPrimitiveItem* item, intptr_t) override { return record(u"segment", item); }
+
+private:
+    Result record(QStringView what, IKpPrimitiveItem* item) {
+        StateType state = StateStatic;
+        item->get_StateType(&state);
+        // The frame is disabled while the dialog is open.
+        const bool disabled = frame && !frame->systemEnable.isEmpty() && !frame->systemEnable.last();
+        calls << QStringLiteral("%1 state %2 %3").arg(what).arg(int(state)).arg(disabled ? "disabled" : "enabled");
+        return Cancel;
+    }
+};
+
+TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) {
+    Lesson lesson;
+    IKpModule* registered = lesson.registered();
+    ASSERT_NE(registered, nullptr);
+    kp::ComPtr<IKpItemBuilder> builder = kp::query<IKpItemBuilder>(registered);
+    ASSERT_TRUE(builder);
+    // An older name makes the class, which reports its own type name.
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(builder->GetSupportItem(QStringLiteral("KpCircle"), item.put()), S_OK);
+    QString type;
+    item->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpMath2DCircle"));
+    // The presentation reads a stored circle through its builders.
+    kp::ComPtr<IKpPrimitiveItem> read;
+    EXPECT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMath2DCircle"), read.put()), S_OK);
+    EXPECT_TRUE(read);
+    for (const char* name : {"kpmath2dcircle", "KpMath2DEllipse", "KpTestSquare", ""}) {
+        kp::ComPtr<IKpPrimitiveItem> none;
+        EXPECT_EQ(builder->GetSupportItem(QString::fromLatin1(name), none.put()), E_FAIL) << name;
+        EXPECT_FALSE(none) << name;
+    }
+    EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpCircle"), nullptr), E_POINTER);
+    // An opened lesson's items read pictures from the folder beside its file,
+    // items made by name and by the pen alike.
+    lesson.presentation->put_PathName(QStringLiteral("/lessons/one.kpl"));
+    const QString folder = QStringLiteral("/lessons/one.kpl.Directory/");
+    EXPECT_EQ(MathDocumentFolder(lesson.ip()), folder);
+    EXPECT_EQ(MathDocumentFolder(nullptr), QString());
+    kp::ComPtr<IKpPrimitiveItem> cube;
+    ASSERT_EQ(builder->GetSupportItem(QStringLiteral("KpThreeDSquare"), cube.put()), S_OK);
+    ASSERT_TRUE(squareOf(cube.get()));
+    EXPECT_EQ(squareOf(cube.get())->m_documentFolder, folder);
+    CKpModuleMathematics* pen = lesson.switchTo(kCube);
+    ASSERT_NE(pen, nullptr);
+    pen->PerformLButtonDown(0, 10, 10, 1, 1);
+    ASSERT_TRUE(pen->currentItem());
+    EXPECT_EQ(squareOf(pen->currentItem())->m_documentFolder, folder);
+    pen->Revert(0, 10, 10, 2, 1, KpVariant());
+    // A lesson never saved: the presentation's data folder.
+    lesson.presentation->put_PathName(QString());
+    lesson.presentation->SetDataFolder(QStringLiteral("/data/peers/"));
+    EXPECT_EQ(MathDocumentFolder(lesson.ip()), QStringLiteral("/data/peers/"));
+}
+
+TEST_F(MathPen, AFinishedFormulaOpensTheEditorAndASegmentItsSettingsOnlyWhenAsked) {
+    auto frame = TestFrame::create();
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(frame.get());
+    Lesson lesson(app.get());
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    dialogs->frame = frame.get();
+    SetMathEditDialogs(dialogs);
+    for (uint32_t branch : {kFormula, kCube}) {
+        dialogs->calls.clear();
+        CKpModuleMathematics* pen = lesson.switchTo(branch);
+        ASSERT_NE(pen, nullptr);
+        pen->PerformLButtonDown(0, 40, 40, 1, 1);
+        pen->PerformLButtonUp(0, 140, 90, 2, 1);
+        EXPECT_EQ(dialogs->calls, branch == kFormula ? QStringList{QStringLiteral("formula state 3 disabled")} : QStringList())
+            << branch;
+    }
+    EXPECT_EQ(lesson.itemCount(), 2u);
+    SetMathEditDialogs(nullptr);
+}
+
+// What a teacher sees of a figure the pen drew: the kind paints itself
+// where the stroke put it (a picture in build/screenshots).
+TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
+    Lesson lesson;
+    CKpModuleMathematics* pen = lesson.switchTo(kCube);
+    ASSERT_NE(pen, nullptr);
+    pen->PerformLButtonDown(0, 100, 80, 1, 1);
+    pen->PerformDrag(0, 220, 160, 2, 1);
+    pen->PerformLButtonUp(0, 300, 220, 3, 1);
+    ASSERT_EQ(lesson.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> item = lesson.item(0);
+    QImage picture(480, 320, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        item->PerformItemPaint(&painter, 0, 0, 480, 320);
+    }
+    int painted = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) painted += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(painted, 100);
+    // Nothing is painted far from the figure.
+    EXPECT_EQ(picture.pixel(470, 310), qRgb(255, 255, 255));
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    picture.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-pen-figure.png"));
+}
+
+
+TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
+    auto frame = TestFrame::create();
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(frame.get());
+    Lesson lesson(app.get());
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    dialogs->frame = frame.get();
+    SetMathEditDialogs(dialogs);
+    const struct {
+        const char* type;
+        const char* call; // "" none
+    } cases[] = {{"KpMathToolExpressions", "formula state 3 disabled"},
+                 {"KpMath2DGeoSegment", "segment state 3 disabled"},
+                 {"KpMath2DCircle", ""}};
+    for (const auto& c : cases) {
+        dialogs->calls.clear();
+        frame->systemEnable.clear();
+        // Each edit ends on the selection tool: the maths pen is taken again.
+        CKpModuleMathematics* pen = lesson.switchTo(kCircle);
+        ASSERT_NE(pen, nullptr);
+        auto probe = CKpProbeItem::create();
+        probe->m_typeName = QString::fromLatin1(c.type);
+        EXPECT_EQ(pen->EditPrimitiveItem(static_cast<IKpPrimitiveItem*>(probe.get())), S_OK);
+        EXPECT_EQ(dialogs->calls.join(u'|'), QString::fromLatin1(c.call)) << c.type;
+        if (*c.call) {
+            EXPECT_EQ(frame->systemEnable, (QList<bool>{false, true})) << c.type;
+            ULONG module = 0;
+            lesson.modules->GetPenModuleID(0, &module, nullptr);
+            EXPECT_EQ(module, kSelectionModuleId) << c.type;
+        } else {
+            EXPECT_TRUE(frame->systemEnable.isEmpty()) << c.type;
+        }
+    }
+    EXPECT_EQ(lesson.switchTo(kCircle)->EditPrimitiveItem(nullptr), S_OK);
+    SetMathEditDialogs(nullptr);
+}
+
+// --- one maths pen per presentation -------------------------------------------------------
+
+struct Tabs : MathPen {
+    kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
+    kp::ComPtr<TestFrame> frame = TestFrame::create();
+    kp::ComPtr<CKpMathematicsManager> manager = CKpMathematicsManager::create();
+    void SetUp() override {
+        MathPen::SetUp();
+        app->mainFrame = kp::ComPtr<IKpMainFrame>(frame.get());
+        app->keepsPresentation = true;
+    }
+    void TearDown() override { manager->OnDisConnection(); }
+    void activate(Lesson& lesson, bool before = true) {
+        if (before) frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("Before"))});
+        app->current = kp::ComPtr<IKpPresentation>(lesson.ip());
+        frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("After"))});
+    }
+    static int mathPens(Lesson& lesson) {
+        int n = 0;
+        for (const auto& module : lesson.modules->prototypes()) {
+            ULONG id = 0;
+            module->get_ModuleID(&id);
+            n += id == 17;
+        }
+        return n;
+    }
+};
+
+TEST_F(Tabs, EachPresentationHasItsOwnMathPenAndOutlivesTheOther) {
+    auto first = std::make_unique<Lesson>(app.get(), false);
+    Lesson second(app.get(), false);
+    app->current = kp::ComPtr<IKpPresentation>(first->ip());
+    ASSERT_EQ(manager->OnConnection(app.get()), S_OK);
+    EXPECT_EQ(mathPens(*first), 1);
+    EXPECT_NE(manager->presentationCookie(), kNotConnected);
+    activate(second);
+    activate(second);        // activated twice: still one
+    activate(second, false); // "After" without "Before"
+    EXPECT_EQ(mathPens(second), 1);
+    EXPECT_EQ(mathPens(*first), 1);
+    // The frame's request adds none where one is.
+    frame->events.fire(ev::AddPluginModule, {KpVariant::fromI8(int64_t(reinterpret_cast<intptr_t>(second.ip())))});
+    frame->events.fire(ev::AddPluginModule, {KpVariant::fromI8(0)});
+    EXPECT_EQ(mathPens(second), 1);
+    EXPECT_NE(first->registered(), second.registered());
+    // The first tab closes; the second draws on.
+    app->current.reset();
+    first.reset();
+    app->current = kp::ComPtr<IKpPresentation>(second.ip());
+    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_MATH_2D_CIRCLE"), nullptr), S_OK);
+    CKpModuleMathematics* pen = second.pen();
+    ASSERT_NE(pen, nullptr);
+    pen->PerformLButtonDown(0, 20, 20, 1, 1);
+    pen->PerformLButtonUp(0, 90, 90, 2, 1);
+    EXPECT_EQ(second.itemCount(), 1u);
+    kp::ComPtr<IKpItemBuilder> builder = kp::query<IKpItemBuilder>(second.registered());
+    kp::ComPtr<IKpPrimitiveItem> item;
+    EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpMath2DCircle"), item.put()), S_OK);
+}
+
+TEST_F(Tabs, EventsOutOfOrderAndWithoutAPresentation) {
+    Lesson lesson(app.get(), false);
+    // No presentation at connection: no pen anywhere, no presentation sink.
+    ASSERT_EQ(manager->OnConnection(app.get()), S_OK);
+    EXPECT_EQ(manager->presentationCookie(), kNotConnected);
+    frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("After"))}); // none active
+    frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("after"))});
+    app->current = kp::ComPtr<IKpPresentation>(lesson.ip());
+    frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("after"))});
+    frame->events.fire(ev::ChangeActivePresentation, {});
+    EXPECT_EQ(mathPens(lesson), 0);
+    frame->events.fire(ev::AddPluginModule, {KpVariant::fromI8(int64_t(reinterpret_cast<intptr_t>(lesson.ip())))});
+    frame->events.fire(ev::AddPluginModule, {KpVariant::fromI8(int64_t(reinterpret_cast<intptr_t>(lesson.ip())))});
+    EXPECT_EQ(mathPens(lesson), 1);
+    frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("Before"))});
+    frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("Before"))});
+    EXPECT_EQ(manager->presentationCookie(), kNotConnected);
+    EXPECT_EQ(manager->OnDisConnection(), S_OK);
+    EXPECT_EQ(manager->OnDisConnection(), S_OK);
+    // After disconnection the frame's events reach nothing.
+    frame->events.fire(ev::ChangeActivePresentation, {KpVariant(QStringLiteral("After"))});
+    EXPECT_EQ(manager->presentationCookie(), kNotConnected);
+}
+
+} // namespace
