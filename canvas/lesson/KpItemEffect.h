@@ -96,6 +96,9 @@ public:
 class CKpItemEffectInfos : public kp::ComObject<CKpItemEffectInfos, IKpItemEffectInfos, IKpStorage> {
 public:
     static kp::ComPtr<CKpItemEffectInfos> Make(const kp::lesson::EffectOwner& owner);
+    // The effect's button: a square of this side, this far right of the items, level with their bottom.
+    static constexpr int kButtonSize = 30;
+    static constexpr int kButtonGap = 30;
 
     // IKpItemEffectInfos
     HRESULT get_Count(ULONG* count) override;
