@@ -358,7 +358,7 @@ HRESULT CKpItemEffectInfos::Add(LONG index, const QString& name, IKpPrimitiveIte
         return S_FALSE;
     }
     action->put_Param(QString::number(qulonglong(effect->m_netId)) + QLatin1Char('|'));
-    if (FAILED(settings->AddAction(0, action.detach()))) {
+    if (FAILED(settings->AddAction(0, action.get()))) {
         qCWarning(lcEffect) << "the button takes no action; the effect is not added";
         return S_FALSE;
     }

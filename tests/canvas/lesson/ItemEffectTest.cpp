@@ -6,8 +6,12 @@
 #include "LessonTestKit.h"
 
 #include "canvas/lesson/KpItemEffect.h"
+#include "interfaces/IKpActionSettings.h"
 #include "interfaces/IKpItemProperties.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 #include "tests/support/TempRoot.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -235,4 +239,102 @@ TEST(ItemEffect, ALessonWithEffectsOnThreeSlidesKeepsEveryRangeWhenReopened) {
         EXPECT_EQ(e2->m_duration, 2500000000ull);
         EXPECT_EQ(e2->m_name, kEffectFlyOut);
     }
+}
+
+TEST(ItemEffect, AddPutsTheButtonBesideTheItemsWithAnActionThatNamesTheEffect) {
+    LessonFixture f;
+    auto a = f.placeButton(100, 200, 40, 20);
+    auto b = f.placeButton(150, 180, 50, 30);  // the box: 100..200 x 180..220
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    ASSERT_EQ(f.ip()->GetCommandItemRange(range.put()), S_OK);
+    range->AddPrimitiveItem(VARIANT_TRUE, a.get());
+    range->AddPrimitiveItem(VARIANT_TRUE, b.get());
+    ULONG before = 0;
+    f.items()->get_Count(&before);
+
+    EXPECT_EQ(list->Add(-1, kEffectFlyIn, range.get()), S_FALSE) << "no effect without a canvas window";
+    ULONG count = 0;
+    f.items()->get_Count(&count);
+    EXPECT_EQ(count, before) << "and no button";
+    EXPECT_TRUE(list->effects().empty());
+
+    f.presentation->SetCanvasWnd(4711);
+    ASSERT_EQ(list->Add(-1, kEffectFlyIn, range.get()), S_OK);
+    ASSERT_EQ(list->Add(0, kEffectRotate, range.get()), S_OK) << "before the first";
+    ASSERT_EQ(list->effects().size(), 2u);
+    const auto& flyIn = list->effects()[1];
+    EXPECT_EQ(list->effects()[0]->m_name, kEffectRotate);
+    EXPECT_NE(flyIn->m_netId, list->effects()[0]->m_netId);
+    EXPECT_EQ(rangeIds(flyIn.get()), QStringLiteral("%1,%2").arg(netIdOf(a)).arg(netIdOf(b)));
+    f.items()->get_Count(&count);
+    ASSERT_EQ(count, before + 2) << "one button each";
+
+    // The button: a 30 x 30 square 30 to the right of the items, level with their bottom.
+    kp::ComPtr<IKpPrimitiveItem> button = FindSlideItem(f.slides()->activeSlide(), flyIn->m_buttonNetId);
+    ASSERT_TRUE(button);
+    float x = 0, y = 0, w = 0, h = 0;
+    button->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_EQ(QRectF(x, y, w, h), QRectF(230, 190, 30, 30));
+    auto settings = kp::query<IKpActionSettings>(button.get());
+    int32_t actions = 0;
+    settings->GetActionCount(0, &actions);
+    ASSERT_EQ(actions, 1);
+    kp::ComPtr<IKpActionSetting> action;
+    ASSERT_EQ(settings->GetAction(0, KpVariant::fromInt(0), action.put()), S_OK);
+    QString type, param;
+    action->get_Action(&type);
+    action->get_Param(&param);
+    EXPECT_EQ(type, QStringLiteral("actionEffect"));
+    EXPECT_EQ(param, QString::number(flyIn->m_netId) + "|");
+
+    // Never played, it is stored with its initial values.
+    QString xml;
+    flyIn->ToString(saveBaseInformation, &xml);
+    for (const QString& part : {QStringLiteral("EffectType=\"2\""), QStringLiteral("EffectStratTime=\"-1\""),
+                                QStringLiteral("EffectEndTime=\"-1\""), QStringLiteral("EffectUration=\"2000000000\""),
+                                QStringLiteral("EffectNetID=\"%1\"").arg(flyIn->m_netId)})
+        EXPECT_TRUE(xml.contains(part)) << qPrintable(part) << " in " << qPrintable(xml);
+
+    // The button plays it.
+    list->StartExecuteAll();
+    flyIn->m_duration = 0;
+    ASSERT_FALSE(itemVisible(a));
+    EXPECT_EQ(settings->ExecuteActions(0), S_OK);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemVisible(a); }, 10000)) << "the action runs on its worker";
+    EXPECT_TRUE(itemVisible(b));
+
+    kp::ComPtr<IKpPrimitiveItemRange> empty;
+    f.ip()->GetCommandItemRange(empty.put());
+    EXPECT_EQ(list->Add(-1, kEffectFlyIn, empty.get()), S_FALSE) << "nothing to animate";
+    EXPECT_EQ(list->Add(-1, kEffectFlyIn, nullptr), E_POINTER);
+    EXPECT_EQ(list->effects().size(), 2u);
+}
+
+TEST(ItemEffect, DeletingAnEffectShowsTheItemsItKeptHidden) {
+    LessonFixture f(2);
+    f.slides()->SlideChangeShow(0, nullptr);
+    auto faded = f.placeButton(10, 10);
+    auto flown = f.placeButton(100, 10);
+    auto turned = f.placeButton(200, 10);
+    addEffect(f, kEffectFadeIn, {faded}, 1);
+    addEffect(f, kEffectFlyOut, {flown}, 2);
+    addEffect(f, kEffectRotate, {turned}, 3);
+    turned.as<IKpItemProperties>()->put_Visible(VARIANT_FALSE);
+    f.slides()->SlideChangeShow(1, nullptr);
+    f.slides()->SlideChangeShow(0, nullptr);
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    ASSERT_FALSE(itemVisible(faded));
+    list->Delete(0);
+    EXPECT_TRUE(itemVisible(faded)) << "no effect is left to show it";
+    f.slides()->SlideChangeShow(1, nullptr);
+    ASSERT_FALSE(itemVisible(flown)) << "flown out when the slide was left";
+    f.slides()->SlideChangeShow(0, nullptr);
+    list->Delete(1);  // the rotate: it hides nothing
+    EXPECT_FALSE(itemVisible(turned)) << "hidden by the user, not by the effect";
+    f.slides()->SlideChangeShow(1, nullptr);
+    kp::ComPtr<IKpSlide> first;
+    f.slides()->get_Slide(0, first.put());
+    static_cast<CKpSlide*>(first.get())->effectList()->Delete(0);
+    EXPECT_TRUE(itemVisible(flown)) << "the fly out's items come back on their slide";
 }
