@@ -162,8 +162,11 @@ void CKpItemEffect::SetRangeHidden(bool hide) {
     // The slide's picture is rendered again where the items stand (they
     // paint a little beyond their boxes); a canvas showing the slide
     // repaints that part.
-    if (auto* slide = dynamic_cast<CKpSlide*>(m_owner.slide))
+    if (auto* slide = dynamic_cast<CKpSlide*>(m_owner.slide)) {
+        // The slide's index of its shown items keeps their visibility: it reads it again.
+        slide->cache().ItemsMoved();
         slide->cache().InvalidateSlideRect(RangeBoundingBox().adjusted(-10, -10, 10, 10), true);
+    }
 }
 
 QRectF CKpItemEffect::RangeBoundingBox() const {
