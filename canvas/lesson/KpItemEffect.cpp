@@ -279,7 +279,75 @@ HRESULT CKpItemEffect::GetStorageState(VARIANT_BOOL* value) {
     return S_OK;
 }
 
+const kp::DispatchTable<CKpItemEffect>& CKpItemEffect::dispatchTable() {
+    using C = CKpItemEffect;
+    static const auto table = kp::DispatchTable<C>()
+                                  .property(kp::DISPID_EffectName, u"Name", &C::get_Name)
+                                  .property(kp::DISPID_EffectItem, u"Item", &C::get_Item)
+                                  .property(kp::DISPID_EffectStratType, u"EffectStratType", &C::get_EffectStratType,
+                                            &C::put_EffectStratType)
+                                  .property(kp::DISPID_EffectUrationTime, u"EffectUrationTime",
+                                            &C::get_EffectUrationTime, &C::put_EffectUrationTime)
+                                  .property(kp::DISPID_EffectVisible, u"EffectVisible", &C::get_EffectVisible,
+                                            &C::put_EffectVisible)
+                                  .method(kp::DISPID_EffectExecute, u"Execute", &C::Execute)
+                                  .method(kp::DISPID_EffectStopEffect, u"StopEffect", &C::StopEffect)
+                                  .method(kp::DISPID_EffectStartExecute, u"StartExecute", &C::StartExecute)
+                                  .method(kp::DISPID_EffectEndExecute, u"EndExecute", &C::EndExecute);
+    return table;
+}
+
 // --- CKpItemEffectInfos --------------------------------------------------------------
+
+namespace {
+// The elements of an array argument (a single value is an array of one).
+QList<KpVariant> elementsOf(const KpVariant& arg) {
+    const KpVariant v = arg.dereferenced();
+    if (v.vt() & VT_ARRAY) return v.arrayElements();
+    if (v.vt() == VT_EMPTY || v.vt() == VT_NULL) return {};
+    return {v};
+}
+} // namespace
+
+const kp::DispatchTable<CKpItemEffectInfos>& CKpItemEffectInfos::dispatchTable() {
+    using C = CKpItemEffectInfos;
+    static const auto table =
+        kp::DispatchTable<C>()
+            .property(kp::DISPID_EffectsCount, u"Count", &C::get_Count)
+            .method(kp::DISPID_EffectsAdd, u"Add", &C::Add)
+            .method(kp::DISPID_EffectsDelete, u"Delete", &C::Delete)
+            .method(kp::DISPID_EffectsGetEffect, u"GetEffect", &C::GetEffect)
+            .method(kp::DISPID_EffectsChangePos, u"ChangePos", &C::ChangePos)
+            .method(kp::DISPID_EffectsIsCanNext, u"IsCanNext", &C::IsCanNext)
+            .method(kp::DISPID_EffectsNext, u"Next", &C::Next)
+            .method(kp::DISPID_EffectsStop, u"Stop", &C::Stop)
+            .custom(kp::DISPID_EffectsExecutiveEffects, u"ExecutiveEffects",
+                    [](C& list, WORD flags, DISPPARAMS* params, KpVariant* result, EXCEPINFO*, UINT*) -> HRESULT {
+                        if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+                        if (params->cNamedArgs) return DISP_E_NONAMEDARGS;
+                        if (params->cArgs != 2) return DISP_E_BADPARAMCOUNT;
+                        // Arguments come last first.
+                        QList<uint64_t> ids;
+                        for (const KpVariant& v : elementsOf(params->rgvarg[1])) {
+                            KpVariant id = v;
+                            if (FAILED(id.changeTypeInPlace(VT_UI8))) return DISP_E_TYPEMISMATCH;
+                            ids << id.ui8();
+                        }
+                        QList<int32_t> types;
+                        for (const KpVariant& v : elementsOf(params->rgvarg[0])) {
+                            KpVariant type = v;
+                            if (FAILED(type.changeTypeInPlace(VT_I4))) return DISP_E_TYPEMISMATCH;
+                            types << type.i4();
+                        }
+                        if (result) result->clear();
+                        return list.ExecutiveEffects(&ids, &types);
+                    })
+            .method(kp::DISPID_EffectsGetEffectByNetID, u"GetEffectByNetID", &C::GetEffectByNetID)
+            .method(kp::DISPID_EffectsChangeEffectsPosInAction, u"ChangeEffectsPosInAction",
+                    &C::ChangeEffectsPosInAction)
+            .method(kp::DISPID_EffectsClonedEffectInfos, u"ClonedEffectInfos", &C::ClonedEffectInfos);
+    return table;
+}
 
 kp::ComPtr<CKpItemEffectInfos> CKpItemEffectInfos::Make(const kp::lesson::EffectOwner& owner) {
     kp::ComPtr<CKpItemEffectInfos> list = CKpItemEffectInfos::create();

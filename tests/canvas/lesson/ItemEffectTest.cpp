@@ -338,3 +338,48 @@ TEST(ItemEffect, DeletingAnEffectShowsTheItemsItKeptHidden) {
     static_cast<CKpSlide*>(first.get())->effectList()->Delete(0);
     EXPECT_TRUE(itemVisible(flown)) << "the fly out's items come back on their slide";
 }
+
+TEST(ItemEffect, ScriptReachesTheEffectAndTheListByDispatch) {
+    LessonFixture f;
+    auto item = f.placeButton(10, 10);
+    auto effect = addEffect(f, kEffectFadeIn, {item}, 31);
+    effect->m_duration = 0;
+    auto* list = f.slides()->activeSlide()->effectList();
+    IDispatch* e = static_cast<IKpItemEffect*>(effect.get());
+    IDispatch* l = static_cast<IKpItemEffectInfos*>(list);
+
+    KpVariant v;
+    ASSERT_EQ(kp::getProperty(e, kp::DISPID_EffectName, &v), S_OK);
+    EXPECT_EQ(v.bstr(), kEffectFadeIn);
+    ASSERT_EQ(kp::putProperty(e, kp::DISPID_EffectStratType, KpVariant(int32_t(3))), S_OK);
+    EXPECT_EQ(effect->m_startType, 3);
+    ASSERT_EQ(kp::putProperty(e, kp::DISPID_EffectUrationTime, KpVariant::fromUI8(0)), S_OK);
+    ASSERT_EQ(kp::getProperty(e, kp::DISPID_EffectUrationTime, &v), S_OK);
+    EXPECT_EQ(v.vt(), VT_UI8);
+    EXPECT_EQ(kp::getProperty(e, kp::DISPID_EffectItem, &v), E_FAIL) << "reserved: nothing sets it";
+    DISPID id = 0;
+    const QString name = QStringLiteral("startexecute");
+    ASSERT_EQ(e->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, kp::DISPID_EffectStartExecute);
+    ASSERT_EQ(kp::invokeDispatch(e, id, DISPATCH_METHOD, {}), S_OK);
+    EXPECT_FALSE(itemVisible(item)) << "a fade in starts hidden";
+
+    ASSERT_EQ(kp::getProperty(l, kp::DISPID_EffectsCount, &v), S_OK);
+    EXPECT_EQ(v.ui4(), 1u);
+    ASSERT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsGetEffectByNetID, DISPATCH_METHOD, {KpVariant::fromUI8(31)}, &v),
+              S_OK);
+    EXPECT_EQ(v.vt(), VT_DISPATCH);
+    EXPECT_EQ(v.dispatch(), e);
+    const KpVariant ids = KpVariant::fromArray(VT_UI8, {KpVariant::fromUI8(31)});
+    EXPECT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsExecutiveEffects, DISPATCH_METHOD,
+                                 {ids, KpVariant::fromArray(VT_I4, {})}),
+              S_FALSE)
+        << "one execute type for each NetID";
+    EXPECT_FALSE(itemVisible(item)) << "and nothing played";
+    EXPECT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsExecutiveEffects, DISPATCH_METHOD,
+                                 {ids, KpVariant::fromArray(VT_I4, {KpVariant(int32_t(1))})}),
+              S_OK);
+    EXPECT_TRUE(itemVisible(item)) << "the fade in played";
+    EXPECT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsExecutiveEffects, DISPATCH_METHOD, {ids}),
+              DISP_E_BADPARAMCOUNT);
+}
