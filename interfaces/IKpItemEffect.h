@@ -1,8 +1,10 @@
 // IKpItemEffect and IKpItemEffectInfos: item effects (the items of a range
 // fly in, fly out, turn once or fade in during a lesson) and the effect list
-// every slide owns.
+// every slide owns. Both are dual: script reaches their members by the
+// dispatch ids below, numbered in member order.
 #pragma once
 
+#include "platform/com/KpDispatchTypes.h"
 #include "platform/com/KpUnknown.h"
 
 #include <QList>
@@ -12,7 +14,19 @@
 struct IKpPrimitiveItem;
 struct IKpPrimitiveItemRange;
 
-struct IKpItemEffect : IUnknown {
+namespace kp {
+// IKpItemEffect
+constexpr DISPID DISPID_EffectName = 1, DISPID_EffectItem = 2, DISPID_EffectStratType = 3,
+                 DISPID_EffectUrationTime = 4, DISPID_EffectVisible = 5, DISPID_EffectExecute = 6,
+                 DISPID_EffectStopEffect = 7, DISPID_EffectStartExecute = 8, DISPID_EffectEndExecute = 9;
+// IKpItemEffectInfos
+constexpr DISPID DISPID_EffectsCount = 1, DISPID_EffectsAdd = 2, DISPID_EffectsDelete = 3, DISPID_EffectsGetEffect = 4,
+                 DISPID_EffectsChangePos = 5, DISPID_EffectsIsCanNext = 6, DISPID_EffectsNext = 7,
+                 DISPID_EffectsStop = 8, DISPID_EffectsExecutiveEffects = 9, DISPID_EffectsGetEffectByNetID = 10,
+                 DISPID_EffectsChangeEffectsPosInAction = 11, DISPID_EffectsClonedEffectInfos = 12;
+} // namespace kp
+
+struct IKpItemEffect : IDispatch {
     virtual HRESULT get_Name(QString* name) = 0;
     // Reserved: nothing sets it (a null result and E_FAIL).
     virtual HRESULT get_Item(IKpPrimitiveItem** item) = 0;
@@ -34,7 +48,7 @@ struct IKpItemEffect : IUnknown {
 };
 KP_DECLARE_IID(IKpItemEffect, "F27602CF-3C94-4FC0-BADE-88000F1A9E57")
 
-struct IKpItemEffectInfos : IUnknown {
+struct IKpItemEffectInfos : IDispatch {
     virtual HRESULT get_Count(ULONG* count) = 0;
     // index -1 appends; also places the effect's action button beside the items.
     virtual HRESULT Add(LONG index, const QString& name, IKpPrimitiveItemRange* range) = 0;

@@ -1,6 +1,8 @@
 #include "canvas/lesson/KpEffectPlayer.h"
 
+#include "canvas/window/KpCanvasWidget.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 
 #include <QLoggingCategory>
@@ -42,6 +44,7 @@ bool kp::lesson::FrameOf(const CKpItemEffect& effect, const QRectF& box, int i, 
     if (n <= 0 || !frame) return false;
     *frame = {box, QTransform(), 1.0};
     if (effect.m_name == kEffectFadeIn) {
+        frame->alphaFlag = true;
         frame->opacity = std::min(1.0, i * ((255 / n) / 255.0));
     } else if (effect.m_name == kEffectFlyIn) {
         const double d = effect.m_flyInDistance;
@@ -112,6 +115,14 @@ void kp::lesson::EffectAnimation::start() {
             item->PaintThumbnailImage(&painter, float(m_box.x()), float(m_box.y()), float(m_box.width()),
                                       float(m_box.height()));
     }
+    // The frames show over the canvas of the effect's lesson, when it has one.
+    LONG handle = 0;
+    IKpPresentation* presentation = m_effect->m_owner.presentation;
+    if (presentation && SUCCEEDED(presentation->get_CanvasWnd(&handle)) && handle)
+        if (CKpCanvasWidget* canvas = CKpCanvasWidget::FromHandle(handle)) {
+            m_window = std::make_unique<CKpEffectWnd>();
+            m_window->ShowOverTarget(canvas);
+        }
     m_effect->SetRangeHidden(true);
     step();
     if (!m_finished) m_timer.start(m_frames.waitMs);
@@ -126,7 +137,10 @@ void kp::lesson::EffectAnimation::step() {
     // Rotation counts its frames from 0, the others from 1.
     const int i = m_effect->m_name == kEffectRotate ? m_frame : m_frame + 1;
     EffectFrame frame;
-    if (FrameOf(*m_effect, m_box, i, m_frames.count, &frame) && g_sink) g_sink(*m_effect, m_snapshot, frame);
+    if (FrameOf(*m_effect, m_box, i, m_frames.count, &frame)) {
+        if (m_window) m_window->DrawFrame(frame.transform, frame.alphaFlag, frame.opacity, frame.rect, m_snapshot);
+        if (g_sink) g_sink(*m_effect, m_snapshot, frame);
+    }
     ++m_frame;
 }
 
@@ -136,8 +150,11 @@ void kp::lesson::EffectAnimation::finish() {
     if (m_finished) return;
     m_finished = true;
     m_timer.stop();
-    m_snapshot = QImage();
+    // The items take their final state before the last frame goes, so the
+    // canvas never shows the place empty in between.
     setFinalState(m_effect.get());
+    m_window.reset();
+    m_snapshot = QImage();
     emit done();
 }
 

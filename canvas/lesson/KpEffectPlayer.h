@@ -12,6 +12,7 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
+#include "canvas/lesson/KpEffectWindow.h"
 #include "canvas/lesson/KpItemEffect.h"
 
 #include <QImage>
@@ -46,11 +47,12 @@ struct EffectFrame {
     QRectF rect;
     QTransform transform;
     double opacity = 1.0;  // of the snapshot's own alpha
+    bool alphaFlag = false;  // set for a fade in: opacity scales the alpha
 };
 // false for a kind without an animation.
 bool FrameOf(const CKpItemEffect& effect, const QRectF& box, int i, int n, EffectFrame* frame);
 
-// Receives every frame drawn (the canvas overlay, or a test).
+// Receives every frame drawn besides the effect window (a test, a log).
 using EffectFrameSink = std::function<void(const CKpItemEffect&, const QImage& snapshot, const EffectFrame&)>;
 void SetEffectFrameSink(EffectFrameSink sink);
 
@@ -71,6 +73,8 @@ public:
     int framesDrawn() const { return m_frame; }
     int frameCount() const { return m_frames.count; }
     const QImage& snapshot() const { return m_snapshot; }
+    // The window the frames show in (null without a canvas window).
+    const CKpEffectWnd* window() const { return m_window.get(); }
 
 signals:
     void done();
@@ -82,6 +86,7 @@ private:
     EffectFrames m_frames;
     QRectF m_box;
     QImage m_snapshot;
+    std::unique_ptr<CKpEffectWnd> m_window;
     QTimer m_timer;
     int m_frame = 0;
     bool m_finished = false;

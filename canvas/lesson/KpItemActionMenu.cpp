@@ -8,6 +8,7 @@
 #include "interfaces/IKpActionSettings.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -38,7 +39,8 @@ HRESULT AddActionThroughDialog(CKpPresentation* presentation, IKpPrimitiveItem* 
     kp::ComPtr<IKpActionSetting> setting;
     if (FAILED(prototype->Clone(setting.put())) || !setting) return E_FAIL;
     if (setting->ShowSetParamDlg(kLanguageEnglish) != S_OK) return S_FALSE;
-    return settings->AddAction(0, setting.detach());
+    // The item takes its own reference.
+    return settings->AddAction(0, setting.get());
 }
 
 QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
@@ -57,7 +59,37 @@ QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<
             QTimer::singleShot(0, [presentation, item, kind] { AddActionThroughDialog(presentation, item.get(), kind); });
         });
     }
+    AddEffectMenuEntries(menu, presentation, items);
     return menu;
+}
+
+HRESULT AddEffectToItems(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
+                         const QString& kind) {
+    CKpSlide* slide = presentation && presentation->slides() ? presentation->slides()->activeSlide() : nullptr;
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    if (items.empty() || !slide || !slide->effectList() || FAILED(presentation->GetCommandItemRange(range.put())) ||
+        !range)
+        return E_FAIL;
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : items) range->AddPrimitiveItem(VARIANT_TRUE, item.get());
+    const HRESULT hr = slide->effectList()->Add(-1, kind, range.get());
+    if (hr != S_OK) qCInfo(lcActionMenu) << "the effect was not added";
+    return hr;
+}
+
+void AddEffectMenuEntries(QMenu* menu, CKpPresentation* presentation,
+                          const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items) {
+    if (!menu) return;
+    LONG canvasWnd = 0;
+    const bool usable = !items.empty() && presentation && SUCCEEDED(presentation->get_CanvasWnd(&canvasWnd)) &&
+                        canvasWnd && presentation->slides() && presentation->slides()->activeSlide();
+    menu->addSeparator();
+    for (const EffectMenuEntry& entry : kEffectMenuEntries) {
+        QAction* action = menu->addAction(QString::fromLatin1(entry.text));
+        action->setEnabled(usable);
+        const QString kind = QString::fromUtf16(entry.kind);
+        QObject::connect(action, &QAction::triggered, menu,
+                         [presentation, items, kind] { AddEffectToItems(presentation, items, kind); });
+    }
 }
 
 void PopupSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,

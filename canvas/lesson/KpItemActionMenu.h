@@ -30,14 +30,38 @@ inline constexpr ActionMenuEntry kActionMenuEntries[] = {
     {"Turn to slide...", "actionGotoSlide"},
 };
 
+// The effect entries of the menu and the effect kind each adds.
+struct EffectMenuEntry {
+    const char* text;
+    const char16_t* kind;
+};
+inline constexpr EffectMenuEntry kEffectMenuEntries[] = {
+    {"Fly in", u"飞入"},
+    {"Fly out", u"飞出"},
+    {"Rotate", u"旋转"},
+    {"Fade in", u"渐现"},
+};
+
+// Gives the selected items an effect of the kind on the active slide's
+// effect list (its button placed beside them): S_OK when added, S_FALSE
+// when the list refused it (no canvas window, no effect action), E_FAIL
+// without items or an active slide.
+HRESULT AddEffectToItems(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
+                         const QString& kind);
+// Appends the effect entries to the operations menu; greyed without items
+// or without a canvas window.
+void AddEffectMenuEntries(QMenu* menu, CKpPresentation* presentation,
+                          const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items);
+
 // Gives the item a new action of the kind through its dialog: S_OK when the
 // user confirmed and the action was added, S_FALSE when the dialog ended with
 // Cancel, E_FAIL when the presentation has no action pool or the item takes
 // no actions.
 HRESULT AddActionThroughDialog(CKpPresentation* presentation, IKpPrimitiveItem* item, const QString& kind);
 
-// The operations menu for the selected items; its entries are greyed unless
-// exactly one item is selected and the lesson has its action pool.
+// The operations menu for the selected items; its action entries are greyed
+// unless exactly one item is selected and the lesson has its action pool,
+// and the effect entries follow them.
 QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
                                QWidget* parent);
 // Shows that menu at the screen point (it deletes itself when closed).

@@ -2,7 +2,14 @@
 
 #include "canvas/lesson/KpEffectPlayer.h"
 
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/paint/KpSlideCache.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpActionSetting.h"
+#include "interfaces/IKpActionSettings.h"
 #include "interfaces/IKpItemProperties.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -148,9 +155,18 @@ HRESULT CKpItemEffect::EndExecute() {
 }
 
 void CKpItemEffect::SetRangeHidden(bool hide) {
+    if (m_range.empty()) return;
     for (const kp::ComPtr<IKpPrimitiveItem>& item : m_range)
         if (kp::ComPtr<IKpItemProperties> properties = item.as<IKpItemProperties>())
             properties->put_Visible(hide ? VARIANT_FALSE : VARIANT_TRUE);
+    // The slide's picture is rendered again where the items stand (they
+    // paint a little beyond their boxes); a canvas showing the slide
+    // repaints that part.
+    if (auto* slide = dynamic_cast<CKpSlide*>(m_owner.slide)) {
+        // The slide's index of its shown items keeps their visibility: it reads it again.
+        slide->cache().ItemsMoved();
+        slide->cache().InvalidateSlideRect(RangeBoundingBox().adjusted(-10, -10, 10, 10), true);
+    }
 }
 
 QRectF CKpItemEffect::RangeBoundingBox() const {
@@ -263,7 +279,75 @@ HRESULT CKpItemEffect::GetStorageState(VARIANT_BOOL* value) {
     return S_OK;
 }
 
+const kp::DispatchTable<CKpItemEffect>& CKpItemEffect::dispatchTable() {
+    using C = CKpItemEffect;
+    static const auto table = kp::DispatchTable<C>()
+                                  .property(kp::DISPID_EffectName, u"Name", &C::get_Name)
+                                  .property(kp::DISPID_EffectItem, u"Item", &C::get_Item)
+                                  .property(kp::DISPID_EffectStratType, u"EffectStratType", &C::get_EffectStratType,
+                                            &C::put_EffectStratType)
+                                  .property(kp::DISPID_EffectUrationTime, u"EffectUrationTime",
+                                            &C::get_EffectUrationTime, &C::put_EffectUrationTime)
+                                  .property(kp::DISPID_EffectVisible, u"EffectVisible", &C::get_EffectVisible,
+                                            &C::put_EffectVisible)
+                                  .method(kp::DISPID_EffectExecute, u"Execute", &C::Execute)
+                                  .method(kp::DISPID_EffectStopEffect, u"StopEffect", &C::StopEffect)
+                                  .method(kp::DISPID_EffectStartExecute, u"StartExecute", &C::StartExecute)
+                                  .method(kp::DISPID_EffectEndExecute, u"EndExecute", &C::EndExecute);
+    return table;
+}
+
 // --- CKpItemEffectInfos --------------------------------------------------------------
+
+namespace {
+// The elements of an array argument (a single value is an array of one).
+QList<KpVariant> elementsOf(const KpVariant& arg) {
+    const KpVariant v = arg.dereferenced();
+    if (v.vt() & VT_ARRAY) return v.arrayElements();
+    if (v.vt() == VT_EMPTY || v.vt() == VT_NULL) return {};
+    return {v};
+}
+} // namespace
+
+const kp::DispatchTable<CKpItemEffectInfos>& CKpItemEffectInfos::dispatchTable() {
+    using C = CKpItemEffectInfos;
+    static const auto table =
+        kp::DispatchTable<C>()
+            .property(kp::DISPID_EffectsCount, u"Count", &C::get_Count)
+            .method(kp::DISPID_EffectsAdd, u"Add", &C::Add)
+            .method(kp::DISPID_EffectsDelete, u"Delete", &C::Delete)
+            .method(kp::DISPID_EffectsGetEffect, u"GetEffect", &C::GetEffect)
+            .method(kp::DISPID_EffectsChangePos, u"ChangePos", &C::ChangePos)
+            .method(kp::DISPID_EffectsIsCanNext, u"IsCanNext", &C::IsCanNext)
+            .method(kp::DISPID_EffectsNext, u"Next", &C::Next)
+            .method(kp::DISPID_EffectsStop, u"Stop", &C::Stop)
+            .custom(kp::DISPID_EffectsExecutiveEffects, u"ExecutiveEffects",
+                    [](C& list, WORD flags, DISPPARAMS* params, KpVariant* result, EXCEPINFO*, UINT*) -> HRESULT {
+                        if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+                        if (params->cNamedArgs) return DISP_E_NONAMEDARGS;
+                        if (params->cArgs != 2) return DISP_E_BADPARAMCOUNT;
+                        // Arguments come last first.
+                        QList<uint64_t> ids;
+                        for (const KpVariant& v : elementsOf(params->rgvarg[1])) {
+                            KpVariant id = v;
+                            if (FAILED(id.changeTypeInPlace(VT_UI8))) return DISP_E_TYPEMISMATCH;
+                            ids << id.ui8();
+                        }
+                        QList<int32_t> types;
+                        for (const KpVariant& v : elementsOf(params->rgvarg[0])) {
+                            KpVariant type = v;
+                            if (FAILED(type.changeTypeInPlace(VT_I4))) return DISP_E_TYPEMISMATCH;
+                            types << type.i4();
+                        }
+                        if (result) result->clear();
+                        return list.ExecutiveEffects(&ids, &types);
+                    })
+            .method(kp::DISPID_EffectsGetEffectByNetID, u"GetEffectByNetID", &C::GetEffectByNetID)
+            .method(kp::DISPID_EffectsChangeEffectsPosInAction, u"ChangeEffectsPosInAction",
+                    &C::ChangeEffectsPosInAction)
+            .method(kp::DISPID_EffectsClonedEffectInfos, u"ClonedEffectInfos", &C::ClonedEffectInfos);
+    return table;
+}
 
 kp::ComPtr<CKpItemEffectInfos> CKpItemEffectInfos::Make(const kp::lesson::EffectOwner& owner) {
     kp::ComPtr<CKpItemEffectInfos> list = CKpItemEffectInfos::create();
@@ -283,11 +367,76 @@ HRESULT CKpItemEffectInfos::get_Count(ULONG* count) {
 }
 
 HRESULT CKpItemEffectInfos::Add(LONG index, const QString& name, IKpPrimitiveItemRange* range) {
-    // The effect button comes with the action buttons of the lesson editor.
-    (void)index;
-    (void)name;
-    (void)range;
-    return S_FALSE;
+    if (!range) return E_POINTER;
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
+    ULONG count = 0;
+    range->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        if (SUCCEEDED(range->GetItem(KpVariant::fromInt(int32_t(i)), item.put())) && item) items.push_back(item);
+    }
+    if (items.empty()) {
+        qCInfo(lcEffect) << "an effect needs items to animate; none given";
+        return S_FALSE;
+    }
+    // The button goes on the list's own slide, beside the items, and only
+    // where a canvas window shows the lesson.
+    auto* presentation = dynamic_cast<CKpPresentation*>(m_owner.presentation);
+    LONG canvasWnd = 0;
+    kp::ComPtr<IKpPrimitiveItems> slideItems;
+    if (!presentation || FAILED(presentation->get_CanvasWnd(&canvasWnd)) || !canvasWnd || !m_owner.slide ||
+        FAILED(m_owner.slide->get_PrimitiveItems(slideItems.put())) || !slideItems) {
+        qCInfo(lcEffect) << "no effect without a canvas window";
+        return S_FALSE;
+    }
+    kp::ComPtr<CKpItemEffect> effect = CKpItemEffect::create();
+    if (!effect) return E_OUTOFMEMORY;
+    effect->m_range = std::move(items);
+    const QRectF box = effect->RangeBoundingBox();
+
+    kp::ComPtr<IKpPrimitiveItem> button;
+    if (FAILED(presentation->CreateItemByName(QStringLiteral("KpActionButton"), button.put())) || !button) {
+        qCWarning(lcEffect) << "the effect's button could not be made";
+        return S_FALSE;
+    }
+    const int right = int(box.right()), bottom = int(box.bottom());
+    button->Initialization(float(right + kButtonGap), float(bottom - kButtonSize), float(kButtonSize),
+                           float(kButtonSize));
+    if (FAILED(slideItems->AddPrimitiveItem(-1, button.get(), 1))) {
+        qCWarning(lcEffect) << "the effect's button could not be put on the slide";
+        return S_FALSE;
+    }
+    button->get_NetID(&effect->m_buttonNetId);
+
+    effect->m_name = name;
+    effect->m_owner = m_owner;
+    // A new NetID from the clock, apart from those the list already has.
+    effect->m_netId = KpHelperSystem::GetTimeNanoseconds();
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const kp::ComPtr<CKpItemEffect>& e : m_effects) taken = taken || e->m_netId == effect->m_netId;
+        if (taken) ++effect->m_netId;
+    }
+
+    // The button plays the effect: a copy of the pool's "actionEffect" naming it.
+    kp::ComPtr<IKpActionPool> pool;
+    if (presentation->modules()) presentation->modules()->GetActionPool(pool.put());
+    kp::ComPtr<IKpActionSetting> prototype, action;
+    kp::ComPtr<IKpActionSettings> settings = button.as<IKpActionSettings>();
+    if (!pool || pool->GetActionFromPoolByType(QStringLiteral("actionEffect"), prototype.put()) != S_OK || !prototype ||
+        FAILED(prototype->Clone(action.put())) || !action || !settings) {
+        qCWarning(lcEffect) << "no effect action to give the button; the effect is not added";
+        return S_FALSE;
+    }
+    action->put_Param(QString::number(qulonglong(effect->m_netId)) + QLatin1Char('|'));
+    if (FAILED(settings->AddAction(0, action.get()))) {
+        qCWarning(lcEffect) << "the button takes no action; the effect is not added";
+        return S_FALSE;
+    }
+
+    const size_t at = (index < 0 || size_t(index) > m_effects.size()) ? m_effects.size() : size_t(index);
+    m_effects.insert(m_effects.begin() + ptrdiff_t(at), effect);
+    return S_OK;
 }
 
 HRESULT CKpItemEffectInfos::Delete(LONG index) {
@@ -305,10 +454,20 @@ HRESULT CKpItemEffectInfos::Delete(LONG index) {
             if (FAILED(items->Item(KpVariant(int32_t(i)), item.put())) || !item) continue;
             item->get_NetID(&id);
             if (id != effect->m_buttonNetId) continue;
+            float x = 0, y = 0, w = 0, h = 0;
+            item->GetBoundingBox(&x, &y, &w, &h);
             items->ShowVectorItemsErase(int32_t(i));
+            if (auto* slide = dynamic_cast<CKpSlide*>(m_owner.slide))
+                slide->cache().InvalidateSlideRect(QRectF(x, y, w, h).adjusted(-10, -10, 10, 10), true);
             break;
         }
     }
+    // Nothing but this effect would show items it keeps hidden (a fade in
+    // after its slide was entered, a fly out after it was left): they are
+    // shown again, or they would be lost from the slide.
+    if (effect->m_name == kp::lesson::kEffectFadeIn || effect->m_name == kp::lesson::kEffectFlyIn ||
+        effect->m_name == kp::lesson::kEffectFlyOut)
+        effect->SetRangeHidden(false);
     m_effects.erase(m_effects.begin() + index);
     return S_OK;
 }

@@ -11,6 +11,7 @@
 
 #include "interfaces/IKpItemEffect.h"
 #include "interfaces/IKpStorage.h"
+#include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
 
 #include <QList>
@@ -41,8 +42,10 @@ struct EffectOwner {
 
 } // namespace kp::lesson
 
-class CKpItemEffect : public kp::ComObject<CKpItemEffect, IKpItemEffect, IKpStorage> {
+class CKpItemEffect : public kp::ComObject<CKpItemEffect, kp::DispatchImpl<CKpItemEffect, IKpItemEffect>,
+                                           kp::Via<IDispatch, IKpItemEffect>, IKpStorage> {
 public:
+    static const kp::DispatchTable<CKpItemEffect>& dispatchTable();
     static constexpr uint64_t kUnset = ~uint64_t(0);
 
     // IKpItemEffect
@@ -93,9 +96,16 @@ public:
     bool m_cutShort = false;
 };
 
-class CKpItemEffectInfos : public kp::ComObject<CKpItemEffectInfos, IKpItemEffectInfos, IKpStorage> {
+class CKpItemEffectInfos
+    : public kp::ComObject<CKpItemEffectInfos, kp::DispatchImpl<CKpItemEffectInfos, IKpItemEffectInfos>,
+                           kp::Via<IDispatch, IKpItemEffectInfos>, IKpStorage> {
 public:
+    // ExecutiveEffects takes two arrays there (NetIDs, execute types).
+    static const kp::DispatchTable<CKpItemEffectInfos>& dispatchTable();
     static kp::ComPtr<CKpItemEffectInfos> Make(const kp::lesson::EffectOwner& owner);
+    // The effect's button: a square of this side, this far right of the items, level with their bottom.
+    static constexpr int kButtonSize = 30;
+    static constexpr int kButtonGap = 30;
 
     // IKpItemEffectInfos
     HRESULT get_Count(ULONG* count) override;

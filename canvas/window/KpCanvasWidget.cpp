@@ -7,6 +7,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/input/KpSelection.h"
+#include "canvas/lesson/KpEffectWindow.h"
 #include "interfaces/IKpItemEvents.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "interfaces/IKpPickOperation.h"
@@ -286,6 +287,8 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     if (m_livePainter) m_livePainter->PaintLive(&painter, area);
     if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules())) modules->PaintPenState(&painter, area);
     if (m_overlays) m_overlays->PaintOverlay(&painter, area);
+    // The frames of the item effects playing now, over everything else.
+    CKpEffectWnd::PaintOver(this, &painter, area);
 }
 
 void CKpCanvasWidget::resizeEvent(QResizeEvent* event) {

@@ -132,12 +132,15 @@ TEST(ItemActionRun, TheOperationsMenuAddsAnActionThroughItsDialog) {
     f.slides()->SlideChangeShow(0, nullptr);
     auto item = f.placeButton(100, 100, 48, 48);
     std::unique_ptr<QMenu> none(kp::lesson::MakeSelectionActionMenu(f.presentation.get(), {}, nullptr));
-    for (QAction* a : none->actions()) EXPECT_FALSE(a->isEnabled()) << "greyed without one selected item";
+    for (QAction* a : none->actions())
+        if (!a->isSeparator()) EXPECT_FALSE(a->isEnabled()) << "greyed without one selected item";
 
     std::unique_ptr<QMenu> menu(kp::lesson::MakeSelectionActionMenu(f.presentation.get(), {item}, nullptr));
     QStringList texts;
     for (QAction* a : menu->actions()) texts << a->text();
-    EXPECT_EQ(texts, QStringList({"Open file...", "Hyperlink...", "Turn to slide..."}));
+    EXPECT_EQ(texts, QStringList({"Open file...", "Hyperlink...", "Turn to slide...", "", "Fly in", "Fly out", "Rotate",
+                                  "Fade in"}));
+    for (QAction* a : menu->actions().mid(4)) EXPECT_FALSE(a->isEnabled()) << "no effects without a canvas window";
     bool shown = false;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();

@@ -6,8 +6,12 @@
 #include "LessonTestKit.h"
 
 #include "canvas/lesson/KpItemEffect.h"
+#include "interfaces/IKpActionSettings.h"
 #include "interfaces/IKpItemProperties.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 #include "tests/support/TempRoot.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -235,4 +239,147 @@ TEST(ItemEffect, ALessonWithEffectsOnThreeSlidesKeepsEveryRangeWhenReopened) {
         EXPECT_EQ(e2->m_duration, 2500000000ull);
         EXPECT_EQ(e2->m_name, kEffectFlyOut);
     }
+}
+
+TEST(ItemEffect, AddPutsTheButtonBesideTheItemsWithAnActionThatNamesTheEffect) {
+    LessonFixture f;
+    auto a = f.placeButton(100, 200, 40, 20);
+    auto b = f.placeButton(150, 180, 50, 30);  // the box: 100..200 x 180..220
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    ASSERT_EQ(f.ip()->GetCommandItemRange(range.put()), S_OK);
+    range->AddPrimitiveItem(VARIANT_TRUE, a.get());
+    range->AddPrimitiveItem(VARIANT_TRUE, b.get());
+    ULONG before = 0;
+    f.items()->get_Count(&before);
+
+    EXPECT_EQ(list->Add(-1, kEffectFlyIn, range.get()), S_FALSE) << "no effect without a canvas window";
+    ULONG count = 0;
+    f.items()->get_Count(&count);
+    EXPECT_EQ(count, before) << "and no button";
+    EXPECT_TRUE(list->effects().empty());
+
+    f.presentation->SetCanvasWnd(4711);
+    ASSERT_EQ(list->Add(-1, kEffectFlyIn, range.get()), S_OK);
+    ASSERT_EQ(list->Add(0, kEffectRotate, range.get()), S_OK) << "before the first";
+    ASSERT_EQ(list->effects().size(), 2u);
+    const auto& flyIn = list->effects()[1];
+    EXPECT_EQ(list->effects()[0]->m_name, kEffectRotate);
+    EXPECT_NE(flyIn->m_netId, list->effects()[0]->m_netId);
+    EXPECT_EQ(rangeIds(flyIn.get()), QStringLiteral("%1,%2").arg(netIdOf(a)).arg(netIdOf(b)));
+    f.items()->get_Count(&count);
+    ASSERT_EQ(count, before + 2) << "one button each";
+
+    // The button: a 30 x 30 square 30 to the right of the items, level with their bottom.
+    kp::ComPtr<IKpPrimitiveItem> button = FindSlideItem(f.slides()->activeSlide(), flyIn->m_buttonNetId);
+    ASSERT_TRUE(button);
+    float x = 0, y = 0, w = 0, h = 0;
+    button->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_EQ(QRectF(x, y, w, h), QRectF(230, 190, 30, 30));
+    auto settings = kp::query<IKpActionSettings>(button.get());
+    int32_t actions = 0;
+    settings->GetActionCount(0, &actions);
+    ASSERT_EQ(actions, 1);
+    kp::ComPtr<IKpActionSetting> action;
+    ASSERT_EQ(settings->GetAction(0, KpVariant::fromInt(0), action.put()), S_OK);
+    QString type, param;
+    action->get_Action(&type);
+    action->get_Param(&param);
+    EXPECT_EQ(type, QStringLiteral("actionEffect"));
+    EXPECT_EQ(param, QString::number(flyIn->m_netId) + "|");
+
+    // Never played, it is stored with its initial values.
+    QString xml;
+    flyIn->ToString(saveBaseInformation, &xml);
+    for (const QString& part : {QStringLiteral("EffectType=\"2\""), QStringLiteral("EffectStratTime=\"-1\""),
+                                QStringLiteral("EffectEndTime=\"-1\""), QStringLiteral("EffectUration=\"2000000000\""),
+                                QStringLiteral("EffectNetID=\"%1\"").arg(flyIn->m_netId)})
+        EXPECT_TRUE(xml.contains(part)) << qPrintable(part) << " in " << qPrintable(xml);
+
+    // The button plays it.
+    list->StartExecuteAll();
+    flyIn->m_duration = 0;
+    ASSERT_FALSE(itemVisible(a));
+    EXPECT_EQ(settings->ExecuteActions(0), S_OK);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemVisible(a); }, 10000)) << "the action runs on its worker";
+    EXPECT_TRUE(itemVisible(b));
+
+    kp::ComPtr<IKpPrimitiveItemRange> empty;
+    f.ip()->GetCommandItemRange(empty.put());
+    EXPECT_EQ(list->Add(-1, kEffectFlyIn, empty.get()), S_FALSE) << "nothing to animate";
+    EXPECT_EQ(list->Add(-1, kEffectFlyIn, nullptr), E_POINTER);
+    EXPECT_EQ(list->effects().size(), 2u);
+}
+
+TEST(ItemEffect, DeletingAnEffectShowsTheItemsItKeptHidden) {
+    LessonFixture f(2);
+    f.slides()->SlideChangeShow(0, nullptr);
+    auto faded = f.placeButton(10, 10);
+    auto flown = f.placeButton(100, 10);
+    auto turned = f.placeButton(200, 10);
+    addEffect(f, kEffectFadeIn, {faded}, 1);
+    addEffect(f, kEffectFlyOut, {flown}, 2);
+    addEffect(f, kEffectRotate, {turned}, 3);
+    turned.as<IKpItemProperties>()->put_Visible(VARIANT_FALSE);
+    f.slides()->SlideChangeShow(1, nullptr);
+    f.slides()->SlideChangeShow(0, nullptr);
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    ASSERT_FALSE(itemVisible(faded));
+    list->Delete(0);
+    EXPECT_TRUE(itemVisible(faded)) << "no effect is left to show it";
+    f.slides()->SlideChangeShow(1, nullptr);
+    ASSERT_FALSE(itemVisible(flown)) << "flown out when the slide was left";
+    f.slides()->SlideChangeShow(0, nullptr);
+    list->Delete(1);  // the rotate: it hides nothing
+    EXPECT_FALSE(itemVisible(turned)) << "hidden by the user, not by the effect";
+    f.slides()->SlideChangeShow(1, nullptr);
+    kp::ComPtr<IKpSlide> first;
+    f.slides()->get_Slide(0, first.put());
+    static_cast<CKpSlide*>(first.get())->effectList()->Delete(0);
+    EXPECT_TRUE(itemVisible(flown)) << "the fly out's items come back on their slide";
+}
+
+TEST(ItemEffect, ScriptReachesTheEffectAndTheListByDispatch) {
+    LessonFixture f;
+    auto item = f.placeButton(10, 10);
+    auto effect = addEffect(f, kEffectFadeIn, {item}, 31);
+    effect->m_duration = 0;
+    auto* list = f.slides()->activeSlide()->effectList();
+    IDispatch* e = static_cast<IKpItemEffect*>(effect.get());
+    IDispatch* l = static_cast<IKpItemEffectInfos*>(list);
+
+    KpVariant v;
+    ASSERT_EQ(kp::getProperty(e, kp::DISPID_EffectName, &v), S_OK);
+    EXPECT_EQ(v.bstr(), kEffectFadeIn);
+    ASSERT_EQ(kp::putProperty(e, kp::DISPID_EffectStratType, KpVariant(int32_t(3))), S_OK);
+    EXPECT_EQ(effect->m_startType, 3);
+    ASSERT_EQ(kp::putProperty(e, kp::DISPID_EffectUrationTime, KpVariant::fromUI8(0)), S_OK);
+    ASSERT_EQ(kp::getProperty(e, kp::DISPID_EffectUrationTime, &v), S_OK);
+    EXPECT_EQ(v.vt(), VT_UI8);
+    EXPECT_EQ(kp::getProperty(e, kp::DISPID_EffectItem, &v), E_FAIL) << "reserved: nothing sets it";
+    DISPID id = 0;
+    const QString name = QStringLiteral("startexecute");
+    ASSERT_EQ(e->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, kp::DISPID_EffectStartExecute);
+    ASSERT_EQ(kp::invokeDispatch(e, id, DISPATCH_METHOD, {}), S_OK);
+    EXPECT_FALSE(itemVisible(item)) << "a fade in starts hidden";
+
+    ASSERT_EQ(kp::getProperty(l, kp::DISPID_EffectsCount, &v), S_OK);
+    EXPECT_EQ(v.ui4(), 1u);
+    ASSERT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsGetEffectByNetID, DISPATCH_METHOD, {KpVariant::fromUI8(31)}, &v),
+              S_OK);
+    EXPECT_EQ(v.vt(), VT_DISPATCH);
+    EXPECT_EQ(v.dispatch(), e);
+    const KpVariant ids = KpVariant::fromArray(VT_UI8, {KpVariant::fromUI8(31)});
+    EXPECT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsExecutiveEffects, DISPATCH_METHOD,
+                                 {ids, KpVariant::fromArray(VT_I4, {})}),
+              S_FALSE)
+        << "one execute type for each NetID";
+    EXPECT_FALSE(itemVisible(item)) << "and nothing played";
+    EXPECT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsExecutiveEffects, DISPATCH_METHOD,
+                                 {ids, KpVariant::fromArray(VT_I4, {KpVariant(int32_t(1))})}),
+              S_OK);
+    EXPECT_TRUE(itemVisible(item)) << "the fade in played";
+    EXPECT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsExecutiveEffects, DISPATCH_METHOD, {ids}),
+              DISP_E_BADPARAMCOUNT);
 }
