@@ -7,10 +7,10 @@
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpItemPic.h"
 #include "support/KpPictureStub.h"
+#include "support/KpMediaStubs.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "tests/support/KpTextBoxStubs.h"
 #include "interfaces/IKpItemVideo.h"
-#include "support/KpVideoStub.h"
 #include "interfaces/IKpMath2DShapes.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeApplication.h"
@@ -113,7 +113,7 @@ public:
 };
 
 // Files whose name starts with "missing" cannot be opened.
-class VideoItem : public KpVideoStub<FactoryItem<VideoItem, IKpItemVideo>> {
+class VideoItem : public kptest::KpVideoStubs<FactoryItem<VideoItem, IKpItemVideo>> {
 public:
     HRESULT SetType(KpMediaType type) override {
         calls << QStringLiteral("SetType:%1").arg(int(type));
@@ -133,7 +133,7 @@ public:
     }
 };
 
-class FlashItem : public FactoryItem<FlashItem, IKpItemFlash> {
+class FlashItem : public kptest::KpFlashStubs<FactoryItem<FlashItem, IKpItemFlash>> {
 public:
     HRESULT OpenFileName(const QString& file) override {
         calls << "OpenFileName:" + file;
