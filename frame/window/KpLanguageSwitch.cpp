@@ -108,6 +108,17 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     sendDeviceCommand(kDeviceLanguageCommand, language);
     if (!layout.isEmpty()) loadUIState(layout, layoutSection());
     languageChanged(language); // the command actions and the toolbars' tabs
+    // The status line's descriptions, and the own tips a greyed command gets back later.
+    for (QAction* action : std::as_const(m_actions)) {
+        const QStringList parts = GetCommandNameTable().commandString(action->data().toInt()).split(u'\n');
+        if (parts.size() > 1 && !parts.first().isEmpty()) action->setStatusTip(parts.first());
+        if (action->property("kpNotAvailable").toBool()) {
+            action->setProperty("kpOwnToolTip", action->toolTip());
+            action->setProperty("kpOwnStatusTip", action->statusTip());
+            action->setProperty("kpNotAvailable", false);
+        }
+    }
+    greyCommandsWithoutHandler();
     RefreshCommandPopup(13027);  // the language control's check and caption
     RefreshCommandPopup(38057);  // the shortcuts' edit entry
     RelabelPanes();
@@ -124,6 +135,8 @@ void CKpMFCMainFrame::RelabelPanes() {
         it.value()->setWindowTitle(title);
         if (auto* text = qobject_cast<QTextBrowser*>(it.value()->widget())) text->setPlaceholderText(title);
     }
+    if (QWidget* keyboard = m_window->menuBar()->cornerWidget(Qt::TopRightCorner))
+        if (const QString tip = captionOf(37929); !tip.isEmpty()) keyboard->setToolTip(tip);
     // The menu bar's popups carry their command in their names.
     for (QMenu* menu : m_window->menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
         bool ok = false;

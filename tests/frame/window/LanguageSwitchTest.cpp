@@ -100,7 +100,8 @@ TEST_F(LanguageSwitch, TheRunningFrameTakesTheNewTextsOnceAndKeepsItsLayout) {
     const int32_t tabId = tabs->tabBar()->tabData(0).toInt();
     QDockWidget* thumbnails = frame->pane(u"ID_TABS_THUMBNAIL"_qs);
     ASSERT_TRUE(thumbnails);
-    writeGerman({{12251, u"Werkzeuge"_qs}, {37952, u"Taschenrechner"_qs}, {38429, u"Seiten"_qs}, {tabId, u"Start"_qs}});
+    writeGerman({{12251, u"Werkzeuge"_qs}, {37952, u"Taschenrechner"_qs}, {38429, u"Seiten"_qs}, {tabId, u"Start"_qs},
+                 {37932, u"Scheinwerfer"_qs}});
     const QString englishTools = menuTitle(frame, 12251), englishTab = tabs->tabText(0);
     ASSERT_NE(englishTools, u"Werkzeuge"_qs);
 
@@ -122,6 +123,13 @@ TEST_F(LanguageSwitch, TheRunningFrameTakesTheNewTextsOnceAndKeepsItsLayout) {
     EXPECT_EQ(m_deviceLog, QStringList{u"228=1031"_qs});
     EXPECT_EQ(menuTitle(frame, 12251), u"Werkzeuge"_qs);
     EXPECT_EQ(frame->commandAction(37952)->text(), u"Taschenrechner"_qs);
+    EXPECT_EQ(frame->commandAction(37952)->statusTip(), u"Taschenrechner"_qs);
+    // A greyed command keeps saying why, in the new language, and gets its new tip back once it works.
+    QAction* spotlight = frame->commandAction(37932);
+    ASSERT_TRUE(spotlight);
+    EXPECT_FALSE(spotlight->isEnabled());
+    EXPECT_TRUE(spotlight->toolTip().startsWith(u"Scheinwerfer - "_qs)) << qPrintable(spotlight->toolTip());
+    EXPECT_EQ(spotlight->property("kpOwnToolTip").toString(), u"Scheinwerfer"_qs);
     EXPECT_EQ(thumbnails->windowTitle(), u"Seiten"_qs);
     EXPECT_EQ(tabs->tabText(0), u"Start"_qs);
     EXPECT_EQ(QLocale().language(), QLocale::German);
