@@ -6,7 +6,9 @@
 #include "frame/commands/ScreenRecorder.h"
 
 #include <QList>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -73,6 +75,10 @@ public:
     IKpPrimitiveItem* editedTextBox() override;
     void setPropertyBrowserObjectIfShown(IUnknown* object) override;
     void runFrameCommand(int32_t id) override;
+    // The canvas's own operations menu of the selection (its actions and
+    // effects), shown by the canvas with the same request: the item menu
+    // takes it in as its last submenu, so one menu stands at the cursor.
+    QPointer<QMenu> adoptedSelectionMenu;
     void rebuildCommandMenu(int32_t menuId) override;
 
     void fireProjectChanged(int32_t code) override;

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSlider>
 #include <QToolBar>
@@ -135,8 +136,17 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
         }
         return 36808;
     };
+    // The canvas pops up its own operations menu with the same request: it becomes a submenu.
+    auto* canvasMenu = new QMenu;
+    canvasMenu->setObjectName(QStringLiteral("SelectionActionMenu"));
+    canvasMenu->setAttribute(Qt::WA_DeleteOnClose);
+    canvasMenu->addAction(QStringLiteral("Fly in"));
     frame->onBuildMenus(selection.get());
+    canvasMenu->popup(QPoint(40, 40));
+    QPointer<QMenu> adopted = canvasMenu;
     settle();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Actions and effects")));
+    EXPECT_TRUE(adopted.isNull() || !adopted->isVisible()) << "two menus at once";
     EXPECT_TRUE(shown.contains(QStringLiteral("Save as")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Show toolbar")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Recognition")));
