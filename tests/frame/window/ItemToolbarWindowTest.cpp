@@ -122,6 +122,10 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
     int32_t transparency = 0;
     pic->get_DrawTransparency(&transparency);
     EXPECT_EQ(transparency, 90);
+    // The canvas shows it: the blue picture on the white page is much lighter.
+    const QRectF page = view.mapRect(QRectF(x, y, w, h));
+    const QColor middle = canvas->grab().toImage().pixelColor(page.center().toPoint());
+    EXPECT_GT(middle.red(), 150) << middle.name().toStdString();
     shot("2-transparency-90");
 
     // The item context menu over the picture: no Recognition; Delete removes it and the bar's item.
