@@ -801,7 +801,12 @@ HRESULT CKpSelection::Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, D
     case VT_BSTR: put = value.toText().value_or(QString()); break;
     default: return DISP_E_TYPEMISMATCH;
     }
+    const QRectF before = itemsBox();
     const HRESULT hr = submitPut(QStringLiteral("ItemsProperty_Change"), {int(id), put});
-    if (SUCCEEDED(hr)) rebuildFrame();
+    if (SUCCEEDED(hr)) {
+        rebuildFrame();
+        // The slide's picture of the items is made again, so the change shows.
+        repaintItems(before);
+    }
     return hr;
 }

@@ -363,6 +363,10 @@ void markSliderRange(CommandFrame& frame, bool start) {
 } // namespace
 
 void OnTextToolbarCommand(CommandFrame& frame, int32_t id) {
+    if (id == 37157 || id == 37158) { // the colour buttons open their selectors
+        frame.trackPopupAtCursor(id);
+        return;
+    }
     auto text = barItemAs<IKpItemTextBox>(frame, "KpTextBoard");
     if (!text) return;
     switch (id) {

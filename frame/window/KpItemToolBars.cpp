@@ -107,7 +107,18 @@ void CKpMFCMainFrame::onBuildMenus(IUnknown* selection) {
     // The canvas asks from inside its mouse handling: the menu opens once that is done.
     QWidget* window = m_window;
     if (!window) return;
-    QTimer::singleShot(0, window, [this, chosen] { ShowItemContextMenu(commandFrameOf(*this), chosen.get()); });
+    QTimer::singleShot(0, window, [this, chosen] {
+        StandardFrameCommands& commands = commandFrameOf(*this);
+        // The canvas has popped up its actions and effects for the selection: they go into this menu.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* own = qobject_cast<QMenu*>(top); own && own->objectName() == u"SelectionActionMenu" && own->isVisible()) {
+                own->hide();
+                commands.adoptedSelectionMenu = own;
+            }
+        ShowItemContextMenu(commands, chosen.get());
+        if (commands.adoptedSelectionMenu) commands.adoptedSelectionMenu->deleteLater();
+        commands.adoptedSelectionMenu = nullptr;
+    });
 }
 
 void CKpMFCMainFrame::updateItemToolBars() {
@@ -313,6 +324,11 @@ int32_t StandardFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
     for (QAction* action : std::as_const(actions)) {
         const int32_t id = action->data().toInt();
         if (!(id >= 36803 && id <= 36903) && !m_frame.hasCommandHandler(id)) action->setEnabled(false);
+    }
+    if (adoptedSelectionMenu && !adoptedSelectionMenu->actions().isEmpty()) {
+        menu.addSeparator();
+        adoptedSelectionMenu->setTitle(QStringLiteral("Actions and effects"));
+        menu.addMenu(adoptedSelectionMenu)->setObjectName(QStringLiteral("ItemMenuActionsAndEffects"));
     }
     const QPoint cursor = QCursor::pos();
     if (m_frame.choosePopupEntry) return m_frame.choosePopupEntry(&menu, cursor);

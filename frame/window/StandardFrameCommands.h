@@ -7,7 +7,9 @@
 #include "interfaces/IKpPrimitiveItem.h"
 
 #include <QList>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -74,6 +76,10 @@ public:
     IKpPrimitiveItem* editedTextBox() override;
     void setPropertyBrowserObjectIfShown(IUnknown* object) override;
     void runFrameCommand(int32_t id) override;
+    // The canvas's own operations menu of the selection (its actions and
+    // effects), shown by the canvas with the same request: the item menu
+    // takes it in as its last submenu, so one menu stands at the cursor.
+    QPointer<QMenu> adoptedSelectionMenu;
     void rebuildCommandMenu(int32_t menuId) override;
     // The item whose item toolbar was shown last (held while it is the toolbar item).
     void setToolbarItem(IKpPrimitiveItem* item) override { m_toolbarItem = item; }

@@ -675,8 +675,9 @@ TEST_F(BarFixture, TextBoxButtonsAndColours) {
     OnTextToolbarCommand(bars, 37162);
     bars.color.reset();
     OnTextToolbarCommand(bars, 37165); // cancelled
+    OnTextToolbarCommand(bars, 37158);
     EXPECT_EQ(log.calls, (QStringList{"item.PutBold(-1)", "item.PutBold(0)", "item.PutCenter(-1)", "frame.colorDialog(255)",
-                                      "item.PutFrontColor(00ff00)", "frame.colorDialog(255)"}));
+                                      "item.PutFrontColor(00ff00)", "frame.colorDialog(255)", "frame.popup(37158)"}));
 }
 
 TEST_F(BarFixture, FontAndSizeOfTheEditedTextBox) {

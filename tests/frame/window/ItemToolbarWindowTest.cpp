@@ -4,12 +4,14 @@
 // its entry on the picture. With KP_ITEM_BAR_SHOTS set to a folder (under
 // Xvfb) the screen is saved there at each step.
 #include "frame/commands/ItemToolbars.h"
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameWnd.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSlider>
 #include <QToolBar>
@@ -121,6 +124,10 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
     int32_t transparency = 0;
     pic->get_DrawTransparency(&transparency);
     EXPECT_EQ(transparency, 90);
+    // The canvas shows it: the blue picture on the white page is much lighter.
+    const QRectF page = view.mapRect(QRectF(x, y, w, h));
+    const QColor middle = canvas->grab().toImage().pixelColor(page.center().toPoint());
+    EXPECT_GT(middle.red(), 150) << middle.name().toStdString();
     shot("2-transparency-90");
 
     // The item context menu over the picture: no Recognition; Delete removes it and the bar's item.
@@ -135,8 +142,17 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
         }
         return 36808;
     };
+    // The canvas pops up its own operations menu with the same request: it becomes a submenu.
+    auto* canvasMenu = new QMenu;
+    canvasMenu->setObjectName(QStringLiteral("SelectionActionMenu"));
+    canvasMenu->setAttribute(Qt::WA_DeleteOnClose);
+    canvasMenu->addAction(QStringLiteral("Fly in"));
     frame->onBuildMenus(selection.get());
+    canvasMenu->popup(QPoint(40, 40));
+    QPointer<QMenu> adopted = canvasMenu;
     settle();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Actions and effects")));
+    EXPECT_TRUE(adopted.isNull() || !adopted->isVisible()) << "two menus at once";
     EXPECT_TRUE(shown.contains(QStringLiteral("Save as")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Show toolbar")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Recognition")));
@@ -149,4 +165,38 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
     settle();
     pic->get_DrawTransparency(&transparency);
     EXPECT_EQ(transparency, 90);
+}
+
+// The smooth-pen gallery's presets: all pens take the smooth pen, then the
+// entry's colour, width, dash style and start cap; other entries only the tool.
+TEST_F(ItemToolbarWindow, SmoothPenGalleryPresets) {
+    CKpMFCMainFrame* frame = makeFrame();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_TRUE(SUCCEEDED(lesson->get_Modules(modules.put())) && modules);
+    const struct { int32_t entry; ULONG argb; float width; int32_t dash, cap; } cases[] = {
+        {0, 0xFFFF0000u, 3, 0, 2}, {1, 0xFF008000u, 6, 1, 2}, {2, 0xFF0000FFu, 9, 3, 3},
+        {3, 0xFFFF8C00u, 12, 2, 20}, {4, 0xFF000000u, 15, 3, 0}, {7, 0xFF000000u, 15, 3, 0}, {-1, 0xFF000000u, 15, 3, 0},
+    };
+    for (const auto& c : cases) {
+        modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1); // the select tool first
+        EXPECT_TRUE(frame->OnControlCommand(ControlNotification{NotifyExecute, 37028, c.entry, 0, {}}));
+        ULONG module = 0, branch = 0;
+        modules->GetPenModuleID(-1, &module, &branch);
+        EXPECT_EQ(module, 1u) << c.entry;
+        kp::ComPtr<IKpRenderProperty> pens;
+        ASSERT_TRUE(SUCCEEDED(modules->GetPenRenderProperty(-1, pens.put())) && pens);
+        ULONG argb = 0;
+        float width = 0;
+        int32_t dash = -1, cap = -1;
+        pens->GetDrawColor(&argb);
+        pens->GetWidth(&width);
+        pens->GetDashStyle(&dash);
+        pens->GetStartCap(&cap);
+        EXPECT_EQ(argb, c.argb) << c.entry;
+        EXPECT_EQ(width, c.width) << c.entry;
+        EXPECT_EQ(dash, c.dash) << c.entry;
+        EXPECT_EQ(cap, c.cap) << c.entry;
+    }
 }
