@@ -534,6 +534,23 @@ TEST_F(Tabs, EachPresentationHasItsOwnMathPenAndOutlivesTheOther) {
     EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpMath2DCircle"), item.put()), S_OK);
 }
 
+TEST_F(Tabs, AConnectionWithoutItsPenIsRefusedAndLeavesNothingListening) {
+    Lesson lesson(app.get(), false);
+    app->current = kp::ComPtr<IKpPresentation>(lesson.ip());
+    SetMathModuleMaker([] { return kp::ComPtr<CKpModuleMathematics>(); });
+    EXPECT_EQ(manager->OnConnection(app.get()), S_FALSE);
+    SetMathModuleMaker(nullptr);
+    EXPECT_EQ(manager->frameCookie(), kNotConnected);
+    EXPECT_EQ(manager->presentationCookie(), kNotConnected);
+    EXPECT_EQ(mathPens(lesson), 0);
+    // The frame's events reach the refused plug-in no more.
+    frame->events.fire(ev::AddPluginModule, {KpVariant::fromI8(int64_t(reinterpret_cast<intptr_t>(lesson.ip())))});
+    EXPECT_EQ(mathPens(lesson), 0);
+    // Connected again once the pen can be made.
+    EXPECT_EQ(manager->OnConnection(app.get()), S_OK);
+    EXPECT_EQ(mathPens(lesson), 1);
+}
+
 TEST_F(Tabs, EventsOutOfOrderAndWithoutAPresentation) {
     Lesson lesson(app.get(), false);
     // No presentation at connection: no pen anywhere, no presentation sink.
