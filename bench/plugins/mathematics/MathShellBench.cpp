@@ -60,6 +60,40 @@ void BM_GetSupportItem82(benchmark::State& state) {
 }
 BENCHMARK(BM_GetSupportItem82)->Unit(benchmark::kMicrosecond);
 
+// The builder's own part per name: every class hands out one kept item, so
+// the kind's construction is left out.
+kp::ComPtr<CKpTestSquare>& keptSquare() {
+    static kp::ComPtr<CKpTestSquare> square = CKpTestSquare::create();
+    return square;
+}
+HRESULT handOutKept(const IID& iid, void** out) { return keptSquare()->QueryInterface(iid, out); }
+
+void BM_GetSupportItem82BuilderOnly(benchmark::State& state) {
+    static const bool registered = [] {
+        for (const auto& row : kp::numerion::MathTypeNameTable()) {
+            const QString type = QStringLiteral("Kept.") + QString::fromUtf16(row.typeName);
+            if (!kp::numerion::IsMathClassRegistered(type)) kp::numerion::RegisterMathClass(type, &handOutKept);
+        }
+        return true;
+    }();
+    (void)registered;
+    QStringList types;
+    for (const auto& row : kp::numerion::MathTypeNameTable())
+        types << QStringLiteral("Kept.") + QString::fromUtf16(row.typeName);
+    const QStringList names = allNames();
+    for (auto _ : state)
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            // The lookup of the stored name, then the registry's creation.
+            benchmark::DoNotOptimize(kp::numerion::MathTypeOfName(names[i]));
+            kp::ComPtr<IKpPrimitiveItem> item;
+            kp::numerion::MathItemContext context;
+            kp::numerion::CreateMathItem(types[i], kp::iidOf<IKpPrimitiveItem>(), item.putVoid(), &context);
+            benchmark::DoNotOptimize(item.get());
+        }
+    state.SetItemsProcessed(state.iterations() * names.size());
+}
+BENCHMARK(BM_GetSupportItem82BuilderOnly)->Unit(benchmark::kMicrosecond);
+
 // Loading Numerion.so, GetPlugin and OnConnection (an application without
 // a frame), then disconnecting and unloading.
 void BM_LoadAndConnect(benchmark::State& state) {

@@ -33,6 +33,16 @@ IKpPresentation* presentationArgument(const DISPPARAMS* params, UINT i) {
 }
 } // namespace
 
+namespace {
+kp::ComPtr<CKpModuleMathematics> makeMathModule() { return CKpModuleMathematics::create(); }
+MathModuleMaker& mathModuleMaker() {
+    static MathModuleMaker maker = &makeMathModule;
+    return maker;
+}
+} // namespace
+
+void SetMathModuleMaker(MathModuleMaker maker) { mathModuleMaker() = maker ? maker : &makeMathModule; }
+
 kp::ComPtr<IKpPlugin>& pluginInstance() {
     static kp::ComPtr<IKpPlugin> instance;
     return instance;
@@ -152,7 +162,7 @@ bool CKpMathematicsManager::ensureMathModule(IKpPresentation* presentation) {
     }
     IKpModule* found = nullptr; // the list's own, no reference
     if (SUCCEEDED(modules->FindModules(kMathModuleId, VARIANT_FALSE, &found)) && found) return true;
-    kp::ComPtr<CKpModuleMathematics> module = CKpModuleMathematics::create();
+    kp::ComPtr<CKpModuleMathematics> module = mathModuleMaker()();
     if (!module) {
         qCWarning(kp::numerion::mathLog) << "maths plug-in: the maths pen cannot be made";
         return false;

@@ -96,6 +96,12 @@ private:
     kp::ComPtr<IKpUIElmentProxy> m_proxyInterface;
 };
 
+class CKpModuleMathematics;
+// Makes a presentation's maths pen; replaceable (null puts the real maker
+// back), so that a pen that cannot be made can be seen.
+using MathModuleMaker = kp::ComPtr<CKpModuleMathematics> (*)();
+void SetMathModuleMaker(MathModuleMaker maker);
+
 // The module's one plug-in object: created by the first GetPlugin, dropped by
 // OnDisConnection so the next GetPlugin creates a new one.
 kp::ComPtr<IKpPlugin>& pluginInstance();

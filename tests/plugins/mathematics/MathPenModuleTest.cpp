@@ -9,7 +9,10 @@
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
+#include "interfaces/IKpOfficeDocOperating.h"
+#include "support/KpDocumentStubs.h"
 #include "support/KpFakeApplication.h"
+#include "support/KpFakeModules.h"
 #include "support/KpMainFrameStub.h"
 #include "support/KpTestApp.h"
 #include "TestSquare.h"
@@ -343,6 +346,69 @@ TEST_F(MathPen, AFinishedFormulaOpensTheEditorAndASegmentItsSettingsOnlyWhenAske
     SetMathEditDialogs(nullptr);
 }
 
+// The Office document under the slides takes no mouse input while the
+// formula editor is open, and gets its mode back afterwards.
+class OfficeDocument : public kp::ComObject<OfficeDocument, IKpOfficeDocOperating> {
+public:
+    QStringList calls;
+    LONG mode = 3;
+    HRESULT ShowPptPrevious() override { return S_OK; }
+    HRESULT ShowPptNext() override { return S_OK; }
+    HRESULT PptEnd(LONG) override { return S_OK; }
+    HRESULT DocEmbed() override { return S_OK; }
+    HRESULT PutMouseMode(LONG m) override {
+        calls << QStringLiteral("put %1").arg(m);
+        mode = m;
+        return S_OK;
+    }
+    HRESULT OfficeToolbarShow(int32_t*, LONG*) override { return S_OK; }
+    HRESULT GetMouseMode(LONG* m) override {
+        calls << QStringLiteral("get");
+        if (m) *m = mode;
+        return S_OK;
+    }
+};
+
+class OfficeLesson : public kp::ComObject<OfficeLesson, kptest::PresentationStub> {
+public:
+    kp::ComPtr<OfficeDocument> office = OfficeDocument::create();
+    kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
+    HRESULT GetOfficeDocOperating(IKpOfficeDocOperating** out) override {
+        if (!out) return E_POINTER;
+        *out = office.get();
+        (*out)->AddRef();
+        return S_OK;
+    }
+    HRESULT get_Modules(IKpModules** out) override {
+        if (!out) return E_POINTER;
+        *out = modules.get();
+        (*out)->AddRef();
+        return S_OK;
+    }
+};
+
+TEST_F(MathPen, TheFormulaEditorKeepsTheOfficeDocumentsMouseAwayMeanwhile) {
+    auto lesson = OfficeLesson::create();
+    auto pen = CKpModuleMathematics::create();
+    ASSERT_EQ(pen->PutPresentation(static_cast<IKpPresentation*>(lesson.get())), S_OK);
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    SetMathEditDialogs(dialogs);
+    for (const char* type : {"KpMathToolExpressions", "KpMath2DGeoSegment"}) {
+        lesson->office->calls.clear();
+        auto probe = CKpProbeItem::create();
+        probe->m_typeName = QString::fromLatin1(type);
+        EXPECT_EQ(pen->EditPrimitiveItem(static_cast<IKpPrimitiveItem*>(probe.get())), S_OK);
+        const bool formula = QLatin1StringView(type) == QLatin1StringView("KpMathToolExpressions");
+        EXPECT_EQ(lesson->office->calls,
+                  formula ? QStringList({QStringLiteral("get"), QStringLiteral("put 1"), QStringLiteral("put 3")}) : QStringList())
+            << type;
+        EXPECT_EQ(lesson->office->mode, 3) << type;
+        EXPECT_EQ(lesson->modules->pens[0].module, kSelectionModuleId) << type;
+    }
+    EXPECT_EQ(dialogs->calls.size(), 2);
+    SetMathEditDialogs(nullptr);
+}
+
 // What a teacher sees of a figure the pen drew: the kind paints itself
 // where the stroke put it (a picture in build/screenshots).
 TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
@@ -466,6 +532,23 @@ TEST_F(Tabs, EachPresentationHasItsOwnMathPenAndOutlivesTheOther) {
     kp::ComPtr<IKpItemBuilder> builder = kp::query<IKpItemBuilder>(second.registered());
     kp::ComPtr<IKpPrimitiveItem> item;
     EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpMath2DCircle"), item.put()), S_OK);
+}
+
+TEST_F(Tabs, AConnectionWithoutItsPenIsRefusedAndLeavesNothingListening) {
+    Lesson lesson(app.get(), false);
+    app->current = kp::ComPtr<IKpPresentation>(lesson.ip());
+    SetMathModuleMaker([] { return kp::ComPtr<CKpModuleMathematics>(); });
+    EXPECT_EQ(manager->OnConnection(app.get()), S_FALSE);
+    SetMathModuleMaker(nullptr);
+    EXPECT_EQ(manager->frameCookie(), kNotConnected);
+    EXPECT_EQ(manager->presentationCookie(), kNotConnected);
+    EXPECT_EQ(mathPens(lesson), 0);
+    // The frame's events reach the refused plug-in no more.
+    frame->events.fire(ev::AddPluginModule, {KpVariant::fromI8(int64_t(reinterpret_cast<intptr_t>(lesson.ip())))});
+    EXPECT_EQ(mathPens(lesson), 0);
+    // Connected again once the pen can be made.
+    EXPECT_EQ(manager->OnConnection(app.get()), S_OK);
+    EXPECT_EQ(mathPens(lesson), 1);
 }
 
 TEST_F(Tabs, EventsOutOfOrderAndWithoutAPresentation) {
