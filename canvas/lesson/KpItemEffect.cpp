@@ -126,8 +126,12 @@ HRESULT CKpItemEffect::put_EffectVisible(VARIANT_BOOL value) {
 }
 
 HRESULT CKpItemEffect::Execute() {
-    // Without an animation surface the items go straight to their final state.
-    EndExecute();
+    // The animation's frames run from the event loop; the call returns when they are done.
+    kp::lesson::EffectAnimation animation(this);
+    QEventLoop loop;
+    QObject::connect(&animation, &kp::lesson::EffectAnimation::done, &loop, &QEventLoop::quit);
+    animation.start();
+    if (!animation.finished()) loop.exec();
     return S_OK;
 }
 

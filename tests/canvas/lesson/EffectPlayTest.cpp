@@ -6,6 +6,7 @@
 
 #include "canvas/lesson/KpEffectPlayer.h"
 #include "interfaces/IKpItemProperties.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 
 #include <QTimer>
 
@@ -253,4 +254,48 @@ TEST(EffectPlay, TheEffectActionPlaysTheEffectsItNames) {
     EXPECT_EQ(s->ExcuteAction(), S_OK);
     EXPECT_TRUE(itemVisible(first)) << "both effects named were played";
     EXPECT_TRUE(itemVisible(second));
+}
+
+TEST(EffectPlay, ExecutePlaysOneAnimationAndReturnsWhenItIsDone) {
+    LessonFixture f;
+    FrameLog log;
+    auto item = f.placeButton(100, 100);
+    auto e = effectOf(kEffectFadeIn, 1, kSecond, 42);
+    e->m_range.push_back(item);
+    e->StartExecute();
+    ASSERT_FALSE(itemVisible(item));
+    EXPECT_EQ(e->Execute(), S_OK);
+    EXPECT_EQ(log.frames.size(), 30) << "every frame of one second";
+    EXPECT_TRUE(itemVisible(item)) << "a fade in ends shown";
+    EXPECT_DOUBLE_EQ(log.frames.back().opacity, 30 * (8 / 255.0));
+}
+
+TEST(EffectPlay, AButtonDeletedDuringItsPlayLetsThePlayEndInPlace) {
+    LessonFixture f;
+    f.presentation->SetCanvasWnd(4712);
+    auto item = f.placeButton(100, 100);
+    CKpItemEffectInfos* list = f.slides()->activeSlide()->effectList();
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    f.ip()->GetCommandItemRange(range.put());
+    range->AddPrimitiveItem(VARIANT_TRUE, item.get());
+    ASSERT_EQ(list->Add(-1, kEffectFlyIn, range.get()), S_OK);
+    auto effect = list->effects()[0];
+    effect->m_duration = kSecond;
+    list->StartExecuteAll();
+    ULONG count = 0;
+    f.items()->get_Count(&count);
+    ASSERT_EQ(count, 2u);
+    // The user deletes the button while the frames run.
+    int frames = 0;
+    SetEffectFrameSink([&](const CKpItemEffect&, const QImage&, const EffectFrame&) {
+        if (++frames == 5) f.items()->ShowVectorItemsErase(1);
+    });
+    EXPECT_EQ(play(f, {effect->m_netId}), S_OK);
+    SetEffectFrameSink({});
+    f.items()->get_Count(&count);
+    EXPECT_EQ(count, 1u);
+    EXPECT_TRUE(itemVisible(item)) << "the fly in ended in place";
+    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(list->Delete(0), S_OK) << "the effect goes without its button";
+    EXPECT_TRUE(list->effects().empty());
 }
