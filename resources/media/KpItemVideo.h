@@ -183,6 +183,7 @@ public:
 private:
     QRectF itemRect() const;   // bounding rectangle of the bound points, untransformed
     QRect itemRectInt() const;
+    QRect hostRect() const;  // the item's box in the canvas widget's pixels
     void setBox(const QRectF& box);
     void rebuildOutline();
     void repaintArea(const QRectF& area);
