@@ -1249,6 +1249,8 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
         put_StateType(StateUnselect);
         Play();
     }
+    // The canvas repaints what items mark: the still picture read here shows at once.
+    Refresh();
     return hr;
 }
 
