@@ -1193,19 +1193,32 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
             m_mediaReady = true;
             m_fileExtension = KpHelperPath::GetExtension(m_filePath).toLower();
             const double position = readStoredTime(element, "CurrentPos", 0.0, false);
+            // The players are made once the lesson has been read: opening a
+            // video waits on its player, and the reading must not run the
+            // event loop in between.
+            const auto makePlayerLater = [this, position] {
+                QTimer::singleShot(0, &m_markerTimer, [this, position] {
+                    if (!createPlayerWindow(std::nullopt, false)) return;
+                    SetPosition(position);
+                    if (m_state == StateStatic) {
+                        m_state = StateSelect;  // so that the still state hides the new window
+                        put_StateType(StateStatic);
+                    }
+                });
+            };
             if (videoTag) {
                 SetType(KpMediaType_Video);
                 SetVolume(readStoredInt(element, "Volume", 0));
                 if (withFrame) {
                     m_deferredPosition = position;
                     m_deferredVolume = m_volume;
-                } else if (createPlayerWindow(std::nullopt, false)) {
-                    SetPosition(position);
+                } else {
+                    makePlayerLater();
                 }
             } else if (audioTag) {
                 SetType(KpMediaType_Audio);
                 SetVolume(readStoredInt(element, "Volume", 50));
-                if (createPlayerWindow(std::nullopt, false)) SetPosition(position);
+                makePlayerLater();
             }
             // The stored volume and the one before muting are both kept:
             // unmuting a muted item gives back its volume.
@@ -1224,6 +1237,7 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
             SetEndMarker(readStoredTime(element, "EndMarker", -1.0, true));
             m_moved = false;
             if (!withFrame) put_StateType(StateStatic);
+            if (!withFrame && (videoTag || audioTag)) m_state = StateStatic;
         }
     }
     if (int32_t(option) & loadNetworkInformation) {
