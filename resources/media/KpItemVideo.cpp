@@ -90,7 +90,6 @@ CKpItemVideo::CKpItemVideo() {
 CKpItemVideo::~CKpItemVideo() { releasePlayer(); }
 
 void CKpItemVideo::releasePlayer() {
-    m_releasing = true;
     m_controlHook.HookWindow(nullptr);
     if (m_control) delete m_control.data();
     m_control = nullptr;

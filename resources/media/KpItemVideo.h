@@ -243,5 +243,4 @@ private:
     LONG m_deferredVolume = 0;
     int m_photoCount = 0;
     QString m_frameFilePath;
-    bool m_releasing = false;
 };
