@@ -90,7 +90,6 @@ CKpItemVideo::CKpItemVideo() {
 CKpItemVideo::~CKpItemVideo() { releasePlayer(); }
 
 void CKpItemVideo::releasePlayer() {
-    m_releasing = true;
     m_controlHook.HookWindow(nullptr);
     if (m_control) delete m_control.data();
     m_control = nullptr;
@@ -161,6 +160,15 @@ QRect CKpItemVideo::itemRectInt() const {
     return QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
 }
 
+QRect CKpItemVideo::hostRect() const {
+    QRectF r;
+    const_cast<CKpItemVideo*>(this)->GetBoundRect(&r);
+    QRect onCanvas = PageRectOnCanvas(FindCanvasWidget(m_canvasWnd), r);
+    // A sound's control keeps its own pixel size at any zoom.
+    if (m_mediaType == KpMediaType_Audio) onCanvas.setSize(QSize(kAudioWidth, kAudioHeight));
+    return onCanvas;
+}
+
 void CKpItemVideo::setBox(const QRectF& box) {
     IKpPrimitiveItemImpl<CKpItemVideo>::Initialization(float(box.x()), float(box.y()), float(box.width()),
                                                        float(box.height()));
@@ -217,7 +225,7 @@ HRESULT CKpItemVideo::SetBounds(float x, float y, float width, float height) {
         break;
     case KpMediaType_Audio:
         commonSetBounds(QRectF(x, y, kAudioWidth, kAudioHeight));
-        if (QWidget* host = m_host.widget()) host->setGeometry(int(x), int(y), kAudioWidth, kAudioHeight);
+        if (QWidget* host = m_host.widget()) host->setGeometry(hostRect());
         if (m_control) m_control->setGeometry(0, 0, kAudioWidth, kAudioHeight);
         break;
     default: break;
@@ -250,7 +258,7 @@ HRESULT CKpItemVideo::SetMouseTarget(LONG window) {
 void CKpItemVideo::fitWindowToItem() {
     QWidget* host = m_host.widget();
     if (!host) return;
-    const QRect r = itemRectInt();
+    const QRect r = hostRect();
     if (m_mediaType == KpMediaType_Audio) host->move(r.topLeft());
     else host->setGeometry(r);
     if (m_mediaType == KpMediaType_Video || m_mediaType == KpMediaType_Audio) host->update();
@@ -346,15 +354,15 @@ bool CKpItemVideo::ensureAudioPlayer() {
 bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) {
     QWidget* canvas = FindCanvasWidget(m_canvasWnd);
     if (!canvas) return false;
-    const QRect r = rect.value_or(itemRectInt());
+    const QRect r = rect.value_or(hostRect());
     if (m_host.exists()) {
-        fitWindowToItem();
+        fitVideoWindow();
         return true;
     }
     if (m_mediaType == KpMediaType_Video) {
         if (!openGraph()) return false;
         m_mediaReady = true;
-        m_host.Create(canvas, r, true);
+        m_host.Create(canvas, r, true, [this] { fitVideoWindow(); });
         m_host.SetMouseTarget(m_mouseTarget);
         attachView();
         m_player->run();
@@ -369,7 +377,7 @@ bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) 
         return true;
     }
     if (m_mediaType == KpMediaType_Audio) {
-        QWidget* host = m_host.Create(canvas, r, true);
+        QWidget* host = m_host.Create(canvas, r, true, [this] { fitWindowToItem(); });
         auto* control = new CKpAudioControl(
             host,
             [this] {
@@ -386,8 +394,10 @@ bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) 
         control->show();
         if (!ensureAudioPlayer()) return false;
         if (autoplay) {
-            SetBounds(float(r.x()), float(r.y()), kAudioWidth, kAudioHeight);
-            if (m_showFilename) commonSetBounds(QRectF(r.x(), r.y(), kAudioWidth, kAudioHeight + kFileNameHeight));
+            const QRect box = itemRectInt();
+            SetBounds(float(box.x()), float(box.y()), kAudioWidth, kAudioHeight);
+            if (m_showFilename)
+                commonSetBounds(QRectF(box.x(), box.y(), kAudioWidth, kAudioHeight + kFileNameHeight));
             m_player->run();
         } else {
             host->setGeometry(r.x(), r.y(), kAudioWidth, kAudioHeight);
@@ -427,7 +437,7 @@ HRESULT CKpItemVideo::Play() {
     if (!openGraph()) return E_FAIL;
     if (!m_host.exists()) {
         if (QWidget* canvas = FindCanvasWidget(m_canvasWnd)) {
-            m_host.Create(canvas, itemRectInt(), m_visible != VARIANT_FALSE);
+            m_host.Create(canvas, hostRect(), m_visible != VARIANT_FALSE, [this] { fitVideoWindow(); });
             m_host.SetMouseTarget(m_mouseTarget);
         }
     }
@@ -1182,19 +1192,32 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
             m_mediaReady = true;
             m_fileExtension = KpHelperPath::GetExtension(m_filePath).toLower();
             const double position = readStoredTime(element, "CurrentPos", 0.0, false);
+            // The players are made once the lesson has been read: opening a
+            // video waits on its player, and the reading must not run the
+            // event loop in between.
+            const auto makePlayerLater = [this, position] {
+                QTimer::singleShot(0, &m_markerTimer, [this, position] {
+                    if (!createPlayerWindow(std::nullopt, false)) return;
+                    SetPosition(position);
+                    if (m_state == StateStatic) {
+                        m_state = StateSelect;  // so that the still state hides the new window
+                        put_StateType(StateStatic);
+                    }
+                });
+            };
             if (videoTag) {
                 SetType(KpMediaType_Video);
                 SetVolume(readStoredInt(element, "Volume", 0));
                 if (withFrame) {
                     m_deferredPosition = position;
                     m_deferredVolume = m_volume;
-                } else if (createPlayerWindow(std::nullopt, false)) {
-                    SetPosition(position);
+                } else {
+                    makePlayerLater();
                 }
             } else if (audioTag) {
                 SetType(KpMediaType_Audio);
                 SetVolume(readStoredInt(element, "Volume", 50));
-                if (createPlayerWindow(std::nullopt, false)) SetPosition(position);
+                makePlayerLater();
             }
             // The stored volume and the one before muting are both kept:
             // unmuting a muted item gives back its volume.
@@ -1213,6 +1236,7 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
             SetEndMarker(readStoredTime(element, "EndMarker", -1.0, true));
             m_moved = false;
             if (!withFrame) put_StateType(StateStatic);
+            if (!withFrame && (videoTag || audioTag)) m_state = StateStatic;
         }
     }
     if (int32_t(option) & loadNetworkInformation) {
@@ -1238,6 +1262,8 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
         put_StateType(StateUnselect);
         Play();
     }
+    // The canvas repaints what items mark: the still picture read here shows at once.
+    Refresh();
     return hr;
 }
 

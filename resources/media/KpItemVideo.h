@@ -183,6 +183,7 @@ public:
 private:
     QRectF itemRect() const;   // bounding rectangle of the bound points, untransformed
     QRect itemRectInt() const;
+    QRect hostRect() const;  // the item's box in the canvas widget's pixels
     void setBox(const QRectF& box);
     void rebuildOutline();
     void repaintArea(const QRectF& area);
@@ -242,5 +243,4 @@ private:
     LONG m_deferredVolume = 0;
     int m_photoCount = 0;
     QString m_frameFilePath;
-    bool m_releasing = false;
 };

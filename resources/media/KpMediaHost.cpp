@@ -7,8 +7,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTransform>
+#include <QVariant>
 
 namespace kp::stowery {
+
+QRect PageRectOnCanvas(QWidget* canvas, const QRectF& page) {
+    const QVariant view = canvas ? canvas->property("kpPageTransform") : QVariant();
+    if (!view.canConvert<QTransform>()) return page.toRect();
+    return view.value<QTransform>().mapRect(page).toAlignedRect();
+}
 
 QWidget* MouseTargetWidget(LONG target) { return target ? FindCanvasWidget(target) : nullptr; }
 
@@ -34,9 +42,12 @@ CKpWindow::CKpWindow() = default;
 
 CKpWindow::~CKpWindow() { Destroy(); }
 
-QWidget* CKpWindow::Create(QWidget* parent, const QRect& rect, bool visible) {
+QWidget* CKpWindow::Create(QWidget* parent, const QRect& rect, bool visible, std::function<void()> refit) {
     if (!parent) return nullptr;
     Destroy();
+    m_refit = std::move(refit);
+    m_parent = parent;
+    parent->installEventFilter(this);
     auto* w = new QWidget(parent);
     w->setObjectName(QLatin1String(kClassName));
     w->setAttribute(Qt::WA_OpaquePaintEvent);  // never erased: the player covers it
@@ -50,6 +61,9 @@ QWidget* CKpWindow::Create(QWidget* parent, const QRect& rect, bool visible) {
 }
 
 void CKpWindow::Destroy() {
+    if (m_parent) m_parent->removeEventFilter(this);
+    m_parent = nullptr;
+    m_refit = nullptr;
     if (m_widget) {
         m_widget->removeEventFilter(this);
         delete m_widget.data();
@@ -58,6 +72,12 @@ void CKpWindow::Destroy() {
 }
 
 bool CKpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_parent && watched != m_widget) {
+        if (event->type() == QEvent::DynamicPropertyChange && m_refit &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpPageTransform")
+            m_refit();
+        return false;
+    }
     if (watched != m_widget || !isForwarded(event->type())) return false;
     // Handled whether or not a target takes it: the host never acts on the mouse.
     ForwardMouseEvent(m_widget, *static_cast<QMouseEvent*>(event), m_target);
@@ -87,7 +107,7 @@ std::optional<QImage> TakeHostSnapshot(QWidget* host, const QRectF& itemBox, con
     const QRect screen = kp::win::currentScreenInfo().primaryScreen();
     if (itemBox.width() >= 2.0 * screen.width() || itemBox.height() >= 2.0 * screen.height()) return std::nullopt;
     QImage picture;
-    if (!host->isVisible() && host->isHidden()) {
+    if (host->isHidden()) {
         host->show();
         picture = CaptureWindowBitmap(host);
         host->hide();

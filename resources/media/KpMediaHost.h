@@ -15,9 +15,15 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace kp::stowery {
+
+// A page rectangle in the canvas widget's pixels, through the view the widget
+// publishes as its property "kpPageTransform" (page to window); unchanged
+// without a canvas or a view.
+QRect PageRectOnCanvas(QWidget* canvas, const QRectF& page);
 
 // The mouse target's widget: the canvas widget of the handle, or null.
 QWidget* MouseTargetWidget(LONG target);
@@ -31,8 +37,10 @@ public:
     CKpWindow();
     ~CKpWindow() override;
     // Creates the host widget as a child of parent with the rectangle;
-    // visible when asked. The widget is the returned one (null without a parent).
-    QWidget* Create(QWidget* parent, const QRect& rect, bool visible);
+    // visible when asked. The widget is the returned one (null without a
+    // parent). When the parent's view of the page changes (zoom, scrolling)
+    // refit is called.
+    QWidget* Create(QWidget* parent, const QRect& rect, bool visible, std::function<void()> refit = {});
     void Destroy();
     QWidget* widget() const { return m_widget; }
     bool exists() const { return !m_widget.isNull(); }
@@ -44,7 +52,9 @@ protected:
 
 private:
     QPointer<QWidget> m_widget;
+    QPointer<QWidget> m_parent;
     LONG m_target = 0;
+    std::function<void()> m_refit;
 };
 
 class CKpSubWindow : public CSubclassWnd {

@@ -60,6 +60,10 @@ CKpQtMediaBackend::CKpQtMediaBackend(MediaKind kind) : m_kind(kind) {
         m_audio = new QAudioOutput(this);
         m_player.setAudioOutput(m_audio);
     }
+    if (m_kind == MediaKind::Audio)
+        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+            qCWarning(lcStowery).noquote() << "the sound" << m_player.source().toLocalFile() << "does not play:" << text;
+        });
     if (m_kind == MediaKind::Video) {
         m_player.setVideoSink(&m_sink);
         connect(&m_sink, &QVideoSink::videoFrameChanged, this, &CKpQtMediaBackend::onFrame);
@@ -101,6 +105,12 @@ bool CKpQtMediaBackend::open(const QString& path) {
         return false;
     }
     m_player.setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+    if (m_kind == MediaKind::Audio) {
+        // A sound's control plays what it can and needs no answer now: no
+        // wait, so reading a lesson never runs the event loop in between.
+        m_open = true;
+        return true;
+    }
     const auto settled = [this] {
         const QMediaPlayer::MediaStatus s = m_player.mediaStatus();
         return m_player.error() != QMediaPlayer::NoError || s == QMediaPlayer::LoadedMedia ||

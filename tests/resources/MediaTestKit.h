@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
@@ -124,6 +125,9 @@ struct Canvas {
         control->put_CanvasWnd(handle);
         widget = control->canvas();
         widget->resize(size);
+        // The page in its own pixels from the widget's corner.
+        widget->setZoom(100);
+        for (QScrollBar* bar : widget->findChildren<QScrollBar*>()) bar->setValue(0);
     }
     ~Canvas() {
         if (control) control->put_CanvasWnd(0);

@@ -304,3 +304,20 @@ TEST_F(VideoItem, MovingAVideoPausesItShowsItsFrameAndResumes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VideoItem, TheHostFollowsTheCanvasViewOfThePage) {
+    kp::ComPtr<CKpItemVideo> video = opened(KpMediaType_Video, {100, 60, 400, 300});
+    kp::ComPtr<CKpItemVideo> audio = opened(KpMediaType_Audio, {600, 400, 58, 34});
+    EXPECT_EQ(video->HostWidget()->geometry(), QRect(100, 60, 400, 300));
+    // Zoomed out, the hosts move with the page; a video shrinks, a sound keeps its control's size.
+    canvas.widget->setZoom(50);
+    const QTransform view = canvas.widget->pageTransform();
+    EXPECT_EQ(video->HostWidget()->geometry(), view.mapRect(QRectF(100, 60, 400, 300)).toAlignedRect());
+    EXPECT_EQ(video->HostWidget()->size(), QSize(200, 150));
+    EXPECT_EQ(audio->HostWidget()->geometry(),
+              QRect(view.map(QPointF(600, 400)).toPoint(), QSize(58, 34)));
+}
+
+} // namespace

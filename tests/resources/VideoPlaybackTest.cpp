@@ -155,6 +155,13 @@ TEST_F(VideoPlayback, ALessonWithAVideoComesBackFromItsTevWithTheSameXmlAndFiles
     EXPECT_FALSE(video->GraphOpen());
     EXPECT_EQ(video->SnapshotImage().size(), QSize(320, 240));
     EXPECT_TRUE(hasDetail(video->SnapshotImage()));
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        EXPECT_EQ(static_cast<IKpPrimitiveItem*>(video.get())->PerformItemPaint(&painter, 0, 0, 400, 300), S_OK);
+    }
+    EXPECT_TRUE(hasDetail(page.copy(42, 32, 316, 236)));
     QByteArray after;
     ASSERT_EQ(fresh.presentation->SaveDocumentXml(1, after), S_OK);
     EXPECT_EQ(comparable(after).toStdString(), comparable(before).toStdString());

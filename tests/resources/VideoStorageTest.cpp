@@ -43,6 +43,8 @@ struct VideoStorage : ::testing::Test {
         item->put_CanvasWnd(canvas.handle);
         kp::xml::Document d = kp::xml::Document::fromXml(xml);
         static_cast<IKpStorage*>(item.get())->FromXmlElement(d, d.documentElement(), LoadFileOption(flags));
+        // The players are made right after the reading.
+        QCoreApplication::processEvents();
         return item;
     }
     QString element(const char* tag, const QString& attributes) const {
