@@ -99,7 +99,10 @@ TEST(TextTool, AClickOpensAFittedBoxInEditAndAClickAwayEndsItAndTellsTheFrame) {
     EXPECT_LT(edit->width(), 60);
     EXPECT_GE(t.frame.count(kWmTextToolBox, kTextRequest, reinterpret_cast<LPARAM>(box.get())), 1);
 
-    QTest::keyClicks(edit, QStringLiteral("Hello board"));
+    QTest::keyClicks(edit, QStringLiteral("Hello"));
+    // Keys the canvas gets while the box is edited (its pen routing takes
+    // the focus after a tap) are the editor's.
+    QTest::keyClicks(t.f.canvas, QStringLiteral(" board"));
     EXPECT_EQ(t.text(box.get()), QStringLiteral("Hello board"));
     EXPECT_GT(edit->width(), 60) << "the box grows with its text";
 
