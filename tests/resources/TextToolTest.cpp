@@ -5,12 +5,16 @@
 // The module linked directly: presentation, pending box, commands, item
 // building, and the frame's text information through a real main-frame event.
 #include "../canvas/window/CanvasTestKit.h"
+#include "canvas/export/KpExportFileDoc.h"
 #include "frame/KpMainFrame.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "platform/win/KpWindowMessages.h"
 #include "resources/text/KpModuleText.h"
 #include "tests/support/KpFakeApplication.h"
+#include "tests/support/TempRoot.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -117,6 +121,17 @@ TEST(TextTool, AClickOpensAFittedBoxInEditAndAClickAwayEndsItAndTellsTheFrame) {
     for (int y = 80; y < 120; ++y)
         for (int x = 100; x < 260; ++x) dark += qGray(shown.pixel(x, y)) < 128;
     EXPECT_GT(dark, 40);
+    // The PDF export holds the text as text.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        kptest::TempRoot root;
+        const QString pdf = root.file(QStringLiteral("text.pdf"));
+        ASSERT_EQ(t.f.presentation()->exportDocument()->ExportPDF(pdf, 0, 0, KpVariant()), S_OK);
+        QProcess reader;
+        reader.start(pdftotext, {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_TRUE(reader.readAllStandardOutput().contains("Hello board"));
+    }
 
     // The creation was one command.
     EXPECT_EQ(t.f.presentation()->UndoCommand(), S_OK);
