@@ -214,6 +214,18 @@ TEST_F(TextModule, KeepsItsFirstPresentationAndLeavesNoPendingBoxBehind) {
 }
 
 TEST_F(TextModule, BuildsTextBoxesByTheirTwoNamesOnly) {
+    // The server makes the tool by its name.
+    void* made = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Stowery.dll", QStringLiteral("Stowery.KpModuleText"), &made), S_OK);
+    kp::ComPtr<IKpModule> served(static_cast<IKpModule*>(made));
+    ULONG id = 0;
+    served->get_ModuleID(&id);
+    EXPECT_EQ(id, kTextToolModule);
+    kp::ComPtr<IKpItemBuilder> byName = kp::query<IKpItemBuilder>(served.get());
+    ASSERT_TRUE(byName);
+    kp::ComPtr<IKpPrimitiveItem> servedItem;
+    EXPECT_EQ(byName->GetSupportItem(QStringLiteral("KpTextBoard"), servedItem.put()), S_OK);
+    EXPECT_TRUE(servedItem);
     kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
     IKpItemBuilder* builder = static_cast<IKpItemBuilder*>(tool.get());
     const struct {
