@@ -3,7 +3,8 @@
 // writing and reading of the same text; fitting a 2,000-character box to
 // its text after a keystroke (AutoSize) stays under 4 ms; a full repaint of
 // 200 text boxes of 100 characters on a 1280 x 800 canvas, after their
-// layout, stays under 16 ms.
+// layout, stays under 16 ms; reading a lesson's 200 stored text boxes costs
+// under 10 ms a box beyond parsing their XML.
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpRtfCodec.h"
 #include "resources/text/KpTextCtrl.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTextDocument>
+
+#include "platform/xml/KpXml.h"
 
 #include <vector>
 
@@ -108,5 +111,47 @@ void BM_RepaintTextBoxes(benchmark::State& state) {
     for (auto _ : state) repaint();
 }
 BENCHMARK(BM_RepaintTextBoxes)->Unit(benchmark::kMillisecond);
+
+// The elements of 200 boxes of a lesson, each with its RTF.
+const QString& storedBoxes() {
+    static const QString xml = [] {
+        app();
+        QString text;
+        while (text.size() < 100) text += QStringLiteral("words of a lesson ");
+        QString out = QStringLiteral("<Slide>");
+        for (int i = 0; i < 200; ++i) {
+            kp::ComPtr<CKpItemText> box = CKpItemText::create();
+            static_cast<IKpPrimitiveItem*>(box.get())->Initialization(float(i % 10 * 128), float(i / 10 * 40), 120, 38);
+            box->PutString(text.left(100));
+            QString element;
+            static_cast<IKpStorage*>(box.get())->ToString(SaveFileOption(saveBaseInformation), &element);
+            out += element;
+        }
+        return out + QStringLiteral("</Slide>");
+    }();
+    return xml;
+}
+
+void BM_ParseStoredBoxes(benchmark::State& state) {
+    const QString& xml = storedBoxes();
+    for (auto _ : state) {
+        kp::xml::Document d;
+        benchmark::DoNotOptimize(bool(d.loadXml(xml)));
+    }
+}
+BENCHMARK(BM_ParseStoredBoxes)->Unit(benchmark::kMillisecond);
+
+void BM_ReadStoredBoxes(benchmark::State& state) {
+    const QString& xml = storedBoxes();
+    for (auto _ : state) {
+        kp::xml::Document d;
+        d.loadXml(xml);
+        for (kp::xml::Element e = d.documentElement().firstChildElement(); e; e = e.nextSiblingElement()) {
+            kp::ComPtr<CKpItemText> box = CKpItemText::create();
+            static_cast<IKpStorage*>(box.get())->FromXmlElement(d, e, LoadFileOption(loadBaseInformation));
+        }
+    }
+}
+BENCHMARK(BM_ReadStoredBoxes)->Unit(benchmark::kMillisecond);
 
 } // namespace

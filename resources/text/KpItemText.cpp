@@ -350,7 +350,10 @@ bool CKpItemText::CreateEditWindow() {
     const QRectF box = boxOfBounds();
     const QRect rect(int(box.x()), int(box.y()), int(box.width()), int(box.height()));
     m_editControl.m_rightToLeft = m_rightToLeft;
-    if (!m_editControl.Create(FindCanvasWidget(m_canvasWnd), rect)) return false;
+    QWidget* canvas = FindCanvasWidget(m_canvasWnd);
+    if (!canvas && m_canvasWnd)
+        qCInfo(lcStowery) << "no canvas widget shows window" << m_canvasWnd << "yet: the box's editor waits for it";
+    if (!m_editControl.Create(canvas, rect)) return false;
     m_editControl.SetWordWrap(true);
     return true;
 }
@@ -768,6 +771,8 @@ HRESULT CKpItemText::put_StateType(StateType state) {
         } else {
             if (crossing) SyncEditLayout(false, -1);
             PlaceEditWindow();
+            // The editor shows the text now: the slide's picture of it goes.
+            if (crossing) repaintOnSlide(editBounds);
         }
         ClearGlyphList();
         Refresh();

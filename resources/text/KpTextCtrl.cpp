@@ -813,6 +813,31 @@ bool CTextCtrl::CCanvasRichEditHost::WindowProc(QEvent* event) {
             else if (n->code == EN_CHANGE) m_control->OnTextChanged();
         }
     }
+    // While the editor shows, the keyboard is its own: keys and the focus
+    // that reach the canvas (its pen routing takes the focus after a tap)
+    // go on to the editor.
+    QTextEdit* edit = m_control->editWidget();
+    if (edit && edit->isVisible()) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            QMetaObject::invokeMethod(
+                edit, [edit] { if (edit->isVisible()) edit->setFocus(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod: {
+            // A key the editor leaves goes up to the canvas again: it is not sent back.
+            static bool forwarding = false;
+            if (forwarding) return true;
+            forwarding = true;
+            QCoreApplication::sendEvent(edit, event);
+            forwarding = false;
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     return CSubclassWnd::WindowProc(event);
 }
 

@@ -2,6 +2,8 @@
 
 #include "resources/KpStoweryHelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextToSpeech>
 #include <QVoice>
@@ -35,7 +37,22 @@ std::unique_ptr<ITextVoice> MakeTextVoice() {
     return MakeSystemVoice();
 }
 
+bool SoundOutputAvailable() {
+    // A sound card, or a sound server of the session (PulseAudio, PipeWire).
+    if (!QDir(QStringLiteral("/dev/snd")).isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) return true;
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")) ||
+                                  QFileInfo::exists(runtime + QStringLiteral("/pipewire-0")));
+}
+
 std::unique_ptr<ITextVoice> MakeSystemVoice() {
+    // Without any sound output the speech service has nothing to speak on
+    // (and may not answer): the box is not read aloud.
+    if (!SoundOutputAvailable()) {
+        qCInfo(lcStowery) << "no sound output: the text box is not read aloud";
+        return nullptr;
+    }
     const QStringList engines = QTextToSpeech::availableEngines();
     if (engines.isEmpty()) {
         qCWarning(lcStowery) << "no speech engine is installed: the text box is not read aloud";

@@ -28,7 +28,9 @@ void SetTextVoiceMaker(TextVoiceMaker maker);
 // A voice from the installed maker; null when none can be had (no speech
 // engine): the box then reads nothing.
 std::unique_ptr<ITextVoice> MakeTextVoice();
-// The system voice; null without a speech engine.
+// A sound card or a session sound server is there to speak on.
+bool SoundOutputAvailable();
+// The system voice; null without a sound output or a speech engine.
 std::unique_ptr<ITextVoice> MakeSystemVoice();
 
 // The text as it is spoken: every punctuation mark (and symbol) becomes a

@@ -350,6 +350,61 @@ TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
     EXPECT_EQ(m_app->state(), QProcess::Running);
 }
 
+TEST_F(LessonEndToEnd, ATextBoxTypedInTheFrameIsSavedAndOpenedAgain) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the keyboard and the save dialog need an X server";
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage before = grab("text-1-started");
+    const QRect band(430, 360, 300, 60); // where the box's text stands on the screen
+    command(37148); // Insert > Text
+    drawWithMouse(QPoint(450, 380), QPoint(450, 380));
+    type(QStringLiteral("Hello"));
+    key(XK_space);
+    type(QStringLiteral("board"));
+    const QImage typed = grab("text-2-typed");
+    ASSERT_GT(changed(before, typed, band), 150) << "the typed text is not on the screen";
+    drawWithMouse(QPoint(800, 650), QPoint(800, 650)); // a click away ends the editing
+    const QImage ended = grab("text-3-ended");
+    ASSERT_GT(changed(before, ended, band), 50) << "the box does not show its text";
+    // The box's creation is one command: Ctrl+Z removes it, Ctrl+Y brings it back.
+    const auto withControl = [&](KeySym sym) {
+        const KeyCode control = XKeysymToKeycode(m_display, XK_Control_L);
+        XTestFakeKeyEvent(m_display, control, True, 0);
+        key(sym);
+        XTestFakeKeyEvent(m_display, control, False, 0);
+        XFlush(m_display);
+        waitFor([] { return false; }, 700);
+    };
+    withControl(XK_z);
+    EXPECT_LT(changed(before, grab("text-4-undone"), band), 20) << "Ctrl+Z left the box";
+    withControl(XK_y);
+    EXPECT_GT(changed(before, grab("text-5-redone"), band), 50) << "Ctrl+Y did not bring the box back";
+
+    const QString lesson = m_root.file(QStringLiteral("lessons/text-lesson.tev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    stopApplication();
+    // The saved lesson read with the text tool's server: one box, its text in both forms.
+    {
+        kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
+        void* made = nullptr;
+        kp::ComPtr<IKpModule> text;
+        if (KpHelperSystem::CreateObjectFromModule("Stowery.dll", QStringLiteral("Stowery.KpModuleText"), &made) == S_OK)
+            text.attach(static_cast<IKpModule*>(made));
+        ASSERT_TRUE(text);
+        p->AddItemBuilder(text.get());
+        ASSERT_EQ(static_cast<IKpPresentation*>(p.get())->FileOpen(lesson), S_OK);
+        QByteArray xml;
+        p->SaveDocumentXml(1, xml);
+        EXPECT_TRUE(xml.contains("TextContent=\"Hello board\"")) << xml.toStdString();
+        EXPECT_EQ(xml.count("<KpTextBoard"), 1);
+        p->finalRelease();
+    }
+    ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
+    waitFor([] { return false; }, 1000);
+    EXPECT_GT(changed(before, grab("text-6-reopened"), band.adjusted(0, -30, 0, 30)), 50)
+        << "the reopened lesson does not show the box";
+}
+
 TEST_F(LessonEndToEnd, BoardAndMouseStrokesAppearOnTheSlide) {
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
     const QImage before = grab("1-started");

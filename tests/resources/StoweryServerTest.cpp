@@ -96,6 +96,7 @@ TEST(StoweryModule, TheItemIsMadeByClassIdAndRegistrationRecordsBoth) {
     EXPECT_EQ(hive.string(pic, ""), QStringLiteral("KpItemPic Class"));
     EXPECT_EQ(hive.string(tool + "\\InprocServer32", ""), kp::win::programFolder() + "/Stowery.so");
     EXPECT_EQ(hive.string("Stowery.KpModuleImage\\CLSID", ""), QStringLiteral("{7A26CA1B-3ADB-4ECB-A6CE-4A9367262CF5}"));
+    EXPECT_EQ(hive.string("Stowery.KpModuleText\\CLSID", ""), QStringLiteral("{7164187A-9FDF-44E3-BB13-D5D159918B2C}"));
     ASSERT_EQ(unreg(), S_OK);
     EXPECT_FALSE(kp::win::readRegistry(kp::win::Hive::ClassesRoot).keyExists(pic));
 }

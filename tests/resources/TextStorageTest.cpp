@@ -269,3 +269,37 @@ TEST_F(TextStorage, ALinkBoxShowsItsTextUnderlinedInItsColourAndSize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextStorage, TheLockAsksItsWatchersFirstTellsThemAfterAndKeepsARefusedValue) {
+    kp::ComPtr<CKpItemText> item = box(QStringLiteral("locked"));
+    kptest::CallLog log;
+    kp::ComPtr<kptest::RecordingNotifySink> sink = kptest::RecordingNotifySink::create();
+    sink->log = &log;
+    auto container = kp::query<IConnectionPointContainer>(static_cast<IKpPrimitiveItem*>(item.get()));
+    ASSERT_TRUE(container);
+    kp::ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(kp::iidOf<IPropertyNotifySink>(), point.put()), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(sink.get(), &cookie), S_OK);
+    const QString request = QStringLiteral("OnRequestEdit %1").arg(kp::DISPID_LockIn);
+    const QString changed = QStringLiteral("OnChanged %1").arg(kp::DISPID_LockIn);
+    EXPECT_EQ(item->put_LockIn(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(log.entries(), (QStringList{request, changed}));
+    EXPECT_EQ(item->put_LockIn(VARIANT_TRUE), S_FALSE) << "no change, no notice";
+    sink->refuse = true;
+    EXPECT_EQ(item->put_LockIn(VARIANT_FALSE), E_FAIL);
+    VARIANT_BOOL locked = VARIANT_FALSE;
+    item->get_LockIn(&locked);
+    EXPECT_EQ(locked, VARIANT_TRUE);
+    EXPECT_EQ(log.entries(), (QStringList{request, changed, request}));
+    // A locked box neither moves nor scales.
+    const QRectF before = bounds(item.get());
+    EXPECT_EQ(static_cast<IKpTransform*>(item.get())->Translate(30, 0, 0), S_FALSE);
+    EXPECT_EQ(static_cast<IKpTransform*>(item.get())->Scale(0, 0, 2, 2, 0), S_FALSE);
+    EXPECT_EQ(bounds(item.get()), before);
+    point->Unadvise(cookie);
+}
+
+} // namespace

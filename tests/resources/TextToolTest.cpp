@@ -5,12 +5,16 @@
 // The module linked directly: presentation, pending box, commands, item
 // building, and the frame's text information through a real main-frame event.
 #include "../canvas/window/CanvasTestKit.h"
+#include "canvas/export/KpExportFileDoc.h"
 #include "frame/KpMainFrame.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "platform/win/KpWindowMessages.h"
 #include "resources/text/KpModuleText.h"
 #include "tests/support/KpFakeApplication.h"
+#include "tests/support/TempRoot.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -99,7 +103,10 @@ TEST(TextTool, AClickOpensAFittedBoxInEditAndAClickAwayEndsItAndTellsTheFrame) {
     EXPECT_LT(edit->width(), 60);
     EXPECT_GE(t.frame.count(kWmTextToolBox, kTextRequest, reinterpret_cast<LPARAM>(box.get())), 1);
 
-    QTest::keyClicks(edit, QStringLiteral("Hello board"));
+    QTest::keyClicks(edit, QStringLiteral("Hello"));
+    // Keys the canvas gets while the box is edited (its pen routing takes
+    // the focus after a tap) are the editor's.
+    QTest::keyClicks(t.f.canvas, QStringLiteral(" board"));
     EXPECT_EQ(t.text(box.get()), QStringLiteral("Hello board"));
     EXPECT_GT(edit->width(), 60) << "the box grows with its text";
 
@@ -114,6 +121,17 @@ TEST(TextTool, AClickOpensAFittedBoxInEditAndAClickAwayEndsItAndTellsTheFrame) {
     for (int y = 80; y < 120; ++y)
         for (int x = 100; x < 260; ++x) dark += qGray(shown.pixel(x, y)) < 128;
     EXPECT_GT(dark, 40);
+    // The PDF export holds the text as text.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        kptest::TempRoot root;
+        const QString pdf = root.file(QStringLiteral("text.pdf"));
+        ASSERT_EQ(t.f.presentation()->exportDocument()->ExportPDF(pdf, 0, 0, KpVariant()), S_OK);
+        QProcess reader;
+        reader.start(pdftotext, {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_TRUE(reader.readAllStandardOutput().contains("Hello board"));
+    }
 
     // The creation was one command.
     EXPECT_EQ(t.f.presentation()->UndoCommand(), S_OK);
@@ -196,6 +214,18 @@ TEST_F(TextModule, KeepsItsFirstPresentationAndLeavesNoPendingBoxBehind) {
 }
 
 TEST_F(TextModule, BuildsTextBoxesByTheirTwoNamesOnly) {
+    // The server makes the tool by its name.
+    void* made = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Stowery.dll", QStringLiteral("Stowery.KpModuleText"), &made), S_OK);
+    kp::ComPtr<IKpModule> served(static_cast<IKpModule*>(made));
+    ULONG id = 0;
+    served->get_ModuleID(&id);
+    EXPECT_EQ(id, kTextToolModule);
+    kp::ComPtr<IKpItemBuilder> byName = kp::query<IKpItemBuilder>(served.get());
+    ASSERT_TRUE(byName);
+    kp::ComPtr<IKpPrimitiveItem> servedItem;
+    EXPECT_EQ(byName->GetSupportItem(QStringLiteral("KpTextBoard"), servedItem.put()), S_OK);
+    EXPECT_TRUE(servedItem);
     kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
     IKpItemBuilder* builder = static_cast<IKpItemBuilder*>(tool.get());
     const struct {

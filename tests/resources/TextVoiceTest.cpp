@@ -94,8 +94,10 @@ TEST(SystemVoice, SpeaksAndStopsThroughSpeechDispatcher) {
     kptest::ensureWidgetApp();
     if (!QTextToSpeech::availableEngines().contains(QLatin1String("speechd")))
         GTEST_SKIP() << "the speech-dispatcher engine of Qt TextToSpeech is not installed";
-    if (!QFileInfo::exists(QStringLiteral("/dev/snd")) && qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        GTEST_SKIP() << "no sound device: speech-dispatcher has nothing to speak on";
+    if (!SoundOutputAvailable()) {
+        EXPECT_FALSE(MakeSystemVoice()) << "no voice is made without a sound output";
+        GTEST_SKIP() << "no sound card or sound server: speech-dispatcher has nothing to speak on";
+    }
     std::unique_ptr<ITextVoice> voice = MakeSystemVoice();
     if (!voice) GTEST_SKIP() << "speech-dispatcher could not be reached";
     voice->Say(SpokenText(QStringLiteral("a.b!")));
