@@ -81,9 +81,6 @@ public:
     // takes it in as its last submenu, so one menu stands at the cursor.
     QPointer<QMenu> adoptedSelectionMenu;
     void rebuildCommandMenu(int32_t menuId) override;
-    // The item whose item toolbar was shown last (held while it is the toolbar item).
-    void setToolbarItem(IKpPrimitiveItem* item) override { m_toolbarItem = item; }
-    IKpPrimitiveItem* toolbarItem() const { return m_toolbarItem.get(); }
 
     void fireProjectChanged(int32_t code) override;
     void fireDualBoardSlideRange(int32_t* answer, uint32_t flag, uint32_t id) override;
@@ -120,7 +117,6 @@ public:
 
 private:
     CKpMFCMainFrame& m_frame;
-    kp::ComPtr<IKpPrimitiveItem> m_toolbarItem;
     kp::ComPtr<IKpPresentation> m_aid; // the main-frame object's aid presentation, as last asked
     std::unique_ptr<ScreenRecorder> m_recorder; // made on the first start, kept for the frame's life
 };

@@ -39,9 +39,50 @@ public:
     QStringList strings;
 };
 
+// The shown slide's items: the toolbar item counts only while it lies there.
+class ShownItems : public kp::ComObject<ShownItems, kptest::PrimitiveItemsStub> {
+public:
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
+    HRESULT get_Count(ULONG* count) override {
+        *count = ULONG(items.size());
+        return S_OK;
+    }
+    HRESULT Item(const KpVariant& index, IKpPrimitiveItem** item) override {
+        const int32_t i = index.toInt32().value_or(-1);
+        if (i < 0 || size_t(i) >= items.size()) return E_INVALIDARG;
+        *item = items[size_t(i)].get();
+        (*item)->AddRef();
+        return S_OK;
+    }
+};
+class ShownSlide : public kp::ComObject<ShownSlide, kptest::SlideStub> {
+public:
+    kp::ComPtr<ShownItems> items = ShownItems::create();
+    HRESULT get_PrimitiveItems(IKpPrimitiveItems** out) override {
+        *out = items.get();
+        (*out)->AddRef();
+        return S_OK;
+    }
+};
+class ShownSlides : public kp::ComObject<ShownSlides, kptest::SlidesStub> {
+public:
+    kp::ComPtr<ShownSlide> slide = ShownSlide::create();
+    HRESULT get_ActiveSlide(IKpSlide** out) override {
+        *out = slide.get();
+        (*out)->AddRef();
+        return S_OK;
+    }
+};
+
 class Lesson : public kp::ComObject<Lesson, kptest::PresentationStub> {
 public:
     kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
+    kp::ComPtr<ShownSlides> slides = ShownSlides::create();
+    HRESULT get_Slides(IKpSlides** out) override {
+        *out = slides.get();
+        (*out)->AddRef();
+        return S_OK;
+    }
     HRESULT get_Modules(IKpModules** out) override {
         *out = modules.get();
         (*out)->AddRef();
@@ -265,6 +306,7 @@ TEST_F(ToolCommands, EditingTheListStoresItAndRebuildsThePopupCancelKeepsIt) {
     KpConfigUser* user = signIn({u"/usr/bin/one"_qs});
     ASSERT_TRUE(user->Save());
     EXPECT_TRUE(frame->hasCommandHandler(ID_EDIT_TOOLS));
+    clear(); // the user's layout load tells the plug-ins to update their tools
     edited.reset();
     frame->OnFrameCommand(ID_EDIT_TOOLS);
     EXPECT_FALSE(editTitle.isEmpty());
@@ -301,6 +343,8 @@ TEST_F(ToolCommands, HandwritingSwitchesEveryPenAndTheToolbarItemMustBeATextBox)
     StandardFrameCommands& commands = commandFrameOf(*frame);
     kp::ComPtr<TextBoxItem> text = TextBoxItem::create();
     kp::ComPtr<kptest::SlideItem> picture = kptest::SlideItem::make(7, u"KpImagePic"_qs);
+    auto& shown = lesson->slides->slide->items->items;
+    shown = {kp::ComPtr<IKpPrimitiveItem>(text.get()), kp::ComPtr<IKpPrimitiveItem>(picture.get())};
     commands.setToolbarItem(nullptr);
     EXPECT_TRUE(frame->OnFrameCommand(38060));
     commands.setToolbarItem(picture.get());
