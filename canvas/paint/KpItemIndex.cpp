@@ -73,6 +73,9 @@ void KpItemIndex::Refresh(CKpPrimitiveItems* list) {
 }
 
 void KpItemIndex::build(CKpPrimitiveItems* list) {
+    // A list met for the first time may hold strokes just read; later
+    // builds (an item added or taken away) find them made.
+    const bool firstOfList = list != m_list;
     m_list = list;
     m_revision = list->revision();
     m_stale = false;
@@ -82,7 +85,7 @@ void KpItemIndex::build(CKpPrimitiveItems* list) {
     m_cells.clear();
     m_large.clear();
     const CKpPrimitiveItems::ItemVector items = list->items(CKpPrimitiveItems::List::Shown);
-    makeOutlines(items);
+    if (firstOfList) makeOutlines(items);
     m_entries.reserve(items.size());
     for (IKpPrimitiveItem* item : items) {
         if (!item) continue;
