@@ -13,6 +13,7 @@
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpStorage.h"
+#include "interfaces/IKpStroke.h"
 #include "canvas/items/KpCanvasColor.h"
 #include "canvas/items/KpCanvasPoint.h"
 #include "interfaces/IKpCommonTubiao.h"
@@ -27,6 +28,8 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -695,6 +698,36 @@ bool isExactIdentity(const QTransform& m) {
 }
 } // namespace
 
+// A stroke's outline touches nothing but the stroke itself: each stroke
+// goes to one thread, and the interfaces are asked for (and released) on
+// this thread.
+void CKpPrimitiveItems::MakeStrokeOutlines(const ItemVector& items) {
+    constexpr size_t kWorthThreads = 64;  // fewer strokes are made in the bounds loop
+    constexpr unsigned kMaxThreads = 4;
+    if (items.size() < kWorthThreads) return;
+    const unsigned threads = std::min(kMaxThreads, std::thread::hardware_concurrency());
+    if (threads < 2) return;
+    std::vector<kp::ComPtr<IKpStroke>> strokes;
+    strokes.reserve(items.size());
+    for (IKpPrimitiveItem* item : items)
+        if (kp::ComPtr<IKpStroke> stroke = item ? kp::query<IKpStroke>(item) : nullptr) strokes.push_back(std::move(stroke));
+    if (strokes.size() < kWorthThreads) return;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        constexpr size_t kBatch = 16;
+        for (size_t from; (from = next.fetch_add(kBatch)) < strokes.size();) {
+            for (size_t i = from; i < std::min(from + kBatch, strokes.size()); ++i) {
+                QPainterPath* path = nullptr;
+                strokes[i]->GetPointsGdiplusPath(&path);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+}
+
 HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                     SaveFileOption flags, const QTransform& slideMatrix, int documentVersion) {
     if (!(flags & saveBaseInformation)) return S_OK;
@@ -742,6 +775,9 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
             KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
         });
     };
+    // Strokes never shown since they were read fit their curves (for their
+    // stored bounds) side by side first.
+    MakeStrokeOutlines(items(List::All));
     kp::xml::ChildWriter shown(itemsElement);
     for (IKpPrimitiveItem* item : items(List::Shown)) {
         if (documentVersion < 3)

@@ -99,6 +99,11 @@ public:
 
     void PaintItems(QPainter* painter, const QRectF& rect);
     static void PaintItemList(const ItemVector& items, QPainter* painter, const QRectF& rect);
+    // Strokes read from a lesson make their outline (fit their curve) when it
+    // is first needed; for 64 strokes or more this has them do it side by
+    // side (up to four threads), as a page's first painting and a save want
+    // them all. The outlines are those made one after the other.
+    static void MakeStrokeOutlines(const ItemVector& items);
 
     // The slide's items; slideMatrix is the slide's matrix; documentVersion
     // is the slide list's document format version.
