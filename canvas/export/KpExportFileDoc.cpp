@@ -4,6 +4,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/export/KpOfficeWriters.h"
+#include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "platform/zip/KpZip.h"
 
@@ -303,6 +304,16 @@ HRESULT CExportFileDoc::ExportPDF(const QString& fileName, LONG startSlide, LONG
         }
         const auto& slides = m_presentation->slides()->visible();
         const int total = int(endSlide - startSlide + 1);
+        // The strokes read from the lesson fit their curves on helper
+        // threads, page after page, while the pages before are painted and
+        // written.
+        std::vector<CKpPrimitiveItems::ItemVector> pages;
+        for (LONG i = startSlide; ok && i <= endSlide; ++i) {
+            const int n = slideForPosition(int(i), order);
+            CKpPrimitiveItems* list = n >= 0 && size_t(n) < slides.size() ? slides[size_t(n)]->itemList() : nullptr;
+            pages.push_back(list ? list->items(CKpPrimitiveItems::List::Shown) : CKpPrimitiveItems::ItemVector());
+        }
+        KpStrokeOutlineMaker outlines(pages);
         for (LONG i = startSlide; ok && i <= endSlide; ++i) {
             const int n = slideForPosition(int(i), order);
             if (n < 0 || size_t(n) >= slides.size()) {
@@ -314,6 +325,7 @@ HRESULT CExportFileDoc::ExportPDF(const QString& fileName, LONG startSlide, LONG
                 break;
             }
             CKpSlide* slide = slides[size_t(n)];
+            outlines.WaitFor(size_t(i - startSlide));
             // The slide is painted straight onto the page, so ink and shapes
             // stay vectors; a desktop slide shows its captured picture.
             slide->cache().PaintSlideVector(&painter, QRectF(QPointF(0, 0), page));

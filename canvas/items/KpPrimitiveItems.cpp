@@ -13,6 +13,7 @@
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpStorage.h"
+#include "interfaces/IKpStroke.h"
 #include "canvas/items/KpCanvasColor.h"
 #include "canvas/items/KpCanvasPoint.h"
 #include "interfaces/IKpCommonTubiao.h"
@@ -27,6 +28,8 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -695,6 +698,89 @@ bool isExactIdentity(const QTransform& m) {
 }
 } // namespace
 
+// A stroke's outline touches nothing but the stroke itself: each stroke
+// goes to one thread, and the interfaces are asked for (and released) on
+// this thread.
+void CKpPrimitiveItems::MakeStrokeOutlines(const ItemVector& items) {
+    constexpr size_t kWorthThreads = 64;  // fewer strokes are made in the bounds loop
+    constexpr unsigned kMaxThreads = 4;
+    if (items.size() < kWorthThreads) return;
+    const unsigned threads = std::min(kMaxThreads, std::thread::hardware_concurrency());
+    if (threads < 2) return;
+    std::vector<kp::ComPtr<IKpStroke>> strokes;
+    strokes.reserve(items.size());
+    for (IKpPrimitiveItem* item : items)
+        if (kp::ComPtr<IKpStroke> stroke = item ? kp::query<IKpStroke>(item) : nullptr) strokes.push_back(std::move(stroke));
+    if (strokes.size() < kWorthThreads) return;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        constexpr size_t kBatch = 16;
+        for (size_t from; (from = next.fetch_add(kBatch)) < strokes.size();) {
+            for (size_t i = from; i < std::min(from + kBatch, strokes.size()); ++i) {
+                QPainterPath* path = nullptr;
+                strokes[i]->GetPointsGdiplusPath(&path);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+}
+
+KpStrokeOutlineMaker::KpStrokeOutlineMaker(const std::vector<CKpPrimitiveItems::ItemVector>& lists) {
+    constexpr size_t kWorthThreads = 64;
+    constexpr unsigned kMaxHelpers = 3;
+    m_listEnd.reserve(lists.size());
+    for (const CKpPrimitiveItems::ItemVector& items : lists) {
+        for (IKpPrimitiveItem* item : items)
+            if (kp::ComPtr<IKpStroke> stroke = item ? kp::query<IKpStroke>(item) : nullptr)
+                m_strokes.push_back(std::move(stroke));
+        m_listEnd.push_back(m_strokes.size());
+    }
+    m_left = std::make_unique<std::atomic<size_t>[]>(lists.size());
+    for (size_t i = 0; i < lists.size(); ++i) m_left[i].store(m_listEnd[i] - (i ? m_listEnd[i - 1] : 0));
+    const unsigned helpers = std::min(kMaxHelpers, std::thread::hardware_concurrency() - 1);
+    if (m_strokes.size() < kWorthThreads || helpers == 0) {
+        // Made where they are used; nobody waits.
+        for (size_t i = 0; i < lists.size(); ++i) m_left[i].store(0);
+        m_next.store(m_strokes.size());
+        return;
+    }
+    for (unsigned t = 0; t < helpers; ++t)
+        m_helpers.emplace_back([this] {
+            while (makeNext()) {
+            }
+        });
+}
+
+KpStrokeOutlineMaker::~KpStrokeOutlineMaker() {
+    m_next.store(m_strokes.size());  // what no helper has taken is not made
+    for (std::thread& h : m_helpers) h.join();
+}
+
+bool KpStrokeOutlineMaker::makeNext() {
+    const size_t i = m_next.fetch_add(1);
+    if (i >= m_strokes.size()) return false;
+    QPainterPath* path = nullptr;
+    m_strokes[i]->GetPointsGdiplusPath(&path);
+    const size_t list = size_t(std::upper_bound(m_listEnd.begin(), m_listEnd.end(), i) - m_listEnd.begin());
+    if (m_left[list].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done.notify_all();
+    }
+    return true;
+}
+
+void KpStrokeOutlineMaker::WaitFor(size_t list) {
+    if (list >= m_listEnd.size()) return;
+    // The caller helps while strokes are left, then waits for those taken.
+    while (m_left[list].load(std::memory_order_acquire) > 0 && makeNext()) {
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [&] { return m_left[list].load(std::memory_order_acquire) == 0; });
+}
+
 HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                     SaveFileOption flags, const QTransform& slideMatrix, int documentVersion) {
     if (!(flags & saveBaseInformation)) return S_OK;
@@ -742,6 +828,9 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
             KpHelperXml::SetAttrMatrix(e, "OnlyItemTransformMatrix", m * inverse);
         });
     };
+    // Strokes never shown since they were read fit their curves (for their
+    // stored bounds) side by side first.
+    MakeStrokeOutlines(items(List::All));
     kp::xml::ChildWriter shown(itemsElement);
     for (IKpPrimitiveItem* item : items(List::Shown)) {
         if (documentVersion < 3)

@@ -11,6 +11,12 @@
 #include <QMutex>
 #include <QRectF>
 #include <QTransform>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class CKpPresentation;
@@ -99,6 +105,11 @@ public:
 
     void PaintItems(QPainter* painter, const QRectF& rect);
     static void PaintItemList(const ItemVector& items, QPainter* painter, const QRectF& rect);
+    // Strokes read from a lesson make their outline (fit their curve) when it
+    // is first needed; for 64 strokes or more this has them do it side by
+    // side (up to four threads), as a page's first painting and a save want
+    // them all. The outlines are those made one after the other.
+    static void MakeStrokeOutlines(const ItemVector& items);
 
     // The slide's items; slideMatrix is the slide's matrix; documentVersion
     // is the slide list's document format version.
@@ -128,4 +139,32 @@ private:
     KpNetIdIndex<IKpPrimitiveItem> m_shownIndex{&netIdOf};
     QList<uint64_t> m_groupNetIDs;
     uint64_t m_revision = 0;
+};
+
+struct IKpStroke;
+
+// The outlines of the strokes of several item lists in turn (the pages of
+// an export), made on helper threads while the caller goes on with the
+// lists already done: WaitFor(i) returns once every stroke of list i has
+// its outline, and the caller may then use those strokes. The helpers touch
+// nothing but the strokes they make; the interfaces are asked for and
+// released on the caller's thread, and the items must live until the maker
+// has gone. Fewer than 64 strokes in all are left to be made when used.
+class KpStrokeOutlineMaker {
+public:
+    explicit KpStrokeOutlineMaker(const std::vector<CKpPrimitiveItems::ItemVector>& lists);
+    ~KpStrokeOutlineMaker();  // waits for the helpers
+    KpStrokeOutlineMaker(const KpStrokeOutlineMaker&) = delete;
+    KpStrokeOutlineMaker& operator=(const KpStrokeOutlineMaker&) = delete;
+    void WaitFor(size_t list);
+
+private:
+    bool makeNext();  // makes one stroke not taken yet; false when none is left
+    std::vector<kp::ComPtr<IKpStroke>> m_strokes;
+    std::vector<size_t> m_listEnd;  // where each list's strokes end in m_strokes
+    std::unique_ptr<std::atomic<size_t>[]> m_left;  // strokes of each list not made yet
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_helpers;
 };

@@ -2,46 +2,11 @@
 
 #include "canvas/items/KpPrimitiveItems.h"
 #include "interfaces/IKpItemProperties.h"
-#include "interfaces/IKpStroke.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace {
-// Strokes read from a lesson make their outline (fit their curve) when it
-// is first needed, which for a page is its first painting: the strokes of
-// the page do that side by side before their bounds are read. A stroke's
-// outline touches nothing but the stroke itself, and each stroke goes to
-// one thread; the interfaces are asked for (and released) on this thread.
-void makeOutlines(const CKpPrimitiveItems::ItemVector& items) {
-    constexpr size_t kWorthThreads = 64;  // fewer strokes are made in the bounds loop
-    constexpr unsigned kMaxThreads = 4;
-    if (items.size() < kWorthThreads) return;
-    const unsigned threads = std::min(kMaxThreads, std::thread::hardware_concurrency());
-    if (threads < 2) return;
-    std::vector<kp::ComPtr<IKpStroke>> strokes;
-    strokes.reserve(items.size());
-    for (IKpPrimitiveItem* item : items)
-        if (kp::ComPtr<IKpStroke> stroke = item ? kp::query<IKpStroke>(item) : nullptr) strokes.push_back(std::move(stroke));
-    if (strokes.size() < kWorthThreads) return;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        constexpr size_t kBatch = 16;
-        for (size_t from; (from = next.fetch_add(kBatch)) < strokes.size();) {
-            for (size_t i = from; i < std::min(from + kBatch, strokes.size()); ++i) {
-                QPainterPath* path = nullptr;
-                strokes[i]->GetPointsGdiplusPath(&path);
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& h : helpers) h.join();
-}
-
 KpItemIndex::Entry readEntry(IKpPrimitiveItem* item) {
     KpItemIndex::Entry e;
     e.item = item;
@@ -73,6 +38,9 @@ void KpItemIndex::Refresh(CKpPrimitiveItems* list) {
 }
 
 void KpItemIndex::build(CKpPrimitiveItems* list) {
+    // A list met for the first time may hold strokes just read; later
+    // builds (an item added or taken away) find them made.
+    const bool firstOfList = list != m_list;
     m_list = list;
     m_revision = list->revision();
     m_stale = false;
@@ -82,7 +50,7 @@ void KpItemIndex::build(CKpPrimitiveItems* list) {
     m_cells.clear();
     m_large.clear();
     const CKpPrimitiveItems::ItemVector items = list->items(CKpPrimitiveItems::List::Shown);
-    makeOutlines(items);
+    if (firstOfList) CKpPrimitiveItems::MakeStrokeOutlines(items);
     m_entries.reserve(items.size());
     for (IKpPrimitiveItem* item : items) {
         if (!item) continue;

@@ -242,9 +242,10 @@ TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
 }
 
 // A page of many strokes read from a lesson makes their outlines side by
-// side when its items are first indexed for painting: every outline, every
-// bound and the painted page are those of the same strokes made one after
-// the other, and the document they write is the same.
+// side when its items are first indexed for painting, or while an export
+// writes the pages before: every outline, every bound and the painted page
+// are those of the same strokes made one after the other, and the document
+// they write is the same.
 TEST(StoredStrokes, APageOfReadStrokesMadeSideBySideIsTheSameAsMadeInTurn) {
     QByteArray bytes;
     {
@@ -269,43 +270,57 @@ TEST(StoredStrokes, APageOfReadStrokesMadeSideBySideIsTheSameAsMadeInTurn) {
         }
         ASSERT_EQ(doc.presentation->SaveDocumentXml(loadBaseInformation, bytes), S_OK);
     }
-    InkDocument inTurn, sideBySide;
+    InkDocument inTurn;
     ASSERT_EQ(inTurn.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
-    ASSERT_EQ(sideBySide.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
-    CKpPrimitiveItems* serial = inTurn.slides()->visible()[0]->itemList();
-    CKpPrimitiveItems* parallel = sideBySide.slides()->visible()[0]->itemList();
-    const auto serialItems = serial->items(CKpPrimitiveItems::List::Shown);
-    const auto parallelItems = parallel->items(CKpPrimitiveItems::List::Shown);
+    const auto serialItems = inTurn.slides()->visible()[0]->itemList()->items(CKpPrimitiveItems::List::Shown);
     ASSERT_EQ(serialItems.size(), 300u);
-    ASSERT_EQ(parallelItems.size(), 300u);
     for (IKpPrimitiveItem* item : serialItems) {
         QPainterPath* path = nullptr;
         kp::query<IKpStroke>(item)->GetPointsGdiplusPath(&path);
     }
-    KpItemIndex index;
-    index.Refresh(parallel);
-    EXPECT_EQ(index.size(), 300u);
-    for (size_t i = 0; i < serialItems.size(); ++i) {
-        QPainterPath *a = nullptr, *b = nullptr;
-        kp::query<IKpStroke>(serialItems[i])->GetPointsGdiplusPath(&a);
-        kp::query<IKpStroke>(parallelItems[i])->GetPointsGdiplusPath(&b);
-        ASSERT_TRUE(a && b);
-        ASSERT_GT(a->elementCount(), 1) << i;
-        ASSERT_EQ(a->elementCount(), b->elementCount()) << i;
-        for (int e = 0; e < a->elementCount(); ++e) {
-            ASSERT_EQ(a->elementAt(e).x, b->elementAt(e).x) << i << " " << e;
-            ASSERT_EQ(a->elementAt(e).y, b->elementAt(e).y) << i << " " << e;
-            ASSERT_EQ(a->elementAt(e).type, b->elementAt(e).type) << i << " " << e;
+    // Side by side through the item index, and through the maker of an
+    // export's pages (the page split in two, waited for in turn).
+    for (const bool byIndex : {true, false}) {
+        SCOPED_TRACE(byIndex ? "item index" : "outline maker");
+        InkDocument sideBySide;
+        ASSERT_EQ(sideBySide.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
+        CKpPrimitiveItems* parallel = sideBySide.slides()->visible()[0]->itemList();
+        const auto parallelItems = parallel->items(CKpPrimitiveItems::List::Shown);
+        ASSERT_EQ(parallelItems.size(), 300u);
+        if (byIndex) {
+            KpItemIndex index;
+            index.Refresh(parallel);
+            EXPECT_EQ(index.size(), 300u);
+        } else {
+            const std::vector<CKpPrimitiveItems::ItemVector> pages = {
+                CKpPrimitiveItems::ItemVector(parallelItems.begin(), parallelItems.begin() + 120),
+                CKpPrimitiveItems::ItemVector(parallelItems.begin() + 120, parallelItems.end())};
+            KpStrokeOutlineMaker maker(pages);
+            maker.WaitFor(0);
+            maker.WaitFor(1);
         }
-        float ax, ay, aw, ah, bx, by, bw, bh;
-        serialItems[i]->GetBoundingBox(&ax, &ay, &aw, &ah);
-        parallelItems[i]->GetBoundingBox(&bx, &by, &bw, &bh);
-        EXPECT_EQ(QRectF(ax, ay, aw, ah), QRectF(bx, by, bw, bh)) << i;
+        for (size_t i = 0; i < serialItems.size(); ++i) {
+            QPainterPath *a = nullptr, *b = nullptr;
+            kp::query<IKpStroke>(serialItems[i])->GetPointsGdiplusPath(&a);
+            kp::query<IKpStroke>(parallelItems[i])->GetPointsGdiplusPath(&b);
+            ASSERT_TRUE(a && b);
+            ASSERT_GT(a->elementCount(), 1) << i;
+            ASSERT_EQ(a->elementCount(), b->elementCount()) << i;
+            for (int e = 0; e < a->elementCount(); ++e) {
+                ASSERT_EQ(a->elementAt(e).x, b->elementAt(e).x) << i << " " << e;
+                ASSERT_EQ(a->elementAt(e).y, b->elementAt(e).y) << i << " " << e;
+                ASSERT_EQ(a->elementAt(e).type, b->elementAt(e).type) << i << " " << e;
+            }
+            float ax, ay, aw, ah, bx, by, bw, bh;
+            serialItems[i]->GetBoundingBox(&ax, &ay, &aw, &ah);
+            parallelItems[i]->GetBoundingBox(&bx, &by, &bw, &bh);
+            EXPECT_EQ(QRectF(ax, ay, aw, ah), QRectF(bx, by, bw, bh)) << i;
+        }
+        EXPECT_EQ(imageBytes(paintPage(inTurn.slides()->visible()[0])),
+                  imageBytes(paintPage(sideBySide.slides()->visible()[0])));
+        QByteArray a, b;
+        ASSERT_EQ(inTurn.presentation->SaveDocumentXml(loadBaseInformation, a), S_OK);
+        ASSERT_EQ(sideBySide.presentation->SaveDocumentXml(loadBaseInformation, b), S_OK);
+        EXPECT_EQ(sha256(a), sha256(b));
     }
-    EXPECT_EQ(imageBytes(paintPage(inTurn.slides()->visible()[0])),
-              imageBytes(paintPage(sideBySide.slides()->visible()[0])));
-    QByteArray a, b;
-    ASSERT_EQ(inTurn.presentation->SaveDocumentXml(loadBaseInformation, a), S_OK);
-    ASSERT_EQ(sideBySide.presentation->SaveDocumentXml(loadBaseInformation, b), S_OK);
-    EXPECT_EQ(sha256(a), sha256(b));
 }
