@@ -114,7 +114,8 @@ int ReadInteractiveXml(const QString& text, QList<KpInteractiveItem>& list) {
     kp::xml::Document doc;
     if (!doc.loadXml(text)) return -1;
     const kp::xml::Element root = doc.documentElement();
-    if (root.isNull()) return -1;
+    // One root element only: a second one is no XML document.
+    if (root.isNull() || !nextElement(root).isNull()) return -1;
     QList<KpInteractiveItem> read;
     for (kp::xml::Element a = firstElement(root); !a.isNull(); a = nextElement(a)) {
         KpInteractiveItem item;
