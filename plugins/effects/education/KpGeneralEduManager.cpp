@@ -271,17 +271,30 @@ void CKpGeneralEduManager::RemapPastedSlideInteractive(const QString& pasteDescr
     kp::ComPtr<IKpSlide> slide;
     if (!KpEduHelper::GetActiveSlide(application(), slide) || !slide) return;
     const QString text = KpEduHelper::GetSlideTag(slide.get(), QString::fromLatin1(kEduInteractiveTag));
+    kp::ComPtr<IKpAttachTags> attach = kp::query<IKpAttachTags>(presentationOf(application()).get());
+    QString remapped;
+    switch (RemapPastedText(text, pasteDescription, remapped, attach.get())) {
+    case PasteRemap::Refused: return;
+    case PasteRemap::Unreadable: break;  // nothing to rewrite in it; the slide is loaded as it is
+    case PasteRemap::Done: SetActiveSlideInteractive(remapped); break;
+    }
+    InitCurrentSlideInteractive();
+}
+
+CKpGeneralEduManager::PasteRemap CKpGeneralEduManager::RemapPastedText(const QString& text, const QString& description,
+                                                                       QString& out, IKpAttachTags* attach) {
     kp::xml::Document doc;
-    if (!doc.loadXml(pasteDescription)) return;
+    if (!doc.loadXml(description)) return PasteRemap::Refused;
     const QList<kp::xml::Element> slides = doc.elementsByTagName(QStringLiteral("Slide"));
-    if (slides.size() != 2) return;
+    if (slides.size() != 2) return PasteRemap::Refused;
     const kp::xml::Element pasted = slides[0], copied = slides[1];
     const kp::xml::Element newItems = pasted.firstChildElement("Items");
     const kp::xml::Element oldItems = copied.firstChildElement("Items");
-    if (newItems.isNull() || oldItems.isNull()) return;
+    if (newItems.isNull() || oldItems.isNull()) return PasteRemap::Refused;
 
     // One map from the copied slide's NetIDs to the pasted slide's, applied
-    // once to whole NetIDs: a new NetID is never mapped again.
+    // once to whole NetIDs: a new NetID is never mapped again, and uuids,
+    // paths and addresses are never touched.
     std::unordered_map<uint64_t, uint64_t> map;
     const auto addPair = [&map](const char* oldText, const char* newText) {
         if (!oldText || !newText || !*oldText || !*newText) return;
@@ -294,15 +307,11 @@ void CKpGeneralEduManager::RemapPastedSlideInteractive(const QString& pasteDescr
     }
 
     QList<KpInteractiveItem> records;
-    if (text.isEmpty() || ReadInteractiveXml(text, records) != 0) {
-        InitCurrentSlideInteractive();
-        return;
-    }
+    if (text.isEmpty() || ReadInteractiveXml(text, records) != 0) return PasteRemap::Unreadable;
     const auto mapIds = [&map](QList<uint64_t>& ids) {
         for (uint64_t& id : ids)
             if (auto it = map.find(id); it != map.end()) id = it->second;
     };
-    kp::ComPtr<IKpAttachTags> attach = kp::query<IKpAttachTags>(presentationOf(application()).get());
     for (KpInteractiveItem& item : records) {
         mapIds(item.triggerIds);
         item.uuid = KpHelperSystem::GetTimeNanoseconds();
@@ -323,8 +332,8 @@ void CKpGeneralEduManager::RemapPastedSlideInteractive(const QString& pasteDescr
             }
         }
     }
-    SetActiveSlideInteractive(WriteInteractiveXml(records));
-    InitCurrentSlideInteractive();
+    out = WriteInteractiveXml(records);
+    return PasteRemap::Done;
 }
 
 // --- lessons of older editions ---------------------------------------------------

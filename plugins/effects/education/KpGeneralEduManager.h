@@ -8,6 +8,7 @@
 
 #include "plugins/effects/education/KpEduManager.h"
 #include "plugins/effects/education/KpInteractiveStore.h"
+#include "interfaces/IKpTags.h"
 #include "platform/xml/KpXml.h"
 
 #include <QHash>
@@ -44,6 +45,12 @@ public:
     // items (paste description: <data><Slide NetID=new><Items>..</Items>
     // </Slide><Slide NetID=old><Items>..</Items></Slide></data>).
     void RemapPastedSlideInteractive(const QString& pasteDescription);
+    // The remapped text of a pasted slide, with fresh uuids (files kept for
+    // the copied actions are kept for the pasted ones too, when `attach` is
+    // given). Refused: the description holds no two slides with items.
+    enum class PasteRemap { Done, Unreadable, Refused };
+    static PasteRemap RemapPastedText(const QString& text, const QString& description, QString& out,
+                                      IKpAttachTags* attach);
 
     // --- lessons of older editions -------------------------------------------
     void ConvertLayeredDocument(const kp::xml::Element& root, const QString& folder);

@@ -19,30 +19,76 @@ kp::xml::Element nextElement(const kp::xml::Element& e) {
     return c;
 }
 
+// Plain digits read in place; anything else goes through ParseNetId.
 void parseIdList(const char* text, QList<uint64_t>& ids) {
     if (!text) return;
     const char* p = text;
     std::string piece;
     while (*p) {
-        const char* end = std::strchr(p, ';');
-        const size_t n = end ? size_t(end - p) : std::strlen(p);
-        if (n) {
-            piece.assign(p, n);
-            ids.append(ParseNetId(piece.c_str()));
+        const char* start = p;
+        uint64_t value = 0;
+        bool plain = true;
+        for (; *p && *p != ';'; ++p) {
+            if (*p < '0' || *p > '9' || value > (UINT64_MAX - 9) / 10) plain = false;
+            else if (plain) value = value * 10 + uint64_t(*p - '0');
         }
-        if (!end) break;
-        p = end + 1;
+        if (p != start) {
+            if (plain) ids.append(value);
+            else {
+                piece.assign(start, size_t(p - start));
+                ids.append(ParseNetId(piece.c_str()));
+            }
+        }
+        if (*p == ';') ++p;
     }
 }
 
 // "0" is the only text that reads as false; a missing attribute is false.
 bool flagOf(const char* text) { return text && std::strcmp(text, "0") != 0; }
 
-QString textOf(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+// The kinds and modes of a slide repeat: texts read before are shared, not
+// made again.
+class TextCache {
+public:
+    QString get(const char* text) {
+        if (!text || !*text) return QString();
+        const size_t n = std::strlen(text);
+        for (Entry& e : m_entries)
+            if (e.utf8.size() == n && std::memcmp(e.utf8.data(), text, n) == 0) return e.text;
+        Entry& e = m_entries[m_next++ % m_entries.size()];
+        e.utf8.assign(text, n);
+        e.text = QString::fromUtf8(text, qsizetype(n));
+        return e.text;
+    }
+
+private:
+    struct Entry {
+        std::string utf8;
+        QString text;
+    };
+    std::array<Entry, 8> m_entries;
+    size_t m_next = 0;
+};
 
 void appendEscaped(std::string& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            // Anything beyond ASCII: the rest in one conversion.
+            const QByteArray rest = QStringView(text).mid(i).toUtf8();
+            for (const char b : rest) {
+                switch (b) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '"': out += "&quot;"; break;
+                case '\n': out += "&#10;"; break;
+                case '\r': out += "&#13;"; break;
+                case '\t': out += "&#9;"; break;
+                default: out += b;
+                }
+            }
+            return;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -51,24 +97,27 @@ void appendEscaped(std::string& out, const QString& text) {
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
         case '\t': out += "&#9;"; break;
-        default: out += c;
+        default: out += char(c);
         }
-    }
-}
-
-void appendIds(std::string& out, const QList<uint64_t>& ids) {
-    char digits[24];
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i) out += ';';
-        const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(ids[i]));
-        out.append(digits, size_t(n));
     }
 }
 
 void appendUnsigned(std::string& out, uint64_t value) {
     char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
-    out.append(digits, size_t(n));
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    out.append(p, size_t(end - p));
+}
+
+void appendIds(std::string& out, const QList<uint64_t>& ids) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i) out += ';';
+        appendUnsigned(out, ids[i]);
+    }
 }
 
 void appendRatio(std::string& out, float value) {
@@ -117,6 +166,7 @@ int ReadInteractiveXml(const QString& text, QList<KpInteractiveItem>& list) {
     // One root element only: a second one is no XML document.
     if (root.isNull() || !nextElement(root).isNull()) return -1;
     QList<KpInteractiveItem> read;
+    TextCache texts;
     for (kp::xml::Element a = firstElement(root); !a.isNull(); a = nextElement(a)) {
         KpInteractiveItem item;
         parseIdList(a.attributeUtf8("value"), item.triggerIds);
@@ -130,9 +180,9 @@ int ReadInteractiveXml(const QString& text, QList<KpInteractiveItem>& list) {
             for (kp::xml::Element c = firstElement(t); !c.isNull() && position < 6; c = nextElement(c), ++position) {
                 const char* value = c.attributeUtf8("value");
                 switch (position) {
-                case 0: action.activeMode = textOf(value); break;
-                case 1: action.interactiveType = textOf(value); break;
-                case 2: action.reservation = textOf(value); break;
+                case 0: action.activeMode = texts.get(value); break;
+                case 1: action.interactiveType = texts.get(value); break;
+                case 2: action.reservation = texts.get(value); break;
                 case 3: action.executeState = flagOf(value); break;
                 case 4: action.speed = value ? KpHelperString::Utf8::StringToFloat(value) : 0.0f; break;
                 case 5: action.scale = value ? KpHelperString::Utf8::StringToFloat(value) : 0.0f; break;
@@ -148,6 +198,7 @@ int ReadInteractiveXml(const QString& text, QList<KpInteractiveItem>& list) {
 }
 
 void AppendInteractiveXml(const QList<KpInteractiveItem>& records, std::string& out) {
+    out.reserve(out.size() + 32 + size_t(records.size()) * 96);
     out += "<interactive>";
     for (const KpInteractiveItem& item : records) {
         out += "<activeItem value=\"";
