@@ -4,6 +4,7 @@
 
 #include "plugins/effects/education/KpGeneralEduManager.h"
 #include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/TempRoot.h"
 

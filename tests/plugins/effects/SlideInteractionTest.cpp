@@ -259,3 +259,33 @@ TEST(SlideInteraction, OnlyExistingFilesOfTheLessonAreAttached) {
         EXPECT_TRUE(value.isEmpty()) << key << " " << value.toStdString();
     }
 }
+
+namespace {
+// The lesson's slides behind a presentation that records the repaints.
+class RepaintSpy : public kp::ComObject<RepaintSpy, kptest::PresentationStub> {
+public:
+    kp::ComPtr<IKpPresentation> real;
+    QList<QRectF> rects;
+    HRESULT get_Slides(IKpSlides** slides) override { return real->get_Slides(slides); }
+    HRESULT RepaintRect(float x, float y, float width, float height, VARIANT_BOOL) override {
+        rects.append(QRectF(x, y, width, height));
+        return S_OK;
+    }
+};
+} // namespace
+
+TEST(SlideInteraction, RepaintsCoverTheItemWithItsBorder) {
+    Lesson l;
+    kp::ComPtr<IKpPrimitiveItem> a = l.doc->addProbe(100, 50);
+    kp::ComPtr<RepaintSpy> spy = RepaintSpy::create();
+    spy->real = l.doc->ip();
+    l.app->current = static_cast<IKpPresentation*>(spy.get());
+    float x = 0, y = 0, w = 0, h = 0;
+    a->GetBoundingBox(&x, &y, &w, &h);
+    ASSERT_GT(w, 0);
+    GetInteractiveStore().records = {makeTrigger({}, {makeAction("ANIMATION_FADE_IN", {Lesson::netId(a.get())})})};
+    l.manager->ApplyHiddenTargets(false);
+    l.manager->ApplyHiddenTargets(true);
+    const QRectF covered(x - 10, y - 10, w + 20, h + 20);
+    EXPECT_EQ(spy->rects, QList<QRectF>({covered, covered}));
+}
