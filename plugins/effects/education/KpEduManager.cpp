@@ -6,12 +6,12 @@
 #include "interfaces/IKpTags.h"
 #include "plugins/effects/education/KpInteractiveStore.h"
 
+namespace KpEduHelper {
+
 QString FormatFlashInvokeXml(const QString& function, const QString& argument) {
     return QStringLiteral("<invoke name=\"") + function + QStringLiteral("\" returntype=\"xml\"><arguments><string>") +
            argument + QStringLiteral("</string></arguments></invoke>");
 }
-
-namespace KpEduHelper {
 
 bool GetActiveSlide(IKpApplication* application, kp::ComPtr<IKpSlide>& slide) {
     slide = nullptr;

@@ -36,11 +36,11 @@ public:
     virtual QString CallWorkspace(const QString& callText) = 0;
 };
 
-// The call text for a movie function with one text argument; neither is
-// escaped.
-QString FormatFlashInvokeXml(const QString& function, const QString& argument);
-
 namespace KpEduHelper {
+// The call text for a movie function with one text argument; neither is
+// escaped. (The frame keeps the same routine for its own movies; this one
+// stays in the plug-in's namespace so both can be linked together.)
+QString FormatFlashInvokeXml(const QString& function, const QString& argument);
 // The active slide of the application's presentation; false without
 // application, presentation or slide list (the slide may still be none).
 bool GetActiveSlide(IKpApplication* application, kp::ComPtr<IKpSlide>& slide);

@@ -149,7 +149,7 @@ void CKpGeneralEduManager::NotifyFlashSlideChange() {
     if (m_slideChangeCount < 1 || !m_runtime) return;
     const QString command = QStringLiteral(
         "<workspace><command value=\"onInteractive\"><action value=\"onSlideChange\"/></command></workspace>");
-    m_runtime->CallWorkspace(FormatFlashInvokeXml(QStringLiteral("onInteractive"), command));
+    m_runtime->CallWorkspace(KpEduHelper::FormatFlashInvokeXml(QStringLiteral("onInteractive"), command));
 }
 
 void CKpGeneralEduManager::repaint(float x, float y, float width, float height) {
