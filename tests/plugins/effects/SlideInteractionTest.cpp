@@ -42,7 +42,9 @@ TEST(SlideInteraction, LoadingTakesOnlyRealTextsAndSnapshotsEntrances) {
     const auto& actions = GetInteractiveStore().records[0].actions;
     for (int i = 0; i < actions.size(); ++i) {
         EXPECT_EQ(actions[i].snapshotPath.isEmpty(), i >= 3) << kinds[i].toStdString();
-        if (i < 3) EXPECT_EQ(actions[i].snapshotRect, (std::array<float, 4>{1, 2, 3, 4}));
+        if (i < 3) {
+            EXPECT_EQ(actions[i].snapshotRect, (std::array<float, 4>{1, 2, 3, 4}));
+        }
     }
 }
 
