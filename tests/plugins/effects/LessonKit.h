@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -40,13 +41,15 @@ public:
 };
 
 struct Lesson {
-    kptest::TempRoot root;
+    // Tests with a folder of their own for several lessons keep it set.
+    std::optional<kptest::TempRoot> root;
     std::unique_ptr<DocumentFixture> doc = std::make_unique<DocumentFixture>();
     kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
     RecordingRuntime runtime;
     std::unique_ptr<CKpGeneralEduManager> manager;
 
-    explicit Lesson(int slideCount = 1) {
+    explicit Lesson(int slideCount = 1, bool ownRoot = true) {
+        if (ownRoot) root.emplace();
         for (int i = 0; i < slideCount; ++i) doc->slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
         show(0);
         attach();

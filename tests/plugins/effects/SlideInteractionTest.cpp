@@ -106,6 +106,14 @@ TEST(SlideInteraction, SavingPutsItemsBackAndStoresTheRecords) {
     l.manager->SaveCurrentSlideInteractive();
     EXPECT_FALSE(Lesson::tag(l.active()).contains("\"-1\"/><speed"));
 
+    // Kinds this edition does not know are carried as they are.
+    Lesson::clearStore();
+    const QString unknown = WriteInteractiveXml({makeTrigger({a}, {makeAction("ANIMATION_SPARKLE_IN2", {a}, 80)}, 79)});
+    Lesson::setTag(l.active(), unknown);
+    ASSERT_TRUE(l.manager->InitCurrentSlideInteractive());
+    l.manager->SaveCurrentSlideInteractive();
+    EXPECT_EQ(Lesson::tag(l.active()), unknown);
+
     // A text the reader cannot take is not overwritten by the empty store.
     Lesson::clearStore();
     Lesson::setTag(l.active(), "<interactive><activeItem");
@@ -120,7 +128,7 @@ TEST(SlideInteraction, ALessonSavedAndReopenedKeepsItsInteractionTexts) {
     const QString file = root.file("lessons/interactions.tev");
     QStringList texts;
     {
-        Lesson l(2);
+        Lesson l(2, false);
         const uint64_t a = Lesson::netId(l.doc->addProbe(10, 10).get());
         KpInteractiveAction web = makeAction("ACTION_OPENWEB", {}, 9223372036854775809ull);
         web.reservation = "http://x.example/?a=1&b=|$|%7C\"";
@@ -229,10 +237,10 @@ TEST(SlideInteraction, OnlyExistingFilesOfTheLessonAreAttached) {
     QDir().mkpath(root.file("lessons"));
     const QString container = root.file("lessons/files.tev");
     {
-        Lesson l;
+        Lesson l(1, false);
         ASSERT_EQ(l.doc->ip()->FileSaveAs(container), S_OK);
     }
-    Lesson l(0);
+    Lesson l(0, false);
     ASSERT_EQ(l.doc->ip()->FileOpen(container), S_OK);
     l.attach();
     const QString folder = l.doc->presentation->extractionFolder();
