@@ -3,6 +3,7 @@
 #include "frame/window/KpFrameWnd.h"
 
 #include "frame/UIBuilder.h"
+#include "helpers/KpHelperString.h"
 #include "frame/commands/CommandAccess.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -30,11 +31,6 @@ kp::ComPtr<IKpSlideRange> allSlides(IKpSlides* slides) {
 }
 } // namespace
 
-QString FormatFlashInvokeXml(const QString& function, const QString& argument) {
-    return QStringLiteral("<invoke name=\"%1\" returntype=\"xml\"><arguments><string>%2</string></arguments></invoke>")
-        .arg(function, argument);
-}
-
 QString GetAnnotationFolder(const QString& imageLibFolder) {
     const QString folder = imageLibFolder + QStringLiteral("Annotation");
     if (QFileInfo(folder).isDir()) return folder;
@@ -61,7 +57,7 @@ void CKpFrameWnd::ShowSlide(int32_t showId) {
     QString type;
     active->get_SlideType(&type);
     if (trayCallFunction)
-        trayCallFunction(FormatFlashInvokeXml(QStringLiteral("AddSlide"),
+        trayCallFunction(KpHelperString::FormatFlashInvokeXml(QStringLiteral("AddSlide"),
                                               type == u"Transparent" ? QStringLiteral("ID_SLIDE_NEW_TRANSPARENT") : QString()));
     if (QWidget* canvas = currentCanvasWidget()) canvas->update();
 }

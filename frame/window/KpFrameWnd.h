@@ -422,8 +422,6 @@ private:
 // Answers the number of pens carried.
 int carryPens(IKpPresentation* from, IKpPresentation* to);
 
-// The call text of a movie function with one text argument (neither is escaped).
-QString FormatFlashInvokeXml(const QString& function, const QString& argument);
 // The folder for saved annotation pictures below the picture library.
 QString GetAnnotationFolder(const QString& imageLibFolder);
 // The tool module and branch that place a file of a kind (CUIManager file type); false for other kinds.

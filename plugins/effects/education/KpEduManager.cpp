@@ -8,11 +8,6 @@
 
 namespace KpEduHelper {
 
-QString FormatFlashInvokeXml(const QString& function, const QString& argument) {
-    return QStringLiteral("<invoke name=\"") + function + QStringLiteral("\" returntype=\"xml\"><arguments><string>") +
-           argument + QStringLiteral("</string></arguments></invoke>");
-}
-
 bool GetActiveSlide(IKpApplication* application, kp::ComPtr<IKpSlide>& slide) {
     slide = nullptr;
     if (!application) return false;

@@ -8,6 +8,7 @@
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSlide.h"
+#include "helpers/KpHelperString.h"
 #include "platform/com/KpUnknown.h"
 
 #include <QList>
@@ -37,10 +38,9 @@ public:
 };
 
 namespace KpEduHelper {
-// The call text for a movie function with one text argument; neither is
-// escaped. (The frame keeps the same routine for its own movies; this one
-// stays in the plug-in's namespace so both can be linked together.)
-QString FormatFlashInvokeXml(const QString& function, const QString& argument);
+// The call text for a movie function with one text argument (neither is
+// escaped): the string helpers' routine, which the frame's movies use too.
+using KpHelperString::FormatFlashInvokeXml;
 // The active slide of the application's presentation; false without
 // application, presentation or slide list (the slide may still be none).
 bool GetActiveSlide(IKpApplication* application, kp::ComPtr<IKpSlide>& slide);
