@@ -259,6 +259,7 @@ HRESULT CKpMathToolExpressions::ItemUpdateContent(IKpPrimitiveItem* other) {
     auto* source = static_cast<CKpMathToolExpressions*>(object);
     // An item of the same type name made by another class is not read.
     if (static_cast<IKpPrimitiveItem*>(source) != kp::query<IKpPrimitiveItem>(other).get()) return S_FALSE;
+    const QRectF before = boundRect().adjusted(-10, -10, 10, 10);
     if (source != this) {
         m_tree.CopyFrom(source->m_tree);
         m_width = source->m_width;
@@ -266,6 +267,7 @@ HRESULT CKpMathToolExpressions::ItemUpdateContent(IKpPrimitiveItem* other) {
         formulaChanged();
     }
     getMinRect();
+    repaint(before, 1);
     Refresh();
     return S_OK;
 }
@@ -349,6 +351,8 @@ void CKpMathToolExpressions::SetFormula(const CBinTree& formula) {
 }
 
 void CKpMathToolExpressions::ApplyEditedFormula(const CBinTree& edited) {
+    // The screen is repainted where the item was as well as where it now is.
+    const QRectF before = boundRect().adjusted(-10, -10, 10, 10);
     SetFormula(edited);
     auto measure = kp::formula::MakeMeasureCanvas();
     const kp::formula::FormulaRect r = m_tree.GetTreeRect(*measure);
@@ -360,6 +364,7 @@ void CKpMathToolExpressions::ApplyEditedFormula(const CBinTree& edited) {
     m_zoomAtBegin = 1.0f;
     m_requiresSave = true;
     FireItemChanged();
+    repaint(before, 1);
     Refresh();
 }
 

@@ -382,9 +382,27 @@ TEST(FormulaItem, FormulaGoesToVectorPagesAndThumbnails) {
     EXPECT_GT(countIf(thumb, QRect(2, 2, 30, 15), notWhite), 3);
 }
 
+class RecordingPainter : public kp::ComObject<RecordingPainter, IKpCreatingPainter> {
+public:
+    HRESULT LocalPaint(IKpPrimitiveItem*) override { return S_OK; }
+    HRESULT PaintScreen(IKpPrimitiveItem*, LONG, float, float, float, float) override { return S_OK; }
+    HRESULT UpdateScreen(LONG, float x, float y, float w, float h) override {
+        updated = updated.united(QRectF(x, y, w, h));
+        return S_OK;
+    }
+    HRESULT SetContextImage(LONG*) override { return S_OK; }
+    QRectF updated;
+};
+
 TEST(FormulaItem, EditorOkGivesTheItemTheEditedFormulaAndCancelNothing) {
     auto item = formulaItem();
     item->setScale(2.5);
+    item->setCenterPointX(300);
+    item->setCenterPointY(200);
+    auto painter = RecordingPainter::create();
+    item->put_DefaultCreatingPainter(painter.get());
+    QRectF oldBox;
+    item->GetBoundRect(&oldBox);
     int changes = 0;
     auto insertFraction = [&](kp::formula::CFormulaDlg& dlg) {
         dlg.show();
@@ -418,6 +436,8 @@ TEST(FormulaItem, EditorOkGivesTheItemTheEditedFormulaAndCancelNothing) {
     copy.CopyFrom(item->tree());
     EXPECT_EQ(item->m_width, copy.GetTreeRect(*canvas).width());
     EXPECT_TRUE(item->m_requiresSave);
+    // The screen is repainted where the empty formula's frame was.
+    EXPECT_TRUE(painter->updated.contains(oldBox)) << oldBox.width();
     // Other items are not edited.
     auto square = CKpTestSquare::create();
     EXPECT_EQ(kp::numerion::EditFormulaItem(static_cast<IKpPrimitiveItem*>(square.get()), nullptr, insertFraction),
