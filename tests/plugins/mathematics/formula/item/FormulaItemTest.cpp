@@ -424,6 +424,7 @@ TEST(FormulaItem, EditorOkGivesTheItemTheEditedFormulaAndCancelNothing) {
     EXPECT_DOUBLE_EQ(item->getScale(), 2.5);
 
     // Through the maths pen's seam, as the product wires it.
+    painter->updated = QRectF();
     kp::numerion::SetMathEditDialogs(std::make_shared<kp::numerion::CFormulaEditDialogs>(insertFraction));
     EXPECT_EQ(kp::numerion::MathEditDialogs().EditFormula(primitive, 0), IMathEditDialogs::Ok);
     kp::numerion::SetMathEditDialogs(nullptr);
@@ -437,7 +438,7 @@ TEST(FormulaItem, EditorOkGivesTheItemTheEditedFormulaAndCancelNothing) {
     EXPECT_EQ(item->m_width, copy.GetTreeRect(*canvas).width());
     EXPECT_TRUE(item->m_requiresSave);
     // The screen is repainted where the empty formula's frame was.
-    EXPECT_TRUE(painter->updated.contains(oldBox)) << oldBox.width();
+    EXPECT_TRUE(painter->updated.contains(oldBox));
     // Other items are not edited.
     auto square = CKpTestSquare::create();
     EXPECT_EQ(kp::numerion::EditFormulaItem(static_cast<IKpPrimitiveItem*>(square.get()), nullptr, insertFraction),
