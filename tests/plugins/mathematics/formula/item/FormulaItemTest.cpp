@@ -186,6 +186,9 @@ TEST(FormulaItem, StoredTreeReadsBackOverLinesAndSpaces) {
     EXPECT_EQ(const_cast<CBinTree&>(back->tree()).Store(), want);
     EXPECT_EQ(back->getCenterPointX(), 33);
     EXPECT_EQ(back->m_width, item->m_width);
+    // Read and written again: the same element.
+    const QString again = saved(*back);
+    EXPECT_EQ(saved(*loaded(again)).toStdString(), again.toStdString());
     // The same text written with its lines, and with the spaces XML
     // normalisation makes of the line breaks.
     for (const QString& separator : {QStringLiteral("&#13;&#10;"), QStringLiteral(" ")}) {
