@@ -115,6 +115,18 @@ TEST(FormulaItem, SizeFollowsTheFormulaAtEachPaintAndTheHandlesWhileEmpty) {
     paintFormula(*item);
     EXPECT_EQ(item->m_width, w);
 
+    // Picking: inside the formula's box (left and top in, right and bottom out).
+    struct Pick {
+        float x, y;
+        bool in;
+    } picks[] = {{10, 10, true}, {float(10 + w - 1), float(10 + h - 1), true}, {float(10 + w), 20, false},
+                 {20, float(10 + h), false}, {9, 20, false}};
+    for (const Pick& p : picks) {
+        VARIANT_BOOL hit = VARIANT_FALSE;
+        item->HitTest(p.x, p.y, &hit);
+        EXPECT_EQ(hit != VARIANT_FALSE, p.in) << p.x << "," << p.y;
+    }
+
     // An empty formula keeps what the handles give it.
     auto empty = formulaItem();
     EXPECT_EQ(empty->put_w(200), S_OK);
