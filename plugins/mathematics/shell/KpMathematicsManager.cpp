@@ -1,5 +1,7 @@
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 
+#include "plugins/mathematics/formula/item/KpFormulaEditing.h"
+
 #include "interfaces/IKpModules.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
 #include "plugins/mathematics/shell/KpMathCommands.h"
@@ -304,6 +306,8 @@ HRESULT CKpMathematicsManager::RunCommand(const QString& text, IKpPresentation* 
 
 extern "C" KP_EXPORT int GetPlugin(IKpPlugin** out) {
     if (!out) return 1;
+    // The loaded plug-in edits formulas in the formula editor.
+    kp::numerion::InstallFormulaEditDialogs();
     kp::ComPtr<IKpPlugin>& instance = kp::numerion::pluginInstance();
     if (!instance) {
         IKpPlugin* created = nullptr;

@@ -3,6 +3,7 @@
 #include "helpers/modules/KpPenModuleRoutines.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpCreator.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
@@ -55,6 +56,22 @@ private:
     kp::ComPtr<IKpOfficeDocOperating> m_office;
     LONG m_mode = 1;
 };
+
+QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+
+void invalidateOnSlide(IKpPresentation* presentation, IKpPrimitiveItem* item, const QRectF& before) {
+    kp::ComPtr<IKpSlide> slide = kp::modules::ActiveSlide(presentation);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    if (!slide || !services) return;
+    const QRectF after = boxOf(item);
+    const QRectF area = before.united(after).adjusted(-12, -12, 12, 12);
+    services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                  float(area.height()), VARIANT_TRUE);
+}
 
 } // namespace
 
@@ -161,8 +178,11 @@ HRESULT CKpModuleMathematics::EditPrimitiveItem(IKpPrimitiveItem* item) {
     item->put_StateType(StateEdit);
     LONG window = 0;
     item->get_CanvasWnd(&window);
-    if (formula) MathEditDialogs().EditFormula(item, window);
-    else MathEditDialogs().EditGeoSegment(item, window);
+    const QRectF before = boxOf(item);
+    const IMathEditDialogs::Result result =
+        formula ? MathEditDialogs().EditFormula(item, window) : MathEditDialogs().EditGeoSegment(item, window);
+    // The slide's picture is redrawn where the item was and where it is now.
+    if (result == IMathEditDialogs::Ok) invalidateOnSlide(m_presentation, item, before);
     if (kp::ComPtr<IKpModules> list = kp::modules::ModuleList(m_presentation))
         list->ProcessSwitchModule(kSelectionModuleId, 0, KpVariant(QString()), -1);
     if (frame) frame->put_SystemEnable(VARIANT_TRUE);

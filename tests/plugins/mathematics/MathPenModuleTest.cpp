@@ -29,8 +29,9 @@ namespace {
 using namespace kp::numerion;
 namespace ev = kp::mainframe_events;
 
-// The square kind under the cube's and the formula's type names, told its
-// context as a kind registered with KP_REGISTER_MATH_CLASS is.
+// The square kind under the cube's type name, told its context as a kind
+// registered with KP_REGISTER_MATH_CLASS is. The formula is the real item,
+// which the plug-in registers itself.
 template <const char16_t* Type>
 HRESULT makeSquareAs(const IID& iid, void** out) {
     kp::ComPtr<CKpTestSquare> square = CKpTestSquare::create();
@@ -39,13 +40,10 @@ HRESULT makeSquareAs(const IID& iid, void** out) {
     return square->QueryInterface(iid, out);
 }
 constexpr char16_t kCubeType[] = u"KpMath3DCube";
-constexpr char16_t kFormulaType[] = u"KpMathToolExpressions";
 [[maybe_unused]] const bool kCubeRegistered =
     RegisterMathClass(QString::fromUtf16(kCubeType), &makeSquareAs<kCubeType>, &PrepareMathItem<CKpTestSquare>);
-[[maybe_unused]] const bool kFormulaRegistered =
-    RegisterMathClass(QString::fromUtf16(kFormulaType), &makeSquareAs<kFormulaType>, &PrepareMathItem<CKpTestSquare>);
 
-// Besides these two the test binary registers the square kind as
+// Besides this one the test binary registers the square kind as
 // "KpTestSquare" and under the circle's type name (MathItemBehaviourTest.cpp).
 constexpr uint32_t kCircle = 39728;
 constexpr uint32_t kCube = 39930;
