@@ -11,6 +11,7 @@
 #include "platform/xml/KpXml.h"
 
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpQuestion.h"
 #include "interfaces/IKpQuestionManager.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
@@ -191,7 +192,8 @@ HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
     }
     kp::xml::Result parsed;
     const kp::xml::Document document = kp::xml::Document::fromXml(text, &parsed);
-    const kp::xml::Element element = document.documentElement().firstChildElement();
+    // The question's own element (a copied range may list its parts first).
+    const kp::xml::Element element = document.documentElement().firstChildElement("KpQuestion");
     kp::ComPtr<IKpPrimitiveItem> question;
     if (element.isNull() || FAILED(presentation->CreateItemByName(QStringLiteral("KpQuestion"), question.put())) ||
         !question) {
@@ -204,7 +206,13 @@ HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
         qCWarning(lcModules) << "a copied question is not pasted: it does not read";
         return S_FALSE;
     }
-    const HRESULT hr = manager->AddQuestion2CurrentSlide(question.get());
+    // The parts get fresh NetIDs as the question is placed on the slide.
+    kp::ComPtr<IKpQuestion> asQuestion = kp::query<IKpQuestion>(question.get());
+    if (!asQuestion) {
+        qCWarning(lcModules) << "a copied question is not pasted: the item made is no question";
+        return S_FALSE;
+    }
+    const HRESULT hr = manager->AddQuestion2CurrentSlide(asQuestion.get());
     if (FAILED(hr)) qCWarning(lcModules) << "the question manager refused the copied question:" << Qt::hex << hr;
     return FAILED(hr) ? hr : S_OK;
 }
@@ -223,12 +231,16 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
     {
         QXmlStreamReader reader(text);
         int depth = 0;
-        QString first;
-        while (!reader.atEnd() && first.isEmpty()) {
+        bool question = false;
+        while (!reader.atEnd() && !question) {
             const auto token = reader.readNext();
-            if (token == QXmlStreamReader::StartElement && ++depth == 2) first = reader.name().toString();
+            if (token == QXmlStreamReader::StartElement) {
+                if (++depth == 2) question = reader.name() == QLatin1String("KpQuestion");
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
         }
-        if (first == QLatin1String("KpQuestion")) return PasteQuestion(presentation, text);
+        if (question) return PasteQuestion(presentation, text);
     }
     CKpSlide* active = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* list = active ? active->itemList() : nullptr;

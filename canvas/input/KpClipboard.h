@@ -42,7 +42,7 @@ QPointF NextPastePosition(CKpPrimitiveItems* list);
 // Why pasted text is refused; empty when it may be pasted.
 QString CheckPastedText(const QString& text, const QString& documentFolder);
 
-// Pastes a copied question (the text's first item is a "KpQuestion") onto
+// Pastes a copied question (a "KpQuestion" among the text's items) onto
 // the active slide through the slide list's question manager. S_FALSE when
 // there is none or the question cannot be made.
 HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text);
