@@ -3,6 +3,7 @@
 // device entries of board keys and pen buttons, and the document commands
 // the frame serves itself.
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/KpQuestionDialog.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpHelp.h"
@@ -404,6 +405,8 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
         return id == 37371;
     case F::Image:
         return id == 37210;
+    case F::Voting:
+        return id == 42743;  // Insert > Question...
     case F::NoEffect: case F::PluginCommand: case F::Cloud: case F::PluginButton: case F::Pane: case F::Language:
     case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
     case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::TrayMouseMode:
@@ -542,6 +545,12 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Image:
         if (id == 37210) { // Insert Picture
             InsertPictureFromFile();
+            return;
+        }
+        [[fallthrough]];
+    case F::Voting:
+        if (id == 42743) { // Insert > Question...
+            kp::frame::InsertQuestionFromDialog(currentPresentation(), m_window);
             return;
         }
         [[fallthrough]];
