@@ -11,6 +11,7 @@
 #include "platform/xml/KpXml.h"
 
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpCommonParent.h"
 #include "interfaces/IKpQuestion.h"
 #include "interfaces/IKpQuestionManager.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -181,7 +182,8 @@ QString CheckPastedText(const QString& text, const QString& documentFolder) {
     return {};
 }
 
-HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
+HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text,
+                      std::vector<kp::ComPtr<IKpPrimitiveItem>>* placed) {
     // Questions reach a slide only through the lesson's question manager,
     // never as plain items.
     CKpSlides* slides = presentation ? presentation->slides() : nullptr;
@@ -213,8 +215,22 @@ HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
         return S_FALSE;
     }
     const HRESULT hr = manager->AddQuestion2CurrentSlide(asQuestion.get());
-    if (FAILED(hr)) qCWarning(lcModules) << "the question manager refused the copied question:" << Qt::hex << hr;
-    return FAILED(hr) ? hr : S_OK;
+    if (FAILED(hr)) {
+        qCWarning(lcModules) << "the question manager refused the copied question:" << Qt::hex << hr;
+        return hr;
+    }
+    if (placed) {
+        placed->push_back(question);
+        if (kp::ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(question.get())) {
+            int32_t count = 0;
+            parent->GetChildCount(&count);
+            for (int32_t i = 0; i < count; ++i) {
+                kp::ComPtr<IKpPrimitiveItem> part;
+                if (SUCCEEDED(parent->GetChild(i, part.put())) && part) placed->push_back(part);
+            }
+        }
+    }
+    return S_OK;
 }
 
 HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float x, float y,
@@ -240,7 +256,7 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
                 --depth;
             }
         }
-        if (question) return PasteQuestion(presentation, text);
+        if (question) return PasteQuestion(presentation, text, pasted);
     }
     CKpSlide* active = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* list = active ? active->itemList() : nullptr;
