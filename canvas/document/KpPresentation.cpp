@@ -15,6 +15,7 @@
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpKeptItem.h"
 #include "canvas/lesson/KpActionButton.h"
+#include "canvas/lesson/KpQuestion.h"
 #include "canvas/items/KpItemRangeBasic.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -534,6 +535,12 @@ HRESULT CKpPresentation::CreateItemToRead(const QString& typeName, IKpPrimitiveI
     if (!made && typeName == QLatin1String("KpGroupItem")) CKpGroupItem::Create(this, made.put());
     if (!made && typeName == QLatin1String(CKpActionButton::kTypeName))
         made = kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(CKpActionButton::create().get()));
+    if (!made && typeName == QLatin1String(CKpQuestion::kTypeName)) {
+        // The question makes and reads its parts in this lesson.
+        kp::ComPtr<CKpQuestion> question = CKpQuestion::create();
+        question->SetPresentation(this);
+        made = kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(question.get()));
+    }
     if (!made) return E_FAIL;
     made->put_CanvasWnd(m_canvasWnd);
     if (m_defaultCreatingPainter) made->put_DefaultCreatingPainter(m_defaultCreatingPainter.get());

@@ -8,6 +8,7 @@
 #include "canvas/document/KpSlidePrepareLectures.h"
 #include "canvas/document/KpSlideRange.h"
 #include "canvas/document/KpTemplatesOperation.h"
+#include "canvas/lesson/KpQuestionManager.h"
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpSelection.h"
@@ -51,7 +52,13 @@ uint32_t CKpSlides::ApplyWhiteSlideColorOption(uint32_t color) const {
     return color;
 }
 
-CKpSlides::CKpSlides() = default;
+// The slide list keeps the lesson's question manager for its lifetime.
+CKpSlides::CKpSlides() : m_questionManager(CKpQuestionManager::create().get()) {}
+
+void CKpSlides::SetPresentation(CKpPresentation* presentation) {
+    m_presentation = presentation;
+    if (auto* manager = dynamic_cast<CKpQuestionManager*>(m_questionManager.get())) manager->SetPresentation(presentation);
+}
 
 CKpSlides::~CKpSlides() { RemoveAllSlides(); }
 

@@ -59,7 +59,8 @@ public:
     HRESULT AdaptiveSlideAsTeachLesson(LONG) override;
 
     // --- non-COM -----------------------------------------------------------------
-    void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
+    // Also gives the slide list's question manager the lesson.
+    void SetPresentation(CKpPresentation* presentation);
     CKpPresentation* presentation() const { return m_presentation; }
 
     // Moves the active slide's content by offsets[0] across and offsets[1]
@@ -70,8 +71,8 @@ public:
     CKpSlide* CreateSlideObject();
     void SetActiveSlide(CKpSlide* slide);
     CKpSlide* activeSlide() const { return m_activeSlide; }
-    // The lesson's question manager, handed out by GetQuestionManager; none
-    // until the lesson interactivity gives one.
+    // The lesson's question manager, handed out by GetQuestionManager (the
+    // slide list makes one; another may take its place).
     void SetQuestionManager(IKpQuestionManager* manager) { m_questionManager = kp::ComPtr<IKpQuestionManager>(manager); }
     CKpSlide* FindSlideByNetID(uint64_t netId, int* index = nullptr) const;
     // Also the slides held for undo.

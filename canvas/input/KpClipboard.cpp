@@ -11,6 +11,8 @@
 #include "platform/xml/KpXml.h"
 
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpCommonParent.h"
+#include "interfaces/IKpQuestion.h"
 #include "interfaces/IKpQuestionManager.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
@@ -180,7 +182,8 @@ QString CheckPastedText(const QString& text, const QString& documentFolder) {
     return {};
 }
 
-HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
+HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text,
+                      std::vector<kp::ComPtr<IKpPrimitiveItem>>* placed) {
     // Questions reach a slide only through the lesson's question manager,
     // never as plain items.
     CKpSlides* slides = presentation ? presentation->slides() : nullptr;
@@ -191,7 +194,8 @@ HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
     }
     kp::xml::Result parsed;
     const kp::xml::Document document = kp::xml::Document::fromXml(text, &parsed);
-    const kp::xml::Element element = document.documentElement().firstChildElement();
+    // The question's own element (a copied range may list its parts first).
+    const kp::xml::Element element = document.documentElement().firstChildElement("KpQuestion");
     kp::ComPtr<IKpPrimitiveItem> question;
     if (element.isNull() || FAILED(presentation->CreateItemByName(QStringLiteral("KpQuestion"), question.put())) ||
         !question) {
@@ -204,9 +208,29 @@ HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text) {
         qCWarning(lcModules) << "a copied question is not pasted: it does not read";
         return S_FALSE;
     }
-    const HRESULT hr = manager->AddQuestion2CurrentSlide(question.get());
-    if (FAILED(hr)) qCWarning(lcModules) << "the question manager refused the copied question:" << Qt::hex << hr;
-    return FAILED(hr) ? hr : S_OK;
+    // The parts get fresh NetIDs as the question is placed on the slide.
+    kp::ComPtr<IKpQuestion> asQuestion = kp::query<IKpQuestion>(question.get());
+    if (!asQuestion) {
+        qCWarning(lcModules) << "a copied question is not pasted: the item made is no question";
+        return S_FALSE;
+    }
+    const HRESULT hr = manager->AddQuestion2CurrentSlide(asQuestion.get());
+    if (FAILED(hr)) {
+        qCWarning(lcModules) << "the question manager refused the copied question:" << Qt::hex << hr;
+        return hr;
+    }
+    if (placed) {
+        placed->push_back(question);
+        if (kp::ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(question.get())) {
+            int32_t count = 0;
+            parent->GetChildCount(&count);
+            for (int32_t i = 0; i < count; ++i) {
+                kp::ComPtr<IKpPrimitiveItem> part;
+                if (SUCCEEDED(parent->GetChild(i, part.put())) && part) placed->push_back(part);
+            }
+        }
+    }
+    return S_OK;
 }
 
 HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float x, float y,
@@ -223,12 +247,16 @@ HRESULT PasteItemRange(CKpPresentation* presentation, const QString& text, float
     {
         QXmlStreamReader reader(text);
         int depth = 0;
-        QString first;
-        while (!reader.atEnd() && first.isEmpty()) {
+        bool question = false;
+        while (!reader.atEnd() && !question) {
             const auto token = reader.readNext();
-            if (token == QXmlStreamReader::StartElement && ++depth == 2) first = reader.name().toString();
+            if (token == QXmlStreamReader::StartElement) {
+                if (++depth == 2) question = reader.name() == QLatin1String("KpQuestion");
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
         }
-        if (first == QLatin1String("KpQuestion")) return PasteQuestion(presentation, text);
+        if (question) return PasteQuestion(presentation, text, pasted);
     }
     CKpSlide* active = slides ? slides->activeSlide() : nullptr;
     CKpPrimitiveItems* list = active ? active->itemList() : nullptr;

@@ -42,10 +42,12 @@ QPointF NextPastePosition(CKpPrimitiveItems* list);
 // Why pasted text is refused; empty when it may be pasted.
 QString CheckPastedText(const QString& text, const QString& documentFolder);
 
-// Pastes a copied question (the text's first item is a "KpQuestion") onto
+// Pastes a copied question (a "KpQuestion" among the text's items) onto
 // the active slide through the slide list's question manager. S_FALSE when
 // there is none or the question cannot be made.
-HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text);
+// `placed` receives the question and its parts when it was placed.
+HRESULT PasteQuestion(CKpPresentation* presentation, const QString& text,
+                      std::vector<kp::ComPtr<IKpPrimitiveItem>>* placed = nullptr);
 
 // Pastes clipboard text on the active slide at the active slide's cascade
 // position through one undoable "Item_Paste" command. The new items are

@@ -1,6 +1,7 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperPath.h"
 #include "interfaces/IKpAttachFileInfo.h"
+#include "interfaces/IKpCommonParent.h"
 #include "interfaces/IKpActionSettings.h"
 
 #include "canvas/commands/KpCommandImpl.h"
@@ -912,7 +913,17 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
         kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
         if (!item) continue;
         if (CKpGroupItem* g = asGroup(item.get())) m_groupNetIDs.append(g->childNetIDs());
+        kp::ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(item.get());
         read.push_back(std::move(item));
+        // A question's parts are stored inside it: they join the slide right after it.
+        if (parent) {
+            int32_t count = 0;
+            parent->GetChildCount(&count);
+            for (int32_t i = 0; i < count; ++i) {
+                kp::ComPtr<IKpPrimitiveItem> child;
+                if (SUCCEEDED(parent->GetChild(i, child.put())) && child) read.push_back(std::move(child));
+            }
+        }
     }
     lastCount = std::min<size_t>(read.size(), 4096);
     if (!read.empty()) {

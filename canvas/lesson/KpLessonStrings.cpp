@@ -17,6 +17,7 @@ const Table& english() {
         {kStrSpecialEffects, QStringLiteral("Special effects ...")},
         {kStrNumber, QStringLiteral("No.")},
         {kStrDescription, QStringLiteral("Description")},
+        {kStrQuestion, QStringLiteral("Question")},
         {kStrSlide, QStringLiteral("Slide")},
     };
     return table;

@@ -16,6 +16,7 @@ enum StringId : uint32_t {
     kStrSpecialEffects = 231,
     kStrNumber = 232,
     kStrDescription = 233,
+    kStrQuestion = 235,
     kStrSlide = 12254,
 };
 

@@ -4,6 +4,7 @@
 // the frame serves itself.
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/commands/ItemToolbars.h"
+#include "frame/window/KpQuestionDialog.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpHelp.h"
@@ -396,6 +397,8 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
         return id == 37371;
     case F::Image:
         return id == 37210;
+    case F::Voting:
+        return id == 42743;  // Insert > Question...
     case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
     case F::PluginButton: case F::Pane: case F::Language:
     case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
@@ -548,6 +551,12 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Image:
         if (id == 37210) { // Insert Picture
             InsertPictureFromFile();
+            return;
+        }
+        [[fallthrough]];
+    case F::Voting:
+        if (id == 42743) { // Insert > Question...
+            kp::frame::InsertQuestionFromDialog(currentPresentation(), m_window);
             return;
         }
         [[fallthrough]];

@@ -286,16 +286,24 @@ TEST(Clipboard, ACopiedQuestionIsNotPastedAsItems) {
     ClipboardFixture f;
     const QString text = QStringLiteral("<KpSelectionItemRange><KpQuestion NetID=\"5\"/><KpProbeItem/></KpSelectionItemRange>");
     const qsizetype before = f.undoCount();
+    // The slide list's question manager places the question alone, as one step.
+    EXPECT_EQ(kp::input::PasteItemRange(f.presentation.get(), text, 10, 10), S_OK);
+    ASSERT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 1);
+    QString type;
+    f.items()->items(CKpPrimitiveItems::List::Shown)[0]->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpQuestion"));
+    EXPECT_EQ(f.undoCount(), before + 1);
+    // Without a manager nothing is pasted.
+    f.slides()->SetQuestionManager(nullptr);
     EXPECT_EQ(kp::input::PasteItemRange(f.presentation.get(), text, 10, 10), S_FALSE);
-    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 0);
-    EXPECT_EQ(f.undoCount(), before);
+    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 1);
     // A plain item range still pastes through the presentation's own routing.
     ASSERT_TRUE(kp::input::WriteRegisteredClipboardText(
         kp::input::kItemRangeFormat, kp::input::ItemRangeText({f.addProbe(5, 5).get()})));
     ASSERT_EQ(f.modules->ProcessSwitchModule(8, 0, KpVariant(), 0), S_OK);
     EXPECT_EQ(f.presentation->MessageRouting(M::MouseDown, mouseText(1, 1)), S_OK);
     EXPECT_EQ(f.presentation->MessageRouting(M::MouseUp, mouseText(1, 1)), S_OK);
-    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 2);
+    EXPECT_EQ(f.items()->GetItemCount(CKpPrimitiveItems::List::Shown), 3);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "support/KpPictureStub.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "tests/support/KpTextBoxStubs.h"
-#include "interfaces/IKpQuestionManager.h"
+#include "tests/support/KpQuestionManagerStub.h"
 #include "tests/interfaces/ProbeItem.h"
 #include "tests/support/KpTestApp.h"
 #include "tests/support/TempRoot.h"
@@ -208,15 +208,11 @@ public:
     }
     QString text;
 };
-class CKpTestQuestion : public CKpPastedItem<CKpTestQuestion, IKpProbeItem> {
-public:
-    CKpTestQuestion() { m_typeName = QStringLiteral("KpQuestion"); }
-};
 // Records the questions handed to it.
-class CKpTestQuestionManager : public kp::ComObject<CKpTestQuestionManager, IKpQuestionManager> {
+class CKpTestQuestionManager : public kptest::KpQuestionManagerStub<CKpTestQuestionManager> {
 public:
-    HRESULT AddQuestion2CurrentSlide(IKpPrimitiveItem* question) override {
-        added.push_back(kp::ComPtr<IKpPrimitiveItem>(question));
+    HRESULT AddQuestion2CurrentSlide(IKpQuestion* question) override {
+        added.push_back(kp::query<IKpPrimitiveItem>(question));
         return S_OK;
     }
     std::vector<kp::ComPtr<IKpPrimitiveItem>> added;
@@ -229,7 +225,6 @@ public:
         *item = nullptr;
         if (type == QLatin1String("KpImagePic")) *item = static_cast<IKpPrimitiveItem*>(CKpTestPicture::create().detach());
         else if (type == QLatin1String("KpTextBoard")) *item = static_cast<IKpPrimitiveItem*>(CKpTestTextBox::create().detach());
-        else if (type == QLatin1String("KpQuestion")) *item = static_cast<IKpPrimitiveItem*>(CKpTestQuestion::create().detach());
         return *item ? S_OK : E_FAIL;
     }
     HRESULT GetSupportPPTShapeItem(IUnknown*, IKpPrimitiveItem** item) override {
