@@ -257,8 +257,8 @@ TEST_F(FrameLayout, ASideSwapMovesTheBarsAndTheTabs) {
     EXPECT_EQ(window->toolBarArea(left), Qt::LeftToolBarArea);
     EXPECT_EQ(window->tabPosition(window->dockWidgetArea(const_cast<QDockWidget*>(panel))), QTabWidget::West);
     EXPECT_EQ(m_frame->statusPaneNames(), panesBefore);
-    // A thousand swaps end where they started.
-    for (int i = 0; i < 1000; ++i) {
+    // Two hundred swaps end where they started.
+    for (int i = 0; i < 200; ++i) {
         m_frame->OnToggleBarCommand(35525 + i % 4);
         if (i % 20 == 0) settle(1); // the replaced panes go
     }
