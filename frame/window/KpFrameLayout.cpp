@@ -17,7 +17,6 @@
 
 #include <QCursor>
 #include <QDockWidget>
-#include <QHBoxLayout>
 #include <QToolButton>
 #include <QLoggingCategory>
 #include <QMainWindow>
@@ -115,22 +114,24 @@ void CKpMFCMainFrame::ShowSubjectTools(int32_t toolbar) {
 QWidget* CKpMFCMainFrame::subjectStrip(QWidget* bar) {
     const ToolBarResource* resource = m_subjectToolbar ? resourceOf(m_subjectToolbar) : nullptr;
     if (!resource || !bar) return nullptr;
-    auto* strip = new QWidget(bar);
+    // A bar of its own: when the frame bar runs short of room the subject's
+    // last buttons go behind its extension arrow instead of over the panes.
+    auto* strip = new QToolBar(bar);
     strip->setObjectName(QStringLiteral("SubjectPane%1").arg(m_subjectToolbar));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
+    strip->setMovable(false);
+    strip->setFloatable(false);
+    strip->setIconSize(QSize(20, 20));
+    strip->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    strip->setStyleSheet(QStringLiteral("QToolBar{border:none;background:transparent;spacing:1px;}"));
     for (int32_t id : resource->commands)
         if (id != 0 && !isCommandHidden(id))
-            if (QToolButton* b = statusButton(id, false, 24)) {
-                b->setParent(strip);
-                row->addWidget(b);
-            }
-    if (row->count() == 0) {
+            if (QAction* a = commandAction(id)) strip->addAction(a);
+    if (strip->actions().isEmpty()) {
         // Nothing of the subject can be shown: no empty pane on the bar.
         delete strip;
         return nullptr;
     }
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return strip;
 }
 
