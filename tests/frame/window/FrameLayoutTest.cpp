@@ -6,7 +6,11 @@
 #include "frame/KpNotice.h"
 #include "frame/UIBuilder.h"
 #include "frame/window/KpFrameBars.h"
+#include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSelection.h"
 #include "platform/win/KpWindowMessages.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
@@ -23,6 +27,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTest>
 
 namespace {
 
@@ -190,6 +195,91 @@ TEST_F(FrameLayout, TextEditingStartShowsTheTextBar) {
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_FALSE(m_frame->textBoxEditing()) << "no text box was found";
+}
+
+// Message 1354 with a selected box: the text bar 25 pixels under it, the
+// editing flag set.
+TEST_F(FrameLayout, TextEditingStartPlacesTheTextBarUnderTheSelectedBox) {
+    const QString picture = file(QStringLiteral("box.png"));
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(picture));
+    makeFrame();
+    m_frame->window()->resize(1200, 800);
+    m_frame->window()->show();
+    settle();
+    m_frame->choosePictureFile = [&] { return picture; };
+    ASSERT_TRUE(m_frame->OnFrameCommand(37210));
+    QWidget* canvas = m_frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint press = canvas->rect().center();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, press);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, press);
+    settle();
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_TRUE(SUCCEEDED(m_frame->currentPresentation()->get_Modules(modules.put())) && modules);
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_TRUE(SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection);
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    ASSERT_TRUE(SUCCEEDED(selection->GetItemRange(range.put())) && range);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_TRUE(SUCCEEDED(range->GetItem(KpVariant::fromInt(0), item.put())) && item);
+    EXPECT_EQ(kp::win::SendMessage(reinterpret_cast<HWND>(m_frame->handle()), 1354, 0, 0), 0);
+    settle();
+    QToolBar* bar = m_frame->itemToolBar(13006, false);
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    const QTransform view = canvas->property("kpPageTransform").value<QTransform>();
+    const QRectF onScreen = view.mapRect(QRectF(x, y, w, h)).translated(canvas->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(bar->pos(), QPoint(int(onScreen.left()), int(onScreen.bottom() + 25)));
+    EXPECT_TRUE(m_frame->textBoxEditing());
+}
+
+// Of the item-tool block only the select command acts: every pen on the
+// selection module.
+TEST_F(FrameLayout, OnlyTheSelectCommandOfTheItemToolBlockActs) {
+    makeFrame();
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_TRUE(SUCCEEDED(m_frame->currentPresentation()->get_Modules(modules.put())) && modules);
+    ASSERT_TRUE(m_frame->OnFrameCommand(37028)); // the default pen
+    auto module = [&] {
+        ULONG m = 0, b = 0;
+        modules->GetPenModuleID(-1, &m, &b);
+        return m;
+    };
+    const ULONG pen = module();
+    ASSERT_NE(pen, 6u);
+    for (int32_t id = 37370; id <= 37470; ++id) {
+        if (id == 37371) continue;
+        m_frame->OnSelectTool(id);
+        ASSERT_EQ(module(), pen) << id;
+    }
+    m_frame->OnFrameCommand(37371);
+    EXPECT_EQ(module(), 6u);
+}
+
+// In the desktop state the UI-state commands show the state it came from.
+TEST_F(FrameLayout, TheUIStateCommandsShowTheDisplayedState) {
+    makeFrame();
+    m_frame->window()->show();
+    QAction window, framed, desktop;
+    window.setData(35335);
+    framed.setData(35336);
+    desktop.setData(35334);
+    auto update = [&] { kp::frame::UpdateCommandActions(*m_frame, {&window, &framed, &desktop}); };
+    enterState(35336);
+    enterState(35334);
+    ASSERT_EQ(m_frame->previousUIState(), 35336);
+    update();
+    EXPECT_TRUE(framed.isChecked());
+    EXPECT_FALSE(desktop.isChecked());
+    EXPECT_FALSE(window.isChecked());
+    enterState(35335);
+    update();
+    EXPECT_TRUE(window.isChecked());
+    EXPECT_FALSE(framed.isChecked());
 }
 
 // 35530 outside the frame state hides both frame bars, hidden or not; in
