@@ -174,6 +174,14 @@ TEST_F(FrameLayout, TheFramesPostedRequests) {
     EXPECT_EQ(m_frame->OnFramePostRequest(37203, 1), 0);
     settle();
     EXPECT_FALSE(pane->isHidden());
+    // With the subject pane hidden by the edition the request asks for the
+    // material pane itself (this edition has none): the subject pane stays shut.
+    pane->close();
+    m_builder->configurationHidden.insert(kp::frame::ID_SUBJECT_PANE);
+    EXPECT_EQ(m_frame->OnFramePostRequest(37203, 1), 0);
+    settle();
+    EXPECT_TRUE(pane->isHidden());
+    m_builder->configurationHidden.remove(kp::frame::ID_SUBJECT_PANE);
     // Unknown codes and huge values change nothing.
     for (WPARAM code : {WPARAM(0), WPARAM(1), WPARAM(35), WPARAM(0xFFFFFFFF)})
         EXPECT_EQ(m_frame->OnFramePostRequest(code, std::numeric_limits<LPARAM>::max()), 0);
