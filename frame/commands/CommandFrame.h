@@ -101,6 +101,9 @@ public:
 
     // --- user-interface state, tray, devices, bars
     virtual int32_t uiState() const { return m_uiState; }
+    // The state the UI-state commands show as checked: the current one, or in
+    // the desktop state the state it was entered from.
+    virtual int32_t displayedUIState() const { return uiState(); }
     virtual void setUIState(int32_t state) { m_uiState = state; }
     virtual void returnToRememberedUIState() { m_uiState = 35335; }
     virtual void returnToWritingPanel() {}

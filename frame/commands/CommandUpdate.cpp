@@ -74,7 +74,7 @@ void OnUpdateSubjectToolbarCommand(CommandFrame& frame, CommandUI& cmd) {
 }
 
 void OnUpdateUIStateCommand(CommandFrame& frame, CommandUI& cmd) {
-    cmd.SetCheck(cmd.id() == frame.uiState());
+    cmd.SetCheck(cmd.id() == frame.displayedUIState());
     if (frameUIState().desktopReturnLocked) cmd.Enable(false);
     else if (frame.slideShow) cmd.Enable(cmd.id() == kUIStateDesktopReturn);
     else cmd.Enable(true);

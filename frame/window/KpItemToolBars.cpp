@@ -256,7 +256,7 @@ void StandardFrameCommands::postFrameRequest(int32_t code, intptr_t value) {
     QWidget* window = m_frame.window();
     if (!window) return;
     CKpMFCMainFrame* frame = &m_frame;
-    QTimer::singleShot(0, window, [frame, code, value] { frame->OnFrameRequest(WPARAM(code), LPARAM(value)); });
+    QTimer::singleShot(0, window, [frame, code, value] { frame->OnFramePostRequest(WPARAM(code), LPARAM(value)); });
 }
 
 std::optional<std::pair<QString, QString>> StandardFrameCommands::playRangeDialog(const QString& start, const QString& end) {

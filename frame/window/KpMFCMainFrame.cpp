@@ -430,6 +430,7 @@ void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
                 b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 left << b;
             }
+        if (QWidget* subject = subjectStrip(bar)) left << subject;
     }
     // The spacer: the document's name (the idle text stands there too).
     m_stateLabel = new QLabel(bar);
@@ -732,19 +733,6 @@ bool CKpMFCMainFrame::CheckInGroup(int32_t id) {
 int32_t CKpMFCMainFrame::subjectToolbarOf(int32_t id) {
     const int32_t toolbar = subjectToolbarOfCommand(id);
     return toolbar == id ? 13052 : toolbar;
-}
-
-void CKpMFCMainFrame::SelectSubjectToolbar(int32_t id) {
-    const int32_t toolbar = subjectToolbarOf(id);
-    if (m_uiState == ID_UISTATE_DESKTOP) {
-        // In the desktop state the subject's tools come up at once.
-        if (m_toolbars.contains(toolbar)) ShowToolBar(1, toolbar, true);
-        return;
-    }
-    if (toolbar == m_subjectToolbar) return;
-    m_subjectToolbar = toolbar;
-    if (!CheckInGroup(id))
-        if (CUIBuilder* builder = state().builder) builder->SetCheck(id, true);
 }
 
 // ------------------------------------------------------------ system commands and layout

@@ -244,6 +244,27 @@ public:
     // A subject command: the subject's toolbar is remembered and the command
     // checked (in the desktop state the toolbar is shown at once).
     void SelectSubjectToolbar(int32_t id);
+    // A subject toolbar command (13051-13100): with OrvaneMode the floating
+    // subject bar toggled (made from its resource when missing), else the
+    // side panel on the subject pane's subject-tools tab and tree entry.
+    void ShowSubjectTools(int32_t toolbar);
+    // The subject-tools tree entry of a subject toolbar ("" for ids without one).
+    static QString subjectToolsEntry(int32_t toolbar);
+    // Message 10438, posted by the frame's own parts: 34 the language, 12009
+    // one more (value non-zero) or one less (0) user of the side panel's tab
+    // manager (all panes close when none is left), 37203 the side panel on
+    // the material tab. Answers 0.
+    LRESULT OnFramePostRequest(WPARAM code, LPARAM value);
+    static int tabManagerUserCount();
+    // Message 1354: a text box entered editing; the text bar shows under it.
+    LRESULT OnTextEditStart(WPARAM, LPARAM);
+    // The bar commands 35524-35541: 35531 main bar, 35530 frame bars, 35529
+    // frame-bar rebuild, every other id the side swap.
+    void OnToggleBarCommand(int32_t id);
+    // Swaps the frame's sides; the side panel's tabs and the main bar follow
+    // the half of the frame the cursor is in.
+    void SwapFrameSides(QPoint cursor);
+    bool frameSidesNormal() const { return m_frameBarNormalState; }
     int32_t selectedSubjectToolbar() const { return m_subjectToolbar; }
     // The subject toolbar of a subject command (the maths toolbar for ids outside the table).
     static int32_t subjectToolbarOf(int32_t id);
@@ -323,6 +344,8 @@ private:
     void buildPanes();
     void buildStatusBar();
     QToolButton* statusButton(int32_t id, bool switchButton, int iconSize);
+    // The remembered subject toolbar's buttons as one pane of the frame bar (null without buttons).
+    QWidget* subjectStrip(QWidget* bar);
     std::pair<bool, bool> m_statusBuiltFor{false, true}; // frame state, normal order
     bool m_customizing = false;
     void updateStatus();

@@ -403,7 +403,7 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
     case F::PluginButton: case F::Pane: case F::Language:
     case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
     case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::TrayMouseMode:
-    case F::Visualizer: case F::Subject:
+    case F::Visualizer: case F::Subject: case F::SubjectToolBar: case F::FrameBar:
         return true;
     default:
         return false;
@@ -548,6 +548,12 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Subject:
         SelectSubjectToolbar(id);
         return;
+    case F::SubjectToolBar:
+        ShowSubjectTools(id);
+        return;
+    case F::FrameBar:
+        OnToggleBarCommand(id);
+        return;
     case F::Image:
         if (id == 37210) { // Insert Picture
             InsertPictureFromFile();
@@ -606,10 +612,13 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
         *handled = OnSysCommand(uint32_t(wParam));
         return 0;
     }
-    if (msg == kWmFramePost && wParam == 34) { // a language menu command, after its click
+    if (msg == kWmFramePost) { // the frame's own parts defer work to it
         *handled = true;
-        ChangeLanguage(int32_t(lParam));
-        return 0;
+        return OnFramePostRequest(wParam, lParam);
+    }
+    if (msg == 1354) { // the text tool: a text box entered editing
+        *handled = true;
+        return OnTextEditStart(wParam, lParam);
     }
     return 0;
 }
@@ -943,6 +952,8 @@ void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
 // ------------------------------------------------------------ user-interface states
 
 void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
+    // A desktop annotation ends first; Cancel in its question keeps the state.
+    if (IsDesktopAnnotating() && !EndDesktopAnnotation()) return;
     // Full screen chosen again (its menu entry, its button, F11) gives the
     // state before it back, the window when that was full screen too.
     if (id == ID_UISTATE_FULLSCREEN && m_uiState == ID_UISTATE_FULLSCREEN) {

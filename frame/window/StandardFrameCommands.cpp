@@ -68,6 +68,10 @@ int StandardFrameCommands::lineWidthRange() const {
 }
 QString StandardFrameCommands::queryOption(const QString& name) { return m_frame.QueryFunFromConf(name); }
 int32_t StandardFrameCommands::uiState() const { return m_frame.uiStateCommand(); }
+int32_t StandardFrameCommands::displayedUIState() const {
+    const int32_t current = m_frame.uiStateCommand();
+    return current == ID_UISTATE_DESKTOP ? m_frame.previousUIState() : current;
+}
 void StandardFrameCommands::setUIState(int32_t state) {
     if (UIStateToIndex(state) >= 0) m_frame.switchUIStateByIndex(UIStateToIndex(state));
 }

@@ -43,6 +43,7 @@ public:
     int lineWidthRange() const override;
     QString queryOption(const QString& name) override;
     int32_t uiState() const override;
+    int32_t displayedUIState() const override;
     void setUIState(int32_t state) override;
     void returnToRememberedUIState() override;
     void sendDeviceCommand(int32_t code, intptr_t value) override;
