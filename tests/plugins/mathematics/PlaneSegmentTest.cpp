@@ -426,3 +426,44 @@ TEST(PlaneGeoSegment, StoredItemReadsBackWithItsAuxiliaryPointsAndHandles) {
     EXPECT_EQ(module, 17u);
     EXPECT_EQ(branch, 51u);
 }
+
+// What the item list's AddSegment does for the shape pen and the
+// instruments: the geometric segment's "p0", "p1", "color" and "width" set
+// by name through its dispatch interface.
+TEST(PlaneGeoSegment, NamedPropertiesBuildAFinishedSegmentAsTheItemListDoes) {
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(kp::numerion::CreateMathItem(QStringLiteral("KpMath2DGeoSegment"), kp::iidOf<IKpPrimitiveItem>(),
+                                           item.putVoid()),
+              S_OK);
+    kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(item.get());
+    ASSERT_TRUE(dispatch);
+    auto idOf = [&](const QString& name) {
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ(dispatch->GetIDsOfNames(GUID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK) << qPrintable(name);
+        return id;
+    };
+    auto point = [](float x, float y) {
+        kp::ComPtr<IKpPoint> p;
+        ValueManager().CreateValueInterface(p.putVoid(), kp::numerion::kValuePoint);
+        p->put_X(x);
+        p->put_Y(y);
+        return KpVariant(static_cast<IUnknown*>(p.get()));
+    };
+    kp::ComPtr<IKpColor> red;
+    ValueManager().CreateValueInterface(red.putVoid(), kp::numerion::kValueColor);
+    red->put_Red(255);
+    red->put_Alpha(255);
+    EXPECT_EQ(kp::putProperty(dispatch.get(), idOf(QStringLiteral("p0")), point(40, 60)), S_OK);
+    EXPECT_EQ(kp::putProperty(dispatch.get(), idOf(QStringLiteral("p1")), point(240, 110)), S_OK);
+    EXPECT_EQ(kp::putProperty(dispatch.get(), idOf(QStringLiteral("color")), KpVariant(static_cast<IUnknown*>(red.get()))), S_OK);
+    EXPECT_EQ(kp::putProperty(dispatch.get(), idOf(QStringLiteral("width")), KpVariant::fromI4(4)), S_OK);
+    void* object = nullptr;
+    item->GetCOMObj(&object);
+    auto* g = static_cast<CKpMath2DGeoSegment*>(object);
+    const QPointF o(g->m_originX, g->m_originY);
+    EXPECT_EQ(QPointF(g->pt(CKpMath2DGeoSegment::P1)) + o, QPointF(40, 60));
+    EXPECT_EQ(QPointF(g->pt(CKpMath2DGeoSegment::P2)) + o, QPointF(240, 110));
+    EXPECT_EQ(g->m_colors[0]->getr(), 255);
+    EXPECT_EQ(g->m_width, 4);
+    EXPECT_EQ(g->m_finished, 1);
+}
