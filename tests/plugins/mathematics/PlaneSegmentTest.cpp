@@ -467,3 +467,27 @@ TEST(PlaneGeoSegment, NamedPropertiesBuildAFinishedSegmentAsTheItemListDoes) {
     EXPECT_EQ(g->m_width, 4);
     EXPECT_EQ(g->m_finished, 1);
 }
+
+// An older canvas segment: its two adjuster points through the item matrix
+// and its line from the render property, a dash style above 3 read as 3.
+TEST(PlaneSegment, OlderCanvasSegmentTakesItsAdjustersAndRenderProperty) {
+    auto source = make<CKpMath2DSegment>();
+    kp::ComPtr<IKpRenderProperty> render = kp::query<IKpRenderProperty>(static_cast<IKpPrimitiveItem*>(source.get()));
+    ASSERT_TRUE(render);
+    render->SetWidth(6);
+    render->SetDashStyle(7);
+    QString xml = xmlOf(source.get());
+    const qsizetype open = xml.indexOf(QStringLiteral("<RenderProperty"));
+    ASSERT_GT(open, 0);
+    const QString renderXml = xml.mid(open, xml.indexOf(QLatin1Char('<'), open + 1) - open);
+    const QString older = QStringLiteral("<KpSegment Adjusters=\"10,20,110,220,\">") +
+                          xml.mid(open, xml.indexOf(QStringLiteral("<ActionSettings")) - open) +
+                          QStringLiteral("</KpSegment>");
+    auto s = make<CKpMath2DSegment>();
+    readXml(s.get(), older);
+    EXPECT_EQ(absolute1(*s), QPointF(10, 20)) << qPrintable(older);
+    EXPECT_EQ(absolute2(*s), QPointF(110, 220));
+    EXPECT_EQ(s->m_width, 6) << qPrintable(renderXml);
+    EXPECT_EQ(s->m_style, 3);
+    EXPECT_EQ(s->m_arrowType, 0);
+}
