@@ -685,7 +685,8 @@ public:
         m_adjustPoint += QPointF(dx, dy);
         const QPointF item = inverse.map(m_adjustPoint);
         const int32_t ix = kp::art::truncToInt(item.x()), iy = kp::art::truncToInt(item.y());
-        setControlEvent(index, ix, iy);
+        // Kinds take their control points relative to the item origin.
+        setControlEvent(index, ix - kp::art::truncToInt(m_originX), iy - kp::art::truncToInt(m_originY));
         m_controlX[index] = ix;
         m_controlY[index] = iy;
         UpdateBoundPoints();

@@ -1,3 +1,4 @@
+#include "plugins/mathematics/plane/KpPlaneItem.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 
 #include "plugins/mathematics/formula/item/KpFormulaEditing.h"
@@ -104,6 +105,7 @@ HRESULT CKpMathematicsManager::OnConnection(IKpApplication* application) {
     m_application = kp::ComPtr<IKpApplication>(application);
     if (!application) qCInfo(kp::numerion::mathLog) << "maths plug-in connected without an application";
     m_proxy->SetApplication(m_application.get());
+    kp::plane::SetHostApplication(m_application.get());
     kp::ComPtr<IKpMainFrame> frame;
     if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame && m_frameCookie == kNotConnected) {
         if (kp::ComPtr<IConnectionPoint> point = connectionPointOf(frame.get(), kp::iidOf<_IMainFrameWindowEvents>())) {
@@ -202,6 +204,7 @@ HRESULT CKpMathematicsManager::OnDisConnection() {
     disconnectFrame();
     disconnectPresentation();
     m_proxy->SetApplication(nullptr);
+    kp::plane::SetHostApplication(nullptr);
     m_application.reset();
     // The instance goes last: it may hold the last reference but one to this
     // object, and the plug-in manager still holds its own.

@@ -1,0 +1,89 @@
+// What every plane geometry item shares: the measurement label, the unit
+// texts, the device metrics that turn screen pixels into millimetres, raw
+// access to the centre-relative shape points, the line paths (dashed by the
+// line style, stroked into outlines) and copying / mirroring through the
+// item's stored text.
+#pragma once
+
+#include "plugins/mathematics/framework/KpDisciplineObject.h"
+#include "plugins/mathematics/framework/KpMathClassTable.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+namespace kp::plane {
+
+// The unit texts of a length: 0 "m", 1 "dm", 2 "cm", 3 "mm"; any other unit none.
+QString UnitText(int32_t unit);
+// A measured value with `precision` decimals (clamped to 0..4) and the unit
+// text behind it; a value that is not finite reads "0".
+QString MeasureLabel(double value, int32_t precision, const QString& unit);
+// Rounds half away from zero into int range.
+int32_t RoundHalfAway(double v);
+// A double truncated toward zero into int range (NaN gives 0).
+int32_t TruncClamp(double v);
+
+// The horizontal resolution of the drawing device: pixels across and the
+// width in millimetres. A screen that reports no physical size (0 mm, as
+// virtual displays do) counts as 96 dots per inch.
+struct DeviceMetrics {
+    double horzRes = 0;
+    double horzSizeMm = 0;
+};
+DeviceMetrics CurrentDeviceMetrics();
+// Tests fix the metrics; a zero width restores the screen's own.
+void OverrideDeviceMetrics(const DeviceMetrics& metrics);
+
+// The box of a text in "Arial" at the pixel size, with the top-left corner
+// at (0, 0). Without a GUI application (no fonts to ask) a box of 0.6 em per
+// character and 1.2 em high stands in.
+QSizeF TextBox(const QString& text, int pixelSize);
+// Whether texts can be drawn (a GUI application with its fonts is running).
+bool CanDrawText();
+
+// The stored, centre-relative value of a shape point (not the canvas
+// position a bound point's getters answer).
+QPoint RawPoint(const IPoint* p);
+void SetRawPoint(IPoint* p, int32_t x, int32_t y);
+inline void SetRawPoint(IPoint* p, const QPoint& v) { SetRawPoint(p, v.x(), v.y()); }
+
+// A two-node line path (move, line, end), malloc'd.
+ArtVpath* LinePath(const QPointF& a, const QPointF& b);
+// A polyline path through the points.
+ArtVpath* PolylinePath(const QPointF* points, int count);
+// The outline of a centre line: dashed by `style` (when not 0) with
+// max(width, 1) and stroked. Takes the line (frees it).
+ArtVpath* OutlineOf(CArt2D& art, ArtVpath* line, int32_t width, int32_t style);
+
+// The point or colour child element `name` of the item element, written
+// from / read into the value object; a missing child leaves the value.
+void WritePointChild(const kp::xml::Document& d, const kp::xml::Element& e, const char* name, const IPoint* p);
+void ReadPointChild(const kp::xml::Document& d, const kp::xml::Element& e, const char* name, IPoint* p);
+void WriteColorChild(const kp::xml::Document& d, const kp::xml::Element& e, const char* name, const IColor* c);
+void ReadColorChild(const kp::xml::Document& d, const kp::xml::Element& e, const char* name, IColor* c);
+// An integer attribute read with a default, never failing (a log line for
+// text that is no number or out of range).
+int32_t ReadInt(const kp::xml::Element& e, const char* name, int32_t defaultValue);
+
+// The point value object as IKpPoint (a new reference) for property getters.
+HRESULT GivePoint(IPoint* p, IKpPoint** out);
+// The canvas position of an IKpPoint (false without one).
+bool PointOf(IKpPoint* p, float* x, float* y);
+
+// Clone and Mirror of every plane item: the source's stored text read into
+// a new item of `copyType`, which takes the source's canvas window and
+// creating painter; then moved by (dx, dy) and made static (clone), or
+// flipped about x = xr (Left, Right) or y = yr (Top, Bottom).
+HRESULT CopyPlaneItem(IKpPrimitiveItem* source, const QString& copyType, bool mirror, DirectionType direction,
+                      float a, float b, IKpPrimitiveItem** out);
+
+} // namespace kp::plane
+
+class IKpApplication;
+namespace kp::plane {
+// The host application the plug-in is connected to (null when none), for
+// the configuration options plane items ask.
+void SetHostApplication(IKpApplication* application);
+IKpApplication* HostApplication();
+} // namespace kp::plane
