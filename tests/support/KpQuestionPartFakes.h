@@ -10,6 +10,7 @@
 #include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
 #include "interfaces/KpComItemControl.h"
+#include "tests/support/KpMediaStubs.h"
 #include "tests/support/KpPictureStub.h"
 #include "tests/support/KpTextBoxStubs.h"
 #include "helpers/KpHelperXml.h"
@@ -116,7 +117,7 @@ public:
     QColor colour() const override { return Qt::darkGreen; }
 };
 
-class FakeFlash : public QuestionPartItem<FakeFlash, IKpItemFlash> {
+class FakeFlash : public KpFlashStubs<QuestionPartItem<FakeFlash, IKpItemFlash>> {
 public:
     FakeFlash() { m_typeName = QStringLiteral("KpMediaFlash"); }
     HRESULT OpenFileName(const QString& f) override {
@@ -129,7 +130,7 @@ public:
     }
 };
 
-class FakeMedia : public QuestionPartItem<FakeMedia, IKpItemVideo> {
+class FakeMedia : public KpVideoStubs<QuestionPartItem<FakeMedia, IKpItemVideo>> {
 public:
     FakeMedia() { m_typeName = QStringLiteral("KpMediaVideo"); }
     HRESULT SetType(KpMediaType type) override {
