@@ -38,7 +38,7 @@ namespace kp::frame {
 const QList<ToolBarResource>& furtherToolBars() {
     static const QList<ToolBarResource> bars = {
         // Subject toolbars.
-        {13052, "IDR_SUBJECT_MATH_TOOLBAR", {39722, 39723, 39728, 39732, 39736, 0, 39921, 39923, 39925, 39927, 39930, 0, 40121, 40122}},
+        {13052, "IDR_SUBJECT_MATH_TOOLBAR", {39722, 39723, 39728, 39732, 39736, 0, 39921, 39923, 39925, 39927, 39930, 0, 40121, 40122, 40123, 40124, 40125}},
         {13053, "IDR_SUBJECT_PHYS_TOOLBAR", {38696, 0, 41726, 41727}},
         {13054, "IDR_SUBJECT_CHEM_TOOLBAR", {40777, 40778}},
         {13055, "IDR_SUBJECT_LETTER_TOOLBAR", {41729, 37148, 37949}},
