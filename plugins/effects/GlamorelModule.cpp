@@ -5,6 +5,7 @@
 #include "plugins/effects/GlamorelModule.h"
 
 #include "platform/win/KpModuleLoader.h"
+#include "platform/win/KpThreadLocale.h"
 #include "plugins/effects/shell/KpEffectManager.h"
 
 #include <QLoggingCategory>
@@ -43,6 +44,8 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 }
 
 HRESULT registerServer(bool registering) {
+    // Registry texts are written under the system's default locale.
+    const kp::win::ScopedSystemThreadLocale locale;
     const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
     if (FAILED(hr)) qCWarning(glamorelLog) << "Glamorel" << (registering ? "registering" : "unregistering") << "failed";
     return hr;

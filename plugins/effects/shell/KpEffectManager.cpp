@@ -1,6 +1,7 @@
 #include "plugins/effects/shell/KpEffectManager.h"
 
 #include "interfaces/IKpPrimitiveItem.h"
+#include "platform/win/KpThreadLocale.h"
 #include "platform/xml/KpXml.h"
 
 #include <QFileInfo>
@@ -242,9 +243,12 @@ void CKpEffectManager::OnProjectChanged(int32_t code) {
     }
 }
 
-// The plug-in's texts follow the frame's language; it has no string table
-// of its own yet.
-void CKpEffectManager::OnChangeLanguage(int32_t, int32_t) {}
+// The thread takes the language id in the low 16 bits of the new language,
+// so that the plug-in's texts are read in it.
+void CKpEffectManager::OnChangeLanguage(int32_t, int32_t current) {
+    const LCID language = LCID(uint32_t(current) & 0xFFFFu);
+    if (language) kp::win::SetThreadLocale(language);
+}
 
 void CKpEffectManager::OnPluginNotify(int32_t code, const QString& text) {
     if (!m_router || !m_application) return;
