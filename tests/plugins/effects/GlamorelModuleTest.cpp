@@ -204,9 +204,19 @@ TEST_F(GlamorelModule, RegistrationWritesTheApplicationAndTheClass) {
         const kp::win::RegistryHive h = kp::win::readRegistry(Hive::ClassesRoot);
         EXPECT_EQ(h.string(clsid, QString()), QStringLiteral("KpEffectManager Class"));
         EXPECT_TRUE(h.keyExists(QStringLiteral("Glamorel.KpEffectManager.1")));
+        EXPECT_EQ(h.string(QStringLiteral("AppID\\{3F0B6C2E-7A41-4E5D-9C18-5B2D7E90A4C6}"), QString()),
+                  QStringLiteral("Glamorel"));
     }
     ASSERT_EQ(unreg(), S_OK);
-    EXPECT_FALSE(kp::win::readRegistry(Hive::ClassesRoot).keyExists(QStringLiteral("Glamorel.KpEffectManager.1")));
+    {
+        const kp::win::RegistryHive h = kp::win::readRegistry(Hive::ClassesRoot);
+        EXPECT_FALSE(h.keyExists(QStringLiteral("Glamorel.KpEffectManager.1")));
+        EXPECT_FALSE(h.keyExists(clsid));
+        EXPECT_FALSE(h.keyExists(QStringLiteral("AppID\\{3F0B6C2E-7A41-4E5D-9C18-5B2D7E90A4C6}")));
+        // The shared roots stay for the other servers.
+        EXPECT_TRUE(h.keyExists(QStringLiteral("CLSID")));
+        EXPECT_TRUE(h.keyExists(QStringLiteral("AppID")));
+    }
     for (const char16_t* word : {u"USER", u"user"}) {
         ASSERT_EQ(install(1, word), S_OK);
         EXPECT_TRUE(kp::win::readRegistry(Hive::CurrentUser).keyExists(QStringLiteral("Software\\Classes\\") + clsid));
