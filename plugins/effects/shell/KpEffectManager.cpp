@@ -263,7 +263,11 @@ void CKpEffectManager::OnChangeActivePresentation(const QString& type) {
         if (kp::ComPtr<IKpPresentation> p = activePresentation()) detachPresentation(p.get());
         m_router->OnPreSlideChange();
     } else if (type == u"After") {
-        if (kp::ComPtr<IKpPresentation> p = activePresentation()) attachPresentation(p.get());
+        if (kp::ComPtr<IKpPresentation> p = activePresentation()) {
+            // "After" without "Before" still leaves the earlier presentation.
+            detachPresentation(p.get());
+            attachPresentation(p.get());
+        }
         m_router->OnInitCurrentSlideInteractive();
     }
 }

@@ -158,6 +158,19 @@ TEST_F(GlamorelModule, FrameAndPresentationEventsDriveTheLesson) {
     EXPECT_EQ(listeners(doc.presentation.get()), 0);
     frame->events.fire(fe::ChangeActivePresentation, {KpVariant(QString("After"))});
     EXPECT_EQ(listeners(doc.presentation.get()), 1);
+    {
+        // "After" alone moves to the newly active presentation.
+        DocumentFixture second;
+        second.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
+        app->current = second.ip();
+        frame->events.fire(fe::ChangeActivePresentation, {KpVariant(QString("After"))});
+        EXPECT_EQ(listeners(doc.presentation.get()), 0);
+        EXPECT_EQ(listeners(second.presentation.get()), 1);
+        frame->events.fire(fe::ChangeActivePresentation, {KpVariant(QString("Before"))});
+        EXPECT_EQ(listeners(second.presentation.get()), 0);
+        app->current = doc.ip();
+        frame->events.fire(fe::ChangeActivePresentation, {KpVariant(QString("After"))});
+    }
     plugin->OnConnection(static_cast<IKpApplication*>(app.get()));
     EXPECT_EQ(frame->events.sinkCount(), 1) << "a sink is never subscribed twice";
     EXPECT_EQ(listeners(doc.presentation.get()), 1);
