@@ -6,12 +6,16 @@
 #include "interfaces/IKpTags.h"
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/win/KpRegistry.h"
+#include "pluginmanager/KpPluginMgr.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpMainFrameStub.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <dlfcn.h>
 
@@ -238,4 +242,41 @@ TEST_F(GlamorelModule, RegistrationWritesTheApplicationAndTheClass) {
     ASSERT_EQ(install(1, u"users"), S_OK);
     EXPECT_TRUE(kp::win::readRegistry(Hive::ClassesRoot).keyExists(clsid));
     EXPECT_EQ(install(0, u"users"), S_OK);
+}
+
+// The plug-in manager finds the module in its folder, connects it and
+// disconnects it again.
+TEST(GlamorelThroughPluginManager, LoadedConnectedAndDisconnected) {
+    DocumentFixture doc;
+    doc.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
+    kp::ComPtr<ModeFrame> frame = ModeFrame::create();
+    kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+    app->keepsPresentation = true;
+    app->current = doc.ip();
+    // A folder with this module alone, so that no other plug-in takes part.
+    kptest::TempRoot root;
+    const QString folder = root.file(QStringLiteral("Plugin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(KP_GLAMOREL_PATH), folder + QStringLiteral("/Glamorel.so")));
+    kp::ComPtr<CKpPluginMgr> manager = CKpPluginMgr::create();
+    ASSERT_EQ(manager->Init(6, static_cast<IKpApplication*>(app.get()), pluginMsgRegisterAll, folder), S_OK);
+    EXPECT_TRUE(manager->knownFileNames().contains(QStringLiteral("Glamorel.so")));
+    kp::ComPtr<IKpPlugins> plugins;
+    ASSERT_EQ(manager->get_Plugins(plugins.put()), S_OK);
+    bool found = false;
+    LONG count = 0;
+    plugins->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPlugin> plugin;
+        QString guid;
+        if (SUCCEEDED(plugins->get_pLugin(i, plugin.put())) && plugin && SUCCEEDED(plugin->get_GUID(&guid)))
+            found |= guid == QStringLiteral("{2DB7C8A5-EF06-498A-859C-F93E19CD60B5}");
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(listeners(doc.presentation.get()), 1);
+    plugins.reset();
+    manager->Uninit(KpVariant());
+    EXPECT_EQ(listeners(doc.presentation.get()), 0);
+    manager->finalRelease();
 }
