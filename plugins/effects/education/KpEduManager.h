@@ -35,6 +35,11 @@ public:
                                     uint64_t stamp) = 0;
     // Sends a call text to the workspace movie; its answer.
     virtual QString CallWorkspace(const QString& callText) = 0;
+    // Plays one action of the active slide's records as a preview (indices
+    // outside the records are ignored).
+    virtual void PreviewAction(int32_t /*itemIndex*/, int32_t /*actionIndex*/) {}
+    // Plays the actions chained after the finished one; true when one ran.
+    virtual bool PlayAfter(uint64_t /*uuid*/) { return false; }
 };
 
 namespace KpEduHelper {

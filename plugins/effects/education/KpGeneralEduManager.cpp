@@ -496,3 +496,146 @@ uint64_t CKpGeneralEduManager::GetSlideNetIDByIndex(int32_t position) {
     if (slide) slide->get_NetID(&id);
     return id;
 }
+
+// --- events ----------------------------------------------------------------------
+
+namespace {
+bool is(const QString& name, const char* event) { return name.compare(QLatin1StringView(event), Qt::CaseInsensitive) == 0; }
+
+// The two numbers of "a;b"; false without ';'.
+bool splitPair(const QString& param, QStringView& first, QStringView& second) {
+    const qsizetype semicolon = param.indexOf(QLatin1Char(';'));
+    if (semicolon < 0) return false;
+    first = QStringView(param).left(semicolon);
+    second = QStringView(param).mid(semicolon + 1);
+    return true;
+}
+} // namespace
+
+bool CKpGeneralEduManager::HandleEvent(const QString& name, const QString& param, int32_t flag) {
+    CKpEduManager::HandleEvent(name, param, flag);
+    CKpInteractiveStore& store = GetInteractiveStore();
+    if (is(name, "AfterSlidePaste")) {
+        store.records.clear();
+        store.hiddenItems.clear();
+        m_takenFrom.clear();
+        RemapPastedSlideInteractive(param);
+    } else if (is(name, "OnPerviewTarget")) {
+        QStringView item, action;
+        if (!splitPair(param, item, action)) return false;
+        if (m_runtime) m_runtime->PreviewAction(KpHelperString::StringToInt(item), KpHelperString::StringToInt(action));
+    } else if (is(name, "OnAfterPresentationSave")) {
+        if (m_runtime && m_runtime->IsPresenting()) ApplyHiddenTargets(false);
+    } else if (is(name, "OnInitCurrentSlideInteractive") || is(name, "OnSlideAdded")) {
+        InitCurrentSlideInteractive();
+    } else if (is(name, "OnPreSlideChange") || is(name, "OnBeforeSlideDelete")) {
+        ApplyHiddenTargets(true);
+        ResetExecuteStates();
+        NotifyFlashSlideChange();
+        SaveCurrentSlideInteractive();
+        store.records.clear();
+    } else if (is(name, "OnPreSlideCopy")) {
+        SaveCurrentSlideInteractive();
+    } else if (is(name, "OnChangeToProvideMode")) {
+        ApplyHiddenTargets(true);
+    } else if (is(name, "OnBeforePresentationSave")) {
+        SaveCurrentSlideInteractive();
+        AttachInteractiveFiles();
+    } else if (is(name, "OnEndPlayItemEffect")) {
+        return onEndPlayItemEffect(param, flag);
+    } else if (is(name, "AncientEdition")) {
+        return onAncientEdition(param);
+    }
+    return true;
+}
+
+void CKpGeneralEduManager::ShowActionTargets(const KpInteractiveAction& action) {
+    CKpInteractiveStore& store = GetInteractiveStore();
+    kp::ComPtr<IKpPrimitiveItems> items = activeItems(application());
+    if (!items) return;
+    for (const uint64_t id : action.targetIds) {
+        for (qsizetype i = 0; i < store.hiddenItems.size(); ++i) {
+            uint64_t itemId = 0;
+            store.hiddenItems[i]->get_NetID(&itemId);
+            if (itemId != id) continue;
+            kp::ComPtr<IKpPrimitiveItem> item = store.hiddenItems.takeAt(i);
+            m_takenFrom.remove(item.get());
+            items->ShowVectorItemsInsert(item.get(), -1);
+            float x = 0, y = 0, w = 0, h = 0;
+            item->GetBoundingBox(&x, &y, &w, &h);
+            repaint(x, y, w, h);
+            break;
+        }
+    }
+}
+
+bool CKpGeneralEduManager::ContinueChainOnActiveSlide(uint64_t uuid, uint64_t slideNetId) {
+    kp::ComPtr<IKpSlide> active;
+    uint64_t activeId = 0;
+    if (KpEduHelper::GetActiveSlide(application(), active) && active) active->get_NetID(&activeId);
+    if (!active || activeId != slideNetId || !m_runtime) return false;
+    return m_runtime->PlayAfter(uuid);
+}
+
+bool CKpGeneralEduManager::onEndPlayItemEffect(const QString& param, int32_t flag) {
+    QStringView uuidText, slideText;
+    if (!splitPair(param, uuidText, slideText)) return false;
+    const uint64_t uuid = uint64_t(KpHelperString::StringToInt64(uuidText));
+    const uint64_t slideId = uint64_t(KpHelperString::StringToInt64(slideText));
+    CKpInteractiveStore& store = GetInteractiveStore();
+    if (!m_runtime || !m_runtime->IsPresenting()) {
+        // A preview in editing: its targets come back on the active slide.
+        KpInteractiveAction action;
+        if (FindActionByUuid(store.records, uuid, action) != 0) return false;
+        ShowActionTargets(action);
+        return true;
+    }
+    if (flag != 0) {
+        kp::ComPtr<IKpSlide> active;
+        uint64_t activeId = 0;
+        if (KpEduHelper::GetActiveSlide(application(), active) && active) active->get_NetID(&activeId);
+        kp::ComPtr<IKpSlide> slide;
+        if (!FindSlide(slideId, slide) || !slide) return true;
+        const bool onActive = active && activeId == slideId;
+        KpInteractiveAction found;
+        if (!onActive) {
+            const QString text = KpEduHelper::GetSlideTag(slide.get(), QString::fromLatin1(kEduInteractiveTag));
+            if (text.isEmpty() || text == QLatin1String(kEmptyInteractiveText)) return false;
+            QList<KpInteractiveItem> list;
+            if (ReadInteractiveXml(text, list) != 0) return false;
+            kp::ComPtr<IKpPrimitiveItems> items;
+            if (FAILED(slide->get_PrimitiveItems(items.put())) || !items) return false;
+            if (store.hiddenItems.isEmpty()) return false;
+            if (FindActionByUuid(list, uuid, found) != 0) return false;
+            // The hidden items were taken off the active slide: they never go
+            // onto another one (the active slide's next restore puts them back).
+        } else {
+            kp::ComPtr<IKpPrimitiveItems> items;
+            if (FAILED(slide->get_PrimitiveItems(items.put())) || !items) return false;
+            if (store.hiddenItems.isEmpty()) return false;
+            const KpInteractiveAction* action = store.GetActionByUuid(uuid);
+            if (!action) return false;
+            found = *action;
+            ShowActionTargets(found);
+        }
+    }
+    ContinueChainOnActiveSlide(uuid, slideId);
+    return true;
+}
+
+bool CKpGeneralEduManager::onAncientEdition(const QString& param) {
+    const int32_t edition = param.isEmpty() ? 0 : KpHelperString::StringToInt(QStringView(param).left(1));
+    if (edition < 0 || edition > 4) return true;
+    const QString rest = param.mid(1);
+    kp::ComPtr<IKpPresentation> presentation = presentationOf(application());
+    kp::xml::Element root;
+    if (!presentation || FAILED(presentation->GetXMLDocRootElement(&root)) || root.isNull()) return false;
+    if (edition == 0) {
+        ConvertLayeredDocument(root, rest);
+        m_ancientEdition = 1;
+    } else {
+        ConvertActionSettingsDocument(root, rest);
+        m_ancientEdition = 0;
+    }
+    return true;
+}

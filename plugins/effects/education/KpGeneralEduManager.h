@@ -17,6 +17,9 @@ class CKpGeneralEduManager : public CKpEduManager {
 public:
     CKpGeneralEduManager(IKpApplication* application, IKpEduRuntime* runtime);
 
+    // The named events of the host and of the workspace movie; false only
+    // for a malformed parameter or an effect end that finds nothing to do.
+    bool HandleEvent(const QString& name, const QString& param, int32_t flag) override;
     bool OnItemClick(IKpPrimitiveItem* item, void* extra) override;
 
     // --- records ------------------------------------------------------------
@@ -66,7 +69,15 @@ public:
     int32_t m_slideChangeCount = -1;
     QList<uint64_t> m_hiddenTargetIds;
 
+    // Puts the hidden items named by the action's targets back at the end of
+    // the active slide's items (the first hidden item per NetID).
+    void ShowActionTargets(const KpInteractiveAction& action);
+    // Plays what is chained after the action when the slide is the active one.
+    bool ContinueChainOnActiveSlide(uint64_t uuid, uint64_t slideNetId);
+
 private:
+    bool onEndPlayItemEffect(const QString& param, int32_t flag);
+    bool onAncientEdition(const QString& param);
     void repaint(float x, float y, float width, float height);
     template <typename PerSlide>
     void convertDocument(const kp::xml::Element& root, PerSlide&& perSlide);

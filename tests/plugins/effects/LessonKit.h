@@ -23,6 +23,8 @@ public:
     QList<QList<uint64_t>> snapshotTargets;
     QStringList workspaceCalls;
     QList<uint64_t> clicked;
+    QList<std::pair<int32_t, int32_t>> previews;
+    QList<uint64_t> chainedAfter;
 
     bool IsPresenting() const override { return presenting; }
     int PlaySlideStart() override { return slideStartResult; }
@@ -37,6 +39,11 @@ public:
     QString CallWorkspace(const QString& text) override {
         workspaceCalls.append(text);
         return {};
+    }
+    void PreviewAction(int32_t item, int32_t action) override { previews.append({item, action}); }
+    bool PlayAfter(uint64_t uuid) override {
+        chainedAfter.append(uuid);
+        return true;
     }
 };
 

@@ -1,0 +1,56 @@
+// The education event router: the plug-in object hands it the host's events,
+// and it passes them on, as named events, to the education-mode manager that
+// suits the frame's product mode (created on the first event that needs
+// one). It also holds the presenting flag and serves the managers' run-time
+// calls. The workspace movie, the page transition and the interaction player
+// are not here yet: their calls answer as "nothing to play".
+#pragma once
+
+#include "plugins/effects/education/KpEduManager.h"
+
+#include <QString>
+
+#include <memory>
+
+class CKpEduEventRouter : public IKpEduRuntime {
+public:
+    explicit CKpEduEventRouter(IKpApplication* application);
+    ~CKpEduEventRouter() override;
+
+    // The mode text the frame reported ("modeMultiSubjects",
+    // "modePreschoolEducation" or empty); the manager follows it.
+    void SetMode(const QString& mode) { m_mode = mode; }
+    bool presenting = false;
+
+    // Hands the event to the manager (made when missing); nothing without one.
+    void RaiseEvent(const QString& name, const QString& param, int32_t flag);
+    void OnPreSlideChange() { RaiseEvent(QStringLiteral("OnPreSlideChange"), QString(), -1); }
+    void OnInitCurrentSlideInteractive() { RaiseEvent(QStringLiteral("OnInitCurrentSlideInteractive"), QString(), -1); }
+    void OnBeforeSlideDelete() { RaiseEvent(QStringLiteral("OnBeforeSlideDelete"), QString(), -1); }
+    void OnSlideAdded() { RaiseEvent(QStringLiteral("OnSlideAdded"), QString(), -1); }
+    void OnChangeToProvideMode() { RaiseEvent(QStringLiteral("OnChangeToProvideMode"), QString(), -1); }
+    void OnBeforePresentationSave() { RaiseEvent(QStringLiteral("OnBeforePresentationSave"), QString(), -1); }
+    void OnAfterPresentationSave() { RaiseEvent(QStringLiteral("OnAfterPresentationSave"), QString(), -1); }
+    void OnPresentationQuit() { RaiseEvent(QStringLiteral("OnPresentationQuit"), QString(), -1); }
+    // "AncientEdition" with the edition digit in front of the folder.
+    void OnAncientEdition(int32_t edition, const QString& folder);
+    // Item clicks reach the manager only while presenting.
+    void OnItemClick(IKpPrimitiveItem* item, void* hideHandle);
+
+    // The manager in use, or null (none made yet, or the mode has none).
+    CKpEduManager* manager() const { return m_manager.get(); }
+
+    // IKpEduRuntime
+    bool IsPresenting() const override { return presenting; }
+    int PlaySlideStart() override { return 0; }
+    void PlayItemTrigger(uint64_t, const QString&) override {}
+    int MakeTargetsSnapshot(QString&, std::array<float, 4>&, const QList<uint64_t>&, uint64_t) override { return 1; }
+    QString CallWorkspace(const QString&) override { return QString(); }
+
+private:
+    CKpEduManager* ensureManager();
+
+    kp::ComPtr<IKpApplication> m_application;
+    QString m_mode;
+    std::unique_ptr<CKpEduManager> m_manager;
+};

@@ -1,0 +1,331 @@
+#include "plugins/effects/shell/KpEffectManager.h"
+
+#include "interfaces/IKpPrimitiveItem.h"
+#include "platform/win/KpThreadLocale.h"
+#include "platform/xml/KpXml.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(glamorelLog, "kp.glamorel")
+
+namespace kp::glamorel {
+
+namespace {
+
+// The arguments travel reversed: argument i of n is rgvarg[n - 1 - i].
+const KpVariant* argument(const DISPPARAMS* params, UINT i) {
+    if (!params || i >= params->cArgs || !params->rgvarg) return nullptr;
+    return &params->rgvarg[params->cArgs - 1 - i];
+}
+int32_t intArgument(const DISPPARAMS* params, UINT i) {
+    const KpVariant* v = argument(params, i);
+    return v ? v->toInt32().value_or(-1) : -1;
+}
+QString textArgument(const DISPPARAMS* params, UINT i) {
+    const KpVariant* v = argument(params, i);
+    return v ? v->toText().value_or(QString()) : QString();
+}
+// Pointers travel as pointer-sized integers (or as an interface).
+void* pointerArgument(const DISPPARAMS* params, UINT i) {
+    const KpVariant* v = argument(params, i);
+    if (!v) return nullptr;
+    if (v->vt() == VT_I8) return reinterpret_cast<void*>(static_cast<intptr_t>(v->i8()));
+    if (v->vt() == VT_I4) return reinterpret_cast<void*>(static_cast<intptr_t>(v->toInt32().value_or(0)));
+    return nullptr;
+}
+IKpPrimitiveItem* itemArgument(const DISPPARAMS* params, UINT i) {
+    const KpVariant* v = argument(params, i);
+    if (v && v->unknown()) return kp::query<IKpPrimitiveItem>(v->unknown()).get();
+    return static_cast<IKpPrimitiveItem*>(pointerArgument(params, i));
+}
+
+kp::ComPtr<IConnectionPoint> connectionPointOf(IUnknown* object, const IID& iid) {
+    kp::ComPtr<IConnectionPointContainer> container;
+    kp::ComPtr<IConnectionPoint> point;
+    if (object && SUCCEEDED(object->QueryInterface(kp::iidOf<IConnectionPointContainer>(), container.putVoid())) &&
+        container)
+        container->FindConnectionPoint(iid, point.put());
+    return point;
+}
+
+bool same(const QString& a, const char* b, Qt::CaseSensitivity cs) {
+    return a.compare(QLatin1StringView(b), cs) == 0;
+}
+
+} // namespace
+
+template <class Events>
+bool CKpEffectSink<Events>::Subscribe(IUnknown* source) {
+    if (subscribed()) return false;
+    kp::ComPtr<IConnectionPoint> point = connectionPointOf(source, kp::iidOf<Events>());
+    if (!point) return false;
+    DWORD cookie = 0;
+    if (FAILED(point->Advise(static_cast<IDispatch*>(this), &cookie))) return false;
+    m_point = point;
+    m_cookie = cookie;
+    return true;
+}
+
+template <class Events>
+void CKpEffectSink<Events>::Unsubscribe() {
+    if (m_point && m_cookie != kNotConnected) m_point->Unadvise(m_cookie);
+    m_point.reset();
+    m_cookie = kNotConnected;
+}
+
+template <>
+HRESULT CKpEffectSink<_IMainFrameWindowEvents>::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*,
+                                                       EXCEPINFO*, UINT*) {
+    if (!manager) return S_OK;
+    namespace ev = kp::mainframe_events;
+    switch (id) {
+    case ev::ProjectChanged: manager->OnProjectChanged(intArgument(params, 0)); break;
+    case ev::ChangeLanguage: manager->OnChangeLanguage(intArgument(params, 0), intArgument(params, 1)); break;
+    case ev::PluginNotify: manager->OnPluginNotify(intArgument(params, 0), textArgument(params, 1)); break;
+    case ev::ChangeActivePresentation: manager->OnChangeActivePresentation(textArgument(params, 0)); break;
+    default: break;
+    }
+    return S_OK;
+}
+
+template <>
+HRESULT CKpEffectSink<_IPresentationEvents>::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*,
+                                                    EXCEPINFO*, UINT*) {
+    if (!manager) return S_OK;
+    namespace ev = kp::presentation_events;
+    switch (id) {
+    case ev::SlideChanged: manager->OnSlideChanged(textArgument(params, 0), textArgument(params, 1)); break;
+    case ev::PresentationQuit: manager->OnPresentationEvent(textArgument(params, 0), textArgument(params, 1)); break;
+    case ev::ClickSelectionItem: manager->OnClickSelectionItem(itemArgument(params, 0), pointerArgument(params, 1)); break;
+    default: break;
+    }
+    return S_OK;
+}
+
+template class CKpEffectSink<_IMainFrameWindowEvents>;
+template class CKpEffectSink<_IPresentationEvents>;
+
+kp::ComPtr<IKpPlugin>& pluginInstance() {
+    static kp::ComPtr<IKpPlugin> instance;
+    return instance;
+}
+
+int32_t GetDocumentEdition(IKpPresentation* presentation) {
+    kp::xml::Element root;
+    if (!presentation || FAILED(presentation->GetXMLDocRootElement(&root)) || root.isNull()) return -1;
+    const kp::xml::Element data = root.firstChildElement(QStringLiteral("DataManager"));
+    if (data.isNull()) return -1;
+    const std::optional<QString> text = data.attribute(QStringLiteral("Tev-Version"));
+    if (!text) return -1;
+    bool ok = false;
+    const int32_t edition = text->trimmed().toInt(&ok);
+    return ok ? edition : -1;
+}
+
+CKpEffectManager::CKpEffectManager() : m_router(std::make_unique<CKpEduEventRouter>(nullptr)) {
+    m_frameSink->manager = this;
+    m_presentationSink->manager = this;
+}
+
+CKpEffectManager::~CKpEffectManager() {
+    m_frameSink->manager = nullptr;
+    m_presentationSink->manager = nullptr;
+    m_frameSink->Unsubscribe();
+    m_presentationSink->Unsubscribe();
+}
+
+const kp::DispatchTable<CKpEffectManager>& CKpEffectManager::dispatchTable() {
+    static const kp::DispatchTable<CKpEffectManager> table;
+    return table;
+}
+
+bool CKpEffectManager::multiSubjects() const {
+    return same(m_mode, "modeMultiSubjects", Qt::CaseInsensitive);
+}
+bool CKpEffectManager::preschool() const {
+    return same(m_mode, "modePreschoolEducation", Qt::CaseInsensitive);
+}
+
+kp::ComPtr<IKpPresentation> CKpEffectManager::activePresentation() const {
+    kp::ComPtr<IKpPresentation> presentation;
+    if (m_application) m_application->get_Presentation(presentation.put());
+    return presentation;
+}
+
+void CKpEffectManager::attachPresentation(IKpPresentation* presentation) {
+    if (!presentation) return;
+    m_presentationSink->Subscribe(presentation);
+    if (!multiSubjects() || m_overlapCenter) return;
+    m_overlapCenter = kp::query<ISelectionOverlapCenter>(presentation);
+    if (m_overlapCenter) m_overlapCenter->AddListener(static_cast<ISelectionOverlapListener*>(this));
+}
+
+void CKpEffectManager::detachPresentation(IKpPresentation* presentation) {
+    if (presentation) m_presentationSink->Unsubscribe();
+    if (m_overlapCenter) {
+        m_overlapCenter->RemoveListener(static_cast<ISelectionOverlapListener*>(this));
+        m_overlapCenter.reset();
+    }
+}
+
+HRESULT CKpEffectManager::OnConnection(IKpApplication* application) {
+    m_application = kp::ComPtr<IKpApplication>(application);
+    m_disconnected = false;
+    // The router made with the object has no application yet.
+    m_router = std::make_unique<CKpEduEventRouter>(application);
+    kp::ComPtr<IKpMainFrame> frame;
+    if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame) {
+        if (!m_frameSink->Subscribe(frame.get()) && !m_frameSink->subscribed())
+            qCWarning(glamorelLog) << "effects plug-in: the main frame has no events to follow";
+        QString mode;
+        if (FAILED(frame->GetDiverseInfo(19, &mode))) mode.clear();
+        m_mode = mode;
+    }
+    m_router->SetMode(m_mode);
+    attachPresentation(activePresentation().get());
+    qCInfo(glamorelLog).noquote() << "effects plug-in connected, mode" << (m_mode.isEmpty() ? QStringLiteral("none") : m_mode);
+    return S_OK;
+}
+
+HRESULT CKpEffectManager::OnDisConnection() {
+    detachPresentation(nullptr);
+    m_frameSink->Unsubscribe();
+    m_presentationSink->Unsubscribe();
+    m_disconnected = true;
+    m_router.reset();
+    m_application.reset();
+    // Last: the instance may hold the last reference but the plug-in manager's.
+    if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();
+    return S_OK;
+}
+
+HRESULT CKpEffectManager::get_Name(QString* name) {
+    if (name) *name = QString();
+    return S_OK;
+}
+
+HRESULT CKpEffectManager::get_GUID(QString* guid) {
+    if (!guid) return E_POINTER;
+    *guid = kp::formatGuid(kEffectManagerClsid);
+    return S_OK;
+}
+
+HRESULT CKpEffectManager::get_Description(QString* description) {
+    if (description) *description = QString();
+    return S_OK;
+}
+
+HRESULT CKpEffectManager::GetOverlapMask(LONG* mask) {
+    if (!mask) return E_POINTER;
+    *mask = m_listenerMask;
+    return S_OK;
+}
+
+// Dropping dragged items on the interaction list comes with the effect
+// panel; until then no overlap event is taken.
+HRESULT CKpEffectManager::OnSelectionOverlap(LONG, LONG, IUnknown*) { return 0; }
+
+void CKpEffectManager::OnProjectChanged(int32_t code) {
+    if (!m_router) return;
+    switch (code) {
+    case 1:
+    case 2:
+    case 0:
+    case 4:
+        m_router->presenting = code == 1 || code == 2;
+        m_router->OnPreSlideChange();
+        m_router->OnInitCurrentSlideInteractive();
+        break;
+    case 32:
+    case 64: m_router->OnChangeToProvideMode(); break;
+    default: break; // 8 and 16 play the page transition, not built here
+    }
+}
+
+// The thread takes the language id in the low 16 bits of the new language,
+// so that the plug-in's texts are read in it.
+void CKpEffectManager::OnChangeLanguage(int32_t, int32_t current) {
+    const LCID language = LCID(uint32_t(current) & 0xFFFFu);
+    if (language) kp::win::SetThreadLocale(language);
+}
+
+void CKpEffectManager::OnPluginNotify(int32_t code, const QString& text) {
+    if (!m_router || !m_application) return;
+    kp::ComPtr<IKpMainFrame> frame;
+    if (FAILED(m_application->get_MainFrame(frame.put())) || !frame) return;
+    if (preschool()) m_router->RaiseEvent(QStringLiteral("OnInteractiveControl"), text, code);
+}
+
+void CKpEffectManager::OnChangeActivePresentation(const QString& type) {
+    if (!m_router) return;
+    if (type == u"Before") {
+        if (kp::ComPtr<IKpPresentation> p = activePresentation()) detachPresentation(p.get());
+        m_router->OnPreSlideChange();
+    } else if (type == u"After") {
+        if (kp::ComPtr<IKpPresentation> p = activePresentation()) {
+            // "After" without "Before" still leaves the earlier presentation.
+            detachPresentation(p.get());
+            attachPresentation(p.get());
+        }
+        m_router->OnInitCurrentSlideInteractive();
+    }
+}
+
+void CKpEffectManager::OnSlideChanged(const QString& type, const QString& sourceId) {
+    if (!m_router) return;
+    const auto is = [&type](const char* name) { return same(type, name, Qt::CaseInsensitive); };
+    if (is("BeforeSlideDelet")) m_router->OnBeforeSlideDelete();
+    if (is("BeforeSlideAdd")) m_router->OnPreSlideChange();
+    if (is("AfterSlideDelet")) m_router->OnInitCurrentSlideInteractive();
+    if (is("AfterSlideAdd")) m_router->OnSlideAdded();
+    if (is("BeforeSlideChange")) {
+        m_slideChanging = true;
+        m_router->OnPreSlideChange();
+    }
+    if (is("AfterSlideChange") && m_slideChanging) {
+        m_slideChanging = false;
+        m_router->OnInitCurrentSlideInteractive();
+    }
+    if (is("AfterSlidePaste")) m_router->RaiseEvent(QStringLiteral("AfterSlidePaste"), sourceId, -1);
+    if (is("PreSlidesCopy")) m_router->RaiseEvent(QStringLiteral("OnPreSlideCopy"), QString(), -1);
+}
+
+void CKpEffectManager::OnPresentationEvent(const QString& type, const QString& parameter) {
+    if (!m_router) return;
+    if (type == u"BeforePresentationSave") {
+        if (activePresentation()) m_router->OnBeforePresentationSave();
+    } else if (type == u"AfterPresentationOpen") {
+        const int32_t edition = GetDocumentEdition(activePresentation().get());
+        // Converted file names are put under the document's extraction folder.
+        if (multiSubjects() && edition >= 0 && edition <= 4)
+            m_router->OnAncientEdition(edition, parameter + QStringLiteral(".Directory/"));
+        m_router->OnInitCurrentSlideInteractive();
+    } else if (type == u"AfterPresentationSave") {
+        m_router->OnAfterPresentationSave();
+    } else if (type == u"PresentationQuit") {
+        m_router->OnPresentationQuit();
+    }
+}
+
+void CKpEffectManager::OnClickSelectionItem(IKpPrimitiveItem* item, void* hideHandle) {
+    if (m_router && multiSubjects()) m_router->OnItemClick(item, hideHandle);
+}
+
+} // namespace kp::glamorel
+
+extern "C" KP_EXPORT int GetPlugin(IKpPlugin** out) {
+    if (!out) return 1;
+    kp::ComPtr<IKpPlugin>& instance = kp::glamorel::pluginInstance();
+    if (!instance) {
+        IKpPlugin* created = nullptr;
+        if (FAILED(kp::glamorel::CKpEffectManager::CreateInstance(nullptr, kp::iidOf<IKpPlugin>(),
+                                                                 reinterpret_cast<void**>(&created))) ||
+            !created)
+            return 1;
+        instance = kp::ComPtr<IKpPlugin>::adopt(created);
+    }
+    instance->AddRef();
+    *out = instance.get();
+    return 0;
+}

@@ -1,0 +1,117 @@
+// The effects plug-in's object, the one GetPlugin hands out: it follows the
+// main frame's and the active presentation's events and turns those that
+// matter into calls of the education event router, and it listens to the
+// selection's overlap events while items are dragged on the canvas.
+#pragma once
+
+#include "interfaces/IKpApplication.h"
+#include "interfaces/IKpMainFrame.h"
+#include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/ISelectionOverlap.h"
+#include "platform/com/KpConnectionPoint.h"
+#include "platform/com/KpDispatch.h"
+#include "platform/com/KpObject.h"
+#include "plugins/effects/education/KpEduEventRouter.h"
+
+#include <memory>
+
+namespace kp::glamorel {
+
+inline constexpr CLSID kEffectManagerClsid = kp::guid("2DB7C8A5-EF06-498A-859C-F93E19CD60B5");
+inline constexpr LONG kDefaultListenerMask = 6;
+inline constexpr DWORD kNotConnected = 0xFEFEFEFE;
+
+class CKpEffectManager;
+
+// One sink: subscribed to one event source or to none, never twice.
+template <class Events>
+class CKpEffectSink
+    : public kp::ComObject<CKpEffectSink<Events>, kp::DispatchImpl<CKpEffectSink<Events>, Events>,
+                           kp::Via<IDispatch, Events>> {
+public:
+    static const kp::DispatchTable<CKpEffectSink>& dispatchTable() {
+        static const kp::DispatchTable<CKpEffectSink> table;
+        return table;
+    }
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override;
+
+    // Subscribes to the source's events; false when it has none or refuses,
+    // or the sink is subscribed already.
+    bool Subscribe(IUnknown* source);
+    void Unsubscribe();
+    bool subscribed() const { return m_cookie != kNotConnected; }
+    DWORD cookie() const { return m_cookie; }
+
+    CKpEffectManager* manager = nullptr;
+
+private:
+    kp::ComPtr<IConnectionPoint> m_point;
+    DWORD m_cookie = kNotConnected;
+};
+using CKpFrameSink = CKpEffectSink<_IMainFrameWindowEvents>;
+using CKpPresentationSink = CKpEffectSink<_IPresentationEvents>;
+
+class CKpEffectManager
+    : public kp::ComObject<CKpEffectManager, kp::DispatchImpl<CKpEffectManager, IKpPlugin>, ISelectionOverlapListener> {
+public:
+    CKpEffectManager();
+    ~CKpEffectManager() override;
+    static const kp::DispatchTable<CKpEffectManager>& dispatchTable();
+
+    // IKpPlugin
+    HRESULT OnConnection(IKpApplication* application) override;
+    HRESULT OnDisConnection() override;
+    HRESULT get_Name(QString* name) override;
+    HRESULT get_GUID(QString* guid) override;
+    HRESULT get_Description(QString* description) override;
+
+    // ISelectionOverlapListener
+    HRESULT GetOverlapMask(LONG* mask) override;
+    HRESULT OnSelectionOverlap(LONG event, LONG point, IUnknown* selection) override;
+    void SetMask(LONG mask) { m_listenerMask = mask; }
+
+    // Frame events.
+    void OnProjectChanged(int32_t code);
+    void OnChangeLanguage(int32_t previous, int32_t current);
+    void OnPluginNotify(int32_t code, const QString& text);
+    void OnChangeActivePresentation(const QString& type);
+    // Presentation events.
+    void OnSlideChanged(const QString& type, const QString& sourceId);
+    void OnPresentationEvent(const QString& type, const QString& parameter);
+    void OnClickSelectionItem(IKpPrimitiveItem* item, void* hideHandle);
+
+    bool multiSubjects() const;
+    bool preschool() const;
+    const QString& mode() const { return m_mode; }
+    CKpEduEventRouter* router() const { return m_router.get(); }
+    CKpFrameSink* frameSink() const { return m_frameSink.get(); }
+    CKpPresentationSink* presentationSink() const { return m_presentationSink.get(); }
+    ISelectionOverlapCenter* overlapCenter() const { return m_overlapCenter.get(); }
+    bool slideChanging() const { return m_slideChanging; }
+
+private:
+    kp::ComPtr<IKpPresentation> activePresentation() const;
+    void attachPresentation(IKpPresentation* presentation);
+    void detachPresentation(IKpPresentation* presentation);
+
+    kp::ComPtr<IKpApplication> m_application;
+    std::unique_ptr<CKpEduEventRouter> m_router;
+    kp::ComPtr<CKpFrameSink> m_frameSink = CKpFrameSink::create();
+    kp::ComPtr<CKpPresentationSink> m_presentationSink = CKpPresentationSink::create();
+    kp::ComPtr<ISelectionOverlapCenter> m_overlapCenter;
+    LONG m_listenerMask = kDefaultListenerMask;
+    QString m_mode;
+    bool m_slideChanging = false;
+    bool m_disconnected = false;
+};
+
+// The module's one plug-in object: made by the first GetPlugin, dropped by
+// OnDisConnection.
+kp::ComPtr<IKpPlugin>& pluginInstance();
+
+// The edition of the current document: "Tev-Version" of its "DataManager"
+// element, -1 when missing.
+int32_t GetDocumentEdition(IKpPresentation* presentation);
+
+} // namespace kp::glamorel
