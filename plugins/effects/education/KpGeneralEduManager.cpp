@@ -221,9 +221,18 @@ void CKpGeneralEduManager::MakeShowTargetsVisible() {
         }
 }
 
+namespace {
+const void* identityOf(IKpSlide* slide) {
+    kp::ComPtr<IUnknown> unknown;
+    if (slide) slide->QueryInterface(kp::iidOf<IUnknown>(), unknown.putVoid());
+    return unknown.get();
+}
+} // namespace
+
 bool CKpGeneralEduManager::InitCurrentSlideInteractive() {
     kp::ComPtr<IKpSlide> slide;
     if (!KpEduHelper::GetActiveSlide(application(), slide) || !slide) return false;
+    m_storeSlide = identityOf(slide.get());
     const QString text = KpEduHelper::GetSlideTag(slide.get(), QString::fromLatin1(kEduInteractiveTag));
     if (text.isEmpty() || text == QLatin1String(kEmptyInteractiveText)) return false;
     CKpInteractiveStore& store = GetInteractiveStore();
@@ -251,14 +260,19 @@ bool CKpGeneralEduManager::SaveCurrentSlideInteractive() {
     ApplyHiddenTargets(true);
     CKpInteractiveStore& store = GetInteractiveStore();
     if (store.records.isEmpty()) {
-        // A text the reader could not take never reached the store: writing
-        // the empty store over it would throw the slide's interactions away.
+        // A text the reader could not take never reached the store, and a
+        // slide never loaded has its interactions only in its text: writing
+        // the empty store over either would throw them away.
         kp::ComPtr<IKpSlide> slide;
         if (KpEduHelper::GetActiveSlide(application(), slide) && slide) {
             const QString text = KpEduHelper::GetSlideTag(slide.get(), QString::fromLatin1(kEduInteractiveTag));
             QList<KpInteractiveItem> unused;
             if (!text.isEmpty() && ReadInteractiveXml(text, unused) != 0) {
                 qCWarning(lcInteractive) << "unreadable interaction text of the active slide kept as it is";
+                return true;
+            }
+            if (!text.isEmpty() && identityOf(slide.get()) != m_storeSlide) {
+                qCInfo(lcInteractive) << "the active slide's interactions were never loaded; its text is kept";
                 return true;
             }
         }

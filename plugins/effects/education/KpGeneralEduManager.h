@@ -66,6 +66,9 @@ public:
     uint64_t GetSlideNetIDByIndex(int32_t position);
 
     int32_t m_ancientEdition = -1;
+    // The slide whose interactions the store holds (compared, never used):
+    // an empty store is written only over that slide's text.
+    const void* m_storeSlide = nullptr;
     int32_t m_slideChangeCount = -1;
     QList<uint64_t> m_hiddenTargetIds;
 

@@ -122,6 +122,24 @@ TEST(SlideInteraction, SavingPutsItemsBackAndStoresTheRecords) {
     EXPECT_EQ(Lesson::tag(l.active()), "<interactive><activeItem");
 }
 
+TEST(SlideInteraction, ASlideLeftBeforeItsInteractionsWereLoadedKeepsThem) {
+    Lesson l(2, false);
+    const uint64_t a = Lesson::netId(l.doc->addProbe(10, 10).get());
+    const QString text = WriteInteractiveXml({makeTrigger({a}, {makeAction("ANIMATION_FADE_IN", {a}, 5)}, 4)});
+    Lesson::clearStore();
+    l.manager->InitCurrentSlideInteractive(); // the first slide: nothing on it
+    Lesson::setTag(l.slide(1), text);
+    l.doc->slides()->SlideChangeShow(1, nullptr);
+    // Left (saved) without the new slide ever being loaded: its text stays.
+    EXPECT_TRUE(l.manager->SaveCurrentSlideInteractive());
+    EXPECT_EQ(Lesson::tag(l.slide(1)), text);
+    // Loaded, then emptied by the teacher: the empty store is written.
+    ASSERT_TRUE(l.manager->InitCurrentSlideInteractive());
+    GetInteractiveStore().records.clear();
+    l.manager->SaveCurrentSlideInteractive();
+    EXPECT_NE(Lesson::tag(l.slide(1)), text);
+}
+
 TEST(SlideInteraction, ALessonSavedAndReopenedKeepsItsInteractionTexts) {
     kptest::TempRoot root;
     QDir().mkpath(root.file("lessons"));
