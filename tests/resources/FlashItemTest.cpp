@@ -174,7 +174,9 @@ TEST_F(FlashItem, AStoredStillPictureSurvivesSelectionAndAMissingMovie) {
     item->put_StateType(StateSelect);
     item->put_StateType(StateUnselect);
     EXPECT_TRUE(item->HostWidget()->isHidden());
+    // The stored picture itself, not a grab of the stand-in showing it.
     EXPECT_TRUE(reddish(item->SnapshotImage()));
+    EXPECT_EQ(item->SnapshotImage().size(), QSize(80, 60));
     // The canvas paints the stored picture in the item's box.
     QImage page(300, 220, QImage::Format_RGB32);
     page.fill(Qt::white);
