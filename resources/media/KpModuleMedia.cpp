@@ -124,15 +124,9 @@ HRESULT CKpModuleMedia::PerformLButtonUp(int32_t penId, float x, float y, ULONG 
     if (!m_creatingItem) return E_FAIL;
     kp::ComPtr<IKpPrimitiveItem> item = m_creatingItem;
     // The media opens in the rectangle at the end of the creation.
-    HRESULT hr = S_OK;
-    if (kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get())) {
-        video->OpenFileName(m_mediaFile);
-        hr = kp::query<IKpCreator>(item.get())->CreateEnd(x, y, time, pressure, 1);
-    } else if (kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(item.get())) {
-        // The movie is placed at its final size before it is opened in it.
-        hr = kp::query<IKpCreator>(item.get())->CreateEnd(x, y, time, pressure, 1);
-        if (SUCCEEDED(hr)) hr = flash->OpenFileName(m_mediaFile);
-    }
+    if (kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get())) video->OpenFileName(m_mediaFile);
+    else if (kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(item.get())) flash->OpenFileName(m_mediaFile);
+    const HRESULT hr = kp::query<IKpCreator>(item.get())->CreateEnd(x, y, time, pressure, 1);
     if (FAILED(hr)) {
         dropCreatingItem();
         MainFrameUiLock lock(m_presentation);
