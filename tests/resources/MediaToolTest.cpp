@@ -129,6 +129,41 @@ TEST(MediaTool, ADroppedClipBecomesASelectedPlayingVideoThatUndoRemoves) {
     EXPECT_EQ(f.itemCount(), 0u);
 }
 
+TEST(MediaTool, ADroppedMovieBecomesASelectedStandInThatUndoRemoves) {
+    kptest::TempRoot root;
+    const QString movie = root.file(QStringLiteral("drop.swf"));
+    ASSERT_TRUE(QFile::copy(CKpItemFlash::DefaultMoviePath(), movie));
+    CanvasFixture f{RealPens{}, QSize(800, 600)};
+    f.control->put_CanvasWnd(0x6C02);
+    f.presentation()->SetCanvasWnd(0x6C02);
+    ASSERT_TRUE(f.canvas->dropFiles({movie}, QPoint(100, 70)));
+    ASSERT_EQ(f.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    f.items()->Item(KpVariant(int32_t(0)), item.put());
+    QString type;
+    item->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpMediaFlash"));
+    EXPECT_EQ(boxOf(item.get()), QRectF(100, 70, 350, 280));
+    kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(item.get());
+    ASSERT_TRUE(flash);
+    QString file;
+    flash->GetFileName(&file);
+    EXPECT_EQ(file, movie);
+    QWidget* host = nullptr;
+    for (QWidget* w : f.canvas->findChildren<QWidget*>())
+        if (w->objectName() == QLatin1String("CKpWindow")) host = w;
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->geometry(), QRect(100, 70, 350, 280));
+    EXPECT_FALSE(host->isHidden());
+    kp::ComPtr<IKpSelection> selection;
+    f.control->modules()->get_Selection(-1, selection.put());
+    LONG selected = 0;
+    if (selection) selection->Count(&selected);
+    EXPECT_EQ(selected, 1);
+    QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.itemCount(), 0u);
+}
+
 struct MediaToolModule : ::testing::Test {
     kptest::TempRoot root;
     kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
