@@ -1,6 +1,7 @@
 #include "resources/StoweryModule.h"
 
 #include "resources/KpStoweryHelpers.h"
+#include "resources/media/KpItemFlash.h"
 #include "resources/media/KpItemPic.h"
 #include "resources/media/KpItemVideo.h"
 #include "resources/media/KpModuleImage.h"
@@ -25,6 +26,7 @@ const kp::ObjectMap& stoweryObjects() {
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
         kp::classEntry<CKpItemVideo>(CLSID_KpItemVideo, u"KpItemVideo", false),
+        kp::classEntry<CKpItemFlash>(CLSID_KpItemFlash, u"KpItemFlash", false),
         kp::classEntry<CKpItemText>(CLSID_KpItemText, u"KpItemTextBox", false),
         kp::classEntry<CKpTInputHWStroke>(CLSID_KpTInputHWStroke, u"KpTInputHWStroke", false),
     });

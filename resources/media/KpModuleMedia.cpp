@@ -7,6 +7,7 @@
 #include "interfaces/IKpMainFrame.h"
 #include "resources/KpStoweryHelpers.h"
 #include "resources/KpStoweryStrings.h"
+#include "resources/media/KpItemFlash.h"
 #include "resources/media/KpItemVideo.h"
 #include "resources/text/KpCanvasWidgetLookup.h"
 
@@ -72,20 +73,25 @@ bool CKpModuleMedia::UseNewVideoItem() const {
 }
 
 kp::ComPtr<IKpPrimitiveItem> CKpModuleMedia::newItem(ULONG branch) {
-    if (branch != kVideoBranch && branch != kAudioBranch) {
-        if (branch == kFlashBranch) qCWarning(lcStowery) << "no Flash item can be made here; nothing is placed";
-        else qCWarning(lcStowery) << "the media tool has no branch" << branch << "; nothing is placed";
+    if (branch != kVideoBranch && branch != kAudioBranch && branch != kFlashBranch) {
+        qCWarning(lcStowery) << "the media tool has no branch" << branch << "; nothing is placed";
         return {};
+    }
+    QString folder = DataFolder(m_presentation);
+    if (folder.isEmpty())
+        if (kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation))
+            services->GetDataFolder(&folder);
+    if (branch == kFlashBranch) {
+        kp::ComPtr<CKpItemFlash> flash = CKpItemFlash::create();
+        if (!flash) return {};
+        flash->SetDataFolder(folder);
+        return kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(flash.get()));
     }
     if (branch == kVideoBranch && UseNewVideoItem())
         qCInfo(lcStowery) << "the video painted from its frames is not built; the hosted video is placed";
     kp::ComPtr<CKpItemVideo> video = CKpItemVideo::create();
     if (!video) return {};
     video->SetType(branch == kAudioBranch ? KpMediaType_Audio : KpMediaType_Video);
-    QString folder = DataFolder(m_presentation);
-    if (folder.isEmpty())
-        if (kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation))
-            services->GetDataFolder(&folder);
     video->SetDataFolder(folder);
     return kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(video.get()));
 }
@@ -118,8 +124,8 @@ HRESULT CKpModuleMedia::PerformLButtonUp(int32_t penId, float x, float y, ULONG 
     if (!m_creatingItem) return E_FAIL;
     kp::ComPtr<IKpPrimitiveItem> item = m_creatingItem;
     // The media opens in the rectangle at the end of the creation.
-    if (kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get()))
-        video->OpenFileName(m_mediaFile);
+    if (kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get())) video->OpenFileName(m_mediaFile);
+    else if (kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(item.get())) flash->OpenFileName(m_mediaFile);
     const HRESULT hr = kp::query<IKpCreator>(item.get())->CreateEnd(x, y, time, pressure, 1);
     if (FAILED(hr)) {
         dropCreatingItem();
@@ -155,9 +161,14 @@ HRESULT CKpModuleMedia::MakeItem(const QString& typeName, IKpPrimitiveItem** ite
     ULONG branch = 0;
     if (typeName == u"KpMediaVideo" || typeName == u"KpMediaFile") branch = kVideoBranch;
     else if (typeName == u"KpMediaAudio") branch = kAudioBranch;
+    else if (typeName == u"KpMediaFlash") branch = kFlashBranch;
     else return E_FAIL;
     kp::ComPtr<IKpPrimitiveItem> made = newItem(branch);
     if (!made) return E_FAIL;
+    if (branch == kFlashBranch) {
+        *item = made.detach();
+        return S_OK;
+    }
     // The type comes from the stored element when the item is read.
     static_cast<CKpItemVideo*>(kp::query<IKpItemVideo>(made.get()).get())->SetType(KpMediaType_Unknown);
     *item = made.detach();

@@ -9,6 +9,7 @@
 #include "MediaTestKit.h"
 #include "canvas/input/KpModules.h"
 #include "resources/KpStoweryStrings.h"
+#include "resources/media/KpItemFlash.h"
 #include "resources/media/KpModuleMedia.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpMainFrameStub.h"
@@ -64,6 +65,13 @@ TEST(MediaTool, StoweryMakesItByNameAndItBuildsMediaItemsByExactTypeName) {
         ASSERT_TRUE(item) << type;
         EXPECT_TRUE(kp::query<IKpItemVideo>(item.get())) << type;
     }
+    kp::ComPtr<IKpPrimitiveItem> flash;
+    EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpMediaFlash"), flash.put()), S_OK);
+    ASSERT_TRUE(flash);
+    EXPECT_TRUE(kp::query<IKpItemFlash>(flash.get()));
+    QString flashType;
+    flash->get_Type(&flashType);
+    EXPECT_EQ(flashType, QStringLiteral("KpMediaFlash"));
     for (const char* type : {"kpmediavideo", "KpMediaVideo2", "KpImagePic", ""}) {
         kp::ComPtr<IKpPrimitiveItem> item;
         EXPECT_EQ(builder->GetSupportItem(QString::fromLatin1(type), item.put()), E_FAIL) << type;
@@ -112,6 +120,41 @@ TEST(MediaTool, ADroppedClipBecomesASelectedPlayingVideoThatUndoRemoves) {
     EXPECT_EQ(state, 2);
     ULONG module = 0, branch = 0;
     f.control->modules()->GetPenModuleID(-1, &module, &branch);
+    kp::ComPtr<IKpSelection> selection;
+    f.control->modules()->get_Selection(-1, selection.put());
+    LONG selected = 0;
+    if (selection) selection->Count(&selected);
+    EXPECT_EQ(selected, 1);
+    QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.itemCount(), 0u);
+}
+
+TEST(MediaTool, ADroppedMovieBecomesASelectedStandInThatUndoRemoves) {
+    kptest::TempRoot root;
+    const QString movie = root.file(QStringLiteral("drop.swf"));
+    ASSERT_TRUE(QFile::copy(CKpItemFlash::DefaultMoviePath(), movie));
+    CanvasFixture f{RealPens{}, QSize(800, 600)};
+    f.control->put_CanvasWnd(0x6C02);
+    f.presentation()->SetCanvasWnd(0x6C02);
+    ASSERT_TRUE(f.canvas->dropFiles({movie}, QPoint(100, 70)));
+    ASSERT_EQ(f.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    f.items()->Item(KpVariant(int32_t(0)), item.put());
+    QString type;
+    item->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpMediaFlash"));
+    EXPECT_EQ(boxOf(item.get()), QRectF(100, 70, 350, 280));
+    kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(item.get());
+    ASSERT_TRUE(flash);
+    QString file;
+    flash->GetFileName(&file);
+    EXPECT_EQ(file, movie);
+    QWidget* host = nullptr;
+    for (QWidget* w : f.canvas->findChildren<QWidget*>())
+        if (w->objectName() == QLatin1String("CKpWindow")) host = w;
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->geometry(), QRect(100, 70, 350, 280));
+    EXPECT_FALSE(host->isHidden());
     kp::ComPtr<IKpSelection> selection;
     f.control->modules()->get_Selection(-1, selection.put());
     LONG selected = 0;
@@ -206,6 +249,36 @@ TEST_F(MediaToolModule, AFileThatDoesNotDecodeDropsItsItemAndShowsItsMessageWith
     made->get_Type(&type);
     EXPECT_EQ(type, QStringLiteral("KpMediaAudio"));
     EXPECT_EQ(boxOf(made.get()), QRectF(40, 40, 58, 34));
+}
+
+TEST_F(MediaToolModule, TheFlashBranchPlacesAMovieAndRefusesAFileThatIsNone) {
+    const QString text = root.file(QStringLiteral("text.swf"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no movie in here");
+    }
+    tool->OnProcessCommand(CKpModuleMedia::kFlashBranch, KpVariant(text));
+    ASSERT_EQ(tool->PerformLButtonDown(0, 30, 40, 0, 0), S_OK);
+    ASSERT_TRUE(kp::query<IKpItemFlash>(tool->CreatingItem()));
+    EXPECT_EQ(tool->PerformLButtonUp(0, 30, 40, 0, 0), E_FAIL);
+    EXPECT_EQ(itemCount(), 0u);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front(), QStringLiteral("disableUI|") + kp::stowery::StoweryString(104) + QLatin1Char('|') +
+                                 kp::stowery::StoweryString(105));
+    EXPECT_EQ(frame->requests, (QStringList{"disableUI", "enableUI"}));
+    // The shipped default movie, placed with a click at its usual size.
+    tool->OnProcessCommand(CKpModuleMedia::kFlashBranch, KpVariant(CKpItemFlash::DefaultMoviePath()));
+    tool->PerformLButtonDown(0, 30, 40, 0, 0);
+    ASSERT_EQ(tool->PerformLButtonUp(0, 30, 40, 0, 0), S_OK);
+    ASSERT_EQ(itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> made;
+    doc.slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), made.put());
+    QString type;
+    made->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpMediaFlash"));
+    EXPECT_EQ(boxOf(made.get()), QRectF(30, 40, 350, 280));
+    EXPECT_EQ(shown.size(), 1);
 }
 
 TEST_F(MediaToolModule, TheFramePaintedVideoIsAskedForOnlyByOne) {

@@ -1,0 +1,126 @@
+// The video painted into the page on a real 1080p30 clip made by ffmpeg,
+// played by Qt Multimedia into a video sink feeding the frame queue: the
+// time from a decoded frame to its paint on the user-interface thread and
+// the longest stall of the event loop (goal: both under 16 ms), and the
+// resident memory after 3,000 frames against that after 300 (goal: within
+// 10 MB; the queue holds one frame, never a backlog).
+#include "resources/media/KpVideoFrameQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <atomic>
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "bench_stowery_video_frames";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+struct Clip {
+    QTemporaryDir dir;
+    QString path;
+    bool made = false;
+    Clip() {
+        path = dir.filePath(QStringLiteral("hd.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=1920x1080:rate=30:duration=10"), QStringLiteral("-c:v"),
+                      QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+        made = ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+    }
+};
+
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0.0;
+}
+
+void BM_FrameToPaintAndMemory(benchmark::State& state) {
+    app();
+    static Clip clip;
+    if (!clip.made) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    const int frames = int(state.range(0));
+    for (auto _ : state) {
+        QImage page(1280, 720, QImage::Format_RGB32);
+        QTransform turned;
+        turned.translate(640, 360).rotate(15).translate(-640, -360);
+        std::atomic<qint64> pushedAt{0};
+        QElapsedTimer clock;
+        clock.start();
+        double worstLatency = 0.0, latencySum = 0.0;
+        int painted = 0;
+        kp::stowery::CKpVideoFrameQueue queue([&](const QImage& frame) {
+            const double latency = (clock.nsecsElapsed() - pushedAt.load()) / 1e6;
+            worstLatency = std::max(worstLatency, latency);
+            latencySum += latency;
+            ++painted;
+            QPainter painter(&page);
+            kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame);
+        });
+        QVideoSink sink;
+        std::atomic<int> decoded{0};
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &queue, [&](const QVideoFrame& frame) {
+            pushedAt = clock.nsecsElapsed();
+            queue.push(frame);
+            ++decoded;
+        }, Qt::DirectConnection);
+        QMediaPlayer player;
+        player.setVideoSink(&sink);
+        player.setLoops(QMediaPlayer::Infinite);
+        player.setSource(QUrl::fromLocalFile(clip.path));
+        player.play();
+        double worstStall = 0.0, memoryAt300 = 0.0, memoryAtEnd = 0.0;
+        qint64 lastTick = clock.nsecsElapsed();
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worstStall = std::max(worstStall, (now - lastTick) / 1e6);
+            lastTick = now;
+        });
+        ticker.start();
+        QElapsedTimer limit;
+        limit.start();
+        while (decoded < frames && limit.elapsed() < frames * 40 + 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (memoryAt300 == 0.0 && decoded >= 300) memoryAt300 = residentMegabytes();
+        }
+        memoryAtEnd = residentMegabytes();
+        player.stop();
+        state.counters["frames"] = decoded.load();
+        state.counters["painted"] = painted;
+        state.counters["mean_latency_ms"] = painted ? latencySum / painted : 0.0;
+        state.counters["worst_latency_ms"] = worstLatency;
+        state.counters["worst_stall_ms"] = worstStall;
+        state.counters["rss_growth_mb"] = memoryAt300 > 0.0 ? memoryAtEnd - memoryAt300 : 0.0;
+    }
+}
+BENCHMARK(BM_FrameToPaintAndMemory)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+// The frames of a video painted into the page: a player's video sink hands
+// its frames over on the decoder's thread, the queue keeps only the newest
+// one and hands it to the user-interface thread once (a slow paint drops
+// frames instead of piling them up, so memory stays flat however long the
+// clip plays). A frame whose picture does not have the frame's own size is
+// dropped. PaintVideoFrame draws a frame in an item's box under the item's
+// matrix, so the video turns and scales with the slide like a picture.
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QRectF>
+#include <QTransform>
+
+#include <functional>
+
+class QPainter;
+class QVideoFrame;
+class QVideoSink;
+
+namespace kp::stowery {
+
+class CKpVideoFrameQueue : public QObject {
+public:
+    // onFrame runs on the thread the queue lives on, once per delivered frame.
+    explicit CKpVideoFrameQueue(std::function<void(const QImage&)> onFrame, QObject* parent = nullptr);
+    // Takes the sink's frames from now on (on whatever thread it sends them).
+    void attach(QVideoSink* sink);
+    // Thread-safe: a new frame replaces one not yet delivered.
+    void push(const QVideoFrame& frame);
+    void pushImage(const QImage& image, const QSize& frameSize);
+    // The last delivered frame (null before the first).
+    const QImage& latest() const { return m_latest; }
+    int delivered() const { return m_delivered; }
+    int dropped() const;
+
+private:
+    void deliver();
+
+    std::function<void(const QImage&)> m_onFrame;
+    mutable QMutex m_mutex;
+    QImage m_pending;
+    bool m_posted = false;
+    int m_dropped = 0;
+    QImage m_latest;
+    int m_delivered = 0;
+};
+
+// Draws the frame into box (item coordinates) under the item's matrix.
+// False, drawing nothing, for a null frame or an empty box.
+bool PaintVideoFrame(QPainter* painter, const QTransform& itemMatrix, const QRectF& box, const QImage& frame);
+
+} // namespace kp::stowery

@@ -1,0 +1,127 @@
+// The frames of the video painted into the page: frames from the decoder's
+// thread reach the user-interface thread newest first and once, frames whose
+// picture does not match their size are dropped, real video frames come out
+// top-down, and a frame painted under a rotated item matrix turns with it.
+#include "resources/media/KpVideoFrameQueue.h"
+
+#include "tests/support/KpTestApp.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kp::stowery;
+
+namespace {
+
+QImage plain(QSize size, QColor color) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+TEST(VideoFrameQueue, FramesFromAnotherThreadArriveOnTheUiThreadNewestFirst) {
+    kptest::ensureGuiApp();
+    std::vector<QColor> seen;
+    const std::thread::id ui = std::this_thread::get_id();
+    bool onUi = true;
+    CKpVideoFrameQueue queue([&](const QImage& frame) {
+        onUi = onUi && std::this_thread::get_id() == ui;
+        seen.push_back(frame.pixelColor(0, 0));
+    });
+    constexpr int kFrames = 100;
+    std::thread decoder([&] {
+        for (int i = 0; i < kFrames; ++i) queue.pushImage(plain({32, 16}, QColor(i, 0, 255 - i)), QSize(32, 16));
+    });
+    decoder.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(onUi);
+    // However many were painted, the last one is the newest frame, and no frame is held twice.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), QColor(kFrames - 1, 0, 255 - kFrames + 1));
+    EXPECT_EQ(queue.delivered() + queue.dropped(), kFrames);
+    EXPECT_EQ(queue.latest().pixelColor(0, 0), seen.back());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queue.delivered(), int(seen.size()));  // nothing more without a new frame
+}
+
+TEST(VideoFrameQueue, AFrameIsUsedOnlyWhenItsPictureHasItsSize) {
+    kptest::ensureGuiApp();
+    int calls = 0;
+    CKpVideoFrameQueue queue([&](const QImage&) { ++calls; });
+    queue.pushImage(plain({10, 10}, Qt::red), QSize(20, 20));
+    queue.pushImage(QImage(), QSize(20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(queue.dropped(), 2);
+    EXPECT_TRUE(queue.latest().isNull());
+    // Frames that change size mid-stream are each shown at their own size.
+    queue.pushImage(plain({20, 20}, Qt::red), QSize(20, 20));
+    QCoreApplication::processEvents();
+    queue.pushImage(plain({40, 10}, Qt::blue), QSize(40, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(queue.latest().size(), QSize(40, 10));
+}
+
+TEST(VideoFrameQueue, ARealVideoFrameComesOutTopDown) {
+    kptest::ensureGuiApp();
+    QVideoFrame frame(QVideoFrameFormat(QSize(64, 32), QVideoFrameFormat::Format_BGRA8888));
+    ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < 32; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(frame.bits(0) + y * frame.bytesPerLine(0));
+        for (int x = 0; x < 64; ++x) row[x] = y < 16 ? 0xFFFF0000u : 0xFF0000FFu;  // red on top, blue below
+    }
+    frame.unmap();
+    CKpVideoFrameQueue queue({});
+    queue.push(frame);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(queue.latest().size(), QSize(64, 32));
+    const QColor top = queue.latest().pixelColor(32, 4), bottom = queue.latest().pixelColor(32, 28);
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.blue(), 60);
+    EXPECT_GT(bottom.blue(), 200);
+    EXPECT_LT(bottom.red(), 60);
+}
+
+TEST(VideoFrameQueue, AFramePaintedUnderARotationTurnsWithTheItem) {
+    kptest::ensureGuiApp();
+    const QRectF box(100, 100, 160, 60);
+    QTransform matrix;
+    matrix.translate(box.center().x(), box.center().y()).rotate(30).translate(-box.center().x(), -box.center().y());
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        EXPECT_TRUE(PaintVideoFrame(&painter, matrix, box, plain({64, 24}, Qt::red)));
+        EXPECT_FALSE(PaintVideoFrame(&painter, matrix, box, QImage()));
+    }
+    const QTransform back = matrix.inverted();
+    int turnedIn = 0, turnedOut = 0;
+    // Probe points where the turned box and the upright box disagree.
+    for (int y = 60; y < 240; y += 3)
+        for (int x = 60; x < 300; x += 3) {
+            const QPointF p(x + 0.5, y + 0.5);
+            const bool inTurned = box.adjusted(3, 3, -3, -3).contains(back.map(p));
+            const bool outTurned = !box.adjusted(-3, -3, 3, 3).contains(back.map(p));
+            if (box.contains(p) == inTurned) continue;
+            const QColor c = page.pixelColor(x, y);
+            if (inTurned) {
+                EXPECT_GT(c.red(), 200) << x << "," << y;
+                EXPECT_LT(c.green(), 60) << x << "," << y;
+                ++turnedIn;
+            } else if (outTurned) {
+                EXPECT_EQ(c, QColor(Qt::white)) << x << "," << y;
+                ++turnedOut;
+            }
+        }
+    EXPECT_GT(turnedIn, 20);
+    EXPECT_GT(turnedOut, 20);
+}
+
+} // namespace
