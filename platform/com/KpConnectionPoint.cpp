@@ -91,6 +91,14 @@ HRESULT ConnectionPointContainerImpl::EnumConnectionPoints(IEnumConnectionPoints
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+ComPtr<IConnectionPoint> ConnectionPointOf(IUnknown* object, const IID& iid) {
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IConnectionPoint> point;
+    if (object && SUCCEEDED(object->QueryInterface(iidOf<IConnectionPointContainer>(), container.putVoid())) && container)
+        container->FindConnectionPoint(iid, point.put());
+    return point;
+}
+
 HRESULT ConnectionPointContainerImpl::FindConnectionPoint(const IID& iid, IConnectionPoint** out) {
     if (!out) return E_POINTER;
     *out = nullptr;

@@ -72,6 +72,10 @@ namespace kp {
 
 class ConnectionPointBase;
 
+// The connection point of `iid` on an object (through its
+// IConnectionPointContainer), or null.
+ComPtr<IConnectionPoint> ConnectionPointOf(IUnknown* object, const IID& iid);
+
 // IConnectionPointContainer of an object over the connection points that
 // register with it; an interface map entry of kp::ComObject.
 class ConnectionPointContainerImpl : public IConnectionPointContainer {

@@ -40,14 +40,6 @@ IKpPrimitiveItem* itemArgument(const DISPPARAMS* params, UINT i) {
     return static_cast<IKpPrimitiveItem*>(pointerArgument(params, i));
 }
 
-kp::ComPtr<IConnectionPoint> connectionPointOf(IUnknown* object, const IID& iid) {
-    kp::ComPtr<IConnectionPointContainer> container;
-    kp::ComPtr<IConnectionPoint> point;
-    if (object && SUCCEEDED(object->QueryInterface(kp::iidOf<IConnectionPointContainer>(), container.putVoid())) &&
-        container)
-        container->FindConnectionPoint(iid, point.put());
-    return point;
-}
 
 bool same(const QString& a, const char* b, Qt::CaseSensitivity cs) {
     return a.compare(QLatin1StringView(b), cs) == 0;
@@ -58,7 +50,7 @@ bool same(const QString& a, const char* b, Qt::CaseSensitivity cs) {
 template <class Events>
 bool CKpEffectSink<Events>::Subscribe(IUnknown* source) {
     if (subscribed()) return false;
-    kp::ComPtr<IConnectionPoint> point = connectionPointOf(source, kp::iidOf<Events>());
+    kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(source, kp::iidOf<Events>());
     if (!point) return false;
     DWORD cookie = 0;
     if (FAILED(point->Advise(static_cast<IDispatch*>(this), &cookie))) return false;

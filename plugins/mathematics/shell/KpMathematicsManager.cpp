@@ -89,17 +89,6 @@ const kp::DispatchTable<CKpMathematicsManager>& CKpMathematicsManager::dispatchT
     return table;
 }
 
-namespace {
-// The connection point of `iid` on an object, or null.
-kp::ComPtr<IConnectionPoint> connectionPointOf(IUnknown* object, const IID& iid) {
-    kp::ComPtr<IConnectionPointContainer> container;
-    kp::ComPtr<IConnectionPoint> point;
-    if (object && SUCCEEDED(object->QueryInterface(kp::iidOf<IConnectionPointContainer>(), container.putVoid())) &&
-        container)
-        container->FindConnectionPoint(iid, point.put());
-    return point;
-}
-} // namespace
 
 HRESULT CKpMathematicsManager::OnConnection(IKpApplication* application) {
     m_application = kp::ComPtr<IKpApplication>(application);
@@ -108,7 +97,7 @@ HRESULT CKpMathematicsManager::OnConnection(IKpApplication* application) {
     kp::plane::SetHostApplication(m_application.get());
     kp::ComPtr<IKpMainFrame> frame;
     if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame && m_frameCookie == kNotConnected) {
-        if (kp::ComPtr<IConnectionPoint> point = connectionPointOf(frame.get(), kp::iidOf<_IMainFrameWindowEvents>())) {
+        if (kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(frame.get(), kp::iidOf<_IMainFrameWindowEvents>())) {
             if (!m_frameSink) {
                 m_frameSink = CKpMathFrameSink::create();
                 m_frameSink->manager = this;
@@ -141,7 +130,7 @@ HRESULT CKpMathematicsManager::OnConnection(IKpApplication* application) {
 
 void CKpMathematicsManager::connectPresentation(IKpPresentation* presentation) {
     if (!presentation || m_presentationCookie != kNotConnected) return;
-    kp::ComPtr<IConnectionPoint> point = connectionPointOf(presentation, kp::iidOf<_IPresentationEvents>());
+    kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(presentation, kp::iidOf<_IPresentationEvents>());
     if (!point) return; // a presentation without events: nothing to follow
     DWORD cookie = 0;
     if (FAILED(point->Advise(static_cast<IDispatch*>(m_presentationSink.get()), &cookie))) {
