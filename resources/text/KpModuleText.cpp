@@ -247,7 +247,12 @@ HRESULT CKpModuleText::PerformLButtonDown(int32_t penId, float x, float y, ULONG
     }
     if (!m_pending) m_pending = newBox();
     if (!m_pending) return S_OK;
-    if (m_current) return S_OK; // handwriting into the current box: its recognition module takes the pen
+    if (m_current) {
+        // Handwriting into the current box: its recognition module takes the pen.
+        if (m_handwriting && m_penPhase == 0)
+            if (CHWRecogModueAtl* module = handwritingModule()) return module->PerformLButtonDown(penId, x, y);
+        return S_OK;
+    }
     if (m_handwriting) {
         // Handwriting into a new box: the recognition module of the process
         // takes the pen; without a recognition engine the strokes are dropped.

@@ -9,6 +9,8 @@
 #include "frame/KpMainFrame.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "platform/win/KpWindowMessages.h"
+#include "platform/scrivane/SyntheticInk.h"
+#include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpModuleText.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/TempRoot.h"
@@ -322,3 +324,43 @@ TEST_F(TextModule, TheFramesTextInformationSetsTheDelayOnlyWhileABoxWithARecogni
 }
 
 } // namespace
+
+// Branch 1 with the built engine: block capitals written into a new box go
+// in as text one delay after the last stroke, and the ink leaves the canvas.
+TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
+    kp::win::ManualClock clock{5000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
+    CanvasFixture f{RealPens{}};
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    module->PutPresentation(f.presentation());
+    module->OnProcessCommand(1, KpVariant());
+    for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
+        ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            clock.advanceMilliseconds(10);
+            ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+        }
+        ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+        clock.advanceMilliseconds(50);
+    }
+    CHWRecogModueAtl* recognition = GetHWRecogModule();
+    ASSERT_TRUE(recognition);
+    ASSERT_TRUE(tool->CurrentBox());
+    EXPECT_EQ(recognition->TargetTextBox(), tool->CurrentBox());
+    EXPECT_EQ(recognition->PendingStrokes().size(), 12u);
+    EXPECT_TRUE(recognition->TimerActive());
+    clock.advanceMilliseconds(800);
+    recognition->OnRecognitionTimer();
+    EXPECT_EQ(tool->CurrentBox()->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+    for (const auto& item : recognition->PendingStrokes()) {
+        VARIANT_BOOL visible = VARIANT_TRUE;
+        static_cast<IKpItemProperties*>(item.get())->get_Visible(&visible);
+        EXPECT_FALSE(visible);
+    }
+    // Leaving the branch detaches the module and its ink.
+    module->Revert(0, 0, 0, 0, 0, KpVariant());
+    EXPECT_TRUE(recognition->PendingStrokes().empty());
+    EXPECT_EQ(recognition->TargetTextBox(), nullptr);
+    ReleaseHWRecogModule();
+}
