@@ -10,6 +10,7 @@
 #include "resources/text/KpCandidateMenu.h"
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpRecoEngine.h"
+#include "interfaces/IKpStroke.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -96,6 +97,24 @@ int CRecoEngineWrapper::RecognizeInk(const std::vector<TevInputStroke*>& strokes
         first = std::min(last + 1, count);
     }
     return final ? 1 : 2;
+}
+
+int CRecoEngineWrapper::RecognizeRecords(const std::vector<StrokeRecord>& records, int first, int count,
+                                         RecoResultList& units) {
+    if (records.empty() || first < 0 || first >= count || count > int(records.size())) return 0;
+    if (!m_engine) return -1;
+    std::vector<scrivane::Stroke> pass;
+    for (int i = first; i < count; ++i) {
+        scrivane::Stroke stroke;
+        for (const QPointF& p : records[i].points) stroke.push_back({float(p.x()), float(p.y()), 0});
+        pass.push_back(std::move(stroke));
+    }
+    std::vector<scrivane::Result> results;
+    if (!m_engine->Recognize(pass, results)) return -1;
+    const bool spacing = kp::stowery::UsesWordSpacing(m_engine->GetRecoLanguage(), m_engine->GetEngineType());
+    kp::stowery::MakeResultUnits(results, count - first, first, 0, spacing,
+                                 [&](int f, int l) { return kp::stowery::UnionRecordBounds(records, f, l); }, units);
+    return 1;
 }
 
 // --- the module --------------------------------------------------------------------------------
@@ -384,6 +403,44 @@ void CHWRecogModueAtl::insertUnit(const CRecoResultUnit& unit, uint32_t colour) 
     kp::stowery::AddWordAlternatives(m_alternatives, unit);
 }
 
+bool CHWRecogModueAtl::RecognizeStrokeRecords(const std::vector<StrokeRecord>& records, bool firstUnitSets) {
+    if (records.empty() || !m_target) return false;
+    m_boxes.clear();
+    m_alternatives.clear();
+    RecoResultList units;
+    if (m_wrapper->RecognizeRecords(records, 0, int(records.size()), units) < 0) {
+        m_boxes.clear();
+        m_alternatives.clear();
+        return false;
+    }
+    bool any = false;
+    float size = 10.0f;
+    uint32_t colour = 0;
+    for (const auto& unit : units) {
+        if (unit->IsSpace()) {
+            m_target->InsertRecognizedText(QStringLiteral(" "), size, colour);
+            continue;
+        }
+        any = true;
+        m_boxes.push_back(unit->inkBox);
+        if (!firstUnitSets || m_boxes.size() == 1) {
+            if (unit->firstStroke >= 0 && unit->firstStroke < int(records.size())) {
+                const uint32_t argb = records[unit->firstStroke].colour;
+                colour = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+            }
+            if (firstUnitSets && m_fontSize != -1) {
+                size = float(double(m_fontSize) * 20.0 / 15.0 + 0.5);
+            } else {
+                const int characters = std::max<int>(1, int(unit->m_text.size()));
+                size = float(std::min(unit->inkBox.width() / characters, unit->inkBox.height()));
+            }
+        }
+        m_target->InsertRecognizedText(unit->m_text, size, colour);
+    }
+    kp::stowery::BuildLineAlternatives(m_alternatives, units);
+    return any;
+}
+
 void CHWRecogModueAtl::ClearPendingStrokes() {
     for (auto& item : m_pending) dropItem(item.get());
     m_pending.clear();
@@ -404,6 +461,28 @@ std::unique_ptr<CHWRecogModueAtl>& processModule() {
     return module;
 }
 } // namespace
+
+QRectF UnionRecordBounds(const std::vector<StrokeRecord>& records, int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, int(records.size()) - 1);
+    QRectF out;
+    bool any = false;
+    for (int i = first; i <= last; ++i) {
+        const auto& points = records[i].points;
+        if (points.empty()) continue;
+        double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+        for (const QPointF& p : points) {
+            minX = std::min(minX, p.x());
+            maxX = std::max(maxX, p.x());
+            minY = std::min(minY, p.y());
+            maxY = std::max(maxY, p.y());
+        }
+        const QRectF r(minX, minY, std::max(maxX - minX, 2.0), std::max(maxY - minY, 2.0));
+        out = any ? out.united(r) : r;
+        any = true;
+    }
+    return any ? out : QRectF(0, 0, 0, 0);
+}
 
 CHWRecogModueAtl* GetHWRecogModule() {
     auto& module = processModule();

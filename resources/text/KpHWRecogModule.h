@@ -11,6 +11,7 @@
 // 100 ms while the pen is down and put back after every stroke.
 #pragma once
 
+#include "interfaces/IKpStroke.h"
 #include "platform/scrivane/Scrivane.h"
 #include "resources/text/KpModuleText.h"
 #include "resources/text/KpRecoResult.h"
@@ -26,6 +27,15 @@
 class CHWRecogModueAtl;
 class CKpItemText;
 
+
+// One ink stroke of the slide read for recognition: its points in order,
+// its colour (0xAARRGGBB) and the stroke itself.
+struct StrokeRecord {
+    std::vector<QPointF> points;
+    uint32_t colour = 0xFF000000u;
+    kp::ComPtr<IKpStroke> stroke;
+};
+
 // All calls to the engine and the recognition of stroke lists.
 class CRecoEngineWrapper {
 public:
@@ -40,6 +50,9 @@ public:
     // 0 nothing, 1 a final pass, 2 a partial one, -1 the engine failed.
     // first moves past the strokes taken.
     int RecognizeInk(const std::vector<TevInputStroke*>& strokes, int& first, int count, RecoResultList& units);
+    // Records [first, count) in one pass without timing rules (times 0):
+    // 1 done, -1 the engine failed, 0 nothing to read.
+    int RecognizeRecords(const std::vector<StrokeRecord>& records, int first, int count, RecoResultList& units);
 
 private:
     CHWRecogModueAtl* m_owner;
@@ -90,6 +103,11 @@ public:
     int RecognizePendingStrokes();
     // Removes all waiting ink and empties the lists.
     void ClearPendingStrokes();
+    // Reads slide ink into the target box: every unit's text with the colour
+    // of its first stroke and a size from its ink (with firstUnitSets only
+    // the first word sets them, or the configured size); the line
+    // alternatives are built. False when nothing was recognised.
+    bool RecognizeStrokeRecords(const std::vector<StrokeRecord>& records, bool firstUnitSets);
     // What the delay's timer does when it fires.
     void OnRecognitionTimer();
 
@@ -143,6 +161,9 @@ private:
 };
 
 namespace kp::stowery {
+// The bounds of records first .. last (cut to the list), each from its
+// smallest to largest x and y, at least 2 wide and high.
+QRectF UnionRecordBounds(const std::vector<StrokeRecord>& records, int first, int last);
 // The module of the process, made on first use; null when no recognition
 // engine can be had.
 CHWRecogModueAtl* GetHWRecogModule();

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -337,4 +339,59 @@ TEST(HwRecogModuleEngine, BlockCapitalsWrittenWithThePenBecomeTheWord) {
         EXPECT_EQ(module.WordAlternatives()[0].word, QStringLiteral("HELLO"));
     }
     EXPECT_EQ(kp::stowery::RecoEngineUseCount(), 0);
+}
+
+namespace {
+std::vector<StrokeRecord> records(const std::vector<scrivane::Stroke>& strokes, uint32_t firstColour,
+                                  uint32_t otherColour) {
+    std::vector<StrokeRecord> out;
+    for (const scrivane::Stroke& s : strokes) {
+        StrokeRecord r;
+        for (const auto& p : s) r.points.push_back(QPointF(p.x, p.y));
+        r.colour = out.empty() ? firstColour : otherColour;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(HwRecogModule, SlideInkTakesTheFirstWordsColourAndOneSizeForAll) {
+    // Three words of two strokes each, the first word's first stroke green.
+    engine.group = 2;
+    std::vector<scrivane::Stroke> strokes;
+    for (int k = 0; k < 6; ++k) strokes.push_back(kptest::ink::Line(20.0f + 30.0f * k, 20, 20.0f + 30.0f * k, 60));
+    const std::vector<StrokeRecord> ink = records(strokes, 0xFF00C000u, 0xFFC00000u);
+    ASSERT_TRUE(module->RecognizeStrokeRecords(ink, true));
+    EXPECT_EQ(text(), QStringLiteral("a b c"));
+    EXPECT_EQ(module->RecognizedBoxes().size(), 3u);
+    // The first word's box: strokes 0 and 1 (each at least 2 wide), 20 .. 52, 40 high; one character.
+    EXPECT_EQ(module->RecognizedBoxes()[0], QRectF(20, 20, 32, 40));
+    QTextCursor c(box->EditControl().document());
+    for (int pos : {1, 5}) {
+        c.setPosition(pos);
+        EXPECT_EQ(c.charFormat().foreground().color().rgb() & 0xFFFFFF, 0x00C000u) << pos;
+        EXPECT_NEAR(c.charFormat().fontPointSize(), 32.0 * 15.0 / 20.0, 0.05) << pos;
+    }
+    // An engine failure empties the lists and the box keeps what it had.
+    engine.fail = true;
+    EXPECT_FALSE(module->RecognizeStrokeRecords(ink, true));
+    EXPECT_TRUE(module->RecognizedBoxes().empty());
+    EXPECT_TRUE(module->WordAlternatives().empty());
+    EXPECT_FALSE(module->RecognizeStrokeRecords({}, true));
+}
+
+TEST(HwRecogModuleEngine, SlideInkOfBlockCapitalsIsReadWithLineAlternatives) {
+    kptest::ensureWidgetApp();
+    kp::stowery::SetRecoEngineLibrary(QString());
+    kp::ComPtr<CKpItemText> box = CKpItemText::create();
+    static_cast<IKpPrimitiveItem*>(box.get())->Initialization(10, 10, 600, 60);
+    CHWRecogModueAtl module;
+    module.SetRecognitionLanguage(0x409);
+    module.SetTargetTextBox(box.get());
+    ASSERT_TRUE(module.RecognizeStrokeRecords(records(kptest::ink::BlockWord("HELLO", 60, 60, 120), 0xFF1E50C8u,
+                                                      0xFF000000u),
+                                              true));
+    EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+    ASSERT_EQ(module.RecognizedBoxes().size(), 1u);
+    EXPECT_GT(module.RecognizedBoxes()[0].width(), 300.0);
 }
