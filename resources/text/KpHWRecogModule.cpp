@@ -11,6 +11,12 @@
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpRecoEngine.h"
 #include "interfaces/IKpStroke.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpValueTypes.h"
+#include "resources/text/KpCanvasWidgetLookup.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -439,6 +445,101 @@ bool CHWRecogModueAtl::RecognizeStrokeRecords(const std::vector<StrokeRecord>& r
     }
     kp::stowery::BuildLineAlternatives(m_alternatives, units);
     return any;
+}
+
+bool CHWRecogModueAtl::RecognizeSelectedInk() {
+    if (!m_presentation || !m_target) return false;
+    kp::ComPtr<IKpModules> modules = kp::modules::ModuleList(m_presentation);
+    kp::ComPtr<IKpSelection> selection;
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    ULONG selected = 0;
+    if (!modules || FAILED(modules->get_Selection(-1, selection.put())) || !selection ||
+        FAILED(selection->GetItemRange(range.put())) || !range || FAILED(range->get_Count(&selected)) || selected == 0)
+        return false;
+    kp::ComPtr<IKpSlide> slide = kp::modules::ActiveSlide(m_presentation);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (!slide || FAILED(slide->get_PrimitiveItems(items.put())) || !items) return false;
+    struct Recognising {
+        CKpItemText* box;
+        ~Recognising() { box->SetRecognising(false); }
+    } recognising{m_target};
+    m_target->SetRecognising(true);
+
+    static const QStringList inkTypes = {
+        QStringLiteral("KpBrushStroke"),     QStringLiteral("KpBrushStrokeVelocity"), QStringLiteral("KpCombineStroke"),
+        QStringLiteral("KpFluorescentStroke"), QStringLiteral("KpLaserStroke"),       QStringLiteral("KpSmoothStroke"),
+        QStringLiteral("KpStrokeTexture")};
+    std::vector<StrokeRecord> records;
+    for (ULONG i = 0; i < selected; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        QString type;
+        if (FAILED(range->GetItem(KpVariant(int32_t(i)), item.put())) || !item || FAILED(item->get_Type(&type)) ||
+            !inkTypes.contains(type))
+            return false;
+        kp::ComPtr<IKpStroke> stroke = kp::query<IKpStroke>(item.get());
+        if (!stroke) continue;
+        StrokeRecord record;
+        LONG count = 0;
+        stroke->GetPointsCount(&count);
+        for (LONG k = 0; k < count; ++k) {
+            float x = 0, y = 0;
+            if (SUCCEEDED(stroke->GetIndexPoint(k, &x, &y))) record.points.push_back(QPointF(x, y));
+        }
+        kp::ComPtr<IKpColor> colour;
+        if (SUCCEEDED(stroke->get_DrawColor(colour.put())) && colour) {
+            unsigned char r = 0, g = 0, b = 0;
+            colour->get_Red(&r);
+            colour->get_Green(&g);
+            colour->get_Blue(&b);
+            record.colour = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        }
+        record.stroke = stroke;
+        records.push_back(std::move(record));
+    }
+    if (records.empty() || !RecognizeStrokeRecords(records, true) || m_boxes.empty()) return false;
+    for (auto& r : records) r.stroke->put_Visible(VARIANT_FALSE);
+
+    QRectF joined = m_boxes.front();
+    for (const QRectF& b : m_boxes) joined = joined.united(b);
+    LONG window = 0;
+    m_presentation->get_CanvasWnd(&window);
+    QPoint at(int(joined.right()), int(joined.top()));
+    if (QWidget* canvas = kp::stowery::FindCanvasWidget(window)) at = canvas->mapToGlobal(at);
+    auto* box = static_cast<IKpPrimitiveItem*>(m_target);
+    kp::modules::AddDrawItem(m_presentation, box);
+    const int answer = kp::stowery::ShowLineAlternatives(m_target, m_alternatives, at, 0,
+                                                         int(m_target->EditControl().GetText().size()));
+    kp::modules::RemoveDrawItem(m_presentation, box);
+    box->Refresh();
+    if (answer == 2) {
+        for (auto& r : records) r.stroke->put_Visible(VARIANT_TRUE);
+        return true;
+    }
+    kp::ComPtr<IKpPrimitiveItemRange> again;
+    if (SUCCEEDED(selection->GetItemRange(again.put())) && again) {
+        again->Delete();
+    } else {
+        for (auto& r : records) {
+            uint64_t id = 0;
+            if (kp::ComPtr<IKpPrimitiveItem> own = kp::query<IKpPrimitiveItem>(r.stroke.get())) own->get_NetID(&id);
+            ULONG n = 0;
+            items->get_Count(&n);
+            for (ULONG k = 0; k < n; ++k) {
+                kp::ComPtr<IKpPrimitiveItem> item;
+                uint64_t other = 0;
+                if (SUCCEEDED(items->Item(KpVariant(int32_t(k)), item.put())) && item &&
+                    SUCCEEDED(item->get_NetID(&other)) && other == id) {
+                    items->ShowVectorItemsErase(int32_t(k));
+                    break;
+                }
+            }
+        }
+    }
+    ULONG count = 0;
+    items->get_Count(&count);
+    items->AddPrimitiveItem(LONG(count), box, 1);
+    m_target->OnEditSizeChanged();
+    return true;
 }
 
 void CHWRecogModueAtl::ClearPendingStrokes() {

@@ -108,6 +108,12 @@ public:
     // the first word sets them, or the configured size); the line
     // alternatives are built. False when nothing was recognised.
     bool RecognizeStrokeRecords(const std::vector<StrokeRecord>& records, bool firstUnitSets);
+    // Reads the ink strokes selected on the canvas into the target box and
+    // offers the line alternatives at the ink's top-right corner: "Cancel"
+    // shows the ink again and keeps the box off the slide; otherwise the ink
+    // is deleted (one command) and the box appended to the slide (another).
+    // False when it stopped early (no ink, other items selected, nothing read).
+    bool RecognizeSelectedInk();
     // What the delay's timer does when it fires.
     void OnRecognitionTimer();
 

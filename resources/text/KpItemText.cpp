@@ -1,5 +1,7 @@
 #include "resources/text/KpItemText.h"
 
+#include "resources/text/KpHWRecogModule.h"
+
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
@@ -739,8 +741,14 @@ HRESULT CKpItemText::PutString(const QString& value) {
         return S_OK;
     }
     if (value == QLatin1String("HANDLERECOGNIZE")) {
-        // No recognition module is offered to text boxes yet: nothing is recognised.
+        // The ink selected on the canvas becomes this box's text.
         m_inputMode = 2;
+        if (CHWRecogModueAtl* module = kp::stowery::GetHWRecogModule()) {
+            module->SetPresentation(m_presentation);
+            module->SetTargetTextBox(this);
+            module->RecognizeSelectedInk();
+            kp::stowery::DetachHWRecogModule(module);
+        }
         return S_OK;
     }
     if (value == QLatin1String("fayin")) {

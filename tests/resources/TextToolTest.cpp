@@ -10,6 +10,9 @@
 #include "interfaces/IKpItemTextBox.h"
 #include "platform/win/KpWindowMessages.h"
 #include "platform/scrivane/SyntheticInk.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
+#include "interfaces/IKpSelection.h"
+#include "resources/text/KpCandidateMenu.h"
 #include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpModuleText.h"
 #include "tests/support/KpFakeApplication.h"
@@ -17,6 +20,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QMenu>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -362,5 +366,66 @@ TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
     module->Revert(0, 0, 0, 0, 0, KpVariant());
     EXPECT_TRUE(recognition->PendingStrokes().empty());
     EXPECT_EQ(recognition->TargetTextBox(), nullptr);
+    ReleaseHWRecogModule();
+}
+
+// Ink on the slide read into a box through "HANDLERECOGNIZE" with the built
+// engine: "Cancel" brings the ink back and keeps the box off the slide;
+// dismissing the line menu deletes the ink and the box is the last item.
+TEST_F(TextModule, SelectedInkBecomesATextBoxOrComesBackOnCancel) {
+    CanvasFixture f{RealPens{}, QSize(800, 400)};
+    int menuEntries = 0;
+    const struct {
+        const char* label;
+        bool cancel;
+    } cases[] = {{"cancel", true}, {"dismissed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        kp::ComPtr<IKpSelection> selection;
+        ASSERT_EQ(f.presentation()->modules()->get_Selection(-1, selection.put()), S_OK);
+        selection->ClearItems();
+        std::vector<kp::ComPtr<IKpPrimitiveItem>> ink;
+        for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
+            kp::ComPtr<IKpPrimitiveItem> stroke;
+            ASSERT_EQ(f.presentation()->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put()), S_OK);
+            auto creator = kp::query<IKpCreator>(stroke.get());
+            creator->CreateStart(s.front().x, s.front().y, 0, 0.5f, 1);
+            for (size_t i = 1; i + 1 < s.size(); ++i) creator->CreateDrag(s[i].x, s[i].y, 0, 0.5f, 1);
+            creator->CreateEnd(s.back().x, s.back().y, 0, 0.5f, 1);
+            f.items()->AddPrimitiveItem(-1, stroke.get(), 1);
+            selection->AddPrimitiveItem(VARIANT_TRUE, stroke.get(), 0);
+            ink.push_back(stroke);
+        }
+        const ULONG before = f.itemCount();
+        kp::ComPtr<CKpItemText> box = CKpItemText::create();
+        box->SetPresentation(f.presentation());
+        static_cast<IKpPrimitiveItem*>(box.get())->Initialization(60, 60, 300, 46);
+        SetCandidateMenuRunner([&](QMenu& menu, const QPoint&) {
+            menuEntries = int(menu.actions().size());
+            return c.cancel ? menuEntries : 0;
+        });
+        EXPECT_EQ(box->PutString(QStringLiteral("HANDLERECOGNIZE")), S_OK);
+        SetCandidateMenuRunner({});
+        EXPECT_GE(menuEntries, 1);
+        EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+        EXPECT_FALSE(box->Recognising());
+        if (c.cancel) {
+            EXPECT_EQ(f.itemCount(), before);
+            for (auto& stroke : ink) {
+                VARIANT_BOOL visible = VARIANT_FALSE;
+                kp::query<IKpItemProperties>(stroke.get())->get_Visible(&visible);
+                EXPECT_TRUE(visible);
+            }
+            // The strokes leave the slide for the next case.
+            kp::ComPtr<IKpPrimitiveItemRange> range;
+            ASSERT_EQ(selection->GetItemRange(range.put()), S_OK);
+            range->Delete();
+        } else {
+            ASSERT_EQ(f.itemCount(), before - ULONG(ink.size()) + 1);
+            kp::ComPtr<IKpPrimitiveItem> last;
+            f.items()->Item(KpVariant(int32_t(f.itemCount() - 1)), last.put());
+            EXPECT_EQ(last.get(), static_cast<IKpPrimitiveItem*>(box.get()));
+        }
+    }
     ReleaseHWRecogModule();
 }
