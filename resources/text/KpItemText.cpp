@@ -1,6 +1,7 @@
 #include "resources/text/KpItemText.h"
 
 #include "resources/text/KpHWRecogModule.h"
+#include "platform/corvent/KpCorvent.h"
 
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpDocumentServices.h"
@@ -969,6 +970,11 @@ HRESULT CKpItemText::CreateEnd(float x, float y, uint64_t, float, LONG) {
 
 void CKpItemText::InsertRecognizedText(const QString& text, float size, uint32_t colour) {
     if (!m_editControl.HasWindow() || text.size() > kMaxText || !std::isfinite(size)) return;
+    if (m_inputMode == 1) {
+        // Handwriting as typed input: the text reaches the focused editor as keys would.
+        CImeHelper::InputString(text, m_rightToLeft && m_editControl.IsEmpty() ? 4 : CImeHelper::kInsertAtCaret);
+        return;
+    }
     ClearGlyphList();
     const int before = m_editControl.GetText().size();
     m_editControl.AppendText(text, false);

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -394,4 +396,21 @@ TEST(HwRecogModuleEngine, SlideInkOfBlockCapitalsIsReadWithLineAlternatives) {
     EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
     ASSERT_EQ(module.RecognizedBoxes().size(), 1u);
     EXPECT_GT(module.RecognizedBoxes()[0].width(), 300.0);
+}
+
+TEST_F(HwRecogModule, ABoxTakingHandwritingAsInputGetsTheTextAsTypedIntoTheFocusedEditor) {
+    QTextEdit focused;
+    focused.show();
+    focused.activateWindow();
+    focused.setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &focused);
+    ASSERT_EQ(box->PutString(QStringLiteral("second")), S_FALSE);
+    ASSERT_EQ(box->InputMode(), 1);
+    stroke(20);
+    clock.advanceMilliseconds(800);
+    module->OnRecognitionTimer();
+    EXPECT_EQ(focused.toPlainText(), QStringLiteral("a "));
+    // The box is not moved to the ink in this mode and its own document is not written.
+    EXPECT_EQ(text(), QString());
 }
