@@ -11,6 +11,8 @@
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpRecoEngine.h"
 #include "interfaces/IKpStroke.h"
+#include "interfaces/IKpApplication.h"
+#include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
@@ -172,7 +174,7 @@ void CHWRecogModueAtl::LoadRecognitionSettings(const QString& userFile, const QS
     const int disFontSize = settingNumber(info.attributeOr(QStringLiteral("DisFontSize"), QString()));
 
     kp::xml::Document config;
-    if (!config.loadFile(QDir(configFolder).filePath(QStringLiteral("ScribletConfig.xml")))) return;
+    if (configFolder.isEmpty() || !config.loadFile(QDir(configFolder).filePath(QStringLiteral("ScribletConfig.xml")))) return;
     const kp::xml::Element configRoot = config.documentElement();
     if (configRoot.isNull()) return;
     const kp::xml::Element settings = configRoot.firstChildElement(QStringLiteral("Settings"));
@@ -200,6 +202,18 @@ void CHWRecogModueAtl::LoadRecognitionSettings(const QString& userFile, const QS
         if (disFontSize != 0 && disFontSize != size) size = disFontSize;
         if (size == -1 || size > 0) m_fontSize = size;
     }
+}
+
+void CHWRecogModueAtl::LoadRecognitionSettings() {
+    if (!m_presentation) return;
+    kp::ComPtr<IKpApplication> application;
+    kp::ComPtr<IKpMainFrame> frame;
+    QString userFile, configFolder;
+    if (FAILED(m_presentation->get_Application(application.put())) || !application ||
+        FAILED(application->get_MainFrame(frame.put())) || !frame || FAILED(frame->GetDiverseInfo(0, &userFile)))
+        return;
+    if (FAILED(frame->GetDiverseInfo(6, &configFolder))) configFolder.clear();
+    LoadRecognitionSettings(userFile, configFolder);
 }
 
 // --- the pen -----------------------------------------------------------------------------------

@@ -99,6 +99,10 @@ public:
     // everything as it was.
     void LoadRecognitionSettings(const QString& userFile, const QString& configFolder);
 
+    // The same from the presentation's main frame: its user file
+    // (GetDiverseInfo(0)) and configuration folder (GetDiverseInfo(6)).
+    void LoadRecognitionSettings();
+
     // One recognition pass: 0 nothing done, 1 final, 2 partial, negative a failure.
     int RecognizePendingStrokes();
     // Removes all waiting ink and empties the lists.

@@ -747,6 +747,7 @@ HRESULT CKpItemText::PutString(const QString& value) {
         if (CHWRecogModueAtl* module = kp::stowery::GetHWRecogModule()) {
             module->SetPresentation(m_presentation);
             module->SetTargetTextBox(this);
+            module->LoadRecognitionSettings();
             module->RecognizeSelectedInk();
             kp::stowery::DetachHWRecogModule(module);
         }

@@ -172,6 +172,7 @@ CHWRecogModueAtl* CKpModuleText::handwritingModule() {
         m_current->CreatedByTool = 1;
         module->SetPresentation(m_presentation);
         module->SetTargetTextBox(m_current.get());
+        module->LoadRecognitionSettings();
         AttachRecognition(m_current.get(), module);
         m_hwModule = module;
     }
