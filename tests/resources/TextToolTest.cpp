@@ -378,7 +378,8 @@ TEST_F(TextModule, SelectedInkBecomesATextBoxOrComesBackOnCancel) {
     const struct {
         const char* label;
         bool cancel;
-    } cases[] = {{"cancel", true}, {"dismissed", false}};
+        bool foreign; // another kind of item selected beside the ink
+    } cases[] = {{"other item selected", false, true}, {"cancel", true, false}, {"dismissed", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         kp::ComPtr<IKpSelection> selection;
@@ -396,6 +397,13 @@ TEST_F(TextModule, SelectedInkBecomesATextBoxOrComesBackOnCancel) {
             selection->AddPrimitiveItem(VARIANT_TRUE, stroke.get(), 0);
             ink.push_back(stroke);
         }
+        kp::ComPtr<CKpItemText> other;
+        if (c.foreign) {
+            other = CKpItemText::create();
+            static_cast<IKpPrimitiveItem*>(other.get())->Initialization(400, 300, 100, 46);
+            f.items()->AddPrimitiveItem(-1, static_cast<IKpPrimitiveItem*>(other.get()), 1);
+            selection->AddPrimitiveItem(VARIANT_TRUE, static_cast<IKpPrimitiveItem*>(other.get()), 0);
+        }
         const ULONG before = f.itemCount();
         kp::ComPtr<CKpItemText> box = CKpItemText::create();
         box->SetPresentation(f.presentation());
@@ -404,8 +412,25 @@ TEST_F(TextModule, SelectedInkBecomesATextBoxOrComesBackOnCancel) {
             menuEntries = int(menu.actions().size());
             return c.cancel ? menuEntries : 0;
         });
+        menuEntries = 0;
         EXPECT_EQ(box->PutString(QStringLiteral("HANDLERECOGNIZE")), S_OK);
         SetCandidateMenuRunner({});
+        EXPECT_FALSE(box->Recognising());
+        if (c.foreign) {
+            // Nothing happens: no menu, no text, the slide and the ink as they were.
+            EXPECT_EQ(menuEntries, 0);
+            EXPECT_EQ(box->EditControl().GetText(), QString());
+            EXPECT_EQ(f.itemCount(), before);
+            for (auto& stroke : ink) {
+                VARIANT_BOOL visible = VARIANT_FALSE;
+                kp::query<IKpItemProperties>(stroke.get())->get_Visible(&visible);
+                EXPECT_TRUE(visible);
+            }
+            kp::ComPtr<IKpPrimitiveItemRange> range;
+            ASSERT_EQ(selection->GetItemRange(range.put()), S_OK);
+            range->Delete();
+            continue;
+        }
         EXPECT_GE(menuEntries, 1);
         EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
         EXPECT_FALSE(box->Recognising());
