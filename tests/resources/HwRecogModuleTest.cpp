@@ -4,6 +4,7 @@
 // and the settings read from real files in a temporary folder.
 #include "platform/scrivane/SyntheticInk.h"
 #include "platform/win/KpClock.h"
+#include "resources/text/KpCandidateMenu.h"
 #include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpRecoEngine.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTextCursor>
@@ -75,7 +78,7 @@ protected:
         kptest::ensureWidgetApp();
         box = CKpItemText::create();
         static_cast<IKpPrimitiveItem*>(box.get())->Initialization(10, 10, 400, 60);
-        engine.texts = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+        engine.texts = {"a|$|o", "b|$|6", "c", "d", "e", "f", "g", "h", "i", "j"};
         module = std::make_unique<CHWRecogModueAtl>(&engine);
         module->SetRecognitionLanguage(0x409);
         module->SetTargetTextBox(box.get());
@@ -256,6 +259,18 @@ TEST_F(HwRecogModule, ATapOnARecognisedWordLeavesNoInkAndATapElsewhereIsInk) {
     module->OnRecognitionTimer();
     ASSERT_EQ(text(), QStringLiteral("a "));
     const size_t pending = module->PendingStrokes().size();
+    // A tap on the word: its alternatives are offered, no ink is left.
+    QStringList offered;
+    kp::stowery::SetCandidateMenuRunner([&](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions()) offered << a->text();
+        return 0;
+    });
+    ASSERT_EQ(module->PerformLButtonDown(0, 14, 20), S_OK);
+    ASSERT_EQ(module->PerformLButtonUp(0, 15, 21), S_OK);
+    kp::stowery::SetCandidateMenuRunner({});
+    EXPECT_EQ(module->PendingStrokes().size(), pending);
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_TRUE(offered.join(QLatin1Char(' ')).contains(QLatin1Char('o'))) << offered.join(QLatin1Char(',')).toStdString();
     // A tap far below the text finds no word: it waits as ink.
     ASSERT_EQ(module->PerformLButtonDown(0, 300, 300), S_OK);
     ASSERT_EQ(module->PerformLButtonUp(0, 301, 301), S_OK);
