@@ -620,6 +620,11 @@ void DetachHWRecogModule(CHWRecogModueAtl* module) {
     module->SetCanvasWidget(nullptr);
 }
 
+void ForgetTextBox(CKpItemText* box) {
+    CHWRecogModueAtl* module = processModule().get();
+    if (module && box && module->TargetTextBox() == box) DetachHWRecogModule(module);
+}
+
 void ReleaseHWRecogModule() { processModule().reset(); }
 
 } // namespace kp::stowery

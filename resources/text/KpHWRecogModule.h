@@ -180,6 +180,9 @@ CHWRecogModueAtl* GetHWRecogModule();
 // Ends an attachment: the waiting ink goes, the presentation and the target
 // box are cleared; the module itself stays for the process.
 void DetachHWRecogModule(CHWRecogModueAtl* module);
+// A text box that goes away: the module of the process (when there is one)
+// no longer writes into it.
+void ForgetTextBox(CKpItemText* box);
 // Destroys the module of the process (the server's unloading, tests).
 void ReleaseHWRecogModule();
 } // namespace kp::stowery

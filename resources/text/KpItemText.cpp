@@ -63,7 +63,10 @@ CKpItemText::CKpItemText() {
     m_linkFont.setUnderline(true);
 }
 
-CKpItemText::~CKpItemText() { StopSpeaking(); }
+CKpItemText::~CKpItemText() {
+    StopSpeaking();
+    kp::stowery::ForgetTextBox(this);
+}
 
 const kp::DispatchTable<CKpItemText>& CKpItemText::dispatchTable() {
     static const kp::DispatchTable<CKpItemText> table = [] {

@@ -56,7 +56,7 @@ CKpModuleText::CKpModuleText() {
 CKpModuleText::~CKpModuleText() {
     unadviseFrame();
     if (m_sink) m_sink->module = nullptr;
-    if (m_current && m_current->CreatedByTool) AttachRecognition(nullptr, nullptr);
+    if ((m_current && m_current->CreatedByTool) || m_hwModule) AttachRecognition(nullptr, nullptr);
 }
 
 kp::ComPtr<CKpItemText> CKpModuleText::newBox() {

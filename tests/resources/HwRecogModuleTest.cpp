@@ -358,6 +358,29 @@ TEST(HwRecogModuleEngine, BlockCapitalsWrittenWithThePenBecomeTheWord) {
     EXPECT_EQ(kp::stowery::RecoEngineUseCount(), 0);
 }
 
+TEST(HwRecogModuleEngine, TheProcessModuleForgetsABoxThatGoesAway) {
+    kptest::ensureWidgetApp();
+    kp::stowery::SetRecoEngineLibrary(QString());
+    CHWRecogModueAtl* module = kp::stowery::GetHWRecogModule();
+    ASSERT_TRUE(module);
+    EXPECT_EQ(kp::stowery::GetHWRecogModule(), module);
+    {
+        kp::ComPtr<CKpItemText> box = CKpItemText::create();
+        static_cast<IKpPrimitiveItem*>(box.get())->Initialization(10, 10, 300, 46);
+        module->SetTargetTextBox(box.get());
+        ASSERT_EQ(module->PerformLButtonDown(0, 20, 20), S_OK);
+        ASSERT_EQ(module->PerformDrag(0, 20, 40), S_OK);
+        ASSERT_EQ(module->PerformLButtonUp(0, 20, 60), S_OK);
+        EXPECT_EQ(module->PendingStrokes().size(), 1u);
+    }
+    // The waiting ink went with the box; the delay's timer finds nothing to write into.
+    EXPECT_EQ(module->TargetTextBox(), nullptr);
+    EXPECT_TRUE(module->PendingStrokes().empty());
+    module->OnRecognitionTimer();
+    kp::stowery::ReleaseHWRecogModule();
+    EXPECT_EQ(kp::stowery::RecoEngineUseCount(), 0);
+}
+
 namespace {
 std::vector<StrokeRecord> records(const std::vector<scrivane::Stroke>& strokes, uint32_t firstColour,
                                   uint32_t otherColour) {
