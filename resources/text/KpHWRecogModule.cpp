@@ -563,7 +563,14 @@ void CHWRecogModueAtl::ClearPendingStrokes() {
     m_boxes.clear();
     m_firstUnrecognized = 0;
     m_strokeCount = 0;
+    // A stroke being written goes too, and the pen is up again: the next
+    // press starts afresh.
+    if (m_inProgress) dropItem(m_inProgress.get());
     m_inProgress = nullptr;
+    if (m_penDown) {
+        m_penDown = false;
+        endPen();
+    }
 }
 
 // --- the module of the process -------------------------------------------------------------------

@@ -242,6 +242,12 @@ TEST_F(HwRecogModule, BadPenSequencesAreRefusedAndTheDoubleClickTimeComesBack) {
     EXPECT_FALSE(module->PenDown());
     EXPECT_EQ(hints->mouseDoubleClickInterval(), before);
     EXPECT_TRUE(module->PendingStrokes().empty());
+    // Clearing the ink in the middle of a stroke puts the pen up.
+    ASSERT_EQ(module->PerformLButtonDown(0, 20, 20), S_OK);
+    module->ClearPendingStrokes();
+    EXPECT_FALSE(module->PenDown());
+    EXPECT_EQ(hints->mouseDoubleClickInterval(), before);
+    EXPECT_EQ(module->PerformDrag(0, 20, 30), E_FAIL);
     // Without a target box the release is refused, and the pen can go down again after a revert.
     module->SetTargetTextBox(nullptr);
     ASSERT_EQ(module->PerformLButtonDown(0, 20, 20), S_OK);
