@@ -1,11 +1,17 @@
 // Handwriting into a text box: the cost of a pen move early and late in a
 // very long stroke (the tail fit keeps it flat), and the recognition engine
-// reading one Chinese character and one long Latin line.
+// reading one Chinese character and one long Latin line, and the
+// recognition module's own cost over 200 waiting strokes.
 #include "platform/scrivane/ScrivaneEngine.h"
+#include "platform/win/KpClock.h"
+#include "resources/text/KpHWRecogModule.h"
+#include "resources/text/KpItemText.h"
 #include "platform/scrivane/SyntheticInk.h"
 #include "resources/text/KpHwInputStroke.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <cmath>
 
@@ -57,5 +63,66 @@ void BM_TesseractLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TesseractLine)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Answers at once: one word a stroke.
+class InstantEngine final : public scrivane::Engine {
+public:
+    int32_t Initialize() override { return 1; }
+    int32_t Recognize(const std::vector<scrivane::Stroke>& strokes, std::vector<scrivane::Result>& results) override {
+        for (int i = 0; i < int(strokes.size()); ++i) results.push_back({"w|$|v", i, i});
+        return 1;
+    }
+    int32_t Reset() override { return 1; }
+    int32_t IsAvailable() override { return 1; }
+    int32_t GetEngineType() override { return 2; }
+    int32_t SupportsMultipleCharacters() override { return 1; }
+    void SetRecoMode(int32_t) override {}
+    uint16_t GetRecoLanguage() override { return 0x409; }
+    void SetRecoLanguage(uint16_t) override {}
+    int32_t GetRecoMode() override { return 0; }
+    uint32_t GetRecoRange() override { return 0xF; }
+    int32_t GetCandidateCount() override { return 2; }
+    void SetRecoRange(uint32_t) override {}
+    void SetModelPath(int32_t, const char*) override {}
+};
+
+// One final pass over 200 waiting strokes of 20 points: stroke items, units
+// and hiding the ink (arg 0), with the insertion into the box and the word
+// alternatives (arg 1); the engine costs nothing.
+void BM_PendingPass200(benchmark::State& state) {
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    kp::win::ManualClock clock{1000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
+    InstantEngine engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kp::ComPtr<CKpItemText> box = CKpItemText::create();
+        static_cast<IKpPrimitiveItem*>(box.get())->Initialization(0, 0, 4000, 60);
+        CHWRecogModueAtl module(&engine);
+        module.SetTargetTextBox(box.get());
+        for (int k = 0; k < 200; ++k) {
+            const float x = float(k % 40) * 30.0f, y = float(k / 40) * 50.0f;
+            module.PerformLButtonDown(0, x, y);
+            for (int i = 1; i < 20; ++i) module.PerformDrag(0, x, y + float(i) * 2.0f);
+            module.PerformLButtonUp(0, x, y + 40.0f);
+        }
+        clock.advanceMilliseconds(1000);
+        // Arg 0: the module's own work alone, the box's text insertion left out.
+        if (state.range(0) == 0) module.SetTargetTextBox(nullptr);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(module.RecognizePendingStrokes());
+    }
+}
+BENCHMARK(BM_PendingPass200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

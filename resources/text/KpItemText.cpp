@@ -1,5 +1,8 @@
 #include "resources/text/KpItemText.h"
 
+#include "resources/text/KpHWRecogModule.h"
+#include "platform/corvent/KpCorvent.h"
+
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
@@ -60,7 +63,10 @@ CKpItemText::CKpItemText() {
     m_linkFont.setUnderline(true);
 }
 
-CKpItemText::~CKpItemText() { StopSpeaking(); }
+CKpItemText::~CKpItemText() {
+    StopSpeaking();
+    kp::stowery::ForgetTextBox(this);
+}
 
 const kp::DispatchTable<CKpItemText>& CKpItemText::dispatchTable() {
     static const kp::DispatchTable<CKpItemText> table = [] {
@@ -739,8 +745,15 @@ HRESULT CKpItemText::PutString(const QString& value) {
         return S_OK;
     }
     if (value == QLatin1String("HANDLERECOGNIZE")) {
-        // No recognition module is offered to text boxes yet: nothing is recognised.
+        // The ink selected on the canvas becomes this box's text.
         m_inputMode = 2;
+        if (CHWRecogModueAtl* module = kp::stowery::GetHWRecogModule()) {
+            module->SetPresentation(m_presentation);
+            module->SetTargetTextBox(this);
+            module->LoadRecognitionSettings();
+            module->RecognizeSelectedInk();
+            kp::stowery::DetachHWRecogModule(module);
+        }
         return S_OK;
     }
     if (value == QLatin1String("fayin")) {
@@ -961,6 +974,11 @@ HRESULT CKpItemText::CreateEnd(float x, float y, uint64_t, float, LONG) {
 
 void CKpItemText::InsertRecognizedText(const QString& text, float size, uint32_t colour) {
     if (!m_editControl.HasWindow() || text.size() > kMaxText || !std::isfinite(size)) return;
+    if (m_inputMode == 1) {
+        // Handwriting as typed input: the text reaches the focused editor as keys would.
+        CImeHelper::InputString(text, m_rightToLeft && m_editControl.IsEmpty() ? 4 : CImeHelper::kInsertAtCaret);
+        return;
+    }
     ClearGlyphList();
     const int before = m_editControl.GetText().size();
     m_editControl.AppendText(text, false);

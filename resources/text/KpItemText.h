@@ -159,6 +159,7 @@ public:
     bool RightToLeft() const { return m_rightToLeft; }
     void SetRightToLeft(bool on) { m_rightToLeft = on; }
     bool Recognising() const { return m_recognising; }
+    void SetRecognising(bool on) { m_recognising = on; }
     // Set by the transforms' callers: scaling in the old mode changes the
     // character sizes instead of the matrices.
     void SetScaleCharacters(bool on) { m_scaleCharacters = on; }

@@ -1,5 +1,7 @@
 #include "resources/text/KpModuleText.h"
 
+#include "resources/text/KpHWRecogModule.h"
+
 #include "helpers/modules/KpPenModuleRoutines.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpModules.h"
@@ -54,7 +56,7 @@ CKpModuleText::CKpModuleText() {
 CKpModuleText::~CKpModuleText() {
     unadviseFrame();
     if (m_sink) m_sink->module = nullptr;
-    if (m_current && m_current->CreatedByTool) AttachRecognition(nullptr, nullptr);
+    if ((m_current && m_current->CreatedByTool) || m_hwModule) AttachRecognition(nullptr, nullptr);
 }
 
 kp::ComPtr<CKpItemText> CKpModuleText::newBox() {
@@ -150,8 +152,31 @@ bool CKpModuleText::uiRightToLeft() {
 // --- recognition -----------------------------------------------------------------------------
 
 void CKpModuleText::AttachRecognition(CKpItemText* box, ITextRecognitionModule* module) {
+    if (m_hwModule && module != m_hwModule) {
+        kp::stowery::DetachHWRecogModule(m_hwModule);
+        m_hwModule = nullptr;
+    }
     m_recognitionBox = module ? box : nullptr;
     m_recognition = box ? module : nullptr;
+}
+
+CHWRecogModueAtl* CKpModuleText::handwritingModule() {
+    if (!m_current) return nullptr;
+    CHWRecogModueAtl* module = kp::stowery::GetHWRecogModule();
+    if (!module) return nullptr;
+    if (recognitionOf(m_current.get()) != module) {
+        // The box takes the text where the pupil writes: headless until the
+        // canvas shows it, placed at the recognised ink.
+        if (!m_current->EditControl().HasWindow())
+            primitive(m_current.get())->Initialization(float(m_firstStroke.x()), float(m_firstStroke.y()), 300, 46);
+        m_current->CreatedByTool = 1;
+        module->SetPresentation(m_presentation);
+        module->SetTargetTextBox(m_current.get());
+        module->LoadRecognitionSettings();
+        AttachRecognition(m_current.get(), module);
+        m_hwModule = module;
+    }
+    return module;
 }
 
 ITextRecognitionModule* CKpModuleText::recognitionOf(CKpItemText* box) const {
@@ -223,12 +248,19 @@ HRESULT CKpModuleText::PerformLButtonDown(int32_t penId, float x, float y, ULONG
     }
     if (!m_pending) m_pending = newBox();
     if (!m_pending) return S_OK;
-    if (m_current) return S_OK; // handwriting into the current box: its recognition module takes the pen
+    if (m_current) {
+        // Handwriting into the current box: its recognition module takes the pen.
+        if (m_handwriting && m_penPhase == 0)
+            if (CHWRecogModueAtl* module = handwritingModule()) return module->PerformLButtonDown(penId, x, y);
+        return S_OK;
+    }
     if (m_handwriting) {
-        // Handwriting into a new box: without a recognition engine the strokes are dropped.
+        // Handwriting into a new box: the recognition module of the process
+        // takes the pen; without a recognition engine the strokes are dropped.
         m_current = m_pending;
         if (!m_handwritingPlaced) m_firstStroke = QPointF(x, y);
         m_penPhase = 0;
+        if (CHWRecogModueAtl* module = handwritingModule()) return module->PerformLButtonDown(penId, x, y);
         return S_OK;
     }
     m_pending->CommitEditWindowBounds();
@@ -240,8 +272,10 @@ HRESULT CKpModuleText::PerformLButtonDown(int32_t penId, float x, float y, ULONG
     return S_OK;
 }
 
-HRESULT CKpModuleText::PerformDrag(int32_t, float x, float y, ULONG time, float pressure) {
+HRESULT CKpModuleText::PerformDrag(int32_t penId, float x, float y, ULONG time, float pressure) {
     if (m_current && m_current->InputMode() == 1) m_penPhase = 2;
+    if (m_penPhase == 0 && m_hwModule && recognitionOf(m_current.get()) == m_hwModule)
+        return m_hwModule->PerformDrag(penId, x, y);
     if (m_penPhase == 1) {
         if (!m_pending) return E_FAIL;
         if (m_pending->Rubberband()) creator(m_pending.get())->CreateDrag(x, y, time, pressure, 1);
@@ -252,6 +286,8 @@ HRESULT CKpModuleText::PerformDrag(int32_t, float x, float y, ULONG time, float 
 HRESULT CKpModuleText::PerformLButtonUp(int32_t penId, float x, float y, ULONG time, float pressure) {
     if (m_penPhase == 0) {
         // Handwriting: nothing is recognised while no recognition module is attached.
+        if (m_hwModule && recognitionOf(m_current.get()) == m_hwModule)
+            return m_hwModule->PerformLButtonUp(penId, x, y);
         return S_OK;
     }
     if (m_penPhase != 1) return S_OK;
@@ -378,7 +414,8 @@ HRESULT CKpModuleText::Clearup() {
     return S_OK;
 }
 
-HRESULT CKpModuleText::Revert(int32_t, float x, float y, ULONG time, float pressure, const KpVariant&) {
+HRESULT CKpModuleText::Revert(int32_t penId, float x, float y, ULONG time, float pressure, const KpVariant&) {
+    if (m_hwModule && m_hwModule->PenDown()) m_hwModule->Revert(penId, x, y);
     if (m_penPhase == 1) {
         if (!m_pending) return E_FAIL;
         creator(m_pending.get())->CreateEnd(x, y, time, pressure, 1);

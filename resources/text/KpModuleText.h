@@ -43,6 +43,7 @@ public:
 } // namespace kp::stowery
 
 class CKpModuleText;
+class CHWRecogModueAtl;
 
 // The tool's sink on the main frame's events: only OnTextInfor is heard.
 class CKpTextFrameSink
@@ -96,6 +97,8 @@ private:
     kp::ComPtr<IKpPrimitiveItem> textBoxAt(float x, float y);
     kp::stowery::ITextRecognitionModule* recognitionOf(CKpItemText* box) const;
     void dropPending();
+    // The recognition module attached to the current box, attaching it first.
+    CHWRecogModueAtl* handwritingModule();
 
     kp::ComPtr<CKpItemText> m_current;
     kp::ComPtr<CKpItemText> m_pending;
@@ -109,4 +112,5 @@ private:
     DWORD m_sinkCookie = kp::stowery::kSinkNotAdvised;
     CKpItemText* m_recognitionBox = nullptr;
     kp::stowery::ITextRecognitionModule* m_recognition = nullptr;
+    CHWRecogModueAtl* m_hwModule = nullptr; // the process's, while attached
 };

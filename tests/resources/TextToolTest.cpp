@@ -9,12 +9,18 @@
 #include "frame/KpMainFrame.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "platform/win/KpWindowMessages.h"
+#include "platform/scrivane/SyntheticInk.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
+#include "interfaces/IKpSelection.h"
+#include "resources/text/KpCandidateMenu.h"
+#include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpModuleText.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/TempRoot.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QMenu>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -322,3 +328,129 @@ TEST_F(TextModule, TheFramesTextInformationSetsTheDelayOnlyWhileABoxWithARecogni
 }
 
 } // namespace
+
+// Branch 1 with the built engine: block capitals written into a new box go
+// in as text one delay after the last stroke, and the ink leaves the canvas.
+TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
+    kp::win::ManualClock clock{5000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
+    CanvasFixture f{RealPens{}};
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    module->PutPresentation(f.presentation());
+    module->OnProcessCommand(1, KpVariant());
+    for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
+        ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            clock.advanceMilliseconds(10);
+            ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+        }
+        ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+        clock.advanceMilliseconds(50);
+    }
+    CHWRecogModueAtl* recognition = GetHWRecogModule();
+    ASSERT_TRUE(recognition);
+    ASSERT_TRUE(tool->CurrentBox());
+    EXPECT_EQ(recognition->TargetTextBox(), tool->CurrentBox());
+    EXPECT_EQ(recognition->PendingStrokes().size(), 12u);
+    EXPECT_TRUE(recognition->TimerActive());
+    clock.advanceMilliseconds(800);
+    recognition->OnRecognitionTimer();
+    EXPECT_EQ(tool->CurrentBox()->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+    for (const auto& item : recognition->PendingStrokes()) {
+        VARIANT_BOOL visible = VARIANT_TRUE;
+        static_cast<IKpItemProperties*>(item.get())->get_Visible(&visible);
+        EXPECT_FALSE(visible);
+    }
+    // Leaving the branch detaches the module and its ink.
+    module->Revert(0, 0, 0, 0, 0, KpVariant());
+    EXPECT_TRUE(recognition->PendingStrokes().empty());
+    EXPECT_EQ(recognition->TargetTextBox(), nullptr);
+    ReleaseHWRecogModule();
+}
+
+// Ink on the slide read into a box through "HANDLERECOGNIZE" with the built
+// engine: "Cancel" brings the ink back and keeps the box off the slide;
+// dismissing the line menu deletes the ink and the box is the last item.
+TEST_F(TextModule, SelectedInkBecomesATextBoxOrComesBackOnCancel) {
+    CanvasFixture f{RealPens{}, QSize(800, 400)};
+    int menuEntries = 0;
+    const struct {
+        const char* label;
+        bool cancel;
+        bool foreign; // another kind of item selected beside the ink
+    } cases[] = {{"other item selected", false, true}, {"cancel", true, false}, {"dismissed", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        kp::ComPtr<IKpSelection> selection;
+        ASSERT_EQ(f.presentation()->modules()->get_Selection(-1, selection.put()), S_OK);
+        selection->ClearItems();
+        std::vector<kp::ComPtr<IKpPrimitiveItem>> ink;
+        for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
+            kp::ComPtr<IKpPrimitiveItem> stroke;
+            ASSERT_EQ(f.presentation()->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put()), S_OK);
+            auto creator = kp::query<IKpCreator>(stroke.get());
+            creator->CreateStart(s.front().x, s.front().y, 0, 0.5f, 1);
+            for (size_t i = 1; i + 1 < s.size(); ++i) creator->CreateDrag(s[i].x, s[i].y, 0, 0.5f, 1);
+            creator->CreateEnd(s.back().x, s.back().y, 0, 0.5f, 1);
+            f.items()->AddPrimitiveItem(-1, stroke.get(), 1);
+            selection->AddPrimitiveItem(VARIANT_TRUE, stroke.get(), 0);
+            ink.push_back(stroke);
+        }
+        kp::ComPtr<CKpItemText> other;
+        if (c.foreign) {
+            other = CKpItemText::create();
+            static_cast<IKpPrimitiveItem*>(other.get())->Initialization(400, 300, 100, 46);
+            f.items()->AddPrimitiveItem(-1, static_cast<IKpPrimitiveItem*>(other.get()), 1);
+            selection->AddPrimitiveItem(VARIANT_TRUE, static_cast<IKpPrimitiveItem*>(other.get()), 0);
+        }
+        const ULONG before = f.itemCount();
+        kp::ComPtr<CKpItemText> box = CKpItemText::create();
+        box->SetPresentation(f.presentation());
+        static_cast<IKpPrimitiveItem*>(box.get())->Initialization(60, 60, 300, 46);
+        SetCandidateMenuRunner([&](QMenu& menu, const QPoint&) {
+            menuEntries = int(menu.actions().size());
+            return c.cancel ? menuEntries : 0;
+        });
+        menuEntries = 0;
+        EXPECT_EQ(box->PutString(QStringLiteral("HANDLERECOGNIZE")), S_OK);
+        SetCandidateMenuRunner({});
+        EXPECT_FALSE(box->Recognising());
+        if (c.foreign) {
+            // Nothing happens: no menu, no text, the slide and the ink as they were.
+            EXPECT_EQ(menuEntries, 0);
+            EXPECT_EQ(box->EditControl().GetText(), QString());
+            EXPECT_EQ(f.itemCount(), before);
+            for (auto& stroke : ink) {
+                VARIANT_BOOL visible = VARIANT_FALSE;
+                kp::query<IKpItemProperties>(stroke.get())->get_Visible(&visible);
+                EXPECT_TRUE(visible);
+            }
+            kp::ComPtr<IKpPrimitiveItemRange> range;
+            ASSERT_EQ(selection->GetItemRange(range.put()), S_OK);
+            range->Delete();
+            continue;
+        }
+        EXPECT_GE(menuEntries, 1);
+        EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+        EXPECT_FALSE(box->Recognising());
+        if (c.cancel) {
+            EXPECT_EQ(f.itemCount(), before);
+            for (auto& stroke : ink) {
+                VARIANT_BOOL visible = VARIANT_FALSE;
+                kp::query<IKpItemProperties>(stroke.get())->get_Visible(&visible);
+                EXPECT_TRUE(visible);
+            }
+            // The strokes leave the slide for the next case.
+            kp::ComPtr<IKpPrimitiveItemRange> range;
+            ASSERT_EQ(selection->GetItemRange(range.put()), S_OK);
+            range->Delete();
+        } else {
+            ASSERT_EQ(f.itemCount(), before - ULONG(ink.size()) + 1);
+            kp::ComPtr<IKpPrimitiveItem> last;
+            f.items()->Item(KpVariant(int32_t(f.itemCount() - 1)), last.put());
+            EXPECT_EQ(last.get(), static_cast<IKpPrimitiveItem*>(box.get()));
+        }
+    }
+    ReleaseHWRecogModule();
+}
