@@ -7,13 +7,13 @@
 #include "canvas/window/KpCanvasWidget.h"
 #include "platform/xml/KpXml.h"
 #include "resources/media/KpItemVideo.h"
+#include "tests/resources/MediaClip.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,20 +30,8 @@ QApplication& app() {
 
 struct Clip {
     QTemporaryDir dir;
-    QString path;
-    bool made = false;
-    Clip() {
-        path = dir.filePath(QStringLiteral("clip.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc=size=640x360:rate=25:duration=5"), QStringLiteral("-f"),
-                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=5"),
-                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                      QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), path});
-        made = ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-    }
+    QString path = dir.filePath(QStringLiteral("clip.mp4"));
+    bool made = kpmedia::makeClip(path, {QSize(640, 360), 5, 25});
 };
 
 Clip& clip() {

@@ -5,6 +5,7 @@
 // resident memory after 3,000 frames against that after 300 (goal: within
 // 10 MB; the queue holds one frame, never a backlog).
 #include "resources/media/KpVideoFrameQueue.h"
+#include "tests/resources/MediaClip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVideoFrame>
@@ -34,19 +34,9 @@ QApplication& app() {
 
 struct Clip {
     QTemporaryDir dir;
-    QString path;
-    bool made = false;
-    Clip() {
-        path = dir.filePath(QStringLiteral("hd.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("testsrc=size=1920x1080:rate=30:duration=10"), QStringLiteral("-c:v"),
-                      QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
-        made = ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-    }
+    QString path = dir.filePath(QStringLiteral("hd.mp4"));
+    bool made = kpmedia::makeClip(path, {QSize(1920, 1080), 10, 30, false, QStringLiteral("libx264"),
+                                         QStringLiteral("ultrafast"), 120000});
 };
 
 double residentMegabytes() {

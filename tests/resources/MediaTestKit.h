@@ -9,12 +9,12 @@
 #include "interfaces/IKpItemBuilder.h"
 #include "resources/media/KpItemVideo.h"
 #include "resources/media/KpMediaBackend.h"
+#include "tests/resources/MediaClip.h"
 #include "tests/support/KpTestApp.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
@@ -171,29 +171,6 @@ public:
         return S_OK;
     }
 };
-
-// A clip made by the ffmpeg program: a moving test picture of the size with
-// a tone, or only the tone (size empty), or only the picture (tone false).
-inline bool makeClip(const QString& path, QSize size, double seconds, bool tone = true,
-                     const QString& codec = QStringLiteral("libx264")) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                     QStringLiteral("-y")};
-    const QString duration = QString::number(seconds);
-    if (size.isValid())
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("testsrc=size=%1x%2:rate=10:duration=%3").arg(size.width()).arg(size.height()).arg(duration);
-    if (tone)
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=frequency=440:duration=%1").arg(duration);
-    if (size.isValid()) args << QStringLiteral("-c:v") << codec << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    if (tone) args << QStringLiteral("-c:a") << (path.endsWith(QLatin1String(".wav")) ? QStringLiteral("pcm_s16le") : QStringLiteral("aac"));
-    args << path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(60000)) return false;
-    return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
-}
 
 // Whether the picture has detail (not one flat colour, not black).
 inline bool hasDetail(const QImage& image) {
