@@ -376,12 +376,14 @@ HRESULT CKpMath2DSegment::ItemFromXmlElement(const kp::xml::Document& d, const k
     return S_OK;
 }
 
+// Copies are made under the item's own type name, so that a segment with
+// arrows stays one.
 HRESULT CKpMath2DSegment::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
+    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
 }
 
 HRESULT CKpMath2DSegment::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
+    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DSegment::put_p0(IKpPoint* v) {

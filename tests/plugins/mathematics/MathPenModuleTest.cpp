@@ -16,10 +16,14 @@
 #include "support/KpMainFrameStub.h"
 #include "support/KpTestApp.h"
 #include "TestSquare.h"
+#include "canvas/paint/KpSlideCache.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -434,6 +438,73 @@ TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
     picture.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-pen-figure.png"));
 }
 
+
+// The segment figures, each drawn by the pen in a real lesson: one undoable
+// creation, shown in the slide's thumbnail and on a PDF page, and copied by
+// Clone as the same kind.
+TEST_F(MathPen, TheSegmentFiguresUndoRedoAndShowInThumbnailsAndPdf) {
+    struct Case {
+        uint32_t branch;
+        const char* type;
+    };
+    const Case cases[] = {{39722, "KpMath2DSegment"},
+                          {33911, "KpMath2DSegmentWith1Arrow"},
+                          {33912, "KpMath2DSegmentWith2Arrow"},
+                          {39723, "KpMath2DGeoSegment"}};
+    QTemporaryDir dir;
+    // What the slide paints: the ink pixels of a 320 x 240 thumbnail, and the
+    // size of a one-page PDF of it.
+    auto thumbnailInk = [](CKpSlide* slide) {
+        QImage image(320, 240, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            slide->cache().PaintSlideTo(&painter, QRectF(0, 0, 320, 240), true);
+        }
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 200;
+        return ink;
+    };
+    auto pdfSize = [&dir](CKpSlide* slide, const QString& name) {
+        const QString path = dir.filePath(name);
+        {
+            QPdfWriter writer(path);
+            QPainter page(&writer);
+            slide->cache().PaintSlideVector(&page, QRectF(0, 0, 1024, 768));
+        }
+        return QFile(path).size();
+    };
+    Lesson blank;
+    const int blankInk = thumbnailInk(blank.slides()->activeSlide());
+    const qint64 blankPdf = pdfSize(blank.slides()->activeSlide(), QStringLiteral("blank.pdf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.branch);
+        Lesson lesson;
+        CKpModuleMathematics* pen = lesson.switchTo(c.branch);
+        ASSERT_NE(pen, nullptr);
+        pen->PerformLButtonDown(0, 200, 150, 1, 1);
+        pen->PerformDrag(0, 400, 300, 2, 1);
+        pen->PerformLButtonUp(0, 600, 450, 3, 1);
+        ASSERT_EQ(lesson.itemCount(), 1u);
+        QString type;
+        lesson.item(0)->get_Type(&type);
+        EXPECT_EQ(type, QLatin1String(c.type));
+        CKpSlide* slide = lesson.slides()->activeSlide();
+        slide->put_NeedUpdateRect(VARIANT_TRUE);
+        EXPECT_GT(thumbnailInk(slide), blankInk + 20) << "the figure shows in the thumbnail";
+        EXPECT_GT(pdfSize(slide, QString::number(c.branch) + QStringLiteral(".pdf")), blankPdf + 100);
+        kp::ComPtr<IKpPrimitiveItem> copy;
+        ASSERT_EQ(lesson.item(0)->Clone(10, 10, copy.put()), S_OK);
+        QString copied;
+        copy->get_Type(&copied);
+        EXPECT_EQ(copied, type);
+        ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
+        EXPECT_EQ(lesson.itemCount(), 0u) << "the drawing is one undo step";
+        ASSERT_EQ(lesson.presentation->RedoCommand(), S_OK);
+        EXPECT_EQ(lesson.itemCount(), 1u);
+    }
+}
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
     auto frame = TestFrame::create();
