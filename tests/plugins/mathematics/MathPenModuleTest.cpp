@@ -9,6 +9,7 @@
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
+#include "plugins/mathematics/plots/KpMathPlots.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "support/KpDocumentStubs.h"
 #include "support/KpFakeApplication.h"
@@ -439,10 +440,14 @@ TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
 }
 
 
-// The segment figures, each drawn by the pen in a real lesson: one undoable
-// creation, shown in the slide's thumbnail and on a PDF page, and copied by
-// Clone as the same kind.
-TEST_F(MathPen, TheSegmentFiguresUndoRedoAndShowInThumbnailsAndPdf) {
+// The segment and plot figures, each drawn by the pen in a real lesson: one
+// undoable creation, shown in the slide's thumbnail and on a PDF page, and
+// copied by Clone as the same kind.
+TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
+    // The plot kinds register themselves from their own object file, which
+    // this program takes in only because it uses something of it here (the
+    // plug-in module takes every file).
+    EXPECT_EQ(kp::numerion::plots::PlotPropertyCaption(200), QStringLiteral("Line width"));
     struct Case {
         uint32_t branch;
         const char* type;
@@ -450,7 +455,10 @@ TEST_F(MathPen, TheSegmentFiguresUndoRedoAndShowInThumbnailsAndPdf) {
     const Case cases[] = {{39722, "KpMath2DSegment"},
                           {33911, "KpMath2DSegmentWith1Arrow"},
                           {33912, "KpMath2DSegmentWith2Arrow"},
-                          {39723, "KpMath2DGeoSegment"}};
+                          {39723, "KpMath2DGeoSegment"},
+                          {40123, "KpMathToolCoordinateFunct"},
+                          {40124, "KpMathToolCoordinatePolar"},
+                          {40125, "KpMathToolCoordinateParam"}};
     QTemporaryDir dir;
     // What the slide paints: the ink pixels of a 320 x 240 thumbnail, and the
     // size of a one-page PDF of it.
