@@ -4,6 +4,7 @@
 #include "canvas/items/ATLCanvasWindow.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/lesson/KpActionButton.h"
+#include "canvas/lesson/KpItemEffect.h"
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
 
@@ -24,6 +25,8 @@ const kp::ObjectMap& slatewellObjects() {
         kp::classEntry<CATLCanvasWindow>(CLSID_ATLCanvasWindow, u"ATLCanvasWindow"),
         kp::classEntry<CKpGroupItem>(CLSID_KpGroupItem, u"KpGroupItem", false),
         kp::classEntry<CKpActionButton>(CLSID_KpActionButton, u"KpActionButton"),
+        kp::classEntry<CKpItemEffect>(CLSID_KpItemEffect, u"KpItemEffect"),
+        kp::classEntry<CKpItemEffectInfos>(CLSID_KpItemEffectInfos, u"KpItemEffectInfos"),
     });
     return map;
 }
@@ -35,6 +38,8 @@ const QList<ClassRegistration>& classRegistrations() {
         {CLSID_KpCreatingPainter, "KpCreatingPainter", false},
         {CLSID_KpGroupItem, "KpGroupItem", false},
         {CLSID_KpActionButton, "KpActionButton", false},
+        {CLSID_KpItemEffect, "KpItemEffect", false},
+        {CLSID_KpItemEffectInfos, "KpItemEffectInfos", false},
     };
     return list;
 }

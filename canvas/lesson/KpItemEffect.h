@@ -42,6 +42,11 @@ struct EffectOwner {
 
 } // namespace kp::lesson
 
+// The canvas server makes both by name ("Slatewell.KpItemEffect",
+// "Slatewell.KpItemEffectInfos"); a list made so has no slide of its own.
+inline constexpr CLSID CLSID_KpItemEffect = kp::guid("20D50A1A-C793-459B-B3F6-7050D45FD68D");
+inline constexpr CLSID CLSID_KpItemEffectInfos = kp::guid("6467E172-A3D4-4A6D-B8FF-31A10575DFF9");
+
 class CKpItemEffect : public kp::ComObject<CKpItemEffect, kp::DispatchImpl<CKpItemEffect, IKpItemEffect>,
                                            kp::Via<IDispatch, IKpItemEffect>, IKpStorage> {
 public:

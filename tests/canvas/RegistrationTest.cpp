@@ -70,6 +70,10 @@ void expectRegistered(const kp::win::RegistryHive& h, const QString& prefix) {
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpGroupItem"));
     EXPECT_TRUE(h.keyExists(p + "CLSID\\{222D7AF1-4776-4D96-A552-FA967FF0AC0B}"));
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpActionButton"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{20D50A1A-C793-459B-B3F6-7050D45FD68D}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpItemEffect"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{6467E172-A3D4-4A6D-B8FF-31A10575DFF9}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpItemEffectInfos"));
     // A class not in the object map yet (the creating painter) gets none.
     EXPECT_FALSE(h.keyExists(p + "CLSID\\{B5D23A9E-B0F8-4983-BD48-825DF697E5C0}"));
     EXPECT_FALSE(h.keyExists(p + "Slatewell.KpCreatingPainter"));

@@ -6,6 +6,7 @@
 #include "LessonTestKit.h"
 
 #include "canvas/lesson/KpItemEffect.h"
+#include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpActionSettings.h"
 #include "interfaces/IKpItemProperties.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
@@ -382,4 +383,40 @@ TEST(ItemEffect, ScriptReachesTheEffectAndTheListByDispatch) {
     EXPECT_TRUE(itemVisible(item)) << "the fade in played";
     EXPECT_EQ(kp::invokeDispatch(l, kp::DISPID_EffectsExecutiveEffects, DISPATCH_METHOD, {ids}),
               DISP_E_BADPARAMCOUNT);
+}
+
+// Made by name through the canvas server, an effect and a list that belong
+// to no slide answer their defaults and refuse what needs a slide.
+TEST(ItemEffect, TheCanvasServerMakesTheEffectAndTheListByName) {
+    auto make = [](const char* name) {
+        void* out = nullptr;
+        EXPECT_EQ(KpHelperSystem::CreateObjectFromModule("Slatewell.dll", QString::fromLatin1(name), &out), S_OK) << name;
+        return kp::ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(out));
+    };
+    kp::ComPtr<IUnknown> effectObject = make("Slatewell.KpItemEffect");
+    kp::ComPtr<IKpItemEffect> effect = kp::query<IKpItemEffect>(effectObject.get());
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(kp::query<IKpStorage>(effectObject.get()));
+    int32_t start = 0;
+    EXPECT_EQ(effect->get_EffectStratType(&start), S_OK);
+    EXPECT_EQ(start, 2);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    effect->get_Item(item.put());
+    EXPECT_FALSE(item) << "an effect over no items has no item";
+
+    kp::ComPtr<IUnknown> listObject = make("Slatewell.KpItemEffectInfos");
+    kp::ComPtr<IKpItemEffectInfos> list = kp::query<IKpItemEffectInfos>(listObject.get());
+    ASSERT_TRUE(list);
+    ULONG count = 7;
+    EXPECT_EQ(list->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(list->Add(-1, QStringLiteral("飞入"), nullptr), E_POINTER);
+    list->get_Count(&count);
+    EXPECT_EQ(count, 0u);
+    const QList<uint64_t> ids{1};
+    const QList<int32_t> types{2};
+    EXPECT_EQ(list->ExecutiveEffects(&ids, &types), S_OK);
+    kp::ComPtr<IKpItemEffect> found;
+    EXPECT_EQ(list->GetEffectByNetID(1, found.put()), S_FALSE);
+    EXPECT_FALSE(found);
 }
