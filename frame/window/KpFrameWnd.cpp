@@ -1359,16 +1359,24 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
             root = doc.setDocumentElement(doc.createElement(QStringLiteral("Settings")));
         }
         kp::xml::Element old = root.firstChildElement(section);
+        // During the slide show the window covers the screen and its bars and
+        // panes stand aside: what is kept is the layout the show returns to
+        // (the bars it hid as shown, the window's place from before), so a
+        // program closed during a show starts again with its bars.
+        const bool inShow = m_uiState == 35338;
+        QString geometry = QString::fromLatin1(m_window->saveGeometry().toBase64());
+        if (inShow) geometry = old.isNull() ? QString() : old.firstChildElement(QStringLiteral("CommandBars")).attributeOr(QStringLiteral("Geometry"), QString());
+        auto shown = [this](const QWidget* part) { return !part->isHidden() || hiddenForTheShow(part); };
         if (!old.isNull()) root.removeChild(old);
         const kp::xml::Element sec = root.appendChildElement(section);
         const kp::xml::Element bars = sec.appendChildElement("CommandBars");
-        bars.setAttribute("Geometry", QString::fromLatin1(m_window->saveGeometry().toBase64()));
+        if (!geometry.isEmpty()) bars.setAttribute("Geometry", geometry);
         for (QToolBar* bar : m_window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (bar->objectName().isEmpty()) continue;
             const kp::xml::Element b = bars.appendChildElement("Bar");
             b.setAttribute("Name", bar->objectName());
             b.setAttributeInt32("Area", int(m_window->toolBarArea(bar)));
-            b.setAttributeBool("Visible", !bar->isHidden());
+            b.setAttributeBool("Visible", shown(bar));
             if (auto* ex = dynamic_cast<CToolBarEx*>(bar)) ex->DoPropExchange(b, false);
         }
         sec.appendChildElement("Shortcuts");
@@ -1378,7 +1386,7 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
             if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
             if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
         }
-        options.setAttributeInt32("UIState", m_uiState);
+        options.setAttributeInt32("UIState", inShow ? m_previousUIState : m_uiState);
         options.setAttributeInt32("UIStateReturn", m_previousUIState);
         options.setAttributeBool("FrameBarNormalState", m_frameBarNormalState);
         options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
@@ -1396,7 +1404,7 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
             const kp::xml::Element p = panes.appendChildElement("Pane");
             p.setAttribute("Name", it.key());
             p.setAttributeInt32("Area", int(m_window->dockWidgetArea(it.value())));
-            p.setAttributeBool("Visible", !it.value()->isHidden());
+            p.setAttributeBool("Visible", shown(it.value()));
         }
         QDir().mkpath(QFileInfo(file).absolutePath());
         const kp::xml::Result saved = doc.saveFile(file);

@@ -189,6 +189,8 @@ public:
     // The gate every command passes (false refuses it) and the pre-handler
     // that may take a command whole (true: taken, nothing else runs).
     virtual bool IsCommandAllowed(int32_t id) { (void)id; return true; }
+    // Whether a bar or pane is hidden only while the slide show covers the screen.
+    virtual bool hiddenForTheShow(const QWidget* part) const { (void)part; return false; }
     virtual bool PreprocessCommand(int32_t id) { (void)id; return false; }
     // A command from a board key or pen button (text: the key's name, kind 5
     // for keys, the pen's screen point); true only when a device-only

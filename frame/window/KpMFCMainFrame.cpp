@@ -406,6 +406,8 @@ void CKpMFCMainFrame::onUIStateChanged() {
         BuildStatusBar(m_frameBarNormalState);
 }
 
+bool CKpMFCMainFrame::hiddenForTheShow(const QWidget* part) const { return hiddenBySlideShow(*this, part); }
+
 void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
     QStatusBar* bar = m_window->statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));

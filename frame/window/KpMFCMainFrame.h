@@ -75,6 +75,7 @@ public:
     // the caption and pictures the plug-in's proxy gives.
     bool addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) override;
     bool IsCommandAllowed(int32_t id) override;
+    bool hiddenForTheShow(const QWidget* part) const override;
     bool PreprocessCommand(int32_t id) override;
     // 1 when the id lies in a row of the dispatch table (whatever its handler did).
     bool OnCommandRange(int32_t id);

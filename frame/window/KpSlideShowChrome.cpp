@@ -81,6 +81,18 @@ bool SlideShowChrome::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+bool SlideShowChrome::hid(const QWidget* part) const {
+    for (const QPointer<QWidget>& p : m_hidden)
+        if (p && p.data() == part) return true;
+    return false;
+}
+
+bool hiddenBySlideShow(const CKpMFCMainFrame& frame, const QWidget* part) {
+    const QMainWindow* w = frame.window();
+    const auto* chrome = w ? w->findChild<SlideShowChrome*>(QStringLiteral("SlideShowChrome"), Qt::FindDirectChildrenOnly) : nullptr;
+    return chrome && chrome->hid(part);
+}
+
 void applySlideShowChrome(CKpMFCMainFrame& frame, bool inShow) {
     QMainWindow* w = frame.window();
     if (!w) return;

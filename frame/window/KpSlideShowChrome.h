@@ -24,6 +24,8 @@ public:
     ~SlideShowChrome() override;
     // The command a key runs during the show, 0 for none.
     static int32_t commandOfKey(int key);
+    // Whether the show hid this bar or pane (it comes back when the show ends).
+    bool hid(const QWidget* part) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,5 +38,7 @@ private:
 
 // Enters or leaves the show's look as the frame's state says.
 void applySlideShowChrome(CKpMFCMainFrame& frame, bool inShow);
+// Whether the running show hid this bar or pane of the frame.
+bool hiddenBySlideShow(const CKpMFCMainFrame& frame, const QWidget* part);
 
 } // namespace kp::frame

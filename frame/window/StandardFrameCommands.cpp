@@ -209,6 +209,10 @@ public:
     bool isEnabled() const override { return m_action->isEnabled(); }
     bool isChecked() const override { return m_action->isChecked(); }
     void Enable(bool enable) override {
+        // A command nothing would run stays greyed (see greyCommandsWithoutHandler):
+        // enabling it here only for the idle pass to grey it again would change
+        // the action on every pass, and every change asks for another pass.
+        if (enable && m_action->property("kpNotAvailable").toBool()) enable = false;
         if (m_action->isEnabled() != enable) m_action->setEnabled(enable);
     }
     void SetCheck(bool check) override {

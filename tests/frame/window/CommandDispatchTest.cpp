@@ -548,6 +548,32 @@ TEST_F(CommandDispatch, IdleUpdateEnablesPagingAndUndoAndChecksTheActiveTool) {
         EXPECT_EQ(CKpMFCMainFrame::toolCommandsOfModule(t.module, t.branch), t.commands) << t.module << "/" << t.branch;
 }
 
+// Once the idle pass has set every command's state, a second pass changes no
+// action: a change would ask the loop for another pass, and a command greyed
+// for want of a handler but enabled again by its update kept the program
+// busy on one core while nobody touched it.
+TEST_F(CommandDispatch, ASecondIdlePassChangesNoAction) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->idleUpdate();
+    QStringList changed;
+    std::vector<QMetaObject::Connection> watches;
+    for (QAction* a : frame->window()->findChildren<QAction*>())
+        watches.push_back(QObject::connect(a, &QAction::changed, [a, &changed] {
+            changed << QString::number(a->data().toInt()) + (a->isEnabled() ? "+" : "-");
+        }));
+    frame->idleUpdate();
+    for (const auto& w : watches) QObject::disconnect(w);
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(' ').toStdString();
+    // A greyed command without a handler stays greyed.
+    int greyed = 0;
+    for (QAction* a : frame->window()->findChildren<QAction*>())
+        if (a->property("kpNotAvailable").toBool()) {
+            ++greyed;
+            EXPECT_FALSE(a->isEnabled()) << a->data().toInt();
+        }
+    EXPECT_GT(greyed, 0) << "the frame has commands without a handler";
+}
+
 } // namespace
 
 namespace {

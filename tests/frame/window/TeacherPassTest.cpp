@@ -190,6 +190,25 @@ TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
     settle();
     EXPECT_EQ(activeIndex(lesson), 1);
 
+    // The layout kept during the show is the one the show returns to: a
+    // program closed during a show starts again with its bars and panes and
+    // in its window, not as a bare page.
+    const QString before = file("before-show.Interface.xml");
+    {
+        QFile f(before);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Settings><NormalLayout><CommandBars Geometry=\"kept\"/></NormalLayout></Settings>");
+    }
+    ASSERT_TRUE(frame->saveUIState(before, QString()));
+    QFile kept(before);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray keptText = kept.readAll();
+    EXPECT_FALSE(keptText.contains("UIState=\"35338\"")) << keptText.toStdString();
+    EXPECT_TRUE(keptText.contains("Geometry=\"kept\"")) << "the window's place from before the show";
+    EXPECT_TRUE(keptText.contains("<Bar Name=\"IDR_TOOLBAR_MAIN\" Area=\"4\" Visible=\"1\"")) << keptText.toStdString();
+    EXPECT_TRUE(keptText.contains("<Pane Name=\"ID_TABS_THUMBNAIL\" Area=\"1\" Visible=\"1\"")) << keptText.toStdString();
+    EXPECT_FALSE(w->menuBar()->isVisible()) << "saving does not end the show";
+
     // Escape ends the show (the question about the notes is answered No) and the window comes back.
     BoxAnswerer no(QMessageBox::No);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
