@@ -835,10 +835,12 @@ QList<int32_t> CKpMFCMainFrame::toolCommandsOfModule(ULONG module, ULONG branch)
 }
 
 void CKpMFCMainFrame::idleUpdate() {
+    // Which commands have no handler first: their updates then leave them greyed,
+    // and one that got its handler since the last pass is enabled in this one.
+    greyCommandsWithoutHandler();
     UpdateCommandActions(*this, m_actions.values()); // the handlers' and the builder's states
     updateCommandStates();
     UpdateToolChecks();
-    greyCommandsWithoutHandler();
     updateRecordingIndicator();
     updateItemToolBars();
 }
