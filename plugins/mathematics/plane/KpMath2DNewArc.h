@@ -79,6 +79,14 @@ public:
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
 
+    // --- property browsing ----------------------------------------------------------------
+    // The list labels of the own properties; the value names of the kind,
+    // the line style and the arrows; a fresh colour object for either colour.
+    HRESULT GetPropertyDisplayName(DISPID id, QString* name) override;
+    HRESULT GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) override;
+    HRESULT GetPredefinedValue(DISPID id, DWORD cookie, KpVariant* value) override;
+    HRESULT CreatePropertyValue(DISPID id, IUnknown** value) override;
+
     // --- the adjustments part: no handles ------------------------------------------------------
     IKpAdjustments* Adjustments() { return &m_adjustments; }
     HRESULT GetAdjusterCount(int32_t* count) { return give(count, int32_t(0)); }

@@ -212,6 +212,51 @@ TEST_F(PlaneArc, ArcToolKeepsNoStateOnAdjustAndOffersNoHandles) {
     EXPECT_EQ(name, QStringLiteral("Arc, fan"));
 }
 
+TEST_F(PlaneArc, ArcToolPropertyBrowsingNamesItsValuesAndHandsOutFreshColours) {
+    auto arc = CKpMath2DNewArc::create();
+    kp::ComPtr<IPerPropertyBrowsing2> browsing = kp::query<IPerPropertyBrowsing2>(static_cast<IKpPrimitiveItem*>(arc.get()));
+    ASSERT_TRUE(browsing);
+    const struct {
+        DISPID id;
+        QStringList labels;
+        const char* name;
+    } cases[] = {
+        {CKpMath2DNewArc::DispKindType, {"Arc", "Chord", "Sector"}, "Arc type"},
+        {CKpMath2DNewArc::DispLineMode, {"Solid", "Dash", "Dot", "Dash dot"}, "Line style"},
+        {CKpMath2DNewArc::DispArrowNum, {"No Arrow", "Single Arrow", "Double Arrow"}, "Arrow Types"},
+        {CKpMath2DNewArc::DispIsFill, {}, "Filled"},
+    };
+    int entries = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CALPOLESTR strings;
+        CADWORD cookies;
+        const HRESULT hr = browsing->GetPredefinedStrings(c.id, &strings, &cookies);
+        EXPECT_EQ(hr, c.labels.isEmpty() ? E_NOTIMPL : S_OK);
+        EXPECT_EQ(strings.elems, c.labels);
+        entries += int(strings.elems.size());
+        for (qsizetype i = 0; i < cookies.elems.size(); ++i) {
+            KpVariant value;
+            ASSERT_EQ(browsing->GetPredefinedValue(c.id, cookies.elems[i], &value), S_OK);
+            EXPECT_EQ(value.i4(), int(i));
+        }
+        QString name;
+        EXPECT_EQ(browsing->GetPropertyDisplayName(c.id, &name), S_OK);
+        EXPECT_EQ(name, QString::fromLatin1(c.name));
+    }
+    EXPECT_EQ(entries, 10);
+    for (DISPID id : {CKpMath2DNewArc::DispFillColor, CKpMath2DNewArc::DispLineColor}) {
+        kp::ComPtr<IUnknown> made;
+        ASSERT_EQ(browsing->CreatePropertyValue(id, made.put()), S_OK);
+        kp::ComPtr<IKpColor> c = kp::query<IKpColor>(made.get());
+        ASSERT_TRUE(c);
+        EXPECT_NE(c.get(), arc->m_fillColor.get());
+        EXPECT_NE(c.get(), arc->m_lineColor.get());
+    }
+    kp::ComPtr<IUnknown> none;
+    EXPECT_EQ(browsing->CreatePropertyValue(CKpMath2DNewArc::DispKindType, none.put()), E_FAIL);
+}
+
 TEST_F(PlaneArc, ArcToolStorageLeavesDefaultsOutAndReadsBackTheSameXml) {
     auto arc = CKpMath2DNewArc::create();
     createByPen(arc.get(), QPointF(50, 60), QPointF(250, 160));
