@@ -443,6 +443,15 @@ TEST_F(PlaneArc, SectorHandlesKeepTheirDistancesAndTheRadiusAboveFive) {
         EXPECT_EQ(s->m_controlX[0], s->startPoint().x() + int(s->m_originX));
         EXPECT_EQ(s->m_controlY[2], s->endPoint().y() + int(s->m_originY));
     }
+    // Exactly 10 degrees apart is still allowed, for either end.
+    auto edge = CKpMath2DArcSector::create();
+    edge->m_angle2 = 190;
+    edge->setControlEvent(0, -100, 0);
+    EXPECT_EQ(edge->m_angle1, 180.0);
+    edge->m_angle1 = 80;
+    edge->m_angle2 = 180;
+    edge->setControlEvent(2, 0, -100);
+    EXPECT_EQ(edge->m_angle2, 90.0);
     // A radius drag moves both ends onto the new circle.
     auto s = CKpMath2DArcSector::create();
     s->setControlEvent(1, 0, -60);
@@ -600,6 +609,11 @@ TEST_F(PlaneArc, AngleLabelShowsTheAngleSeenOnTheCanvas) {
         paint(static_cast<IKpPrimitiveItem*>(a.get()));
         EXPECT_EQ(a->m_drawnLabel, c.label);
     }
+    // Arms along one line whose cosine rounds past 1 measure 0, not NaN.
+    auto along = CKpMath2DAngle::create();
+    kp::plane::SetRawPoint(along->m_p1, QPoint(3, 7));
+    kp::plane::SetRawPoint(along->m_p2, QPoint(6, 14));
+    EXPECT_EQ(along->MeasuredAngle(), 0.0);
     // The label is red and drawn at the vertex.
     auto a = CKpMath2DAngle::create();
     a->setControlEvent(CArtInnerObj::HandleCenter, 200, 200);
