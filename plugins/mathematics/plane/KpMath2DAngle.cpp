@@ -263,14 +263,10 @@ HRESULT CKpMath2DAngle::ItemFromXmlElement(const kp::xml::Document& d, const kp:
             }
             m_display = GetAttrBoolDefault(e, "ShowInformation", false);
             if (!e.firstChildElement("RenderProperty").isNull()) {
-                if (auto render = this->template facet<IKpRenderProperty>()) {
-                    float width = 0;
-                    ULONG argb = 0;
-                    int32_t dash = 0;
-                    if (SUCCEEDED(render->GetWidth(&width))) m_lineWidth = TruncClamp(width);
-                    if (SUCCEEDED(render->GetDrawColor(&argb))) setArgb(m_lineColor, uint32_t(argb));
-                    if (SUCCEEDED(render->GetDashStyle(&dash))) m_lineMode = uint32_t(dash) > 3 ? 3 : dash;
-                }
+                uint32_t argb = argbOf(m_lineColor);
+                kp::plane::ReadOlderLine(this->template facet<IKpRenderProperty>().get(), &m_lineWidth, &argb,
+                                         &m_lineMode);
+                setArgb(m_lineColor, argb);
             }
         }
     }

@@ -40,11 +40,11 @@ public:
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
 
     // --- properties -------------------------------------------------------------------------
-    HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
+    HRESULT get_linewidth(int32_t* v) { return kp::plane::Give(v, m_lineWidth); }
     HRESULT put_linewidth(int32_t v);
-    HRESULT get_linemode(int32_t* v) { return give(v, m_lineMode); }
+    HRESULT get_linemode(int32_t* v) { return kp::plane::Give(v, m_lineMode); }
     HRESULT put_linemode(int32_t v) { return PutSharedInt(DispLineMode, m_lineMode, v); }
-    HRESULT get_displayangle(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_display ? VARIANT_TRUE : VARIANT_FALSE)); }
+    HRESULT get_displayangle(VARIANT_BOOL* v) { return kp::plane::Give(v, VARIANT_BOOL(m_display ? VARIANT_TRUE : VARIANT_FALSE)); }
     HRESULT put_displayangle(VARIANT_BOOL v) { return PutSharedBool(DispDisplay, m_display, v); }
     HRESULT get_p1(IKpPoint** v) { return kp::plane::GivePoint(m_p1, v); }
     HRESULT put_p1(IKpPoint* v) { return putArmEnd(DispP1, m_p1, v); }
@@ -52,9 +52,9 @@ public:
     HRESULT put_p2(IKpPoint* v) { return putArmEnd(DispP2, m_p2, v); }
     HRESULT get_p0(IKpPoint** v) { return kp::plane::GivePoint(m_p0, v); }
     HRESULT put_p0(IKpPoint* v);
-    HRESULT get_unit(int32_t* v) { return give(v, m_unit); }
+    HRESULT get_unit(int32_t* v) { return kp::plane::Give(v, m_unit); }
     HRESULT put_unit(int32_t v) { return PutSharedInt(DispUnit, m_unit, v); }
-    HRESULT get_prec(int32_t* v) { return give(v, m_prec); }
+    HRESULT get_prec(int32_t* v) { return kp::plane::Give(v, m_prec); }
     HRESULT put_prec(int32_t v);
     HRESULT get_lineColor(IKpColor** v) { return GetSharedColor(m_lineColor, v); }
     HRESULT put_lineColor(IKpColor* v) { return PutSharedColor(DispLineColor, m_lineColor, v); }
@@ -83,12 +83,6 @@ public:
     QString m_drawnLabel;
 
 private:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     HRESULT putArmEnd(DISPID id, IPoint* target, IKpPoint* value);
     void rewriteHandles();
     struct Built {

@@ -51,23 +51,23 @@ public:
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
 
     // --- properties -------------------------------------------------------------------------
-    HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
+    HRESULT get_linewidth(int32_t* v) { return kp::plane::Give(v, m_lineWidth); }
     HRESULT put_linewidth(int32_t v);
-    HRESULT get_linemode(int32_t* v) { return give(v, m_lineMode); }
+    HRESULT get_linemode(int32_t* v) { return kp::plane::Give(v, m_lineMode); }
     HRESULT put_linemode(int32_t v) { return PutSharedInt(DispLineMode, m_lineMode, v); }
     HRESULT get_color(IKpColor** v) { return GetSharedColor(m_color, v); }
     HRESULT put_color(IKpColor* v) { return PutSharedColor(DispColor, m_color, v); }
-    HRESULT get_Type(int32_t* v) { return give(v, m_type); }
+    HRESULT get_Type(int32_t* v) { return kp::plane::Give(v, m_type); }
     HRESULT put_Type(int32_t v) { return PutSharedInt(DispType, m_type, v); }
-    HRESULT get_IsFill(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_fill ? VARIANT_TRUE : VARIANT_FALSE)); }
+    HRESULT get_IsFill(VARIANT_BOOL* v) { return kp::plane::Give(v, VARIANT_BOOL(m_fill ? VARIANT_TRUE : VARIANT_FALSE)); }
     HRESULT put_IsFill(VARIANT_BOOL v);
-    HRESULT get_angle1(double* v) { return give(v, m_angle1); }
+    HRESULT get_angle1(double* v) { return kp::plane::Give(v, m_angle1); }
     HRESULT put_angle1(double v);
-    HRESULT get_angle2(double* v) { return give(v, m_angle2); }
+    HRESULT get_angle2(double* v) { return kp::plane::Give(v, m_angle2); }
     HRESULT put_angle2(double v);
     HRESULT get_p0(IKpPoint** v);
     HRESULT put_p0(IKpPoint* v) { return PutSharedPointToMoveHandle(DispP0, v); }
-    HRESULT get_r(double* v) { return give(v, m_radius); }
+    HRESULT get_r(double* v) { return kp::plane::Give(v, m_radius); }
     HRESULT put_r(double v);
 
     // The point at `degrees` on the circle of `radius` (centre-relative, truncated).
@@ -97,12 +97,6 @@ public:
     IPoint* m_centerAnswer = nullptr;
 
 private:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     void rewriteHandles();
     void placeMiddleAtBisector();
     struct Built {

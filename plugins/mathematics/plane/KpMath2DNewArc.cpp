@@ -548,15 +548,10 @@ HRESULT CKpMath2DNewArc::ItemFromXmlElement(const kp::xml::Document& d, const kp
         m_isFill = GetAttrBoolDefault(e, "NeedFill", true) ? VARIANT_TRUE : VARIANT_FALSE;
     }
     if (!e.firstChildElement("RenderProperty").isNull()) {
-        if (auto render = facet<IKpRenderProperty>()) {
-            float width = 0;
-            ULONG argb = 0;
-            int32_t dash = 0;
-            if (SUCCEEDED(render->GetWidth(&width))) m_lineWidth = kp::plane::TruncClamp(width);
-            if (SUCCEEDED(render->GetDrawColor(&argb))) setArgb(m_lineColor.get(), uint32_t(argb));
-            if (SUCCEEDED(render->GetFillColor(&argb))) setArgb(m_fillColor.get(), uint32_t(argb));
-            if (SUCCEEDED(render->GetDashStyle(&dash))) m_lineMode = uint32_t(dash) > 3 ? 3 : dash;
-        }
+        uint32_t line = argbOf(m_lineColor.get()), fill = argbOf(m_fillColor.get());
+        kp::plane::ReadOlderLine(facet<IKpRenderProperty>().get(), &m_lineWidth, &line, &m_lineMode, &fill);
+        setArgb(m_lineColor.get(), line);
+        setArgb(m_fillColor.get(), fill);
     }
     return S_OK;
 }

@@ -11,6 +11,7 @@
 #include "interfaces/IKpRenderPropertyImpl.h"
 #include "interfaces/KpComItemControl.h"
 #include "plugins/mathematics/framework/KpDisciplineObject.h"
+#include "plugins/mathematics/plane/KpPlaneItem.h"
 
 #include <QLineF>
 #include <QList>
@@ -45,19 +46,19 @@ public:
     static const kp::DispatchTable<CKpMath2DNewArc>& dispatchTable();
 
     // --- IKpMath2DNewArc ----------------------------------------------------------------
-    HRESULT get_KindType(int32_t* v) override { return give(v, m_kind); }
+    HRESULT get_KindType(int32_t* v) override { return kp::plane::Give(v, m_kind); }
     HRESULT put_KindType(int32_t v) override { return putInt(DispKindType, m_kind, v); }
-    HRESULT get_linemode(int32_t* v) override { return give(v, m_lineMode); }
+    HRESULT get_linemode(int32_t* v) override { return kp::plane::Give(v, m_lineMode); }
     HRESULT put_linemode(int32_t v) override { return putInt(DispLineMode, m_lineMode, v); }
-    HRESULT get_IsFill(VARIANT_BOOL* v) override { return give(v, m_isFill); }
+    HRESULT get_IsFill(VARIANT_BOOL* v) override { return kp::plane::Give(v, m_isFill); }
     HRESULT put_IsFill(VARIANT_BOOL v) override;
     HRESULT get_FillColor(IKpColor** v) override { return giveColor(m_fillColor.get(), v); }
     HRESULT put_FillColor(IKpColor* v) override { return putColor(DispFillColor, m_fillColor.get(), v); }
-    HRESULT get_ArrowNum(int32_t* v) override { return give(v, m_arrows); }
+    HRESULT get_ArrowNum(int32_t* v) override { return kp::plane::Give(v, m_arrows); }
     HRESULT put_ArrowNum(int32_t v) override { return putInt(DispArrowNum, m_arrows, v); }
     HRESULT get_lineColor(IKpColor** v) override { return giveColor(m_lineColor.get(), v); }
     HRESULT put_lineColor(IKpColor* v) override { return putColor(DispLineColor, m_lineColor.get(), v); }
-    HRESULT get_linewidth(int32_t* v) override { return give(v, m_lineWidth); }
+    HRESULT get_linewidth(int32_t* v) override { return kp::plane::Give(v, m_lineWidth); }
     HRESULT put_linewidth(int32_t v) override { return putInt(DispLineWidth, m_lineWidth, v); }
     HRESULT CreateNewArc(float x, float y, float width, float height, float start, float sweep) override;
 
@@ -89,8 +90,8 @@ public:
 
     // --- the adjustments part: no handles ------------------------------------------------------
     IKpAdjustments* Adjustments() { return &m_adjustments; }
-    HRESULT GetAdjusterCount(int32_t* count) { return give(count, int32_t(0)); }
-    HRESULT FindAdjuster(float, float, int32_t* index) { return give(index, int32_t(-1)); }
+    HRESULT GetAdjusterCount(int32_t* count) { return kp::plane::Give(count, int32_t(0)); }
+    HRESULT FindAdjuster(float, float, int32_t* index) { return kp::plane::Give(index, int32_t(-1)); }
     HRESULT StartAdjust(int32_t, float, float, int32_t) { return S_OK; }
     // A caller that asks anyway moves nothing.
     HRESULT Adjust(int32_t, float, float, int32_t) { return S_OK; }
@@ -130,12 +131,6 @@ public:
     int32_t m_lineWidth = 2;
 
 private:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     static HRESULT giveColor(IKpColor* color, IKpColor** out);
     HRESULT putInt(DISPID id, int32_t& stored, int32_t value);
     HRESULT putColor(DISPID id, IKpColor* target, IKpColor* value);

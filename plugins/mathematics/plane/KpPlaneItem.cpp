@@ -147,6 +147,18 @@ int32_t ReadInt(const kp::xml::Element& e, const char* name, int32_t defaultValu
     return kp::numerion::ReadIntText(e.attributeUtf8(name), defaultValue, name);
 }
 
+void ReadOlderLine(IKpRenderProperty* render, int32_t* width, uint32_t* drawColor, int32_t* mode,
+                   uint32_t* fillColor) {
+    if (!render) return;
+    float w = 0;
+    ULONG argb = 0;
+    int32_t dash = 0;
+    if (width && SUCCEEDED(render->GetWidth(&w))) *width = TruncClamp(w);
+    if (drawColor && SUCCEEDED(render->GetDrawColor(&argb))) *drawColor = uint32_t(argb);
+    if (fillColor && SUCCEEDED(render->GetFillColor(&argb))) *fillColor = uint32_t(argb);
+    if (mode && SUCCEEDED(render->GetDashStyle(&dash))) *mode = uint32_t(dash) > 3 ? 3 : dash;
+}
+
 HRESULT GivePoint(IPoint* p, IKpPoint** out) {
     if (!out) return E_POINTER;
     IUnknown* container = kp::numerion::ValueContainer(p);

@@ -66,6 +66,21 @@ void ReadColorChild(const kp::xml::Document& d, const kp::xml::Element& e, const
 // text that is no number or out of range).
 int32_t ReadInt(const kp::xml::Element& e, const char* name, int32_t defaultValue);
 
+// The line an older canvas shape stored in its render property: the width
+// truncated, the draw colour (ARGB), the dash style (values above 3 taken
+// as 3) and, when asked, the fill colour. A value the property does not
+// answer leaves its output as it was.
+void ReadOlderLine(IKpRenderProperty* render, int32_t* width, uint32_t* drawColor, int32_t* mode,
+                   uint32_t* fillColor = nullptr);
+
+// A property getter's answer: E_POINTER without an out.
+template <class V, class S>
+HRESULT Give(V* out, const S& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 // The point value object as IKpPoint (a new reference) for property getters.
 HRESULT GivePoint(IPoint* p, IKpPoint** out);
 // The canvas position of an IKpPoint (false without one).

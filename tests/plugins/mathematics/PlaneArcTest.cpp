@@ -67,6 +67,21 @@ double degreesBetween(const QLineF& a, const QLineF& b) {
     return d > 180 ? 360 - d : d;
 }
 
+// The "RenderProperty" child an older canvas shape carries, written by a
+// real render property with that line.
+QString renderChild(float width, int32_t dash, uint32_t draw, uint32_t fill) {
+    auto owner = CKpMath2DNewArc::create();
+    kp::ComPtr<IKpRenderProperty> render = kp::query<IKpRenderProperty>(static_cast<IKpPrimitiveItem*>(owner.get()));
+    render->SetWidth(width);
+    render->SetDashStyle(dash);
+    render->SetDrawColor(draw);
+    render->SetFillColor(fill);
+    const QString xml = xmlOf(static_cast<IKpPrimitiveItem*>(owner.get()));
+    const qsizetype open = xml.indexOf(QStringLiteral("<RenderProperty"));
+    const qsizetype close = xml.indexOf(QStringLiteral("<ActionSettings"));
+    return open < 0 || close < open ? QString() : xml.mid(open, close - open);
+}
+
 struct PlaneArc : ::testing::Test {
     void SetUp() override { kptest::ensureGuiApp(); }
 };
@@ -337,6 +352,29 @@ TEST_F(PlaneArc, OlderCanvasArcsOpenWithTheirKindAndSaveAsArcToolItems) {
         EXPECT_EQ(xmlOf(again.get()), saved);
         EXPECT_EQ(again->m_arrows, c.arrows);
     }
+}
+
+TEST_F(PlaneArc, OlderCanvasShapesTakeTheirLineFromTheRenderProperty) {
+    const QString render = renderChild(6.7f, 7, 0xFF112233u, 0xFF445566u);
+    ASSERT_FALSE(render.isEmpty());
+    auto arc = CKpMath2DNewArc::create();
+    readXml(arc.get(), QStringLiteral(R"(<KpSector Bound="300,200,300,100,100,100,100,200,">%1</KpSector>)").arg(render));
+    EXPECT_EQ(arc->m_lineWidth, 6);
+    EXPECT_EQ(arc->m_lineMode, 3);
+    kp::ComPtr<IKpColor> line, fill;
+    arc->get_lineColor(line.put());
+    arc->get_FillColor(fill.put());
+    unsigned char red = 0, green = 0;
+    line->get_Red(&red);
+    fill->get_Green(&green);
+    EXPECT_EQ(red, 0x11);
+    EXPECT_EQ(green, 0x55);
+    auto corner = CKpMath2DAngle::create();
+    readXml(corner.get(), QStringLiteral(R"(<KpCorner Adjusters="50,10,10,60,90,60,">%1</KpCorner>)").arg(render));
+    EXPECT_EQ(corner->m_lineWidth, 6);
+    EXPECT_EQ(corner->m_lineMode, 3);
+    EXPECT_EQ(corner->m_lineColor->getb(), 0x33);
+    EXPECT_EQ(corner->m_fillRegions[0].m_outlineWidth, 6);
 }
 
 TEST_F(PlaneArc, ArcToolSurvivesHostileValues) {
