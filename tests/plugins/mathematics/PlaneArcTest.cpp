@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -734,4 +735,48 @@ TEST_F(PlaneArc, OlderCanvasCornerReadsItsAdjustersOnlyWithTheBaseFlag) {
     readXml(few.get(), QStringLiteral(R"(<KpCorner Adjusters="50,10,10,60,"/>)"));
     EXPECT_EQ(few->arm1(), QPoint(100, -100));
     EXPECT_EQ(few->vertex(), QPoint(0, 0));
+}
+
+// What a teacher sees of the three kinds side by side (a picture in
+// build/screenshots): an arc with two heads, a filled chord, a filled
+// sector, a zoomed angle with its label and a dashed arc-and-sector item;
+// each paints inside its own cell and nothing outside them.
+TEST_F(PlaneArc, TheKindsPaintInTheirPlaces) {
+    QImage picture(800, 400, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    auto arrows = CKpMath2DNewArc::create();
+    arrows->CreateNewArc(20, 20, 220, 160, 20, -220);
+    arrows->m_arrows = 2;
+    auto chord = CKpMath2DNewArc::create();
+    chord->CreateNewArc(290, 20, 200, 160, 0, -200);
+    chord->m_kind = 1;
+    chord->m_isFill = VARIANT_TRUE;
+    chord->m_lineMode = 1;
+    auto sector = CKpMath2DNewArc::create();
+    sector->CreateNewArc(560, 20, 200, 200, -30, -120);
+    sector->m_kind = 2;
+    sector->m_isFill = VARIANT_TRUE;
+    auto angle = CKpMath2DAngle::create();
+    angle->setControlEvent(CArtInnerObj::HandleCenter, 80, 360);
+    angle->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
+    angle->m_matrix = QTransform::fromScale(1.5, 1.0) * QTransform::fromTranslate(-40, 0);
+    auto half = CKpMath2DArcSector::create();
+    half->setControlEvent(CArtInnerObj::HandleCenter, 500, 360);
+    half->m_lineMode = 2;
+    half->m_type = 2;
+    half->m_fill = 1;
+    IKpPrimitiveItem* items[] = {arrows.get(), chord.get(), sector.get(), static_cast<IKpPrimitiveItem*>(angle.get()),
+                                 static_cast<IKpPrimitiveItem*>(half.get())};
+    {
+        QPainter painter(&picture);
+        for (IKpPrimitiveItem* item : items)
+            EXPECT_EQ(item->PerformItemPaint(&painter, 0, 0, 800, 400), S_OK);
+    }
+    const QRect cells[] = {{0, 0, 270, 230}, {270, 0, 260, 230}, {530, 0, 270, 240}, {0, 230, 270, 170}, {380, 240, 260, 160}};
+    for (const QRect& cell : cells)
+        EXPECT_GT(inkIn(picture.copy(cell)), 200) << cell.x() << "," << cell.y();
+    EXPECT_EQ(angle->m_drawnLabel, QStringLiteral("34°"));
+    EXPECT_EQ(picture.pixel(790, 390), qRgb(255, 255, 255));
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    picture.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-arcs-and-angle.png"));
 }
