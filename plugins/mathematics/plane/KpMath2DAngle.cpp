@@ -284,6 +284,45 @@ HRESULT CKpMath2DAngle::Mirror(DirectionType type, float xr, float yr, IKpPrimit
     return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
+// --- property browsing ---------------------------------------------------------------------
+
+namespace {
+using T = CKpMath2DAngle;
+constexpr kp::plane::PropertyLabel kLabels[] = {
+    {T::DispLineWidth, "Width"},          {T::DispLineMode, "Line style"}, {T::DispDisplay, "Show angle"},
+    {T::DispP1, "Control point1"},        {T::DispP2, "Control point2"},   {T::DispP0, "Control point3"},
+    {T::DispUnit, "Angle units"},         {T::DispPrec, "Angle display accuracy"}, {T::DispLineColor, "Color"}};
+constexpr kp::plane::PropertyValueName kValueNames[] = {
+    KP_PLANE_LINE_STYLE_NAMES(T::DispLineMode),
+    {T::DispUnit, 0, "Degree"},
+    {T::DispUnit, 1, "Radian"},
+    {T::DispPrec, 0, "Unit"},
+    {T::DispPrec, 1, "Deci"},
+    {T::DispPrec, 2, "Percent"},
+    {T::DispPrec, 3, "Milli"},
+    {T::DispPrec, 4, "Ten-thousandth"},
+};
+} // namespace
+
+HRESULT CKpMath2DAngle::GetPropertyDisplayName(DISPID id, QString* name) {
+    return kp::plane::PropertyDisplayName(kLabels, id, name);
+}
+
+HRESULT CKpMath2DAngle::GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) {
+    return kp::plane::PredefinedStrings(kValueNames, id, strings, cookies);
+}
+
+HRESULT CKpMath2DAngle::GetPredefinedValue(DISPID id, DWORD cookie, KpVariant* value) {
+    return kp::plane::PredefinedValue(kValueNames, id, cookie, value);
+}
+
+HRESULT CKpMath2DAngle::CreatePropertyValue(DISPID id, IUnknown** value) {
+    if (value) *value = nullptr;
+    if (id == DispLineColor) return kp::plane::FreshValue(kp::numerion::kValueColor, value);
+    if (id == DispP0 || id == DispP1 || id == DispP2) return kp::plane::FreshValue(kp::numerion::kValuePoint, value);
+    return E_FAIL;
+}
+
 // --- properties ------------------------------------------------------------------------------
 
 HRESULT CKpMath2DAngle::put_linewidth(int32_t v) {

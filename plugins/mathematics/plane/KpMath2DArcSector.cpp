@@ -326,6 +326,41 @@ HRESULT CKpMath2DArcSector::Mirror(DirectionType type, float xr, float yr, IKpPr
     return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
+// --- property browsing ---------------------------------------------------------------------
+
+namespace {
+using T = CKpMath2DArcSector;
+constexpr kp::plane::PropertyLabel kLabels[] = {
+    {T::DispLineWidth, "Width"},       {T::DispLineMode, "Line style"},    {T::DispColor, "Fill color"},
+    {T::DispType, "Arc type"},         {T::DispIsFill, "Filled"},          {T::DispAngle1, "Rotate angle1"},
+    {T::DispAngle2, "Rotate angle2"}, {T::DispP0, "Control point"}};
+constexpr kp::plane::PropertyValueName kValueNames[] = {
+    KP_PLANE_LINE_STYLE_NAMES(T::DispLineMode),
+    {T::DispType, 0, "Arc"},
+    {T::DispType, 1, "Chord"},
+    {T::DispType, 2, "Sector"},
+};
+} // namespace
+
+HRESULT CKpMath2DArcSector::GetPropertyDisplayName(DISPID id, QString* name) {
+    return kp::plane::PropertyDisplayName(kLabels, id, name);
+}
+
+HRESULT CKpMath2DArcSector::GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) {
+    return kp::plane::PredefinedStrings(kValueNames, id, strings, cookies);
+}
+
+HRESULT CKpMath2DArcSector::GetPredefinedValue(DISPID id, DWORD cookie, KpVariant* value) {
+    return kp::plane::PredefinedValue(kValueNames, id, cookie, value);
+}
+
+HRESULT CKpMath2DArcSector::CreatePropertyValue(DISPID id, IUnknown** value) {
+    if (value) *value = nullptr;
+    if (id == DispColor) return kp::plane::FreshValue(kp::numerion::kValueColor, value);
+    if (id == DispP0) return kp::plane::FreshValue(kp::numerion::kValuePoint, value);
+    return E_FAIL;
+}
+
 // --- properties ------------------------------------------------------------------------------
 
 HRESULT CKpMath2DArcSector::put_linewidth(int32_t v) {

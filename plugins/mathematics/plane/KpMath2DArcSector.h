@@ -50,6 +50,12 @@ public:
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
 
+    // --- property browsing ------------------------------------------------------------------
+    HRESULT GetPropertyDisplayName(DISPID id, QString* name) override;
+    HRESULT GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) override;
+    HRESULT GetPredefinedValue(DISPID id, DWORD cookie, KpVariant* value) override;
+    HRESULT CreatePropertyValue(DISPID id, IUnknown** value) override;
+
     // --- properties -------------------------------------------------------------------------
     HRESULT get_linewidth(int32_t* v) { return kp::plane::Give(v, m_lineWidth); }
     HRESULT put_linewidth(int32_t v);

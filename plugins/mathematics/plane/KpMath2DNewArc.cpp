@@ -8,7 +8,6 @@
 #include "plugins/mathematics/framework/KpValueManager.h"
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-#include <QMap>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -191,61 +190,34 @@ HRESULT CKpMath2DNewArc::putColor(DISPID id, IKpColor* target, IKpColor* value) 
 // --- property browsing ---------------------------------------------------------------------
 
 namespace {
-struct ValueName {
-    DISPID id;
-    int32_t value;
-    const char* label;
-};
-constexpr ValueName kValueNames[] = {
-    {CKpMath2DNewArc::DispKindType, 0, "Arc"},       {CKpMath2DNewArc::DispKindType, 1, "Chord"},
-    {CKpMath2DNewArc::DispKindType, 2, "Sector"},    {CKpMath2DNewArc::DispLineMode, 0, "Solid"},
-    {CKpMath2DNewArc::DispLineMode, 1, "Dash"},      {CKpMath2DNewArc::DispLineMode, 2, "Dot"},
-    {CKpMath2DNewArc::DispLineMode, 3, "Dash dot"},  {CKpMath2DNewArc::DispArrowNum, 0, "No Arrow"},
-    {CKpMath2DNewArc::DispArrowNum, 1, "Single Arrow"}, {CKpMath2DNewArc::DispArrowNum, 2, "Double Arrow"},
+using T = CKpMath2DNewArc;
+constexpr kp::plane::PropertyLabel kLabels[] = {
+    {T::DispKindType, "Arc type"},    {T::DispLineMode, "Line style"}, {T::DispIsFill, "Filled"},
+    {T::DispFillColor, "Fill color"}, {T::DispArrowNum, "Arrow Types"}, {T::DispLineColor, "Color"},
+    {T::DispLineWidth, "Width"}};
+constexpr kp::plane::PropertyValueName kValueNames[] = {
+    {T::DispKindType, 0, "Arc"},      {T::DispKindType, 1, "Chord"},          {T::DispKindType, 2, "Sector"},
+    KP_PLANE_LINE_STYLE_NAMES(T::DispLineMode),
+    {T::DispArrowNum, 0, "No Arrow"}, {T::DispArrowNum, 1, "Single Arrow"}, {T::DispArrowNum, 2, "Double Arrow"},
 };
 } // namespace
 
 HRESULT CKpMath2DNewArc::GetPropertyDisplayName(DISPID id, QString* name) {
-    static const QMap<DISPID, const char*> kLabels = {
-        {DispKindType, "Arc type"},    {DispLineMode, "Line style"}, {DispIsFill, "Filled"},
-        {DispFillColor, "Fill color"}, {DispArrowNum, "Arrow Types"}, {DispLineColor, "Color"},
-        {DispLineWidth, "Width"}};
-    const char* label = kLabels.value(id, nullptr);
-    if (!label) return E_FAIL;
-    if (!name) return E_POINTER;
-    *name = QString::fromLatin1(label);
-    return S_OK;
+    return kp::plane::PropertyDisplayName(kLabels, id, name);
 }
 
 HRESULT CKpMath2DNewArc::GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) {
-    if (!strings || !cookies) return E_POINTER;
-    strings->elems.clear();
-    cookies->elems.clear();
-    for (const ValueName& v : kValueNames)
-        if (v.id == id) {
-            strings->elems << QString::fromLatin1(v.label);
-            cookies->elems << DWORD(v.value);
-        }
-    return strings->elems.isEmpty() ? E_NOTIMPL : S_OK;
+    return kp::plane::PredefinedStrings(kValueNames, id, strings, cookies);
 }
 
 HRESULT CKpMath2DNewArc::GetPredefinedValue(DISPID id, DWORD cookie, KpVariant* value) {
-    if (!value) return E_POINTER;
-    for (const ValueName& v : kValueNames)
-        if (v.id == id && DWORD(v.value) == cookie) {
-            *value = KpVariant::fromI4(v.value);
-            return S_OK;
-        }
-    return E_NOTIMPL;
+    return kp::plane::PredefinedValue(kValueNames, id, cookie, value);
 }
 
 HRESULT CKpMath2DNewArc::CreatePropertyValue(DISPID id, IUnknown** value) {
     if (value) *value = nullptr;
     if (id != DispFillColor && id != DispLineColor) return E_FAIL;
-    if (!value) return E_POINTER;
-    kp::ComPtr<IKpColor> fresh = newColor(0xFF000000u);
-    if (!fresh) return E_FAIL;
-    return fresh->QueryInterface(kp::iidOf<IUnknown>(), reinterpret_cast<void**>(value));
+    return kp::plane::FreshValue(kp::numerion::kValueColor, value);
 }
 
 // --- geometry ----------------------------------------------------------------------------------

@@ -271,6 +271,38 @@ TEST_F(PlaneArc, ArcToolPropertyBrowsingNamesItsValuesAndHandsOutFreshColours) {
     }
     kp::ComPtr<IUnknown> none;
     EXPECT_EQ(browsing->CreatePropertyValue(CKpMath2DNewArc::DispKindType, none.put()), E_FAIL);
+
+    // The arc and sector item offers seven value names, the angle eleven.
+    auto sector = CKpMath2DArcSector::create();
+    auto angle = CKpMath2DAngle::create();
+    const struct {
+        IKpPrimitiveItem* item;
+        std::vector<DISPID> ids;
+        int entries;
+        DISPID point;
+    } kinds[] = {{static_cast<IKpPrimitiveItem*>(sector.get()), {5201, 5202, 5203, 5204, 5205, 5206, 5207, 5208, 5209}, 7,
+                  CKpMath2DArcSector::DispP0},
+                 {static_cast<IKpPrimitiveItem*>(angle.get()), {5201, 5202, 5203, 5204, 5205, 5206, 5207, 5208, 5209}, 11,
+                  CKpMath2DAngle::DispP1}};
+    for (const auto& k : kinds) {
+        kp::ComPtr<IPerPropertyBrowsing2> b = kp::query<IPerPropertyBrowsing2>(k.item);
+        ASSERT_TRUE(b);
+        int count = 0;
+        for (DISPID id : k.ids) {
+            CALPOLESTR strings;
+            CADWORD cookies;
+            b->GetPredefinedStrings(id, &strings, &cookies);
+            count += int(strings.elems.size());
+        }
+        EXPECT_EQ(count, k.entries);
+        kp::ComPtr<IUnknown> point;
+        ASSERT_EQ(b->CreatePropertyValue(k.point, point.put()), S_OK);
+        EXPECT_TRUE(kp::query<IKpPoint>(point.get()));
+    }
+    QString label;
+    EXPECT_EQ(kp::query<IPerPropertyBrowsing2>(static_cast<IKpPrimitiveItem*>(sector.get()))
+                  ->GetPropertyDisplayName(CKpMath2DArcSector::DispR, &label),
+              E_FAIL);
 }
 
 TEST_F(PlaneArc, ArcToolStorageLeavesDefaultsOutAndReadsBackTheSameXml) {
