@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/IKpItemProperties.h"
+#include "interfaces/IKpMathematicsBase.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpValueTypes.h"
@@ -22,16 +23,33 @@ struct IKpShapeZhixianjiantou : IKpItemProperties {
 };
 KP_DECLARE_IID(IKpShapeZhixianjiantou, "7BB0ECD6-95E7-459D-B9AB-068A9D2872CD")
 
-// The arc ("KpMath2DNewArc"): a piece of the ellipse inside a rectangle.
-struct IKpMath2DNewArc : IKpItemProperties {
-    // The start and sweep angles are passed on as the caller gives them.
-    virtual HRESULT SetArc(float rectX, float rectY, float rectWidth, float rectHeight, float startAngle,
-                           float sweepAngle) = 0;
-    virtual HRESULT put_ArrowType(ArcType type) = 0;
-    virtual HRESULT put_LineColor(IKpColor* color) = 0;
-    virtual HRESULT put_LineWidth(int32_t width) = 0;
+// The arc tool item ("KpMath2DNewArc"): a piece of the ellipse inside a
+// rectangle, open, closed by its chord or closed through the centre into a
+// sector. Angles in degrees, measured clockwise on screen from the positive
+// x axis; the sweep is signed (-90 runs a quarter turn counter-clockwise).
+struct IKpMath2DNewArc : IKpMathematicsBase {
+    // 0 arc, 1 chord, 2 sector.
+    virtual HRESULT get_KindType(int32_t* kind) = 0;
+    virtual HRESULT put_KindType(int32_t kind) = 0;
+    // Line style: 0 solid, 1 dash, 2 dot, 3 dash dot.
+    virtual HRESULT get_linemode(int32_t* mode) = 0;
+    virtual HRESULT put_linemode(int32_t mode) = 0;
+    virtual HRESULT get_IsFill(VARIANT_BOOL* filled) = 0;
+    virtual HRESULT put_IsFill(VARIANT_BOOL filled) = 0;
+    virtual HRESULT get_FillColor(IKpColor** color) = 0;
+    virtual HRESULT put_FillColor(IKpColor* color) = 0;
+    // The values of ArcType: no arrow, a head at the end, heads at both ends.
+    virtual HRESULT get_ArrowNum(int32_t* arrows) = 0;
+    virtual HRESULT put_ArrowNum(int32_t arrows) = 0;
+    virtual HRESULT get_lineColor(IKpColor** color) = 0;
+    virtual HRESULT put_lineColor(IKpColor* color) = 0;
+    virtual HRESULT get_linewidth(int32_t* width) = 0;
+    virtual HRESULT put_linewidth(int32_t width) = 0;
+    // The rectangle of the ellipse and the two angles in one call.
+    virtual HRESULT CreateNewArc(float rectX, float rectY, float rectWidth, float rectHeight, float startAngle,
+                                 float sweepAngle) = 0;
 };
-KP_DECLARE_IID(IKpMath2DNewArc, "81502435-C735-4BFC-90C6-6886CDB44957")
+KP_DECLARE_IID(IKpMath2DNewArc, "7834373B-7D7B-4630-A7A9-EE1DD5C1901A")
 
 // The interactive-whiteboard shapes ("KpMath2DIWBSegment" and so on): each
 // is set up from four numbers, two texts and a render property. The six

@@ -306,13 +306,13 @@ HRESULT CKpPrimitiveItems::AddArc(float rectX, float rectY, float rectWidth, flo
     kp::ComPtr<IKpPrimitiveItem> made;
     kp::ComPtr<IKpMath2DNewArc> arc = createItemAs<IKpMath2DNewArc>(m_pPresentation, QStringLiteral("KpMath2DNewArc"), made);
     if (!arc) return E_FAIL;
-    arc->SetArc(rectX, rectY, rectWidth, rectHeight, startAngle, sweepAngle);
-    if (type == ARC_SINGLE_ARROW || type == ARC_DUAL_ARROW) arc->put_ArrowType(type);
+    arc->CreateNewArc(rectX, rectY, rectWidth, rectHeight, startAngle, sweepAngle);
+    if (type == ARC_SINGLE_ARROW || type == ARC_DUAL_ARROW) arc->put_ArrowNum(int32_t(type));
     if (render) {
         ULONG argb = 0;
-        if (SUCCEEDED(render->GetDrawColor(&argb))) arc->put_LineColor(newColor(uint32_t(argb)).get());
+        if (SUCCEEDED(render->GetDrawColor(&argb))) arc->put_lineColor(newColor(uint32_t(argb)).get());
         float width = 0;
-        if (SUCCEEDED(render->GetWidth(&width))) arc->put_LineWidth(wholePart(width));
+        if (SUCCEEDED(render->GetWidth(&width))) arc->put_linewidth(wholePart(width));
     }
     return addMade(this, made, index, item);
 }

@@ -2,6 +2,8 @@
 // read by the segment and the geometric segment without a crash, the items
 // paint with finite paths, and what they then store reads back to the same
 // text.
+#include "plugins/mathematics/plane/KpMath2DAngle.h"
+#include "plugins/mathematics/plane/KpMath2DArcSector.h"
 #include "plugins/mathematics/plane/KpMath2DGeoSegment.h"
 #include "plugins/mathematics/plane/KpMath2DSegment.h"
 #include "FuzzCheck.h"
@@ -47,5 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     check<CKpMath2DSegment>(text);
     check<CKpMath2DGeoSegment>(text);
+    check<CKpMath2DArcSector>(text);
+    check<CKpMath2DAngle>(text);
     return 0;
 }

@@ -354,15 +354,13 @@ HRESULT CKpMath2DSegment::ItemFromXmlElement(const kp::xml::Document& d, const k
             // shared attributes just read.
             if (!e.firstChildElement("RenderProperty").isNull()) {
                 if (auto render = this->template facet<IKpRenderProperty>()) {
-                    float width = 0;
                     ULONG argb = 0;
-                    int32_t dash = 0;
-                    if (SUCCEEDED(render->GetWidth(&width))) m_width = TruncClamp(width);
-                    if (SUCCEEDED(render->GetDrawColor(&argb)) && m_color) {
+                    const bool coloured = SUCCEEDED(render->GetDrawColor(&argb));
+                    kp::plane::ReadOlderLine(render.get(), &m_width, nullptr, &m_style);
+                    if (coloured && m_color) {
                         m_color->seta(int(argb >> 24)), m_color->setr(int((argb >> 16) & 0xFF));
                         m_color->setg(int((argb >> 8) & 0xFF)), m_color->setb(int(argb & 0xFF));
                     }
-                    if (SUCCEEDED(render->GetDashStyle(&dash))) m_style = uint32_t(dash) > 3 ? 3 : dash;
                 }
             } else {
                 qCWarning(kp::numerion::mathLog) << "segment without a render property; its line keeps the defaults";

@@ -147,6 +147,56 @@ int32_t ReadInt(const kp::xml::Element& e, const char* name, int32_t defaultValu
     return kp::numerion::ReadIntText(e.attributeUtf8(name), defaultValue, name);
 }
 
+void ReadOlderLine(IKpRenderProperty* render, int32_t* width, uint32_t* drawColor, int32_t* mode,
+                   uint32_t* fillColor) {
+    if (!render) return;
+    float w = 0;
+    ULONG argb = 0;
+    int32_t dash = 0;
+    if (width && SUCCEEDED(render->GetWidth(&w))) *width = TruncClamp(w);
+    if (drawColor && SUCCEEDED(render->GetDrawColor(&argb))) *drawColor = uint32_t(argb);
+    if (fillColor && SUCCEEDED(render->GetFillColor(&argb))) *fillColor = uint32_t(argb);
+    if (mode && SUCCEEDED(render->GetDashStyle(&dash))) *mode = uint32_t(dash) > 3 ? 3 : dash;
+}
+
+HRESULT PropertyDisplayName(std::span<const PropertyLabel> labels, DISPID id, QString* name) {
+    for (const PropertyLabel& l : labels)
+        if (l.id == id) {
+            if (!name) return E_POINTER;
+            *name = QString::fromUtf8(l.label);
+            return S_OK;
+        }
+    return E_FAIL;
+}
+
+HRESULT PredefinedStrings(std::span<const PropertyValueName> names, DISPID id, CALPOLESTR* strings, CADWORD* cookies) {
+    if (!strings || !cookies) return E_POINTER;
+    strings->elems.clear();
+    cookies->elems.clear();
+    for (const PropertyValueName& v : names)
+        if (v.id == id) {
+            strings->elems << QString::fromUtf8(v.label);
+            cookies->elems << DWORD(v.value);
+        }
+    return strings->elems.isEmpty() ? E_NOTIMPL : S_OK;
+}
+
+HRESULT PredefinedValue(std::span<const PropertyValueName> names, DISPID id, DWORD cookie, KpVariant* value) {
+    if (!value) return E_POINTER;
+    for (const PropertyValueName& v : names)
+        if (v.id == id && DWORD(v.value) == cookie) {
+            *value = KpVariant::fromI4(v.value);
+            return S_OK;
+        }
+    return E_NOTIMPL;
+}
+
+HRESULT FreshValue(int32_t type, IUnknown** value) {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    return ValueManager().CreateValueInterface(reinterpret_cast<void**>(value), type) == S_OK && *value ? S_OK : E_FAIL;
+}
+
 HRESULT GivePoint(IPoint* p, IKpPoint** out) {
     if (!out) return E_POINTER;
     IUnknown* container = kp::numerion::ValueContainer(p);

@@ -6,11 +6,14 @@
 #pragma once
 
 #include "plugins/mathematics/framework/KpDisciplineObject.h"
+#include "interfaces/KpPropertyBrowsing.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
+
+#include <span>
 
 namespace kp::plane {
 
@@ -65,6 +68,44 @@ void ReadColorChild(const kp::xml::Document& d, const kp::xml::Element& e, const
 // An integer attribute read with a default, never failing (a log line for
 // text that is no number or out of range).
 int32_t ReadInt(const kp::xml::Element& e, const char* name, int32_t defaultValue);
+
+// The line an older canvas shape stored in its render property: the width
+// truncated, the draw colour (ARGB), the dash style (values above 3 taken
+// as 3) and, when asked, the fill colour. A value the property does not
+// answer leaves its output as it was.
+void ReadOlderLine(IKpRenderProperty* render, int32_t* width, uint32_t* drawColor, int32_t* mode,
+                   uint32_t* fillColor = nullptr);
+
+// Property browsing of the plane kinds: the list label of a property and the
+// names of its predefined values, as tables of the kind.
+struct PropertyLabel {
+    DISPID id;
+    const char* label;
+};
+struct PropertyValueName {
+    DISPID id;
+    int32_t value;
+    const char* label;
+};
+// The label of `id` (E_FAIL for a property without one).
+HRESULT PropertyDisplayName(std::span<const PropertyLabel> labels, DISPID id, QString* name);
+// The value names of `id` with their values as cookies (E_NOTIMPL for none).
+HRESULT PredefinedStrings(std::span<const PropertyValueName> names, DISPID id, CALPOLESTR* strings, CADWORD* cookies);
+// The value of a cookie PredefinedStrings gave (E_NOTIMPL for another).
+HRESULT PredefinedValue(std::span<const PropertyValueName> names, DISPID id, DWORD cookie, KpVariant* value);
+// A fresh value object of the type (kValuePoint, kValueColor) for the
+// property grid to edit, as IUnknown.
+HRESULT FreshValue(int32_t type, IUnknown** value);
+// The names of the four line styles of a line-mode property.
+#define KP_PLANE_LINE_STYLE_NAMES(id) {id, 0, "Solid"}, {id, 1, "Dash"}, {id, 2, "Dot"}, {id, 3, "Dash dot"}
+
+// A property getter's answer: E_POINTER without an out.
+template <class V, class S>
+HRESULT Give(V* out, const S& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
 
 // The point value object as IKpPoint (a new reference) for property getters.
 HRESULT GivePoint(IPoint* p, IKpPoint** out);

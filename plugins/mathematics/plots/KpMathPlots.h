@@ -10,6 +10,7 @@
 // (twice the scale along the x axis).
 #pragma once
 
+#include "interfaces/IKpMathematicsBase.h"
 #include "plugins/mathematics/framework/KpDisciplineObject.h"
 #include "plugins/mathematics/plots/KpPlotGeometry.h"
 
@@ -19,7 +20,6 @@
 #include <cmath>
 #include <vector>
 
-struct IKpMathematicsBase : IKpItemProperties {};
 struct IKpMathToolCoordinateFunct : IKpMathematicsBase {};
 struct IKpMathToolCoordinatePolar : IKpMathematicsBase {};
 struct IKpMathToolCoordinateParam : IKpMathematicsBase {};

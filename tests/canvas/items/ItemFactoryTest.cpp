@@ -198,13 +198,24 @@ public:
 
 class ArcItem : public FactoryItem<ArcItem, IKpMath2DNewArc> {
 public:
-    HRESULT SetArc(float x, float y, float w, float h, float start, float sweep) override {
-        calls << QStringLiteral("SetArc:%1,%2,%3,%4,%5,%6").arg(num(x), num(y), num(w), num(h), num(start), num(sweep));
+    HRESULT CreateNewArc(float x, float y, float w, float h, float start, float sweep) override {
+        calls << QStringLiteral("CreateNewArc:%1,%2,%3,%4,%5,%6").arg(num(x), num(y), num(w), num(h), num(start), num(sweep));
         return S_OK;
     }
-    HRESULT put_ArrowType(ArcType type) override { return note(QStringLiteral("ArrowType:%1").arg(int(type))); }
-    HRESULT put_LineColor(IKpColor* c) override { return note("LineColor:" + colorText(c)); }
-    HRESULT put_LineWidth(int32_t w) override { return note(QStringLiteral("LineWidth:%1").arg(w)); }
+    HRESULT put_ArrowNum(int32_t arrows) override { return note(QStringLiteral("ArrowNum:%1").arg(arrows)); }
+    HRESULT put_lineColor(IKpColor* c) override { return note("lineColor:" + colorText(c)); }
+    HRESULT put_linewidth(int32_t w) override { return note(QStringLiteral("linewidth:%1").arg(w)); }
+    HRESULT put_KindType(int32_t k) override { return note(QStringLiteral("KindType:%1").arg(k)); }
+    HRESULT put_linemode(int32_t m) override { return note(QStringLiteral("linemode:%1").arg(m)); }
+    HRESULT put_IsFill(VARIANT_BOOL f) override { return note(QStringLiteral("IsFill:%1").arg(f)); }
+    HRESULT put_FillColor(IKpColor* c) override { return note("FillColor:" + colorText(c)); }
+    HRESULT get_KindType(int32_t*) override { return E_NOTIMPL; }
+    HRESULT get_linemode(int32_t*) override { return E_NOTIMPL; }
+    HRESULT get_IsFill(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_FillColor(IKpColor**) override { return E_NOTIMPL; }
+    HRESULT get_ArrowNum(int32_t*) override { return E_NOTIMPL; }
+    HRESULT get_lineColor(IKpColor**) override { return E_NOTIMPL; }
+    HRESULT get_linewidth(int32_t*) override { return E_NOTIMPL; }
     HRESULT note(const QString& call) {
         calls << call;
         return S_OK;
@@ -515,10 +526,10 @@ TEST_F(ItemFactory, ArrowAndArcAreSetThroughTheirInterfaces) {
          "KpShapeZhixianjiantou", {"StartPoint:(1,2)", "EndPoint:(3,4)", "TwoHeaded:1"}},
         {"arc without arrow",
          [](auto l, auto r, auto o) { return l->AddArc(1, 2, 30, 40, 15, 90, -1, ARC_WITHOUT_ARROW, r, o); },
-         "KpMath2DNewArc", {"SetArc:1,2,30,40,15,90", "LineColor:" + c, "LineWidth:3"}},
+         "KpMath2DNewArc", {"CreateNewArc:1,2,30,40,15,90", "lineColor:" + c, "linewidth:3"}},
         {"arc with two arrows",
          [](auto l, auto, auto o) { return l->AddArc(1, 2, 30, 40, 15, 90, -1, ARC_DUAL_ARROW, nullptr, o); },
-         "KpMath2DNewArc", {"SetArc:1,2,30,40,15,90", "ArrowType:2"}},
+         "KpMath2DNewArc", {"CreateNewArc:1,2,30,40,15,90", "ArrowNum:2"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -10,6 +10,8 @@
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
 #include "plugins/mathematics/plots/KpMathPlots.h"
+#include "plugins/mathematics/plane/KpMath2DAngle.h"
+#include "plugins/mathematics/plane/KpMath2DNewArc.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "support/KpDocumentStubs.h"
 #include "support/KpFakeApplication.h"
@@ -28,6 +30,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QRegularExpression>
 
 namespace {
 
@@ -456,6 +459,7 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
                           {33911, "KpMath2DSegmentWith1Arrow"},
                           {33912, "KpMath2DSegmentWith2Arrow"},
                           {39723, "KpMath2DGeoSegment"},
+                          {39724, "KpMath2DAngle"},
                           {40123, "KpMathToolCoordinateFunct"},
                           {40124, "KpMathToolCoordinatePolar"},
                           {40125, "KpMathToolCoordinateParam"}};
@@ -512,6 +516,130 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
         ASSERT_EQ(lesson.presentation->RedoCommand(), S_OK);
         EXPECT_EQ(lesson.itemCount(), 1u);
     }
+}
+
+// The arc tool drawn with the pen in a real lesson, then made a filled
+// sector by name as the property grid does: one undoable creation, in the
+// thumbnail and as a filled area on a PDF page, stored and read back, copied
+// and mirrored as the same kind.
+TEST_F(MathPen, AnArcDrawnWithThePenBecomesAFilledSectorInThumbnailPdfAndCopies) {
+    Lesson lesson;
+    CKpModuleMathematics* pen = lesson.switchTo(39727);
+    ASSERT_NE(pen, nullptr);
+    pen->PerformLButtonDown(0, 200, 150, 1, 1);
+    pen->PerformDrag(0, 500, 400, 2, 1);
+    pen->PerformLButtonUp(0, 500, 400, 3, 1);
+    ASSERT_EQ(lesson.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> item = lesson.item(0);
+    EXPECT_EQ(lesson.selected(0), 1);
+    kp::ComPtr<IDispatch> grid = kp::query<IDispatch>(item.get());
+    ASSERT_TRUE(grid);
+    for (const auto& [name, value] : {std::pair{QStringLiteral("KindType"), KpVariant::fromI4(2)},
+                                      std::pair{QStringLiteral("IsFill"), KpVariant::fromBool(VARIANT_TRUE)}}) {
+        DISPID id = DISPID_UNKNOWN;
+        ASSERT_EQ(grid->GetIDsOfNames(GUID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK) << qPrintable(name);
+        EXPECT_EQ(kp::putProperty(grid.get(), id, value), S_OK) << qPrintable(name);
+    }
+    CKpSlide* slide = lesson.slides()->activeSlide();
+    slide->put_NeedUpdateRect(VARIANT_TRUE);
+    QImage thumbnail(320, 240, QImage::Format_ARGB32_Premultiplied);
+    thumbnail.fill(Qt::white);
+    {
+        QPainter painter(&thumbnail);
+        slide->cache().PaintSlideTo(&painter, QRectF(0, 0, 320, 240), true);
+    }
+    // The sector's middle (the ellipse's centre is (350, 275), the quarter
+    // above and right of it) shows the blue fill.
+    const QColor middle = thumbnail.pixelColor(int(390 * 320 / 1024.0), int(230 * 240 / 768.0));
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_LT(middle.red(), 60);
+    QTemporaryDir dir;
+    auto pdfSize = [&dir](CKpSlide* shown, const QString& name) {
+        {
+            QPdfWriter writer(dir.filePath(name));
+            QPainter page(&writer);
+            shown->cache().PaintSlideVector(&page, QRectF(0, 0, 1024, 768));
+        }
+        return QFile(dir.filePath(name)).size();
+    };
+    Lesson blank;
+    EXPECT_GT(pdfSize(slide, QStringLiteral("sector.pdf")),
+              pdfSize(blank.slides()->activeSlide(), QStringLiteral("blank.pdf")) + 100)
+        << "the fill area is on the page";
+    // Stored and read back into a fresh item of the lesson.
+    QString xml;
+    kp::query<IKpStorage>(item.get())->ToString(SaveFileOption(saveBaseInformation), &xml);
+    kp::ComPtr<IKpPrimitiveItem> reread;
+    ASSERT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMath2DNewArc"), reread.put()), S_OK);
+    kp::query<IKpStorage>(reread.get())->FromString(xml, loadBaseInformation);
+    QString again;
+    kp::query<IKpStorage>(reread.get())->ToString(SaveFileOption(saveBaseInformation), &again);
+    EXPECT_EQ(again.remove(QRegularExpression(QStringLiteral(" NetID=\"[^\"]*\""))).toStdString(),
+              xml.remove(QRegularExpression(QStringLiteral(" NetID=\"[^\"]*\""))).toStdString());
+    for (bool mirror : {false, true}) {
+        kp::ComPtr<IKpPrimitiveItem> copy;
+        ASSERT_EQ(mirror ? item->Mirror(Left, 600, 0, copy.put()) : item->Clone(10, 10, copy.put()), S_OK);
+        QString type;
+        copy->get_Type(&type);
+        EXPECT_EQ(type, QStringLiteral("KpMath2DNewArc"));
+        void* object = nullptr;
+        copy->GetCOMObj(&object);
+        EXPECT_EQ(static_cast<CKpMath2DNewArc*>(object)->m_kind, 2);
+        QTransform m;
+        copy->GetItemMatrix(&m);
+        EXPECT_EQ(m.m11() < 0, mirror);
+    }
+    // The drawing and the two property changes: the drawing is one step.
+    ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(lesson.itemCount(), 0u);
+    ASSERT_EQ(lesson.presentation->RedoCommand(), S_OK);
+    EXPECT_EQ(lesson.itemCount(), 1u);
+}
+
+// What the instruments and the shape pen reach through the item list: the
+// arc tool item set through its own interface, the angle by its named
+// properties, each one undoable addition.
+TEST_F(MathPen, TheItemListMakesArcsAndAnglesOfTheMathsItems) {
+    Lesson lesson;
+    CKpPrimitiveItems* list = lesson.slides()->activeSlide()->itemList();
+    kp::ComPtr<CKpProbeItem> renderOwner = CKpProbeItem::create();
+    kp::ComPtr<IKpRenderProperty> render = kp::query<IKpRenderProperty>(static_cast<IKpPrimitiveItem*>(renderOwner.get()));
+    ASSERT_TRUE(render);
+    render->SetDrawColor(0xFF20A040u);
+    render->SetWidth(3.9f);
+    const ULONG before = lesson.itemCount();
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(list->AddArc(10, 20, 200, 100, 30, -120, -1, ARC_DUAL_ARROW, render.get(), item.put()), S_OK);
+    kp::ComPtr<IKpMath2DNewArc> arc = kp::query<IKpMath2DNewArc>(item.get());
+    ASSERT_TRUE(arc);
+    int32_t arrows = 0, width = 0;
+    arc->get_ArrowNum(&arrows);
+    arc->get_linewidth(&width);
+    EXPECT_EQ(arrows, 2);
+    EXPECT_EQ(width, 3);
+    kp::ComPtr<IKpColor> color;
+    arc->get_lineColor(color.put());
+    unsigned char green = 0;
+    color->get_Green(&green);
+    EXPECT_EQ(green, 0xA0);
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_NEAR(x + w / 2, 110, 60);
+    EXPECT_EQ(lesson.itemCount(), before + 1);
+
+    kp::ComPtr<IKpPrimitiveItem> corner;
+    ASSERT_EQ(list->AddCorner(300, 100, 200, 200, 400, 200, -1, render.get(), corner.put()), S_OK);
+    void* object = nullptr;
+    corner->GetCOMObj(&object);
+    auto* angle = static_cast<CKpMath2DAngle*>(object);
+    EXPECT_EQ(QPointF(angle->m_originX, angle->m_originY), QPointF(200, 200));
+    EXPECT_EQ(angle->arm1(), QPoint(200, 0));
+    EXPECT_EQ(angle->arm2(), QPoint(100, -100));
+    EXPECT_EQ(angle->Label(), QStringLiteral("45°"));
+    EXPECT_EQ(angle->m_lineWidth, 3);
+    EXPECT_EQ(lesson.itemCount(), before + 2);
+    ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(lesson.itemCount(), before + 1);
 }
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
