@@ -62,6 +62,15 @@ struct IKpToolsMathProtractor : IKpTools {
 };
 KP_DECLARE_IID(IKpToolsMathProtractor, "79756E82-2431-4434-AEE2-0434FE95CEB2")
 
+// The instruments' outgoing event interfaces (offered, never raised: lines
+// reach the slide and the event window directly).
+struct _IToolsRulerEvents : IDispatch {};
+KP_DECLARE_IID(_IToolsRulerEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E17FF")
+struct _ITools3060TriangleEvents : IDispatch {};
+KP_DECLARE_IID(_ITools3060TriangleEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E13FF")
+struct _ITools4545TriangleEvents : IDispatch {};
+KP_DECLARE_IID(_ITools4545TriangleEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E14FF")
+
 // The note (writing panel): its own presentation and canvas window.
 struct IKpToolsNote : IKpTools {
     virtual HRESULT get_Presentation(IKpPresentation** presentation) = 0;
@@ -70,5 +79,8 @@ struct IKpToolsNote : IKpTools {
 KP_DECLARE_IID(IKpToolsNote, "13916527-49D3-47B9-B76B-4924EE2D4212")
 
 // The plug-in object's class and interface, and the type library of the tools.
+inline constexpr CLSID CLSID_KpToolsMathRuler = kp::guid("EF4F822B-0C32-4384-931F-F4EC90A1E9F9");
+inline constexpr CLSID CLSID_KpToolsMath3060Triangle = kp::guid("F8B5BE20-9CAD-46E9-8092-571F8C2CC901");
+inline constexpr CLSID CLSID_KpToolsMath4545Triangle = kp::guid("8A9E708C-909E-4939-8D49-56B065992FBC");
 inline constexpr CLSID CLSID_GizmarkManager = kp::guid("586F436A-E914-435C-A9F3-04CE2CA0EFF0");
 inline constexpr GUID LIBID_GizmarkLib = kp::guid("2C625C3B-6524-4E83-9D4B-53ECA3084FD7");

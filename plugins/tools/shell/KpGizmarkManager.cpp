@@ -4,6 +4,7 @@
 #include "plugins/tools/shell/KpToolsImpl.h"
 #include "platform/win/KpScreenInfo.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSet>
@@ -83,10 +84,18 @@ QMap<QString, ToolMaker>& toolFactory() {
 
 void resetToolFactory() { toolFactory() = carriedTools(); }
 
+QWidget* findWindowWidget(LONG window) {
+    if (window == 0 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const QVariant handle = w->property("kpCanvasWnd");
+        if (handle.isValid() && handle.toLongLong() == qlonglong(window)) return w;
+    }
+    return QWidget::find(WId(uint32_t(window)));
+}
+
 WindowRectLookup& windowRectLookup() {
     static WindowRectLookup lookup = [](LONG window) -> QRect {
-        if (window == 0 || !QCoreApplication::instance()) return {};
-        const QWidget* widget = QWidget::find(WId(uint32_t(window)));
+        const QWidget* widget = findWindowWidget(window);
         return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
     };
     return lookup;

@@ -20,6 +20,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace kp::gizmark {
 
 // The eleven commands of the main presentation and the six of the aid one.
@@ -38,6 +40,9 @@ void resetToolFactory();
 // unknown): by default the top-level widget of that native window.
 using WindowRectLookup = std::function<QRect(LONG window)>;
 WindowRectLookup& windowRectLookup();
+// The widget of a 32-bit window handle: a canvas widget carrying it as its
+// "kpCanvasWnd" property, else the widget of that native window; null for 0.
+QWidget* findWindowWidget(LONG window);
 
 struct ToolRecord {
     QString command;

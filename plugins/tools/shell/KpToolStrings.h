@@ -14,6 +14,9 @@ inline constexpr uint16_t kEnglish = 1033;
 inline constexpr uint32_t IDS_OPENFILE_ERROR_CAPTION = 12801;
 inline constexpr uint32_t IDS_OPENFILE_ERROR_TEXT = 12802;
 inline constexpr uint32_t IDS_OK = 12803;
+// The pop-ups of the instruments' menu 40004 (its commands are their own numbers).
+inline constexpr uint32_t IDS_MENU_FOOT_LENGTH = 40004 * 10 + 1;
+inline constexpr uint32_t IDS_MENU_SIZE = 40004 * 10 + 2;
 
 // The language the tools show their texts in (English until set); a
 // language of 0 is ignored.
