@@ -9,6 +9,8 @@
 #include "plugins/tools/shell/KpGizmarkManager.h"
 
 #include <QLoggingCategory>
+#include <QVariant>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -37,6 +39,12 @@ std::optional<TargetSlide> FindTargetSlide(LONG parentWindow) {
     if (FAILED(target.presentation->get_CanvasWnd(&canvas)) || !canvas) return std::nullopt;
     target.canvas = windowRectLookup() ? windowRectLookup()(canvas) : QRect();
     if (target.canvas.isNull()) return std::nullopt;
+    // A zoomed or scrolled canvas shows its page through a transform (page to window).
+    if (const QWidget* widget = findWindowWidget(canvas)) {
+        const QVariant view = widget->property("kpPageTransform");
+        if (view.canConvert<QTransform>() && view.value<QTransform>().isInvertible())
+            target.toPage = view.value<QTransform>().inverted();
+    }
     if (FAILED(target.slide->get_PrimitiveItems(target.items.put())) || !target.items) return std::nullopt;
     if (FAILED(target.slide->get_SlideColor(&target.colour))) target.colour = 0xFFFFFF;
     return target;
@@ -58,7 +66,7 @@ bool AddInstrumentLine(LONG parentWindow, QPointF start, QPointF end) {
         }
     }
     const QPointF corner = target->canvas.topLeft();
-    const QPointF a = start - corner, b = end - corner;
+    const QPointF a = target->toPage.map(start - corner), b = target->toPage.map(end - corner);
     kp::ComPtr<IKpPrimitiveItem> item;
     const HRESULT hr = target->items->AddSegment(float(a.x()), float(a.y()), float(b.x()), float(b.y()), -1,
                                                  SEGMENT_WITHOUT_ARROW, property.get(), item.put());

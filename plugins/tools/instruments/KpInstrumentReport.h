@@ -11,6 +11,7 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QTransform>
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,7 @@ struct TargetSlide {
     kp::ComPtr<IKpSlide> slide;
     kp::ComPtr<IKpPrimitiveItems> items;
     QRect canvas;          // the canvas window's screen rectangle
+    QTransform toPage;     // canvas pixels to the page's own (the canvas's zoom and scrolling)
     uint32_t colour = 0;   // the slide colour
 };
 
@@ -40,7 +42,8 @@ struct TargetSlide {
 // slide list, active slide, canvas window or item list).
 std::optional<TargetSlide> FindTargetSlide(LONG parentWindow);
 
-// Adds the segment from start to end (screen pixels) to the target slide;
+// Adds the segment from start to end (screen pixels, taken to canvas pixels
+// and through the canvas's view to the page's) to the target slide;
 // false when there is none or the item list refuses it. On a black slide the
 // segment gets a white render property of width 1.
 bool AddInstrumentLine(LONG parentWindow, QPointF start, QPointF end);
