@@ -10,10 +10,6 @@
 #include "plugins/tools/instruments/KpToolsMathInstruments.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(gizmarkLog)
-
 namespace gizmark {
 
 const kp::ObjectMap& objects() {
@@ -27,14 +23,7 @@ const kp::ObjectMap& objects() {
 }
 
 const QList<kp::win::InprocClass>& inprocClasses() {
-    static const QList<kp::win::InprocClass> classes = [] {
-        QList<kp::win::InprocClass> list;
-        for (const kp::ClassEntry& c : objects().classes()) {
-            const QString name = QString::fromUtf16(c.className);
-            list.append({name, c.clsid, name + QStringLiteral(" Class"), true});
-        }
-        return list;
-    }();
+    static const QList<kp::win::InprocClass> classes = kp::win::inprocClassesOf(objects(), true);
     return classes;
 }
 
@@ -51,9 +40,8 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 HRESULT registerServer(bool registering) {
     // Registry texts are written under the system's default locale.
     const kp::win::ScopedSystemThreadLocale locale;
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
-    if (FAILED(hr)) qCWarning(gizmarkLog) << "Gizmark" << (registering ? "registering" : "unregistering") << "failed";
-    return hr;
+    return kp::win::registerInprocServer(QStringLiteral("Gizmark"), kAppId, inprocClasses(), thisModulePath(),
+                                         LIBID_GizmarkLib, registering);
 }
 
 } // namespace gizmark

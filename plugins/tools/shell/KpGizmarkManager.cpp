@@ -314,19 +314,7 @@ void CKpGizmarkManager::OnShowAidTools(int32_t show, const QString& name) {
 
 extern "C" KP_EXPORT int GetPlugin(IKpPlugin** out) {
     try {
-        if (!out) return 1;
-        kp::ComPtr<IKpPlugin>& instance = kp::gizmark::pluginInstance();
-        if (!instance) {
-            IKpPlugin* created = nullptr;
-            if (FAILED(kp::gizmark::CKpGizmarkManager::CreateInstance(nullptr, kp::iidOf<IKpPlugin>(),
-                                                                     reinterpret_cast<void**>(&created))) ||
-                !created)
-                return 1;
-            instance = kp::ComPtr<IKpPlugin>::adopt(created);
-        }
-        instance->AddRef();
-        *out = instance.get();
-        return 0;
+        return kp::handOutPlugin<kp::gizmark::CKpGizmarkManager>(kp::gizmark::pluginInstance(), out);
     } catch (...) {
         return 1;
     }
