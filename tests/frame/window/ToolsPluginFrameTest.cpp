@@ -145,6 +145,22 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
     const QStringList names = itemNames(lesson);
     ASSERT_EQ(names.size(), itemsBefore + 1);
     EXPECT_EQ(names.last(), QStringLiteral("KpMath2DGeoSegment"));
+    // The segment lies on the slide where it was drawn on the screen, through
+    // the canvas's zoom and scrolling.
+    {
+        kp::ComPtr<IKpPrimitiveItems> items = itemsOf(lesson);
+        kp::ComPtr<IKpPrimitiveItem> segment;
+        ASSERT_EQ(items->Item(KpVariant(int32_t(names.size() - 1)), segment.put()), S_OK);
+        float x = 0, y = 0, w = 0, h = 0;
+        segment->GetBoundingBox(&x, &y, &w, &h);
+        QWidget* canvasWidget = frame->currentCanvasWidget();
+        ASSERT_TRUE(canvasWidget);
+        const QTransform view = canvasWidget->property("kpPageTransform").value<QTransform>();
+        const QRectF onScreen = view.mapRect(QRectF(x, y, w, h)).translated(QPointF(canvasWidget->mapToGlobal(QPoint(0, 0))));
+        EXPECT_NEAR(onScreen.center().y(), edge.y(), 4) << "drawn along the scale edge";
+        EXPECT_NEAR(onScreen.left(), edge.x() + 40, 8);
+        EXPECT_NEAR(onScreen.right(), edge.x() + 300, 8);
+    }
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-ruler-line.png"));
 
     // The window's empty corner lets a click through to the canvas beneath.
