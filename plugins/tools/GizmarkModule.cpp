@@ -33,10 +33,6 @@ HRESULT registerServerNow() { return registerServer(true); }
 HRESULT unregisterServerNow() { return registerServer(false); }
 } // namespace
 
-kp::win::RegistryScript registryScript(const QString& modulePath) {
-    return kp::win::inprocServerScript(QStringLiteral("Gizmark"), kAppId, inprocClasses(), modulePath, LIBID_GizmarkLib);
-}
-
 HRESULT registerServer(bool registering) {
     // Registry texts are written under the system's default locale.
     const kp::win::ScopedSystemThreadLocale locale;

@@ -10,7 +10,6 @@ inline constexpr GUID kAppId = kp::guid("CAF3A8E1-02F9-4871-8B88-B8F724A2CFF1");
 
 const kp::ObjectMap& objects();
 const QList<kp::win::InprocClass>& inprocClasses();
-kp::win::RegistryScript registryScript(const QString& modulePath);
 HRESULT registerServer(bool registering);
 
 } // namespace gizmark
