@@ -57,3 +57,23 @@ KP_DECLARE_IID(IKpPlugins, "6AF9FF5F-D80E-4C27-A767-D7527BBE62E8")
 // The export every plug-in library carries: answers its single plug-in
 // object with a new reference and 0, or 1 (out untouched) when it has none.
 using GetPluginFunction = int (*)(IKpPlugin** plugin);
+
+namespace kp {
+// The body of a plug-in library's GetPlugin over the module's one plug-in
+// object of class T: made on the first call and kept in `instance`; every
+// call hands out a new reference and answers 0, or 1 (out untouched) when
+// there is no out pointer or no object could be made.
+template <class T>
+int handOutPlugin(kp::ComPtr<IKpPlugin>& instance, IKpPlugin** out) {
+    if (!out) return 1;
+    if (!instance) {
+        IKpPlugin* created = nullptr;
+        if (FAILED(T::CreateInstance(nullptr, kp::iidOf<IKpPlugin>(), reinterpret_cast<void**>(&created))) || !created)
+            return 1;
+        instance = kp::ComPtr<IKpPlugin>::adopt(created);
+    }
+    instance->AddRef();
+    *out = instance.get();
+    return 0;
+}
+} // namespace kp

@@ -10,6 +10,8 @@
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPluginCommands.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItem.h"
 
 #include <QAction>
@@ -184,6 +186,24 @@ bool isOwnTool(int32_t id) {
     }
 }
 
+// A connected plug-in that says it acts on the command (IKpPluginCommands).
+bool pluginAnswersCommand(const CKpMainFrame* object, const QString& name) {
+    IKpPluginMgr* manager = object ? object->pluginManager() : nullptr;
+    kp::ComPtr<IKpPlugins> plugins;
+    LONG count = 0;
+    if (!manager || FAILED(manager->get_Plugins(plugins.put())) || !plugins || FAILED(plugins->get_Count(&count)))
+        return false;
+    for (LONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPlugin> plugin;
+        if (plugins->get_pLugin(i, plugin.put()) != S_OK || !plugin) continue;
+        VARIANT_BOOL answers = VARIANT_FALSE;
+        if (kp::ComPtr<IKpPluginCommands> commands = kp::query<IKpPluginCommands>(plugin.get());
+            commands && SUCCEEDED(commands->AnswersCommand(name, &answers)) && answers == VARIANT_TRUE)
+            return true;
+    }
+    return false;
+}
+
 const QStringList& calculatorNames() {
     static const QStringList names{QStringLiteral("galculator"), QStringLiteral("gnome-calculator"), QStringLiteral("kcalc")};
     return names;
@@ -278,10 +298,12 @@ bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id) {
     if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) return resourceEntryOf(id) != nullptr;
     if (id == ID_EDIT_TOOLS || id == IDR_SHORTCUTS_BIN) return currentUser() != nullptr;
     if (isOwnTool(id) || id == ID_TOOL_HANDWRITINGRECO_TOOLBARITEM) return true;
-    // A plug-in's tool works once a connected plug-in has put up the tool's element.
+    // A plug-in's tool works once a connected plug-in has put up the tool's
+    // element or says it acts on the command.
     const QString name = GetCommandNameById(id);
     const CKpMainFrame* object = state().mainFrame;
-    return !name.isEmpty() && frame.pluginsConnected() && object && object->pluginElementProxy(name);
+    return !name.isEmpty() && frame.pluginsConnected() && object &&
+           (object->pluginElementProxy(name) || pluginAnswersCommand(object, name));
 }
 
 void OnEditExternalResources(CKpMFCMainFrame& frame) {

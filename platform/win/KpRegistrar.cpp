@@ -131,6 +131,15 @@ RegistryScript inprocServerScript(const QString& server, const GUID& appId, cons
     return script;
 }
 
+QList<InprocClass> inprocClassesOf(const kp::ObjectMap& map, bool programmable) {
+    QList<InprocClass> list;
+    for (const kp::ClassEntry& c : map.classes()) {
+        const QString name = QString::fromUtf16(c.className);
+        list.append({name, c.clsid, name + QStringLiteral(" Class"), programmable});
+    }
+    return list;
+}
+
 HRESULT registerInprocServer(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
                              const QString& modulePath, const GUID& typeLib, bool registering) {
     const HRESULT hr = runRegistryScript(inprocServerScript(server, appId, classes, modulePath, typeLib), registering);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/KpGuid.h"
+#include "platform/com/KpModule.h"
 #include "platform/win/KpRegistry.h"
 
 #include <QList>
@@ -89,6 +90,9 @@ struct InprocClass {
     QString description; // "KpApplication Class"
     bool programmable = false;
 };
+// The in-process classes of a server's object map, in its order: each class
+// part with the description "<class part> Class".
+QList<InprocClass> inprocClassesOf(const kp::ObjectMap& map, bool programmable);
 // The script of a server made of in-process classes: its AppID keys and each
 // class's keys (see inprocClassKeys), in the classes' order, in ClassesRoot.
 RegistryScript inprocServerScript(const QString& server, const GUID& appId, const QList<InprocClass>& classes,

@@ -34,13 +34,29 @@ bool ScreenInfo::screenAt(const QPoint& p, QRect* out) const {
     return false;
 }
 
+QRect ScreenInfo::workAreaNearest(const QPoint& p) const {
+    QRect best;
+    qint64 bestDistance = -1;
+    for (const ScreenGeometry& s : screens()) {
+        const QRect& g = s.geometry;
+        const qint64 dx = p.x() < g.left() ? g.left() - p.x() : p.x() > g.right() ? p.x() - g.right() : 0;
+        const qint64 dy = p.y() < g.top() ? g.top() - p.y() : p.y() > g.bottom() ? p.y() - g.bottom() : 0;
+        const qint64 d = dx * dx + dy * dy;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = s.available.isEmpty() ? g : s.available;
+        }
+    }
+    return best;
+}
+
 QList<ScreenGeometry> QtScreenInfo::screens() const {
     QList<ScreenGeometry> out;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return out;
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const QScreen* s : QGuiApplication::screens())
-        out.append({s->geometry(), s == primary});
+        out.append({s->geometry(), s == primary, s->availableGeometry()});
     return out;
 }
 

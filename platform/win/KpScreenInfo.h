@@ -12,6 +12,7 @@ namespace kp::win {
 struct ScreenGeometry {
     QRect geometry;       // in desktop pixels
     bool primary = false;
+    QRect available;      // the work area (without panels); empty: the whole screen
 };
 
 class ScreenInfo {
@@ -26,6 +27,8 @@ public:
     QRect virtualDesktop() const;
     // The screen holding the desktop point; false when the point lies on none.
     bool screenAt(const QPoint& p, QRect* out) const;
+    // The work area of the screen nearest to the point (empty without screens).
+    QRect workAreaNearest(const QPoint& p) const;
 };
 
 // Screens as Qt reports them (QGuiApplication's screens; none without an application).

@@ -22,14 +22,7 @@ const kp::ObjectMap& objects() {
 }
 
 const QList<kp::win::InprocClass>& inprocClasses() {
-    static const QList<kp::win::InprocClass> classes = [] {
-        QList<kp::win::InprocClass> list;
-        for (const kp::ClassEntry& c : objects().classes()) {
-            const QString name = QString::fromUtf16(c.className);
-            list.append({name, c.clsid, name + QStringLiteral(" Class"), false});
-        }
-        return list;
-    }();
+    static const QList<kp::win::InprocClass> classes = kp::win::inprocClassesOf(objects(), false);
     return classes;
 }
 

@@ -307,17 +307,5 @@ void CKpEffectManager::OnClickSelectionItem(IKpPrimitiveItem* item, void* hideHa
 } // namespace kp::glamorel
 
 extern "C" KP_EXPORT int GetPlugin(IKpPlugin** out) {
-    if (!out) return 1;
-    kp::ComPtr<IKpPlugin>& instance = kp::glamorel::pluginInstance();
-    if (!instance) {
-        IKpPlugin* created = nullptr;
-        if (FAILED(kp::glamorel::CKpEffectManager::CreateInstance(nullptr, kp::iidOf<IKpPlugin>(),
-                                                                 reinterpret_cast<void**>(&created))) ||
-            !created)
-            return 1;
-        instance = kp::ComPtr<IKpPlugin>::adopt(created);
-    }
-    instance->AddRef();
-    *out = instance.get();
-    return 0;
+    return kp::handOutPlugin<kp::glamorel::CKpEffectManager>(kp::glamorel::pluginInstance(), out);
 }

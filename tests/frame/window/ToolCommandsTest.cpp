@@ -6,6 +6,8 @@
 #include "frame/KpConfigUser.h"
 #include "frame/window/KpToolCommands.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpPluginCommands.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
@@ -94,6 +96,27 @@ public:
     HRESULT get_Path(QString* p) override { *p = QString(); return S_OK; }
 };
 
+// A plug-in that takes only the ruler when the frame announces it.
+class RulerPlugin : public kp::ComObject<RulerPlugin, kp::DispatchImpl<RulerPlugin, IKpPlugin>, IKpPluginCommands> {
+public:
+    static const kp::DispatchTable<RulerPlugin>& dispatchTable() {
+        static const kp::DispatchTable<RulerPlugin> table;
+        return table;
+    }
+    HRESULT OnConnection(IKpApplication*) override { return S_OK; }
+    HRESULT OnDisConnection() override { return S_OK; }
+    HRESULT get_Name(QString*) override { return S_OK; }
+    HRESULT get_GUID(QString* guid) override {
+        *guid = u"{586F436A-E914-435C-A9F3-04CE2CA0EFF0}"_qs;
+        return S_OK;
+    }
+    HRESULT get_Description(QString*) override { return S_OK; }
+    HRESULT AnswersCommand(const QString& name, VARIANT_BOOL* answers) override {
+        *answers = name == u"ID_TOOL_RULER" ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+};
+
 class ToolCommands : public kptest::FrameFixture {
 protected:
     void SetUp() override {
@@ -168,6 +191,22 @@ TEST_F(ToolCommands, APluginToolIsAnnouncedOnceByItsBareNameAndNothingElseHappen
     EXPECT_FALSE(frame->hasCommandHandler(37939));
     EXPECT_TRUE(frame->hasCommandHandler(37952));
     EXPECT_TRUE(frame->hasCommandHandler(37929));
+}
+
+TEST_F(ToolCommands, APluginToolWorksOnceAConnectedPluginSaysItTakesIt) {
+    CKpMFCMainFrame* frame = makeFrame();
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    kp::ComPtr<IKpPlugins> plugins;
+    ASSERT_EQ(manager->get_Plugins(plugins.put()), S_OK);
+    kp::ComPtr<RulerPlugin> plugin = RulerPlugin::create();
+    ASSERT_EQ(plugins->Add(plugin.get(), kp::guid("586F436A-E914-435C-A9F3-04CE2CA0EFF0"), VARIANT_FALSE, u"Tools.so"_qs),
+              S_OK);
+    EXPECT_TRUE(frame->hasCommandHandler(37939)) << "the ruler is taken";
+    EXPECT_FALSE(frame->hasCommandHandler(37950)) << "the curtain is not: still greyed";
+    EXPECT_FALSE(frame->hasCommandHandler(37941));
+    plugins->Clear();
+    EXPECT_FALSE(frame->hasCommandHandler(37939));
 }
 
 TEST_F(ToolCommands, TheScreenRecorderOfTheProgramFolderGetsItsTwoOptions) {

@@ -1,0 +1,53 @@
+// Server entry points of Gizmark. The plug-in manager reaches the module
+// through GetPlugin; DllGetClassObject and the registration serve its classes
+// by class id. The tools are made inside the module, never by name, so the
+// module has no creation by name.
+#include "plugins/tools/GizmarkModule.h"
+
+#include "interfaces/IKpTools.h"
+#include "platform/win/KpModuleLoader.h"
+#include "platform/win/KpThreadLocale.h"
+#include "plugins/tools/instruments/KpToolsMathInstruments.h"
+#include "plugins/tools/shell/KpGizmarkManager.h"
+
+namespace gizmark {
+
+const kp::ObjectMap& objects() {
+    static const kp::ObjectMap map(
+        u"Gizmark",
+        {kp::classEntry<kp::gizmark::CKpToolsMathRuler>(CLSID_KpToolsMathRuler, u"KpToolsMathRuler", false),
+         kp::classEntry<kp::gizmark::CKpToolsMath3060Triangle>(CLSID_KpToolsMath3060Triangle, u"KpToolsMath3060Triangle", false),
+         kp::classEntry<kp::gizmark::CKpToolsMath4545Triangle>(CLSID_KpToolsMath4545Triangle, u"KpToolsMath4545Triangle", false),
+         kp::classEntry<kp::gizmark::CKpGizmarkManager>(CLSID_GizmarkManager, u"GizmarkManager", false)});
+    return map;
+}
+
+const QList<kp::win::InprocClass>& inprocClasses() {
+    static const QList<kp::win::InprocClass> classes = kp::win::inprocClassesOf(objects(), true);
+    return classes;
+}
+
+namespace {
+QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
+HRESULT registerServerNow() { return registerServer(true); }
+HRESULT unregisterServerNow() { return registerServer(false); }
+} // namespace
+
+HRESULT registerServer(bool registering) {
+    // Registry texts are written under the system's default locale.
+    const kp::win::ScopedSystemThreadLocale locale;
+    return kp::win::registerInprocServer(QStringLiteral("Gizmark"), kAppId, inprocClasses(), thisModulePath(),
+                                         LIBID_GizmarkLib, registering);
+}
+
+} // namespace gizmark
+
+extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
+    return kp::exportGetClassObject(&gizmark::objects, clsid, iid, out);
+}
+
+// S_OK only while no object, class factory or server lock of the module lives.
+extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+
+KP_SERVER_REGISTRATION_EXPORTS(gizmark::registerServerNow, gizmark::unregisterServerNow,
+                               kp::win::PerUserCommand::WholeWord)

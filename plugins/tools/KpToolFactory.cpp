@@ -1,0 +1,25 @@
+// The tools this plug-in carries, by the command that opens them.
+#include "plugins/tools/instruments/KpToolsMathInstruments.h"
+#include "plugins/tools/shell/KpGizmarkManager.h"
+
+namespace kp::gizmark {
+
+namespace {
+template <class T>
+ToolMaker maker() {
+    return [] {
+        kp::ComPtr<T> tool = T::create();
+        return tool ? kp::query<IKpTools>(static_cast<IUnknown*>(static_cast<IKpTools*>(tool.get()))) : kp::ComPtr<IKpTools>();
+    };
+}
+} // namespace
+
+QMap<QString, ToolMaker> carriedTools() {
+    QMap<QString, ToolMaker> table;
+    table.insert(QStringLiteral("ID_TOOL_RULER"), maker<CKpToolsMathRuler>());
+    table.insert(QStringLiteral("ID_TOOL_3060TRIANGLE"), maker<CKpToolsMath3060Triangle>());
+    table.insert(QStringLiteral("ID_TOOL_4545TRIANGLE"), maker<CKpToolsMath4545Triangle>());
+    return table;
+}
+
+} // namespace kp::gizmark

@@ -1,0 +1,50 @@
+// The two small windows the tools share: the modeless error box
+// (CKpMessageBox, "Open file error") and the window that hands its left
+// button and mouse moves on to a target window (CKpWindow).
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+namespace kp::gizmark {
+
+// The error box: made over its owner, shown modeless and centred on it; its
+// Ok button (and closing it) destroys the window, while the object stays
+// with its owner and can make the window again.
+class CKpMessageBox {
+public:
+    ~CKpMessageBox();
+    // Makes (or makes again) the window with the owner as parent, shows it
+    // centred over the owner and answers it.
+    QDialog* Show(QWidget* owner);
+    QDialog* window() const { return m_dialog.data(); }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
+
+// A plain child window, class "CKpWindow", that forwards its left-button and
+// mouse-move events to the target (the point converted through the screen).
+// Without a target a press sets the pressed flag and a release clears it. It
+// erases no background.
+class CKpWindow : public QWidget {
+public:
+    explicit CKpWindow(QWidget* parent = nullptr);
+    void setTarget(QWidget* target) { m_target = target; }
+    QWidget* target() const { return m_target.data(); }
+    bool pressed() const { return m_pressed; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    void forward(QMouseEvent* event);
+    QPointer<QWidget> m_target;
+    bool m_pressed = false;
+};
+
+} // namespace kp::gizmark

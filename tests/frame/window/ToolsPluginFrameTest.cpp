@@ -1,0 +1,183 @@
+// The on-screen tools plug-in in the standard frame on a real display
+// (FrameToolsUnderXvfb, with a compositor when one is installed): the plug-in
+// connects, Tools > Ruler reaches it and opens the ruler, a line drawn along
+// the ruler with the X server's own pointer becomes a measured segment on the
+// slide, and a click through the ruler's empty corner reaches the canvas.
+#include "frame/commands/XTestBackend.h"
+#include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/input/KpInput.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/KpFakeApplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+
+using namespace kp::frame;
+
+namespace {
+
+void settle(int ms = 150) {
+    QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+kp::ComPtr<IKpPrimitiveItems> itemsOf(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+
+QStringList itemNames(IKpPresentation* p) {
+    QStringList names;
+    kp::ComPtr<IKpPrimitiveItems> items = itemsOf(p);
+    ULONG count = 0;
+    if (items) items->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        QString name;
+        if (SUCCEEDED(items->Item(KpVariant(int32_t(i)), item.put())) && item) item->get_Type(&name);
+        names << name;
+    }
+    return names;
+}
+
+// Counts the presses that reach a widget.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+class ToolsPluginFrame : public kptest::FrameFixture {
+protected:
+    void SetUp() override {
+        kptest::FrameFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    }
+};
+
+} // namespace
+
+TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    // The tools plug-in is among the connected ones.
+    kp::ComPtr<IKpPlugins> plugins;
+    ASSERT_EQ(manager->get_Plugins(plugins.put()), S_OK);
+    LONG count = 0;
+    plugins->get_Count(&count);
+    bool connected = false;
+    for (LONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPlugin> plugin;
+        QString guid;
+        if (plugins->get_pLugin(i, plugin.put()) == S_OK && plugin && SUCCEEDED(plugin->get_GUID(&guid)))
+            connected = connected || guid == u"{586F436A-E914-435C-A9F3-04CE2CA0EFF0}";
+    }
+    ASSERT_TRUE(connected);
+
+    // Tools > Ruler: enabled once the plug-in takes it, and it opens the ruler.
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    QAction* ruler = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37939) ruler = a;
+    ASSERT_TRUE(ruler);
+    frame->idleUpdate();
+    EXPECT_TRUE(ruler->isEnabled());
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    m_events->plugin.clear();
+    ruler->trigger();
+    settle(400);
+    EXPECT_TRUE(m_events->plugin.contains(QStringLiteral("plugin:1:ID_TOOL_RULER")));
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && w->size() == QSize(462, 462)) window = w;
+    ASSERT_TRUE(window) << "the ruler's window";
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Source;
+    using kp::input::Button;
+    // The middle ruler's scale edge: its skin's top-left corner is (3, 199) in the window.
+    const QPoint edge = window->mapToGlobal(QPoint(3, 199));
+    const int itemsBefore = int(itemNames(lesson).size());
+    pointer->moveTo(Source::System, edge.x() + 40, edge.y() + 6);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    settle();
+    for (int x = 60; x <= 300; x += 40) {
+        pointer->moveTo(Source::System, edge.x() + x, edge.y() + 8);
+        settle(60);
+    }
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-ruler-drawing.png"));
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    const QStringList names = itemNames(lesson);
+    ASSERT_EQ(names.size(), itemsBefore + 1);
+    EXPECT_EQ(names.last(), QStringLiteral("KpMath2DGeoSegment"));
+    // The segment lies on the slide where it was drawn on the screen, through
+    // the canvas's zoom and scrolling.
+    {
+        kp::ComPtr<IKpPrimitiveItems> items = itemsOf(lesson);
+        kp::ComPtr<IKpPrimitiveItem> segment;
+        ASSERT_EQ(items->Item(KpVariant(int32_t(names.size() - 1)), segment.put()), S_OK);
+        float x = 0, y = 0, w = 0, h = 0;
+        segment->GetBoundingBox(&x, &y, &w, &h);
+        QWidget* canvasWidget = frame->currentCanvasWidget();
+        ASSERT_TRUE(canvasWidget);
+        const QTransform view = canvasWidget->property("kpPageTransform").value<QTransform>();
+        const QRectF onScreen = view.mapRect(QRectF(x, y, w, h)).translated(QPointF(canvasWidget->mapToGlobal(QPoint(0, 0))));
+        EXPECT_NEAR(onScreen.center().y(), edge.y(), 4) << "drawn along the scale edge";
+        EXPECT_NEAR(onScreen.left(), edge.x() + 40, 8);
+        EXPECT_NEAR(onScreen.right(), edge.x() + 300, 8);
+    }
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-ruler-line.png"));
+
+    // The window's empty corner lets a click through to the canvas beneath.
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint corner = window->mapToGlobal(QPoint(6, 6));
+    ASSERT_TRUE(QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size()).contains(corner)) << "the ruler lies over the canvas";
+    PressCounter counter;
+    canvas->installEventFilter(&counter);
+    pointer->moveTo(Source::System, corner.x(), corner.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(300);
+    canvas->removeEventFilter(&counter);
+    EXPECT_EQ(counter.presses, 1);
+    // The canvas's own tool took the click; the ruler drew nothing more.
+    EXPECT_EQ(itemNames(lesson).count(QStringLiteral("KpMath2DGeoSegment")), 1) << itemNames(lesson).join(u',').toStdString();
+    manager->Uninit(KpVariant(int32_t(0)));
+}
