@@ -16,6 +16,7 @@
 #include "support/KpFakeModules.h"
 #include "support/KpMainFrameStub.h"
 #include "support/KpTestApp.h"
+#include "support/TempRoot.h"
 #include "TestSquare.h"
 #include "canvas/paint/KpSlideCache.h"
 
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -49,10 +51,17 @@ constexpr char16_t kCubeType[] = u"KpMath3DCube";
     RegisterMathClass(QString::fromUtf16(kCubeType), &makeSquareAs<kCubeType>, &PrepareMathItem<CKpTestSquare>);
 
 // Besides this one the test binary registers the square kind as
-// "KpTestSquare" and under the circle's type name (MathItemBehaviourTest.cpp).
+// "KpTestSquare" and under the straight arrow's type name (MathItemBehaviourTest.cpp).
 constexpr uint32_t kCircle = 39728;
 constexpr uint32_t kCube = 39930;
 constexpr uint32_t kFormula = 40121;
+
+// An item's stored text without its network id, which every item has afresh.
+QString storedText(IKpPrimitiveItem* item) {
+    QString xml;
+    if (auto storage = kp::query<IKpStorage>(item)) storage->ToString(SaveFileOption(saveBaseInformation), &xml);
+    return xml.remove(QRegularExpression(QStringLiteral(" NetID=\"[^\"]*\"")));
+}
 
 CKpTestSquare* squareOf(IKpPrimitiveItem* item) {
     void* object = nullptr;
@@ -104,7 +113,7 @@ TEST(MathItemBuilderTables, EveryFigureCommandHasItsBranchAndNothingElseDraws) {
     EXPECT_EQ(QStringView(MathTypeOfBranch(39736)), u"KpMath2DPolygon"); // no command of its own
     EXPECT_EQ(MathTypeOfBranch(kNoFigureBranch), nullptr);
     EXPECT_TRUE(IsBranchAvailable(kCircle));
-    EXPECT_FALSE(IsBranchAvailable(39729)); // the ellipse kind is not built here
+    EXPECT_FALSE(IsBranchAvailable(39921)); // the sphere kind is not built here
 }
 
 // --- the pen in a presentation ----------------------------------------------------------
@@ -217,7 +226,7 @@ TEST_F(MathPen, StrokesThatDrawNothing) {
     } cases[] = {
         {"the tool bar's own command", 13052, 'u'},
         {"the first branch", kNoFigureBranch, 'u'},
-        {"a kind not built", 39729, 'u'},
+        {"a kind not built", 39921, 'u'},
         {"a stroke taken back", kCircle, 'r'},
     };
     for (const auto& c : cases) {
@@ -300,7 +309,7 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
     kp::ComPtr<IKpPrimitiveItem> read;
     EXPECT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMath2DCircle"), read.put()), S_OK);
     EXPECT_TRUE(read);
-    for (const char* name : {"kpmath2dcircle", "KpMath2DEllipse", "KpTestSquare", ""}) {
+    for (const char* name : {"kpmath2dcircle", "KpMath3DSphere", "KpTestSquare", ""}) {
         kp::ComPtr<IKpPrimitiveItem> none;
         EXPECT_EQ(builder->GetSupportItem(QString::fromLatin1(name), none.put()), E_FAIL) << name;
         EXPECT_FALSE(none) << name;
@@ -440,9 +449,10 @@ TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
 }
 
 
-// The segment and plot figures, each drawn by the pen in a real lesson: one
-// undoable creation, shown in the slide's thumbnail and on a PDF page, and
-// copied by Clone as the same kind.
+// The segment, circle, ellipse, triangle and plot figures, each drawn by the
+// pen in a real lesson: one undoable creation, shown in the slide's thumbnail
+// and on a PDF page, copied by Clone as the same kind, and read back from a
+// saved lesson.
 TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
     // The plot kinds register themselves from their own object file, which
     // this program takes in only because it uses something of it here (the
@@ -456,6 +466,10 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
                           {33911, "KpMath2DSegmentWith1Arrow"},
                           {33912, "KpMath2DSegmentWith2Arrow"},
                           {39723, "KpMath2DGeoSegment"},
+                          {39728, "KpMath2DCircle"},
+                          {39729, "KpMath2DEllipse"},
+                          {39730, "KpMath2DTriangle"},
+                          {39731, "KpMath2DGeoTriangle"},
                           {40123, "KpMathToolCoordinateFunct"},
                           {40124, "KpMathToolCoordinatePolar"},
                           {40125, "KpMathToolCoordinateParam"}};
@@ -507,6 +521,24 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
         QString copied;
         copy->get_Type(&copied);
         EXPECT_EQ(copied, type);
+        // Saved and opened in a fresh presentation: the same item.
+        kptest::TempRoot root;
+        const QString file = root.file(QStringLiteral("figure.tev"));
+        const QString stored = storedText(lesson.item(0).get());
+        ASSERT_EQ(lesson.ip()->FileSaveAs(file), S_OK);
+        {
+            Lesson reopened;
+            ASSERT_EQ(reopened.ip()->FileOpen(file), S_OK);
+            // The lesson's slide comes after the blank one the fixture made.
+            ASSERT_FALSE(reopened.slides()->visible().empty());
+            CKpPrimitiveItems* items = reopened.slides()->visible().back()->itemList();
+            ULONG count = 0;
+            items->get_Count(&count);
+            ASSERT_EQ(count, 1u);
+            kp::ComPtr<IKpPrimitiveItem> read;
+            items->Item(KpVariant(int32_t(0)), read.put());
+            EXPECT_EQ(storedText(read.get()).toStdString(), stored.toStdString());
+        }
         ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
         EXPECT_EQ(lesson.itemCount(), 0u) << "the drawing is one undo step";
         ASSERT_EQ(lesson.presentation->RedoCommand(), S_OK);

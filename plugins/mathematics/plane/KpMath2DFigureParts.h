@@ -1,0 +1,67 @@
+// What the circle, the ellipse and the two triangles share beyond the plane
+// items' common parts: the property category ruled by the "hatch" option,
+// colours as packed ARGB, the line of an older canvas figure read from its
+// render property, the triangle's polygon in one winding, the law of
+// cosines that never answers NaN, and upright red labels in Arial.
+#pragma once
+
+#include "plugins/mathematics/plane/KpPlaneItem.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+
+#include <cmath>
+
+class CArt2D;
+class IColor;
+class QPainter;
+struct IKpRenderProperty;
+
+namespace kp::plane {
+
+// The category of a property shown only with the extended hatch option:
+// 0 (none) when the host answers "BO_MathMatics_ExtendHatch" as not found
+// or "0" (any case), -5 for any other answer and without a host.
+int32_t ExtendHatchCategory();
+
+// A colour value as 0xAARRGGBB, and back.
+uint32_t ArgbOf(const IColor* color);
+void SetArgb(IColor* color, uint32_t argb);
+
+// The line of an older canvas figure: width (truncated), fill and line
+// colours and dash style (outside 0..3 read as 3) from its render property,
+// each only when the stored "RenderProperty" element carries it; an element
+// that carries none of them changes nothing (a log line).
+void ReadOlderLine(const kp::xml::Element& item, IKpRenderProperty* render, int32_t* width, IColor* fill, IColor* line,
+                   int32_t* mode);
+
+// An attribute that chooses one of the values lo..hi: a value outside them
+// (other than the missing-attribute value) is read as `fallback`, with a log line.
+int32_t ReadChoice(const kp::xml::Element& e, const char* name, int32_t missing, int32_t lo, int32_t hi,
+                   int32_t fallback);
+
+// The closed polygon through three vertices, always in one winding: 0, 1, 2
+// when they turn one way, else 2, 1, 0.
+ArtVpath* TrianglePath(const QPoint (&v)[3]);
+
+// The angle (radians) opposite side c of a triangle with sides a, b and c:
+// the cosine quotient clamped to [-1, 1]; a side of length 0 gives 0.
+double AngleOpposite(double a, double b, double c);
+
+// Draws text in Arial at the pixel size (fractional sizes too) in solid red,
+// its top-left corner at `topLeft` in the painter's current coordinates.
+void DrawRedLabel(QPainter* painter, const QPointF& topLeft, const QString& text, double pixelSize);
+
+// The largest radius a figure's circle is drawn with: beyond it the curve
+// would take millions of points for a figure far off the board.
+constexpr int32_t kLargestRadius = 1000000;
+inline int32_t DrawnRadius(double r) {
+    const double a = std::fabs(r);
+    return !(a < kLargestRadius) ? kLargestRadius : int32_t(a);
+}
+
+// A pen width for an outline region: at least 1 (0 would make it an area).
+inline int32_t OutlinePen(int32_t width) { return width < 1 ? 1 : width; }
+
+} // namespace kp::plane
