@@ -66,7 +66,7 @@ TEST_F(PlaneTriangle, DegenerateTrianglesDrawTheirOutlineAndNoCircle) {
     } cases[] = {{"collinear", {{0, 0}, {50, 50}, {100, 100}}},
                  {"coincident", {{7, 7}, {7, 7}, {7, 7}}},
                  {"two coincide", {{0, 0}, {0, 0}, {90, 10}}},
-                 {"nearly collinear", {{0, 0}, {1000000, 1}, {2000000, 2}}},
+                 {"collinear with sides that are not whole", {{0, 0}, {1, 12}, {5, 60}}},
                  {"1e9 apart", {{-1000000000, 0}, {0, -1000000000}, {1000000000, 0}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +89,11 @@ TEST_F(PlaneTriangle, DegenerateTrianglesDrawTheirOutlineAndNoCircle) {
         for (const QString& label : g->AngleLabels() + g->SideLabels())
             EXPECT_FALSE(label.contains(QLatin1String("nan"), Qt::CaseInsensitive)) << qPrintable(label);
     }
+    // A straight angle whose cosine comes out a little below -1 reads 180.
+    auto straight = make<CKpMath2DGeoTriangle>();
+    straight->setVertex(1, QPoint(1, 5));
+    straight->setVertex(2, QPoint(3, 15));
+    EXPECT_EQ(straight->AngleLabels(), strings({"0.0°", "180.0°", "0.0°"}));
 }
 
 TEST_F(PlaneTriangle, OnlyTheCircumscribedCircleWidensTheBounds) {
