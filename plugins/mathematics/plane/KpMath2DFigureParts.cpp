@@ -95,17 +95,25 @@ void DrawRedLabel(QPainter* painter, const QPointF& topLeft, const QString& text
     // The font is made at a fixed size and the painter scaled to the size
     // asked for, which may lie between whole pixels.
     constexpr int kBase = 12;
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kBase);
-    painter->save();
+    // Made once per painting thread: labels are drawn at every paint.
+    thread_local const QFont font = [] {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(kBase);
+        return f;
+    }();
+    thread_local const qreal ascent = QFontMetricsF(font).ascent();
+    const QTransform world = painter->worldTransform();
+    const QPainter::RenderHints hints = painter->renderHints();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     painter->setFont(font);
     painter->setPen(QColor::fromRgba(0xFFFF0000u));
-    painter->translate(topLeft);
-    painter->scale(pixelSize / kBase, pixelSize / kBase);
-    painter->drawText(QPointF(0, QFontMetricsF(font).ascent()), text);
-    painter->restore();
+    painter->setWorldTransform(QTransform::fromScale(pixelSize / kBase, pixelSize / kBase) *
+                               QTransform::fromTranslate(topLeft.x(), topLeft.y()) * world);
+    painter->drawText(QPointF(0, ascent), text);
+    painter->setWorldTransform(world);
+    painter->setRenderHints(hints, true);
+    painter->setRenderHints(~hints, false);
 }
 
 } // namespace kp::plane
