@@ -405,3 +405,23 @@ HRESULT CKpMath2DCircle::put_CenterPoint(IKpPoint* v) {
         return S_OK;
     });
 }
+
+std::span<const kp::plane::FigureProperty> CKpMath2DCircle::BrowsedProperties() {
+    using C = kp::plane::FigureChoices;
+    using V = kp::plane::FigureValue;
+    static const kp::plane::FigureProperty table[] = {
+        {DispLineWidth, "Width"},
+        {DispLineMode, "Line style", C::LineStyles},
+        {DispR, "Control point", C::None, V::Point},
+        {DispDisplay, "Show radius"},
+        {DispPrec, "Accuracy"},
+        {DispUnit, "Unit", C::LengthUnits},
+        {DispColor, "Fill color", C::None, V::Colour},
+        {DispIsFill, "Filled"},
+        {DispCenterPoint, "\u5706\u5fc3", C::None, V::Point},
+        {DispLineColor, "Color", C::None, V::Colour},
+        {DispIsTang, "Display the tangent"},
+        {DispCircleCenter, "Show Center"},
+    };
+    return table;
+}

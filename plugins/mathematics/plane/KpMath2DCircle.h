@@ -3,7 +3,7 @@
 // the tangent at the rim point and a dot at the centre.
 #pragma once
 
-#include "plugins/mathematics/plane/KpPlaneItem.h"
+#include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
 #include <QTransform>
 
@@ -44,6 +44,7 @@ public:
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_FIGURE_PROPERTY_BROWSING;
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 
     // --- properties -----------------------------------------------------------------------

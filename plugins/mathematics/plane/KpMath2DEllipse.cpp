@@ -273,3 +273,19 @@ HRESULT CKpMath2DEllipse::put_p0(IKpPoint* v) {
         return S_OK;
     });
 }
+
+std::span<const kp::plane::FigureProperty> CKpMath2DEllipse::BrowsedProperties() {
+    using C = kp::plane::FigureChoices;
+    using V = kp::plane::FigureValue;
+    static const kp::plane::FigureProperty table[] = {
+        {DispLineWidth, "Width"},
+        {DispLineMode, "Line style", C::LineStyles},
+        {DispW, "Horizontal axle"},
+        {DispH, "Vertical axle"},
+        {DispColor, "Fill color", C::None, V::Colour},
+        {DispIsFill, "Filled"},
+        {DispP0, "Control point", C::None, V::Point},
+        {DispLineColor, "Color", C::None, V::Colour},
+    };
+    return table;
+}

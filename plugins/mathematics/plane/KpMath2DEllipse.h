@@ -3,7 +3,7 @@
 // through the item matrix.
 #pragma once
 
-#include "plugins/mathematics/plane/KpPlaneItem.h"
+#include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
 struct IKpMath2DEllipse : IKpItemProperties {};
 KP_DECLARE_IID(IKpMath2DEllipse, "003FD13C-940C-49F0-AECE-E74D9921EA09")
@@ -35,6 +35,7 @@ public:
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
     HRESULT put_linewidth(int32_t v);

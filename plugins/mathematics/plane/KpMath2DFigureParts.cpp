@@ -90,6 +90,73 @@ double AngleOpposite(double a, double b, double c) {
     return std::acos(std::clamp(q, -1.0, 1.0));
 }
 
+namespace {
+
+const FigureProperty* findProperty(std::span<const FigureProperty> table, DISPID dispid) {
+    for (const FigureProperty& p : table)
+        if (p.dispid == dispid) return &p;
+    return nullptr;
+}
+
+// The texts of a choice list, in cookie order from 0.
+QStringList choiceTexts(FigureChoices choices) {
+    switch (choices) {
+    case FigureChoices::LineStyles: return {"Solid", "Dash", "Dot", "Dash dot"};
+    case FigureChoices::LengthUnits: return {"m", "dm", "cm"};
+    case FigureChoices::TriangleCircles:
+        return {"Show neither", "Show circumcircle", "Show inscribed circle", "Show both"};
+    case FigureChoices::TriangleKinds:
+        return {"Arbitrary triangle", "Equilateral triangle", "Isosceles Triangle", "Right triangle"};
+    case FigureChoices::AngleUnits: return {"Degree", "Radian"};
+    case FigureChoices::Precisions: return {"Unit", "Deci", "Percent", "Milli", "Ten-thousandth"};
+    default: return {};
+    }
+}
+
+} // namespace
+
+HRESULT FigureDisplayName(std::span<const FigureProperty> table, DISPID dispid, QString* name) {
+    const FigureProperty* p = findProperty(table, dispid);
+    if (!p || !p->label) return E_FAIL;
+    if (!name) return E_POINTER;
+    *name = QString::fromUtf8(p->label);
+    return S_OK;
+}
+
+HRESULT FigurePredefinedStrings(std::span<const FigureProperty> table, DISPID dispid, CALPOLESTR* strings,
+                                CADWORD* cookies) {
+    if (!strings || !cookies) return E_POINTER;
+    const FigureProperty* p = findProperty(table, dispid);
+    const QStringList texts = p ? choiceTexts(p->choices) : QStringList();
+    if (texts.isEmpty()) return E_NOTIMPL;
+    strings->elems = texts;
+    cookies->elems.clear();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        cookies->elems << DWORD(i);
+    return S_OK;
+}
+
+HRESULT FigurePredefinedValue(std::span<const FigureProperty> table, DISPID dispid, DWORD cookie, KpVariant* value) {
+    if (!value) return E_POINTER;
+    const FigureProperty* p = findProperty(table, dispid);
+    const QStringList texts = p ? choiceTexts(p->choices) : QStringList();
+    if (texts.isEmpty()) return E_NOTIMPL;
+    if (cookie >= DWORD(texts.size())) return E_INVALIDARG;
+    *value = p->choices == FigureChoices::LengthUnits ? KpVariant(texts.at(qsizetype(cookie)))
+                                                     : KpVariant::fromI4(int32_t(cookie));
+    return S_OK;
+}
+
+HRESULT FigurePropertyValue(std::span<const FigureProperty> table, DISPID dispid, IUnknown** value) {
+    if (value) *value = nullptr;
+    const FigureProperty* p = findProperty(table, dispid);
+    if (!p || p->value == FigureValue::None) return E_FAIL;
+    if (!value) return E_POINTER;
+    return ValueManager().CreateValueInterface(reinterpret_cast<void**>(value), p->value == FigureValue::Point
+                                                                                   ? kp::numerion::kValuePoint
+                                                                                   : kp::numerion::kValueColor);
+}
+
 void DrawRedLabel(QPainter* painter, const QPointF& topLeft, const QString& text, double pixelSize) {
     if (!painter || text.isEmpty() || !CanDrawText() || !(pixelSize > 0) || !std::isfinite(pixelSize)) return;
     // The font is made at a fixed size and the painter scaled to the size

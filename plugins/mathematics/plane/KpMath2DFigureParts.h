@@ -5,6 +5,7 @@
 // cosines that never answers NaN, and upright red labels in Arial.
 #pragma once
 
+#include "interfaces/KpPropertyBrowsing.h"
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
 #include <QPoint>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <cmath>
+#include <span>
 
 class CArt2D;
 class IColor;
@@ -60,6 +62,45 @@ inline int32_t DrawnRadius(double r) {
     const double a = std::fabs(r);
     return !(a < kLargestRadius) ? kLargestRadius : int32_t(a);
 }
+
+// What the property browser is told of a figure's property: its label
+// (none: the label query fails), the choices it offers and the value object
+// a new value of it is.
+enum class FigureChoices { None, LineStyles, LengthUnits, TriangleCircles, TriangleKinds, AngleUnits, Precisions };
+enum class FigureValue { None, Point, Colour };
+struct FigureProperty {
+    DISPID dispid;
+    const char* label;
+    FigureChoices choices = FigureChoices::None;
+    FigureValue value = FigureValue::None;
+};
+// The label of the property (E_FAIL for one without).
+HRESULT FigureDisplayName(std::span<const FigureProperty> table, DISPID dispid, QString* name);
+// The texts and cookies of the property's choices (E_NOTIMPL for none).
+HRESULT FigurePredefinedStrings(std::span<const FigureProperty> table, DISPID dispid, CALPOLESTR* strings,
+                                CADWORD* cookies);
+// The value put when the choice of the cookie is taken: the number, or the
+// unit's text (E_INVALIDARG for a cookie the property does not offer).
+HRESULT FigurePredefinedValue(std::span<const FigureProperty> table, DISPID dispid, DWORD cookie, KpVariant* value);
+// A new point or colour value object for the property (E_FAIL for others).
+HRESULT FigurePropertyValue(std::span<const FigureProperty> table, DISPID dispid, IUnknown** value);
+
+// The property browser's operations of a figure class whose static
+// BrowsedProperties() answers its table.
+#define KP_FIGURE_PROPERTY_BROWSING                                                                                 \
+    HRESULT GetPropertyDisplayName(DISPID d, QString* name) override {                                              \
+        return kp::plane::FigureDisplayName(BrowsedProperties(), d, name);                                          \
+    }                                                                                                               \
+    HRESULT GetPredefinedStrings(DISPID d, CALPOLESTR* strings, CADWORD* cookies) override {                        \
+        return kp::plane::FigurePredefinedStrings(BrowsedProperties(), d, strings, cookies);                        \
+    }                                                                                                               \
+    HRESULT GetPredefinedValue(DISPID d, DWORD cookie, KpVariant* value) override {                                 \
+        return kp::plane::FigurePredefinedValue(BrowsedProperties(), d, cookie, value);                             \
+    }                                                                                                               \
+    HRESULT CreatePropertyValue(DISPID d, IUnknown** value) override {                                              \
+        return kp::plane::FigurePropertyValue(BrowsedProperties(), d, value);                                       \
+    }                                                                                                               \
+    static std::span<const kp::plane::FigureProperty> BrowsedProperties()
 
 // A pen width for an outline region: at least 1 (0 would make it an area).
 inline int32_t OutlinePen(int32_t width) { return width < 1 ? 1 : width; }

@@ -479,3 +479,26 @@ HRESULT CKpMath2DGeoTriangle::putVertex(DISPID id, int i, IKpPoint* v) {
         return S_OK;
     });
 }
+
+std::span<const kp::plane::FigureProperty> CKpMath2DGeoTriangle::BrowsedProperties() {
+    using C = kp::plane::FigureChoices;
+    using V = kp::plane::FigureValue;
+    static const kp::plane::FigureProperty table[] = {
+        {DispLineWidth, "Width"},
+        {DispLineMode, "Line style", C::LineStyles},
+        {DispDisplayDistant, "Display the side length"},
+        {DispDisplayAngle, "Show angle"},
+        {DispP1, "Control point1", C::None, V::Point},
+        {DispP2, "Control point2", C::None, V::Point},
+        {DispColor, "Fill color", C::None, V::Colour},
+        {DispIsFill, "Filled"},
+        {DispIType, "Triangle type", C::TriangleKinds},
+        {DispBUnit, "Side units", C::LengthUnits},
+        {DispJUnit, "Angle units", C::AngleUnits},
+        {DispBPrec, "Side precision", C::Precisions},
+        {DispJPrec, "Angle display accuracy", C::Precisions},
+        {DispP0, nullptr, C::None, V::Point},
+        {DispLineColor, nullptr, C::None, V::Colour},
+    };
+    return table;
+}

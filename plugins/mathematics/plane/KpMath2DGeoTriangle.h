@@ -3,7 +3,7 @@
 // vertex's angle beside it; its handles keep the kind's shape.
 #pragma once
 
-#include "plugins/mathematics/plane/KpPlaneItem.h"
+#include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
 #include <QStringList>
 
@@ -41,6 +41,7 @@ public:
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
     HRESULT put_linewidth(int32_t v);

@@ -384,3 +384,20 @@ HRESULT CKpMath2DTriangle::putVertex(DISPID id, int i, IKpPoint* v) {
         return S_OK;
     });
 }
+
+std::span<const kp::plane::FigureProperty> CKpMath2DTriangle::BrowsedProperties() {
+    using C = kp::plane::FigureChoices;
+    using V = kp::plane::FigureValue;
+    static const kp::plane::FigureProperty table[] = {
+        {DispLineWidth, "Width"},
+        {DispLineMode, "Line style", C::LineStyles},
+        {DispP0, "Control point1", C::None, V::Point},
+        {DispP1, "Control point2", C::None, V::Point},
+        {DispP2, "Control point3", C::None, V::Point},
+        {DispColor, "Fill color", C::None, V::Colour},
+        {DispIsFill, "Filled"},
+        {DispLineColor, "Color", C::None, V::Colour},
+        {DispCircle, "Inscribed circle and circumcircle", C::TriangleCircles},
+    };
+    return table;
+}

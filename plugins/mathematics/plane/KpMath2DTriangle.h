@@ -3,7 +3,7 @@
 // or both.
 #pragma once
 
-#include "plugins/mathematics/plane/KpPlaneItem.h"
+#include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
 struct IKpMath2DTriangle : IKpItemProperties {};
 KP_DECLARE_IID(IKpMath2DTriangle, "003FD13C-940C-49F0-AECE-E74D9921EA05")
@@ -48,6 +48,7 @@ public:
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_FIGURE_PROPERTY_BROWSING;
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }

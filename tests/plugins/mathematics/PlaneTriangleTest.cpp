@@ -366,3 +366,60 @@ TEST_F(PlaneTriangle, AMirroredTriangleIsFlippedAboutTheLine) {
     clone->get_Type(&type);
     EXPECT_EQ(type, QStringLiteral("KpMath2DTriangle"));
 }
+
+// What the property browser is told: labels, the offered choices and the
+// values they put, and new point and colour values.
+TEST_F(PlaneTriangle, ThePropertyBrowserGetsLabelsChoicesAndValues) {
+    auto g = make<CKpMath2DGeoTriangle>();
+    QString label;
+    EXPECT_EQ(g->GetPropertyDisplayName(CKpMath2DGeoTriangle::DispIType, &label), S_OK);
+    EXPECT_EQ(label, QStringLiteral("Triangle type"));
+    EXPECT_EQ(g->GetPropertyDisplayName(CKpMath2DGeoTriangle::DispP0, &label), E_FAIL);
+    EXPECT_EQ(g->GetPropertyDisplayName(9999, &label), E_FAIL);
+    const struct {
+        DISPID dispid;
+        int count;
+        const char* first;
+        const char* last;
+        DWORD cookie;
+        KpVariant value;
+    } choices[] = {
+        {CKpMath2DGeoTriangle::DispLineMode, 4, "Solid", "Dash dot", 3, KpVariant::fromI4(3)},
+        {CKpMath2DGeoTriangle::DispIType, 4, "Arbitrary triangle", "Right triangle", 2, KpVariant::fromI4(2)},
+        {CKpMath2DGeoTriangle::DispBUnit, 3, "m", "cm", 1, KpVariant(QStringLiteral("dm"))},
+        {CKpMath2DGeoTriangle::DispJUnit, 2, "Degree", "Radian", 1, KpVariant::fromI4(1)},
+        {CKpMath2DGeoTriangle::DispJPrec, 5, "Unit", "Ten-thousandth", 4, KpVariant::fromI4(4)},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.dispid);
+        CALPOLESTR strings;
+        CADWORD cookies;
+        ASSERT_EQ(g->GetPredefinedStrings(c.dispid, &strings, &cookies), S_OK);
+        ASSERT_EQ(strings.elems.size(), c.count);
+        EXPECT_EQ(cookies.elems.size(), c.count);
+        EXPECT_EQ(strings.elems.first(), QString::fromUtf8(c.first));
+        EXPECT_EQ(strings.elems.last(), QString::fromUtf8(c.last));
+        KpVariant value;
+        ASSERT_EQ(g->GetPredefinedValue(c.dispid, c.cookie, &value), S_OK);
+        EXPECT_TRUE(value == c.value);
+        EXPECT_EQ(g->GetPredefinedValue(c.dispid, DWORD(c.count), &value), E_INVALIDARG);
+    }
+    CALPOLESTR strings;
+    CADWORD cookies;
+    EXPECT_EQ(g->GetPredefinedStrings(CKpMath2DGeoTriangle::DispIsFill, &strings, &cookies), E_NOTIMPL);
+    auto t = make<CKpMath2DTriangle>();
+    ASSERT_EQ(t->GetPredefinedStrings(CKpMath2DTriangle::DispCircle, &strings, &cookies), S_OK);
+    EXPECT_EQ(strings.elems.at(2), QStringLiteral("Show inscribed circle"));
+    EXPECT_EQ(t->GetPropertyDisplayName(CKpMath2DTriangle::DispP2, &label), S_OK);
+    EXPECT_EQ(label, QStringLiteral("Control point3"));
+    // New values: a point for a vertex, a colour for the fill, nothing for a number.
+    kp::ComPtr<IUnknown> made;
+    ASSERT_EQ(t->CreatePropertyValue(CKpMath2DTriangle::DispP1, made.put()), S_OK);
+    EXPECT_TRUE(kp::query<IKpPoint>(made.get()));
+    kp::ComPtr<IUnknown> colour;
+    ASSERT_EQ(t->CreatePropertyValue(CKpMath2DTriangle::DispColor, colour.put()), S_OK);
+    EXPECT_TRUE(kp::query<IKpColor>(colour.get()));
+    kp::ComPtr<IUnknown> none;
+    EXPECT_EQ(t->CreatePropertyValue(CKpMath2DTriangle::DispLineWidth, none.put()), E_FAIL);
+    EXPECT_FALSE(none);
+}
