@@ -156,15 +156,7 @@ void CKpMath2DCircle::UpdateFillRegions() {
     const QPoint r = radius();
     const int32_t R = kp::plane::DrawnRadius(std::trunc(std::hypot(double(r.x()), double(r.y()))));
     ArtVpath* circle = art.Ellipse(0, 0, R, R, 0.01);
-    if (m_lineMode != 0) {
-        ArtVpath* dashed = kp::plane::DashedLine(art, circle, w1, m_lineMode);
-        m_fillRegions[Outline].m_shape = art.Stroke(dashed, w1, 0);
-        m_widthPath = art.StrokeAsWidth(dashed, w1, 0);
-        std::free(dashed);
-    } else {
-        m_fillRegions[Outline].m_shape = art.Stroke(circle, w1, 2);
-        m_widthPath = art.StrokeAsWidth(circle, w1, 2);
-    }
+    m_fillRegions[Outline].m_shape = kp::plane::ClosedOutline(art, circle, w1, m_lineMode, &m_widthPath);
     m_fillRegions[Disc].m_shape = circle;
     m_fillRegions[Radius].m_shape =
         kp::plane::OutlineOf(art, kp::plane::LinePath(QPointF(0, 0), QPointF(r)), m_lineWidth, m_lineMode);
@@ -197,12 +189,7 @@ void CKpMath2DCircle::PreparePickRegions() {
     m_pickSlots[1] = FillPickSlot{m_fillRegions[Disc].m_shape, m_fillColor};
 }
 
-int32_t CKpMath2DCircle::GetRegionFillState(int32_t region) {
-    if (region != 1) return 1;
-    const int32_t before = m_fill;
-    m_fill = 1;
-    return before;
-}
+int32_t CKpMath2DCircle::GetRegionFillState(int32_t region) { return region == 1 ? kp::plane::TakeFillFlag(m_fill) : 1; }
 
 void CKpMath2DCircle::SetRegionFillState(int32_t region, int32_t state) {
     if (region == 1) m_fill = state;
@@ -335,35 +322,9 @@ HRESULT CKpMath2DCircle::MapPropertyToCategory(DISPID dispid, PROPCAT* category)
     return Discipline::MapPropertyToCategory(dispid, category);
 }
 
-HRESULT CKpMath2DCircle::put_linewidth(int32_t v) {
-    if (v == m_lineWidth) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispLineWidth, true, [&] {
-        m_lineWidth = v;
-        m_fillRegions[Outline].m_outlineWidth = kp::plane::OutlinePen(v);
-        return S_OK;
-    });
-}
-
-HRESULT CKpMath2DCircle::putFlag(DISPID id, int32_t& stored, VARIANT_BOOL value) {
-    const int32_t next = value != 0 ? 1 : 0;
-    if ((stored != 0) == (next != 0)) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, id, true, [&] {
-        stored = next;
-        return S_OK;
-    });
-}
-
 HRESULT CKpMath2DCircle::put_prec(int32_t v) {
     if (v < 0 || v == m_prec) return E_FAIL;
     return PutSharedInt(DispPrec, m_prec, v);
-}
-
-HRESULT CKpMath2DCircle::put_unit(const QString& v) {
-    if (v == m_unit) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispUnit, true, [&] {
-        m_unit = v;
-        return S_OK;
-    });
 }
 
 // The tangent reaches beyond the circle: the bounds follow it.

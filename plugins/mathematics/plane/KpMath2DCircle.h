@@ -49,21 +49,21 @@ public:
 
     // --- properties -----------------------------------------------------------------------
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
-    HRESULT put_linewidth(int32_t v);
+    HRESULT put_linewidth(int32_t v) { return kp::plane::PutLineWidth(*this, DispLineWidth, m_lineWidth, v); }
     HRESULT get_linemode(int32_t* v) { return give(v, m_lineMode); }
     HRESULT put_linemode(int32_t v) { return PutSharedInt(DispLineMode, m_lineMode, v); }
     HRESULT get_r(IKpPoint** v) { return kp::plane::GivePoint(m_r, v); }
     HRESULT put_r(IKpPoint* v);
     HRESULT get_display(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_display ? -1 : 0)); }
-    HRESULT put_display(VARIANT_BOOL v) { return putFlag(DispDisplay, m_display, v); }
+    HRESULT put_display(VARIANT_BOOL v) { return kp::plane::PutIntFlag(*this, DispDisplay, m_display, v); }
     HRESULT get_prec(int32_t* v) { return give(v, m_prec); }
     HRESULT put_prec(int32_t v);
     HRESULT get_unit(QString* v) { return give(v, m_unit); }
-    HRESULT put_unit(const QString& v);
+    HRESULT put_unit(const QString& v) { return kp::plane::PutText(*this, DispUnit, m_unit, v); }
     HRESULT get_color(IKpColor** v) { return GetSharedColor(m_fillColor, v); }
     HRESULT put_color(IKpColor* v) { return PutSharedColor(DispColor, m_fillColor, v); }
     HRESULT get_IsFill(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_fill ? -1 : 0)); }
-    HRESULT put_IsFill(VARIANT_BOOL v) { return putFlag(DispIsFill, m_fill, v); }
+    HRESULT put_IsFill(VARIANT_BOOL v) { return kp::plane::PutIntFlag(*this, DispIsFill, m_fill, v); }
     HRESULT get_CenterPoint(IKpPoint** v) { return kp::plane::GivePoint(m_centreAnswer, v); }
     HRESULT put_CenterPoint(IKpPoint* v);
     HRESULT get_lineColor(IKpColor** v) { return GetSharedColor(m_lineColor, v); }
@@ -101,7 +101,6 @@ protected:
         *out = value;
         return S_OK;
     }
-    HRESULT putFlag(DISPID id, int32_t& stored, VARIANT_BOOL value);
     void rewriteHandles();
 
 private:

@@ -111,15 +111,7 @@ void CKpMath2DEllipse::UpdateFillRegions() {
     CArt2D& art = *GetArt();
     const int32_t w1 = std::max(m_lineWidth, 1);
     ArtVpath* ellipse = art.Ellipse(0, 0, kp::plane::DrawnRadius(m_w), kp::plane::DrawnRadius(m_h), 0.01);
-    if (m_lineMode != 0) {
-        ArtVpath* dashed = kp::plane::DashedLine(art, ellipse, w1, m_lineMode);
-        m_fillRegions[0].m_shape = art.Stroke(dashed, w1, 0);
-        m_widthPath = art.StrokeAsWidth(dashed, w1, 0);
-        std::free(dashed);
-    } else {
-        m_fillRegions[0].m_shape = art.Stroke(ellipse, w1, 2);
-        m_widthPath = art.StrokeAsWidth(ellipse, w1, 2);
-    }
+    m_fillRegions[0].m_shape = kp::plane::ClosedOutline(art, ellipse, w1, m_lineMode, &m_widthPath);
     m_fillRegions[1].m_shape = ellipse;
 }
 
@@ -130,12 +122,7 @@ void CKpMath2DEllipse::PreparePickRegions() {
     m_pickSlots[1] = FillPickSlot{m_fillRegions[1].m_shape, m_fillColor};
 }
 
-int32_t CKpMath2DEllipse::GetRegionFillState(int32_t region) {
-    if (region != 1) return 1;
-    const int32_t before = m_fill;
-    m_fill = 1;
-    return before;
-}
+int32_t CKpMath2DEllipse::GetRegionFillState(int32_t region) { return region == 1 ? kp::plane::TakeFillFlag(m_fill) : 1; }
 
 void CKpMath2DEllipse::SetRegionFillState(int32_t region, int32_t state) {
     if (region == 1) m_fill = state;
@@ -239,24 +226,6 @@ HRESULT CKpMath2DEllipse::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
 
 HRESULT CKpMath2DEllipse::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
     return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
-}
-
-HRESULT CKpMath2DEllipse::put_linewidth(int32_t v) {
-    if (v == m_lineWidth) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispLineWidth, true, [&] {
-        m_lineWidth = v;
-        m_fillRegions[0].m_outlineWidth = kp::plane::OutlinePen(v);
-        return S_OK;
-    });
-}
-
-HRESULT CKpMath2DEllipse::put_IsFill(VARIANT_BOOL v) {
-    const int32_t next = v != 0 ? 1 : 0;
-    if ((m_fill != 0) == (next != 0)) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispIsFill, true, [&] {
-        m_fill = next;
-        return S_OK;
-    });
 }
 
 HRESULT CKpMath2DEllipse::get_p0(IKpPoint** v) {

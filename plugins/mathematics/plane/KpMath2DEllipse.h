@@ -38,7 +38,7 @@ public:
     KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
-    HRESULT put_linewidth(int32_t v);
+    HRESULT put_linewidth(int32_t v) { return kp::plane::PutLineWidth(*this, DispLineWidth, m_lineWidth, v); }
     HRESULT get_linemode(int32_t* v) { return give(v, m_lineMode); }
     HRESULT put_linemode(int32_t v) { return PutSharedInt(DispLineMode, m_lineMode, v); }
     HRESULT get_w(int32_t* v) { return give(v, m_w); }
@@ -48,7 +48,7 @@ public:
     HRESULT get_color(IKpColor** v) { return GetSharedColor(m_fillColor, v); }
     HRESULT put_color(IKpColor* v) { return PutSharedColor(DispColor, m_fillColor, v); }
     HRESULT get_IsFill(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_fill ? -1 : 0)); }
-    HRESULT put_IsFill(VARIANT_BOOL v);
+    HRESULT put_IsFill(VARIANT_BOOL v) { return kp::plane::PutIntFlag(*this, DispIsFill, m_fill, v); }
     HRESULT get_p0(IKpPoint** v);
     HRESULT put_p0(IKpPoint* v);
     HRESULT get_lineColor(IKpColor** v) { return GetSharedColor(m_lineColor, v); }

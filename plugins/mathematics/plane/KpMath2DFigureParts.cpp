@@ -82,6 +82,16 @@ ArtVpath* TrianglePath(const QPoint (&v)[3]) {
     return PolylinePath(ring, 4);
 }
 
+ArtVpath* ClosedOutline(CArt2D& art, const ArtVpath* path, int32_t w1, int32_t mode, ArtVpath** widthPath) {
+    ArtVpath* dashed = mode != 0 ? DashedLine(art, path, w1, mode) : nullptr;
+    const ArtVpath* line = dashed ? dashed : path;
+    const uint32_t join = dashed ? 0 : 2;
+    ArtVpath* outline = art.Stroke(line, w1, join);
+    if (widthPath) *widthPath = art.StrokeAsWidth(line, w1, join);
+    std::free(dashed);
+    return outline;
+}
+
 double AngleOpposite(double a, double b, double c) {
     const double d = 2 * a * b;
     if (!(std::fabs(d) > 0) || !std::isfinite(d)) return 0;

@@ -47,6 +47,11 @@ int32_t ReadChoice(const kp::xml::Element& e, const char* name, int32_t missing,
 // when they turn one way, else 2, 1, 0.
 ArtVpath* TrianglePath(const QPoint (&v)[3]);
 
+// The outline of a closed figure's path: dashed in the line style (when not
+// 0) with dashes of width w1 and stroked; `widthPath`, when given, takes the
+// outline as an area of the line's width. The path stays the caller's.
+ArtVpath* ClosedOutline(CArt2D& art, const ArtVpath* path, int32_t w1, int32_t mode, ArtVpath** widthPath = nullptr);
+
 // The angle (radians) opposite side c of a triangle with sides a, b and c:
 // the cosine quotient clamped to [-1, 1]; a side of length 0 gives 0.
 double AngleOpposite(double a, double b, double c);
@@ -104,5 +109,65 @@ HRESULT FigurePropertyValue(std::span<const FigureProperty> table, DISPID dispid
 
 // A pen width for an outline region: at least 1 (0 would make it an area).
 inline int32_t OutlinePen(int32_t width) { return width < 1 ? 1 : width; }
+
+// --- the puts the figures share (the property protocol of the items) --------------
+// A flag kept as an int: E_FAIL when it already has the state.
+template <class Item>
+HRESULT PutIntFlag(Item& item, DISPID id, int32_t& stored, VARIANT_BOOL value) {
+    const int32_t next = value != 0 ? 1 : 0;
+    if ((stored != 0) == (next != 0)) return E_FAIL;
+    return kp::numerion::NotifiedPut(item, id, true, [&] {
+        stored = next;
+        return S_OK;
+    });
+}
+// A text: E_FAIL when it is the text there.
+template <class Item>
+HRESULT PutText(Item& item, DISPID id, QString& stored, const QString& value) {
+    if (value == stored) return E_FAIL;
+    return kp::numerion::NotifiedPut(item, id, true, [&] {
+        stored = value;
+        return S_OK;
+    });
+}
+// The line width, also the pen of the outline's record (when there is one).
+template <class Item>
+HRESULT PutLineWidth(Item& item, DISPID id, int32_t& stored, int32_t value) {
+    if (value == stored) return E_FAIL;
+    return kp::numerion::NotifiedPut(item, id, true, [&] {
+        stored = value;
+        if (!item.m_fillRegions.empty()) item.m_fillRegions[0].m_outlineWidth = OutlinePen(value);
+        return S_OK;
+    });
+}
+// A shape point put as a canvas position: stored relative to the centre
+// point (or, with `moveCentre`, the centre point moves there and the shape
+// point becomes (0, 0), so that the figure moves with it); then the handles
+// (`refresh`) and the bound points follow.
+template <class Item, class Refresh>
+HRESULT PutShapePoint(Item& item, DISPID id, IPoint* target, IKpPoint* value, bool moveCentre, Refresh&& refresh) {
+    return kp::numerion::NotifiedPut(item, id, true, [&] {
+        float x = 0, y = 0;
+        if (PointOf(value, &x, &y)) {
+            if (moveCentre) {
+                item.m_originX = x;
+                item.m_originY = y;
+                SetRawPoint(target, 0, 0);
+            } else {
+                SetRawPoint(target, TruncClamp(double(x) - item.m_originX), TruncClamp(double(y) - item.m_originY));
+            }
+        }
+        refresh();
+        item.UpdateBoundPoints();
+        return S_OK;
+    });
+}
+// The fill query of a figure's filled region: the flag is set and its
+// previous state answered.
+inline int32_t TakeFillFlag(int32_t& flag) {
+    const int32_t before = flag;
+    flag = 1;
+    return before;
+}
 
 } // namespace kp::plane

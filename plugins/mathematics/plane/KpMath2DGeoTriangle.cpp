@@ -207,13 +207,7 @@ void CKpMath2DGeoTriangle::UpdateFillRegions() {
     const QPoint v[3] = {vertex(0), vertex(1), vertex(2)};
     ArtVpath* polygon = kp::plane::TrianglePath(v);
     const int32_t w1 = std::max(m_lineWidth, 1);
-    if (m_lineMode != 0) {
-        ArtVpath* dashed = kp::plane::DashedLine(art, polygon, w1, m_lineMode);
-        m_fillRegions[0].m_shape = art.Stroke(dashed, w1, 0);
-        std::free(dashed);
-    } else {
-        m_fillRegions[0].m_shape = art.Stroke(polygon, w1, 2);
-    }
+    m_fillRegions[0].m_shape = kp::plane::ClosedOutline(art, polygon, w1, m_lineMode);
     m_fillRegions[1].m_shape = polygon;
 }
 
@@ -222,11 +216,7 @@ void CKpMath2DGeoTriangle::PreparePickRegions() {
     if (m_fillRegions.size() > 1) m_pickSlots[0] = FillPickSlot{m_fillRegions[1].m_shape, m_fillColor};
 }
 
-int32_t CKpMath2DGeoTriangle::GetRegionFillState(int32_t) {
-    const int32_t before = m_fill;
-    m_fill = 1;
-    return before;
-}
+int32_t CKpMath2DGeoTriangle::GetRegionFillState(int32_t) { return kp::plane::TakeFillFlag(m_fill); }
 
 void CKpMath2DGeoTriangle::SetRegionFillState(int32_t, int32_t state) { m_fill = state; }
 
@@ -409,37 +399,11 @@ HRESULT CKpMath2DGeoTriangle::Mirror(DirectionType type, float xr, float yr, IKp
     return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
 }
 
-HRESULT CKpMath2DGeoTriangle::put_linewidth(int32_t v) {
-    if (v == m_lineWidth) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispLineWidth, true, [&] {
-        m_lineWidth = v;
-        if (m_fillRegions.size() > 1) m_fillRegions[0].m_outlineWidth = kp::plane::OutlinePen(v);
-        return S_OK;
-    });
-}
-
-HRESULT CKpMath2DGeoTriangle::putFlag(DISPID id, int32_t& stored, VARIANT_BOOL value) {
-    const int32_t next = value != 0 ? 1 : 0;
-    if ((stored != 0) == (next != 0)) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, id, true, [&] {
-        stored = next;
-        return S_OK;
-    });
-}
-
 HRESULT CKpMath2DGeoTriangle::putShaped(DISPID id, int32_t& stored, int32_t value) {
     if (value == stored) return E_FAIL;
     return kp::numerion::NotifiedPut(*this, id, true, [&] {
         stored = value;
         ApplyShapeRule();
-        return S_OK;
-    });
-}
-
-HRESULT CKpMath2DGeoTriangle::put_bunit(const QString& v) {
-    if (v == m_sideUnit) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispBUnit, true, [&] {
-        m_sideUnit = v;
         return S_OK;
     });
 }
@@ -453,31 +417,8 @@ HRESULT CKpMath2DGeoTriangle::put_lineColor(IKpColor* v) {
     return PutSharedColor(DispLineColor, m_fillRegions.empty() ? nullptr : m_fillRegions[0].m_color, v);
 }
 
-// The triangle moves with vertex 0, which becomes the centre point; the
-// handles and bound points follow it.
-HRESULT CKpMath2DGeoTriangle::put_p0(IKpPoint* v) {
-    return kp::numerion::NotifiedPut(*this, DispP0, true, [&] {
-        float x = 0, y = 0;
-        if (kp::plane::PointOf(v, &x, &y)) {
-            m_originX = x;
-            m_originY = y;
-            setVertex(0, QPoint(0, 0));
-        }
-        rewriteHandles();
-        UpdateBoundPoints();
-        return S_OK;
-    });
-}
-
 HRESULT CKpMath2DGeoTriangle::putVertex(DISPID id, int i, IKpPoint* v) {
-    return kp::numerion::NotifiedPut(*this, id, true, [&] {
-        float x = 0, y = 0;
-        if (kp::plane::PointOf(v, &x, &y))
-            setVertex(i, QPoint(TruncClamp(double(x) - m_originX), TruncClamp(double(y) - m_originY)));
-        rewriteHandles();
-        UpdateBoundPoints();
-        return S_OK;
-    });
+    return kp::plane::PutShapePoint(*this, id, m_v[i], v, i == 0, [this] { rewriteHandles(); });
 }
 
 std::span<const kp::plane::FigureProperty> CKpMath2DGeoTriangle::BrowsedProperties() {

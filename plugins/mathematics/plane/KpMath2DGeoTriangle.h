@@ -44,15 +44,16 @@ public:
     KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
-    HRESULT put_linewidth(int32_t v);
+    HRESULT put_linewidth(int32_t v) { return kp::plane::PutLineWidth(*this, DispLineWidth, m_lineWidth, v); }
     HRESULT get_linemode(int32_t* v) { return give(v, m_lineMode); }
     HRESULT put_linemode(int32_t v) { return PutSharedInt(DispLineMode, m_lineMode, v); }
     HRESULT get_displaydistant(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_showSides ? -1 : 0)); }
-    HRESULT put_displaydistant(VARIANT_BOOL v) { return putFlag(DispDisplayDistant, m_showSides, v); }
+    HRESULT put_displaydistant(VARIANT_BOOL v) { return kp::plane::PutIntFlag(*this, DispDisplayDistant, m_showSides, v); }
     HRESULT get_displayangle(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_showAngles ? -1 : 0)); }
-    HRESULT put_displayangle(VARIANT_BOOL v) { return putFlag(DispDisplayAngle, m_showAngles, v); }
+    HRESULT put_displayangle(VARIANT_BOOL v) { return kp::plane::PutIntFlag(*this, DispDisplayAngle, m_showAngles, v); }
     HRESULT get_p0(IKpPoint** v) { return kp::plane::GivePoint(m_v[0], v); }
-    HRESULT put_p0(IKpPoint* v);
+    // The triangle moves with vertex 0, which becomes the centre point.
+    HRESULT put_p0(IKpPoint* v) { return putVertex(DispP0, 0, v); }
     HRESULT get_p1(IKpPoint** v) { return kp::plane::GivePoint(m_v[1], v); }
     HRESULT put_p1(IKpPoint* v) { return putVertex(DispP1, 1, v); }
     HRESULT get_p2(IKpPoint** v) { return kp::plane::GivePoint(m_v[2], v); }
@@ -60,11 +61,11 @@ public:
     HRESULT get_color(IKpColor** v) { return GetSharedColor(m_fillColor, v); }
     HRESULT put_color(IKpColor* v) { return PutSharedColor(DispColor, m_fillColor, v); }
     HRESULT get_IsFill(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_fill ? -1 : 0)); }
-    HRESULT put_IsFill(VARIANT_BOOL v) { return putFlag(DispIsFill, m_fill, v); }
+    HRESULT put_IsFill(VARIANT_BOOL v) { return kp::plane::PutIntFlag(*this, DispIsFill, m_fill, v); }
     HRESULT get_itype(int32_t* v) { return give(v, m_kind); }
     HRESULT put_itype(int32_t v) { return putShaped(DispIType, m_kind, v); }
     HRESULT get_bunit(QString* v) { return give(v, m_sideUnit); }
-    HRESULT put_bunit(const QString& v);
+    HRESULT put_bunit(const QString& v) { return kp::plane::PutText(*this, DispBUnit, m_sideUnit, v); }
     HRESULT get_junit(int32_t* v) { return give(v, m_angleUnit); }
     HRESULT put_junit(int32_t v) { return putShaped(DispJUnit, m_angleUnit, v); }
     HRESULT get_bprec(int32_t* v) { return give(v, m_sidePrec); }
@@ -102,7 +103,6 @@ protected:
         *out = value;
         return S_OK;
     }
-    HRESULT putFlag(DISPID id, int32_t& stored, VARIANT_BOOL value);
     HRESULT putShaped(DISPID id, int32_t& stored, int32_t value);
     HRESULT putVertex(DISPID id, int i, IKpPoint* v);
     void rewriteHandles();

@@ -185,15 +185,7 @@ void CKpMath2DTriangle::UpdateFillRegions() {
     const int32_t w1 = std::max(m_lineWidth, 1);
     const QPoint v[3] = {vertex(0), vertex(1), vertex(2)};
     ArtVpath* polygon = kp::plane::TrianglePath(v);
-    if (m_lineMode != 0) {
-        ArtVpath* dashed = kp::plane::DashedLine(art, polygon, w1, m_lineMode);
-        m_fillRegions[Outline].m_shape = art.Stroke(dashed, w1, 0);
-        m_fillRegions[WidthPath].m_shape = art.StrokeAsWidth(dashed, w1, 0);
-        std::free(dashed);
-    } else {
-        m_fillRegions[Outline].m_shape = art.Stroke(polygon, w1, 2);
-        m_fillRegions[WidthPath].m_shape = art.StrokeAsWidth(polygon, w1, 2);
-    }
+    m_fillRegions[Outline].m_shape = kp::plane::ClosedOutline(art, polygon, w1, m_lineMode, &m_fillRegions[WidthPath].m_shape);
     m_fillRegions[Interior].m_shape = polygon;
     const kp::plane::TriangleCircles c = kp::plane::CirclesOf(v);
     auto circle = [&](const QPointF& centre, double radius) {
@@ -216,12 +208,7 @@ void CKpMath2DTriangle::PreparePickRegions() {
     m_pickSlots[1] = FillPickSlot{m_fillRegions[Interior].m_shape, m_fillColor};
 }
 
-int32_t CKpMath2DTriangle::GetRegionFillState(int32_t region) {
-    if (region != 1) return 1;
-    const int32_t before = m_fill;
-    m_fill = 1;
-    return before;
-}
+int32_t CKpMath2DTriangle::GetRegionFillState(int32_t region) { return region == 1 ? kp::plane::TakeFillFlag(m_fill) : 1; }
 
 void CKpMath2DTriangle::SetRegionFillState(int32_t region, int32_t state) {
     if (region == 1) m_fill = state;
@@ -340,49 +327,8 @@ HRESULT CKpMath2DTriangle::MapPropertyToCategory(DISPID dispid, PROPCAT* categor
     return Discipline::MapPropertyToCategory(dispid, category);
 }
 
-HRESULT CKpMath2DTriangle::put_linewidth(int32_t v) {
-    if (v == m_lineWidth) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispLineWidth, true, [&] {
-        m_lineWidth = v;
-        m_fillRegions[Outline].m_outlineWidth = kp::plane::OutlinePen(v);
-        return S_OK;
-    });
-}
-
-HRESULT CKpMath2DTriangle::put_IsFill(VARIANT_BOOL v) {
-    const int32_t next = v != 0 ? 1 : 0;
-    if ((m_fill != 0) == (next != 0)) return E_FAIL;
-    return kp::numerion::NotifiedPut(*this, DispIsFill, true, [&] {
-        m_fill = next;
-        return S_OK;
-    });
-}
-
-// The triangle moves with vertex 0, which becomes the centre point; the
-// handles and bound points follow it.
-HRESULT CKpMath2DTriangle::put_p0(IKpPoint* v) {
-    return kp::numerion::NotifiedPut(*this, DispP0, true, [&] {
-        float x = 0, y = 0;
-        if (kp::plane::PointOf(v, &x, &y)) {
-            m_originX = x;
-            m_originY = y;
-            setVertex(0, QPoint(0, 0));
-        }
-        rewriteHandles();
-        UpdateBoundPoints();
-        return S_OK;
-    });
-}
-
 HRESULT CKpMath2DTriangle::putVertex(DISPID id, int i, IKpPoint* v) {
-    return kp::numerion::NotifiedPut(*this, id, true, [&] {
-        float x = 0, y = 0;
-        if (kp::plane::PointOf(v, &x, &y))
-            setVertex(i, QPoint(TruncClamp(double(x) - m_originX), TruncClamp(double(y) - m_originY)));
-        rewriteHandles();
-        UpdateBoundPoints();
-        return S_OK;
-    });
+    return kp::plane::PutShapePoint(*this, id, m_v[i], v, i == 0, [this] { rewriteHandles(); });
 }
 
 std::span<const kp::plane::FigureProperty> CKpMath2DTriangle::BrowsedProperties() {

@@ -52,11 +52,12 @@ public:
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
-    HRESULT put_linewidth(int32_t v);
+    HRESULT put_linewidth(int32_t v) { return kp::plane::PutLineWidth(*this, DispLineWidth, m_lineWidth, v); }
     HRESULT get_linemode(int32_t* v) { return give(v, m_lineMode); }
     HRESULT put_linemode(int32_t v) { return PutSharedInt(DispLineMode, m_lineMode, v); }
     HRESULT get_p0(IKpPoint** v) { return kp::plane::GivePoint(m_v[0], v); }
-    HRESULT put_p0(IKpPoint* v);
+    // The triangle moves with vertex 0, which becomes the centre point.
+    HRESULT put_p0(IKpPoint* v) { return putVertex(DispP0, 0, v); }
     HRESULT get_p1(IKpPoint** v) { return kp::plane::GivePoint(m_v[1], v); }
     HRESULT put_p1(IKpPoint* v) { return putVertex(DispP1, 1, v); }
     HRESULT get_p2(IKpPoint** v) { return kp::plane::GivePoint(m_v[2], v); }
@@ -64,7 +65,7 @@ public:
     HRESULT get_color(IKpColor** v) { return GetSharedColor(m_fillColor, v); }
     HRESULT put_color(IKpColor* v) { return PutSharedColor(DispColor, m_fillColor, v); }
     HRESULT get_IsFill(VARIANT_BOOL* v) { return give(v, VARIANT_BOOL(m_fill ? -1 : 0)); }
-    HRESULT put_IsFill(VARIANT_BOOL v);
+    HRESULT put_IsFill(VARIANT_BOOL v) { return kp::plane::PutIntFlag(*this, DispIsFill, m_fill, v); }
     HRESULT get_lineColor(IKpColor** v) { return GetSharedColor(m_lineColor, v); }
     HRESULT put_lineColor(IKpColor* v) { return PutSharedColor(DispLineColor, m_lineColor, v); }
     HRESULT get_circle(int32_t* v) { return give(v, m_circle); }
