@@ -305,6 +305,13 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
     QString type;
     item->get_Type(&type);
     EXPECT_EQ(type, QStringLiteral("KpMath2DCircle"));
+    for (const auto& [name, made] : {std::pair{"KpEllipse", "KpMath2DEllipse"}, std::pair{"KpTriangle", "KpMath2DTriangle"},
+                                     std::pair{"KpMath2DGeoTriangle", "KpMath2DGeoTriangle"}}) {
+        kp::ComPtr<IKpPrimitiveItem> figure;
+        ASSERT_EQ(builder->GetSupportItem(QString::fromLatin1(name), figure.put()), S_OK) << name;
+        figure->get_Type(&type);
+        EXPECT_EQ(type, QLatin1String(made)) << name;
+    }
     // The presentation reads a stored circle through its builders.
     kp::ComPtr<IKpPrimitiveItem> read;
     EXPECT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMath2DCircle"), read.put()), S_OK);

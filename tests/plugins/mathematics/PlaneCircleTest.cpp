@@ -356,3 +356,32 @@ TEST_F(PlaneRound, FillClicksReachTheDiscAndTheInterior) {
     EXPECT_EQ(e->m_fill, 1);
     EXPECT_EQ(e->put_IsFill(VARIANT_TRUE), E_FAIL);
 }
+
+// At 200% zoom the figure and its label are twice as large on the page.
+TEST_F(PlaneRound, AtTwiceTheZoomTheFigureAndItsLabelAreTwiceAsLarge) {
+    auto c = make<CKpMath2DCircle>();
+    createByPen(c.get(), QPointF(100, 100), QPointF(100, 100));
+    c->put_display(VARIANT_TRUE);
+    auto inkBox = [](const QImage& image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) box = box.united(QRect(x, y, 1, 1));
+        return box;
+    };
+    const QImage normal = paint(c.get());
+    QImage zoomed(800, 800, QImage::Format_ARGB32);
+    zoomed.fill(Qt::white);
+    {
+        QPainter painter(&zoomed);
+        painter.scale(2, 2);
+        c->PerformItemPaint(&painter, 0, 0, 400, 400);
+    }
+    const QRect a = inkBox(normal), b = inkBox(zoomed);
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NEAR(b.width(), 2.0 * a.width(), 4);
+    EXPECT_NEAR(b.center().x(), 2.0 * a.center().x(), 3);
+    const QRect la = redBox(normal), lb = redBox(zoomed);
+    ASSERT_FALSE(la.isEmpty());
+    EXPECT_NEAR(lb.width(), 2.0 * la.width(), 4);
+}
