@@ -123,7 +123,11 @@ KpArtRect CKpMath2DCircle::getMinRect() {
     const double R = std::hypot(double(r.x()), double(r.y()));
     KpArtRect rect{TruncClamp(-R - 5), TruncClamp(-R - 5), TruncClamp(R + 5), TruncClamp(R + 5)};
     if (m_tangent && m_fillRegions.size() == RegionCount) {
-        if (IsGeometryChanged()) UpdateFillRegions();
+        // The pick slots point at the shapes: they follow a rebuild.
+        if (IsGeometryChanged()) {
+            UpdateFillRegions();
+            PreparePickRegions();
+        }
         const ArtVpath* tangent = m_fillRegions[Tangent].m_shape;
         if (tangent && tangent->code != ART_END) {
             ArtIRect box{};

@@ -172,13 +172,9 @@ void DrawRedLabel(QPainter* painter, const QPointF& topLeft, const QString& text
     // The font is made at a fixed size and the painter scaled to the size
     // asked for, which may lie between whole pixels.
     constexpr int kBase = 12;
-    // Made once per painting thread: labels are drawn at every paint.
-    thread_local const QFont font = [] {
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(kBase);
-        return f;
-    }();
-    thread_local const qreal ascent = QFontMetricsF(font).ascent();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(kBase);
+    const qreal ascent = QFontMetricsF(font).ascent();
     const QTransform world = painter->worldTransform();
     const QPainter::RenderHints hints = painter->renderHints();
     painter->setRenderHint(QPainter::Antialiasing, true);

@@ -157,7 +157,11 @@ KpArtRect CKpMath2DTriangle::getMinRect() {
     }
     KpArtRect rect{TruncClamp(l - 20.0), TruncClamp(t - 20.0), TruncClamp(r + 20.0), TruncClamp(b + 20.0)};
     if ((m_circle == 1 || m_circle == 3) && m_fillRegions.size() == RegionCount) {
-        if (IsGeometryChanged()) UpdateFillRegions();
+        // The pick slots point at the shapes: they follow a rebuild.
+        if (IsGeometryChanged()) {
+            UpdateFillRegions();
+            PreparePickRegions();
+        }
         const ArtVpath* circle = m_fillRegions[Circumcircle].m_shape;
         if (circle && circle->code != ART_END) {
             ArtIRect box{};
