@@ -351,6 +351,12 @@ TEST_F(PlaneRound, FillClicksReachTheDiscAndTheInterior) {
     paint(c.get());
     EXPECT_EQ(c->m_pickSlots[1].m_color, c->m_fillColor);
     EXPECT_EQ(c->m_pickSlots[0].m_color, c->m_lineColor);
+    // Bounds that rebuild the shapes (the tangent's) leave the slots on the new ones.
+    c->put_isTang(VARIANT_TRUE);
+    c->setControlEvent(0, 70, 0);
+    c->getMinRect();
+    EXPECT_EQ(c->m_pickSlots[1].m_shape, c->m_fillRegions[CKpMath2DCircle::Disc].m_shape);
+    EXPECT_EQ(c->FindPickSlot(c->m_originX + 40, c->m_originY), 1);
     auto e = make<CKpMath2DEllipse>();
     EXPECT_EQ(e->GetRegionFillState(1), 0);
     EXPECT_EQ(e->m_fill, 1);
