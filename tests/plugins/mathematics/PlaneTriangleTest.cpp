@@ -423,3 +423,19 @@ TEST_F(PlaneTriangle, ThePropertyBrowserGetsLabelsChoicesAndValues) {
     EXPECT_EQ(t->CreatePropertyValue(CKpMath2DTriangle::DispLineWidth, none.put()), E_FAIL);
     EXPECT_FALSE(none);
 }
+
+// A handle dragged with the pointer ends on its kind's line: the right
+// triangle's apex handle on the vertical through the centre point.
+TEST_F(PlaneTriangle, ADraggedHandleStaysOnItsKindsLine) {
+    auto r = make<CKpMath2DGeoTriangle>();
+    createByPen(r.get(), QPointF(200, 300), QPointF(200, 300));
+    ASSERT_EQ(r->put_itype(3), S_OK);
+    const QPointF handle = r->m_matrix.map(QPointF(r->m_controlX[0], r->m_controlY[0]));
+    IKpAdjustments* adjust = r->Adjustments();
+    adjust->BeginAdjust(0, float(handle.x()), float(handle.y()), 0);
+    ASSERT_EQ(adjust->Adjust(0, 40, -30, 0), S_OK);
+    adjust->EndAdjust(0, 0, 0, 0);
+    EXPECT_EQ(r->vertex(1).x(), 0);
+    EXPECT_EQ(r->m_controlX[0], kp::plane::TruncClamp(r->m_originX)) << "the handle sits on the vertex";
+    EXPECT_EQ(r->m_controlY[0], r->vertex(1).y() + kp::plane::TruncClamp(r->m_originY));
+}
