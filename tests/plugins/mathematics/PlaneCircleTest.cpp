@@ -391,3 +391,26 @@ TEST_F(PlaneRound, AtTwiceTheZoomTheFigureAndItsLabelAreTwiceAsLarge) {
     ASSERT_FALSE(la.isEmpty());
     EXPECT_NEAR(lb.width(), 2.0 * la.width(), 4);
 }
+
+TEST_F(PlaneRound, TheArtArchiveCarriesTheCirclesAndEllipsesFields) {
+    auto c = make<CKpMath2DCircle>();
+    c->setRadius(QPoint(33, 44));
+    c->put_prec(3);
+    c->put_unit(QStringLiteral("dm"));
+    c->put_display(VARIANT_TRUE);
+    auto c2 = make<CKpMath2DCircle>();
+    ASSERT_EQ(c2->ItemUpdateContent(c.get()), S_OK);
+    EXPECT_EQ(c2->radius(), QPoint(33, 44));
+    EXPECT_EQ(c2->m_prec, 3);
+    EXPECT_EQ(c2->m_unit, QStringLiteral("dm"));
+    EXPECT_EQ(c2->m_display, 1);
+    auto e = make<CKpMath2DEllipse>();
+    e->setControlEvent(0, -30, 0);
+    e->setControlEvent(1, 0, 70);
+    e->put_linemode(2);
+    auto e2 = make<CKpMath2DEllipse>();
+    ASSERT_EQ(e2->ItemUpdateContent(e.get()), S_OK);
+    EXPECT_EQ(e2->m_w, -30);
+    EXPECT_EQ(e2->m_h, 70);
+    EXPECT_EQ(e2->m_lineMode, 2);
+}

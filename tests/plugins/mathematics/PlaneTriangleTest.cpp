@@ -439,3 +439,32 @@ TEST_F(PlaneTriangle, ADraggedHandleStaysOnItsKindsLine) {
     EXPECT_EQ(r->m_controlX[0], kp::plane::TruncClamp(r->m_originX)) << "the handle sits on the vertex";
     EXPECT_EQ(r->m_controlY[0], r->vertex(1).y() + kp::plane::TruncClamp(r->m_originY));
 }
+
+// The art archive (the legacy "artobject" form and the content update)
+// carries each figure's own fields there and back.
+TEST_F(PlaneTriangle, TheArtArchiveCarriesEachFiguresFields) {
+    auto t = make<CKpMath2DTriangle>();
+    t->setVertex(2, QPoint(77, 11));
+    t->m_lineWidth = 4;
+    t->m_fill = 1;
+    kp::plane::SetArgb(t->m_fillColor, 0x40102030u);
+    auto t2 = make<CKpMath2DTriangle>();
+    ASSERT_EQ(t2->ItemUpdateContent(t.get()), S_OK);
+    EXPECT_EQ(t2->vertex(2), QPoint(77, 11));
+    EXPECT_EQ(t2->m_lineWidth, 4);
+    EXPECT_EQ(t2->m_fill, 1);
+    EXPECT_EQ(kp::plane::ArgbOf(t2->m_fillColor), 0x40102030u);
+
+    auto g = make<CKpMath2DGeoTriangle>();
+    g->put_itype(2);
+    g->put_bunit(QStringLiteral("mm"));
+    g->put_jprec(3);
+    g->put_displayangle(VARIANT_FALSE);
+    auto g2 = make<CKpMath2DGeoTriangle>();
+    ASSERT_EQ(g2->ItemUpdateContent(g.get()), S_OK);
+    EXPECT_EQ(g2->m_kind, 2);
+    EXPECT_EQ(g2->m_sideUnit, QStringLiteral("mm"));
+    EXPECT_EQ(g2->m_anglePrec, 3);
+    EXPECT_EQ(g2->m_showAngles, 0);
+    EXPECT_EQ(g2->vertex(1), g->vertex(1));
+}
