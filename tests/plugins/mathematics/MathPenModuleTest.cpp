@@ -9,6 +9,10 @@
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
+#include "plugins/mathematics/plane/KpMath2DCircle.h"
+#include "plugins/mathematics/plane/KpMath2DEllipse.h"
+#include "plugins/mathematics/plane/KpMath2DGeoTriangle.h"
+#include "plugins/mathematics/plane/KpMath2DTriangle.h"
 #include "plugins/mathematics/plots/KpMathPlots.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "support/KpDocumentStubs.h"
@@ -550,6 +554,45 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
         EXPECT_EQ(lesson.itemCount(), 0u) << "the drawing is one undo step";
         ASSERT_EQ(lesson.presentation->RedoCommand(), S_OK);
         EXPECT_EQ(lesson.itemCount(), 1u);
+    }
+}
+
+// The item list's figure calls (the compasses, the protractor and the shape
+// pen use them) make the real figures through their named properties.
+TEST_F(MathPen, TheItemListMakesTheRoundFiguresAndTrianglesByTheirProperties) {
+    for (const char* option : {"0", "1"}) {
+        SCOPED_TRACE(option);
+        auto app = kptest::FakeApplication::create();
+        app->switches.insert(QStringLiteral("BO_MathMatics_GeoTriagle"), QString::fromLatin1(option));
+        Lesson lesson(app.get());
+        CKpPrimitiveItems* items = lesson.slides()->activeSlide()->itemList();
+        auto objectOf = [](IKpPrimitiveItem* item) {
+            void* object = nullptr;
+            if (item) item->GetCOMObj(&object);
+            return object;
+        };
+        kp::ComPtr<IKpPrimitiveItem> circle, dotless, ellipse, triangle;
+        ASSERT_EQ(items->AddCircle(100, 100, 80, -1, nullptr, circle.put()), S_OK);
+        ASSERT_EQ(items->AddCircle(300, 100, 80, -1000, nullptr, dotless.put()), S_OK);
+        ASSERT_EQ(items->AddEllipse(200, 300, 120, 60, 0, -1, nullptr, ellipse.put()), S_OK);
+        ASSERT_EQ(items->AddTriangle(10, 200, 60, 120, 110, 200, -1, nullptr, triangle.put()), S_OK);
+        ASSERT_TRUE(circle && dotless && ellipse && triangle);
+        auto* c = static_cast<CKpMath2DCircle*>(objectOf(circle.get()));
+        EXPECT_EQ(QPointF(c->m_originX, c->m_originY), QPointF(140, 140));
+        EXPECT_EQ(c->radius(), QPoint(40, 0));
+        EXPECT_TRUE(c->m_circleCenter);
+        EXPECT_FALSE(static_cast<CKpMath2DCircle*>(objectOf(dotless.get()))->m_circleCenter);
+        auto* e = static_cast<CKpMath2DEllipse*>(objectOf(ellipse.get()));
+        EXPECT_EQ(e->m_w, 60);
+        EXPECT_EQ(e->m_h, 30);
+        QString type;
+        triangle->get_Type(&type);
+        const bool geo = *option == '1';
+        EXPECT_EQ(type, geo ? QStringLiteral("KpMath2DGeoTriangle") : QStringLiteral("KpMath2DTriangle"));
+        const QPoint apex = geo ? static_cast<CKpMath2DGeoTriangle*>(objectOf(triangle.get()))->vertex(1)
+                                : static_cast<CKpMath2DTriangle*>(objectOf(triangle.get()))->vertex(1);
+        EXPECT_EQ(apex, QPoint(50, -80));
+        EXPECT_EQ(lesson.itemCount(), 4u);
     }
 }
 
