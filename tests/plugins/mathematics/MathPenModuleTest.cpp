@@ -596,6 +596,31 @@ TEST_F(MathPen, TheItemListMakesTheRoundFiguresAndTrianglesByTheirProperties) {
     }
 }
 
+// A board pen draws the figures from the board service's pen messages (pen,
+// x, y, tick, pressure, button), as on a board whose service does not move
+// the pointer; the item is selected afterwards.
+TEST_F(MathPen, ABoardPenDrawsTheFiguresFromThePenMessages) {
+    auto penText = [](int x, int y, int tick) {
+        return QStringLiteral("0;%1;%2;%3;-0.500000;0;").arg(x).arg(y).arg(tick);
+    };
+    for (uint32_t branch : {39728u, 39729u, 39730u, 39731u}) {
+        SCOPED_TRACE(branch);
+        Lesson lesson;
+        lesson.modules->SetPensSame(VARIANT_FALSE);
+        ASSERT_EQ(lesson.modules->SetDeviceType(1000), S_OK);
+        ASSERT_NE(lesson.switchTo(branch), nullptr);
+        auto* router = static_cast<IKpMessageMgr*>(lesson.presentation.get());
+        router->MessageRouting(1326, penText(100, 100, 1000));
+        for (int i = 1; i <= 10; ++i) router->MessageRouting(1328, penText(100 + i * 15, 100 + i * 10, 1000 + i * 10));
+        router->MessageRouting(1329, penText(250, 200, 1200));
+        ASSERT_EQ(lesson.itemCount(), 1u);
+        QString type;
+        lesson.item(0)->get_Type(&type);
+        EXPECT_EQ(QStringView(MathTypeOfBranch(branch)), type);
+        EXPECT_EQ(lesson.selected(0), 1);
+    }
+}
+
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
     auto frame = TestFrame::create();
     auto app = kptest::FakeApplication::create();
