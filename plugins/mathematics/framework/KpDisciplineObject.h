@@ -685,10 +685,12 @@ public:
         m_adjustPoint += QPointF(dx, dy);
         const QPointF item = inverse.map(m_adjustPoint);
         const int32_t ix = kp::art::truncToInt(item.x()), iy = kp::art::truncToInt(item.y());
-        // Kinds take their control points relative to the item origin.
-        setControlEvent(index, ix - kp::art::truncToInt(m_originX), iy - kp::art::truncToInt(m_originY));
+        // The control point takes the pointer, then the art part gets it (kinds
+        // take their control points relative to the item origin), so that a
+        // kind which holds its handles to a line or a shape has the last word.
         m_controlX[index] = ix;
         m_controlY[index] = iy;
+        setControlEvent(index, ix - kp::art::truncToInt(m_originX), iy - kp::art::truncToInt(m_originY));
         UpdateBoundPoints();
         repaintWide(before, update);
         return S_OK;

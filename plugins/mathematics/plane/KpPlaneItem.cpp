@@ -104,10 +104,22 @@ ArtVpath* PolylinePath(const QPointF* points, int count) {
     return p;
 }
 
+ArtVpath* DashedLine(CArt2D& art, const ArtVpath* path, int32_t w1, int32_t mode) {
+    double length = 0;
+    for (const ArtVpath* p = path; p && p->code != ART_END; ++p)
+        if (p->code == ART_LINETO && p != path) length += std::hypot(p->x - p[-1].x, p->y - p[-1].y);
+    constexpr double kLongest = 8.0e6;
+    if (mode == 0 || !(length < kLongest)) {
+        if (mode != 0) qCWarning(kp::numerion::mathLog) << "figure outline too long to dash; drawn solid";
+        return art.Dash(path, w1, 0);
+    }
+    return art.Dash(path, w1, mode);
+}
+
 ArtVpath* OutlineOf(CArt2D& art, ArtVpath* line, int32_t width, int32_t style) {
     ArtVpath* source = line;
     if (style != 0) {
-        source = art.Dash(line, std::max(width, 1), style);
+        source = DashedLine(art, line, std::max(width, 1), style);
         std::free(line);
     }
     ArtVpath* outline = art.Stroke(source, 0.1, 0);

@@ -55,6 +55,10 @@ inline void SetRawPoint(IPoint* p, const QPoint& v) { SetRawPoint(p, v.x(), v.y(
 ArtVpath* LinePath(const QPointF& a, const QPointF& b);
 // A polyline path through the points.
 ArtVpath* PolylinePath(const QPointF* points, int count);
+// The path dashed in line style `mode` with dashes of width w1, or a copy of
+// it solid for style 0 and for a path so long that its dashes would not fit
+// in memory.
+ArtVpath* DashedLine(CArt2D& art, const ArtVpath* path, int32_t w1, int32_t mode);
 // The outline of a centre line: dashed by `style` (when not 0) with
 // max(width, 1) and stroked. Takes the line (frees it).
 ArtVpath* OutlineOf(CArt2D& art, ArtVpath* line, int32_t width, int32_t style);

@@ -140,11 +140,15 @@ TEST_F(SubjectTools, TheMathsPluginPutsUpItsBarAndTakesItsHandwrittenFormula) {
     freehand->trigger();
     settle();
     EXPECT_TRUE(m_events->plugin.contains(QStringLiteral("plugin:1:MathematicsPlugIn.ID_MATH_TOOL_EXPRESSIONS_FREEHAND")));
-    // The figures whose kinds are not built stand greyed.
+    // The figures whose kinds are built can be pressed; the others stand greyed.
     QAction* circle = m_frame->commandAction(39728);
     ASSERT_TRUE(circle);
     EXPECT_EQ(circle->text(), QStringLiteral("Circle"));
-    EXPECT_FALSE(circle->isEnabled());
+    EXPECT_TRUE(circle->isEnabled());
+    QAction* sphere = m_frame->commandAction(39921);
+    ASSERT_TRUE(sphere);
+    EXPECT_EQ(sphere->text(), QStringLiteral("Sphere"));
+    EXPECT_FALSE(sphere->isEnabled());
     plugins->Uninit(KpVariant(int32_t(0)));
 }
 

@@ -20,7 +20,7 @@ namespace {
 HRESULT makeSolidOnlySquare(const IID& iid, void** out) {
     kp::ComPtr<CKpTestSquare> square = CKpTestSquare::create();
     if (!square) return E_OUTOFMEMORY;
-    square->m_typeName = QStringLiteral("KpMath2DCircle");
+    square->m_typeName = QStringLiteral("KpShapeZhixianjiantou");
     return square->QueryInterface(iid, out);
 }
 
@@ -28,7 +28,7 @@ HRESULT makeSolidOnlySquare(const IID& iid, void** out) {
 
 KP_REGISTER_MATH_CLASS(CKpTestSquare);
 [[maybe_unused]] static const bool kSolidOnlyRegistered =
-    kp::numerion::RegisterMathClass(QStringLiteral("KpMath2DCircle"), &makeSolidOnlySquare);
+    kp::numerion::RegisterMathClass(QStringLiteral("KpShapeZhixianjiantou"), &makeSolidOnlySquare);
 
 namespace {
 
@@ -603,7 +603,7 @@ TEST(MathItemEvents, FailingAndLeavingSinksDoNotStopTheOthers) {
 
 TEST(MathItemFillClicks, NamesBrushesAndTheSolidOnlyRule) {
     kp::ComPtr<IKpPrimitiveItem> item;
-    ASSERT_EQ(kp::numerion::CreateMathItem(QStringLiteral("KpMath2DCircle"), kp::iidOf<IKpPrimitiveItem>(),
+    ASSERT_EQ(kp::numerion::CreateMathItem(QStringLiteral("KpShapeZhixianjiantou"), kp::iidOf<IKpPrimitiveItem>(),
                                            item.putVoid()),
               S_OK);
     void* object = nullptr;
@@ -761,7 +761,7 @@ TEST(MathClasses, TableCreationByTypeNameAndTheLockCount) {
     EXPECT_FALSE(IsSolidOnlyType(u"KpMath2DPolygon"));
 
     // Registered kinds are made by type name; others are not.
-    for (const char16_t* type : {u"KpTestSquare", u"KpMath2DCircle"}) {
+    for (const char16_t* type : {u"KpTestSquare", u"KpShapeZhixianjiantou"}) {
         kp::ComPtr<IKpPrimitiveItem> item;
         ASSERT_EQ(CreateMathItem(QString::fromUtf16(type), kp::iidOf<IKpPrimitiveItem>(), item.putVoid()), S_OK);
         QString name;

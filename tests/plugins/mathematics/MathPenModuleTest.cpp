@@ -9,6 +9,10 @@
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
+#include "plugins/mathematics/plane/KpMath2DCircle.h"
+#include "plugins/mathematics/plane/KpMath2DEllipse.h"
+#include "plugins/mathematics/plane/KpMath2DGeoTriangle.h"
+#include "plugins/mathematics/plane/KpMath2DTriangle.h"
 #include "plugins/mathematics/plots/KpMathPlots.h"
 #include "plugins/mathematics/plane/KpMath2DAngle.h"
 #include "plugins/mathematics/plane/KpMath2DNewArc.h"
@@ -18,6 +22,7 @@
 #include "support/KpFakeModules.h"
 #include "support/KpMainFrameStub.h"
 #include "support/KpTestApp.h"
+#include "support/TempRoot.h"
 #include "TestSquare.h"
 #include "canvas/paint/KpSlideCache.h"
 
@@ -29,8 +34,8 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -52,10 +57,17 @@ constexpr char16_t kCubeType[] = u"KpMath3DCube";
     RegisterMathClass(QString::fromUtf16(kCubeType), &makeSquareAs<kCubeType>, &PrepareMathItem<CKpTestSquare>);
 
 // Besides this one the test binary registers the square kind as
-// "KpTestSquare" and under the circle's type name (MathItemBehaviourTest.cpp).
+// "KpTestSquare" and under the straight arrow's type name (MathItemBehaviourTest.cpp).
 constexpr uint32_t kCircle = 39728;
 constexpr uint32_t kCube = 39930;
 constexpr uint32_t kFormula = 40121;
+
+// An item's stored text without its network id, which every item has afresh.
+QString storedText(IKpPrimitiveItem* item) {
+    QString xml;
+    if (auto storage = kp::query<IKpStorage>(item)) storage->ToString(SaveFileOption(saveBaseInformation), &xml);
+    return xml.remove(QRegularExpression(QStringLiteral(" NetID=\"[^\"]*\"")));
+}
 
 CKpTestSquare* squareOf(IKpPrimitiveItem* item) {
     void* object = nullptr;
@@ -107,7 +119,7 @@ TEST(MathItemBuilderTables, EveryFigureCommandHasItsBranchAndNothingElseDraws) {
     EXPECT_EQ(QStringView(MathTypeOfBranch(39736)), u"KpMath2DPolygon"); // no command of its own
     EXPECT_EQ(MathTypeOfBranch(kNoFigureBranch), nullptr);
     EXPECT_TRUE(IsBranchAvailable(kCircle));
-    EXPECT_FALSE(IsBranchAvailable(39729)); // the ellipse kind is not built here
+    EXPECT_FALSE(IsBranchAvailable(39921)); // the sphere kind is not built here
 }
 
 // --- the pen in a presentation ----------------------------------------------------------
@@ -220,7 +232,7 @@ TEST_F(MathPen, StrokesThatDrawNothing) {
     } cases[] = {
         {"the tool bar's own command", 13052, 'u'},
         {"the first branch", kNoFigureBranch, 'u'},
-        {"a kind not built", 39729, 'u'},
+        {"a kind not built", 39921, 'u'},
         {"a stroke taken back", kCircle, 'r'},
     };
     for (const auto& c : cases) {
@@ -299,11 +311,18 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
     QString type;
     item->get_Type(&type);
     EXPECT_EQ(type, QStringLiteral("KpMath2DCircle"));
+    for (const auto& [name, made] : {std::pair{"KpEllipse", "KpMath2DEllipse"}, std::pair{"KpTriangle", "KpMath2DTriangle"},
+                                     std::pair{"KpMath2DGeoTriangle", "KpMath2DGeoTriangle"}}) {
+        kp::ComPtr<IKpPrimitiveItem> figure;
+        ASSERT_EQ(builder->GetSupportItem(QString::fromLatin1(name), figure.put()), S_OK) << name;
+        figure->get_Type(&type);
+        EXPECT_EQ(type, QLatin1String(made)) << name;
+    }
     // The presentation reads a stored circle through its builders.
     kp::ComPtr<IKpPrimitiveItem> read;
     EXPECT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMath2DCircle"), read.put()), S_OK);
     EXPECT_TRUE(read);
-    for (const char* name : {"kpmath2dcircle", "KpMath2DEllipse", "KpTestSquare", ""}) {
+    for (const char* name : {"kpmath2dcircle", "KpMath3DSphere", "KpTestSquare", ""}) {
         kp::ComPtr<IKpPrimitiveItem> none;
         EXPECT_EQ(builder->GetSupportItem(QString::fromLatin1(name), none.put()), E_FAIL) << name;
         EXPECT_FALSE(none) << name;
@@ -443,9 +462,10 @@ TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
 }
 
 
-// The segment and plot figures, each drawn by the pen in a real lesson: one
-// undoable creation, shown in the slide's thumbnail and on a PDF page, and
-// copied by Clone as the same kind.
+// The segment, circle, ellipse, triangle and plot figures, each drawn by the
+// pen in a real lesson: one undoable creation, shown in the slide's thumbnail
+// and on a PDF page, copied by Clone as the same kind, and read back from a
+// saved lesson.
 TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
     // The plot kinds register themselves from their own object file, which
     // this program takes in only because it uses something of it here (the
@@ -460,6 +480,10 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
                           {33912, "KpMath2DSegmentWith2Arrow"},
                           {39723, "KpMath2DGeoSegment"},
                           {39724, "KpMath2DAngle"},
+                          {39728, "KpMath2DCircle"},
+                          {39729, "KpMath2DEllipse"},
+                          {39730, "KpMath2DTriangle"},
+                          {39731, "KpMath2DGeoTriangle"},
                           {40123, "KpMathToolCoordinateFunct"},
                           {40124, "KpMathToolCoordinatePolar"},
                           {40125, "KpMathToolCoordinateParam"}};
@@ -511,6 +535,24 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
         QString copied;
         copy->get_Type(&copied);
         EXPECT_EQ(copied, type);
+        // Saved and opened in a fresh presentation: the same item.
+        kptest::TempRoot root;
+        const QString file = root.file(QStringLiteral("figure.tev"));
+        const QString stored = storedText(lesson.item(0).get());
+        ASSERT_EQ(lesson.ip()->FileSaveAs(file), S_OK);
+        {
+            Lesson reopened;
+            ASSERT_EQ(reopened.ip()->FileOpen(file), S_OK);
+            // The lesson's slide comes after the blank one the fixture made.
+            ASSERT_FALSE(reopened.slides()->visible().empty());
+            CKpPrimitiveItems* items = reopened.slides()->visible().back()->itemList();
+            ULONG count = 0;
+            items->get_Count(&count);
+            ASSERT_EQ(count, 1u);
+            kp::ComPtr<IKpPrimitiveItem> read;
+            items->Item(KpVariant(int32_t(0)), read.put());
+            EXPECT_EQ(storedText(read.get()).toStdString(), stored.toStdString());
+        }
         ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
         EXPECT_EQ(lesson.itemCount(), 0u) << "the drawing is one undo step";
         ASSERT_EQ(lesson.presentation->RedoCommand(), S_OK);
@@ -640,6 +682,68 @@ TEST_F(MathPen, TheItemListMakesArcsAndAnglesOfTheMathsItems) {
     EXPECT_EQ(lesson.itemCount(), before + 2);
     ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
     EXPECT_EQ(lesson.itemCount(), before + 1);
+// The item list's figure calls (the compasses, the protractor and the shape
+// pen use them) make the real figures through their named properties.
+TEST_F(MathPen, TheItemListMakesTheRoundFiguresAndTrianglesByTheirProperties) {
+    for (const char* option : {"0", "1"}) {
+        SCOPED_TRACE(option);
+        auto app = kptest::FakeApplication::create();
+        app->switches.insert(QStringLiteral("BO_MathMatics_GeoTriagle"), QString::fromLatin1(option));
+        Lesson lesson(app.get());
+        CKpPrimitiveItems* items = lesson.slides()->activeSlide()->itemList();
+        auto objectOf = [](IKpPrimitiveItem* item) {
+            void* object = nullptr;
+            if (item) item->GetCOMObj(&object);
+            return object;
+        };
+        kp::ComPtr<IKpPrimitiveItem> circle, dotless, ellipse, triangle;
+        ASSERT_EQ(items->AddCircle(100, 100, 80, -1, nullptr, circle.put()), S_OK);
+        ASSERT_EQ(items->AddCircle(300, 100, 80, -1000, nullptr, dotless.put()), S_OK);
+        ASSERT_EQ(items->AddEllipse(200, 300, 120, 60, 0, -1, nullptr, ellipse.put()), S_OK);
+        ASSERT_EQ(items->AddTriangle(10, 200, 60, 120, 110, 200, -1, nullptr, triangle.put()), S_OK);
+        ASSERT_TRUE(circle && dotless && ellipse && triangle);
+        auto* c = static_cast<CKpMath2DCircle*>(objectOf(circle.get()));
+        EXPECT_EQ(QPointF(c->m_originX, c->m_originY), QPointF(140, 140));
+        EXPECT_EQ(c->radius(), QPoint(40, 0));
+        EXPECT_TRUE(c->m_circleCenter);
+        EXPECT_FALSE(static_cast<CKpMath2DCircle*>(objectOf(dotless.get()))->m_circleCenter);
+        auto* e = static_cast<CKpMath2DEllipse*>(objectOf(ellipse.get()));
+        EXPECT_EQ(e->m_w, 60);
+        EXPECT_EQ(e->m_h, 30);
+        QString type;
+        triangle->get_Type(&type);
+        const bool geo = *option == '1';
+        EXPECT_EQ(type, geo ? QStringLiteral("KpMath2DGeoTriangle") : QStringLiteral("KpMath2DTriangle"));
+        const QPoint apex = geo ? static_cast<CKpMath2DGeoTriangle*>(objectOf(triangle.get()))->vertex(1)
+                                : static_cast<CKpMath2DTriangle*>(objectOf(triangle.get()))->vertex(1);
+        EXPECT_EQ(apex, QPoint(50, -80));
+        EXPECT_EQ(lesson.itemCount(), 4u);
+    }
+}
+
+// A board pen draws the figures from the board service's pen messages (pen,
+// x, y, tick, pressure, button), as on a board whose service does not move
+// the pointer; the item is selected afterwards.
+TEST_F(MathPen, ABoardPenDrawsTheFiguresFromThePenMessages) {
+    auto penText = [](int x, int y, int tick) {
+        return QStringLiteral("0;%1;%2;%3;-0.500000;0;").arg(x).arg(y).arg(tick);
+    };
+    for (uint32_t branch : {39728u, 39729u, 39730u, 39731u}) {
+        SCOPED_TRACE(branch);
+        Lesson lesson;
+        lesson.modules->SetPensSame(VARIANT_FALSE);
+        ASSERT_EQ(lesson.modules->SetDeviceType(1000), S_OK);
+        ASSERT_NE(lesson.switchTo(branch), nullptr);
+        auto* router = static_cast<IKpMessageMgr*>(lesson.presentation.get());
+        router->MessageRouting(1326, penText(100, 100, 1000));
+        for (int i = 1; i <= 10; ++i) router->MessageRouting(1328, penText(100 + i * 15, 100 + i * 10, 1000 + i * 10));
+        router->MessageRouting(1329, penText(250, 200, 1200));
+        ASSERT_EQ(lesson.itemCount(), 1u);
+        QString type;
+        lesson.item(0)->get_Type(&type);
+        EXPECT_EQ(QStringView(MathTypeOfBranch(branch)), type);
+        EXPECT_EQ(lesson.selected(0), 1);
+    }
 }
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {

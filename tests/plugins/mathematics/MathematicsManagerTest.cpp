@@ -139,7 +139,7 @@ TEST_F(MathematicsManager, ConnectsOnceToTheFrameAndLeavesOnDisconnection) {
     // Every figure whose kind is not built is disabled; the instruments and the
     // freehand formula are left to the frame.
     EXPECT_EQ(frame->enabled.size(), 42);
-    EXPECT_EQ(frame->enabled.value(QStringLiteral("ID_MATH_2D_ELLIPSE"), true), false);
+    EXPECT_EQ(frame->enabled.value(QStringLiteral("ID_MATH_3D_SPHERE"), true), false);
     // The circle's kind is registered in this test program.
     EXPECT_EQ(frame->enabled.value(QStringLiteral("ID_MATH_2D_CIRCLE"), false), true);
     EXPECT_FALSE(frame->enabled.contains(QStringLiteral("ID_TOOL_RULER")));
@@ -165,8 +165,8 @@ TEST_F(MathematicsManager, FreehandFormulaSwitchesToFormulaRecognition) {
 }
 
 TEST_F(MathematicsManager, FiguresSwitchToTheMathPenOnlyWhenTheirKindIsBuilt) {
-    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_MATH_2D_ELLIPSE"), nullptr), E_NOTIMPL);
-    notify(pluginExecute, QStringLiteral("MathematicsPlugIn.ID_MATH_2D_ELLIPSE"));
+    EXPECT_EQ(manager->RunCommand(QStringLiteral("MathematicsPlugIn.ID_MATH_3D_SPHERE"), nullptr), E_NOTIMPL);
+    notify(pluginExecute, QStringLiteral("MathematicsPlugIn.ID_MATH_3D_SPHERE"));
     EXPECT_EQ(currentPen(), QStringLiteral("1/0"));
     notify(pluginExecute, QStringLiteral("MathematicsPlugIn.ID_MATH_2D_CIRCLE"));
     EXPECT_EQ(currentPen(), QStringLiteral("17/39728"));
