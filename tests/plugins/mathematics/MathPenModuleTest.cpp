@@ -682,6 +682,8 @@ TEST_F(MathPen, TheItemListMakesArcsAndAnglesOfTheMathsItems) {
     EXPECT_EQ(lesson.itemCount(), before + 2);
     ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
     EXPECT_EQ(lesson.itemCount(), before + 1);
+}
+
 // The item list's figure calls (the compasses, the protractor and the shape
 // pen use them) make the real figures through their named properties.
 TEST_F(MathPen, TheItemListMakesTheRoundFiguresAndTrianglesByTheirProperties) {
