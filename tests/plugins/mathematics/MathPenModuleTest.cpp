@@ -525,6 +525,72 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
     }
 }
 
+// A trapezoid and a hexagon drawn by the pen, filled through their "IsFill"
+// property, saved to a .tev and opened in a fresh presentation: the same
+// items, filled, with the same stored text.
+TEST_F(MathPen, DrawnFilledFiguresComeBackFromASavedLessonUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("figures.tev"));
+    auto storedText = [](IKpPrimitiveItem* item) {
+        QString xml;
+        kp::query<IKpStorage>(item)->ToString(SaveFileOption(saveBaseInformation), &xml);
+        return xml;
+    };
+    QStringList before;
+    {
+        Lesson lesson;
+        const std::pair<uint32_t, QPointF> strokes[] = {{33910, {150, 150}}, {33916, {500, 150}}};
+        for (const auto& [branch, at] : strokes) {
+            CKpModuleMathematics* pen = lesson.switchTo(branch);
+            ASSERT_NE(pen, nullptr);
+            pen->PerformLButtonDown(0, float(at.x()), float(at.y()), 1, 1);
+            pen->PerformDrag(0, float(at.x()) + 100, float(at.y()) + 80, 2, 1);
+            pen->PerformLButtonUp(0, float(at.x()) + 200, float(at.y()) + 160, 3, 1);
+        }
+        ASSERT_EQ(lesson.itemCount(), 2u);
+        for (ULONG i = 0; i < 2; ++i) {
+            kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(lesson.item(i).get());
+            ASSERT_TRUE(dispatch);
+            const QString name = QStringLiteral("IsFill");
+            DISPID id = DISPID_UNKNOWN;
+            ASSERT_EQ(dispatch->GetIDsOfNames(GUID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+            EXPECT_EQ(kp::putProperty(dispatch.get(), id, KpVariant::fromBool(VARIANT_TRUE)), S_OK);
+            before << storedText(lesson.item(i).get());
+            EXPECT_TRUE(before.last().contains(QLatin1String("ArtObj_Fill=\"1\""))) << qPrintable(before.last());
+        }
+        ASSERT_TRUE(lesson.presentation->SaveDocument(path, 1));
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.tev"));
+        QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.tev"));
+    }
+    Lesson reopened;
+    reopened.presentation->CloseDocument(true);
+    ASSERT_TRUE(reopened.presentation->OpenDocument(path, 1));
+    ASSERT_EQ(reopened.itemCount(), 2u);
+    const char* types[] = {"KpMath2DTrapezoid", "KpMath2DNormalHexagon"};
+    for (ULONG i = 0; i < 2; ++i) {
+        QString type;
+        reopened.item(i)->get_Type(&type);
+        EXPECT_EQ(type, QLatin1String(types[i]));
+        EXPECT_EQ(storedText(reopened.item(i).get()).toStdString(), before[int(i)].toStdString());
+    }
+    // The interior shows in the reopened lesson's page picture.
+    QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        reopened.slides()->activeSlide()->cache().PaintSlideTo(&painter, QRectF(0, 0, 1024, 768), true);
+    }
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 150 && c.green() < 150;
+        }
+    EXPECT_GT(blue, 2000) << "both interiors are filled";
+    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.png"));
+}
+
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
     auto frame = TestFrame::create();
     auto app = kptest::FakeApplication::create();
