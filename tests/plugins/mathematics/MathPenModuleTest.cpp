@@ -453,6 +453,7 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
         const char* type;
     };
     const Case cases[] = {{39722, "KpMath2DSegment"},
+                          {39721, "KpMath2DDot"},
                           {33911, "KpMath2DSegmentWith1Arrow"},
                           {33912, "KpMath2DSegmentWith2Arrow"},
                           {39723, "KpMath2DGeoSegment"},
