@@ -4,6 +4,7 @@
 // maths pen per presentation as tabs come and go.
 #include "../../canvas/document/DocumentTestKit.h"
 #include "canvas/input/KpModules.h"
+#include "helpers/KpHelperSystem.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/shell/KpMathCommands.h"
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
@@ -590,6 +591,106 @@ TEST_F(MathPen, DrawnFilledFiguresComeBackFromASavedLessonUnchanged) {
         }
     EXPECT_GT(blue, 2000) << "both interiors are filled";
     image.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.png"));
+}
+
+// The six whiteboard shapes of an imported lesson and two polylines, put on
+// a slide through the item list as the import does, saved, reopened and
+// exported to PDF: the same stored text, the shapes on the page.
+TEST_F(MathPen, WhiteboardShapesAndPolylinesComeBackFromASavedLessonAndReachThePdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shapes.tev"));
+    IKpRenderProperty* rawRender = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule(QStringLiteral("Bedrove.dll"),
+                                                     QStringLiteral("Bedrove.KpRenderProperty"), &rawRender),
+              S_OK);
+    kp::ComPtr<IKpRenderProperty> render = kp::ComPtr<IKpRenderProperty>::adopt(rawRender);
+    render->SetDrawColor(0xFF202020u);
+    render->SetWidth(3);
+    render->SetFillColor(0xFF3080F0u);
+    auto storedText = [](IKpPrimitiveItem* item) {
+        QString xml;
+        kp::query<IKpStorage>(item)->ToString(SaveFileOption(saveBaseInformation), &xml);
+        return xml;
+    };
+    auto ink = [](CKpSlide* slide) {
+        QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            slide->cache().PaintSlideTo(&painter, QRectF(0, 0, 1024, 768), true);
+        }
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 200;
+        return n;
+    };
+    const QString identity = QStringLiteral("1,0,0,1,0,0");
+    QStringList before;
+    int inkBefore = 0;
+    {
+        Lesson lesson;
+        CKpPrimitiveItems* list = lesson.slides()->activeSlide()->itemList();
+        const struct {
+            const char* type;
+            float a, b, c, d;
+            const char* points;
+        } shapes[] = {{"KpMath2DIWBSegment", 20, 20, 200, 90, ""},
+                      {"KpMath2DIWBRectangle", 250, 20, 150, 80, ""},
+                      {"KpMath2DIWBEllipse", 450, 20, 160, 90, ""},
+                      {"KpMath2DIWBCircle", 650, 20, 90, 90, ""},
+                      {"KpMath2DIWBPolyline", 0, 0, 0, 0, "20,200 120,260 220,200 320,260"},
+                      {"KpMath2DIWBPolygon", 0, 0, 0, 0, "400,200 520,200 460,300"}};
+        for (const auto& shape : shapes) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            ASSERT_EQ(list->AddSpecialItem(QString::fromLatin1(shape.type), shape.a, shape.b, shape.c, shape.d,
+                                           QString::fromLatin1(shape.points), identity, render.get(), item.put()),
+                      S_OK)
+                << shape.type;
+        }
+        for (const char* vertices : {"100 400 300 420 500 400", "600 400 700 500 800 400 610 410"}) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            ASSERT_EQ(list->AddPolyline(0, 0, QString::fromLatin1(vertices), -1, render.get(), item.put()), S_OK);
+        }
+        // A shape without a render property is refused and nothing is added.
+        kp::ComPtr<IKpPrimitiveItem> none;
+        EXPECT_EQ(list->AddSpecialItem(QStringLiteral("KpMath2DIWBCircle"), 1, 2, 3, 4, QString(), identity, nullptr,
+                                       none.put()),
+                  E_FAIL);
+        ASSERT_EQ(lesson.itemCount(), 8u);
+        for (ULONG i = 0; i < 8; ++i)
+            before << storedText(lesson.item(i).get());
+        inkBefore = ink(lesson.slides()->activeSlide());
+        ASSERT_TRUE(lesson.presentation->SaveDocument(path, 1));
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.tev"));
+        QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.tev"));
+    }
+    Lesson reopened;
+    reopened.presentation->CloseDocument(true);
+    ASSERT_TRUE(reopened.presentation->OpenDocument(path, 1));
+    ASSERT_EQ(reopened.itemCount(), 8u);
+    for (ULONG i = 0; i < 8; ++i)
+        EXPECT_EQ(storedText(reopened.item(i).get()).toStdString(), before[int(i)].toStdString()) << i;
+    CKpSlide* slide = reopened.slides()->activeSlide();
+    slide->put_NeedUpdateRect(VARIANT_TRUE);
+    EXPECT_GT(inkBefore, 5000);
+    EXPECT_NEAR(ink(slide), inkBefore, inkBefore / 50) << "the reopened slide shows the same shapes";
+    // The PDF page holds the shapes as vectors.
+    Lesson blank;
+    auto pdfSize = [&dir](CKpSlide* s, const QString& name) {
+        const QString file = dir.filePath(name);
+        {
+            QPdfWriter writer(file);
+            QPainter page(&writer);
+            s->cache().PaintSlideVector(&page, QRectF(0, 0, 1024, 768));
+        }
+        return QFile(file).size();
+    };
+    EXPECT_GT(pdfSize(slide, QStringLiteral("shapes.pdf")),
+              pdfSize(blank.slides()->activeSlide(), QStringLiteral("blank.pdf")) + 300);
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.pdf"));
+    QFile::copy(dir.filePath(QStringLiteral("shapes.pdf")), QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.pdf"));
 }
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
