@@ -1,7 +1,11 @@
-// The filled figures. A regular polygon of a hundred sides with both circles shown, dragged by
-// its first vertex: each step moves the handle and rebuilds and repaints
-// every path (goal: under 1 ms per step).
+// The plane figures: a regular polygon of a hundred sides with both circles
+// dragged by its first vertex (goal: under 1 ms per step), a polyline of ten
+// thousand vertices repainted with its paths kept (goal: under 16 ms), and a
+// whiteboard polygon of ten thousand points made by PostParam and read back
+// from its stored text (goal: each under 50 ms).
 #include "plugins/mathematics/plane/KpMath2DPolygonItems.h"
+#include "plugins/mathematics/plane/KpMath2DIWBShapes.h"
+#include "renderproperty/KpRenderProperty.h"
 #include "plugins/mathematics/plane/KpMath2DPolyline.h"
 
 #include <benchmark/benchmark.h>
@@ -62,5 +66,49 @@ void BM_PaintLongPolyline(benchmark::State& state) {
     benchmark::DoNotOptimize(polyline->m_fillRegions[0].m_shape);
 }
 BENCHMARK(BM_PaintLongPolyline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A whiteboard polygon of ten thousand points: PostParam, and reading it
+// back from its stored text (goal: each under 50 ms).
+QString tenThousandPoints() {
+    QString text;
+    for (int i = 0; i < 10000; ++i) {
+        const double a = i * 2 * 3.141592653589793 / 10000, r = 300 + 40 * std::sin(a * 50);
+        text += QStringLiteral("%1,%2 ").arg(400 + r * std::cos(a), 0, 'f', 2).arg(400 + r * std::sin(a), 0, 'f', 2);
+    }
+    return text;
+}
+
+void BM_WhiteboardPolygonPostParam(benchmark::State& state) {
+    const QString points = tenThousandPoints();
+    kp::ComPtr<IKpRenderProperty> render(CKpRenderProperty::create().get());
+    for (auto _ : state) {
+        kp::ComPtr<CKpMath2DIWBPolygon> polygon = CKpMath2DIWBPolygon::create();
+        // The benchmark lives apart from the render-property module: the shape gets its own property here.
+        polygon->m_shapeRender = kp::ComPtr<IKpRenderProperty>(CKpRenderProperty::create().get());
+        polygon->PostParam(0, 0, 0, 0, points, QStringLiteral("1,0,0,1,0,0"), render.get());
+        benchmark::DoNotOptimize(polygon->m_text);
+    }
+}
+BENCHMARK(BM_WhiteboardPolygonPostParam)->Unit(benchmark::kMillisecond);
+
+void BM_WhiteboardPolygonReload(benchmark::State& state) {
+    kp::ComPtr<IKpRenderProperty> render(CKpRenderProperty::create().get());
+    kp::ComPtr<CKpMath2DIWBPolygon> source = CKpMath2DIWBPolygon::create();
+    source->m_shapeRender = kp::ComPtr<IKpRenderProperty>(CKpRenderProperty::create().get());
+    source->PostParam(0, 0, 0, 0, tenThousandPoints(), QStringLiteral("1,0,0,1,0,0"), render.get());
+    QString xml;
+    kp::query<IKpStorage>(static_cast<IKpPrimitiveItem*>(source.get()))->ToString(SaveFileOption(saveBaseInformation), &xml);
+    for (auto _ : state) {
+        kp::ComPtr<CKpMath2DIWBPolygon> polygon = CKpMath2DIWBPolygon::create();
+        polygon->m_shapeRender = kp::ComPtr<IKpRenderProperty>(CKpRenderProperty::create().get());
+        kp::query<IKpStorage>(static_cast<IKpPrimitiveItem*>(polygon.get()))->FromString(xml, loadBaseInformation);
+        benchmark::DoNotOptimize(polygon->m_shapePath);
+    }
+}
+BENCHMARK(BM_WhiteboardPolygonReload)->Unit(benchmark::kMillisecond);
 
 } // namespace
