@@ -182,6 +182,12 @@ TEST(PlaneIWBShape, CreatorZoomLimitsAndThePlacementCopy) {
         rectangle->CreateDrag(float(to.x()), float(to.y()), 0, 1, 1);
         EXPECT_NEAR(rectangle->getScale(), 1.0, 1e-6) << to.x();
     }
+    // A level segment has no height: the creator sizes it by its width alone.
+    auto level = CKpMath2DIWBSegment::create();
+    ASSERT_EQ(level->PostParam(10, 20, 110, 20, QString(), QStringLiteral("1,0,0,1,0,0"), render.get()), S_OK);
+    level->CreateStart(0, 0, 0, 1, 1);
+    level->CreateDrag(200, 999, 0, 1, 1);
+    EXPECT_NEAR(level->getScale(), 2.0, 1e-6);
     // The placement of another shape of the same type, nothing of another type.
     auto other = CKpMath2DIWBRectangle::create();
     other->PostParam(300, 200, 10, 10, QString(), QStringLiteral("1,0,0,1,0,0"), render.get());
