@@ -650,3 +650,22 @@ TEST(PlaneFilledFigures, EveryKindIsMadeByItsTypeNameWithItsCopyAndMirror) {
         EXPECT_EQ(xmlOf(mirrored.get()).contains(QLatin1String("TransformMatrix")), true);
     }
 }
+
+// At 200% zoom a filled figure covers the doubled place.
+TEST(PlaneFilledFigures, PaintAtDoubleZoomCoversTheDoubledPlace) {
+    auto t = make<CKpMath2DTrapezoid>();
+    t->m_originX = t->m_originY = 80;
+    t->m_fill = 1;
+    QImage image(400, 400, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        static_cast<IKpPrimitiveItem*>(t.get())->PerformItemPaint(&painter, 0, 0, 200, 200);
+    }
+    // The trapezoid spans x -60..60 and y -30..30 about (80, 80).
+    EXPECT_GT(image.pixelColor(160, 160).blue(), 200);
+    EXPECT_LT(image.pixelColor(160, 160).red(), 140);
+    EXPECT_LT(image.pixelColor(160 + 2 * 55, 160 + 2 * 25).red(), 140); // near the bottom-right corner
+    EXPECT_EQ(image.pixel(160 + 2 * 40, 160 - 2 * 25), qRgb(255, 255, 255)); // beside the slanted top-right side
+}
