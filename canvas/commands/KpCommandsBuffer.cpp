@@ -152,23 +152,42 @@ void CKpCommandsBuffer::recordCopy(IKpCommand* command, uint64_t t0, CommandExec
     m_local.Add(copy);  // the history owns the copy's one reference
 }
 
+namespace {
+// The shape pen's recognition record only keeps the strokes for the lesson's
+// replay; it takes back nothing by itself. It follows the creation of the
+// figure it made, and the teacher's undo takes both back as one step (an undo
+// that changed nothing on the page came first otherwise).
+bool goesWithTheCommandBefore(IKpCommand* command) {
+    QString name;
+    return command && SUCCEEDED(command->get_Name(&name)) && name == QLatin1String("Item_Recognize");
+}
+} // namespace
+
 HRESULT CKpCommandsBuffer::UndoCommand() {
     if (m_local.UndoList().IsEmpty()) return S_OK;
-    const uint64_t t0 = KpHelperSystem::GetTimeNanoseconds();
-    IKpCommand* command = m_local.UndoList().TakeLast();
-    command->Undo();
-    m_local.RedoList().Add(command);
-    recordCopy(command, t0, cmdExecuteUndo);
+    bool more = true;
+    while (more && !m_local.UndoList().IsEmpty()) {
+        const uint64_t t0 = KpHelperSystem::GetTimeNanoseconds();
+        IKpCommand* command = m_local.UndoList().TakeLast();
+        more = goesWithTheCommandBefore(command);
+        command->Undo();
+        m_local.RedoList().Add(command);
+        recordCopy(command, t0, cmdExecuteUndo);
+    }
     return S_OK;
 }
 
 HRESULT CKpCommandsBuffer::RedoCommand() {
     if (m_local.RedoList().IsEmpty()) return S_OK;
-    const uint64_t t0 = KpHelperSystem::GetTimeNanoseconds();
-    IKpCommand* command = m_local.RedoList().TakeLast();
-    command->Redo();
-    m_local.UndoList().Add(command);
-    recordCopy(command, t0, cmdExecuteRedo);
+    bool first = true;
+    while (!m_local.RedoList().IsEmpty() && (first || goesWithTheCommandBefore(m_local.RedoList().Last()))) {
+        first = false;
+        const uint64_t t0 = KpHelperSystem::GetTimeNanoseconds();
+        IKpCommand* command = m_local.RedoList().TakeLast();
+        command->Redo();
+        m_local.UndoList().Add(command);
+        recordCopy(command, t0, cmdExecuteRedo);
+    }
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 // File menu, opened again, and what the canvas shows of them each time (kept
 // as screenshots).
 #include "frame/window/KpFrameWnd.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QToolBar>
 
 using namespace kp::frame;
@@ -166,4 +168,53 @@ TEST_F(MathFigures, ACircleAndAMeasuredTriangleAreDrawnSavedAndOpenedAgain) {
     saveShot(reopened, QStringLiteral("reopened"));
     EXPECT_GT(inkIn(reopened, left), inkIn(blank, left) + 100);
     EXPECT_GT(redIn(reopened, right), redIn(blank, right) + 10);
+}
+
+// The shape pen (the frame's command 37109) turns a rectangle drawn in one
+// stroke with the mouse into the maths plug-in's rectangle: the ink goes and
+// the figure stands where it was drawn (kept as screenshots).
+TEST_F(MathFigures, TheShapePenTurnsADrawnRectangleIntoTheFigure) {
+    CKpMFCMainFrame* frame = mathsFrame();
+    QWidget* w = canvas();
+    ASSERT_TRUE(w);
+    const QImage blank = canvasOnScreen(frame);
+    ASSERT_TRUE(frame->OnFrameCommand(37109));
+    settle();
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(frame->currentPresentation()->get_Modules(modules.put()), S_OK);
+    ULONG module = 0, branch = 0;
+    ASSERT_EQ(modules->GetPenModuleID(-1, &module, &branch), S_OK);
+    EXPECT_EQ(module, 15u);
+    // A hand-drawn rectangle: four sides, a little unsteady, closed.
+    const QRect box(w->width() / 4, w->height() / 4, w->width() / 2, w->height() / 2);
+    const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()};
+    sendMouse(w, QEvent::MouseButtonPress, corners[0], Qt::LeftButton);
+    for (int side = 0; side < 4; ++side)
+        for (int i = 1; i <= 30; ++i) {
+            const QPoint p = corners[side] + (corners[side + 1] - corners[side]) * i / 30 + QPoint(i % 3 - 1, (i / 2) % 3 - 1);
+            sendMouse(w, QEvent::MouseMove, p, Qt::LeftButton);
+        }
+    sendMouse(w, QEvent::MouseButtonRelease, corners[4], Qt::NoButton);
+    const QImage ink = canvasOnScreen(frame);
+    saveShot(ink, QStringLiteral("shape-pen-ink"));
+    // Recognition runs once the pen has rested for the module's delay.
+    for (int i = 0; i < 50 && itemTypes(frame->currentPresentation()) != QStringList{QStringLiteral("KpMath2DRectangle")}; ++i) {
+        QTest::qWait(20);
+        settle();
+    }
+    EXPECT_EQ(itemTypes(frame->currentPresentation()), QStringList{QStringLiteral("KpMath2DRectangle")});
+    const QImage figure = canvasOnScreen(frame);
+    saveShot(figure, QStringLiteral("shape-pen-rectangle"));
+    // The outline stands along the drawn sides, the inside stays blank.
+    const QRect top(box.left() + box.width() / 4, box.top() - 8, box.width() / 2, 16);
+    EXPECT_GT(inkIn(figure, top), inkIn(blank, top) + 20) << "the top side";
+    const QRect inside = box.adjusted(20, 20, -20, -20);
+    EXPECT_LT(inkIn(figure, inside), inkIn(blank, inside) + 20);
+    // One undo takes the figure back, one redo brings it again.
+    ASSERT_EQ(frame->currentPresentation()->UndoCommand(), S_OK);
+    settle();
+    EXPECT_TRUE(itemTypes(frame->currentPresentation()).isEmpty());
+    ASSERT_EQ(frame->currentPresentation()->RedoCommand(), S_OK);
+    settle();
+    EXPECT_EQ(itemTypes(frame->currentPresentation()), QStringList{QStringLiteral("KpMath2DRectangle")});
 }
