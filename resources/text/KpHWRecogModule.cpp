@@ -19,6 +19,12 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpValueTypes.h"
 #include "resources/text/KpCanvasWidgetLookup.h"
+#include "helpers/KpHelperSystem.h"
+#include "platform/win/KpKnownFolders.h"
+#include "resources/StoweryModule.h"
+
+#include <QFileInfo>
+#include <dlfcn.h>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -127,8 +133,25 @@ int CRecoEngineWrapper::RecognizeRecords(const std::vector<StrokeRecord>& record
 
 // --- the module --------------------------------------------------------------------------------
 
-CHWRecogModueAtl::CHWRecogModueAtl(scrivane::Engine* engine)
-    : m_wrapper(std::make_unique<CRecoEngineWrapper>(this, engine)) {
+namespace {
+// The engine the next module is made with (createWithEngine); null: the shared one.
+scrivane::Engine* g_nextEngine = nullptr;
+constexpr ULONG kRecognitionModuleId = 9;
+constexpr intptr_t kRecognitionCursor = 203;
+} // namespace
+
+kp::ComPtr<CHWRecogModueAtl> CHWRecogModueAtl::createWithEngine(scrivane::Engine* engine) {
+    g_nextEngine = engine;
+    kp::ComPtr<CHWRecogModueAtl> made = create();
+    g_nextEngine = nullptr;
+    return made;
+}
+
+CHWRecogModueAtl::CHWRecogModueAtl() : m_wrapper(std::make_unique<CRecoEngineWrapper>(this, g_nextEngine)) {
+    g_nextEngine = nullptr;
+    m_moduleId = kRecognitionModuleId;
+    m_branchId = 0;
+    m_cursor = kRecognitionCursor;
     m_language = kp::stowery::GetLanguageManager().DefaultLanguage();
     SetRecognitionLanguage(2821);
     m_timer.setSingleShot(true);
@@ -139,6 +162,7 @@ CHWRecogModueAtl::~CHWRecogModueAtl() {
     m_timer.stop();
     ClearPendingStrokes();
     endPen();
+    SetTargetTextBox(nullptr);
 }
 
 void CHWRecogModueAtl::SetRecognitionLanguage(int language) {
@@ -330,6 +354,16 @@ HRESULT CHWRecogModueAtl::Revert(int32_t penId, float x, float y) {
     item->GetInputStroke()->PenUp(penId, TevInputPoint(x, y, tick(), 0.5f));
     dropItem(item.get());
     return S_OK;
+}
+
+void CHWRecogModueAtl::SetTargetTextBox(CKpItemText* box) {
+    if (m_target && m_target != box) m_target->DetachRecognitionModule(this);
+    m_target = box;
+    if (m_target) m_target->AttachRecognitionModule(this);
+}
+
+void CHWRecogModueAtl::ShowWordAlternatives(const QString& word, int first, int last) {
+    if (m_target) kp::stowery::ShowWordAlternatives(m_target, m_alternatives, word, first, last);
 }
 
 void CHWRecogModueAtl::SetPresentation(IKpPresentation* presentation) {
@@ -578,9 +612,38 @@ void CHWRecogModueAtl::ClearPendingStrokes() {
 namespace kp::stowery {
 
 namespace {
-std::unique_ptr<CHWRecogModueAtl>& processModule() {
-    static std::unique_ptr<CHWRecogModueAtl> module;
+kp::ComPtr<CHWRecogModueAtl>& processModule() {
+    static kp::ComPtr<CHWRecogModueAtl> module;
     return module;
+}
+bool g_textToolKeeps = false;
+
+// Whether this code runs inside the program folder's server module (the
+// product) rather than linked into another program (tests): only there does
+// the loader's module hold the very class this code defines.
+bool insideServerModule() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&insideServerModule), &info) || !info.dli_fname) return false;
+    const QString folder = kp::win::programFolder();
+    return !folder.isEmpty() && QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath() ==
+                                    QFileInfo(folder + QStringLiteral("/Stowery.so")).canonicalFilePath();
+}
+
+// Made by name: through the registration-free loader from the server module
+// in the product, through this code's own class list otherwise.
+kp::ComPtr<IKpModule> makeByName() {
+    IUnknown* made = nullptr;
+    const QString name = QStringLiteral("Stowery.HWRecogModueAtl");
+    const HRESULT hr = insideServerModule()
+                           ? KpHelperSystem::CreateObjectFromModule(QStringLiteral("Stowery.dll"), name, &made)
+                           : stoweryObjects().createByName(reinterpret_cast<const char16_t*>(name.utf16()),
+                                                           reinterpret_cast<void**>(&made));
+    if (hr != S_OK || !made) {
+        qCWarning(lcHwRecog) << "the recognition module cannot be made:" << Qt::hex << uint32_t(hr);
+        return {};
+    }
+    kp::ComPtr<IUnknown> unknown = kp::ComPtr<IUnknown>::adopt(made);
+    return kp::query<IKpModule>(unknown.get());
 }
 } // namespace
 
@@ -609,15 +672,31 @@ QRectF UnionRecordBounds(const std::vector<StrokeRecord>& records, int first, in
 CHWRecogModueAtl* GetHWRecogModule() {
     auto& module = processModule();
     if (!module) {
-        auto made = std::make_unique<CHWRecogModueAtl>();
-        if (!made->HasEngine()) {
+        kp::ComPtr<IKpModule> made = makeByName();
+        if (!made) return nullptr;
+        // The class list above made it from this very code.
+        auto* object = static_cast<CHWRecogModueAtl*>(made.get());
+        if (!object->HasEngine()) {
             qCWarning(lcHwRecog) << "no handwriting recognition engine";
             return nullptr;
         }
-        module = std::move(made);
+        module = kp::ComPtr<CHWRecogModueAtl>(object);
     }
     return module.get();
 }
+
+bool KeepHWRecogModuleForTextTool() {
+    if (GetDefaultRecoEngineType() != scrivane::kEngineType) {
+        g_textToolKeeps = false;
+        return false;
+    }
+    if (g_textToolKeeps && processModule()) return true;
+    CHWRecogModueAtl* module = GetHWRecogModule();
+    g_textToolKeeps = module && module->Engine()->GetEngineType() == scrivane::kEngineType;
+    return g_textToolKeeps;
+}
+
+bool TextToolKeepsHWRecogModule() { return g_textToolKeeps && processModule(); }
 
 void DetachHWRecogModule(CHWRecogModueAtl* module) {
     if (!module) return;
@@ -625,6 +704,7 @@ void DetachHWRecogModule(CHWRecogModueAtl* module) {
     module->SetPresentation(nullptr);
     module->SetTargetTextBox(nullptr);
     module->SetCanvasWidget(nullptr);
+    if (module == processModule().get() && !g_textToolKeeps) ReleaseHWRecogModule();
 }
 
 void ForgetTextBox(CKpItemText* box) {
@@ -632,6 +712,11 @@ void ForgetTextBox(CKpItemText* box) {
     if (module && box && module->TargetTextBox() == box) DetachHWRecogModule(module);
 }
 
-void ReleaseHWRecogModule() { processModule().reset(); }
+void ReleaseHWRecogModule() {
+    g_textToolKeeps = false;
+    // The pointer goes first: the module's teardown finds no process module.
+    kp::ComPtr<CHWRecogModueAtl> module = std::move(processModule());
+    processModule().reset();
+}
 
 } // namespace kp::stowery
