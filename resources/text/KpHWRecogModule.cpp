@@ -1,6 +1,8 @@
 #include "resources/text/KpHWRecogModule.h"
 
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpCreatingPainter.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "helpers/modules/KpPenModuleRoutines.h"
@@ -45,6 +47,12 @@ constexpr int kPartialMinStrokes = 3;
 constexpr int kPartialMinSpanMs = 1000;
 
 int32_t tick() { return int32_t(kp::win::GetTickCount()); }
+
+QRectF itemBox(CKpItemText* box) {
+    float x = 0, y = 0, w = 0, h = 0;
+    static_cast<IKpPrimitiveItem*>(box)->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
 
 // The number a settings text holds, as the C library reads it: leading
 // digits with an optional sign, 0 for anything else.
@@ -272,6 +280,10 @@ HRESULT CHWRecogModueAtl::PerformLButtonDown(int32_t penId, float x, float y) {
         LONG window = 0;
         m_presentation->get_CanvasWnd(&window);
         static_cast<IKpPrimitiveItem*>(item.get())->put_CanvasWnd(window);
+        // The stroke shows through the canvas's painter while it is written.
+        kp::ComPtr<IKpCreatingPainter> painter;
+        if (SUCCEEDED(m_presentation->GetDefaultCreatingPainter(painter.put())) && painter)
+            static_cast<IKpPrimitiveItem*>(item.get())->put_DefaultCreatingPainter(painter.get());
         if (kp::ComPtr<IKpModules> modules = kp::modules::ModuleList(m_presentation)) {
             kp::ComPtr<IKpRenderProperty> pen;
             if (SUCCEEDED(modules->GetPenRenderProperty(-1, pen.put())) && pen) {
@@ -387,8 +399,11 @@ HRESULT CHWRecogModueAtl::PerformItemPaint(QPainter* painter, float x, float y, 
     return S_OK;
 }
 
-void CHWRecogModueAtl::RepaintStroke(TevInputStroke*) {}
-void CHWRecogModueAtl::RepaintStrokeRect(TevInputStroke*, float x, float y, float width, float height) {
+void CHWRecogModueAtl::RepaintStroke(TevInputStroke* stroke) {
+    if (m_presentation && stroke && stroke->Item()) stroke->Item()->PaintLocal();
+}
+void CHWRecogModueAtl::RepaintStrokeRect(TevInputStroke* stroke, float x, float y, float width, float height) {
+    if (m_presentation && stroke && stroke->Item()) stroke->Item()->PaintScreenRect(x, y, width, height);
     if (m_presentation) m_presentation->RepaintRect(x, y, width, height, VARIANT_FALSE);
     else if (m_canvas) m_canvas->update(QRectF(x, y, width, height).toAlignedRect());
 }
@@ -425,10 +440,22 @@ int CHWRecogModueAtl::RecognizePendingStrokes() {
     RecoResultList units;
     const int result = m_wrapper->RecognizeInk(strokes, m_firstUnrecognized, m_strokeCount, units);
     if (result < 0) return result;
+    const QRectF before = m_target ? itemBox(m_target) : QRectF();
     if (m_target)
         for (const auto& unit : units)
             if (!unit->IsSpace()) insertUnit(*unit, colour);
-    for (int i = oldFirst; i < m_firstUnrecognized && i < n; ++i) m_pending[i]->put_Visible(VARIANT_FALSE);
+    for (int i = oldFirst; i < m_firstUnrecognized && i < n; ++i) dropItem(m_pending[i].get());
+    // The box shows its new text on the canvas: the slide's picture is made
+    // again where the box stood and where it stands now.
+    if (m_target && m_presentation && !units.empty()) {
+        kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+        kp::ComPtr<IKpSlide> slide = kp::modules::ActiveSlide(m_presentation);
+        if (services && slide) {
+            const QRectF area = before.united(itemBox(m_target)).adjusted(-10, -10, 10, 10);
+            services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                          float(area.height()), VARIANT_TRUE);
+        }
+    }
     return result;
 }
 

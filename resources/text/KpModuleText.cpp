@@ -311,11 +311,7 @@ HRESULT CKpModuleText::PerformLButtonUp(int32_t penId, float x, float y, ULONG t
             IKpPrimitiveItem* box = primitive(m_current.get());
             m_current->CreatedByTool = 1;
             m_current->SetRightToLeft(uiRightToLeft());
-            if (m_presentation) {
-                LONG window = 0;
-                m_presentation->get_CanvasWnd(&window);
-                box->put_CanvasWnd(window);
-            }
+            InitCreatingItem(m_presentation, this, box);
             box->put_StateType(StateUnselect);
             notifyFrame();
             AddItemToActiveSlide(m_presentation, box);
