@@ -27,6 +27,8 @@ const kp::ObjectMap& stoweryObjects() {
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
         kp::classEntry<CKpItemVideo>(CLSID_KpItemVideo, u"KpItemVideo", false),
+        kp::ClassEntry{CLSID_KpItemVideoNew, u"KpItemVideoNew", &CKpItemVideoNew::CreateInstance,
+                       &kp::iidOf<IKpItemVideo>(), false},
         kp::classEntry<CKpItemFlash>(CLSID_KpItemFlash, u"KpItemFlash", false),
         kp::classEntry<CKpItemText>(CLSID_KpItemText, u"KpItemTextBox", false),
         kp::classEntry<CKpTInputHWStroke>(CLSID_KpTInputHWStroke, u"KpTInputHWStroke", false),
