@@ -4,6 +4,10 @@
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpDocumentServices.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
 #include "resources/KpStoweryHelpers.h"
 #include "resources/KpStoweryStrings.h"
 #include "resources/text/KpCanvasWidgetLookup.h"
@@ -347,7 +351,7 @@ bool CKpItemVideo::openGraph() {
         m_frameQueue = std::make_unique<CKpVideoFrameQueue>([this](const QImage& frame) {
             m_frame = frame;
             if (!m_videoSize.isValid()) m_videoSize = frame.size();
-            Refresh();
+            showNewFrame();
         });
         if (QVideoSink* sink = m_player->videoSink()) m_frameQueue->attach(sink);
     }
@@ -427,6 +431,25 @@ bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) 
         return true;
     }
     return true;
+}
+
+void CKpItemVideo::showNewFrame() {
+    // The slide's picture is made again where the video stands (items over
+    // it stay over it); without a presentation the screen is asked to repaint.
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (services && SUCCEEDED(m_presentation->get_Slides(slides.put())) && slides &&
+        SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide) {
+        // Where it stood at the last frame too: a move or turn since leaves nothing behind.
+        const QRectF now = m_matrix.mapRect(itemRect()).adjusted(-2, -2, 2, 2);
+        const QRectF area = m_shownArea.isNull() ? now : now.united(m_shownArea);
+        m_shownArea = now;
+        services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                      float(area.height()), VARIANT_TRUE);
+        return;
+    }
+    Refresh();
 }
 
 int CKpItemVideo::graphState() const { return m_player && m_graphOpen ? int(m_player->state()) : 0; }
@@ -849,7 +872,7 @@ HRESULT CKpItemVideo::Rotate(float cx, float cy, float angle, int32_t update) {
     // Only a video painted from its frames turns (a window cannot).
     if (!m_paintFrames || m_mediaType != KpMediaType_Video) return S_FALSE;
     CKpComItemBase<CKpItemVideo>::Rotate(cx, cy, angle, update);
-    Refresh();
+    showNewFrame();
     return S_OK;
 }
 

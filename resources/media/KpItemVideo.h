@@ -69,6 +69,8 @@ double LinearVolume(KpMediaType type, LONG volume, bool muted);
 
 } // namespace kp::stowery
 
+struct IKpPresentation;
+
 class CKpItemVideo : public CKpComItemControl<CKpItemVideo, IKpItemVideo, IKpItemPlayer,
                                               IKpRenderPropertyImpl<CKpItemVideo, false>,
                                               IKpAttachFileInfoImpl<CKpItemVideo>, IKpHideShortCut> {
@@ -168,6 +170,9 @@ public:
     // like a picture (and thumbnails and page exports paint it too). Set
     // right after creation, before the item opens a file.
     void SetPaintFrames(bool on) { m_paintFrames = on; }
+    // The presentation whose slide picture is made again where a new frame
+    // is painted (not owned; the media tool sets it).
+    void SetPresentation(IKpPresentation* presentation) { m_presentation = presentation; }
     bool PaintsFrames() const { return m_paintFrames; }
     // The newest frame painted (null before the first).
     const QImage& CurrentFrame() const { return m_frame; }
@@ -221,6 +226,7 @@ private:
     void captureHost();
     QString newFrameFileName();
     void releasePlayer();
+    void showNewFrame();
     void paintStill(QPainter* painter, bool thumbnail);
 
     // Resource and media parts.
@@ -264,6 +270,8 @@ private:
 
     // The frame-painting mode.
     bool m_paintFrames = false;
+    IKpPresentation* m_presentation = nullptr;
+    QRectF m_shownArea; // the slide area of the last frame shown
     std::unique_ptr<kp::stowery::CKpVideoFrameQueue> m_frameQueue;
     QImage m_frame;
 };

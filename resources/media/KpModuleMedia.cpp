@@ -92,6 +92,7 @@ kp::ComPtr<IKpPrimitiveItem> CKpModuleMedia::newItem(ULONG branch) {
     if (!video) return {};
     video->SetType(branch == kAudioBranch ? KpMediaType_Audio : KpMediaType_Video);
     video->SetDataFolder(folder);
+    video->SetPresentation(m_presentation);
     return kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(video.get()));
 }
 

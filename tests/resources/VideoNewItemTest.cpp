@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace kpmedia;
@@ -75,7 +77,7 @@ TEST_F(VideoNewItem, FramesArePaintedInTheItemAndTurnWithIt) {
     EXPECT_EQ(image->size(), QSize(320, 240));
 
     // Turned by 30 degrees about its centre: the centre stays, the corner leaves.
-    ASSERT_EQ(static_cast<IKpTransform*>(item.get())->Rotate(260, 170, 30, 0), S_OK);
+    ASSERT_EQ(static_cast<IKpTransform*>(item.get())->Rotate(260, 170, float(M_PI / 6), 0), S_OK);
     page = paint(item.get());
     EXPECT_EQ(page.pixelColor(260, 170), QColor(Qt::green));
     EXPECT_EQ(page.pixelColor(105, 55), QColor(Qt::white));
@@ -114,15 +116,16 @@ TEST_F(VideoNewItem, NativeSizePhotosAndASecondFile) {
     item->TakePhoto(root.file(QStringLiteral("photos/3.bmp")), &x, &y, &w, &h);
     EXPECT_EQ(QPoint(x, y), QPoint(443, 50));
     // A second file gets a player of its own: the new file is the one that plays.
-    const kp::stowery::IKpMediaBackend* first = item->Backend();
     const QString other = root.file(QStringLiteral("other.mp4"));
     {
         QFile f(other);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("scripted");
     }
+    const int opened = int(players.script->opened.size());
     ASSERT_EQ(item->OpenFileName(other), S_OK);
-    EXPECT_NE(item->Backend(), first);
+    ASSERT_EQ(int(players.script->opened.size()), opened + 1);
+    EXPECT_EQ(players.script->opened.last(), other);
     EXPECT_EQ(item->FilePath(), other);
 }
 

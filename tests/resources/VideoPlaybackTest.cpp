@@ -227,3 +227,55 @@ TEST_F(VideoPlayback, ASoundPlaysOnTheMachinesOutput) {
 }
 
 } // namespace
+
+namespace {
+// What the canvas shows around the video (page pixels are the widget's here).
+QImage shownAt(CKpCanvasWidget* widget, const QRect& area) { return widget->grab().toImage().copy(area); }
+} // namespace
+
+// A real clip in the video painted from its frames, on the canvas's slide
+// and turned by 30 degrees: its frames reach the item and the canvas shows
+// them changing. Under Xvfb with KP_SCREENSHOT_DIR set, the canvas is saved
+// as video-painted.png.
+TEST_F(VideoPlayback, AFramePaintedVideoPlaysTurnedOnTheSlide) {
+    const QString path = clip(QStringLiteral("painted.mp4"), {320, 240}, 4.0, false);
+    Canvas canvas;
+    canvas.widget->show();
+    kp::ComPtr<CKpItemVideo> video = CKpItemVideoNew::create();
+    video->SetDataFolder(root.file(QStringLiteral("data")));
+    video->put_CanvasWnd(canvas.handle);
+    video->Initialization(200, 120, 320, 240);
+    video->SetPresentation(canvas.control->presentation());
+    CKpPresentation* presentation = canvas.control->presentation();
+    ASSERT_TRUE(presentation);
+    if (!presentation->slides() || !presentation->slides()->activeSlide()) presentation->FileNew();
+    ASSERT_TRUE(presentation->slides());
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_EQ(presentation->slides()->get_ActiveSlide(slide.put()), S_OK);
+    ASSERT_EQ(slide->get_PrimitiveItems(items.put()), S_OK);
+    kp::ComPtr<IKpCreatingPainter> painter;
+    presentation->GetDefaultCreatingPainter(painter.put());
+    static_cast<IKpPrimitiveItem*>(video.get())->put_DefaultCreatingPainter(painter.get());
+    items->AddPrimitiveItem(-1, static_cast<IKpPrimitiveItem*>(video.get()), 1);
+    ASSERT_EQ(video->OpenFileName(path), S_OK);
+    EXPECT_EQ(video->HostWidget(), nullptr);
+    ASSERT_TRUE(until([&] { return !video->CurrentFrame().isNull(); }));
+    EXPECT_EQ(video->CurrentFrame().size(), QSize(320, 240));
+    ASSERT_EQ(static_cast<IKpTransform*>(video.get())->Rotate(360, 240, float(M_PI / 6), 1), S_OK);
+    // The canvas shows the frames changing where the video stands.
+    const QRect area(160, 80, 400, 320);
+    const QImage first = shownAt(canvas.widget, area);
+    EXPECT_TRUE(hasDetail(first));
+    EXPECT_TRUE(until([&] { return shownAt(canvas.widget, area) != first; }, 3000)) << "the frames change";
+    // Turned: the unturned box's top-left corner shows the page, the centre the video.
+    const QImage turned = canvas.widget->grab().toImage();
+    EXPECT_EQ(turned.pixel(204, 124), qRgb(255, 255, 255));
+    EXPECT_NE(turned.pixel(360, 240), qRgb(255, 255, 255));
+    if (const QByteArray dir = qgetenv("KP_SCREENSHOT_DIR"); !dir.isEmpty())
+        canvas.widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/video-painted.png"));
+    video->put_StateType(StateStatic);
+    LONG state = -1;
+    video->GetState(&state);
+    EXPECT_NE(state, 3) << "a static video does not run";
+}
