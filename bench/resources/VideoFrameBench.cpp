@@ -71,6 +71,8 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
             QPainter painter(&page);
             kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame);
         });
+        // The item shows its frames at its size: the queue brings them down on the decoder's thread.
+        queue.SetDisplaySize(QSize(960, 540));
         QVideoSink sink;
         std::atomic<int> decoded{0};
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &queue, [&](const QVideoFrame& frame) {

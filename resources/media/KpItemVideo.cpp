@@ -443,6 +443,13 @@ void CKpItemVideo::showNewFrame() {
         SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide) {
         // Where it stood at the last frame too: a move or turn since leaves nothing behind.
         const QRectF now = m_matrix.mapRect(itemRect()).adjusted(-2, -2, 2, 2);
+        if (m_frameQueue) {
+            // Frames come down to the size they are shown at (a turn aside).
+            const QLineF across = m_matrix.map(QLineF(itemRect().topLeft(), itemRect().topRight()));
+            const QLineF down = m_matrix.map(QLineF(itemRect().topLeft(), itemRect().bottomLeft()));
+            m_frameQueue->SetDisplaySize(QSize(std::max(1, int(std::ceil(across.length()))),
+                                               std::max(1, int(std::ceil(down.length())))));
+        }
         const QRectF area = m_shownArea.isNull() ? now : now.united(m_shownArea);
         m_shownArea = now;
         services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),

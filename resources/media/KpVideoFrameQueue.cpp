@@ -22,7 +22,29 @@ void CKpVideoFrameQueue::attach(QVideoSink* sink) {
 
 void CKpVideoFrameQueue::push(const QVideoFrame& frame) {
     if (!frame.isValid()) return;
-    pushImage(frame.toImage(), frame.size());
+    QImage image = frame.toImage();
+    QSize display;
+    {
+        QMutexLocker lock(&m_mutex);
+        display = m_displaySize;
+    }
+    if (!image.isNull() && image.size() != frame.size()) {
+        pushImage(image, frame.size()); // dropped as a broken frame
+        return;
+    }
+    // A full-HD frame shown in half the size is brought down here, on the
+    // decoder's thread, once; the paint then draws a picture of its own size.
+    if (!image.isNull() && display.isValid() &&
+        (image.width() > display.width() || image.height() > display.height()))
+        image = image.scaled(display.boundedTo(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    pushImage(image, image.size());
+}
+
+void CKpVideoFrameQueue::SetDisplaySize(const QSize& size) {
+    QMutexLocker lock(&m_mutex);
+    m_displaySize = size;
 }
 
 void CKpVideoFrameQueue::pushImage(const QImage& image, const QSize& frameSize) {

@@ -27,8 +27,12 @@ public:
     explicit CKpVideoFrameQueue(std::function<void(const QImage&)> onFrame, QObject* parent = nullptr);
     // Takes the sink's frames from now on (on whatever thread it sends them).
     void attach(QVideoSink* sink);
-    // Thread-safe: a new frame replaces one not yet delivered.
+    // Thread-safe: a new frame replaces one not yet delivered. Converted (and
+    // brought down to the display size, when one is set and the frame is
+    // larger) on the calling thread, so the user-interface thread only draws.
     void push(const QVideoFrame& frame);
+    // The size the frames are shown at (empty: as they come). Thread-safe.
+    void SetDisplaySize(const QSize& size);
     void pushImage(const QImage& image, const QSize& frameSize);
     // The last delivered frame (null before the first).
     const QImage& latest() const { return m_latest; }
@@ -40,6 +44,7 @@ private:
 
     std::function<void(const QImage&)> m_onFrame;
     mutable QMutex m_mutex;
+    QSize m_displaySize;
     QImage m_pending;
     bool m_posted = false;
     int m_dropped = 0;
