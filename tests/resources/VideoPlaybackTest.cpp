@@ -7,6 +7,9 @@
 #include "../canvas/document/DocumentTestKit.h"
 #include "MediaTestKit.h"
 #include "helpers/KpHelperPath.h"
+#include "interfaces/IKpItemFlash.h"
+#include "resources/media/KpItemFlash.h"
+#include "resources/media/KpModuleMedia.h"
 #include "resources/media/KpSoundDevices.h"
 #include "tests/support/TempRoot.h"
 
@@ -278,4 +281,72 @@ TEST_F(VideoPlayback, AFramePaintedVideoPlaysTurnedOnTheSlide) {
     LONG state = -1;
     video->GetState(&state);
     EXPECT_NE(state, 3) << "a static video does not run";
+}
+
+// A lesson with a video, a sound and a Flash movie, made by the media tool's
+// own item builder, comes back from its .tev with the three items and their
+// files. With KP_SCREENSHOT_DIR set the lesson is kept there as
+// "media-lesson.tev", for a look at it in the program.
+TEST_F(VideoPlayback, ALessonWithAVideoASoundAndAMovieComesBackFromItsTev) {
+    const QString video = clip(QStringLiteral("three.mp4"));
+    const QString sound = clip(QStringLiteral("three.m4a"), QSize(), 1.0, true);
+    const QString tev = root.file(QStringLiteral("lessons/media.tev"));
+    QDir().mkpath(QFileInfo(tev).absolutePath());
+    const struct {
+        const char* type;
+        QString file;
+        QRectF box;
+    } items[] = {{"KpMediaVideo", video, {40, 30, 320, 240}},
+                 {"KpMediaAudio", sound, {420, 40, 58, 34}},
+                 {"KpMediaFlash", CKpItemFlash::DefaultMoviePath(), {420, 120, 350, 280}}};
+    {
+        Canvas canvas;
+        DocumentFixture lesson;
+        kp::ComPtr<CKpModuleMedia> tool = CKpModuleMedia::create();
+        static_cast<IKpModule*>(tool.get())->PutPresentation(lesson.presentation.get());
+        lesson.presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(tool.get()));
+        lesson.presentation->SetDataFolder(root.file(QStringLiteral("data")));
+        lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        for (const auto& i : items) {
+            SCOPED_TRACE(i.type);
+            kp::ComPtr<IKpPrimitiveItem> item;
+            ASSERT_EQ(lesson.presentation->CreateItemByName(QString::fromLatin1(i.type), item.put()), S_OK);
+            item->put_CanvasWnd(canvas.handle);
+            item->Initialization(float(i.box.x()), float(i.box.y()), float(i.box.width()), float(i.box.height()));
+            if (kp::ComPtr<IKpItemVideo> media = kp::query<IKpItemVideo>(item.get())) {
+                media->SetType(QByteArray(i.type) == "KpMediaAudio" ? KpMediaType_Audio : KpMediaType_Video);
+                ASSERT_EQ(media->OpenFileName(i.file), S_OK);
+                media->Stop();
+            } else {
+                kp::ComPtr<IKpItemFlash> movie = kp::query<IKpItemFlash>(item.get());
+                ASSERT_TRUE(movie);
+                ASSERT_EQ(movie->OpenFileName(i.file), S_OK);
+            }
+            ASSERT_EQ(lesson.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1), S_OK);
+        }
+        ASSERT_EQ(lesson.ip()->FileSaveAs(tev), S_OK);
+    }
+    DocumentFixture fresh;
+    kp::ComPtr<CKpModuleMedia> tool = CKpModuleMedia::create();
+    static_cast<IKpModule*>(tool.get())->PutPresentation(fresh.presentation.get());
+    fresh.presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(tool.get()));
+    fresh.presentation->SetDataFolder(root.file(QStringLiteral("fresh")));
+    ASSERT_EQ(fresh.ip()->FileOpen(tev), S_OK);
+    CKpPrimitiveItems* read = fresh.slides()->activeSlide()->itemList();
+    ULONG count = 0;
+    read->get_Count(&count);
+    ASSERT_EQ(count, 3u);
+    for (int k = 0; k < 3; ++k) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        read->Item(KpVariant(int32_t(k)), item.put());
+        QString type;
+        item->get_Type(&type);
+        EXPECT_EQ(type, QString::fromLatin1(items[k].type));
+        EXPECT_EQ(boxOf(item.get()), items[k].box) << items[k].type;
+    }
+    if (const QByteArray dir = qgetenv("KP_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        const QString kept = QString::fromLocal8Bit(dir) + QStringLiteral("/media-lesson.tev");
+        QFile::remove(kept);
+        QFile::copy(tev, kept);
+    }
 }
