@@ -7,6 +7,7 @@
 #include "resources/media/KpModuleImage.h"
 #include "resources/media/KpModuleMedia.h"
 #include "resources/text/KpItemText.h"
+#include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpTInputHWStroke.h"
 #include "resources/text/KpModuleText.h"
 
@@ -14,18 +15,20 @@
 
 namespace kp::stowery {
 
-// The modules the server makes today: the picture, text and media tools.
-// The handwriting recognition module keeps its class id and name here once
-// it is built; its name is refused until then.
+// The modules the server makes: the picture, text and media tools and the
+// handwriting recognition module (which the server asks itself for).
 const kp::ObjectMap& stoweryObjects() {
     static const kp::ObjectMap map(u"Stowery", {
         kp::classEntry<CKpModuleImage>(CLSID_KpModuleImage, u"KpModuleImage"),
         kp::classEntry<CKpModuleText>(CLSID_KpModuleText, u"KpModuleText"),
         kp::classEntry<CKpModuleMedia>(CLSID_KpModuleMedia, u"KpModuleMedia"),
+        kp::classEntry<CHWRecogModueAtl>(CLSID_HWRecogModueAtl, u"HWRecogModueAtl"),
         // Items: made by their modules and by type name, never by the
         // creation name; by class id they are.
         kp::classEntry<CKpItemPic>(CLSID_KpItemPic, u"KpItemPic", false),
         kp::classEntry<CKpItemVideo>(CLSID_KpItemVideo, u"KpItemVideo", false),
+        kp::ClassEntry{CLSID_KpItemVideoNew, u"KpItemVideoNew", &CKpItemVideoNew::CreateInstance,
+                       &kp::iidOf<IKpItemVideo>(), false},
         kp::classEntry<CKpItemFlash>(CLSID_KpItemFlash, u"KpItemFlash", false),
         kp::classEntry<CKpItemText>(CLSID_KpItemText, u"KpItemTextBox", false),
         kp::classEntry<CKpTInputHWStroke>(CLSID_KpTInputHWStroke, u"KpTInputHWStroke", false),

@@ -108,21 +108,68 @@ void BM_PendingPass200(benchmark::State& state) {
         state.PauseTiming();
         kp::ComPtr<CKpItemText> box = CKpItemText::create();
         static_cast<IKpPrimitiveItem*>(box.get())->Initialization(0, 0, 4000, 60);
-        CHWRecogModueAtl module(&engine);
-        module.SetTargetTextBox(box.get());
+        kp::ComPtr<CHWRecogModueAtl> module = CHWRecogModueAtl::createWithEngine(&engine);
+        module->SetTargetTextBox(box.get());
         for (int k = 0; k < 200; ++k) {
             const float x = float(k % 40) * 30.0f, y = float(k / 40) * 50.0f;
-            module.PerformLButtonDown(0, x, y);
-            for (int i = 1; i < 20; ++i) module.PerformDrag(0, x, y + float(i) * 2.0f);
-            module.PerformLButtonUp(0, x, y + 40.0f);
+            module->PerformLButtonDown(0, x, y);
+            for (int i = 1; i < 20; ++i) module->PerformDrag(0, x, y + float(i) * 2.0f);
+            module->PerformLButtonUp(0, x, y + 40.0f);
         }
         clock.advanceMilliseconds(1000);
         // Arg 0: the module's own work alone, the box's text insertion left out.
-        if (state.range(0) == 0) module.SetTargetTextBox(nullptr);
+        if (state.range(0) == 0) module->SetTargetTextBox(nullptr);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(module.RecognizePendingStrokes());
+        benchmark::DoNotOptimize(module->RecognizePendingStrokes());
     }
 }
 BENCHMARK(BM_PendingPass200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The final pass of the module over a line of ten Chinese characters (一
+// and 十 in turn, 60 pixels each) written with the pen, read by the built
+// engine's zinnia model and written into the box (goal: under 500 ms).
+void BM_ZinniaLine10(benchmark::State& state) {
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    kp::win::ManualClock clock{1000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
+    scrivane::ScrivaneEngine engine;
+    std::vector<scrivane::Stroke> line;
+    for (int k = 0; k < 10; ++k)
+        line = kptest::ink::Joined(line, k % 2 ? kptest::ink::ChineseTen(20.0f + 80.0f * k, 20, 60)
+                                               : kptest::ink::ChineseOne(20.0f + 80.0f * k, 20, 60));
+    int characters = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kp::ComPtr<CKpItemText> box = CKpItemText::create();
+        static_cast<IKpPrimitiveItem*>(box.get())->Initialization(0, 0, 1000, 80);
+        kp::ComPtr<CHWRecogModueAtl> module = CHWRecogModueAtl::createWithEngine(&engine);
+        module->SetRecognitionLanguage(0x804);
+        module->SetTargetTextBox(box.get());
+        for (const scrivane::Stroke& s : line) {
+            module->PerformLButtonDown(0, s.front().x, s.front().y);
+            for (size_t i = 1; i + 1 < s.size(); ++i) {
+                clock.advanceMilliseconds(5);
+                module->PerformDrag(0, s[i].x, s[i].y);
+            }
+            module->PerformLButtonUp(0, s.back().x, s.back().y);
+            clock.advanceMilliseconds(150);
+        }
+        clock.advanceMilliseconds(1000);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(module->RecognizePendingStrokes());
+        state.PauseTiming();
+        characters = int(box->EditControl().GetText().size());
+        state.ResumeTiming();
+    }
+    // What was read, so a run that recognised nothing shows.
+    state.counters["characters"] = characters;
+}
+BENCHMARK(BM_ZinniaLine10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "resources/media/KpVideoFrameQueue.h"
 #include "tests/resources/MediaClip.h"
 
+#include <QThread>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -71,10 +73,14 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
             QPainter painter(&page);
             kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame);
         });
+        // The item shows its frames at its size: the queue brings them down on the decoder's thread.
+        queue.SetDisplaySize(QSize(960, 540));
         QVideoSink sink;
         std::atomic<int> decoded{0};
+        std::atomic<int> onUiThread{0}; // frames the sink sent from the user-interface thread
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &queue, [&](const QVideoFrame& frame) {
             pushedAt = clock.nsecsElapsed();
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onUiThread;
             queue.push(frame);
             ++decoded;
         }, Qt::DirectConnection);
@@ -102,6 +108,7 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         memoryAtEnd = residentMegabytes();
         player.stop();
         state.counters["frames"] = decoded.load();
+        state.counters["sent_on_ui_thread"] = onUiThread.load();
         state.counters["painted"] = painted;
         state.counters["mean_latency_ms"] = painted ? latencySum / painted : 0.0;
         state.counters["worst_latency_ms"] = worstLatency;
@@ -109,7 +116,26 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         state.counters["rss_growth_mb"] = memoryAt300 > 0.0 ? memoryAtEnd - memoryAt300 : 0.0;
     }
 }
-BENCHMARK(BM_FrameToPaintAndMemory)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FrameToPaintAndMemory)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The user-interface thread's part alone: one full-HD frame painted turned
+// into a 960 x 540 box, as it comes (arg 0) and brought down to the box's
+// size beforehand on the decoder's thread (arg 1).
+void BM_PaintTurnedFrame(benchmark::State& state) {
+    app();
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); x += 8) frame.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    if (state.range(0) == 1) frame = frame.scaled(960, 540, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage page(1280, 720, QImage::Format_RGB32);
+    QTransform turned;
+    turned.translate(640, 360).rotate(15).translate(-640, -360);
+    for (auto _ : state) {
+        QPainter painter(&page);
+        kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame);
+    }
+}
+BENCHMARK(BM_PaintTurnedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

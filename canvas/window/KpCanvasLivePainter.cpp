@@ -5,6 +5,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "interfaces/IKpItemProperties.h"
 
 #include <QImage>
 #include <QPainter>
@@ -105,6 +106,11 @@ void CKpCanvasLivePainter::PaintLive(QPainter* painter, const QRectF& area) {
     }
     if (!painter) return;
     for (const Live& live : m_live) {
+        // An item hidden while still live (handwriting read into text) shows no more.
+        if (kp::ComPtr<IKpItemProperties> properties = kp::query<IKpItemProperties>(live.item.get())) {
+            VARIANT_BOOL visible = VARIANT_TRUE;
+            if (SUCCEEDED(properties->get_Visible(&visible)) && visible == VARIANT_FALSE) continue;
+        }
         if (!live.picture.isNull()) painter->drawImage(area, live.picture, area);
         float x = 0, y = 0, w = 0, h = 0;
         live.item->GetBoundingBox(&x, &y, &w, &h);

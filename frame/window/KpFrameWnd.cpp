@@ -873,8 +873,13 @@ bool CKpFrameWnd::activateDocument(int index) {
             object->advisePresentationEvents(0, m_documents[size_t(index)].presentation.get());
             // The application's current presentation is the active document's
             // (the launcher opens a command-line lesson in it).
-            if (IKpApplication* application = object->application())
+            if (IKpApplication* application = object->application()) {
                 application->put_Presentation(m_documents[size_t(index)].presentation.get());
+                // The presentation reaches the frame through the application
+                // (tools read the user's settings and hear the frame's events);
+                // it takes its application once.
+                if (IKpPresentation* p = m_documents[size_t(index)].presentation.get()) p->put_Application(application);
+            }
         }
         if (previous >= 0 && previous < int(m_documents.size()))
             carryPens(m_documents[size_t(previous)].presentation.get(), m_documents[size_t(index)].presentation.get());

@@ -69,6 +69,22 @@ CKpItemFlash::CKpItemFlash() { m_typeName = QStringLiteral("KpMediaFlash"); }
 
 CKpItemFlash::~CKpItemFlash() { DestroyFlashHost(); }
 
+const kp::DispatchTable<CKpItemFlash>& CKpItemFlash::dispatchTable() {
+    static const kp::DispatchTable<CKpItemFlash> table = [] {
+        kp::DispatchTable<CKpItemFlash> t;
+        AddItemProperties(t);
+        using C = CKpItemFlash;
+        t.method(kp::DISPID_FlashOpenFileName, u"OpenFileName", &C::OpenFileName);
+        t.method(kp::DISPID_FlashGetFileName, u"GetFileName", &C::GetFileName);
+        t.method(kp::DISPID_FlashPlay, u"Play", &C::Play);
+        t.method(kp::DISPID_FlashForward, u"Forward", &C::Forward);
+        t.method(kp::DISPID_FlashBack, u"Back", &C::Back);
+        t.method(kp::DISPID_FlashStop, u"Stop", &C::Stop);
+        return t;
+    }();
+    return table;
+}
+
 QString CKpItemFlash::DefaultMoviePath() { return ProgramFolderWithSeparator() + QStringLiteral("MediaFiles/defFlash.swf"); }
 
 // --- geometry ------------------------------------------------------------------------

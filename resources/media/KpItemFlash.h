@@ -24,6 +24,16 @@
 // {5C3E1A62-8D4F-4B7A-9E21-6F0B3C8D7A14}
 constexpr CLSID CLSID_KpItemFlash = kp::guid("5C3E1A62-8D4F-4B7A-9E21-6F0B3C8D7A14");
 
+namespace kp {
+// The movie operations by name: those the video item shares keep its numbers.
+constexpr DISPID DISPID_FlashOpenFileName = 50;
+constexpr DISPID DISPID_FlashGetFileName = 51;
+constexpr DISPID DISPID_FlashPlay = 60;
+constexpr DISPID DISPID_FlashStop = 62;
+constexpr DISPID DISPID_FlashForward = 63;
+constexpr DISPID DISPID_FlashBack = 64;
+} // namespace kp
+
 namespace kp::stowery {
 
 // The size a Flash item takes when it is placed with a click.
@@ -55,6 +65,9 @@ class CKpItemFlash : public CKpComItemControl<CKpItemFlash, IKpItemFlash, IKpRen
 public:
     CKpItemFlash();
     ~CKpItemFlash() override;
+    // The item's properties and the movie operations by name (script and
+    // frame commands reach them through IDispatch).
+    static const kp::DispatchTable<CKpItemFlash>& dispatchTable();
 
     // IKpItemFlash
     HRESULT OpenFileName(const QString& file) override;

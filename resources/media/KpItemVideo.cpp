@@ -4,6 +4,10 @@
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpDocumentServices.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
 #include "resources/KpStoweryHelpers.h"
 #include "resources/KpStoweryStrings.h"
 #include "resources/text/KpCanvasWidgetLookup.h"
@@ -90,6 +94,8 @@ CKpItemVideo::CKpItemVideo() {
 CKpItemVideo::~CKpItemVideo() { releasePlayer(); }
 
 void CKpItemVideo::releasePlayer() {
+    // The queue goes before the player whose sink feeds it.
+    m_frameQueue.reset();
     m_controlHook.HookWindow(nullptr);
     if (m_control) delete m_control.data();
     m_control = nullptr;
@@ -310,8 +316,10 @@ HRESULT CKpItemVideo::OpenFileName(const QString& file) {
         m_filePath = DefaultMediaPath();
         m_fileExtension = KpHelperPath::GetExtension(m_filePath).toLower();
     }
-    // A new file gets a new player.
+    // A new file gets a new player (painted from its frames: always, so the
+    // new file is the one that plays).
     if (m_player && !m_host.exists()) {
+        m_frameQueue.reset();
         m_player.reset();
         m_graphOpen = false;
     }
@@ -338,6 +346,15 @@ bool CKpItemVideo::openGraph() {
     m_graphOpen = true;
     m_videoSize = m_player->videoSize();
     applyVolume();
+    if (m_paintFrames) {
+        // Frames come on the decoder's thread; the newest is painted here.
+        m_frameQueue = std::make_unique<CKpVideoFrameQueue>([this](const QImage& frame) {
+            m_frame = frame;
+            if (!m_videoSize.isValid()) m_videoSize = frame.size();
+            showNewFrame();
+        });
+        if (QVideoSink* sink = m_player->videoSink()) m_frameQueue->attach(sink);
+    }
     return true;
 }
 
@@ -357,6 +374,14 @@ bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) 
     const QRect r = rect.value_or(hostRect());
     if (m_host.exists()) {
         fitVideoWindow();
+        return true;
+    }
+    if (m_mediaType == KpMediaType_Video && m_paintFrames) {
+        // No window: the frames are painted in the item; the player runs.
+        if (!openGraph()) return false;
+        m_mediaReady = true;
+        m_player->run();
+        m_savedGraphState = 2;
         return true;
     }
     if (m_mediaType == KpMediaType_Video) {
@@ -408,6 +433,32 @@ bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) 
     return true;
 }
 
+void CKpItemVideo::showNewFrame() {
+    // The slide's picture is made again where the video stands (items over
+    // it stay over it); without a presentation the screen is asked to repaint.
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (services && SUCCEEDED(m_presentation->get_Slides(slides.put())) && slides &&
+        SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide) {
+        // Where it stood at the last frame too: a move or turn since leaves nothing behind.
+        const QRectF now = m_matrix.mapRect(itemRect()).adjusted(-2, -2, 2, 2);
+        if (m_frameQueue) {
+            // Frames come down to the size they are shown at (a turn aside).
+            const QLineF across = m_matrix.map(QLineF(itemRect().topLeft(), itemRect().topRight()));
+            const QLineF down = m_matrix.map(QLineF(itemRect().topLeft(), itemRect().bottomLeft()));
+            m_frameQueue->SetDisplaySize(QSize(std::max(1, int(std::ceil(across.length()))),
+                                               std::max(1, int(std::ceil(down.length())))));
+        }
+        const QRectF area = m_shownArea.isNull() ? now : now.united(m_shownArea);
+        m_shownArea = now;
+        services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                      float(area.height()), VARIANT_TRUE);
+        return;
+    }
+    Refresh();
+}
+
 int CKpItemVideo::graphState() const { return m_player && m_graphOpen ? int(m_player->state()) : 0; }
 
 void CKpItemVideo::applyGraphState(int state) {
@@ -435,7 +486,7 @@ HRESULT CKpItemVideo::Play() {
     }
     if (m_mediaType != KpMediaType_Video) return S_FALSE;
     if (!openGraph()) return E_FAIL;
-    if (!m_host.exists()) {
+    if (!m_paintFrames && !m_host.exists()) {
         if (QWidget* canvas = FindCanvasWidget(m_canvasWnd)) {
             m_host.Create(canvas, hostRect(), m_visible != VARIANT_FALSE, [this] { fitVideoWindow(); });
             m_host.SetMouseTarget(m_mouseTarget);
@@ -464,7 +515,7 @@ HRESULT CKpItemVideo::Pause(VARIANT_BOOL grab) {
         return S_OK;
     }
     if (m_mediaType != KpMediaType_Video) return S_FALSE;
-    if (!m_host.exists() || !m_player || !m_graphOpen) return S_OK;
+    if ((!m_paintFrames && !m_host.exists()) || !m_player || !m_graphOpen) return S_OK;
     m_player->pause();
     if (grab) GrabFrame();
     return S_OK;
@@ -693,6 +744,11 @@ HRESULT CKpItemVideo::put_StateType(StateType state) {
     if (!m_mediaReady) return S_FALSE;
     if (m_state == StateStatic && state == StateUnselect) return S_FALSE;
     m_state = state;
+    if (m_paintFrames) {
+        // No window to show or hide: a static video pauses.
+        if (state == StateStatic && m_mediaType == KpMediaType_Video) Pause(VARIANT_FALSE);
+        return S_OK;
+    }
     if (state == StateSelect) {
         if (QWidget* host = m_host.widget(); host && m_visible) host->show();
         if (m_mediaType == KpMediaType_Video) {
@@ -819,7 +875,13 @@ HRESULT CKpItemVideo::Scale(float cx, float cy, float sx, float sy, int32_t upda
     return S_OK;
 }
 
-HRESULT CKpItemVideo::Rotate(float, float, float, int32_t) { return S_FALSE; }
+HRESULT CKpItemVideo::Rotate(float cx, float cy, float angle, int32_t update) {
+    // Only a video painted from its frames turns (a window cannot).
+    if (!m_paintFrames || m_mediaType != KpMediaType_Video) return S_FALSE;
+    CKpComItemBase<CKpItemVideo>::Rotate(cx, cy, angle, update);
+    showNewFrame();
+    return S_OK;
+}
 
 HRESULT CKpItemVideo::S4to3() {
     const QRectF box = itemRect();
@@ -891,6 +953,15 @@ bool CKpItemVideo::GrabFrame(const QString& path) {
 HRESULT CKpItemVideo::GetGdiplusImage(QImage** image) {
     if (!image) return E_POINTER;
     *image = nullptr;
+    if (m_paintFrames) {
+        if (m_mediaType != KpMediaType_Video) return S_FALSE;
+        // Null before the player is built; then the newest frame, or the
+        // stored frame picture until one is painted.
+        if (!m_graphOpen && m_snapshot.isNull()) return S_OK;
+        if (!m_frame.isNull()) *image = &m_frame;
+        else if (!m_snapshot.isNull()) *image = &m_snapshot;
+        return S_OK;
+    }
     if (m_mediaType == KpMediaType_Video) {
         m_savedGraphState = graphState();
         Pause(VARIANT_TRUE);
@@ -1048,13 +1119,27 @@ void CKpItemVideo::paintStill(QPainter* painter, bool thumbnail) {
 
 HRESULT CKpItemVideo::PerformItemPaint(QPainter* painter, float, float, float, float) {
     if (!painter) return E_POINTER;
+    if (m_paintFrames && m_mediaType == KpMediaType_Video) {
+        // Nothing before the first frame; Qt's frames stand upright already.
+        if (m_frame.isNull() || !PaintVideoFrame(painter, m_matrix, itemRect(), m_frame)) return S_FALSE;
+        if (m_frameShown) {
+            painter->save();
+            painter->setTransform(m_matrix, true);
+            painter->setPen(QPen(QColor(255, 0, 0), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(itemRect().adjusted(-1, -1, 1, 1));
+            painter->restore();
+        }
+        return S_OK;
+    }
     if (!m_visible) return S_FALSE;
     paintStill(painter, false);
     return S_OK;
 }
 
-HRESULT CKpItemVideo::PaintThumbnailImage(QPainter* painter, float, float, float, float) {
+HRESULT CKpItemVideo::PaintThumbnailImage(QPainter* painter, float x, float y, float width, float height) {
     if (!painter) return E_POINTER;
+    if (m_paintFrames && m_mediaType == KpMediaType_Video) return PerformItemPaint(painter, x, y, width, height);
     paintStill(painter, true);
     return S_OK;
 }
@@ -1274,6 +1359,7 @@ HRESULT CKpItemVideo::Clone(float xOffset, float yOffset, IKpPrimitiveItem** cop
     *copy = nullptr;
     kp::ComPtr<CKpItemVideo> item = CKpItemVideo::create();
     if (!item) return E_OUTOFMEMORY;
+    item->m_paintFrames = m_paintFrames;
     item->m_dataFolder = m_dataFolder;
     item->m_networkFileName = m_networkFileName;
     item->m_canvasWnd = m_canvasWnd;
@@ -1291,4 +1377,21 @@ HRESULT CKpItemVideo::Clone(float xOffset, float yOffset, IKpPrimitiveItem** cop
 HRESULT CKpItemVideo::Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) {
     if (copy) *copy = nullptr;
     return E_FAIL;
+}
+
+HRESULT CKpItemVideoNew::CreateInstance(IUnknown* outer, const IID& iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    kp::ComPtr<CKpItemVideo> item = create();
+    if (!item) return E_OUTOFMEMORY;
+    return static_cast<IKpItemVideo*>(item.get())->QueryInterface(iid, out);
+}
+
+kp::ComPtr<CKpItemVideo> CKpItemVideoNew::create() {
+    kp::ComPtr<CKpItemVideo> item = CKpItemVideo::create();
+    if (!item) return {};
+    item->SetPaintFrames(true);
+    item->SetType(KpMediaType_Video);
+    return item;
 }

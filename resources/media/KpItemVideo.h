@@ -17,6 +17,7 @@
 #include "interfaces/KpComItemControl.h"
 #include "resources/media/KpMediaBackend.h"
 #include "resources/media/KpMediaHost.h"
+#include "resources/media/KpVideoFrameQueue.h"
 
 #include <QImage>
 #include <QPointer>
@@ -29,6 +30,10 @@
 
 // {7F9664B1-96F2-4A9C-A4B3-5BE919ADF446}
 constexpr CLSID CLSID_KpItemVideo = kp::guid("7F9664B1-96F2-4A9C-A4B3-5BE919ADF446");
+// The video painted from its frames ("KpItemVideoNew"): the same item in its
+// frame-painting mode (CKpItemVideoNew below).
+// {2B7D4E19-6A3C-4F85-B1E2-9C0D5A7F3E61}
+constexpr CLSID CLSID_KpItemVideoNew = kp::guid("2B7D4E19-6A3C-4F85-B1E2-9C0D5A7F3E61");
 
 namespace kp::stowery {
 
@@ -63,6 +68,8 @@ LONG ClampVolume(KpMediaType type, LONG volume);
 double LinearVolume(KpMediaType type, LONG volume, bool muted);
 
 } // namespace kp::stowery
+
+struct IKpPresentation;
 
 class CKpItemVideo : public CKpComItemControl<CKpItemVideo, IKpItemVideo, IKpItemPlayer,
                                               IKpRenderPropertyImpl<CKpItemVideo, false>,
@@ -156,6 +163,22 @@ public:
     HRESULT AttachFile(int32_t index, QString* path);
     HRESULT SetAttachFileLocation(int32_t index, const QString& folder, const QString& fileName);
 
+    // --- the video painted from its frames ----------------------------------------------
+    // In this mode the video has no window on the canvas: its player's
+    // frames are queued to the user-interface thread and the item paints the
+    // newest one in its own transform, so it turns and scales with the slide
+    // like a picture (and thumbnails and page exports paint it too). Set
+    // right after creation, before the item opens a file.
+    void SetPaintFrames(bool on) { m_paintFrames = on; }
+    // The presentation whose slide picture is made again where a new frame
+    // is painted (not owned; the media tool sets it).
+    void SetPresentation(IKpPresentation* presentation) { m_presentation = presentation; }
+    bool PaintsFrames() const { return m_paintFrames; }
+    // The newest frame painted (null before the first).
+    const QImage& CurrentFrame() const { return m_frame; }
+    // The queue the player's frames arrive through (null before a player).
+    kp::stowery::CKpVideoFrameQueue* FrameQueue() const { return m_frameQueue.get(); }
+
     // --- for the media tool and tests --------------------------------------------------
     void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
     const QString& DataFolder() const { return m_dataFolder; }
@@ -203,6 +226,7 @@ private:
     void captureHost();
     QString newFrameFileName();
     void releasePlayer();
+    void showNewFrame();
     void paintStill(QPainter* painter, bool thumbnail);
 
     // Resource and media parts.
@@ -243,4 +267,18 @@ private:
     LONG m_deferredVolume = 0;
     int m_photoCount = 0;
     QString m_frameFilePath;
+
+    // The frame-painting mode.
+    bool m_paintFrames = false;
+    IKpPresentation* m_presentation = nullptr;
+    QRectF m_shownArea; // the slide area of the last frame shown
+    std::unique_ptr<kp::stowery::CKpVideoFrameQueue> m_frameQueue;
+    QImage m_frame;
+};
+
+// The creator of "KpItemVideoNew" by class id: a video item in its
+// frame-painting mode, answered as the interface asked for.
+struct CKpItemVideoNew {
+    static HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out);
+    static kp::ComPtr<CKpItemVideo> create();
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QVideoSink;
 class QWidget;
 
 namespace kp::stowery {
@@ -52,6 +53,9 @@ public:
     virtual bool waitForState(State state) = 0;
     // A widget showing the video, child of parent (null when the player has none).
     virtual QWidget* createView(QWidget* parent) = 0;
+    // The sink the decoded frames reach, on the decoder's thread (null when
+    // the player gives none: a scripted player, a sound).
+    virtual QVideoSink* videoSink() { return nullptr; }
 };
 
 using MediaBackendFactory = std::function<std::unique_ptr<IKpMediaBackend>(MediaKind)>;

@@ -87,12 +87,12 @@ kp::ComPtr<IKpPrimitiveItem> CKpModuleMedia::newItem(ULONG branch) {
         flash->SetDataFolder(folder);
         return kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(flash.get()));
     }
-    if (branch == kVideoBranch && UseNewVideoItem())
-        qCInfo(lcStowery) << "the video painted from its frames is not built; the hosted video is placed";
-    kp::ComPtr<CKpItemVideo> video = CKpItemVideo::create();
+    kp::ComPtr<CKpItemVideo> video =
+        branch == kVideoBranch && UseNewVideoItem() ? CKpItemVideoNew::create() : CKpItemVideo::create();
     if (!video) return {};
     video->SetType(branch == kAudioBranch ? KpMediaType_Audio : KpMediaType_Video);
     video->SetDataFolder(folder);
+    video->SetPresentation(m_presentation);
     return kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(video.get()));
 }
 

@@ -54,6 +54,7 @@ public:
     bool waitForFrame() override;
     bool waitForState(State state) override;
     QWidget* createView(QWidget* parent) override;
+    QVideoSink* videoSink() override { return m_kind == MediaKind::Video ? &m_sink : nullptr; }
 
     // Bounds of the waits on the player's signals.
     static constexpr int kLoadWaitMs = 5000;

@@ -96,43 +96,57 @@ private:
 
 } // namespace
 
-std::optional<SwfHeader> ParseSwfHeader(const QByteArray& bytes) {
+std::optional<SwfHeaderFields> ParseSwfHeaderFields(const QByteArray& bytes) {
     if (bytes.size() < 8) return std::nullopt;
-    SwfHeader header;
+    SwfHeaderFields fields;
     const char c = bytes[0];
     if (bytes[1] != 'W' || bytes[2] != 'S') return std::nullopt;
-    if (c == 'F') header.compression = SwfHeader::None;
-    else if (c == 'C') header.compression = SwfHeader::Zlib;
-    else if (c == 'Z') header.compression = SwfHeader::Lzma;
+    if (c == 'F') fields.compression = SwfHeader::None;
+    else if (c == 'C') fields.compression = SwfHeader::Zlib;
+    else if (c == 'Z') fields.compression = SwfHeader::Lzma;
     else return std::nullopt;
-    header.version = static_cast<unsigned char>(bytes[3]);
-    header.fileLength = readLe32(bytes.constData() + 4);
+    std::memcpy(fields.signature, bytes.constData(), 3);
+    fields.version = static_cast<unsigned char>(bytes[3]);
+    fields.fileLength = readLe32(bytes.constData() + 4);
 
     QByteArray body;
-    switch (header.compression) {
+    switch (fields.compression) {
     case SwfHeader::None: body = bytes.mid(8, kBodyHeaderBytes); break;
     case SwfHeader::Zlib: body = inflateStart(bytes.mid(8)); break;
     case SwfHeader::Lzma:
         // Compressed length (4 bytes) and the five LZMA property bytes.
-        if (bytes.size() < 17 || header.fileLength < 8) return std::nullopt;
-        body = lzmaStart(bytes.mid(12, 5), bytes.mid(17), header.fileLength - 8);
+        if (bytes.size() < 17 || fields.fileLength < 8) return std::nullopt;
+        body = lzmaStart(bytes.mid(12, 5), bytes.mid(17), fields.fileLength - 8);
         break;
     }
 
     BitReader bits(body);
     quint32 nbits = 0;
     if (!bits.unsignedBits(5, &nbits)) return std::nullopt;
-    qint32 xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    if (!bits.signedBits(int(nbits), &xmin) || !bits.signedBits(int(nbits), &xmax) ||
-        !bits.signedBits(int(nbits), &ymin) || !bits.signedBits(int(nbits), &ymax))
+    if (!bits.signedBits(int(nbits), &fields.xmin) || !bits.signedBits(int(nbits), &fields.xmax) ||
+        !bits.signedBits(int(nbits), &fields.ymin) || !bits.signedBits(int(nbits), &fields.ymax))
         return std::nullopt;
     const int at = bits.nextByte();
-    if (body.size() < at + 4) return std::nullopt;
-    const auto* u = reinterpret_cast<const unsigned char*>(body.constData() + at);
-    header.frameRate = u[1] + u[0] / 256.0;
-    header.frameCount = u[2] | u[3] << 8;
-    const qint64 width = qint64(xmax) - xmin;
-    const qint64 height = qint64(ymax) - ymin;
+    if (body.size() >= at + 4) {
+        const auto* u = reinterpret_cast<const unsigned char*>(body.constData() + at);
+        fields.hasRateAndCount = true;
+        fields.frameRate = quint16(u[0] | u[1] << 8);
+        fields.frameCount = quint16(u[2] | u[3] << 8);
+    }
+    return fields;
+}
+
+std::optional<SwfHeader> ParseSwfHeader(const QByteArray& bytes) {
+    const std::optional<SwfHeaderFields> fields = ParseSwfHeaderFields(bytes);
+    if (!fields || !fields->hasRateAndCount) return std::nullopt;
+    SwfHeader header;
+    header.compression = fields->compression;
+    header.version = fields->version;
+    header.fileLength = fields->fileLength;
+    header.frameRate = fields->frameRate / 256.0;
+    header.frameCount = fields->frameCount;
+    const qint64 width = qint64(fields->xmax) - fields->xmin;
+    const qint64 height = qint64(fields->ymax) - fields->ymin;
     if (width < 20 || height < 20 || width > qint64(kMaxSwfStagePixels) * 20 || height > qint64(kMaxSwfStagePixels) * 20)
         return std::nullopt;
     header.stageWidthTwips = int(width);

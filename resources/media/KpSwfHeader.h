@@ -27,6 +27,27 @@ struct SwfHeader {
     QSize stageSize() const { return {stageWidthTwips / 20, stageHeightTwips / 20}; }
 };
 
+// The fields of a movie's header as they stand, before any check of their
+// values: the signature's compression, version, stated length, the frame
+// rectangle in twips and, when the bytes reach that far, the frame rate
+// (8.8 fixed point) and count.
+struct SwfHeaderFields {
+    SwfHeader::Compression compression = SwfHeader::None;
+    char signature[3] = {0, 0, 0};
+    int version = 0;
+    quint32 fileLength = 0;
+    qint32 xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    bool hasRateAndCount = false;
+    quint16 frameRate = 0;
+    quint16 frameCount = 0;
+};
+
+// The header fields of a movie in memory: nothing for a signature other
+// than FWS/CWS/ZWS, or a body that ends or breaks before the end of the frame
+// rectangle. The movie readers of the server and of the resource library
+// share it and check the values their own way.
+std::optional<SwfHeaderFields> ParseSwfHeaderFields(const QByteArray& bytes);
+
 // The largest stage side accepted, in pixels.
 constexpr int kMaxSwfStagePixels = 8192;
 

@@ -13,7 +13,11 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 class QPainter;
 class QVideoFrame;
@@ -25,10 +29,16 @@ class CKpVideoFrameQueue : public QObject {
 public:
     // onFrame runs on the thread the queue lives on, once per delivered frame.
     explicit CKpVideoFrameQueue(std::function<void(const QImage&)> onFrame, QObject* parent = nullptr);
+    ~CKpVideoFrameQueue() override;
     // Takes the sink's frames from now on (on whatever thread it sends them).
     void attach(QVideoSink* sink);
-    // Thread-safe: a new frame replaces one not yet delivered.
+    // Thread-safe: a new frame replaces one not yet delivered. The player may
+    // send its frames from the user-interface thread: they are converted (and
+    // brought down to the display size, when one is set and the frame is
+    // larger) on the queue's own worker thread, so that thread only draws.
     void push(const QVideoFrame& frame);
+    // The size the frames are shown at (empty: as they come). Thread-safe.
+    void SetDisplaySize(const QSize& size);
     void pushImage(const QImage& image, const QSize& frameSize);
     // The last delivered frame (null before the first).
     const QImage& latest() const { return m_latest; }
@@ -37,9 +47,18 @@ public:
 
 private:
     void deliver();
+    void convertLoop();
+    QImage convert(const QVideoFrame& frame, QSize display, bool* broken) const;
 
     std::function<void(const QImage&)> m_onFrame;
     mutable QMutex m_mutex;
+    QSize m_displaySize;
+    // The newest frame not yet converted, and the worker converting it.
+    std::mutex m_rawMutex;
+    std::condition_variable m_rawReady;
+    std::unique_ptr<QVideoFrame> m_raw;
+    bool m_stopping = false;
+    std::thread m_worker;
     QImage m_pending;
     bool m_posted = false;
     int m_dropped = 0;

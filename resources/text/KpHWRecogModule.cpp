@@ -1,6 +1,8 @@
 #include "resources/text/KpHWRecogModule.h"
 
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpCreatingPainter.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "helpers/modules/KpPenModuleRoutines.h"
@@ -19,6 +21,12 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpValueTypes.h"
 #include "resources/text/KpCanvasWidgetLookup.h"
+#include "helpers/KpHelperSystem.h"
+#include "platform/win/KpKnownFolders.h"
+#include "resources/StoweryModule.h"
+
+#include <QFileInfo>
+#include <dlfcn.h>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -39,6 +47,12 @@ constexpr int kPartialMinStrokes = 3;
 constexpr int kPartialMinSpanMs = 1000;
 
 int32_t tick() { return int32_t(kp::win::GetTickCount()); }
+
+QRectF itemBox(CKpItemText* box) {
+    float x = 0, y = 0, w = 0, h = 0;
+    static_cast<IKpPrimitiveItem*>(box)->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
 
 // The number a settings text holds, as the C library reads it: leading
 // digits with an optional sign, 0 for anything else.
@@ -127,8 +141,25 @@ int CRecoEngineWrapper::RecognizeRecords(const std::vector<StrokeRecord>& record
 
 // --- the module --------------------------------------------------------------------------------
 
-CHWRecogModueAtl::CHWRecogModueAtl(scrivane::Engine* engine)
-    : m_wrapper(std::make_unique<CRecoEngineWrapper>(this, engine)) {
+namespace {
+// The engine the next module is made with (createWithEngine); null: the shared one.
+scrivane::Engine* g_nextEngine = nullptr;
+constexpr ULONG kRecognitionModuleId = 9;
+constexpr intptr_t kRecognitionCursor = 203;
+} // namespace
+
+kp::ComPtr<CHWRecogModueAtl> CHWRecogModueAtl::createWithEngine(scrivane::Engine* engine) {
+    g_nextEngine = engine;
+    kp::ComPtr<CHWRecogModueAtl> made = create();
+    g_nextEngine = nullptr;
+    return made;
+}
+
+CHWRecogModueAtl::CHWRecogModueAtl() : m_wrapper(std::make_unique<CRecoEngineWrapper>(this, g_nextEngine)) {
+    g_nextEngine = nullptr;
+    m_moduleId = kRecognitionModuleId;
+    m_branchId = 0;
+    m_cursor = kRecognitionCursor;
     m_language = kp::stowery::GetLanguageManager().DefaultLanguage();
     SetRecognitionLanguage(2821);
     m_timer.setSingleShot(true);
@@ -139,6 +170,7 @@ CHWRecogModueAtl::~CHWRecogModueAtl() {
     m_timer.stop();
     ClearPendingStrokes();
     endPen();
+    SetTargetTextBox(nullptr);
 }
 
 void CHWRecogModueAtl::SetRecognitionLanguage(int language) {
@@ -248,6 +280,10 @@ HRESULT CHWRecogModueAtl::PerformLButtonDown(int32_t penId, float x, float y) {
         LONG window = 0;
         m_presentation->get_CanvasWnd(&window);
         static_cast<IKpPrimitiveItem*>(item.get())->put_CanvasWnd(window);
+        // The stroke shows through the canvas's painter while it is written.
+        kp::ComPtr<IKpCreatingPainter> painter;
+        if (SUCCEEDED(m_presentation->GetDefaultCreatingPainter(painter.put())) && painter)
+            static_cast<IKpPrimitiveItem*>(item.get())->put_DefaultCreatingPainter(painter.get());
         if (kp::ComPtr<IKpModules> modules = kp::modules::ModuleList(m_presentation)) {
             kp::ComPtr<IKpRenderProperty> pen;
             if (SUCCEEDED(modules->GetPenRenderProperty(-1, pen.put())) && pen) {
@@ -332,6 +368,16 @@ HRESULT CHWRecogModueAtl::Revert(int32_t penId, float x, float y) {
     return S_OK;
 }
 
+void CHWRecogModueAtl::SetTargetTextBox(CKpItemText* box) {
+    if (m_target && m_target != box) m_target->DetachRecognitionModule(this);
+    m_target = box;
+    if (m_target) m_target->AttachRecognitionModule(this);
+}
+
+void CHWRecogModueAtl::ShowWordAlternatives(const QString& word, int first, int last) {
+    if (m_target) kp::stowery::ShowWordAlternatives(m_target, m_alternatives, word, first, last);
+}
+
 void CHWRecogModueAtl::SetPresentation(IKpPresentation* presentation) {
     if (presentation == m_presentation) return;
     ClearPendingStrokes();
@@ -353,8 +399,11 @@ HRESULT CHWRecogModueAtl::PerformItemPaint(QPainter* painter, float x, float y, 
     return S_OK;
 }
 
-void CHWRecogModueAtl::RepaintStroke(TevInputStroke*) {}
-void CHWRecogModueAtl::RepaintStrokeRect(TevInputStroke*, float x, float y, float width, float height) {
+void CHWRecogModueAtl::RepaintStroke(TevInputStroke* stroke) {
+    if (m_presentation && stroke && stroke->Item()) stroke->Item()->PaintLocal();
+}
+void CHWRecogModueAtl::RepaintStrokeRect(TevInputStroke* stroke, float x, float y, float width, float height) {
+    if (m_presentation && stroke && stroke->Item()) stroke->Item()->PaintScreenRect(x, y, width, height);
     if (m_presentation) m_presentation->RepaintRect(x, y, width, height, VARIANT_FALSE);
     else if (m_canvas) m_canvas->update(QRectF(x, y, width, height).toAlignedRect());
 }
@@ -391,10 +440,22 @@ int CHWRecogModueAtl::RecognizePendingStrokes() {
     RecoResultList units;
     const int result = m_wrapper->RecognizeInk(strokes, m_firstUnrecognized, m_strokeCount, units);
     if (result < 0) return result;
+    const QRectF before = m_target ? itemBox(m_target) : QRectF();
     if (m_target)
         for (const auto& unit : units)
             if (!unit->IsSpace()) insertUnit(*unit, colour);
-    for (int i = oldFirst; i < m_firstUnrecognized && i < n; ++i) m_pending[i]->put_Visible(VARIANT_FALSE);
+    for (int i = oldFirst; i < m_firstUnrecognized && i < n; ++i) dropItem(m_pending[i].get());
+    // The box shows its new text on the canvas: the slide's picture is made
+    // again where the box stood and where it stands now.
+    if (m_target && m_presentation && !units.empty()) {
+        kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+        kp::ComPtr<IKpSlide> slide = kp::modules::ActiveSlide(m_presentation);
+        if (services && slide) {
+            const QRectF area = before.united(itemBox(m_target)).adjusted(-10, -10, 10, 10);
+            services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                          float(area.height()), VARIANT_TRUE);
+        }
+    }
     return result;
 }
 
@@ -578,9 +639,38 @@ void CHWRecogModueAtl::ClearPendingStrokes() {
 namespace kp::stowery {
 
 namespace {
-std::unique_ptr<CHWRecogModueAtl>& processModule() {
-    static std::unique_ptr<CHWRecogModueAtl> module;
+kp::ComPtr<CHWRecogModueAtl>& processModule() {
+    static kp::ComPtr<CHWRecogModueAtl> module;
     return module;
+}
+bool g_textToolKeeps = false;
+
+// Whether this code runs inside the program folder's server module (the
+// product) rather than linked into another program (tests): only there does
+// the loader's module hold the very class this code defines.
+bool insideServerModule() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&insideServerModule), &info) || !info.dli_fname) return false;
+    const QString folder = kp::win::programFolder();
+    return !folder.isEmpty() && QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath() ==
+                                    QFileInfo(folder + QStringLiteral("/Stowery.so")).canonicalFilePath();
+}
+
+// Made by name: through the registration-free loader from the server module
+// in the product, through this code's own class list otherwise.
+kp::ComPtr<IKpModule> makeByName() {
+    IUnknown* made = nullptr;
+    const QString name = QStringLiteral("Stowery.HWRecogModueAtl");
+    const HRESULT hr = insideServerModule()
+                           ? KpHelperSystem::CreateObjectFromModule(QStringLiteral("Stowery.dll"), name, &made)
+                           : stoweryObjects().createByName(reinterpret_cast<const char16_t*>(name.utf16()),
+                                                           reinterpret_cast<void**>(&made));
+    if (hr != S_OK || !made) {
+        qCWarning(lcHwRecog) << "the recognition module cannot be made:" << Qt::hex << uint32_t(hr);
+        return {};
+    }
+    kp::ComPtr<IUnknown> unknown = kp::ComPtr<IUnknown>::adopt(made);
+    return kp::query<IKpModule>(unknown.get());
 }
 } // namespace
 
@@ -609,15 +699,31 @@ QRectF UnionRecordBounds(const std::vector<StrokeRecord>& records, int first, in
 CHWRecogModueAtl* GetHWRecogModule() {
     auto& module = processModule();
     if (!module) {
-        auto made = std::make_unique<CHWRecogModueAtl>();
-        if (!made->HasEngine()) {
+        kp::ComPtr<IKpModule> made = makeByName();
+        if (!made) return nullptr;
+        // The class list above made it from this very code.
+        auto* object = static_cast<CHWRecogModueAtl*>(made.get());
+        if (!object->HasEngine()) {
             qCWarning(lcHwRecog) << "no handwriting recognition engine";
             return nullptr;
         }
-        module = std::move(made);
+        module = kp::ComPtr<CHWRecogModueAtl>(object);
     }
     return module.get();
 }
+
+bool KeepHWRecogModuleForTextTool() {
+    if (GetDefaultRecoEngineType() != scrivane::kEngineType) {
+        g_textToolKeeps = false;
+        return false;
+    }
+    if (g_textToolKeeps && processModule()) return true;
+    CHWRecogModueAtl* module = GetHWRecogModule();
+    g_textToolKeeps = module && module->Engine()->GetEngineType() == scrivane::kEngineType;
+    return g_textToolKeeps;
+}
+
+bool TextToolKeepsHWRecogModule() { return g_textToolKeeps && processModule(); }
 
 void DetachHWRecogModule(CHWRecogModueAtl* module) {
     if (!module) return;
@@ -625,6 +731,7 @@ void DetachHWRecogModule(CHWRecogModueAtl* module) {
     module->SetPresentation(nullptr);
     module->SetTargetTextBox(nullptr);
     module->SetCanvasWidget(nullptr);
+    if (module == processModule().get() && !g_textToolKeeps) ReleaseHWRecogModule();
 }
 
 void ForgetTextBox(CKpItemText* box) {
@@ -632,6 +739,11 @@ void ForgetTextBox(CKpItemText* box) {
     if (module && box && module->TargetTextBox() == box) DetachHWRecogModule(module);
 }
 
-void ReleaseHWRecogModule() { processModule().reset(); }
+void ReleaseHWRecogModule() {
+    g_textToolKeeps = false;
+    // The pointer goes first: the module's teardown finds no process module.
+    kp::ComPtr<CHWRecogModueAtl> module = std::move(processModule());
+    processModule().reset();
+}
 
 } // namespace kp::stowery

@@ -9,8 +9,13 @@
 // Times are the suite clock's tick count; the delay runs on a single-shot
 // UI-thread QTimer. The double-click time is the application's own, set to
 // 100 ms while the pen is down and put back after every stroke.
+//
+// The module is the server's class "HWRecogModueAtl" (module 9, branch 0,
+// cursor 203), one per process, made by name "Stowery.HWRecogModueAtl"
+// through GetHWRecogModule. It builds no items by name.
 #pragma once
 
+#include "interfaces/IKpModuleImpl.h"
 #include "interfaces/IKpStroke.h"
 #include "platform/scrivane/Scrivane.h"
 #include "resources/text/KpModuleText.h"
@@ -60,13 +65,18 @@ private:
     bool m_shared = false;
 };
 
-class CHWRecogModueAtl : public kp::stowery::ITextRecognitionModule, private ITevInputStrokeOwner {
+class CHWRecogModueAtl : public CKpModuleBase<CHWRecogModueAtl>,
+                         public kp::stowery::ITextRecognitionModule,
+                         public kp::stowery::ITextWordAlternatives,
+                         private ITevInputStrokeOwner {
 public:
-    // engine null: the shared engine.
-    explicit CHWRecogModueAtl(scrivane::Engine* engine = nullptr);
+    // A module reading with the shared engine of the process.
+    CHWRecogModueAtl();
     ~CHWRecogModueAtl() override;
-    CHWRecogModueAtl(const CHWRecogModueAtl&) = delete;
-    CHWRecogModueAtl& operator=(const CHWRecogModueAtl&) = delete;
+
+    // A module reading with the given engine (not owned; tests); null: the
+    // shared engine.
+    static kp::ComPtr<CHWRecogModueAtl> createWithEngine(scrivane::Engine* engine);
 
     // The pen. Times and pressures given are not used: every point takes the
     // tick count and 0.5.
@@ -75,17 +85,36 @@ public:
     HRESULT PerformLButtonUp(int32_t penId, float x, float y);
     HRESULT Revert(int32_t penId, float x, float y);
     // Paints the waiting strokes still shown and the stroke in progress.
-    HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height);
+    HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height) override;
 
-    // The box that receives the text (not owned) and the widget that takes
-    // the mouse while the pen is down (may be null).
-    void SetTargetTextBox(CKpItemText* box) { m_target = box; }
+    // IKpModule: the pen operations above; commands and configuration
+    // files change nothing.
+    HRESULT PerformLButtonDown(int32_t penId, float x, float y, ULONG, float) override {
+        return PerformLButtonDown(penId, x, y);
+    }
+    HRESULT PerformDrag(int32_t penId, float x, float y, ULONG, float) override { return PerformDrag(penId, x, y); }
+    HRESULT PerformLButtonUp(int32_t penId, float x, float y, ULONG, float) override {
+        return PerformLButtonUp(penId, x, y);
+    }
+    HRESULT Revert(int32_t penId, float x, float y, ULONG, float, const KpVariant&) override {
+        return Revert(penId, x, y);
+    }
+    HRESULT OnProcessCommand(ULONG, const KpVariant&) override { return S_OK; }
+    // The module builds no item by name.
+    HRESULT MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
+
+    // The box that receives the text (not owned; its editor offers this
+    // module's word alternatives on a click while attached) and the widget
+    // that takes the mouse while the pen is down (may be null).
+    void SetTargetTextBox(CKpItemText* box);
     CKpItemText* TargetTextBox() const { return m_target; }
     void SetCanvasWidget(QWidget* canvas) { m_canvas = canvas; }
     // The presentation whose module list draws the strokes (not owned; null
     // detaches: strokes are then kept and painted by PerformItemPaint only).
     void SetPresentation(IKpPresentation* presentation);
     IKpPresentation* Presentation() const { return m_presentation; }
+    // The engine the module reads with (null without one).
+    scrivane::Engine* Engine() const { return m_wrapper->Engine(); }
     // The pen's colour (0x00RRGGBB) and width for the next strokes.
     void SetPen(uint32_t rgb, int width) { m_penColor = rgb; m_penWidth = width; }
 
@@ -93,6 +122,10 @@ public:
     void SetRecognitionLanguage(int language) override;
     void SetRecognitionDelay(int milliseconds) override { m_delay = milliseconds; }
     void SetRecognitionFontSize(int size) override { m_fontSize = size; }
+
+    // ITextWordAlternatives: the editor's click on a word of the target box.
+    int RecognitionLanguage() const override { return m_language; }
+    void ShowWordAlternatives(const QString& word, int first, int last) override;
 
     // Reads the user's "UsersInfo" and the "Settings" of "ScribletConfig.xml"
     // in the configuration folder; a user file that does not load leaves
@@ -122,7 +155,6 @@ public:
     void OnRecognitionTimer();
 
     bool HasEngine() const { return m_wrapper->Engine() != nullptr; }
-    uint16_t RecognitionLanguage() const { return m_language; }
     int RecognitionMode() const { return m_mode; }
     uint32_t RecognitionRange() const { return m_range; }
     int RecognitionDelay() const { return m_delay; }
@@ -166,7 +198,6 @@ private:
     int m_fontSize = -1;
     QTimer m_timer;
     QPointer<QWidget> m_canvas;
-    IKpPresentation* m_presentation = nullptr;
     int m_savedDoubleClick = -1;
 };
 
@@ -174,15 +205,23 @@ namespace kp::stowery {
 // The bounds of records first .. last (cut to the list), each from its
 // smallest to largest x and y, at least 2 wide and high.
 QRectF UnionRecordBounds(const std::vector<StrokeRecord>& records, int first, int last);
-// The module of the process, made on first use; null when no recognition
+// The module of the process, made by name on first use ("Stowery.dll",
+// "Stowery.HWRecogModueAtl"); null when it cannot be made or no recognition
 // engine can be had.
 CHWRecogModueAtl* GetHWRecogModule();
+// The text tool keeps the module for the whole process when the engine
+// library's default type and the engine's own type are both 2 (made then);
+// answers whether it does.
+bool KeepHWRecogModuleForTextTool();
+bool TextToolKeepsHWRecogModule();
 // Ends an attachment: the waiting ink goes, the presentation and the target
-// box are cleared; the module itself stays for the process.
+// box are cleared; the module stays for the process while the text tool
+// keeps it, otherwise the process lets it go.
 void DetachHWRecogModule(CHWRecogModueAtl* module);
 // A text box that goes away: the module of the process (when there is one)
 // no longer writes into it.
 void ForgetTextBox(CKpItemText* box);
-// Destroys the module of the process (the server's unloading, tests).
+// Lets go of the module of the process (the server's unloading, tests); the
+// text tool no longer keeps it.
 void ReleaseHWRecogModule();
 } // namespace kp::stowery

@@ -66,6 +66,18 @@ CKpItemText::CKpItemText() {
 CKpItemText::~CKpItemText() {
     StopSpeaking();
     kp::stowery::ForgetTextBox(this);
+    if (m_recognitionModule) m_recognitionModule->SetTargetTextBox(nullptr);
+}
+
+void CKpItemText::AttachRecognitionModule(CHWRecogModueAtl* module) {
+    m_recognitionModule = module;
+    m_editControl.m_recognizer = module;
+}
+
+void CKpItemText::DetachRecognitionModule(CHWRecogModueAtl* module) {
+    if (m_recognitionModule != module) return;
+    m_recognitionModule = nullptr;
+    m_editControl.m_recognizer = nullptr;
 }
 
 const kp::DispatchTable<CKpItemText>& CKpItemText::dispatchTable() {
@@ -706,9 +718,28 @@ HRESULT CKpItemText::PutString(const QString& value) {
         }
         put_StateType(StateEdit);
         m_inputMode = 1;
-        // No recognition module is offered to text boxes yet.
+        CHWRecogModueAtl* module = kp::stowery::GetHWRecogModule();
+        if (!module) {
+            if (guarded) office->PutMouseMode(savedMode);
+            return S_FALSE;
+        }
+        module->SetPresentation(m_presentation);
+        module->LoadRecognitionSettings();
+        module->SetTargetTextBox(this);
+        // The selection keeps its place and its character format.
+        if (QTextEdit* edit = m_editControl.editWidget()) {
+            const QTextCursor saved = edit->textCursor();
+            const QTextCharFormat format = saved.charFormat();
+            QTextCursor all(m_editControl.document());
+            all.select(QTextCursor::Document);
+            edit->setTextCursor(all);
+            edit->setTextCursor(saved);
+            edit->setCurrentCharFormat(format);
+        }
+        if (m_presentation) attachEditorToCanvas();
+        m_editControl.AttachEditHost();
         if (guarded) office->PutMouseMode(savedMode);
-        return S_FALSE;
+        return S_OK;
     }
     if (value == QLatin1String("%&-PASTE-&%")) {
         QTextEdit* edit = m_editControl.editWidget();
@@ -746,14 +777,18 @@ HRESULT CKpItemText::PutString(const QString& value) {
     }
     if (value == QLatin1String("HANDLERECOGNIZE")) {
         // The ink selected on the canvas becomes this box's text.
-        m_inputMode = 2;
-        if (CHWRecogModueAtl* module = kp::stowery::GetHWRecogModule()) {
+        CHWRecogModueAtl* module = m_recognitionModule;
+        if (module) module->ClearPendingStrokes();
+        else module = kp::stowery::GetHWRecogModule();
+        if (module) {
             module->SetPresentation(m_presentation);
-            module->SetTargetTextBox(this);
             module->LoadRecognitionSettings();
+            module->SetTargetTextBox(this);
+            put_StateType(StateSelect);
             module->RecognizeSelectedInk();
             kp::stowery::DetachHWRecogModule(module);
         }
+        m_inputMode = 2;
         return S_OK;
     }
     if (value == QLatin1String("fayin")) {

@@ -41,6 +41,8 @@ constexpr float kSmallCreation = 20.0f;
 constexpr float kOpenedHeight = 46.0f;
 } // namespace kp::stowery
 
+class CHWRecogModueAtl;
+
 class CKpItemText : public CKpComItemControl<CKpItemText, IKpItemTextBox, IKpRenderPropertyImpl<CKpItemText, false>>,
                     public kp::stowery::ITextCtrlOwner {
 public:
@@ -158,6 +160,11 @@ public:
     int InputMode() const { return m_inputMode; }
     bool RightToLeft() const { return m_rightToLeft; }
     void SetRightToLeft(bool on) { m_rightToLeft = on; }
+    // The recognition module writing into this box (not owned): its word
+    // alternatives on a click, its pen while the box takes handwriting.
+    void AttachRecognitionModule(CHWRecogModueAtl* module);
+    void DetachRecognitionModule(CHWRecogModueAtl* module);
+    CHWRecogModueAtl* RecognitionModule() const { return m_recognitionModule; }
     bool Recognising() const { return m_recognising; }
     void SetRecognising(bool on) { m_recognising = on; }
     // Set by the transforms' callers: scaling in the old mode changes the
@@ -200,6 +207,7 @@ private:
     bool m_rightToLeft = false;
     bool m_scaleCharacters = false;
     bool m_recognising = false;
+    CHWRecogModueAtl* m_recognitionModule = nullptr;
     bool m_wasEmpty = false;
     bool m_geometrySync = true;
     int m_inputMode = 0;

@@ -51,6 +51,9 @@ HRESULT CKpTextFrameSink::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* 
 CKpModuleText::CKpModuleText() {
     m_moduleId = kTextToolModule;
     m_cursor = kTextCursor;
+    // With an engine of the library's own kind the recognition module is
+    // made now and kept for the whole process.
+    KeepHWRecogModuleForTextTool();
 }
 
 CKpModuleText::~CKpModuleText() {
@@ -175,6 +178,14 @@ CHWRecogModueAtl* CKpModuleText::handwritingModule() {
         module->LoadRecognitionSettings();
         AttachRecognition(m_current.get(), module);
         m_hwModule = module;
+        // An engine without a model for the language cannot read: the
+        // module goes again and the strokes are dropped.
+        if (!module->Engine() || module->Engine()->IsAvailable() == 0) {
+            qCDebug(lcStowery) << "handwriting recognition is not available for language"
+                              << module->RecognitionLanguage();
+            AttachRecognition(nullptr, nullptr);
+            return nullptr;
+        }
     }
     return module;
 }
@@ -252,6 +263,8 @@ HRESULT CKpModuleText::PerformLButtonDown(int32_t penId, float x, float y, ULONG
         // Handwriting into the current box: its recognition module takes the pen.
         if (m_handwriting && m_penPhase == 0)
             if (CHWRecogModueAtl* module = handwritingModule()) return module->PerformLButtonDown(penId, x, y);
+        if (m_current->InputMode() == 1)
+            if (CHWRecogModueAtl* module = m_current->RecognitionModule()) return module->PerformLButtonDown(penId, x, y);
         return S_OK;
     }
     if (m_handwriting) {
@@ -276,6 +289,10 @@ HRESULT CKpModuleText::PerformDrag(int32_t penId, float x, float y, ULONG time, 
     if (m_current && m_current->InputMode() == 1) m_penPhase = 2;
     if (m_penPhase == 0 && m_hwModule && recognitionOf(m_current.get()) == m_hwModule)
         return m_hwModule->PerformDrag(penId, x, y);
+    if (m_current && m_current->InputMode() == 1) {
+        if (CHWRecogModueAtl* module = m_current->RecognitionModule()) return module->PerformDrag(penId, x, y);
+        return S_OK;
+    }
     if (m_penPhase == 1) {
         if (!m_pending) return E_FAIL;
         if (m_pending->Rubberband()) creator(m_pending.get())->CreateDrag(x, y, time, pressure, 1);
@@ -286,8 +303,27 @@ HRESULT CKpModuleText::PerformDrag(int32_t penId, float x, float y, ULONG time, 
 HRESULT CKpModuleText::PerformLButtonUp(int32_t penId, float x, float y, ULONG time, float pressure) {
     if (m_penPhase == 0) {
         // Handwriting: nothing is recognised while no recognition module is attached.
-        if (m_hwModule && recognitionOf(m_current.get()) == m_hwModule)
-            return m_hwModule->PerformLButtonUp(penId, x, y);
+        if (!m_hwModule || !m_current || recognitionOf(m_current.get()) != m_hwModule) return S_OK;
+        const HRESULT hr = m_hwModule->PerformLButtonUp(penId, x, y);
+        if (!m_handwritingPlaced) {
+            // The first stroke puts the box on the slide, where the text
+            // shows as it is recognised.
+            IKpPrimitiveItem* box = primitive(m_current.get());
+            m_current->CreatedByTool = 1;
+            m_current->SetRightToLeft(uiRightToLeft());
+            InitCreatingItem(m_presentation, this, box);
+            box->put_StateType(StateUnselect);
+            notifyFrame();
+            AddItemToActiveSlide(m_presentation, box);
+            m_boxOnSlide = true;
+            m_handwritingPlaced = true;
+        }
+        if (m_presentation) m_presentation->RepaintRect(0, 0, 1024, 768, VARIANT_TRUE);
+        return hr;
+    }
+    if (m_current && m_current->InputMode() == 1) {
+        // Handwriting into an existing box: its recognition module takes the pen.
+        if (CHWRecogModueAtl* module = m_current->RecognitionModule()) return module->PerformLButtonUp(penId, x, y);
         return S_OK;
     }
     if (m_penPhase != 1) return S_OK;

@@ -143,6 +143,13 @@ bool CTextCtrl::AttachToParent(QWidget* parent) {
     return true;
 }
 
+bool CTextCtrl::AttachEditHost() {
+    if (!m_edit) return false;
+    // A press lands on the editor's viewport.
+    if (m_editHost->hookedWindow() != m_edit->viewport()) m_editHost->HookWindow(m_edit->viewport());
+    return true;
+}
+
 // The canvas shows the page through its view (zoom and scroll, told in its
 // property "kpPageTransform"): the editor stands where its page point is
 // shown, in the page's own size.

@@ -95,6 +95,9 @@ public:
     // has one already or is not made.
     bool AttachToParent(QWidget* parent);
     QTextEdit* editWidget() const { return m_edit.data(); }
+    // Hooks the edit host on the editor (a click on a word then offers an
+    // attached recognition module's alternatives); false without an editor.
+    bool AttachEditHost();
     QTextDocument* document() const { return m_doc.get(); }
     // The window rectangle in the parent's coordinates.
     QRect geometry() const;

@@ -241,3 +241,36 @@ TEST_F(FlashItem, AClickPlacesTheMovieAtItsUsualSizeAndTransformsRefitTheHost) {
 }
 
 } // namespace
+
+// Script and the frame's commands reach the movie operations by name; the
+// names the video item shares keep its numbers, and a name the movie lacks
+// is unknown.
+TEST_F(FlashItem, TheMovieOperationsAreReachedByName) {
+    kp::ComPtr<CKpItemFlash> item = placed();
+    kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(static_cast<IKpItemFlash*>(item.get()));
+    ASSERT_TRUE(dispatch);
+    const struct {
+        const char* name;
+        DISPID id;
+    } names[] = {{"OpenFileName", 50}, {"GetFileName", 51}, {"Play", 60}, {"Stop", 62}, {"Forward", 63}, {"Back", 64}};
+    for (const auto& n : names) {
+        const QString name = QString::fromLatin1(n.name);
+        DISPID id = -1;
+        EXPECT_EQ(dispatch->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK) << n.name;
+        EXPECT_EQ(id, n.id) << n.name;
+    }
+    const QString pause = QStringLiteral("Pause");
+    DISPID none = -1;
+    EXPECT_EQ(dispatch->GetIDsOfNames(GUID_NULL, &pause, 1, 0, &none), DISP_E_UNKNOWNNAME);
+
+    KpVariant open[1] = {KpVariant(movie)};
+    DISPPARAMS openArgs{open, nullptr, 1, 0};
+    EXPECT_EQ(dispatch->Invoke(50, GUID_NULL, 0, DISPATCH_METHOD, &openArgs, nullptr, nullptr, nullptr), S_OK);
+    DISPPARAMS noArgs{nullptr, nullptr, 0, 0};
+    KpVariant file;
+    EXPECT_EQ(dispatch->Invoke(51, GUID_NULL, 0, DISPATCH_METHOD, &noArgs, &file, nullptr, nullptr), S_OK);
+    EXPECT_EQ(file.bstr(), movie);
+    // The movie was read: the commands take effect as nothing (no movie runs).
+    for (DISPID id : {60, 63, 64, 62})
+        EXPECT_EQ(dispatch->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &noArgs, nullptr, nullptr, nullptr), S_OK) << id;
+}

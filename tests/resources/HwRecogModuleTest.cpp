@@ -79,7 +79,7 @@ protected:
         box = CKpItemText::create();
         static_cast<IKpPrimitiveItem*>(box.get())->Initialization(10, 10, 400, 60);
         engine.texts = {"a|$|o", "b|$|6", "c", "d", "e", "f", "g", "h", "i", "j"};
-        module = std::make_unique<CHWRecogModueAtl>(&engine);
+        module = CHWRecogModueAtl::createWithEngine(&engine);
         module->SetRecognitionLanguage(0x409);
         module->SetTargetTextBox(box.get());
     }
@@ -98,7 +98,7 @@ protected:
     kp::win::ScopedClock scoped{clock};
     ScriptedEngine engine;
     kp::ComPtr<CKpItemText> box;
-    std::unique_ptr<CHWRecogModueAtl> module;
+    kp::ComPtr<CHWRecogModueAtl> module;
 };
 
 } // namespace
@@ -325,12 +325,12 @@ TEST(HwRecogModuleSettings, DelayLanguageAndSizeFromTheUserAndConfigurationFiles
         QFile::remove(dir.filePath("ScribletConfig.xml"));
         if (!c.user.isEmpty()) write("user.xml", c.user);
         if (!c.config.isEmpty()) write("ScribletConfig.xml", c.config);
-        CHWRecogModueAtl module(&engine);
-        module.SetRecognitionLanguage(0x409);
-        module.LoadRecognitionSettings(dir.filePath("user.xml"), dir.path());
-        EXPECT_EQ(module.RecognitionDelay(), c.delay);
-        EXPECT_EQ(module.RecognitionLanguage(), c.language);
-        EXPECT_EQ(module.FontSize(), c.fontSize);
+        kp::ComPtr<CHWRecogModueAtl> module = CHWRecogModueAtl::createWithEngine(&engine);
+        module->SetRecognitionLanguage(0x409);
+        module->LoadRecognitionSettings(dir.filePath("user.xml"), dir.path());
+        EXPECT_EQ(module->RecognitionDelay(), c.delay);
+        EXPECT_EQ(module->RecognitionLanguage(), c.language);
+        EXPECT_EQ(module->FontSize(), c.fontSize);
     }
 }
 
@@ -342,24 +342,24 @@ TEST(HwRecogModuleEngine, BlockCapitalsWrittenWithThePenBecomeTheWord) {
     kp::ComPtr<CKpItemText> box = CKpItemText::create();
     static_cast<IKpPrimitiveItem*>(box.get())->Initialization(10, 10, 600, 60);
     {
-        CHWRecogModueAtl module;
-        module.SetRecognitionLanguage(0x409);
-        module.SetTargetTextBox(box.get());
-        module.SetPen(0x1E50C8, 3);
+        kp::ComPtr<CHWRecogModueAtl> module = CHWRecogModueAtl::create();
+        module->SetRecognitionLanguage(0x409);
+        module->SetTargetTextBox(box.get());
+        module->SetPen(0x1E50C8, 3);
         for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
-            ASSERT_EQ(module.PerformLButtonDown(0, s.front().x, s.front().y), S_OK);
+            ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y), S_OK);
             for (size_t i = 1; i + 1 < s.size(); ++i) {
                 clock.advanceMilliseconds(10);
-                ASSERT_EQ(module.PerformDrag(0, s[i].x, s[i].y), S_OK);
+                ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y), S_OK);
             }
-            ASSERT_EQ(module.PerformLButtonUp(0, s.back().x, s.back().y), S_OK);
+            ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y), S_OK);
             clock.advanceMilliseconds(50);
         }
         clock.advanceMilliseconds(800);
-        module.OnRecognitionTimer();
+        module->OnRecognitionTimer();
         EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
-        ASSERT_FALSE(module.WordAlternatives().empty());
-        EXPECT_EQ(module.WordAlternatives()[0].word, QStringLiteral("HELLO"));
+        ASSERT_FALSE(module->WordAlternatives().empty());
+        EXPECT_EQ(module->WordAlternatives()[0].word, QStringLiteral("HELLO"));
     }
     EXPECT_EQ(kp::stowery::RecoEngineUseCount(), 0);
 }
@@ -431,15 +431,15 @@ TEST(HwRecogModuleEngine, SlideInkOfBlockCapitalsIsReadWithLineAlternatives) {
     kp::stowery::SetRecoEngineLibrary(QString());
     kp::ComPtr<CKpItemText> box = CKpItemText::create();
     static_cast<IKpPrimitiveItem*>(box.get())->Initialization(10, 10, 600, 60);
-    CHWRecogModueAtl module;
-    module.SetRecognitionLanguage(0x409);
-    module.SetTargetTextBox(box.get());
-    ASSERT_TRUE(module.RecognizeStrokeRecords(records(kptest::ink::BlockWord("HELLO", 60, 60, 120), 0xFF1E50C8u,
+    kp::ComPtr<CHWRecogModueAtl> module = CHWRecogModueAtl::create();
+    module->SetRecognitionLanguage(0x409);
+    module->SetTargetTextBox(box.get());
+    ASSERT_TRUE(module->RecognizeStrokeRecords(records(kptest::ink::BlockWord("HELLO", 60, 60, 120), 0xFF1E50C8u,
                                                       0xFF000000u),
                                               true));
     EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
-    ASSERT_EQ(module.RecognizedBoxes().size(), 1u);
-    EXPECT_GT(module.RecognizedBoxes()[0].width(), 300.0);
+    ASSERT_EQ(module->RecognizedBoxes().size(), 1u);
+    EXPECT_GT(module->RecognizedBoxes()[0].width(), 300.0);
 }
 
 TEST_F(HwRecogModule, ABoxTakingHandwritingAsInputGetsTheTextAsTypedIntoTheFocusedEditor) {
@@ -449,8 +449,19 @@ TEST_F(HwRecogModule, ABoxTakingHandwritingAsInputGetsTheTextAsTypedIntoTheFocus
     focused.setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), &focused);
-    ASSERT_EQ(box->PutString(QStringLiteral("second")), S_FALSE);
+    // "second" attaches the module of the process to the box.
+    kp::stowery::SetRecoEngineLibrary(QString());
+    ASSERT_EQ(box->PutString(QStringLiteral("second")), S_OK);
     ASSERT_EQ(box->InputMode(), 1);
+    CHWRecogModueAtl* process = kp::stowery::GetHWRecogModule();
+    ASSERT_TRUE(process);
+    EXPECT_EQ(box->RecognitionModule(), process);
+    EXPECT_EQ(process->TargetTextBox(), box.get());
+    EXPECT_EQ(box->EditControl().m_recognizer, static_cast<kp::stowery::ITextWordAlternatives*>(process));
+    kp::stowery::ReleaseHWRecogModule();
+    EXPECT_EQ(box->RecognitionModule(), nullptr) << "a module that goes lets go of its box";
+    // The scripted module takes the box for the writing.
+    module->SetTargetTextBox(box.get());
     stroke(20);
     clock.advanceMilliseconds(800);
     module->OnRecognitionTimer();

@@ -34,6 +34,7 @@ struct FakeScript {
     QSize size{320, 240};
     QColor color{40, 160, 220};
     QStringList calls;  // "run", "pause", "stop", "seek:<s>", "rate:<r>"
+    QStringList opened; // the files players opened, in order
 };
 
 class FakeMediaBackend : public kp::stowery::IKpMediaBackend {
@@ -42,6 +43,7 @@ public:
         : m_script(std::move(script)), m_kind(kind) {}
     bool open(const QString& path) override {
         m_path = path;
+        m_script->opened << path;
         m_open = m_script->opens && QFileInfo(path).isFile();
         return m_open;
     }

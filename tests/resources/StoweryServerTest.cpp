@@ -97,6 +97,42 @@ TEST(StoweryModule, TheItemIsMadeByClassIdAndRegistrationRecordsBoth) {
     EXPECT_EQ(hive.string(tool + "\\InprocServer32", ""), kp::win::programFolder() + "/Stowery.so");
     EXPECT_EQ(hive.string("Stowery.KpModuleImage\\CLSID", ""), QStringLiteral("{7A26CA1B-3ADB-4ECB-A6CE-4A9367262CF5}"));
     EXPECT_EQ(hive.string("Stowery.KpModuleText\\CLSID", ""), QStringLiteral("{7164187A-9FDF-44E3-BB13-D5D159918B2C}"));
+    EXPECT_EQ(hive.string("Stowery.HWRecogModueAtl\\CLSID", ""), QStringLiteral("{8EA389BC-3EA4-4CDD-9A7F-186D2DD0EC94}"));
     ASSERT_EQ(unreg(), S_OK);
     EXPECT_FALSE(kp::win::readRegistry(kp::win::Hive::ClassesRoot).keyExists(pic));
+}
+
+// The handwriting recognition module by its name from the built server: the
+// module contract's answers (module 9, branch 0, cursor 203, no items by
+// name, one presentation) and a fresh module from Clone.
+TEST(StoweryModule, TheRecognitionModuleIsMadeByName) {
+    kptest::ensureWidgetApp();
+    void* out = kUntouched;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Stowery.dll", QStringLiteral("Stowery.HWRecogModueAtl"), &out),
+              S_OK);
+    kp::ComPtr<IKpModule> module = kp::ComPtr<IKpModule>::adopt(static_cast<IKpModule*>(out));
+    ULONG id = 0, branch = 7;
+    intptr_t cursor = 0;
+    module->get_ModuleID(&id);
+    module->get_ModuleBranchID(&branch);
+    module->get_ModuleCursor(&cursor);
+    EXPECT_EQ(id, 9u);
+    EXPECT_EQ(branch, 0u);
+    EXPECT_EQ(cursor, 203);
+    EXPECT_EQ(module->OnProcessCommand(1, KpVariant()), S_OK);
+    module->get_ModuleBranchID(&branch);
+    EXPECT_EQ(branch, 0u) << "commands change nothing";
+    kp::ComPtr<IKpItemBuilder> builder = kp::query<IKpItemBuilder>(module.get());
+    ASSERT_TRUE(builder);
+    kp::ComPtr<IKpPrimitiveItem> none;
+    EXPECT_EQ(builder->GetSupportItem(QStringLiteral("KpTextBoard"), none.put()), E_FAIL);
+    EXPECT_FALSE(none);
+    // A release without a press is refused.
+    EXPECT_EQ(module->PerformLButtonUp(0, 1, 1, 0, 0), E_FAIL);
+    kp::ComPtr<IKpModule> copy;
+    ASSERT_EQ(module->Clone(copy.put()), S_OK);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), module.get());
+    copy->get_ModuleID(&id);
+    EXPECT_EQ(id, 9u);
 }

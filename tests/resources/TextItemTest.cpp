@@ -3,7 +3,9 @@
 // of empty boxes, painting outside editing (offscreen pixel checks), the
 // string channel's commands, and entering and leaving the edit state with
 // the editor on a canvas widget.
+#include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpItemText.h"
+#include "resources/text/KpRecoEngine.h"
 
 #include "resources/text/KpCanvasWidgetLookup.h"
 #include "interfaces/IKpItemEvents.h"
@@ -359,7 +361,10 @@ TEST_F(TextItem, CommandWordsOnlyInTheirExactCase) {
     EXPECT_EQ(item->PutString(QStringLiteral("HANDLERECOGNIZE")), S_OK);
     EXPECT_EQ(item->InputMode(), 2);
     // Without a recognition module handwriting input answers S_FALSE and leaves the box edited.
+    kp::stowery::ReleaseHWRecogModule();
+    kp::stowery::SetRecoEngineLibrary(QStringLiteral("/nonexistent/Scrivane.so"));
     EXPECT_EQ(item->PutString(QStringLiteral("second")), S_FALSE);
+    kp::stowery::SetRecoEngineLibrary(QString());
     EXPECT_EQ(item->InputMode(), 1);
     StateType state = StateStatic;
     prim(item.get())->get_StateType(&state);
@@ -643,15 +648,23 @@ TEST_F(TextItem, HandwritingIntoTheBoxRestoresTheMouseModeOfTheOfficeDocument) {
     kp::ComPtr<CKpItemText> item = make(QRectF(0, 0, 200, 50), QStringLiteral("ink"));
     item->SetPresentation(lesson.get());
     // Without an Office document nothing is guarded.
-    EXPECT_EQ(item->PutString(QStringLiteral("second")), S_FALSE);
+    EXPECT_EQ(item->PutString(QStringLiteral("second")), S_OK);
     lesson->office = OfficeDoc::create();
     prim(item.get())->put_StateType(StateSelect);
+    EXPECT_EQ(item->PutString(QStringLiteral("second")), S_OK);
+    EXPECT_EQ(lesson->office->put, (QList<LONG>{1, 7}));
+    // Also when no recognition module can be had (no engine).
+    kp::stowery::ReleaseHWRecogModule();
+    kp::stowery::SetRecoEngineLibrary(QStringLiteral("/nonexistent/Scrivane.so"));
+    lesson->office->put.clear();
     EXPECT_EQ(item->PutString(QStringLiteral("second")), S_FALSE);
+    kp::stowery::SetRecoEngineLibrary(QString());
     EXPECT_EQ(lesson->office->put, (QList<LONG>{1, 7}));
     EXPECT_EQ(item->InputMode(), 1);
     // The next state change ends the handwriting input.
     prim(item.get())->put_StateType(StateSelect);
     EXPECT_EQ(item->InputMode(), 0);
+    kp::stowery::ReleaseHWRecogModule();
 }
 
 } // namespace

@@ -339,7 +339,11 @@ TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
     IKpModule* module = static_cast<IKpModule*>(tool.get());
     module->PutPresentation(f.presentation());
     module->OnProcessCommand(1, KpVariant());
+    const ULONG before = f.itemCount();
+    bool first = true;
     for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
+        if (!first) EXPECT_EQ(f.itemCount(), before + 1) << "the first stroke puts the box on the slide";
+        first = false;
         ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
         for (size_t i = 1; i + 1 < s.size(); ++i) {
             clock.advanceMilliseconds(10);
@@ -452,5 +456,74 @@ TEST_F(TextModule, SelectedInkBecomesATextBoxOrComesBackOnCancel) {
             EXPECT_EQ(last.get(), static_cast<IKpPrimitiveItem*>(box.get()));
         }
     }
+    ReleaseHWRecogModule();
+}
+
+// The text tool keeps the module of the process while the engine is of the
+// library's own kind; an engine without a model for the language cannot
+// read, so the module is let go at once and the strokes are dropped.
+TEST_F(TextModule, HandwritingWithoutAModelForTheLanguageDropsTheStrokes) {
+    CanvasFixture f{RealPens{}};
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    EXPECT_TRUE(TextToolKeepsHWRecogModule());
+    CHWRecogModueAtl* recognition = GetHWRecogModule();
+    ASSERT_TRUE(recognition && recognition->Engine());
+    EXPECT_EQ(recognition->Engine()->GetEngineType(), 2);
+    recognition->Engine()->SetModelPath(scrivane::ModelLatin, "/nonexistent/tessdata");
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    module->PutPresentation(f.presentation());
+    module->OnProcessCommand(1, KpVariant());
+    for (const scrivane::Stroke& s : kptest::ink::BlockWord("HI", 60, 60, 120)) {
+        EXPECT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+        EXPECT_EQ(module->PerformDrag(0, s[1].x, s[1].y, 0, 0), S_OK);
+        EXPECT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+    }
+    EXPECT_TRUE(recognition->PendingStrokes().empty());
+    EXPECT_EQ(recognition->TargetTextBox(), nullptr);
+    EXPECT_FALSE(recognition->PenDown());
+    // With the model back the same module reads again.
+    recognition->Engine()->SetModelPath(scrivane::ModelLatin, "");
+    EXPECT_EQ(GetHWRecogModule(), recognition) << "the text tool kept the module";
+    module->Revert(0, 0, 0, 0, 0, KpVariant());
+    ReleaseHWRecogModule();
+}
+
+// A box being edited that is told "second" takes handwriting: the text
+// tool's pen goes to the box's recognition module, which reads the strokes
+// one delay after the last.
+TEST_F(TextModule, ABoxTakingHandwritingGetsTheToolsPenThroughItsModule) {
+    kp::win::ManualClock clock{5000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
+    CanvasFixture f{RealPens{}};
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    module->PutPresentation(f.presentation());
+    // A click opens a box in edit.
+    ASSERT_EQ(module->PerformLButtonDown(0, 40, 40, 0, 0), S_OK);
+    ASSERT_EQ(module->PerformLButtonUp(0, 40, 40, 0, 0), S_OK);
+    CKpItemText* box = tool->CurrentBox();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->PutString(QStringLiteral("second")), S_OK);
+    ASSERT_EQ(box->InputMode(), 1);
+    CHWRecogModueAtl* recognition = box->RecognitionModule();
+    ASSERT_TRUE(recognition);
+    EXPECT_EQ(recognition, GetHWRecogModule());
+    for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
+        ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            clock.advanceMilliseconds(10);
+            ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+        }
+        ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+        clock.advanceMilliseconds(50);
+    }
+    EXPECT_EQ(tool->CurrentBox(), box);
+    EXPECT_EQ(recognition->PendingStrokes().size(), 12u);
+    EXPECT_TRUE(recognition->TimerActive());
+    clock.advanceMilliseconds(800);
+    recognition->OnRecognitionTimer();
+    ASSERT_FALSE(recognition->WordAlternatives().empty());
+    EXPECT_EQ(recognition->WordAlternatives()[0].word, QStringLiteral("HELLO"));
+    module->Revert(0, 0, 0, 0, 0, KpVariant());
     ReleaseHWRecogModule();
 }

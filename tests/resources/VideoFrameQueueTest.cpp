@@ -11,6 +11,10 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
+#include <QTest>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -80,13 +84,40 @@ TEST(VideoFrameQueue, ARealVideoFrameComesOutTopDown) {
     frame.unmap();
     CKpVideoFrameQueue queue({});
     queue.push(frame);
-    QCoreApplication::processEvents();
+    // Converted on the queue's worker, then delivered here.
+    for (int i = 0; i < 400 && queue.latest().isNull(); ++i) QTest::qWait(5);
     ASSERT_EQ(queue.latest().size(), QSize(64, 32));
     const QColor top = queue.latest().pixelColor(32, 4), bottom = queue.latest().pixelColor(32, 28);
     EXPECT_GT(top.red(), 200);
     EXPECT_LT(top.blue(), 60);
     EXPECT_GT(bottom.blue(), 200);
     EXPECT_LT(bottom.red(), 60);
+}
+
+// Frames larger than the size they are shown at come down to it before they
+// reach this thread; smaller ones stay as they are.
+TEST(VideoFrameQueue, FramesComeDownToTheDisplaySize) {
+    kptest::ensureGuiApp();
+    auto frameOf = [](QSize size) {
+        QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
+        EXPECT_TRUE(frame.map(QVideoFrame::WriteOnly));
+        std::memset(frame.bits(0), 0x80, size_t(frame.bytesPerLine(0)) * size_t(size.height()));
+        frame.unmap();
+        return frame;
+    };
+    CKpVideoFrameQueue queue({});
+    queue.SetDisplaySize(QSize(96, 54));
+    const struct {
+        QSize sent, shown;
+    } cases[] = {{{192, 108}, {96, 54}}, {{48, 27}, {48, 27}}, {{192, 20}, {96, 20}}};
+    int delivered = 0;
+    for (const auto& c : cases) {
+        queue.push(frameOf(c.sent));
+        ++delivered;
+        for (int i = 0; i < 400 && queue.delivered() < delivered; ++i) QTest::qWait(5);
+        ASSERT_EQ(queue.delivered(), delivered);
+        EXPECT_EQ(queue.latest().size(), c.shown) << c.sent.width() << "x" << c.sent.height();
+    }
 }
 
 TEST(VideoFrameQueue, AFramePaintedUnderARotationTurnsWithTheItem) {

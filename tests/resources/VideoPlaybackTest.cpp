@@ -7,6 +7,9 @@
 #include "../canvas/document/DocumentTestKit.h"
 #include "MediaTestKit.h"
 #include "helpers/KpHelperPath.h"
+#include "interfaces/IKpItemFlash.h"
+#include "resources/media/KpItemFlash.h"
+#include "resources/media/KpModuleMedia.h"
 #include "resources/media/KpSoundDevices.h"
 #include "tests/support/TempRoot.h"
 
@@ -227,3 +230,123 @@ TEST_F(VideoPlayback, ASoundPlaysOnTheMachinesOutput) {
 }
 
 } // namespace
+
+namespace {
+// What the canvas shows around the video (page pixels are the widget's here).
+QImage shownAt(CKpCanvasWidget* widget, const QRect& area) { return widget->grab().toImage().copy(area); }
+} // namespace
+
+// A real clip in the video painted from its frames, on the canvas's slide
+// and turned by 30 degrees: its frames reach the item and the canvas shows
+// them changing. Under Xvfb with KP_SCREENSHOT_DIR set, the canvas is saved
+// as video-painted.png.
+TEST_F(VideoPlayback, AFramePaintedVideoPlaysTurnedOnTheSlide) {
+    const QString path = clip(QStringLiteral("painted.mp4"), {320, 240}, 4.0, false);
+    Canvas canvas;
+    canvas.widget->show();
+    kp::ComPtr<CKpItemVideo> video = CKpItemVideoNew::create();
+    video->SetDataFolder(root.file(QStringLiteral("data")));
+    video->put_CanvasWnd(canvas.handle);
+    video->Initialization(200, 120, 320, 240);
+    video->SetPresentation(canvas.control->presentation());
+    CKpPresentation* presentation = canvas.control->presentation();
+    ASSERT_TRUE(presentation);
+    if (!presentation->slides() || !presentation->slides()->activeSlide()) presentation->FileNew();
+    ASSERT_TRUE(presentation->slides());
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_EQ(presentation->slides()->get_ActiveSlide(slide.put()), S_OK);
+    ASSERT_EQ(slide->get_PrimitiveItems(items.put()), S_OK);
+    kp::ComPtr<IKpCreatingPainter> painter;
+    presentation->GetDefaultCreatingPainter(painter.put());
+    static_cast<IKpPrimitiveItem*>(video.get())->put_DefaultCreatingPainter(painter.get());
+    items->AddPrimitiveItem(-1, static_cast<IKpPrimitiveItem*>(video.get()), 1);
+    ASSERT_EQ(video->OpenFileName(path), S_OK);
+    EXPECT_EQ(video->HostWidget(), nullptr);
+    ASSERT_TRUE(until([&] { return !video->CurrentFrame().isNull(); }));
+    EXPECT_EQ(video->CurrentFrame().size(), QSize(320, 240));
+    ASSERT_EQ(static_cast<IKpTransform*>(video.get())->Rotate(360, 240, float(M_PI / 6), 1), S_OK);
+    // The canvas shows the frames changing where the video stands.
+    const QRect area(160, 80, 400, 320);
+    const QImage first = shownAt(canvas.widget, area);
+    EXPECT_TRUE(hasDetail(first));
+    EXPECT_TRUE(until([&] { return shownAt(canvas.widget, area) != first; }, 3000)) << "the frames change";
+    // Turned: the unturned box's top-left corner shows the page, the centre the video.
+    const QImage turned = canvas.widget->grab().toImage();
+    EXPECT_EQ(turned.pixel(204, 124), qRgb(255, 255, 255));
+    EXPECT_NE(turned.pixel(360, 240), qRgb(255, 255, 255));
+    if (const QByteArray dir = qgetenv("KP_SCREENSHOT_DIR"); !dir.isEmpty())
+        canvas.widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/video-painted.png"));
+    video->put_StateType(StateStatic);
+    LONG state = -1;
+    video->GetState(&state);
+    EXPECT_NE(state, 3) << "a static video does not run";
+}
+
+// A lesson with a video, a sound and a Flash movie, made by the media tool's
+// own item builder, comes back from its .tev with the three items and their
+// files. With KP_SCREENSHOT_DIR set the lesson is kept there as
+// "media-lesson.tev", for a look at it in the program.
+TEST_F(VideoPlayback, ALessonWithAVideoASoundAndAMovieComesBackFromItsTev) {
+    const QString video = clip(QStringLiteral("three.mp4"));
+    const QString sound = clip(QStringLiteral("three.m4a"), QSize(), 1.0, true);
+    const QString tev = root.file(QStringLiteral("lessons/media.tev"));
+    QDir().mkpath(QFileInfo(tev).absolutePath());
+    const struct {
+        const char* type;
+        QString file;
+        QRectF box;
+    } items[] = {{"KpMediaVideo", video, {40, 30, 320, 240}},
+                 {"KpMediaAudio", sound, {420, 40, 58, 34}},
+                 {"KpMediaFlash", CKpItemFlash::DefaultMoviePath(), {420, 120, 350, 280}}};
+    {
+        Canvas canvas;
+        DocumentFixture lesson;
+        kp::ComPtr<CKpModuleMedia> tool = CKpModuleMedia::create();
+        static_cast<IKpModule*>(tool.get())->PutPresentation(lesson.presentation.get());
+        lesson.presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(tool.get()));
+        lesson.presentation->SetDataFolder(root.file(QStringLiteral("data")));
+        lesson.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        for (const auto& i : items) {
+            SCOPED_TRACE(i.type);
+            kp::ComPtr<IKpPrimitiveItem> item;
+            ASSERT_EQ(lesson.presentation->CreateItemByName(QString::fromLatin1(i.type), item.put()), S_OK);
+            item->put_CanvasWnd(canvas.handle);
+            item->Initialization(float(i.box.x()), float(i.box.y()), float(i.box.width()), float(i.box.height()));
+            if (kp::ComPtr<IKpItemVideo> media = kp::query<IKpItemVideo>(item.get())) {
+                media->SetType(QByteArray(i.type) == "KpMediaAudio" ? KpMediaType_Audio : KpMediaType_Video);
+                ASSERT_EQ(media->OpenFileName(i.file), S_OK);
+                media->Stop();
+            } else {
+                kp::ComPtr<IKpItemFlash> movie = kp::query<IKpItemFlash>(item.get());
+                ASSERT_TRUE(movie);
+                ASSERT_EQ(movie->OpenFileName(i.file), S_OK);
+            }
+            ASSERT_EQ(lesson.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, item.get(), 1), S_OK);
+        }
+        ASSERT_EQ(lesson.ip()->FileSaveAs(tev), S_OK);
+    }
+    DocumentFixture fresh;
+    kp::ComPtr<CKpModuleMedia> tool = CKpModuleMedia::create();
+    static_cast<IKpModule*>(tool.get())->PutPresentation(fresh.presentation.get());
+    fresh.presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(tool.get()));
+    fresh.presentation->SetDataFolder(root.file(QStringLiteral("fresh")));
+    ASSERT_EQ(fresh.ip()->FileOpen(tev), S_OK);
+    CKpPrimitiveItems* read = fresh.slides()->activeSlide()->itemList();
+    ULONG count = 0;
+    read->get_Count(&count);
+    ASSERT_EQ(count, 3u);
+    for (int k = 0; k < 3; ++k) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        read->Item(KpVariant(int32_t(k)), item.put());
+        QString type;
+        item->get_Type(&type);
+        EXPECT_EQ(type, QString::fromLatin1(items[k].type));
+        EXPECT_EQ(boxOf(item.get()), items[k].box) << items[k].type;
+    }
+    if (const QByteArray dir = qgetenv("KP_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        const QString kept = QString::fromLocal8Bit(dir) + QStringLiteral("/media-lesson.tev");
+        QFile::remove(kept);
+        QFile::copy(tev, kept);
+    }
+}

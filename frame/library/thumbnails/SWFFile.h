@@ -1,7 +1,8 @@
 // The header of a Flash movie: signature, version, file length, frame
-// rectangle (twips), frame rate and frame count. Compressed movies ("CWS")
-// are inflated in memory through zlib, only as far as the header reaches;
-// nothing is written to disk. No movie is played.
+// rectangle (twips), frame rate and frame count, read by the picture and
+// media server's movie header reader (compressed movies inflated in memory
+// only as far as the header reaches; nothing is written to disk). No movie
+// is played.
 #pragma once
 
 #include <QByteArray>
@@ -35,9 +36,9 @@ public:
     static bool GetMovieSize(const QString& path, int& width, int& height);
     // The header of a movie file.
     static std::optional<SwfHeader> ReadHeader(const QString& path);
-    // The header of a movie's first bytes ("FWS" or "CWS"); nothing for a
-    // short or damaged header, another signature (an LZMA "ZWS" movie among
-    // them) or a version above kMaxSwfVersion.
+    // The header of a movie's first bytes ("FWS", "CWS" or "ZWS"); nothing
+    // for a short or damaged header, another signature or a version above
+    // kMaxSwfVersion.
     static std::optional<SwfHeader> ParseHeader(const QByteArray& fileStart);
 };
 

@@ -67,7 +67,7 @@ TEST(SwfHeader, NewerDamagedOrForeignMoviesGiveNoSize) {
         {"version 16, CWS", kptest::cwsOf(kptest::fwsMovie(16, 15, 0, 11000, 0, 8000))},
         {"7 bytes", fws.left(7)},
         {"FWX", fwx},
-        {"ZWS (LZMA)", lzma},
+        {"ZWS whose body is no LZMA stream", lzma},
         {"no rectangle", fws.left(8)},
         {"31-bit fields cut", kptest::fwsMovie(8, 31, 0, 1000, 0, 1000).left(20)},
         {"zlib cut after its header", cws.left(10)},
