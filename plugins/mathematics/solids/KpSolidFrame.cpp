@@ -42,9 +42,14 @@ bool KpSolidFrame::DrawFillRegions(QPainter* painter) {
     context.originY = m_originY;
     context.controlX = &m_controlX;
     context.controlY = &m_controlY;
-    for (const FillRegion& region : m_fillRegions) {
+    for (size_t i = 0; i < m_fillRegions.size(); ++i) {
+        const FillRegion& region = m_fillRegions[i];
         if (!region.m_shape || !region.m_active || (region.m_conditional && !region.m_filled)) continue;
+        m_regionMatrix = m_matrix;
+        OnBeginFillRegion(int32_t(i));
+        context.matrix = m_regionMatrix;
         kp::numerion::PaintRegion(*painter, region, context, base, entryHasClip, entryClip);
+        OnEndFillRegion(int32_t(i));
     }
     painter->setWorldTransform(base);
     return true;

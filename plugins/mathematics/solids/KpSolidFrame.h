@@ -11,6 +11,7 @@
 #include "plugins/mathematics/framework/KpFillRegion.h"
 
 #include <QList>
+#include <QTransform>
 
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     }
     virtual int32_t GetRegionFillState(int32_t /*region*/) { return 1; }
     virtual void SetRegionFillState(int32_t /*region*/, int32_t /*state*/) {}
+    // Called around the painting of each region; a kind may give one region
+    // a matrix of its own (SetRegionMatrix) in place of the item matrix.
+    virtual void OnBeginFillRegion(int32_t /*region*/) {}
+    virtual void OnEndFillRegion(int32_t /*region*/) {}
+    void SetRegionMatrix(const QTransform& m) { m_regionMatrix = m; }
 
     // Handle -1 gives the creation point, truncated toward zero.
     void getControlEvent(int32_t handle, int32_t* x, int32_t* y) override;
@@ -43,14 +49,20 @@ public:
     // record its fresh values. True.
     bool InitFillRegions();
     // Rebuilds the shapes when the geometry changed, then paints every
-    // region whose shape is set (conditional ones only while filled) with
-    // the painter's transform as the item matrix. False without records.
+    // region whose shape is set (conditional ones only while filled) through
+    // the item matrix after the painter's transform. False without records.
     bool DrawFillRegions(QPainter* painter);
-    // The first pick slot whose shape holds the item point, or -1.
+    // The first pick slot whose shape holds the item point (before the item
+    // matrix), or -1.
     int32_t FindPickSlot(float x, float y) const;
 
+    // The item matrix: item coordinates to the canvas.
+    QTransform m_matrix;
     float m_originX = 0.0f, m_originY = 0.0f;
     std::vector<FillRegion> m_fillRegions;
     QList<int32_t> m_controlX, m_controlY;
     FillPickSlot m_pickSlots[kFillPickSlots] = {};
+
+private:
+    QTransform m_regionMatrix;
 };
