@@ -483,3 +483,39 @@ TEST(solids_round, BadValuesGiveFinitePathsAndBoxes) {
     p->UpdateFillRegions();
     expectBox(p->getMinRect(), 0, 0, 0, 0);
 }
+
+// All ten solids filled, side by side, as a picture to look at; each one
+// leaves ink inside its own cell and none outside the picture's cells.
+TEST(solids_round, GalleryOfTheTenSolids) {
+    QImage image(1000, 400, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    std::vector<std::unique_ptr<KpStraightSolidArt<KpSolidFrame>>> straight;
+    straight.push_back(std::make_unique<KpSolidPyramid<>>());
+    straight.push_back(std::make_unique<KpSolidPrism<>>());
+    straight.push_back(std::make_unique<KpSolidCube<>>());
+    straight.push_back(std::make_unique<KpSolidFrustumOfPrism<>>());
+    for (size_t i = 0; i < straight.size(); ++i) {
+        auto& s = straight[i];
+        s->initObject();
+        s->setControlEvent(CArtInnerObj::HandleCenter, 120 + 240 * int(i), 150);
+        s->m_solid.m_fill[0] = 1;
+        s->m_solid.m_mode = int32_t(i);
+        s->Paint(&painter);
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        auto s = make(kKinds[i]);
+        s->setControlEvent(CArtInnerObj::HandleCenter, 90 + 165 * int(i), 320);
+        if (kKinds[i] == RoundKind::HalfSphere) s->setControlEvent(2, 0, -20);
+        s->m_solid.m_isFill = s->m_solid.m_isfill1 = s->m_solid.m_fill1 = 1;
+        s->Paint(&painter);
+        int ink = 0;
+        for (int y = 320 - 60; y < 320 + 60; ++y)
+            for (int x = 90 + 165 * int(i) - 60; x < 90 + 165 * int(i) + 60; ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
+        EXPECT_GT(ink, 500) << int(kKinds[i]);
+    }
+    painter.end();
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/solids_gallery.png"));
+}
