@@ -102,7 +102,15 @@ ArtVpath* FrontArc(const ArtVpath* ellipse, int32_t* count) {
     return p;
 }
 
-KpRoundSolid::KpRoundSolid(RoundKind kind) : m_kind(kind) {
+KpRoundSolid::KpRoundSolid(RoundKind kind) : m_kind(kind) { resetValues(); }
+
+void KpRoundSolid::resetValues() {
+    m_width = 1;
+    m_mode = 0;
+    m_a = 50, m_b = 25, m_h = 100;
+    m_a0 = 60, m_a1 = 20, m_b0 = 90;
+    m_r = 50;
+    m_isFill = m_isfill1 = m_fill1 = m_fill2 = 0;
     if (sphereLike()) {
         m_b = 10;
         m_h = 0;
@@ -137,6 +145,9 @@ int32_t KpRoundSolid::ControlCount() const {
 }
 
 bool KpRoundSolid::Init(CArtInnerObj* owner, SolidRecords r, bool extendHatch) {
+    // A second initialisation starts afresh: the values made before go back.
+    if (m_lineColor) Release(r);
+    resetValues();
     m_coneHatch = m_kind == RoundKind::Cone && extendHatch;
     m_lineColor = newColor(owner, 0, 0, 0, 255);
     switch (m_kind) {
@@ -487,7 +498,7 @@ void KpRoundSolid::halfSpherePaths(SolidRecords r, CArt2D& art) {
     const int32_t B = CountVp(circle);
     PathWriter dome;
     dome.move(kf, -h);
-    for (int64_t i = B / 4; double(i) < 1.25 * B; ++i) {
+    for (int64_t i = B / 4; B > 0 && double(i) < 1.25 * B; ++i) {
         const ArtVpath& e = circle[i % B];
         if (e.code != ART_END && e.y < -h) dome.line(e.x, e.y);
     }

@@ -100,6 +100,7 @@ private:
         int32_t width = -1, mode = 0, p[6] = {};
     };
     Saved current() const;
+    void resetValues();
     void placeHandles(SolidRecords r, int32_t only = -1, bool xOnly = false, bool yOnly = false);
     bool handlePoint(int32_t n, KpArtPoint* out) const;
     void planesPaths(SolidRecords r, CArt2D& art);

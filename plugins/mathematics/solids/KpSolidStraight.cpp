@@ -22,8 +22,17 @@ void setColor(IColor* c, int r, int g, int b, int a) {
 }
 } // namespace
 
-KpStraightSolid::KpStraightSolid(StraightKind kind) : m_kind(kind) {
-    if (kind == StraightKind::Prism) m_mw = 150;
+KpStraightSolid::KpStraightSolid(StraightKind kind) : m_kind(kind) { resetValues(); }
+
+void KpStraightSolid::resetValues() {
+    m_width = 1;
+    m_mode = 0;
+    m_mw = m_kind == StraightKind::Prism ? 150 : 100;
+    m_mh = m_mz = 100;
+    m_scale = 0.5;
+    std::fill(std::begin(m_fill), std::end(m_fill), 0);
+    m_angle = 0;
+    m_grab = Grab{};
 }
 
 KpStraightSolid::~KpStraightSolid() = default;
@@ -40,6 +49,7 @@ int32_t KpStraightSolid::RecordCount() const {
 }
 
 bool KpStraightSolid::Init(CArtInnerObj* owner, SolidRecords r) {
+    resetValues();
     const int32_t colours = m_kind == StraightKind::Pyramid ? 1 : 6;
     for (int32_t i = 0; i < colours; ++i) {
         if (!m_color[i]) m_color[i] = static_cast<IColor*>(ValueManager().CreateValue(owner, kp::numerion::kValueColor));

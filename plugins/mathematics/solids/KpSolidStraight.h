@@ -129,6 +129,7 @@ private:
         int32_t value = 0;
         int32_t lastSet = 0;
     };
+    void resetValues();
     bool applyRow(SolidRecords r, int32_t n, int32_t x, int32_t y);
     int32_t* rowParameter(int32_t n);
     int32_t grabbedStep(SolidRecords r, int32_t n, int32_t x, int32_t y, int32_t& param, bool rotate);

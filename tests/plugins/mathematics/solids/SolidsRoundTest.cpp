@@ -519,3 +519,27 @@ TEST(solids_round, GalleryOfTheTenSolids) {
     QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     image.save(QStringLiteral(KP_SCREENSHOT_DIR "/solids_gallery.png"));
 }
+
+// A second initialisation gives the initial values and fresh records again.
+TEST(solids_round, InitialisingAgainStartsAfresh) {
+    for (RoundKind kind : kKinds) {
+        auto s = make(kind);
+        const auto defaults = fields(s->m_solid);
+        s->m_solid.m_a = s->m_solid.m_r = 7;
+        s->m_solid.m_fill1 = 1;
+        s->initObject();
+        EXPECT_EQ(fields(s->m_solid), defaults) << int(kind);
+        ASSERT_NE(s->m_fillRegions[0].m_color, nullptr);
+        s->Paint(nullptr);
+        EXPECT_NE(s->m_fillRegions[0].m_shape, nullptr);
+    }
+    auto p = make(RoundKind::IntersectingPlanes);
+    p->setControlEvent(0, 1, 1);
+    p->initObject();
+    EXPECT_EQ(p->m_solid.m_pa->getx(), -50);
+    auto c = std::make_unique<KpSolidPrism<>>();
+    c->initObject();
+    c->m_solid.m_mw = 3;
+    c->initObject();
+    EXPECT_EQ(c->m_solid.m_mw, 150);
+}
