@@ -151,7 +151,10 @@ public:
         if (region != 5 || !m_solid.sphereLike() || this->m_fillRegions.size() < 6) return;
         const QPointF origin(this->m_originX, this->m_originY);
         const QPointF d = this->m_matrix.map(origin) - origin;
-        this->SetRegionMatrix(QTransform::fromTranslate(d.x(), d.y()));
+        // A frame without a region matrix of its own paints every region
+        // through the item matrix.
+        if constexpr (requires(Frame& f) { f.SetRegionMatrix(QTransform()); })
+            this->SetRegionMatrix(QTransform::fromTranslate(d.x(), d.y()));
     }
 
     void UpdateFillRegions() override { m_solid.BuildRegionPaths(records(), *this->GetArt()); }
