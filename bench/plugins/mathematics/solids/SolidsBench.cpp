@@ -32,7 +32,7 @@ std::unique_ptr<KpStraightSolidArt<KpSolidFrame>> make(int kind) {
 
 void BM_StraightDragStep(benchmark::State& state) {
     auto s = make(int(state.range(0)));
-    QImage image(1920, 1080, QImage::Format_ARGB32);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     int32_t step = 0;
@@ -81,7 +81,7 @@ std::unique_ptr<KpRoundSolidArt<KpSolidFrame>> makeRound(int kind) {
 // the hidden ellipse's dashes included) and painted.
 void BM_RoundDragStep(benchmark::State& state) {
     auto s = makeRound(int(state.range(0)));
-    QImage image(1920, 1080, QImage::Format_ARGB32);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     int32_t step = 0;
