@@ -303,3 +303,16 @@ brace = formula_node("NT_BRACE", left=placeholder, extra=struct.pack("<i", 999))
 put("fuzz_formula_record", "bad-variant", formula_tree("", "NT_BRACE", brace))
 put("fuzz_formula_record", "cut", formula_tree("", "NT_BEGIN", formula_node("NT_BEGIN", right=placeholder))[:-7])
 put("fuzz_formula_record", "narrow-text", b"\x04\xcb\xce\xcc\xe5" + struct.pack("<i", 0))
+
+# The solids' state copies: the first byte is the solid (0 pyramid .. 9 planes).
+colour = bytes([0, 0, 255, 143])
+put("fuzz_solid_archives", "pyramid", b"\x00" + colour + struct.pack("<7i", 1, 0, 100, 100, 100, 0, 0))
+put("fuzz_solid_archives", "frustum", b"\x03" + colour + struct.pack("<8i", -1, 1, 2, 100, 100, 100, 1, 45) +
+    struct.pack("<d", 0.5))
+put("fuzz_solid_archives", "frustum-old", b"\x03" + colour + struct.pack("<7i", 1, 2, 100, 100, 100, 1, 45))
+put("fuzz_solid_archives", "cone", b"\x05" + colour + struct.pack("<6i", 1, 1, 50, 25, 100, 1) + colour +
+    struct.pack("<i", 1))
+put("fuzz_solid_archives", "half-sphere", b"\x08" + colour * 2 + struct.pack("<7i", 1, 3, 50, 10, -60, 1, 0))
+put("fuzz_solid_archives", "planes", b"\x09" + colour * 2 + struct.pack("<6i", -50, -50, 50, -50, 0, 80) +
+    struct.pack("<4i", 0, 0, 1, 1))
+put("fuzz_solid_archives", "huge", b"\x06" + colour * 2 + struct.pack("<8i", 1, 2, 2**31 - 1, -2**31, 3, 2**31 - 1, 0, 1))
