@@ -35,6 +35,14 @@ public:
 void SetMathEditDialogs(std::shared_ptr<IMathEditDialogs> dialogs);
 IMathEditDialogs& MathEditDialogs();
 
+// Runs the dialog of a formula or geometric segment item over the canvas
+// window. On Ok the edit becomes one undoable step of the presentation
+// ("Item_Content_Change", holding the item's stored form before and after)
+// that network peers receive; without a presentation nothing is recorded.
+// Cancel for any other item.
+IMathEditDialogs::Result EditMathItemContent(IKpPresentation* presentation, IKpPrimitiveItem* item,
+                                             intptr_t canvasWindow);
+
 class CKpModuleMathematics : public CKpModuleBase<CKpModuleMathematics> {
 public:
     CKpModuleMathematics();
