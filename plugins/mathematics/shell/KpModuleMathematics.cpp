@@ -14,6 +14,7 @@
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kp::numerion {
 
@@ -97,7 +98,20 @@ void recordContentChange(IKpPresentation* presentation, IKpPrimitiveItem* item, 
     presentation->AddCommand(command.get());
 }
 
+// The presentation whose item a dialog edits, while it is open.
+IKpPresentation*& editedPresentation() {
+    static IKpPresentation* presentation = nullptr;
+    return presentation;
+}
+
 } // namespace
+
+void RepaintEditedSlide() {
+    IKpPresentation* presentation = editedPresentation();
+    kp::ComPtr<IKpSlide> slide = kp::modules::ActiveSlide(presentation);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    if (slide && services) services->InvalidateSlideRect(slide.get(), 0.0f, 0.0f, 12800.0f, 10240.0f, VARIANT_TRUE);
+}
 
 IMathEditDialogs::Result EditMathItemContent(IKpPresentation* presentation, IKpPrimitiveItem* item,
                                              intptr_t canvasWindow) {
@@ -108,8 +122,10 @@ IMathEditDialogs::Result EditMathItemContent(IKpPresentation* presentation, IKpP
     if (!formula && type != kGeoSegmentType) return IMathEditDialogs::Cancel;
     kp::ComPtr<IKpPrimitiveItem> hold(item);  // a delete meanwhile cannot take it away under the dialog
     const QString before = storedForm(item);
+    IKpPresentation* const outer = std::exchange(editedPresentation(), presentation);
     const IMathEditDialogs::Result result = formula ? MathEditDialogs().EditFormula(item, canvasWindow)
                                                     : MathEditDialogs().EditGeoSegment(item, canvasWindow);
+    editedPresentation() = outer;
     if (result == IMathEditDialogs::Ok && presentation) {
         // A dialog that gave back what was there records nothing.
         if (storedForm(item) != before) recordContentChange(presentation, item, before);

@@ -42,6 +42,10 @@ IMathEditDialogs& MathEditDialogs();
 // Cancel for any other item.
 IMathEditDialogs::Result EditMathItemContent(IKpPresentation* presentation, IKpPrimitiveItem* item,
                                              intptr_t canvasWindow);
+// While a dialog of EditMathItemContent is open: the whole active slide of
+// its presentation is drawn again (its cached picture too), so that a dialog
+// writing through to its item shows each change. Nothing otherwise.
+void RepaintEditedSlide();
 
 class CKpModuleMathematics : public CKpModuleBase<CKpModuleMathematics> {
 public:

@@ -54,6 +54,7 @@ IMathEditDialogs::Result EditGeoSegmentItem(IKpPrimitiveItem* item, QWidget* par
         hold->get_CanvasWnd(&window);
         if (SUCCEEDED(hold->get_DefaultCreatingPainter(painter.put())) && painter)
             painter->UpdateScreen(window, 0.0f, 0.0f, 12800.0f, 10240.0f);
+        RepaintEditedSlide();
     };
     CLineAPane dialog(parent);
     dialog.Bind(segment, repaint);

@@ -304,6 +304,7 @@ struct SegmentPane : ::testing::Test {
         segment->m_names[0] = QStringLiteral("M");
         segment->m_drawPx = 1;
         segment->m_drawP2 = 1;
+        segment->setControlEvent(CKpMath2DGeoSegment::HandleCenter, 300, 200);
         segment->setControlEvent(CKpMath2DGeoSegment::HandleRotateCenter, 0, 0);
         item->put_DefaultCreatingPainter(painter.get());
     }
@@ -394,16 +395,27 @@ TEST_F(SegmentPane, OkThroughThePenIsOneUndoStepEvenWhenTheSegmentIsDeletedMeanw
     {
         DialogsInUse use(std::make_shared<CFormulaEditDialogs>(kp::numerion::FormulaDialogRunner{},
                                                                [&](CLineAPane& pane) {
+                                                                   board.slide()->put_NeedUpdateRect(VARIANT_FALSE);
                                                                    control<QCheckBox>(pane, 18001)->click();
+                                                                   // The slide's picture is drawn again at once.
+                                                                   VARIANT_BOOL again = VARIANT_FALSE;
+                                                                   board.slide()->get_NeedUpdateRect(&again);
+                                                                   EXPECT_TRUE(again);
                                                                    return true;
                                                                }));
         ASSERT_EQ(pen->EditPrimitiveItem(item.get()), S_OK);
     }
     ASSERT_EQ(board.undoable(), before + 1);
     EXPECT_EQ(segment->m_drawZd, 0);
+    QRectF placed;
+    segment->GetBoundRect(&placed);
     ASSERT_EQ(board.ip()->UndoCommand(), S_OK);
     EXPECT_EQ(segment->m_drawZd, 1);
     EXPECT_EQ(segment->m_drawP1, 1);
+    // The segment stays where it is.
+    QRectF back;
+    segment->GetBoundRect(&back);
+    EXPECT_EQ(back.center(), placed.center());
     ASSERT_EQ(board.ip()->RedoCommand(), S_OK);
     EXPECT_EQ(segment->m_drawZd, 0);
 
