@@ -4,6 +4,7 @@
 #include "ink/strokes/KpInkLog.h"
 #include "ink/strokes/KpSmoothStroke.h"
 #include "interfaces/IKpCreatingPainter.h"
+#include "platform/formwell/Formwell.h"
 
 #include <QPainter>
 
@@ -19,8 +20,27 @@ std::mutex& makerLock() {
     static std::mutex lock;
     return lock;
 }
+// The engine library of the program folder behind the formulas' calls.
+class FormwellEngine final : public IFormulaEngine {
+public:
+    explicit FormwellEngine(kp::ComPtr<IDispatch> engine) : m_engine(std::move(engine)) {}
+    bool Init(const QString& text) override { return kp::formwell::Init(m_engine.get(), text); }
+    bool Recognize(bool chemistry, const std::vector<int32_t>& points, QImage* picture) override {
+        return kp::formwell::Recognize(m_engine.get(), chemistry, points, picture);
+    }
+
+private:
+    kp::ComPtr<IDispatch> m_engine;
+};
+
+std::shared_ptr<IFormulaEngine> formwellEngine(bool chemistry) {
+    kp::ComPtr<IDispatch> engine = kp::formwell::CreateEngine(chemistry);
+    if (!engine) return nullptr;
+    return std::make_shared<FormwellEngine>(std::move(engine));
+}
+
 FormulaEngineMaker& engineMaker() {
-    static FormulaEngineMaker maker;
+    static FormulaEngineMaker maker = &formwellEngine;
     return maker;
 }
 
