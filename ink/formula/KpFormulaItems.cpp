@@ -323,6 +323,9 @@ HRESULT CKpFormulaItem<T, I>::HitTest(float x, float y, VARIANT_BOOL* result) {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
     if (m_strokes.empty() || this->m_boundPoints.isEmpty()) return S_OK;
+    // While it is written into, a pen-down on the formula is its pen's
+    // stroke: the selection it is in must not take it as a move.
+    if (this->m_state == StateEdit) return S_OK;
     if (placedRect().containsPoint(QPointF(x, y), Qt::OddEvenFill)) *result = VARIANT_TRUE;
     return S_OK;
 }

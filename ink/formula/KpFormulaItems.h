@@ -111,6 +111,8 @@ public:
     HRESULT CreateEnd(float x, float y, uint64_t time, float pressure, LONG flag) override;
 
     // --- picking and transforms -------------------------------------------------------------
+    // False without strokes and while the formula is edited (its pen writes
+    // there); else whether the point is inside its rectangle.
     HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
     HRESULT PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) override;
     HRESULT Scale(float cx, float cy, float sx, float sy, int32_t update) override {

@@ -2,6 +2,7 @@
 
 #include "helpers/modules/KpPenModuleRoutines.h"
 #include "ink/strokes/KpSmoothStroke.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
@@ -48,6 +49,21 @@ kp::ComPtr<Item> CKpFormulaRecoModule<T, Item>::formulaAt(float x, float y) cons
         return kp::ComPtr<Item>(formula);
     }
     return {};
+}
+
+// The slide's picture is drawn again where the formula is, so that its
+// strokes and its reading stay when the pen is put away.
+template <class T, class Item>
+void CKpFormulaRecoModule<T, Item>::redrawOnSlide() {
+    if (!m_formula) return;
+    kp::ComPtr<IKpSlide> slide = kp::modules::ActiveSlide(this->m_presentation);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(this->m_presentation);
+    QRectF box;
+    m_formula->GetBoundRect(&box);
+    if (!slide || !services || box.isEmpty()) return;
+    box.adjust(-12, -12, 12, 12);
+    services->InvalidateSlideRect(slide.get(), float(box.x()), float(box.y()), float(box.width()), float(box.height()),
+                                  VARIANT_TRUE);
 }
 
 template <class T, class Item>
@@ -110,6 +126,7 @@ HRESULT CKpFormulaRecoModule<T, Item>::PerformLButtonUp(int32_t penId, float x, 
     if (m_stroke) {
         kp::modules::RemoveDrawItem(this->m_presentation, m_stroke.get());
         m_stroke.reset();  // the formula keeps it
+        redrawOnSlide();
         return S_OK;
     }
     IKpPrimitiveItem* formula = static_cast<IKpPrimitiveItem*>(m_formula.get());
@@ -120,6 +137,7 @@ HRESULT CKpFormulaRecoModule<T, Item>::PerformLButtonUp(int32_t penId, float x, 
     kp::modules::SelectCreatedItem(this->m_presentation, penId, formula);
     formula->put_StateType(StateEdit);
     writingCursor(penId);
+    redrawOnSlide();
     return S_OK;
 }
 

@@ -52,6 +52,7 @@ private:
     // unselected items, or null.
     kp::ComPtr<Item> formulaAt(float x, float y) const;
     void writingCursor(int32_t penId);
+    void redrawOnSlide();
 
     // Held with a reference whether the module made the formula or took it
     // up: an undo or a delete meanwhile must not free it under the module.
