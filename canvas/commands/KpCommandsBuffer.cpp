@@ -4,6 +4,7 @@
 
 #include "canvas/commands/KpCommandImpl.h"
 #include "canvas/commands/KpCommandInsertQuestion2NewSlide.h"
+#include "canvas/commands/KpCommandItemContentChange.h"
 #include "canvas/commands/KpCommandItemCreate.h"
 #include "canvas/commands/KpCommandItemDataUpdate.h"
 #include "canvas/commands/KpCommandItemPixelDelete.h"
@@ -292,6 +293,7 @@ const FactoryRow kFactory[] = {
     row<CKpCommandItemDataUpdate>(u"Item_DataUpdate"),
     row<CKpCommandInsertQuestion2NewSlide>(u"InsertQuestion_NewSlide"),
     row<CKpInsertQuestion2CurrentSlide>(u"InsertQuestion_CurrentSlide"),
+    row<CKpCommandItemContentChange>(u"Item_Content_Change"),
 };
 
 struct OldName {

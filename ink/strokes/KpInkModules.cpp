@@ -43,9 +43,6 @@ HRESULT CKpModuleFluorescent::MakeItem(const QString& typeName, IKpPrimitiveItem
 HRESULT CKpModuleCombine::MakeItem(const QString& typeName, IKpPrimitiveItem** item) {
     return makeStroke<CKpCombineStroke>(typeName, "KpCombineStroke", m_presentation, item);
 }
-// The strokes of these modules are not built into this server yet.
-HRESULT CKpModuleMathReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
-HRESULT CKpModuleChemistryReco::MakeItem(const QString&, IKpPrimitiveItem**) { return E_FAIL; }
 
 HRESULT CKpModuleSketchRecognition::RecordRecognition(const std::vector<kp::ComPtr<IKpPrimitiveItem>>& strokes,
                                                       IKpCommand** recorded) {

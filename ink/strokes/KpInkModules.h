@@ -5,17 +5,8 @@
 #include "ink/strokes/KpModuleImpl.h"
 #include "ink/strokes/KpPenModules.h"
 
-#define KP_INK_MODULE(Name, Id)                                                  \
-    class Name : public CKpInkModuleBase<Name> {                                 \
-    public:                                                                      \
-        Name() { m_moduleId = Id; }                                              \
-        HRESULT MakeItem(const QString& typeName, IKpPrimitiveItem** item);      \
-    };
-
-KP_INK_MODULE(CKpModuleMathReco, 26)
-KP_INK_MODULE(CKpModuleChemistryReco, 27)
-
-#undef KP_INK_MODULE
+// The handwritten formula pens (modules 26 and 27).
+#include "ink/formula/KpFormulaModules.h"
 
 #include "ink/recognition/KpGestureRecognizer.h"
 #include "ink/recognition/KpShapeFigure.h"

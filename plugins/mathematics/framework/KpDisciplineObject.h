@@ -839,6 +839,7 @@ public:
         if (source == &self()) return S_OK;
         QByteArray bytes;
         bytes.reserve(kp::numerion::kContentArchiveSize);
+        const float originX = source->m_originX, originY = source->m_originY;
         {
             const int32_t cx = source->getCenterPointX(), cy = source->getCenterPointY();
             source->setCenterPointX(kp::art::truncToInt(source->m_originX));
@@ -848,8 +849,14 @@ public:
             source->serialize(store);
             source->setCenterPointX(cx);
             source->setCenterPointY(cy);
+            source->m_originX = originX;
+            source->m_originY = originY;
         }
         if (!kp::numerion::ReadArtArchive(*this, bytes)) return S_OK;
+        // A kind whose centre handle is its origin took the archive's centre
+        // as its place: the place is the other item's.
+        m_originX = originX;
+        m_originY = originY;
         UpdateBoundPoints();
         static_cast<IKpPrimitiveItem*>(this)->Refresh();
         getMinRect();

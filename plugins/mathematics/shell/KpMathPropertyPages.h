@@ -118,12 +118,29 @@ public:
     static constexpr int kDialog = 150;
     static constexpr QSize kDialogUnits{271, 105};
 };
-// The page of the formula's content (dialog 105, 228 x 107).
+// The page of the formula's content (dialog 105, 228 x 107). Its start
+// runs the formula editor on the item it was given: the objects are the
+// item and, optionally, the presentation that records the edit as an undo
+// step.
 class CKpMathToolExpressionsPropPage : public CKpMathPropPageBase<CKpMathToolExpressionsPropPage> {
 public:
     using MainInterface = IPropertyPage;
     static constexpr int kDialog = 105;
     static constexpr QSize kDialogUnits{228, 107};
+
+    // The first object that is an item and the first that is a
+    // presentation; neither is referenced beyond the page's life.
+    HRESULT SetObjects(uint32_t count, IUnknown** objects) override;
+    // Shows the page, then starts it (InitDialog).
+    HRESULT Activate(intptr_t parent, const QRect* rect, bool modal) override;
+    // With no item nothing happens and the answer is 0; otherwise the editor
+    // runs modally over the item's window, OK gives the item the edited
+    // formula, Cancel changes nothing, and the answer is 1 in both cases.
+    int InitDialog();
+
+private:
+    kp::ComPtr<IUnknown> m_item;
+    kp::ComPtr<IUnknown> m_presentation;
 };
 
 // The pages' texts: title 151, help file 152, documentation 153.

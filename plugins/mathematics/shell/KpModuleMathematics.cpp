@@ -2,6 +2,9 @@
 
 #include "helpers/modules/KpPenModuleRoutines.h"
 #include "interfaces/IKpApplication.h"
+#include "interfaces/IKpCommand.h"
+#include "interfaces/IKpContentChangeCommand.h"
+#include "interfaces/IKpStorage.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
@@ -11,6 +14,7 @@
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kp::numerion {
 
@@ -73,7 +77,61 @@ void invalidateOnSlide(IKpPresentation* presentation, IKpPrimitiveItem* item, co
                                   float(area.height()), VARIANT_TRUE);
 }
 
+// The item's stored form as the undo step and the network carry it.
+QString storedForm(IKpPrimitiveItem* item) {
+    QString text;
+    if (kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item))
+        storage->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &text);
+    return text;
+}
+
+void recordContentChange(IKpPresentation* presentation, IKpPrimitiveItem* item, const QString& before) {
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    if (!services) return;
+    kp::ComPtr<IKpCommand> command;
+    if (FAILED(services->CreateCommandByName(QStringLiteral("Item_Content_Change"), command.put())) || !command) {
+        qCWarning(mathLog) << "the edit of the item could not be recorded: no content change command";
+        return;
+    }
+    kp::ComPtr<IKpContentChangeCommand> change = kp::query<IKpContentChangeCommand>(command.get());
+    if (!change || FAILED(change->SetContentChange(item, before))) return;
+    presentation->AddCommand(command.get());
+}
+
+// The presentation whose item a dialog edits, while it is open.
+IKpPresentation*& editedPresentation() {
+    static IKpPresentation* presentation = nullptr;
+    return presentation;
+}
+
 } // namespace
+
+void RepaintEditedSlide() {
+    IKpPresentation* presentation = editedPresentation();
+    kp::ComPtr<IKpSlide> slide = kp::modules::ActiveSlide(presentation);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    if (slide && services) services->InvalidateSlideRect(slide.get(), 0.0f, 0.0f, 12800.0f, 10240.0f, VARIANT_TRUE);
+}
+
+IMathEditDialogs::Result EditMathItemContent(IKpPresentation* presentation, IKpPrimitiveItem* item,
+                                             intptr_t canvasWindow) {
+    if (!item) return IMathEditDialogs::Cancel;
+    QString type;
+    if (FAILED(item->get_Type(&type))) return IMathEditDialogs::Cancel;
+    const bool formula = type == kFormulaType;
+    if (!formula && type != kGeoSegmentType) return IMathEditDialogs::Cancel;
+    kp::ComPtr<IKpPrimitiveItem> hold(item);  // a delete meanwhile cannot take it away under the dialog
+    const QString before = storedForm(item);
+    IKpPresentation* const outer = std::exchange(editedPresentation(), presentation);
+    const IMathEditDialogs::Result result = formula ? MathEditDialogs().EditFormula(item, canvasWindow)
+                                                    : MathEditDialogs().EditGeoSegment(item, canvasWindow);
+    editedPresentation() = outer;
+    if (result == IMathEditDialogs::Ok && presentation) {
+        // A dialog that gave back what was there records nothing.
+        if (storedForm(item) != before) recordContentChange(presentation, item, before);
+    }
+    return result;
+}
 
 void SetMathEditDialogs(std::shared_ptr<IMathEditDialogs> dialogs) {
     dialogsInUse() = dialogs ? std::move(dialogs) : std::make_shared<CancelDialogs>();
@@ -179,8 +237,7 @@ HRESULT CKpModuleMathematics::EditPrimitiveItem(IKpPrimitiveItem* item) {
     LONG window = 0;
     item->get_CanvasWnd(&window);
     const QRectF before = boxOf(item);
-    const IMathEditDialogs::Result result =
-        formula ? MathEditDialogs().EditFormula(item, window) : MathEditDialogs().EditGeoSegment(item, window);
+    const IMathEditDialogs::Result result = EditMathItemContent(m_presentation, item, window);
     // The slide's picture is redrawn where the item was and where it is now.
     if (result == IMathEditDialogs::Ok) invalidateOnSlide(m_presentation, item, before);
     if (kp::ComPtr<IKpModules> list = kp::modules::ModuleList(m_presentation))

@@ -35,6 +35,18 @@ public:
 void SetMathEditDialogs(std::shared_ptr<IMathEditDialogs> dialogs);
 IMathEditDialogs& MathEditDialogs();
 
+// Runs the dialog of a formula or geometric segment item over the canvas
+// window. On Ok the edit becomes one undoable step of the presentation
+// ("Item_Content_Change", holding the item's stored form before and after)
+// that network peers receive; without a presentation nothing is recorded.
+// Cancel for any other item.
+IMathEditDialogs::Result EditMathItemContent(IKpPresentation* presentation, IKpPrimitiveItem* item,
+                                             intptr_t canvasWindow);
+// While a dialog of EditMathItemContent is open: the whole active slide of
+// its presentation is drawn again (its cached picture too), so that a dialog
+// writing through to its item shows each change. Nothing otherwise.
+void RepaintEditedSlide();
+
 class CKpModuleMathematics : public CKpModuleBase<CKpModuleMathematics> {
 public:
     CKpModuleMathematics();

@@ -29,7 +29,7 @@ const char* const kNames[] = {
     "ItemRange_Mirror", "ItemsProperty_Change", "SlidesProperty_Change", "Template_DataUpdate", "ItemRange_Delete",
     "Item_Flip", "Item_Rotate", "Item_Scale", "Item_Translate", "ItemRange_Group", "Item_Ungroup", "Item_Adjust",
     "Slide_Scale", "Item_Translate_And_Clone", "Item_Change_Pos", "Item_Pixel_Delete", "Item_Clone", "Item_Paste",
-    "Item_DataUpdate", "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide",
+    "Item_DataUpdate", "InsertQuestion_NewSlide", "InsertQuestion_CurrentSlide", "Item_Content_Change",
 };
 
 class FileTest : public ::testing::Test {
@@ -84,7 +84,8 @@ TEST_F(FileTest, FactoryKnowsEveryNameExactly) {
                                           "Template_DataUpdate",
                                           "Item_Rotate", "Item_Scale", "Item_Translate", "Item_Translate_And_Clone",
                                           "ItemsProperty_Change", "Item_Change_Pos", "Item_Flip", "Item_Adjust",
-                                          "Slide_Translate", "Slide_Scale", "Slide_Translate_And_Scale"};
+                                          "Slide_Translate", "Slide_Scale", "Slide_Translate_And_Scale",
+                                          "Item_Content_Change"};
         if (built.contains(name)) {
             ASSERT_EQ(hr, S_OK) << name.toStdString();
             QString own;

@@ -727,7 +727,9 @@ TEST(MathItemContent, UpdateCopiesTheGeometryOfTheSameType) {
     EXPECT_EQ(square->m_controlX[0], 150);
     EXPECT_EQ(square->getCenterPointX(), 30);    // the source's origin
     EXPECT_EQ(source->getCenterPointX(), 7);     // restored on the source
-    EXPECT_EQ(square->m_boundPoints.value(0), QPointF(156, 156));
+    // The item takes the source's place too: its bounds are the source's.
+    EXPECT_FLOAT_EQ(square->m_originX, 30.0f);
+    EXPECT_EQ(square->m_boundPoints.value(0), QPointF(186, 156));
 }
 
 TEST(MathClasses, TableCreationByTypeNameAndTheLockCount) {

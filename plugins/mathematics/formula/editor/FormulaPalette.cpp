@@ -171,8 +171,16 @@ void CToolBarDlg::keyPressEvent(QKeyEvent* e) {
         emit cancelled();
         return;
     }
-    // The grid takes the arrows even while the popup holds the focus.
+    // The grid takes the arrows even while the popup holds the focus. A key
+    // the grid leaves comes back here as its parent: it is not sent again
+    // (a letter typed into the open popup recursed until the stack ran out).
+    if (m_forwarding) {
+        e->ignore();
+        return;
+    }
+    m_forwarding = true;
     QCoreApplication::sendEvent(m_grid, e);
+    m_forwarding = false;
 }
 
 void CToolBarDlg::hideEvent(QHideEvent* e) {

@@ -73,6 +73,7 @@ protected:
 private:
     CToolBarBtnCtrl* m_grid;
     bool m_done = false;
+    bool m_forwarding = false;
 };
 
 class CToolBarBtn : public QToolButton {

@@ -323,6 +323,19 @@ HRESULT CKpMathToolExpressions::MapPropertyToPage(DISPID dispid, CLSID* page) {
     return S_OK;
 }
 
+HRESULT CKpMathToolExpressions::GetPropertyDisplayName(DISPID dispid, QString* name) {
+    int text = 0;
+    switch (dispid) {
+    case kDispidFormulaWidth: text = 168; break;
+    case kDispidFormulaHeight: text = 176; break;
+    case kDispidFormulaContent: text = 209; break;
+    default: return E_FAIL;
+    }
+    if (!name) return E_POINTER;
+    *name = FormulaItemText(text);
+    return S_OK;
+}
+
 // The zoom that fits the formula to the drag (0.4 to 10); a formula without
 // extent along an axis is not zoomed.
 HRESULT CKpMathToolExpressions::CreateDrag(float x, float y, uint64_t, float, LONG) {

@@ -73,6 +73,9 @@ public:
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     HRESULT Mirror(DirectionType direction, float x, float y, IKpPrimitiveItem** copy) override;
     HRESULT MapPropertyToPage(DISPID dispid, CLSID* page) override;
+    // Captions: 5201 "Width" (168), 5202 "Height" (176), 5203 "Formula"
+    // (209); E_FAIL for every other id.
+    HRESULT GetPropertyDisplayName(DISPID dispid, QString* name) override;
     HRESULT CreateDrag(float x, float y, uint64_t time, float pressure, LONG flags) override;
 
     HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,

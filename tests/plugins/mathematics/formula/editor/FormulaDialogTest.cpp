@@ -77,6 +77,13 @@ TEST(FormulaPalette, MatShowsThreeByFourAndReportsTheEntryUnderTheMouse) {
     QTest::keyClick(fractions.popup(), Qt::Key_Escape);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_TRUE(fractions.isEnabled());
+
+    // A letter typed into the open popup is passed on once and left alone.
+    fractions.openPopup();
+    QTest::keyClick(fractions.popup(), Qt::Key_A);
+    ASSERT_TRUE(fractions.popup());
+    EXPECT_TRUE(fractions.popup()->isVisible());
+    QTest::keyClick(fractions.popup(), Qt::Key_Escape);
 }
 
 TEST(FormulaPalette, EveryButtonHasADistinctPicturePerEntry) {
