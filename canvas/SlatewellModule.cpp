@@ -1,5 +1,6 @@
 #include "canvas/SlatewellModule.h"
 
+#include "canvas/camera/KpVisualizer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/items/ATLCanvasWindow.h"
 #include "canvas/items/KpGroupItem.h"
@@ -24,6 +25,7 @@ const kp::ObjectMap& slatewellObjects() {
         kp::classEntry<CATLCanvasWindow>(CLSID_ATLCanvasWindow, u"ATLCanvasWindow"),
         kp::classEntry<CKpGroupItem>(CLSID_KpGroupItem, u"KpGroupItem", false),
         kp::classEntry<CKpActionButton>(CLSID_KpActionButton, u"KpActionButton"),
+        kp::classEntry<CKpVisualizer>(CLSID_KpVisualizer, u"KpVisualizer"),
     });
     return map;
 }
@@ -35,6 +37,7 @@ const QList<ClassRegistration>& classRegistrations() {
         {CLSID_KpCreatingPainter, "KpCreatingPainter", false},
         {CLSID_KpGroupItem, "KpGroupItem", false},
         {CLSID_KpActionButton, "KpActionButton", false},
+        {CLSID_KpVisualizer, "KpVisualizer", false},
     };
     return list;
 }
