@@ -70,6 +70,8 @@ void expectRegistered(const kp::win::RegistryHive& h, const QString& prefix) {
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpGroupItem"));
     EXPECT_TRUE(h.keyExists(p + "CLSID\\{222D7AF1-4776-4D96-A552-FA967FF0AC0B}"));
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpActionButton"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{4B7B2F1E-F79A-4358-8EE7-1C5A299D16EE}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpVisualizer"));
     // A class not in the object map yet (the creating painter) gets none.
     EXPECT_FALSE(h.keyExists(p + "CLSID\\{B5D23A9E-B0F8-4983-BD48-825DF697E5C0}"));
     EXPECT_FALSE(h.keyExists(p + "Slatewell.KpCreatingPainter"));

@@ -5,6 +5,7 @@
 #include "CameraTestKit.h"
 
 #include "canvas/camera/KpModuleCamera.h"
+#include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpStorage.h"
@@ -434,4 +435,18 @@ TEST(VisualizerTool, ARegisteredModule29TakesOver) {
     ASSERT_TRUE(tool);
     EXPECT_FALSE(dynamic_cast<CKpModuleCamera*>(tool.get()));
     EXPECT_TRUE(dynamic_cast<CKpPluginCamera*>(tool.get()));
+}
+
+TEST(VisualizerServer, TheBuiltCanvasServerMakesItByName) {
+    void* out = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Slatewell.dll", "Slatewell.KpVisualizer", &out), S_OK);
+    ASSERT_NE(out, nullptr);
+    kp::ComPtr<IUnknown> unknown = kp::ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(out));
+    kp::ComPtr<IKpVisualizer> camera = kp::query<IKpVisualizer>(unknown.get());
+    ASSERT_TRUE(camera);
+    kp::ComPtr<IKpPrimitiveItem> item = kp::query<IKpPrimitiveItem>(unknown.get());
+    QString type;
+    item->get_Type(&type);
+    EXPECT_EQ(type, "KpVisualizer");
+    EXPECT_EQ(camera->SaveToImageFile(QStringLiteral("/tmp/never.jpg")), E_FAIL) << "no frame";
 }
