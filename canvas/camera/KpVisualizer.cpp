@@ -3,6 +3,7 @@
 #include "helpers/KpHelperXml.h"
 #include "helpers/ocr/KpOcrHelper.h"
 #include "interfaces/IKpApplication.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
@@ -145,7 +146,23 @@ void CKpVisualizer::TakeFrame(const QImage& frame) {
         m_frame = frame;
         m_frameSize = frame.size();
     }
-    Refresh();
+    repaintFrame();
+}
+
+void CKpVisualizer::repaintFrame() {
+    // The slide draws its area again with the new frame, the items above the camera included.
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (!services || FAILED(m_presentation->get_Slides(slides.put())) || !slides ||
+        FAILED(slides->get_ActiveSlide(slide.put())) || !slide) {
+        Refresh();
+        return;
+    }
+    QRectF box;
+    GetBoundRect(&box);
+    services->InvalidateSlideRect(slide.get(), float(box.x()), float(box.y()), float(box.width()), float(box.height()),
+                                  VARIANT_TRUE);
 }
 
 QImage CKpVisualizer::CurrentFrame() {

@@ -124,6 +124,7 @@ private:
     QRectF bandRect() const;
     void setRect(const QRectF& rect);
     void repaintArea(const QRectF& area);
+    void repaintFrame();
     HRESULT copyThroughXml(CKpVisualizer** copy);
     QString configSwitch(const char* name) const;
     void addRecognizedText(const kp::ComPtr<IKpPrimitiveItems>& items, const QString& text, const QRectF& box);

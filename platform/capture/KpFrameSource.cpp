@@ -99,7 +99,9 @@ std::unique_ptr<FrameSource> CreateFrameSource(const QString& setting) {
     if (description.isEmpty()) description = setting;
     if (!description.isEmpty()) {
         qCInfo(lcCapture) << "camera frames come from the test source" << description;
-        return std::make_unique<TestFrameSource>(TestFrameSource::ParseDevices(description));
+        auto source = std::make_unique<TestFrameSource>(TestFrameSource::ParseDevices(description));
+        source->SetInterval(66); // about 15 frames a second, as a document camera gives
+        return source;
     }
     return std::make_unique<QtFrameSource>();
 }

@@ -102,7 +102,8 @@ void SetFrameSourceFactory(FrameSourceFactory factory);
 
 // A source: the installed factory's when there is one; else the test source
 // when the environment variable KP_CAMERA_TEST_SOURCE or `setting` holds a
-// device description (KpTestFrameSource.h), the environment first; else the
+// device description (KpTestFrameSource.h; it then generates about 15 frames a
+// second), the environment first; else the
 // Qt Multimedia source.
 std::unique_ptr<FrameSource> CreateFrameSource(const QString& setting = QString());
 
