@@ -450,3 +450,36 @@ TEST(VisualizerServer, TheBuiltCanvasServerMakesItByName) {
     EXPECT_EQ(type, "KpVisualizer");
     EXPECT_EQ(camera->SaveToImageFile(QStringLiteral("/tmp/never.jpg")), E_FAIL) << "no frame";
 }
+
+TEST(Visualizer, ASavedLessonOpensWithTheCameraButNoStaleCapture) {
+    QString xml, file;
+    TempRoot keep;
+    file = keep.file(QStringLiteral("camera.tev"));
+    {
+        CameraFixture f;
+        kp::ComPtr<CKpVisualizer> c = f.dragged(10, 10, 410, 310);
+        f.items()->AddPrimitiveItem(-1, static_cast<IKpPrimitiveItem*>(c.get()), 1);
+        CameraFixture::source(c.get())->DeliverFrame();
+        xml = xmlOf(static_cast<IKpPrimitiveItem*>(c.get()));
+        ASSERT_EQ(static_cast<IKpPresentation*>(f.presentation.get())->FileSaveAs(file), S_OK);
+    }
+    CameraFixture g;
+    ASSERT_EQ(static_cast<IKpPresentation*>(g.presentation.get())->FileOpen(file), S_OK);
+    CKpVisualizer* read = nullptr;
+    std::vector<IKpPrimitiveItem*> all;
+    for (int i = 0; CKpSlide* slide = g.slides()->GetSlideAt(i); ++i)
+        for (IKpPrimitiveItem* item : slide->itemList()->items(CKpPrimitiveItems::List::Shown)) all.push_back(item);
+    for (IKpPrimitiveItem* item : all) {
+        QString type;
+        item->get_Type(&type);
+        if (type != QLatin1String("KpVisualizer")) continue;
+        void* object = nullptr;
+        item->GetCOMObj(&object);
+        read = static_cast<CKpVisualizer*>(object);
+    }
+    ASSERT_TRUE(read);
+    EXPECT_EQ(xmlOf(static_cast<IKpPrimitiveItem*>(read)), xml);
+    EXPECT_TRUE(read->CurrentFrame().isNull());
+    EXPECT_FALSE(read->Capturing());
+    EXPECT_EQ(read->ConfigFile(), g.configFile()) << "bound to the lesson it was read into";
+}
