@@ -66,6 +66,15 @@ QImage FrameImage(const FrameBuffer& frame) {
                              << "bytes but holds" << frame.length << "; refused";
         return {};
     }
+    if (frame.layout == PixelLayout::Rgb24 || frame.layout == PixelLayout::Bgr24) {
+        // Qt's own row conversion over the rows as they lie (it reads each row's
+        // pixels only), then the rows put in order.
+        const QImage rows(frame.data, frame.width, frame.height, qsizetype(stride),
+                          frame.layout == PixelLayout::Rgb24 ? QImage::Format_RGB888 : QImage::Format_BGR888);
+        QImage image = rows.convertToFormat(QImage::Format_RGB32);
+        if (frame.bottomUp) image = std::move(image).mirrored(false, true);
+        return image;
+    }
     QImage image(frame.width, frame.height, QImage::Format_RGB32);
     if (image.isNull()) return {};
     const Channels c = channelsOf(frame.layout);
