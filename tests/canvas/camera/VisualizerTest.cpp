@@ -23,11 +23,12 @@
 using namespace kptest;
 
 namespace {
-// The item painted alone on white.
-QImage painted(CKpVisualizer* c, QSize size = {400, 300}) {
+// The item painted alone on white (at a zoom).
+QImage painted(CKpVisualizer* c, QSize size = {400, 300}, qreal zoom = 1) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.scale(zoom, zoom);
     static_cast<IKpPrimitiveItem*>(c)->PerformItemPaint(&painter, 0, 0, float(size.width()), float(size.height()));
     painter.end();
     return image;
@@ -189,6 +190,8 @@ TEST(Visualizer, FramesArePaintedAndPauseOrStateZeroStopAndKeepTheLastFrame) {
         ASSERT_FALSE(c->CurrentFrame().isNull());
         const QImage shown = painted(c.get());
         EXPECT_GT(darkPixels(shown), 400) << "the words and the bar";
+        const double ratio = double(darkPixels(painted(c.get(), {800, 600}, 2))) / darkPixels(shown);
+        EXPECT_NEAR(ratio, 4.0, 0.4) << "at 200% the picture fills the doubled rectangle";
         if (byState) static_cast<IKpPrimitiveItem*>(c.get())->put_StateType(StateStatic);
         else EXPECT_EQ(c->Pause(), S_OK);
         EXPECT_FALSE(c->Capturing());
