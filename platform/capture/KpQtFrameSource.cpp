@@ -56,10 +56,15 @@ bool QtFrameSource::Start(int index, int format) {
     m_session->setCamera(m_camera.get());
     m_session->setVideoSink(m_sink.get());
     m_deviceId = device.id();
-    const quint64 generation = ++m_generation;
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&m_newestLock);
+        generation = ++m_generation;
+    }
     // The sink may call from a backend thread: keep the newest frame and post once.
     QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
-                     [this](const QVideoFrame& frame) { takeFrame(frame); }, Qt::DirectConnection);
+                     [this, generation](const QVideoFrame& frame) { takeFrame(frame, generation); },
+                     Qt::DirectConnection);
     QObject::connect(m_camera.get(), &QCamera::errorOccurred, this, [this, generation](QCamera::Error, const QString& why) {
         if (generation == m_generation) lose(why.isEmpty() ? QStringLiteral("the camera failed") : why);
     });
@@ -96,14 +101,14 @@ void QtFrameSource::Stop() {
     m_deviceId.clear();
 }
 
-void QtFrameSource::takeFrame(const QVideoFrame& frame) {
-    quint64 generation = 0;
+void QtFrameSource::takeFrame(const QVideoFrame& frame, quint64 generation) {
     {
         QMutexLocker lock(&m_newestLock);
+        // A frame still on its way from a capture that was stopped is dropped.
+        if (generation != m_generation) return;
         m_newest = frame;
         if (m_posted) return;
         m_posted = true;
-        generation = m_generation;
     }
     QMetaObject::invokeMethod(this, [this, generation] { deliverNewest(generation); }, Qt::QueuedConnection);
 }

@@ -35,7 +35,7 @@ public:
     static QImage PictureOf(const QVideoFrame& frame);
 
 private:
-    void takeFrame(const QVideoFrame& frame);
+    void takeFrame(const QVideoFrame& frame, quint64 generation);
     void deliverNewest(quint64 generation);
     void lose(const QString& reason);
     void devicesChanged();
