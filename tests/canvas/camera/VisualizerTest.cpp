@@ -486,3 +486,20 @@ TEST(Visualizer, ASavedLessonOpensWithTheCameraButNoStaleCapture) {
     EXPECT_FALSE(read->Capturing());
     EXPECT_EQ(read->ConfigFile(), g.configFile()) << "bound to the lesson it was read into";
 }
+
+TEST(VisualizerTool, PenMessagesThroughTheModuleListDragACameraOpen) {
+    CameraFixture f;
+    ASSERT_EQ(f.modules->ProcessSwitchModule(29, 0, KpVariant(QString()), -1), S_OK);
+    const int before = f.shownItems();
+    f.route(CKpModules::MouseDown, mouseText(40, 50));
+    f.route(CKpModules::MouseMove, mouseText(200, 150));
+    f.route(CKpModules::MouseMove, mouseText(360, 250));
+    f.route(CKpModules::MouseUp, mouseText(360, 250));
+    ASSERT_EQ(f.shownItems(), before + 1);
+    IKpPrimitiveItem* made = f.items()->items(CKpPrimitiveItems::List::Shown).back();
+    void* object = nullptr;
+    made->GetCOMObj(&object);
+    auto* camera = static_cast<CKpVisualizer*>(object);
+    EXPECT_TRUE(camera->Capturing());
+    EXPECT_EQ(camera->ItemRect(), QRectF(40, 50, 320, 240)) << "320 wide, 4:3 as the 1600 x 1200 format";
+}
