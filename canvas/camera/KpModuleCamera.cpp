@@ -1,5 +1,6 @@
 #include "canvas/camera/KpModuleCamera.h"
 
+#include "canvas/camera/KpCameraStrings.h"
 #include "canvas/camera/KpVisualizer.h"
 #include "helpers/modules/KpPenModuleRoutines.h"
 #include "interfaces/IKpDocumentServices.h"
@@ -54,7 +55,7 @@ HRESULT CKpModuleCamera::PerformLButtonUp(int32_t penId, float x, float y, ULONG
     if (FAILED(static_cast<IKpCreator*>(camera.get())->CreateEnd(x, y, time, pressure, 0))) {
         qCInfo(lcCamera) << "no document camera could be started; the rectangle is not kept";
         dropCreatingItem();
-        CKpVisualizer::TellUser(QStringLiteral("No document camera can be started."));
+        CKpVisualizer::TellUser(kp::camera::CameraString(kp::camera::kStrNoCamera));
         return E_FAIL;
     }
     RemoveDrawItem(m_presentation, item);

@@ -1,5 +1,6 @@
 #include "canvas/camera/KpVisualizer.h"
 
+#include "canvas/camera/KpCameraStrings.h"
 #include "helpers/KpHelperXml.h"
 #include "helpers/ocr/KpOcrHelper.h"
 #include "interfaces/IKpApplication.h"
@@ -40,7 +41,7 @@ void CKpVisualizer::TellUser(const QString& text) {
     }
     // No window to own a box on the offscreen platform: the log line is all.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QMessageBox::warning(nullptr, QStringLiteral("Document camera"), text, QMessageBox::Ok);
+        QMessageBox::warning(nullptr, kp::camera::CameraString(kp::camera::kStrCaption), text, QMessageBox::Ok);
 }
 
 void CKpVisualizer::SetMessageSink(MessageSink sink) { messageSink() = std::move(sink); }
@@ -245,7 +246,7 @@ HRESULT CKpVisualizer::RotateAngle(float) {
     std::shared_ptr<kp::ocr::Engine> engine;
     QString error;
     if (FAILED(m_ocr->Start(languages, QString(), &engine, &error))) {
-        TellUser(error);
+        TellUser(kp::camera::CameraString(kp::camera::kStrNoLanguages).arg(languages));
         return E_FAIL;
     }
     QRectF box;

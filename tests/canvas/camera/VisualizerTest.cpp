@@ -4,6 +4,7 @@
 // in a text box, its stored form, copies, and its tool (module 29).
 #include "CameraTestKit.h"
 
+#include "canvas/camera/KpCameraStrings.h"
 #include "canvas/camera/KpModuleCamera.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
@@ -309,7 +310,8 @@ TEST(Visualizer, LanguagesWithoutDataRefuseWithAMessageAndNoTextBox) {
         EXPECT_FALSE(c->Recognizing());
         QCoreApplication::processEvents();
         EXPECT_EQ(f.shownItems(), before);
-        EXPECT_EQ(f.messages.size(), 1);
+        ASSERT_EQ(f.messages.size(), 1);
+        EXPECT_TRUE(f.messages[0].contains(languages)) << f.messages[0].toStdString();
     }
 }
 
@@ -502,4 +504,16 @@ TEST(VisualizerTool, PenMessagesThroughTheModuleListDragACameraOpen) {
     auto* camera = static_cast<CKpVisualizer*>(object);
     EXPECT_TRUE(camera->Capturing());
     EXPECT_EQ(camera->ItemRect(), QRectF(40, 50, 320, 240)) << "320 wide, 4:3 as the 1600 x 1200 format";
+}
+
+TEST(VisualizerStrings, EveryMessageHasItsTextInEachTable) {
+    for (uint32_t id : {kp::camera::kStrCaption, kp::camera::kStrNoCamera, kp::camera::kStrNoLanguages}) {
+        const QString english = kp::camera::CameraString(id, 1033), chinese = kp::camera::CameraString(id, 2052);
+        EXPECT_FALSE(english.isEmpty()) << id;
+        EXPECT_FALSE(chinese.isEmpty()) << id;
+        EXPECT_NE(english, chinese) << id;
+        EXPECT_EQ(kp::camera::CameraString(id, 1031), english) << "a language without a table reads English";
+    }
+    EXPECT_TRUE(kp::camera::CameraString(kp::camera::kStrNoLanguages, 2052).contains(QStringLiteral("%1")));
+    EXPECT_TRUE(kp::camera::CameraString(99, 1033).isEmpty());
 }
