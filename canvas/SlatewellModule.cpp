@@ -1,5 +1,6 @@
 #include "canvas/SlatewellModule.h"
 
+#include "canvas/camera/KpVisualizer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/items/ATLCanvasWindow.h"
 #include "canvas/items/KpGroupItem.h"
@@ -27,6 +28,7 @@ const kp::ObjectMap& slatewellObjects() {
         kp::classEntry<CKpActionButton>(CLSID_KpActionButton, u"KpActionButton"),
         kp::classEntry<CKpItemEffect>(CLSID_KpItemEffect, u"KpItemEffect"),
         kp::classEntry<CKpItemEffectInfos>(CLSID_KpItemEffectInfos, u"KpItemEffectInfos"),
+        kp::classEntry<CKpVisualizer>(CLSID_KpVisualizer, u"KpVisualizer"),
     });
     return map;
 }
@@ -40,6 +42,7 @@ const QList<ClassRegistration>& classRegistrations() {
         {CLSID_KpActionButton, "KpActionButton", false},
         {CLSID_KpItemEffect, "KpItemEffect", false},
         {CLSID_KpItemEffectInfos, "KpItemEffectInfos", false},
+        {CLSID_KpVisualizer, "KpVisualizer", false},
     };
     return list;
 }

@@ -14,6 +14,7 @@
 #include "canvas/items/KpDataOptions.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpKeptItem.h"
+#include "canvas/camera/KpVisualizer.h"
 #include "canvas/lesson/KpActionButton.h"
 #include "canvas/lesson/KpQuestion.h"
 #include "canvas/items/KpItemRangeBasic.h"
@@ -535,6 +536,7 @@ HRESULT CKpPresentation::CreateItemToRead(const QString& typeName, IKpPrimitiveI
     if (!made && typeName == QLatin1String("KpGroupItem")) CKpGroupItem::Create(this, made.put());
     if (!made && typeName == QLatin1String(CKpActionButton::kTypeName))
         made = kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(CKpActionButton::create().get()));
+    if (!made && typeName == QLatin1String(CKpVisualizer::kTypeName)) made = MakeCamera();
     if (!made && typeName == QLatin1String(CKpQuestion::kTypeName)) {
         // The question makes and reads its parts in this lesson.
         kp::ComPtr<CKpQuestion> question = CKpQuestion::create();

@@ -164,6 +164,8 @@ public:
     // The stand-in for an element of a type no item builder serves: a kept
     // item (canvas/items/KpKeptItem.h) bound as CreateItemToRead binds items.
     HRESULT CreateItemToKeep(const QString& typeName, IKpPrimitiveItem** item);
+    // A document-camera item bound to this lesson and the application's data folder (canvas/camera/).
+    kp::ComPtr<IKpPrimitiveItem> MakeCamera();
     static void GiveOwnNetID(IKpPrimitiveItem* item);
     // The command buffer's factory first, then the command builders.
     HRESULT CreateCommandByName(const QString& name, IKpCommand** command) override;

@@ -4,6 +4,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/camera/KpModuleCamera.h"
 #include "canvas/input/KpBuiltinModules.h"
 #include "canvas/input/KpSelection.h"
 #include "canvas/items/KpPrimitiveItems.h"
@@ -281,6 +282,12 @@ HRESULT CKpModules::FindModules(ULONG moduleId, VARIANT_BOOL create, IKpModule**
         if (clone) clone->PutPresentation(presentation());
         *module = clone.detach();
         return S_OK;
+    }
+    // The canvas's own document-camera tool stands in until a module 29 is registered.
+    if (moduleId == CKpModuleCamera::kModuleId && create) {
+        kp::ComPtr<CKpModuleCamera> camera = CKpModuleCamera::create();
+        if (camera) camera->PutPresentation(presentation());
+        *module = static_cast<IKpModule*>(camera.detach());
     }
     return S_OK;
 }

@@ -23,6 +23,7 @@
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpToolCommands.h"
+#include "frame/window/KpVisualizerCommands.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpModule.h"
@@ -942,7 +943,7 @@ void CKpMFCMainFrame::UpdateToolChecks() {
 void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
     if (id != 43045) {
         // Pause, device switch, picture and text recognition work on a document camera in editing.
-        qCDebug(frameWindowLog) << "document-camera command" << id << "without a document camera in editing";
+        RunVisualizerItemCommand(*this, id);
         return;
     }
     kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());

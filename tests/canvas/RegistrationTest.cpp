@@ -74,6 +74,8 @@ void expectRegistered(const kp::win::RegistryHive& h, const QString& prefix) {
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpItemEffect"));
     EXPECT_TRUE(h.keyExists(p + "CLSID\\{6467E172-A3D4-4A6D-B8FF-31A10575DFF9}"));
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpItemEffectInfos"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{4B7B2F1E-F79A-4358-8EE7-1C5A299D16EE}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpVisualizer"));
     // A class not in the object map yet (the creating painter) gets none.
     EXPECT_FALSE(h.keyExists(p + "CLSID\\{B5D23A9E-B0F8-4983-BD48-825DF697E5C0}"));
     EXPECT_FALSE(h.keyExists(p + "Slatewell.KpCreatingPainter"));

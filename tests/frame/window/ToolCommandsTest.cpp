@@ -9,6 +9,7 @@
 #include "interfaces/IKpPluginCommands.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpVisualizer.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/support/KpDocumentStubs.h"
@@ -394,6 +395,68 @@ TEST_F(ToolCommands, HandwritingSwitchesEveryPenAndTheToolbarItemMustBeATextBox)
     EXPECT_TRUE(frame->OnFrameCommand(38060));
     EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_HANDWRITINGRECO_TOOLBARITEM"_qs});
     EXPECT_EQ(text->strings, QStringList{u"second"_qs});
+    commands.setToolbarItem(nullptr);
+}
+
+namespace {
+// A document camera that notes what the frame asks of it.
+class CameraItem : public CKpComItemControl<CameraItem, IKpVisualizer, IKpRenderPropertyImpl<CameraItem, false>> {
+public:
+    CameraItem() { m_typeName = QStringLiteral("KpVisualizer"); }
+    HRESULT GetBoundRect(QRectF* r) override { *r = QRectF(0, 0, 10, 10); return S_OK; }
+    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
+    HRESULT Clone(float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT HitTest(float, float, VARIANT_BOOL* r) override { *r = VARIANT_FALSE; return S_OK; }
+    HRESULT Play() override { return note(u"Play"_qs); }
+    HRESULT Pause() override { return note(u"Pause"_qs); }
+    HRESULT StartRecord() override { return note(u"StartRecord"_qs); }
+    HRESULT StopRecord(LONG, const QString&) override { return note(u"StopRecord"_qs); }
+    HRESULT SwitchDevice() override { return note(u"SwitchDevice"_qs); }
+    HRESULT SaveToImageFile(const QString& path) override { return note(u"Save "_qs + path); }
+    HRESULT ZoomOut(float) override { return note(u"ZoomOut"_qs); }
+    HRESULT ZoomIn(float) override { return note(u"ZoomIn"_qs); }
+    HRESULT ZoomRestore() override { return note(u"ZoomRestore"_qs); }
+    HRESULT RotateAngle(float angle) override { return note(u"RotateAngle "_qs + QString::number(angle)); }
+    QStringList calls;
+
+private:
+    HRESULT note(const QString& call) {
+        calls << call;
+        return S_OK;
+    }
+};
+} // namespace
+
+TEST_F(ToolCommands, TheCameraItemCommandsReachTheEditedDocumentCameraOnly) {
+    CKpMFCMainFrame* frame = makeFrame();
+    kp::ComPtr<Lesson> lesson = Lesson::create();
+    ASSERT_GE(frame->addDocument(lesson.get()), 0);
+    StandardFrameCommands& commands = commandFrameOf(*frame);
+    kp::ComPtr<CameraItem> camera = CameraItem::create();
+    kp::ComPtr<TextBoxItem> text = TextBoxItem::create();
+    lesson->slides->slide->items->items = {kp::ComPtr<IKpPrimitiveItem>(camera.get()),
+                                          kp::ComPtr<IKpPrimitiveItem>(text.get())};
+    QString chosen;
+    QStringList proposed;
+    frame->chooseFile = [&](bool save, const QString& name) {
+        proposed << (save ? u"save:"_qs : u"open:"_qs) + name;
+        return chosen;
+    };
+    for (IKpPrimitiveItem* other : {static_cast<IKpPrimitiveItem*>(nullptr), static_cast<IKpPrimitiveItem*>(text.get())}) {
+        commands.setToolbarItem(other);
+        for (int32_t id : {43047, 43050, 43051, 43058}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
+    }
+    EXPECT_TRUE(proposed.isEmpty()) << "no dialog without a camera";
+    EXPECT_TRUE(text->strings.isEmpty());
+    commands.setToolbarItem(camera.get());
+    for (int32_t id : {43047, 43050, 43058, 43051, 43044, 43048, 43052}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
+    EXPECT_EQ(camera->calls, (QStringList{u"Pause"_qs, u"SwitchDevice"_qs, u"RotateAngle 0"_qs}))
+        << "a cancelled save dialog saves nothing; other ids of the range do nothing";
+    EXPECT_EQ(proposed, QStringList{u"save:"_qs});
+    chosen = file(u"shot.jpg"_qs);
+    EXPECT_TRUE(frame->OnFrameCommand(43051));
+    EXPECT_EQ(camera->calls.last(), u"Save "_qs + chosen);
     commands.setToolbarItem(nullptr);
 }
 

@@ -1,0 +1,110 @@
+// The capture layer: video capture devices (document cameras, web cameras),
+// the formats they offer, and a source that delivers their frames as
+// pictures on the thread it lives on (the user-interface thread).
+//
+// Two sources: the real one over Qt Multimedia (KpQtFrameSource.h) and a
+// source of generated frames with a chosen device list (KpTestFrameSource.h),
+// which tests and machines without a camera use. CreateFrameSource picks one.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kp::capture {
+
+// At most this many devices are listed; further ones are left out.
+constexpr int kMaxDevices = 5;
+// Frames and formats larger than this on a side are refused.
+constexpr int kMaxFrameSide = 16384;
+
+struct VideoFormat {
+    QSize size;
+    float maxFrameRate = 0;
+};
+
+struct CaptureDevice {
+    QByteArray id;
+    QString name;
+    QList<VideoFormat> formats;
+};
+
+// Whether a frame or format size can be taken (both sides 1 .. kMaxFrameSide).
+bool UsableSize(const QSize& size);
+
+// The capture format to ask for: the first format 1600 wide; when there is
+// none, the first 1024 or 1280 wide; -1 when neither (the device keeps its
+// own format). Formats of unusable sizes are passed over.
+int ChooseFormat(const QList<VideoFormat>& formats);
+
+// How the bytes of one pixel are laid out in a frame buffer.
+enum class PixelLayout {
+    Bgr24,  // B, G, R
+    Rgb24,  // R, G, B
+    Bgrx32, // B, G, R, X
+    Rgbx32, // R, G, B, X
+    Xrgb32, // X, R, G, B
+    Xbgr32, // X, B, G, R
+};
+int BytesPerPixel(PixelLayout layout);
+
+// One frame as a device or a decoder leaves it in memory.
+struct FrameBuffer {
+    const uchar* data = nullptr;
+    qsizetype length = 0; // bytes that may be read from data
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0; // bytes from the start of one row to the next; 0: the rows are packed
+    PixelLayout layout = PixelLayout::Bgr24;
+    bool bottomUp = false; // the first row in memory is the bottom row of the picture
+};
+
+// The picture of a frame (QImage::Format_RGB32, top row first), every row
+// read by the frame's own stride and order. A null image (and a log line)
+// when the size is unusable, the stride shorter than a row, or the buffer
+// shorter than the rows it must hold.
+QImage FrameImage(const FrameBuffer& frame);
+
+class FrameSource : public QObject {
+    Q_OBJECT
+public:
+    ~FrameSource() override = default;
+
+    // The capture devices present now, in the system's order (all of them;
+    // the caller takes at most kMaxDevices).
+    virtual QList<CaptureDevice> Devices() = 0;
+    // Starts delivering the frames of device `index` of Devices() in its
+    // format `format` (-1: the device's own). False when it cannot start.
+    virtual bool Start(int index, int format) = 0;
+    // Stops delivering; no frameReady is emitted after it returns.
+    virtual void Stop() = 0;
+    virtual bool Running() const = 0;
+    // The size of the frames delivered: the started format's, else the last
+    // frame's; empty while unknown.
+    virtual QSize FrameSize() const = 0;
+
+signals:
+    // A new frame, on the source's thread.
+    void frameReady(const QImage& frame);
+    // The running device went away or failed; capture has stopped.
+    void deviceLost(const QString& reason);
+};
+
+using FrameSourceFactory = std::function<std::unique_ptr<FrameSource>()>;
+// Replaces how sources are made (tests); an empty factory restores the default.
+void SetFrameSourceFactory(FrameSourceFactory factory);
+
+// A source: the installed factory's when there is one; else the test source
+// when the environment variable KP_CAMERA_TEST_SOURCE or `setting` holds a
+// device description (KpTestFrameSource.h; it then generates about 15 frames a
+// second), the environment first; else the
+// Qt Multimedia source.
+std::unique_ptr<FrameSource> CreateFrameSource(const QString& setting = QString());
+
+} // namespace kp::capture

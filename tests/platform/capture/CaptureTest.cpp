@@ -1,0 +1,196 @@
+// The capture layer: which camera format is asked for, how a frame's bytes
+// become a picture (padded rows, bottom-up rows, every pixel layout, short
+// buffers refused without reading past them), the generated source, and the
+// Qt Multimedia source where no camera exists.
+#include "platform/capture/KpFrameSource.h"
+#include "platform/capture/KpQtFrameSource.h"
+#include "platform/capture/KpTestFrameSource.h"
+#include "tests/support/KpTestApp.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace kp::capture;
+
+namespace {
+QList<VideoFormat> widths(std::initializer_list<QSize> sizes) {
+    QList<VideoFormat> list;
+    for (const QSize& s : sizes) list.append({s, 30});
+    return list;
+}
+
+// A picture whose every pixel differs from its neighbours.
+QImage pattern(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x ^ y) & 255));
+    return image;
+}
+
+// The picture's bytes in a layout, rows `stride` apart (filled with 0xEE
+// between), top or bottom row first, in a buffer of exactly the size needed.
+std::vector<uchar> bytesOf(const QImage& image, PixelLayout layout, qsizetype stride, bool bottomUp) {
+    const int bpp = BytesPerPixel(layout);
+    std::vector<uchar> bytes(size_t(stride * (image.height() - 1) + image.width() * bpp), 0xEE);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = bytes.data() + qsizetype(bottomUp ? image.height() - 1 - y : y) * stride;
+        for (int x = 0; x < image.width(); ++x, row += bpp) {
+            const QRgb p = image.pixel(x, y);
+            const uchar r = uchar(qRed(p)), g = uchar(qGreen(p)), b = uchar(qBlue(p));
+            switch (layout) {
+            case PixelLayout::Bgr24: row[0] = b; row[1] = g; row[2] = r; break;
+            case PixelLayout::Rgb24: row[0] = r; row[1] = g; row[2] = b; break;
+            case PixelLayout::Bgrx32: row[0] = b; row[1] = g; row[2] = r; row[3] = 0; break;
+            case PixelLayout::Rgbx32: row[0] = r; row[1] = g; row[2] = b; row[3] = 0; break;
+            case PixelLayout::Xrgb32: row[0] = 0; row[1] = r; row[2] = g; row[3] = b; break;
+            case PixelLayout::Xbgr32: row[0] = 0; row[1] = b; row[2] = g; row[3] = r; break;
+            }
+        }
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(CaptureFormat, TheFirst1600WideElseThe1024Or1280WideElseNone) {
+    struct Case {
+        QList<VideoFormat> formats;
+        int chosen;
+    } cases[] = {
+        {widths({{1280, 720}, {1600, 1200}, {1024, 768}}), 1},
+        {widths({{1280, 720}, {1024, 768}}), 0},
+        {widths({{1024, 768}, {1280, 720}}), 0},
+        {widths({{640, 480}, {1600, 900}, {1600, 1200}}), 1},
+        {widths({{640, 480}, {800, 600}}), -1},
+        {widths({}), -1},
+        // Zero-size or absurd formats are never chosen.
+        {widths({{1600, 0}, {1280, 720}}), 1},
+        {widths({{1600, -5}, {1024, 0}, {1024, 100000}}), -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseFormat(c.formats), c.chosen);
+}
+
+TEST(CaptureFrame, RowsAreReadByTheirOwnStrideAndOrderInEveryLayout) {
+    struct Case {
+        int width, height;
+        PixelLayout layout;
+        qsizetype padding;
+        bool bottomUp;
+    } cases[] = {
+        {1366, 8, PixelLayout::Bgr24, 2, true},   // 4098-byte rows padded to 4100, bottom-up
+        {1366, 8, PixelLayout::Bgr24, 0, false},  // packed rows
+        {1366, 5, PixelLayout::Rgb24, 34, false}, // padding beyond four bytes
+        {7, 3, PixelLayout::Bgrx32, 4, true},
+        {7, 3, PixelLayout::Rgbx32, 0, false},
+        {9, 4, PixelLayout::Xrgb32, 12, true},
+        {9, 4, PixelLayout::Xbgr32, 0, false},
+        {1, 1, PixelLayout::Bgr24, 1, true},
+    };
+    for (const Case& c : cases) {
+        const QImage want = pattern(c.width, c.height);
+        const qsizetype stride = qsizetype(c.width) * BytesPerPixel(c.layout) + c.padding;
+        const std::vector<uchar> bytes = bytesOf(want, c.layout, stride, c.bottomUp);
+        FrameBuffer frame{bytes.data(), qsizetype(bytes.size()), c.width, c.height, stride, c.layout, c.bottomUp};
+        if (c.padding == 0) frame.stride = 0; // packed rows may leave the stride out
+        const QImage got = FrameImage(frame);
+        ASSERT_FALSE(got.isNull()) << c.width << "x" << c.height;
+        EXPECT_EQ(got.format(), QImage::Format_RGB32);
+        EXPECT_EQ(got, want) << c.width << "x" << c.height << " layout " << int(c.layout) << " bottom-up " << c.bottomUp;
+    }
+}
+
+TEST(CaptureFrame, ShortBuffersNarrowStridesAndUnusableSizesAreRefused) {
+    const QImage picture = pattern(1366, 4);
+    const std::vector<uchar> bytes = bytesOf(picture, PixelLayout::Bgr24, 4100, true);
+    struct Case {
+        const char* what;
+        FrameBuffer frame;
+    } cases[] = {
+        {"one byte short", {bytes.data(), qsizetype(bytes.size()) - 1, 1366, 4, 4100, PixelLayout::Bgr24, true}},
+        {"rows counted as width x 3 with a padded buffer's length of fewer rows",
+         {bytes.data(), 4100 * 2, 1366, 4, 4100, PixelLayout::Bgr24, false}},
+        {"stride shorter than a row", {bytes.data(), qsizetype(bytes.size()), 1366, 4, 4000, PixelLayout::Bgr24, true}},
+        {"no bytes", {nullptr, 0, 1366, 4, 4100, PixelLayout::Bgr24, true}},
+        {"zero width", {bytes.data(), qsizetype(bytes.size()), 0, 4, 4100, PixelLayout::Bgr24, true}},
+        {"negative height", {bytes.data(), qsizetype(bytes.size()), 1366, -4, 4100, PixelLayout::Bgr24, true}},
+        {"absurd width", {bytes.data(), qsizetype(bytes.size()), 1 << 20, 1, 0, PixelLayout::Bgr24, true}},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(FrameImage(c.frame).isNull()) << c.what;
+    // The exact length is enough: the last row needs no padding after it.
+    EXPECT_EQ(FrameImage({bytes.data(), qsizetype(bytes.size()), 1366, 4, 4100, PixelLayout::Bgr24, true}), picture);
+}
+
+TEST(CaptureTestSource, DevicesFromTheirDescription) {
+    const QList<CaptureDevice> two = TestFrameSource::ParseDevices("Desk camera:1280x720,1600x1200;Web camera:640x480");
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[0].name, "Desk camera");
+    ASSERT_EQ(two[0].formats.size(), 2);
+    EXPECT_EQ(two[0].formats[1].size, QSize(1600, 1200));
+    EXPECT_EQ(two[1].formats.value(0).size, QSize(640, 480));
+    EXPECT_NE(two[0].id, two[1].id);
+    const QList<CaptureDevice> plain = TestFrameSource::ParseDevices("1");
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(ChooseFormat(plain[0].formats), 0);
+    // Odd formats stay listed as unusable sizes; none is chosen.
+    const QList<CaptureDevice> odd = TestFrameSource::ParseDevices("Odd:0x0,99999999999x5,axb");
+    ASSERT_EQ(odd.size(), 1);
+    EXPECT_EQ(ChooseFormat(odd[0].formats), -1);
+}
+
+TEST(CaptureTestSource, GeneratedFramesArriveWhileRunningAndMove) {
+    kptest::ensureGuiApp();
+    TestFrameSource source(TestFrameSource::ParseDevices("Cam:1280x720,1024x768"));
+    QSignalSpy frames(&source, &FrameSource::frameReady);
+    source.DeliverFrame();
+    EXPECT_EQ(frames.count(), 0) << "no frame before the start";
+    ASSERT_TRUE(source.Start(0, 1));
+    EXPECT_EQ(source.FrameSize(), QSize(1024, 768));
+    source.DeliverFrame();
+    source.DeliverFrame();
+    ASSERT_EQ(frames.count(), 2);
+    const QImage first = frames[0][0].value<QImage>(), second = frames[1][0].value<QImage>();
+    // The bottom-up, padded frame comes out as the picture that was generated.
+    EXPECT_EQ(first, TestFrameSource::GeneratedPicture(QSize(1024, 768), 0).convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(first, second) << "the bar moves";
+    source.Stop();
+    source.DeliverFrame();
+    EXPECT_EQ(frames.count(), 2);
+    EXPECT_FALSE(source.Start(3, -1)) << "no such device";
+}
+
+TEST(CaptureTestSource, AVanishingDeviceStopsCaptureAndSaysSo) {
+    kptest::ensureGuiApp();
+    TestFrameSource source(TestFrameSource::ParseDevices("A:640x480;B:640x480"));
+    QSignalSpy lost(&source, &FrameSource::deviceLost);
+    ASSERT_TRUE(source.Start(1, 0));
+    source.Vanish();
+    EXPECT_FALSE(source.Running());
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(source.Devices().size(), 1);
+}
+
+TEST(CaptureQtSource, WithoutACameraNothingStarts) {
+    kptest::ensureGuiApp();
+    QtFrameSource source;
+    if (!source.Devices().isEmpty()) GTEST_SKIP() << "this machine has a camera";
+    EXPECT_FALSE(source.Start(0, -1));
+    EXPECT_FALSE(source.Running());
+    EXPECT_TRUE(source.FrameSize().isEmpty());
+}
+
+TEST(CaptureQtSource, SinkFramesOfEveryRowOrderBecomeThePicture) {
+    kptest::ensureGuiApp();
+    const QImage want = pattern(1366, 6);
+    for (const bool bottomUp : {false, true}) {
+        QVideoFrameFormat format(QSize(1366, 6), QVideoFrameFormat::Format_BGRX8888);
+        format.setScanLineDirection(bottomUp ? QVideoFrameFormat::BottomToTop : QVideoFrameFormat::TopToBottom);
+        QVideoFrame frame(format);
+        ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+        const std::vector<uchar> bytes = bytesOf(want, PixelLayout::Bgrx32, frame.bytesPerLine(0), bottomUp);
+        std::memcpy(frame.bits(0), bytes.data(), bytes.size());
+        frame.unmap();
+        EXPECT_EQ(QtFrameSource::PictureOf(frame), want) << "bottom-up " << bottomUp;
+    }
+}
