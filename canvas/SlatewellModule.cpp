@@ -4,6 +4,8 @@
 #include "canvas/items/ATLCanvasWindow.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/lesson/KpActionButton.h"
+#include "canvas/lesson/KpItemsTemplates.h"
+#include "canvas/lesson/KpSlideTemplates.h"
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
 
@@ -24,6 +26,8 @@ const kp::ObjectMap& slatewellObjects() {
         kp::classEntry<CATLCanvasWindow>(CLSID_ATLCanvasWindow, u"ATLCanvasWindow"),
         kp::classEntry<CKpGroupItem>(CLSID_KpGroupItem, u"KpGroupItem", false),
         kp::classEntry<CKpActionButton>(CLSID_KpActionButton, u"KpActionButton"),
+        kp::classEntry<CKpItemsTemplates>(CLSID_KpItemsTemplates, u"KpItemsTemplates"),
+        kp::classEntry<CKpSlideTemplates>(CLSID_KpSlideTemplates, u"KpSlideTemplates"),
     });
     return map;
 }
@@ -35,6 +39,8 @@ const QList<ClassRegistration>& classRegistrations() {
         {CLSID_KpCreatingPainter, "KpCreatingPainter", false},
         {CLSID_KpGroupItem, "KpGroupItem", false},
         {CLSID_KpActionButton, "KpActionButton", false},
+        {CLSID_KpItemsTemplates, "KpItemsTemplates", false},
+        {CLSID_KpSlideTemplates, "KpSlideTemplates", false},
     };
     return list;
 }

@@ -150,7 +150,9 @@ bool CKpCommandTemplateDataUpdate::loadTemplate() {
     ComPtr<IKpSlide> active = activeSlideOf(m_services);
     using namespace KpHelperXml;
     for (kp::xml::Element s = first; !s.isNull(); s = s.nextSiblingElement()) {
-        GetAttrColor(s, "BackColor", m_backColor, 0xFFFFFFFFu);
+        // A slide template of a transparent slide says -1: no colour of its own.
+        if (s.attributeOr("BackColor", QString()).trimmed() == QLatin1String("-1")) m_backColor = 0xFFFFFFFFu;
+        else GetAttrColor(s, "BackColor", m_backColor, 0xFFFFFFFFu);
         m_backFile = s.attributeOr("MultiMediaFile", QString()).split(QLatin1Char('|')).first();
         GetAttrInt(s, "TextureLineType", m_gridType, 0);
         if (const std::optional<QString> lines = s.attribute("TextureLine"))
