@@ -46,9 +46,10 @@ CKpTemplatesOperation::~CKpTemplatesOperation() {
 }
 
 bool CKpTemplatesOperation::inUsersFolder(const QString& path) const {
-    const QString users = kp::templates::UsersFolderOf(m_presentation ? m_presentation->dataFolder() : QString());
-    if (!users.isEmpty() && kp::templates::IsInsideFolder(path, users)) return true;
-    qCWarning(lcTemplates).noquote() << "template" << path << "refused: it lies outside the users folder" << users;
+    const QString data = kp::templates::TemplateDataFolder(m_presentation);
+    if (kp::templates::IsInTemplateArea(path, data, false)) return true;
+    qCWarning(lcTemplates).noquote() << "template" << path << "refused: it lies outside the users folder of"
+                                     << (data.isEmpty() ? QStringLiteral("the shared data folder") : data);
     return false;
 }
 
@@ -225,5 +226,5 @@ HRESULT CKpTemplatesOperation::GetTemplatesFilePath(QString* filePath) {
 }
 
 HRESULT CKpTemplatesOperation::DeleteTemplatesFile(const QString& file) {
-    return kp::templates::DeleteTemplateFile(m_presentation ? m_presentation->dataFolder() : QString(), file);
+    return kp::templates::DeleteTemplateFile(kp::templates::TemplateDataFolder(m_presentation), file);
 }

@@ -88,7 +88,7 @@ HRESULT CKpSlideTemplates::GetTemplatesFilePath(QString* filePath) {
 }
 
 HRESULT CKpSlideTemplates::DeleteTemplatesFile(const QString& file) {
-    return kp::templates::DeleteTemplateFile(m_presentation ? m_presentation->dataFolder() : QString(), file);
+    return kp::templates::DeleteTemplateFile(kp::templates::TemplateDataFolder(m_presentation), file);
 }
 
 HRESULT CKpSlideTemplates::SetBounds(float x, float y, float width, float height) {

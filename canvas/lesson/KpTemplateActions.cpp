@@ -2,8 +2,10 @@
 
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/lesson/KpTemplateFiles.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
+#include "platform/win/KpKnownFolders.h"
 #include "interfaces/IKpHideShortCut.h"
 #include "interfaces/IKpTemplatesOperation.h"
 
@@ -76,7 +78,9 @@ HRESULT AddItemsToUserTemplates(CKpPresentation* presentation, const std::vector
     if (!templates || items.empty() ||
         FAILED(static_cast<IKpPresentation*>(presentation)->GetCommandItemRange(range.put())) || !range)
         return E_FAIL;
-    const QString folder = UserTemplateFolder(presentation->dataFolder(), userName, false);
+    QString data = kp::templates::TemplateDataFolder(presentation);
+    if (data.isEmpty()) data = kp::win::knownFolder(kp::win::KnownFolder::CommonAppData);
+    const QString folder = UserTemplateFolder(data, userName, false);
     if (folder.isEmpty()) return E_FAIL;
     for (const kp::ComPtr<IKpPrimitiveItem>& item : items) range->AddPrimitiveItem(VARIANT_TRUE, item.get());
     const QString file = folder + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QStringLiteral(".kit");
@@ -91,7 +95,7 @@ void AddTemplateMenuEntries(QMenu* menu, CKpPresentation* presentation,
     menu->addSeparator();
     QAction* add = menu->addAction(QStringLiteral("Add to item templates"));
     add->setObjectName(QStringLiteral("AddToItemTemplates"));
-    add->setEnabled(!items.empty() && presentation && !presentation->dataFolder().isEmpty());
+    add->setEnabled(!items.empty() && presentation && presentation->slides());
     QObject::connect(add, &QAction::triggered, menu, [presentation, items] {
         QString file;
         if (FAILED(AddItemsToUserTemplates(presentation, items, QString(), &file)))

@@ -1,9 +1,12 @@
 #include "canvas/lesson/KpTemplateFiles.h"
 
+#include "canvas/document/KpPresentation.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
 #include "canvas/storage/KpOpenFolders.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpApplication.h"
+#include "interfaces/IKpMainFrame.h"
 #include "platform/win/KpKnownFolders.h"
 #include "platform/xml/KpXml.h"
 
@@ -101,6 +104,33 @@ bool IsInsideFolder(const QString& path, const QString& folder) {
     return true;
 }
 
+QString TemplateDataFolder(CKpPresentation* presentation) {
+    if (!presentation) return {};
+    if (!presentation->dataFolder().isEmpty()) return presentation->dataFolder();
+    kp::ComPtr<IKpApplication> application;
+    kp::ComPtr<IKpMainFrame> frame;
+    QString folder;
+    if (SUCCEEDED(presentation->get_Application(application.put())) && application &&
+        SUCCEEDED(application->get_MainFrame(frame.put())) && frame && FAILED(frame->GetDiverseInfo(4, &folder)))
+        folder.clear();
+    return folder;
+}
+
+bool IsInTemplateArea(const QString& path, const QString& dataFolder, bool orShared) {
+    if (!dataFolder.isEmpty())
+        return IsInsideFolder(path, UsersFolderOf(dataFolder)) ||
+               (orShared && IsInsideFolder(path, QDir::cleanPath(dataFolder + QStringLiteral("/Template"))));
+    const QString root = canonicalForm(kp::win::knownFolder(kp::win::KnownFolder::CommonAppData));
+    const QString p = canonicalForm(path);
+    if (root.isEmpty() || !IsInsideFolder(p, root)) return false;
+    // A "Users" (or "Template") folder at most two levels below the shared
+    // folder, and the path below it.
+    const QStringList below = p.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < below.size() - 1 && i < 3; ++i)
+        if (below[i] == QLatin1String("Users") || (orShared && below[i] == QLatin1String("Template"))) return true;
+    return false;
+}
+
 QString UsersFolderOf(const QString& dataFolder) {
     if (dataFolder.isEmpty()) return {};
     return QDir::cleanPath(KpHelperPath::ToNativeSeparators(dataFolder) + QStringLiteral("/Users"));
@@ -110,9 +140,7 @@ HRESULT DeleteTemplateFile(const QString& dataFolder, const QString& file) {
     const QString extension = KpHelperPath::GetExtension(file).toLower();
     const bool templateKind = extension == QLatin1String("kit") || extension == QLatin1String("kst") ||
                               extension == QLatin1String("png");
-    const QString shared = dataFolder.isEmpty() ? QString() : QDir::cleanPath(dataFolder + QStringLiteral("/Template"));
-    if (!templateKind || dataFolder.isEmpty() ||
-        (!IsInsideFolder(file, UsersFolderOf(dataFolder)) && !IsInsideFolder(file, shared))) {
+    if (!templateKind || !IsInTemplateArea(file, dataFolder, true)) {
         qCWarning(lcTemplateFiles).noquote() << "deleting" << file << "refused: it is no file of the template folders";
         return E_ACCESSDENIED;
     }

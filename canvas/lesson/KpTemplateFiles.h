@@ -16,6 +16,7 @@
 #include <QString>
 
 namespace kp::xml { class Element; }
+class CKpPresentation;
 
 namespace kp::templates {
 
@@ -44,8 +45,16 @@ bool ExtractTemplate(const QString& file, const QString& folder);
 // their canonical forms (".." and links resolved; a path that does not exist
 // yet is taken through its nearest existing folder).
 bool IsInsideFolder(const QString& path, const QString& folder);
+// The data folder templates live under: the lesson's own, else the one the
+// main frame names (its users folder holds the teachers' template folders).
+QString TemplateDataFolder(CKpPresentation* presentation);
 // The users folder of a data folder ("<data folder>/Users").
 QString UsersFolderOf(const QString& dataFolder);
+// Whether the path lies in the users folder of the data folder (or, with
+// `orShared`, in its shared "Template" folder). Without a data folder the
+// shared application-data folder stands for it: the path must then lie in a
+// "Users" (or "Template") folder below it, as every edition's data folder has.
+bool IsInTemplateArea(const QString& path, const QString& dataFolder, bool orShared);
 
 // Deletes a template file ("kit", "kst" or its "png") that lies inside the
 // users folder or the shared "Template" folder of the data folder: S_OK when

@@ -758,7 +758,8 @@ bool CKpCanvasWidget::dropFiles(const QStringList& files, const QPoint& at) {
     if (kp::lesson::IsTemplateFile(files.front())) {
         const bool applied = m_presentation && SUCCEEDED(kp::lesson::ApplyDroppedTemplate(
                                                    m_presentation.get(), files.front(), toPage(at),
-                                                   m_inverse.mapRect(QRectF(viewport()))));
+                                                   m_inverse.mapRect(QRectF(viewport())).intersected(
+                                                       QRectF(QPointF(0, 0), QSizeF(CKpSlide::ScreenSize())))));
         update();
         return applied;
     }
