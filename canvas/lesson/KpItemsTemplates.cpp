@@ -9,6 +9,7 @@
 #include "canvas/lesson/KpTemplateFiles.h"
 #include "canvas/storage/KpDocumentContainer.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
+#include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpPixelDelete.h"
@@ -549,22 +550,19 @@ void CKpItemsTemplates::invalidate(const QRectF& area) {
 }
 
 HRESULT CKpItemsTemplates::SetBounds(float x, float y, float width, float height) {
-    auto corners = [](const QRectF& r) {
-        return QList<QPointF>{r.bottomRight(), r.topRight(), r.topLeft(), r.bottomLeft()};
-    };
     const QRectF target(x, y, width, height);
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return E_INVALIDARG;
     const QRectF box0 = childrenBox();
     // Children without an extent cannot be scaled into the rectangle: the
     // factors would be infinite and the matrices NaN.
     if (!(box0.width() > 1e-6) || !(box0.height() > 1e-6)) return S_FALSE;
-    m_boundPoints = corners(target);
+    KpHelperGeometry::RectCorners(target, m_boundPoints);
     IKpTransform* transform = static_cast<IKpTransform*>(this);
     transform->BeginTransform(TransformType(2), 0);
     Translate(float(x - box0.left()), float(y - box0.top()), 1);
     transform->EndTransform(TransformType(2), 0);
     const QRectF box1 = childrenBox();
-    m_boundPoints = corners(box1);
+    KpHelperGeometry::RectCorners(box1, m_boundPoints);
     if (width > 0 && height > 0 && box1.width() > 1e-6 && box1.height() > 1e-6) {
         const float sx = float(width / box1.width()), sy = float(height / box1.height());
         transform->BeginTransform(TransformType(1), 0);

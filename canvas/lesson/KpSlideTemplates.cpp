@@ -6,6 +6,7 @@
 #include "canvas/lesson/KpTemplateFiles.h"
 #include "canvas/storage/KpDocumentContainer.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
+#include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
 
@@ -32,16 +33,7 @@ HRESULT CKpSlideTemplates::Create(CKpPresentation* presentation, CKpSlideTemplat
 
 HRESULT CKpSlideTemplates::GetBoundRect(QRectF* result) {
     if (!result) return E_POINTER;
-    *result = QRectF();
-    if (m_boundPoints.isEmpty()) return S_OK;
-    qreal left = m_boundPoints[0].x(), right = left, top = m_boundPoints[0].y(), bottom = top;
-    for (const QPointF& p : m_boundPoints) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    *result = m_matrix.mapRect(QRectF(left, top, std::max<qreal>(2, right - left), std::max<qreal>(2, bottom - top)));
+    *result = m_boundPoints.isEmpty() ? QRectF() : m_matrix.mapRect(KpHelperGeometry::BoundingRect(m_boundPoints));
     return S_OK;
 }
 
@@ -92,7 +84,7 @@ HRESULT CKpSlideTemplates::DeleteTemplatesFile(const QString& file) {
 }
 
 HRESULT CKpSlideTemplates::SetBounds(float x, float y, float width, float height) {
-    m_boundPoints = {QPointF(x + width, y + height), QPointF(x + width, y), QPointF(x, y), QPointF(x, y + height)};
+    KpHelperGeometry::RectCorners(QRectF(x, y, width, height), m_boundPoints);
     return S_OK;
 }
 
