@@ -8,6 +8,7 @@
 #include "canvas/lesson/KpTemplateFiles.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
 #include "helpers/KpHelperPath.h"
+#include "helpers/KpHelperSystem.h"
 #include "platform/win/KpKnownFolders.h"
 #include "platform/zip/KpZip.h"
 #include "tests/canvas/lesson/TemplateTestKit.h"
@@ -69,8 +70,8 @@ TEST(TemplateFiles, OnlyTheUsersFolderTakesTemplates) {
     QDir().mkpath(elsewhere.path() + QStringLiteral("/Users"));
     const QString users = lesson.root.file(QStringLiteral("Users"));
     const QString cases[] = {
-        users + QStringLiteral("/../../x.kit"),               // holds the users folder's text, lies above it
-        users + QStringLiteral("\\..\\..\\y.kit"),            // the same with backslashes
+        users + QStringLiteral("/Default/../../x.kit"),       // holds the users folder's text, lies beside it
+        users + QStringLiteral("\\Default\\..\\..\\y.kit"),  // the same with backslashes
         elsewhere.path() + QStringLiteral("/Users/x.kit"),    // another "Users"
         lesson.root.file(QStringLiteral("UsersX/x.kit")),     // a name that starts alike
     };
@@ -340,4 +341,49 @@ TEST(SlideTemplates, TheItemIsAPlainLeafWhoseCopiesCarryNothing) {
     EXPECT_FLOAT_EQ(item->m_factor, 0.5f);
     EXPECT_EQ(transform->Scale(10, 20, 0, 5, 0), S_OK);
     EXPECT_FLOAT_EQ(item->m_factor, 0.5f);
+}
+
+TEST(TemplateFiles, TheServerMakesBothTemplateItemsByNameAndTheLessonReadsThem) {
+    for (const char* name : {"KpItemsTemplates", "KpSlideTemplates"}) {
+        void* out = nullptr;
+        ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Slatewell.dll", QStringLiteral("Slatewell.") + QLatin1String(name),
+                                                         &out),
+                  S_OK)
+            << name;
+        kp::ComPtr<IUnknown> unknown = kp::ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(out));
+        kp::ComPtr<IKpPrimitiveItem> item = kp::query<IKpPrimitiveItem>(unknown.get());
+        ASSERT_TRUE(item) << name;
+        QString type;
+        item->get_Type(&type);
+        EXPECT_EQ(type, QLatin1String(name));
+        EXPECT_TRUE(kp::query<IKpTemplatesOperation>(unknown.get())) << name;
+        EXPECT_TRUE(kp::query<IKpHideShortCut>(unknown.get())) << name;
+        EXPECT_TRUE(kp::query<IKpAttachFileInfo>(unknown.get())) << name;
+        TemplateLesson lesson;
+        kp::ComPtr<IKpPrimitiveItem> made;
+        EXPECT_EQ(lesson.presentation->CreateItemByName(QLatin1String(name), made.put()), S_OK) << name;
+    }
+}
+
+TEST(TemplateFiles, WithoutADataFolderTheUsersFoldersOfTheSharedDataFolderTakeTemplates) {
+    TemplateLesson lesson;
+    const QString shared = kp::win::knownFolder(kp::win::KnownFolder::CommonAppData);
+    QDir().mkpath(shared + QStringLiteral("/Edition/Users/Default/Template"));
+    QDir().mkpath(shared + QStringLiteral("/Edition/Template/SlideTemplate"));
+    const struct {
+        QString path;
+        bool users, area;
+    } cases[] = {
+        {shared + QStringLiteral("/Edition/Users/Default/Template/a.kit"), true, true},
+        {shared + QStringLiteral("/Users/b.kit"), true, true},
+        {shared + QStringLiteral("/Edition/Template/SlideTemplate/c.kst"), false, true},
+        {shared + QStringLiteral("/Edition/Users/../d.kit"), false, false},
+        {shared + QStringLiteral("/e.kit"), false, false},
+        {QStringLiteral("/tmp/Users/f.kit"), false, false},
+        {shared + QStringLiteral("/Edition/Users"), false, false},  // the folder itself
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kp::templates::IsInTemplateArea(c.path, QString(), false), c.users) << c.path.toStdString();
+        EXPECT_EQ(kp::templates::IsInTemplateArea(c.path, QString(), true), c.area) << c.path.toStdString();
+    }
 }
