@@ -3,12 +3,15 @@
 // file and the thumbnail; inserting it puts fresh copies of the items on the
 // active slide, fitted into a rectangle, as one undo step; the inserted
 // pictures survive a save and a reopen of the lesson.
+#include "canvas/lesson/KpItemActionMenu.h"
 #include "canvas/lesson/KpTemplateFiles.h"
 #include "canvas/storage/KpDocumentContainer.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
 #include "tests/canvas/lesson/TemplateTestKit.h"
+#include "tests/support/KpWidgetApp.h"
 
 #include <QFileInfo>
+#include <QMenu>
 
 using namespace kptest;
 
@@ -224,4 +227,30 @@ TEST(ItemTemplates, APreviewComesFromTheStoredPictureOrTheKitsOwnPng) {
     ASSERT_TRUE(helper.AddFiles({xml}, bare));
     EXPECT_EQ(templates->RenderItemsTemplate(bare, 0, 0, 0, 0, -1, nullptr), E_FAIL);
     EXPECT_TRUE(QDir(k.lesson.operation()->tempFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(ItemTemplates, TheOperationsMenuKeepsTheSelectionInTheUsersItemTemplates) {
+    kptest::ensureWidgetApp();
+    TemplateLesson lesson;
+    auto one = lesson.addProbe(10, 10);
+    auto two = lesson.addProbe(60, 40);
+    std::unique_ptr<QMenu> none(kp::lesson::MakeSelectionActionMenu(lesson.presentation.get(), {}, nullptr));
+    QAction* greyed = none->findChild<QAction*>(QStringLiteral("AddToItemTemplates"));
+    ASSERT_TRUE(greyed);
+    EXPECT_FALSE(greyed->isEnabled()) << "nothing selected";
+    std::unique_ptr<QMenu> menu(kp::lesson::MakeSelectionActionMenu(lesson.presentation.get(), {one, two}, nullptr));
+    QAction* add = menu->findChild<QAction*>(QStringLiteral("AddToItemTemplates"));
+    ASSERT_TRUE(add && add->isEnabled());
+    EXPECT_EQ(add->text(), QStringLiteral("Add to item templates"));
+    add->trigger();
+    const QStringList kits = QDir(lesson.objectFolder()).entryList({QStringLiteral("*.kit")}, QDir::Files);
+    ASSERT_EQ(kits.size(), 1);
+    const QString base = QFileInfo(kits[0]).completeBaseName();
+    EXPECT_TRUE(unzipNames(lesson.objectFolder() + QLatin1Char('/') + kits[0]).contains(base + QStringLiteral(".xml")));
+    // The kit goes back in as two items.
+    kp::ComPtr<IKpPrimitiveItem> placed;
+    ASSERT_EQ(lesson.templates()->ApplyItemsTemplate(lesson.objectFolder() + QLatin1Char('/') + kits[0], 300, 300, 0, 0,
+                                                     -1, placed.put()),
+              S_OK);
+    EXPECT_EQ(childrenOf(placed.get()).size(), 2u);
 }

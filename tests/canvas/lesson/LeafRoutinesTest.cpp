@@ -5,7 +5,7 @@
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperGraphics.h"
 #include "tests/canvas/lesson/TemplateTestKit.h"
-#include "tests/support/KpTestApp.h"
+#include "tests/support/KpWidgetApp.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -30,7 +30,7 @@ TEST(LeafRoutines, RectanglesOverlapOnlyWhenTheyShareArea) {
 }
 
 TEST(LeafRoutines, ArialIsFoundThroughTheFontConfiguration) {
-    kptest::ensureGuiApp();
+    kptest::ensureWidgetApp();
     bool ok = false;
     const QFont font = KpHelperGraphics::CreateArialFont(12.0f, &ok);
     EXPECT_TRUE(ok);
@@ -54,7 +54,7 @@ TEST(LeafRoutines, ASlideIsFoundByItsNetIdPastEmptyEntries) {
 }
 
 TEST(LeafRoutines, AnItemDrawnAsAWindowControlTakesItsFirstDrawRectangle) {
-    kptest::ensureGuiApp();
+    kptest::ensureWidgetApp();
     kp::ComPtr<CKpProbeItem> probe = CKpProbeItem::create();
     QImage picture(200, 100, QImage::Format_ARGB32);
     picture.fill(Qt::white);

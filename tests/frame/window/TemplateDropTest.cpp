@@ -171,6 +171,13 @@ TEST_F(TemplateDrop, TwoPicturesKeptAsAKitAndDroppedOnAnotherPageAppearThereFitt
     EXPECT_EQ(countOf(lesson), 0);
     EXPECT_EQ(colourIn(canvasOnScreen(frame), red), 0);
 
+    // Redone, saved and opened again: the pictures came along in the lesson.
+    QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(countOf(lesson), 2);
+    const QString saved = file(QStringLiteral("dropped.tev"));
+    ASSERT_EQ(lesson->FileSaveAs(saved), S_OK);
+
     // Page > "Add to slide templates" keeps this page's background.
     kp::ComPtr<IKpSlide> active;
     slides->get_ActiveSlide(active.put());
@@ -179,4 +186,20 @@ TEST_F(TemplateDrop, TwoPicturesKeptAsAKitAndDroppedOnAnotherPageAppearThereFitt
     const QStringList kept = QDir(data + QStringLiteral("/Users/Default/Template/SlideTemplate"))
                                  .entryList({QStringLiteral("*.kst")}, QDir::Files);
     EXPECT_EQ(kept.size(), 1);
+
+    CKpMFCMainFrame* again = makeFrame();
+    again->window()->resize(1280, 860);
+    again->window()->activateWindow();
+    again->chooseFile = [saved](bool save, const QString&) { return save ? QString() : saved; };
+    again->OnFrameCommand(35356);  // File > Open
+    settle();
+    IKpPresentation* reopened = again->currentPresentation();
+    ASSERT_TRUE(reopened);
+    again->OnFrameCommand(36505);  // the second page
+    settle();
+    ASSERT_EQ(countOf(reopened), 2);
+    const QImage shown = canvasOnScreen(again);
+    saveShot(shown, QStringLiteral("reopened"));
+    EXPECT_GT(colourIn(shown, red), 1000) << "the red picture after the reopen";
+    EXPECT_GT(colourIn(shown, blue), 1000) << "the blue picture after the reopen";
 }
