@@ -81,6 +81,7 @@ void CKpCommandTemplateDataUpdate::apply() {
     if (!m_services) return;
     if (m_itemsTemplate) {
         dropItems();
+        notifySlideThumbnail(m_services);
         return;
     }
     if (!activeSlideOf(m_services)) return;
@@ -177,6 +178,7 @@ void CKpCommandTemplateDataUpdate::DoUndo() {
     if (m_itemsTemplate) {
         if (!m_wholeNetIds.isEmpty())
             hideItems(m_services, findSlide(m_services, slideListVisible, m_wholeNetIds[0]).get(), m_wholeNetIds, 1);
+        notifySlideThumbnail(m_services);
         return;
     }
     if (m_oldColors.size() != m_oldFiles.size()) return;
@@ -196,6 +198,7 @@ void CKpCommandTemplateDataUpdate::DoRedo() {
     if (m_itemsTemplate) {
         if (!m_wholeNetIds.isEmpty())
             showItems(m_services, findSlide(m_services, slideListVisible, m_wholeNetIds[0]).get(), m_wholeNetIds, 1);
+        notifySlideThumbnail(m_services);
         return;
     }
     for (const ComPtr<IKpSlide>& slide : targetSlides()) putBackground(slide.get(), m_backColor, m_backFile, m_gridType);

@@ -170,6 +170,8 @@ HRESULT CKpTemplatesOperation::ApplyItemsTemplate(const QString& fileName, float
     transform->BeginTransform(TransformType(1), 0);
     transform->Scale(0, 0, 1.0001f, 1.0001f, 1);
     transform->EndTransform(TransformType(1), 0);
+    // The page's thumbnail shows the items where they were placed.
+    m_presentation->NotifyThumbnailBoard(QStringLiteral("SlideUpdateNotify"), slides->activeIndex());
     if (item) *item = static_cast<IKpPrimitiveItem*>(ComPtr<CKpItemsTemplates>(templ).detach());
     return S_OK;
 }

@@ -91,8 +91,10 @@ TEST(ItemTemplates, InsertedTwiceGivesTwoSetsWithTheirOwnNetIDsEachOneUndoStep) 
     TemplateLesson other;
     auto templates = other.templates();
     const int before = other.undoable();
+    ThumbnailNotices notices(other.presentation.get());
     kp::ComPtr<IKpPrimitiveItem> first, second;
     ASSERT_EQ(templates->ApplyItemsTemplate(k.kit, 500, 400, 240, 120, -1, first.put()), S_OK);
+    EXPECT_TRUE(notices.take().endsWith(QStringLiteral("SlideUpdateNotify:0"))) << "the thumbnail after the placing";
     ASSERT_EQ(templates->ApplyItemsTemplate(k.kit, 10, 20, 0, 0, -1, second.put()), S_OK);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(other.undoable(), before + 2);
@@ -121,6 +123,7 @@ TEST(ItemTemplates, InsertedTwiceGivesTwoSetsWithTheirOwnNetIDsEachOneUndoStep) 
 
     ASSERT_EQ(other.ip()->UndoCommand(), S_OK);
     ASSERT_EQ(other.shown().size(), 2u) << "undo takes one set away";
+    EXPECT_TRUE(notices.take().contains(QStringLiteral("SlideUpdateNotify:0")));
     const auto firstSet = childrenOf(first.get());
     for (IKpPrimitiveItem* i : other.shown()) EXPECT_EQ(std::count(firstSet.begin(), firstSet.end(), i), 1);
     ASSERT_EQ(other.ip()->RedoCommand(), S_OK);

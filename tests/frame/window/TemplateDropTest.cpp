@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
@@ -182,7 +183,20 @@ TEST_F(TemplateDrop, TwoPicturesKeptAsAKitAndDroppedOnAnotherPageAppearThereFitt
     kp::ComPtr<IKpSlide> active;
     slides->get_ActiveSlide(active.put());
     active->put_SlideColor(0x00A0E0A0u);
-    frame->OnFrameCommand(36602);
+    QAction* keep = frame->commandAction(36602);
+    ASSERT_TRUE(keep);
+    EXPECT_TRUE(keep->isEnabled());
+    EXPECT_EQ(keep->text(), QStringLiteral("Add to slide templates"));
+    QMenu* pageMenu = nullptr;
+    for (QObject* o : keep->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o)) pageMenu = m;
+    ASSERT_TRUE(pageMenu) << "on the Page menu";
+    pageMenu->popup(frame->window()->mapToGlobal(QPoint(300, 120)));
+    settle();
+    QTest::qWait(100);
+    saveShot(frame->window()->screen()->grabWindow(0).toImage(), QStringLiteral("page-menu"));
+    QTest::mouseClick(pageMenu, Qt::LeftButton, Qt::NoModifier, pageMenu->actionGeometry(keep).center());
+    settle();
     const QStringList kept = QDir(data + QStringLiteral("/Users/Default/Template/SlideTemplate"))
                                  .entryList({QStringLiteral("*.kst")}, QDir::Files);
     EXPECT_EQ(kept.size(), 1);
