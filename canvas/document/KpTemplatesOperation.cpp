@@ -42,7 +42,9 @@ bool isFile(const QString& file) { return !file.isEmpty() && QFileInfo(KpHelperP
 CKpTemplatesOperation::CKpTemplatesOperation() : m_tempFolder(kp::templates::TemplatesTempFolder()) {}
 
 CKpTemplatesOperation::~CKpTemplatesOperation() {
-    for (const QString& folder : m_keptFolders) kp::templates::RemoveExtractionFolder(folder);
+    // Folders already gone (a test's temporary root) leave nothing to note.
+    for (const QString& folder : m_keptFolders)
+        if (QFileInfo(folder).isDir()) kp::templates::RemoveExtractionFolder(folder);
 }
 
 bool CKpTemplatesOperation::inUsersFolder(const QString& path) const {

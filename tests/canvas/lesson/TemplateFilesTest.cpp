@@ -9,6 +9,7 @@
 #include "canvas/storage/KpHelperArchiveFiles.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpPixelDelete.h"
 #include "platform/win/KpKnownFolders.h"
 #include "platform/zip/KpZip.h"
 #include "tests/canvas/lesson/TemplateTestKit.h"
@@ -386,4 +387,57 @@ TEST(TemplateFiles, WithoutADataFolderTheUsersFoldersOfTheSharedDataFolderTakeTe
         EXPECT_EQ(kp::templates::IsInTemplateArea(c.path, QString(), false), c.users) << c.path.toStdString();
         EXPECT_EQ(kp::templates::IsInTemplateArea(c.path, QString(), true), c.area) << c.path.toStdString();
     }
+}
+
+namespace {
+// An item the lesson's first eraser stroke acts on.
+class ErasedProbe : public CKpComItemControl<ErasedProbe, IKpProbeItem, IKpRenderPropertyImpl<ErasedProbe, false>,
+                                             IKpPixelDelete> {
+public:
+    ErasedProbe() { m_typeName = QStringLiteral("KpProbeItem"); }
+    IUnknown* eraser = nullptr;
+    HRESULT GetBoundRect(QRectF* r) override {
+        *r = QRectF(0, 0, 10, 10);
+        return S_OK;
+    }
+    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
+    HRESULT Clone(float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** c) override { *c = nullptr; return E_NOTIMPL; }
+    HRESULT HitTest(float, float, VARIANT_BOOL* r) override { *r = VARIANT_FALSE; return S_OK; }
+    HRESULT PixelDelete(IUnknown*) override { return S_OK; }
+    HRESULT UndoPixelDelete() override { return S_OK; }
+    HRESULT RedoPixelDelete() override { return S_OK; }
+    HRESULT IsPixelDeletable(VARIANT_BOOL* d) override { *d = VARIANT_TRUE; return S_OK; }
+    HRESULT BindEraser(IUnknown*) override { return S_OK; }
+    HRESULT HasEraser(IUnknown* e, VARIANT_BOOL* has) override {
+        *has = kp::query<IUnknown>(e).get() == eraser ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT RebuildClipRegion() override { return S_OK; }
+};
+} // namespace
+
+TEST(TemplateFiles, TheErasersOfTheSavedItemsAreWrittenOnce) {
+    TemplateLesson lesson;
+    auto acting = lesson.addProbe(0, 0);     // an eraser stroke acting on the item
+    auto elsewhere = lesson.addProbe(50, 0); // one acting on something else
+    KpEraserLists* lists = nullptr;
+    ASSERT_EQ(lesson.presentation->GetEraserLists(&lists), S_OK);
+    for (auto* e : {acting.get(), elsewhere.get()}) {
+        lists->applied.emplace_back(kp::query<IUnknown>(e));
+        lists->known.emplace_back(kp::query<IUnknown>(e));
+    }
+    kp::ComPtr<ErasedProbe> erased = ErasedProbe::create();
+    erased->eraser = kp::query<IUnknown>(acting.get()).get();
+    auto* item = static_cast<IKpPrimitiveItem*>(erased.get());
+    const QString kit = lesson.objectFolder() + QStringLiteral("/erased.kit");
+    ASSERT_EQ(lesson.templates()->AddItemsTemplate(kit, lesson.range({item}).get()), S_OK);
+    const kp::xml::Document document = kp::xml::Document::fromXml(QString::fromUtf8(unzipEntry(kit, "erased.xml")));
+    const QString text = document.documentElement().firstChildElement("DataManager").attributeOr(
+        QStringLiteral("PixelDeleteItems"), QString());
+    const kp::xml::Document strokes = kp::xml::Document::fromXml(text);
+    QList<uint64_t> ids;
+    for (kp::xml::Element e = strokes.documentElement().firstChildElement(); e; e = e.nextSiblingElement())
+        ids << e.attributeOr(QStringLiteral("NetID"), QString()).toULongLong();
+    EXPECT_EQ(ids, QList<uint64_t>{netIdOf(acting.get())}) << text.toStdString();
 }
