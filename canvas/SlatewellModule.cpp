@@ -6,6 +6,8 @@
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/lesson/KpActionButton.h"
 #include "canvas/lesson/KpItemEffect.h"
+#include "canvas/lesson/KpItemsTemplates.h"
+#include "canvas/lesson/KpSlideTemplates.h"
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
 
@@ -29,6 +31,8 @@ const kp::ObjectMap& slatewellObjects() {
         kp::classEntry<CKpItemEffect>(CLSID_KpItemEffect, u"KpItemEffect"),
         kp::classEntry<CKpItemEffectInfos>(CLSID_KpItemEffectInfos, u"KpItemEffectInfos"),
         kp::classEntry<CKpVisualizer>(CLSID_KpVisualizer, u"KpVisualizer"),
+        kp::classEntry<CKpItemsTemplates>(CLSID_KpItemsTemplates, u"KpItemsTemplates"),
+        kp::classEntry<CKpSlideTemplates>(CLSID_KpSlideTemplates, u"KpSlideTemplates"),
     });
     return map;
 }
@@ -43,6 +47,8 @@ const QList<ClassRegistration>& classRegistrations() {
         {CLSID_KpItemEffect, "KpItemEffect", false},
         {CLSID_KpItemEffectInfos, "KpItemEffectInfos", false},
         {CLSID_KpVisualizer, "KpVisualizer", false},
+        {CLSID_KpItemsTemplates, "KpItemsTemplates", false},
+        {CLSID_KpSlideTemplates, "KpSlideTemplates", false},
     };
     return list;
 }

@@ -17,6 +17,10 @@ namespace KpHelperGeometry {
 QRectF RectToRectF(const RECT& rect);
 // left = x, top = y, right = x + width, bottom = y + height, truncated toward zero.
 RECT RectFToRect(const QRectF& rect);
+// Whether the rectangles share area: a.x + a.width > b.x, a.y + a.height >
+// b.y, a.x < b.x + b.width and a.y < b.y + b.height, all strict (rectangles
+// that only touch do not overlap).
+bool RectFOverlap(const QRectF& a, const QRectF& b);
 // The smaller coordinates and the absolute differences.
 QRectF RectFromPoints(const QPointF& a, const QPointF& b);
 // The list emptied, then (x + w, y + h), (x + w, y), (x, y), (x, y + h).

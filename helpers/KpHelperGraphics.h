@@ -6,6 +6,7 @@
 #include "platform/win/KpWinTypes.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -36,6 +37,11 @@ void DrawRectOutline(const POINT& a, const POINT& b, QPainter* painter);
 // With the painter's pen: the rectangle's outline from (x, y) clockwise, with
 // coordinates truncated to whole numbers.
 void DrawRectFOutline(const QRectF& rect, QPainter* painter);
+// The "Arial" font (on this system the font configuration names Liberation
+// Sans for it) at the size in points, regular; the generic sans-serif family
+// when no font answers to the name. *ok (when given) tells whether a font of
+// either family was found.
+QFont CreateArialFont(float pointSize, bool* ok = nullptr);
 // True when red, green and blue are equal and, with compareAlpha, alpha too.
 bool ColorEquals(uint32_t a, uint32_t b, bool compareAlpha);
 

@@ -111,6 +111,23 @@ public:
 // interfaces.
 template <class T, class I, class... Own>
 class CKpComItemControl : public CKpComItemCompactControl<T, I, Own...> {
+public:
+    // Drawing the item as a window control (outside the canvas): an item not
+    // placed yet takes the draw rectangle as its place on the first draw;
+    // then it paints in the selected state while the control is active, else
+    // unselected.
+    HRESULT OnDraw(QPainter* painter, const QRectF& bounds, bool inPlaceActive) {
+        if (!painter) return E_POINTER;
+        T* self = static_cast<T*>(this);
+        IKpPrimitiveItem* item = static_cast<IKpPrimitiveItem*>(self);
+        if (self->m_boundPoints.isEmpty())
+            item->Initialization(float(bounds.x()), float(bounds.y()), float(bounds.width()), float(bounds.height()));
+        item->put_StateType(inPlaceActive ? StateType(2) : StateType(1));
+        item->PerformItemPaint(painter, float(bounds.x()), float(bounds.y()), float(bounds.width()),
+                               float(bounds.height()));
+        return S_OK;
+    }
+
 protected:
     [[gnu::always_inline]] CKpComItemControl() = default;
 };

@@ -81,6 +81,7 @@ void CKpCommandTemplateDataUpdate::apply() {
     if (!m_services) return;
     if (m_itemsTemplate) {
         dropItems();
+        notifySlideThumbnail(m_services);
         return;
     }
     if (!activeSlideOf(m_services)) return;
@@ -150,7 +151,9 @@ bool CKpCommandTemplateDataUpdate::loadTemplate() {
     ComPtr<IKpSlide> active = activeSlideOf(m_services);
     using namespace KpHelperXml;
     for (kp::xml::Element s = first; !s.isNull(); s = s.nextSiblingElement()) {
-        GetAttrColor(s, "BackColor", m_backColor, 0xFFFFFFFFu);
+        // A slide template of a transparent slide says -1: no colour of its own.
+        if (s.attributeOr("BackColor", QString()).trimmed() == QLatin1String("-1")) m_backColor = 0xFFFFFFFFu;
+        else GetAttrColor(s, "BackColor", m_backColor, 0xFFFFFFFFu);
         m_backFile = s.attributeOr("MultiMediaFile", QString()).split(QLatin1Char('|')).first();
         GetAttrInt(s, "TextureLineType", m_gridType, 0);
         if (const std::optional<QString> lines = s.attribute("TextureLine"))
@@ -175,6 +178,7 @@ void CKpCommandTemplateDataUpdate::DoUndo() {
     if (m_itemsTemplate) {
         if (!m_wholeNetIds.isEmpty())
             hideItems(m_services, findSlide(m_services, slideListVisible, m_wholeNetIds[0]).get(), m_wholeNetIds, 1);
+        notifySlideThumbnail(m_services);
         return;
     }
     if (m_oldColors.size() != m_oldFiles.size()) return;
@@ -194,6 +198,7 @@ void CKpCommandTemplateDataUpdate::DoRedo() {
     if (m_itemsTemplate) {
         if (!m_wholeNetIds.isEmpty())
             showItems(m_services, findSlide(m_services, slideListVisible, m_wholeNetIds[0]).get(), m_wholeNetIds, 1);
+        notifySlideThumbnail(m_services);
         return;
     }
     for (const ComPtr<IKpSlide>& slide : targetSlides()) putBackground(slide.get(), m_backColor, m_backFile, m_gridType);

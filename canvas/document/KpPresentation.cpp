@@ -13,6 +13,8 @@
 #include "canvas/input/KpModules.h"
 #include "canvas/items/KpDataOptions.h"
 #include "canvas/items/KpGroupItem.h"
+#include "canvas/lesson/KpItemsTemplates.h"
+#include "canvas/lesson/KpSlideTemplates.h"
 #include "canvas/items/KpKeptItem.h"
 #include "canvas/camera/KpVisualizer.h"
 #include "canvas/lesson/KpActionButton.h"
@@ -534,6 +536,20 @@ HRESULT CKpPresentation::CreateItemToRead(const QString& typeName, IKpPrimitiveI
         if (made) break;
     }
     if (!made && typeName == QLatin1String("KpGroupItem")) CKpGroupItem::Create(this, made.put());
+    if (!made && typeName == QLatin1String("KpItemsTemplates")) {
+        CKpItemsTemplates* templ = nullptr;
+        if (SUCCEEDED(CKpItemsTemplates::Create(this, &templ)) && templ) {
+            made = kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(templ));
+            templ->Release();
+        }
+    }
+    if (!made && typeName == QLatin1String("KpSlideTemplates")) {
+        CKpSlideTemplates* templ = nullptr;
+        if (SUCCEEDED(CKpSlideTemplates::Create(this, &templ)) && templ) {
+            made = kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(templ));
+            templ->Release();
+        }
+    }
     if (!made && typeName == QLatin1String(CKpActionButton::kTypeName))
         made = kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(CKpActionButton::create().get()));
     if (!made && typeName == QLatin1String(CKpVisualizer::kTypeName)) made = MakeCamera();

@@ -149,6 +149,8 @@ public:
     int32_t lineType() const { return m_lineType; }
     const QTransform& lineMatrix() const { return m_lineMatrix; }
     float lineScale() const { return m_lineScale; }
+    float activeRateOfChange() const { return m_activeSlideRateOfChange; }
+    QSize storedScreenSize() const { return {m_screenWidth, m_screenHeight}; }
     uint32_t transparentColor() const { return m_transparentColor; }
     // The page colour as painting sets it (no repaint is asked for).
     void SetPageColor(uint32_t argb) { m_color = argb; }

@@ -77,6 +77,15 @@ public:
     CKpSlide* FindSlideByNetID(uint64_t netId, int* index = nullptr) const;
     // Also the slides held for undo.
     CKpSlide* FindOwnedSlideByNetID(uint64_t netId) const;
+    // The first position from `first` to `last` whose slide is there (not
+    // null) and has the NetID (low and high half); `last` when none has.
+    template <class It>
+    static It FindSlideIteratorByNetID(It first, It last, uint32_t low, uint32_t high) {
+        const uint64_t netId = uint64_t(high) << 32 | low;
+        for (; first != last; ++first)
+            if (*first && (*first)->netId() == netId) return first;
+        return last;
+    }
     CKpSlide* GetSlideAt(int index) const;
     CKpSlide* ShowSlideByIndex(int index);
     CKpSlide* AddNewSlide(int index, const QString& type, uint32_t color, const QString& backgroundFile);

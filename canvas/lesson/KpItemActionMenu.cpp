@@ -1,4 +1,5 @@
 #include "canvas/lesson/KpItemActionMenu.h"
+#include "canvas/lesson/KpTemplateActions.h"
 
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
@@ -60,6 +61,7 @@ QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<
         });
     }
     AddEffectMenuEntries(menu, presentation, items);
+    AddTemplateMenuEntries(menu, presentation, items);
     return menu;
 }
 

@@ -1,4 +1,5 @@
 #include "canvas/window/KpCanvasWidget.h"
+#include "canvas/lesson/KpTemplateActions.h"
 
 #include "canvas/commands/KpCommandSlideTransform.h"
 #include "canvas/commands/KpCommandsBuffer.h"
@@ -753,6 +754,14 @@ bool CKpCanvasWidget::dropFiles(const QStringList& files, const QPoint& at) {
     if (files.size() != 1) {
         qCInfo(lcCanvas) << "drop of" << files.size() << "files ignored: only one file is placed at a time";
         return false;
+    }
+    if (kp::lesson::IsTemplateFile(files.front())) {
+        const bool applied = m_presentation && SUCCEEDED(kp::lesson::ApplyDroppedTemplate(
+                                                   m_presentation.get(), files.front(), toPage(at),
+                                                   m_inverse.mapRect(QRectF(viewport())).intersected(
+                                                       QRectF(QPointF(0, 0), QSizeF(CKpSlide::ScreenSize())))));
+        update();
+        return applied;
     }
     const std::optional<DropTool> tool = ToolForDroppedFile(files.front());
     if (!tool) {

@@ -3,6 +3,7 @@
 #include "frame/KpNotice.h"
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/PenCommands.h"
+#include "frame/commands/TemplateCommands.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpPresentation.h"
@@ -149,6 +150,7 @@ void OnSlideCommand(CommandFrame& frame, int32_t id) {
     case 36507: frame.cutSlides(frame.dualBoard() ? frame.target() : current); leaveVoting(frame); return;
     case 36508: frame.pasteSlides(current); return;
     case 36509: frame.deleteSlides(current); return;
+    case 36602: AddSlideToUserTemplates(frame, current); return;
     case 36510:
         if (auto active = activeSlideOf(current)) active->put_SlideBackFile(QString());
         return;

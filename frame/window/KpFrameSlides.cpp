@@ -153,7 +153,8 @@ int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType
             return 0;
         }
         if (itemType == u"KpSlideTemplates")
-            return SUCCEEDED(templates->ApplySlideTemplate(path, slideTemplateCurrentOnly ? VARIANT_TRUE : VARIANT_FALSE, 1)) ? 1 : 0;
+            return SUCCEEDED(templates->ApplySlideTemplate(path, slideTemplateCurrentOnly ? VARIANT_TRUE : VARIANT_FALSE,
+                                                            ApplyTemplateVertical)) ? 1 : 0;
         kp::ComPtr<IKpPrimitiveItem> dropped;
         return SUCCEEDED(templates->ApplyItemsTemplate(path, cx, cy, cw, ch, -1, dropped.put())) && dropped ? 1 : 0;
     }

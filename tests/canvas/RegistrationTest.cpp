@@ -76,6 +76,10 @@ void expectRegistered(const kp::win::RegistryHive& h, const QString& prefix) {
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpItemEffectInfos"));
     EXPECT_TRUE(h.keyExists(p + "CLSID\\{4B7B2F1E-F79A-4358-8EE7-1C5A299D16EE}"));
     EXPECT_TRUE(h.keyExists(p + "Slatewell.KpVisualizer"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{0D65A09E-F3A0-4B80-8219-155E2ED6A3AC}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpItemsTemplates"));
+    EXPECT_TRUE(h.keyExists(p + "CLSID\\{EBA56DEC-D432-4640-A99A-B5D32E1600A6}"));
+    EXPECT_TRUE(h.keyExists(p + "Slatewell.KpSlideTemplates"));
     // A class not in the object map yet (the creating painter) gets none.
     EXPECT_FALSE(h.keyExists(p + "CLSID\\{B5D23A9E-B0F8-4983-BD48-825DF697E5C0}"));
     EXPECT_FALSE(h.keyExists(p + "Slatewell.KpCreatingPainter"));

@@ -139,8 +139,8 @@ TEST(ItemActionRun, TheOperationsMenuAddsAnActionThroughItsDialog) {
     QStringList texts;
     for (QAction* a : menu->actions()) texts << a->text();
     EXPECT_EQ(texts, QStringList({"Open file...", "Hyperlink...", "Turn to slide...", "", "Fly in", "Fly out", "Rotate",
-                                  "Fade in"}));
-    for (QAction* a : menu->actions().mid(4)) EXPECT_FALSE(a->isEnabled()) << "no effects without a canvas window";
+                                  "Fade in", "", "Add to item templates"}));
+    for (QAction* a : menu->actions().mid(4, 4)) EXPECT_FALSE(a->isEnabled()) << "no effects without a canvas window";
     bool shown = false;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
