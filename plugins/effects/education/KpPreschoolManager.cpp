@@ -26,7 +26,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPreschool, "kp.effects.preschool")
 
@@ -360,9 +362,11 @@ void CKpPreSchoolEduManager::PrepareEntity(KpEntityInfo& entity) {
         group = int32_t(m_hiddenGroups.size() - 1);
     }
     m_hiddenGroups[group].items.append(item);
-    m_takenFrom.insert(item.get(), position);
     if (!MakeEntityPicture(item.get(), entity.picturePath)) entity.picturePath.clear();
-    if (kp::ComPtr<IKpPrimitiveItems> items = itemsOf(slide.get())) items->ShowVectorItemsErase(position);
+    if (kp::ComPtr<IKpPrimitiveItems> items = itemsOf(slide.get())) {
+        items->ShowVectorItemsErase(position);
+        noteErased(m_hiddenGroups[group], item.get(), position);
+    }
 }
 
 QString CKpPreSchoolEduManager::tempFolder() const {
@@ -432,6 +436,37 @@ void CKpPreSchoolEduManager::RemovePictures() {
     for (const QString& file : std::exchange(m_pictures, {})) QFile::remove(file);
 }
 
+// Each hidden item keeps the position it would have in its slide's list now.
+// Taking one out moves the later places of its group up by one; putting one
+// back moves them down, those hidden after it at the same place included
+// (they stood behind it).
+void CKpPreSchoolEduManager::noteErased(const KpHiddenItemGroup& group, IKpPrimitiveItem* item, int32_t position) {
+    for (const auto& other : group.items) {
+        if (other.get() == item) continue;
+        auto it = m_takenFrom.find(other.get());
+        if (it != m_takenFrom.end() && *it > position) --*it;
+    }
+    m_takenFrom.insert(item, position);
+}
+
+void CKpPreSchoolEduManager::noteInserted(const KpHiddenItemGroup& group, qsizetype index, int32_t position) {
+    for (qsizetype j = 0; j < group.items.size(); ++j) {
+        if (j == index) continue;
+        auto it = m_takenFrom.find(group.items[j].get());
+        if (it != m_takenFrom.end() && (*it > position || (*it == position && j > index))) ++*it;
+    }
+}
+
+int32_t CKpPreSchoolEduManager::putBack(IKpPrimitiveItems* items, const KpHiddenItemGroup& group, qsizetype index) {
+    IKpPrimitiveItem* item = group.items[index].get();
+    ULONG count = 0;
+    items->get_Count(&count);
+    const int32_t at = std::clamp<int32_t>(m_takenFrom.value(item, int32_t(count)), 0, int32_t(count));
+    items->ShowVectorItemsInsert(item, at);
+    noteInserted(group, index, at);
+    return at;
+}
+
 bool CKpPreSchoolEduManager::ShowHiddenItems(bool show) {
     for (const KpHiddenItemGroup& group : std::as_const(m_hiddenGroups)) {
         kp::ComPtr<IKpSlide> slide;
@@ -441,13 +476,7 @@ bool CKpPreSchoolEduManager::ShowHiddenItems(bool show) {
         if (show) {
             // Back in the reverse order of taking, each where it stood, so
             // the slide's drawing order is the one it had.
-            for (qsizetype i = group.items.size() - 1; i >= 0; --i) {
-                IKpPrimitiveItem* item = group.items[i].get();
-                ULONG count = 0;
-                items->get_Count(&count);
-                const int32_t at = std::min<int32_t>(m_takenFrom.value(item, int32_t(count)), int32_t(count));
-                items->ShowVectorItemsInsert(item, at);
-            }
+            for (qsizetype i = group.items.size() - 1; i >= 0; --i) putBack(items.get(), group, i);
             continue;
         }
         for (const auto& item : group.items) {
@@ -458,8 +487,8 @@ bool CKpPreSchoolEduManager::ShowHiddenItems(bool show) {
                 kp::ComPtr<IKpPrimitiveItem> candidate;
                 if (FAILED(items->Item(KpVariant(int32_t(p)), candidate.put())) || !candidate) continue;
                 if (netIdOf(candidate.get()) != id) continue;
-                m_takenFrom.insert(item.get(), int32_t(p));
                 items->ShowVectorItemsErase(int32_t(p));
+                noteErased(group, item.get(), int32_t(p));
                 break;
             }
         }
@@ -490,12 +519,7 @@ bool CKpPreSchoolEduManager::TakeBackEntities(const QString& callback) {
         const qsizetype at = findInGroup(m_hiddenGroups[group], id);
         if (at < 0) continue;
         const kp::ComPtr<IKpPrimitiveItem> item = list[at];
-        if (items) {
-            ULONG count = 0;
-            items->get_Count(&count);
-            const int32_t position = std::min<int32_t>(m_takenFrom.value(item.get(), int32_t(count)), int32_t(count));
-            items->ShowVectorItemsInsert(item.get(), position);
-        }
+        if (items) putBack(items.get(), m_hiddenGroups[group], at);
         float bx = 0, by = 0, bw = 0, bh = 0;
         item->GetBoundingBox(&bx, &by, &bw, &bh);
         if (kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(item.get())) transform->Translate(x - bx, y - by, 1);

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QEventLoop;
+struct IKpPrimitiveItems;
 
 class CKpPreSchoolEduManager : public CKpEduManager {
 public:
@@ -62,6 +63,10 @@ private:
     void send(const QString& message);
     void repaintCanvas();
     QString tempFolder() const;
+    void noteErased(const KpHiddenItemGroup& group, IKpPrimitiveItem* item, int32_t position);
+    void noteInserted(const KpHiddenItemGroup& group, qsizetype index, int32_t position);
+    // Puts the group's item back at its place; the position used.
+    int32_t putBack(IKpPrimitiveItems* items, const KpHiddenItemGroup& group, qsizetype index);
 
     // Where each hidden item stood in its slide's list when it was taken.
     QHash<IKpPrimitiveItem*, int32_t> m_takenFrom;

@@ -94,7 +94,8 @@ bool LoadCallback(const QString& text, kp::xml::Document& doc, kp::xml::Element&
 bool LoadStoredPage(const QString& text, kp::xml::Document& doc, kp::xml::Element& root) {
     if (text.size() > kMostCallbackChars || !doc.loadXml(text)) return false;
     root = doc.documentElement();
-    return !root.isNull() && root.tagName() == QLatin1StringView("page");
+    // One element only: a second root would be spliced into the message too.
+    return !root.isNull() && root.tagName() == QLatin1StringView("page") && root.nextSiblingElement().isNull();
 }
 
 QString ValueOf(const kp::xml::Element& element) {

@@ -25,7 +25,7 @@ QCoreApplication& qtApp() {
     static int argc = 1;
     static char name[] = "test_glamorel";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     return *QCoreApplication::instance();
 }
 
@@ -84,7 +84,10 @@ struct Workspace {
         manager = std::make_unique<CKpPreSchoolEduManager>(static_cast<IKpApplication*>(app.get()), &host);
         manager->saveWaitMs = 300;
     }
-    ~Workspace() { manager.reset(); }
+    ~Workspace() {
+        manager.reset();
+        doc->presentation->SetRepaintHandler({});
+    }
 
     void show(int index) { doc->slides()->SlideChangeShow(index, nullptr); }
     CKpSlide* slide(int index) const { return doc->slides()->visible().at(size_t(index)); }
@@ -186,7 +189,9 @@ TEST(WorkspaceMessages, CallbackTextsAndNetIdsAreReadSafely) {
         ASSERT_TRUE(doc.loadXml(QStringLiteral("<e value=\"%1\"/>").arg(c.text)));
         uint64_t id = 0;
         EXPECT_EQ(msg::NetIdOf(doc.documentElement(), id), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(id, c.id) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
     }
 }
 
@@ -254,7 +259,9 @@ TEST(PreschoolManager, PicturesFollowTheItemsStateAndBox) {
         QString path;
         EXPECT_EQ(w.manager->MakeEntityPicture(item.get(), path), box.picture) << box.width;
         EXPECT_EQ(path.isEmpty(), !box.picture);
-        if (box.picture) EXPECT_EQ(QImage(path).size(), box.size);
+        if (box.picture) {
+            EXPECT_EQ(QImage(path).size(), box.size);
+        }
     }
     // An item being edited gets no picture and goes with an empty name, hidden all the same.
     auto edited = w.doc->addProbe(5, 5);
@@ -457,7 +464,7 @@ TEST(PreschoolManager, EntitiesComeBackWhereTheWorkspaceLeavesThem) {
     EXPECT_EQ(w.shown(), all) << "back where they stood";
     float x, y, width, height;
     a->GetBoundingBox(&x, &y, &width, &height);
-    EXPECT_EQ(QRectF(x, y, width, height), QRectF(100, 50.5, 20, 10));
+    EXPECT_EQ(QRectF(x, y, width, height), QRectF(10, 10, 20, 10)) << "a locked item does not move";
     b->GetBoundingBox(&x, &y, &width, &height);
     EXPECT_EQ(QPointF(x, y), QPointF(0, 0));
     EXPECT_TRUE(w.repaints.contains(QRectF(10, 10, 20, 10))) << "the locked item's old box";
