@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -35,6 +36,10 @@ Q_LOGGING_CATEGORY(lcPreschool, "kp.effects.preschool")
 namespace msg = KpWorkspaceMessages;
 
 namespace {
+
+// Pictures live only while the workspace shows them: light compression
+// keeps a message for many items quick.
+constexpr int kPictureQuality = 90;
 
 bool is(const QString& name, const char* event) { return name.compare(QLatin1StringView(event), Qt::CaseInsensitive) == 0; }
 
@@ -293,12 +298,15 @@ bool CKpPreSchoolEduManager::BeforePresentationSave() {
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const QDeadlineTimer until(saveWaitMs);
-    deadline.start(std::max(0, saveWaitMs));
+    const QDeadlineTimer until(std::max(0, saveWaitMs), Qt::PreciseTimer);
     m_waitLoop = &loop;
     const std::shared_ptr<bool> alive = m_alive;
     while (!m_answered && !until.hasExpired()) {
+        // Armed again each round: a timer that fired a little early must not
+        // leave the loop waiting with none.
+        deadline.start(std::chrono::milliseconds(std::max<qint64>(1, until.remainingTime())));
         loop.exec();
         if (!*alive) return false;
     }
@@ -422,7 +430,7 @@ bool CKpPreSchoolEduManager::MakeEntityPicture(IKpPrimitiveItem* item, QString& 
     const QString file = folder + msg::IdText(id) + QStringLiteral(".png");
     QDir().mkpath(folder);
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG", kPictureQuality) || !out.commit()) {
         qCWarning(lcPreschool) << "picture of an item not written:" << file;
         path.clear();
         return false;

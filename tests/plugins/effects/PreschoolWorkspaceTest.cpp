@@ -3,7 +3,9 @@
 // pages kept across saves (answered inside the save wait or never), and the
 // workspace's callback texts, bad ones included.
 #include "plugins/effects/education/KpPreschoolManager.h"
+#include "plugins/effects/education/KpEduEventRouter.h"
 
+#include "canvas/commands/KpCommandsBuffer.h"
 #include "interfaces/IKpTransform.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpFakeModules.h"
@@ -496,6 +498,23 @@ TEST(PreschoolManager, DeletedItemsLeaveTheGroupAsOneCommand) {
     EXPECT_EQ(w.manager->m_hiddenGroups[0].items.size(), 2);
     w.event("ondeleteitems", msg::IdText(ia) + ";;" + msg::IdText(ib), 1);
     EXPECT_TRUE(w.manager->m_hiddenGroups[0].items.isEmpty());
+    // One undo brings both back: they went as one step.
+    w.doc->presentation->commandBuffer()->UndoCommand();
+    const QList<uint64_t> back = w.shown();
+    EXPECT_TRUE(back.contains(ia) && back.contains(ib)) << back.size();
+    w.doc->presentation->commandBuffer()->RedoCommand();
     EXPECT_TRUE(w.host.workspaceCalls.size() == 1) << "code 1 reaches only the base handler";
     EXPECT_EQ(w.shown(), QList<uint64_t>({Lesson::netId(c.get())}));
+}
+
+TEST(PreschoolManager, TheRouterMakesItInThePreschoolModeOnly) {
+    Workspace w;
+    for (const char* mode : {"modePreschoolEducation", "MODEPRESCHOOLEDUCATION", "modeMultiSubjects", ""}) {
+        CKpEduEventRouter router(static_cast<IKpApplication*>(w.app.get()));
+        router.SetMode(mode);
+        router.RaiseEvent("OnInteractiveControl", "fly", 100);
+        const bool preschool = QString(mode).compare("modePreschoolEducation", Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(dynamic_cast<CKpPreSchoolEduManager*>(router.manager()) != nullptr, preschool) << mode;
+        router.OnWorkspaceCallback("onPresentationSave", "<pages/>");
+    }
 }
