@@ -21,6 +21,9 @@
 
 namespace msg = KpWorkspaceMessages;
 
+struct IKpClipItem : IKpItemProperties {};
+KP_DECLARE_IID(IKpClipItem, "8E1F4B27-3C5A-4D69-A2B8-71F0C9D3E655")
+
 namespace {
 
 QCoreApplication& qtApp() {
@@ -39,6 +42,36 @@ public:
         *text = category == 5 ? temp : QString();
         return S_OK;
     }
+};
+
+// A 20 by 10 box that refers to files, the first of them a movie or not.
+class CKpClipItem : public CKpComItemControl<CKpClipItem, IKpClipItem, IKpAttachFileInfoImpl<CKpClipItem>> {
+public:
+    CKpClipItem() { m_typeName = QStringLiteral("KpClipItem"); }
+    QStringList files;
+    HRESULT GetBoundRect(QRectF* r) override {
+        *r = m_matrix.mapRect(QRectF(0, 0, 20, 10));
+        return S_OK;
+    }
+    HRESULT PerformItemPaint(QPainter*, float, float, float, float) override { return S_OK; }
+    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT HitTest(float, float, VARIANT_BOOL* hit) override {
+        *hit = VARIANT_FALSE;
+        return S_OK;
+    }
+    int32_t AttachFileCount() { return int32_t(files.size()); }
+    HRESULT AttachFile(int32_t i, QString* path) {
+        if (i >= 0 && i < files.size()) *path = files[i];
+        return S_OK;
+    }
+    HRESULT SetAttachFileLocation(int32_t, const QString&, const QString&) { return S_OK; }
 };
 
 // The workspace host as the tests script it: records every call and, for
@@ -264,6 +297,22 @@ TEST(PreschoolManager, PicturesFollowTheItemsStateAndBox) {
         if (box.picture) {
             EXPECT_EQ(QImage(path).size(), box.size);
         }
+    }
+    // A movie item is shown by its own file, in any case of the extension; only the first file counts.
+    const struct {
+        QStringList files;
+        bool movie;
+    } clips[] = {{{"C:\\m\\Clip.SWF"}, true}, {{"/m/a.swf", "b.png"}, true}, {{"a.png", "b.swf"}, false}, {{}, false}};
+    for (const auto& clip : clips) {
+        kp::ComPtr<CKpClipItem> item = CKpClipItem::create();
+        item->files = clip.files;
+        IKpPrimitiveItem* asItem = static_cast<IKpPrimitiveItem*>(item.get());
+        const QString png = QString(w.frame->temp).replace('\\', '/') + msg::IdText(Lesson::netId(asItem)) + ".png";
+        QFile::remove(png);
+        QString path;
+        EXPECT_TRUE(w.manager->MakeEntityPicture(asItem, path));
+        EXPECT_EQ(path, clip.movie ? clip.files[0] : png);
+        EXPECT_EQ(QFile::exists(png), !clip.movie);
     }
     // An item being edited gets no picture and goes with an empty name, hidden all the same.
     auto edited = w.doc->addProbe(5, 5);
