@@ -54,8 +54,9 @@ public:
 
     // How long a save waits for the workspace's pages.
     int saveWaitMs = 2000;
-    // Side of a picture at most, in pixels.
-    static constexpr int kMostPictureSide = 8192;
+    // Side of a picture at most, in pixels (a larger box gets none: its
+    // picture would take more memory than a canvas of several screens).
+    static constexpr int kMostPictureSide = 4096;
 
     QString m_bgFlash;
 
