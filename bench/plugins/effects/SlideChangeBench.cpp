@@ -39,11 +39,11 @@ private:
 };
 
 void BM_SlideChangeWithTwentyEntrances(benchmark::State& state) {
-    int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
     QTemporaryDir folder;
     DocumentFixture doc;
     for (int s = 0; s < 2; ++s) doc.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);

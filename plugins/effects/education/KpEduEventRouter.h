@@ -34,6 +34,9 @@ public:
     void OnPresentationQuit() { RaiseEvent(QStringLiteral("OnPresentationQuit"), QString(), -1); }
     // "AncientEdition" with the edition digit in front of the folder.
     void OnAncientEdition(int32_t edition, const QString& folder);
+    // A callback of the workspace: "onPresentationSave" (the pages at a
+    // save) and "onDeleteInteractive" (entities given back to the canvas).
+    void OnWorkspaceCallback(const QString& name, const QString& text);
     // Item clicks reach the manager only while presenting.
     void OnItemClick(IKpPrimitiveItem* item, void* hideHandle);
 

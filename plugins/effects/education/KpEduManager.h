@@ -12,6 +12,7 @@
 #include "platform/com/KpUnknown.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -40,6 +41,18 @@ public:
     virtual void PreviewAction(int32_t /*itemIndex*/, int32_t /*actionIndex*/) {}
     // Plays the actions chained after the finished one; true when one ran.
     virtual bool PlayAfter(uint64_t /*uuid*/) { return false; }
+    // Hands a call text straight to the workspace host (made when missing),
+    // for the request whose answer comes back as a callback.
+    virtual void CallHost(const QString& callText) { CallWorkspace(callText); }
+    // The canvas window's screen rectangle; empty when it is not known.
+    virtual QRect CanvasScreenRect() const { return {}; }
+};
+
+// The items of one slide that a manager took off the canvas (counted
+// references, in the order they were taken), and the slide's NetID.
+struct KpHiddenItemGroup {
+    QList<kp::ComPtr<IKpPrimitiveItem>> items;
+    uint64_t slideNetId = 0;
 };
 
 namespace KpEduHelper {
@@ -73,6 +86,15 @@ public:
 
     IKpApplication* application() const { return m_application.get(); }
     IKpEduRuntime* runtime() const { return m_runtime; }
+
+    // "OnDeleteItems": the items named in the list (decimal NetIDs joined by
+    // ";") that the active slide's group holds are deleted as one undoable
+    // step; false without an active slide or its group.
+    bool OnDeleteItems(const QString& list);
+    // Position of the first group of the slide, or -1.
+    int32_t FindSlideEntry(uint64_t slideNetId) const;
+
+    QList<KpHiddenItemGroup> m_hiddenGroups;
 
 protected:
     kp::ComPtr<IKpApplication> m_application;
