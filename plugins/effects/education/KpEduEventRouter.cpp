@@ -1,10 +1,13 @@
 #include "plugins/effects/education/KpEduEventRouter.h"
 
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/host/KpHostWindow.h"
 
 CKpEduEventRouter::CKpEduEventRouter(IKpApplication* application) : m_application(application) {}
 
-CKpEduEventRouter::~CKpEduEventRouter() = default;
+CKpEduEventRouter::~CKpEduEventRouter() {
+    AttachWorkspace(nullptr);
+}
 
 CKpEduManager* CKpEduEventRouter::ensureManager() {
     if (!m_manager && m_mode.compare(QLatin1StringView("modeMultiSubjects"), Qt::CaseInsensitive) == 0)
@@ -23,4 +26,17 @@ void CKpEduEventRouter::OnAncientEdition(int32_t edition, const QString& folder)
 void CKpEduEventRouter::OnItemClick(IKpPrimitiveItem* item, void* hideHandle) {
     if (!presenting) return;
     if (CKpEduManager* m = ensureManager()) m->OnItemClick(item, hideHandle);
+}
+
+QString CKpEduEventRouter::CallWorkspace(const QString& callText) {
+    return m_workspace ? m_workspace->CallFunction(callText) : QString();
+}
+
+void CKpEduEventRouter::AttachWorkspace(kp::glamorel::CKpEffectHostWindow* window) {
+    if (m_workspace) m_workspace->toManager = nullptr;
+    m_workspace = window;
+    if (window)
+        window->toManager = [this](const QString& name, const QString& param, int32_t flag) {
+            RaiseEvent(name, param, flag);
+        };
 }

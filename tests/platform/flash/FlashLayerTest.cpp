@@ -1,0 +1,193 @@
+// The movie layer on real texts and files: invoke texts built and parsed,
+// answers stripped, commands looked up in any case, movie paths checked
+// against missing files, folders and devices, panels chosen by file name,
+// and the drawing throttle over one and the next second.
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/KpMovieHost.h"
+#include "platform/flash/KpPaintThrottle.h"
+#include "platform/flash/KpScriptedPanel.h"
+#include "platform/win/KpClock.h"
+#include "support/KpTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace kp::flash;
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    const char* name;
+    QStringList arguments;
+};
+
+} // namespace
+
+TEST(FlashInvokeTest, FormatsTheCallWithTheArgumentAsWritten) {
+    EXPECT_EQ(FormatInvoke(u"AddSlide"_qs, u"ID_SLIDE_NEW_TRANSPARENT"_qs),
+              u"<invoke name=\"AddSlide\" returntype=\"xml\"><arguments><string>ID_SLIDE_NEW_TRANSPARENT"
+              "</string></arguments></invoke>"_qs);
+    // Markup in the argument is not escaped: the workspace commands rely on it.
+    const QString call = FormatInvoke(u"onInteractive"_qs, u"<workspace><a value=\"1\"/></workspace>"_qs);
+    const std::optional<KpInvoke> parsed = ParseInvoke(call);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->arguments, QStringList{u"<workspace><a value=\"1\"/></workspace>"_qs});
+}
+
+TEST(FlashInvokeTest, ParsesOnlyWellFormedInvokeTexts) {
+    const ParseCase cases[] = {
+        {"<invoke name=\"f\" returntype=\"xml\"><arguments><string>a&amp;b</string><number>2.5</number><true/>"
+         "<null/></arguments></invoke>",
+         true, "f", {u"a&b"_qs, u"2.5"_qs, u"true"_qs, u"null"_qs}},
+        {"<invoke name=\"g\"/>", true, "g", {}},
+        {"not xml at all", false, "", {}},
+        {"<invoke name=\"f\"><arguments><string>a<b</string></arguments></invoke>", false, "", {}},
+        {"<invoke name=\"f\"/><invoke name=\"g\"/>", false, "", {}},
+        {"<invoke returntype=\"xml\"/>", false, "", {}},
+        {"<call name=\"f\"/>", false, "", {}},
+        {"<!DOCTYPE invoke [<!ENTITY x \"boom\">]><invoke name=\"f\"><arguments><string>&x;</string></arguments>"
+         "</invoke>",
+         false, "", {}},
+        {"", false, "", {}},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<KpInvoke> parsed = ParseInvoke(QString::fromUtf8(c.text));
+        ASSERT_EQ(parsed.has_value(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(parsed->name, QString::fromUtf8(c.name));
+        EXPECT_EQ(parsed->arguments, c.arguments);
+    }
+}
+
+TEST(FlashInvokeTest, RefusesTenMegabyteArguments) {
+    const QString big = FormatInvoke(u"f"_qs, QString(10 * 1024 * 1024, QLatin1Char('x')));
+    EXPECT_FALSE(ParseInvoke(big));
+    EXPECT_LE(StripAnswer(big).size(), kMaxInvokeChars);
+    const QString fits = FormatInvoke(u"f"_qs, QString(1024 * 1024, QLatin1Char('x')));
+    ASSERT_TRUE(ParseInvoke(fits));
+}
+
+TEST(FlashInvokeTest, StripsStringMarksFromAnswers) {
+    EXPECT_EQ(StripAnswer(u"<string>42;</string>"_qs), u"42"_qs);
+    EXPECT_EQ(StripAnswer(u"<string>a</string><string>b</string>"_qs), u"ab"_qs);
+    EXPECT_EQ(StripAnswer(u"<true/>"_qs), u"<true/>"_qs);
+    EXPECT_TRUE(StripAnswer(QString()).isEmpty());
+}
+
+TEST(FlashInvokeTest, LooksCommandsUpIgnoringCase) {
+    static const KpCommandCode table[] = {{"onUnlockScreen", 25}, {"onSelectPen", 5}};
+    EXPECT_EQ(LookupCommand(table, u"ONUNLOCKSCREEN"), 25);
+    EXPECT_EQ(LookupCommand(table, u"onselectpen"), 5);
+    EXPECT_EQ(LookupCommand(table, u"onSelectPenX"), -1);
+    EXPECT_EQ(LookupCommand(table, u""), -1);
+}
+
+TEST(MovieHostTest, OpensOnlyRegularFilesWithTheirRegisteredPanel) {
+    kptest::ensureWidgetApp();
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(u"Scripted.swf"_qs);
+    {
+        QFile f(movie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("FWS\x0a", 4);
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Folder.swf"_qs));
+    ASSERT_TRUE(QFile::link(u"/dev/null"_qs, dir.filePath(u"Device.swf"_qs)));
+    ASSERT_TRUE(QFile::link(movie, dir.filePath(u"Linked.swf"_qs)));
+
+    KpMovieHost::RegisterPanel(u"scripted.SWF"_qs, [](QWidget* parent) { return new CKpScriptedPanel(parent); });
+    struct Case {
+        QString path;
+        bool opens;
+    } cases[] = {
+        {movie, true},
+        {QString(movie).replace(QLatin1Char('/'), QLatin1Char('\\')), true},
+        {dir.filePath(u"Linked.swf"_qs), true},
+        {dir.filePath(u"Missing.swf"_qs), false},
+        {dir.filePath(u"Folder.swf"_qs), false},
+        {dir.filePath(u"Device.swf"_qs), false},
+        {u"/dev/zero"_qs, false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::unique_ptr<CKpMoviePanel> panel(KpMovieHost::Open(c.path));
+        EXPECT_EQ(panel != nullptr, c.opens);
+    }
+    std::unique_ptr<CKpMoviePanel> scripted(KpMovieHost::Open(movie));
+    EXPECT_NE(qobject_cast<CKpScriptedPanel*>(scripted.get()), nullptr);
+    std::unique_ptr<CKpMoviePanel> linked(KpMovieHost::Open(dir.filePath(u"Linked.swf"_qs)));
+    EXPECT_EQ(qobject_cast<CKpScriptedPanel*>(linked.get()), nullptr);  // a blank panel
+    EXPECT_TRUE(linked->CallFunction(FormatInvoke(u"f"_qs, u"x"_qs)).isEmpty());
+    KpMovieHost::RegisterPanel(u"Scripted.swf"_qs, nullptr);
+    EXPECT_FALSE(KpMovieHost::HasPanel(u"Scripted.swf"_qs));
+}
+
+TEST(MovieHostTest, ThePanelWindowIsAFramelessToolShownWithoutActivation) {
+    kptest::ensureWidgetApp();
+    CKpMoviePanel layered;
+    layered.SetWindowForm(true, true);
+    EXPECT_TRUE(layered.windowFlags() & Qt::Tool);
+    EXPECT_TRUE(layered.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(layered.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(layered.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(layered.testAttribute(Qt::WA_TranslucentBackground));
+    CKpMoviePanel opaque;
+    opaque.SetWindowForm(false, false);
+    EXPECT_FALSE(opaque.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(opaque.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(ScriptedPanelTest, RecordsCallsAnswersAndSendsCommandsOnCue) {
+    kptest::ensureWidgetApp();
+    CKpScriptedPanel panel;
+    panel.answers.insert(u"getState"_qs, u"<string>ready;</string>"_qs);
+    panel.cues.insert(u"start"_qs, {{u"onSelectPen"_qs, u"3"_qs}, {u"onUnlockScreen"_qs, QString()}});
+    panel.onPlay = {{u"effectScreenInit"_qs, QString()}};
+    QSignalSpy sent(&panel, &CKpMoviePanel::FsCommand);
+    panel.Play();
+    EXPECT_EQ(panel.CallFunction(FormatInvoke(u"getState"_qs, QString())), u"<string>ready;</string>"_qs);
+    panel.CallFunction(FormatInvoke(u"start"_qs, u"x"_qs));
+    panel.CallFunction(u"garbage"_qs);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0][0].toString(), u"effectScreenInit"_qs);
+    EXPECT_EQ(sent[1][1].toString(), u"3"_qs);
+    EXPECT_EQ(sent[2][0].toString(), u"onUnlockScreen"_qs);
+    EXPECT_EQ(panel.calls.size(), 3);
+    EXPECT_EQ(panel.calls.last(), u"garbage"_qs);
+}
+
+// Over 40 paint requests in one second: drawings at 1, 2, 3, 6, ... 30,
+// requests after the 31st dropped; the next second starts afresh.
+TEST(PaintThrottleTest, DrawsTwelveTimesASecondAndRestartsAtTheNextSecond) {
+    kp::win::ManualClock clock(5'000'000'000ull);
+    kp::win::ScopedClock scoped(clock);
+    KpPaintThrottle throttle;
+    QList<int> drawn;
+    int dropped = 0;
+    for (int i = 1; i <= 40; ++i) {
+        clock.advanceMilliseconds(20);  // 40 requests within 800 ms
+        switch (throttle.OnPaint(CurrentSecondText())) {
+        case KpPaintThrottle::Paint::Drawn: drawn.append(i); break;
+        case KpPaintThrottle::Paint::Dropped: ++dropped; break;
+        case KpPaintThrottle::Paint::Skipped: break;
+        }
+    }
+    EXPECT_EQ(drawn, (QList<int>{1, 2, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
+    EXPECT_EQ(dropped, 9);
+    clock.advanceMilliseconds(300);  // into the next second
+    EXPECT_EQ(throttle.OnPaint(CurrentSecondText()), KpPaintThrottle::Paint::Drawn);
+    EXPECT_EQ(throttle.paintCount, 1);
+    EXPECT_EQ(throttle.OnPaint(CurrentSecondText()), KpPaintThrottle::Paint::Drawn);
+    EXPECT_EQ(throttle.OnPaint(CurrentSecondText()), KpPaintThrottle::Paint::Drawn);
+    EXPECT_EQ(throttle.OnPaint(CurrentSecondText()), KpPaintThrottle::Paint::Skipped);
+}
