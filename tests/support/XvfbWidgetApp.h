@@ -12,9 +12,6 @@
 #include <QSize>
 #include <QTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 namespace kptest {
 
 inline QApplication* xvfbWidgetApp(QSize screen = QSize(1280, 800)) {
@@ -33,32 +30,21 @@ inline QApplication* xvfbWidgetApp(QSize screen = QSize(1280, 800)) {
     return app;
 }
 
-// The pointer of the X display, moved and pressed through XTest.
+// The pointer of the X display, moved and pressed through XTest (in
+// XvfbWidgetApp.cpp, so that no X header reaches the tests' sources).
 class XTestPointer {
 public:
-    XTestPointer() : m_display(XOpenDisplay(nullptr)) {}
-    ~XTestPointer() {
-        if (m_display) XCloseDisplay(m_display);
-    }
+    XTestPointer();
+    ~XTestPointer();
     XTestPointer(const XTestPointer&) = delete;
     XTestPointer& operator=(const XTestPointer&) = delete;
-    bool ok() const {
-        int a, b, c, d;
-        return m_display && XTestQueryExtension(m_display, &a, &b, &c, &d);
-    }
-    void moveTo(int x, int y) { send([&] { XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime); }); }
-    void press() { send([&] { XTestFakeButtonEvent(m_display, 1, True, CurrentTime); }); }
-    void release() { send([&] { XTestFakeButtonEvent(m_display, 1, False, CurrentTime); }); }
+    bool ok() const;
+    void moveTo(int x, int y);
+    void press();
+    void release();
 
 private:
-    template <class F>
-    void send(F f) {
-        f();
-        XSync(m_display, False);
-        // Let the application take the events before the next one.
-        QTest::qWait(60);
-    }
-    Display* m_display;
+    void* m_display;
 };
 
 } // namespace kptest
