@@ -58,6 +58,35 @@ std::optional<KpInvoke> ParseInvoke(QStringView text) {
     return invoke;
 }
 
+std::optional<KpRawInvoke> ReadRawInvoke(QStringView text) {
+    if (text.size() > kMaxInvokeChars) return std::nullopt;
+    const QStringView body = text.trimmed();
+    if (!body.startsWith(u"<invoke") || body.size() < 8 || !(body[7].isSpace())) return std::nullopt;
+    const qsizetype tagEnd = body.indexOf(u'>');
+    if (tagEnd < 0) return std::nullopt;
+    const QStringView tag = body.first(tagEnd);
+    qsizetype at = tag.indexOf(u" name=");
+    if (at < 0) return std::nullopt;
+    at += 6;
+    if (at >= tag.size() || (tag[at] != u'"' && tag[at] != u'\'')) return std::nullopt;
+    const QChar quote = tag[at];
+    const qsizetype close = tag.indexOf(quote, at + 1);
+    if (close < 0) return std::nullopt;
+    KpRawInvoke raw;
+    raw.name = tag.sliced(at + 1, close - at - 1).toString();
+    if (raw.name.isEmpty()) return std::nullopt;
+    const qsizetype open = body.indexOf(u"<string>", tagEnd);
+    const qsizetype last = body.lastIndexOf(u"</string>");
+    if (open >= 0 && last >= open + 8) raw.argument = body.sliced(open + 8, last - open - 8).toString();
+    return raw;
+}
+
+int AlphaFromBlackAndWhite(int blackR, int blackG, int blackB, int whiteR, int whiteG, int whiteB) {
+    // The differences are taken as bytes, as the two drawings store them.
+    const auto diff = [](int white, int black) { return int(uint8_t(uint8_t(white) - uint8_t(black))); };
+    return 255 - (diff(whiteR, blackR) + diff(whiteG, blackG) + diff(whiteB, blackB)) / 3;
+}
+
 QString StripAnswer(const QString& answer) {
     QString out = answer.left(kMaxInvokeChars);
     out.remove(QStringLiteral("<string>"));

@@ -37,6 +37,22 @@ struct KpInvoke {
 // `invoke` element, has no name, or exceeds kMaxInvokeChars.
 std::optional<KpInvoke> ParseInvoke(QStringView text);
 
+// An invoke text read as written, without an XML parser: the `name`
+// attribute of the opening `invoke` tag and the argument as the text between
+// the first "<string>" and the last "</string>", unescaped (pen texts carry
+// markup of their own, "</string>" inside included). None for a text that
+// does not start with an `invoke` tag holding a quoted name, or exceeds
+// kMaxInvokeChars; an invoke without a string argument gives an empty one.
+struct KpRawInvoke {
+    QString name;
+    QString argument;
+};
+std::optional<KpRawInvoke> ReadRawInvoke(QStringView text);
+
+// The alpha of a pixel drawn once on black and once on white: 255 minus the
+// average of the three colour differences (white minus black, as bytes).
+int AlphaFromBlackAndWhite(int blackR, int blackG, int blackB, int whiteR, int whiteG, int whiteB);
+
 // The answer of a function call as the callers use it: every "<string>",
 // ";</string>" and "</string>" removed.
 QString StripAnswer(const QString& answer);

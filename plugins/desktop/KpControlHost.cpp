@@ -3,128 +3,7 @@
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-
-namespace kp::tramble {
-
-namespace {
-
-const kp::flash::KpCommandCode kCommandCodes[] = {
-    {"onAppendEffect", kAppendEffect},
-    {"onRemoveAllEffect", kRemoveAllEffect},
-    {"onRemoveEffect", kRemoveEffect},
-    {"onMenuItemClick", kMenuItemClick},
-    {"onSelectPen", kSelectPen},
-    {"onCustomPen", kCustomPen},
-    {"onPentubeClose", kPentubeClose},
-    {"onCustomColor", kCustomColor},
-    {"onSaveCustomColor", kSaveCustomColor},
-    {"onSelectColor", kSelectColor},
-    {"onClosePalette", kClosePalette},
-    {"onHideEffectSprite", kHideEffectSprite},
-    {"onGetSpriteInfoCallback", kGetSpriteInfoCallback},
-    {"onRemoveAllEffectCallback", kRemoveEffectCallback},
-    {"onRemoveEffectCallback", kRemoveEffectCallback},
-    {"onUnlockScreen", kUnlockScreen},
-};
-
-bool nullData(uint32_t code) {
-    return code == kRemoveAllEffect || code == kRemoveEffect || code == kUnlockScreen;
-}
-
-void* packedPosition(const QPoint& p) {
-    return reinterpret_cast<void*>(uintptr_t((uint32_t(p.x()) & 0xFFFFu) | ((uint32_t(p.y()) & 0xFFFFu) << 16)));
-}
-
-} // namespace
-
-uint32_t FlashCommandCode(const QString& command) {
-    const int code = kp::flash::LookupCommand(kCommandCodes, command);
-    return code < 0 ? 0 : uint32_t(code);
-}
-
-CKpControlHostWindow::~CKpControlHostWindow() {
-    if (m_panel) m_panel->removeEventFilter(this);
-}
-
-void CKpControlHostWindow::Detach() {
-    m_callback = nullptr;
-    if (!m_panel) return;
-    m_panel->removeEventFilter(this);
-    disconnect(m_panel.data(), nullptr, this, nullptr);
-    m_panel->frameGate = nullptr;
-    if (QWidget::mouseGrabber() == m_panel.data()) m_panel->releaseMouse();
-    m_panel = nullptr;
-}
-
-void CKpControlHostWindow::SetPanel(kp::flash::CKpMoviePanel* panel) {
-    m_panel = panel;
-    if (!panel) return;
-    panel->installEventFilter(this);
-    connect(panel, &kp::flash::CKpMoviePanel::FsCommand, this, &CKpControlHostWindow::onCommand);
-    panel->frameGate = [this] {
-        return m_throttle.OnPaint(kp::flash::CurrentSecondText()) == kp::flash::KpPaintThrottle::Paint::Drawn;
-    };
-}
-
-void CKpControlHostWindow::report(uint32_t code, void* data) {
-    if (m_callback) m_callback(code, data, m_user);
-}
-
-void CKpControlHostWindow::onCommand(const QString& command, const QString& arguments) {
-    const uint32_t code = FlashCommandCode(command);
-    if (code == 0 || !m_callback) return;
-    if (nullData(code)) {
-        report(code, nullptr);
-        return;
-    }
-    // The text stays valid only during the call, like the movie's own.
-    const QString text = arguments.left(kp::flash::kMaxInvokeChars);
-    report(code, const_cast<char16_t*>(reinterpret_cast<const char16_t*>(text.utf16())));
-}
-
-bool CKpControlHostWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_panel.data()) return false;
-    QPointer<CKpControlHostWindow> self(this);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::RightButton) return true;  // swallowed
-        if (e->button() != Qt::LeftButton) return false;
-        m_buttonDown = true;
-        if (m_callback) {
-            // The panel keeps the mouse until the release, also off its window.
-            m_panel->grabMouse();
-            report(kButtonDown, packedPosition(e->position().toPoint()));
-        }
-        return false;  // the panel (the movie) gets the press as well
-    }
-    case QEvent::MouseMove: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (m_callback && m_buttonDown) report(kButtonDrag, packedPosition(e->position().toPoint()));
-        return false;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton) return false;
-        const bool wasDown = m_buttonDown;
-        m_buttonDown = false;
-        if (m_panel && QWidget::mouseGrabber() == m_panel.data()) m_panel->releaseMouse();
-        if (m_callback && wasDown) report(kButtonUp, packedPosition(e->position().toPoint()));
-        return !self;  // a callback that destroyed the host ends the event here
-    }
-    case QEvent::Wheel:
-        return true;  // not passed to the movie
-    case QEvent::Close:
-        event->ignore();
-        return true;  // swallowed: the owner closes the movie
-    default:
-        return false;
-    }
-}
-
-} // namespace kp::tramble
+#include <string>
 
 using kp::tramble::CKpControlHostWindow;
 
@@ -146,7 +25,7 @@ QString idText(uint64_t v) {
 } // namespace
 
 CControlHost::CControlHost()
-    : m_host(new CKpControlHostWindow, [](CKpControlHostWindow* window) {
+    : m_host(new CKpControlHostWindow(), [](CKpControlHostWindow* window) {
           // The host may go inside one of the window's own calls: it lets go
           // of the panel now and is deleted once that call has returned.
           window->Detach();
@@ -165,14 +44,23 @@ int CControlHost::OpenFlashFile(const wchar_t* movieFile, QRect rect, RenderType
     if (!panel) return 0;
     panel->SetWindowForm(renderType != RenderOpaque, topmost != 0);
     panel->setGeometry(rect);
+    m_host->SetPanel(panel, true);
     if (callback && userValue != 0) {
         m_callback = callback;
         m_userValue = uint32_t(userValue);
-        m_host->SetCallback(callback, m_userValue);
-    } else {
-        m_host->SetCallback(nullptr, 0);
+        const uint32_t user = m_userValue;
+        m_host->SetReport([callback, user](int code, const QString* text, uint32_t packed) {
+            // This movie host has no codes 26 and 27.
+            if (code > kp::tramble::kUnlockScreen) return;
+            if (code >= kp::tramble::kButtonDown && code <= kp::tramble::kButtonUp) {
+                callback(uint32_t(code), reinterpret_cast<void*>(uintptr_t(packed)), user);
+                return;
+            }
+            // The text stays valid only during the call, like the movie's own.
+            std::wstring wide = text ? text->toStdWString() : std::wstring();
+            callback(uint32_t(code), text ? wide.data() : nullptr, user);
+        });
     }
-    m_host->SetPanel(panel);
     m_host->extra = extra;
     (void)scale;  // the panels lay themselves out to their window
     panel->show();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/flash/KpMoviePanel.h"
-#include "platform/flash/KpPaintThrottle.h"
+#include "platform/flash/KpPanelHostWindow.h"
 
 #include <QImage>
 #include <QObject>
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-// code, data (the command's argument as a null-terminated UTF-16 text, a
+// code, data (the command's argument as a null-terminated wide text, a
 // packed mouse position x | y << 16 in window coordinates, or null), user.
 using FlashHostCallback = int (*)(uint32_t code, void* data, uint32_t user);
 
@@ -36,12 +36,8 @@ enum FlashHostCode : uint32_t {
     kButtonDown = 22, kButtonDrag = 23, kButtonUp = 24, kUnlockScreen = 25,
 };
 
-// The callback code of a movie command (names compared ignoring case); 0
-// for commands that have none ("onMouseEventCallback" among them).
-uint32_t FlashCommandCode(const QString& command);
-
-// The host's window object: the panel's event filter and command receiver.
-class CKpControlHostWindow;
+// The host's window object: the movie layer's panel host.
+using CKpControlHostWindow = kp::flash::CKpPanelHostWindow;
 
 } // namespace kp::tramble
 
@@ -104,39 +100,3 @@ private:
     FlashHostCallback m_callback = nullptr;
     std::shared_ptr<QImage> m_picture;
 };
-
-namespace kp::tramble {
-
-class CKpControlHostWindow : public QObject {
-    Q_OBJECT
-public:
-    CKpControlHostWindow() = default;
-    ~CKpControlHostWindow() override;
-
-    kp::flash::CKpMoviePanel* panel() const { return m_panel.data(); }
-    void SetPanel(kp::flash::CKpMoviePanel* panel);
-    // Lets go of the panel: no more callbacks, input or throttling.
-    void Detach();
-    void SetCallback(FlashHostCallback callback, uint32_t user) {
-        m_callback = callback;
-        m_user = user;
-    }
-    bool buttonDown() const { return m_buttonDown; }
-    const kp::flash::KpPaintThrottle& throttle() const { return m_throttle; }
-    int extra = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void onCommand(const QString& command, const QString& arguments);
-    void report(uint32_t code, void* data);
-
-    QPointer<kp::flash::CKpMoviePanel> m_panel;
-    FlashHostCallback m_callback = nullptr;
-    uint32_t m_user = 0;
-    bool m_buttonDown = false;
-    kp::flash::KpPaintThrottle m_throttle;
-};
-
-} // namespace kp::tramble

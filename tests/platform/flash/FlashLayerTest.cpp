@@ -2,6 +2,7 @@
 // answers stripped, commands looked up in any case, movie paths checked
 // against missing files, folders and devices, panels chosen by file name,
 // and the drawing throttle over one and the next second.
+#include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
 #include "platform/flash/KpPaintThrottle.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 using namespace kp::flash;
 
@@ -190,4 +192,124 @@ TEST(PaintThrottleTest, DrawsTwelveTimesASecondAndRestartsAtTheNextSecond) {
     EXPECT_EQ(throttle.OnPaint(CurrentSecondText()), KpPaintThrottle::Paint::Drawn);
     EXPECT_EQ(throttle.OnPaint(CurrentSecondText()), KpPaintThrottle::Paint::Drawn);
     EXPECT_EQ(throttle.OnPaint(CurrentSecondText()), KpPaintThrottle::Paint::Skipped);
+}
+
+TEST(FlashInvokeTest, ReadsRawInvokesAsWritten) {
+    struct Case {
+        QString text;
+        bool ok;
+        QString name, argument;
+    } cases[] = {
+        {u"<invoke name=\"setPenList\" returntype=\"xml\"><arguments><string><pen><RenderProperty a=\"1\"/></pen>"
+         "</string></arguments></invoke>"_qs,
+         true, u"setPenList"_qs, u"<pen><RenderProperty a=\"1\"/></pen>"_qs},
+        {u"<invoke name=\"f\"><arguments><string>a</string>b]]></string></arguments></invoke>"_qs, true, u"f"_qs,
+         u"a</string>b]]>"_qs},
+        {u"<invoke name='g'/>"_qs, true, u"g"_qs, QString()},
+        {u"<invoke returntype=\"xml\"><arguments><string>x</string></arguments></invoke>"_qs, false, {}, {}},
+        {u"<invoked name=\"f\"/>"_qs, false, {}, {}},
+        {u"<invoke name=\"f"_qs, false, {}, {}},
+        {u"plain text"_qs, false, {}, {}},
+        {FormatInvoke(u"big"_qs, QString(kMaxInvokeChars, u'x')), false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(80).toStdString());
+        const std::optional<KpRawInvoke> raw = ReadRawInvoke(c.text);
+        ASSERT_EQ(raw.has_value(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(raw->name, c.name);
+        EXPECT_EQ(raw->argument, c.argument);
+    }
+    const std::optional<KpRawInvoke> mb = ReadRawInvoke(FormatInvoke(u"m"_qs, QString(1024 * 1024, u'y')));
+    ASSERT_TRUE(mb);
+    EXPECT_EQ(mb->argument.size(), 1024 * 1024);
+}
+
+TEST(FlashInvokeTest, DerivesAlphaFromTheDrawingsOnBlackAndWhite) {
+    EXPECT_EQ(AlphaFromBlackAndWhite(0, 0, 0, 255, 255, 255), 0);      // nothing drawn
+    EXPECT_EQ(AlphaFromBlackAndWhite(10, 20, 30, 10, 20, 30), 255);    // opaque
+    EXPECT_EQ(AlphaFromBlackAndWhite(100, 100, 50, 200, 100, 50), 222);
+}
+
+namespace {
+
+struct PanelReport {
+    int code;
+    QString text;
+    bool null;
+};
+std::vector<PanelReport> g_reports;
+
+int recordReport(int code, const wchar_t* text, void* userData) {
+    EXPECT_EQ(userData, &g_reports);
+    g_reports.push_back({code, text && (code < 22 || code > 24) ? QString::fromWCharArray(text) : QString(), text == nullptr});
+    return 0;
+}
+
+} // namespace
+
+TEST(FlashControlHostTest, ReportsTheMoviesCommandsAndCallsItsFunctions) {
+    kptest::ensureWidgetApp();
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(u"Scripted.swf"_qs);
+    {
+        QFile f(movie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("FWS\x0a", 4);
+    }
+    KpMovieHost::RegisterPanel(u"Scripted.swf"_qs, [](QWidget* parent) { return new CKpScriptedPanel(parent); });
+    QWidget parent;
+    CFlashControlHost missing;
+    EXPECT_FALSE(missing.CreateFlashWindow(&parent, dir.filePath(u"No.swf"_qs).toStdWString().c_str(), recordReport,
+                                           &g_reports, 0, true, QRect(0, 0, 10, 10)));
+    EXPECT_EQ(missing.GetHwnd(), nullptr);
+    QString kept = u"kept"_qs;
+    EXPECT_FALSE(missing.CallFunctionWithResult(u"<invoke name=\"a\"/>"_qs, kept));
+    EXPECT_EQ(kept, u"kept"_qs);
+
+    CFlashControlHost host;
+    ASSERT_TRUE(host.CreateFlashWindow(&parent, movie.toStdWString().c_str(), recordReport, &g_reports, 4, false,
+                                       QRect(5, 5, 50, 40)));
+    auto* panel = qobject_cast<CKpScriptedPanel*>(host.GetHwnd());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_TranslucentBackground));
+    struct Case {
+        const char* command;
+        int code;  // 0: none
+        bool null;
+    } cases[] = {
+        {"ONSELECTPEN", 5, false},          {"onRemoveAllEffect", 2, true}, {"onRemoveEffectCallback", 21, false},
+        {"OnSlideShowOver", 26, false},     {"ongetitemstatus", 27, false}, {"onMenuItemClick", 4, false},
+        {"onMouseEventCallback", 0, false}, {"foo", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        g_reports.clear();
+        panel->Send(QString::fromUtf8(c.command), u"1"_qs);
+        if (!c.code) {
+            EXPECT_TRUE(g_reports.empty());
+            continue;
+        }
+        ASSERT_EQ(g_reports.size(), 1u);
+        EXPECT_EQ(g_reports[0].code, c.code);
+        EXPECT_EQ(g_reports[0].null, c.null);
+        if (!c.null) EXPECT_EQ(g_reports[0].text, u"1"_qs);
+    }
+    panel->answers.insert(u"get"_qs, u"<string>v</string>"_qs);
+    QString response = u"old"_qs;
+    EXPECT_TRUE(host.CallFunctionWithResult(FormatInvoke(u"get"_qs, QString()), response));
+    EXPECT_EQ(response, u"<string>v</string>"_qs);
+    EXPECT_TRUE(host.CallFunctionWithResult(FormatInvoke(u"other"_qs, QString()), response));
+    EXPECT_EQ(response, u"<string>v</string>"_qs);  // no answer leaves it unchanged
+    EXPECT_TRUE(host.CallFunction(FormatInvoke(u"x"_qs, u"y"_qs)));
+    EXPECT_EQ(panel->calls.size(), 3);
+
+    // Without a callback nothing is reported.
+    CFlashControlHost silent;
+    ASSERT_TRUE(silent.CreateFlashWindow(&parent, movie.toStdWString().c_str(), recordReport, nullptr, 0, false,
+                                         QRect(0, 0, 10, 10)));
+    g_reports.clear();
+    qobject_cast<CKpScriptedPanel*>(silent.GetHwnd())->Send(u"onSelectPen"_qs, u"2"_qs);
+    EXPECT_TRUE(g_reports.empty());
+    KpMovieHost::RegisterPanel(u"Scripted.swf"_qs, nullptr);
 }

@@ -32,7 +32,7 @@ CControlHost* g_destroyInCallback = nullptr;
 
 int record(uint32_t code, void* data, uint32_t user) {
     Recorded r{code, QString(), data == nullptr, reinterpret_cast<uintptr_t>(data), user};
-    if (data && code <= 21) r.text = QString::fromUtf16(static_cast<const char16_t*>(data));
+    if (data && code <= 21) r.text = QString::fromWCharArray(static_cast<const wchar_t*>(data));
     g_calls.push_back(r);
     if (g_destroyInCallback) {
         CControlHost* host = g_destroyInCallback;
