@@ -256,6 +256,14 @@ TEST_F(ControlHostTest, PicturesAreCopiesOfTheCallersPixels) {
     EXPECT_EQ(out->size(), QSize(3, 2));
     EXPECT_EQ(out->pixel(0, 0), 0xFF112233u);
     EXPECT_EQ(out->pixel(0, 1), 0xFF000000u);
+    // No pixels, or sizes no buffer can have, give an empty picture.
+    EXPECT_EQ(host.UpdateControlContent(4, 4, nullptr), 1);
+    host.GetCurrentFlashmap(out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->isNull());
+    EXPECT_EQ(host.UpdateControlContent(-3, 2, pixels.data()), 1);
+    host.GetCurrentFlashmap(out);
+    EXPECT_TRUE(out->isNull());
 }
 
 // The panel's frames go through the throttle: over 40 frames asked within
