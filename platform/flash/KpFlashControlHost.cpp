@@ -1,6 +1,7 @@
 #include "platform/flash/KpFlashControlHost.h"
 
 #include "platform/flash/KpMovieHost.h"
+#include "platform/flash/panels/KpPalettePanel.h"
 
 #include <QPointer>
 
@@ -12,7 +13,9 @@ CFlashControlHost::CFlashControlHost()
           // the panel now and is deleted once that call has returned.
           window->Detach();
           window->deleteLater();
-      }) {}
+      }) {
+    kp::flash::RegisterPalettePanel();
+}
 
 CFlashControlHost::~CFlashControlHost() = default;
 
