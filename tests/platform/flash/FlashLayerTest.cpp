@@ -8,6 +8,7 @@
 #include "platform/flash/KpPaintThrottle.h"
 #include "platform/flash/KpScriptedPanel.h"
 #include "platform/win/KpClock.h"
+#include "support/KpMovieFiles.h"
 #include "support/KpTestApp.h"
 
 #include <gtest/gtest.h>
@@ -96,12 +97,8 @@ TEST(FlashInvokeTest, LooksCommandsUpIgnoringCase) {
 TEST(MovieHostTest, OpensOnlyRegularFilesWithTheirRegisteredPanel) {
     kptest::ensureWidgetApp();
     QTemporaryDir dir;
-    const QString movie = dir.filePath(u"Scripted.swf"_qs);
-    {
-        QFile f(movie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("FWS\x0a", 4);
-    }
+    const QString movie = kptest::writeMovieFile(dir, u"Scripted.swf"_qs);
+    ASSERT_FALSE(movie.isEmpty());
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"Folder.swf"_qs));
     ASSERT_TRUE(QFile::link(u"/dev/null"_qs, dir.filePath(u"Device.swf"_qs)));
     ASSERT_TRUE(QFile::link(movie, dir.filePath(u"Linked.swf"_qs)));
@@ -251,12 +248,8 @@ int recordReport(int code, const wchar_t* text, void* userData) {
 TEST(FlashControlHostTest, ReportsTheMoviesCommandsAndCallsItsFunctions) {
     kptest::ensureWidgetApp();
     QTemporaryDir dir;
-    const QString movie = dir.filePath(u"Scripted.swf"_qs);
-    {
-        QFile f(movie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("FWS\x0a", 4);
-    }
+    const QString movie = kptest::writeMovieFile(dir, u"Scripted.swf"_qs);
+    ASSERT_FALSE(movie.isEmpty());
     KpMovieHost::RegisterPanel(u"Scripted.swf"_qs, [](QWidget* parent) { return new CKpScriptedPanel(parent); });
     QWidget parent;
     CFlashControlHost missing;

@@ -4,6 +4,7 @@
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/panels/KpPalettePanel.h"
+#include "support/KpMovieFiles.h"
 #include "support/KpTestApp.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +54,8 @@ TEST(PalettePanelTest, MarksTheCurrentColourAndReportsClicks) {
     kptest::ensureWidgetApp();
     RegisterPalettePanel();
     QTemporaryDir dir;
-    const QString movie = dir.filePath(u"Palette.swf"_qs);
-    {
-        QFile f(movie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("FWS\x0a", 4);
-    }
+    const QString movie = kptest::writeMovieFile(dir, u"Palette.swf"_qs);
+    ASSERT_FALSE(movie.isEmpty());
     QWidget parent;
     CFlashControlHost host;
     int data = 0;

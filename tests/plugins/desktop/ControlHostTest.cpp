@@ -6,6 +6,7 @@
 #include "platform/flash/KpMovieHost.h"
 #include "platform/flash/KpScriptedPanel.h"
 #include "platform/win/KpClock.h"
+#include "support/KpMovieFiles.h"
 #include "support/KpTestApp.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,8 @@ protected:
         kptest::ensureWidgetApp();
         ownerWindow = std::make_unique<QWidget>();
         g_calls.clear();
-        movie = dir.filePath(u"Scripted.swf"_qs);
-        QFile f(movie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("FWS\x0a", 4);
-        f.close();
+        movie = kptest::writeMovieFile(dir, u"Scripted.swf"_qs);
+        ASSERT_FALSE(movie.isEmpty());
         kp::flash::KpMovieHost::RegisterPanel(u"Scripted.swf"_qs, [](QWidget* parent) {
             return new CKpScriptedPanel(parent);
         });

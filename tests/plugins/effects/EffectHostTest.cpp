@@ -11,6 +11,7 @@
 #include "platform/flash/KpMovieHost.h"
 #include "platform/flash/KpScriptedPanel.h"
 #include "platform/win/KpClock.h"
+#include "support/KpMovieFiles.h"
 #include "support/KpTestApp.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,7 @@ struct ManagerCall {
 };
 
 QString writeMovie(const QTemporaryDir& dir, const QString& name) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("FWS\x0a\x19\x00\x00\x00", 8);
-    return path;
+    return kptest::writeMovieFile(dir, name);
 }
 
 class EffectHostTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "platform/flash/KpMovieHost.h"
 #include "platform/flash/KpScriptedPanel.h"
+#include "support/KpMovieFiles.h"
 #include "support/XvfbWidgetApp.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,8 @@ TEST(ControlHostXvfbTest, ADragGivesPressMovesAndReleaseInOrder) {
     kptest::XTestPointer pointer;
     if (!pointer.ok()) GTEST_SKIP() << "no XTest on the display";
     QTemporaryDir dir;
-    const QString movie = dir.filePath(u"Scripted.swf"_qs);
-    {
-        QFile f(movie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("FWS\x0a", 4);
-    }
+    const QString movie = kptest::writeMovieFile(dir, u"Scripted.swf"_qs);
+    ASSERT_FALSE(movie.isEmpty());
     kp::flash::KpMovieHost::RegisterPanel(u"Scripted.swf"_qs, [](QWidget* parent) {
         auto* panel = new kp::flash::CKpScriptedPanel(parent);
         panel->setAutoFillBackground(true);

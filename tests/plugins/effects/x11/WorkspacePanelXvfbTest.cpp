@@ -7,6 +7,7 @@
 
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/win/KpClock.h"
+#include "support/KpMovieFiles.h"
 #include "support/XvfbWidgetApp.h"
 
 #include <gtest/gtest.h>
@@ -58,12 +59,8 @@ TEST(WorkspacePanelXvfbTest, AFadeShowsThePictureHalfWayAndClicksBesideItGoBelow
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
 
     QTemporaryDir dir;
-    const QString movie = dir.filePath(u"Main.swf"_qs);
-    {
-        QFile f(movie);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("FWS\x0a\x19\x00\x00\x00", 8);
-    }
+    const QString movie = kptest::writeMovieFile(dir, u"Main.swf"_qs);
+    ASSERT_FALSE(movie.isEmpty());
     QImage picture(200, 150, QImage::Format_ARGB32);
     picture.fill(QColor(0, 0, 255));
     const QString snapshot = dir.filePath(u"item.png"_qs);
