@@ -129,7 +129,8 @@ QString CKpEffectHostWindow::ScreenCreateCompleteCall() {
 void CKpEffectHostWindow::OnFlashCommand(const QString& command, const QString& arguments) {
     const auto is = [&](const char* name) { return command.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0; };
     const auto report = [&](const QString& name, const QString& param, int32_t flag) {
-        if (toManager) toManager(name, param, flag);
+        // A copy: the manager may destroy this window while it handles the request.
+        if (const ManagerRequest call = toManager) call(name, param, flag);
     };
     if (is("effectScreenInit")) {
         if (!windowExists()) return;
