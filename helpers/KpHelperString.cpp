@@ -1196,9 +1196,4 @@ void FormatInt64List(const QList<int64_t>& list, std::string& out) {
 
 } // namespace Utf8
 
-QString FormatFlashInvokeXml(const QString& function, const QString& argument) {
-    return QStringLiteral("<invoke name=\"") + function + QStringLiteral("\" returntype=\"xml\"><arguments><string>") +
-           argument + QStringLiteral("</string></arguments></invoke>");
-}
-
 } // namespace KpHelperString

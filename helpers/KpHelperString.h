@@ -44,9 +44,6 @@ namespace KpHelperString {
 // "1.000000,0.000000,0.000000,1.000000,0.000000,0.000000,").
 QString FormatMatrix(const QTransform& matrix);
 
-// A call of the movie panels' protocol: the function with one text argument
-// as "<invoke name=... returntype="xml"><arguments><string>...</string>...".
-QString FormatFlashInvokeXml(const QString& function, const QString& argument);
 // Decimal-comma repair (12 commas), then the first six numbers between ","
 // in order. Text without any number leaves the matrix unchanged; elements a
 // short text does not give keep their previous values.

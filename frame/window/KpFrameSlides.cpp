@@ -3,7 +3,6 @@
 #include "frame/window/KpFrameWnd.h"
 
 #include "frame/UIBuilder.h"
-#include "helpers/KpHelperString.h"
 #include "frame/commands/CommandAccess.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -11,6 +10,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlideRange.h"
 #include "interfaces/IKpSlides.h"
+#include "platform/flash/KpFlashInvoke.h"
 #include "interfaces/IKpTemplatesOperation.h"
 
 #include <QColorDialog>
@@ -57,7 +57,7 @@ void CKpFrameWnd::ShowSlide(int32_t showId) {
     QString type;
     active->get_SlideType(&type);
     if (trayCallFunction)
-        trayCallFunction(KpHelperString::FormatFlashInvokeXml(QStringLiteral("AddSlide"),
+        trayCallFunction(kp::flash::FormatInvoke(QStringLiteral("AddSlide"),
                                               type == u"Transparent" ? QStringLiteral("ID_SLIDE_NEW_TRANSPARENT") : QString()));
     if (QWidget* canvas = currentCanvasWidget()) canvas->update();
 }

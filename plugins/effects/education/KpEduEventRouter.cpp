@@ -2,10 +2,13 @@
 
 #include "plugins/effects/education/KpGeneralEduManager.h"
 #include "plugins/effects/education/KpPreschoolManager.h"
+#include "plugins/effects/host/KpHostWindow.h"
 
 CKpEduEventRouter::CKpEduEventRouter(IKpApplication* application) : m_application(application) {}
 
-CKpEduEventRouter::~CKpEduEventRouter() = default;
+CKpEduEventRouter::~CKpEduEventRouter() {
+    AttachWorkspace(nullptr);
+}
 
 CKpEduManager* CKpEduEventRouter::ensureManager() {
     if (!m_manager && m_mode.compare(QLatin1StringView("modeMultiSubjects"), Qt::CaseInsensitive) == 0)
@@ -31,4 +34,22 @@ void CKpEduEventRouter::OnWorkspaceCallback(const QString& name, const QString& 
 void CKpEduEventRouter::OnItemClick(IKpPrimitiveItem* item, void* hideHandle) {
     if (!presenting) return;
     if (CKpEduManager* m = ensureManager()) m->OnItemClick(item, hideHandle);
+}
+
+QString CKpEduEventRouter::CallWorkspace(const QString& callText) {
+    return m_workspace ? m_workspace->CallFunction(callText) : QString();
+}
+
+void CKpEduEventRouter::AttachWorkspace(kp::glamorel::CKpEffectHostWindow* window) {
+    if (m_workspace) m_workspace->toManager = nullptr;
+    m_workspace = window;
+    if (window)
+        window->toManager = [this](const QString& name, const QString& param, int32_t flag) {
+            // The workspace's own answers (the pages to keep at a save, items it deleted)
+            // go through the callback path; everything else is an event for the manager.
+            if (name == QLatin1StringView("onPresentationSave") || name == QLatin1StringView("onDeleteInteractive"))
+                OnWorkspaceCallback(name, param);
+            else
+                RaiseEvent(name, param, flag);
+        };
 }

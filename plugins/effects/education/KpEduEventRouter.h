@@ -2,15 +2,22 @@
 // and it passes them on, as named events, to the education-mode manager that
 // suits the frame's product mode (created on the first event that needs
 // one). It also holds the presenting flag and serves the managers' run-time
-// calls. The workspace movie, the page transition and the interaction player
-// are not here yet: their calls answer as "nothing to play".
+// calls. Workspace calls go to the workspace window once one is attached
+// (its reports come back as the manager's events); the page transition and
+// the interaction player are not here yet: their calls answer as "nothing to
+// play".
 #pragma once
 
 #include "plugins/effects/education/KpEduManager.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
+
+namespace kp::glamorel {
+class CKpEffectHostWindow;
+}
 
 class CKpEduEventRouter : public IKpEduRuntime {
 public:
@@ -48,7 +55,11 @@ public:
     int PlaySlideStart() override { return 0; }
     void PlayItemTrigger(uint64_t, const QString&) override {}
     int MakeTargetsSnapshot(QString&, std::array<float, 4>&, const QList<uint64_t>&, uint64_t) override { return 1; }
-    QString CallWorkspace(const QString&) override { return QString(); }
+    QString CallWorkspace(const QString& callText) override;
+
+    // The workspace window the calls go to and whose reports reach the
+    // manager (null detaches it); the caller keeps it alive while attached.
+    void AttachWorkspace(kp::glamorel::CKpEffectHostWindow* window);
 
 private:
     CKpEduManager* ensureManager();
@@ -56,4 +67,5 @@ private:
     kp::ComPtr<IKpApplication> m_application;
     QString m_mode;
     std::unique_ptr<CKpEduManager> m_manager;
+    QPointer<kp::glamorel::CKpEffectHostWindow> m_workspace;
 };

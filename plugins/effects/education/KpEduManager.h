@@ -9,6 +9,7 @@
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSlide.h"
 #include "helpers/KpHelperString.h"
+#include "platform/flash/KpFlashInvoke.h"
 #include "platform/com/KpUnknown.h"
 
 #include <QList>
@@ -57,8 +58,10 @@ struct KpHiddenItemGroup {
 
 namespace KpEduHelper {
 // The call text for a movie function with one text argument (neither is
-// escaped): the string helpers' routine, which the frame's movies use too.
-using KpHelperString::FormatFlashInvokeXml;
+// escaped): the movie layer's routine, which the frame's movies use too.
+inline QString FormatFlashInvokeXml(const QString& function, const QString& argument) {
+    return kp::flash::FormatInvoke(function, argument);
+}
 // The active slide of the application's presentation; false without
 // application, presentation or slide list (the slide may still be none).
 bool GetActiveSlide(IKpApplication* application, kp::ComPtr<IKpSlide>& slide);

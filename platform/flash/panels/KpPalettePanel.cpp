@@ -1,0 +1,185 @@
+#include "platform/flash/panels/KpPalettePanel.h"
+
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/KpMovieHost.h"
+
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcPalette, "kp.flash.palette")
+
+namespace kp::flash {
+
+namespace {
+
+constexpr int kCell = 24;
+constexpr int kGap = 4;
+constexpr int kMargin = 8;
+constexpr int kButtonHeight = 26;
+
+const QRgb kStandard[] = {
+    0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x800000, 0xFF0000, 0xFF8080,
+    0x804000, 0xFF8000, 0xFFC080, 0x808000, 0xFFFF00, 0xFFFF80, 0x008000, 0x00FF00,
+    0x80FF80, 0x008080, 0x00FFFF, 0x80FFFF, 0x000080, 0x0000FF, 0x8080FF, 0x800080,
+    0xFF00FF, 0xFF80FF, 0x400080, 0x8000FF, 0xC080FF, 0x804040, 0xFF4040, 0x40FF40,
+};
+
+const char* const kButtonTexts[] = {"Custom...", "Save", "Close"};
+
+} // namespace
+
+void RegisterPalettePanel() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        KpMovieHost::RegisterPanel(QStringLiteral("Palette.swf"), [](QWidget* parent) { return new CKpPalettePanel(parent); });
+    });
+}
+
+std::optional<QColor> ParseColourText(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.size() < 3 || t.size() > 8 || t[0] != u'0' || (t[1] != u'x' && t[1] != u'X')) return std::nullopt;
+    bool ok = false;
+    const uint value = t.sliced(2).toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    return QColor(QRgb(0xFF000000u | value));
+}
+
+QString ColourText(const QColor& colour) {
+    return QStringLiteral("0x") + QString::number(colour.rgb() & 0xFFFFFFu, 16).rightJustified(6, QLatin1Char('0')).toUpper();
+}
+
+CKpPalettePanel::CKpPalettePanel(QWidget* parent) : CKpMoviePanel(parent) {
+    for (QRgb rgb : kStandard) m_colours.append(QColor(QRgb(0xFF000000u | rgb)));
+    resize(sizeHint());
+}
+
+QSize CKpPalettePanel::sizeHint() const {
+    const int rows = int((m_colours.size() + kColumns - 1) / kColumns);
+    const int width = 2 * kMargin + kColumns * kCell + (kColumns - 1) * kGap;
+    const int height = 2 * kMargin + (rows + 1) * (kCell + kGap) + kGap + kButtonHeight;
+    return QSize(width, height);
+}
+
+QRect CKpPalettePanel::colourRect(int index) const {
+    return QRect(kMargin + (index % kColumns) * (kCell + kGap), kMargin + (index / kColumns) * (kCell + kGap), kCell, kCell);
+}
+
+QRect CKpPalettePanel::customRect(int index) const {
+    const int rows = int((m_colours.size() + kColumns - 1) / kColumns);
+    return QRect(kMargin + index * (kCell + kGap), kMargin + rows * (kCell + kGap) + kGap, kCell, kCell);
+}
+
+QRect CKpPalettePanel::buttonRect(Button button) const {
+    const QRect lastCustom = customRect(0);
+    const int width = (sizeHint().width() - 2 * kMargin - 2 * kGap) / 3;
+    return QRect(kMargin + int(button) * (width + kGap), lastCustom.bottom() + 1 + kGap, width, kButtonHeight);
+}
+
+QString CKpPalettePanel::CallFunction(const QString& request) {
+    const std::optional<KpRawInvoke> call = ReadRawInvoke(request);
+    if (!call) {
+        qCInfo(lcPalette) << "not a call:" << request.left(80);
+        return QString();
+    }
+    if (call->name == u"onSetCurrentColor" || call->name == u"onCustomColorResult") {
+        const std::optional<QColor> colour = ParseColourText(call->argument);
+        if (!colour) {
+            qCInfo(lcPalette) << "not a colour:" << call->argument.left(40);
+            return QString();
+        }
+        m_current = colour;
+        if (call->name == u"onCustomColorResult") {
+            m_custom.removeAll(*colour);
+            m_custom.prepend(*colour);
+            while (m_custom.size() > kCustomSlots) m_custom.removeLast();
+        }
+    } else if (call->name == u"onInitCustomColor") {
+        QList<QColor> custom;
+        for (QStringView piece : QStringView(call->argument).split(u',', Qt::SkipEmptyParts)) {
+            const std::optional<QColor> colour = ParseColourText(piece);
+            if (!colour) {
+                qCInfo(lcPalette) << "custom colour ignored:" << piece.left(40).toString();
+                continue;
+            }
+            if (custom.size() < kCustomSlots) custom.append(*colour);
+        }
+        m_custom = custom;
+    } else {
+        qCInfo(lcPalette) << "no function" << call->name;
+        return QString();
+    }
+    updateInputShape();
+    RequestFrame();
+    return QString();
+}
+
+void CKpPalettePanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint p = event->position().toPoint();
+    for (int i = 0; i < m_colours.size(); ++i)
+        if (colourRect(i).contains(p)) {
+            m_current = m_colours[i];
+            update();
+            emit FsCommand(QStringLiteral("onSelectColor"), ColourText(m_colours[i]));
+            return;
+        }
+    for (int i = 0; i < m_custom.size(); ++i)
+        if (customRect(i).contains(p)) {
+            m_current = m_custom[i];
+            update();
+            emit FsCommand(QStringLiteral("onSelectColor"), ColourText(m_custom[i]));
+            return;
+        }
+    if (buttonRect(CustomButton).contains(p)) {
+        emit FsCommand(QStringLiteral("onCustomColor"), m_current ? ColourText(*m_current) : QString());
+    } else if (buttonRect(SaveButton).contains(p)) {
+        QStringList texts;
+        for (const QColor& c : std::as_const(m_custom)) texts.append(ColourText(c));
+        emit FsCommand(QStringLiteral("onSaveCustomColor"), texts.join(QLatin1Char(',')));
+    } else if (buttonRect(CloseButton).contains(p)) {
+        emit FsCommand(QStringLiteral("onClosePalette"), QString());
+    }
+}
+
+void CKpPalettePanel::resizeEvent(QResizeEvent*) {
+    updateInputShape();
+}
+
+void CKpPalettePanel::updateInputShape() {
+    // The panel takes input only on its cells and buttons.
+    QRegion region;
+    for (int i = 0; i < m_colours.size(); ++i) region += colourRect(i);
+    for (int i = 0; i < kCustomSlots; ++i) region += customRect(i);
+    for (Button b : {CustomButton, SaveButton, CloseButton}) region += buttonRect(b);
+    SetInputRegion(region);
+}
+
+void CKpPalettePanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const auto cell = [&](const QRect& r, const std::optional<QColor>& colour) {
+        p.fillRect(r, colour ? *colour : QColor(255, 255, 255, 60));
+        const bool marked = colour && m_current && colour->rgb() == m_current->rgb();
+        p.setPen(QPen(marked ? QColor(255, 200, 0) : QColor(90, 90, 90), marked ? 3 : 1));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    };
+    for (int i = 0; i < m_colours.size(); ++i) cell(colourRect(i), m_colours[i]);
+    for (int i = 0; i < kCustomSlots; ++i)
+        cell(customRect(i), i < m_custom.size() ? std::optional<QColor>(m_custom[i]) : std::nullopt);
+    for (Button b : {CustomButton, SaveButton, CloseButton}) {
+        const QRect r = buttonRect(b);
+        p.setPen(QColor(90, 90, 90));
+        p.setBrush(QColor(245, 245, 245));
+        p.drawRoundedRect(r.adjusted(0, 0, -1, -1), 5, 5);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter, QString::fromLatin1(kButtonTexts[b]));
+    }
+}
+
+} // namespace kp::flash

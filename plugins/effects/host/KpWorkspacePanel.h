@@ -1,0 +1,72 @@
+// The education workspace's panel, shown for "Main.swf": it plays the item
+// effects and page transitions the plug-in asks for, on the pictures the
+// plug-in made, and reports their ends the way the plug-in expects
+// ("OnEndPlayItemEffect" with "uuid;pageId", "effectPageEffectBgCreated",
+// "effectOut"). Steps follow the suite clock, so tests can stop an effect
+// half-way.
+#pragma once
+
+#include "platform/flash/KpMoviePanel.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+namespace kp::glamorel {
+
+// Registers the panel for "Main.swf" (once; later calls do nothing).
+void RegisterWorkspacePanel();
+
+class CKpWorkspacePanel : public kp::flash::CKpMoviePanel {
+    Q_OBJECT
+public:
+    explicit CKpWorkspacePanel(QWidget* parent = nullptr);
+
+    void Play() override;
+    QString CallFunction(const QString& request) override;
+
+    // One effect being played.
+    struct Effect {
+        enum Kind { None, ItemEffect, PageEffect } kind = None;
+        QString type;       // the item effect's type or the page clip name
+        QImage picture;     // null: plays nothing, still reports the end
+        QImage previous;    // the old page (page effects)
+        QPointF at;         // item effects: the picture's place in the panel
+        QString endReport;  // "uuid;pageId" of an item effect
+        uint64_t startNs = 0;
+        uint64_t durationNs = 0;
+    };
+    const Effect& effect() const { return m_effect; }
+    bool playing() const { return m_effect.kind != Effect::None; }
+    // Progress of the effect, 0..1, on the suite clock.
+    double progress() const;
+    // Steps the effect to the clock's time (the timer calls it every 16 ms);
+    // reports the end once it is reached.
+    void Step();
+
+    // Duration of an effect for its speed: longer for larger values.
+    static uint64_t DurationNs(double speed);
+    // Draws the effect at its progress into the painter's device (the whole
+    // panel); the benchmark draws through it as well.
+    static void PaintEffect(QPainter& painter, const QSize& size, const Effect& effect, double t);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void startItemEffect(const QString& workspaceXml);
+    void startPageEffect(const QString& pageEffectXml);
+    void finish();
+
+    Effect m_effect;
+    QImage m_pageBackground;  // kept from "showPageEffectBg"
+    QTimer m_ticker;
+};
+
+// A picture file read only when it is a PNG within bounds; null otherwise.
+QImage ReadEffectPicture(const QString& path);
+
+} // namespace kp::glamorel

@@ -1,0 +1,48 @@
+#include "support/XvfbWidgetApp.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace kptest {
+
+namespace {
+
+Display* display(void* d) {
+    return static_cast<Display*>(d);
+}
+
+// Let the application take the events before the next one.
+void settle(void* d) {
+    XSync(display(d), False);
+    QTest::qWait(60);
+}
+
+} // namespace
+
+XTestPointer::XTestPointer() : m_display(XOpenDisplay(nullptr)) {}
+
+XTestPointer::~XTestPointer() {
+    if (m_display) XCloseDisplay(display(m_display));
+}
+
+bool XTestPointer::ok() const {
+    int a, b, c, d;
+    return m_display && XTestQueryExtension(display(m_display), &a, &b, &c, &d);
+}
+
+void XTestPointer::moveTo(int x, int y) {
+    XTestFakeMotionEvent(display(m_display), -1, x, y, CurrentTime);
+    settle(m_display);
+}
+
+void XTestPointer::press() {
+    XTestFakeButtonEvent(display(m_display), 1, True, CurrentTime);
+    settle(m_display);
+}
+
+void XTestPointer::release() {
+    XTestFakeButtonEvent(display(m_display), 1, False, CurrentTime);
+    settle(m_display);
+}
+
+} // namespace kptest
