@@ -18,6 +18,8 @@ const kp::ObjectMap& objects() {
         {kp::classEntry<kp::gizmark::CKpToolsMathRuler>(CLSID_KpToolsMathRuler, u"KpToolsMathRuler", false),
          kp::classEntry<kp::gizmark::CKpToolsMath3060Triangle>(CLSID_KpToolsMath3060Triangle, u"KpToolsMath3060Triangle", false),
          kp::classEntry<kp::gizmark::CKpToolsMath4545Triangle>(CLSID_KpToolsMath4545Triangle, u"KpToolsMath4545Triangle", false),
+         kp::classEntry<kp::gizmark::CKpToolsMathCompasses>(CLSID_KpToolsMathCompasses, u"KpToolsMathCompasses", false),
+         kp::classEntry<kp::gizmark::CKpToolsMathProtractor>(CLSID_KpToolsMathProtractor, u"KpToolsMathProtractor", false),
          kp::classEntry<kp::gizmark::CKpGizmarkManager>(CLSID_GizmarkManager, u"GizmarkManager", false)});
     return map;
 }

@@ -19,6 +19,8 @@ QMap<QString, ToolMaker> carriedTools() {
     table.insert(QStringLiteral("ID_TOOL_RULER"), maker<CKpToolsMathRuler>());
     table.insert(QStringLiteral("ID_TOOL_3060TRIANGLE"), maker<CKpToolsMath3060Triangle>());
     table.insert(QStringLiteral("ID_TOOL_4545TRIANGLE"), maker<CKpToolsMath4545Triangle>());
+    table.insert(QStringLiteral("ID_TOOL_COMPASS"), maker<CKpToolsMathCompasses>());
+    table.insert(QStringLiteral("ID_TOOL_PROTRACTOR"), maker<CKpToolsMathProtractor>());
     return table;
 }
 
