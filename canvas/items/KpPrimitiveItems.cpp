@@ -267,8 +267,7 @@ HRESULT postParam(IKpPrimitiveItem* item, float x1, float y1, float x2, float y2
                   const QString& text2, IKpRenderProperty* render) {
     kp::ComPtr<Shape> shape = kp::query<Shape>(item);
     if (!shape) return E_NOINTERFACE;
-    shape->PostParam(x1, y1, x2, y2, text1, text2, render);
-    return S_OK;
+    return shape->PostParam(x1, y1, x2, y2, text1, text2, render);
 }
 
 } // namespace

@@ -769,7 +769,7 @@ TEST(MathClasses, TableCreationByTypeNameAndTheLockCount) {
         EXPECT_EQ(name, QString::fromUtf16(type));
     }
     void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CreateMathItem(QStringLiteral("KpMath2DPolygon"), kp::iidOf<IKpPrimitiveItem>(), &out), E_FAIL);
+    EXPECT_EQ(CreateMathItem(QStringLiteral("KpMath2DNoSuchFigure"), kp::iidOf<IKpPrimitiveItem>(), &out), E_FAIL);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(CreateMathItem(QStringLiteral("KpTestSquare"), kp::iidOf<IKpPrimitiveItem>(), nullptr), E_INVALIDARG);
     EXPECT_FALSE(RegisterMathClass(QStringLiteral("KpTestSquare"), &CreateMathInterface<CKpTestSquare>));

@@ -4,6 +4,7 @@
 // maths pen per presentation as tabs come and go.
 #include "../../canvas/document/DocumentTestKit.h"
 #include "canvas/input/KpModules.h"
+#include "helpers/KpHelperSystem.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/shell/KpMathCommands.h"
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
@@ -476,6 +477,7 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
         const char* type;
     };
     const Case cases[] = {{39722, "KpMath2DSegment"},
+                          {39721, "KpMath2DDot"},
                           {33911, "KpMath2DSegmentWith1Arrow"},
                           {33912, "KpMath2DSegmentWith2Arrow"},
                           {39723, "KpMath2DGeoSegment"},
@@ -484,6 +486,17 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
                           {39729, "KpMath2DEllipse"},
                           {39730, "KpMath2DTriangle"},
                           {39731, "KpMath2DGeoTriangle"},
+                          {39732, "KpMath2DRectangle"},
+                          {39733, "KpMath2DQuadrangle"},
+                          {39734, "KpMath2DParallelogram"},
+                          {33909, "KpMath2DRhombus"},
+                          {33910, "KpMath2DTrapezoid"},
+                          {39735, "KpMath2DPentagon"},
+                          {39736, "KpMath2DPolygon"},
+                          {33913, "KpMath2DNormalTrilateral"},
+                          {33916, "KpMath2DNormalHexagon"},
+                          {33918, "KpMath2DNormalOctagon"},
+                          {33920, "KpMath2DPlane"},
                           {40123, "KpMathToolCoordinateFunct"},
                           {40124, "KpMathToolCoordinatePolar"},
                           {40125, "KpMathToolCoordinateParam"}};
@@ -682,6 +695,8 @@ TEST_F(MathPen, TheItemListMakesArcsAndAnglesOfTheMathsItems) {
     EXPECT_EQ(lesson.itemCount(), before + 2);
     ASSERT_EQ(lesson.presentation->UndoCommand(), S_OK);
     EXPECT_EQ(lesson.itemCount(), before + 1);
+}
+
 // The item list's figure calls (the compasses, the protractor and the shape
 // pen use them) make the real figures through their named properties.
 TEST_F(MathPen, TheItemListMakesTheRoundFiguresAndTrianglesByTheirProperties) {
@@ -744,6 +759,172 @@ TEST_F(MathPen, ABoardPenDrawsTheFiguresFromThePenMessages) {
         EXPECT_EQ(QStringView(MathTypeOfBranch(branch)), type);
         EXPECT_EQ(lesson.selected(0), 1);
     }
+}
+
+// A trapezoid and a hexagon drawn by the pen, filled through their "IsFill"
+// property, saved to a .tev and opened in a fresh presentation: the same
+// items, filled, with the same stored text.
+TEST_F(MathPen, DrawnFilledFiguresComeBackFromASavedLessonUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("figures.tev"));
+    auto storedText = [](IKpPrimitiveItem* item) {
+        QString xml;
+        kp::query<IKpStorage>(item)->ToString(SaveFileOption(saveBaseInformation), &xml);
+        return xml;
+    };
+    QStringList before;
+    {
+        Lesson lesson;
+        const std::pair<uint32_t, QPointF> strokes[] = {{33910, {150, 150}}, {33916, {500, 150}}};
+        for (const auto& [branch, at] : strokes) {
+            CKpModuleMathematics* pen = lesson.switchTo(branch);
+            ASSERT_NE(pen, nullptr);
+            pen->PerformLButtonDown(0, float(at.x()), float(at.y()), 1, 1);
+            pen->PerformDrag(0, float(at.x()) + 100, float(at.y()) + 80, 2, 1);
+            pen->PerformLButtonUp(0, float(at.x()) + 200, float(at.y()) + 160, 3, 1);
+        }
+        ASSERT_EQ(lesson.itemCount(), 2u);
+        for (ULONG i = 0; i < 2; ++i) {
+            kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(lesson.item(i).get());
+            ASSERT_TRUE(dispatch);
+            const QString name = QStringLiteral("IsFill");
+            DISPID id = DISPID_UNKNOWN;
+            ASSERT_EQ(dispatch->GetIDsOfNames(GUID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+            EXPECT_EQ(kp::putProperty(dispatch.get(), id, KpVariant::fromBool(VARIANT_TRUE)), S_OK);
+            before << storedText(lesson.item(i).get());
+            EXPECT_TRUE(before.last().contains(QLatin1String("ArtObj_Fill=\"1\""))) << qPrintable(before.last());
+        }
+        ASSERT_TRUE(lesson.presentation->SaveDocument(path, 1));
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.tev"));
+        QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.tev"));
+    }
+    Lesson reopened;
+    reopened.presentation->CloseDocument(true);
+    ASSERT_TRUE(reopened.presentation->OpenDocument(path, 1));
+    ASSERT_EQ(reopened.itemCount(), 2u);
+    const char* types[] = {"KpMath2DTrapezoid", "KpMath2DNormalHexagon"};
+    for (ULONG i = 0; i < 2; ++i) {
+        QString type;
+        reopened.item(i)->get_Type(&type);
+        EXPECT_EQ(type, QLatin1String(types[i]));
+        EXPECT_EQ(storedText(reopened.item(i).get()).toStdString(), before[int(i)].toStdString());
+    }
+    // The interior shows in the reopened lesson's page picture.
+    QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        reopened.slides()->activeSlide()->cache().PaintSlideTo(&painter, QRectF(0, 0, 1024, 768), true);
+    }
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 150 && c.green() < 150;
+        }
+    EXPECT_GT(blue, 2000) << "both interiors are filled";
+    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.png"));
+}
+
+// The six whiteboard shapes of an imported lesson and two polylines, put on
+// a slide through the item list as the import does, saved, reopened and
+// exported to PDF: the same stored text, the shapes on the page.
+TEST_F(MathPen, WhiteboardShapesAndPolylinesComeBackFromASavedLessonAndReachThePdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shapes.tev"));
+    IKpRenderProperty* rawRender = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule(QStringLiteral("Bedrove.dll"),
+                                                     QStringLiteral("Bedrove.KpRenderProperty"), &rawRender),
+              S_OK);
+    kp::ComPtr<IKpRenderProperty> render = kp::ComPtr<IKpRenderProperty>::adopt(rawRender);
+    render->SetDrawColor(0xFF202020u);
+    render->SetWidth(3);
+    render->SetFillColor(0xFF3080F0u);
+    auto storedText = [](IKpPrimitiveItem* item) {
+        QString xml;
+        kp::query<IKpStorage>(item)->ToString(SaveFileOption(saveBaseInformation), &xml);
+        return xml;
+    };
+    auto ink = [](CKpSlide* slide) {
+        QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            slide->cache().PaintSlideTo(&painter, QRectF(0, 0, 1024, 768), true);
+        }
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 200;
+        return n;
+    };
+    const QString identity = QStringLiteral("1,0,0,1,0,0");
+    QStringList before;
+    int inkBefore = 0;
+    {
+        Lesson lesson;
+        CKpPrimitiveItems* list = lesson.slides()->activeSlide()->itemList();
+        const struct {
+            const char* type;
+            float a, b, c, d;
+            const char* points;
+        } shapes[] = {{"KpMath2DIWBSegment", 20, 20, 200, 90, ""},
+                      {"KpMath2DIWBRectangle", 250, 20, 150, 80, ""},
+                      {"KpMath2DIWBEllipse", 450, 20, 160, 90, ""},
+                      {"KpMath2DIWBCircle", 650, 20, 90, 90, ""},
+                      {"KpMath2DIWBPolyline", 0, 0, 0, 0, "20,200 120,260 220,200 320,260"},
+                      {"KpMath2DIWBPolygon", 0, 0, 0, 0, "400,200 520,200 460,300"}};
+        for (const auto& shape : shapes) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            ASSERT_EQ(list->AddSpecialItem(QString::fromLatin1(shape.type), shape.a, shape.b, shape.c, shape.d,
+                                           QString::fromLatin1(shape.points), identity, render.get(), item.put()),
+                      S_OK)
+                << shape.type;
+        }
+        for (const char* vertices : {"100 400 300 420 500 400", "600 400 700 500 800 400 610 410"}) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            ASSERT_EQ(list->AddPolyline(0, 0, QString::fromLatin1(vertices), -1, render.get(), item.put()), S_OK);
+        }
+        // A shape without a render property is refused and nothing is added.
+        kp::ComPtr<IKpPrimitiveItem> none;
+        EXPECT_EQ(list->AddSpecialItem(QStringLiteral("KpMath2DIWBCircle"), 1, 2, 3, 4, QString(), identity, nullptr,
+                                       none.put()),
+                  E_FAIL);
+        ASSERT_EQ(lesson.itemCount(), 8u);
+        for (ULONG i = 0; i < 8; ++i)
+            before << storedText(lesson.item(i).get());
+        inkBefore = ink(lesson.slides()->activeSlide());
+        ASSERT_TRUE(lesson.presentation->SaveDocument(path, 1));
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.tev"));
+        QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.tev"));
+    }
+    Lesson reopened;
+    reopened.presentation->CloseDocument(true);
+    ASSERT_TRUE(reopened.presentation->OpenDocument(path, 1));
+    ASSERT_EQ(reopened.itemCount(), 8u);
+    for (ULONG i = 0; i < 8; ++i)
+        EXPECT_EQ(storedText(reopened.item(i).get()).toStdString(), before[int(i)].toStdString()) << i;
+    CKpSlide* slide = reopened.slides()->activeSlide();
+    slide->put_NeedUpdateRect(VARIANT_TRUE);
+    EXPECT_GT(inkBefore, 5000);
+    EXPECT_NEAR(ink(slide), inkBefore, inkBefore / 50) << "the reopened slide shows the same shapes";
+    // The PDF page holds the shapes as vectors.
+    Lesson blank;
+    auto pdfSize = [&dir](CKpSlide* s, const QString& name) {
+        const QString file = dir.filePath(name);
+        {
+            QPdfWriter writer(file);
+            QPainter page(&writer);
+            s->cache().PaintSlideVector(&page, QRectF(0, 0, 1024, 768));
+        }
+        return QFile(file).size();
+    };
+    EXPECT_GT(pdfSize(slide, QStringLiteral("shapes.pdf")),
+              pdfSize(blank.slides()->activeSlide(), QStringLiteral("blank.pdf")) + 300);
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.pdf"));
+    QFile::copy(dir.filePath(QStringLiteral("shapes.pdf")), QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.pdf"));
 }
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {
