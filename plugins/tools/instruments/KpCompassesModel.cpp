@@ -4,6 +4,7 @@
 #include "interfaces/IKpTools.h"
 #include "plugins/tools/shell/KpToolRoutines.h"
 
+#include <QBitmap>
 #include <QPainter>
 
 #include <cmath>
@@ -148,10 +149,22 @@ QImage KpCompassesModel::render() const {
     return picture;
 }
 
-QRegion KpCompassesModel::inputShape(const QImage&) const {
-    // The three parts as they stand, from their rectangles: no pixel scan.
+QRegion KpCompassesModel::inputShape(const QImage& picture) const {
+    // The three parts as they stand, from their rectangles: no scan of the screen.
     QRegion shape;
     for (const QPolygonF& part : {leftOutline(), rightOutline(), headOutline()}) shape += QRegion(part.toPolygon());
+    if (m_down && drawing() && !picture.isNull()) {
+        // The window shows only what its shape holds: while the pencil swings
+        // the preview's own pixels join it (the pointer is held by the
+        // compasses then anyway).
+        const QPointF c = needleTip();
+        const QRect preview = (QRectF(c.x() - m_radius - 2, c.y() - m_radius - 2, 2 * m_radius + 4, 2 * m_radius + 4) |
+                               QRectF(c, QSizeF(40, 15)))
+                                  .toAlignedRect()
+                                  .intersected(picture.rect());
+        if (!preview.isEmpty())
+            shape += QRegion(QBitmap::fromImage(picture.copy(preview).createAlphaMask())).translated(preview.topLeft());
+    }
     return shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape;
 }
 
