@@ -4,6 +4,7 @@
 // the ruler with the X server's own pointer becomes a measured segment on the
 // slide, and a click through the ruler's empty corner reaches the canvas.
 #include "frame/commands/XTestBackend.h"
+#include "interfaces/IKpMath2DShapes.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
@@ -248,6 +249,24 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
         pointer->button(Source::System, Button::Left, false);
         settle(300);
     };
+    auto click = [&](QPoint at) {
+        pointer->moveTo(Source::System, at.x(), at.y());
+        settle();
+        pointer->button(Source::System, Button::Left, true);
+        pointer->button(Source::System, Button::Left, false);
+        settle(400);
+    };
+    // Clicks the item of the instrument's open menu.
+    auto choose = [&](const QString& text) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* chosen = nullptr;
+        if (menu)
+            for (QAction* a : menu->actions())
+                if (a->text() == text) chosen = a;
+        if (!chosen) return false;
+        click(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
+        return true;
+    };
     auto around = [](QPointF centre, QPoint from, double degrees) {
         QList<QPoint> path{from};
         const int steps = int(std::ceil(std::fabs(degrees) / 10));
@@ -277,32 +296,37 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     EXPECT_EQ(names.at(before), QStringLiteral("KpMath2DNewArc"));
     EXPECT_EQ(names.at(before + 1), QStringLiteral("KpMath2DCircle"));
 
+    // "Sector" from the compasses' menu (a click on the head, which went
+    // round with the pencil), then a swing: a sector without fill.
+    const double swung = 90 + 365;
+    click(turnedAbout(needle, QPointF(screen.width() / 2, hinge.y() - 79 + 30), swung));
+    ASSERT_TRUE(choose(QStringLiteral("Sector"))) << "the compasses' menu";
+    drag(around(needle, turnedAbout(needle, QPointF(pencilGrip), swung), 60), QStringLiteral("tools-compasses-sector"));
+    names = itemNames(lesson);
+    ASSERT_EQ(names.size(), before + 3) << names.join(u',').toStdString();
+    {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(itemsOf(lesson)->Item(KpVariant(int32_t(before + 2)), item.put()), S_OK);
+        kp::ComPtr<IKpMath2DNewArc> sector = kp::query<IKpMath2DNewArc>(item.get());
+        ASSERT_TRUE(sector);
+        int32_t kind = 0;
+        VARIANT_BOOL filled = VARIANT_TRUE;
+        sector->get_KindType(&kind);
+        sector->get_IsFill(&filled);
+        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(filled, VARIANT_FALSE);
+    }
+
     // The protractor, centred over the frame; its menu chooses "Angle".
     QWidget* protractor = openFromToolsMenu(frame, 37937, QSize(429, 436));
     ASSERT_TRUE(protractor) << "the protractor's window";
     const QPoint centre = protractor->mapToGlobal(QPoint(214, 218));
-    const QPoint flat = centre + QPoint(-60, -20);
-    pointer->moveTo(Source::System, flat.x(), flat.y());
-    settle();
-    pointer->button(Source::System, Button::Left, true);
-    pointer->button(Source::System, Button::Left, false);
-    settle(400);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_TRUE(menu) << "a click on the flat part opens the menu";
-    QAction* angle = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == u"Angle") angle = a;
-    ASSERT_TRUE(angle);
-    const QPoint item = menu->mapToGlobal(menu->actionGeometry(angle).center());
-    pointer->moveTo(Source::System, item.x(), item.y());
-    settle();
-    pointer->button(Source::System, Button::Left, true);
-    pointer->button(Source::System, Button::Left, false);
-    settle(300);
+    click(centre + QPoint(-60, -20));
+    ASSERT_TRUE(choose(QStringLiteral("Angle"))) << "a click on the flat part opens the menu";
     drag(around(QPointF(centre), centre + QPoint(0, -200), 60), QStringLiteral("tools-protractor-sweeping"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-protractor-angle.png"));
     names = itemNames(lesson);
-    ASSERT_EQ(names.size(), before + 3) << names.join(u',').toStdString();
+    ASSERT_EQ(names.size(), before + 4) << names.join(u',').toStdString();
     EXPECT_EQ(names.last(), QStringLiteral("KpMath2DAngle"));
 
     // Saved and opened again, the slide holds the three.
