@@ -75,6 +75,15 @@ KP_DECLARE_IID(_IToolsCompassEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E15FF")
 struct _IToolsProtractorEvents : IDispatch {};
 KP_DECLARE_IID(_IToolsProtractorEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E16FF")
 
+// The screen capture: the last picture is never handed out this way (S_OK,
+// nothing written); pictures reach the slide through the picture tool.
+struct IKpToolsCaptureImg : IKpTools {
+    virtual HRESULT GetCapturedBitmap(LONG* bitmap) = 0;
+};
+KP_DECLARE_IID(IKpToolsCaptureImg, "F88DB237-FD48-4086-84BB-9E1B3E0F5385")
+struct _IToolsCaptureEvents : IDispatch {};
+KP_DECLARE_IID(_IToolsCaptureEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E12FF")
+
 // The note (writing panel): its own presentation and canvas window.
 struct IKpToolsNote : IKpTools {
     virtual HRESULT get_Presentation(IKpPresentation** presentation) = 0;
@@ -88,5 +97,6 @@ inline constexpr CLSID CLSID_KpToolsMath3060Triangle = kp::guid("F8B5BE20-9CAD-4
 inline constexpr CLSID CLSID_KpToolsMath4545Triangle = kp::guid("8A9E708C-909E-4939-8D49-56B065992FBC");
 inline constexpr CLSID CLSID_KpToolsMathCompasses = kp::guid("D14ED34A-4874-4391-972B-ACA46BC9172F");
 inline constexpr CLSID CLSID_KpToolsMathProtractor = kp::guid("087A6DC0-5CBF-46DB-BF00-06DBF504AD3D");
+inline constexpr CLSID CLSID_KpToolsCaptureImg = kp::guid("02EEF923-D41F-4BB1-97AC-B7CB6BC25BBA");
 inline constexpr CLSID CLSID_GizmarkManager = kp::guid("586F436A-E914-435C-A9F3-04CE2CA0EFF0");
 inline constexpr GUID LIBID_GizmarkLib = kp::guid("2C625C3B-6524-4E83-9D4B-53ECA3084FD7");
