@@ -270,8 +270,9 @@ void CKpToolsCaptureImg::restrictToSave() {
 HRESULT CKpToolsCaptureImg::ShowTool(LONG nShow) {
     const HRESULT hr = IKpToolsImpl<CKpToolsCaptureImg, IKpToolsCaptureImg>::ShowTool(nShow);
     if (FAILED(hr) || hr == S_FALSE || nShow == 0) return hr;
+    // A parent this program does not know counts as shown.
     const QWidget* parent = findWindowWidget(m_parent);
-    if (parent && parent->window()->isVisible()) {
+    if (!parent || parent->window()->isVisible()) {
         for (int id : {kWriting, kImport, kSave, kImportAndSave})
             if (QAbstractButton* c = control(id)) c->setEnabled(true);
     } else {

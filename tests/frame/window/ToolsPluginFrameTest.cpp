@@ -13,6 +13,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -344,5 +345,96 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     protractor->hide();
     settle(300);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-instruments-reopened.png"));
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+// Tools > Screen capture, "Region" and a rectangle dragged over the frozen
+// screen with the X server's pointer: the picture goes to the picture tool,
+// and a click on the canvas places it on the slide.
+TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = connectTools(lesson);
+    ASSERT_TRUE(app) << "the tools plug-in connects";
+    IKpPluginMgr* manager = m_object->pluginManager();
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    auto topLevel = [](const char* name) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+        return nullptr;
+    };
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    QAction* capture = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37933) capture = a;
+    ASSERT_TRUE(capture);
+    frame->idleUpdate();
+    ASSERT_TRUE(capture->isEnabled());
+    capture->trigger();
+    settle(400);
+    QWidget* dialog = topLevel("Dialog118");
+    ASSERT_TRUE(dialog) << "the capture dialog";
+    auto* region = dialog->findChild<QAbstractButton*>(QStringLiteral("10302"));
+    ASSERT_TRUE(region);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-dialog.png"));
+    const QPoint button = region->mapToGlobal(region->rect().center());
+    pointer->moveTo(Source::System, button.x(), button.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    QWidget* overlay = nullptr;
+    for (int i = 0; i < 40 && !overlay; ++i) {
+        settle(100);
+        overlay = topLevel("Dialog119");
+    }
+    ASSERT_TRUE(overlay) << "the frozen screen";
+    EXPECT_FALSE(dialog->isVisible());
+    pointer->moveTo(Source::System, 300, 250);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int k = 1; k <= 5; ++k) {
+        pointer->moveTo(Source::System, 300 + 40 * k, 250 + 30 * k);
+        settle(40);
+    }
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-region.png"));
+    pointer->button(Source::System, Button::Left, false);
+    settle(600);
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog comes back";
+    EXPECT_TRUE(frame->window()->isVisible());
+    // The pen holds the picture now: a click on the canvas places it.
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const int before = int(itemNames(lesson).size());
+    const QPoint spot = canvas->mapToGlobal(QPoint(canvas->width() / 3, canvas->height() / 3));
+    pointer->moveTo(Source::System, spot.x(), spot.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(500);
+    const QStringList names = itemNames(lesson);
+    ASSERT_EQ(names.size(), before + 1) << names.join(u',').toStdString();
+    EXPECT_EQ(names.last(), QStringLiteral("KpImagePic"));
+    {
+        kp::ComPtr<IKpPrimitiveItem> picture;
+        ASSERT_EQ(itemsOf(lesson)->Item(KpVariant(int32_t(names.size() - 1)), picture.put()), S_OK);
+        float x = 0, y = 0, w = 0, h = 0;
+        picture->GetBoundingBox(&x, &y, &w, &h);
+        EXPECT_NEAR(w, 200, 2) << "the dragged rectangle's size";
+        EXPECT_NEAR(h, 150, 2);
+    }
+    dialog->hide();
+    settle(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-placed.png"));
     manager->Uninit(KpVariant(int32_t(0)));
 }
