@@ -160,6 +160,12 @@ TEST_F(CaptureTool, TheDialogOpensCentredWithTheSharedSettings) {
     EXPECT_TRUE(other->control(10307)->isChecked());
     other->control(10305)->click();
     EXPECT_EQ(captureSettings().destination, CaptureDestination::Save);
+    // A range beside the first screen: the dialog is centred in it.
+    kp::ComPtr<CKpToolsCaptureImg> right = CKpToolsCaptureImg::create();
+    right->SetResetRange(1920, 100, 1600, 900);
+    right->CreateTool(77, 0, nullptr);
+    EXPECT_NEAR(right->dialog()->geometry().center().x(), 1920 + 800, 1);
+    EXPECT_NEAR(right->dialog()->geometry().center().y(), 100 + 450, 1);
     LONG untouched = 42;
     EXPECT_EQ(tool->GetCapturedBitmap(&untouched), S_OK);
     EXPECT_EQ(untouched, 42);
