@@ -384,7 +384,10 @@ void CKpToolsCaptureImg::showApplicationWindow(bool show) {
     if (!p || FAILED(p->get_RootWnd(&root))) return;
     QWidget* window = findWindowWidget(root);
     if (window) window = window->window();
-    if (!window) return;
+    if (!window) {
+        qCDebug(gizmarkLog) << "screen capture: the main window" << root << "is no window of this program";
+        return;
+    }
     // The window's own tool windows go and come with it (not this dialog).
     QList<QWidget*> owned;
     for (QWidget* w : QApplication::topLevelWidgets())
