@@ -70,6 +70,19 @@ struct _ITools3060TriangleEvents : IDispatch {};
 KP_DECLARE_IID(_ITools3060TriangleEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E13FF")
 struct _ITools4545TriangleEvents : IDispatch {};
 KP_DECLARE_IID(_ITools4545TriangleEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E14FF")
+struct _IToolsCompassEvents : IDispatch {};
+KP_DECLARE_IID(_IToolsCompassEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E15FF")
+struct _IToolsProtractorEvents : IDispatch {};
+KP_DECLARE_IID(_IToolsProtractorEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E16FF")
+
+// The screen capture: the last picture is never handed out this way (S_OK,
+// nothing written); pictures reach the slide through the picture tool.
+struct IKpToolsCaptureImg : IKpTools {
+    virtual HRESULT GetCapturedBitmap(LONG* bitmap) = 0;
+};
+KP_DECLARE_IID(IKpToolsCaptureImg, "F88DB237-FD48-4086-84BB-9E1B3E0F5385")
+struct _IToolsCaptureEvents : IDispatch {};
+KP_DECLARE_IID(_IToolsCaptureEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E12FF")
 
 // The note (writing panel): its own presentation and canvas window.
 struct IKpToolsNote : IKpTools {
@@ -82,5 +95,8 @@ KP_DECLARE_IID(IKpToolsNote, "13916527-49D3-47B9-B76B-4924EE2D4212")
 inline constexpr CLSID CLSID_KpToolsMathRuler = kp::guid("EF4F822B-0C32-4384-931F-F4EC90A1E9F9");
 inline constexpr CLSID CLSID_KpToolsMath3060Triangle = kp::guid("F8B5BE20-9CAD-46E9-8092-571F8C2CC901");
 inline constexpr CLSID CLSID_KpToolsMath4545Triangle = kp::guid("8A9E708C-909E-4939-8D49-56B065992FBC");
+inline constexpr CLSID CLSID_KpToolsMathCompasses = kp::guid("D14ED34A-4874-4391-972B-ACA46BC9172F");
+inline constexpr CLSID CLSID_KpToolsMathProtractor = kp::guid("087A6DC0-5CBF-46DB-BF00-06DBF504AD3D");
+inline constexpr CLSID CLSID_KpToolsCaptureImg = kp::guid("02EEF923-D41F-4BB1-97AC-B7CB6BC25BBA");
 inline constexpr CLSID CLSID_GizmarkManager = kp::guid("586F436A-E914-435C-A9F3-04CE2CA0EFF0");
 inline constexpr GUID LIBID_GizmarkLib = kp::guid("2C625C3B-6524-4E83-9D4B-53ECA3084FD7");

@@ -7,6 +7,7 @@
 #include "interfaces/IKpTools.h"
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
+#include "plugins/tools/capture/KpToolsCaptureImg.h"
 #include "plugins/tools/instruments/KpToolsMathInstruments.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 
@@ -18,6 +19,9 @@ const kp::ObjectMap& objects() {
         {kp::classEntry<kp::gizmark::CKpToolsMathRuler>(CLSID_KpToolsMathRuler, u"KpToolsMathRuler", false),
          kp::classEntry<kp::gizmark::CKpToolsMath3060Triangle>(CLSID_KpToolsMath3060Triangle, u"KpToolsMath3060Triangle", false),
          kp::classEntry<kp::gizmark::CKpToolsMath4545Triangle>(CLSID_KpToolsMath4545Triangle, u"KpToolsMath4545Triangle", false),
+         kp::classEntry<kp::gizmark::CKpToolsMathCompasses>(CLSID_KpToolsMathCompasses, u"KpToolsMathCompasses", false),
+         kp::classEntry<kp::gizmark::CKpToolsMathProtractor>(CLSID_KpToolsMathProtractor, u"KpToolsMathProtractor", false),
+         kp::classEntry<kp::gizmark::CKpToolsCaptureImg>(CLSID_KpToolsCaptureImg, u"KpToolsCaptureImg", false),
          kp::classEntry<kp::gizmark::CKpGizmarkManager>(CLSID_GizmarkManager, u"GizmarkManager", false)});
     return map;
 }

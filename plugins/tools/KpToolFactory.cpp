@@ -1,4 +1,5 @@
 // The tools this plug-in carries, by the command that opens them.
+#include "plugins/tools/capture/KpToolsCaptureImg.h"
 #include "plugins/tools/instruments/KpToolsMathInstruments.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 
@@ -19,6 +20,9 @@ QMap<QString, ToolMaker> carriedTools() {
     table.insert(QStringLiteral("ID_TOOL_RULER"), maker<CKpToolsMathRuler>());
     table.insert(QStringLiteral("ID_TOOL_3060TRIANGLE"), maker<CKpToolsMath3060Triangle>());
     table.insert(QStringLiteral("ID_TOOL_4545TRIANGLE"), maker<CKpToolsMath4545Triangle>());
+    table.insert(QStringLiteral("ID_TOOL_COMPASS"), maker<CKpToolsMathCompasses>());
+    table.insert(QStringLiteral("ID_TOOL_PROTRACTOR"), maker<CKpToolsMathProtractor>());
+    table.insert(QStringLiteral("ID_TOOL_SCREENCAPTURER"), maker<CKpToolsCaptureImg>());
     return table;
 }
 

@@ -79,6 +79,7 @@ public:
     bool writing = false;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> edited; // items handed to ModuleEditPrimitiveItem
     QStringList routed;                               // "<message>:<text>" of every routed message
+    QStringList switches;                             // "<module>:<branch>:<text>:<pen>" of every switch
     HRESULT routeResult = S_OK;
 
     HRESULT MessageRouting(UINT message, const QString& param) override {
@@ -102,7 +103,8 @@ public:
         return S_OK;
     }
     HRESULT AddModule(IKpModule*) override { return S_OK; }
-    HRESULT ProcessSwitchModule(ULONG moduleId, ULONG branchId, const KpVariant&, LONG penId) override {
+    HRESULT ProcessSwitchModule(ULONG moduleId, ULONG branchId, const KpVariant& parameter, LONG penId) override {
+        switches << QStringLiteral("%1:%2:%3:%4").arg(moduleId).arg(branchId).arg(parameter.bstr()).arg(penId);
         if (penId < 0) penId = 0;
         if (size_t(penId) >= pens.size()) return E_FAIL;
         pens[size_t(penId)].module = moduleId;

@@ -3,6 +3,7 @@
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpMainFrame.h"
+#include "interfaces/IKpMath2DShapes.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/win/KpWindowMessages.h"
@@ -11,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QVariant>
 #include <QWidget>
+
+#include <cmath>
 
 #include <unistd.h>
 
@@ -50,27 +53,69 @@ std::optional<TargetSlide> FindTargetSlide(LONG parentWindow) {
     return target;
 }
 
+namespace {
+
+// The white line of width 1 on a black slide; none on any other (the
+// canvas's defaults) or without the property server.
+kp::ComPtr<IKpRenderProperty> slideProperty(const TargetSlide& target) {
+    kp::ComPtr<IKpRenderProperty> property;
+    if (target.colour != 0) return property;
+    if (FAILED(KpHelperSystem::CreateObjectFromModule(QStringLiteral("Bedrove.dll"), QStringLiteral("Bedrove.KpRenderProperty"),
+                                                      property.put())) ||
+        !property) {
+        property.reset();
+    } else {
+        property->SetDrawColor(0xFFFFFFFFu);
+        property->SetWidth(1.0f);
+    }
+    return property;
+}
+
+} // namespace
+
 bool AddInstrumentLine(LONG parentWindow, QPointF start, QPointF end) {
     const std::optional<TargetSlide> target = FindTargetSlide(parentWindow);
     if (!target) return false;
-    kp::ComPtr<IKpRenderProperty> property;
-    if (target->colour == 0) {
-        // A black slide: a white line, width 1; without the property server, none.
-        if (FAILED(KpHelperSystem::CreateObjectFromModule(QStringLiteral("Bedrove.dll"),
-                                                          QStringLiteral("Bedrove.KpRenderProperty"), property.put())) ||
-            !property) {
-            property.reset();
-        } else {
-            property->SetDrawColor(0xFFFFFFFFu);
-            property->SetWidth(1.0f);
-        }
-    }
+    kp::ComPtr<IKpRenderProperty> property = slideProperty(*target);
     const QPointF corner = target->canvas.topLeft();
     const QPointF a = target->toPage.map(start - corner), b = target->toPage.map(end - corner);
     kp::ComPtr<IKpPrimitiveItem> item;
     const HRESULT hr = target->items->AddSegment(float(a.x()), float(a.y()), float(b.x()), float(b.y()), -1,
                                                  SEGMENT_WITHOUT_ARROW, property.get(), item.put());
     if (FAILED(hr)) qCInfo(gizmarkLog) << "the slide took no segment from the instrument";
+    return SUCCEEDED(hr);
+}
+
+bool AddInstrumentArc(LONG parentWindow, const InstrumentArc& arc) {
+    if (!std::isfinite(arc.radius) || !std::isfinite(arc.begin) || !std::isfinite(arc.sweep)) return false;
+    const std::optional<TargetSlide> target = FindTargetSlide(parentWindow);
+    if (!target) return false;
+    kp::ComPtr<IKpRenderProperty> property;
+    if (arc.kind == SHAPE_ANGLE || !arc.circle || arc.circleProperty) property = slideProperty(*target);
+    const QPointF corner = target->canvas.topLeft();
+    const QPointF c = target->toPage.map(arc.centre - corner);
+    // The page's scale of the canvas's view (the same both ways).
+    const float r = arc.radius * float(std::sqrt(std::fabs(target->toPage.determinant())));
+    const float x = float(c.x()) - r, y = float(c.y()) - r;
+    kp::ComPtr<IKpPrimitiveItem> item;
+    HRESULT hr = E_FAIL;
+    if (arc.kind == SHAPE_ANGLE) {
+        const QPointF a = target->toPage.map(arc.arm1 - corner), b = target->toPage.map(arc.arm3 - corner);
+        hr = target->items->AddCorner(float(a.x()), float(a.y()), float(c.x()), float(c.y()), float(b.x()), float(b.y()), -1,
+                                      property.get(), item.put());
+    } else if (arc.circle) {
+        hr = target->items->AddCircle(x, y, 2 * r, arc.circleIndex, property.get(), item.put());
+    } else {
+        hr = target->items->AddArc(x, y, 2 * r, 2 * r, arc.begin, arc.sweep, -1, ARC_WITHOUT_ARROW, property.get(),
+                                   item.put());
+        if (SUCCEEDED(hr) && arc.kind == SHAPE_SECTOR) {
+            if (kp::ComPtr<IKpMath2DNewArc> sector = kp::query<IKpMath2DNewArc>(item.get())) {
+                sector->put_KindType(2);
+                sector->put_IsFill(VARIANT_FALSE);
+            }
+        }
+    }
+    if (FAILED(hr)) qCInfo(gizmarkLog) << "the slide took no arc, circle or angle from the instrument";
     return SUCCEEDED(hr);
 }
 

@@ -1,13 +1,15 @@
-// How a line drawn with an instrument reaches the lesson and the host: the
-// target slide (the application's presentation, or the frame's aid
-// presentation when the instrument lies over another window), the segment
-// item on its item list in canvas pixels, and the event message with the
-// 40-byte shape record to the window named by SetEventHandle.
+// How a line or arc drawn with an instrument reaches the lesson and the
+// host: the target slide (the application's presentation, or the frame's aid
+// presentation when the instrument lies over another window), the segment,
+// arc, sector, circle or angle item on its item list in canvas pixels, and
+// the event message with the 40-byte shape record to the window named by
+// SetEventHandle.
 #pragma once
 
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
+#include "plugins/tools/instruments/KpInstrumentModel.h"
 
 #include <QPointF>
 #include <QRect>
@@ -47,6 +49,14 @@ std::optional<TargetSlide> FindTargetSlide(LONG parentWindow);
 // false when there is none or the item list refuses it. On a black slide the
 // segment gets a white render property of width 1.
 bool AddInstrumentLine(LONG parentWindow, QPointF start, QPointF end);
+
+// Adds the arc (screen pixels) to the target slide: an angle through its
+// arms' ends (AddCorner), a whole circle at the arc's circle index
+// (AddCircle), else an arc (AddArc, angles as the arc item keeps them:
+// clockwise on the screen), made a sector without fill for SHAPE_SECTOR. On
+// a black slide it gets the white property of width 1, except a circle that
+// takes none. False when nothing was added.
+bool AddInstrumentArc(LONG parentWindow, const InstrumentArc& arc);
 
 // Sends the record to the event window (a window of this process by its
 // number) with the message number; nothing for window 0. False when nothing

@@ -7,13 +7,14 @@
 #include <QBitmap>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegion>
 
 namespace kp::gizmark {
 
-KpInstrumentWindow::KpInstrumentWindow(KpInstrumentModel& model, KpInstrumentHost& host, QWidget* owner)
+KpInstrumentWindow::KpInstrumentWindow(KpInstrumentGestures& model, KpInstrumentHost& host, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_model(model), m_host(host) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -26,10 +27,23 @@ KpInstrumentWindow::KpInstrumentWindow(KpInstrumentModel& model, KpInstrumentHos
 void KpInstrumentWindow::refresh() {
     m_picture = m_model.render();
     if (size() != m_picture.size()) resize(m_picture.size());
-    // Only the opaque pixels are the window: the rest shows and takes what lies beneath.
-    const QBitmap shape = QBitmap::fromImage(m_picture.createAlphaMask());
-    setMask(shape.isNull() ? QRegion(0, 0, 1, 1) : QRegion(shape));
-    update();
+    // Only the instrument is the window: the rest shows and takes what lies beneath.
+    setMask(m_model.inputShape(m_picture));
+    // Over the compasses' whole range only what was and is painted changes.
+    const QRect painted = m_model.paintedBounds();
+    if (painted.isEmpty()) {
+        update();
+        return;
+    }
+    update(painted | m_painted);
+    m_painted = painted;
+}
+
+void KpInstrumentWindow::repaintWithSlide() {
+    const QColor ink = m_host.previewInk();
+    if (!ink.isValid()) return; // no target slide: the window keeps its picture
+    m_model.setInk(ink);
+    refresh();
 }
 
 void KpInstrumentWindow::centreOver(const QRect& owner) {
@@ -48,10 +62,11 @@ void KpInstrumentWindow::centreOver(const QRect& owner) {
     move(box.topLeft());
 }
 
-void KpInstrumentWindow::paintEvent(QPaintEvent*) {
+void KpInstrumentWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_picture);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), m_picture, area);
 }
 
 void KpInstrumentWindow::mousePressEvent(QMouseEvent* event) {
@@ -74,13 +89,18 @@ void KpInstrumentWindow::pointerMove(QPoint p) { run(m_model.move(p)); }
 void KpInstrumentWindow::pointerRelease(QPoint p) {
     const InstrumentAction action = m_model.release(p);
     KpRubberBand::instance().clear();
-    run(action);
+    // The compasses and the protractor show themselves without the preview again.
+    if (m_model.paintsWithSlide()) repaintWithSlide();
+    if (action.kind != InstrumentAction::Repaint) run(action);
 }
 
 void KpInstrumentWindow::run(const InstrumentAction& action) {
     switch (action.kind) {
     case InstrumentAction::None: return;
-    case InstrumentAction::Repaint: refresh(); return;
+    case InstrumentAction::Repaint:
+        if (m_model.paintsWithSlide()) repaintWithSlide();
+        else refresh();
+        return;
     case InstrumentAction::Move: move(pos() + action.offset); return;
     case InstrumentAction::RubberBand: {
         const QColor colour = m_host.rubberBandColour();
@@ -91,6 +111,15 @@ void KpInstrumentWindow::run(const InstrumentAction& action) {
     }
     case InstrumentAction::Line: m_host.onInstrumentLine(mapToGlobal(action.start), mapToGlobal(action.end)); return;
     case InstrumentAction::Menu: openMenu(action.at); return;
+    case InstrumentAction::Arc: {
+        InstrumentArc arc = action.arc;
+        const QPointF offset = QPointF(mapToGlobal(QPoint(0, 0)));
+        arc.centre += offset;
+        arc.arm1 += offset;
+        arc.arm3 += offset;
+        m_host.onInstrumentArc(arc);
+        return;
+    }
     }
 }
 
@@ -106,27 +135,30 @@ void KpInstrumentWindow::openMenu(QPoint at) {
         return a;
     };
     // Menu 40004 as it stands; each instrument takes out what it does not offer.
-    add(menu, 40009);
-    add(menu, 40007);
-    add(menu, 40008);
-    QMenu* foot = menu->addMenu(ToolString(IDS_MENU_FOOT_LENGTH));
-    for (int32_t id : {32780, 32781, 32782}) add(foot, id);
-    QMenu* sizes = menu->addMenu(ToolString(IDS_MENU_SIZE));
-    for (const InstrumentSize& s : instrumentSizes(m_model.shape())) {
-        QAction* a = add(sizes, s.command);
+    const KpInstrumentGestures* model = &m_model;
+    auto choice = [&](QMenu* to, int32_t id) {
+        QAction* a = add(to, id);
         a->setCheckable(true);
-        a->setChecked(s.name == m_model.sizeName());
-    }
+        a->setChecked(model->menuChecked(id));
+        return a;
+    };
+    choice(menu, ID_INSTRUMENT_ANGLE);
+    choice(menu, ID_INSTRUMENT_ARC);
+    choice(menu, ID_INSTRUMENT_SECTOR);
+    QMenu* foot = menu->addMenu(ToolString(IDS_MENU_FOOT_LENGTH));
+    for (int32_t id : {ID_INSTRUMENT_SHORT, ID_INSTRUMENT_FOOT_MEDIUM, ID_INSTRUMENT_LONG}) choice(foot, id);
+    QMenu* sizes = menu->addMenu(ToolString(IDS_MENU_SIZE));
+    for (int32_t id : {ID_INSTRUMENT_LARGE, ID_INSTRUMENT_MEDIUM, ID_INSTRUMENT_SMALL}) choice(sizes, id);
     add(menu, ID_INSTRUMENT_RESET);
-    add(menu, 32808);
+    add(menu, ID_INSTRUMENT_FLIP);
     QAction* topmost = add(menu, ID_INSTRUMENT_TOPMOST);
     topmost->setCheckable(true);
     topmost->setChecked(m_host.topmostChecked());
     menu->addSeparator();
     add(menu, ID_INSTRUMENT_EXIT);
-    // The ruler and the set squares: "Angle", "Arc", "Sector", "Foot length" and "Flip" go.
-    for (int i = 0; i < 4; ++i) menu->removeAction(menu->actions().at(0));
-    menu->removeAction(menu->actions().at(2));
+    // Each instrument takes out, by position, what it does not offer.
+    for (int position : m_model.menuRemovals())
+        if (position < menu->actions().size()) menu->removeAction(menu->actions().at(position));
     m_menu = menu;
     menu->popup(mapToGlobal(at));
 }

@@ -1,10 +1,11 @@
-// The window of a ruler or set square: a frameless tool window with a
-// translucent background, painted from a fresh ARGB32 picture of its model,
-// its shape cut to the picture's opaque pixels (the rest lets presses
-// through), placed in the work area. Presses, moves and releases go to the
-// model; what it answers is done here: repaint, move, the rubber band, the
-// finished line and the context menu (menu 40004, trimmed as the
-// instruments offer it).
+// The window of an instrument: a frameless tool window with a translucent
+// background, painted from a fresh ARGB32 picture of its model, its shape
+// cut to the model's input shape (the rest lets presses through), placed in
+// the work area (the compasses' over the reset range). Presses, moves and
+// releases go to the model; what it answers is done here: repaint (for the
+// compasses and the protractor only with a target slide, whose colour gives
+// the preview's ink), move, the rubber band, the finished line or arc and
+// the context menu (menu 40004, trimmed as the instrument offers it).
 #pragma once
 
 #include "plugins/tools/instruments/KpInstrumentModel.h"
@@ -26,6 +27,11 @@ public:
     virtual ~KpInstrumentHost() = default;
     // A finished line, screen pixels.
     virtual void onInstrumentLine(QPointF start, QPointF end) = 0;
+    // A finished arc, sector, circle or angle, screen pixels.
+    virtual void onInstrumentArc(const InstrumentArc&) {}
+    // The ink of the compasses' and the protractor's preview (black, white
+    // on a black slide); invalid when no slide is found, which skips the repaint.
+    virtual QColor previewInk() { return QColor(Qt::black); }
     // A command of the context menu.
     virtual void onInstrumentCommand(int32_t id) = 0;
     // The rubber band's colour (grey, white on a black slide); invalid when
@@ -37,7 +43,7 @@ public:
 
 class KpInstrumentWindow : public QWidget {
 public:
-    KpInstrumentWindow(KpInstrumentModel& model, KpInstrumentHost& host, QWidget* owner);
+    KpInstrumentWindow(KpInstrumentGestures& model, KpInstrumentHost& host, QWidget* owner);
     // The picture, the shape and the size again from the model.
     void refresh();
     // Centred over the owner's rectangle when it is shown, else over the work
@@ -60,8 +66,11 @@ protected:
 private:
     void run(const InstrumentAction& action);
     void openMenu(QPoint at);
+    // A repaint that needs the target slide's colour; skipped without one.
+    void repaintWithSlide();
 
-    KpInstrumentModel& m_model;
+    KpInstrumentGestures& m_model;
+    QRect m_painted; // the area the compasses painted last
     KpInstrumentHost& m_host;
     QImage m_picture;
     QPointer<QMenu> m_menu;

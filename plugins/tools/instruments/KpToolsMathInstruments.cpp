@@ -6,18 +6,30 @@
 
 #include <QApplication>
 
+#include <type_traits>
+
 namespace kp::gizmark {
 
-template <class D, class I>
-CKpInstrumentTool<D, I>::CKpInstrumentTool()
-    : m_model(std::make_unique<KpInstrumentModel>(D::kShape, kp::win::currentScreenInfo().primaryScreen().size())) {}
+template <class D, class I, class M>
+CKpInstrumentTool<D, I, M>::CKpInstrumentTool() {
+    const QSize screen = kp::win::currentScreenInfo().primaryScreen().size();
+    // The compasses are laid out again over the reset range by CreateTool.
+    if constexpr (std::is_same_v<M, KpCompassesModel>) m_model = std::make_unique<M>(screen);
+    else m_model = std::make_unique<M>(D::kShape, screen);
+}
 
-template <class D, class I>
-CKpInstrumentTool<D, I>::~CKpInstrumentTool() = default;
+template <class D, class I, class M>
+CKpInstrumentTool<D, I, M>::~CKpInstrumentTool() = default;
 
-template <class D, class I>
-HRESULT CKpInstrumentTool<D, I>::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
+template <class D, class I, class M>
+HRESULT CKpInstrumentTool<D, I, M>::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     m_parent = parentWindow;
+    if (m_model->coversRange()) {
+        // Over the reset range, the whole primary screen when none was given.
+        if (!this->m_resetRange.isValid() || this->m_resetRange.isEmpty())
+            this->m_resetRange = kp::win::currentScreenInfo().primaryScreen();
+        if constexpr (std::is_same_v<M, KpCompassesModel>) m_model->setRange(this->m_resetRange.size());
+    }
     if (!this->m_window) {
         // An owned window stays above its owner: the parent's widget, else the window in front.
         QWidget* owner = findWindowWidget(parentWindow);
@@ -32,25 +44,29 @@ HRESULT CKpInstrumentTool<D, I>::CreateTool(LONG parentWindow, LONG nShow, LONG*
     return S_OK;
 }
 
-template <class D, class I>
-HRESULT CKpInstrumentTool<D, I>::SetEventHandle(UINT messageId, int32_t window) {
+template <class D, class I, class M>
+HRESULT CKpInstrumentTool<D, I, M>::SetEventHandle(UINT messageId, int32_t window) {
     this->m_eventMessage = messageId;
     this->m_eventWindow = window;
     return S_OK;
 }
 
-template <class D, class I>
-void CKpInstrumentTool<D, I>::place() {
+template <class D, class I, class M>
+void CKpInstrumentTool<D, I, M>::place() {
     KpInstrumentWindow* w = window();
     if (!w) return;
     w->refresh();
+    if (m_model->coversRange()) {
+        w->setGeometry(this->m_resetRange);
+        return;
+    }
     const QWidget* owner = findWindowWidget(m_parent);
     const bool shown = owner && owner->isVisible() && !owner->window()->isMinimized();
     w->centreOver(shown ? QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()) : QRect());
 }
 
-template <class D, class I>
-void CKpInstrumentTool<D, I>::applyTopmost() {
+template <class D, class I, class M>
+void CKpInstrumentTool<D, I, M>::applyTopmost() {
     KpInstrumentWindow* w = window();
     if (!w) return;
     const bool visible = w->isVisible();
@@ -58,8 +74,8 @@ void CKpInstrumentTool<D, I>::applyTopmost() {
     if (visible) w->show(); // a changed flag takes the window down
 }
 
-template <class D, class I>
-void CKpInstrumentTool<D, I>::onInstrumentCommand(int32_t id) {
+template <class D, class I, class M>
+void CKpInstrumentTool<D, I, M>::onInstrumentCommand(int32_t id) {
     switch (id) {
     case ID_INSTRUMENT_TOPMOST:
         this->m_topmost = !this->m_topmost;
@@ -69,32 +85,51 @@ void CKpInstrumentTool<D, I>::onInstrumentCommand(int32_t id) {
         this->m_state = ToolsState_Hide;
         if (window()) window()->hide();
         return;
-    case ID_INSTRUMENT_RESET:
-        m_model->reset();
-        if (window()) window()->move(0, 0);
-        place();
-        return;
     default:
         break;
     }
-    for (const InstrumentSize& s : instrumentSizes(D::kShape)) {
-        if (s.command != id) continue;
-        if (!m_model->setSize(s.name)) return; // the size already set: nothing at all
-        if (window()) window()->move(0, 0);
+    switch (m_model->command(id)) {
+    case KpInstrumentGestures::Effect::None: return;
+    case KpInstrumentGestures::Effect::Repaint:
+        if (window()) window()->refresh();
+        return;
+    case KpInstrumentGestures::Effect::Place:
+        if (window() && !m_model->coversRange()) window()->move(0, 0);
         place();
         return;
     }
 }
 
-template <class D, class I>
-QColor CKpInstrumentTool<D, I>::rubberBandColour() {
+template <class D, class I, class M>
+QColor CKpInstrumentTool<D, I, M>::rubberBandColour() {
     const std::optional<TargetSlide> target = FindTargetSlide(m_parent);
     if (!target) return {};
     return target->colour == 0 ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x7D, 0x7D, 0x7D);
 }
 
-template <class D, class I>
-void CKpInstrumentTool<D, I>::onInstrumentLine(QPointF start, QPointF end) {
+template <class D, class I, class M>
+QColor CKpInstrumentTool<D, I, M>::previewInk() {
+    const std::optional<TargetSlide> target = FindTargetSlide(m_parent);
+    if (!target) return {};
+    return target->colour == 0 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+template <class D, class I, class M>
+void CKpInstrumentTool<D, I, M>::onInstrumentArc(const InstrumentArc& arc) {
+    AddInstrumentArc(m_parent, arc);
+    if (this->m_eventWindow == 0) return;
+    KpToolsShapeRecord record;
+    record.kind = arc.kind;
+    record.centreX = float(arc.centre.x());
+    record.centreY = float(arc.centre.y());
+    record.radius = arc.radius;
+    record.beginAngle = arc.begin;
+    record.sweepAngle = arc.sweep;
+    SendShapeRecord(this->m_eventMessage, this->m_eventWindow, record);
+}
+
+template <class D, class I, class M>
+void CKpInstrumentTool<D, I, M>::onInstrumentLine(QPointF start, QPointF end) {
     AddInstrumentLine(m_parent, start, end);
     if (this->m_eventWindow == 0) return;
     KpToolsShapeRecord record;
@@ -109,6 +144,8 @@ void CKpInstrumentTool<D, I>::onInstrumentLine(QPointF start, QPointF end) {
 template class CKpInstrumentTool<CKpToolsMathRuler, IKpToolsMathRuler>;
 template class CKpInstrumentTool<CKpToolsMath3060Triangle, IKpToolsMath3060Triangle>;
 template class CKpInstrumentTool<CKpToolsMath4545Triangle, IKpToolsMath4545Triangle>;
+template class CKpInstrumentTool<CKpToolsMathProtractor, IKpToolsMathProtractor>;
+template class CKpInstrumentTool<CKpToolsMathCompasses, IKpToolsMathCompasses, KpCompassesModel>;
 
 const kp::DispatchTable<CKpToolsMathRuler>& CKpToolsMathRuler::dispatchTable() {
     static const kp::DispatchTable<CKpToolsMathRuler> table;
@@ -120,6 +157,15 @@ const kp::DispatchTable<CKpToolsMath3060Triangle>& CKpToolsMath3060Triangle::dis
 }
 const kp::DispatchTable<CKpToolsMath4545Triangle>& CKpToolsMath4545Triangle::dispatchTable() {
     static const kp::DispatchTable<CKpToolsMath4545Triangle> table;
+    return table;
+}
+
+const kp::DispatchTable<CKpToolsMathProtractor>& CKpToolsMathProtractor::dispatchTable() {
+    static const kp::DispatchTable<CKpToolsMathProtractor> table;
+    return table;
+}
+const kp::DispatchTable<CKpToolsMathCompasses>& CKpToolsMathCompasses::dispatchTable() {
+    static const kp::DispatchTable<CKpToolsMathCompasses> table;
     return table;
 }
 

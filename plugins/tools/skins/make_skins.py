@@ -5,7 +5,11 @@ The ruler: a translucent light-blue bar with millimetre ticks along its top
 edge, centimetre numbers below them and a turning arrow on its face. The set
 squares: translucent light-blue right triangles (right angle at the bottom
 left) with a triangular hole, ticks and numbers along both legs and a
-turning arrow in the handle square. Sizes and handle squares are the ones
+turning arrow in the handle square. The protractor: a translucent half disc
+with degree ticks round its curved edge, two rings of numbers running in
+opposite directions and a turning arrow near the right end of its straight
+edge. The compasses: the head (a turning knob over the hinge plate) and the
+pencil and needle legs of the three lengths. Sizes and handle squares are the ones
 the instruments lay out with. Run it again after changing a picture:
     python3 plugins/tools/skins/make_skins.py
 """
@@ -142,6 +146,79 @@ def triangle(number, w, h, handle, hole_margin):
     p.save("%d.png" % number)
 
 
+def protractor(number, w, h, handle):
+    """A half disc, straight edge at the bottom, centre in its middle."""
+    p = Picture(w, h)
+    cx, cy, r = w / 2.0, float(h), w / 2.0
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if d <= r:
+                edge = d > r - 2 or y >= h - 2
+                p.put(x, y, EDGE if edge else BODY)
+    scale = 2 if w > 400 else 1
+    for deg in range(0, 181):
+        a = math.radians(deg)
+        length = 16 if deg % 10 == 0 else 10 if deg % 5 == 0 else 5
+        for k in range(2, 2 + length):
+            x = int(cx + (r - k) * math.cos(a))
+            y = int(cy - (r - k) * math.sin(a))
+            p.ink(x, y, INK)
+        if deg % 30 == 0:
+            for ring, value in ((r - 30 * scale, deg), (r - 44 * scale, 180 - deg)):
+                s = str(value)
+                x = int(cx + ring * math.cos(a)) - len(s) * 2 * scale
+                y = int(cy - ring * math.sin(a)) - 3 * scale
+                p.text(x, min(y, h - 8 * scale), s, INK, scale)
+    for k in range(0, int(r * 0.5)):
+        p.ink(int(cx), h - 3 - k, INK)
+    p.arrow(*handle)
+    p.save("%d.png" % number)
+
+
+def compass_head(number, w, h):
+    """The head: a knob on top (turning), the hinge plate below (moving)."""
+    p = Picture(w, h)
+    for y in range(h):
+        for x in range(w):
+            if y < h // 2:
+                inside = abs(x + 0.5 - w / 2.0) <= w / 2.0 - 6 or y > 8
+                c = (120, 130, 150, 235)
+            else:
+                inside = True
+                c = (90, 100, 120, 240)
+            if inside:
+                edge = x < 2 or x >= w - 2 or y < 2 or y >= h - 2 or y == h // 2
+                p.put(x, y, EDGE if edge else c)
+    p.rect(w // 2 - 4, 79 - 4, w // 2 + 4, 79 + 4, (230, 230, 230, 255))  # the hinge pin
+    p.save("%d.png" % number)
+
+
+def compass_leg(number, w, h, pencil):
+    """A leg hanging from the hinge: the pencil's point at the bottom right,
+    the needle's at the bottom left (the sides the legs stand on)."""
+    p = Picture(w, h)
+    tip = int(h * 0.12)
+    for y in range(h):
+        for x in range(w):
+            if y < h - tip:
+                body = (70, 80, 100, 240) if not pencil else (60, 110, 170, 240)
+                edge = x < 1 or x >= w - 1
+                p.put(x, y, EDGE if edge else body)
+            else:
+                t = (y - (h - tip)) / float(tip)
+                if pencil:
+                    # a cone narrowing to the right edge
+                    left = int(t * (w - 1))
+                    if x >= left:
+                        p.put(x, y, (60, 60, 60, 255) if t > 0.7 else (220, 180, 120, 250))
+                else:
+                    right = int((1 - t) * (w - 1))
+                    if x <= max(right, 0):
+                        p.put(x, y, (200, 200, 210, 255))
+    p.save("%d.png" % number)
+
+
 if __name__ == "__main__":
     ruler(222, 591, 71, 20, (141, 37))
     ruler(220, 457, 65, 15, (107, 31))
@@ -150,3 +227,10 @@ if __name__ == "__main__":
         triangle(number, w, h, handle, (0.23 * h, 0.23 * h, 0.12 * h))
     for number, side, handle in ((227, 480, (299, 393)), (228, 350, (219, 285)), (229, 250, (154, 203))):
         triangle(number, side, side, handle, (0.2 * side, 0.2 * side, 0.1 * side))
+    for number, w, h, handle in ((230, 573, 289, (481, 254)), (231, 426, 215, (355, 183)), (232, 321, 162, (270, 131))):
+        protractor(number, w, h, handle)
+    compass_head(234, 41, 121)
+    for pencil_number, needle_number, (pw, nw), h in ((235, 236, (24, 21), 285), (239, 240, (21, 19), 256),
+                                                      (237, 238, (19, 17), 228)):
+        compass_leg(pencil_number, pw, h, True)
+        compass_leg(needle_number, nw, h, False)

@@ -4,6 +4,7 @@
 // the ruler with the X server's own pointer becomes a measured segment on the
 // slide, and a click through the ruler's empty corner reaches the canvas.
 #include "frame/commands/XTestBackend.h"
+#include "interfaces/IKpMath2DShapes.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
@@ -12,6 +13,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,6 +21,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+
+#include <cmath>
 
 using namespace kp::frame;
 
@@ -69,7 +73,54 @@ protected:
         kptest::FrameFixture::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
     }
+    // The built plug-ins connected over an application with the lesson as
+    // its presentation; null when the tools plug-in is not among them.
+    kp::ComPtr<kptest::FakeApplication> connectTools(IKpPresentation* lesson) {
+        auto app = kptest::FakeApplication::create();
+        app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+        app->keepsPresentation = true;
+        app->current = kp::ComPtr<IKpPresentation>(lesson);
+        IKpPluginMgr* manager = m_object->pluginManager();
+        const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+        if (!manager || manager->Init(6, app.get(), pluginMsgRegisterAll, folder) != S_OK) return {};
+        kp::ComPtr<IKpPlugins> plugins;
+        LONG count = 0;
+        if (FAILED(manager->get_Plugins(plugins.put())) || !plugins) return {};
+        plugins->get_Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            kp::ComPtr<IKpPlugin> plugin;
+            QString guid;
+            if (plugins->get_pLugin(i, plugin.put()) == S_OK && plugin && SUCCEEDED(plugin->get_GUID(&guid)) &&
+                guid == u"{586F436A-E914-435C-A9F3-04CE2CA0EFF0}")
+                return app;
+        }
+        return {};
+    }
+    // Opens a tool from the Tools menu; answers its new window of that size.
+    QWidget* openFromToolsMenu(CKpMFCMainFrame* frame, int32_t command, QSize size) {
+        QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+        QAction* action = nullptr;
+        if (tools)
+            for (QAction* a : tools->actions())
+                if (a->data().toInt() == command) action = a;
+        if (!action) return nullptr;
+        frame->idleUpdate();
+        if (!action->isEnabled()) return nullptr;
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        action->trigger();
+        settle(400);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->size() == size) return w;
+        return nullptr;
+    }
 };
+
+// p turned about c by the angle (degrees, clockwise on the screen).
+QPoint turnedAbout(QPointF c, QPointF p, double degrees) {
+    const double a = degrees * 3.141592653589793 / 180, dx = p.x() - c.x(), dy = p.y() - c.y();
+    return QPoint(int(std::lround(c.x() + std::cos(a) * dx - std::sin(a) * dy)),
+                  int(std::lround(c.y() + std::sin(a) * dx + std::cos(a) * dy)));
+}
 
 } // namespace
 
@@ -81,27 +132,10 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
     settle();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
-    auto app = kptest::FakeApplication::create();
-    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
-    app->keepsPresentation = true;
-    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    auto app = connectTools(lesson);
     IKpPluginMgr* manager = m_object->pluginManager();
     ASSERT_TRUE(manager);
-    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
-    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
-    // The tools plug-in is among the connected ones.
-    kp::ComPtr<IKpPlugins> plugins;
-    ASSERT_EQ(manager->get_Plugins(plugins.put()), S_OK);
-    LONG count = 0;
-    plugins->get_Count(&count);
-    bool connected = false;
-    for (LONG i = 0; i < count; ++i) {
-        kp::ComPtr<IKpPlugin> plugin;
-        QString guid;
-        if (plugins->get_pLugin(i, plugin.put()) == S_OK && plugin && SUCCEEDED(plugin->get_GUID(&guid)))
-            connected = connected || guid == u"{586F436A-E914-435C-A9F3-04CE2CA0EFF0}";
-    }
-    ASSERT_TRUE(connected);
+    ASSERT_TRUE(app);
 
     // Tools > Ruler: enabled once the plug-in takes it, and it opens the ruler.
     QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
@@ -179,5 +213,228 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
     EXPECT_EQ(counter.presses, 1);
     // The canvas's own tool took the click; the ruler drew nothing more.
     EXPECT_EQ(itemNames(lesson).count(QStringLiteral("KpMath2DGeoSegment")), 1) << itemNames(lesson).join(u',').toStdString();
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+// Tools > Compasses: the pencil swung a quarter turn and then a whole turn
+// round the needle with the X server's pointer gives an arc and a circle;
+// Tools > Protractor, "Angle" from its menu and a stroke round its scale an
+// angle. The lesson keeps all three through saving and opening.
+TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOntoTheSlide) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = connectTools(lesson);
+    ASSERT_TRUE(app) << "the tools plug-in connects";
+    IKpPluginMgr* manager = m_object->pluginManager();
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    // Drags along the path; the screen is saved before the release, with the preview.
+    auto drag = [&](const QList<QPoint>& path, const QString& shot) {
+        pointer->moveTo(Source::System, path.first().x(), path.first().y());
+        settle();
+        pointer->button(Source::System, Button::Left, true);
+        settle();
+        for (const QPoint& p : path.mid(1)) {
+            pointer->moveTo(Source::System, p.x(), p.y());
+            settle(40);
+        }
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + shot + QStringLiteral(".png"));
+        pointer->button(Source::System, Button::Left, false);
+        settle(300);
+    };
+    auto click = [&](QPoint at) {
+        pointer->moveTo(Source::System, at.x(), at.y());
+        settle();
+        pointer->button(Source::System, Button::Left, true);
+        pointer->button(Source::System, Button::Left, false);
+        settle(400);
+    };
+    // Clicks the item of the instrument's open menu.
+    auto choose = [&](const QString& text) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* chosen = nullptr;
+        if (menu)
+            for (QAction* a : menu->actions())
+                if (a->text() == text) chosen = a;
+        if (!chosen) return false;
+        click(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
+        return true;
+    };
+    auto around = [](QPointF centre, QPoint from, double degrees) {
+        QList<QPoint> path{from};
+        const int steps = int(std::ceil(std::fabs(degrees) / 10));
+        for (int i = 1; i <= steps; ++i) path << turnedAbout(centre, QPointF(from), degrees * i / steps);
+        return path;
+    };
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+
+    // The compasses over the whole screen; the middle legs (21 x 256) hang
+    // from the hinge 256 pixels above the screen's middle, opened 30 degrees.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QWidget* compasses = openFromToolsMenu(frame, 37938, screen);
+    ASSERT_TRUE(compasses) << "the compasses' window over the screen";
+    EXPECT_TRUE(m_events->plugin.contains(QStringLiteral("plugin:1:ID_TOOL_COMPASS")));
+    const QPointF hinge(screen.width() / 2, screen.height() / 2 - 256);
+    const QPointF needle = QPointF(turnedAbout(hinge, QPointF(screen.width() / 2, screen.height() / 2), -15));
+    const QPoint pencilGrip = turnedAbout(hinge, hinge + QPointF(-10.5, 224), 15); // the left leg's lower quarter
+    const int before = int(itemNames(lesson).size());
+    const QList<QPoint> quarter = around(needle, pencilGrip, 90);
+    drag(quarter, QStringLiteral("tools-compasses-swinging"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-compasses-arc.png"));
+    // The pencil's grip went round with the pointer.
+    drag(around(needle, quarter.last(), 365), QStringLiteral("tools-compasses-whole-turn"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-compasses-circle.png"));
+    QStringList names = itemNames(lesson);
+    ASSERT_EQ(names.size(), before + 2) << names.join(u',').toStdString();
+    EXPECT_EQ(names.at(before), QStringLiteral("KpMath2DNewArc"));
+    EXPECT_EQ(names.at(before + 1), QStringLiteral("KpMath2DCircle"));
+
+    // "Sector" from the compasses' menu (a click on the head, which went
+    // round with the pencil), then a swing: a sector without fill.
+    const double swung = 90 + 365;
+    click(turnedAbout(needle, QPointF(screen.width() / 2, hinge.y() - 79 + 30), swung));
+    ASSERT_TRUE(choose(QStringLiteral("Sector"))) << "the compasses' menu";
+    drag(around(needle, turnedAbout(needle, QPointF(pencilGrip), swung), 60), QStringLiteral("tools-compasses-sector"));
+    names = itemNames(lesson);
+    ASSERT_EQ(names.size(), before + 3) << names.join(u',').toStdString();
+    {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(itemsOf(lesson)->Item(KpVariant(int32_t(before + 2)), item.put()), S_OK);
+        kp::ComPtr<IKpMath2DNewArc> sector = kp::query<IKpMath2DNewArc>(item.get());
+        ASSERT_TRUE(sector);
+        int32_t kind = 0;
+        VARIANT_BOOL filled = VARIANT_TRUE;
+        sector->get_KindType(&kind);
+        sector->get_IsFill(&filled);
+        EXPECT_EQ(kind, 2);
+        EXPECT_EQ(filled, VARIANT_FALSE);
+    }
+
+    // The protractor, centred over the frame; its menu chooses "Angle".
+    QWidget* protractor = openFromToolsMenu(frame, 37937, QSize(429, 436));
+    ASSERT_TRUE(protractor) << "the protractor's window";
+    const QPoint centre = protractor->mapToGlobal(QPoint(214, 218));
+    click(centre + QPoint(-60, -20));
+    ASSERT_TRUE(choose(QStringLiteral("Angle"))) << "a click on the flat part opens the menu";
+    drag(around(QPointF(centre), centre + QPoint(0, -200), 60), QStringLiteral("tools-protractor-sweeping"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-protractor-angle.png"));
+    names = itemNames(lesson);
+    ASSERT_EQ(names.size(), before + 4) << names.join(u',').toStdString();
+    EXPECT_EQ(names.last(), QStringLiteral("KpMath2DAngle"));
+
+    // Saved and opened again, the slide holds the three.
+    const QString path = file(QStringLiteral("Instruments.tev"));
+    ASSERT_EQ(lesson->FileSaveAs(path), S_OK);
+    ASSERT_EQ(m_object->FileNew(KpVariant()), S_OK);
+    ASSERT_EQ(m_object->FileOpen(path), S_OK);
+    settle(300);
+    IKpPresentation* reopened = frame->currentPresentation();
+    ASSERT_TRUE(reopened);
+    const QStringList read = itemNames(reopened);
+    for (const char* type : {"KpMath2DNewArc", "KpMath2DCircle", "KpMath2DAngle"})
+        EXPECT_TRUE(read.contains(QString::fromLatin1(type))) << type << " in " << read.join(u',').toStdString();
+    compasses->hide();
+    protractor->hide();
+    settle(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-instruments-reopened.png"));
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+// Tools > Screen capture, "Region" and a rectangle dragged over the frozen
+// screen with the X server's pointer: the picture goes to the picture tool,
+// and a click on the canvas places it on the slide.
+TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = connectTools(lesson);
+    ASSERT_TRUE(app) << "the tools plug-in connects";
+    IKpPluginMgr* manager = m_object->pluginManager();
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    auto topLevel = [](const char* name) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+        return nullptr;
+    };
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    QAction* capture = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37933) capture = a;
+    ASSERT_TRUE(capture);
+    frame->idleUpdate();
+    ASSERT_TRUE(capture->isEnabled());
+    capture->trigger();
+    settle(400);
+    QWidget* dialog = topLevel("Dialog118");
+    ASSERT_TRUE(dialog) << "the capture dialog";
+    auto* region = dialog->findChild<QAbstractButton*>(QStringLiteral("10302"));
+    ASSERT_TRUE(region);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-dialog.png"));
+    const QPoint button = region->mapToGlobal(region->rect().center());
+    pointer->moveTo(Source::System, button.x(), button.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    QWidget* overlay = nullptr;
+    for (int i = 0; i < 40 && !overlay; ++i) {
+        settle(100);
+        overlay = topLevel("Dialog119");
+    }
+    ASSERT_TRUE(overlay) << "the frozen screen";
+    EXPECT_FALSE(dialog->isVisible());
+    pointer->moveTo(Source::System, 300, 250);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int k = 1; k <= 5; ++k) {
+        pointer->moveTo(Source::System, 300 + 40 * k, 250 + 30 * k);
+        settle(40);
+    }
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-region.png"));
+    pointer->button(Source::System, Button::Left, false);
+    settle(600);
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog comes back";
+    EXPECT_TRUE(frame->window()->isVisible());
+    // The pen holds the picture now: a click on the canvas places it.
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const int before = int(itemNames(lesson).size());
+    const QPoint spot = canvas->mapToGlobal(QPoint(canvas->width() / 3, canvas->height() / 3));
+    pointer->moveTo(Source::System, spot.x(), spot.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(500);
+    const QStringList names = itemNames(lesson);
+    ASSERT_EQ(names.size(), before + 1) << names.join(u',').toStdString();
+    EXPECT_EQ(names.last(), QStringLiteral("KpImagePic"));
+    {
+        kp::ComPtr<IKpPrimitiveItem> picture;
+        ASSERT_EQ(itemsOf(lesson)->Item(KpVariant(int32_t(names.size() - 1)), picture.put()), S_OK);
+        float x = 0, y = 0, w = 0, h = 0;
+        picture->GetBoundingBox(&x, &y, &w, &h);
+        EXPECT_NEAR(w, 200, 2) << "the dragged rectangle's size";
+        EXPECT_NEAR(h, 150, 2);
+    }
+    dialog->hide();
+    settle(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-placed.png"));
     manager->Uninit(KpVariant(int32_t(0)));
 }

@@ -5,6 +5,7 @@
 // its commands.
 #include "plugins/tools/instruments/KpInstrumentReport.h"
 #include "plugins/tools/instruments/KpToolsMathInstruments.h"
+#include "tests/plugins/tools/InstrumentFakes.h"
 #include "tests/plugins/tools/ToolFakes.h"
 
 #include "interfaces/IKpRenderProperty.h"
@@ -18,98 +19,12 @@
 #include <QMenu>
 
 using namespace kp::gizmark;
+using namespace instrumenttest;
 
 namespace {
 
-struct Segment {
-    QPointF start, end;
-    LONG index;
-    SegmentType type;
-    bool property;
-    ULONG colour;
-    float width;
-};
-
-class Items : public kp::ComObject<Items, kptest::PrimitiveItemsStub> {
-public:
-    QList<Segment> segments;
-    HRESULT AddSegment(float x1, float y1, float x2, float y2, LONG index, SegmentType type, IKpRenderProperty* render,
-                       IKpPrimitiveItem** item) override {
-        Segment s{{x1, y1}, {x2, y2}, index, type, render != nullptr, 0, 0};
-        if (render) {
-            render->GetDrawColor(&s.colour);
-            render->GetWidth(&s.width);
-        }
-        segments.append(s);
-        if (item) *item = nullptr;
-        return S_OK;
-    }
-};
-
-class Slide : public kp::ComObject<Slide, kptest::SlideStub> {
-public:
-    kp::ComPtr<Items> items = Items::create();
-    uint32_t colour = 0xFFFFFF;
-    HRESULT get_PrimitiveItems(IKpPrimitiveItems** out) override {
-        *out = items.get();
-        items->AddRef();
-        return S_OK;
-    }
-    HRESULT get_SlideColor(uint32_t* out) override {
-        *out = colour;
-        return S_OK;
-    }
-};
-
-class Slides : public kp::ComObject<Slides, kptest::SlidesStub> {
-public:
-    kp::ComPtr<Slide> active = Slide::create();
-    HRESULT get_ActiveSlide(IKpSlide** out) override {
-        if (!active) return E_FAIL;
-        *out = active.get();
-        active->AddRef();
-        return S_OK;
-    }
-};
-
-class Lesson : public kp::ComObject<Lesson, kptest::PresentationStub> {
-public:
-    kp::ComPtr<Slides> slides = Slides::create();
-    LONG root = 77, canvas = 5;
-    HRESULT get_RootWnd(LONG* out) override {
-        *out = root;
-        return S_OK;
-    }
-    HRESULT get_Slides(IKpSlides** out) override {
-        *out = slides.get();
-        slides->AddRef();
-        return S_OK;
-    }
-    HRESULT get_CanvasWnd(LONG* out) override {
-        *out = canvas;
-        return canvas ? S_OK : E_FAIL;
-    }
-    QList<Segment>& segments() { return slides->active->items->segments; }
-};
-
-class InstrumentTool : public ::testing::Test {
+class InstrumentTool : public InstrumentSlideFixture {
 protected:
-    void SetUp() override {
-        kptest::ensureWidgetApp();
-        screens.setScreens({{QRect(0, 0, 1920, 1080), true, QRect(0, 0, 1920, 1040)}});
-        kp::win::setScreenInfo(&screens);
-        app->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
-        app->keepsPresentation = true;
-        app->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(lesson.get()));
-        moduleApplication() = kp::ComPtr<IKpApplication>(app.get());
-        windowRectLookup() = [](LONG window) { return window == 5 || window == 6 ? QRect(100, 50, 1600, 900) : QRect(); };
-    }
-    void TearDown() override {
-        moduleApplication().reset();
-        windowRectLookup() = [](LONG) { return QRect(); };
-        kp::win::setScreenInfo(nullptr);
-        KpRubberBand::instance().clear();
-    }
     kp::ComPtr<CKpToolsMathRuler> openRuler(LONG parent = 77) {
         kp::ComPtr<CKpToolsMathRuler> ruler = CKpToolsMathRuler::create();
         ruler->SetResetRange(0, 0, 1920, 1080);
@@ -128,11 +43,6 @@ protected:
         w->pointerMove(tl + QPoint(to, 4));
         w->pointerRelease(tl + QPoint(to, 4));
     }
-
-    kp::win::FixedScreenInfo screens;
-    kp::ComPtr<tooltest::Frame> frame = tooltest::Frame::create();
-    kp::ComPtr<Lesson> lesson = Lesson::create();
-    kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
 };
 
 } // namespace
