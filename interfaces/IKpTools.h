@@ -71,6 +71,14 @@ KP_DECLARE_IID(_ITools3060TriangleEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E13FF"
 struct _ITools4545TriangleEvents : IDispatch {};
 KP_DECLARE_IID(_ITools4545TriangleEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E14FF")
 
+// The shades: the curtain, the spotlight and the wrap screen (nothing beyond IKpTools).
+struct IKpToolsCurtain : IKpTools {};
+KP_DECLARE_IID(IKpToolsCurtain, "6E2B8C41-5A7D-4F3E-9B12-C84D0A6F3E21")
+struct IKpToolsSpotLight : IKpTools {};
+KP_DECLARE_IID(IKpToolsSpotLight, "A3F1D5B7-2C84-4E69-8D0A-71B3E9C5F402")
+struct IKpToolsWrapScreen : IKpTools {};
+KP_DECLARE_IID(IKpToolsWrapScreen, "D47E0B29-8F15-4C3A-B6E8-5A9C21D7F083")
+
 // The note (writing panel): its own presentation and canvas window.
 struct IKpToolsNote : IKpTools {
     virtual HRESULT get_Presentation(IKpPresentation** presentation) = 0;

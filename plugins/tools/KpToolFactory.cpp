@@ -1,5 +1,6 @@
 // The tools this plug-in carries, by the command that opens them.
 #include "plugins/tools/instruments/KpToolsMathInstruments.h"
+#include "plugins/tools/shades/KpToolsShades.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 
 namespace kp::gizmark {
@@ -19,6 +20,9 @@ QMap<QString, ToolMaker> carriedTools() {
     table.insert(QStringLiteral("ID_TOOL_RULER"), maker<CKpToolsMathRuler>());
     table.insert(QStringLiteral("ID_TOOL_3060TRIANGLE"), maker<CKpToolsMath3060Triangle>());
     table.insert(QStringLiteral("ID_TOOL_4545TRIANGLE"), maker<CKpToolsMath4545Triangle>());
+    table.insert(QStringLiteral("ID_TOOL_CURTAIN"), maker<CKpToolsCurtain>());
+    table.insert(QStringLiteral("ID_TOOL_SPOTLIGHT"), maker<CKpToolsSpotLight>());
+    table.insert(QStringLiteral("ID_TOOL_WRAPSCREEN"), maker<CKpToolsWrapScreen>());
     return table;
 }
 
