@@ -1,0 +1,163 @@
+// The spotlight of the tools plug-in over the standard frame on a real
+// display (run by FrameToolsUnderXvfb, with a compositor when one is
+// installed): Tools > Spotlight opens the shade over the screen, a stroke
+// through the light reaches the canvas and writes with the pen, a drag on the
+// shade with the X server's own pointer moves the light, and a click opens
+// its menu, whose "50%" makes the shade translucent where a compositor runs.
+#include "frame/commands/XTestBackend.h"
+#include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/input/KpInput.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/KpFakeApplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+using namespace kp::frame;
+
+namespace {
+
+void settle(int ms = 150) {
+    QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+ULONG itemCount(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ULONG count = 0;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) &&
+        slide && SUCCEEDED(slide->get_PrimitiveItems(items.put())) && items)
+        items->get_Count(&count);
+    return count;
+}
+
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+class ShadesFrame : public kptest::FrameFixture {
+protected:
+    void SetUp() override {
+        kptest::FrameFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    }
+};
+
+} // namespace
+
+TEST_F(ShadesFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByItsShade) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    QAction* spotlight = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37932) spotlight = a;
+    ASSERT_TRUE(spotlight);
+    frame->idleUpdate();
+    EXPECT_TRUE(spotlight->isEnabled());
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    spotlight->trigger();
+    settle(400);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QWidget* shade = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && w->size() == screen) shade = w;
+    ASSERT_TRUE(shade) << "the spotlight's shade over the screen";
+    const QPoint centre(screen.width() / 2, screen.height() / 2);
+    EXPECT_FALSE(shade->mask().contains(centre)) << "the light is a hole";
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight.png"));
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+
+    // A stroke inside the light reaches the canvas beneath and is written there.
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    ASSERT_TRUE(QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size()).contains(centre));
+    PressCounter counter;
+    canvas->installEventFilter(&counter);
+    const ULONG itemsBefore = itemCount(lesson);
+    pointer->moveTo(Source::System, centre.x() - 60, centre.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int x = -40; x <= 60; x += 20) {
+        pointer->moveTo(Source::System, centre.x() + x, centre.y() + x / 3);
+        settle(60);
+    }
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    canvas->removeEventFilter(&counter);
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(itemCount(lesson), itemsBefore + 1) << "the pen wrote through the light";
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight-written.png"));
+
+    // A drag on the shade moves the light with it.
+    const QPoint grab(80, 80);
+    pointer->moveTo(Source::System, grab.x(), grab.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int x = 40; x <= 200; x += 40) {
+        pointer->moveTo(Source::System, grab.x() + x, grab.y());
+        settle(60);
+    }
+    pointer->button(Source::System, Button::Left, false);
+    settle(300);
+    EXPECT_TRUE(shade->mask().contains(centre - QPoint(shade->width() / 6 - 20, 0))) << "the light's left part is shade now";
+    EXPECT_FALSE(shade->mask().contains(centre + QPoint(200, 0)));
+    EXPECT_EQ(itemCount(lesson), itemsBefore + 1) << "the shade's drag wrote nothing";
+
+    // A click on the shade opens its menu; "50%" shows the board through the shade with a compositor.
+    pointer->moveTo(Source::System, 60, 60);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    QMenu* menu = shade->findChild<QMenu*>(QStringLiteral("Menu208"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight-menu.png"));
+    QAction* half = nullptr;
+    for (QAction* a : menu->findChildren<QAction*>())
+        if (a->data().toInt() == 10204) half = a;
+    ASSERT_TRUE(half);
+    menu->hide();
+    half->trigger();
+    settle(400);
+    EXPECT_NEAR(shade->windowOpacity(), 127 / 255.0, 0.01);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight-half.png"));
+    manager->Uninit(KpVariant(int32_t(0)));
+}
