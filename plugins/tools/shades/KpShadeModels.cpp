@@ -74,10 +74,10 @@ std::optional<Qt::CursorShape> CurtainZoneCursor(int zone) {
 
 void KpCoverModel::press(QPoint c) {
     m_travel = 0;
-    m_press = m_last = m_previous = c;
+    m_press = c;
     m_pressed = true;
     m_pressRect = m_rect;
-    m_pressScreen = c + m_rect.topLeft();
+    m_pressScreen = m_last = m_previous = c + m_rect.topLeft();
     m_zone = m_kind == Kind::Curtain ? CurtainZone(c, m_rect.size(), kBand) : 0;
 }
 
@@ -96,9 +96,13 @@ bool KpCoverModel::move(QPoint c) {
     const int mx = c.x() - m_press.x(), my = c.y() - m_press.y();
     switch (m_zone) {
     case 0:
-        m_travel += distance(m_previous, c);
-        m_previous = c;
-        if (c == m_last || distance(c, m_last) < 5.0f) return false;
+        // The travel and the 5-pixel step are measured on the screen: the
+        // window moves under the pointer, so its client points of two moves
+        // do not compare (a coarse last step would be lost).
+        m_travel += distance(m_previous, screen);
+        m_previous = screen;
+        if (screen == m_last || distance(screen, m_last) < 5.0f) return false;
+        m_last = screen;
         width = m_rect.width();
         height = m_rect.height();
         if (!m_verticalOnly) left += mx;
@@ -114,7 +118,7 @@ bool KpCoverModel::move(QPoint c) {
     case 8: left += mx, width = w0 - dx; break;
     default: break; // the close box: nothing moves
     }
-    m_last = c;
+    if (m_zone != 0) m_last = screen;
     if (width < kBand / 2 || height < kBand / 2) return false;
     const auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, -(1 << 24), 1 << 24)); };
     const QRect next(clamp(left), clamp(top), clamp(width), clamp(height));
@@ -126,7 +130,7 @@ bool KpCoverModel::move(QPoint c) {
 CoverRelease KpCoverModel::release(QPoint c) {
     if (!m_pressed) return CoverRelease::Nothing;
     m_pressed = false;
-    m_last = c;
+    m_last = c + m_rect.topLeft();
     if (m_zone == 9) return CoverRelease::Close;
     if (m_zone == 0 && m_travel < 5.0f) return CoverRelease::Menu;
     return CoverRelease::Nothing;

@@ -141,7 +141,8 @@ private:
     bool m_verticalOnly = false;
     bool m_pressed = false;
     int m_zone = 0;
-    QPoint m_press, m_pressScreen, m_last, m_previous;
+    QPoint m_press, m_pressScreen;
+    QPoint m_last, m_previous; // screen pixels
     QRect m_pressRect;
     float m_travel = 0;
 };

@@ -161,3 +161,89 @@ TEST_F(ShadesFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByItsShade
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight-half.png"));
     manager->Uninit(KpVariant(int32_t(0)));
 }
+
+TEST_F(ShadesFrame, TheCurtainIsPulledAsideByItsEdgeAndTheWrapScreenSlidesAway) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    frame->idleUpdate();
+    const auto open = [&](int32_t id) -> QWidget* {
+        QAction* action = nullptr;
+        for (QAction* a : tools->actions())
+            if (a->data().toInt() == id) action = a;
+        if (!action || !action->isEnabled()) return nullptr;
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        action->trigger();
+        settle(400);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->size() == QGuiApplication::primaryScreen()->size()) return w;
+        return nullptr;
+    };
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    const auto drag = [&](QPoint from, QPoint to) {
+        pointer->moveTo(Source::System, from.x(), from.y());
+        settle();
+        pointer->button(Source::System, Button::Left, true);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint p = from + (to - from) * i / 8;
+            pointer->moveTo(Source::System, p.x(), p.y());
+            settle(50);
+        }
+        pointer->button(Source::System, Button::Left, false);
+        settle(300);
+    };
+
+    QWidget* curtain = open(37950);
+    ASSERT_TRUE(curtain) << "Tools > Curtain covers the screen";
+    const QSize screen = curtain->size();
+    // Its right edge pulled to the middle shows the right half of the board.
+    drag(QPoint(screen.width() - 8, screen.height() / 2), QPoint(screen.width() / 2, screen.height() / 2));
+    EXPECT_NEAR(curtain->width(), screen.width() / 2 + 8, 3);
+    EXPECT_EQ(curtain->height(), screen.height());
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-curtain.png"));
+    // The close box hides it.
+    pointer->moveTo(Source::System, curtain->x() + curtain->width() - 30, curtain->y() + 30);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(300);
+    EXPECT_FALSE(curtain->isVisible());
+
+    QWidget* wrap = open(37934);
+    ASSERT_TRUE(wrap) << "Tools > Wrap screen covers the screen";
+    drag(QPoint(400, 300), QPoint(400, 300 + screen.height() / 2));
+    EXPECT_NEAR(wrap->y(), screen.height() / 2, 8) << "slid down by the drag";
+    EXPECT_EQ(wrap->size(), screen);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-wrapscreen.png"));
+    // A click opens its menu.
+    pointer->moveTo(Source::System, 300, wrap->y() + 100);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    QMenu* menu = wrap->findChild<QMenu*>(QStringLiteral("Menu207"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-wrapscreen-menu.png"));
+    menu->hide();
+    manager->Uninit(KpVariant(int32_t(0)));
+}

@@ -514,6 +514,18 @@ TEST_F(Shades, TheWrapScreenMovesPlacesAndKeepsItsPicture) {
     w->pointerRelease({300, 300}, {305, 300});
     EXPECT_EQ(m.rect(), QRect(5, 0, 1920, 1080));
     EXPECT_FALSE(w->menu());
+    // Coarse moves: each client point is taken in the window where it stands
+    // after the last move; the sheet keeps up with the pointer.
+    w->pointerPress({300, 300});
+    w->pointerMove({362, 300}); // the pointer at 367 on the screen
+    EXPECT_EQ(m.rect().x(), 67);
+    w->pointerMove({363, 300}); // the pointer at 430
+    EXPECT_EQ(m.rect().x(), 130);
+    w->pointerMove({302, 300}); // 2 pixels on: no step
+    EXPECT_EQ(m.rect().x(), 130);
+    w->pointerRelease({302, 300}, {432, 300});
+    m.setRect(QRect(5, 0, 1920, 1080));
+    w->follow();
     // Edges are no zones here: a click there opens the menu too.
     w->pointerPress({2, 2});
     w->pointerRelease({2, 2}, {7, 2});
