@@ -47,6 +47,13 @@ QWidget* ownerOf(LONG parentWindow) {
 
 QSize screenSize() { return kp::win::currentScreenInfo().primaryScreen().size(); }
 
+void setStaysOnTop(QWidget* w, bool topmost) {
+    if (!w) return;
+    const bool visible = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    if (visible) w->show(); // a changed flag takes the window down
+}
+
 } // namespace
 
 ShadeDialogs& shadeDialogs() {
@@ -91,11 +98,7 @@ HRESULT CKpCoverTool<D, I>::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
 
 template <class D, class I>
 void CKpCoverTool<D, I>::applyTopmost() {
-    QWidget* w = this->m_window.data();
-    if (!w) return;
-    const bool visible = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, this->m_topmost);
-    if (visible) w->show(); // a changed flag takes the window down
+    setStaysOnTop(this->m_window.data(), this->m_topmost);
 }
 
 template <class D, class I>
@@ -192,13 +195,7 @@ HRESULT CKpToolsSpotLight::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     return S_OK;
 }
 
-void CKpToolsSpotLight::applyTopmost() {
-    QWidget* w = m_window.data();
-    if (!w) return;
-    const bool visible = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
-    if (visible) w->show();
-}
+void CKpToolsSpotLight::applyTopmost() { setStaysOnTop(m_window.data(), m_topmost); }
 
 void CKpToolsSpotLight::onShadeCommand(int32_t id) {
     KpSpotlightWindow* w = window();
