@@ -1,5 +1,6 @@
 // The tools this plug-in carries, by the command that opens them.
 #include "plugins/tools/instruments/KpToolsMathInstruments.h"
+#include "plugins/tools/panels/KpToolsNote.h"
 #include "plugins/tools/shades/KpToolsShades.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 
@@ -23,6 +24,7 @@ QMap<QString, ToolMaker> carriedTools() {
     table.insert(QStringLiteral("ID_TOOL_CURTAIN"), maker<CKpToolsCurtain>());
     table.insert(QStringLiteral("ID_TOOL_SPOTLIGHT"), maker<CKpToolsSpotLight>());
     table.insert(QStringLiteral("ID_TOOL_WRAPSCREEN"), maker<CKpToolsWrapScreen>());
+    table.insert(QStringLiteral("ID_TOOL_WRITINGPANEL"), maker<CKpToolsNote>());
     return table;
 }
 
