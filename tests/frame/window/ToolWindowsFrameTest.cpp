@@ -50,7 +50,7 @@ public:
     }
 };
 
-class ShadesFrame : public kptest::FrameFixture {
+class ToolWindowsFrame : public kptest::FrameFixture {
 protected:
     void SetUp() override {
         kptest::FrameFixture::SetUp();
@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShadesFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByItsShade) {
+TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByItsShade) {
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
@@ -162,7 +162,7 @@ TEST_F(ShadesFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByItsShade
     manager->Uninit(KpVariant(int32_t(0)));
 }
 
-TEST_F(ShadesFrame, TheCurtainIsPulledAsideByItsEdgeAndTheWrapScreenSlidesAway) {
+TEST_F(ToolWindowsFrame, TheCurtainIsPulledAsideByItsEdgeAndTheWrapScreenSlidesAway) {
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
@@ -245,5 +245,78 @@ TEST_F(ShadesFrame, TheCurtainIsPulledAsideByItsEdgeAndTheWrapScreenSlidesAway) 
     EXPECT_TRUE(menu->isVisible());
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-wrapscreen-menu.png"));
     menu->hide();
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+TEST_F(ToolWindowsFrame, ANoteFromTheToolsMenuIsWrittenOnWithThePen) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    frame->idleUpdate();
+    QAction* notes = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37946) notes = a;
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->isEnabled());
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    notes->trigger();
+    settle(500);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QWidget* note = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && w->size() == QSize(screen.width() / 3, screen.height() / 3)) note = w;
+    ASSERT_TRUE(note) << "the note's window";
+    QWidget* host = note->findChild<QWidget*>(QStringLiteral("NoteHost"));
+    ASSERT_TRUE(host);
+    const QList<QWidget*> inside = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(inside.isEmpty()) << "the canvas in the note";
+    QWidget* canvas = inside.first();
+    EXPECT_EQ(canvas->size(), note->size());
+    const auto inked = [canvas] {
+        const QImage image = canvas->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 150 && c.green() < 90 && c.blue() < 90; // the red pen
+            }
+        return count;
+    };
+    const int inkBefore = inked();
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    const QPoint middle = canvas->mapToGlobal(QPoint(canvas->width() / 2, canvas->height() / 2));
+    pointer->moveTo(Source::System, middle.x() - 100, middle.y() - 40);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int i = 1; i <= 10; ++i) {
+        pointer->moveTo(Source::System, middle.x() - 100 + 20 * i, middle.y() - 40 + (i % 2 ? 30 : 0) + 4 * i);
+        settle(50);
+    }
+    pointer->button(Source::System, Button::Left, false);
+    settle(500);
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-note-written.png"));
+    EXPECT_GT(inked(), inkBefore + 50) << "the stroke shows in the note";
+    note->close();
+    settle(300);
     manager->Uninit(KpVariant(int32_t(0)));
 }
