@@ -78,6 +78,9 @@ struct IKpToolsSpotLight : IKpTools {};
 KP_DECLARE_IID(IKpToolsSpotLight, "A3F1D5B7-2C84-4E69-8D0A-71B3E9C5F402")
 struct IKpToolsWrapScreen : IKpTools {};
 KP_DECLARE_IID(IKpToolsWrapScreen, "D47E0B29-8F15-4C3A-B6E8-5A9C21D7F083")
+// The viewer (nothing beyond IKpTools).
+struct IKpToolsViewer : IKpTools {};
+KP_DECLARE_IID(IKpToolsViewer, "B2E95D18-6C3F-4A7B-8E21-39D4F0A6C5B8")
 // The scrolling subtitle (nothing beyond IKpTools; no command opens it).
 struct IKpToolsSubtitle : IKpTools {};
 KP_DECLARE_IID(IKpToolsSubtitle, "0F3A6C92-7B41-4E58-9D2C-B65E8A1F4D37")

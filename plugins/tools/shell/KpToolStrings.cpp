@@ -61,6 +61,14 @@ const ToolText kTexts[] = {
     {10214, 1033, u"Color"},
     {32774, 1033, u"Topmost"},
     {10213, 1033, u"Exit"},
+    // Dialog 211 (the viewer).
+    {208, 1033, u"Open the file"},
+    {209, 1033, u"Close the file"},
+    {211, 1033, u"Maximize"},
+    {210, 1033, u"Minimize"},
+    {212, 1033, u"Restore"},
+    {213, 1033, u"Exit"},
+    {40013, 1033, u"Please install the GStreamer media plug-ins (gstreamer1.0-plugins-good, -bad and gstreamer1.0-libav), otherwise this feature is not available!"},
     {IDS_OPENFILE_ERROR_CAPTION, 1031, u"Fehler beim Öffnen der Datei"},
     {IDS_OPENFILE_ERROR_TEXT, 1031, u"Dateifehler oder kein passender Decoder"},
 };

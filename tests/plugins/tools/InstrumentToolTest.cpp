@@ -318,5 +318,5 @@ TEST_F(InstrumentTool, TheManagerMakesThemByTheirCommands) {
     kp::ComPtr<IKpTools> ruler = toolFactory().value(QStringLiteral("ID_TOOL_RULER"))();
     EXPECT_TRUE(kp::ConnectionPointOf(ruler.get(), kp::iidOf<_IToolsRulerEvents>()));
     EXPECT_TRUE(kp::query<IKpToolsMathRuler>(ruler.get()));
-    EXPECT_FALSE(toolFactory().contains(QStringLiteral("ID_TOOL_VIEWER")));
+    EXPECT_FALSE(toolFactory().contains(QStringLiteral("ID_TOOL_SCREENCAPTURER")));
 }
