@@ -33,7 +33,7 @@ constexpr qsizetype kTextLimit = 8 * 1024 * 1024;
 ViewerDialogs defaultViewerDialogs() {
     ViewerDialogs d;
     d.file = [](QWidget* owner, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr, QFileDialog::ReadOnly);
+        return QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr, QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
     };
     d.noPlayer = [](QWidget* owner, const QString& text) {
         QMessageBox::critical(owner, QStringLiteral("WMPlayer"), text);

@@ -30,7 +30,7 @@ ShadeDialogs defaultDialogs() {
     };
     d.picture = [](QWidget* owner, const QString& filter) {
         return QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr,
-                                            QFileDialog::ReadOnly | QFileDialog::DontResolveSymlinks);
+                                            QFileDialog::ReadOnly | QFileDialog::DontResolveSymlinks | QFileDialog::DontUseNativeDialog);
     };
     d.rectangle = [](QPoint origin, QWidget* owner) {
         KpRectPickerDialog picker(origin, owner);

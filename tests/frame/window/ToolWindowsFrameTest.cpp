@@ -14,6 +14,12 @@
 #include "tests/support/KpFakeApplication.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -318,5 +324,92 @@ TEST_F(ToolWindowsFrame, ANoteFromTheToolsMenuIsWrittenOnWithThePen) {
     EXPECT_GT(inked(), inkBefore + 50) << "the stroke shows in the note";
     note->close();
     settle(300);
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    frame->idleUpdate();
+    QAction* viewerAction = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37945) viewerAction = a;
+    ASSERT_TRUE(viewerAction);
+    EXPECT_TRUE(viewerAction->isEnabled());
+    viewerAction->trigger();
+    settle(500);
+    QWidget* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"Dialog211" && w->isVisible()) viewer = w;
+    ASSERT_TRUE(viewer) << "the viewer's dialog";
+    EXPECT_EQ(viewer->size(), QSize(600, 450));
+
+    QTemporaryDir dir;
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 60));
+    QPainter painter(&picture);
+    painter.setPen(QPen(Qt::white, 6));
+    painter.drawEllipse(QRect(60, 20, 200, 160));
+    painter.end();
+    const QString path = dir.filePath(QStringLiteral("a picture.png"));
+    ASSERT_TRUE(picture.save(path));
+    // The open-file dialog is answered as a user would: the file chosen, Open.
+    QTimer answer;
+    answer.setInterval(200);
+    QObject::connect(&answer, &QTimer::timeout, [&answer, path] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            if (!files || !files->isVisible()) continue;
+            answer.stop();
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            return;
+        }
+    });
+    answer.start();
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    QWidget* open = viewer->findChild<QWidget*>(QStringLiteral("ctl_208"));
+    ASSERT_TRUE(open);
+    const QPoint button = open->mapToGlobal(open->rect().center());
+    pointer->moveTo(Source::System, button.x(), button.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(1500);
+    QStackedWidget* stack = viewer->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack);
+    auto* shown = qobject_cast<QLabel*>(stack->currentWidget());
+    ASSERT_TRUE(shown) << "the picture page";
+    EXPECT_EQ(shown->pixmap().size(), QSize(320, 200));
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-viewer-picture.png"));
+    QWidget* exit = viewer->findChild<QWidget*>(QStringLiteral("ctl_213"));
+    ASSERT_TRUE(exit);
+    const QPoint exitAt = exit->mapToGlobal(exit->rect().center());
+    pointer->moveTo(Source::System, exitAt.x(), exitAt.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    EXPECT_FALSE(viewer->isVisible());
     manager->Uninit(KpVariant(int32_t(0)));
 }
