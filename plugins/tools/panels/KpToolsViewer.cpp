@@ -101,12 +101,16 @@ KpViewerDialog::KpViewerDialog(QWidget* owner, CKpToolsViewer& viewer)
         {ID_VIEWER_OPEN, 7, 47},     {ID_VIEWER_CLOSE, 58, 47},   {ID_VIEWER_MAXIMIZE, 108, 37},
         {ID_VIEWER_MINIMIZE, 148, 38}, {ID_VIEWER_RESTORE, 189, 40}, {ID_VIEWER_EXIT, 232, 38},
     };
-    // Dialog units of "MS Shell Dlg" 8-9 pt are about 1.5 pixels across, 1.6 down.
+    // Dialog units are about 1.5 pixels across; a button is never narrower
+    // than its text, and the row keeps its gaps.
+    int x = int(buttons[0].x * 1.5);
     for (const auto& b : buttons) {
         auto* button = new QPushButton(ToolString(uint32_t(b.id)), this);
         button->setObjectName(QStringLiteral("ctl_%1").arg(b.id));
         button->setAutoDefault(false);
-        button->setGeometry(int(b.x * 1.5), 11, int(b.width * 1.5), 23);
+        const int width = std::max(int(b.width * 1.5), button->fontMetrics().horizontalAdvance(button->text()) + 16);
+        button->setGeometry(x, 11, width, 23);
+        x += width + 5;
         const int32_t id = b.id;
         connect(button, &QPushButton::clicked, this, [this, id] { m_viewer.command(id); });
     }

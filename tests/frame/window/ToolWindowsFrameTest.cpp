@@ -371,11 +371,11 @@ TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
     // The open-file dialog is answered as a user would: the file chosen, Open.
     QTimer answer;
     answer.setInterval(200);
-    QObject::connect(&answer, &QTimer::timeout, [&answer, path] {
+    QObject::connect(&answer, &QTimer::timeout, [path] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* files = qobject_cast<QFileDialog*>(w);
             if (!files || !files->isVisible()) continue;
-            answer.stop();
+            // Answered again on every tick until the dialog is gone.
             files->selectFile(path);
             QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
             return;
