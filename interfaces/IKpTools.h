@@ -84,6 +84,20 @@ KP_DECLARE_IID(IKpToolsCaptureImg, "F88DB237-FD48-4086-84BB-9E1B3E0F5385")
 struct _IToolsCaptureEvents : IDispatch {};
 KP_DECLARE_IID(_IToolsCaptureEvents, "225F7B7F-DF2E-4461-8EEF-D9A5EB2E12FF")
 
+// The shades: the curtain, the spotlight and the wrap screen (nothing beyond IKpTools).
+struct IKpToolsCurtain : IKpTools {};
+KP_DECLARE_IID(IKpToolsCurtain, "6E2B8C41-5A7D-4F3E-9B12-C84D0A6F3E21")
+struct IKpToolsSpotLight : IKpTools {};
+KP_DECLARE_IID(IKpToolsSpotLight, "A3F1D5B7-2C84-4E69-8D0A-71B3E9C5F402")
+struct IKpToolsWrapScreen : IKpTools {};
+KP_DECLARE_IID(IKpToolsWrapScreen, "D47E0B29-8F15-4C3A-B6E8-5A9C21D7F083")
+// The viewer (nothing beyond IKpTools).
+struct IKpToolsViewer : IKpTools {};
+KP_DECLARE_IID(IKpToolsViewer, "B2E95D18-6C3F-4A7B-8E21-39D4F0A6C5B8")
+// The scrolling subtitle (nothing beyond IKpTools; no command opens it).
+struct IKpToolsSubtitle : IKpTools {};
+KP_DECLARE_IID(IKpToolsSubtitle, "0F3A6C92-7B41-4E58-9D2C-B65E8A1F4D37")
+
 // The note (writing panel): its own presentation and canvas window.
 struct IKpToolsNote : IKpTools {
     virtual HRESULT get_Presentation(IKpPresentation** presentation) = 0;

@@ -1,6 +1,9 @@
 // The tools this plug-in carries, by the command that opens them.
 #include "plugins/tools/capture/KpToolsCaptureImg.h"
 #include "plugins/tools/instruments/KpToolsMathInstruments.h"
+#include "plugins/tools/panels/KpToolsNote.h"
+#include "plugins/tools/panels/KpToolsViewer.h"
+#include "plugins/tools/shades/KpToolsShades.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 
 namespace kp::gizmark {
@@ -23,6 +26,11 @@ QMap<QString, ToolMaker> carriedTools() {
     table.insert(QStringLiteral("ID_TOOL_COMPASS"), maker<CKpToolsMathCompasses>());
     table.insert(QStringLiteral("ID_TOOL_PROTRACTOR"), maker<CKpToolsMathProtractor>());
     table.insert(QStringLiteral("ID_TOOL_SCREENCAPTURER"), maker<CKpToolsCaptureImg>());
+    table.insert(QStringLiteral("ID_TOOL_CURTAIN"), maker<CKpToolsCurtain>());
+    table.insert(QStringLiteral("ID_TOOL_SPOTLIGHT"), maker<CKpToolsSpotLight>());
+    table.insert(QStringLiteral("ID_TOOL_WRAPSCREEN"), maker<CKpToolsWrapScreen>());
+    table.insert(QStringLiteral("ID_TOOL_WRITINGPANEL"), maker<CKpToolsNote>());
+    table.insert(QStringLiteral("ID_TOOL_VIEWER"), maker<CKpToolsViewer>());
     return table;
 }
 

@@ -228,5 +228,5 @@ TEST_F(InstrumentTool, TheManagerMakesThemByTheirCommands) {
     kp::ComPtr<IKpTools> ruler = toolFactory().value(QStringLiteral("ID_TOOL_RULER"))();
     EXPECT_TRUE(kp::ConnectionPointOf(ruler.get(), kp::iidOf<_IToolsRulerEvents>()));
     EXPECT_TRUE(kp::query<IKpToolsMathRuler>(ruler.get()));
-    EXPECT_FALSE(toolFactory().contains(QStringLiteral("ID_TOOL_CURTAIN")));
+    EXPECT_FALSE(toolFactory().contains(QStringLiteral("ID_TOOL_SUBTITLE"))) << "no command opens the subtitle";
 }

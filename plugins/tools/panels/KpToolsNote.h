@@ -1,0 +1,69 @@
+// The note (the writing panel): a small resizable tool window holding a
+// canvas of its own, the canvas widget of the canvas window control
+// ("Slatewell.ATLCanvasWindow") with its own presentation and one "Normal"
+// slide, registered with the main frame as a writing panel so that the
+// frame's pens write on it. Every note command makes a new note; a closed
+// note stays closed.
+#pragma once
+
+#include "interfaces/IATLCanvasWindow.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpTools.h"
+#include "platform/win/KpWindowMessages.h"
+#include "plugins/tools/shell/KpToolsImpl.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace kp::gizmark {
+
+// Where the note's canvas control comes from (tests put theirs in place);
+// the default makes it by name from the program folder, null when it cannot.
+using NoteCanvasMaker = std::function<kp::ComPtr<IATLCanvasWindow>()>;
+NoteCanvasMaker& noteCanvasMaker();
+void resetNoteCanvasMaker();
+
+// The note's window: its host child fills the client area; closing it
+// closes the note.
+class KpNoteWindow : public QWidget {
+public:
+    KpNoteWindow(QWidget* owner, std::function<void()> closing);
+    QWidget* host() const { return m_host.data(); }
+    void forgetHost() { m_host = nullptr; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<QWidget> m_host;
+    std::function<void()> m_closing;
+};
+
+class CKpToolsNote
+    : public kp::ComObject<CKpToolsNote, IKpToolsImpl<CKpToolsNote, IKpToolsNote>, kp::Via<IKpTools, IKpToolsNote>,
+                           kp::Via<IDispatch, IKpToolsNote>, IKpToolsNoteClose> {
+public:
+    static const kp::DispatchTable<CKpToolsNote>& dispatchTable();
+    ~CKpToolsNote();
+
+    HRESULT CreateTool(LONG parentWindow, LONG nShow, LONG** toolWindow) override;
+    HRESULT get_Presentation(IKpPresentation** presentation) override;
+    HRESULT get_CanvasWnd(LONG* window) override;
+    HRESULT CloseNote() override;
+
+    KpNoteWindow* window() const { return static_cast<KpNoteWindow*>(m_window.data()); }
+    QWidget* canvasWidget() const { return m_canvas.data(); }
+
+private:
+    void releaseCanvas();
+    kp::ComPtr<IATLCanvasWindow> m_control;
+    kp::ComPtr<IKpPresentation> m_presentation;
+    QPointer<QWidget> m_canvas;
+    HWND m_canvasWindow = nullptr;
+    LONG m_canvasWnd = 0;
+};
+
+} // namespace kp::gizmark

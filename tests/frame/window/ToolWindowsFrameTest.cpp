@@ -1,0 +1,415 @@
+// The spotlight of the tools plug-in over the standard frame on a real
+// display (run by FrameToolsUnderXvfb, with a compositor when one is
+// installed): Tools > Spotlight opens the shade over the screen, a stroke
+// through the light reaches the canvas and writes with the pen, a drag on the
+// shade with the X server's own pointer moves the light, and a click opens
+// its menu, whose "50%" makes the shade translucent where a compositor runs.
+#include "frame/commands/XTestBackend.h"
+#include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/input/KpInput.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/KpFakeApplication.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+using namespace kp::frame;
+
+namespace {
+
+void settle(int ms = 150) {
+    QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+ULONG itemCount(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ULONG count = 0;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) &&
+        slide && SUCCEEDED(slide->get_PrimitiveItems(items.put())) && items)
+        items->get_Count(&count);
+    return count;
+}
+
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+class ToolWindowsFrame : public kptest::FrameFixture {
+protected:
+    void SetUp() override {
+        kptest::FrameFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    }
+};
+
+} // namespace
+
+TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByItsShade) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    QAction* spotlight = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37932) spotlight = a;
+    ASSERT_TRUE(spotlight);
+    frame->idleUpdate();
+    EXPECT_TRUE(spotlight->isEnabled());
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    spotlight->trigger();
+    settle(400);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QWidget* shade = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && w->size() == screen) shade = w;
+    ASSERT_TRUE(shade) << "the spotlight's shade over the screen";
+    const QPoint centre(screen.width() / 2, screen.height() / 2);
+    EXPECT_FALSE(shade->mask().contains(centre)) << "the light is a hole";
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight.png"));
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+
+    // A stroke inside the light reaches the canvas beneath and is written there.
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    ASSERT_TRUE(QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size()).contains(centre));
+    PressCounter counter;
+    canvas->installEventFilter(&counter);
+    const ULONG itemsBefore = itemCount(lesson);
+    pointer->moveTo(Source::System, centre.x() - 60, centre.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int x = -40; x <= 60; x += 20) {
+        pointer->moveTo(Source::System, centre.x() + x, centre.y() + x / 3);
+        settle(60);
+    }
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    canvas->removeEventFilter(&counter);
+    EXPECT_EQ(counter.presses, 1);
+    EXPECT_EQ(itemCount(lesson), itemsBefore + 1) << "the pen wrote through the light";
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight-written.png"));
+
+    // A drag on the shade moves the light with it.
+    const QPoint grab(80, 80);
+    pointer->moveTo(Source::System, grab.x(), grab.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int x = 40; x <= 200; x += 40) {
+        pointer->moveTo(Source::System, grab.x() + x, grab.y());
+        settle(60);
+    }
+    pointer->button(Source::System, Button::Left, false);
+    settle(300);
+    EXPECT_TRUE(shade->mask().contains(centre - QPoint(shade->width() / 6 - 20, 0))) << "the light's left part is shade now";
+    EXPECT_FALSE(shade->mask().contains(centre + QPoint(200, 0)));
+    EXPECT_EQ(itemCount(lesson), itemsBefore + 1) << "the shade's drag wrote nothing";
+
+    // A click on the shade opens its menu; "50%" shows the board through the shade with a compositor.
+    pointer->moveTo(Source::System, 60, 60);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    QMenu* menu = shade->findChild<QMenu*>(QStringLiteral("Menu208"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight-menu.png"));
+    QAction* half = nullptr;
+    for (QAction* a : menu->findChildren<QAction*>())
+        if (a->data().toInt() == 10204) half = a;
+    ASSERT_TRUE(half);
+    menu->hide();
+    half->trigger();
+    settle(400);
+    EXPECT_NEAR(shade->windowOpacity(), 127 / 255.0, 0.01);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-spotlight-half.png"));
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+TEST_F(ToolWindowsFrame, TheCurtainIsPulledAsideByItsEdgeAndTheWrapScreenSlidesAway) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    frame->idleUpdate();
+    const auto open = [&](int32_t id) -> QWidget* {
+        QAction* action = nullptr;
+        for (QAction* a : tools->actions())
+            if (a->data().toInt() == id) action = a;
+        if (!action || !action->isEnabled()) return nullptr;
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        action->trigger();
+        settle(400);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->size() == QGuiApplication::primaryScreen()->size()) return w;
+        return nullptr;
+    };
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    const auto drag = [&](QPoint from, QPoint to) {
+        pointer->moveTo(Source::System, from.x(), from.y());
+        settle();
+        pointer->button(Source::System, Button::Left, true);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint p = from + (to - from) * i / 8;
+            pointer->moveTo(Source::System, p.x(), p.y());
+            settle(50);
+        }
+        pointer->button(Source::System, Button::Left, false);
+        settle(300);
+    };
+
+    QWidget* curtain = open(37950);
+    ASSERT_TRUE(curtain) << "Tools > Curtain covers the screen";
+    const QSize screen = curtain->size();
+    // Its right edge pulled to the middle shows the right half of the board.
+    drag(QPoint(screen.width() - 8, screen.height() / 2), QPoint(screen.width() / 2, screen.height() / 2));
+    EXPECT_NEAR(curtain->width(), screen.width() / 2 + 8, 3);
+    EXPECT_EQ(curtain->height(), screen.height());
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-curtain.png"));
+    // The close box hides it.
+    pointer->moveTo(Source::System, curtain->x() + curtain->width() - 30, curtain->y() + 30);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(300);
+    EXPECT_FALSE(curtain->isVisible());
+
+    QWidget* wrap = open(37934);
+    ASSERT_TRUE(wrap) << "Tools > Wrap screen covers the screen";
+    drag(QPoint(400, 300), QPoint(400, 300 + screen.height() / 2));
+    EXPECT_NEAR(wrap->y(), screen.height() / 2, 8) << "slid down by the drag";
+    EXPECT_EQ(wrap->size(), screen);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-wrapscreen.png"));
+    // A click opens its menu.
+    pointer->moveTo(Source::System, 300, wrap->y() + 100);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    QMenu* menu = wrap->findChild<QMenu*>(QStringLiteral("Menu207"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/shades-wrapscreen-menu.png"));
+    menu->hide();
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+TEST_F(ToolWindowsFrame, ANoteFromTheToolsMenuIsWrittenOnWithThePen) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    frame->idleUpdate();
+    QAction* notes = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37946) notes = a;
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->isEnabled());
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    notes->trigger();
+    settle(500);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QWidget* note = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && w->size() == QSize(screen.width() / 3, screen.height() / 3)) note = w;
+    ASSERT_TRUE(note) << "the note's window";
+    QWidget* host = note->findChild<QWidget*>(QStringLiteral("NoteHost"));
+    ASSERT_TRUE(host);
+    const QList<QWidget*> inside = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(inside.isEmpty()) << "the canvas in the note";
+    QWidget* canvas = inside.first();
+    EXPECT_EQ(canvas->size(), note->size());
+    const auto inked = [canvas] {
+        const QImage image = canvas->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 150 && c.green() < 90 && c.blue() < 90; // the red pen
+            }
+        return count;
+    };
+    const int inkBefore = inked();
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    const QPoint middle = canvas->mapToGlobal(QPoint(canvas->width() / 2, canvas->height() / 2));
+    pointer->moveTo(Source::System, middle.x() - 100, middle.y() - 40);
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    for (int i = 1; i <= 10; ++i) {
+        pointer->moveTo(Source::System, middle.x() - 100 + 20 * i, middle.y() - 40 + (i % 2 ? 30 : 0) + 4 * i);
+        settle(50);
+    }
+    pointer->button(Source::System, Button::Left, false);
+    settle(500);
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-note-written.png"));
+    EXPECT_GT(inked(), inkBefore + 50) << "the stroke shows in the note";
+    note->close();
+    settle(300);
+    manager->Uninit(KpVariant(int32_t(0)));
+}
+
+TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true;
+    app->current = kp::ComPtr<IKpPresentation>(lesson);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    ASSERT_TRUE(manager);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    QMenu* tools = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(tools);
+    frame->idleUpdate();
+    QAction* viewerAction = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 37945) viewerAction = a;
+    ASSERT_TRUE(viewerAction);
+    EXPECT_TRUE(viewerAction->isEnabled());
+    viewerAction->trigger();
+    settle(500);
+    QWidget* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"Dialog211" && w->isVisible()) viewer = w;
+    ASSERT_TRUE(viewer) << "the viewer's dialog";
+    EXPECT_EQ(viewer->size(), QSize(600, 450));
+
+    QTemporaryDir dir;
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 60));
+    QPainter painter(&picture);
+    painter.setPen(QPen(Qt::white, 6));
+    painter.drawEllipse(QRect(60, 20, 200, 160));
+    painter.end();
+    const QString path = dir.filePath(QStringLiteral("a picture.png"));
+    ASSERT_TRUE(picture.save(path));
+    // The open-file dialog is answered as a user would: the file chosen, Open.
+    QTimer answer;
+    answer.setInterval(200);
+    QObject::connect(&answer, &QTimer::timeout, [path] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            if (!files || !files->isVisible()) continue;
+            // Answered again on every tick until the dialog is gone.
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            return;
+        }
+    });
+    answer.start();
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    QWidget* open = viewer->findChild<QWidget*>(QStringLiteral("ctl_208"));
+    ASSERT_TRUE(open);
+    const QPoint button = open->mapToGlobal(open->rect().center());
+    pointer->moveTo(Source::System, button.x(), button.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(1500);
+    QStackedWidget* stack = viewer->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack);
+    auto* shown = qobject_cast<QLabel*>(stack->currentWidget());
+    ASSERT_TRUE(shown) << "the picture page";
+    EXPECT_EQ(shown->pixmap().size(), QSize(320, 200));
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-viewer-picture.png"));
+    QWidget* exit = viewer->findChild<QWidget*>(QStringLiteral("ctl_213"));
+    ASSERT_TRUE(exit);
+    const QPoint exitAt = exit->mapToGlobal(exit->rect().center());
+    pointer->moveTo(Source::System, exitAt.x(), exitAt.y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    EXPECT_FALSE(viewer->isVisible());
+    manager->Uninit(KpVariant(int32_t(0)));
+}
