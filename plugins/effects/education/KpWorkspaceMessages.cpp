@@ -1,6 +1,7 @@
 #include "plugins/effects/education/KpWorkspaceMessages.h"
 
 #include "helpers/KpHelperString.h"
+#include "platform/flash/KpFlashInvoke.h"
 
 #include <cmath>
 
@@ -81,7 +82,7 @@ QString InitNoSlideMessage() {
 }
 
 QString InvokeText(const QString& message) {
-    return KpHelperString::FormatFlashInvokeXml(QLatin1StringView(kFunction), message);
+    return kp::flash::FormatInvoke(QLatin1StringView(kFunction), message);
 }
 
 bool LoadCallback(const QString& text, kp::xml::Document& doc, kp::xml::Element& root) {
