@@ -382,3 +382,34 @@ TEST(solids_items, EverySolidPaintsThroughTheItem) {
         EXPECT_GT(h, 20);
     }
 }
+
+// The sphere's centre dot keeps its size when the item is zoomed: its region
+// is painted through a matrix of its own (the item's placement without the
+// zoom), the other regions through the item matrix.
+TEST(solids_items, TheSphereCentreDotDoesNotZoom) {
+    kp::ComPtr<IKpPrimitiveItem> item = makeItem(QStringLiteral("KpMath3DSphere"));
+    auto* sphere = objectOf<CKpMath3DSphere>(item.get());
+    ASSERT_NE(sphere, nullptr);
+    sphere->setControlEvent(CArtInnerObj::HandleCenter, 200, 200);
+    sphere->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
+    auto transform = kp::query<IKpTransform>(item.get());
+    ASSERT_TRUE(transform);
+    ASSERT_EQ(transform->Scale(200, 200, 3, 3, 0), S_OK);
+    QImage image(400, 400, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ASSERT_EQ(item->PerformItemPaint(&painter, 0, 0, 400, 400), S_OK);
+    }
+    // The equator lies 30 pixels above and below the centre: near the centre
+    // only the dot is drawn, radius 2 (a zoomed dot would have radius 6).
+    int ink = 0;
+    for (int y = 192; y <= 208; ++y)
+        for (int x = 192; x <= 208; ++x) ink += qGray(image.pixel(x, y)) < 160;
+    EXPECT_GT(ink, 4);
+    EXPECT_LT(ink, 40);
+    // The sphere itself is zoomed: its outline reaches 150 pixels out.
+    int far = 0;
+    for (int x = 40; x < 60; ++x) far += qGray(image.pixel(x, 200)) < 200;
+    EXPECT_GT(far, 0);
+}
