@@ -6,6 +6,8 @@
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 #include "plugins/mathematics/solids/items/KpMath3DSolids.h"
+#include "helpers/KpHelperGeometry.h"
+#include "helpers/KpHelperString.h"
 #include "support/KpFakeApplication.h"
 
 #include <gtest/gtest.h>
@@ -412,4 +414,63 @@ TEST(solids_items, TheSphereCentreDotDoesNotZoom) {
     int far = 0;
     for (int x = 40; x < 60; ++x) far += qGray(image.pixel(x, 200)) < 200;
     EXPECT_GT(far, 0);
+}
+
+// The two routines the solids share with the multi-surface solids.
+TEST(solids_items, PointListsAreReadInPairs) {
+    const struct {
+        const char* text;
+        QList<QPointF> points;
+    } cases[] = {
+        {"1.5,2,3,4", {{1.5, 2}, {3, 4}}},
+        {"1,2,3", {{1, 2}, {3, 0}}},                   // an odd count: y = 0 for the last
+        {"", {}},
+        {",,1,,2,", {{1, 2}}},                         // empty pieces skipped
+        {"x,2, 7.25abc,-1e1", {{0, 2}, {7.25, -10}}}, // junk reads 0, a leading number is taken
+    };
+    for (const auto& c : cases) {
+        QList<QPointF> list{{9, 9}};
+        KpHelperString::ParsePointList(QString::fromLatin1(c.text), list);
+        EXPECT_EQ(list, c.points) << c.text;
+    }
+    // A million numbers: half a million points.
+    QString many;
+    many.reserve(2000000);
+    for (int i = 0; i < 1000000; ++i) many += QStringLiteral("1,");
+    QList<QPointF> list;
+    KpHelperString::ParsePointList(many, list);
+    EXPECT_EQ(list.size(), 500000);
+}
+
+TEST(solids_items, PolylineCrossingsComeInOrderAlongTheFirst) {
+    const QList<QPointF> corner{{0, 0}, {10, 0}, {10, 10}};
+    const struct {
+        const char* name;
+        QList<QPointF> second;
+        QList<float> params;
+        QList<QPointF> points;
+    } cases[] = {
+        {"one crossing", {{5, -5}, {5, 5}}, {0.5f}, {{5, 0}}},
+        {"parallel", {{0, -1}, {10, -1}}, {}, {}},
+        {"at the inner vertex, from both segments", {{5, -5}, {15, 5}}, {1.0f, 1.0f}, {{10, 0}, {10, 0}}},
+        {"two on one segment, sorted", {{8, -1}, {8, 1}, {2, 1}, {2, -1}}, {0.2f, 0.8f}, {{2, 0}, {8, 0}}},
+        {"a single point", {{5, 5}}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<float> params;
+        QList<QPointF> points;
+        EXPECT_EQ(KpHelperGeometry::PolylineIntersections(corner, c.second, params, points), !c.params.isEmpty());
+        ASSERT_EQ(params.size(), c.params.size());
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            EXPECT_NEAR(params[i], c.params[i], 1e-5);
+            EXPECT_NEAR(points[i].x(), c.points[i].x(), 1e-4);
+            EXPECT_NEAR(points[i].y(), c.points[i].y(), 1e-4);
+        }
+    }
+    // Appended to what the caller had: true even without a new crossing.
+    QList<float> params{7};
+    QList<QPointF> points{{1, 1}};
+    EXPECT_TRUE(KpHelperGeometry::PolylineIntersections(corner, {{0, -1}, {10, -1}}, params, points));
+    EXPECT_EQ(params.size(), 1);
 }
