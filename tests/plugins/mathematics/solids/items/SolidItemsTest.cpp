@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -360,6 +361,10 @@ TEST(solids_items, TheExtraFacesShowOnlyWithTheExtendedHatch) {
 }
 
 TEST(solids_items, EverySolidPaintsThroughTheItem) {
+    // All ten side by side, as a teacher sees them (build/screenshots).
+    QImage sheet(5 * 240, 2 * 240, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    int n = 0;
     for (const kp::solids::SolidClass& c : SolidClasses()) {
         const QString type = QString::fromUtf16(c.typeName);
         SCOPED_TRACE(type.toStdString());
@@ -378,11 +383,18 @@ TEST(solids_items, EverySolidPaintsThroughTheItem) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 200;
         EXPECT_GT(ink, 100);
+        {
+            QPainter painter(&sheet);
+            painter.drawImage((n % 5) * 240, (n / 5) * 240, image);
+            ++n;
+        }
         float x = 0, y = 0, w = 0, h = 0;
         EXPECT_EQ(item->GetBoundingBox(&x, &y, &w, &h), S_OK);
         EXPECT_GT(w, 20);
         EXPECT_GT(h, 20);
     }
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    sheet.save(QStringLiteral(KP_SCREENSHOT_DIR "/solid-items.png"));
 }
 
 // The sphere's centre dot keeps its size when the item is zoomed: its region
