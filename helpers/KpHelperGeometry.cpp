@@ -89,14 +89,41 @@ float PointAngle(float x1, float y1, float x2, float y2, bool flipY) {
 
 bool SegmentIntersection(const QPointF& p1, const QPointF& p2, const QPointF& p3, const QPointF& p4,
                          QPointF* out) {
+    return SegmentIntersection(p1, p2, p3, p4, out, nullptr);
+}
+
+bool SegmentIntersection(const QPointF& p1, const QPointF& p2, const QPointF& p3, const QPointF& p4,
+                         QPointF* out, float* tOut) {
     const float x1 = float(p1.x()), y1 = float(p1.y()), x2 = float(p2.x()), y2 = float(p2.y());
     const float x3 = float(p3.x()), y3 = float(p3.y()), x4 = float(p4.x()), y4 = float(p4.y());
     const float d = (y3 - y4) * (x2 - x1) - (y2 - y1) * (x3 - x4);
     if (std::fabs(d) < 1e-6f) return false;
     const float t = ((y3 - y4) * (x3 - x1) - (x3 - x4) * (y3 - y1)) / d;
     if (out) *out = QPointF(x1 + t * (x2 - x1), y1 + t * (y2 - y1));
+    if (tOut) *tOut = t;
     const float u = -((y2 - y1) * (x3 - x1) - (x2 - x1) * (y3 - y1)) / d;
     return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+}
+
+bool PolylineIntersections(const QList<QPointF>& first, const QList<QPointF>& second, QList<float>& params,
+                           QList<QPointF>& points) {
+    for (qsizetype i = 0; i + 1 < first.size(); ++i) {
+        QList<float> segmentParams;
+        QList<QPointF> segmentPoints;
+        for (qsizetype j = 0; j + 1 < second.size(); ++j) {
+            QPointF at;
+            float t = 0;
+            if (!SegmentIntersection(first[i], first[i + 1], second[j], second[j + 1], &at, &t)) continue;
+            const float param = float(i) + t;
+            qsizetype k = 0;
+            while (k < segmentParams.size() && !(segmentParams[k] > param)) ++k;
+            segmentParams.insert(k, param);
+            segmentPoints.insert(k, at);
+        }
+        params += segmentParams;
+        points += segmentPoints;
+    }
+    return !params.isEmpty();
 }
 
 float Distance(const QPointF& a, const QPointF& b) {

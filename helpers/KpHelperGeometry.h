@@ -40,6 +40,16 @@ float PointAngle(float x1, float y1, float x2, float y2, bool flipY);
 // tells whether it lies on both segments.
 bool SegmentIntersection(const QPointF& p1, const QPointF& p2, const QPointF& p3, const QPointF& p4,
                          QPointF* out);
+// As above, with `t` the crossing's parameter along p1p2 (written with out).
+bool SegmentIntersection(const QPointF& p1, const QPointF& p2, const QPointF& p3, const QPointF& p4,
+                         QPointF* out, float* t);
+// Every crossing of two polylines, in order along the first: for each segment
+// i of `first`, its crossings with the segments of `second` sorted by their
+// parameter t (equal ones in the order found), appended to `params` as i + t
+// and to `points`. A crossing at an inner vertex of `first` is found from
+// both segments that meet there. True when `params` holds a value afterwards.
+bool PolylineIntersections(const QList<QPointF>& first, const QList<QPointF>& second, QList<float>& params,
+                           QList<QPointF>& points);
 float Distance(const QPointF& a, const QPointF& b);
 // Distance of p from the line through a and b (from a when a and b coincide).
 float PointLineDistance(const QPointF& a, const QPointF& b, const QPointF& p);

@@ -863,6 +863,28 @@ void ParseIntList(const QString& text, QList<int32_t>& list) { parseIntegerList(
 
 void ParseInt64List(const QString& text, QList<int64_t>& list) { parseIntegerList(chars(text), list); }
 
+void ParsePointList(const QString& text, QList<QPointF>& list) {
+    list.clear();
+    // The leading number of a piece, as the C conversion reads it (any
+    // locale): blanks, then the longest number; none gives 0.
+    auto number = [](QStringView piece) {
+        const QByteArray bytes = piece.toLatin1();
+        const char* p = bytes.constData();
+        const char* end = p + bytes.size();
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
+        if (p < end && *p == '+') ++p;
+        double v = 0;
+        const auto [stop, error] = std::from_chars(p, end, v);
+        return error == std::errc() || error == std::errc::result_out_of_range ? v : 0.0;
+    };
+    QList<double> values;
+    for (QStringView piece : QStringView(text).split(u','))
+        if (!piece.isEmpty()) values.append(number(piece));
+    list.reserve((values.size() + 1) / 2);
+    for (qsizetype i = 0; i < values.size(); i += 2)
+        list.append(QPointF(float(values[i]), i + 1 < values.size() ? float(values[i + 1]) : 0.0f));
+}
+
 void Split(const QString& text, const QString& delimiters, QStringList& list) {
     QStringList pieces;
     qsizetype start = 0;

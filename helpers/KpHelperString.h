@@ -33,6 +33,8 @@
 #include <QTransform>
 
 #include <concepts>
+#include <QPointF>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -100,6 +102,11 @@ QString FormatInt64List(const QList<T>& list) {
         out += Int64ToString(static_cast<int64_t>(v)) + QLatin1Char(',');
     return out;
 }
+// The list is emptied, then filled with points from the numbers between ","
+// taken in pairs (empty pieces skipped; each piece read as a C decimal number
+// by its leading part, 0 when it has none); a last number without a partner
+// gives a point with y = 0.
+void ParsePointList(const QString& text, QList<QPointF>& list);
 // The list is emptied, then filled with each piece between "," (_wtoi64).
 void ParseInt64List(const QString& text, QList<int64_t>& list);
 template <Integer64 T>

@@ -289,7 +289,9 @@ public:
         for (size_t i = 0; i < m_fillRegions.size(); ++i) {
             const FillRegion& region = m_fillRegions[i];
             if (region.m_conditional && !region.m_filled) continue;
+            m_regionMatrix = this->m_matrix;
             OnBeginFillRegion(int32_t(i));
+            context.matrix = m_regionMatrix;
             if (region.m_shape) {
                 if (!region.m_active) {
                     m_regionPaths[i] = std::make_unique<QPainterPath>();
@@ -302,6 +304,10 @@ public:
         }
         return true;
     }
+    // Called from OnBeginFillRegion: the region being painted goes through
+    // this matrix in place of the item matrix (the next region has the item
+    // matrix again).
+    void SetRegionMatrix(const QTransform& m) { m_regionMatrix = m; }
     // The drawing of the kinds whose region 1 shows their fill flag (the arc
     // sector, the rectangle, the ellipse, the parallelogram): region 1's
     // filled byte takes the flag, the regions are painted. True.
@@ -944,6 +950,8 @@ protected:
         const double g = std::sqrt(std::fabs(sx * sy));
         this->m_factor = g > 1e-6 ? float(1.0 / g) : 1.0f;
     }
+    // The matrix of the region being painted (SetRegionMatrix).
+    QTransform m_regionMatrix;
     kp::numerion::RegionPaintContext paintContext() const {
         kp::numerion::RegionPaintContext c;
         c.matrix = this->m_matrix;

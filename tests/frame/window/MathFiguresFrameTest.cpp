@@ -170,6 +170,26 @@ TEST_F(MathFigures, ACircleAndAMeasuredTriangleAreDrawnSavedAndOpenedAgain) {
     EXPECT_GT(redIn(reopened, right), redIn(blank, right) + 10);
 }
 
+// The sphere and the cube drawn with their tools on the "Math" bar: each
+// press makes the solid where the pen went down and it shows on the canvas.
+TEST_F(MathFigures, ASphereAndACubeAreDrawnWithTheirTools) {
+    CKpMFCMainFrame* frame = mathsFrame();
+    QWidget* w = canvas();
+    ASSERT_TRUE(w);
+    const QImage blank = canvasOnScreen(frame);
+    const QRect left(w->width() / 8, w->height() / 4, w->width() / 3, w->height() / 2);
+    const QRect right(w->width() / 2, w->height() / 4, w->width() / 3, w->height() / 2);
+    drawWith(39921, left.center(), left.center() + QPoint(40, 40));
+    drawWith(39930, right.center(), right.center() + QPoint(40, 40));
+    EXPECT_EQ(itemTypes(frame->currentPresentation()),
+              (QStringList{QStringLiteral("KpMath3DSphere"), QStringLiteral("KpMath3DCube")}));
+    const QImage drawn = canvasOnScreen(frame);
+    saveShot(drawn, QStringLiteral("solids"));
+    // Thin outlines at the canvas's scale: a few dark pixels each.
+    EXPECT_GT(inkIn(drawn, left), inkIn(blank, left) + 8) << "the sphere";
+    EXPECT_GT(inkIn(drawn, right), inkIn(blank, right) + 8) << "the cube";
+}
+
 // The shape pen (the frame's command 37109) turns a rectangle drawn in one
 // stroke with the mouse into the maths plug-in's rectangle: the ink goes and
 // the figure stands where it was drawn (kept as screenshots).

@@ -148,7 +148,7 @@ TEST_F(SubjectTools, TheMathsPluginPutsUpItsBarAndTakesItsHandwrittenFormula) {
     QAction* sphere = m_frame->commandAction(39921);
     ASSERT_TRUE(sphere);
     EXPECT_EQ(sphere->text(), QStringLiteral("Sphere"));
-    EXPECT_FALSE(sphere->isEnabled());
+    EXPECT_TRUE(sphere->isEnabled());
     plugins->Uninit(KpVariant(int32_t(0)));
 }
 

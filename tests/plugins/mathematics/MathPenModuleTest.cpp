@@ -53,14 +53,16 @@ HRESULT makeSquareAs(const IID& iid, void** out) {
     square->m_typeName = QString::fromUtf16(Type);
     return square->QueryInterface(iid, out);
 }
-constexpr char16_t kCubeType[] = u"KpMath3DCube";
+// The solid kinds are real classes now; the tetrahedron, not built yet,
+// lends its name and tool to the square.
+constexpr char16_t kCubeType[] = u"KpMath3DTetrahedral";
 [[maybe_unused]] const bool kCubeRegistered =
     RegisterMathClass(QString::fromUtf16(kCubeType), &makeSquareAs<kCubeType>, &PrepareMathItem<CKpTestSquare>);
 
 // Besides this one the test binary registers the square kind as
 // "KpTestSquare" and under the straight arrow's type name (MathItemBehaviourTest.cpp).
 constexpr uint32_t kCircle = 39728;
-constexpr uint32_t kCube = 39930;
+constexpr uint32_t kCube = 33921;
 constexpr uint32_t kFormula = 40121;
 
 // An item's stored text without its network id, which every item has afresh.
@@ -120,7 +122,7 @@ TEST(MathItemBuilderTables, EveryFigureCommandHasItsBranchAndNothingElseDraws) {
     EXPECT_EQ(QStringView(MathTypeOfBranch(39736)), u"KpMath2DPolygon"); // no command of its own
     EXPECT_EQ(MathTypeOfBranch(kNoFigureBranch), nullptr);
     EXPECT_TRUE(IsBranchAvailable(kCircle));
-    EXPECT_FALSE(IsBranchAvailable(39921)); // the sphere kind is not built here
+    EXPECT_FALSE(IsBranchAvailable(33922)); // the multi-surface frustum is not built here
 }
 
 // --- the pen in a presentation ----------------------------------------------------------
@@ -233,7 +235,7 @@ TEST_F(MathPen, StrokesThatDrawNothing) {
     } cases[] = {
         {"the tool bar's own command", 13052, 'u'},
         {"the first branch", kNoFigureBranch, 'u'},
-        {"a kind not built", 39921, 'u'},
+        {"a kind not built", 33922, 'u'},
         {"a stroke taken back", kCircle, 'r'},
     };
     for (const auto& c : cases) {
@@ -323,7 +325,7 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
     kp::ComPtr<IKpPrimitiveItem> read;
     EXPECT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMath2DCircle"), read.put()), S_OK);
     EXPECT_TRUE(read);
-    for (const char* name : {"kpmath2dcircle", "KpMath3DSphere", "KpTestSquare", ""}) {
+    for (const char* name : {"kpmath2dcircle", "KpMath3DMultiSurfacePrism", "KpTestSquare", ""}) {
         kp::ComPtr<IKpPrimitiveItem> none;
         EXPECT_EQ(builder->GetSupportItem(QString::fromLatin1(name), none.put()), E_FAIL) << name;
         EXPECT_FALSE(none) << name;
@@ -336,7 +338,7 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
     EXPECT_EQ(MathDocumentFolder(lesson.ip()), folder);
     EXPECT_EQ(MathDocumentFolder(nullptr), QString());
     kp::ComPtr<IKpPrimitiveItem> cube;
-    ASSERT_EQ(builder->GetSupportItem(QStringLiteral("KpThreeDSquare"), cube.put()), S_OK);
+    ASSERT_EQ(builder->GetSupportItem(QStringLiteral("KpMath3DTetrahedral"), cube.put()), S_OK);
     ASSERT_TRUE(squareOf(cube.get()));
     EXPECT_EQ(squareOf(cube.get())->m_documentFolder, folder);
     CKpModuleMathematics* pen = lesson.switchTo(kCube);

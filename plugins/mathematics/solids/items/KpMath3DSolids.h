@@ -1,0 +1,401 @@
+// The ten solids as maths items: cylinder, cone, frustum of a cone, pyramid,
+// prism, cube, frustum of a prism, sphere, half sphere and the intersecting
+// planes, each a class on the discipline item base over its solid's art
+// object (KpSolidStraight.h, KpSolidRound.h).
+//
+// One property table per class (SolidClass::properties) drives the dual
+// interface (IDispatch by DISPID), the writes and all property browsing.
+// Every write follows the items' protocol: compare with the current value
+// (equal: E_FAIL), let the property-notify sinks veto (OnRequestEdit),
+// change, OnChanged, ItemChanged (not for colours), Refresh; frozen events
+// skip the two sink calls. A value a handle rule would refuse is answered
+// E_INVALIDARG before anything is sent, and the frustum's Scale takes 0.1 to
+// 2.0 only.
+#pragma once
+
+#include "interfaces/KpPropertyBrowsing.h"
+#include "plugins/mathematics/framework/KpDisciplineObject.h"
+#include "plugins/mathematics/framework/KpMathClassTable.h"
+#include "plugins/mathematics/solids/KpSolidRound.h"
+#include "plugins/mathematics/solids/KpSolidStraight.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cmath>
+#include <span>
+#include <utility>
+
+namespace kp::solids {
+
+enum class SolidValue { Int, Flag, Colour, Point, Ratio };
+// How a write changes the item: the field itself, through a shape handle of
+// the art object (its rule decides), or by copying into the value object.
+enum class SolidWrite { Direct, Handle, Copy };
+
+struct SolidProperty {
+    DISPID dispid;
+    const char16_t* name;
+    SolidValue type;
+    const char* caption;
+    // Appended to the caption ("1", "2"), or null.
+    const char* digit;
+    SolidWrite write;
+    // Hidden from the property grid.
+    bool hidden;
+    // Shown only with the extended-hatch option ("BO_MathMatics_ExtendHatch").
+    bool extendHatch;
+};
+
+struct SolidClass {
+    const char16_t* typeName;
+    uint32_t toolId;
+    int32_t handles;
+    bool uniformScale;
+    std::span<const SolidProperty> properties;
+};
+
+// The ten classes, in the order of the maths class table.
+std::span<const SolidClass> SolidClasses();
+// The class of a type name (exact case), or null.
+const SolidClass* FindSolidClass(QStringView typeName);
+const SolidProperty* FindSolidProperty(const SolidClass& c, DISPID dispid);
+// The caption a property browser shows (with the appended digit).
+QString SolidCaption(const SolidProperty& p);
+
+// The extended-hatch switch, asked of the host application at every use:
+// on when the option is configured and its value is not "0".
+bool SolidExtendHatch();
+// The property's category: minus the thousands of DISPIDs 1000 to 11999 (E_FAIL
+// otherwise); a property shown only with the extended hatch gets category 0
+// while the option is not configured or "0" (with no host or a failing query
+// the normal category).
+HRESULT SolidCategory(const SolidClass& c, DISPID dispid, PROPCAT* category);
+
+// The line styles of linemode (5202): the stored texts the display string
+// shows, the captions of the predefined entries with cookies 0 to 3, and a
+// cookie's value.
+QString LineModeText(int32_t mode);
+HRESULT LineModeStrings(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies);
+HRESULT LineModeValue(DWORD cookie, KpVariant* value);
+// A fresh colour or point value object for a colour or point property of
+// the class (E_FAIL for any other).
+HRESULT SolidValueObject(const SolidClass& c, DISPID dispid, IUnknown** value);
+
+// The name string of a tool id in the current caption language.
+QString SolidName(uint32_t toolId);
+
+// The item class over solid art Solid<Base>. T names its type (kTypeName)
+// and maps DISPIDs to its fields: IntField, FlagField, ColourField,
+// PointField (null for a DISPID of another type) and HandleOf (the handle a
+// handle write goes through, the point it is handed, and whether the rule
+// takes the value).
+template <class T, class I, template <class> class Solid>
+class CKpMath3DSolidItem : public Solid<CDisciplineObject<T, I>> {
+public:
+    using Art = Solid<CDisciplineObject<T, I>>;
+    struct HandleMove {
+        int32_t handle = -1;
+        int32_t x = 0, y = 0;
+        bool taken = false;
+    };
+
+    CKpMath3DSolidItem() {
+        this->m_typeName = QString::fromUtf16(T::kTypeName);
+        this->m_name = SolidName(solidClass().toolId);
+        this->InitArt();
+        this->UpdateBoundPoints();
+    }
+
+    static const SolidClass& solidClass() { return *FindSolidClass(T::kTypeName); }
+
+    static const kp::DispatchTable<T>& dispatchTable() {
+        static const kp::DispatchTable<T> table = [] {
+            kp::DispatchTable<T> t;
+            T::AddItemProperties(t);
+            addRows(t, std::make_integer_sequence<DISPID, 19>{});
+            return t;
+        }();
+        return table;
+    }
+
+    // --- item -----------------------------------------------------------------------------
+    bool ExtendHatchOn() override { return SolidExtendHatch(); }
+    bool KeepsProportions() override { return solidClass().uniformScale; }
+    HRESULT get_Name(QString* name) override {
+        if (!name) return E_POINTER;
+        this->m_name = SolidName(solidClass().toolId);
+        *name = this->m_name;
+        return S_OK;
+    }
+    HRESULT GetItemFlag(const QString&, ItemFlagType* flag) override {
+        if (!solidClass().uniformScale) {
+            if (flag) *flag = ItemFlagNormal;
+            return S_FALSE;
+        }
+        if (!flag) return S_FALSE;
+        *flag = ItemFlagUniformScale;
+        return S_OK;
+    }
+    // Copies go through the item's storage, which the solids do not write yet.
+    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
+        if (copy) *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
+        if (copy) *copy = nullptr;
+        return E_NOTIMPL;
+    }
+
+    // --- values by DISPID ------------------------------------------------------------------
+    HRESULT GetInt(DISPID d, int32_t* v) {
+        int32_t* f = self().IntField(d);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+        if (!v) return E_POINTER;
+        *v = *f;
+        return S_OK;
+    }
+    HRESULT PutInt(DISPID d, int32_t v) {
+        int32_t* f = self().IntField(d);
+        const SolidProperty* row = FindSolidProperty(solidClass(), d);
+        if (!f || !row) return DISP_E_MEMBERNOTFOUND;
+        if (*f == v) return E_FAIL;
+        if (row->write == SolidWrite::Handle) {
+            const HandleMove move = self().HandleOf(d, v);
+            if (!move.taken) return E_INVALIDARG;
+            return kp::numerion::NotifiedPut(self(), d, true, [&] {
+                self().MoveHandle(move);
+                this->UpdateBoundPoints();
+                return S_OK;
+            });
+        }
+        return kp::numerion::NotifiedPut(self(), d, true, [&] {
+            *f = v;
+            this->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
+            this->UpdateBoundPoints();
+            return S_OK;
+        });
+    }
+    HRESULT GetFlag(DISPID d, VARIANT_BOOL* v) {
+        int32_t* f = self().FlagField(d);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+        if (!v) return E_POINTER;
+        *v = *f ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT PutFlag(DISPID d, VARIANT_BOOL v) {
+        int32_t* f = self().FlagField(d);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+        if (VARIANT_BOOL(*f ? VARIANT_TRUE : VARIANT_FALSE) == VARIANT_BOOL(v ? VARIANT_TRUE : VARIANT_FALSE))
+            return E_FAIL;
+        return kp::numerion::NotifiedPut(self(), d, true, [&] {
+            *f = v ? 1 : 0;
+            return S_OK;
+        });
+    }
+    HRESULT GetColour(DISPID d, IKpColor** v) {
+        IColor* c = self().ColourField(d);
+        if (!c) return DISP_E_MEMBERNOTFOUND;
+        return this->GetSharedColor(c, v);
+    }
+    HRESULT PutColour(DISPID d, IKpColor* v) {
+        IColor* c = self().ColourField(d);
+        if (!c) return DISP_E_MEMBERNOTFOUND;
+        return this->PutSharedColor(d, c, v);
+    }
+    HRESULT GetPoint(DISPID d, IKpPoint** v) {
+        IPoint* p = self().PointField(d);
+        if (!p) return DISP_E_MEMBERNOTFOUND;
+        if (!v) return E_POINTER;
+        IUnknown* container = kp::numerion::ValueContainer(p);
+        if (!container) return S_OK;
+        return container->QueryInterface(kp::iidOf<IKpPoint>(), reinterpret_cast<void**>(v));
+    }
+    HRESULT PutPoint(DISPID d, IKpPoint* v) {
+        IPoint* p = self().PointField(d);
+        if (!p) return DISP_E_MEMBERNOTFOUND;
+        return kp::numerion::NotifiedPut(self(), d, true, [&] {
+            if (v) {
+                float x = 0, y = 0;
+                v->get_X(&x);
+                v->get_Y(&y);
+                p->setx(kp::art::truncToInt(x));
+                p->sety(kp::art::truncToInt(y));
+                this->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
+                this->UpdateBoundPoints();
+            }
+            return S_OK;
+        });
+    }
+    HRESULT GetRatio(DISPID d, double* v) {
+        double* f = self().RatioField(d);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+        if (!v) return E_POINTER;
+        *v = *f;
+        return S_OK;
+    }
+    HRESULT PutRatio(DISPID d, double v) {
+        double* f = self().RatioField(d);
+        if (!f) return DISP_E_MEMBERNOTFOUND;
+        if (!std::isfinite(v) || v < 0.1 || v > 2.0) return E_INVALIDARG;
+        if (*f == v) return E_FAIL;
+        return kp::numerion::NotifiedPut(self(), d, true, [&] {
+            *f = v;
+            this->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
+            this->UpdateBoundPoints();
+            return S_OK;
+        });
+    }
+    // Fields the class does not have.
+    int32_t* IntField(DISPID) { return nullptr; }
+    int32_t* FlagField(DISPID) { return nullptr; }
+    IColor* ColourField(DISPID) { return nullptr; }
+    IPoint* PointField(DISPID) { return nullptr; }
+    double* RatioField(DISPID) { return nullptr; }
+    HandleMove HandleOf(DISPID, int32_t) { return {}; }
+    void MoveHandle(const HandleMove& m) { this->setControlEvent(m.handle, m.x, m.y); }
+
+    // --- browsing ----------------------------------------------------------------------------
+    HRESULT GetDisplayString(DISPID dispid, QString* text) override {
+        if (!text) return E_POINTER;
+        text->clear();
+        int32_t mode = 0;
+        if (dispid != 5202 || GetInt(dispid, &mode) != S_OK) return S_FALSE;
+        *text = LineModeText(mode);
+        return text->isEmpty() ? S_FALSE : S_OK;
+    }
+    HRESULT GetPropertyDisplayName(DISPID dispid, QString* name) override {
+        if (!name) return E_POINTER;
+        const SolidProperty* row = FindSolidProperty(solidClass(), dispid);
+        if (!row) return E_FAIL;
+        *name = SolidCaption(*row);
+        return S_OK;
+    }
+    HRESULT GetPredefinedStrings(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies) override {
+        return LineModeStrings(dispid, strings, cookies);
+    }
+    HRESULT GetPredefinedValue(DISPID, DWORD cookie, KpVariant* value) override {
+        return LineModeValue(cookie, value);
+    }
+    HRESULT CreatePropertyValue(DISPID dispid, IUnknown** value) override {
+        return SolidValueObject(solidClass(), dispid, value);
+    }
+    // Only the frustum of a prism has a range: its ratio, 0.1 to 2.0 by 0.1.
+    HRESULT GetPropertyRange(DISPID dispid, double* minimum, double* maximum, float* step) override {
+        if (!minimum && !maximum && !step) return E_POINTER;
+        if (!self().RatioField(5219)) return E_NOTIMPL;
+        if (dispid != 5219) return E_FAIL;
+        if (minimum) *minimum = 0.1;
+        if (maximum) *maximum = 2.0;
+        if (step) *step = 0.1f;
+        return S_OK;
+    }
+    HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override {
+        return SolidCategory(solidClass(), dispid, category);
+    }
+
+protected:
+    T& self() { return *static_cast<T*>(this); }
+
+    template <DISPID D>
+    HRESULT getInt(int32_t* v) { return GetInt(D, v); }
+    template <DISPID D>
+    HRESULT putInt(int32_t v) { return PutInt(D, v); }
+    template <DISPID D>
+    HRESULT getFlag(VARIANT_BOOL* v) { return GetFlag(D, v); }
+    template <DISPID D>
+    HRESULT putFlag(VARIANT_BOOL v) { return PutFlag(D, v); }
+    template <DISPID D>
+    HRESULT getColour(IKpColor** v) { return GetColour(D, v); }
+    template <DISPID D>
+    HRESULT putColour(IKpColor* v) { return PutColour(D, v); }
+    template <DISPID D>
+    HRESULT getPoint(IKpPoint** v) { return GetPoint(D, v); }
+    template <DISPID D>
+    HRESULT putPoint(IKpPoint* v) { return PutPoint(D, v); }
+    template <DISPID D>
+    HRESULT getRatio(double* v) { return GetRatio(D, v); }
+    template <DISPID D>
+    HRESULT putRatio(double v) { return PutRatio(D, v); }
+
+private:
+    template <DISPID... K>
+    static void addRows(kp::DispatchTable<T>& t, std::integer_sequence<DISPID, K...>) {
+        (addRow<5201 + K>(t), ...);
+    }
+    template <DISPID D>
+    static void addRow(kp::DispatchTable<T>& t) {
+        const SolidProperty* row = FindSolidProperty(solidClass(), D);
+        if (!row) return;
+        using B = CKpMath3DSolidItem;
+        switch (row->type) {
+        case SolidValue::Int: t.property(D, row->name, &B::template getInt<D>, &B::template putInt<D>); break;
+        case SolidValue::Flag: t.property(D, row->name, &B::template getFlag<D>, &B::template putFlag<D>); break;
+        case SolidValue::Colour: t.property(D, row->name, &B::template getColour<D>, &B::template putColour<D>); break;
+        case SolidValue::Point: t.property(D, row->name, &B::template getPoint<D>, &B::template putPoint<D>); break;
+        case SolidValue::Ratio: t.property(D, row->name, &B::template getRatio<D>, &B::template putRatio<D>); break;
+        }
+    }
+};
+
+} // namespace kp::solids
+
+// --- the ten classes ----------------------------------------------------------------------------
+#define KP_SOLID_INTERFACE(Name, Iid)                                                                                \
+    struct Name : IKpItemProperties {};                                                                              \
+    KP_DECLARE_IID(Name, Iid)
+KP_SOLID_INTERFACE(IKpMath3DColumn, "003FD13C-940C-49F0-AECE-E74D9921EA0F")
+KP_SOLID_INTERFACE(IKpMath3DCone, "003FD13C-940C-49F0-AECE-E74D9921EA10")
+KP_SOLID_INTERFACE(IKpMath3DFrustumofCone, "003FD13C-940C-49F0-AECE-E74D9921EA11")
+KP_SOLID_INTERFACE(IKpMath3DPyramid, "003FD13C-940C-49F0-AECE-E74D9921EA12")
+KP_SOLID_INTERFACE(IKpMath3DPrism, "3F9AC8F4-3CC7-4300-B5A5-32B422405012")
+KP_SOLID_INTERFACE(IKpMath3DCube, "86782016-C928-4B42-90C0-DF1DA656DF27")
+KP_SOLID_INTERFACE(IKpMath3DFrustumofPrism, "88F1F20E-861A-4AEC-A7AC-03D459E88F58")
+KP_SOLID_INTERFACE(IKpMath3DSphere, "1B667E4C-6673-4F9B-9C72-D239B17E0616")
+KP_SOLID_INTERFACE(IKpMath3DHalfSphere, "CDFA44A4-0AD7-4972-9B49-1169351B9C18")
+KP_SOLID_INTERFACE(IKpMath3DIntersectantPlane, "272E8BE3-1585-488D-9A0F-D14138289D85")
+#undef KP_SOLID_INTERFACE
+
+// The straight solids: width, mode, a, b, h, angle, six colours and fills, ratio.
+template <class T, class I, template <class> class Solid>
+class CKpMath3DStraightItem : public kp::solids::CKpMath3DSolidItem<T, I, Solid> {
+public:
+    using Base = kp::solids::CKpMath3DSolidItem<T, I, Solid>;
+    using HandleMove = typename Base::HandleMove;
+    kp::solids::KpStraightSolid& core() { return this->m_solid; }
+    // The only handle write of these solids is the height's (handle 2,
+    // y = -h), which goes through the height rule whatever drag is under way.
+    void MoveHandle(const HandleMove& m) { core().PutHeight(this->records(), -m.y); }
+};
+// The round solids and the planes.
+template <class T, class I, template <class> class Solid>
+class CKpMath3DRoundItem : public kp::solids::CKpMath3DSolidItem<T, I, Solid> {
+public:
+    kp::solids::KpRoundSolid& core() { return this->m_solid; }
+};
+
+#define KP_SOLID_CLASS(Class, Interface, Family, Solid, Type)                                                        \
+    class Class : public Family<Class, Interface, kp::solids::Solid> {                                               \
+    public:                                                                                                          \
+        static constexpr char16_t kTypeName[] = Type;                                                                \
+        int32_t* IntField(DISPID d);                                                                                 \
+        int32_t* FlagField(DISPID d);                                                                                \
+        IColor* ColourField(DISPID d);                                                                               \
+        IPoint* PointField(DISPID d);                                                                                \
+        double* RatioField(DISPID d);                                                                                \
+        HandleMove HandleOf(DISPID d, int32_t v);                                                                    \
+    };
+KP_SOLID_CLASS(CKpMath3DColumn, IKpMath3DColumn, CKpMath3DRoundItem, KpSolidCylinder, u"KpMath3DColumn")
+KP_SOLID_CLASS(CKpMath3DCone, IKpMath3DCone, CKpMath3DRoundItem, KpSolidCone, u"KpMath3DCone")
+KP_SOLID_CLASS(CKpMath3DFrustumofCone, IKpMath3DFrustumofCone, CKpMath3DRoundItem, KpSolidFrustumOfCone,
+               u"KpMath3DFrustumofCone")
+KP_SOLID_CLASS(CKpMath3DPyramid, IKpMath3DPyramid, CKpMath3DStraightItem, KpSolidPyramid, u"KpMath3DPyramid")
+KP_SOLID_CLASS(CKpMath3DPrism, IKpMath3DPrism, CKpMath3DStraightItem, KpSolidPrism, u"KpMath3DPrism")
+KP_SOLID_CLASS(CKpMath3DCube, IKpMath3DCube, CKpMath3DStraightItem, KpSolidCube, u"KpMath3DCube")
+KP_SOLID_CLASS(CKpMath3DFrustumofPrism, IKpMath3DFrustumofPrism, CKpMath3DStraightItem, KpSolidFrustumOfPrism,
+               u"KpMath3DFrustumofPrism")
+KP_SOLID_CLASS(CKpMath3DSphere, IKpMath3DSphere, CKpMath3DRoundItem, KpSolidSphere, u"KpMath3DSphere")
+KP_SOLID_CLASS(CKpMath3DHalfSphere, IKpMath3DHalfSphere, CKpMath3DRoundItem, KpSolidHalfSphere, u"KpMath3DHalfSphere")
+KP_SOLID_CLASS(CKpMath3DIntersectantPlane, IKpMath3DIntersectantPlane, CKpMath3DRoundItem, KpSolidIntersectingPlanes,
+               u"KpMath3DIntersectantPlane")
+#undef KP_SOLID_CLASS
