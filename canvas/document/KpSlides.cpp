@@ -567,7 +567,8 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
     return S_OK;
 }
 
-HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
+HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
+                               bool dropReadSlides) {
     using namespace KpHelperXml;
     if (root.isNull()) return E_FAIL;
     if (flags & loadBaseInformation) {
@@ -598,8 +599,9 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
         CKpSlide* first = nullptr;
         // The build's options stay as they are while a document is read.
         const bool lecturePages = makesLecturePages();
-        for (kp::xml::Element e = slides.firstChildElement("Slide"); e;
-             e = e.nextSiblingElement("Slide")) {
+        kp::xml::Element next;
+        for (kp::xml::Element e = slides.firstChildElement("Slide"); e; e = next) {
+            next = e.nextSiblingElement("Slide");
             CKpSlide* slide = createSlideObject(lecturePages);
             if (!slide) continue;
             if (!first) first = slide;
@@ -608,6 +610,7 @@ HRESULT CKpSlides::LoadFromXml(const kp::xml::Document& document, const kp::xml:
             m_visibleIndex.inserted(m_visible, m_visible.size() - 1);
             m_activeSlide = m_activeSlide ? m_activeSlide : slide;
             slide->ReadXml(e, document, flags);
+            if (dropReadSlides) slides.discardChild(e);
         }
         m_activeSlide = nullptr;
         m_activeIndex = m_visible.empty() ? -1 : (m_restoreShownSlide ? shown : 0);

@@ -129,9 +129,14 @@ public:
     void SetSelectedThumbnails(std::vector<int32_t> indexes) { m_selectedThumbnails = std::move(indexes); }
 
     // The slide list's part of the document XML below root. LoadFromXml
-    // answers E_FAIL without "Slides" when the slides are asked for.
+    // answers E_FAIL without "Slides" when the slides are asked for. With
+    // `dropReadSlides` each "Slide" element is taken out of the document and
+    // its nodes given back once its slide has read it (an open that drops
+    // the document afterwards anyway), so the parsed tree of a large lesson
+    // does not stay whole beside the items made from it.
     HRESULT SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags);
-    HRESULT LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags);
+    HRESULT LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
+                        bool dropReadSlides = false);
 
 private:
     bool isBuildOptionSet(const char* option) const;

@@ -450,7 +450,8 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
     // The items read the stored format's version; new writing stays current.
     const int currentVersion = slides->documentVersion();
     slides->SetDocumentVersion(version);
-    const HRESULT read = slides->LoadFromXml(document, dataManager, options);
+    // The slides are read straight into items; their elements go as they are read.
+    const HRESULT read = slides->LoadFromXml(document, dataManager, options, true);
     slides->SetDocumentVersion(currentVersion);
     if (FAILED(read)) qCWarning(lcContainer).noquote() << path << ": the slides were not read whole";
     // The slides hold what they read: the parsed document goes before the

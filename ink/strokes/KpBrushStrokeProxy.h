@@ -248,7 +248,7 @@ public:
             for (size_t i = 1; i < source.size(); ++i) polyline.lineTo(source[i].x, source[i].y);
         }
         m_fillAreas = std::make_unique<KpFillAreaSingleStroke>(polyline, &m_matrix);
-        this->m_fillAreasMatrix = m_matrix;
+        this->noteFillAreasMatrix();
     }
 
     // --- storage -------------------------------------------------------------------------------

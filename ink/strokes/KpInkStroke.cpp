@@ -157,6 +157,9 @@ std::vector<KpInkPoint> ParsePointList(const char* text) {
     }
     if (count % 2 != 0)
         qCWarning(inkLog) << "stroke point list with an odd count of numbers:" << count << "- last dropped";
+    // A list of shorter numbers than reserved for grew to twice its room:
+    // the points a lesson holds keep only their own size.
+    if (points.capacity() - points.size() > points.size() / 8 + 2) points.shrink_to_fit();
     return points;
 }
 

@@ -664,12 +664,18 @@ public:
     // their live path).
     virtual void BuildFillAreas() {
         m_fillAreas = std::make_unique<KpFillAreaSingleStroke>(*m_outlinePath, &m_matrix);
-        m_fillAreasMatrix = m_matrix;
+        noteFillAreasMatrix();
+    }
+    // Remembers the item matrix the areas were just built through (kept
+    // apart: most strokes are never filled and hold no matrix for it).
+    void noteFillAreasMatrix() {
+        if (m_fillAreasMatrix) *m_fillAreasMatrix = m_matrix;
+        else m_fillAreasMatrix = std::make_unique<QTransform>(m_matrix);
     }
     // The areas for a pick: built again when the stroke was moved, scaled or
     // turned since they were made, so a pick never tests the old place.
     KpFillAreaSingleStroke* currentFillAreas() {
-        if (!m_fillAreas || m_fillAreasMatrix != m_matrix) BuildFillAreas();
+        if (!m_fillAreas || !m_fillAreasMatrix || *m_fillAreasMatrix != m_matrix) BuildFillAreas();
         return m_fillAreas.get();
     }
 
@@ -698,7 +704,7 @@ public:
 
     // --- data ------------------------------------------------------------------------------------
     std::unique_ptr<KpFillAreaSingleStroke> m_fillAreas;
-    QTransform m_fillAreasMatrix;  // the item matrix the areas were built through
+    std::unique_ptr<QTransform> m_fillAreasMatrix;  // the item matrix the areas were built through
     bool m_isFill = false;
     std::vector<KpInkPoint> m_points;
     float m_splitLength = 20.0f;

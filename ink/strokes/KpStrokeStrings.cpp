@@ -2,7 +2,8 @@
 
 #include "platform/win/KpThreadLocale.h"
 
-#include <iterator>
+#include <array>
+#include <cstddef>
 
 namespace kp::ink {
 
@@ -47,10 +48,23 @@ constexpr Entry kGerman[] = {
     {37028, u"Glatter Stift"},
 };
 
+// The table's texts as strings, made once: every stroke takes its name from
+// here, and a copy shares the string's storage instead of making its own.
+template <size_t N>
+const std::array<QString, N>& strings(const Entry (&table)[N]) {
+    static const std::array<QString, N> made = [&] {
+        std::array<QString, N> out;
+        for (size_t i = 0; i < N; ++i) out[i] = QString::fromUtf16(table[i].text);
+        return out;
+    }();
+    return made;
+}
+
 // The table's text for the id, or a null string when it has none.
-QString find(const Entry* begin, const Entry* end, int id) {
-    for (const Entry* e = begin; e != end; ++e)
-        if (e->id == id) return QString::fromUtf16(e->text);
+template <size_t N>
+QString find(const Entry (&table)[N], int id) {
+    for (size_t i = 0; i < N; ++i)
+        if (table[i].id == id) return strings(table)[i];
     return QString();
 }
 
@@ -59,10 +73,10 @@ QString find(const Entry* begin, const Entry* end, int id) {
 QString LoadInkString(int id) {
     const LCID language = kp::win::GetThreadLocale() & 0xFFFF;
     if (language == 1031) {
-        const QString german = find(std::begin(kGerman), std::end(kGerman), id);
+        const QString german = find(kGerman, id);
         if (!german.isNull()) return german;
     }
-    const QString english = find(std::begin(kEnglish), std::end(kEnglish), id);
+    const QString english = find(kEnglish, id);
     return english.isNull() ? QString(QLatin1String("")) : english;
 }
 

@@ -23,6 +23,11 @@
 #include <unordered_set>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcKpXml, "kp.xml")
 
 namespace kp::xml {
@@ -163,6 +168,21 @@ struct DocumentData : detail::HandleCount {
         return at >= parsedBegin && at < parsedEnd;
     }
 
+    // Gives back the whole pages of parsed text in [from, to) that no node
+    // reads any more (they read as zeros should they be touched).
+    void releaseText(const char* from, const char* to) {
+#ifdef __linux__
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+        if (page && end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+        (void)from;
+        (void)to;
+#endif
+    }
+
     pugi::xml_document doc;
     pugi::xml_node holder;
 
@@ -189,8 +209,9 @@ struct DocumentData : detail::HandleCount {
     // element was set here, so a name outside its filter is certainly absent:
     // setting it appends without searching the attributes, and removing it
     // does nothing. Writers fill fresh elements attribute by attribute, and
-    // this spares them one search per attribute. Nodes are never freed while
-    // the document lives, so an address is never reused for another node.
+    // this spares them one search per attribute. Nodes are freed only by
+    // Element::discardChild, which forgets these first, so an address noted
+    // here is never one of another node.
     struct Fresh {
         void* node = nullptr;
         uint64_t names[2] = {0, 0};
@@ -1724,6 +1745,30 @@ Element Element::removeChild(const Element& child) const {
         return {};
     m_d->detachedHolder().append_move(c);
     return child;
+}
+
+void Element::discardChild(const Element& child) const {
+    if (!m_node || !child.m_node || child.m_d != m_d)
+        return;
+    if (DocumentData::keptOf(*this)) {
+        removeChild(child);
+        return;
+    }
+    pugi::xml_node c = toNode(child.m_node);
+    if (c.parent() != toNode(m_node))
+        return;
+    // The parsed text from the child's name to its next sibling's is read by
+    // no node outside the child: its whole pages go back to the system too.
+    const pugi::xml_node after = c.next_sibling();
+    const char* from = c.name();
+    const char* to = after.type() == pugi::node_element ? after.name() : nullptr;
+    // Freed nodes may come back at the same addresses: the elements noted as
+    // fresh are forgotten first.
+    for (DocumentData::Fresh& f : m_d->fresh)
+        f = DocumentData::Fresh{};
+    toNode(m_node).remove_child(c);
+    if (to && m_d->inParsedText(from) && m_d->inParsedText(to) && from < to)
+        m_d->releaseText(from, to);
 }
 
 Element Element::cloneNode(bool deep) const {

@@ -344,6 +344,11 @@ public:
     // Takes a child out; it stays usable as a detached node and can be
     // appended again. Answers the child, or null when it is not a child.
     Element removeChild(const Element& child) const;
+    // Takes a child out and gives the storage of its nodes back at once, for
+    // a reader done with a large part of a parsed document (a read slide):
+    // no handle into the child or below it may be used afterwards. Text of
+    // the parse stays where it is until the document goes.
+    void discardChild(const Element& child) const;
     // A detached copy in the same document; `deep` copies the descendants.
     Element cloneNode(bool deep = true) const;
 

@@ -281,6 +281,55 @@ TEST(XmlAttributes, TypedValuesAreLocaleIndependentAndExact) {
         GTEST_LOG_(INFO) << "no German C locale available; only the Qt default locale was changed";
 }
 
+// A reader done with part of a large parsed document gives its nodes back as
+// it goes; the rest of the document, and elements made or copied in after
+// (which may sit where freed nodes were), behave as in an untouched one.
+TEST(XmlStructure, DiscardedChildrenGiveTheirNodesBack) {
+    QByteArray text = "<Slides n=\"1\">";
+    for (int s = 0; s < 100; ++s) {
+        text += "<Slide i=\"" + QByteArray::number(s) + "\"><Items>";
+        for (int k = 0; k < 200; ++k) text += "<S a=\"1\" b=\"2\"><XY Value=\"1.5,2.5,\"/></S>";
+        text += "</Items></Slide>";
+    }
+    text += "<Tail t=\"x\"/></Slides>";
+    Document doc;
+    ASSERT_TRUE(doc.loadBytes(std::move(text)));
+    Element slides = doc.documentElement();
+    Element next;
+    int seen = 0;
+    for (Element e = slides.firstChildElement("Slide"); e; e = next) {
+        next = e.nextSiblingElement("Slide");
+        // Its text is whole though the pages of the one before went back.
+        EXPECT_EQ(e.attribute("i"), QString::number(seen++));
+        EXPECT_EQ(e.firstChildElement("Items").lastChildElement("S").firstChildElement("XY").attribute("Value"),
+                  "1.5,2.5,");
+        // An element made below it, written into, goes with it.
+        Element made = doc.createElement("Made");
+        made.setAttribute("k", "1");
+        e.appendChild(made);
+        slides.discardChild(e);
+        // Elements made or copied now may take freed addresses: each writes
+        // one attribute once, however often it is set.
+        Element fresh = slides.appendChildElement("New");
+        fresh.setAttribute("k", "1");
+        fresh.setAttribute("k", "2");
+        Element copy = slides.appendChild(Document::fromXml("<C k=\"0\"/>").documentElement());
+        copy.setAttribute("k", "3");
+        EXPECT_EQ(fresh.attributeCount(), 1);
+        EXPECT_EQ(copy.attributeCount(), 1);
+        EXPECT_EQ(copy.attribute("k"), "3");
+    }
+    EXPECT_EQ(seen, 100);
+    EXPECT_TRUE(slides.firstChildElement("Slide").isNull());
+    EXPECT_EQ(slides.attribute("n"), "1");
+    EXPECT_EQ(slides.firstChildElement("Tail").attribute("t"), "x");
+    EXPECT_EQ(slides.elementsByTagName("New").size(), 100);
+    // Not a child: nothing happens.
+    Element tail = slides.firstChildElement("Tail");
+    tail.discardChild(slides);
+    EXPECT_EQ(slides.firstChildElement("Tail"), tail);
+}
+
 TEST(XmlStructure, CreateAppendInsertRemoveClone) {
     Document doc;
     Element root = doc.setDocumentElement(doc.createElement("R"));
