@@ -182,6 +182,9 @@ public:
     ~CDisciplineObject() override { DestroyItem(); }
 
     // --- the kinds' virtual operations ------------------------------------------
+    // A drag of control point index begins: the point still stands where it
+    // was grabbed (the kind's handle rules that count from there read it now).
+    virtual void OnAdjustBegin(int32_t /*index*/) {}
     virtual void OnBeginFillRegion(int32_t /*region*/) {}
     virtual void OnEndFillRegion(int32_t /*region*/) {}
     // Whether the kind keeps its proportions when the pen stretches it while
@@ -687,6 +690,7 @@ public:
         if (m_firstMove) {
             m_adjustPoint = screen;
             m_firstMove = false;
+            OnAdjustBegin(index);
         }
         m_adjustPoint += QPointF(dx, dy);
         const QPointF item = inverse.map(m_adjustPoint);

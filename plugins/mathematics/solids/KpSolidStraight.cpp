@@ -194,6 +194,14 @@ int32_t KpStraightSolid::grabbedStep(SolidRecords r, int32_t n, int32_t x, int32
     return param;
 }
 
+void KpStraightSolid::BeginHandleDrag(SolidRecords r, int32_t n) {
+    int32_t* param = rowParameter(n);
+    if (!param) return;
+    m_grab.handle = n;
+    grabPoint(r, n, &m_grab.at);
+    m_grab.value = m_grab.lastSet = *param;
+}
+
 bool KpStraightSolid::applyRow(SolidRecords r, int32_t n, int32_t x, int32_t y) {
     int32_t* param = rowParameter(n);
     if (!param) return false;

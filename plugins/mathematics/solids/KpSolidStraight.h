@@ -81,6 +81,9 @@ public:
     void SetControl(SolidRecords r, int32_t n, int32_t x, int32_t y);
     // Ends the current drag: the next drag grabs its handle afresh.
     void EndHandleDrag() { m_grab.handle = -1; }
+    // Begins a drag of handle n from where it is stored now, before the item
+    // moves the stored point to the pointer.
+    void BeginHandleDrag(SolidRecords r, int32_t n);
     // A write of h: the height row's rule for the point (0, -h), whatever
     // drag is under way (none for the cube).
     void PutHeight(SolidRecords r, int32_t h);
@@ -166,6 +169,8 @@ public:
     }
     int32_t getControlCount() override { return m_solid.ControlCount(); }
     void setControlEvent(int32_t n, int32_t x, int32_t y) override { m_solid.SetControl(records(), n, x, y); }
+    // Called by the maths item base when a handle drag begins.
+    void OnAdjustBegin(int32_t n) { m_solid.BeginHandleDrag(records(), n); }
     void getControlEvent(int32_t n, int32_t* x, int32_t* y) override {
         KpArtPoint p;
         if (m_solid.kind() == StraightKind::Pyramid && m_solid.HandleOffset(n, &p)) {
