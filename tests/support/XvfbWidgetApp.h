@@ -12,14 +12,18 @@
 #include <QSize>
 #include <QTest>
 
+#include <memory>
+
 namespace kptest {
 
 inline QApplication* xvfbWidgetApp(QSize screen = QSize(1280, 800)) {
-    static XvfbServer* server = nullptr;
+    // The server is stopped when the test program ends (a server left behind
+    // would outlive the test run).
+    static std::unique_ptr<XvfbServer> server;
     static QApplication* app = nullptr;
     if (app) return app;
     if (QCoreApplication::instance()) return nullptr;  // another platform came first
-    server = new XvfbServer;
+    server = std::make_unique<XvfbServer>();
     if (!server->start(screen)) return nullptr;
     qputenv("DISPLAY", server->name().toLatin1());
     qputenv("QT_QPA_PLATFORM", "xcb");
