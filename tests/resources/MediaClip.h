@@ -12,7 +12,7 @@
 
 namespace kpmedia {
 
-struct ClipSpec {
+struct ClipSettings {
     QSize size;              // empty: only the tone
     double seconds = 1;
     int rate = 10;           // frames a second
@@ -22,34 +22,34 @@ struct ClipSpec {
     int timeoutMs = 60000;
 };
 
-inline bool makeClip(const QString& path, const ClipSpec& spec) {
+inline bool makeClip(const QString& path, const ClipSettings& clip) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                      QStringLiteral("-y")};
-    const QString duration = QString::number(spec.seconds);
-    const bool picture = spec.size.isValid();
+    const QString duration = QString::number(clip.seconds);
+    const bool picture = clip.size.isValid();
     if (picture)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4")
-                    .arg(spec.size.width())
-                    .arg(spec.size.height())
-                    .arg(spec.rate)
+                    .arg(clip.size.width())
+                    .arg(clip.size.height())
+                    .arg(clip.rate)
                     .arg(duration);
-    if (spec.tone)
+    if (clip.tone)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=440:duration=%1").arg(duration);
     if (picture) {
-        args << QStringLiteral("-c:v") << spec.codec;
-        if (!spec.preset.isEmpty()) args << QStringLiteral("-preset") << spec.preset;
+        args << QStringLiteral("-c:v") << clip.codec;
+        if (!clip.preset.isEmpty()) args << QStringLiteral("-preset") << clip.preset;
         args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     }
-    if (spec.tone)
+    if (clip.tone)
         args << QStringLiteral("-c:a")
              << (path.endsWith(QLatin1String(".wav")) ? QStringLiteral("pcm_s16le") : QStringLiteral("aac"));
     args << path;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(spec.timeoutMs)) return false;
+    if (!ffmpeg.waitForFinished(clip.timeoutMs)) return false;
     return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
@@ -57,12 +57,12 @@ inline bool makeClip(const QString& path, const ClipSpec& spec) {
 // empty), or only the picture (tone false), ten frames a second.
 inline bool makeClip(const QString& path, QSize size, double seconds, bool tone = true,
                      const QString& codec = QStringLiteral("libx264")) {
-    ClipSpec spec;
-    spec.size = size;
-    spec.seconds = seconds;
-    spec.tone = tone;
-    spec.codec = codec;
-    return makeClip(path, spec);
+    ClipSettings clip;
+    clip.size = size;
+    clip.seconds = seconds;
+    clip.tone = tone;
+    clip.codec = codec;
+    return makeClip(path, clip);
 }
 
 } // namespace kpmedia
