@@ -382,7 +382,11 @@ void CKpToolsViewer::askForFile() {
         return;
     }
     KpViewerDialog* d = dialog();
-    if (!d || d->findChild<QFileDialog*>(QStringLiteral("ViewerOpenFile"))) return;
+    if (!d) return;
+    if (auto* asked = d->findChild<QFileDialog*>(QStringLiteral("ViewerOpenFile")); asked && asked->isVisible()) {
+        asked->raise(); // one question at a time
+        return;
+    }
     // Not a nested event loop: the board keeps repainting, and the viewer
     // (or its dialog) may go while the question is open.
     auto* files = new QFileDialog(d, QString(), QString(), ViewerFileFilter());

@@ -16,6 +16,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPainter>
@@ -388,6 +389,17 @@ TEST_F(Viewer, AConversionThatHangsIsKilledAtItsLimit) {
     QTest::qWait(200);
     EXPECT_FALSE(viewer->errorBox());
     EXPECT_EQ(viewer->dialog()->stack()->currentIndex(), 0);
+
+    // A language change while converting rebuilds the viewer without it.
+    viewer->open(docx(QStringLiteral("slow once more.docx")));
+    ASSERT_TRUE(viewer->converting());
+    const qint64 third = viewer->conversionProcess();
+    viewer->SetLocaleID(1031);
+    EXPECT_FALSE(viewer->converting());
+    EXPECT_TRUE(gone(third));
+    EXPECT_TRUE(viewer->currentFile().isEmpty());
+    QTest::qWait(200);
+    EXPECT_FALSE(viewer->errorBox());
     qunsetenv("KP_DATA_ROOT");
 }
 
@@ -422,4 +434,32 @@ TEST_F(Viewer, ADocxOpensAsPdfPages) {
     viewer->command(ID_VIEWER_CLOSE);
     EXPECT_TRUE(temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     qunsetenv("KP_DATA_ROOT");
+}
+
+TEST_F(Viewer, ItsOwnOpenFileDialogDoesNotBlockAndOpensTheChosenFile) {
+    viewerDialogs().file = nullptr;
+    kp::ComPtr<CKpToolsViewer> viewer = open();
+    KpViewerDialog* d = viewer->dialog();
+    viewer->command(ID_VIEWER_OPEN); // returns at once: no nested event loop
+    auto* files = d->findChild<QFileDialog*>(QStringLiteral("ViewerOpenFile"));
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(files->isVisible());
+    viewer->command(ID_VIEWER_OPEN);
+    int asked = 0;
+    for (QFileDialog* f : d->findChildren<QFileDialog*>()) asked += f->isVisible();
+    EXPECT_EQ(asked, 1) << "one question at a time";
+    const QString picture = png(QStringLiteral("chosen one.png"));
+    files->selectFile(picture);
+    static_cast<QDialog*>(files)->done(QDialog::Accepted);
+    EXPECT_EQ(viewer->currentFile(), picture);
+    EXPECT_EQ(viewer->shown(), ViewerTarget::Picture);
+
+    // Asked again at once (the answered dialog not yet gone), then cancelled: nothing changes.
+    viewer->command(ID_VIEWER_OPEN);
+    files = nullptr;
+    for (QFileDialog* f : d->findChildren<QFileDialog*>())
+        if (f->isVisible()) files = f;
+    ASSERT_TRUE(files);
+    files->reject();
+    EXPECT_EQ(viewer->currentFile(), picture);
 }
