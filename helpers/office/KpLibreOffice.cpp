@@ -101,8 +101,10 @@ bool KpOfficeConversion::start(const QString& input, const QString& suffix, cons
     m->process = process;
     m->limit = new QTimer(m->context.get());
     m->limit->setSingleShot(true);
-    m->made = QDir(outFolder).filePath(source.completeBaseName() + QLatin1Char('.') + suffix);
-    m->suffix = suffix;
+    // "pdf:calc_pdf_Export:{...}" names a filter and its options after the format.
+    const QString extension = suffix.section(QLatin1Char(':'), 0, 0);
+    m->made = QDir(outFolder).filePath(source.completeBaseName() + QLatin1Char('.') + extension);
+    m->suffix = extension;
     m->timeoutMs = timeoutMs;
     m->done = std::move(done);
     process->setProgram(program);

@@ -30,7 +30,8 @@ public:
     KpOfficeConversion& operator=(const KpOfficeConversion&) = delete;
 
     // Converts `input` into the format of `suffix` ("pdf", "ppt", "doc",
-    // "xls") in `outFolder`. False (with the reason in `error`) when it
+    // "xls"; a filter and its options may follow: "pdf:calc_pdf_Export:{...}")
+    // in `outFolder`. False (with the reason in `error`) when it
     // cannot start; `done` is then not called.
     bool start(const QString& input, const QString& suffix, const QString& outFolder, int timeoutMs, Done done,
                QString* error = nullptr);

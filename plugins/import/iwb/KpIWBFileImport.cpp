@@ -22,7 +22,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 Q_LOGGING_CATEGORY(tiberelLog, "kp.tiberel")
 
@@ -74,20 +77,37 @@ QList<double> numbersOf(const KpVariant& value) {
 } // namespace
 
 bool MapPoints(const QString& points, double scale, double offsetX, double offsetY, QString* mapped) {
-    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    const QStringList parts = points.trimmed().split(separators, Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.size() % 2 != 0) return false;
-    QStringList pairs;
-    pairs.reserve(parts.size() / 2);
-    for (qsizetype i = 0; i < parts.size(); i += 2) {
-        bool okX = false, okY = false;
-        const double x = parts[i].toDouble(&okX), y = parts[i + 1].toDouble(&okY);
-        if (!okX || !okY) return false;
-        const double mx = scale * x + offsetX, my = scale * y + offsetY;
-        if (!inRange({x, y, mx, my})) return false;
-        pairs << QString::number(mx, 'f', 2) + QLatin1Char(',') + QString::number(my, 'f', 2);
+    // Numbers separated by runs of blanks and commas, read in the C locale.
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    const QByteArray text = points.toLatin1();
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    auto separator = [](char ch) { return ch == ',' || ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    QString out;
+    out.reserve(text.size() + 16);
+    char buffer[64];
+    int count = 0;
+    double x = 0;
+    while (true) {
+        while (p < end && separator(*p)) ++p;
+        if (p >= end) break;
+        char* stop = nullptr;
+        const double v = c ? strtod_l(p, &stop, c) : std::strtod(p, &stop);
+        if (stop == p || (stop < end && !separator(*stop))) return false;
+        p = stop;
+        if (count % 2 == 0) {
+            x = v;
+        } else {
+            const double mx = scale * x + offsetX, my = scale * v + offsetY;
+            if (!inRange({x, v, mx, my})) return false;
+            const int n = std::snprintf(buffer, sizeof buffer, "%s%.2f,%.2f", count > 1 ? " " : "", mx, my);
+            if (n <= 0 || n >= int(sizeof buffer)) return false;
+            out += QLatin1StringView(buffer, n);
+        }
+        ++count;
     }
-    if (mapped) *mapped = pairs.join(QLatin1Char(' '));
+    if (count == 0 || count % 2 != 0) return false;
+    if (mapped) *mapped = out;
     return true;
 }
 

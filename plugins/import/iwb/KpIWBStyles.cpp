@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -100,10 +101,9 @@ double leadingNumber(const QString& text, double fallback) {
     const QByteArray bytes = text.trimmed().toLatin1();
     if (bytes.isEmpty()) return fallback;
     // strtod reads the C locale's decimal point: "1.5" everywhere.
-    locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
     char* end = nullptr;
     const double v = c ? strtod_l(bytes.constData(), &end, c) : std::strtod(bytes.constData(), &end);
-    if (c) freelocale(c);
     if (end == bytes.constData() || !std::isfinite(v)) return fallback;
     return v;
 }
@@ -253,7 +253,8 @@ void ApplyStrokeAndFill(const kp::xml::Element& element, IKpRenderProperty* rend
     if (HasAttr(element, "stroke-lineshape-start"))
         render->SetStartCap(capOfShape(attr(element, "stroke-lineshape-start")));
     if (const auto dash = ownOrGroup(element, "stroke-dasharray", inGroup, style.strokeDasharray)) {
-        if (dash->trimmed().contains(QRegularExpression(QStringLiteral("[\\s,]")))) render->SetDashStyle(3);
+        const QString d = dash->trimmed();
+        if (std::any_of(d.cbegin(), d.cend(), [](QChar ch) { return ch.isSpace() || ch == u','; })) render->SetDashStyle(3);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "plugins/import/shell/KpIWBRelatedManager.h"
 
 #include "plugins/import/iwb/KpIWBFileImport.h"
+#include "plugins/import/office/KpOfficeImport.h"
 #include "platform/win/KpThreadLocale.h"
 
 #include <QApplication>
@@ -44,7 +45,12 @@ int importWhiteboardFile(IKpApplication* application, const QString& path) {
     return result;
 }
 
-QMap<QString, DocumentImporter> carriedImporters() { return {{QStringLiteral("iwb"), &importWhiteboardFile}}; }
+QMap<QString, DocumentImporter> carriedImporters() {
+    return {{QStringLiteral("iwb"), &importWhiteboardFile}, {QStringLiteral("pdf"), &ImportPdfFile},
+            {QStringLiteral("doc"), &ImportWordFile},       {QStringLiteral("docx"), &ImportWordFile},
+            {QStringLiteral("xls"), &ImportExcelFile},      {QStringLiteral("xlsx"), &ImportExcelFile},
+            {QStringLiteral("ppt"), &ImportPowerPointFile}, {QStringLiteral("pptx"), &ImportPowerPointFile}};
+}
 
 // The button's picture: a page with an arrow coming into it.
 QImage buttonPicture(int size) {
@@ -89,7 +95,7 @@ OpenDocumentDialog& openDocumentDialog() {
 ImportMessage& importMessage() {
     static ImportMessage message = [](const QString& text) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QMessageBox::information(nullptr, importCaption(0x0409), text);
+            QMessageBox::information(nullptr, importText(103), text);
     };
     return message;
 }

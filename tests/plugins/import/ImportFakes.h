@@ -116,8 +116,11 @@ public:
     QList<kp::ComPtr<IKpPrimitiveItem>> items;
     QList<kp::ComPtr<TextBoxItem>> textBoxes;
 
+    bool handOutItems = true;  // false: adds are only written down
+
     static QString n(double v) { return QString::number(v, 'g', 6); }
     HRESULT hand(IKpPrimitiveItem** out) {
+        if (!handOutItems) return S_OK;
         kp::ComPtr<CKpProbeItem> probe = CKpProbeItem::create();
         items << kp::ComPtr<IKpPrimitiveItem>(static_cast<IKpPrimitiveItem*>(probe.get()));
         if (out) {
