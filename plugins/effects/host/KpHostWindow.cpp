@@ -15,11 +15,19 @@
 namespace kp::glamorel {
 
 void KpResetEvent::Set() {
+    std::function<void()> listener;
     {
         std::lock_guard guard(m_lock);
         m_set = true;
+        listener = m_listener;
     }
     m_changed.notify_all();
+    if (listener) listener();
+}
+
+void KpResetEvent::SetListener(std::function<void()> listener) {
+    std::lock_guard guard(m_lock);
+    m_listener = std::move(listener);
 }
 
 void KpResetEvent::Reset() {
