@@ -61,8 +61,10 @@ int CKpEduEventRouter::CreateWorkspace() {
     kp::ComPtr<IKpPresentation> presentation;
     LONG canvas = 0;
     if (!m_application || FAILED(m_application->get_Presentation(presentation.put())) || !presentation ||
-        FAILED(presentation->get_CanvasWnd(&canvas)))
+        FAILED(presentation->get_CanvasWnd(&canvas))) {
+        qCWarning(lcEduWorkspace) << "the workspace waits for a canvas window";
         return 1;
+    }
     if (!host->windowExists()) {
         if (!host->LoadMovie(movie, 0, 0, 0, 1, 0)) return 0;
         // First over the canvas (the whole screen without one); the window
@@ -98,6 +100,7 @@ int CKpEduEventRouter::CreateWorkspace() {
         m_areaSelect->Hook(KpHelperSlide::FindCanvasWidget(canvas));
     }
     host->CallFunction(KpHelperFlash::MakeInvokeXml(QStringLiteral("OnSetEduModel"), mode));
+    qCInfo(lcEduWorkspace) << "workspace movie" << movie << "shown over the canvas, mode" << mode;
     return 0;
 }
 

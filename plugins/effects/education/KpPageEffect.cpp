@@ -10,10 +10,13 @@
 #include "plugins/effects/host/KpHostWindow.h"
 
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <charconv>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcPageEffect, "kp.glamorel.pageeffect")
 
 const std::array<const char*, kPageEffectClipCount> PageEffectClipNames = {
     "erase_1_mc",  "erase_2_mc",  "erase_3_mc",  "erase_4_mc",  "erase_6_mc",  "erase_7_mc",  "erase_8_mc",
@@ -177,7 +180,8 @@ std::optional<QString> CKpPageEffect::SnapshotActiveSlide() const {
     m_application->get_Presentation(presentation.put());
     LONG canvas = 0;
     if (!presentation || FAILED(presentation->get_CanvasWnd(&canvas))) return std::nullopt;
-    QRect area;
+    const QSize canvasSize = m_host ? m_host->CanvasSize() : QSize();
+    QRect area(QPoint(0, 0), canvasSize.isEmpty() ? content->size() : canvasSize);
     if (m_host && m_host->ShowFlag()) {
         KpVariant value;
         slide->get_SlideParameter(QStringLiteral("ShowMode-SlideSize"), &value);
@@ -186,14 +190,14 @@ std::optional<QString> CKpPageEffect::SnapshotActiveSlide() const {
         // The host window's rule, less the two pixels it moves itself in by.
         const std::optional<QRect> shown = kp::glamorel::ShowModeRect(texts);
         if (!shown) return std::nullopt;
-        area = shown->translated(-2, -2);
-    } else {
-        const QSize size = m_host ? m_host->CanvasSize() : QSize();
-        area = QRect(QPoint(0, 0), size.isEmpty() ? content->size() : size);
+        // A show layout without an area of the slide's own (all 0) shows the canvas.
+        if (shown->width() > 0 && shown->height() > 0) area = shown->translated(-2, -2);
     }
     if (area.width() < 1 || area.height() < 1 || area.width() > KpHelperGraphics::kMostPictureSide ||
-        area.height() > KpHelperGraphics::kMostPictureSide)
+        area.height() > KpHelperGraphics::kMostPictureSide) {
+        qCDebug(lcPageEffect) << "no picture of the area" << area;
         return QString();
+    }
     return KpHelperGraphics::SaveSnapshotPng(m_application.get(), content->copy(area), int64_t(netIdOf(slide.get())));
 }
 
@@ -221,12 +225,19 @@ void CKpPageEffect::ShowPageEffectBg(const QString& targetSlideId) {
         !ReadSlidePageEffect(entered.get()).Plays())
         return;  // the slide being entered has no transition
     // Without a window showing the movie nothing could confirm the picture.
-    if (!m_host->EnsureWorkspace()) return;
+    if (!m_host->EnsureWorkspace()) {
+        qCDebug(lcPageEffect) << "no workspace window for the page before" << targetSlideId;
+        return;
+    }
     const std::optional<QString> picture = SnapshotActiveSlide();
-    if (!picture) return;
+    if (!picture) {
+        qCDebug(lcPageEffect) << "no picture of the page being left";
+        return;
+    }
     QPointer<kp::glamorel::CKpEffectHostWindow> window = m_host->HostWindow();
     if (!window) return;
     window->backgroundReady.Reset();
+    qCDebug(lcPageEffect) << "page being left:" << *picture;
     m_host->CallWorkspace(KpHelperFlash::MakeInvokeXml(QStringLiteral("showPageEffectBg"), *picture));
     if (!window) return;
     // The events run meanwhile: the movie's confirmation comes as one of them.
@@ -247,9 +258,15 @@ void CKpPageEffect::ShowPageEffect() {
     if (!KpHelperSlide::GetActiveSlide(m_application.get(), slide) || !slide) return;
     const QString stored = tagText(slide.get());
     if (!ReadPageEffectXml(stored).Plays()) return;
-    if (!m_host->EnsureWorkspace()) return;
+    if (!m_host->EnsureWorkspace()) {
+        qCDebug(lcPageEffect) << "no workspace window for the transition";
+        return;
+    }
     const std::optional<QString> picture = SnapshotActiveSlide();
-    if (!picture) return;
+    if (!picture) {
+        qCDebug(lcPageEffect) << "no picture of the page entered";
+        return;
+    }
     const kp::xml::Document doc = kp::xml::Document::fromXml(stored);
     const kp::xml::Element root = doc.documentElement();
     if (root.isNull()) return;
@@ -259,5 +276,6 @@ void CKpPageEffect::ShowPageEffect() {
         else image.setAttribute("value", *picture);
     }
     if (kp::glamorel::CKpEffectHostWindow* window = m_host->HostWindow()) window->effectOut = false;
+    qCDebug(lcPageEffect) << "transition to the page" << *picture;
     m_host->CallWorkspace(KpHelperFlash::MakeInvokeXml(QStringLiteral("showPageEffect"), root.xml()));
 }

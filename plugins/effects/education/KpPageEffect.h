@@ -125,9 +125,10 @@ public:
     void ShowPageEffect();
 
     // The picture of the active slide saved as PNG: in a show the slide's
-    // show-mode area of its content picture, else the canvas window's size.
-    // None when there is no slide, content picture or canvas window (or, in
-    // a show, no show-mode area); an empty path when it cannot be saved.
+    // show-mode area of its content picture (the canvas's size when that area
+    // is empty), else the canvas window's size. None when there is no slide,
+    // content picture or canvas window (or, in a show, the area is not four
+    // numbers); an empty path when it cannot be saved.
     std::optional<QString> SnapshotActiveSlide() const;
 
     int backgroundWaitMs = 2000;

@@ -146,7 +146,10 @@ bool writePng(const QImage& picture, const QString& file) {
 QString SaveSnapshotPng(IKpApplication* application, const QImage& picture, int64_t number) {
     if (picture.isNull()) return {};
     const QString folder = TempFolder(application);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qCWarning(lcPluginSupport) << "no temp folder for pictures:" << folder;
+        return {};
+    }
     const QString file = folder + KpHelperString::Int64ToString(number) + QStringLiteral("Glamorel.png");
     return writePng(picture, file) ? file : QString();
 }

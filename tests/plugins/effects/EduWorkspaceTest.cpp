@@ -16,6 +16,8 @@
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
 #include "platform/flash/KpScriptedPanel.h"
+#include "platform/win/KpClock.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "platform/xml/KpXml.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpFakeModules.h"
@@ -478,4 +480,60 @@ TEST(PluginSupport, CallTextWaitAndConversions) {
     QStringList list{"kept"};
     EXPECT_EQ(KpHelperString::TokenizeAppend(";a;;b|c;", ";|", list), 3);
     EXPECT_EQ(list, QStringList({"kept", "a", "b", "c"}));
+}
+
+// The whole way in a show, from the plug-in object's events to the workspace
+// movie's panel: the page left is kept, the page entered fades in over it.
+TEST(EduWorkspace, ASlideChangeInAShowPlaysTheEnteredSlidesTransition) {
+    Hub h("modeMultiSubjects");
+    // The real workspace panel, on a clock the test holds still.
+    kp::flash::KpMovieHost::RegisterPanel(
+        "Main.swf", [](QWidget* parent) { return new kp::glamorel::CKpWorkspacePanel(parent); });
+    kp::win::ManualClock clock(1'000'000'000ull);
+    kp::win::ScopedClock scoped(clock);
+    const QColor colours[] = {Qt::red, Qt::blue};
+    for (int i = 0; i < 2; ++i) {
+        CKpSlide* s = h.lesson->slide(i);
+        s->cache().UpdateCache(QRectF(0, 0, 1024, 768));
+        const_cast<QImage*>(s->cache().cacheImage())->fill(colours[i]);
+    }
+    KpPageEffectParam fade;
+    fade.type = "fade_1_mc";
+    fade.speed = 1.0f;
+    static_cast<IKpTags*>(h.lesson->slide(1))->SetTag(PageEffectTagKey(), fade.ToXml());
+
+    kp::ComPtr<kp::glamorel::CKpEffectManager> plugin = kp::glamorel::CKpEffectManager::create();
+    ASSERT_EQ(plugin->OnConnection(static_cast<IKpApplication*>(h.lesson->app.get())), S_OK);
+    plugin->router()->pluginFolder = h.program + "/Plugin";
+    plugin->OnProjectChanged(1);  // the show starts
+    ASSERT_NE(plugin->router()->pageEffect(), nullptr);
+    plugin->OnProjectChanged(8);  // its first slide has no transition
+    plugin->OnSlideChanged("BeforeSlideChange", Lesson::id(Lesson::netId(h.lesson->slide(1))));
+    auto* panel = plugin->router()->hostWindow()
+                      ? qobject_cast<kp::glamorel::CKpWorkspacePanel*>(plugin->router()->hostWindow()->window())
+                      : nullptr;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->playing());
+    h.lesson->show(1);
+    h.lesson->slide(1)->cache().UpdateCache(QRectF(0, 0, 1024, 768));
+    const_cast<QImage*>(h.lesson->slide(1)->cache().cacheImage())->fill(Qt::blue);
+    plugin->OnSlideChanged("SlidePaintOver", {});
+    ASSERT_TRUE(panel->playing());
+    EXPECT_EQ(panel->effect().kind, kp::glamorel::CKpWorkspacePanel::Effect::PageEffect);
+    EXPECT_EQ(panel->effect().type, "fade_1_mc");
+    EXPECT_EQ(panel->effect().previous.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(panel->effect().picture.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(panel->effect().picture.size(), h.canvas->size()) << "the canvas's part of the slide";
+    // Half-way the two slides are blended.
+    clock.advanceNanoseconds(panel->effect().durationNs / 2);
+    QImage frame(64, 48, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        kp::glamorel::CKpWorkspacePanel::PaintEffect(p, frame.size(), panel->effect(), panel->progress());
+    }
+    const QColor mid = frame.pixelColor(10, 10);
+    EXPECT_NEAR(mid.red(), 128, 12);
+    EXPECT_NEAR(mid.blue(), 128, 12);
+    plugin->OnDisConnection();
 }
