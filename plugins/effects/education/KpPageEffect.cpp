@@ -9,6 +9,7 @@
 #include "plugins/effects/education/KpWorkspaceMessages.h"
 #include "plugins/effects/host/KpHostWindow.h"
 
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -216,6 +217,8 @@ void CKpPageEffect::PreviewPageEffect(KpPageEffectParam record) {
 
 void CKpPageEffect::ShowPageEffectBg(const QString& targetSlideId) {
     if (!m_host || !m_host->ShowFlag() || m_waiting) return;
+    // The show waits at most this long in all, the picture included.
+    const QDeadlineTimer deadline(std::max(0, backgroundWaitMs), Qt::PreciseTimer);
     kp::ComPtr<IKpSlide> active;
     if (!KpHelperSlide::GetActiveSlide(m_application.get(), active) || !active) return;
     const int64_t target = KpHelperString::StringToInt64Safe(targetSlideId);
@@ -244,7 +247,7 @@ void CKpPageEffect::ShowPageEffectBg(const QString& targetSlideId) {
     const std::shared_ptr<bool> alive = m_alive;
     m_waiting = true;
     m_waitWindow = window;
-    KpHelperSystem::WaitWithMessages(window->backgroundReady, backgroundWaitMs, window.data());
+    KpHelperSystem::WaitWithMessages(window->backgroundReady, int(deadline.remainingTime()), window.data());
     if (!*alive) return;  // the plug-in went away during the wait
     m_waiting = false;
     m_waitWindow = nullptr;

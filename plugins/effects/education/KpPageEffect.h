@@ -119,7 +119,7 @@ public:
     void PreviewPageEffect(KpPageEffectParam record);
     // In a show, before the slide changes to the one with the NetID text:
     // hands the workspace the picture of the slide being left and waits for
-    // it to confirm (at most `backgroundWaitMs`).
+    // it to confirm (the whole call at most `backgroundWaitMs`).
     void ShowPageEffectBg(const QString& targetSlideId);
     // In a show, once the slide entered is painted: plays its transition.
     void ShowPageEffect();

@@ -18,11 +18,12 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcPluginSupport, "kp.glamorel.support")
@@ -131,10 +132,8 @@ QString TempFolder(IKpApplication* application) {
 
 namespace {
 
-// Writes the picture whole or not at all; false on any failure.
 bool writePng(const QImage& picture, const QString& file) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+    if (!WritePictureFile(picture, file, "PNG", -1)) {
         qCWarning(lcPluginSupport) << "picture not written:" << file;
         return false;
     }
@@ -142,6 +141,20 @@ bool writePng(const QImage& picture, const QString& file) {
 }
 
 } // namespace
+
+bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality) {
+    if (picture.isNull()) return false;
+    // Written under a name of its own beside the file, then renamed over it:
+    // a reader sees the old picture or the new one, never a part.
+    QTemporaryFile out(file + QStringLiteral(".XXXXXX"));
+    if (!out.open() || !picture.save(&out, format, quality) || !out.flush()) return false;
+    out.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(), QFile::encodeName(file).toStdString(), error);
+    if (error) return false;
+    out.setAutoRemove(false);
+    return true;
+}
 
 QString SaveSnapshotPng(IKpApplication* application, const QImage& picture, int64_t number) {
     if (picture.isNull()) return {};

@@ -60,6 +60,10 @@ namespace KpHelperGraphics {
 // The frame's temp folder (diverse information 5) with a closing "/";
 // empty when the frame does not answer.
 QString TempFolder(IKpApplication* application);
+// Writes the picture to the file whole or not at all (a temporary file
+// beside it renamed over it; not forced to the disk: these pictures live
+// only while the workspace shows them). False on any failure.
+bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality);
 // Saves the picture as "<number>Glamorel.png" in the temp folder (made when
 // missing; the number in signed decimal, all 64 bits); its path, or empty
 // when there is no picture, no folder, or the file cannot be written.
