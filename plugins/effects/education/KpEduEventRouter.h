@@ -72,7 +72,8 @@ public:
     // --- the workspace movie -------------------------------------------------
     // Makes the movie's window over the canvas and starts the movie. 0 when
     // the movie file is missing (no window; later calls do not try again),
-    // 1 when the canvas window cannot be read, else 0 with the window made.
+    // 1 when the canvas window cannot be read (no window; the next call
+    // tries again), else 0 with the window made.
     int CreateWorkspace();
     // The call without its answer; the workspace is made first when needed. 1.
     int SendToWorkspace(const QString& callText);

@@ -62,7 +62,9 @@ int CKpEduEventRouter::CreateWorkspace() {
     LONG canvas = 0;
     if (!m_application || FAILED(m_application->get_Presentation(presentation.put())) || !presentation ||
         FAILED(presentation->get_CanvasWnd(&canvas))) {
+        // Tried again by the next call: a lesson's canvas may come later.
         qCWarning(lcEduWorkspace) << "the workspace waits for a canvas window";
+        m_hostMade = false;
         return 1;
     }
     if (!host->windowExists()) {

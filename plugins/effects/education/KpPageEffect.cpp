@@ -282,3 +282,8 @@ void CKpPageEffect::ShowPageEffect() {
     qCDebug(lcPageEffect) << "transition to the page" << *picture;
     m_host->CallWorkspace(KpHelperFlash::MakeInvokeXml(QStringLiteral("showPageEffect"), root.xml()));
 }
+
+const kp::DispatchTable<CKpPageEffectObject>& CKpPageEffectObject::dispatchTable() {
+    static const kp::DispatchTable<CKpPageEffectObject> table;
+    return table;
+}

@@ -14,6 +14,8 @@
 #pragma once
 
 #include "interfaces/IKpApplication.h"
+#include "platform/com/KpDispatch.h"
+#include "platform/com/KpObject.h"
 #include "platform/com/KpUnknown.h"
 
 #include <QPointer>
@@ -140,4 +142,13 @@ private:
     bool m_waiting = false;
     QPointer<kp::glamorel::CKpEffectHostWindow> m_waitWindow;  // whose event the wait is for
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The page effects' class of the module's class table: an object with
+// nothing but IDispatch (its work is the education workspace's, above).
+inline constexpr CLSID kPageEffectClsid = kp::guid("3EA264A7-7E10-4CA8-ADBB-44593DB4B9D4");
+class CKpPageEffectObject
+    : public kp::ComObject<CKpPageEffectObject, kp::DispatchImpl<CKpPageEffectObject, IDispatch>> {
+public:
+    static const kp::DispatchTable<CKpPageEffectObject>& dispatchTable();
 };

@@ -275,6 +275,10 @@ TEST(EduWorkspace, TheMovieComesFromTheProgramFolderBesideThePluginFolder) {
         h.lesson->doc->presentation->SetCanvasWnd(0);
         EXPECT_EQ(h.hub->CreateWorkspace(), 1);
         EXPECT_EQ(h.hub->hostWindow(), nullptr);
+        // A canvas that comes later: the next call makes the window.
+        h.lesson->doc->presentation->SetCanvasWnd(77);
+        h.hub->CallWorkspace(kp::flash::FormatInvoke("x", ""));
+        EXPECT_NE(h.hub->hostWindow(), nullptr);
     }
     // With it: the window over the canvas, told the mode; the first call makes it.
     Hub h("modeMultiSubjects");
@@ -352,6 +356,18 @@ TEST(EduWorkspace, SelectionAreasFromTheCanvasGoToTheMovieInThePreschoolMode) {
     EXPECT_FALSE(h.lesson->shown().contains(id)) << "the eraser's answer went to OnDeleteItems";
     h.lesson->doc->presentation->commandBuffer()->UndoCommand();
     EXPECT_TRUE(h.lesson->shown().contains(id));
+
+    // The save: the request goes to the movie, whose answer (a command it
+    // sends at once) reaches the manager, which keeps the page in the slide.
+    const QString page = Lesson::id(Lesson::netId(h.lesson->active()));
+    h.panel()->cues.insert("onInteractive", {{"onPresentationSave", "<pages><page><pageId value=\"" + page +
+                                                                        "\"/><entities/></page></pages>"}});
+    h.hub->OnBeforePresentationSave();
+    EXPECT_TRUE(Lesson::tag(h.lesson->active()).contains("<pageId value=\"" + page + "\"/>"))
+        << Lesson::tag(h.lesson->active()).toStdString();
+    h.hub->OnAfterPresentationSave();
+    // The canvas rectangle the manager asks for is the canvas widget's.
+    EXPECT_EQ(h.hub->CanvasScreenRect().size(), h.canvas->size());
 }
 
 TEST(PluginSupport, LookupsAndTheDocumentVersion) {
