@@ -9,7 +9,7 @@
 #include "canvas/paint/KpSlideCache.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "tests/plugins/effects/LessonKit.h"
-#include "tests/support/KpMainFrameStub.h"
+#include "tests/plugins/effects/FolderFrame.h"
 #include "tests/support/KpWidgetApp.h"
 
 #include <QDir>
@@ -19,16 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-class TempFrame : public kp::ComObject<TempFrame, kptest::MainFrameStub> {
-public:
-    QString temp;
-    HRESULT GetDiverseInfo(LONG category, QString* text) override {
-        if (!text) return E_POINTER;
-        *text = category == 5 ? temp : QString();
-        return S_OK;
-    }
-};
 
 // The workspace as the page effects see it: a host window (no movie panel
 // needed: the test plays the movie's confirmations), every call recorded.
@@ -58,7 +48,7 @@ public:
 
 struct Show {
     std::unique_ptr<Lesson> lesson;
-    kp::ComPtr<TempFrame> frame = TempFrame::create();
+    kp::ComPtr<kptest::FolderFrame> frame = kptest::FolderFrame::create();
     RecordingHost host;
     std::unique_ptr<CKpPageEffect> effect;
 
