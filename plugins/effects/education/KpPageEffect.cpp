@@ -17,7 +17,7 @@
 #include <charconv>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcPageEffect, "kp.glamorel.pageeffect")
+Q_LOGGING_CATEGORY(lcPageEffect, "kp.glamorel.pageeffect", QtInfoMsg)
 
 const std::array<const char*, kPageEffectClipCount> PageEffectClipNames = {
     "erase_1_mc",  "erase_2_mc",  "erase_3_mc",  "erase_4_mc",  "erase_6_mc",  "erase_7_mc",  "erase_8_mc",

@@ -304,6 +304,17 @@ TEST(PageEffect, TheBackgroundWaitEndsByItsDeadlineAndSurvivesEventsMeanwhile) {
     s.effect->ShowPageEffectBg(s.id(1));
     EXPECT_TRUE(s.host.calls.isEmpty());
 
+    // The presentation closed during the wait: the wait runs out and touches
+    // nothing of it.
+    s.host.hasWindow = true;
+    s.host.calls.clear();
+    QTimer::singleShot(20, [&] { s.lesson->app->current = nullptr; });
+    s.effect->ShowPageEffectBg(s.id(1));
+    EXPECT_EQ(s.names(), QStringList({"showPageEffectBg"}));
+    s.effect->ShowPageEffect();
+    EXPECT_EQ(s.host.calls.size(), 1) << "no presentation: nothing to play";
+    s.lesson->app->current = s.lesson->doc->ip();
+
     // The page effects destroyed during the wait: the wait ends untouched.
     s.host.hasWindow = true;
     s.effect->backgroundWaitMs = 5000;
