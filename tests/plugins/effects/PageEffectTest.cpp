@@ -106,7 +106,7 @@ TEST(PageEffectRecord, WritesTheExactFormAndReadsItBackByPosition) {
     EXPECT_EQ(ReadPageEffectXml(r.ToXml()), r);
     // Values that would break the form are escaped and read back whole.
     r.pageImage = "/a&b/<c>\"d\".png";
-    r.sound = "\"&<";
+    r.sound = "\"&<\n\t";
     EXPECT_EQ(ReadPageEffectXml(r.ToXml()), r);
     EXPECT_FALSE(r.ToXml().contains("a&b"));
 
