@@ -1,5 +1,7 @@
 #include "canvas/input/KpSelection.h"
 
+#include "interfaces/IKpAdjustments.h"
+
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/commands/KpTransformStep.h"
 #include "canvas/document/KpPresentation.h"
@@ -441,7 +443,35 @@ void CKpSelection::PressItem(float x, float y) {
     beginMove(x, y);
 }
 
+bool CKpSelection::beginAdjust(float x, float y) {
+    if (m_items.size() != 1) return false;
+    kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(m_items[0].get());
+    int32_t index = -1;
+    if (!adjustments || FAILED(adjustments->FindAdjuster(x, y, &index)) || index < 0) return false;
+    m_mode = AdjustMode;
+    m_adjuster = index;
+    m_press = m_last = QPointF(x, y);
+    m_pressTime = KpHelperSystem::GetTimeNanoseconds();
+    m_history.clear();
+    adjustments->BeginAdjust(index, x, y, 0);
+    return true;
+}
+
+void CKpSelection::adjustStep(float x, float y) {
+    const float dx = float(x - m_last.x()), dy = float(y - m_last.y());
+    if (dx == 0 && dy == 0) return;
+    kp::ComPtr<IKpAdjustments> adjustments =
+        m_items.size() == 1 ? kp::query<IKpAdjustments>(m_items[0].get()) : kp::ComPtr<IKpAdjustments>();
+    if (!adjustments) return;
+    const QRectF before = itemsBox();
+    adjustments->Adjust(m_adjuster, dx, dy, 1);
+    m_history.push_back({dx, dy, kp::win::GetTickCount()});
+    m_last = QPointF(x, y);
+    repaintItems(before);
+}
+
 int32_t CKpSelection::PenDown(float x, float y) {
+    if (beginAdjust(x, y)) return m_mode;
     const int32_t mode = PickTest(x, y);
     if (mode == MoveMode) {
         beginMove(x, y);
@@ -499,6 +529,10 @@ void CKpSelection::repaintItems(const QRectF& before) {
 }
 
 void CKpSelection::PenMove(float x, float y) {
+    if (m_mode == AdjustMode) {
+        adjustStep(x, y);
+        return;
+    }
     if ((m_mode == ScaleMode && m_handles.size() == 4) || m_mode == RotateMode) {
         const QRectF before = itemsBox();
         transformStep(x, y);
@@ -591,6 +625,21 @@ void CKpSelection::transformStep(float x, float y) {
 }
 
 void CKpSelection::PenUp(float x, float y) {
+    if (m_mode == AdjustMode) {
+        adjustStep(x, y);
+        if (m_items.size() == 1)
+            if (kp::ComPtr<IKpAdjustments> a = kp::query<IKpAdjustments>(m_items[0].get()))
+                a->EndAdjust(m_adjuster, x, y, 0);
+        m_mode = Idle;
+        const QPointF total = m_last - m_press;
+        // The item shows the drag already: the command records it for undo.
+        if (total != QPointF())
+            submitGesture(QStringLiteral("Item_Adjust"), {m_adjuster, total.x(), total.y(), track()});
+        m_adjuster = -1;
+        rebuildFrame();
+        repaintItems(QRectF());
+        return;
+    }
     if (m_mode == ScaleMode || m_mode == RotateMode) {
         PenMove(x, y);
         const bool scaling = m_mode == ScaleMode;
