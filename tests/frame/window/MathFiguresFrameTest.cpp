@@ -63,6 +63,14 @@ int pixelsIn(const QImage& image, const QRect& area, Test test) {
 int inkIn(const QImage& image, const QRect& area) {
     return pixelsIn(image, area, [](QColor c) { return c.red() + c.green() + c.blue() < 300; });
 }
+// The pixels of the area that differ between two pictures of the canvas.
+int changedIn(const QImage& before, const QImage& after, const QRect& area) {
+    int n = 0;
+    const QRect a = area.intersected(before.rect()).intersected(after.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x) n += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    return n;
+}
 int redIn(const QImage& image, const QRect& area) {
     return pixelsIn(image, area, [](QColor c) { return c.red() - c.green() > 60 && c.red() - c.blue() > 60; });
 }
@@ -185,9 +193,9 @@ TEST_F(MathFigures, ASphereAndACubeAreDrawnWithTheirTools) {
               (QStringList{QStringLiteral("KpMath3DSphere"), QStringLiteral("KpMath3DCube")}));
     const QImage drawn = canvasOnScreen(frame);
     saveShot(drawn, QStringLiteral("solids"));
-    // Thin outlines at the canvas's scale: a few dark pixels each.
-    EXPECT_GT(inkIn(drawn, left), inkIn(blank, left) + 8) << "the sphere";
-    EXPECT_GT(inkIn(drawn, right), inkIn(blank, right) + 8) << "the cube";
+    // Thin grey outlines at the canvas's scale: the pixels that changed.
+    EXPECT_GT(changedIn(blank, drawn, left), 60) << "the sphere";
+    EXPECT_GT(changedIn(blank, drawn, right), 60) << "the cube";
 }
 
 // The shape pen (the frame's command 37109) turns a rectangle drawn in one
