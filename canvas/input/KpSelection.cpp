@@ -1,6 +1,9 @@
 #include "canvas/input/KpSelection.h"
 
 #include "interfaces/IKpAdjustments.h"
+#include "interfaces/IKpContentChangeCommand.h"
+#include "interfaces/IKpDocumentServices.h"
+#include "interfaces/IKpStorage.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/commands/KpTransformStep.h"
@@ -453,8 +456,28 @@ bool CKpSelection::beginAdjust(float x, float y) {
     m_press = m_last = QPointF(x, y);
     m_pressTime = KpHelperSystem::GetTimeNanoseconds();
     m_history.clear();
+    m_adjustedFrom.clear();
+    if (kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(m_items[0].get()))
+        storage->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &m_adjustedFrom);
     adjustments->BeginAdjust(index, x, y, 0);
     return true;
+}
+
+// A handle drag is taken back and done again as the item's stored form
+// before and after it: the handle rules round through the item matrix, so
+// the drag moved back by its offset would not always land where it began.
+void CKpSelection::recordAdjust() {
+    if (!m_presentation || m_items.size() != 1 || m_adjustedFrom.isEmpty()) return;
+    auto* presentation = static_cast<IKpPresentation*>(m_presentation);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    kp::ComPtr<IKpCommand> command;
+    if (!services || FAILED(services->CreateCommandByName(QStringLiteral("Item_Content_Change"), command.put())) ||
+        !command)
+        return;
+    kp::ComPtr<IKpContentChangeCommand> change = kp::query<IKpContentChangeCommand>(command.get());
+    if (!change || FAILED(change->SetContentChange(m_items[0].get(), m_adjustedFrom))) return;
+    command->put_StartTime(m_pressTime);
+    presentation->AddCommand(command.get());
 }
 
 void CKpSelection::adjustStep(float x, float y) {
@@ -632,9 +655,7 @@ void CKpSelection::PenUp(float x, float y) {
                 a->EndAdjust(m_adjuster, x, y, 0);
         m_mode = Idle;
         const QPointF total = m_last - m_press;
-        // The item shows the drag already: the command records it for undo.
-        if (total != QPointF())
-            submitGesture(QStringLiteral("Item_Adjust"), {m_adjuster, total.x(), total.y(), track()});
+        if (total != QPointF()) recordAdjust();
         m_adjuster = -1;
         rebuildFrame();
         repaintItems(QRectF());

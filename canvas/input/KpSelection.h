@@ -132,6 +132,7 @@ private:
     // A press on an adjuster handle of the one selected item begins its drag.
     bool beginAdjust(float x, float y);
     void adjustStep(float x, float y);
+    void recordAdjust();
     void endDragImage();
     // The release of the menu, rotate-centre, edit and template handles.
     void handleRelease(float x, float y);
@@ -176,6 +177,8 @@ private:
     std::vector<QPointF> m_handles;
     // The adjuster being dragged (AdjustMode).
     int32_t m_adjuster = -1;
+    // The item's stored form when the drag began (for its undo).
+    QString m_adjustedFrom;
     QPointF m_rotateCentre;
     float m_angle = 0;
     float m_scaleX = 1;
