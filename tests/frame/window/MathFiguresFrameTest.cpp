@@ -97,17 +97,26 @@ kp::ComPtr<IKpPrimitiveItems> slideItems(IKpPresentation* p) {
     return items;
 }
 
-QStringList itemTypes(IKpPresentation* p) {
-    QStringList types;
+// `each` of every item of the active slide, in order (null for one not given).
+template <class F>
+void forEachItem(IKpPresentation* p, F each) {
     kp::ComPtr<IKpPrimitiveItems> items = slideItems(p);
     ULONG count = 0;
     if (items) items->get_Count(&count);
     for (ULONG i = 0; i < count; ++i) {
         kp::ComPtr<IKpPrimitiveItem> item;
-        QString type;
-        if (SUCCEEDED(items->Item(KpVariant(int32_t(i)), item.put())) && item) item->get_Type(&type);
-        types << type;
+        items->Item(KpVariant(int32_t(i)), item.put());
+        each(item.get());
     }
+}
+
+QStringList itemTypes(IKpPresentation* p) {
+    QStringList types;
+    forEachItem(p, [&](IKpPrimitiveItem* item) {
+        QString type;
+        if (item) item->get_Type(&type);
+        types << type;
+    });
     return types;
 }
 
@@ -325,14 +334,11 @@ void selectOnly(IKpPresentation* p, IKpPrimitiveItem* item) {
 // Every item's stored text, one a line.
 QString storedTexts(IKpPresentation* p) {
     QString all;
-    kp::ComPtr<IKpPrimitiveItems> items = slideItems(p);
-    ULONG count = 0;
-    if (items) items->get_Count(&count);
-    for (ULONG i = 0; i < count; ++i) {
+    forEachItem(p, [&](IKpPrimitiveItem* item) {
         QString text;
-        if (auto storage = kp::query<IKpStorage>(itemNo(p, int(i)).get())) storage->ToString(saveBaseInformation, &text);
+        if (auto storage = kp::query<IKpStorage>(item)) storage->ToString(saveBaseInformation, &text);
         all += text + QLatin1Char('\n');
-    }
+    });
     return all;
 }
 // Grey levels of a picture shrunk to the size, for comparing two renderings.
