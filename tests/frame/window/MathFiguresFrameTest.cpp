@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
@@ -542,6 +543,9 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     frame->OnFrameCommand(35355);
     settle();
     ASSERT_TRUE(QFileInfo::exists(path));
+    // Kept beside the screenshots, for opening the lesson in the program by hand.
+    QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-figures-solids-lesson.tev"));
+    QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-figures-solids-lesson.tev"));
     m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
     CKpMFCMainFrame* again = mathsFrame();
     again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
