@@ -12,7 +12,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFile>
 #include <QLoggingCategory>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(keystaneLog, "kp.keystane")
 
@@ -45,21 +48,66 @@ bool LoopWatcher::eventFilter(QObject* receiver, QEvent* event) {
     return m_owner->PreTranslateMessage(receiver, event);
 }
 
-std::optional<QString> functionSwitch(const QString& configurationFile, const QString& key) {
+namespace {
+// The switches of a configuration file: each element from the first
+// "function" child of "functions" on, by its case-folded "id" (the first of
+// an id wins). False when the file does not load.
+bool readFunctionSwitches(const QString& configurationFile, QHash<QString, QString>& values) {
+    values.clear();
     kp::xml::Document doc;
     const kp::xml::Result loaded = doc.loadFile(configurationFile);
     if (!loaded) {
         qCInfo(keystaneLog) << "configuration" << configurationFile << "not read:" << loaded.message;
-        return std::nullopt;
+        return false;
     }
     const kp::xml::Element functions = doc.documentElement().firstChildElement(QStringLiteral("functions"));
-    if (functions.isNull()) return std::nullopt;
+    if (functions.isNull()) return true;
     for (kp::xml::Element e = functions.firstChildElement(QStringLiteral("function")); !e.isNull();
          e = e.nextSiblingElement()) {
-        if (e.attributeOr(QStringLiteral("id"), {}).compare(key, Qt::CaseInsensitive) == 0)
-            return e.attributeOr(QStringLiteral("value"), {});
+        const QString id = e.attributeOr(QStringLiteral("id"), {}).toCaseFolded();
+        if (!values.contains(id)) values.insert(id, e.attributeOr(QStringLiteral("value"), {}));
     }
-    return std::nullopt;
+    return true;
+}
+} // namespace
+
+std::optional<QString> functionSwitch(const QString& configurationFile, const QString& key) {
+    QHash<QString, QString> values;
+    readFunctionSwitches(configurationFile, values);
+    const auto found = values.constFind(key.toCaseFolded());
+    if (found == values.constEnd()) return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> FunctionSwitchCache::lookup(const QString& configurationFile, const QString& key) {
+    QMutexLocker locker(&m_lock);
+    if (m_file != configurationFile || m_encodedFile.isEmpty()) {
+        m_file = configurationFile;
+        m_encodedFile = QFile::encodeName(configurationFile);
+        m_known = false;
+    }
+    // One status call: the file's time as the file system keeps it (no
+    // conversion into a local date, which would cost more than the rest).
+    struct stat status {};
+    const bool exists = ::stat(m_encodedFile.constData(), &status) == 0;
+    const int64_t modified = exists ? int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec : 0;
+    const qint64 size = exists ? qint64(status.st_size) : -1;
+    if (!m_known || m_exists != exists || m_modified != modified || m_size != size) {
+        m_known = true;
+        m_exists = exists;
+        m_modified = modified;
+        m_size = size;
+        ++m_parses;
+        readFunctionSwitches(configurationFile, m_values);
+    }
+    // Items ask for the same key again and again: the last key's folded form is kept.
+    if (key != m_lastKey) {
+        m_lastKey = key;
+        m_lastFolded = key.toCaseFolded();
+    }
+    const auto found = m_values.constFind(m_lastFolded);
+    if (found == m_values.constEnd()) return std::nullopt;
+    return *found;
 }
 
 } // namespace keystane
@@ -188,7 +236,7 @@ HRESULT CKpApplication::QueryFunFromConf(const QString& key, QString* value) {
         dataFolder += QLatin1Char('/');
     QString file = dataFolder + QStringLiteral("Config/Configure.xml");
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const std::optional<QString> found = keystane::functionSwitch(file, key);
+    const std::optional<QString> found = m_switches.lookup(file, key);
     if (!found) return S_FALSE;
     if (value) *value = *found;
     return S_OK;
