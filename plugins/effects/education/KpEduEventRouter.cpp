@@ -1,6 +1,7 @@
 #include "plugins/effects/education/KpEduEventRouter.h"
 
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/education/KpInteractiveActions.h"
 #include "plugins/effects/education/KpPreschoolManager.h"
 #include "plugins/effects/host/KpHostWindow.h"
 
@@ -34,6 +35,22 @@ void CKpEduEventRouter::OnWorkspaceCallback(const QString& name, const QString& 
 void CKpEduEventRouter::OnItemClick(IKpPrimitiveItem* item, void* hideHandle) {
     if (!presenting) return;
     if (CKpEduManager* m = ensureManager()) m->OnItemClick(item, hideHandle);
+}
+
+int CKpEduEventRouter::PlaySlideStart() {
+    return KpInteractionPlayer(m_application.get(), this).PlaySlideStart();
+}
+
+void CKpEduEventRouter::PlayItemTrigger(uint64_t netId, const QString& activeMode) {
+    KpInteractionPlayer(m_application.get(), this).PlayItemTrigger(netId, activeMode);
+}
+
+void CKpEduEventRouter::PreviewAction(int32_t itemIndex, int32_t actionIndex) {
+    KpInteractionPlayer(m_application.get(), this).PreviewAction(itemIndex, actionIndex);
+}
+
+bool CKpEduEventRouter::PlayAfter(uint64_t uuid) {
+    return KpInteractionPlayer(m_application.get(), this).PlayAfter(uuid);
 }
 
 QString CKpEduEventRouter::CallWorkspace(const QString& callText) {

@@ -3,9 +3,9 @@
 // suits the frame's product mode (created on the first event that needs
 // one). It also holds the presenting flag and serves the managers' run-time
 // calls. Workspace calls go to the workspace window once one is attached
-// (its reports come back as the manager's events); the page transition and
-// the interaction player are not here yet: their calls answer as "nothing to
-// play".
+// (its reports come back as the manager's events). Clicks, slide starts,
+// previews and effect ends go to the interaction player; the page transition
+// is not here yet.
 #pragma once
 
 #include "plugins/effects/education/KpEduManager.h"
@@ -52,8 +52,11 @@ public:
 
     // IKpEduRuntime
     bool IsPresenting() const override { return presenting; }
-    int PlaySlideStart() override { return 0; }
-    void PlayItemTrigger(uint64_t, const QString&) override {}
+    // The interaction player's operations (one player per request).
+    int PlaySlideStart() override;
+    void PlayItemTrigger(uint64_t netId, const QString& activeMode) override;
+    void PreviewAction(int32_t itemIndex, int32_t actionIndex) override;
+    bool PlayAfter(uint64_t uuid) override;
     int MakeTargetsSnapshot(QString&, std::array<float, 4>&, const QList<uint64_t>&, uint64_t) override { return 1; }
     QString CallWorkspace(const QString& callText) override;
 

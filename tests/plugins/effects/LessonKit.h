@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/education/KpInteractiveActions.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeApplication.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,12 +27,14 @@ public:
     QList<uint64_t> clicked;
     QList<std::pair<int32_t, int32_t>> previews;
     QList<uint64_t> chainedAfter;
+    std::function<void()> onSnapshot;  // while the picture is made
 
     bool IsPresenting() const override { return presenting; }
     int PlaySlideStart() override { return slideStartResult; }
     void PlayItemTrigger(uint64_t netId, const QString&) override { clicked.append(netId); }
     int MakeTargetsSnapshot(QString& path, std::array<float, 4>& rect, const QList<uint64_t>& ids, uint64_t stamp) override {
         snapshotTargets.append(ids);
+        if (onSnapshot) onSnapshot();
         if (ids.isEmpty()) return 1;
         path = QString::number(stamp) + ".png";
         rect = {1, 2, 3, 4};
