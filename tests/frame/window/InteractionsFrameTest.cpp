@@ -130,9 +130,12 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     ASSERT_EQ(kp::query<IKpTags>(slide.get())->SetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), text), S_OK);
     settle();
 
-    // The slide show: the target waits off the slide.
+    // The slide show: the target waits off the slide. The teacher takes the
+    // selection arrow to click the trigger (a pen would write on it).
     frame->OnFrameCommand(36624);
     settle(600);
+    frame->OnFrameCommand(37371);
+    settle(200);
     EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId}));
     QDir().mkpath(KP_SCREENSHOT_DIR);
     const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
