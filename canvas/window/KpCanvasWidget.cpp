@@ -234,11 +234,7 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
         QPointer<CKpCanvasWidget> self(this);
         m_presentation->SetRepaintHandler([self](const QRectF& r, bool now) {
             if (!self) return;
-            // An empty rectangle asks for the whole window. A rectangle of the
-            // page is drawn again from the items: a plug-in that took items
-            // off the slide or put them back asks for it this way.
-            if (!r.isEmpty())
-                if (CKpSlide* slide = self->activeSlide()) slide->cache().InvalidateSlideRect(r, true);
+            // An empty rectangle asks for the whole window.
             const QRect area = r.isEmpty() ? self->rect() : self->toWindow(r).adjusted(-2, -2, 2, 2);
             if (now) self->repaint(area);
             else self->update(area);

@@ -154,8 +154,7 @@ void CKpGeneralEduManager::NotifyFlashSlideChange() {
 
 void CKpGeneralEduManager::repaint(float x, float y, float width, float height) {
     // The border of ten on every side covers the selection frame.
-    if (kp::ComPtr<IKpPresentation> p = presentationOf(application()))
-        p->RepaintRect(x - 10, y - 10, width + 20, height + 20, VARIANT_TRUE);
+    RepaintSlideArea(application(), x - 10, y - 10, width + 20, height + 20);
 }
 
 int32_t CKpGeneralEduManager::ApplyHiddenTargets(bool restore) {

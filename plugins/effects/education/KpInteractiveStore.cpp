@@ -439,13 +439,20 @@ KpInteractiveAction* CKpInteractiveStore::ActionAt(const KpStorePosition& at) {
 
 // --- pictures ----------------------------------------------------------------------
 
-void RepaintItemBox(IKpApplication* application, IKpPrimitiveItem* item, float border) {
-    if (!application || !item) return;
+void RepaintSlideArea(IKpApplication* application, float x, float y, float width, float height) {
+    if (!application) return;
     kp::ComPtr<IKpPresentation> presentation;
     if (FAILED(application->get_Presentation(presentation.put())) || !presentation) return;
+    kp::ComPtr<IKpSlide> slide;
+    if (KpEduHelper::GetActiveSlide(application, slide) && slide) slide->put_NeedUpdateRect(VARIANT_TRUE);
+    presentation->RepaintRect(x, y, width, height, VARIANT_TRUE);
+}
+
+void RepaintItemBox(IKpApplication* application, IKpPrimitiveItem* item, float border) {
+    if (!application || !item) return;
     float x = 0, y = 0, w = 0, h = 0;
     item->GetBoundingBox(&x, &y, &w, &h);
-    presentation->RepaintRect(x - border, y - border, w + 2 * border, h + 2 * border, VARIANT_TRUE);
+    RepaintSlideArea(application, x - border, y - border, w + 2 * border, h + 2 * border);
 }
 
 int32_t ShownPositionOf(IKpPrimitiveItems* items, IKpPrimitiveItem* item) {

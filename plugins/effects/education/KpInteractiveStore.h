@@ -166,7 +166,11 @@ private:
     int findTarget(uint64_t key, bool executed, KpStorePosition& at) const;
 };
 
-// Repaints the item's bounding box grown by `border` on every side (a
+// Draws the area of the active slide again from its items (its cached
+// picture is marked out of date first), after items were taken off or put
+// back.
+void RepaintSlideArea(IKpApplication* application, float x, float y, float width, float height);
+// The same for the item's bounding box grown by `border` on every side (a
 // selection frame or an effect's edge lies outside the box itself).
 void RepaintItemBox(IKpApplication* application, IKpPrimitiveItem* item, float border = 10.0f);
 
