@@ -34,14 +34,6 @@ kp::ComPtr<IKpPresentation> presentationOf(IKpApplication* application) {
     return presentation;
 }
 
-kp::ComPtr<IKpPrimitiveItems> activeItems(IKpApplication* application, kp::ComPtr<IKpSlide>* slideOut = nullptr) {
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    if (KpEduHelper::GetActiveSlide(application, slide) && slide) slide->get_PrimitiveItems(items.put());
-    if (slideOut) *slideOut = slide;
-    return items;
-}
-
 uint64_t netIdOf(IKpPrimitiveItem* item) {
     uint64_t id = 0;
     if (item) item->get_NetID(&id);
@@ -212,7 +204,7 @@ int CKpInteractiveActions::ShowItem(uint64_t netId, bool show) {
     CKpInteractiveStore& store = GetInteractiveStore();
     if (show) {
         if (store.hiddenItems.isEmpty()) return 1;
-        kp::ComPtr<IKpPrimitiveItems> items = activeItems(m_application);
+        kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(m_application);
         if (!items) return 1;
         for (qsizetype h = 0; h < store.hiddenItems.size(); ++h) {
             if (netIdOf(store.hiddenItems[h].get()) != netId) continue;
@@ -226,7 +218,7 @@ int CKpInteractiveActions::ShowItem(uint64_t netId, bool show) {
     kp::ComPtr<IKpPrimitiveItem> item;
     const int32_t position = KpEduHelper::FindActiveSlideItem(m_application, netId, item);
     if (position < 0 || !item) return 1;
-    kp::ComPtr<IKpPrimitiveItems> items = activeItems(m_application);
+    kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(m_application);
     if (!items) return E_FAIL;
     store.hiddenItems.append(item);
     items->ShowVectorItemsErase(position);
@@ -236,7 +228,7 @@ int CKpInteractiveActions::ShowItem(uint64_t netId, bool show) {
 
 int CKpInteractiveActions::ShowItems(const QList<uint64_t>& ids) {
     CKpInteractiveStore& store = GetInteractiveStore();
-    kp::ComPtr<IKpPrimitiveItems> items = activeItems(m_application);
+    kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(m_application);
     if (!items) return 1;
     for (const uint64_t id : ids) {
         for (qsizetype h = 0; h < store.hiddenItems.size();) {
@@ -279,7 +271,7 @@ int CKpInteractiveActions::ShowItemEffect(KpInteractiveAction& action) {
     action.snapshotRect = rect;
 
     kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items = activeItems(m_application, &slide);
+    kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(m_application, &slide);
     uint64_t slideId = 0;
     if (slide) slide->get_NetID(&slideId);
     float x = rect[0], y = rect[1];

@@ -455,6 +455,14 @@ void RepaintItemBox(IKpApplication* application, IKpPrimitiveItem* item, float b
     RepaintSlideArea(application, x - border, y - border, w + 2 * border, h + 2 * border);
 }
 
+kp::ComPtr<IKpPrimitiveItems> ActiveSlideItems(IKpApplication* application, kp::ComPtr<IKpSlide>* slideOut) {
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (KpEduHelper::GetActiveSlide(application, slide) && slide) slide->get_PrimitiveItems(items.put());
+    if (slideOut) *slideOut = slide;
+    return items;
+}
+
 int32_t ShownPositionOf(IKpPrimitiveItems* items, IKpPrimitiveItem* item) {
     if (!items || !item) return -1;
     ULONG count = 0;
@@ -468,11 +476,8 @@ int32_t ShownPositionOf(IKpPrimitiveItems* items, IKpPrimitiveItem* item) {
 
 int CKpInteractiveStore::SnapshotItems(IKpApplication* application, IKpEduRuntime* runtime, const QList<uint64_t>& ids,
                                        QString& path, std::array<float, 4>* rectOut) {
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    if (!KpEduHelper::GetActiveSlide(application, slide) || !slide || FAILED(slide->get_PrimitiveItems(items.put())) ||
-        !items)
-        return 1;
+    kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application);
+    if (!items) return 1;
     // The picture routine draws only shown items: hidden ones of the list
     // come back for the moment of the picture (the very items, so that the
     // same ones leave again, also when two share a NetID).

@@ -174,8 +174,12 @@ void RepaintSlideArea(IKpApplication* application, float x, float y, float width
 // selection frame or an effect's edge lies outside the box itself).
 void RepaintItemBox(IKpApplication* application, IKpPrimitiveItem* item, float border = 10.0f);
 
-// Position of the very item (not only its NetID) in the shown items, or -1.
+// The active slide's item list (and the slide); none without them.
 struct IKpPrimitiveItems;
+struct IKpSlide;
+kp::ComPtr<IKpPrimitiveItems> ActiveSlideItems(IKpApplication* application, kp::ComPtr<IKpSlide>* slide = nullptr);
+
+// Position of the very item (not only its NetID) in the shown items, or -1.
 int32_t ShownPositionOf(IKpPrimitiveItems* items, IKpPrimitiveItem* item);
 
 // The one store of the process.

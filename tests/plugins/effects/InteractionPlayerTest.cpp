@@ -340,14 +340,6 @@ struct Recorder {
     }
 };
 
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
 } // namespace
 
 TEST(InteractionPlayer, OnlyWebAddressesOpen) {
@@ -368,24 +360,18 @@ TEST(InteractionPlayer, OnlyWebAddressesOpen) {
 TEST(InteractionPlayer, OnlyTheLessonsOwnDocumentsOpen) {
     Recorder rec;
     kptest::TempRoot root;
-    QDir().mkpath(root.file("lessons"));
-    const QString container = root.file("lessons/files.tev");
-    {
-        Lesson l(1, false);
-        ASSERT_EQ(l.doc->ip()->FileSaveAs(container), S_OK);
-    }
-    Lesson l(0, false);
-    ASSERT_EQ(l.doc->ip()->FileOpen(container), S_OK);
-    l.attach();
+    std::unique_ptr<Lesson> opened = ReopenedLesson(root.file("lessons/files.tev"));
+    ASSERT_TRUE(opened);
+    Lesson& l = *opened;
     const QString folder = l.doc->presentation->extractionFolder();
     ASSERT_FALSE(folder.isEmpty());
-    writeFile(folder + "/sheet.pdf", "%PDF-1.4");
-    writeFile(folder + "/run.pdf", "%PDF-1.4", true);
-    writeFile(folder + "/start.desktop", "[Desktop Entry]\nExec=xterm\n");
-    writeFile(folder + "/tool.sh", "#!/bin/sh\n");
-    writeFile(folder + "/script", "#!/bin/sh\necho\n");
-    writeFile(root.file("elsewhere.pdf"), "%PDF-1.4");
-    writeFile(root.file("kept/notes.txt"), "notes");
+    WriteTestFile(folder + "/sheet.pdf", "%PDF-1.4");
+    WriteTestFile(folder + "/run.pdf", "%PDF-1.4", true);
+    WriteTestFile(folder + "/start.desktop", "[Desktop Entry]\nExec=xterm\n");
+    WriteTestFile(folder + "/tool.sh", "#!/bin/sh\n");
+    WriteTestFile(folder + "/script", "#!/bin/sh\necho\n");
+    WriteTestFile(root.file("elsewhere.pdf"), "%PDF-1.4");
+    WriteTestFile(root.file("kept/notes.txt"), "notes");
     QFile::link(root.file("elsewhere.pdf"), folder + "/link.pdf");
     static_cast<IKpAttachTags*>(l.doc->presentation.get())->SetTag("77", root.file("kept/notes.txt"));
     static_cast<IKpAttachTags*>(l.doc->presentation.get())->SetTag("78", "/bin/sh");

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,4 +126,29 @@ inline KpInteractiveItem makeTrigger(QList<uint64_t> triggers, QList<KpInteracti
     t.actions = actions;
     t.uuid = uuid;
     return t;
+}
+
+// A lesson saved into `container` and opened again, so that it has the
+// extraction folder its files are unpacked into; null when either fails.
+inline std::unique_ptr<Lesson> ReopenedLesson(const QString& container) {
+    QDir().mkpath(QFileInfo(container).absolutePath());
+    {
+        Lesson saved(1, false);
+        if (saved.doc->ip()->FileSaveAs(container) != S_OK) return nullptr;
+    }
+    auto opened = std::make_unique<Lesson>(0, false);
+    if (opened->doc->ip()->FileOpen(container) != S_OK) return nullptr;
+    opened->attach();
+    return opened;
+}
+
+// Writes a file (and its folder) for a test; `executable` sets the owner's
+// execute bit.
+inline void WriteTestFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    f.close();
+    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
