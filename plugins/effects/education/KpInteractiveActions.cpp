@@ -356,14 +356,14 @@ const QStringList& CKpInteractiveActions::AllowedFrameCommands() {
 }
 
 int CKpInteractiveActions::RunFrameCommand(const QString& name) {
-    kp::ComPtr<IKpMainFrame> frame;
-    if (!m_application || FAILED(m_application->get_MainFrame(frame.put())) || !frame) return E_FAIL;
     if (!AllowedFrameCommands().contains(name)) {
         refuse(QStringLiteral("This interaction's command is not run: an interaction may only move through the "
                               "lesson or choose a pen, an eraser or a tool."),
                name);
         return E_FAIL;
     }
+    kp::ComPtr<IKpMainFrame> frame;
+    if (!m_application || FAILED(m_application->get_MainFrame(frame.put())) || !frame) return E_FAIL;
     frame->ExecuteCommand(name, VARIANT_TRUE);
     return 0;
 }

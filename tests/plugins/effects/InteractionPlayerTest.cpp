@@ -3,6 +3,7 @@
 // to a slide, and what an interaction may open or run.
 #include "tests/plugins/effects/LessonKit.h"
 
+#include "plugins/effects/education/KpEduEventRouter.h"
 #include "tests/support/KpMainFrameStub.h"
 
 #include <QDir>
@@ -416,6 +417,7 @@ TEST(InteractionPlayer, OnlyCommandsOfTheTableRun) {
     Player l;
     kp::ComPtr<CommandFrame> frame = CommandFrame::create();
     EXPECT_EQ(l.player().RunFrameCommand("ID_SLIDE_NEXT"), E_FAIL) << "no frame";
+    EXPECT_TRUE(rec.refused.isEmpty());
     l.app->mainFrame = static_cast<IKpMainFrame*>(frame.get());
     for (const char* name : {"ID_SLIDE_NEXT", "ID_ITEM_STROKE_PENCIL", "ID_ITEM_DELETE_PIXEL", "ID_TOOL_SPOTLIGHT"})
         EXPECT_EQ(l.player().RunFrameCommand(name), 0) << name;
@@ -426,4 +428,73 @@ TEST(InteractionPlayer, OnlyCommandsOfTheTableRun) {
                                        "ID_TOOL_SPOTLIGHT/async"}));
     EXPECT_EQ(rec.refused.size(), 8);
     l.app->mainFrame = nullptr;
+}
+
+TEST(InteractionPlayer, HostileRecordsDoNothingHarmful) {
+    Recorder rec;
+    Player l(2);
+    const uint64_t a = Lesson::netId(l.item(10).get()), b = Lesson::netId(l.item(40).get());
+    l.hide(a);
+    l.hide(b);
+    const QString huge(1024 * 1024, QLatin1Char('7'));
+    KpInteractiveAction longGo = act("enter", "ACTION_GOTOSLIDE", {}, 20);
+    longGo.reservation = huge;
+    KpInteractiveAction longCommand = act("enter", "ACTION_COMMAND", {}, 21);
+    longCommand.reservation = "ID_SLIDE_NEXT" + huge;
+    KpInteractiveAction longWeb = act("enter", "ACTION_OPENWEB", {}, 22);
+    longWeb.reservation = "javascript:" + huge;
+    Player::store().records = {
+        // Records sharing a key: each runs its own action.
+        makeTrigger({}, {act("enter", "ACTION_SHOW", {a}, 5)}, 5),
+        makeTrigger({}, {act("enter", "ACTION_SHOW", {b}, 5)}, 5),
+        // Modes and kinds this edition does not know, actions without ids or
+        // with ids that are on no slide, texts of a megabyte.
+        makeTrigger({}, {act("sometimes", "ACTION_HIDE", {a}, 10), act("enter", "ACTION_SHOW", {}, 11),
+                         act("enter", "ACTION_HIDE", {4242, 0}, 12), longCommand, longWeb, longGo}),
+    };
+    EXPECT_EQ(l.player().StartEnterTargets(), 0);
+    EXPECT_TRUE(l.shown().contains(a));
+    EXPECT_TRUE(l.shown().contains(b));
+    EXPECT_FALSE(Player::at(2, 0).executeState) << "an unknown mode never starts";
+    EXPECT_EQ(l.active(), l.slide(0)) << "a megabyte of digits names no slide";
+    EXPECT_TRUE(rec.opened.isEmpty());
+    EXPECT_EQ(rec.refused.size(), 2) << "the command and the address";
+    // A click on an id that is in no record, and on the records' empty ids.
+    EXPECT_EQ(l.player().TriggerItem(0, "click"), 1);
+}
+
+TEST(InteractionPlayer, TheRouterPlaysTheSlideAndItsEffectEnds) {
+    Lesson l;
+    kp::ComPtr<IKpPrimitiveItem> t = l.doc->addProbe(10, 10), a = l.doc->addProbe(40, 10), b = l.doc->addProbe(70, 10);
+    kp::ComPtr<IKpPrimitiveItem> c = l.doc->addProbe(100, 10);
+    const uint64_t it = Lesson::netId(t.get()), ia = Lesson::netId(a.get()), ib = Lesson::netId(b.get());
+    const uint64_t ic = Lesson::netId(c.get());
+    // A click shows A; after it the effect on B (its end report goes on to
+    // hide A); a later click fades C in.
+    Lesson::setTag(l.active(), WriteInteractiveXml({makeTrigger(
+                                   {it}, {act("click", "ACTION_SHOW", {ia}, 1), act("after", "ANIMATION_ZOOM", {ib}, 2),
+                                          act("after", "ACTION_HIDE", {ia}, 3), act("click", "ANIMATION_FADE_IN", {ic}, 4)},
+                                   100)}));
+    CKpEduEventRouter router(l.app.get());
+    router.SetMode("modeMultiSubjects");
+    router.presenting = true;
+    router.OnInitCurrentSlideInteractive();
+    // Pending entrances are off the slide.
+    EXPECT_EQ(l.shown(), QList<uint64_t>({it, ib}));
+    router.OnItemClick(t.get(), nullptr);
+    EXPECT_TRUE(l.shown().contains(ia)) << "the click's show ran";
+    ASSERT_EQ(GetInteractiveStore().records.size(), 1);
+    EXPECT_TRUE(GetInteractiveStore().records[0].actions[1].executeState) << "the effect ran after the show";
+    EXPECT_FALSE(GetInteractiveStore().records[0].actions[2].executeState) << "waiting for the effect's end";
+    // An end report for another slide or an unknown action goes nowhere.
+    router.RaiseEvent("OnEndPlayItemEffect", "2;12345", 1);
+    router.RaiseEvent("OnEndPlayItemEffect", "999;" + Lesson::id(Lesson::netId(l.active())), 1);
+    EXPECT_FALSE(GetInteractiveStore().records[0].actions[2].executeState);
+    router.RaiseEvent("OnEndPlayItemEffect", "2;" + QString::number(qint64(Lesson::netId(l.active()))), 1);
+    EXPECT_TRUE(GetInteractiveStore().records[0].actions[2].executeState) << "the end report went on with the chain";
+    EXPECT_FALSE(l.shown().contains(ia));
+    // Out of the show a click reaches nothing.
+    router.presenting = false;
+    router.OnItemClick(t.get(), nullptr);
+    EXPECT_FALSE(GetInteractiveStore().records[0].actions[3].executeState);
 }
