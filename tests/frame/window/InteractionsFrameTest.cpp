@@ -1,9 +1,10 @@
 // A lesson's interactions in the standard frame's slide show on a real
 // display (FrameInteractionsUnderXvfb): the built effects plug-in connected
 // over the frame, a slide whose tag makes a click on one picture play an
-// entrance of another. In the show the target is off the slide; a click on
-// the trigger with the X server's own pointer brings it on and leaves it
-// there. Screenshots before and after.
+// entrance of another and an "enter" action hide a third. In the show the
+// target and the third are off the slide; a click on the trigger with the X
+// server's own pointer brings the target on and leaves it there.
+// Screenshots in editing, before and after the click.
 #include "frame/commands/XTestBackend.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -117,27 +118,39 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     kp::ComPtr<IKpPrimitiveItem> trigger, target;
     ASSERT_EQ(items->AddImageAccordName(picture("trigger.png", blue), 100, 100, 160, 120, -1, trigger.put()), S_OK);
     ASSERT_EQ(items->AddImageAccordName(picture("target.png", red), 400, 100, 160, 120, -1, target.put()), S_OK);
-    uint64_t triggerId = 0, targetId = 0;
+    // A green note that an "enter" action takes away when the slide starts.
+    const QColor green(40, 170, 60);
+    kp::ComPtr<IKpPrimitiveItem> note;
+    ASSERT_EQ(items->AddImageAccordName(picture("note.png", green), 700, 100, 160, 120, -1, note.put()), S_OK);
+    uint64_t triggerId = 0, targetId = 0, noteId = 0;
     trigger->get_NetID(&triggerId);
     target->get_NetID(&targetId);
+    note->get_NetID(&noteId);
     const QString text = QStringLiteral(
                              "<interactive><activeItem value=\"%1\" loopState=\"0\" uuid=\"7001\"><targetItem value=\"%2\" "
                              "uuid=\"7002\"><activeMode value=\"click\"/><interactiveType value=\"ANIMATION_FADE_IN\"/>"
                              "<reservation value=\"\"/><executeState value=\"0\"/><speed value=\"1.000000\"/>"
-                             "<scale value=\"\"/></targetItem></activeItem></interactive>")
+                             "<scale value=\"\"/></targetItem></activeItem><activeItem value=\"\" loopState=\"0\" "
+                             "uuid=\"7003\"><targetItem value=\"%3\" uuid=\"7004\"><activeMode value=\"enter\"/>"
+                             "<interactiveType value=\"ACTION_HIDE\"/><reservation value=\"\"/><executeState value=\"0\"/>"
+                             "<speed value=\"\"/><scale value=\"\"/></targetItem></activeItem></interactive>")
                              .arg(qint64(triggerId))
-                             .arg(qint64(targetId));
+                             .arg(qint64(targetId))
+                             .arg(qint64(noteId));
     ASSERT_EQ(kp::query<IKpTags>(slide.get())->SetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), text), S_OK);
     settle();
 
-    // The slide show: the target waits off the slide. The teacher takes the
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-editing.png"));
+
+    // The slide show: the target waits off the slide, the note's "enter"
+    // action took it away. The teacher takes the
     // selection arrow to click the trigger (a pen would write on it).
     frame->OnFrameCommand(36624);
     settle(600);
     frame->OnFrameCommand(37371);
     settle(200);
     EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId}));
-    QDir().mkpath(KP_SCREENSHOT_DIR);
     const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     before.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-before.png"));
 
@@ -151,6 +164,8 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     const QRect inner = targetOnScreen.adjusted(10, 10, -10, -10);
     EXPECT_GT(pixelsOf(before, triggerOnScreen.adjusted(10, 10, -10, -10), blue.rgb()), 100) << "the trigger is shown";
     EXPECT_EQ(pixelsOf(before, inner, red.rgb()), 0) << "the target is not shown yet";
+    const QRect noteOnScreen = view.mapRect(QRectF(700, 100, 160, 120)).translated(origin).toAlignedRect();
+    EXPECT_EQ(pixelsOf(before, noteOnScreen, green.rgb()), 0) << "the note went at the slide's start";
 
     QString why;
     std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
