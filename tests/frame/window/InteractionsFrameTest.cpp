@@ -177,8 +177,11 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     pointer->button(Source::System, Button::Left, true);
     settle(80);
     pointer->button(Source::System, Button::Left, false);
-    // The entrance plays (the workspace movie, where there is one) and ends
+    // The entrance plays in the workspace movie over the slide (a picture
+    // half-way, to look at; how far it got depends on the machine) and ends
     // with the target on the slide.
+    settle(450);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-fading.png"));
     settle(2500);
     const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     after.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-after.png"));
