@@ -3,8 +3,10 @@
 // over the frame, a slide whose tag makes a click on one picture play an
 // entrance of another and an "enter" action hide a third. In the show the
 // target and the third are off the slide; a click on the trigger with the X
-// server's own pointer brings the target on and leaves it there.
-// Screenshots in editing, before and after the click.
+// server's own pointer fades the target in through the workspace movie and
+// leaves it there; a link to an address that is no web address shows why it
+// is not opened. Screenshots in editing, before, half-way and after the
+// click, and of the refusal.
 #include "frame/commands/XTestBackend.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -15,6 +17,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -122,10 +125,15 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     const QColor green(40, 170, 60);
     kp::ComPtr<IKpPrimitiveItem> note;
     ASSERT_EQ(items->AddImageAccordName(picture("note.png", green), 700, 100, 160, 120, -1, note.put()), S_OK);
-    uint64_t triggerId = 0, targetId = 0, noteId = 0;
+    // A yellow link whose address is no web address.
+    const QColor yellow(230, 200, 30);
+    kp::ComPtr<IKpPrimitiveItem> link;
+    ASSERT_EQ(items->AddImageAccordName(picture("link.png", yellow), 100, 400, 160, 120, -1, link.put()), S_OK);
+    uint64_t triggerId = 0, targetId = 0, noteId = 0, linkId = 0;
     trigger->get_NetID(&triggerId);
     target->get_NetID(&targetId);
     note->get_NetID(&noteId);
+    link->get_NetID(&linkId);
     const QString text = QStringLiteral(
                              "<interactive><activeItem value=\"%1\" loopState=\"0\" uuid=\"7001\"><targetItem value=\"%2\" "
                              "uuid=\"7002\"><activeMode value=\"click\"/><interactiveType value=\"ANIMATION_FADE_IN\"/>"
@@ -133,10 +141,15 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
                              "<scale value=\"\"/></targetItem></activeItem><activeItem value=\"\" loopState=\"0\" "
                              "uuid=\"7003\"><targetItem value=\"%3\" uuid=\"7004\"><activeMode value=\"enter\"/>"
                              "<interactiveType value=\"ACTION_HIDE\"/><reservation value=\"\"/><executeState value=\"0\"/>"
-                             "<speed value=\"\"/><scale value=\"\"/></targetItem></activeItem></interactive>")
+                             "<speed value=\"\"/><scale value=\"\"/></targetItem></activeItem><activeItem value=\"%4\" "
+                             "loopState=\"0\" uuid=\"7005\"><targetItem value=\"\" uuid=\"7006\"><activeMode value=\"click\"/>"
+                             "<interactiveType value=\"ACTION_OPENWEB\"/><reservation value=\"file:///etc/passwd\"/>"
+                             "<executeState value=\"0\"/><speed value=\"\"/><scale value=\"\"/></targetItem></activeItem>"
+                             "</interactive>")
                              .arg(qint64(triggerId))
                              .arg(qint64(targetId))
-                             .arg(qint64(noteId));
+                             .arg(qint64(noteId))
+                             .arg(qint64(linkId));
     ASSERT_EQ(kp::query<IKpTags>(slide.get())->SetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), text), S_OK);
     settle();
 
@@ -150,7 +163,7 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     settle(600);
     frame->OnFrameCommand(37371);
     settle(200);
-    EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId}));
+    EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId, linkId}));
     const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     before.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-before.png"));
 
@@ -193,6 +206,23 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     pointer->button(Source::System, Button::Left, false);
     settle(400);
     EXPECT_TRUE(shownIds(lesson).contains(targetId));
+
+    // The link's address is refused: nothing starts, a tip says why.
+    const QRect linkOnScreen = view.mapRect(QRectF(100, 400, 160, 120)).translated(origin).toAlignedRect();
+    pointer->moveTo(Source::System, linkOnScreen.center().x(), linkOnScreen.center().y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    settle(80);
+    pointer->button(Source::System, Button::Left, false);
+    QWidget* tip = nullptr;
+    for (int i = 0; i < 20 && !tip; ++i) {
+        settle(100);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    }
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-refused.png"));
+    ASSERT_TRUE(tip) << "the refusal is shown";
+    EXPECT_TRUE(tip->property("text").toString().contains("not opened")) << tip->property("text").toString().toStdString();
 
     // A save keeps the slide's interactions in its tag.
     ASSERT_EQ(lesson->FileSaveAs(file("interactions.tev")), S_OK);
