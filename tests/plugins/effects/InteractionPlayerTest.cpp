@@ -498,3 +498,66 @@ TEST(InteractionPlayer, TheRouterPlaysTheSlideAndItsEffectEnds) {
     router.OnItemClick(t.get(), nullptr);
     EXPECT_FALSE(GetInteractiveStore().records[0].actions[3].executeState);
 }
+
+namespace {
+// Slides whose NetIDs are what the test says; the slide change is recorded.
+class NamedSlide : public kp::ComObject<NamedSlide, kptest::SlideStub> {
+public:
+    uint64_t id = 0;
+    HRESULT get_NetID(uint64_t* out) override {
+        *out = id;
+        return S_OK;
+    }
+};
+class NamedSlides : public kp::ComObject<NamedSlides, kptest::SlidesStub> {
+public:
+    QList<kp::ComPtr<NamedSlide>> slides;
+    QList<LONG> shown;
+    HRESULT get_SlideCount(LONG* count) override {
+        *count = LONG(slides.size());
+        return S_OK;
+    }
+    HRESULT get_Slide(LONG i, IKpSlide** out) override {
+        *out = static_cast<IKpSlide*>(slides.at(i).get());
+        (*out)->AddRef();
+        return S_OK;
+    }
+    HRESULT SlideChangeShow(LONG i, IKpSlide**) override {
+        shown.append(i);
+        return S_OK;
+    }
+};
+class NamedPresentation : public kp::ComObject<NamedPresentation, kptest::PresentationStub> {
+public:
+    kp::ComPtr<NamedSlides> list = NamedSlides::create();
+    HRESULT get_Slides(IKpSlides** out) override {
+        *out = static_cast<IKpSlides*>(list.get());
+        (*out)->AddRef();
+        return S_OK;
+    }
+};
+} // namespace
+
+TEST(InteractionPlayer, GoToReadsSignedAndLargeUnsignedSlideIds) {
+    const struct {
+        const char* reservation;
+        QList<LONG> shown;
+    } cases[] = {
+        {"-5", {1}}, {"18446744073709551611", {1}}, {"9223372036854775808", {2}}, {"-9223372036854775808", {2}},
+        {"12", {0}}, {"12abc", {0}}, {"abc", {}}, {"", {}}, {"99999999999999999999999999999", {}},
+    };
+    for (const auto& c : cases) {
+        Lesson l;
+        kp::ComPtr<NamedPresentation> p = NamedPresentation::create();
+        for (uint64_t id : {12ull, 18446744073709551611ull, 9223372036854775808ull}) {
+            kp::ComPtr<NamedSlide> s = NamedSlide::create();
+            s->id = id;
+            p->list->slides.append(s);
+        }
+        l.app->current = static_cast<IKpPresentation*>(p.get());
+        GetInteractiveStore().records = {makeTrigger({1}, {act("click", "ACTION_GOTOSLIDE", {}, 2)})};
+        GetInteractiveStore().records[0].actions[0].reservation = c.reservation;
+        EXPECT_EQ(CKpInteractiveActions(l.app.get(), &l.runtime).TriggerItem(1, "click"), 0) << c.reservation;
+        EXPECT_EQ(p->list->shown, c.shown) << c.reservation;
+    }
+}
