@@ -9,7 +9,9 @@
 #include "canvas/paint/KpSlideCache.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeApplication.h"
-#include "tests/support/KpMainFrameStub.h"
+#include "tests/plugins/effects/FolderFrame.h"
+
+#include "bench/plugins/effects/BenchApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,24 +20,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
-
-class TempFrame : public kp::ComObject<TempFrame, kptest::MainFrameStub> {
-public:
-    QString temp;
-    HRESULT GetDiverseInfo(LONG category, QString* text) override {
-        if (!text) return E_POINTER;
-        *text = category == 5 ? temp : QString();
-        return S_OK;
-    }
-};
 
 class Host : public IKpPageEffectHost {
 public:
@@ -75,7 +59,7 @@ struct Setup {
     QTemporaryDir folder;
     DocumentFixture doc;
     kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
-    kp::ComPtr<TempFrame> frame = TempFrame::create();
+    kp::ComPtr<kptest::FolderFrame> frame = kptest::FolderFrame::create();
     Host host;
     std::unique_ptr<CKpPageEffect> effect;
     Setup() {
@@ -106,7 +90,7 @@ struct Setup {
 };
 
 void BM_PlainPngSave(benchmark::State& state) {
-    ensureApp();
+    ensureBenchApp();
     Setup s;
     const QImage picture = slidePicture();
     const QString file = s.folder.path() + QStringLiteral("/plain.png");
@@ -114,14 +98,14 @@ void BM_PlainPngSave(benchmark::State& state) {
 }
 
 void BM_SlideChangeBackground(benchmark::State& state) {
-    ensureApp();
+    ensureBenchApp();
     Setup s;
     for (auto _ : state) s.effect->ShowPageEffectBg(s.target());
     if (s.host.sent == 0) state.SkipWithError("nothing was sent");
 }
 
 void BM_BackgroundWaitWithoutAnswer(benchmark::State& state) {
-    ensureApp();
+    ensureBenchApp();
     Setup s;
     s.host.answers = false;
     for (auto _ : state) s.effect->ShowPageEffectBg(s.target());

@@ -17,7 +17,7 @@
 #include <charconv>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcPageEffect, "kp.glamorel.pageeffect")
+Q_LOGGING_CATEGORY(lcPageEffect, "kp.glamorel.pageeffect", QtInfoMsg)
 
 const std::array<const char*, kPageEffectClipCount> PageEffectClipNames = {
     "erase_1_mc",  "erase_2_mc",  "erase_3_mc",  "erase_4_mc",  "erase_6_mc",  "erase_7_mc",  "erase_8_mc",
@@ -93,15 +93,27 @@ uint64_t netIdOf(IKpSlide* slide) {
 
 } // namespace
 
+namespace {
+// The attribute form of a text; white space other than the blank is written
+// as character references, so that a reader gets it back unchanged.
+QString attributeText(const QString& value) {
+    QString out = KpWorkspaceMessages::Escaped(value);
+    out.replace(QLatin1Char('\t'), QLatin1StringView("&#9;"));
+    out.replace(QLatin1Char('\n'), QLatin1StringView("&#10;"));
+    out.replace(QLatin1Char('\r'), QLatin1StringView("&#13;"));
+    return out;
+}
+} // namespace
+
 QString KpPageEffectParam::ToXml() const {
-    namespace msg = KpWorkspaceMessages;
+    const auto escaped = [](const QString& v) { return attributeText(v); };
     QString xml;
     xml.reserve(160 + pageImage.size() + type.size() + sound.size());
-    xml += QLatin1StringView("<pageEffect><pageImage value= \"") + msg::Escaped(pageImage);
-    xml += QLatin1StringView("\"/>  <type value= \"") + msg::Escaped(type);
+    xml += QLatin1StringView("<pageEffect><pageImage value= \"") + escaped(pageImage);
+    xml += QLatin1StringView("\"/>  <type value= \"") + escaped(type);
     xml += QLatin1StringView("\"/>  <pageId value= \"") + KpHelperString::Int64ToString(pageId);
     xml += QLatin1StringView("\"/>  <speed value= \"") + speedText(speed);
-    xml += QLatin1StringView("\"/>  <sound value= \"") + msg::Escaped(sound);
+    xml += QLatin1StringView("\"/>  <sound value= \"") + escaped(sound);
     xml += QLatin1StringView("\" /> </pageEffect>");
     return xml;
 }

@@ -101,10 +101,16 @@ int32_t GetDocumentVersion(IKpPresentation* presentation) {
 
 QWidget* FindCanvasWidget(LONG canvasWnd) {
     if (canvasWnd == 0 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
+    const auto marked = [canvasWnd](const QWidget* widget) {
         const QVariant mark = widget->property("kpCanvasWnd");
-        if (mark.isValid() && mark.toLongLong() == qlonglong(canvasWnd)) return widget;
-    }
+        return mark.isValid() && mark.toLongLong() == qlonglong(canvasWnd);
+    };
+    // The window follows the canvas ten times a second: the last one found
+    // is asked first.
+    static QPointer<QWidget> last;
+    if (last && marked(last.data())) return last.data();
+    for (QWidget* widget : QApplication::allWidgets())
+        if (marked(widget)) return (last = widget).data();
     return nullptr;
 }
 

@@ -21,7 +21,7 @@
 #include "platform/xml/KpXml.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpFakeModules.h"
-#include "tests/support/KpMainFrameStub.h"
+#include "tests/plugins/effects/FolderFrame.h"
 #include "tests/support/KpWidgetApp.h"
 
 #include <QDir>
@@ -38,18 +38,6 @@ struct IKpColourBox : IKpItemProperties {};
 KP_DECLARE_IID(IKpColourBox, "5B0C7E61-2A49-4F3D-9C8E-64D1A7B2F019")
 
 namespace {
-
-class ModeFrame : public kp::ComObject<ModeFrame, kptest::MainFrameStub> {
-public:
-    QString temp, mode;
-    bool answersMode = true;
-    HRESULT GetDiverseInfo(LONG category, QString* text) override {
-        if (!text) return E_POINTER;
-        if (category == 19 && !answersMode) return E_FAIL;
-        *text = category == 5 ? temp : category == 19 ? mode : QString();
-        return S_OK;
-    }
-};
 
 // A box of one colour at its place, for pictures of several items.
 class CKpColourBox : public CKpComItemControl<CKpColourBox, IKpColourBox> {
@@ -114,7 +102,7 @@ struct ScriptedWorkspaceMovie {
 struct Hub {
     ScriptedWorkspaceMovie movie;
     std::unique_ptr<Lesson> lesson;
-    kp::ComPtr<ModeFrame> frame = ModeFrame::create();
+    kp::ComPtr<kptest::FolderFrame> frame = kptest::FolderFrame::create();
     kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
     std::unique_ptr<QWidget> canvas;
     std::unique_ptr<CKpEduWorkspace> hub;

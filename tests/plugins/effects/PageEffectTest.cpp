@@ -9,7 +9,7 @@
 #include "canvas/paint/KpSlideCache.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "tests/plugins/effects/LessonKit.h"
-#include "tests/support/KpMainFrameStub.h"
+#include "tests/plugins/effects/FolderFrame.h"
 #include "tests/support/KpWidgetApp.h"
 
 #include <QDir>
@@ -19,16 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-class TempFrame : public kp::ComObject<TempFrame, kptest::MainFrameStub> {
-public:
-    QString temp;
-    HRESULT GetDiverseInfo(LONG category, QString* text) override {
-        if (!text) return E_POINTER;
-        *text = category == 5 ? temp : QString();
-        return S_OK;
-    }
-};
 
 // The workspace as the page effects see it: a host window (no movie panel
 // needed: the test plays the movie's confirmations), every call recorded.
@@ -58,7 +48,7 @@ public:
 
 struct Show {
     std::unique_ptr<Lesson> lesson;
-    kp::ComPtr<TempFrame> frame = TempFrame::create();
+    kp::ComPtr<kptest::FolderFrame> frame = kptest::FolderFrame::create();
     RecordingHost host;
     std::unique_ptr<CKpPageEffect> effect;
 
@@ -116,7 +106,7 @@ TEST(PageEffectRecord, WritesTheExactFormAndReadsItBackByPosition) {
     EXPECT_EQ(ReadPageEffectXml(r.ToXml()), r);
     // Values that would break the form are escaped and read back whole.
     r.pageImage = "/a&b/<c>\"d\".png";
-    r.sound = "\"&<";
+    r.sound = "\"&<\n\t";
     EXPECT_EQ(ReadPageEffectXml(r.ToXml()), r);
     EXPECT_FALSE(r.ToXml().contains("a&b"));
 
@@ -313,6 +303,17 @@ TEST(PageEffect, TheBackgroundWaitEndsByItsDeadlineAndSurvivesEventsMeanwhile) {
     s.host.hasWindow = false;
     s.effect->ShowPageEffectBg(s.id(1));
     EXPECT_TRUE(s.host.calls.isEmpty());
+
+    // The presentation closed during the wait: the wait runs out and touches
+    // nothing of it.
+    s.host.hasWindow = true;
+    s.host.calls.clear();
+    QTimer::singleShot(20, [&] { s.lesson->app->current = nullptr; });
+    s.effect->ShowPageEffectBg(s.id(1));
+    EXPECT_EQ(s.names(), QStringList({"showPageEffectBg"}));
+    s.effect->ShowPageEffect();
+    EXPECT_EQ(s.host.calls.size(), 1) << "no presentation: nothing to play";
+    s.lesson->app->current = s.lesson->doc->ip();
 
     // The page effects destroyed during the wait: the wait ends untouched.
     s.host.hasWindow = true;
