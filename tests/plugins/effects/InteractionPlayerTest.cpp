@@ -461,6 +461,14 @@ TEST(InteractionPlayer, HostileRecordsDoNothingHarmful) {
     EXPECT_EQ(rec.refused.size(), 2) << "the command and the address";
     // A click on an id that is in no record, and on the records' empty ids.
     EXPECT_EQ(l.player().TriggerItem(0, "click"), 1);
+
+    // A trigger of 100 000 ids, read from its text: the last one answers.
+    QList<uint64_t> many;
+    for (uint64_t i = 1; i <= 100000; ++i) many.append(1000000 + i);
+    Player::store().records.clear();
+    ASSERT_EQ(Player::store().FromXml(WriteInteractiveXml({makeTrigger(many, {act("click", "ACTION_HIDE", {a}, 40)})})), 0);
+    EXPECT_EQ(l.player().TriggerItem(1100000, "click"), 0);
+    EXPECT_FALSE(l.shown().contains(a));
 }
 
 TEST(InteractionPlayer, TheRouterPlaysTheSlideAndItsEffectEnds) {
