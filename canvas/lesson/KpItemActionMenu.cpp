@@ -118,6 +118,10 @@ HRESULT RunClickedItemAction(CKpPresentation* presentation, float x, float y) {
         presentation->Fire(kp::presentation_events::ClickSelectionItem,
                            {KpVariant(static_cast<IUnknown*>(clicked.get())),
                             KpVariant::fromI8(static_cast<int64_t>(reinterpret_cast<intptr_t>(&hide)))});
+        // A sink that played the click's interactions says so with 0: the
+        // item's own actions (which an older lesson's interactions were made
+        // from) do not run a second time.
+        if (hide == 0) return S_OK;
         break;
     }
     QString route;

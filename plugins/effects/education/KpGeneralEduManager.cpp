@@ -1,4 +1,5 @@
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/education/KpInteractiveActions.h"
 
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperString.h"
@@ -75,11 +76,17 @@ bool isWithin(const QString& path, const QString& folder) {
 CKpGeneralEduManager::CKpGeneralEduManager(IKpApplication* application, IKpEduRuntime* runtime)
     : CKpEduManager(application, runtime) {}
 
-bool CKpGeneralEduManager::OnItemClick(IKpPrimitiveItem* item, void* /*extra*/) {
+bool CKpGeneralEduManager::OnItemClick(IKpPrimitiveItem* item, void* extra) {
     if (!item) return true;
     uint64_t id = 0;
     item->get_NetID(&id);
+    // A click that starts an interaction is the interaction's: the canvas is
+    // told (its flag set to 0), so the item's own actions, which an older
+    // lesson's interactions were converted from, do not run as well.
+    KpStorePosition at;
+    const bool starts = KpInteractionPlayer(application(), m_runtime).FindTrigger(id, QStringLiteral("click"), at) == 0;
     if (m_runtime) m_runtime->PlayItemTrigger(id, QStringLiteral("click"));
+    if (starts && extra) *static_cast<int32_t*>(extra) = 0;
     return true;
 }
 

@@ -489,7 +489,13 @@ TEST(InteractionPlayer, TheRouterPlaysTheSlideAndItsEffectEnds) {
     router.OnInitCurrentSlideInteractive();
     // Pending entrances are off the slide.
     EXPECT_EQ(l.shown(), QList<uint64_t>({it, ib}));
-    router.OnItemClick(t.get(), nullptr);
+    // A click on an item that starts nothing leaves the canvas's flag; the
+    // trigger's click takes it (the item's own actions do not run too).
+    int32_t flag = -1;
+    router.OnItemClick(a.get(), &flag);
+    EXPECT_EQ(flag, -1);
+    router.OnItemClick(t.get(), &flag);
+    EXPECT_EQ(flag, 0);
     EXPECT_TRUE(l.shown().contains(ia)) << "the click's show ran";
     ASSERT_EQ(GetInteractiveStore().records.size(), 1);
     EXPECT_TRUE(GetInteractiveStore().records[0].actions[1].executeState) << "the effect ran after the show";
@@ -503,8 +509,10 @@ TEST(InteractionPlayer, TheRouterPlaysTheSlideAndItsEffectEnds) {
     EXPECT_FALSE(l.shown().contains(ia));
     // Out of the show a click reaches nothing.
     router.presenting = false;
-    router.OnItemClick(t.get(), nullptr);
+    flag = -1;
+    router.OnItemClick(t.get(), &flag);
     EXPECT_FALSE(GetInteractiveStore().records[0].actions[3].executeState);
+    EXPECT_EQ(flag, -1);
 }
 
 namespace {
