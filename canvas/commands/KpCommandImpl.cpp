@@ -1,4 +1,5 @@
 #include "canvas/commands/KpCommandImpl.h"
+#include "interfaces/IKpStorage.h"
 
 Q_LOGGING_CATEGORY(lcKpCommands, "kp.commands")
 
@@ -44,6 +45,18 @@ kp::ComPtr<IKpPrimitiveItem> findItem(IKpDocumentServices* services, IKpSlide* s
     if (FAILED(services->FindItemByNetID(slide, list, netId, item.put(), &at)) || !item) return {};
     if (index) *index = at;
     return item;
+}
+
+kp::ComPtr<IKpPrimitiveItem> itemFromElement(IKpDocumentServices* services, const kp::xml::Document& document,
+                                             const kp::xml::Element& element) {
+    if (!services || element.isNull()) return {};
+    kp::ComPtr<IKpPrimitiveItem> fresh;
+    if (FAILED(services->CreateItemByName(element.tagName(), fresh.put())) || !fresh) return {};
+    kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(fresh.get());
+    if (!storage ||
+        FAILED(storage->FromXmlElement(document, element, LoadFileOption(loadBaseInformation | loadNetworkInformation))))
+        return {};
+    return fresh;
 }
 
 kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* presentation) {

@@ -92,6 +92,11 @@ kp::ComPtr<IKpSlide> findSlide(IKpDocumentServices* services, KpSlideList list, 
 // The item of the slide's list with that NetID, or null.
 kp::ComPtr<IKpPrimitiveItem> findItem(IKpDocumentServices* services, IKpSlide* slide, KpItemList list,
                                       uint64_t netId, LONG* index = nullptr);
+// A new item of the element's type loaded from it with its base and network
+// information (the whole stored item), or null when the type is unknown or
+// the element does not load.
+kp::ComPtr<IKpPrimitiveItem> itemFromElement(IKpDocumentServices* services, const kp::xml::Document& document,
+                                             const kp::xml::Element& element);
 // The slide list's active slide, or null.
 kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* presentation);
 // The presentation's slide list, or null.

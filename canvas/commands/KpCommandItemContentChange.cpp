@@ -80,13 +80,8 @@ void CKpCommandItemContentChange::apply(const QString& text) {
                                 << "for an item of type" << type;
         return;
     }
-    ComPtr<IKpPrimitiveItem> fresh;
-    if (FAILED(m_services->CreateItemByName(type, fresh.put())) || !fresh) return;
-    ComPtr<IKpStorage> storage = kp::query<IKpStorage>(fresh.get());
-    if (!storage ||
-        FAILED(storage->FromXmlElement(document, document.documentElement(),
-                                       LoadFileOption(loadBaseInformation | loadNetworkInformation))))
-        return;
+    ComPtr<IKpPrimitiveItem> fresh = itemFromElement(m_services, document, document.documentElement());
+    if (!fresh) return;
     const QRectF before = boundsOf(target.get());
     target->ItemUpdateContent(fresh.get());
     target->Refresh();

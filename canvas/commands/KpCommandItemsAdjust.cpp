@@ -80,13 +80,8 @@ void CKpCommandItemsAdjust::DoNetExecute() {
         qCWarning(lcKpCommands) << "Item_Adjust: the carried item does not read:" << parsed.message;
         return;
     }
-    ComPtr<IKpPrimitiveItem> fresh;
-    if (FAILED(m_services->CreateItemByName(document.documentElement().tagName(), fresh.put())) || !fresh) return;
-    ComPtr<IKpStorage> storage = kp::query<IKpStorage>(fresh.get());
-    if (!storage ||
-        FAILED(storage->FromXmlElement(document, document.documentElement(),
-                                       LoadFileOption(loadBaseInformation | loadNetworkInformation))))
-        return;
+    ComPtr<IKpPrimitiveItem> fresh = itemFromElement(m_services, document, document.documentElement());
+    if (!fresh) return;
     const QRectF before = boundsOf(target.get());
     target->ItemUpdateContent(fresh.get());
     const QRectF area = before.united(boundsOf(fresh.get()));

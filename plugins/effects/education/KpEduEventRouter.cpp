@@ -10,6 +10,8 @@
 CKpEduEventRouter::CKpEduEventRouter(IKpApplication* application) : m_application(application) {}
 
 CKpEduEventRouter::~CKpEduEventRouter() {
+    // The page effects first: a wait of theirs for the window ends at once.
+    m_pageEffect.reset();
     m_areaSelect.reset();
     AttachWorkspace(nullptr);
     m_ownHost.reset();

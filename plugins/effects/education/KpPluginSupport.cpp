@@ -256,6 +256,7 @@ bool WaitWithMessages(kp::glamorel::KpResetEvent& event, int limitMs, const QObj
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (owner) QObject::connect(owner, &QObject::destroyed, &loop, &QEventLoop::quit);
     while (!event.IsSet() && !deadline.hasExpired()) {
         // Re-armed each round: a timer may fire a little early.
         timer.start(int(std::max<qint64>(1, deadline.remainingTime())));

@@ -315,6 +315,23 @@ TEST(PageEffect, TheBackgroundWaitEndsByItsDeadlineAndSurvivesEventsMeanwhile) {
     EXPECT_EQ(s.host.calls.size(), 1) << "no presentation: nothing to play";
     s.lesson->app->current = s.lesson->doc->ip();
 
+    // The workspace window destroyed during the wait: the wait ends at once.
+    {
+        auto window = std::make_unique<kp::glamorel::CKpEffectHostWindow>();
+        struct OwnWindow : RecordingHost {
+            kp::glamorel::CKpEffectHostWindow* own = nullptr;
+            kp::glamorel::CKpEffectHostWindow* HostWindow() override { return own; }
+        } host;
+        host.own = window.get();
+        CKpPageEffect effect(static_cast<IKpApplication*>(s.lesson->app.get()), &host);
+        effect.backgroundWaitMs = 5000;
+        QTimer::singleShot(20, [&] { window.reset(); });
+        clock.restart();
+        effect.ShowPageEffectBg(s.id(1));
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_FALSE(effect.waiting());
+    }
+
     // The page effects destroyed during the wait: the wait ends untouched.
     s.host.hasWindow = true;
     s.effect->backgroundWaitMs = 5000;
