@@ -3,6 +3,7 @@
 #include "interfaces/IKpMainFrame.h"
 #include "plugins/effects/education/KpAreaSelect.h"
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/education/KpInteractiveActions.h"
 #include "plugins/effects/education/KpPreschoolManager.h"
 #include "plugins/effects/host/KpHostWindow.h"
 
@@ -57,6 +58,22 @@ int CKpEduEventRouter::OnItemClick(IKpPrimitiveItem* item, void* hideHandle) {
     if (!presenting) return 1;
     if (CKpEduManager* m = EnsureManager()) m->OnItemClick(item, hideHandle);
     return 1;
+}
+
+int CKpEduEventRouter::PlaySlideStart() {
+    return KpInteractionPlayer(m_application.get(), this).PlaySlideStart();
+}
+
+void CKpEduEventRouter::PlayItemTrigger(uint64_t netId, const QString& activeMode) {
+    KpInteractionPlayer(m_application.get(), this).PlayItemTrigger(netId, activeMode);
+}
+
+void CKpEduEventRouter::PreviewAction(int32_t itemIndex, int32_t actionIndex) {
+    KpInteractionPlayer(m_application.get(), this).PreviewAction(itemIndex, actionIndex);
+}
+
+bool CKpEduEventRouter::PlayAfter(uint64_t uuid) {
+    return KpInteractionPlayer(m_application.get(), this).PlayAfter(uuid);
 }
 
 void CKpEduEventRouter::wireHost(kp::glamorel::CKpEffectHostWindow* window) {

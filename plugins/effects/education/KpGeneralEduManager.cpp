@@ -1,4 +1,5 @@
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/education/KpInteractiveActions.h"
 
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperString.h"
@@ -42,14 +43,6 @@ kp::ComPtr<IKpSlide> slideAt(IKpApplication* application, int32_t position) {
     return slide;
 }
 
-kp::ComPtr<IKpPrimitiveItems> activeItems(IKpApplication* application, kp::ComPtr<IKpSlide>* slideOut = nullptr) {
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    if (KpEduHelper::GetActiveSlide(application, slide) && slide) slide->get_PrimitiveItems(items.put());
-    if (slideOut) *slideOut = slide;
-    return items;
-}
-
 // A new action of a converted lesson: a click, pending, no effect values.
 KpInteractiveAction convertedAction(const QString& kind, const QString& reservation) {
     KpInteractiveAction a;
@@ -83,11 +76,17 @@ bool isWithin(const QString& path, const QString& folder) {
 CKpGeneralEduManager::CKpGeneralEduManager(IKpApplication* application, IKpEduRuntime* runtime)
     : CKpEduManager(application, runtime) {}
 
-bool CKpGeneralEduManager::OnItemClick(IKpPrimitiveItem* item, void* /*extra*/) {
+bool CKpGeneralEduManager::OnItemClick(IKpPrimitiveItem* item, void* extra) {
     if (!item) return true;
     uint64_t id = 0;
     item->get_NetID(&id);
+    // A click that starts an interaction is the interaction's: the canvas is
+    // told (its flag set to 0), so the item's own actions, which an older
+    // lesson's interactions were converted from, do not run as well.
+    KpStorePosition at;
+    const bool starts = KpInteractionPlayer(application(), m_runtime).FindTrigger(id, QStringLiteral("click"), at) == 0;
     if (m_runtime) m_runtime->PlayItemTrigger(id, QStringLiteral("click"));
+    if (starts && extra) *static_cast<int32_t*>(extra) = 0;
     return true;
 }
 
@@ -154,8 +153,7 @@ void CKpGeneralEduManager::NotifyFlashSlideChange() {
 
 void CKpGeneralEduManager::repaint(float x, float y, float width, float height) {
     // The border of ten on every side covers the selection frame.
-    if (kp::ComPtr<IKpPresentation> p = presentationOf(application()))
-        p->RepaintRect(x - 10, y - 10, width + 20, height + 20, VARIANT_TRUE);
+    RepaintSlideArea(application(), x - 10, y - 10, width + 20, height + 20);
 }
 
 int32_t CKpGeneralEduManager::ApplyHiddenTargets(bool restore) {
@@ -166,7 +164,7 @@ int32_t CKpGeneralEduManager::ApplyHiddenTargets(bool restore) {
             m_takenFrom.clear();
             return 0;
         }
-        kp::ComPtr<IKpPrimitiveItems> items = activeItems(application());
+        kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application());
         if (!items) return 1;
         // Last taken first, each where it stood: the item order comes back
         // exactly as it was.
@@ -195,7 +193,7 @@ int32_t CKpGeneralEduManager::ApplyHiddenTargets(bool restore) {
                 kp::ComPtr<IKpPrimitiveItem> item;
                 const int32_t position = KpEduHelper::FindActiveSlideItem(application(), id, item);
                 if (position < 0 || !item) continue;
-                kp::ComPtr<IKpPrimitiveItems> items = activeItems(application());
+                kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application());
                 if (!items) return E_FAIL;
                 store.hiddenItems.append(item);
                 m_takenFrom.insert(item.get(), position);
@@ -565,7 +563,7 @@ bool CKpGeneralEduManager::HandleEvent(const QString& name, const QString& param
 
 void CKpGeneralEduManager::ShowActionTargets(const KpInteractiveAction& action) {
     CKpInteractiveStore& store = GetInteractiveStore();
-    kp::ComPtr<IKpPrimitiveItems> items = activeItems(application());
+    kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application());
     if (!items) return;
     for (const uint64_t id : action.targetIds) {
         for (qsizetype i = 0; i < store.hiddenItems.size(); ++i) {

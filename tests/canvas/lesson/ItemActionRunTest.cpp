@@ -8,6 +8,7 @@
 #include "canvas/lesson/KpActionButton.h"
 #include "canvas/lesson/KpItemActionMenu.h"
 #include "interfaces/IKpActionSettings.h"
+#include "tests/support/KpEventSink.h"
 #include "tests/support/TempRoot.h"
 
 #include <QElapsedTimer>
@@ -246,4 +247,53 @@ TEST(ItemActionRun, AnItemGoingAwayWhileItsWorkerWaitsDoesNotHangTheLesson) {
     CKpActionSetting::SetGuiStartLimit(std::chrono::seconds(10));
     QCoreApplication::processEvents();
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+namespace {
+// Records the presentation's item clicks; with `take` it answers that it
+// played the click.
+class ClickSink : public EventSink<ClickSink, _IPresentationEvents> {
+public:
+    QList<IKpPrimitiveItem*> clicked;
+    bool take = false;
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override {
+        if (id != kp::presentation_events::ClickSelectionItem || !params || params->cArgs != 2) return S_OK;
+        // The arguments travel reversed: the item, then the flag's address.
+        clicked << kp::query<IKpPrimitiveItem>(params->rgvarg[1].unknown()).get();
+        auto* flag = reinterpret_cast<int32_t*>(static_cast<intptr_t>(params->rgvarg[0].i8()));
+        if (flag && *flag != -1) ADD_FAILURE() << "the flag comes preset to -1";
+        if (take && flag) *flag = 0;
+        return S_OK;
+    }
+};
+} // namespace
+
+TEST(ItemActionRun, AClickIsAnnouncedAndASinkThatPlaysItKeepsTheItemsActionsFromRunning) {
+    LessonFixture f;
+    RecordingDesktop desktop;
+    auto item = f.placeButton(100, 100, 48, 48);
+    auto s = f.setting(CKpActionSetting::kHyperlink);
+    s->put_Param("www.x.org|");
+    kp::query<IKpActionSettings>(item.get())->AddAction(0, s.detach());
+    kp::ComPtr<ClickSink> sink = ClickSink::create();
+    kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(f.ip(), kp::iidOf<_IPresentationEvents>());
+    ASSERT_TRUE(point);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+    ASSERT_EQ(f.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
+    clickAt(f, 120, 120);
+    ASSERT_EQ(sink->clicked.size(), 1);
+    EXPECT_EQ(sink->clicked[0], item.get());
+    ASSERT_TRUE(serveUntil([&] { return desktop.opened.size() == 1; })) << "no sink took it: the item's action ran";
+    auto* button = static_cast<CKpActionButton*>(item.get());
+    ASSERT_TRUE(serveUntil([&] { return !button->IsActionRunning(); }));
+    sink->take = true;
+    clickAt(f, 120, 120);
+    EXPECT_EQ(sink->clicked.size(), 2);
+    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.opened.size(), 1) << "the sink played it: nothing ran a second time";
+    clickAt(f, 10, 10);
+    EXPECT_EQ(sink->clicked.size(), 2) << "a click beside every item announces nothing";
+    point->Unadvise(cookie);
 }
