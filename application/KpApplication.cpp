@@ -45,21 +45,55 @@ bool LoopWatcher::eventFilter(QObject* receiver, QEvent* event) {
     return m_owner->PreTranslateMessage(receiver, event);
 }
 
-std::optional<QString> functionSwitch(const QString& configurationFile, const QString& key) {
+namespace {
+// The switches of a configuration file: each element from the first
+// "function" child of "functions" on, by its case-folded "id" (the first of
+// an id wins). False when the file does not load.
+bool readFunctionSwitches(const QString& configurationFile, QHash<QString, QString>& values) {
+    values.clear();
     kp::xml::Document doc;
     const kp::xml::Result loaded = doc.loadFile(configurationFile);
     if (!loaded) {
         qCInfo(keystaneLog) << "configuration" << configurationFile << "not read:" << loaded.message;
-        return std::nullopt;
+        return false;
     }
     const kp::xml::Element functions = doc.documentElement().firstChildElement(QStringLiteral("functions"));
-    if (functions.isNull()) return std::nullopt;
+    if (functions.isNull()) return true;
     for (kp::xml::Element e = functions.firstChildElement(QStringLiteral("function")); !e.isNull();
          e = e.nextSiblingElement()) {
-        if (e.attributeOr(QStringLiteral("id"), {}).compare(key, Qt::CaseInsensitive) == 0)
-            return e.attributeOr(QStringLiteral("value"), {});
+        const QString id = e.attributeOr(QStringLiteral("id"), {}).toCaseFolded();
+        if (!values.contains(id)) values.insert(id, e.attributeOr(QStringLiteral("value"), {}));
     }
-    return std::nullopt;
+    return true;
+}
+} // namespace
+
+std::optional<QString> functionSwitch(const QString& configurationFile, const QString& key) {
+    QHash<QString, QString> values;
+    readFunctionSwitches(configurationFile, values);
+    const auto found = values.constFind(key.toCaseFolded());
+    if (found == values.constEnd()) return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> FunctionSwitchCache::lookup(const QString& configurationFile, const QString& key) {
+    const QFileInfo info(configurationFile);
+    const bool exists = info.exists();
+    const QDateTime modified = exists ? info.lastModified() : QDateTime();
+    const qint64 size = exists ? info.size() : -1;
+    QMutexLocker locker(&m_lock);
+    if (!m_known || m_file != configurationFile || m_exists != exists || m_modified != modified || m_size != size) {
+        m_known = true;
+        m_file = configurationFile;
+        m_exists = exists;
+        m_modified = modified;
+        m_size = size;
+        ++m_parses;
+        readFunctionSwitches(configurationFile, m_values);
+    }
+    const auto found = m_values.constFind(key.toCaseFolded());
+    if (found == m_values.constEnd()) return std::nullopt;
+    return *found;
 }
 
 } // namespace keystane
@@ -188,7 +222,7 @@ HRESULT CKpApplication::QueryFunFromConf(const QString& key, QString* value) {
         dataFolder += QLatin1Char('/');
     QString file = dataFolder + QStringLiteral("Config/Configure.xml");
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const std::optional<QString> found = keystane::functionSwitch(file, key);
+    const std::optional<QString> found = m_switches.lookup(file, key);
     if (!found) return S_FALSE;
     if (value) *value = *found;
     return S_OK;

@@ -8,10 +8,14 @@
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 // {DFE0BCEA-B9E8-4332-A4ED-B5919032E2E4}
 constexpr CLSID CLSID_KpApplication = kp::guid("DFE0BCEA-B9E8-4332-A4ED-B5919032E2E4");
@@ -39,6 +43,28 @@ private:
 
 // Whether an event makes idle work due again (all but pointer moves, paints and timers).
 bool eventMakesIdleDue(int eventType);
+
+// The function switches of a configuration file, read once and again only
+// when the file's path, modification time or size changes (a file that
+// cannot be read answers nothing until it changes). Items ask for switches
+// while they paint, so a lookup must not parse the file.
+class FunctionSwitchCache {
+public:
+    std::optional<QString> lookup(const QString& configurationFile, const QString& key);
+    // How often the file was parsed (for tests).
+    int parses() const { return m_parses; }
+
+private:
+    QMutex m_lock;
+    QString m_file;
+    bool m_known = false;
+    bool m_exists = false;
+    QDateTime m_modified;
+    qint64 m_size = -1;
+    // Case-folded id -> value of the first element with that id.
+    QHash<QString, QString> m_values;
+    int m_parses = 0;
+};
 
 } // namespace keystane
 
@@ -82,6 +108,7 @@ private:
     kp::ComPtr<IKpMainFrame> m_pMainFrame;
     IKpPresentation* m_pPresentation = nullptr; // no reference of its own
     LONG m_hModule = 0;
+    keystane::FunctionSwitchCache m_switches;
     QString m_bstrName;
     QString m_bstrPath;
     QString m_programPath;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -134,6 +135,47 @@ TEST(ApplicationTest, FunctionSwitchesFromTheConfiguration) {
     writeText(bare, "<Root><function id=\"A\" value=\"1\"/></Root>");
     for (const QString& f : {root.file(QStringLiteral("missing.xml")), broken, bare})
         EXPECT_EQ(keystane::functionSwitch(f, QStringLiteral("A")), std::nullopt) << f.toStdString();
+}
+
+// Items ask for switches at every paint: the file is parsed again only when
+// its time or size changes, and a file that disappears or comes back is seen.
+TEST(ApplicationTest, FunctionSwitchesAreReadAgainOnlyWhenTheFileChanges) {
+    kptest::TempRoot root;
+    const QString file = root.file(QStringLiteral("Config/Configure.xml"));
+    auto write = [&](const char* value, const QDateTime& when) {
+        writeText(file, QByteArray("<Root><functions><function id=\"BO_MathMatics_ExtendHatch\" value=\"") + value +
+                            "\"/></functions></Root>");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1700000000);
+    write("1", t0);
+    keystane::FunctionSwitchCache cache;
+    const QString key = QStringLiteral("bo_mathmatics_extendhatch");
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(cache.lookup(file, key), QStringLiteral("1"));
+    EXPECT_EQ(cache.parses(), 1);
+    EXPECT_EQ(cache.lookup(file, QStringLiteral("Absent")), std::nullopt);
+    EXPECT_EQ(cache.parses(), 1);
+    // Same size, a new time; then the same time, a new size.
+    write("0", t0.addSecs(1));
+    EXPECT_EQ(cache.lookup(file, key), QStringLiteral("0"));
+    write("10", t0.addSecs(1));
+    EXPECT_EQ(cache.lookup(file, key), QStringLiteral("10"));
+    EXPECT_EQ(cache.parses(), 3);
+    // Gone: nothing, and no parse at each later lookup; back: read again.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(cache.lookup(file, key), std::nullopt);
+    EXPECT_EQ(cache.lookup(file, key), std::nullopt);
+    EXPECT_EQ(cache.parses(), 4);
+    write("1", t0);
+    EXPECT_EQ(cache.lookup(file, key), QStringLiteral("1"));
+    // Another file is another table.
+    const QString other = root.file(QStringLiteral("other.xml"));
+    writeText(other, "<Root><functions><function id=\"BO_MathMatics_ExtendHatch\" value=\"x\"/></functions></Root>");
+    EXPECT_EQ(cache.lookup(other, key), QStringLiteral("x"));
+    EXPECT_EQ(cache.parses(), 6);
 }
 
 TEST(FileTypesTest, TheProgramPathBecomesOneQuotedExecArgument) {

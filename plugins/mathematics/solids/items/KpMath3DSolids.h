@@ -16,14 +16,19 @@
 #include "interfaces/KpPropertyBrowsing.h"
 #include "plugins/mathematics/framework/KpDisciplineObject.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
+#include "plugins/mathematics/solids/KpSolidCopy.h"
 #include "plugins/mathematics/solids/KpSolidRound.h"
 #include "plugins/mathematics/solids/KpSolidStraight.h"
 
+#include <QPointF>
 #include <QString>
 #include <QStringView>
+#include <QTransform>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace kp::solids {
@@ -85,6 +90,68 @@ HRESULT SolidValueObject(const SolidClass& c, DISPID dispid, IUnknown** value);
 // The name string of a tool id in the current caption language.
 QString SolidName(uint32_t toolId);
 
+// --- stored form ---------------------------------------------------------------------------
+// The members a solid's element stores, in writing order: the colour
+// children (then the planes' three points), the integer attributes
+// ("ArtObj_Width", "ArtObj_Mode", the fills, the dimensions, "ArtObj_Angle")
+// and the frustum of a prism's ratio.
+struct SolidStoredForm {
+    struct Int {
+        const char* name;
+        int32_t* field;
+    };
+    struct Colour {
+        const char* name;
+        IColor* value;
+    };
+    struct Point {
+        const char* name;
+        IPoint* value;
+    };
+    QVarLengthArray<Colour, 6> colours;
+    QVarLengthArray<Point, 3> points;
+    QVarLengthArray<Int, 14> ints;
+    double* ratio = nullptr;
+};
+// Writes the members after the discipline attributes: each integer with
+// default -1 (a member of -1 is not written), the ratio with default 0.5.
+void WriteSolidMembers(const kp::xml::Document& document, const kp::xml::Element& element, SaveFileOption option,
+                       const SolidStoredForm& form);
+// Reads them back: a missing child keeps its value, a missing integer
+// attribute gives -1 and a missing ratio 0.5 (text that is no number: the
+// same, with a log line).
+void ReadSolidMembers(const kp::xml::Document& document, const kp::xml::Element& element, LoadFileOption option,
+                      const SolidStoredForm& form);
+
+// What an older document's solid element ("KpThreeDCylinder" ..
+// "KpThreeDCrossPlanes") becomes: the reference point the solid moves to,
+// the properties set (by automation name, in order; `afterRotation` after
+// the rotation centre is set), the planes' points, and the rotation centre
+// of the rows that name one. All points are mapped by the item matrix.
+struct OlderSolidPlan {
+    struct Put {
+        const char16_t* property;
+        int32_t value;
+        bool afterRotation;
+    };
+    struct PointPut {
+        const char16_t* property;
+        QPointF value;
+    };
+    QPointF reference;
+    QVarLengthArray<Put, 4> puts;
+    QVarLengthArray<PointPut, 3> points;
+    bool rotated = false;
+    QPointF centre;
+};
+// The plan of an older element named `name`. False (a log line) for a name
+// without a row and for point lists shorter than the row reads: the solid
+// then keeps its creation members.
+bool PlanOlderSolid(QStringView name, const kp::xml::Element& element, const QTransform& matrix, OlderSolidPlan* plan);
+// The line mode an older element's dash style gives: 0 to 3 as they are,
+// anything else 3.
+int32_t OlderLineMode(int32_t dashStyle);
+
 // The item class over solid art Solid<Base>. T names its type (kTypeName)
 // and maps DISPIDs to its fields: IntField, FlagField, ColourField,
 // PointField (null for a DISPID of another type) and HandleOf (the handle a
@@ -137,14 +204,42 @@ public:
         *flag = ItemFlagUniformScale;
         return S_OK;
     }
-    // Copies go through the item's storage, which the solids do not write yet.
-    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
+    // Copies go through the item's stored text (KpSolidCopy.h).
+    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {
+        return CloneSolid(self(), dx, dy, copy);
     }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
+    HRESULT Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItem** copy) override {
+        return MirrorSolid(self(), direction, xRef, yRef, copy);
+    }
+
+    // --- storage ------------------------------------------------------------------------------
+    HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                             SaveFileOption option) override {
+        Discipline::ItemToXmlElement(document, element, option);
+        if (element.isNull()) return S_OK;
+        WriteSolidMembers(document, element, option, self().StoredForm());
+        return S_OK;
+    }
+    // The own element (the half sphere: any element) after the discipline
+    // attributes, unless those restored the whole solid from its archive;
+    // an older document's element through its row of conversions. The cube
+    // reads the discipline attributes first, whatever the element.
+    HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
+                               LoadFileOption option) override {
+        if (element.isNull()) return Discipline::ItemFromXmlElement(document, element, option);
+        constexpr bool cube = std::u16string_view(T::kTypeName) == u"KpMath3DCube";
+        constexpr bool anyName = std::u16string_view(T::kTypeName) == u"KpMath3DHalfSphere";
+        if (cube && Discipline::ItemFromXmlElement(document, element, option) == S_FALSE) return S_OK;
+        const bool own = anyName || element.tagName() == QStringView(T::kTypeName);
+        if (own) {
+            if (!cube && Discipline::ItemFromXmlElement(document, element, option) == S_FALSE) return S_OK;
+            ReadSolidMembers(document, element, option, self().StoredForm());
+        } else {
+            readOlderElement(document, element, option);
+        }
+        this->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
+        this->UpdateBoundPoints();
+        return S_OK;
     }
 
     // --- values by DISPID ------------------------------------------------------------------
@@ -186,8 +281,9 @@ public:
     HRESULT PutFlag(DISPID d, VARIANT_BOOL v) {
         int32_t* f = self().FlagField(d);
         if (!f) return DISP_E_MEMBERNOTFOUND;
-        if (VARIANT_BOOL(*f ? VARIANT_TRUE : VARIANT_FALSE) == VARIANT_BOOL(v ? VARIANT_TRUE : VARIANT_FALSE))
-            return E_FAIL;
+        // The member is compared as -1 or 0 with the value as given, so 1 on
+        // a filled face passes (and stores 1 again) where -1 does not.
+        if (VARIANT_BOOL(*f ? VARIANT_TRUE : VARIANT_FALSE) == v) return E_FAIL;
         return kp::numerion::NotifiedPut(self(), d, true, [&] {
             *f = v ? 1 : 0;
             return S_OK;
@@ -295,7 +391,68 @@ public:
     }
 
 protected:
+    using Discipline = CDisciplineObject<T, I>;
     T& self() { return *static_cast<T*>(this); }
+
+    // An older document's element: the shared item attributes; with bit 0 of
+    // the mode, the row's conversion (its points taken into the solid, so
+    // the item matrix keeps only the rotation the element had) and the line
+    // of its render property.
+    void readOlderElement(const kp::xml::Document& document, const kp::xml::Element& element, LoadFileOption option) {
+        this->LoadItemAttributes(document, element, option);
+        if (!(int32_t(option) & loadBaseInformation)) return;
+        OlderSolidPlan plan;
+        if (PlanOlderSolid(QString::fromUtf8(element.tagNameUtf8()), element, this->m_matrix, &plan)) {
+            this->m_matrix = QTransform();
+            this->setControlEvent(CArtInnerObj::HandleCenter, kp::art::truncToInt(plan.reference.x()),
+                                  kp::art::truncToInt(plan.reference.y()));
+            for (const OlderSolidPlan::Put& put : plan.puts)
+                if (!put.afterRotation) putByName(put.property, put.value);
+            for (const OlderSolidPlan::PointPut& put : plan.points)
+                putPointByName(put.property, put.value);
+            if (plan.rotated) {
+                int32_t rx = 0, ry = 0;
+                this->getControlEvent(CArtInnerObj::HandleCenter, &rx, &ry);
+                this->setRotateX(kp::art::truncToInt(plan.centre.x() - rx));
+                this->setRotateY(kp::art::truncToInt(plan.centre.y() - ry));
+                const double theta = double(this->m_rotateAngle);
+                this->setRotateV(kp::art::truncToInt(360.0 - theta * 180.0 / 3.141592653589793));
+                QTransform turn;
+                turn.rotate(theta * 180.0 / 3.141592653589793);
+                if (std::isfinite(theta))
+                    this->m_matrix = QTransform::fromTranslate(-plan.centre.x(), -plan.centre.y()) * turn *
+                                     QTransform::fromTranslate(plan.centre.x(), plan.centre.y());
+            }
+            for (const OlderSolidPlan::Put& put : plan.puts)
+                if (put.afterRotation) putByName(put.property, put.value);
+        }
+        if (!element.firstChildElement("RenderProperty").isNull()) {
+            if (auto render = this->template facet<IKpRenderProperty>()) {
+                float width = 0;
+                int32_t dash = -1;
+                if (SUCCEEDED(render->GetWidth(&width))) *self().IntField(5201) = kp::art::truncToInt(width);
+                render->GetDashStyle(&dash);
+                *self().IntField(5202) = OlderLineMode(dash);
+            }
+        }
+    }
+    const SolidProperty* propertyNamed(const char16_t* name) {
+        for (const SolidProperty& p : solidClass().properties)
+            if (QStringView(p.name) == QStringView(name)) return &p;
+        return nullptr;
+    }
+    void putByName(const char16_t* name, int32_t value) {
+        if (const SolidProperty* p = propertyNamed(name)) PutInt(p->dispid, value);
+    }
+    void putPointByName(const char16_t* name, const QPointF& value) {
+        const SolidProperty* p = propertyNamed(name);
+        kp::ComPtr<IKpPoint> point;
+        if (!p || ValueManager().CreateValueInterface(point.putVoid(), kp::numerion::kValuePoint) != S_OK || !point)
+            return;
+        point->put_X(float(value.x()));
+        point->put_Y(float(value.y()));
+        PutPoint(p->dispid, point.get());
+    }
 
     template <DISPID D>
     HRESULT getInt(int32_t* v) { return GetInt(D, v); }
@@ -384,6 +541,7 @@ public:
         IPoint* PointField(DISPID d);                                                                                \
         double* RatioField(DISPID d);                                                                                \
         HandleMove HandleOf(DISPID d, int32_t v);                                                                    \
+        kp::solids::SolidStoredForm StoredForm();                                                                    \
     };
 KP_SOLID_CLASS(CKpMath3DColumn, IKpMath3DColumn, CKpMath3DRoundItem, KpSolidCylinder, u"KpMath3DColumn")
 KP_SOLID_CLASS(CKpMath3DCone, IKpMath3DCone, CKpMath3DRoundItem, KpSolidCone, u"KpMath3DCone")
