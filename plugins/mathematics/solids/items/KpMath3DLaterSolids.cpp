@@ -4,6 +4,7 @@
 #include "helpers/KpHelperXml.h"
 #include "plugins/mathematics/framework/KpMathLog.h"
 #include "plugins/mathematics/framework/KpMathRoutines.h"
+#include "plugins/mathematics/shell/KpMathElementProxy.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +38,7 @@ const LaterSolidMapEntry kMap[] = {
 };
 
 const char* const kCaptions[] = {"Solid", "Dash", "Dot", "Dash dot"};
+const char* const kStoredTexts[] = {"实心", "长点划", "点", "点划"};
 
 const struct {
     DISPID dispid;
@@ -49,6 +51,15 @@ const struct {
 
 std::span<const LaterSolidMapEntry> LaterSolidPropertyMap(bool withSides) {
     return std::span<const LaterSolidMapEntry>(kMap, std::size(kMap) - (withSides ? 0 : 1));
+}
+
+QString LaterSolidLineModeText(int32_t mode) {
+    if (mode < 0 || mode > 3) return {};
+    return QString::fromUtf8(kStoredTexts[mode]);
+}
+
+QString LaterSolidName(int32_t toolId) {
+    return kp::numerion::MathCaption(toolId, kp::numerion::MathCaptionLanguage());
 }
 
 QString LaterSolidLineModeCaption(int32_t mode) {
@@ -111,7 +122,7 @@ using kp::solids::MultiSurfaceKind;
 
 CKpMath3DTetrahedral::CKpMath3DTetrahedral() {
     m_typeName = QString::fromUtf16(kTypeName);
-    m_name = kp::solids::SolidName(33921);
+    m_name = kp::solids::LaterSolidName(33921);
     InitArt();
 }
 
@@ -213,7 +224,7 @@ void CKpMath3DTetrahedral::UpdateFillRegions() {
 
 HRESULT CKpMath3DTetrahedral::get_Name(QString* name) {
     if (!name) return E_POINTER;
-    m_name = kp::solids::SolidName(33921);
+    m_name = kp::solids::LaterSolidName(33921);
     *name = m_name;
     return S_OK;
 }
@@ -255,7 +266,7 @@ HRESULT CKpMath3DTetrahedral::ItemFromXmlElement(const kp::xml::Document& d, con
 #define KP_MULTI_SURFACE_BODY(Class)                                                                                 \
     Class::Class() {                                                                                                 \
         m_typeName = QString::fromUtf16(kTypeName);                                                                  \
-        m_name = kp::solids::SolidName(kToolId);                                                                     \
+        m_name = kp::solids::LaterSolidName(kToolId);                                                                     \
         InitArt();                                                                                                   \
     }                                                                                                                \
     Class::~Class() { releaseObject(); }
@@ -289,7 +300,7 @@ void CKpMath3DMultiSurfaceItem<T, I, Kind>::releaseObject() {
 template <class T, class I, MultiSurfaceKind Kind>
 HRESULT CKpMath3DMultiSurfaceItem<T, I, Kind>::get_Name(QString* name) {
     if (!name) return E_POINTER;
-    this->m_name = kp::solids::SolidName(T::kToolId);
+    this->m_name = kp::solids::LaterSolidName(T::kToolId);
     *name = this->m_name;
     return S_OK;
 }

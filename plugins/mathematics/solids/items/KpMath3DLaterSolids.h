@@ -19,10 +19,10 @@
 #include "plugins/mathematics/framework/KpDisciplineObject.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/plane/KpPlaneItem.h"
+#include "plugins/mathematics/solids/KpSolidCopy.h"
 #include "plugins/mathematics/solids/KpSolidMultiSurface.h"
 #include "plugins/mathematics/solids/KpSolidProject.h"
 #include "plugins/mathematics/solids/KpSolidTetrahedron.h"
-#include "plugins/mathematics/solids/items/KpMath3DSolids.h"
 
 #include <QList>
 #include <QPolygonF>
@@ -45,8 +45,12 @@ std::span<const LaterSolidMapEntry> LaterSolidPropertyMap(bool withSides);
 // What a property bag save writes: each map name with its value.
 using SolidPropertyBag = QList<std::pair<QString, KpVariant>>;
 
-// The browsing answers the four classes share.
+// The browsing answers the four classes share: the stored texts of the line
+// styles (what the display string shows), their captions in the list, the
+// item names (the string table's, empty for these tools).
+QString LaterSolidLineModeText(int32_t mode);
 QString LaterSolidLineModeCaption(int32_t mode);
+QString LaterSolidName(int32_t toolId);
 HRESULT LaterSolidDisplayName(bool withSides, DISPID dispid, QString* name);
 HRESULT LaterSolidPredefinedStrings(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies);
 
@@ -127,7 +131,7 @@ public:
             return S_FALSE;
         const std::optional<int32_t> mode = value.toInt32();
         if (!mode || *mode < 0 || *mode > 3) return S_FALSE;
-        *text = LineModeText(*mode);
+        *text = LaterSolidLineModeText(*mode);
         return S_OK;
     }
     // A property of the map: the null page and S_OK; anything else the null
@@ -143,7 +147,10 @@ public:
         return LaterSolidPredefinedStrings(dispid, strings, cookies);
     }
     HRESULT GetPredefinedValue(DISPID, DWORD cookie, KpVariant* value) override {
-        return LineModeValue(cookie, value);
+        if (!value) return E_POINTER;
+        if (cookie > 3) return E_INVALIDARG;
+        *value = KpVariant(int32_t(cookie));
+        return S_OK;
     }
     HRESULT SetLocaleID(LCID) override { return S_OK; }
     HRESULT Reserved1() override { return E_FAIL; }
@@ -240,14 +247,12 @@ public:
     int32_t GetRegionFillState(int32_t) override { return this->GetSingleFillFlag(self().FillFlag()); }
     void SetRegionFillState(int32_t, int32_t state) override { this->SetSingleFillFlag(self().FillFlag(), state); }
 
-    // Copies go through the item's storage.
-    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
+    // Copies go through the item's stored text (the solids' one copy body).
+    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {
+        return kp::solids::CloneSolid(self(), dx, dy, copy);
     }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
+    HRESULT Mirror(DirectionType direction, float x, float y, IKpPrimitiveItem** copy) override {
+        return kp::solids::MirrorSolid(self(), direction, x, y, copy);
     }
 
     IColor* m_fillColor = nullptr;
