@@ -581,3 +581,24 @@ TEST(solids_later, EveryLaterSolidPaints) {
     QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     sheet.save(QStringLiteral(KP_SCREENSHOT_DIR "/later-solids.png"));
 }
+
+// Drawn out by the framework's creator and selected, the tetrahedron shows a
+// green handle on each of its four corners.
+TEST(solids_later, ADrawnOutTetrahedronShowsItsFourHandles) {
+    kp::ComPtr<IKpPrimitiveItem> item = make<CKpMath3DTetrahedral>();
+    auto* t = objectOf<CKpMath3DTetrahedral>(item.get());
+    auto creator = kp::query<IKpCreator>(item.get());
+    creator->CreateStart(100, 100, 0, 1, 0);
+    creator->CreateDrag(200, 250, 1, 1, 0);
+    creator->CreateEnd(220, 300, 2, 1, 0);
+    item->put_StateType(StateSelect);
+    const QImage image = paint(item.get());
+    for (int i = 0; i < 4; ++i) {
+        const QPointF at = t->m_matrix.map(QPointF(t->m_controlX[i], t->m_controlY[i]));
+        const QPointF corner = t->m_matrix.map(QPointF(t->Corners()[size_t(i)]) + QPointF(t->m_originX, t->m_originY));
+        EXPECT_NEAR(at.x(), corner.x(), 1.5) << i;
+        EXPECT_NEAR(at.y(), corner.y(), 1.5) << i;
+        ASSERT_TRUE(image.rect().contains(at.toPoint())) << i;
+        EXPECT_EQ(image.pixel(at.toPoint()), 0xFF008000u) << i;
+    }
+}
