@@ -376,6 +376,18 @@ TEST(solids_multisurface, DegenerateRectanglesBuildWithoutNotANumber) {
     }
 }
 
+TEST(solids_multisurface, AnApexLevelWithTheCentreKeepsItsOffsetWhenTheBaseIsResized) {
+    KpMultiSurfaceSolid s = built(Kind::Pyramid, 5, QRectF(0, 0, 300, 300));
+    s.m_model[5] = s.m_origin + QPointF(40, 0);
+    s.ClassifyView();
+    s.m_p2 = s.m_p2Copy = QPoint(int(s.m_model[5].x()), int(s.m_model[5].y()));
+    s.MoveHandleTo(0, s.m_p1.x() + 30, 0);
+    EXPECT_TRUE(s.UpdateGeometry());
+    EXPECT_NEAR(s.m_model[5].y(), s.m_origin.y(), 1e-3);
+    EXPECT_NEAR(s.m_model[5].x() - s.m_origin.x(), 40, 1e-3);
+    for (const QPointF& p : s.m_model) EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+}
+
 TEST(solids_multisurface, TheMinimumRectangleStartsFromTenThousand) {
     KpMultiSurfaceSolid s(Kind::Prism);
     EXPECT_EQ(s.MinRect().right, 1);

@@ -267,6 +267,26 @@ TEST(solids_later, SideCountPutsAndTheirRebuild) {
     EXPECT_EQ(sides, 8);
 }
 
+// The frustum keeps its height through a side count change, and a smaller
+// count leaves no face of the larger one in the records past its own.
+TEST(solids_later, AFrustumTakesANewSideCountInItsLastRectangle) {
+    kp::ComPtr<IKpPrimitiveItem> item = make<CKpMath3DMultiSurfaceFrustumofPrism>();
+    auto* f = objectOf<CKpMath3DMultiSurfaceFrustumofPrism>(item.get());
+    drawOut(item.get(), 320, 300);
+    f->put_IsFill(VARIANT_TRUE);
+    ASSERT_EQ(f->put_sideNum(14), S_OK);
+    paint(item.get());
+    ASSERT_EQ(f->m_solid.FaceCount(), 16);
+    for (int i = 0; i < 16; ++i) EXPECT_NE(f->m_fillRegions[size_t(i)].m_shape, nullptr) << i;
+    const int32_t top = f->m_solid.m_p2.y();
+    ASSERT_EQ(f->put_sideNum(3), S_OK);
+    paint(item.get());
+    EXPECT_EQ(f->m_solid.FaceCount(), 5);
+    EXPECT_NEAR(f->m_solid.m_p2.y(), top, 5);
+    for (int i = 5; i < 16; ++i) EXPECT_EQ(f->m_fillRegions[size_t(i)].m_shape, nullptr) << i;
+    EXPECT_NE(f->m_fillRegions[16].m_shape, nullptr);
+}
+
 TEST(solids_later, TheStoredFormWritesOnlyWhatDiffersFromItsDefaults) {
     {
         kp::ComPtr<IKpPrimitiveItem> item = make<CKpMath3DTetrahedral>();
