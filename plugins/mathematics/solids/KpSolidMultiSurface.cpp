@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace kp::solids {
@@ -292,13 +293,10 @@ void KpMultiSurfaceSolid::ClassifyView() {
         m_drawing.append(base[(start + i) % n]);
 }
 
-void KpMultiSurfaceSolid::silhouetteFromCuts(const QPointF& from, double cutY) {
+void KpMultiSurfaceSolid::silhouetteOf(const std::function<double(int32_t)>& xOf) {
     double smallest = std::numeric_limits<double>::infinity(), largest = -std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < N(); ++i) {
-        QPointF cut;
-        double x = 0;
-        if (LinesIntersect(from, m_model[i], QPointF(0, cutY), QPointF(1000, cutY), &cut)) x = cut.x();
-        else x = m_model[i].x() >= from.x() ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+        const double x = xOf(i);
         if (x <= smallest) {
             smallest = x;
             m_small = i;
@@ -310,19 +308,16 @@ void KpMultiSurfaceSolid::silhouetteFromCuts(const QPointF& from, double cutY) {
     }
 }
 
+void KpMultiSurfaceSolid::silhouetteFromCuts(const QPointF& from, double cutY) {
+    silhouetteOf([&](int32_t i) {
+        QPointF cut;
+        if (LinesIntersect(from, m_model[i], QPointF(0, cutY), QPointF(1000, cutY), &cut)) return double(cut.x());
+        return m_model[i].x() >= from.x() ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    });
+}
+
 void KpMultiSurfaceSolid::silhouetteByX() {
-    double smallest = std::numeric_limits<double>::infinity(), largest = -std::numeric_limits<double>::infinity();
-    for (int32_t i = 0; i < N(); ++i) {
-        const double x = m_model[i].x();
-        if (x <= smallest) {
-            smallest = x;
-            m_small = i;
-        }
-        if (x >= largest) {
-            largest = x;
-            m_big = i;
-        }
-    }
+    silhouetteOf([&](int32_t i) { return double(m_model[i].x()); });
 }
 
 void KpMultiSurfaceSolid::pyramidFacesAndEdges() {
@@ -456,7 +451,14 @@ void KpMultiSurfaceSolid::prismEdges() {
         m_visible.append(topOutline);
         return;
     }
+    // Seen from above the base carries the chains, from below the top.
     const bool fromAbove = m_state == 0;
+    m_visible.append(fromAbove ? topOutline : baseOutline);
+    silhouetteEdges(fromAbove ? 0 : n);
+}
+
+void KpMultiSurfaceSolid::silhouetteEdges(int32_t ring) {
+    const int32_t n = N();
     // The front chain from S forward to G, the back chain from S backward to G.
     QList<int32_t> front, back;
     for (int32_t i = m_small;; i = (i + 1) % n) {
@@ -467,13 +469,11 @@ void KpMultiSurfaceSolid::prismEdges() {
         back.append(i);
         if (i == m_big || back.size() > n) break;
     }
-    const int32_t ring = fromAbove ? 0 : n;
     QPolygonF frontChain, backChain;
     for (int32_t i : front)
         frontChain.append(m_model[ring + i]);
     for (int32_t i : back)
         backChain.append(m_model[ring + i]);
-    m_visible.append(fromAbove ? topOutline : baseOutline);
     if (frontChain.size() >= 2) m_visible.append(frontChain);
     for (qsizetype j = front.size() - 1; j >= 0; --j)
         m_visible.append(segment(B(front[j]), T(front[j])));
@@ -510,27 +510,8 @@ void KpMultiSurfaceSolid::frustumEdges() {
     default:
         break;
     }
-    QList<int32_t> front, back;
-    for (int32_t i = m_small;; i = (i + 1) % n) {
-        front.append(i);
-        if (i == m_big || front.size() > n) break;
-    }
-    for (int32_t i = m_small;; i = (i + n - 1) % n) {
-        back.append(i);
-        if (i == m_big || back.size() > n) break;
-    }
-    QPolygonF frontChain, backChain;
-    for (int32_t i : front)
-        frontChain.append(B(i));
-    for (int32_t i : back)
-        backChain.append(B(i));
     m_visible << topOutline;
-    if (frontChain.size() >= 2) m_visible << frontChain;
-    for (qsizetype j = front.size() - 1; j >= 0; --j)
-        m_visible << segment(B(front[j]), T(front[j]));
-    for (int32_t i = 0; i < n; ++i)
-        if (!front.contains(i)) m_hidden << segment(B(i), T(i));
-    if (backChain.size() >= 2) m_hidden << backChain;
+    silhouetteEdges(0);
 }
 
 bool KpMultiSurfaceSolid::moveHandle(int32_t n, const QPointF& d) {

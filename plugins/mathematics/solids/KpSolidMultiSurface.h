@@ -23,6 +23,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <functional>
 
 namespace kp::solids {
 
@@ -124,6 +125,11 @@ private:
     // from `from` through each base vertex with y = cutY (ties: higher index).
     void silhouetteFromCuts(const QPointF& from, double cutY);
     void silhouetteByX();
+    void silhouetteOf(const std::function<double(int32_t)>& xOf);
+    // The front chain of ring 0 (base) or N (top) from SmallPointIndex to
+    // BigPointIndex and its laterals visible, the other laterals and the back
+    // chain hidden.
+    void silhouetteEdges(int32_t ring);
     bool moveHandle(int32_t n, const QPointF& d);
 
     MultiSurfaceKind m_kind;

@@ -145,6 +145,21 @@ protected:
         kptest::FrameFixture::TearDown();
     }
     QWidget* canvas() const { return m_frame->currentCanvasWidget(); }
+    // Saves the lesson through File > Save as and opens it in a fresh frame
+    // through File > Open; null when nothing was saved.
+    CKpMFCMainFrame* savedAndOpenedAgain(CKpMFCMainFrame* frame, const QString& name) {
+        const QString path = file(name);
+        frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
+        frame->OnFrameCommand(35355);
+        settle();
+        if (!QFileInfo::exists(path)) return nullptr;
+        m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
+        CKpMFCMainFrame* again = mathsFrame();
+        again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
+        again->OnFrameCommand(35356);
+        settle();
+        return again;
+    }
     // Presses the bar's button of the command and draws from one point to another.
     void drawWith(int32_t command, QPoint from, QPoint to) {
         QAction* tool = m_frame->commandAction(command);
@@ -175,18 +190,8 @@ TEST_F(MathFigures, ACircleAndAMeasuredTriangleAreDrawnSavedAndOpenedAgain) {
     EXPECT_GT(inkIn(drawn, left), inkIn(blank, left) + 100) << "the circle's outline";
     EXPECT_GT(redIn(drawn, right), redIn(blank, right) + 10) << "the triangle's labels";
 
-    const QString path = file(QStringLiteral("figures.tev"));
-    frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
-    frame->OnFrameCommand(35355); // File > Save as
-    settle();
-    ASSERT_TRUE(QFileInfo::exists(path));
-
-    // A fresh frame opens the lesson.
-    m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
-    CKpMFCMainFrame* again = mathsFrame();
-    again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
-    again->OnFrameCommand(35356); // File > Open
-    settle();
+    CKpMFCMainFrame* again = savedAndOpenedAgain(frame, QStringLiteral("figures.tev"));
+    ASSERT_TRUE(again);
     EXPECT_EQ(itemTypes(again->currentPresentation()),
               (QStringList{QStringLiteral("KpMath2DCircle"), QStringLiteral("KpMath2DGeoTriangle")}));
     const QImage reopened = canvasOnScreen(again);
@@ -318,16 +323,8 @@ TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
     }
     // The lesson saved and opened again shows the reshaped solids (the page
     // the canvas keeps is drawn afresh).
-    const QString path = file(QStringLiteral("later-solids.tev"));
-    frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
-    frame->OnFrameCommand(35355); // File > Save as
-    settle();
-    ASSERT_TRUE(QFileInfo::exists(path));
-    m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
-    CKpMFCMainFrame* again = mathsFrame();
-    again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
-    again->OnFrameCommand(35356); // File > Open
-    settle();
+    CKpMFCMainFrame* again = savedAndOpenedAgain(frame, QStringLiteral("later-solids.tev"));
+    ASSERT_TRUE(again);
     EXPECT_EQ(itemTypes(again->currentPresentation()).size(), 4);
     const QImage reshaped = canvasOnScreen(again);
     saveShot(reshaped, QStringLiteral("later-solids-reshaped"));
@@ -339,6 +336,4 @@ TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
     // The frustum's top drawn wider: its upper third changed.
     const QRect upper(areas[3].left(), areas[3].top() - 20, areas[3].width(), areas[3].height() / 3);
     EXPECT_NE(inkIn(reshaped, upper), inkIn(before, upper));
-    frame = again;
-    EXPECT_EQ(itemTypes(frame->currentPresentation()).size(), 4);
 }
