@@ -1,5 +1,10 @@
 #include "canvas/input/KpSelection.h"
 
+#include "interfaces/IKpAdjustments.h"
+#include "interfaces/IKpContentChangeCommand.h"
+#include "interfaces/IKpDocumentServices.h"
+#include "interfaces/IKpStorage.h"
+
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/commands/KpTransformStep.h"
 #include "canvas/document/KpPresentation.h"
@@ -441,7 +446,55 @@ void CKpSelection::PressItem(float x, float y) {
     beginMove(x, y);
 }
 
+bool CKpSelection::beginAdjust(float x, float y) {
+    if (m_items.size() != 1) return false;
+    kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(m_items[0].get());
+    int32_t index = -1;
+    if (!adjustments || FAILED(adjustments->FindAdjuster(x, y, &index)) || index < 0) return false;
+    m_mode = AdjustMode;
+    m_adjuster = index;
+    m_press = m_last = QPointF(x, y);
+    m_pressTime = KpHelperSystem::GetTimeNanoseconds();
+    m_history.clear();
+    m_adjustedFrom.clear();
+    if (kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(m_items[0].get()))
+        storage->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &m_adjustedFrom);
+    adjustments->BeginAdjust(index, x, y, 0);
+    return true;
+}
+
+// A handle drag is taken back and done again as the item's stored form
+// before and after it: the handle rules round through the item matrix, so
+// the drag moved back by its offset would not always land where it began.
+void CKpSelection::recordAdjust() {
+    if (!m_presentation || m_items.size() != 1 || m_adjustedFrom.isEmpty()) return;
+    auto* presentation = static_cast<IKpPresentation*>(m_presentation);
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    kp::ComPtr<IKpCommand> command;
+    if (!services || FAILED(services->CreateCommandByName(QStringLiteral("Item_Content_Change"), command.put())) ||
+        !command)
+        return;
+    kp::ComPtr<IKpContentChangeCommand> change = kp::query<IKpContentChangeCommand>(command.get());
+    if (!change || FAILED(change->SetContentChange(m_items[0].get(), m_adjustedFrom))) return;
+    command->put_StartTime(m_pressTime);
+    presentation->AddCommand(command.get());
+}
+
+void CKpSelection::adjustStep(float x, float y) {
+    const float dx = float(x - m_last.x()), dy = float(y - m_last.y());
+    if (dx == 0 && dy == 0) return;
+    kp::ComPtr<IKpAdjustments> adjustments =
+        m_items.size() == 1 ? kp::query<IKpAdjustments>(m_items[0].get()) : kp::ComPtr<IKpAdjustments>();
+    if (!adjustments) return;
+    const QRectF before = itemsBox();
+    adjustments->Adjust(m_adjuster, dx, dy, 1);
+    m_history.push_back({dx, dy, kp::win::GetTickCount()});
+    m_last = QPointF(x, y);
+    repaintItems(before);
+}
+
 int32_t CKpSelection::PenDown(float x, float y) {
+    if (beginAdjust(x, y)) return m_mode;
     const int32_t mode = PickTest(x, y);
     if (mode == MoveMode) {
         beginMove(x, y);
@@ -499,6 +552,10 @@ void CKpSelection::repaintItems(const QRectF& before) {
 }
 
 void CKpSelection::PenMove(float x, float y) {
+    if (m_mode == AdjustMode) {
+        adjustStep(x, y);
+        return;
+    }
     if ((m_mode == ScaleMode && m_handles.size() == 4) || m_mode == RotateMode) {
         const QRectF before = itemsBox();
         transformStep(x, y);
@@ -591,6 +648,19 @@ void CKpSelection::transformStep(float x, float y) {
 }
 
 void CKpSelection::PenUp(float x, float y) {
+    if (m_mode == AdjustMode) {
+        adjustStep(x, y);
+        if (m_items.size() == 1)
+            if (kp::ComPtr<IKpAdjustments> a = kp::query<IKpAdjustments>(m_items[0].get()))
+                a->EndAdjust(m_adjuster, x, y, 0);
+        m_mode = Idle;
+        const QPointF total = m_last - m_press;
+        if (total != QPointF()) recordAdjust();
+        m_adjuster = -1;
+        rebuildFrame();
+        repaintItems(QRectF());
+        return;
+    }
     if (m_mode == ScaleMode || m_mode == RotateMode) {
         PenMove(x, y);
         const bool scaling = m_mode == ScaleMode;

@@ -35,6 +35,8 @@ public:
         MoveMode = 3,
         MenuMode = 4,
         CentreMode = 5,
+        // The drag of one item's adjuster handle (a solid's edge or height).
+        AdjustMode = 6,
         EditMode = 8,
         TemplateMode = 9
     };
@@ -127,6 +129,10 @@ private:
     // The steps of the gesture as the transform commands keep them.
     QVariant track() const;
     void beginMove(float x, float y);
+    // A press on an adjuster handle of the one selected item begins its drag.
+    bool beginAdjust(float x, float y);
+    void adjustStep(float x, float y);
+    void recordAdjust();
     void endDragImage();
     // The release of the menu, rotate-centre, edit and template handles.
     void handleRelease(float x, float y);
@@ -169,6 +175,10 @@ private:
     int32_t m_mode = Idle;
     int32_t m_ownerPen = -1;
     std::vector<QPointF> m_handles;
+    // The adjuster being dragged (AdjustMode).
+    int32_t m_adjuster = -1;
+    // The item's stored form when the drag began (for its undo).
+    QString m_adjustedFrom;
     QPointF m_rotateCentre;
     float m_angle = 0;
     float m_scaleX = 1;

@@ -185,6 +185,8 @@ public:
     // A drag of control point index begins: the point still stands where it
     // was grabbed (the kind's handle rules that count from there read it now).
     virtual void OnAdjustBegin(int32_t /*index*/) {}
+    // The drag that OnAdjustBegin announced has ended.
+    virtual void OnAdjustEnd() {}
     virtual void OnBeginFillRegion(int32_t /*region*/) {}
     virtual void OnEndFillRegion(int32_t /*region*/) {}
     // Whether the kind keeps its proportions when the pen stretches it while
@@ -706,6 +708,7 @@ public:
         return S_OK;
     }
     HRESULT EndAdjust(int32_t, float, float, int32_t) {
+        if (!m_firstMove) OnAdjustEnd();
         m_firstMove = true;
         return S_OK;
     }

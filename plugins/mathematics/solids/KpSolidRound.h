@@ -137,8 +137,15 @@ public:
     void setControlEvent(int32_t n, int32_t x, int32_t y) override { m_solid.SetControl(records(), n, x, y); }
     KpArtRect getMinRect() override { return m_solid.MinRect(); }
     void serialize(KpArchive& ar) override { m_solid.Serialize(ar); }
+    // The paint step. Over the maths item base, whose painting draws the
+    // regions itself right after this step, only the faces are refreshed
+    // (painting them here too drew the solid twice, the second time through
+    // the item matrix the first left on the painter).
     bool drawObject(int32_t, int32_t, KpArtRect*) override {
-        Paint(this->GetArtGraphics());
+        if constexpr (requires(Frame& f, QPainter* p) { f.PaintItem(p); })
+            m_solid.RefreshFaces(records(), ExtendHatchOn());
+        else
+            Paint(this->GetArtGraphics());
         return true;
     }
     void Paint(QPainter* painter) {

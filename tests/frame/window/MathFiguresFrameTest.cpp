@@ -4,7 +4,12 @@
 // File menu, opened again, and what the canvas shows of them each time (kept
 // as screenshots).
 #include "frame/window/KpFrameWnd.h"
+#include "interfaces/IKpAdjustments.h"
+#include "interfaces/IKpClickToChangeProperty.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpStorage.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -22,6 +27,13 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+
+#include <poppler-document.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <memory>
+#include <optional>
 
 using namespace kp::frame;
 
@@ -63,6 +75,14 @@ int pixelsIn(const QImage& image, const QRect& area, Test test) {
 }
 int inkIn(const QImage& image, const QRect& area) {
     return pixelsIn(image, area, [](QColor c) { return c.red() + c.green() + c.blue() < 300; });
+}
+// The pixels of the area that differ between two pictures of the canvas.
+int changedIn(const QImage& before, const QImage& after, const QRect& area) {
+    int n = 0;
+    const QRect a = area.intersected(before.rect()).intersected(after.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x) n += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    return n;
 }
 int redIn(const QImage& image, const QRect& area) {
     return pixelsIn(image, area, [](QColor c) { return c.red() - c.green() > 60 && c.red() - c.blue() > 60; });
@@ -215,9 +235,9 @@ TEST_F(MathFigures, ASphereAndACubeAreDrawnWithTheirTools) {
               (QStringList{QStringLiteral("KpMath3DSphere"), QStringLiteral("KpMath3DCube")}));
     const QImage drawn = canvasOnScreen(frame);
     saveShot(drawn, QStringLiteral("solids"));
-    // Thin outlines at the canvas's scale: a few dark pixels each.
-    EXPECT_GT(inkIn(drawn, left), inkIn(blank, left) + 8) << "the sphere";
-    EXPECT_GT(inkIn(drawn, right), inkIn(blank, right) + 8) << "the cube";
+    // Thin grey outlines at the canvas's scale: the pixels that changed.
+    EXPECT_GT(changedIn(blank, drawn, left), 60) << "the sphere";
+    EXPECT_GT(changedIn(blank, drawn, right), 60) << "the cube";
 }
 
 // The shape pen (the frame's command 37109) turns a rectangle drawn in one
@@ -336,4 +356,294 @@ TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
     // The frustum's top drawn wider: its upper third changed.
     const QRect upper(areas[3].left(), areas[3].top() - 20, areas[3].width(), areas[3].height() / 3);
     EXPECT_NE(inkIn(reshaped, upper), inkIn(before, upper));
+}
+
+namespace {
+
+kp::ComPtr<IKpPrimitiveItems> slideItems(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+kp::ComPtr<IKpPrimitiveItem> itemNo(IKpPresentation* p, int i) {
+    kp::ComPtr<IKpPrimitiveItem> item;
+    if (auto items = slideItems(p)) items->Item(KpVariant(int32_t(i)), item.put());
+    return item;
+}
+KpVariant valueOf(IKpPrimitiveItem* item, const char* name) {
+    const QString n = QString::fromLatin1(name);
+    kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(item);
+    DISPID id = DISPID_UNKNOWN;
+    KpVariant value;
+    if (dispatch && SUCCEEDED(dispatch->GetIDsOfNames(GUID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id)))
+        kp::getProperty(dispatch.get(), id, &value);
+    return value;
+}
+int32_t intOf(IKpPrimitiveItem* item, const char* name) { return valueOf(item, name).i4(); }
+QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+QPoint onWidget(QWidget* canvas, QPointF page) {
+    const QVariant view = canvas->property("kpPageTransform");
+    return (view.canConvert<QTransform>() ? view.value<QTransform>().map(page) : page).toPoint();
+}
+// The page point of a solid's adjuster: the middle of the points its
+// adjusters answer to.
+std::optional<QPointF> adjusterOf(IKpPrimitiveItem* item, int32_t index) {
+    kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(item);
+    if (!adjustments) return std::nullopt;
+    const QRectF box = boxOf(item).adjusted(-20, -20, 20, 20);
+    QPointF sum;
+    int n = 0;
+    for (double y = box.top(); y <= box.bottom(); y += 1)
+        for (double x = box.left(); x <= box.right(); x += 1) {
+            int32_t found = -1;
+            if (SUCCEEDED(adjustments->FindAdjuster(float(x), float(y), &found)) && found == index) {
+                sum += QPointF(x, y);
+                ++n;
+            }
+        }
+    if (n == 0) return std::nullopt;
+    return sum / n;
+}
+kp::ComPtr<IKpSelection> selectionOf(IKpPresentation* p) {
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpSelection> selection;
+    if (p && SUCCEEDED(p->get_Modules(modules.put())) && modules) modules->get_Selection(-1, selection.put());
+    return selection;
+}
+void selectOnly(IKpPresentation* p, IKpPrimitiveItem* item) {
+    kp::ComPtr<IKpSelection> selection = selectionOf(p);
+    ASSERT_TRUE(selection);
+    selection->ClearItems();
+    if (item) selection->AddPrimitiveItem(VARIANT_TRUE, item, 1);
+    settle();
+}
+// Every item's stored text, one a line.
+QString storedTexts(IKpPresentation* p) {
+    QString all;
+    kp::ComPtr<IKpPrimitiveItems> items = slideItems(p);
+    ULONG count = 0;
+    if (items) items->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        QString text;
+        if (auto storage = kp::query<IKpStorage>(itemNo(p, int(i)).get())) storage->ToString(saveBaseInformation, &text);
+        all += text + QLatin1Char('\n');
+    }
+    return all;
+}
+// Grey levels of a picture shrunk to the size, for comparing two renderings.
+QImage greyAt(const QImage& image, QSize size) {
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+}
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / (a.width() * a.height());
+}
+int darkIn(const QImage& grey) {
+    int n = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) n += qGray(grey.pixel(x, y)) < 200;
+    return n;
+}
+
+} // namespace
+
+// The solids as a teacher uses them: drawn with the maths bar's tools, a
+// pyramid's edge and a cylinder's height dragged by their handles, a cube's
+// faces filled with the extended hatch on and off, a clone and a mirror from
+// the item commands, each step undone and done again, the lesson saved and
+// opened in a fresh frame (the same stored items and the same picture), and
+// the slide exported to PDF (kept as screenshots).
+TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
+    m_app->switches.insert(QStringLiteral("BO_MathMatics_ExtendHatch"), QStringLiteral("1"));
+    CKpMFCMainFrame* frame = mathsFrame();
+    QWidget* w = canvas();
+    ASSERT_TRUE(w);
+    IKpPresentation* lesson = frame->currentPresentation();
+    const QImage blank = canvasOnScreen(frame);
+    auto cell = [&](int i) { return QRect(w->width() * (i % 3) / 3, w->height() * (i / 3) / 2, w->width() / 3, w->height() / 2); };
+    const int32_t tools[] = {39924, 39925, 39922, 39929, 39930};
+    for (int i = 0; i < 5; ++i) drawWith(tools[i], cell(i).center() - QPoint(30, 30), cell(i).center() + QPoint(30, 30));
+    const QStringList five{QStringLiteral("KpMath3DPyramid"), QStringLiteral("KpMath3DColumn"),
+                           QStringLiteral("KpMath3DHalfSphere"), QStringLiteral("KpMath3DIntersectantPlane"),
+                           QStringLiteral("KpMath3DCube")};
+    ASSERT_EQ(itemTypes(lesson), five);
+    const QImage drawn = canvasOnScreen(frame);
+    saveShot(drawn, QStringLiteral("lesson-drawn"));
+    for (int i = 0; i < 5; ++i) EXPECT_GT(changedIn(blank, drawn, cell(i)), 60) << "solid " << i;
+
+    // Handles: the pyramid's edge (handle 0) and the cylinder's height (handle 2).
+    ASSERT_TRUE(frame->OnFrameCommand(37371));
+    settle();
+    kp::ComPtr<IKpPrimitiveItem> pyramid = itemNo(lesson, 0), cylinder = itemNo(lesson, 1), cube = itemNo(lesson, 4);
+    struct Drag {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        int32_t handle;
+        const char* property;
+        QPoint by;
+    } drags[] = {{pyramid, 0, "a", QPoint(30, 0)}, {cylinder, 2, "h", QPoint(0, -30)}};
+    for (Drag& d : drags) {
+        SCOPED_TRACE(d.property);
+        selectOnly(lesson, d.item.get());
+        const std::optional<QPointF> at = adjusterOf(d.item.get(), d.handle);
+        ASSERT_TRUE(at);
+        const int32_t before = intOf(d.item.get(), d.property);
+        const QPoint from = onWidget(w, *at);
+        drag(w, from, from + d.by);
+        const int32_t after = intOf(d.item.get(), d.property);
+        EXPECT_GT(after, before) << "the handle drag grew it";
+        saveShot(canvasOnScreen(frame), QStringLiteral("lesson-dragged-%1").arg(QLatin1String(d.property)));
+        ASSERT_EQ(lesson->UndoCommand(), S_OK);
+        settle();
+        EXPECT_EQ(intOf(d.item.get(), d.property), before) << "undone";
+        ASSERT_EQ(lesson->RedoCommand(), S_OK);
+        settle();
+        EXPECT_EQ(intOf(d.item.get(), d.property), after) << "done again";
+    }
+
+    // The cube's faces under the fill tool's click: one face with the
+    // extended hatch, the whole solid without it.
+    auto click = kp::query<IKpClickToChangeProperty>(cube.get());
+    ASSERT_TRUE(click);
+    const QPointF middle = boxOf(cube.get()).center();
+    const QBrush red(QColor(220, 20, 20));
+    auto fills = [&] {
+        int n = 0;
+        for (const char* f : {"IsFill", "isfill1", "isfill2", "isfill3", "isfill4", "isfill5"}) n += valueOf(cube.get(), f).boolVal() != VARIANT_FALSE;
+        return n;
+    };
+    QString region;
+    ASSERT_EQ(click->QueryPropertyAt(float(middle.x()), float(middle.y()), QString(), &region), S_OK);
+    EXPECT_EQ(click->ApplyProperty(region, QStringLiteral("BrushTypeSolidColor"), QString(), &red), S_OK);
+    EXPECT_EQ(fills(), 1) << "one face with the extended hatch";
+    // The slide's picture is drawn again where the item is, as after any
+    // edit of an item's properties.
+    auto repaintCube = [&] {
+        const QRectF box = boxOf(cube.get()).adjusted(-12, -12, 12, 12);
+        kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(lesson);
+        kp::ComPtr<IKpSlides> slides;
+        kp::ComPtr<IKpSlide> slide;
+        lesson->get_Slides(slides.put());
+        if (slides) slides->get_ActiveSlide(slide.put());
+        if (services && slide)
+            services->InvalidateSlideRect(slide.get(), float(box.x()), float(box.y()), float(box.width()),
+                                          float(box.height()), VARIANT_TRUE);
+        w->update();
+    };
+    repaintCube();
+    const QImage oneFace = canvasOnScreen(frame);
+    const QRect cubeCell = cell(4);
+    EXPECT_GT(redIn(oneFace, cubeCell), 200) << "the face shows filled";
+    saveShot(oneFace, QStringLiteral("lesson-cube-one-face"));
+    // Without the extended hatch the faces follow the solid's one flag (not set): none shows.
+    m_app->switches.insert(QStringLiteral("BO_MathMatics_ExtendHatch"), QStringLiteral("0"));
+    repaintCube();
+    const QImage hatchOff = canvasOnScreen(frame);
+    saveShot(hatchOff, QStringLiteral("lesson-cube-hatch-off"));
+    EXPECT_LT(redIn(hatchOff, cubeCell), 20);
+    // A click now fills the whole solid, every face in the first colour.
+    ASSERT_EQ(click->QueryPropertyAt(float(middle.x()), float(middle.y()), QString(), &region), S_OK);
+    EXPECT_EQ(click->ApplyProperty(region, QStringLiteral("BrushTypeSolidColor"), QString(), &red), S_OK);
+    EXPECT_NE(valueOf(cube.get(), "IsFill").boolVal(), VARIANT_FALSE);
+    repaintCube();
+    const QImage wholeCube = canvasOnScreen(frame);
+    saveShot(wholeCube, QStringLiteral("lesson-cube-whole"));
+    EXPECT_GT(redIn(wholeCube, cubeCell), redIn(oneFace, cubeCell) + 100) << "the whole solid filled";
+    m_app->switches.insert(QStringLiteral("BO_MathMatics_ExtendHatch"), QStringLiteral("1"));
+    repaintCube();
+
+    // Clone and mirror from the item commands, each undone and done again.
+    struct Copy {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        int32_t command;
+        const char* type;
+    } copies[] = {{pyramid, 36815, "KpMath3DPyramid"}, {cylinder, 36826, "KpMath3DColumn"}};
+    int count = 5;
+    for (Copy& c : copies) {
+        SCOPED_TRACE(c.command);
+        selectOnly(lesson, c.item.get());
+        ASSERT_TRUE(frame->OnFrameCommand(c.command));
+        settle();
+        ASSERT_EQ(itemTypes(lesson).size(), count + 1);
+        EXPECT_EQ(itemTypes(lesson).last(), QString::fromLatin1(c.type));
+        kp::ComPtr<IKpPrimitiveItem> made = itemNo(lesson, count);
+        EXPECT_EQ(intOf(made.get(), "h"), intOf(c.item.get(), "h")) << "the copy's own parameters";
+        EXPECT_NE(boxOf(made.get()).topLeft(), boxOf(c.item.get()).topLeft()) << "elsewhere";
+        ASSERT_EQ(lesson->UndoCommand(), S_OK);
+        settle();
+        EXPECT_EQ(itemTypes(lesson).size(), count);
+        ASSERT_EQ(lesson->RedoCommand(), S_OK);
+        settle();
+        EXPECT_EQ(itemTypes(lesson).size(), count + 1);
+        ++count;
+    }
+    // Nothing selected by any pen, so that the pictures show the slide alone.
+    kp::ComPtr<IKpModules> modules;
+    lesson->get_Modules(modules.put());
+    for (LONG pen = -1; pen < 8 && modules; ++pen) {
+        kp::ComPtr<IKpSelection> selection;
+        if (SUCCEEDED(modules->get_Selection(pen, selection.put())) && selection) selection->ClearItems();
+    }
+    w->update();
+    settle();
+    const QStringList seven = itemTypes(lesson);
+    const QString texts = storedTexts(lesson);
+    const QImage saved = canvasOnScreen(frame);
+    saveShot(saved, QStringLiteral("lesson-saved"));
+
+    // The slide as PDF, rendered back, against the canvas's picture of the page.
+    const QSize page = QGuiApplication::primaryScreen()->size();
+    const QString pdfPath = file(QStringLiteral("solids.pdf"));
+    ASSERT_EQ(lesson->FileExport(3, pdfPath, 0, 0, VARIANT_FALSE), S_OK);
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfPath.toStdString()));
+    ASSERT_TRUE(pdf);
+    std::unique_ptr<poppler::page> first(pdf->create_page(0));
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::antialiasing);
+    const poppler::image rendered = renderer.render_page(first.get(), 72, 72);
+    ASSERT_TRUE(rendered.is_valid());
+    const QImage pdfPage = QImage(reinterpret_cast<const uchar*>(rendered.const_data()), rendered.width(),
+                                  rendered.height(), rendered.bytes_per_row(), QImage::Format_ARGB32)
+                               .copy();
+    saveShot(pdfPage, QStringLiteral("lesson-pdf"));
+    const QRect shownPage = QRect(onWidget(w, QPointF(0, 0)), onWidget(w, QPointF(page.width(), page.height())))
+                                .intersected(QRect(QPoint(0, 0), saved.size()));
+    const QSize small(160, 100);
+    const QImage canvasGrey = greyAt(saved.copy(shownPage), small), pdfGrey = greyAt(pdfPage, small);
+    EXPECT_GT(darkIn(pdfGrey), 20) << "the solids are in the PDF";
+    EXPECT_LT(meanDifference(canvasGrey, pdfGrey), 6.0) << "the PDF page looks as the slide";
+
+    // The page's thumbnail shows them.
+    if (auto* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))) {
+        const QImage board = thumbs->widget()->grab().toImage();
+        saveShot(board, QStringLiteral("lesson-thumbnail"));
+        EXPECT_GT(redIn(board, board.rect()), 5) << "the cube's red faces in the thumbnail";
+    }
+
+    // Saved and opened in a fresh frame: the same items, stored alike, the same picture.
+    const QString path = file(QStringLiteral("solids.tev"));
+    frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
+    frame->OnFrameCommand(35355);
+    settle();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
+    CKpMFCMainFrame* again = mathsFrame();
+    again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
+    again->OnFrameCommand(35356);
+    settle();
+    IKpPresentation* reopened = again->currentPresentation();
+    EXPECT_EQ(itemTypes(reopened), seven);
+    EXPECT_EQ(storedTexts(reopened), texts);
+    selectOnly(reopened, nullptr);
+    const QImage back = canvasOnScreen(again);
+    saveShot(back, QStringLiteral("lesson-reopened"));
+    EXPECT_LT(changedIn(saved, back, shownPage.adjusted(3, 3, -3, -3)), 200) << "the same picture";
 }

@@ -4,6 +4,7 @@
 // the stored text (Clone and Mirror).
 #include "art/KpArchive.h"
 #include "helpers/KpHelperXml.h"
+#include "interfaces/IKpCreator.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpStorage.h"
 #include "interfaces/IKpTransform.h"
@@ -556,4 +557,39 @@ TEST(solids_items, CopiesThatCannotBeMadeLeaveNothingBehind) {
     kp::query<IKpItemProperties>(cube.get())->put_LockIn(VARIANT_TRUE);
     EXPECT_EQ(cube->Clone(5, 5, copy.put()), S_OK);
     EXPECT_EQ(matrixOf(copy.get()), matrixOf(cube.get()));
+}
+
+// A solid drawn on a canvas that is zoomed and scrolled shows once, inside
+// its bounds: the item's painting draws the regions, the art part's paint
+// step only refreshes the faces (it drew them a second time on the art
+// surface, a smaller copy where the drag of its tool ended).
+TEST(solids_items, ASolidPaintsOnceOnAZoomedCanvas) {
+    for (const QString& type : allTypes()) {
+        SCOPED_TRACE(type.toStdString());
+        kp::ComPtr<IKpPrimitiveItem> item = makeItem(type);
+        auto creator = kp::query<IKpCreator>(item.get());
+        ASSERT_TRUE(creator);
+        creator->CreateStart(300, 300, 0, 0, 0);
+        creator->CreateDrag(340, 340, 0, 0, 0);
+        creator->CreateEnd(340, 340, 0, 0, 0);
+        float x = 0, y = 0, w = 0, h = 0;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        QImage image(800, 600, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QTransform view;
+        view.translate(40, -60);
+        view.scale(1.5, 1.5);
+        {
+            QPainter painter(&image);
+            painter.setWorldTransform(view);
+            EXPECT_EQ(item->PerformItemPaint(&painter, 0, 0, 800, 600), S_OK);
+        }
+        const QRect inside = view.mapRect(QRectF(x, y, w, h)).toAlignedRect().adjusted(-3, -3, 3, 3);
+        int in = 0, out = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px)
+                if (qGray(image.pixel(px, py)) < 200) (inside.contains(px, py) ? in : out)++;
+        EXPECT_GT(in, 20);
+        EXPECT_EQ(out, 0);
+    }
 }
