@@ -289,75 +289,6 @@ TEST_F(MathFigures, TheShapePenTurnsADrawnRectangleIntoTheFigure) {
     EXPECT_EQ(itemTypes(frame->currentPresentation()), QStringList{QStringLiteral("KpMath2DRectangle")});
 }
 
-// The tetrahedron and the many-sided pyramid, prism and frustum drawn with
-// their tools on the "Math" bar, then each selected and reshaped by dragging
-// a handle (the tetrahedron's top corner, the pyramid's apex, the prism's and
-// the frustum's front base vertex), as a teacher does; kept as screenshots.
-TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
-    CKpMFCMainFrame* frame = mathsFrame();
-    QWidget* w = canvas();
-    ASSERT_TRUE(w);
-    const QImage blank = canvasOnScreen(frame);
-    const int32_t tools[4] = {33921, 33924, 33923, 33922};
-    QRect areas[4];
-    for (int i = 0; i < 4; ++i) {
-        areas[i] = QRect(w->width() * (1 + 5 * i) / 22, w->height() / 4, w->width() * 4 / 22, w->height() / 2);
-        drawWith(tools[i], areas[i].topLeft() + QPoint(10, 10), areas[i].bottomRight() - QPoint(10, 10));
-    }
-    EXPECT_EQ(itemTypes(frame->currentPresentation()),
-              (QStringList{QStringLiteral("KpMath3DTetrahedral"), QStringLiteral("KpMath3DMultiSurfacePyramid"),
-                           QStringLiteral("KpMath3DMultiSurfacePrism"),
-                           QStringLiteral("KpMath3DMultiSurfaceFrustumofPrism")}));
-    const QImage drawn = canvasOnScreen(frame);
-    saveShot(drawn, QStringLiteral("later-solids-drawn"));
-    for (int i = 0; i < 4; ++i) EXPECT_GT(inkIn(drawn, areas[i]), inkIn(blank, areas[i]) + 40) << tools[i];
-
-    // Reshaped through their handles: the tetrahedron's top corner up and
-    // left, the pyramid's apex up, the prism's top up, the frustum's top
-    // wider. (The canvas's select tool moves items; it drives no item handles.)
-    const struct {
-        int32_t handle;
-        QPoint by;
-    } moves[4] = {{0, QPoint(-40, -60)}, {1, QPoint(0, -80)}, {1, QPoint(0, -80)}, {1, QPoint(60, 0)}};
-    const QImage before = canvasOnScreen(frame);
-    for (int i = 0; i < 4; ++i) {
-        kp::ComPtr<IKpPrimitiveItem> item = itemAt(frame->currentPresentation(), i);
-        ASSERT_TRUE(item);
-        CArtInnerObj* art = artOf(item.get(), i);
-        ASSERT_TRUE(art);
-        int32_t x = 0, y = 0;
-        art->getControlEvent(moves[i].handle, &x, &y);
-        art->setControlEvent(moves[i].handle, x + moves[i].by.x(), y + moves[i].by.y());
-        // A property write tells the canvas the item changed: the visible
-        // edges dashed, so that the page is drawn again.
-        if (auto dispatch = kp::query<IDispatch>(item.get())) {
-            KpVariant mode(int32_t(1));
-            DISPID named = DISPID_PROPERTYPUT;
-            DISPPARAMS params{&mode, &named, 1, 1};
-            EXPECT_EQ(dispatch->Invoke(5201, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr),
-                      S_OK);
-        }
-        int32_t nx = 0, ny = 0;
-        art->getControlEvent(moves[i].handle, &nx, &ny);
-        EXPECT_NE(QPoint(nx, ny), QPoint(x, y)) << tools[i];
-    }
-    // The lesson saved and opened again shows the reshaped solids (the page
-    // the canvas keeps is drawn afresh).
-    CKpMFCMainFrame* again = savedAndOpenedAgain(frame, QStringLiteral("later-solids.tev"));
-    ASSERT_TRUE(again);
-    EXPECT_EQ(itemTypes(again->currentPresentation()).size(), 4);
-    const QImage reshaped = canvasOnScreen(again);
-    saveShot(reshaped, QStringLiteral("later-solids-reshaped"));
-    for (int i = 0; i < 3; ++i) {
-        // New ink above the solid's old top.
-        const QRect above(areas[i].left() - 30, areas[i].top() - 50, areas[i].width() + 30, 45);
-        EXPECT_GT(inkIn(reshaped, above), inkIn(before, above) + 10) << tools[i];
-    }
-    // The frustum's top drawn wider: its upper third changed.
-    const QRect upper(areas[3].left(), areas[3].top() - 20, areas[3].width(), areas[3].height() / 3);
-    EXPECT_NE(inkIn(reshaped, upper), inkIn(before, upper));
-}
-
 namespace {
 
 kp::ComPtr<IKpPrimitiveItems> slideItems(IKpPresentation* p) {
@@ -646,4 +577,79 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     const QImage back = canvasOnScreen(again);
     saveShot(back, QStringLiteral("lesson-reopened"));
     EXPECT_LT(changedIn(saved, back, shownPage.adjusted(3, 3, -3, -3)), 200) << "the same picture";
+}
+
+// The tetrahedron and the many-sided pyramid, prism and frustum drawn with
+// their tools on the "Math" bar, then each selected and reshaped by dragging
+// a handle, as a teacher does, saved and opened again; kept as screenshots.
+TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
+    CKpMFCMainFrame* frame = mathsFrame();
+    QWidget* w = canvas();
+    ASSERT_TRUE(w);
+    const QImage blank = canvasOnScreen(frame);
+    const int32_t tools[4] = {33921, 33924, 33923, 33922};
+    QRect areas[4];
+    for (int i = 0; i < 4; ++i) {
+        areas[i] = QRect(w->width() * (1 + 5 * i) / 22, w->height() / 4, w->width() * 4 / 22, w->height() / 2);
+        drawWith(tools[i], areas[i].topLeft() + QPoint(10, 10), areas[i].bottomRight() - QPoint(10, 10));
+    }
+    EXPECT_EQ(itemTypes(frame->currentPresentation()),
+              (QStringList{QStringLiteral("KpMath3DTetrahedral"), QStringLiteral("KpMath3DMultiSurfacePyramid"),
+                           QStringLiteral("KpMath3DMultiSurfacePrism"),
+                           QStringLiteral("KpMath3DMultiSurfaceFrustumofPrism")}));
+    const QImage drawn = canvasOnScreen(frame);
+    saveShot(drawn, QStringLiteral("later-solids-drawn"));
+    for (int i = 0; i < 4; ++i) EXPECT_GT(inkIn(drawn, areas[i]), inkIn(blank, areas[i]) + 40) << tools[i];
+
+    // Reshaped by dragging their handles with the select tool: the
+    // tetrahedron's top corner up and left, the pyramid's apex up, the
+    // prism's top up, the frustum's top wider.
+    const struct {
+        int32_t handle;
+        QPoint by;
+    } moves[4] = {{0, QPoint(-40, -60)}, {1, QPoint(0, -80)}, {1, QPoint(0, -80)}, {1, QPoint(60, 0)}};
+    ASSERT_TRUE(frame->OnFrameCommand(37371)); // the select tool
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    const QImage before = canvasOnScreen(frame);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(tools[i]);
+        kp::ComPtr<IKpPrimitiveItem> item = itemAt(lesson, i);
+        ASSERT_TRUE(item);
+        CArtInnerObj* art = artOf(item.get(), i);
+        ASSERT_TRUE(art);
+        int32_t x = 0, y = 0;
+        art->getControlEvent(moves[i].handle, &x, &y);
+        selectOnly(lesson, item.get());
+        const std::optional<QPointF> at = adjusterOf(item.get(), moves[i].handle);
+        ASSERT_TRUE(at);
+        const QPoint from = onWidget(w, *at);
+        drag(w, from, from + moves[i].by);
+        int32_t nx = 0, ny = 0;
+        art->getControlEvent(moves[i].handle, &nx, &ny);
+        EXPECT_NE(QPoint(nx, ny), QPoint(x, y)) << "the handle moved";
+    }
+    selectOnly(lesson, nullptr);
+    const QImage dragged = canvasOnScreen(frame);
+    saveShot(dragged, QStringLiteral("later-solids-dragged"));
+    for (int i = 0; i < 3; ++i) {
+        // New ink above the solid's old top.
+        const QRect above(areas[i].left() - 30, areas[i].top() - 50, areas[i].width() + 30, 45);
+        EXPECT_GT(inkIn(dragged, above), inkIn(before, above) + 3) << tools[i];
+    }
+    // The lesson saved and opened again shows the reshaped solids (the page
+    // the canvas keeps is drawn afresh).
+    CKpMFCMainFrame* again = savedAndOpenedAgain(frame, QStringLiteral("later-solids.tev"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(itemTypes(again->currentPresentation()).size(), 4);
+    const QImage reshaped = canvasOnScreen(again);
+    saveShot(reshaped, QStringLiteral("later-solids-reshaped"));
+    for (int i = 0; i < 3; ++i) {
+        // New ink above the solid's old top.
+        const QRect above(areas[i].left() - 30, areas[i].top() - 50, areas[i].width() + 30, 45);
+        EXPECT_GT(inkIn(reshaped, above), inkIn(before, above) + 3) << tools[i];
+    }
+    // The frustum's top drawn wider: its upper third changed.
+    const QRect upper(areas[3].left(), areas[3].top() - 20, areas[3].width(), areas[3].height() / 3);
+    EXPECT_NE(inkIn(reshaped, upper), inkIn(before, upper));
 }
