@@ -622,3 +622,24 @@ TEST(solids_later, ADrawnOutTetrahedronShowsItsFourHandles) {
         EXPECT_EQ(image.pixel(at.toPoint()), 0xFF008000u) << i;
     }
 }
+
+// The select tool drags a handle through IKpAdjustments: the tetrahedron's
+// corner follows the pointer.
+TEST(solids_later, HandlesAreDraggedThroughTheAdjustments) {
+    kp::ComPtr<IKpPrimitiveItem> item = make<CKpMath3DTetrahedral>();
+    auto* t = objectOf<CKpMath3DTetrahedral>(item.get());
+    kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(item.get());
+    ASSERT_TRUE(adjustments);
+    int32_t count = 0;
+    EXPECT_EQ(adjustments->GetAdjusterCount(&count), S_OK);
+    EXPECT_EQ(count, 4);
+    int32_t index = -1;
+    ASSERT_EQ(adjustments->FindAdjuster(141, 2, &index), S_OK);
+    EXPECT_EQ(index, 0);
+    adjustments->BeginAdjust(0, 141, 2, 0);
+    adjustments->Adjust(0, -20, 30, 0);
+    adjustments->EndAdjust(0, 121, 32, 0);
+    EXPECT_EQ(t->Corners()[0], QPoint(120, 30));
+    kp::ComPtr<IKpPrimitiveItem> prism = make<CKpMath3DMultiSurfacePrism>();
+    EXPECT_TRUE(kp::query<IKpAdjustments>(prism.get()));
+}
