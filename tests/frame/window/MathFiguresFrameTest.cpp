@@ -107,17 +107,6 @@ QStringList itemTypes(IKpPresentation* p) {
     return types;
 }
 
-kp::ComPtr<IKpPrimitiveItem> itemAt(IKpPresentation* p, int i) {
-    kp::ComPtr<IKpSlides> slides;
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    kp::ComPtr<IKpPrimitiveItem> item;
-    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) &&
-        slide && SUCCEEDED(slide->get_PrimitiveItems(items.put())) && items)
-        items->Item(KpVariant(int32_t(i)), item.put());
-    return item;
-}
-
 // The art part of the later solids (made by the plug-in; reached through
 // their virtual operations only).
 CArtInnerObj* artOf(IKpPrimitiveItem* item, int kind) {
@@ -614,7 +603,7 @@ TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
     const QImage before = canvasOnScreen(frame);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(tools[i]);
-        kp::ComPtr<IKpPrimitiveItem> item = itemAt(lesson, i);
+        kp::ComPtr<IKpPrimitiveItem> item = itemNo(lesson, i);
         ASSERT_TRUE(item);
         CArtInnerObj* art = artOf(item.get(), i);
         ASSERT_TRUE(art);
