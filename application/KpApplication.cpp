@@ -12,7 +12,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFile>
 #include <QLoggingCategory>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(keystaneLog, "kp.keystane")
 
@@ -77,21 +80,32 @@ std::optional<QString> functionSwitch(const QString& configurationFile, const QS
 }
 
 std::optional<QString> FunctionSwitchCache::lookup(const QString& configurationFile, const QString& key) {
-    const QFileInfo info(configurationFile);
-    const bool exists = info.exists();
-    const QDateTime modified = exists ? info.lastModified() : QDateTime();
-    const qint64 size = exists ? info.size() : -1;
     QMutexLocker locker(&m_lock);
-    if (!m_known || m_file != configurationFile || m_exists != exists || m_modified != modified || m_size != size) {
-        m_known = true;
+    if (m_file != configurationFile || m_encodedFile.isEmpty()) {
         m_file = configurationFile;
+        m_encodedFile = QFile::encodeName(configurationFile);
+        m_known = false;
+    }
+    // One status call: the file's time as the file system keeps it (no
+    // conversion into a local date, which would cost more than the rest).
+    struct stat status {};
+    const bool exists = ::stat(m_encodedFile.constData(), &status) == 0;
+    const int64_t modified = exists ? int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec : 0;
+    const qint64 size = exists ? qint64(status.st_size) : -1;
+    if (!m_known || m_exists != exists || m_modified != modified || m_size != size) {
+        m_known = true;
         m_exists = exists;
         m_modified = modified;
         m_size = size;
         ++m_parses;
         readFunctionSwitches(configurationFile, m_values);
     }
-    const auto found = m_values.constFind(key.toCaseFolded());
+    // Items ask for the same key again and again: the last key's folded form is kept.
+    if (key != m_lastKey) {
+        m_lastKey = key;
+        m_lastFolded = key.toCaseFolded();
+    }
+    const auto found = m_values.constFind(m_lastFolded);
     if (found == m_values.constEnd()) return std::nullopt;
     return *found;
 }

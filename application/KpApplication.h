@@ -8,7 +8,6 @@
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -57,9 +56,11 @@ public:
 private:
     QMutex m_lock;
     QString m_file;
+    QByteArray m_encodedFile;
+    QString m_lastKey, m_lastFolded;
     bool m_known = false;
     bool m_exists = false;
-    QDateTime m_modified;
+    int64_t m_modified = 0;
     qint64 m_size = -1;
     // Case-folded id -> value of the first element with that id.
     QHash<QString, QString> m_values;

@@ -222,6 +222,25 @@ HRESULT CreateMathItem(const QString& typeName, const IID& iid, void** out, cons
     return hr;
 }
 
+HRESULT CreateMathItemLike(IKpPrimitiveItem* source, const QString& typeName, IKpPrimitiveItem** out,
+                           const MathItemContext* context) {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    kp::ComPtr<IKpPrimitiveItem> copy;
+    if (FAILED(CreateMathItem(typeName, kp::iidOf<IKpPrimitiveItem>(), copy.putVoid(), context)) || !copy)
+        return E_FAIL;
+    if (source) {
+        LONG wnd = 0;
+        source->get_CanvasWnd(&wnd);
+        copy->put_CanvasWnd(wnd);
+        kp::ComPtr<IKpCreatingPainter> painter;
+        source->get_DefaultCreatingPainter(painter.put());
+        copy->put_DefaultCreatingPainter(painter.get());
+    }
+    *out = copy.detach();
+    return S_OK;
+}
+
 QList<kp::win::RegistryKeyScript> MathClassKeys(const QString& server, const GUID& appId, const QString& modulePath,
                                                 const GUID& typeLib) {
     using kp::win::registryKey;

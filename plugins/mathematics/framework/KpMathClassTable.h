@@ -14,6 +14,8 @@
 
 #include <span>
 
+struct IKpPrimitiveItem;
+
 namespace kp::numerion {
 
 enum class MathKind { PlaneFigure, Solid, Plot, Formula, WhiteboardShape, ArcTool };
@@ -94,6 +96,11 @@ bool IsMathClassRegistered(const QString& typeName);
 // when one is passed. E_INVALIDARG without an out pointer; E_FAIL with a log
 // line for a type not registered.
 HRESULT CreateMathItem(const QString& typeName, const IID& iid, void** out, const MathItemContext* context = nullptr);
+// A new item of a registered type for a copy of `source`: it takes the
+// source's canvas window and default creating painter. E_FAIL (a log line)
+// for a type not registered.
+HRESULT CreateMathItemLike(IKpPrimitiveItem* source, const QString& typeName, IKpPrimitiveItem** out,
+                           const MathItemContext* context = nullptr);
 
 // The registry keys of the coclasses, each in its form, under the server's
 // name ("Numerion.<type name>.1").

@@ -235,15 +235,8 @@ HRESULT CopyPlaneItem(IKpPrimitiveItem* source, const QString& copyType, bool mi
     QString text;
     sourceStorage->ToString(SaveFileOption(saveBaseInformation | savePasteInformation), &text);
     kp::ComPtr<IKpPrimitiveItem> copy;
-    if (FAILED(kp::numerion::CreateMathItem(copyType, kp::iidOf<IKpPrimitiveItem>(), copy.putVoid())) || !copy)
-        return E_FAIL;
+    if (FAILED(kp::numerion::CreateMathItemLike(source, copyType, copy.put())) || !copy) return E_FAIL;
     if (!out) return E_FAIL;
-    LONG wnd = 0;
-    source->get_CanvasWnd(&wnd);
-    copy->put_CanvasWnd(wnd);
-    kp::ComPtr<IKpCreatingPainter> painter;
-    source->get_DefaultCreatingPainter(painter.put());
-    copy->put_DefaultCreatingPainter(painter.get());
     kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(copy.get());
     kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(copy.get());
     if (!storage || !transform) return E_FAIL;

@@ -22,15 +22,7 @@ HRESULT CopySolidItem(IKpPrimitiveItem* source, const QString& typeName, const k
     sourceStorage->ToString(SaveFileOption(saveBaseInformation | savePasteInformation), &text);
 
     kp::ComPtr<IKpPrimitiveItem> copy;
-    if (FAILED(kp::numerion::CreateMathItem(typeName, kp::iidOf<IKpPrimitiveItem>(), copy.putVoid(), &context)) ||
-        !copy)
-        return E_FAIL;
-    LONG wnd = 0;
-    source->get_CanvasWnd(&wnd);
-    copy->put_CanvasWnd(wnd);
-    kp::ComPtr<IKpCreatingPainter> painter;
-    source->get_DefaultCreatingPainter(painter.put());
-    copy->put_DefaultCreatingPainter(painter.get());
+    if (FAILED(kp::numerion::CreateMathItemLike(source, typeName, copy.put(), &context)) || !copy) return E_FAIL;
     kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(copy.get());
     kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(copy.get());
     if (!storage || !transform) return E_FAIL;

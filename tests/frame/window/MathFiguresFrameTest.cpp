@@ -34,6 +34,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace kp::frame;
 
@@ -88,22 +89,35 @@ int redIn(const QImage& image, const QRect& area) {
     return pixelsIn(image, area, [](QColor c) { return c.red() - c.green() > 60 && c.red() - c.blue() > 60; });
 }
 
-QStringList itemTypes(IKpPresentation* p) {
-    QStringList types;
+kp::ComPtr<IKpPrimitiveItems> slideItems(IKpPresentation* p) {
     kp::ComPtr<IKpSlides> slides;
     kp::ComPtr<IKpSlide> slide;
     kp::ComPtr<IKpPrimitiveItems> items;
-    if (!p || FAILED(p->get_Slides(slides.put())) || !slides || FAILED(slides->get_ActiveSlide(slide.put())) || !slide ||
-        FAILED(slide->get_PrimitiveItems(items.put())) || !items)
-        return types;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+
+// `each` of every item of the active slide, in order (null for one not given).
+template <class F>
+void forEachItem(IKpPresentation* p, F each) {
+    kp::ComPtr<IKpPrimitiveItems> items = slideItems(p);
     ULONG count = 0;
-    items->get_Count(&count);
+    if (items) items->get_Count(&count);
     for (ULONG i = 0; i < count; ++i) {
         kp::ComPtr<IKpPrimitiveItem> item;
-        QString type;
-        if (SUCCEEDED(items->Item(KpVariant(int32_t(i)), item.put())) && item) item->get_Type(&type);
-        types << type;
+        items->Item(KpVariant(int32_t(i)), item.put());
+        each(item.get());
     }
+}
+
+QStringList itemTypes(IKpPresentation* p) {
+    QStringList types;
+    forEachItem(p, [&](IKpPrimitiveItem* item) {
+        QString type;
+        if (item) item->get_Type(&type);
+        types << type;
+    });
     return types;
 }
 
@@ -280,14 +294,6 @@ TEST_F(MathFigures, TheShapePenTurnsADrawnRectangleIntoTheFigure) {
 
 namespace {
 
-kp::ComPtr<IKpPrimitiveItems> slideItems(IKpPresentation* p) {
-    kp::ComPtr<IKpSlides> slides;
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
-        slide->get_PrimitiveItems(items.put());
-    return items;
-}
 kp::ComPtr<IKpPrimitiveItem> itemNo(IKpPresentation* p, int i) {
     kp::ComPtr<IKpPrimitiveItem> item;
     if (auto items = slideItems(p)) items->Item(KpVariant(int32_t(i)), item.put());
@@ -347,14 +353,11 @@ void selectOnly(IKpPresentation* p, IKpPrimitiveItem* item) {
 // Every item's stored text, one a line.
 QString storedTexts(IKpPresentation* p) {
     QString all;
-    kp::ComPtr<IKpPrimitiveItems> items = slideItems(p);
-    ULONG count = 0;
-    if (items) items->get_Count(&count);
-    for (ULONG i = 0; i < count; ++i) {
+    forEachItem(p, [&](IKpPrimitiveItem* item) {
         QString text;
-        if (auto storage = kp::query<IKpStorage>(itemNo(p, int(i)).get())) storage->ToString(saveBaseInformation, &text);
+        if (auto storage = kp::query<IKpStorage>(item)) storage->ToString(saveBaseInformation, &text);
         all += text + QLatin1Char('\n');
-    }
+    });
     return all;
 }
 // Grey levels of a picture shrunk to the size, for comparing two renderings.
@@ -378,8 +381,8 @@ int darkIn(const QImage& grey) {
 
 // The solids as a teacher uses them: drawn with the maths bar's tools, a
 // pyramid's edge and a cylinder's height dragged by their handles, a cube's
-// faces filled with the extended hatch on and off, a clone and a mirror from
-// the item commands, each step undone and done again, the lesson saved and
+// faces filled with the extended hatch on and off, a clone, a mirror and a
+// copy pasted from the item commands, each step undone and done again, the lesson saved and
 // opened in a fresh frame (the same stored items and the same picture), and
 // the slide exported to PDF (kept as screenshots).
 TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
@@ -440,9 +443,12 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
         for (const char* f : {"IsFill", "isfill1", "isfill2", "isfill3", "isfill4", "isfill5"}) n += valueOf(cube.get(), f).boolVal() != VARIANT_FALSE;
         return n;
     };
-    QString region;
-    ASSERT_EQ(click->QueryPropertyAt(float(middle.x()), float(middle.y()), QString(), &region), S_OK);
-    EXPECT_EQ(click->ApplyProperty(region, QStringLiteral("BrushTypeSolidColor"), QString(), &red), S_OK);
+    auto fillAtMiddle = [&] {
+        QString region;
+        EXPECT_EQ(click->QueryPropertyAt(float(middle.x()), float(middle.y()), QString(), &region), S_OK);
+        EXPECT_EQ(click->ApplyProperty(region, QStringLiteral("BrushTypeSolidColor"), QString(), &red), S_OK);
+    };
+    fillAtMiddle();
     EXPECT_EQ(fills(), 1) << "one face with the extended hatch";
     // The slide's picture is drawn again where the item is, as after any
     // edit of an item's properties.
@@ -470,8 +476,7 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     saveShot(hatchOff, QStringLiteral("lesson-cube-hatch-off"));
     EXPECT_LT(redIn(hatchOff, cubeCell), 20);
     // A click now fills the whole solid, every face in the first colour.
-    ASSERT_EQ(click->QueryPropertyAt(float(middle.x()), float(middle.y()), QString(), &region), S_OK);
-    EXPECT_EQ(click->ApplyProperty(region, QStringLiteral("BrushTypeSolidColor"), QString(), &red), S_OK);
+    fillAtMiddle();
     EXPECT_NE(valueOf(cube.get(), "IsFill").boolVal(), VARIANT_FALSE);
     repaintCube();
     const QImage wholeCube = canvasOnScreen(frame);
@@ -480,17 +485,19 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     m_app->switches.insert(QStringLiteral("BO_MathMatics_ExtendHatch"), QStringLiteral("1"));
     repaintCube();
 
-    // Clone and mirror from the item commands, each undone and done again.
+    // Clone, mirror, and copy then paste, from the item commands; each undone and done again.
     struct Copy {
         kp::ComPtr<IKpPrimitiveItem> item;
-        int32_t command;
+        std::vector<int32_t> commands;
         const char* type;
-    } copies[] = {{pyramid, 36815, "KpMath3DPyramid"}, {cylinder, 36826, "KpMath3DColumn"}};
+    } copies[] = {{pyramid, {36815}, "KpMath3DPyramid"},
+                  {cylinder, {36826}, "KpMath3DColumn"},
+                  {itemNo(lesson, 2), {36805, 36806}, "KpMath3DHalfSphere"}};
     int count = 5;
     for (Copy& c : copies) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(c.type);
         selectOnly(lesson, c.item.get());
-        ASSERT_TRUE(frame->OnFrameCommand(c.command));
+        for (int32_t command : c.commands) ASSERT_TRUE(frame->OnFrameCommand(command));
         settle();
         ASSERT_EQ(itemTypes(lesson).size(), count + 1);
         EXPECT_EQ(itemTypes(lesson).last(), QString::fromLatin1(c.type));

@@ -7,6 +7,7 @@
 #include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 #include "plugins/mathematics/solids/items/KpMath3DLaterSolids.h"
+#include "tests/plugins/mathematics/solids/items/SolidItemSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,15 @@
 #include <cmath>
 #include <limits>
 
-using kp::numerion::CreateMathItem;
 using Kind = kp::solids::MultiSurfaceKind;
 
 namespace {
 
-kp::ComPtr<IKpPrimitiveItem> makeItem(const QString& type) {
-    kp::ComPtr<IKpPrimitiveItem> item;
-    CreateMathItem(type, kp::iidOf<IKpPrimitiveItem>(), item.putVoid());
-    return item;
-}
+using solidtest::makeItem;
+using solidtest::objectOf;
 template <class T>
 kp::ComPtr<IKpPrimitiveItem> make() {
     return makeItem(QString::fromUtf16(T::kTypeName));
-}
-template <class T>
-T* objectOf(IKpPrimitiveItem* item) {
-    void* object = nullptr;
-    if (!item || item->GetCOMObj(&object) != S_OK) return nullptr;
-    return static_cast<T*>(object);
 }
 QString toText(IKpPrimitiveItem* item) {
     QString text;

@@ -10,6 +10,8 @@
 #include "helpers/KpHelperString.h"
 #include "support/KpFakeApplication.h"
 
+#include "tests/plugins/mathematics/solids/items/SolidItemSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,17 +27,8 @@ using kp::solids::SolidClasses;
 
 namespace {
 
-kp::ComPtr<IKpPrimitiveItem> makeItem(const QString& type) {
-    kp::ComPtr<IKpPrimitiveItem> item;
-    CreateMathItem(type, kp::iidOf<IKpPrimitiveItem>(), item.putVoid());
-    return item;
-}
-template <class T>
-T* objectOf(IKpPrimitiveItem* item) {
-    void* object = nullptr;
-    if (!item || item->GetCOMObj(&object) != S_OK) return nullptr;
-    return static_cast<T*>(object);
-}
+using solidtest::makeItem;
+using solidtest::objectOf;
 
 // One item with the two sinks recording into one log.
 template <class T>

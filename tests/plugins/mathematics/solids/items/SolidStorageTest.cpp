@@ -15,6 +15,8 @@
 #include "plugins/mathematics/solids/items/KpMath3DSolids.h"
 #include "support/KpFakeApplication.h"
 
+#include "tests/plugins/mathematics/solids/items/SolidItemSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -28,17 +30,8 @@ using kp::solids::SolidStoredForm;
 
 namespace {
 
-kp::ComPtr<IKpPrimitiveItem> makeItem(const QString& type) {
-    kp::ComPtr<IKpPrimitiveItem> item;
-    CreateMathItem(type, kp::iidOf<IKpPrimitiveItem>(), item.putVoid());
-    return item;
-}
-template <class T>
-T* objectOf(IKpPrimitiveItem* item) {
-    void* object = nullptr;
-    if (!item || item->GetCOMObj(&object) != S_OK) return nullptr;
-    return static_cast<T*>(object);
-}
+using solidtest::makeItem;
+using solidtest::objectOf;
 
 // Each class's stored members and discipline item, reached from its interface.
 struct ClassOps {
