@@ -17,7 +17,7 @@ struct SubjectBlock {
 };
 
 constexpr SubjectBlock kBlocks[] = {
-    {39720, 40220, "MathematicsPlugIn."}, {40221, 40721, "PhysicsPlugIn."},
+    {39720, 40220, "MathematicsPlugIn."}, {33909, 33924, "MathematicsPlugIn."}, {40221, 40721, "PhysicsPlugIn."},
     {40722, 41222, "ChemistryPlugIn."},   {41223, 41723, "LiteraturePlugIn."},
     {41724, 42224, "CommonPlugIn."},      {42225, 42325, "VectorPlugIn."},
     {42326, 42426, "ShapePlugIn."},       {42427, 42527, "MusicPlugIn."},
@@ -31,7 +31,7 @@ constexpr int32_t kBucketFill = 37644;
 constexpr int32_t kBucketFillSetting = 37645;
 
 bool isVectorOrShape(int32_t id) { return id >= 42225 && id <= 42426; }
-bool isMathematics(int32_t id) { return id >= 39720 && id <= 40220; }
+bool isMathematics(int32_t id) { return (id >= 39720 && id <= 40220) || (id >= 33909 && id <= 33924); }
 
 } // namespace
 

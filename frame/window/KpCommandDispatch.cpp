@@ -72,6 +72,8 @@ const std::vector<CommandRange>& standardCommandRanges() {
         {40122, 40122, F::MathExpression, nullptr},
         {40777, 40777, F::ChemExpression, nullptr},
         {39720, 40220, F::PluginCommand, "MathematicsPlugIn."},
+        // The maths tools numbered apart (the tetrahedron and the many-sided solids among them).
+        {33909, 33924, F::PluginCommand, "MathematicsPlugIn."},
         {40221, 40721, F::PluginCommand, "PhysicsPlugIn."},
         {40722, 41222, F::PluginCommand, "ChemistryPlugIn."},
         {41223, 41723, F::PluginCommand, "LiteraturePlugIn."},
@@ -157,7 +159,7 @@ void setCloseAllDocumentsHandler(CloseAllDocumentsHandler handler) { closeAllSlo
 const CloseAllDocumentsHandler& closeAllDocumentsHandler() { return closeAllSlot(); }
 
 bool passesWhileWriting(int32_t id) {
-    return (id >= 39720 && id <= 42527) || (id >= 37007 && id <= 37046) || (id >= 37067 && id <= 37106) ||
+    return (id >= 39720 && id <= 42527) || (id >= 33909 && id <= 33924) || (id >= 37007 && id <= 37046) || (id >= 37067 && id <= 37106) ||
            id == 37108 || id == 37109 || id == 36926 || id == 36929 || id == 37371;
 }
 

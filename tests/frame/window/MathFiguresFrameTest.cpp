@@ -15,6 +15,7 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "plugins/mathematics/solids/items/KpMath3DLaterSolids.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
@@ -121,6 +122,19 @@ QStringList itemTypes(IKpPresentation* p) {
     return types;
 }
 
+// The art part of the later solids (made by the plug-in; reached through
+// their virtual operations only).
+CArtInnerObj* artOf(IKpPrimitiveItem* item, int kind) {
+    void* object = nullptr;
+    if (!item || FAILED(item->GetCOMObj(&object)) || !object) return nullptr;
+    switch (kind) {
+    case 0: return static_cast<CKpMath3DTetrahedral*>(object);
+    case 1: return static_cast<CKpMath3DMultiSurfacePyramid*>(object);
+    case 2: return static_cast<CKpMath3DMultiSurfacePrism*>(object);
+    default: return static_cast<CKpMath3DMultiSurfaceFrustumofPrism*>(object);
+    }
+}
+
 void saveShot(const QImage& image, const QString& name) {
     QDir().mkpath(KP_SCREENSHOT_DIR);
     image.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-figures-%1.png").arg(name));
@@ -155,6 +169,21 @@ protected:
         kptest::FrameFixture::TearDown();
     }
     QWidget* canvas() const { return m_frame->currentCanvasWidget(); }
+    // Saves the lesson through File > Save as and opens it in a fresh frame
+    // through File > Open; null when nothing was saved.
+    CKpMFCMainFrame* savedAndOpenedAgain(CKpMFCMainFrame* frame, const QString& name) {
+        const QString path = file(name);
+        frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
+        frame->OnFrameCommand(35355);
+        settle();
+        if (!QFileInfo::exists(path)) return nullptr;
+        m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
+        CKpMFCMainFrame* again = mathsFrame();
+        again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
+        again->OnFrameCommand(35356);
+        settle();
+        return again;
+    }
     // Presses the bar's button of the command and draws from one point to another.
     void drawWith(int32_t command, QPoint from, QPoint to) {
         QAction* tool = m_frame->commandAction(command);
@@ -185,18 +214,8 @@ TEST_F(MathFigures, ACircleAndAMeasuredTriangleAreDrawnSavedAndOpenedAgain) {
     EXPECT_GT(inkIn(drawn, left), inkIn(blank, left) + 100) << "the circle's outline";
     EXPECT_GT(redIn(drawn, right), redIn(blank, right) + 10) << "the triangle's labels";
 
-    const QString path = file(QStringLiteral("figures.tev"));
-    frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
-    frame->OnFrameCommand(35355); // File > Save as
-    settle();
-    ASSERT_TRUE(QFileInfo::exists(path));
-
-    // A fresh frame opens the lesson.
-    m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
-    CKpMFCMainFrame* again = mathsFrame();
-    again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
-    again->OnFrameCommand(35356); // File > Open
-    settle();
+    CKpMFCMainFrame* again = savedAndOpenedAgain(frame, QStringLiteral("figures.tev"));
+    ASSERT_TRUE(again);
     EXPECT_EQ(itemTypes(again->currentPresentation()),
               (QStringList{QStringLiteral("KpMath2DCircle"), QStringLiteral("KpMath2DGeoTriangle")}));
     const QImage reopened = canvasOnScreen(again);
@@ -558,4 +577,79 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     const QImage back = canvasOnScreen(again);
     saveShot(back, QStringLiteral("lesson-reopened"));
     EXPECT_LT(changedIn(saved, back, shownPage.adjusted(3, 3, -3, -3)), 200) << "the same picture";
+}
+
+// The tetrahedron and the many-sided pyramid, prism and frustum drawn with
+// their tools on the "Math" bar, then each selected and reshaped by dragging
+// a handle, as a teacher does, saved and opened again; kept as screenshots.
+TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
+    CKpMFCMainFrame* frame = mathsFrame();
+    QWidget* w = canvas();
+    ASSERT_TRUE(w);
+    const QImage blank = canvasOnScreen(frame);
+    const int32_t tools[4] = {33921, 33924, 33923, 33922};
+    QRect areas[4];
+    for (int i = 0; i < 4; ++i) {
+        areas[i] = QRect(w->width() * (1 + 5 * i) / 22, w->height() / 4, w->width() * 4 / 22, w->height() / 2);
+        drawWith(tools[i], areas[i].topLeft() + QPoint(10, 10), areas[i].bottomRight() - QPoint(10, 10));
+    }
+    EXPECT_EQ(itemTypes(frame->currentPresentation()),
+              (QStringList{QStringLiteral("KpMath3DTetrahedral"), QStringLiteral("KpMath3DMultiSurfacePyramid"),
+                           QStringLiteral("KpMath3DMultiSurfacePrism"),
+                           QStringLiteral("KpMath3DMultiSurfaceFrustumofPrism")}));
+    const QImage drawn = canvasOnScreen(frame);
+    saveShot(drawn, QStringLiteral("later-solids-drawn"));
+    for (int i = 0; i < 4; ++i) EXPECT_GT(inkIn(drawn, areas[i]), inkIn(blank, areas[i]) + 40) << tools[i];
+
+    // Reshaped by dragging their handles with the select tool: the
+    // tetrahedron's top corner up and left, the pyramid's apex up, the
+    // prism's top up, the frustum's top wider.
+    const struct {
+        int32_t handle;
+        QPoint by;
+    } moves[4] = {{0, QPoint(-40, -60)}, {1, QPoint(0, -80)}, {1, QPoint(0, -80)}, {1, QPoint(60, 0)}};
+    ASSERT_TRUE(frame->OnFrameCommand(37371)); // the select tool
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    const QImage before = canvasOnScreen(frame);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(tools[i]);
+        kp::ComPtr<IKpPrimitiveItem> item = itemNo(lesson, i);
+        ASSERT_TRUE(item);
+        CArtInnerObj* art = artOf(item.get(), i);
+        ASSERT_TRUE(art);
+        int32_t x = 0, y = 0;
+        art->getControlEvent(moves[i].handle, &x, &y);
+        selectOnly(lesson, item.get());
+        const std::optional<QPointF> at = adjusterOf(item.get(), moves[i].handle);
+        ASSERT_TRUE(at);
+        const QPoint from = onWidget(w, *at);
+        drag(w, from, from + moves[i].by);
+        int32_t nx = 0, ny = 0;
+        art->getControlEvent(moves[i].handle, &nx, &ny);
+        EXPECT_NE(QPoint(nx, ny), QPoint(x, y)) << "the handle moved";
+    }
+    selectOnly(lesson, nullptr);
+    const QImage dragged = canvasOnScreen(frame);
+    saveShot(dragged, QStringLiteral("later-solids-dragged"));
+    for (int i = 0; i < 3; ++i) {
+        // New ink above the solid's old top.
+        const QRect above(areas[i].left() - 30, areas[i].top() - 50, areas[i].width() + 30, 45);
+        EXPECT_GT(inkIn(dragged, above), inkIn(before, above) + 3) << tools[i];
+    }
+    // The lesson saved and opened again shows the reshaped solids (the page
+    // the canvas keeps is drawn afresh).
+    CKpMFCMainFrame* again = savedAndOpenedAgain(frame, QStringLiteral("later-solids.tev"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(itemTypes(again->currentPresentation()).size(), 4);
+    const QImage reshaped = canvasOnScreen(again);
+    saveShot(reshaped, QStringLiteral("later-solids-reshaped"));
+    for (int i = 0; i < 3; ++i) {
+        // New ink above the solid's old top.
+        const QRect above(areas[i].left() - 30, areas[i].top() - 50, areas[i].width() + 30, 45);
+        EXPECT_GT(inkIn(reshaped, above), inkIn(before, above) + 3) << tools[i];
+    }
+    // The frustum's top drawn wider: its upper third changed.
+    const QRect upper(areas[3].left(), areas[3].top() - 20, areas[3].width(), areas[3].height() / 3);
+    EXPECT_NE(inkIn(reshaped, upper), inkIn(before, upper));
 }

@@ -15,6 +15,7 @@
 #include "plugins/mathematics/plane/KpMath2DGeoTriangle.h"
 #include "plugins/mathematics/plane/KpMath2DTriangle.h"
 #include "plugins/mathematics/plots/KpMathPlots.h"
+#include "plugins/mathematics/solids/items/KpMath3DLaterSolids.h"
 #include "plugins/mathematics/plane/KpMath2DAngle.h"
 #include "plugins/mathematics/plane/KpMath2DNewArc.h"
 #include "interfaces/IKpOfficeDocOperating.h"
@@ -43,26 +44,14 @@ namespace {
 using namespace kp::numerion;
 namespace ev = kp::mainframe_events;
 
-// The square kind under the cube's type name, told its context as a kind
-// registered with KP_REGISTER_MATH_CLASS is. The formula is the real item,
-// which the plug-in registers itself.
-template <const char16_t* Type>
-HRESULT makeSquareAs(const IID& iid, void** out) {
-    kp::ComPtr<CKpTestSquare> square = CKpTestSquare::create();
-    if (!square) return E_OUTOFMEMORY;
-    square->m_typeName = QString::fromUtf16(Type);
-    return square->QueryInterface(iid, out);
-}
-// The solid kinds are real classes now; the tetrahedron, not built yet,
-// lends its name and tool to the square.
-constexpr char16_t kCubeType[] = u"KpMath3DTetrahedral";
-[[maybe_unused]] const bool kCubeRegistered =
-    RegisterMathClass(QString::fromUtf16(kCubeType), &makeSquareAs<kCubeType>, &PrepareMathItem<CKpTestSquare>);
+// The later solids register in their own object of the static library,
+// which the test links only when it uses something of it.
+[[maybe_unused]] const auto kLaterSolidsLinked = kp::solids::LaterSolidPropertyMap(false);
 
-// Besides this one the test binary registers the square kind as
-// "KpTestSquare" and under the straight arrow's type name (MathItemBehaviourTest.cpp).
+// The test binary registers the square kind as "KpTestSquare" and under the
+// straight arrow's type name (MathItemBehaviourTest.cpp).
 constexpr uint32_t kCircle = 39728;
-constexpr uint32_t kCube = 33921;
+constexpr uint32_t kTetrahedron = 33921;
 constexpr uint32_t kFormula = 40121;
 
 // An item's stored text without its network id, which every item has afresh.
@@ -72,9 +61,12 @@ QString storedText(IKpPrimitiveItem* item) {
     return xml.remove(QRegularExpression(QStringLiteral(" NetID=\"[^\"]*\"")));
 }
 
-CKpTestSquare* squareOf(IKpPrimitiveItem* item) {
+CKpMath3DTetrahedral* tetrahedronOf(IKpPrimitiveItem* item) {
     void* object = nullptr;
-    return item && SUCCEEDED(item->GetCOMObj(&object)) ? static_cast<CKpTestSquare*>(object) : nullptr;
+    QString type;
+    if (item) item->get_Type(&type);
+    if (type != QString::fromUtf16(CKpMath3DTetrahedral::kTypeName)) return nullptr;
+    return SUCCEEDED(item->GetCOMObj(&object)) ? static_cast<CKpMath3DTetrahedral*>(object) : nullptr;
 }
 
 TEST(MathItemBuilderTables, EveryNameMapsToAClassOfTheClassTable) {
@@ -122,7 +114,8 @@ TEST(MathItemBuilderTables, EveryFigureCommandHasItsBranchAndNothingElseDraws) {
     EXPECT_EQ(QStringView(MathTypeOfBranch(39736)), u"KpMath2DPolygon"); // no command of its own
     EXPECT_EQ(MathTypeOfBranch(kNoFigureBranch), nullptr);
     EXPECT_TRUE(IsBranchAvailable(kCircle));
-    EXPECT_FALSE(IsBranchAvailable(33922)); // the multi-surface frustum is not built here
+    EXPECT_TRUE(IsBranchAvailable(33922));
+    EXPECT_FALSE(IsBranchAvailable(39921)); // the sphere's object is not linked into this program
 }
 
 // --- the pen in a presentation ----------------------------------------------------------
@@ -235,7 +228,7 @@ TEST_F(MathPen, StrokesThatDrawNothing) {
     } cases[] = {
         {"the tool bar's own command", 13052, 'u'},
         {"the first branch", kNoFigureBranch, 'u'},
-        {"a kind not built", 33922, 'u'},
+        {"a kind not linked here", 39921, 'u'},
         {"a stroke taken back", kCircle, 'r'},
     };
     for (const auto& c : cases) {
@@ -325,7 +318,7 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
     kp::ComPtr<IKpPrimitiveItem> read;
     EXPECT_EQ(lesson.presentation->CreateItemByName(QStringLiteral("KpMath2DCircle"), read.put()), S_OK);
     EXPECT_TRUE(read);
-    for (const char* name : {"kpmath2dcircle", "KpMath3DMultiSurfacePrism", "KpTestSquare", ""}) {
+    for (const char* name : {"kpmath2dcircle", "KpMath3DSphere", "KpTestSquare", ""}) {
         kp::ComPtr<IKpPrimitiveItem> none;
         EXPECT_EQ(builder->GetSupportItem(QString::fromLatin1(name), none.put()), E_FAIL) << name;
         EXPECT_FALSE(none) << name;
@@ -339,13 +332,13 @@ TEST_F(MathPen, TheBuilderMakesRegisteredKindsByEveryNameWithTheDocumentFolder) 
     EXPECT_EQ(MathDocumentFolder(nullptr), QString());
     kp::ComPtr<IKpPrimitiveItem> cube;
     ASSERT_EQ(builder->GetSupportItem(QStringLiteral("KpMath3DTetrahedral"), cube.put()), S_OK);
-    ASSERT_TRUE(squareOf(cube.get()));
-    EXPECT_EQ(squareOf(cube.get())->m_documentFolder, folder);
-    CKpModuleMathematics* pen = lesson.switchTo(kCube);
+    ASSERT_TRUE(tetrahedronOf(cube.get()));
+    EXPECT_EQ(tetrahedronOf(cube.get())->m_documentFolder, folder);
+    CKpModuleMathematics* pen = lesson.switchTo(kTetrahedron);
     ASSERT_NE(pen, nullptr);
     pen->PerformLButtonDown(0, 10, 10, 1, 1);
     ASSERT_TRUE(pen->currentItem());
-    EXPECT_EQ(squareOf(pen->currentItem())->m_documentFolder, folder);
+    EXPECT_EQ(tetrahedronOf(pen->currentItem())->m_documentFolder, folder);
     pen->Revert(0, 10, 10, 2, 1, KpVariant());
     // A lesson never saved: the presentation's data folder.
     lesson.presentation->put_PathName(QString());
@@ -361,7 +354,7 @@ TEST_F(MathPen, AFinishedFormulaOpensTheEditorAndASegmentItsSettingsOnlyWhenAske
     auto dialogs = std::make_shared<RecordingDialogs>();
     dialogs->frame = frame.get();
     SetMathEditDialogs(dialogs);
-    for (uint32_t branch : {kFormula, kCube}) {
+    for (uint32_t branch : {kFormula, kTetrahedron}) {
         dialogs->calls.clear();
         CKpModuleMathematics* pen = lesson.switchTo(branch);
         ASSERT_NE(pen, nullptr);
@@ -441,7 +434,7 @@ TEST_F(MathPen, TheFormulaEditorKeepsTheOfficeDocumentsMouseAwayMeanwhile) {
 // where the stroke put it (a picture in build/screenshots).
 TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
     Lesson lesson;
-    CKpModuleMathematics* pen = lesson.switchTo(kCube);
+    CKpModuleMathematics* pen = lesson.switchTo(kTetrahedron);
     ASSERT_NE(pen, nullptr);
     pen->PerformLButtonDown(0, 100, 80, 1, 1);
     pen->PerformDrag(0, 220, 160, 2, 1);
