@@ -70,6 +70,11 @@ CKpMoviePanel* KpMovieHost::Open(const QString& path, QWidget* parent) {
     CKpMoviePanel* panel = factory ? factory(parent) : nullptr;
     if (!panel) panel = new CKpMoviePanel(parent);
     panel->moviePath = path;
+    if (!panel->LoadData()) {
+        qCInfo(lcMovie) << "the panel of" << path << "has no usable data";
+        delete panel;
+        return nullptr;
+    }
     return panel;
 }
 

@@ -25,7 +25,7 @@ public:
     // device, pipe or socket, also behind links). Backslashes are separators.
     static bool MovieFileExists(const QString& path);
     // The panel for the movie, made with the parent; null when the file does
-    // not exist. The caller owns the panel (or its parent does).
+    // not exist or the panel cannot read its data. The caller owns the panel (or its parent does).
     static CKpMoviePanel* Open(const QString& path, QWidget* parent = nullptr);
 };
 
