@@ -3,7 +3,6 @@
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/panels/KpPenTubePanel.h"
-#include "platform/win/KpKnownFolders.h"
 #include "support/XvfbWidgetApp.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +13,7 @@
 namespace {
 
 QString shipped(const QString& movie) {
-    return QDir(kp::win::programFolder()).filePath(QStringLiteral("Image/Interface/Neutrality/") + movie);
+    return QDir(QStringLiteral(KP_PANEL_DATA_DIR)).filePath(movie);
 }
 
 int ignore(int, const wchar_t*, void*) {
