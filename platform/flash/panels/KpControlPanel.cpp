@@ -50,34 +50,39 @@ QString CKpControlPanel::DataPath(const QString& moviePath) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".xml"));
 }
 
-bool CKpControlPanel::LoadData() {
-    const QString path = DataPath(moviePath);
+std::unique_ptr<pugi::xml_document> ReadPanelData(const QString& moviePath) {
+    const QString path = CKpControlPanel::DataPath(moviePath);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCInfo(lcPanelData) << "no panel data at" << path;
-        return false;
+        return nullptr;
     }
     if (file.size() > kMaxDataBytes) {
         qCInfo(lcPanelData) << "panel data too large:" << path;
-        return false;
+        return nullptr;
     }
     const QByteArray bytes = file.readAll();
-    pugi::xml_document doc;
+    auto doc = std::make_unique<pugi::xml_document>();
     // A document type is read only to refuse the file: panel data never
     // needs entities of its own.
     const unsigned options = (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_pi;
-    if (!doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), options) ||
-        !doc.document_element()) {
+    if (!doc->load_buffer(bytes.constData(), std::size_t(bytes.size()), options) || !doc->document_element()) {
         qCInfo(lcPanelData) << "panel data is not XML:" << path;
-        return false;
+        return nullptr;
     }
-    for (const pugi::xml_node& child : doc.children())
+    for (const pugi::xml_node& child : doc->children())
         if (child.type() == pugi::node_doctype) {
             qCInfo(lcPanelData) << "panel data with a document type refused:" << path;
-            return false;
+            return nullptr;
         }
+    return doc;
+}
+
+bool CKpControlPanel::LoadData() {
+    const std::unique_ptr<pugi::xml_document> doc = ReadPanelData(moviePath);
+    if (!doc) return false;
     m_controls.clear();
-    if (!ReadData(doc.document_element())) return false;
+    if (!ReadData(doc->document_element())) return false;
     Layout();
     UpdateInputShape();
     return true;

@@ -15,13 +15,20 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace pugi {
+class xml_document;
 class xml_node;
 }
 
 namespace kp::flash {
+
+// The data file of a movie, "<movie base name>.xml" beside it, read; null
+// (with a log line) when it is missing, larger than a megabyte, not XML or
+// has a document type.
+std::unique_ptr<pugi::xml_document> ReadPanelData(const QString& moviePath);
 
 struct KpPanelControl {
     QString command;   // the command sent on a click

@@ -1,5 +1,5 @@
 // The young-pupil panels that read their buttons from "<movie>.xml": the
-// Window panel, the pen tube and the material panel, through
+// Window panel, the pen tube, the material panel (and the palette's data), through
 // CFlashControlHost as the frame drives them; the data shipped in the
 // program folder, missing and broken data, and bad call texts.
 #include "platform/flash/KpFlashControlHost.h"
@@ -82,6 +82,8 @@ TEST_F(YoungPanelsTest, APanelWithoutUsableDataDoesNotOpen) {
         {"Pentube.swf", "<PenTubePanel><Pens x=\"a\" y=\"0\" width=\"10\" height=\"10\"/></PenTubePanel>"},
         {"material.swf", nullptr},
         {"material.swf", "<!DOCTYPE m [<!ENTITY e \"x\">]><MaterialPanel/>"},
+        {"Palette.swf", nullptr},
+        {"Palette.swf", "<PalettePanel><Colour value=\"zz\"/><Colour value=\"0x\"/></PalettePanel>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.movie) + " " + (c.data ? c.data : "(none)"));
