@@ -5,6 +5,8 @@
 #include "platform/win/KpModuleLoader.h"
 
 #include <QColor>
+#include <QHash>
+#include <QMutex>
 #include <QLoggingCategory>
 #include <QWidget>
 
@@ -46,15 +48,30 @@ void SetTransparentColorKey(QWidget* window, uint32_t colorRef) {
 
 HRESULT CreateObjectFromModule(const QString& moduleFileName, const QString& creationName, void** out) {
     using CreateByName = HRESULT (*)(const char16_t* name, void** out);
-    const QString folder = kp::win::programFolder();
-    if (folder.isEmpty() || moduleFileName.isEmpty()) return S_FALSE;
-    const QString path = folder + QLatin1Char('/') + moduleFileName;
-    HMODULE module = kp::win::loadLibrary(path);
-    if (!module) return S_FALSE;
-    auto create = reinterpret_cast<CreateByName>(kp::win::getProcAddress(module, "DllGetClassObject2"));
+    if (moduleFileName.isEmpty()) return S_FALSE;
+    // A module once loaded stays loaded (nothing here frees it), so its
+    // creation entry is looked up once: items made by the thousand (an
+    // import's render properties) do not each search the program folder.
+    static QMutex lock;
+    static QHash<QString, CreateByName> entries;
+    CreateByName create = nullptr;
+    {
+        QMutexLocker held(&lock);
+        create = entries.value(moduleFileName);
+    }
     if (!create) {
-        qCDebug(lcHelperSystem) << path << "has no DllGetClassObject2";
-        return S_FALSE;
+        const QString folder = kp::win::programFolder();
+        if (folder.isEmpty()) return S_FALSE;
+        const QString path = folder + QLatin1Char('/') + moduleFileName;
+        HMODULE module = kp::win::loadLibrary(path);
+        if (!module) return S_FALSE;
+        create = reinterpret_cast<CreateByName>(kp::win::getProcAddress(module, "DllGetClassObject2"));
+        if (!create) {
+            qCDebug(lcHelperSystem) << path << "has no DllGetClassObject2";
+            return S_FALSE;
+        }
+        QMutexLocker held(&lock);
+        entries.insert(moduleFileName, create);
     }
     // QString keeps its text zero-terminated, so utf16() is the wide string
     // the export expects.

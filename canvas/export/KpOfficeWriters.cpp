@@ -9,11 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -292,63 +287,6 @@ bool WriteWorkbook(const QString& path, const QStringList& pictures, const QStri
         if (error) *error = why;
         return false;
     }
-    return true;
-}
-
-QString LibreOfficeProgram() {
-    for (const char* name : {"soffice", "libreoffice"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!found.isEmpty()) return found;
-    }
-    return {};
-}
-
-bool ConvertWithLibreOffice(const QString& input, const QString& suffix, const QString& outFolder, QString* output,
-                            QString* error, int timeoutMs) {
-    const QString program = LibreOfficeProgram();
-    if (program.isEmpty()) {
-        if (error) *error = QStringLiteral("LibreOffice is not installed; the .%1 format needs it (\"soffice\" was not found)").arg(suffix);
-        return false;
-    }
-    // A profile folder of our own, so that a LibreOffice the user runs is
-    // neither used nor disturbed.
-    QTemporaryDir profile(QDir(outFolder).filePath(QStringLiteral("lo-profile-XXXXXX")));
-    if (!profile.isValid()) {
-        if (error) *error = QStringLiteral("no profile folder for LibreOffice in %1").arg(outFolder);
-        return false;
-    }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), suffix,
-                          QStringLiteral("--outdir"), outFolder, input});
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(10000)) {
-        if (error) *error = QStringLiteral("LibreOffice could not be started: %1").arg(process.errorString());
-        return false;
-    }
-    timer.start(timeoutMs);
-    if (process.state() != QProcess::NotRunning) loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        if (error) *error = QStringLiteral("LibreOffice did not finish the conversion in %1 s").arg(timeoutMs / 1000);
-        return false;
-    }
-    const QString made = QDir(outFolder).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + suffix);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo(made).isFile()) {
-        qCWarning(lcExport).noquote() << "LibreOffice conversion failed:" << QString::fromLocal8Bit(process.readAll()).trimmed();
-        if (error) *error = QStringLiteral("LibreOffice could not convert the file to .%1").arg(suffix);
-        return false;
-    }
-    if (output) *output = made;
     return true;
 }
 

@@ -8,6 +8,8 @@
 // order) and writes a new file at `path`; false with a reason in `error`.
 #pragma once
 
+#include "helpers/office/KpLibreOffice.h"
+
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -29,14 +31,10 @@ bool WriteDocumentPackage(const QString& path, const QStringList& pictures, cons
 // size in the top-left corner.
 bool WriteWorkbook(const QString& path, const QStringList& pictures, const QStringList& sheetNames, QString* error);
 
-// The LibreOffice program ("soffice" or "libreoffice" on PATH); empty when absent.
-QString LibreOfficeProgram();
-// Converts `input` into the format of `suffix` ("ppt", "doc", "xls") in
-// `outFolder` with a private profile folder; the converted file's path in
-// `output`. Runs the program with an argument list (no shell), waits without
-// blocking the GUI thread's event loop, and gives up after `timeoutMs`.
-bool ConvertWithLibreOffice(const QString& input, const QString& suffix, const QString& outFolder, QString* output,
-                            QString* error, int timeoutMs = 180000);
+// The conversion into the old binary formats (".ppt", ".doc", ".xls") is
+// LibreOffice's, shared with the viewer tool.
+using kp::office::ConvertWithLibreOffice;
+using kp::office::LibreOfficeProgram;
 
 // Runs `work` on a worker thread; while it runs, the calling thread keeps
 // its event loop turning (when there is an application). Answers work's result.

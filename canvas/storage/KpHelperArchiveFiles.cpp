@@ -4,6 +4,7 @@
 #include "helpers/KpHelperPath.h"
 #include "platform/zip/KpZip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -130,6 +131,16 @@ bool KpHelperArchiveFiles::EnsureArchive(const QString& archivePath) {
 bool KpHelperArchiveFiles::ExtractAll(const QString& archivePath, const QString& folder,
                                       const std::function<bool(const QString& name)>& keep,
                                       std::map<QString, QByteArray>* kept, qsizetype room) {
+    return extract(archivePath, folder, false, keep, kept, room);
+}
+
+bool KpHelperArchiveFiles::ExtractTree(const QString& archivePath, const QString& folder) {
+    return extract(archivePath, folder, true, {}, nullptr, 0);
+}
+
+bool KpHelperArchiveFiles::extract(const QString& archivePath, const QString& folder, bool keepFolders,
+                                   const std::function<bool(const QString& name)>& keep,
+                                   std::map<QString, QByteArray>* kept, qsizetype room) {
     m_error.clear();
     // Reading never opens the archive for writing.
     kp::zip::Archive archive;
@@ -157,8 +168,11 @@ bool KpHelperArchiveFiles::ExtractAll(const QString& archivePath, const QString&
         if (absolute || parts.contains(QStringLiteral("..")))
             return fail(QStringLiteral("%1: entry name %2 points outside the folder").arg(archivePath, info.name));
         if (info.isDirectory || parts.last().isEmpty()) continue; // folders carry no data
-        const QString name = parts.last();
-        if (name == QLatin1String(".") || name.contains(QChar(0)))
+        QStringList keptParts = parts;
+        keptParts.removeAll(QString());
+        keptParts.removeAll(QStringLiteral("."));
+        const QString name = keepFolders ? keptParts.join(QLatin1Char('/')) : parts.last();
+        if (name.isEmpty() || name == QLatin1String(".") || name.contains(QChar(0)))
             return fail(QStringLiteral("%1: entry name %2 refused").arg(archivePath, info.name));
         if (seen.contains(name.toLower()))
             return fail(QStringLiteral("%1: the entry name %2 comes twice").arg(archivePath, name));
@@ -175,6 +189,9 @@ bool KpHelperArchiveFiles::ExtractAll(const QString& archivePath, const QString&
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     for (const Planned& p : plan) {
+        if (keepFolders && p.name.contains(QLatin1Char('/')) &&
+            !QDir().mkpath(QFileInfo(base + p.name).absolutePath()))
+            return fail(QStringLiteral("%1: cannot make the folder of %2").arg(archivePath, p.name));
         QByteArray* bytes = kept && keep && keep(p.name) ? &(*kept)[p.name] : nullptr;
         if (!archive.extractTo(p.index, base + p.name, m_password, p.size, bytes, room))
             return fail(QStringLiteral("%1: %2").arg(archivePath, archive.errorString()));

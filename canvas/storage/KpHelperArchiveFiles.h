@@ -47,6 +47,11 @@ public:
     bool ExtractAll(const QString& archivePath, const QString& folder,
                     const std::function<bool(const QString& name)>& keep = {},
                     std::map<QString, QByteArray>* kept = nullptr, qsizetype room = 0);
+    // The same checks and limits, but entries keep their folder paths below
+    // the folder (folders made as needed; names that come twice compared with
+    // their paths); links are written as plain files, never followed or made.
+    // For packages whose entries refer to each other by path.
+    bool ExtractTree(const QString& archivePath, const QString& folder);
     // Adds every file under its own name, replacing entries of that name
     // (letter case ignored).
     bool AddFiles(const QStringList& files, const QString& archivePath);
@@ -67,6 +72,9 @@ public:
     const QString& lastError() const { return m_error; }
 
 private:
+    bool extract(const QString& archivePath, const QString& folder, bool keepFolders,
+                 const std::function<bool(const QString& name)>& keep, std::map<QString, QByteArray>* kept,
+                 qsizetype room);
     bool write(const QStringList& coreFiles, const QStringList& files, const QString& archivePath,
                const std::map<QString, QString>& entryNames, bool prune);
     bool fail(const QString& what);

@@ -227,6 +227,8 @@ bool CKpFrameWnd::create() {
         m_window = nullptr;
         return false;
     }
+    // Plug-ins find the frame's window by the handle the documents know as their root window.
+    m_window->setProperty("kpWindowHandle", qlonglong(rootWindowNumber()));
     if (!buildBars()) {
         qCWarning(frameWindowLog) << "the frame's bars could not be built";
         kp::win::DestroyWindow(m_hwnd);
@@ -793,6 +795,9 @@ int CKpFrameWnd::newDocument() {
 }
 
 int CKpFrameWnd::appendDocument(Document&& d) {
+    // Every document knows the frame's window as its root window (a
+    // presentation that has one already keeps it).
+    if (d.presentation) d.presentation->put_RootWnd(rootWindowNumber());
     ++m_newCounter;
     d.title = QStringLiteral("New%1").arg(m_newCounter);
     m_stack->addWidget(d.view->widget());
@@ -814,6 +819,7 @@ int CKpFrameWnd::addDocument(IKpPresentation* presentation) {
         d.view->dispose();
         if (d.presentation) d.presentation->FileClose();
         d.presentation = kp::ComPtr<IKpPresentation>(presentation);
+        presentation->put_RootWnd(rootWindowNumber());
         d.view = makeCanvasView(presentation, m_stack);
         m_stack->addWidget(d.view->widget());
         m_stack->setCurrentWidget(d.view->widget());

@@ -73,6 +73,8 @@ public:
     FrameWindowKind kind() const override { return m_kind; }
     bool create() override;
     intptr_t handle() const override { return reinterpret_cast<intptr_t>(m_hwnd); }
+    // The handle as a 32-bit window number (what `RootWnd` holds).
+    LONG rootWindowNumber() const { return LONG(uint32_t(reinterpret_cast<uintptr_t>(m_hwnd))); }
     IKpPresentation* presentationAt(QPoint screen, intptr_t* canvasWindow) override;
     QPoint screenToClient(intptr_t window, QPoint screen) const override;
     IKpPresentation* currentPresentation() const override;

@@ -428,6 +428,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         const QAction* control = m_actions.value(13027);
         return control && control->menu() && control->menu()->actions().size() > 1;
     }
+    case 35357: // Import: the import plug-in takes the request
+        return pluginsConnected() && pluginAnswersCommand(state().mainFrame, QStringLiteral("ID_PI_IMPORT_DOCUMENT"));
     case 36310: // New Slide with Background: the signed-in teacher's background; without one nothing is added
         return commandFrameOf(*this).currentUserBackground().has_value();
     default:

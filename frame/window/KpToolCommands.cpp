@@ -187,7 +187,7 @@ bool isOwnTool(int32_t id) {
 }
 
 // A connected plug-in that says it acts on the command (IKpPluginCommands).
-bool pluginAnswersCommand(const CKpMainFrame* object, const QString& name) {
+bool anyPluginAnswers(const CKpMainFrame* object, const QString& name) {
     IKpPluginMgr* manager = object ? object->pluginManager() : nullptr;
     kp::ComPtr<IKpPlugins> plugins;
     LONG count = 0;
@@ -210,6 +210,8 @@ const QStringList& calculatorNames() {
 }
 
 } // namespace
+
+bool pluginAnswersCommand(const CKpMainFrame* object, const QString& name) { return anyPluginAnswers(object, name); }
 
 ToolLauncher& toolLauncher() {
     static ToolLauncher launcher = defaultLauncher();
@@ -303,7 +305,7 @@ bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id) {
     const QString name = GetCommandNameById(id);
     const CKpMainFrame* object = state().mainFrame;
     return !name.isEmpty() && frame.pluginsConnected() && object &&
-           (object->pluginElementProxy(name) || pluginAnswersCommand(object, name));
+           (object->pluginElementProxy(name) || anyPluginAnswers(object, name));
 }
 
 void OnEditExternalResources(CKpMFCMainFrame& frame) {

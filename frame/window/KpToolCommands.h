@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+class CKpMainFrame;
 class QAction;
 class QWidget;
 
@@ -77,6 +78,9 @@ void OnToolCommand(CKpMFCMainFrame& frame, int32_t id);
 // user's existing resource entries, and the plug-in tools whose element a
 // connected plug-in has put up (it takes the notification).
 bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id);
+// Whether a connected plug-in says it acts on the command name it is told
+// by name (PluginNotify), through IKpPluginCommands.
+bool pluginAnswersCommand(const CKpMainFrame* object, const QString& name);
 // ID_EDIT_TOOLS: the current user's list in the list editor; on OK stored
 // in the user's file and the shortcuts popup rebuilt. Nothing without a user.
 void OnEditExternalResources(CKpMFCMainFrame& frame);

@@ -6,6 +6,7 @@
 
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
+#include "plugins/effects/education/KpPageEffect.h"
 #include "plugins/effects/shell/KpEffectManager.h"
 
 #include <QLoggingCategory>
@@ -16,7 +17,8 @@ namespace glamorel {
 
 const kp::ObjectMap& objects() {
     static const kp::ObjectMap map(
-        u"Glamorel", {kp::classEntry<kp::glamorel::CKpEffectManager>(kp::glamorel::kEffectManagerClsid,
+        u"Glamorel", {kp::classEntry<CKpPageEffectObject>(kPageEffectClsid, u"KpPageEffect", false),
+                      kp::classEntry<kp::glamorel::CKpEffectManager>(kp::glamorel::kEffectManagerClsid,
                                                                       u"KpEffectManager", false)});
     return map;
 }

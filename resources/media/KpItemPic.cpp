@@ -1,5 +1,5 @@
 #include "resources/media/KpItemPic.h"
-#include "resources/media/KpMetafile.h"
+#include "helpers/metafile/KpMetafile.h"
 
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
@@ -265,12 +265,12 @@ void CKpItemPic::loadPicture() {
 void CKpItemPic::loadMetafile() {
     m_image = QImage();
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMetafileBytes) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kp::kMaxMetafileBytes) {
         qCWarning(lcStowery).noquote() << m_filePath << "cannot be read as a metafile";
         return;
     }
     const QByteArray bytes = file.readAll();
-    const std::optional<QByteArray> svg = m_fileExtension == u"wmf" ? WmfToSvg(bytes) : EmfToSvg(bytes);
+    const std::optional<QByteArray> svg = m_fileExtension == u"wmf" ? kp::WmfToSvg(bytes) : kp::EmfToSvg(bytes);
     auto renderer = svg ? std::make_unique<QSvgRenderer>(*svg) : nullptr;
     if (!renderer || !renderer->isValid() || renderer->defaultSize().isEmpty()) {
         qCWarning(lcStowery).noquote() << m_filePath << "does not convert as a metafile";

@@ -6,7 +6,9 @@
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
-#include "tests/support/KpMainFrameStub.h"
+#include "tests/plugins/effects/FolderFrame.h"
+
+#include "bench/plugins/effects/BenchApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,24 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-}
-
-class TempFolderFrame : public kp::ComObject<TempFolderFrame, kptest::MainFrameStub> {
-public:
-    QString temp;
-    HRESULT GetDiverseInfo(LONG category, QString* text) override {
-        if (!text) return E_POINTER;
-        *text = category == 5 ? temp : QString();
-        return S_OK;
-    }
-};
 
 class Host : public IKpEduRuntime {
 public:
@@ -58,7 +42,7 @@ struct Setup {
     DocumentFixture doc;
     kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
     kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
-    kp::ComPtr<TempFolderFrame> frame = TempFolderFrame::create();
+    kp::ComPtr<kptest::FolderFrame> frame = kptest::FolderFrame::create();
     Host host;
     std::unique_ptr<CKpPreSchoolEduManager> manager;
     Setup() {
@@ -75,14 +59,14 @@ struct Setup {
 };
 
 void BM_SaveWait(benchmark::State& state) {
-    ensureApp();
+    ensureBenchApp();
     Setup s;
     s.host.answer = state.range(0) != 0;
     for (auto _ : state) s.manager->HandleEvent(QStringLiteral("OnBeforePresentationSave"), {}, -1);
 }
 
 void BM_AddFiftySelectedItems(benchmark::State& state) {
-    ensureApp();
+    ensureBenchApp();
     Setup s;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
     for (int i = 0; i < 50; ++i) items.push_back(s.doc.addProbe(float(10 + 15 * (i % 10)), float(10 + 15 * (i / 10))));

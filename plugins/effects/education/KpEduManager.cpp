@@ -6,6 +6,7 @@
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTags.h"
 #include "plugins/effects/education/KpInteractiveStore.h"
+#include "plugins/effects/education/KpPluginSupport.h"
 
 #include <QStringList>
 
@@ -105,25 +106,7 @@ bool CKpEduManager::OnDeleteItems(const QString& list) {
 bool CKpEduManager::OnItemClick(IKpPrimitiveItem* /*item*/, void* /*extra*/) { return true; }
 
 bool CKpEduManager::FindSlide(uint64_t netId, kp::ComPtr<IKpSlide>& slide) const {
-    slide = nullptr;
-    if (!m_application) return false;
-    kp::ComPtr<IKpPresentation> presentation;
-    if (FAILED(m_application->get_Presentation(presentation.put())) || !presentation) return false;
-    kp::ComPtr<IKpSlides> slides;
-    if (FAILED(presentation->get_Slides(slides.put())) || !slides) return false;
-    LONG count = 0;
-    slides->get_SlideCount(&count);
-    for (LONG i = 0; i < count; ++i) {
-        kp::ComPtr<IKpSlide> s;
-        if (FAILED(slides->get_Slide(i, s.put())) || !s) continue;
-        uint64_t id = 0;
-        s->get_NetID(&id);
-        if (id == netId) {
-            slide = s;
-            return true;
-        }
-    }
-    return false;
+    return KpHelperSlide::FindSlideByNetId(m_application.get(), netId, slide);
 }
 
 bool CKpEduManager::SetActiveSlideInteractive(const QString& text) {

@@ -36,6 +36,10 @@ constexpr int kScreen = 10301, kRegion = 10302, kIrregular = 10303, kWriting = 1
               kImportAndSave = 10307;
 constexpr int kOk = 1, kCancel = 2;
 constexpr LONG kDesktopState = 35334;
+
+// The frame answers its state as an index, in which 0 is the desktop mode;
+// a frame may also answer the desktop state's own id.
+bool isDesktop(LONG state) { return state == 0 || state == kDesktopState; }
 constexpr uint32_t IDS_CAPTURE_UNAVAILABLE = 11801;
 
 QImage grabWithQt() {
@@ -296,9 +300,10 @@ HRESULT CKpToolsCaptureImg::SetLocaleID(ULONG lcid) {
 HRESULT CKpToolsCaptureImg::GetCapturedBitmap(LONG*) { return S_OK; }
 
 LONG CKpToolsCaptureImg::uiState() const {
-    LONG state = 0;
+    // A frame without these states (the young pupils' one) leaves the value as it is: no state.
+    LONG state = -1;
     kp::ComPtr<IKpMainFrame> frame = frameOf(moduleApplication().get());
-    if (!frame || FAILED(frame->get_UIState(&state))) state = 0;
+    if (!frame || FAILED(frame->get_UIState(&state))) state = -1;
     return state;
 }
 
@@ -377,8 +382,7 @@ void CKpToolsCaptureImg::finishCapture() {
 }
 
 void CKpToolsCaptureImg::showApplicationWindow(bool show) {
-    const LONG state = uiState();
-    if (state == 0 || state == kDesktopState) return; // the main window stays as it is
+    if (isDesktop(uiState())) return; // the main window stays as it is
     kp::ComPtr<IKpPresentation> p = presentationOf(moduleApplication().get());
     LONG root = 0;
     if (!p || FAILED(p->get_RootWnd(&root))) return;
@@ -436,7 +440,7 @@ bool CKpToolsCaptureImg::saveCapturedPicture(const QImage& picture, QWidget* own
 }
 
 void CKpToolsCaptureImg::importPicture(const QString& path) {
-    if (uiState() == kDesktopState) return; // on the desktop nothing is placed
+    if (isDesktop(uiState())) return; // on the desktop nothing is placed
     kp::ComPtr<IKpPresentation> p = presentationOf(moduleApplication().get());
     kp::ComPtr<IKpModules> modules;
     if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return;

@@ -1,6 +1,9 @@
 #include "plugins/tools/panels/KpToolsViewer.h"
 
 #include "helpers/KpHelperPath.h"
+#include "helpers/metafile/KpMetafile.h"
+#include "helpers/office/KpLibreOffice.h"
+#include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpScreenInfo.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 #include "plugins/tools/shell/KpToolStrings.h"
@@ -8,15 +11,22 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVideoWidget>
@@ -27,14 +37,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(viewerLog, "kp.gizmark.viewer")
 
-constexpr int kPageEmpty = 0, kPageVideo = 1, kPagePicture = 2, kPageText = 3;
+constexpr int kPageEmpty = 0, kPageVideo = 1, kPagePicture = 2, kPageText = 3, kPagePdf = 4;
 constexpr qsizetype kTextLimit = 8 * 1024 * 1024;
 
 ViewerDialogs defaultViewerDialogs() {
     ViewerDialogs d;
-    d.file = [](QWidget* owner, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr, QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
-    };
     d.noPlayer = [](QWidget* owner, const QString& text) {
         QMessageBox::critical(owner, QStringLiteral("WMPlayer"), text);
     };
@@ -49,6 +56,37 @@ public:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
+// A picture file as the viewer shows it: no larger than `area`, smaller
+// pictures at their own size; metafiles drawn from their SVG on white.
+QImage readPicture(const QString& path, const QString& ext, QSize area) {
+    QImage image;
+    if (ext == u"wmf" || ext == u"emf") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kp::kMaxMetafileBytes) return {};
+        const QByteArray bytes = file.readAll();
+        const std::optional<QByteArray> svg = ext == u"wmf" ? kp::WmfToSvg(bytes) : kp::EmfToSvg(bytes);
+        if (!svg) return {};
+        QSvgRenderer renderer(*svg);
+        const QSize own = renderer.defaultSize();
+        if (!renderer.isValid() || own.isEmpty()) return {};
+        const QSize size = own.width() > area.width() || own.height() > area.height()
+                               ? own.scaled(area.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                               : own;
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(QPointF(0, 0), size));
+        return image;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    image = reader.read();
+    if (image.isNull()) return {};
+    return image.width() > area.width() || image.height() > area.height()
+               ? image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+               : image;
+}
+
 } // namespace
 
 ViewerTarget ViewerTargetOf(const QString& path) {
@@ -58,7 +96,11 @@ ViewerTarget ViewerTargetOf(const QString& path) {
     const QString ext = KpHelperPath::GetExtension(path).toLower();
     if (media.contains(ext)) return ViewerTarget::Player;
     if (ext == u"txt") return ViewerTarget::Text;
-    static const QStringList pictures{u"jpg"_qs, u"jpeg"_qs, u"bmp"_qs, u"gif"_qs, u"png"_qs, u"emf"_qs, u"wmf"_qs};
+    if (ext == u"pdf") return ViewerTarget::Pdf;
+    static const QStringList office{u"ppt"_qs, u"pptx"_qs, u"doc"_qs, u"docx"_qs, u"xls"_qs, u"xlsx"_qs};
+    if (office.contains(ext)) return ViewerTarget::Office;
+    if (ext == u"emf" || ext == u"wmf") return ViewerTarget::Picture;
+    static const QStringList pictures{u"jpg"_qs, u"jpeg"_qs, u"bmp"_qs, u"gif"_qs, u"png"_qs};
     if (pictures.contains(ext) && QImageReader::supportedImageFormats().contains(ext.toLatin1()))
         return ViewerTarget::Picture;
     return ViewerTarget::Unsupported;
@@ -72,7 +114,9 @@ QString ViewerFileFilter() {
         "*.mov *.mpeg *.mpg *.dat *.rm *.rmvb *.asf *.mp4 *.flv *.mkv *.vob *.swf);;"
         "Audio Files (*.mp3;*.wav;*.wma;*.mid;*.ra) (*.mp3 *.wav *.wma *.mid *.ra);;"
         "Image Files (*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.emf;*.wmf) (*.jpg *.jpeg *.bmp *.gif *.png *.emf *.wmf);;"
-        "MS Office Files (*.ppt;*.doc;*.xls;*.pptx;*.xlsx;*.txt) (*.ppt *.doc *.xls *.pptx *.xlsx *.txt)");
+        "MS Office Files (*.ppt;*.doc;*.xls;*.pptx;*.xlsx;*.txt) (*.ppt *.doc *.xls *.pptx *.xlsx *.txt);;"
+        // The documents this viewer shows beyond the five lists above.
+        "Documents (*.pdf;*.docx) (*.pdf *.docx)");
 }
 
 ViewerDialogs& viewerDialogs() {
@@ -125,6 +169,13 @@ KpViewerDialog::KpViewerDialog(QWidget* owner, CKpToolsViewer& viewer)
     m_text->setOpenLinks(false);
     m_text->setOpenExternalLinks(false);
     m_stack->addWidget(m_text);
+    m_document = new QPdfDocument(this);
+    m_pdf = new QPdfView(m_stack);
+    m_pdf->setObjectName(QStringLiteral("ViewerPdf"));
+    m_pdf->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdf->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_pdf->setDocument(m_document);
+    m_stack->addWidget(m_pdf);
     if (CKpToolsViewer::playerAvailable()()) {
         m_player = new QMediaPlayer(this);
         m_audio = new QAudioOutput(this);
@@ -201,8 +252,18 @@ CKpToolsViewer::CKpToolsViewer() {
 
 CKpToolsViewer::~CKpToolsViewer() {
     m_mediaTimer.stop();
+    m_conversion.reset();
     teardown();
 }
+
+int& CKpToolsViewer::conversionLimitMs() {
+    static int limit = 120000;
+    return limit;
+}
+
+bool CKpToolsViewer::converting() const { return m_conversion && m_conversion->running(); }
+
+qint64 CKpToolsViewer::conversionProcess() const { return m_conversion ? m_conversion->processId() : 0; }
 
 KpViewerDialog* CKpToolsViewer::dialog() const { return static_cast<KpViewerDialog*>(m_window.data()); }
 
@@ -231,6 +292,7 @@ void CKpToolsViewer::build(QWidget* owner) {
 }
 
 void CKpToolsViewer::teardown() {
+    if (m_conversion) m_conversion->cancel();
     dismissErrorBox();
     if (QCoreApplication::instance()) delete m_window.data();
     m_window = nullptr;
@@ -299,11 +361,7 @@ void CKpToolsViewer::command(int32_t id) {
     if (!d) return;
     const QSize screen = kp::win::currentScreenInfo().primaryScreen().size();
     switch (id) {
-    case ID_VIEWER_OPEN: {
-        const QString path = viewerDialogs().file(QApplication::activeWindow(), ViewerFileFilter());
-        if (!path.isEmpty()) open(path);
-        return;
-    }
+    case ID_VIEWER_OPEN: askForFile(); return;
     case ID_VIEWER_CLOSE: closeFile(); return;
     case ID_VIEWER_MINIMIZE: d->setGeometry(QRect(m_origin, m_minimum)); return;
     case ID_VIEWER_MAXIMIZE: d->setGeometry(QRect(m_origin, screen)); return;
@@ -317,11 +375,41 @@ void CKpToolsViewer::command(int32_t id) {
     }
 }
 
+void CKpToolsViewer::askForFile() {
+    if (viewerDialogs().file) {
+        const QString path = viewerDialogs().file(QApplication::activeWindow(), ViewerFileFilter());
+        if (!path.isEmpty()) open(path);
+        return;
+    }
+    KpViewerDialog* d = dialog();
+    if (!d) return;
+    if (auto* asked = d->findChild<QFileDialog*>(QStringLiteral("ViewerOpenFile")); asked && asked->isVisible()) {
+        asked->raise(); // one question at a time
+        return;
+    }
+    // Not a nested event loop: the board keeps repainting, and the viewer
+    // (or its dialog) may go while the question is open.
+    auto* files = new QFileDialog(d, QString(), QString(), ViewerFileFilter());
+    files->setObjectName(QStringLiteral("ViewerOpenFile"));
+    files->setAttribute(Qt::WA_DeleteOnClose);
+    files->setFileMode(QFileDialog::ExistingFile);
+    files->setOptions(QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
+    QObject::connect(files, &QDialog::accepted, d, [this, files] {
+        const QStringList chosen = files->selectedFiles();
+        if (!chosen.isEmpty() && !chosen.first().isEmpty()) open(chosen.first());
+    });
+    files->open();
+}
+
 void CKpToolsViewer::closeFile() {
+    if (m_conversion) m_conversion->cancel();
+    m_converted.reset();
     if (KpViewerDialog* d = dialog()) {
         if (d->player()) d->player()->setSource(QUrl());
         d->picture()->clear();
         d->text()->clear();
+        d->document()->close();
+        d->stack()->unsetCursor();
         d->stack()->setCurrentIndex(kPageEmpty);
     }
     m_mediaTimer.stop();
@@ -347,15 +435,9 @@ void CKpToolsViewer::open(const QString& path) {
         m_shown = ViewerTarget::Player;
         return;
     case ViewerTarget::Picture: {
-        QImageReader reader(absolute);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        const QImage image = readPicture(absolute, KpHelperPath::GetExtension(path).toLower(), d->stack()->size());
         if (image.isNull()) break;
-        const QSize area = d->stack()->size();
-        d->picture()->setPixmap(QPixmap::fromImage(
-            image.width() > area.width() || image.height() > area.height()
-                ? image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                : image));
+        d->picture()->setPixmap(QPixmap::fromImage(image));
         d->stack()->setCurrentIndex(kPagePicture);
         m_shown = ViewerTarget::Picture;
         return;
@@ -368,10 +450,77 @@ void CKpToolsViewer::open(const QString& path) {
         m_shown = ViewerTarget::Text;
         return;
     }
+    case ViewerTarget::Pdf:
+        if (!showPdf(absolute)) break;
+        m_shown = ViewerTarget::Pdf;
+        return;
+    case ViewerTarget::Office:
+        if (!startConversion(absolute)) break;
+        m_shown = ViewerTarget::Office;
+        return;
     case ViewerTarget::Unsupported: break;
     }
+    cannotShow(path);
+}
+
+void CKpToolsViewer::cannotShow(const QString& path) {
     qCInfo(viewerLog).noquote() << "viewer: cannot show" << path;
-    if (m_state != ToolsState_Hide) m_errorBox.Show(d);
+    if (KpViewerDialog* d = dialog(); d && m_state != ToolsState_Hide) m_errorBox.Show(d);
+}
+
+bool CKpToolsViewer::showPdf(const QString& pdf) {
+    KpViewerDialog* d = dialog();
+    if (!d) return false;
+    d->stack()->unsetCursor();
+    if (d->document()->load(pdf) != QPdfDocument::Error::None || d->document()->pageCount() < 1) {
+        qCInfo(viewerLog).noquote() << "viewer: no PDF pages in" << pdf;
+        d->document()->close();
+        return false;
+    }
+    d->stack()->setCurrentIndex(kPagePdf);
+    return true;
+}
+
+bool CKpToolsViewer::startConversion(const QString& absolute) {
+    KpViewerDialog* d = dialog();
+    if (!d) return false;
+    // The PDF goes to a folder of this file's own, removed when it closes.
+    m_converted = std::make_unique<QTemporaryDir>(
+        QDir(kp::win::knownFolder(kp::win::KnownFolder::Temp)).filePath(QStringLiteral("viewer-XXXXXX")));
+    if (!m_converted->isValid()) {
+        qCInfo(viewerLog).noquote() << "viewer: no folder for the converted document";
+        m_converted.reset();
+        return false;
+    }
+    if (!m_conversion) m_conversion = std::make_unique<kp::office::KpOfficeConversion>();
+    QString why;
+    const QString file = m_file;
+    const bool started = m_conversion->start(
+        absolute, QStringLiteral("pdf"), m_converted->path(), conversionLimitMs(),
+        [this, file](bool ok, const QString& pdf, const QString& error) {
+            if (file != m_file || !dialog()) return; // another file was opened meanwhile
+            if (!ok) {
+                qCInfo(viewerLog).noquote() << "viewer:" << error;
+            } else if (showPdf(pdf)) {
+                return;
+            }
+            m_converted.reset();
+            dialog()->stack()->unsetCursor();
+            dialog()->stack()->setCurrentIndex(kPageEmpty);
+            m_shown = ViewerTarget::Unsupported;
+            cannotShow(file);
+        },
+        &why);
+    if (!started) {
+        qCInfo(viewerLog).noquote() << "viewer:" << why;
+        m_converted.reset();
+        return false;
+    }
+    // The empty page with a busy pointer until the pages are there; the
+    // window keeps repainting meanwhile.
+    d->stack()->setCurrentIndex(kPageEmpty);
+    d->stack()->setCursor(Qt::BusyCursor);
+    return true;
 }
 
 int CKpToolsViewer::openState() const {

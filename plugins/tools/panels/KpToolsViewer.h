@@ -1,8 +1,9 @@
 // The viewer: a floating, sizeable dialog (resource 211: six buttons in a
 // row) that opens one file at a time beside the board. Videos and sound play
-// in a media player (Qt Multimedia on GStreamer), pictures and plain text
-// show in a stacked view (nothing remote is loaded); other files get the
-// error box. The media's open state is polled every second; the dialog is
+// in a media player (Qt Multimedia on GStreamer); pictures (metafiles
+// through their SVG), plain text and PDF pages show in a stacked view
+// (nothing remote is loaded); Office files show as the PDF that LibreOffice
+// makes of them beside the event loop; other files get the error box. The media's open state is polled every second; the dialog is
 // dragged by its background and springs back to its minimum size.
 #pragma once
 
@@ -15,8 +16,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QMediaPlayer;
+class QPdfDocument;
+class QPdfView;
+class QTemporaryDir;
 class QAudioOutput;
 class QVideoWidget;
 class QStackedWidget;
@@ -38,14 +43,15 @@ enum ViewerCommand : int32_t {
 inline constexpr uint32_t IDS_VIEWER_NO_PLAYER = 40013;
 
 // Where a file goes, by its extension in lower case.
-enum class ViewerTarget { Player, Picture, Text, Unsupported };
+enum class ViewerTarget { Player, Picture, Text, Pdf, Office, Unsupported };
 ViewerTarget ViewerTargetOf(const QString& path);
 // The open-file filter of the viewer.
 QString ViewerFileFilter();
 
 // The dialogs of the viewer (tests put theirs in place).
 struct ViewerDialogs {
-    // The chosen file; empty when cancelled.
+    // The chosen file; empty when cancelled. Unset: the viewer asks with its
+    // own open-file dialog ("ViewerOpenFile"), which does not block.
     std::function<QString(QWidget* owner, const QString& filter)> file;
     // The message that the media player is missing (modal by default).
     std::function<void(QWidget* owner, const QString& text)> noPlayer;
@@ -54,6 +60,13 @@ ViewerDialogs& viewerDialogs();
 void resetViewerDialogs();
 
 class KpViewerDialog;
+}
+
+namespace kp::office {
+class KpOfficeConversion;
+}
+
+namespace kp::gizmark {
 
 class CKpToolsViewer
     : public kp::ComObject<CKpToolsViewer, IKpToolsImpl<CKpToolsViewer, IKpToolsViewer>,
@@ -85,6 +98,12 @@ public:
     QMediaPlayer* player() const;
     QDialog* errorBox() const { return m_errorBox.window(); }
     QSize minimumSize() const { return m_minimum; }
+    // While LibreOffice converts the open Office file.
+    bool converting() const;
+    // The converting program's process id (0 when none).
+    qint64 conversionProcess() const;
+    // How long a conversion may take (milliseconds) before it is killed.
+    static int& conversionLimitMs();
     // The media's open state source (the player's by default; tests set theirs).
     void setOpenStateSource(std::function<int()> source) { m_openState = std::move(source); }
     // Whether a media backend is there (tests can say none).
@@ -96,8 +115,14 @@ private:
     QRect centred() const;
     int openState() const;
     void dismissErrorBox();
+    void askForFile();
+    bool startConversion(const QString& absolute);
+    bool showPdf(const QString& pdf);
+    void cannotShow(const QString& path);
 
     CKpMessageBox m_errorBox;
+    std::unique_ptr<kp::office::KpOfficeConversion> m_conversion;
+    std::unique_ptr<QTemporaryDir> m_converted;
     QString m_file;
     ViewerTarget m_shown = ViewerTarget::Unsupported;
     QTimer m_mediaTimer;
@@ -119,6 +144,8 @@ public:
     QStackedWidget* stack() const { return m_stack; }
     QLabel* picture() const { return m_picture; }
     QTextBrowser* text() const { return m_text; }
+    QPdfView* pdf() const { return m_pdf; }
+    QPdfDocument* document() const { return m_document; }
     QVideoWidget* video() const { return m_video; }
     QMediaPlayer* player() const { return m_player; }
     int buttonsWidth() const;
@@ -139,6 +166,8 @@ private:
     QStackedWidget* m_stack = nullptr;
     QLabel* m_picture = nullptr;
     QTextBrowser* m_text = nullptr;
+    QPdfView* m_pdf = nullptr;
+    QPdfDocument* m_document = nullptr;
     QVideoWidget* m_video = nullptr;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;

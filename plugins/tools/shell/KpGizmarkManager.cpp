@@ -87,8 +87,11 @@ void resetToolFactory() { toolFactory() = carriedTools(); }
 QWidget* findWindowWidget(LONG window) {
     if (window == 0 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     for (QWidget* w : QApplication::allWidgets()) {
-        const QVariant handle = w->property("kpCanvasWnd");
-        if (handle.isValid() && handle.toLongLong() == qlonglong(window)) return w;
+        // Canvas windows and the frame's window carry their handles.
+        for (const char* name : {"kpCanvasWnd", "kpWindowHandle"}) {
+            const QVariant handle = w->property(name);
+            if (handle.isValid() && handle.toLongLong() == qlonglong(window)) return w;
+        }
     }
     return QWidget::find(WId(uint32_t(window)));
 }

@@ -41,7 +41,8 @@ void resetToolFactory();
 using WindowRectLookup = std::function<QRect(LONG window)>;
 WindowRectLookup& windowRectLookup();
 // The widget of a 32-bit window handle: a canvas widget carrying it as its
-// "kpCanvasWnd" property, else the widget of that native window; null for 0.
+// "kpCanvasWnd" property or the frame window carrying it as "kpWindowHandle",
+// else the widget of that native window; null for 0.
 QWidget* findWindowWidget(LONG window);
 
 struct ToolRecord {

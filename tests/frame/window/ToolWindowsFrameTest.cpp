@@ -12,11 +12,14 @@
 #include "platform/input/KpInput.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "tests/support/KpSmallDocx.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -327,6 +330,10 @@ TEST_F(ToolWindowsFrame, ANoteFromTheToolsMenuIsWrittenOnWithThePen) {
     manager->Uninit(KpVariant(int32_t(0)));
 }
 
+// Tools > Viewer, then Open with the X server's pointer: the open-file dialog
+// does not block, so the test answers it as a user would (the file chosen,
+// accepted) without a nested event loop. A picture, a PDF and (with
+// LibreOffice) a Word document are shown; Exit hides the viewer.
 TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->move(0, 0);
@@ -358,6 +365,8 @@ TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
         if (w->objectName() == u"Dialog211" && w->isVisible()) viewer = w;
     ASSERT_TRUE(viewer) << "the viewer's dialog";
     EXPECT_EQ(viewer->size(), QSize(600, 450));
+    QStackedWidget* stack = viewer->findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack);
 
     QTemporaryDir dir;
     QImage picture(320, 200, QImage::Format_RGB32);
@@ -368,47 +377,75 @@ TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
     painter.end();
     const QString path = dir.filePath(QStringLiteral("a picture.png"));
     ASSERT_TRUE(picture.save(path));
-    // The open-file dialog is answered as a user would: the file chosen, Open.
-    QTimer answer;
-    answer.setInterval(200);
-    QObject::connect(&answer, &QTimer::timeout, [path] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* files = qobject_cast<QFileDialog*>(w);
-            if (!files || !files->isVisible()) continue;
-            // Answered again on every tick until the dialog is gone.
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-            return;
-        }
-    });
-    answer.start();
     QString why;
     std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
     if (!pointer) GTEST_SKIP() << why.toStdString();
     using kp::input::Button;
     using kp::input::Source;
-    QWidget* open = viewer->findChild<QWidget*>(QStringLiteral("ctl_208"));
-    ASSERT_TRUE(open);
-    const QPoint button = open->mapToGlobal(open->rect().center());
-    pointer->moveTo(Source::System, button.x(), button.y());
-    settle();
-    pointer->button(Source::System, Button::Left, true);
-    pointer->button(Source::System, Button::Left, false);
-    settle(1500);
-    QStackedWidget* stack = viewer->findChild<QStackedWidget*>();
-    ASSERT_TRUE(stack);
+    const auto click = [&](const char* name) {
+        QWidget* button = viewer->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!button) return false;
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        pointer->moveTo(Source::System, at.x(), at.y());
+        settle();
+        pointer->button(Source::System, Button::Left, true);
+        pointer->button(Source::System, Button::Left, false);
+        return true;
+    };
+    // Open, and the file chosen in the open-file dialog.
+    const auto openFile = [&](const QString& file) {
+        if (!click("ctl_208")) return false;
+        QFileDialog* files = nullptr;
+        QTest::qWaitFor([&] {
+            files = viewer->findChild<QFileDialog*>(QStringLiteral("ViewerOpenFile"));
+            return files && files->isVisible();
+        }, 10000);
+        if (!files || !files->isVisible()) return false;
+        files->selectFile(file);
+        static_cast<QDialog*>(files)->done(QDialog::Accepted); // as the Open button, without its checks
+        settle(300);
+        return true;
+    };
+    ASSERT_TRUE(openFile(path)) << "the open-file dialog";
     auto* shown = qobject_cast<QLabel*>(stack->currentWidget());
     ASSERT_TRUE(shown) << "the picture page";
     EXPECT_EQ(shown->pixmap().size(), QSize(320, 200));
     QDir().mkpath(KP_SCREENSHOT_DIR);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-viewer-picture.png"));
-    QWidget* exit = viewer->findChild<QWidget*>(QStringLiteral("ctl_213"));
-    ASSERT_TRUE(exit);
-    const QPoint exitAt = exit->mapToGlobal(exit->rect().center());
-    pointer->moveTo(Source::System, exitAt.x(), exitAt.y());
-    settle();
-    pointer->button(Source::System, Button::Left, true);
-    pointer->button(Source::System, Button::Left, false);
+
+    // A PDF of two pages.
+    const QString pdfPath = dir.filePath(QStringLiteral("worksheet.pdf"));
+    {
+        QPdfWriter writer(pdfPath);
+        QPainter page(&writer);
+        QFont font = page.font();
+        font.setPointSize(28);
+        page.setFont(font);
+        page.drawText(QPointF(600, 1200), QStringLiteral("Worksheet: page 1"));
+        page.setPen(QPen(QColor(200, 30, 30), 40));
+        page.drawEllipse(QRectF(1200, 2400, 4000, 3000));
+        writer.newPage();
+        page.drawText(QPointF(600, 1200), QStringLiteral("Worksheet: page 2"));
+    }
+    ASSERT_TRUE(openFile(pdfPath));
+    settle(500);
+    auto* pdfView = viewer->findChild<QWidget*>(QStringLiteral("ViewerPdf"));
+    ASSERT_TRUE(pdfView);
+    EXPECT_EQ(stack->currentWidget(), pdfView) << "the PDF's pages";
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-viewer-pdf.png"));
+
+    // A Word document, shown as LibreOffice's PDF of it.
+    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        const QString docx = dir.filePath(QStringLiteral("lesson notes.docx"));
+        ASSERT_TRUE(kptest::writeSmallDocx(docx, QStringLiteral("Lesson notes: the water cycle")));
+        ASSERT_TRUE(openFile(docx));
+        EXPECT_NE(stack->currentWidget(), pdfView) << "an empty page while converting";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stack->currentWidget() == pdfView; }, 150000)) << "the document's pages";
+        settle(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-viewer-docx.png"));
+    }
+
+    ASSERT_TRUE(click("ctl_213"));
     settle(400);
     EXPECT_FALSE(viewer->isVisible());
     manager->Uninit(KpVariant(int32_t(0)));

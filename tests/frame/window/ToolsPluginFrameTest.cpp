@@ -387,7 +387,8 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     ASSERT_TRUE(dialog) << "the capture dialog";
     auto* region = dialog->findChild<QAbstractButton*>(QStringLiteral("10302"));
     ASSERT_TRUE(region);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-dialog.png"));
+    const QImage withFrame = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    withFrame.save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-dialog.png"));
     const QPoint button = region->mapToGlobal(region->rect().center());
     pointer->moveTo(Source::System, button.x(), button.y());
     settle();
@@ -400,6 +401,16 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     }
     ASSERT_TRUE(overlay) << "the frozen screen";
     EXPECT_FALSE(dialog->isVisible());
+    // Writing content off: the frame left the screen before the shot, so the
+    // frozen screen shows what lies beneath it, not the frame.
+    EXPECT_FALSE(frame->window()->isVisible());
+    settle(200);
+    const QImage frozen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    frozen.save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-frozen.png"));
+    int same = 0, looked = 0;
+    for (int y = 0; y < 860; y += 7)
+        for (int x = 0; x < 1280; x += 7, ++looked) same += frozen.pixel(x, y) == withFrame.pixel(x, y);
+    EXPECT_LT(same, looked / 3) << "the frozen screen still shows the frame";
     pointer->moveTo(Source::System, 300, 250);
     settle();
     pointer->button(Source::System, Button::Left, true);

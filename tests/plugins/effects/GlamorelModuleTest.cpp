@@ -24,6 +24,7 @@ namespace {
 using PlainFn = HRESULT (*)();
 using InstallFn = HRESULT (*)(int32_t, const char16_t*);
 using GetPluginFn = int (*)(IKpPlugin**);
+using ClassObjectFn = HRESULT (*)(const CLSID&, const IID&, void**);
 
 class ModeFrame : public kp::ComObject<ModeFrame, kptest::MainFrameStub, kp::ConnectionPointContainerImpl> {
 public:
@@ -98,6 +99,27 @@ TEST_F(GlamorelModule, OnePluginObjectHeldByItsCallers) {
     first->Release();
     EXPECT_EQ(canUnload(), S_FALSE);
     second->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+}
+
+// Both classes of the table are served; the page effects' object is a
+// plain IDispatch.
+TEST_F(GlamorelModule, TheClassTableServesThePageEffectsObject) {
+    auto classObject = entry<ClassObjectFn>("DllGetClassObject");
+    auto canUnload = entry<PlainFn>("DllCanUnloadNow");
+    ASSERT_TRUE(classObject && canUnload);
+    kp::ComPtr<IClassFactory> factory;
+    ASSERT_EQ(classObject(kp::guid("3EA264A7-7E10-4CA8-ADBB-44593DB4B9D4"), kp::iidOf<IClassFactory>(), factory.putVoid()),
+              S_OK);
+    kp::ComPtr<IDispatch> object;
+    ASSERT_EQ(factory->CreateInstance(nullptr, kp::iidOf<IDispatch>(), object.putVoid()), S_OK);
+    UINT count = 7;
+    EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    void* other = nullptr;
+    EXPECT_EQ(object->QueryInterface(kp::iidOf<IKpPlugin>(), &other), E_NOINTERFACE);
+    object.reset();
+    factory.reset();
     EXPECT_EQ(canUnload(), S_OK);
 }
 
@@ -221,6 +243,8 @@ TEST_F(GlamorelModule, RegistrationWritesTheApplicationAndTheClass) {
         const kp::win::RegistryHive h = kp::win::readRegistry(Hive::ClassesRoot);
         EXPECT_EQ(h.string(clsid, QString()), QStringLiteral("KpEffectManager Class"));
         EXPECT_TRUE(h.keyExists(QStringLiteral("Glamorel.KpEffectManager.1")));
+        EXPECT_EQ(h.string(QStringLiteral("CLSID\\{3EA264A7-7E10-4CA8-ADBB-44593DB4B9D4}"), QString()),
+                  QStringLiteral("KpPageEffect Class"));
         EXPECT_EQ(h.string(QStringLiteral("AppID\\{3F0B6C2E-7A41-4E5D-9C18-5B2D7E90A4C6}"), QString()),
                   QStringLiteral("Glamorel"));
     }
@@ -228,6 +252,7 @@ TEST_F(GlamorelModule, RegistrationWritesTheApplicationAndTheClass) {
     {
         const kp::win::RegistryHive h = kp::win::readRegistry(Hive::ClassesRoot);
         EXPECT_FALSE(h.keyExists(QStringLiteral("Glamorel.KpEffectManager.1")));
+        EXPECT_FALSE(h.keyExists(QStringLiteral("Glamorel.KpPageEffect.1")));
         EXPECT_FALSE(h.keyExists(clsid));
         EXPECT_FALSE(h.keyExists(QStringLiteral("AppID\\{3F0B6C2E-7A41-4E5D-9C18-5B2D7E90A4C6}")));
         // The shared roots stay for the other servers.

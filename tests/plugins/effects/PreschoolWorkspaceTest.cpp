@@ -9,7 +9,7 @@
 #include "interfaces/IKpTransform.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpFakeModules.h"
-#include "tests/support/KpMainFrameStub.h"
+#include "tests/plugins/effects/FolderFrame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,16 +33,6 @@ QCoreApplication& qtApp() {
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     return *QCoreApplication::instance();
 }
-
-class TempFolderFrame : public kp::ComObject<TempFolderFrame, kptest::MainFrameStub> {
-public:
-    QString temp;
-    HRESULT GetDiverseInfo(LONG category, QString* text) override {
-        if (!text) return E_POINTER;
-        *text = category == 5 ? temp : QString();
-        return S_OK;
-    }
-};
 
 // A 20 by 10 box that refers to files, the first of them a movie or not.
 class CKpClipItem : public CKpComItemControl<CKpClipItem, IKpClipItem, IKpAttachFileInfoImpl<CKpClipItem>> {
@@ -101,7 +91,7 @@ struct Workspace {
     std::unique_ptr<DocumentFixture> doc = std::make_unique<DocumentFixture>();
     kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
     kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
-    kp::ComPtr<TempFolderFrame> frame = TempFolderFrame::create();
+    kp::ComPtr<kptest::FolderFrame> frame = kptest::FolderFrame::create();
     ScriptedHost host;
     std::unique_ptr<CKpPreSchoolEduManager> manager;
     QList<QRectF> repaints;

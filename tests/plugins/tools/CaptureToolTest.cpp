@@ -33,13 +33,14 @@ class CaptureFrame : public kp::ComObject<CaptureFrame, kptest::MainFrameStub> {
 public:
     QString folder;
     LONG state = 1;
+    bool answersState = true; // a frame without these states leaves the value alone
     HRESULT GetDiverseInfo(LONG category, QString* text) override {
         if (category != 5) return E_FAIL;
         *text = folder;
         return S_OK;
     }
     HRESULT get_UIState(LONG* out) override {
-        *out = state;
+        if (answersState) *out = state;
         return S_OK;
     }
 };
@@ -218,17 +219,45 @@ TEST_F(CaptureTool, SaveOffersTheNameAndImportAndSaveDoesBoth) {
 }
 
 TEST_F(CaptureTool, OnTheDesktopNothingIsPlacedAndTheMainWindowStays) {
-    frame->state = 35334;
-    kp::ComPtr<CKpToolsCaptureImg> tool = open();
-    tool->control(10301)->click();
-    settle(*tool);
-    EXPECT_TRUE(mainVisibleAtGrab) << "neither hidden";
-    main->hide();
-    tool->control(10301)->click();
-    settle(*tool);
-    EXPECT_FALSE(main->isVisible()) << "nor shown";
-    EXPECT_TRUE(show->modules->switches.isEmpty());
-    EXPECT_EQ(written().size(), 2) << "the files are written all the same";
+    // The standard frame answers its state as an index (0: the desktop);
+    // the desktop state's own id means the same.
+    for (LONG desktop : {LONG(0), LONG(35334)}) {
+        SCOPED_TRACE(desktop);
+        frame->state = desktop;
+        main->show();
+        show->modules->switches.clear();
+        const qsizetype files = written().size();
+        kp::ComPtr<CKpToolsCaptureImg> tool = open();
+        tool->control(10301)->click();
+        settle(*tool);
+        EXPECT_TRUE(mainVisibleAtGrab) << "neither hidden";
+        main->hide();
+        tool->control(10301)->click();
+        settle(*tool);
+        EXPECT_FALSE(main->isVisible()) << "nor shown";
+        EXPECT_TRUE(show->modules->switches.isEmpty());
+        EXPECT_EQ(written().size(), files + 2) << "the files are written all the same";
+        tool->ShowTool(0);
+    }
+}
+
+TEST_F(CaptureTool, InTheWindowStatesAndWithoutAStateTheMainWindowHidesAndThePictureIsPlaced) {
+    // Window, frame, full screen, the write panel (-1), and a frame that
+    // answers no state at all.
+    for (LONG state : {LONG(1), LONG(2), LONG(3), LONG(-1), LONG(777)}) {
+        SCOPED_TRACE(state);
+        frame->state = state;
+        frame->answersState = state != 777;
+        main->show();
+        show->modules->switches.clear();
+        kp::ComPtr<CKpToolsCaptureImg> tool = open();
+        tool->control(10301)->click();
+        settle(*tool);
+        EXPECT_FALSE(mainVisibleAtGrab) << "hidden for the picture";
+        EXPECT_TRUE(main->isVisible()) << "and back";
+        EXPECT_EQ(show->modules->switches.size(), 1);
+        tool->ShowTool(0);
+    }
 }
 
 TEST_F(CaptureTool, WithTheParentHiddenOnlySaveRemainsAndStaysChosen) {

@@ -1,26 +1,26 @@
-#include "plugins/tools/shell/KpToolEventSink.h"
+#include "platform/com/KpEventSink.h"
 
-namespace kp::gizmark {
+namespace kp {
 
-const kp::DispatchTable<CKpToolEventSink>& CKpToolEventSink::dispatchTable() {
-    static const kp::DispatchTable<CKpToolEventSink> table;
+const kp::DispatchTable<CKpEventSink>& CKpEventSink::dispatchTable() {
+    static const kp::DispatchTable<CKpEventSink> table;
     return table;
 }
 
-HRESULT CKpToolEventSink::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) {
+HRESULT CKpEventSink::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) {
     // A copy: the handler may disconnect or clear this sink.
     if (Handler run = handler) run(id, params);
     return S_OK;
 }
 
-HRESULT CKpToolEventSink::queryInterfaceFallback(const IID& iid, void** out) {
+HRESULT CKpEventSink::queryInterfaceFallback(const IID& iid, void** out) {
     if (m_events == GUID_NULL || !(iid == m_events)) return E_NOINTERFACE;
     *out = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
 }
 
-HRESULT CKpToolEventSink::Connect(IUnknown* source, const IID& events) {
+HRESULT CKpEventSink::Connect(IUnknown* source, const IID& events) {
     if (connected()) return E_FAIL;
     kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(source, events);
     if (!point) return E_FAIL;
@@ -35,7 +35,7 @@ HRESULT CKpToolEventSink::Connect(IUnknown* source, const IID& events) {
     return S_OK;
 }
 
-void CKpToolEventSink::Disconnect() {
+void CKpEventSink::Disconnect() {
     if (m_point && connected()) m_point->Unadvise(m_cookie);
     m_point.reset();
     m_cookie = kSinkNotConnected;
@@ -52,4 +52,4 @@ QString eventText(const DISPPARAMS* params, UINT index) {
     return params->rgvarg[params->cArgs - 1 - index].toText().value_or(QString());
 }
 
-} // namespace kp::gizmark
+} // namespace kp

@@ -1,6 +1,4 @@
-#include "resources/media/KpMetafile.h"
-
-#include "resources/KpStoweryHelpers.h"
+#include "helpers/metafile/KpMetafile.h"
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -8,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace kp::stowery {
+namespace kp {
 
 std::optional<QByteArray> WmfToSvg(const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > kMaxMetafileBytes) return std::nullopt;
@@ -65,4 +63,4 @@ std::optional<QByteArray> EmfToSvg(const QByteArray& bytes) {
     return svg;
 }
 
-} // namespace kp::stowery
+} // namespace kp

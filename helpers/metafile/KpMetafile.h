@@ -1,13 +1,13 @@
 // Windows and enhanced metafiles (WMF, EMF) as SVG documents, so that the
-// picture item plays them as vectors with Qt's SVG renderer: WMF through
-// libwmf's SVG device, EMF through libemf2svg.
+// picture item plays them as vectors with Qt's SVG renderer and the viewer
+// tool shows them: WMF through libwmf's SVG device, EMF through libemf2svg.
 #pragma once
 
 #include <QByteArray>
 
 #include <optional>
 
-namespace kp::stowery {
+namespace kp {
 
 // Metafiles above this size are not read.
 constexpr qsizetype kMaxMetafileBytes = 64 * 1024 * 1024;
@@ -16,4 +16,4 @@ constexpr qsizetype kMaxMetafileBytes = 64 * 1024 * 1024;
 std::optional<QByteArray> WmfToSvg(const QByteArray& bytes);
 std::optional<QByteArray> EmfToSvg(const QByteArray& bytes);
 
-} // namespace kp::stowery
+} // namespace kp
