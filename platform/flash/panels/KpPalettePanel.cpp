@@ -204,7 +204,7 @@ void CKpPalettePanel::paintEvent(QPaintEvent*) {
         const QRect r = buttonRect(b);
         p.setPen(QColor(90, 90, 90));
         p.setBrush(QColor(245, 245, 245));
-        p.drawRect(r.adjusted(0, 0, -1, -1));  // square: see the input shape
+        p.drawRect(r.adjusted(0, 0, -1, -1));  // square: the input shape is the buttons' rectangles
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignCenter, m_buttonTexts[b]);
     }
