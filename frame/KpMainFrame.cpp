@@ -1,5 +1,7 @@
 #include "frame/KpMainFrame.h"
 
+#include "frame/young/YoungMovies.h"
+
 #include "frame/commands/FrameUIState.h"
 #include "frame/commands/MainFrameCommandHost.h"
 #include "frame/commands/SubjectTools.h"
@@ -65,6 +67,8 @@ Q_LOGGING_CATEGORY(frameRouteLog, "kp.frame.route")
 
 CKpMainFrame::CKpMainFrame() {
     state().mainFrame = this;
+    // Movies without a native panel show their still or a sized name tile.
+    kp::young::InstallMovieDescriber();
     for (size_t i = 0; i < m_presentationSinks.size(); ++i) {
         m_presentationSinks[i] = CKpPresentationEventSink::create();
         if (m_presentationSinks[i]) m_presentationSinks[i]->setIndex(static_cast<int>(i));

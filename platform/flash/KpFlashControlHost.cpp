@@ -1,7 +1,10 @@
 #include "platform/flash/KpFlashControlHost.h"
 
 #include "platform/flash/KpMovieHost.h"
+#include "platform/flash/panels/KpMaterialPanel.h"
 #include "platform/flash/panels/KpPalettePanel.h"
+#include "platform/flash/panels/KpPenTubePanel.h"
+#include "platform/flash/panels/KpWindowPanel.h"
 
 #include <QPointer>
 
@@ -15,6 +18,9 @@ CFlashControlHost::CFlashControlHost()
           window->deleteLater();
       }) {
     kp::flash::RegisterPalettePanel();
+    kp::flash::RegisterWindowPanel();
+    kp::flash::RegisterPenTubePanel();
+    kp::flash::RegisterMaterialPanel();
 }
 
 CFlashControlHost::~CFlashControlHost() = default;

@@ -1,5 +1,7 @@
 #include "platform/flash/KpMovieHost.h"
 
+#include "platform/flash/panels/KpPlaceholderPanel.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
@@ -68,8 +70,13 @@ CKpMoviePanel* KpMovieHost::Open(const QString& path, QWidget* parent) {
         factory = r.panels.value(name.toLower());
     }
     CKpMoviePanel* panel = factory ? factory(parent) : nullptr;
-    if (!panel) panel = new CKpMoviePanel(parent);
+    if (!panel) panel = new CKpPlaceholderPanel(parent);
     panel->moviePath = path;
+    if (!panel->LoadData()) {
+        qCInfo(lcMovie) << "the panel of" << path << "has no usable data";
+        delete panel;
+        return nullptr;
+    }
     return panel;
 }
 

@@ -1,7 +1,8 @@
 // Opening movies: a path opens only when it names an existing regular file;
 // the panel shown is the one registered for the file's name ("Main.swf",
 // "lockScreen.swf", ...), compared ignoring case; a movie without a
-// registered panel gets a blank one that draws nothing and answers nothing.
+// registered panel gets the placeholder (CKpPlaceholderPanel: its still or a
+// tile with its name and size), which answers nothing.
 // No movie code is loaded or run.
 #pragma once
 
@@ -25,7 +26,7 @@ public:
     // device, pipe or socket, also behind links). Backslashes are separators.
     static bool MovieFileExists(const QString& path);
     // The panel for the movie, made with the parent; null when the file does
-    // not exist. The caller owns the panel (or its parent does).
+    // not exist or the panel cannot read its data. The caller owns the panel (or its parent does).
     static CKpMoviePanel* Open(const QString& path, QWidget* parent = nullptr);
 };
 

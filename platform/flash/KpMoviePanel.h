@@ -24,6 +24,9 @@ public:
     void SetWindowForm(bool layered, bool topmost);
     bool layered() const { return m_layered; }
 
+    // Reads what the panel shows from its data beside the movie (called once
+    // `moviePath` is set); a panel whose data cannot be read is not opened.
+    virtual bool LoadData() { return true; }
     // Starts the movie (after the host has connected to its commands).
     virtual void Play() {}
     // Answers an invoke text; an empty answer for functions it does not have.

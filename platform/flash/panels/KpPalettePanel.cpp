@@ -2,12 +2,16 @@
 
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
+#include "platform/flash/panels/KpControlPanel.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcPalette, "kp.flash.palette")
@@ -21,14 +25,9 @@ constexpr int kGap = 4;
 constexpr int kMargin = 8;
 constexpr int kButtonHeight = 26;
 
-const QRgb kStandard[] = {
-    0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x800000, 0xFF0000, 0xFF8080,
-    0x804000, 0xFF8000, 0xFFC080, 0x808000, 0xFFFF00, 0xFFFF80, 0x008000, 0x00FF00,
-    0x80FF80, 0x008080, 0x00FFFF, 0x80FFFF, 0x000080, 0x0000FF, 0x8080FF, 0x800080,
-    0xFF00FF, 0xFF80FF, 0x400080, 0x8000FF, 0xC080FF, 0x804040, 0xFF4040, 0x40FF40,
-};
-
-const char* const kButtonTexts[] = {"Custom...", "Save", "Close"};
+// The commands of the three buttons, in button order.
+const char* const kButtonCommands[] = {"onCustomColor", "onSaveCustomColor", "onClosePalette"};
+constexpr int kMaxColours = 256;
 
 } // namespace
 
@@ -52,9 +51,38 @@ QString ColourText(const QColor& colour) {
     return QStringLiteral("0x") + QString::number(colour.rgb() & 0xFFFFFFu, 16).rightJustified(6, QLatin1Char('0')).toUpper();
 }
 
-CKpPalettePanel::CKpPalettePanel(QWidget* parent) : CKpMoviePanel(parent) {
-    for (QRgb rgb : kStandard) m_colours.append(QColor(QRgb(0xFF000000u | rgb)));
+CKpPalettePanel::CKpPalettePanel(QWidget* parent) : CKpMoviePanel(parent) {}
+
+bool CKpPalettePanel::LoadData() {
+    const std::unique_ptr<pugi::xml_document> data = ReadPanelData(moviePath);
+    if (!data) return false;
+    const pugi::xml_node root = data->document_element();
+    m_colours.clear();
+    for (const pugi::xml_node& element : root.children("Colour")) {
+        const std::optional<QColor> colour = ParseColourText(QString::fromUtf8(element.attribute("value").value()));
+        if (!colour) {
+            qCInfo(lcPalette) << "palette colour ignored:" << QString::fromUtf8(element.attribute("value").value()).left(20);
+            continue;
+        }
+        if (m_colours.size() < kMaxColours) m_colours.append(*colour);
+    }
+    if (m_colours.isEmpty()) {
+        qCInfo(lcPalette) << "palette data without colours";
+        return false;
+    }
+    for (const pugi::xml_node& element : root.children("Button")) {
+        const QString command = QString::fromUtf8(element.attribute("command").value());
+        const auto known = std::find_if(std::begin(kButtonCommands), std::end(kButtonCommands),
+                                        [&](const char* c) { return command == QLatin1StringView(c); });
+        if (known == std::end(kButtonCommands)) {
+            qCInfo(lcPalette) << "palette button with an unknown command ignored:" << command.left(60);
+            continue;
+        }
+        m_buttonTexts[known - std::begin(kButtonCommands)] = QString::fromUtf8(element.attribute("text").value());
+    }
     resize(sizeHint());
+    updateInputShape();
+    return true;
 }
 
 QSize CKpPalettePanel::sizeHint() const {
@@ -176,9 +204,9 @@ void CKpPalettePanel::paintEvent(QPaintEvent*) {
         const QRect r = buttonRect(b);
         p.setPen(QColor(90, 90, 90));
         p.setBrush(QColor(245, 245, 245));
-        p.drawRoundedRect(r.adjusted(0, 0, -1, -1), 5, 5);
+        p.drawRect(r.adjusted(0, 0, -1, -1));  // square: the input shape is the buttons' rectangles
         p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignCenter, QString::fromLatin1(kButtonTexts[b]));
+        p.drawText(r, Qt::AlignCenter, m_buttonTexts[b]);
     }
 }
 

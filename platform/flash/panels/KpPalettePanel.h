@@ -5,7 +5,11 @@
 // front of the custom row and marked). Commands out: "onSelectColor" with
 // the colour clicked, "onCustomColor" (make a colour), "onSaveCustomColor"
 // with the custom row, "onClosePalette". Colours are texts "0xRRGGBB"; a
-// text that is not one is ignored with a log line.
+// text that is not one is ignored with a log line. The standard colours and
+// the buttons' texts come from Palette.xml beside the movie (`Colour`
+// elements with a `value`, `Button` elements with a `command` and a `text`);
+// without that file, or without one good colour in it, the panel does not
+// open.
 #pragma once
 
 #include "platform/flash/KpMoviePanel.h"
@@ -13,6 +17,7 @@
 #include <QColor>
 #include <QList>
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -35,7 +40,9 @@ public:
 
     explicit CKpPalettePanel(QWidget* parent = nullptr);
 
+    bool LoadData() override;
     QString CallFunction(const QString& request) override;
+    QString buttonText(Button button) const { return m_buttonTexts[button]; }
 
     const QList<QColor>& colours() const { return m_colours; }
     const QList<QColor>& custom() const { return m_custom; }
@@ -55,6 +62,7 @@ private:
     void updateInputShape();
 
     QList<QColor> m_colours;
+    QString m_buttonTexts[3];
     QList<QColor> m_custom;
     std::optional<QColor> m_current;
 };

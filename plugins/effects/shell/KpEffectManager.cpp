@@ -1,5 +1,7 @@
 #include "plugins/effects/shell/KpEffectManager.h"
 
+#include "plugins/effects/GlamorelStrings.h"
+
 #include "interfaces/IKpPrimitiveItem.h"
 #include "platform/win/KpThreadLocale.h"
 #include "helpers/KpHelperPath.h"
@@ -235,10 +237,9 @@ void CKpEffectManager::OnProjectChanged(int32_t code) {
 }
 
 // The thread takes the language id in the low 16 bits of the new language,
-// so that the plug-in's texts are read in it.
+// and the plug-in's texts are read again in it.
 void CKpEffectManager::OnChangeLanguage(int32_t, int32_t current) {
-    const LCID language = LCID(uint32_t(current) & 0xFFFFu);
-    if (language) kp::win::SetThreadLocale(language);
+    kp::glamorel::SwitchStringLanguage(current);
 }
 
 void CKpEffectManager::OnPluginNotify(int32_t code, const QString& text) {

@@ -125,7 +125,7 @@ TEST(MovieHostTest, OpensOnlyRegularFilesWithTheirRegisteredPanel) {
     std::unique_ptr<CKpMoviePanel> scripted(KpMovieHost::Open(movie));
     EXPECT_NE(qobject_cast<CKpScriptedPanel*>(scripted.get()), nullptr);
     std::unique_ptr<CKpMoviePanel> linked(KpMovieHost::Open(dir.filePath(u"Linked.swf"_qs)));
-    EXPECT_EQ(qobject_cast<CKpScriptedPanel*>(linked.get()), nullptr);  // a blank panel
+    EXPECT_EQ(qobject_cast<CKpScriptedPanel*>(linked.get()), nullptr);  // the placeholder
     EXPECT_TRUE(linked->CallFunction(FormatInvoke(u"f"_qs, u"x"_qs)).isEmpty());
     KpMovieHost::RegisterPanel(u"Scripted.swf"_qs, nullptr);
     EXPECT_FALSE(KpMovieHost::HasPanel(u"Scripted.swf"_qs));

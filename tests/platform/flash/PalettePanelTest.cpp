@@ -4,14 +4,12 @@
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/panels/KpPalettePanel.h"
-#include "support/KpMovieFiles.h"
+#include "platform/win/KpKnownFolders.h"
 #include "support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
@@ -53,9 +51,8 @@ TEST(PalettePanelTest, ReadsAndWritesColourTexts) {
 TEST(PalettePanelTest, MarksTheCurrentColourAndReportsClicks) {
     kptest::ensureWidgetApp();
     RegisterPalettePanel();
-    QTemporaryDir dir;
-    const QString movie = kptest::writeMovieFile(dir, u"Palette.swf"_qs);
-    ASSERT_FALSE(movie.isEmpty());
+    // The movie and its data as the build ships them.
+    const QString movie = QDir(kp::win::programFolder()).filePath(u"Image/Interface/Neutrality/Palette.swf"_qs);
     QWidget parent;
     CFlashControlHost host;
     int data = 0;
@@ -63,6 +60,8 @@ TEST(PalettePanelTest, MarksTheCurrentColourAndReportsClicks) {
                                        QRect(20, 20, 300, 260)));
     auto* palette = qobject_cast<CKpPalettePanel*>(host.GetHwnd());
     ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->colours().size(), 32);
+    EXPECT_EQ(palette->buttonText(CKpPalettePanel::SaveButton), u"Save"_qs);
 
     host.CallFunction(FormatInvoke(u"onSetCurrentColor"_qs, u"0XFF0000"_qs));
     ASSERT_TRUE(palette->current());
