@@ -11,6 +11,7 @@
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTags.h"
 #include "interfaces/IKpTransform.h"
+#include "plugins/effects/education/KpPluginSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -429,8 +429,7 @@ bool CKpPreSchoolEduManager::MakeEntityPicture(IKpPrimitiveItem* item, QString& 
     }
     const QString file = folder + msg::IdText(id) + QStringLiteral(".png");
     QDir().mkpath(folder);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG", kPictureQuality) || !out.commit()) {
+    if (!KpHelperGraphics::WritePictureFile(picture, file, "PNG", kPictureQuality)) {
         qCWarning(lcPreschool) << "picture of an item not written:" << file;
         path.clear();
         return false;

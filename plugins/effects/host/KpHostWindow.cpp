@@ -15,11 +15,19 @@
 namespace kp::glamorel {
 
 void KpResetEvent::Set() {
+    std::function<void()> listener;
     {
         std::lock_guard guard(m_lock);
         m_set = true;
+        listener = m_listener;
     }
     m_changed.notify_all();
+    if (listener) listener();
+}
+
+void KpResetEvent::SetListener(std::function<void()> listener) {
+    std::lock_guard guard(m_lock);
+    m_listener = std::move(listener);
 }
 
 void KpResetEvent::Reset() {
@@ -171,7 +179,9 @@ int CKpEffectHostWindow::OnHostTimer() {
     const std::optional<QStringList> slide = placement.slideSize ? placement.slideSize() : std::nullopt;
     if (!canvas || !slide) return 0;
     if (placement.showMode && placement.showMode()) {
-        if (const std::optional<QRect> r = ShowModeRect(*slide)) panel->setGeometry(*r);
+        // A show whose layout gives the slide no area of its own (all four
+        // values 0) shows it over the whole canvas.
+        if (const std::optional<QRect> r = ShowModeRect(*slide)) panel->setGeometry(r->width() > 0 && r->height() > 0 ? *r : *canvas);
     } else {
         panel->setGeometry(*canvas);
     }

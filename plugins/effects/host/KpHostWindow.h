@@ -30,11 +30,15 @@ public:
     bool IsSet() const;
     // Waits at most the time; true when the event was signalled.
     bool Wait(int milliseconds) const;
+    // Called (on the signalling thread) each time the event is signalled;
+    // an empty function removes it.
+    void SetListener(std::function<void()> listener);
 
 private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     bool m_set = false;
+    std::function<void()> m_listener;
 };
 
 class CKpHostWindow : public QObject {

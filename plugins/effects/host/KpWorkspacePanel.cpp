@@ -136,6 +136,7 @@ void CKpWorkspacePanel::startItemEffect(const QString& workspaceXml) {
     }
     // Input goes to the windows below wherever no picture stands.
     SetInputRegion(QRectF(e.at, QSizeF(e.picture.size())).toAlignedRect());
+    raise();
     m_ticker.start();
     RequestFrame();
 }
@@ -165,6 +166,8 @@ void CKpWorkspacePanel::startPageEffect(const QString& pageEffectXml) {
         return;
     }
     SetInputRegion(rect());
+    // Over the slide show's window, which may have come up after this one.
+    raise();
     m_ticker.start();
     RequestFrame();
 }

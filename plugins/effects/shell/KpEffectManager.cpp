@@ -2,8 +2,10 @@
 
 #include "interfaces/IKpPrimitiveItem.h"
 #include "platform/win/KpThreadLocale.h"
+#include "helpers/KpHelperPath.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "platform/xml/KpXml.h"
+#include "plugins/effects/education/KpPluginSupport.h"
 #include "plugins/effects/ui/KpEffectPictures.h"
 #include "plugins/effects/ui/KpPropertiesView.h"
 #include "plugins/effects/ui/KpStoreEdits.h"
@@ -108,15 +110,7 @@ kp::ComPtr<IKpPlugin>& pluginInstance() {
 }
 
 int32_t GetDocumentEdition(IKpPresentation* presentation) {
-    kp::xml::Element root;
-    if (!presentation || FAILED(presentation->GetXMLDocRootElement(&root)) || root.isNull()) return -1;
-    const kp::xml::Element data = root.firstChildElement(QStringLiteral("DataManager"));
-    if (data.isNull()) return -1;
-    const std::optional<QString> text = data.attribute(QStringLiteral("Tev-Version"));
-    if (!text) return -1;
-    bool ok = false;
-    const int32_t edition = text->trimmed().toInt(&ok);
-    return ok ? edition : -1;
+    return KpHelperSlide::GetDocumentVersion(presentation);
 }
 
 CKpEffectManager::CKpEffectManager() : m_router(std::make_unique<CKpEduEventRouter>(nullptr)) {
@@ -299,7 +293,12 @@ void CKpEffectManager::OnProjectChanged(int32_t code) {
         break;
     case 32:
     case 64: m_router->OnChangeToProvideMode(); break;
-    default: break; // 8 and 16 play the page transition, not built here
+    case 8:
+    case 16:
+        // The show has started and its first slide is painted.
+        if (CKpPageEffect* effect = m_router->pageEffect()) effect->ShowPageEffect();
+        break;
+    default: break;
     }
 }
 
@@ -346,6 +345,14 @@ void CKpEffectManager::OnSlideChanged(const QString& type, const QString& source
     if (is("BeforeSlideChange")) {
         m_slideChanging = true;
         m_router->OnPreSlideChange();
+        // The picture of the slide being left, for the transition to come
+        // (the wait for the workspace runs the events: the router may go).
+        if (CKpPageEffect* effect = m_router->pageEffect()) effect->ShowPageEffectBg(sourceId);
+        return;
+    }
+    if (is("SlidePaintOver")) {
+        if (CKpPageEffect* effect = m_router->pageEffect()) effect->ShowPageEffect();
+        return;
     }
     if (is("AfterSlideChange") && m_slideChanging) {
         m_slideChanging = false;
@@ -364,7 +371,8 @@ void CKpEffectManager::OnPresentationEvent(const QString& type, const QString& p
         const int32_t edition = GetDocumentEdition(activePresentation().get());
         // Converted file names are put under the document's extraction folder.
         if (multiSubjects() && edition >= 0 && edition <= 4)
-            m_router->OnAncientEdition(edition, parameter + QStringLiteral(".Directory/"));
+            m_router->OnAncientEdition(edition, KpHelperPath::GetFolder(parameter) + KpHelperPath::GetFileName(parameter) +
+                                                    QStringLiteral(".Directory/"));
         m_router->OnInitCurrentSlideInteractive();
     } else if (type == u"AfterPresentationSave") {
         m_router->OnAfterPresentationSave();

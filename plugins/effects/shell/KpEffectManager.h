@@ -126,7 +126,8 @@ private:
 kp::ComPtr<IKpPlugin>& pluginInstance();
 
 // The edition of the current document: "Tev-Version" of its "DataManager"
-// element, -1 when missing.
+// element; 0 when the attribute is missing (the old format), -1 without the
+// element.
 int32_t GetDocumentEdition(IKpPresentation* presentation);
 
 } // namespace kp::glamorel

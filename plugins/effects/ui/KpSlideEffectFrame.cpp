@@ -164,7 +164,7 @@ bool KpSlideEffectFrame::CreateBars() {
     delete m_topBar;
     m_topBar = topToolBar(this, QStringLiteral("TopBar"));
     m_topBar->setIconSize(QSize(32, 32));
-    m_topBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_topBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_clear = m_topBar->addAction(EffectString(kClearCommand));
     m_clear->setData(kClearCommand);
     m_clear->setToolTip(EffectString(kClearCommand));
@@ -196,6 +196,7 @@ bool KpSlideEffectFrame::CreateGallery() {
     gallery->setMovement(QListView::Static);
     gallery->setResizeMode(QListView::Adjust);
     gallery->setWrapping(true);
+    gallery->setWordWrap(true); // the group labels take two lines of a cell
     gallery->setSelectionMode(QAbstractItemView::SingleSelection);
     gallery->setFrameShape(QFrame::NoFrame);
     gallery->setGalleryHeight(500);
