@@ -104,14 +104,30 @@ void PopupSelectionActionMenu(CKpPresentation* presentation, const std::vector<k
 
 HRESULT RunClickedItemAction(CKpPresentation* presentation, float x, float y) {
     if (!presentation || !presentation->slides() || !presentation->slides()->activeSlide()) return S_FALSE;
+    CKpPrimitiveItems* list = presentation->slides()->activeSlide()->itemList();
+    if (!list) return S_FALSE;
+    const auto items = list->items(CKpPrimitiveItems::List::Shown);
+    // The click is announced for the topmost item under it: the lesson
+    // interactions of a slide show start from it.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(*it);
+        VARIANT_BOOL hit = VARIANT_FALSE;
+        if (!pick || FAILED(pick->HitTest(x, y, &hit)) || !hit) continue;
+        kp::ComPtr<IKpPrimitiveItem> clicked(*it);  // a sink may change the slide
+        int32_t hide = -1;
+        presentation->Fire(kp::presentation_events::ClickSelectionItem,
+                           {KpVariant(static_cast<IUnknown*>(clicked.get())),
+                            KpVariant::fromI8(static_cast<int64_t>(reinterpret_cast<intptr_t>(&hide)))});
+        break;
+    }
     QString route;
     if (presentation->QueryConfigSwitch(QStringLiteral("BO_Slatewell_UseNewEvent_Active_EffectAndAction"), &route) ==
             S_OK &&
         route.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0)
         return E_FAIL;
-    CKpPrimitiveItems* list = presentation->slides()->activeSlide()->itemList();
-    if (!list) return S_FALSE;
-    const auto items = list->items(CKpPrimitiveItems::List::Shown);
+    if (!presentation->slides() || !presentation->slides()->activeSlide() ||
+        presentation->slides()->activeSlide()->itemList() != list)
+        return S_FALSE;  // the click went to another slide
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         kp::ComPtr<IKpPickOperation> pick = kp::query<IKpPickOperation>(*it);
         VARIANT_BOOL hit = VARIANT_FALSE;

@@ -68,7 +68,10 @@ QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<
 void PopupSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
                               const QPoint& screenPoint);
 
-// A click at the canvas point: the topmost shown item under it whose first
+// A click at the canvas point: the topmost shown item under it is announced
+// to the presentation's sinks (ClickSelectionItem, with a hide-handle flag
+// preset to -1); then, unless the lesson hands clicks to that route alone,
+// the topmost shown item under it whose first
 // trigger has actions runs that trigger. S_OK when one ran, S_FALSE when no
 // such item is there, E_FAIL when it refused (an action of it still runs) or
 // the lesson hands clicks to another route.

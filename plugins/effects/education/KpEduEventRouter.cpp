@@ -3,6 +3,7 @@
 #include "interfaces/IKpMainFrame.h"
 #include "plugins/effects/education/KpAreaSelect.h"
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/education/KpInteractiveActions.h"
 #include "plugins/effects/education/KpPreschoolManager.h"
 #include "plugins/effects/host/KpHostWindow.h"
 
@@ -67,6 +68,22 @@ void CKpEduEventRouter::wireHost(kp::glamorel::CKpEffectHostWindow* window) {
             OnWorkspaceCallback(QStringLiteral("onDeleteInteractive"), param);
         else RaiseEvent(name, param, flag);
     };
+}
+
+int CKpEduEventRouter::PlaySlideStart() {
+    return KpInteractionPlayer(m_application.get(), this).PlaySlideStart();
+}
+
+void CKpEduEventRouter::PlayItemTrigger(uint64_t netId, const QString& activeMode) {
+    KpInteractionPlayer(m_application.get(), this).PlayItemTrigger(netId, activeMode);
+}
+
+void CKpEduEventRouter::PreviewAction(int32_t itemIndex, int32_t actionIndex) {
+    KpInteractionPlayer(m_application.get(), this).PreviewAction(itemIndex, actionIndex);
+}
+
+bool CKpEduEventRouter::PlayAfter(uint64_t uuid) {
+    return KpInteractionPlayer(m_application.get(), this).PlayAfter(uuid);
 }
 
 void CKpEduEventRouter::AttachWorkspace(kp::glamorel::CKpEffectHostWindow* window) {

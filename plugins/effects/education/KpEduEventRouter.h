@@ -8,8 +8,8 @@
 // mode only) and the workspace movie's window ("MediaFiles/Main.swf" beside
 // the plug-in folder), created on the first call that needs it and laid over
 // the canvas; every part of the plug-in that talks to the movie does so
-// through its call operations. The interaction player is not here: its
-// calls answer as "nothing to play".
+// through its call operations. Clicks, slide starts, previews and effect
+// ends go to the interaction player.
 #pragma once
 
 #include "plugins/effects/education/KpEduManager.h"
@@ -89,8 +89,11 @@ public:
 
     // IKpEduRuntime
     bool IsPresenting() const override { return presenting; }
-    int PlaySlideStart() override { return 0; }
-    void PlayItemTrigger(uint64_t, const QString&) override {}
+    // The interaction player's operations (one player per request).
+    int PlaySlideStart() override;
+    void PlayItemTrigger(uint64_t netId, const QString& activeMode) override;
+    void PreviewAction(int32_t itemIndex, int32_t actionIndex) override;
+    bool PlayAfter(uint64_t uuid) override;
     int MakeTargetsSnapshot(QString& path, std::array<float, 4>& rect, const QList<uint64_t>& targetIds,
                             uint64_t stamp) override;
     QString CallWorkspace(const QString& callText) override;

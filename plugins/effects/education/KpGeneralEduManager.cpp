@@ -42,14 +42,6 @@ kp::ComPtr<IKpSlide> slideAt(IKpApplication* application, int32_t position) {
     return slide;
 }
 
-kp::ComPtr<IKpPrimitiveItems> activeItems(IKpApplication* application, kp::ComPtr<IKpSlide>* slideOut = nullptr) {
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    if (KpEduHelper::GetActiveSlide(application, slide) && slide) slide->get_PrimitiveItems(items.put());
-    if (slideOut) *slideOut = slide;
-    return items;
-}
-
 // A new action of a converted lesson: a click, pending, no effect values.
 KpInteractiveAction convertedAction(const QString& kind, const QString& reservation) {
     KpInteractiveAction a;
@@ -154,8 +146,7 @@ void CKpGeneralEduManager::NotifyFlashSlideChange() {
 
 void CKpGeneralEduManager::repaint(float x, float y, float width, float height) {
     // The border of ten on every side covers the selection frame.
-    if (kp::ComPtr<IKpPresentation> p = presentationOf(application()))
-        p->RepaintRect(x - 10, y - 10, width + 20, height + 20, VARIANT_TRUE);
+    RepaintSlideArea(application(), x - 10, y - 10, width + 20, height + 20);
 }
 
 int32_t CKpGeneralEduManager::ApplyHiddenTargets(bool restore) {
@@ -166,7 +157,7 @@ int32_t CKpGeneralEduManager::ApplyHiddenTargets(bool restore) {
             m_takenFrom.clear();
             return 0;
         }
-        kp::ComPtr<IKpPrimitiveItems> items = activeItems(application());
+        kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application());
         if (!items) return 1;
         // Last taken first, each where it stood: the item order comes back
         // exactly as it was.
@@ -195,7 +186,7 @@ int32_t CKpGeneralEduManager::ApplyHiddenTargets(bool restore) {
                 kp::ComPtr<IKpPrimitiveItem> item;
                 const int32_t position = KpEduHelper::FindActiveSlideItem(application(), id, item);
                 if (position < 0 || !item) continue;
-                kp::ComPtr<IKpPrimitiveItems> items = activeItems(application());
+                kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application());
                 if (!items) return E_FAIL;
                 store.hiddenItems.append(item);
                 m_takenFrom.insert(item.get(), position);
@@ -565,7 +556,7 @@ bool CKpGeneralEduManager::HandleEvent(const QString& name, const QString& param
 
 void CKpGeneralEduManager::ShowActionTargets(const KpInteractiveAction& action) {
     CKpInteractiveStore& store = GetInteractiveStore();
-    kp::ComPtr<IKpPrimitiveItems> items = activeItems(application());
+    kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application());
     if (!items) return;
     for (const uint64_t id : action.targetIds) {
         for (qsizetype i = 0; i < store.hiddenItems.size(); ++i) {

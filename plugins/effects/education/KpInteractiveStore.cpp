@@ -1,8 +1,14 @@
 #include "plugins/effects/education/KpInteractiveStore.h"
 
 #include "helpers/KpHelperString.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlides.h"
+#include "plugins/effects/education/KpEduManager.h"
 #include "platform/xml/KpXml.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -102,21 +108,25 @@ void appendEscaped(std::string& out, const QString& text) {
     }
 }
 
-void appendUnsigned(std::string& out, uint64_t value) {
+// NetIDs and uuids as signed decimal: the same bits read back either way.
+void appendId(std::string& out, uint64_t value) {
+    const bool negative = int64_t(value) < 0;
+    uint64_t magnitude = negative ? ~value + 1 : value;
     char digits[24];
     char* end = digits + sizeof digits;
     char* p = end;
     do {
-        *--p = char('0' + value % 10);
-        value /= 10;
-    } while (value);
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative) *--p = '-';
     out.append(p, size_t(end - p));
 }
 
 void appendIds(std::string& out, const QList<uint64_t>& ids) {
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (i) out += ';';
-        appendUnsigned(out, ids[i]);
+        appendId(out, ids[i]);
     }
 }
 
@@ -138,7 +148,7 @@ bool IsEntranceKind(const QString& kind) {
     return kind.endsWith(QLatin1String("IN"), Qt::CaseSensitive) || kind == QLatin1String("ACTION_SHOW");
 }
 
-QString NetIdText(uint64_t id) { return QString::number(id); }
+QString NetIdText(uint64_t id) { return QString::number(static_cast<qint64>(id)); }
 
 uint64_t ParseNetId(const char* text) {
     if (!text) return 0;
@@ -204,13 +214,13 @@ void AppendInteractiveXml(const QList<KpInteractiveItem>& records, std::string& 
         out += "<activeItem value=\"";
         appendIds(out, item.triggerIds);
         out += item.loop ? "\" loopState=\"-1\" uuid=\"" : "\" loopState=\"0\" uuid=\"";
-        appendUnsigned(out, item.uuid);
+        appendId(out, item.uuid);
         out += "\">";
         for (const KpInteractiveAction& a : item.actions) {
             out += "<targetItem value=\"";
             appendIds(out, a.targetIds);
             out += "\" uuid=\"";
-            appendUnsigned(out, a.uuid);
+            appendId(out, a.uuid);
             out += "\">";
             appendValueChild(out, "activeMode", a.activeMode);
             appendValueChild(out, "interactiveType", a.interactiveType);
@@ -253,4 +263,248 @@ KpInteractiveAction* CKpInteractiveStore::GetActionByUuid(uint64_t uuid) {
 CKpInteractiveStore& GetInteractiveStore() {
     static CKpInteractiveStore store;
     return store;
+}
+
+CKpInteractiveStore& CKpInteractiveStore::Instance() { return GetInteractiveStore(); }
+
+// --- editing ---------------------------------------------------------------------
+
+namespace {
+
+template <typename T>
+bool isIndex(const QList<T>& list, qsizetype i) {
+    return i >= 0 && i < list.size();
+}
+
+template <typename T>
+int insertAt(QList<T>& list, const T& value, qsizetype p) {
+    if (p < 0 || p >= list.size()) list.append(value);
+    else list.insert(p, value);
+    return 0;
+}
+
+// To before position p: the element is taken out and put in again, one place
+// lower when it came from before p.
+template <typename T>
+int moveTo(QList<T>& list, qsizetype i, qsizetype p) {
+    if (!isIndex(list, i) || p < 0) return 1;
+    p = std::min(p, list.size());
+    if (i == p) return 0;
+    T moved = list.takeAt(i);
+    list.insert(i < p ? p - 1 : p, std::move(moved));
+    return 0;
+}
+
+template <typename T>
+int swapWith(QList<T>& list, qsizetype i, qsizetype other) {
+    if (!isIndex(list, i) || !isIndex(list, other)) return 1;
+    list.swapItemsAt(i, other);
+    return 0;
+}
+
+} // namespace
+
+int CKpInteractiveStore::InsertActiveItem(const KpInteractiveItem& record, qsizetype p) {
+    return insertAt(records, record, p);
+}
+
+int CKpInteractiveStore::EraseActiveItem(qsizetype p) {
+    if (records.isEmpty() || p < 0) return 1;
+    records.removeAt(std::min(p, records.size() - 1));
+    return 0;
+}
+
+int CKpInteractiveStore::MoveActiveItem(qsizetype i, qsizetype p) { return moveTo(records, i, p); }
+int CKpInteractiveStore::MoveActiveItemUp(qsizetype i) { return swapWith(records, i, i - 1); }
+int CKpInteractiveStore::MoveActiveItemDown(qsizetype i) { return swapWith(records, i, i + 1); }
+
+int CKpInteractiveStore::SetActiveItemIds(qsizetype i, const QList<uint64_t>& ids) {
+    if (!isIndex(records, i)) return 1;
+    records[i].triggerIds = ids;
+    return 0;
+}
+
+int CKpInteractiveStore::InsertTarget(qsizetype i, const KpInteractiveAction& action, qsizetype p) {
+    if (!isIndex(records, i)) return 1;
+    return insertAt(records[i].actions, action, p);
+}
+
+int CKpInteractiveStore::EraseTarget(qsizetype i, qsizetype j) {
+    if (!isIndex(records, i) || !isIndex(records[i].actions, j)) return 1;
+    records[i].actions.removeAt(j);
+    return 0;
+}
+
+int CKpInteractiveStore::MoveTarget(qsizetype i, qsizetype j, qsizetype p) {
+    if (!isIndex(records, i)) return 1;
+    return moveTo(records[i].actions, j, p);
+}
+
+int CKpInteractiveStore::MoveTargetUp(qsizetype i, qsizetype j) {
+    if (!isIndex(records, i)) return 1;
+    return swapWith(records[i].actions, j, j - 1);
+}
+
+int CKpInteractiveStore::MoveTargetDown(qsizetype i, qsizetype j) {
+    if (!isIndex(records, i)) return 1;
+    return swapWith(records[i].actions, j, j + 1);
+}
+
+int CKpInteractiveStore::SetTargetIds(qsizetype i, qsizetype j, const QList<uint64_t>& ids) {
+    if (!isIndex(records, i) || !isIndex(records[i].actions, j)) return 1;
+    records[i].actions[j].targetIds = ids;
+    return 0;
+}
+
+// The key forms look the key up once and then act by index, so that records
+// or actions sharing a key never make one operation touch two places.
+namespace {
+bool findRecord(const QList<KpInteractiveItem>& records, uint64_t key, qsizetype& i) {
+    for (i = 0; i < records.size(); ++i)
+        if (records[i].uuid == key) return true;
+    return false;
+}
+bool findAction(const QList<KpInteractiveItem>& records, uint64_t key, qsizetype& i, qsizetype& j) {
+    for (i = 0; i < records.size(); ++i)
+        for (j = 0; j < records[i].actions.size(); ++j)
+            if (records[i].actions[j].uuid == key) return true;
+    return false;
+}
+} // namespace
+
+int CKpInteractiveStore::InsertTargetByKey(qsizetype i, const KpInteractiveAction& action, uint64_t beforeKey) {
+    if (!isIndex(records, i)) return 1;
+    QList<KpInteractiveAction>& actions = records[i].actions;
+    if (beforeKey == kAppendKey) return insertAt(actions, action, -1);
+    for (qsizetype j = 0; j < actions.size(); ++j)
+        if (actions[j].uuid == beforeKey) return insertAt(actions, action, j);
+    return 1;
+}
+
+int CKpInteractiveStore::EraseTargetByKey(uint64_t key) {
+    qsizetype i = 0, j = 0;
+    return findAction(records, key, i, j) ? EraseTarget(i, j) : 1;
+}
+
+int CKpInteractiveStore::MoveActiveItemUpByKey(uint64_t key) {
+    qsizetype i = 0;
+    return findRecord(records, key, i) ? MoveActiveItemUp(i) : 1;
+}
+
+int CKpInteractiveStore::MoveActiveItemDownByKey(uint64_t key) {
+    qsizetype i = 0;
+    return findRecord(records, key, i) ? MoveActiveItemDown(i) : 1;
+}
+
+int CKpInteractiveStore::MoveTargetUpByKey(uint64_t key) {
+    qsizetype i = 0, j = 0;
+    return findAction(records, key, i, j) ? MoveTargetUp(i, j) : 1;
+}
+
+int CKpInteractiveStore::MoveTargetDownByKey(uint64_t key) {
+    qsizetype i = 0, j = 0;
+    return findAction(records, key, i, j) ? MoveTargetDown(i, j) : 1;
+}
+
+// --- lookups ---------------------------------------------------------------------
+
+int CKpInteractiveStore::findTarget(uint64_t key, bool executed, KpStorePosition& at) const {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (records[i].uuid == key) {
+            at = {i, -1};
+            return 0;
+        }
+        const QList<KpInteractiveAction>& actions = records[i].actions;
+        for (qsizetype j = 0; j < actions.size(); ++j)
+            if (actions[j].uuid == key && actions[j].executeState == executed) {
+                at = {i, j};
+                return 0;
+            }
+    }
+    return 1;
+}
+
+int CKpInteractiveStore::FindUnexecutedTarget(uint64_t key, KpStorePosition& at) const {
+    return findTarget(key, false, at);
+}
+
+int CKpInteractiveStore::FindExecutedTarget(uint64_t key, KpStorePosition& at) const {
+    return findTarget(key, true, at);
+}
+
+KpInteractiveAction* CKpInteractiveStore::ActionAt(const KpStorePosition& at) {
+    if (!isIndex(records, at.item) || !isIndex(records[at.item].actions, at.action)) return nullptr;
+    return &records[at.item].actions[at.action];
+}
+
+// --- pictures ----------------------------------------------------------------------
+
+void RepaintSlideArea(IKpApplication* application, float x, float y, float width, float height) {
+    if (!application) return;
+    kp::ComPtr<IKpPresentation> presentation;
+    if (FAILED(application->get_Presentation(presentation.put())) || !presentation) return;
+    kp::ComPtr<IKpSlide> slide;
+    if (KpEduHelper::GetActiveSlide(application, slide) && slide) slide->put_NeedUpdateRect(VARIANT_TRUE);
+    presentation->RepaintRect(x, y, width, height, VARIANT_TRUE);
+}
+
+void RepaintItemBox(IKpApplication* application, IKpPrimitiveItem* item, float border) {
+    if (!application || !item) return;
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    RepaintSlideArea(application, x - border, y - border, w + 2 * border, h + 2 * border);
+}
+
+kp::ComPtr<IKpPrimitiveItems> ActiveSlideItems(IKpApplication* application, kp::ComPtr<IKpSlide>* slideOut) {
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (KpEduHelper::GetActiveSlide(application, slide) && slide) slide->get_PrimitiveItems(items.put());
+    if (slideOut) *slideOut = slide;
+    return items;
+}
+
+int32_t ShownPositionOf(IKpPrimitiveItems* items, IKpPrimitiveItem* item) {
+    if (!items || !item) return -1;
+    ULONG count = 0;
+    items->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> candidate;
+        if (SUCCEEDED(items->Item(KpVariant(int32_t(i)), candidate.put())) && candidate.get() == item) return int32_t(i);
+    }
+    return -1;
+}
+
+int CKpInteractiveStore::SnapshotItems(IKpApplication* application, IKpEduRuntime* runtime, const QList<uint64_t>& ids,
+                                       QString& path, std::array<float, 4>* rectOut) {
+    kp::ComPtr<IKpPrimitiveItems> items = ActiveSlideItems(application);
+    if (!items) return 1;
+    // The picture routine draws only shown items: hidden ones of the list
+    // come back for the moment of the picture (the very items, so that the
+    // same ones leave again, also when two share a NetID).
+    QList<kp::ComPtr<IKpPrimitiveItem>> lent;
+    for (const uint64_t id : ids) {
+        for (qsizetype h = 0; h < hiddenItems.size();) {
+            uint64_t itemId = 0;
+            hiddenItems[h]->get_NetID(&itemId);
+            if (itemId != id) {
+                ++h;
+                continue;
+            }
+            kp::ComPtr<IKpPrimitiveItem> item = hiddenItems.takeAt(h);
+            items->ShowVectorItemsInsert(item.get(), -1);
+            RepaintItemBox(application, item.get());
+            lent.append(item);
+        }
+    }
+    std::array<float, 4> rect{0, 0, 0, 0};
+    const int result = runtime ? runtime->MakeTargetsSnapshot(path, rect, ids, KpHelperSystem::GetTimeNanoseconds()) : 1;
+    if (rectOut) *rectOut = rect;
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : lent) {
+        const int32_t position = ShownPositionOf(items.get(), item.get());
+        if (position < 0) return E_FAIL;
+        hiddenItems.append(item);
+        items->ShowVectorItemsErase(position);
+        RepaintItemBox(application, item.get());
+    }
+    return result;
 }

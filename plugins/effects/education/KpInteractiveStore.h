@@ -78,24 +78,109 @@ void AppendInteractiveXml(const QList<KpInteractiveItem>& records, std::string& 
 // into `action`: 0, or 1 with `action` untouched when none has it.
 int FindActionByUuid(const QList<KpInteractiveItem>& items, uint64_t uuid, KpInteractiveAction& action);
 
-// A NetID or uuid as the text stores it (unsigned decimal), and back: plain
-// digits are read as the full unsigned 64-bit value (clamped at its
-// largest), other text as the stored forms' signed reader does.
+// A NetID or uuid as the text stores it (signed decimal, as the suite writes
+// every NetID), and back: a signed text gives the same 64 bits, plain digits
+// are read as the full unsigned 64-bit value (so texts of 2^63 and more, as
+// older writers made them, keep their bits; clamped at the largest), other
+// text as the stored forms' signed reader does (digits up to the first other
+// character, none gives 0).
 QString NetIdText(uint64_t id);
 uint64_t ParseNetId(const char* text);
 uint64_t ParseNetId(const QString& text);
+
+struct IKpApplication;
+class IKpEduRuntime;
+
+// Where a key lookup found its match: a record (action -1: the record's own
+// uuid) or one of its actions.
+struct KpStorePosition {
+    qsizetype item = -1;
+    qsizetype action = -1;
+    bool operator==(const KpStorePosition&) const = default;
+};
+
+// The key with every bit set: "after the last" for the key forms of insert.
+inline constexpr uint64_t kAppendKey = ~uint64_t(0);
 
 class CKpInteractiveStore {
 public:
     QList<KpInteractiveItem> records;                    // the active slide's, in order
     QList<kp::ComPtr<IKpPrimitiveItem>> hiddenItems;     // taken off the active slide, in that order
 
+    static CKpInteractiveStore& Instance();
+
     // As ReadInteractiveXml, appending to `records` (not emptied first).
     int AppendFromXml(const QString& text) { return ReadInteractiveXml(text, records); }
+    int FromXml(const QString& text) { return AppendFromXml(text); }
     QString ToXml() const { return WriteInteractiveXml(records); }
     // The first action with the uuid, or null.
     KpInteractiveAction* GetActionByUuid(uint64_t uuid);
+
+    // --- editing by index (the effect list's operations) ---------------------
+    // 0 when done, 1 when nothing was done (a bad index or key).
+    // A copy before position p; -1 or any position outside the list appends.
+    int InsertActiveItem(const KpInteractiveItem& record, qsizetype p);
+    // Record p; a p past the last erases the last one.
+    int EraseActiveItem(qsizetype p);
+    // Record i to before position p (p lowered to the count): to i or i + 1
+    // changes nothing, to the count makes it the last.
+    int MoveActiveItem(qsizetype i, qsizetype p);
+    int MoveActiveItemUp(qsizetype i);
+    int MoveActiveItemDown(qsizetype i);
+    int SetActiveItemIds(qsizetype i, const QList<uint64_t>& ids);
+    // A copy before action p of record i; a p that names no action appends.
+    int InsertTarget(qsizetype i, const KpInteractiveAction& action, qsizetype p);
+    int EraseTarget(qsizetype i, qsizetype j);
+    int MoveTarget(qsizetype i, qsizetype j, qsizetype p);
+    int MoveTargetUp(qsizetype i, qsizetype j);
+    int MoveTargetDown(qsizetype i, qsizetype j);
+    int SetTargetIds(qsizetype i, qsizetype j, const QList<uint64_t>& ids);
+
+    // --- editing by key ---------------------------------------------------------
+    // Before the action with the key in record i (kAppendKey appends).
+    int InsertTargetByKey(qsizetype i, const KpInteractiveAction& action, uint64_t beforeKey);
+    int EraseTargetByKey(uint64_t key);
+    int MoveActiveItemUpByKey(uint64_t key);
+    int MoveActiveItemDownByKey(uint64_t key);
+    int MoveTargetUpByKey(uint64_t key);
+    int MoveTargetDownByKey(uint64_t key);
+
+    // --- lookups ----------------------------------------------------------------
+    // Records in order: a record whose own uuid is the key is found itself,
+    // else its first action with that uuid that has not run (has run); 1 when
+    // none.
+    int FindUnexecutedTarget(uint64_t key, KpStorePosition& at) const;
+    int FindExecutedTarget(uint64_t key, KpStorePosition& at) const;
+    // The action at a position, or null (also for a record's own position).
+    KpInteractiveAction* ActionAt(const KpStorePosition& at);
+
+    // A PNG picture of the listed items of the active slide (through the
+    // run-time's snapshot routine, named by a fresh time stamp): hidden items
+    // named in the list are put back for the picture and taken off again.
+    // The routine's result; 1 without an active slide or its items, E_FAIL
+    // when an item put back cannot be found again.
+    int SnapshotItems(IKpApplication* application, IKpEduRuntime* runtime, const QList<uint64_t>& ids, QString& path,
+                      std::array<float, 4>* rect = nullptr);
+
+private:
+    int findTarget(uint64_t key, bool executed, KpStorePosition& at) const;
 };
+
+// Draws the area of the active slide again from its items (its cached
+// picture is marked out of date first), after items were taken off or put
+// back.
+void RepaintSlideArea(IKpApplication* application, float x, float y, float width, float height);
+// The same for the item's bounding box grown by `border` on every side (a
+// selection frame or an effect's edge lies outside the box itself).
+void RepaintItemBox(IKpApplication* application, IKpPrimitiveItem* item, float border = 10.0f);
+
+// The active slide's item list (and the slide); none without them.
+struct IKpPrimitiveItems;
+struct IKpSlide;
+kp::ComPtr<IKpPrimitiveItems> ActiveSlideItems(IKpApplication* application, kp::ComPtr<IKpSlide>* slide = nullptr);
+
+// Position of the very item (not only its NetID) in the shown items, or -1.
+int32_t ShownPositionOf(IKpPrimitiveItems* items, IKpPrimitiveItem* item);
 
 // The one store of the process.
 CKpInteractiveStore& GetInteractiveStore();

@@ -103,9 +103,9 @@ TEST(InteractiveRecord, ReadsWhatIsThereAndInitialValuesForTheRest) {
         EXPECT_EQ(list[0].actions[0].speed, c.speed) << c.text;
         EXPECT_EQ(list[0].actions[0].interactiveType, c.kind) << c.text;
     }
-    // Large ids are written as they were read.
+    // Large ids keep their bits and are written signed, as every NetID.
     EXPECT_TRUE(WriteInteractiveXml(read("<i><a value=\"9223372036854775808\"/></i>"))
-                    .contains("value=\"9223372036854775808\""));
+                    .contains("value=\"-9223372036854775808\""));
 }
 
 TEST(InteractiveRecord, TextsThatAreNotXmlAppendNothing) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plugins/effects/education/KpGeneralEduManager.h"
+#include "plugins/effects/education/KpInteractiveActions.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeApplication.h"
@@ -10,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,12 +31,14 @@ public:
     QList<uint64_t> clicked;
     QList<std::pair<int32_t, int32_t>> previews;
     QList<uint64_t> chainedAfter;
+    std::function<void()> onSnapshot;  // while the picture is made
 
     bool IsPresenting() const override { return presenting; }
     int PlaySlideStart() override { return slideStartResult; }
     void PlayItemTrigger(uint64_t netId, const QString&) override { clicked.append(netId); }
     int MakeTargetsSnapshot(QString& path, std::array<float, 4>& rect, const QList<uint64_t>& ids, uint64_t stamp) override {
         snapshotTargets.append(ids);
+        if (onSnapshot) onSnapshot();
         if (ids.isEmpty()) return 1;
         path = QString::number(stamp) + ".png";
         rect = {1, 2, 3, 4};
@@ -118,4 +126,29 @@ inline KpInteractiveItem makeTrigger(QList<uint64_t> triggers, QList<KpInteracti
     t.actions = actions;
     t.uuid = uuid;
     return t;
+}
+
+// A lesson saved into `container` and opened again, so that it has the
+// extraction folder its files are unpacked into; null when either fails.
+inline std::unique_ptr<Lesson> ReopenedLesson(const QString& container) {
+    QDir().mkpath(QFileInfo(container).absolutePath());
+    {
+        Lesson saved(1, false);
+        if (saved.doc->ip()->FileSaveAs(container) != S_OK) return nullptr;
+    }
+    auto opened = std::make_unique<Lesson>(0, false);
+    if (opened->doc->ip()->FileOpen(container) != S_OK) return nullptr;
+    opened->attach();
+    return opened;
+}
+
+// Writes a file (and its folder) for a test; `executable` sets the owner's
+// execute bit.
+inline void WriteTestFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    f.close();
+    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }

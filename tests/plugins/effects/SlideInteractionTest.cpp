@@ -6,20 +6,6 @@
 
 #include "helpers/KpHelperXml.h"
 
-#include <QDir>
-#include <QFile>
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
-
 TEST(SlideInteraction, LoadingTakesOnlyRealTextsAndSnapshotsEntrances) {
     Lesson l;
     for (const QString& text : {QString(), QString(kEmptyInteractiveText), QString("<interactive")}) {
@@ -252,20 +238,14 @@ TEST(SlideInteraction, PasteMapsWholeNetIdsAndGivesFreshUuids) {
 
 TEST(SlideInteraction, OnlyExistingFilesOfTheLessonAreAttached) {
     kptest::TempRoot root;
-    QDir().mkpath(root.file("lessons"));
-    const QString container = root.file("lessons/files.tev");
-    {
-        Lesson l(1, false);
-        ASSERT_EQ(l.doc->ip()->FileSaveAs(container), S_OK);
-    }
-    Lesson l(0, false);
-    ASSERT_EQ(l.doc->ip()->FileOpen(container), S_OK);
-    l.attach();
+    std::unique_ptr<Lesson> opened = ReopenedLesson(root.file("lessons/files.tev"));
+    ASSERT_TRUE(opened);
+    Lesson& l = *opened;
     const QString folder = l.doc->presentation->extractionFolder();
     ASSERT_FALSE(folder.isEmpty());
     const QString inside = folder + "/sheet.pdf", deleted = folder + "/gone.pdf", outside = root.file("elsewhere.pdf");
-    writeFile(inside, "pdf");
-    writeFile(outside, "pdf");
+    WriteTestFile(inside, "pdf");
+    WriteTestFile(outside, "pdf");
     auto open = [](const QString& path, uint64_t uuid) {
         KpInteractiveAction a = makeAction("ACTION_OPENFILE", {}, uuid);
         a.reservation = path;

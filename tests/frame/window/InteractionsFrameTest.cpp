@@ -1,0 +1,185 @@
+// A lesson's interactions in the standard frame's slide show on a real
+// display (FrameInteractionsUnderXvfb): the built effects plug-in connected
+// over the frame, a slide whose tag makes a click on one picture play an
+// entrance of another. In the show the target is off the slide; a click on
+// the trigger with the X server's own pointer brings it on and leaves it
+// there. Screenshots before and after.
+#include "frame/commands/XTestBackend.h"
+#include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "interfaces/IKpTags.h"
+#include "platform/input/KpInput.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/KpFakeApplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+
+using namespace kp::frame;
+
+namespace {
+
+void settle(int ms = 150) {
+    QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->get_ActiveSlide(slide.put());
+    return slide;
+}
+
+QList<uint64_t> shownIds(IKpPresentation* p) {
+    QList<uint64_t> ids;
+    kp::ComPtr<IKpSlide> slide = activeSlide(p);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (!slide || FAILED(slide->get_PrimitiveItems(items.put())) || !items) return ids;
+    ULONG count = 0;
+    items->get_Count(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        uint64_t id = 0;
+        if (SUCCEEDED(items->Item(KpVariant(int32_t(i)), item.put())) && item && SUCCEEDED(item->get_NetID(&id))) ids << id;
+    }
+    return ids;
+}
+
+// Pixels of the colour (within a small distance) in the screen rectangle.
+int pixelsOf(const QImage& shot, const QRect& area, QRgb colour) {
+    int n = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < 12 && std::abs(qGreen(p) - qGreen(colour)) < 12 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 12)
+                ++n;
+        }
+    return n;
+}
+
+class InteractionsFrame : public kptest::FrameFixture {
+protected:
+    void SetUp() override {
+        kptest::FrameFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    }
+    // The built plug-ins connected over an application with the lesson as
+    // its presentation; false when the effects plug-in is not among them.
+    bool connectPlugins(IKpPresentation* lesson) {
+        m_app = kptest::FakeApplication::create();
+        m_app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+        m_app->keepsPresentation = true;
+        m_app->current = kp::ComPtr<IKpPresentation>(lesson);
+        IKpPluginMgr* manager = m_object->pluginManager();
+        const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+        if (!manager || manager->Init(6, m_app.get(), pluginMsgRegisterAll, folder) != S_OK) return false;
+        return QFileInfo::exists(folder + QStringLiteral("/Glamorel.so"));
+    }
+    kp::ComPtr<kptest::FakeApplication> m_app;
+};
+
+} // namespace
+
+TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    ASSERT_TRUE(connectPlugins(lesson)) << "the effects plug-in is not built";
+
+    // Two pictures: a blue trigger and a red target that fades in.
+    const QColor blue(30, 80, 200), red(210, 40, 40);
+    QDir().mkpath(file("pictures"));
+    const auto picture = [this](const QString& name, const QColor& colour) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = file("pictures/" + name);
+        image.save(path, "PNG");
+        return path;
+    };
+    kp::ComPtr<IKpSlide> slide = activeSlide(lesson);
+    ASSERT_TRUE(slide);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_EQ(slide->get_PrimitiveItems(items.put()), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> trigger, target;
+    ASSERT_EQ(items->AddImageAccordName(picture("trigger.png", blue), 100, 100, 160, 120, -1, trigger.put()), S_OK);
+    ASSERT_EQ(items->AddImageAccordName(picture("target.png", red), 400, 100, 160, 120, -1, target.put()), S_OK);
+    uint64_t triggerId = 0, targetId = 0;
+    trigger->get_NetID(&triggerId);
+    target->get_NetID(&targetId);
+    const QString text = QStringLiteral(
+                             "<interactive><activeItem value=\"%1\" loopState=\"0\" uuid=\"7001\"><targetItem value=\"%2\" "
+                             "uuid=\"7002\"><activeMode value=\"click\"/><interactiveType value=\"ANIMATION_FADE_IN\"/>"
+                             "<reservation value=\"\"/><executeState value=\"0\"/><speed value=\"1.000000\"/>"
+                             "<scale value=\"\"/></targetItem></activeItem></interactive>")
+                             .arg(qint64(triggerId))
+                             .arg(qint64(targetId));
+    ASSERT_EQ(kp::query<IKpTags>(slide.get())->SetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), text), S_OK);
+    settle();
+
+    // The slide show: the target waits off the slide. The teacher takes the
+    // selection arrow to click the trigger (a pen would write on it).
+    frame->OnFrameCommand(36624);
+    settle(600);
+    frame->OnFrameCommand(37371);
+    settle(200);
+    EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId}));
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    before.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-before.png"));
+
+    // Where the pictures stand on the screen, through the show's placement.
+    QWidget* canvasWidget = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvasWidget);
+    const QTransform view = canvasWidget->property("kpPageTransform").value<QTransform>();
+    const QPoint origin = canvasWidget->mapToGlobal(QPoint(0, 0));
+    const QRect triggerOnScreen = view.mapRect(QRectF(100, 100, 160, 120)).translated(origin).toAlignedRect();
+    const QRect targetOnScreen = view.mapRect(QRectF(400, 100, 160, 120)).translated(origin).toAlignedRect();
+    const QRect inner = targetOnScreen.adjusted(10, 10, -10, -10);
+    EXPECT_GT(pixelsOf(before, triggerOnScreen.adjusted(10, 10, -10, -10), blue.rgb()), 100) << "the trigger is shown";
+    EXPECT_EQ(pixelsOf(before, inner, red.rgb()), 0) << "the target is not shown yet";
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    pointer->moveTo(Source::System, triggerOnScreen.center().x(), triggerOnScreen.center().y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    settle(80);
+    pointer->button(Source::System, Button::Left, false);
+    // The entrance plays (the workspace movie, where there is one) and ends
+    // with the target on the slide.
+    settle(2500);
+    const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    after.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-after.png"));
+    EXPECT_TRUE(shownIds(lesson).contains(targetId));
+    EXPECT_GT(pixelsOf(after, inner, red.rgb()), inner.width() * inner.height() / 2) << "the target is shown";
+    // The action ran once: a second click changes nothing.
+    pointer->button(Source::System, Button::Left, true);
+    settle(80);
+    pointer->button(Source::System, Button::Left, false);
+    settle(400);
+    EXPECT_TRUE(shownIds(lesson).contains(targetId));
+
+    // A save keeps the slide's interactions in its tag.
+    ASSERT_EQ(lesson->FileSaveAs(file("interactions.tev")), S_OK);
+    QString stored;
+    kp::query<IKpTags>(slide.get())->GetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), &stored);
+    EXPECT_TRUE(stored.contains("uuid=\"7002\"")) << stored.toStdString();
+    m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
+}
