@@ -234,10 +234,14 @@ void CKpEffectManager::publishServices() {
     services.raiseEvent = [this](const QString& name, const QString& parameter, int32_t flag) {
         if (m_router) m_router->RaiseEvent(name, parameter, flag);
     };
+    services.pageEffect = [this]() -> IKpPageEffectAccess* {
+        return IKpPageEffectAccess::Of(m_router ? m_router->pageEffect() : nullptr);
+    };
     services.renderItems = [this](const QList<uint64_t>& ids) {
+        // Items the interactions took off the slide are drawn all the same.
         QString path;
-        std::array<float, 4> rect{};
-        if (!m_router || m_router->MakeTargetsSnapshot(path, rect, ids, NewInteractionStamp()) != 0) return QString();
+        if (!m_router || GetInteractiveStore().SnapshotItems(m_application.get(), m_router.get(), ids, path) != 0)
+            return QString();
         return path;
     };
 }

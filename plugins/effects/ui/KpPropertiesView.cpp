@@ -353,23 +353,23 @@ void CEffectReportControl::MoveSelectedRowTo(const QModelIndex& targetIndex, boo
         if (tj == 0) {
             const int p = above ? ti : ti + 1;
             m->moveRecord(source, p);
-            MoveEntry(s, si, p);
+            s.MoveActiveItem(si, p);
         } else if (ti != si) {
             // Onto another object's action row: only below its last action.
             if (above || tj != int(targetTop->children.size())) return;
             m->moveRecord(source, ti + 1);
-            MoveEntry(s, si, ti + 1);
+            s.MoveActiveItem(si, ti + 1);
         } else if (tj == 1) {
             if (above) return;
             CMessageRecord* first = source->children.front().get();
             m->swapContents(source, first);
-            MoveAction(s, si, 0, 2);
+            s.MoveTarget(si, 0, 2);
             focus = first;
         } else {
             CMessageRecord* first = source->children.front().get();
             m->swapContents(source, first);
             m->moveRecord(first, above ? tj - 1 : tj);
-            MoveAction(s, si, 0, above ? tj : tj + 1);
+            s.MoveTarget(si, 0, above ? tj : tj + 1);
             focus = first;
         }
     } else {
@@ -383,15 +383,15 @@ void CEffectReportControl::MoveSelectedRowTo(const QModelIndex& targetIndex, boo
                     m->moveRecord(source, 0);
                     m->swapContents(top, top->children.front().get());
                 }
-                MoveAction(s, si, sj, 0);
+                s.MoveTarget(si, sj, 0);
                 focus = top;
             } else {
                 m->moveRecord(source, 0);
-                MoveAction(s, si, sj, 1);
+                s.MoveTarget(si, sj, 1);
             }
         } else {
             m->moveRecord(source, above ? tj - 1 : tj);
-            MoveAction(s, si, sj, above ? tj : tj + 1);
+            s.MoveTarget(si, sj, above ? tj : tj + 1);
         }
     }
     m_view->afterChange(focus);
@@ -667,7 +667,7 @@ void CPropertiesView::AddPageInTrigger() {
     KpInteractiveAction action = NewInteractionAction();
     action.activeMode = QStringLiteral("enter");
     entry.actions << action;
-    InsertEntry(s, entry, position);
+    s.InsertActiveItem(entry, position);
     afterChange(added);
 }
 
@@ -679,8 +679,11 @@ void CPropertiesView::DeleteSelected() {
         int i = 0, j = 0;
         if (!m_list->GetRowIndices(record, &i, &j)) continue;
         if (record->placeholder) continue; // the placeholder stands for no data
-        if (j != 0) RemoveAction(store(), i, j);
-        else RemoveEntry(store(), i);
+        // Rows past the store's end (changed behind the list) erase nothing.
+        if (i < store().records.size()) {
+            if (j != 0) store().EraseTarget(i, j);
+            else store().EraseActiveItem(i);
+        }
         m_model->removeRecord(record);
     }
     if (m_model->topCount() == 0) Refill();
@@ -701,14 +704,14 @@ void CPropertiesView::MoveSelectedUp() {
     if (j == 0) {
         if (i == 0) return;
         m_model->moveRecord(record, i - 1);
-        MoveEntryUp(store(), i);
+        store().MoveActiveItemUp(i);
     } else if (j == 1) {
         m_model->swapContents(record, record->parent);
         focus = record->parent;
-        MoveActionUp(store(), i, 1);
+        store().MoveTargetUp(i, 1);
     } else {
         m_model->moveRecord(record, j - 2);
-        MoveActionUp(store(), i, j);
+        store().MoveTargetUp(i, j);
     }
     afterChange(focus);
 }
@@ -720,11 +723,11 @@ void CPropertiesView::MoveSelectedDown() {
     if (j == 0) {
         if (i + 1 >= m_model->topCount()) return;
         m_model->moveRecord(record, i + 2);
-        MoveEntryDown(store(), i);
+        store().MoveActiveItemDown(i);
     } else {
         if (j == int(record->parent->children.size())) return;
         m_model->moveRecord(record, j + 1);
-        MoveActionDown(store(), i, j);
+        store().MoveTargetDown(i, j);
     }
     afterChange(record);
 }
@@ -847,8 +850,8 @@ bool CPropertiesView::SetDroppedItems(int rowPosition, int column, const QList<u
         InsertNewTrigger(s, 0, {});
         changed->placeholder = false;
     }
-    if (column == 0) SetTriggerItems(s, i, ids);
-    else SetResultItems(s, i, j, ids);
+    if (column == 0) s.SetActiveItemIds(i, ids);
+    else s.SetTargetIds(i, j, ids);
     m_list->viewport()->update();
     return true;
 }

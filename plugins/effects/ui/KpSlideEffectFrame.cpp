@@ -40,6 +40,20 @@ QToolBar* topToolBar(QMainWindow* frame, const QString& name) {
 
 } // namespace
 
+IKpPageEffectAccess* IKpPageEffectAccess::Of(CKpPageEffect* effect) {
+    class Access : public IKpPageEffectAccess {
+    public:
+        CKpPageEffect* effect = nullptr;
+        int GetPageEffect(KpSlideEffectRecord& record) override { return effect->GetPageEffect(&record); }
+        void SetPageEffect(const KpSlideEffectRecord& record) override { effect->SetPageEffect(record); }
+        void PreviewPageEffect(const KpSlideEffectRecord& record) override { effect->PreviewPageEffect(record); }
+    };
+    static Access access;
+    if (!effect) return nullptr;
+    access.effect = effect;
+    return &access;
+}
+
 int32_t ClipStringId(int32_t galleryId) {
     if (galleryId < 0 || galleryId > 38) return -1;
     return galleryId == 36 ? 133 : 230 + galleryId;

@@ -5,6 +5,8 @@
 // played as a preview.
 #pragma once
 
+#include "plugins/effects/education/KpPageEffect.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -19,20 +21,16 @@
 namespace kp::glamorel {
 
 // The page-effect record of a slide, as the slide effect frame edits it.
-struct KpSlideEffectRecord {
-    int64_t pageId = 0;
-    QString type = QStringLiteral("clear");
-    float speed = 2.5f;
-    QString sound;
-    QString pageImage;
-};
+using KpSlideEffectRecord = KpPageEffectParam;
 
-// What the frame needs of the page-effect object: reading the active slide's
-// record (1 when one was given), storing one (the type "clear" takes the
-// effect off; a real effect is played as a preview) and playing one without
-// storing it.
+// What the frame needs of the page-effect object (CKpPageEffect, or a
+// stand-in): reading the active slide's record (1 when one was given),
+// storing one (the type "clear" takes the effect off; a real effect is
+// played as a preview) and playing one without storing it.
 class IKpPageEffectAccess {
 public:
+    // The page-effect object itself (null: none).
+    static IKpPageEffectAccess* Of(CKpPageEffect* effect);
     virtual ~IKpPageEffectAccess() = default;
     virtual int GetPageEffect(KpSlideEffectRecord& record) = 0;
     virtual void SetPageEffect(const KpSlideEffectRecord& record) = 0;
