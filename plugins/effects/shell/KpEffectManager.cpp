@@ -235,7 +235,9 @@ void CKpEffectManager::publishServices() {
         if (m_router) m_router->RaiseEvent(name, parameter, flag);
     };
     services.pageEffect = [this]() -> IKpPageEffectAccess* {
-        return IKpPageEffectAccess::Of(m_router ? m_router->pageEffect() : nullptr);
+        if (!m_router) return nullptr;
+        m_router->EnsureManager(); // the page effects come with the multi-subject mode's manager
+        return IKpPageEffectAccess::Of(m_router->pageEffect());
     };
     services.renderItems = [this](const QList<uint64_t>& ids) {
         // Items the interactions took off the slide are drawn all the same.
