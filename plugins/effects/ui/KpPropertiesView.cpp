@@ -198,6 +198,16 @@ void CEffectListModel::clear() {
     endResetModel();
 }
 
+void CEffectListModel::replaceAll(std::vector<std::unique_ptr<CMessageRecord>> tops) {
+    beginResetModel();
+    m_top = std::move(tops);
+    for (auto& top : m_top) {
+        top->parent = nullptr;
+        for (auto& child : top->children) child->parent = top.get();
+    }
+    endResetModel();
+}
+
 CMessageRecord* CEffectListModel::addTop(std::unique_ptr<CMessageRecord> record, int position) {
     CMessageRecord* r = record.get();
     r->parent = nullptr;
@@ -503,30 +513,34 @@ bool CPropertiesView::Refill() {
     if (!m_list) return false;
     m_list->setUpdatesEnabled(false);
     m_nextPicture = 0;
-    m_model->beginChange();
     m_model->pictures.clear();
-    m_model->endChange();
-    m_model->clear();
+    std::vector<std::unique_ptr<CMessageRecord>> rows;
     const QList<KpInteractiveItem>& records = store().records;
     if (records.isEmpty()) {
         auto placeholder = std::make_unique<CMessageRecord>();
         placeholder->placeholder = true;
         placeholder->triggerText = EffectString(32850);
         placeholder->typeText = EffectString(32878);
-        m_model->addTop(std::move(placeholder));
+        rows.push_back(std::move(placeholder));
     } else {
+        rows.reserve(size_t(records.size()));
         for (const KpInteractiveItem& entry : records) {
             std::unique_ptr<CMessageRecord> top;
             if (entry.actions.isEmpty()) {
                 top = std::make_unique<CMessageRecord>();
+                if (!entry.triggerIds.isEmpty()) top->triggerPicture = LoadItemIcon(entry.triggerIds, false);
             } else {
                 top = recordFor(&entry, entry.actions.first(), true);
             }
-            if (!entry.triggerIds.isEmpty() && entry.actions.isEmpty()) top->triggerPicture = LoadItemIcon(entry.triggerIds, false);
-            CMessageRecord* row = m_model->addTop(std::move(top));
-            for (qsizetype k = 1; k < entry.actions.size(); ++k) m_model->addChild(row, recordFor(nullptr, entry.actions[k], false));
+            for (qsizetype k = 1; k < entry.actions.size(); ++k) {
+                std::unique_ptr<CMessageRecord> child = recordFor(nullptr, entry.actions[k], false);
+                child->parent = top.get();
+                top->children.push_back(std::move(child));
+            }
+            rows.push_back(std::move(top));
         }
     }
+    m_model->replaceAll(std::move(rows));
     m_list->expandAll();
     m_list->setUpdatesEnabled(true);
     emit selectionChanged();

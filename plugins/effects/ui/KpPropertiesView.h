@@ -57,6 +57,8 @@ public:
 
     // Structure, each change announced to the view as a reset of the rows.
     void clear();
+    // All rows at once (one reset of the view).
+    void replaceAll(std::vector<std::unique_ptr<CMessageRecord>> tops);
     CMessageRecord* addTop(std::unique_ptr<CMessageRecord> record, int position = -1);
     CMessageRecord* addChild(CMessageRecord* top, std::unique_ptr<CMessageRecord> record, int position = -1);
     void removeRecord(CMessageRecord* record);
