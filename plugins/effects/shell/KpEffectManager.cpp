@@ -222,9 +222,10 @@ HRESULT CKpEffectManager::GetOverlapMask(LONG* mask) {
 HRESULT CKpEffectManager::OnSelectionOverlap(LONG event, LONG, IUnknown* selection) {
     CPropertiesView* view = interactionView();
     if (!view) return 0;
-    if (event & 4) return view->SelectionDragFeedback(selection);
-    if (event & 2) return view->DropSelection(selection);
-    return 0;
+    const HRESULT answer = (event & 4) ? view->SelectionDragFeedback(selection)
+                           : (event & 2) ? view->DropSelection(selection) : 0;
+    qCDebug(glamorelLog) << "selection overlap" << event << "answered" << answer;
+    return answer;
 }
 
 void CKpEffectManager::publishServices() {

@@ -15,10 +15,13 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+
+Q_DECLARE_LOGGING_CATEGORY(glamorelLog)
 
 namespace kp::glamorel {
 
@@ -122,6 +125,9 @@ int CEffectListModel::columnCount(const QModelIndex&) const { return 4; }
 QVariant CEffectListModel::data(const QModelIndex& index, int role) const {
     CMessageRecord* record = recordOf(index);
     if (!record) return {};
+    // Every row has room for a 32 x 32 picture, with or without one: the
+    // picture cells are where canvas items are dropped.
+    if (role == Qt::SizeHintRole) return QSize(0, 36);
     switch (index.column()) {
     case 0:
     case 1: {
@@ -771,9 +777,15 @@ bool CPropertiesView::cellPoint(QPoint* viewportPoint) const {
     const QPoint screen = cursorPosition();
     QWidget* viewport = m_list->viewport();
     const QRect area(m_list->mapToGlobal(QPoint(0, 0)), m_list->size());
-    if (!area.contains(screen)) return false;
+    if (!area.contains(screen)) {
+        qCDebug(glamorelLog) << "effect list: the cursor" << screen << "is outside the list" << area;
+        return false;
+    }
     QWidget* under = QApplication::widgetAt(screen);
-    if (under && under != viewport && under != m_list && !m_list->isAncestorOf(under)) return false;
+    if (under && under != viewport && under != m_list && !m_list->isAncestorOf(under)) {
+        qCDebug(glamorelLog) << "effect list: the window under the cursor is" << under;
+        return false;
+    }
     *viewportPoint = viewport->mapFromGlobal(screen);
     return true;
 }
@@ -800,7 +812,10 @@ int CPropertiesView::SelectionDragFeedback(IUnknown*) {
     m_list->viewport()->setCursor(Qt::ArrowCursor);
     bool valid = false;
     const bool insert = dropWouldInsert(point, &valid, nullptr);
-    if (!valid) return 0;
+    if (!valid) {
+        qCDebug(glamorelLog) << "effect list: no picture cell at" << point;
+        return 0;
+    }
     m_list->viewport()->setCursor(insert ? m_insertCursor : m_setCursor);
     return 2;
 }

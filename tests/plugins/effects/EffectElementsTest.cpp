@@ -188,6 +188,10 @@ TEST_F(EffectElements, CanvasItemsDraggedOverTheListAnswerThroughTheOverlapNotif
     EXPECT_EQ(presentation->NotifySelectionOverlap(2, 0, s), 10);
     ASSERT_EQ(GetInteractiveStore().records.size(), 1);
     EXPECT_EQ(GetInteractiveStore().records[0].triggerIds, QList<uint64_t>{Lesson::netId(item.get())});
+    // The saving writes the list's data into the slide, which the lesson keeps.
+    manager->OnPresentationEvent(QStringLiteral("BeforePresentationSave"), QString());
+    EXPECT_TRUE(Lesson::tag(lesson.active()).contains(QStringLiteral("value=\"%1\"").arg(qint64(Lesson::netId(item.get())))))
+        << Lesson::tag(lesson.active()).toStdString();
     // The mask leaves other events out.
     EXPECT_EQ(presentation->NotifySelectionOverlap(1, 0, s), 0);
 }
