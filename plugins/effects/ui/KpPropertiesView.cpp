@@ -836,15 +836,23 @@ int CPropertiesView::DropSelection(IUnknown* selection) {
     return done ? 10 : 0;
 }
 
-bool CPropertiesView::InsertDroppedItems(int rowPosition, int column, const QList<uint64_t>& ids) {
+// The row at a position of the row sequence, its indices and the picture of
+// the dropped items; false for another column, no row or no picture.
+bool CPropertiesView::dropRow(int rowPosition, int column, const QList<uint64_t>& ids, DropRow* at) {
     if (column != 0 && column != 1) return false;
     const QList<CMessageRecord*> rows = m_model->rowSequence();
     if (rowPosition < 0 || rowPosition >= rows.size()) return false;
-    CMessageRecord* row = rows[rowPosition];
-    int i = 0, j = 0;
-    if (!m_list->GetRowIndices(row, &i, &j)) return false;
-    const int picture = LoadItemIcon(ids, false);
-    if (picture < 0) return false;
+    at->row = rows[rowPosition];
+    if (!m_list->GetRowIndices(at->row, &at->i, &at->j)) return false;
+    at->picture = LoadItemIcon(ids, false);
+    return at->picture >= 0;
+}
+
+bool CPropertiesView::InsertDroppedItems(int rowPosition, int column, const QList<uint64_t>& ids) {
+    DropRow at;
+    if (!dropRow(rowPosition, column, ids, &at)) return false;
+    CMessageRecord* row = at.row;
+    const int i = at.i, j = at.j, picture = at.picture;
     auto record = std::make_unique<CMessageRecord>();
     CMessageRecord* added = nullptr;
     if (column == 0) {
@@ -862,14 +870,10 @@ bool CPropertiesView::InsertDroppedItems(int rowPosition, int column, const QLis
 }
 
 bool CPropertiesView::SetDroppedItems(int rowPosition, int column, const QList<uint64_t>& ids) {
-    if (column != 0 && column != 1) return false;
-    const QList<CMessageRecord*> rows = m_model->rowSequence();
-    if (rowPosition < 0 || rowPosition >= rows.size()) return false;
-    CMessageRecord* row = rows[rowPosition];
-    int i = 0, j = 0;
-    if (!m_list->GetRowIndices(row, &i, &j)) return false;
-    const int picture = LoadItemIcon(ids, false);
-    if (picture < 0) return false;
+    DropRow at;
+    if (!dropRow(rowPosition, column, ids, &at)) return false;
+    CMessageRecord* row = at.row;
+    const int i = at.i, j = at.j, picture = at.picture;
     CMessageRecord* changed = column == 0 ? (row->parent ? row->parent : row) : row;
     (column == 0 ? changed->triggerPicture : changed->resultPicture) = picture;
     m_model->changed(changed);

@@ -178,6 +178,11 @@ private:
     CMessageRecord* firstSelected() const;
     bool textDialog(int32_t id, QString* value);
     bool cellPoint(QPoint* viewportPoint) const;
+    struct DropRow {
+        CMessageRecord* row = nullptr;
+        int i = 0, j = 0, picture = -1;
+    };
+    bool dropRow(int rowPosition, int column, const QList<uint64_t>& ids, DropRow* at);
 
     CEffectReportControl* m_list = nullptr;
     CEffectListModel* m_model = nullptr;

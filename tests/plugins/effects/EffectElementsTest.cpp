@@ -4,13 +4,12 @@
 // slide's page effect and the list is filled again; canvas items dragged
 // over the list answer through the presentation's overlap notification; the
 // disconnection ends both frames.
-#include "interfaces/IKpSelection.h"
 #include "platform/ui/KpUiWidgets.h"
-#include "canvas/items/KpItemRangeBasic.h"
 #include "plugins/effects/shell/KpEffectManager.h"
 #include "plugins/effects/ui/KpEffectPane.h"
 #include "plugins/effects/ui/KpEffectPictures.h"
 #include "plugins/effects/ui/KpPropertiesView.h"
+#include "tests/plugins/effects/ItemSelection.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpMainFrameStub.h"
 #include "tests/support/KpWidgetApp.h"
@@ -46,31 +45,6 @@ private:
         windows << window;
         return kp::ui::widgetOfHandle(window) ? S_OK : E_FAIL;
     }
-};
-
-class SelectionOf : public kp::ComObject<SelectionOf, IKpSelection> {
-public:
-    std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
-    HRESULT get_ShowRotateCenter(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_ShowRotateCenter(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT AddPrimitiveItem(VARIANT_BOOL, IKpPrimitiveItem*, LONG) override { return E_NOTIMPL; }
-    HRESULT GetItemRange(IKpPrimitiveItemRange** range) override {
-        auto r = CKpItemRangeBasic::create();
-        for (auto& item : items) r->AddPrimitiveItem(VARIANT_TRUE, item.get());
-        *range = static_cast<IKpPrimitiveItemRange*>(r.detach());
-        return S_OK;
-    }
-    HRESULT ClearItems() override { return E_NOTIMPL; }
-    HRESULT IsItemInSelection(IKpPrimitiveItem*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT AddPrimitiveItemRange(VARIANT_BOOL, IKpPrimitiveItemRange*) override { return E_NOTIMPL; }
-    HRESULT Count(LONG* count) override {
-        *count = LONG(items.size());
-        return S_OK;
-    }
-    HRESULT GetItem(LONG, IKpPrimitiveItem**) override { return E_NOTIMPL; }
-    HRESULT GetRotateCenterEffectedByTransform(VARIANT_BOOL*, TransformType) override { return E_NOTIMPL; }
-    HRESULT PutRotateCenterEffectedByTransform(VARIANT_BOOL, TransformType) override { return E_NOTIMPL; }
-    HRESULT Revert(float, float) override { return E_NOTIMPL; }
 };
 
 class EffectElements : public ::testing::Test {
@@ -169,7 +143,7 @@ TEST_F(EffectElements, CanvasItemsDraggedOverTheListAnswerThroughTheOverlapNotif
     QCoreApplication::processEvents();
     CPropertiesView* view = panel->GetPropertiesView();
     ASSERT_NE(view, nullptr);
-    auto selection = SelectionOf::create();
+    auto selection = kptest::ItemSelection::create();
     kp::ComPtr<IKpPrimitiveItem> item = lesson.doc->addProbe(10, 10);
     ASSERT_TRUE(item);
     selection->items.push_back(item);

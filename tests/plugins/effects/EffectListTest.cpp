@@ -8,9 +8,8 @@
 #include "platform/win/KpThreadLocale.h"
 #include "plugins/effects/ui/KpEffectVocabulary.h"
 #include "plugins/effects/ui/KpPropertiesView.h"
+#include "tests/plugins/effects/ItemSelection.h"
 #include "tests/plugins/effects/LessonKit.h"
-#include "canvas/items/KpItemRangeBasic.h"
-#include "interfaces/IKpSelection.h"
 #include "tests/support/KpWidgetApp.h"
 
 #include <QComboBox>
@@ -22,32 +21,6 @@
 using namespace kp::glamorel;
 
 namespace {
-
-// A selection of probe items of the lesson, with the NetIDs given.
-class Selection : public kp::ComObject<Selection, IKpSelection> {
-public:
-    std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
-    HRESULT get_ShowRotateCenter(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT put_ShowRotateCenter(VARIANT_BOOL) override { return E_NOTIMPL; }
-    HRESULT AddPrimitiveItem(VARIANT_BOOL, IKpPrimitiveItem*, LONG) override { return E_NOTIMPL; }
-    HRESULT GetItemRange(IKpPrimitiveItemRange** range) override {
-        auto r = CKpItemRangeBasic::create();
-        for (auto& item : items) r->AddPrimitiveItem(VARIANT_TRUE, item.get());
-        *range = static_cast<IKpPrimitiveItemRange*>(r.detach());
-        return S_OK;
-    }
-    HRESULT ClearItems() override { return E_NOTIMPL; }
-    HRESULT IsItemInSelection(IKpPrimitiveItem*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT AddPrimitiveItemRange(VARIANT_BOOL, IKpPrimitiveItemRange*) override { return E_NOTIMPL; }
-    HRESULT Count(LONG* count) override {
-        *count = LONG(items.size());
-        return S_OK;
-    }
-    HRESULT GetItem(LONG, IKpPrimitiveItem**) override { return E_NOTIMPL; }
-    HRESULT GetRotateCenterEffectedByTransform(VARIANT_BOOL*, TransformType) override { return E_NOTIMPL; }
-    HRESULT PutRotateCenterEffectedByTransform(VARIANT_BOOL, TransformType) override { return E_NOTIMPL; }
-    HRESULT Revert(float, float) override { return E_NOTIMPL; }
-};
 
 // Names of the fixture's actions by type, to read rows and store alike.
 const QMap<QString, QString>& names() {
@@ -94,8 +67,8 @@ protected:
             makeTrigger({200}, {makeAction("ANIMATION_FADE_IN", {5}, 20), makeAction("ANIMATION_FADE_OUT", {6}, 21)}, 2)};
         view->Refill();
     }
-    kp::ComPtr<Selection> selectionOf(QList<uint64_t> ids) {
-        auto s = Selection::create();
+    kp::ComPtr<kptest::ItemSelection> selectionOf(QList<uint64_t> ids) {
+        auto s = kptest::ItemSelection::create();
         for (uint64_t id : ids) {
             kp::ComPtr<IKpPrimitiveItem> item;
             lesson.doc->presentation->CreateItemByName(QStringLiteral("KpProbeItem"), item.put());
