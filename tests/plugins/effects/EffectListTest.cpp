@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -480,6 +482,25 @@ TEST_F(EffectList, StaleRowsAndVanishedItemsChangeNothing) {
     EXPECT_EQ(view->SetDroppedItems(99, 0, {5}), false);
     EXPECT_EQ(view->InsertDroppedItems(0, 2, {5}), false);
     EXPECT_EQ(store().records.size(), 1);
+}
+
+TEST_F(EffectList, DropsOfOtherProgramsDataChangeNothing) {
+    fixture();
+    view->show();
+    QCoreApplication::processEvents();
+    view->focusRecord(record(0, 0));
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("a0"));
+    foreign.setData(QStringLiteral("ReportList"), QByteArray("0;"));
+    const QPoint at = view->list()->visualRect(row(1, 0)).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->list()->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "not the list's own drag";
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->list()->viewport(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(storedRows(), u"a0 a1 a2 a3 | b0 b1");
+    EXPECT_EQ(shownRows(), u"a0 a1 a2 a3 | b0 b1");
 }
 
 TEST_F(EffectList, ALanguageSwitchWithAnOpenCellEditorRebuildsTheList) {

@@ -171,6 +171,11 @@ TEST_F(EffectPanel, TheLastReleaseClosesTheFrameOnceAndAFrameDestroyedElsewhereI
         delete frame;
         EXPECT_EQ(tab->frame(), nullptr);
         EXPECT_EQ(tab->frameWindow(), 0);
+        // The main frame keeps the proxy and may ask it still.
+        EXPECT_EQ(answerText(tab.get(), "Caption"), u"Slide effects");
+        intptr_t state = 0;
+        EXPECT_EQ(tab->GetParameter(QStringLiteral("UIEState"), QString(), &state), S_OK);
+        EXPECT_EQ(state, 0);
         tab = nullptr; // nothing to close, nothing touched
     }
 }
