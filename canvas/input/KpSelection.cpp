@@ -551,11 +551,22 @@ void CKpSelection::repaintItems(const QRectF& before) {
                                         float(area.width()), float(area.height()), VARIANT_TRUE);
 }
 
+// The overlap listeners of the presentation (the effects panel's list takes
+// items dragged onto it) hear of a move (4) and of its release (2), the
+// point packed as y in the high and x in the low 16 bits; their bit 4 stops
+// the step, and their bit 8 at the release says they took the items.
+LONG CKpSelection::overlapAnswer(LONG event, float x, float y) {
+    if (!m_presentation) return 0;
+    const LONG point = LONG((uint32_t(uint16_t(int16_t(y))) << 16) | uint16_t(int16_t(x)));
+    return m_presentation->NotifySelectionOverlap(event, point, static_cast<IKpSelection*>(this));
+}
+
 void CKpSelection::PenMove(float x, float y) {
     if (m_mode == AdjustMode) {
         adjustStep(x, y);
         return;
     }
+    if (m_mode == MoveMode && (overlapAnswer(4, x, y) & 4)) return;
     if ((m_mode == ScaleMode && m_handles.size() == 4) || m_mode == RotateMode) {
         const QRectF before = itemsBox();
         transformStep(x, y);
@@ -684,8 +695,30 @@ void CKpSelection::PenUp(float x, float y) {
         m_mode = Idle;
         return;
     }
-    PenMove(x, y);
+    const LONG heard = overlapAnswer(2, x, y);
+    transformStep(x, y); // the last step of the move, heard as the release
     const QPointF offset = m_last - m_press;
+    if (heard & 8) {
+        // A listener took the items (dropped on the effects panel's list):
+        // they stay where they were on the slide, and no move is recorded.
+        if (m_dragImage) {
+            endDragImage();
+        } else {
+            const QRectF before = itemsBox();
+            for (auto& item : m_moved)
+                if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get()))
+                    t->Translate(float(-offset.x()), float(-offset.y()), 1);
+            repaintItems(before);
+        }
+        dropClones();
+        for (auto& item : m_items)
+            if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
+        m_mode = Idle;
+        m_moved.clear();
+        tellPane(MoveMode);
+        rebuildFrame();
+        return;
+    }
     if (m_dragImage) {
         endDragImage();
         // The frame says what lies under the drop: the bin deletes the

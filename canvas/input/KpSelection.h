@@ -169,6 +169,7 @@ private:
     std::vector<DWORD> m_cookies; // of the item-events connection, by item
     kp::ComPtr<IDispatch> m_itemSink;
     std::vector<Step> m_history;
+    LONG overlapAnswer(LONG event, float x, float y);
     CKpPresentation* m_presentation = nullptr;
     VARIANT_BOOL m_showRotateCenter = 0;
     int32_t m_rotateMask = 15;

@@ -185,6 +185,8 @@ public:
     void setDocumentTitle(const QString& fileName) override;
 
     kp::ui::MainWindow* window() const { return m_window; }
+    // The pane names in the order the panes were made.
+    const QStringList& paneOrder() const { return m_paneOrder; }
     QTabBar* tabBar() const { return m_tabs; }
     // Runs a frame command; false for a command the frame does not know or refuses.
     virtual bool OnFrameCommand(int32_t id);

@@ -539,7 +539,7 @@ QString CKpMFCMainFrame::GetWindowRoleName(const QWidget* window) const {
     for (const QWidget* w = window; w; w = w->parentWidget()) {
         if (canvas && w == canvas) return QStringLiteral("CanvasWindow");
         if (category && w == category) return QStringLiteral("MainToolbar");
-        if (thumbs && w == thumbs->widget()) return QStringLiteral("ThumbNail");
+        if (thumbs && w == slidePaneThumbnails(thumbs)) return QStringLiteral("ThumbNail");
     }
     return QStringLiteral("NULL");
 }
@@ -622,10 +622,7 @@ void CKpMFCMainFrame::updateStatus() {
         KpCanvasView* view = currentView();
         QWidget* board = view ? view->thumbnails() : nullptr;
         QWidget* shown = board ? board : static_cast<QWidget*>(m_pageList.data());
-        if (shown && thumbs->widget() != shown) {
-            thumbs->setWidget(shown);
-            shown->show();
-        }
+        if (shown) showInSlidePane(thumbs, shown);
         if (auto* list = m_pageList.data(); list && !board) {
             if (list->count() != count) {
                 list->clear();

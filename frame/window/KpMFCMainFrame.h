@@ -74,6 +74,14 @@ public:
     // names (the plug-in's list replaces the bar's own buttons), each with
     // the caption and pictures the plug-in's proxy gives.
     bool addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) override;
+    // Plug-in panels and tabs (KpPluginPanes.cpp): a panel is a pane of
+    // 200 x 600 docked left and tabbed with the last pane; a tab of the slide
+    // pane stands beside the thumbnails, in the pane's tab control (made with
+    // the first plug-in tab). The frame has no resource pane: its tabs are refused.
+    bool addPanel(const QString& name, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
+    int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
+    // The slide pane's tab control, null before a plug-in added a tab.
+    QTabWidget* slidePaneTabs() const;
     bool IsCommandAllowed(int32_t id) override;
     bool hiddenForTheShow(const QWidget* part) const override;
     bool PreprocessCommand(int32_t id) override;
@@ -340,6 +348,11 @@ private:
     // The frame's own page list, shown in the slide pane while the current
     // document has no thumbnail board of its canvas.
     QPointer<QListWidget> m_pageList;
+    // Shows the thumbnails (board or page list) in the slide pane: as the
+    // pane's content, or as the first tab once plug-ins added tabs.
+    void showInSlidePane(QDockWidget* pane, QWidget* thumbnails);
+    // The thumbnails the slide pane shows (its content or its first tab).
+    QWidget* slidePaneThumbnails(const QDockWidget* pane) const;
     void buildMenus();
     bool buildToolBars();
     void buildPanes();

@@ -1,5 +1,6 @@
 #include "platform/ui/KpUiWidgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
@@ -50,6 +51,17 @@ QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QStri
     window->addDockWidget(area, pane);
     if (tabWith) window->tabifyDockWidget(tabWith, pane);
     return pane;
+}
+
+intptr_t windowHandleOf(QWidget* widget) { return reinterpret_cast<intptr_t>(widget); }
+
+QWidget* widgetOfHandle(intptr_t handle) {
+    if (!handle) return nullptr;
+    // Compared by address only, so a stale or foreign value is simply not found.
+    const QWidgetList all = QApplication::allWidgets();
+    for (QWidget* w : all)
+        if (reinterpret_cast<intptr_t>(w) == handle) return w;
+    return nullptr;
 }
 
 void ensureIconTheme() {

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QToolBar>
 
+#include <cstdint>
 #include <functional>
 
 namespace kp::ui {
@@ -38,6 +39,11 @@ QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QStri
 // Without a desktop session Qt knows no icon theme: the frame then uses the
 // installed Adwaita theme (when there is one), so buttons show pictures.
 void ensureIconTheme();
+// A widget as the window handle that plug-ins hand the frame for a panel or
+// a tab (the widget's address), and back: null for 0 or a value that is not
+// a living widget of this process (the value is never dereferenced).
+intptr_t windowHandleOf(QWidget* widget);
+QWidget* widgetOfHandle(intptr_t handle);
 // Renders the window as it stands into a PNG file; false when it cannot be written.
 bool writeScreenshot(QWidget* window, const QString& path);
 

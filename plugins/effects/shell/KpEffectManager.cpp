@@ -5,8 +5,12 @@
 #include "interfaces/IKpPrimitiveItem.h"
 #include "platform/win/KpThreadLocale.h"
 #include "helpers/KpHelperPath.h"
+#include "platform/ui/KpUiWidgets.h"
 #include "platform/xml/KpXml.h"
 #include "plugins/effects/education/KpPluginSupport.h"
+#include "plugins/effects/ui/KpEffectPictures.h"
+#include "plugins/effects/ui/KpPropertiesView.h"
+#include "plugins/effects/ui/KpStoreEdits.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -171,6 +175,7 @@ HRESULT CKpEffectManager::OnConnection(IKpApplication* application) {
         m_mode = mode;
     }
     m_router->SetMode(m_mode);
+    publishServices();
     attachPresentation(activePresentation().get());
     qCInfo(glamorelLog).noquote() << "effects plug-in connected, mode" << (m_mode.isEmpty() ? QStringLiteral("none") : m_mode);
     return S_OK;
@@ -181,8 +186,12 @@ HRESULT CKpEffectManager::OnDisConnection() {
     m_frameSink->Unsubscribe();
     m_presentationSink->Unsubscribe();
     m_disconnected = true;
+    Services() = EffectServices();
     m_router.reset();
     m_application.reset();
+    // Last references of the plug-in: each proxy closes its frame.
+    m_effectPanel.reset();
+    m_slideEffectTab.reset();
     // Last: the instance may hold the last reference but the plug-in manager's.
     if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();
     return S_OK;
@@ -210,9 +219,73 @@ HRESULT CKpEffectManager::GetOverlapMask(LONG* mask) {
     return S_OK;
 }
 
-// Dropping dragged items on the interaction list comes with the effect
-// panel; until then no overlap event is taken.
-HRESULT CKpEffectManager::OnSelectionOverlap(LONG, LONG, IUnknown*) { return 0; }
+// Canvas items dragged over the interaction list (bit 4) or released on it
+// (bit 2), while the effect panel shows its list.
+HRESULT CKpEffectManager::OnSelectionOverlap(LONG event, LONG, IUnknown* selection) {
+    CPropertiesView* view = interactionView();
+    if (!view) return 0;
+    const HRESULT answer = (event & 4) ? view->SelectionDragFeedback(selection)
+                           : (event & 2) ? view->DropSelection(selection) : 0;
+    qCDebug(glamorelLog) << "selection overlap" << event << "answered" << answer;
+    return answer;
+}
+
+void CKpEffectManager::publishServices() {
+    EffectServices& services = Services();
+    services.application = m_application.get();
+    services.slideShowRunning = [this] { return m_router && m_router->presenting; };
+    services.raiseEvent = [this](const QString& name, const QString& parameter, int32_t flag) {
+        if (m_router) m_router->RaiseEvent(name, parameter, flag);
+    };
+    services.pageEffect = [this]() -> IKpPageEffectAccess* {
+        if (!m_router) return nullptr;
+        m_router->EnsureManager(); // the page effects come with the multi-subject mode's manager
+        return IKpPageEffectAccess::Of(m_router->pageEffect());
+    };
+    services.renderItems = [this](const QList<uint64_t>& ids) {
+        // Items the interactions took off the slide are drawn all the same.
+        QString path;
+        if (!m_router || GetInteractiveStore().SnapshotItems(m_application.get(), m_router.get(), ids, path) != 0)
+            return QString();
+        return path;
+    };
+}
+
+void CKpEffectManager::addElements(IKpMainFrame* frame) {
+    if (!frame || !multiSubjects()) return;
+    if (!m_effectPanel) {
+        m_effectPanel = CUIPanelSetParam::create();
+        if (m_effectPanel) {
+            m_effectPanel->CreateFrameWindow(); // a failure leaves no window, which the frame refuses
+            if (FAILED(frame->AddPanel(m_effectPanel.get(), m_effectPanel->frameWindow())))
+                qCWarning(glamorelLog) << "effects plug-in: the main frame refused the effects panel";
+        }
+    }
+    if (!m_slideEffectTab) {
+        m_slideEffectTab = CUIBtnSetParam::create();
+        if (m_slideEffectTab) {
+            m_slideEffectTab->CreateFrameWindow();
+            if (FAILED(frame->AddSildePaneTab(m_slideEffectTab.get(), m_slideEffectTab->frameWindow())))
+                qCWarning(glamorelLog) << "effects plug-in: the main frame refused the slide effects tab";
+        }
+    }
+}
+
+CPropertiesView* CKpEffectManager::interactionView() const {
+    KpMainFrame* frame = m_effectPanel ? m_effectPanel->frame() : nullptr;
+    return frame ? frame->GetPropertiesView() : nullptr;
+}
+
+void CKpEffectManager::refillInteractionList() {
+    if (CPropertiesView* view = interactionView()) view->Refill();
+    if (KpMainFrame* frame = m_effectPanel ? m_effectPanel->frame() : nullptr) frame->UpdateCommandStates();
+}
+
+void CKpEffectManager::syncElements(const QString& type) {
+    if (!multiSubjects()) return;
+    if (KpSlideEffectFrame* frame = m_slideEffectTab ? m_slideEffectTab->frame() : nullptr) frame->SyncWithSlide(type);
+    refillInteractionList();
+}
 
 void CKpEffectManager::OnProjectChanged(int32_t code) {
     if (!m_router) return;
@@ -224,6 +297,8 @@ void CKpEffectManager::OnProjectChanged(int32_t code) {
         m_router->presenting = code == 1 || code == 2;
         m_router->OnPreSlideChange();
         m_router->OnInitCurrentSlideInteractive();
+        // Preview follows the show flag.
+        if (KpMainFrame* frame = m_effectPanel ? m_effectPanel->frame() : nullptr) frame->UpdateCommandStates();
         break;
     case 32:
     case 64: m_router->OnChangeToProvideMode(); break;
@@ -237,15 +312,19 @@ void CKpEffectManager::OnProjectChanged(int32_t code) {
 }
 
 // The thread takes the language id in the low 16 bits of the new language,
-// and the plug-in's texts are read again in it.
-void CKpEffectManager::OnChangeLanguage(int32_t, int32_t current) {
+// the plug-in's texts are read again in it, and the panel and tab are
+// labelled anew.
+void CKpEffectManager::OnChangeLanguage(int32_t previous, int32_t current) {
     kp::glamorel::SwitchStringLanguage(current);
+    if (KpMainFrame* frame = m_effectPanel ? m_effectPanel->frame() : nullptr) frame->RefreshLanguage();
+    if (KpSlideEffectFrame* frame = m_slideEffectTab ? m_slideEffectTab->frame() : nullptr) frame->RefreshLanguage(previous);
 }
 
 void CKpEffectManager::OnPluginNotify(int32_t code, const QString& text) {
     if (!m_router || !m_application) return;
     kp::ComPtr<IKpMainFrame> frame;
     if (FAILED(m_application->get_MainFrame(frame.put())) || !frame) return;
+    if (code == pluginUpdateUI) addElements(frame.get());
     if (preschool()) m_router->RaiseEvent(QStringLiteral("OnInteractiveControl"), text, code);
 }
 
@@ -261,6 +340,7 @@ void CKpEffectManager::OnChangeActivePresentation(const QString& type) {
             attachPresentation(p.get());
         }
         m_router->OnInitCurrentSlideInteractive();
+        refillInteractionList();
     }
 }
 
@@ -289,6 +369,7 @@ void CKpEffectManager::OnSlideChanged(const QString& type, const QString& source
     }
     if (is("AfterSlidePaste")) m_router->RaiseEvent(QStringLiteral("AfterSlidePaste"), sourceId, -1);
     if (is("PreSlidesCopy")) m_router->RaiseEvent(QStringLiteral("OnPreSlideCopy"), QString(), -1);
+    syncElements(type);
 }
 
 void CKpEffectManager::OnPresentationEvent(const QString& type, const QString& parameter) {
@@ -307,6 +388,7 @@ void CKpEffectManager::OnPresentationEvent(const QString& type, const QString& p
     } else if (type == u"PresentationQuit") {
         m_router->OnPresentationQuit();
     }
+    syncElements(type);
 }
 
 void CKpEffectManager::OnClickSelectionItem(IKpPrimitiveItem* item, void* hideHandle) {

@@ -13,6 +13,7 @@
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
 #include "plugins/effects/education/KpEduEventRouter.h"
+#include "plugins/effects/ui/KpEffectProxies.h"
 
 #include <memory>
 
@@ -89,17 +90,31 @@ public:
     CKpPresentationSink* presentationSink() const { return m_presentationSink.get(); }
     ISelectionOverlapCenter* overlapCenter() const { return m_overlapCenter.get(); }
     bool slideChanging() const { return m_slideChanging; }
+    // The panel and the tab (made at the first interface update in the
+    // multi-subject mode), or null.
+    CUIPanelSetParam* effectPanel() const { return m_effectPanel.get(); }
+    CUIBtnSetParam* slideEffectTab() const { return m_slideEffectTab.get(); }
 
 private:
     kp::ComPtr<IKpPresentation> activePresentation() const;
     void attachPresentation(IKpPresentation* presentation);
     void detachPresentation(IKpPresentation* presentation);
+    // The panel and the tab put into the main frame, each once per connection.
+    void addElements(IKpMainFrame* frame);
+    // After a presentation event: the tab marks the slide's page effect and
+    // the interaction list is filled again (multi-subject mode only).
+    void syncElements(const QString& type);
+    void refillInteractionList();
+    CPropertiesView* interactionView() const;
+    void publishServices();
 
     kp::ComPtr<IKpApplication> m_application;
     std::unique_ptr<CKpEduEventRouter> m_router;
     kp::ComPtr<CKpFrameSink> m_frameSink = CKpFrameSink::create();
     kp::ComPtr<CKpPresentationSink> m_presentationSink = CKpPresentationSink::create();
     kp::ComPtr<ISelectionOverlapCenter> m_overlapCenter;
+    kp::ComPtr<CUIPanelSetParam> m_effectPanel;
+    kp::ComPtr<CUIBtnSetParam> m_slideEffectTab;
     LONG m_listenerMask = kDefaultListenerMask;
     QString m_mode;
     bool m_slideChanging = false;

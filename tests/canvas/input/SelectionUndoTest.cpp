@@ -1,11 +1,13 @@
 // A selection's drag, scale and turn through the pen input become commands
 // of the document: each is one undo step that puts the items back, and redo
-// does it again.
+// does it again. The overlap listeners hear the drag and may take its items.
 #include "InputTestKit.h"
 
 #include "canvas/commands/KpCommandItemRangeAlign.h"
 #include "canvas/commands/KpCommandItemWalk.h"
 #include "canvas/commands/KpCommandItemsTranslateAndClone.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/ISelectionOverlap.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +104,49 @@ TEST(SelectionUndo, AlignedItemsBecomeTheCurrentPensSelectionOnce) {
     expectBox(b.get(), QRectF(10, 30, 20, 10));
     current->Count(&count);
     EXPECT_EQ(count, 0) << "undo and redo clear the selections and select nothing again";
+}
+
+namespace {
+// An overlap listener that records the events it hears and answers `release`
+// when the drag ends.
+class DropListener : public kp::ComObject<DropListener, ISelectionOverlapListener> {
+public:
+    QStringList heard;
+    LONG release = 0;
+    HRESULT GetOverlapMask(LONG* mask) override {
+        *mask = 6;
+        return S_OK;
+    }
+    HRESULT OnSelectionOverlap(LONG event, LONG point, IUnknown* selection) override {
+        heard << QStringLiteral("%1@%2,%3%4").arg(event).arg(point & 0xFFFF).arg((point >> 16) & 0xFFFF)
+                     .arg(kp::query<IKpSelection>(selection) ? "" : " (no selection)");
+        return event == 2 ? release : 0;
+    }
+};
+} // namespace
+
+TEST(SelectionUndo, TheOverlapListenersHearTheDragAndMayTakeTheItems) {
+    for (LONG release : {0, 10}) {
+        SCOPED_TRACE(release);
+        InputFixture f;
+        auto item = f.addProbe(50, 50);  // 20 x 10
+        auto listener = DropListener::create();
+        listener->release = release;
+        ASSERT_EQ(f.presentation->AddListener(static_cast<ISelectionOverlapListener*>(listener.get())), S_OK);
+        ASSERT_EQ(f.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
+        const qsizetype before = f.undoCount();
+        f.route(M::MouseDown, mouseText(55, 55));
+        f.route(M::MouseMove, mouseText(65, 60));
+        f.route(M::MouseMove, mouseText(75, 70));
+        f.route(M::MouseUp, mouseText(85, 75));
+        EXPECT_EQ(listener->heard, (QStringList{u"4@65,60"_qs, u"4@75,70"_qs, u"2@85,75"_qs}));
+        if (release == 0) {
+            expectBox(item.get(), QRectF(80, 70, 20, 10));
+            EXPECT_EQ(f.undoCount(), before + 1);
+        } else {
+            // Taken by the listener (bits 2 and 8): the item stays, nothing to undo.
+            expectBox(item.get(), QRectF(50, 50, 20, 10));
+            EXPECT_EQ(f.undoCount(), before);
+        }
+    }
 }

@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -401,9 +402,13 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
     g_previousHandler = qInstallMessageHandler(keepMessage);
     QStringList silent, greyedIds;
     int walked = 0, greyed = 0;
-    const QList<QAction*> commands = reachableCommands(w);
+    // Guarded: a command may rebuild bars (a language, a plug-in's panel) and so delete later actions.
+    QList<QPointer<QAction>> commands;
+    for (QAction* a : reachableCommands(w)) commands << a;
     ASSERT_GT(commands.size(), 40);
-    for (QAction* a : commands) {
+    for (const QPointer<QAction>& guarded : commands) {
+        QAction* a = guarded.data();
+        if (!a) continue;
         frame->idleUpdate();
         const int32_t id = a->data().toInt();
         if (!a->isEnabled() && a->property("kpNotAvailable").toBool()) {
@@ -424,7 +429,7 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
         if (frame->GetUIStateId() != 35335) frame->switchUIStateByIndex(1); // back to the window
         settle(2);
         const bool noHandler = logged.filter(QStringLiteral("no handler")).size() > 0;
-        if (!noHandler) continue;
+        if (!noHandler || !guarded) continue;
         silent << QStringLiteral("%1 %2").arg(id).arg(a->text());
     }
     qInstallMessageHandler(g_previousHandler);
