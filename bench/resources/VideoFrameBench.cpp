@@ -3,7 +3,9 @@
 // time from a decoded frame to its paint on the user-interface thread and
 // the longest stall of the event loop (goal: both under 16 ms), and the
 // resident memory after 3,000 frames against that after 300 (goal: within
-// 10 MB; the queue holds one frame, never a backlog).
+// 10 MB; the queue holds one frame, never a backlog). The same clip played
+// into the sink with no queue taking its frames (second argument 0) gives
+// the player's own growth, which the queue's is to be read against.
 #include "resources/media/KpVideoFrameQueue.h"
 #include "tests/resources/MediaClip.h"
 
@@ -56,6 +58,7 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         return;
     }
     const int frames = int(state.range(0));
+    const bool queued = state.range(1) != 0;
     for (auto _ : state) {
         QImage page(1280, 720, QImage::Format_RGB32);
         QTransform turned;
@@ -81,7 +84,7 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &queue, [&](const QVideoFrame& frame) {
             pushedAt = clock.nsecsElapsed();
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onUiThread;
-            queue.push(frame);
+            if (queued) queue.push(frame);
             ++decoded;
         }, Qt::DirectConnection);
         QMediaPlayer player;
@@ -116,7 +119,12 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         state.counters["rss_growth_mb"] = memoryAt300 > 0.0 ? memoryAtEnd - memoryAt300 : 0.0;
     }
 }
-BENCHMARK(BM_FrameToPaintAndMemory)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FrameToPaintAndMemory)
+    ->Args({300, 1})
+    ->Args({3000, 1})
+    ->Args({3000, 0})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // The user-interface thread's part alone: one full-HD frame painted turned
 // into a 960 x 540 box, as it comes (arg 0) and brought down to the box's

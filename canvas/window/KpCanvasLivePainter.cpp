@@ -78,6 +78,31 @@ HRESULT CKpCanvasLivePainter::PaintScreen(IKpPrimitiveItem* item, LONG, float x,
     return S_OK;
 }
 
+HRESULT CKpCanvasLivePainter::RedrawItemArea(IKpPrimitiveItem* item, float x, float y, float width, float height) {
+    if (!item || !m_presentation || !m_presentation->slides()) return S_FALSE;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return S_FALSE;
+    uint64_t netId = 0;
+    item->get_NetID(&netId);
+    CKpSlides* slides = m_presentation->slides();
+    CKpSlide* active = slides->activeSlide();
+    auto holds = [&](CKpSlide* slide) {
+        CKpPrimitiveItems* items = slide ? slide->itemList() : nullptr;
+        return items && items->FindItemByNetID(CKpPrimitiveItems::List::All, netId) == item;
+    };
+    if (holds(active)) {
+        // The picture is made again there at the window's next paint.
+        const QRectF grown = QRectF(x, y, width, height).adjusted(-8, -8, 8, 8);
+        return m_presentation->InvalidateSlideRect(static_cast<IKpSlide*>(active), float(grown.x()), float(grown.y()),
+                                                   float(grown.width()), float(grown.height()), VARIANT_TRUE);
+    }
+    for (CKpSlide* slide : slides->visible())
+        if (slide != active && holds(slide)) {
+            slide->put_NeedUpdateRect(VARIANT_TRUE);
+            return S_OK;
+        }
+    return S_FALSE;
+}
+
 HRESULT CKpCanvasLivePainter::UpdateScreen(LONG, float x, float y, float width, float height) {
     repaint(QRectF(x, y, width, height));
     return S_OK;

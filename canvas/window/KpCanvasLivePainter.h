@@ -3,10 +3,13 @@
 // and asks for a repaint of the area that changed; the canvas draws them over
 // the slide's picture at its next paint. An item leaves the list once it is
 // on the slide (it has its NetID) or when the canvas lets go of the painter.
+// Items whose look changes without the slide knowing (a formula leaving its
+// edit state) have the slide paint their area again through it.
 #pragma once
 
 #include "interfaces/IKpCreatingPainter.h"
 #include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSlideAreaRedraw.h"
 #include "platform/com/KpObject.h"
 
 #include <QImage>
@@ -18,7 +21,7 @@ class CKpPresentation;
 class CKpPrimitiveItems;
 class QPainter;
 
-class CKpCanvasLivePainter : public kp::ComObject<CKpCanvasLivePainter, IKpCreatingPainter> {
+class CKpCanvasLivePainter : public kp::ComObject<CKpCanvasLivePainter, IKpCreatingPainter, IKpSlideAreaRedraw> {
 public:
     // The presentation whose canvas repaints (not owned; null detaches).
     void SetPresentation(CKpPresentation* presentation);
@@ -27,6 +30,10 @@ public:
     HRESULT PaintScreen(IKpPrimitiveItem* item, LONG canvasWnd, float x, float y, float width, float height) override;
     HRESULT UpdateScreen(LONG canvasWnd, float x, float y, float width, float height) override;
     HRESULT SetContextImage(LONG*) override { return S_OK; }
+    // The slide of the presentation that holds the item (found by its NetID)
+    // paints the area again: the active one at once, another when next shown.
+    // S_FALSE when no slide holds it.
+    HRESULT RedrawItemArea(IKpPrimitiveItem* item, float x, float y, float width, float height) override;
 
     // Paints the items still being drawn that meet the area.
     void PaintLive(QPainter* painter, const QRectF& area);

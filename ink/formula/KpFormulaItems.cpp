@@ -4,6 +4,7 @@
 #include "ink/strokes/KpInkLog.h"
 #include "ink/strokes/KpSmoothStroke.h"
 #include "interfaces/IKpCreatingPainter.h"
+#include "interfaces/IKpSlideAreaRedraw.h"
 #include "platform/formwell/Formwell.h"
 
 #include <QPainter>
@@ -148,8 +149,12 @@ template <class T, class I>
 HRESULT CKpFormulaItem<T, I>::put_StateType(StateType state) {
     const StateType before = this->m_state;
     this->m_state = state;
-    // The strokes show only while the formula is edited.
-    if ((state == StateEdit && before != StateEdit) || (before == StateEdit && state == StateUnselect)) refreshStrokes();
+    // The strokes show only while the formula is edited: the slide's picture
+    // of the area is made again, or it would keep them after the edit.
+    if ((state == StateEdit && before != StateEdit) || (before == StateEdit && state == StateUnselect)) {
+        refreshStrokes();
+        redrawOnSlide();
+    }
     if (before == StateEdit && state != StateEdit) this->FireItemContentChanged();
     return S_OK;
 }
@@ -169,6 +174,22 @@ template <class T, class I>
 void CKpFormulaItem<T, I>::refreshStrokes() {
     for (const kp::ComPtr<IKpPrimitiveItem>& s : m_strokes)
         if (s) s->Refresh();
+}
+
+template <class T, class I>
+void CKpFormulaItem<T, I>::redrawOnSlide() {
+    if (!this->m_defaultCreatingPainter) return;
+    QRectF area;
+    GetBoundRect(&area);
+    for (const kp::ComPtr<IKpPrimitiveItem>& s : m_strokes) area = area.united(itemBox(s.get()));
+    if (area.isEmpty() || !std::isfinite(area.width()) || !std::isfinite(area.height())) return;
+    IKpPrimitiveItem* self = static_cast<IKpPrimitiveItem*>(static_cast<T*>(this));
+    if (kp::ComPtr<IKpSlideAreaRedraw> slide = kp::query<IKpSlideAreaRedraw>(this->m_defaultCreatingPainter.get()))
+        if (slide->RedrawItemArea(self, float(area.x()), float(area.y()), float(area.width()), float(area.height())) ==
+            S_OK)
+            return;
+    this->m_defaultCreatingPainter->UpdateScreen(this->m_canvasWnd, float(area.x()), float(area.y()),
+                                                 float(area.width()), float(area.height()));
 }
 
 template <class T, class I>

@@ -152,6 +152,8 @@ private:
     void renderPicture();
     void eraseWith(IKpPrimitiveItem* scribble);
     void refreshStrokes();
+    // Has the slide paint the formula's area (with its strokes) again.
+    void redrawOnSlide();
     void repaintBand(const QRect& before);
 
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_strokes;

@@ -8,7 +8,80 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 namespace kp::stowery {
+
+namespace {
+
+// Limited-range YCbCr to RGB as Qt converts its frames without a graphics
+// backend (QVideoFrame::toImage), so a frame converted here shows the same
+// colours as one converted there.
+inline uint32_t rgbOf(int y, int u, int v) {
+    const int uu = u - 128, vv = v - 128;
+    const int rv = 409 * vv + 128, guv = 100 * uu + 208 * vv + 128, bu = 516 * uu + 128;
+    const int yy = (y - 16) * 298;
+    return 0xFF000000u | uint32_t(std::clamp((yy + rv) >> 8, 0, 255)) << 16 |
+           uint32_t(std::clamp((yy - guv) >> 8, 0, 255)) << 8 | uint32_t(std::clamp((yy + bu) >> 8, 0, 255));
+}
+
+} // namespace
+
+QImage HalfSizeVideoImage(const QVideoFrame& source, QImage reuse) {
+    using F = QVideoFrameFormat;
+    const F::PixelFormat format = source.pixelFormat();
+    const bool planar = format == F::Format_YUV420P || format == F::Format_YV12;
+    const bool paired = format == F::Format_NV12 || format == F::Format_NV21;
+    const QSize size = source.size();
+    const int w = size.width() / 2, h = size.height() / 2;
+    if ((!planar && !paired) || w <= 0 || h <= 0) return {};
+    QVideoFrame frame(source);
+    if (!frame.map(QVideoFrame::ReadOnly)) return {};
+    // Every plane must hold the rows and bytes the frame's size asks for.
+    const int planes = planar ? 3 : 2;
+    bool whole = frame.planeCount() == planes;
+    for (int p = 0; whole && p < planes; ++p) {
+        const int rows = p == 0 ? size.height() : (size.height() + 1) / 2;
+        const int bytes = p == 0 || planar ? (p == 0 ? size.width() : (size.width() + 1) / 2) : 2 * ((size.width() + 1) / 2);
+        whole = frame.bits(p) && frame.bytesPerLine(p) >= bytes &&
+                qint64(frame.bytesPerLine(p)) * (rows - 1) + bytes <= qint64(frame.mappedBytes(p));
+    }
+    if (!whole) {
+        frame.unmap();
+        return {};
+    }
+    QImage image = reuse.size() == QSize(w, h) && reuse.format() == QImage::Format_RGB32 ? std::move(reuse)
+                                                                                            : QImage(w, h, QImage::Format_RGB32);
+    if (image.isNull()) {
+        frame.unmap();
+        return {};
+    }
+    const uchar* luma = frame.bits(0);
+    const int lumaStride = frame.bytesPerLine(0);
+    // The chroma planes: Cb and Cr, or the plane of their pairs.
+    const bool crFirst = format == F::Format_YV12 || format == F::Format_NV21;
+    const uchar* cb = planar ? frame.bits(crFirst ? 2 : 1) : frame.bits(1) + (crFirst ? 1 : 0);
+    const uchar* cr = planar ? frame.bits(crFirst ? 1 : 2) : frame.bits(1) + (crFirst ? 0 : 1);
+    const int cbStride = planar ? frame.bytesPerLine(crFirst ? 2 : 1) : frame.bytesPerLine(1);
+    const int crStride = planar ? frame.bytesPerLine(crFirst ? 1 : 2) : frame.bytesPerLine(1);
+    const int step = planar ? 1 : 2;
+    for (int y = 0; y < h; ++y) {
+        const uchar* top = luma + qsizetype(2 * y) * lumaStride;
+        const uchar* bottom = top + lumaStride;
+        const uchar* b = cb + qsizetype(y) * cbStride;
+        const uchar* r = cr + qsizetype(y) * crStride;
+        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        // One pixel from each 2 x 2 block of luma and the chroma it shares.
+        for (int x = 0; x < w; ++x) {
+            const int l = (top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2;
+            out[x] = rgbOf(l, b[x * step], r[x * step]);
+        }
+    }
+    frame.unmap();
+    return image;
+}
 
 CKpVideoFrameQueue::CKpVideoFrameQueue(std::function<void(const QImage&)> onFrame, QObject* parent)
     : QObject(parent), m_onFrame(std::move(onFrame)) {}
@@ -65,7 +138,35 @@ void CKpVideoFrameQueue::convertLoop() {
     }
 }
 
-QImage CKpVideoFrameQueue::convert(const QVideoFrame& frame, QSize display, bool* broken) const {
+QImage CKpVideoFrameQueue::convert(const QVideoFrame& frame, QSize display, bool* broken) {
+    // A frame shown at half its size or less (a full-HD video in a slide) is
+    // read at half its size straight from its planes: converting the whole
+    // frame first took most of the time between a decoded frame and its
+    // paint, and a full-size picture per frame. The pictures are reused once
+    // nobody shows them any more.
+    // (A display a pixel larger than half the frame, as an item's turned
+    // size may give, takes the half picture as it is.)
+    if (display.isValid() && frame.width() >= 2 * display.width() - 2 && frame.height() >= 2 * display.height() - 2) {
+        QImage reuse;
+        for (QImage& kept : m_halfPictures)
+            if (kept.isDetached() && kept.size() == frame.size() / 2) {
+                // The last holder let go of it on another thread: its reads come first.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                reuse = std::move(kept);
+                kept = QImage();
+                break;
+            }
+        QImage half = HalfSizeVideoImage(frame, std::move(reuse));
+        if (!half.isNull()) {
+            *broken = false;
+            const QSize shown = display.boundedTo(half.size());
+            if (half.size() == shown) {
+                keepHalfPicture(half);
+                return half;
+            }
+            return half.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
     QImage image = frame.toImage();
     *broken = image.isNull() || image.size() != frame.size();
     if (*broken) return image;
@@ -76,6 +177,16 @@ QImage CKpVideoFrameQueue::convert(const QVideoFrame& frame, QSize display, bool
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
+}
+
+void CKpVideoFrameQueue::keepHalfPicture(const QImage& picture) {
+    // A few pictures go round: the one shown, the one waiting, the one being made.
+    for (QImage& kept : m_halfPictures)
+        if (kept.isNull() || kept.cacheKey() == picture.cacheKey()) {
+            kept = picture;
+            return;
+        }
+    if (m_halfPictures.size() < 3) m_halfPictures.push_back(picture);
 }
 
 void CKpVideoFrameQueue::SetDisplaySize(const QSize& size) {

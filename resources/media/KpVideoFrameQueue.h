@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QPainter;
 class QVideoFrame;
@@ -48,7 +49,8 @@ public:
 private:
     void deliver();
     void convertLoop();
-    QImage convert(const QVideoFrame& frame, QSize display, bool* broken) const;
+    QImage convert(const QVideoFrame& frame, QSize display, bool* broken);
+    void keepHalfPicture(const QImage& picture);
 
     std::function<void(const QImage&)> m_onFrame;
     mutable QMutex m_mutex;
@@ -59,12 +61,21 @@ private:
     std::unique_ptr<QVideoFrame> m_raw;
     bool m_stopping = false;
     std::thread m_worker;
+    // Pictures of frames read at half their size, for the worker to fill again.
+    std::vector<QImage> m_halfPictures;
     QImage m_pending;
     bool m_posted = false;
     int m_dropped = 0;
     QImage m_latest;
     int m_delivered = 0;
 };
+
+// A YCbCr 4:2:0 frame (three planes, or luma and a plane of chroma pairs)
+// read at half its size (each dimension rounded down): a pixel from the mean
+// of each 2 x 2 block of luma and the chroma sample the block shares, in the
+// colours QVideoFrame::toImage gives. `reuse` is filled when it has that size.
+// Null for other formats and for a frame whose planes are short of its size.
+QImage HalfSizeVideoImage(const QVideoFrame& frame, QImage reuse = QImage());
 
 // Draws the frame into box (item coordinates) under the item's matrix.
 // False, drawing nothing, for a null frame or an empty box.

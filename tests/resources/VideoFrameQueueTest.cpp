@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using namespace kp::stowery;
@@ -153,6 +154,68 @@ TEST(VideoFrameQueue, AFramePaintedUnderARotationTurnsWithTheItem) {
         }
     EXPECT_GT(turnedIn, 20);
     EXPECT_GT(turnedOut, 20);
+}
+
+// A 4:2:0 frame with smooth planes (no colour is clipped), in each plane order.
+QVideoFrame yuvFrame(QSize size, QVideoFrameFormat::PixelFormat format, int seed) {
+    QVideoFrame frame(QVideoFrameFormat(size, format));
+    EXPECT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    for (int p = 0; p < frame.planeCount(); ++p) {
+        const int rows = p == 0 ? size.height() : size.height() / 2;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < frame.bytesPerLine(p); ++x)
+                frame.bits(p)[y * frame.bytesPerLine(p) + x] =
+                    uchar(p == 0 ? 60 + (x * 3 + y * 5 + seed) % 120 : 110 + (x * 7 + y * 3 + p * 11 + seed) % 36);
+    }
+    frame.unmap();
+    return frame;
+}
+
+// Read at half its size, a frame shows what Qt's own conversion shows, each
+// pixel the mean of the 2 x 2 block it stands for.
+TEST(VideoFrameQueue, AFrameReadAtHalfItsSizeHasQtsColours) {
+    kptest::ensureGuiApp();
+    using F = QVideoFrameFormat;
+    for (const F::PixelFormat format : {F::Format_YUV420P, F::Format_YV12, F::Format_NV12, F::Format_NV21}) {
+        const QVideoFrame frame = yuvFrame(QSize(64, 32), format, int(format));
+        const QImage whole = frame.toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage half = HalfSizeVideoImage(frame);
+        ASSERT_EQ(half.size(), QSize(32, 16)) << int(format);
+        int worst = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb got = half.pixel(x, y);
+                for (int shift : {0, 8, 16}) {
+                    int sum = 0;
+                    for (int k = 0; k < 4; ++k) sum += int(whole.pixel(2 * x + k % 2, 2 * y + k / 2) >> shift & 0xFF);
+                    worst = std::max(worst, std::abs(int(got >> shift & 0xFF) - (sum + 2) / 4));
+                }
+            }
+        EXPECT_LE(worst, 2) << "format " << int(format);
+    }
+    // Other formats are not read this way.
+    QVideoFrame bgra(QVideoFrameFormat(QSize(64, 32), F::Format_BGRA8888));
+    EXPECT_TRUE(HalfSizeVideoImage(bgra).isNull());
+    EXPECT_TRUE(HalfSizeVideoImage(QVideoFrame()).isNull());
+}
+
+// A full-HD frame shown at half its size reaches this thread at that size,
+// and the pictures frames are read into go round instead of one per frame.
+TEST(VideoFrameQueue, HalfSizePicturesAreReused) {
+    kptest::ensureGuiApp();
+    CKpVideoFrameQueue queue({});
+    queue.SetDisplaySize(QSize(960, 540));
+    std::set<const uchar*> pictures;
+    for (int i = 0; i < 12; ++i) {
+        queue.push(yuvFrame(QSize(1920, 1080), QVideoFrameFormat::Format_YUV420P, i));
+        for (int k = 0; k < 400 && queue.delivered() <= i; ++k) QTest::qWait(5);
+        ASSERT_EQ(queue.delivered(), i + 1);
+        ASSERT_EQ(queue.latest().size(), QSize(960, 540));
+        pictures.insert(queue.latest().constBits());
+    }
+    EXPECT_LE(pictures.size(), 3u);
+    const QImage expected = HalfSizeVideoImage(yuvFrame(QSize(1920, 1080), QVideoFrameFormat::Format_YUV420P, 11));
+    EXPECT_EQ(queue.latest(), expected);
 }
 
 } // namespace

@@ -26,6 +26,7 @@ TEST(PluginRoutingTest, SubjectIdsBecomePrefixedTextsWithTheRenames) {
         {40122, "MathematicsPlugIn.ID_MATH_TOOL_EXPRESSIONS_FREEHAND"},
         {40222, "PhysicsPlugIn.ID_PHYS_TRIANGLE_INCLINE"},
         {40723, "ChemistryPlugIn.ID_CHEM_CUVETTE"},
+        {40777, "ChemistryPlugIn.ID_CHEM_EXPRESSIONS_FREEHAND"},  // the chemical formula pen
         {41224, "LiteraturePlugIn.ID_LETTER_BI_HUA"},
         {41731, "CommonPlugIn.ID_UTILITY_TABLE"},
         {42226, "VectorPlugIn.ID_VECTOR_PEN"},
