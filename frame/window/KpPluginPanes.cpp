@@ -11,9 +11,16 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 
 namespace kp::frame {
+
+namespace {
+// A plug-in's pane or tab may be made this narrow whatever its contents ask.
+constexpr int kPluginPaneMinimumWidth = 120;
+} // namespace
 
 namespace {
 
@@ -92,6 +99,9 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
         qCInfo(frameWindowLog).noquote() << "panel" << name << ": the frame has no pane to join";
         return false;
     }
+    // The panes keep the width they had: a plug-in's window may not widen
+    // them (and narrow the canvas) by the size its own contents ask for.
+    const int keepWidth = last->width();
     auto* pane = new QDockWidget(caption, m_window);
     pane->setObjectName(name);
     pane->resize(200, 600);
@@ -107,7 +117,9 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
     content->show();
     if (!caption.isEmpty()) pane->setWindowTitle(caption);
     if (const QIcon i = iconOf(icon, normalIconSize()); !i.isNull()) pane->setWindowIcon(i);
+    content->setMinimumWidth(std::min(content->minimumSizeHint().width(), kPluginPaneMinimumWidth));
     m_window->tabifyDockWidget(last, pane);
+    m_window->resizeDocks({last}, {keepWidth}, Qt::Horizontal);
     m_paneOrder << name;
     pane->setProperty("kpCommandId", id);
     qCInfo(frameWindowLog).noquote() << "panel" << name << "added beside" << last->objectName();
@@ -135,9 +147,12 @@ int CKpMFCMainFrame::addPaneTab(TabPane which, int32_t id, const QString& captio
         pane->setWidget(tabs);
         tabs->show();
     }
+    const int keepWidth = pane->width();
     adoptAsChild(content);
+    content->setMinimumWidth(std::min(content->minimumSizeHint().width(), kPluginPaneMinimumWidth));
     const int index = tabs->addTab(content, caption);
     if (index < 0) return -1;
+    m_window->resizeDocks({pane}, {keepWidth}, Qt::Horizontal);
     tabs->tabBar()->setTabData(index, id);
     if (const QIcon i = iconOf(icon, normalIconSize()); !i.isNull()) tabs->setTabIcon(index, i);
     qCInfo(frameWindowLog).noquote() << "slide pane tab" << caption << "added, id" << id;

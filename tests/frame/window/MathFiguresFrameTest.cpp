@@ -281,7 +281,8 @@ TEST_F(MathFigures, TheShapePenTurnsADrawnRectangleIntoTheFigure) {
     saveShot(figure, QStringLiteral("shape-pen-rectangle"));
     // The outline stands along the drawn sides, the inside stays blank.
     const QRect top(box.left() + box.width() / 4, box.top() - 8, box.width() / 2, 16);
-    EXPECT_GT(inkIn(figure, top), inkIn(blank, top) + 20) << "the top side";
+    // (the outline is one pixel wide: at some zooms it is drawn as two rows of light red)
+    EXPECT_GT(changedIn(blank, figure, top), 20) << "the top side";
     const QRect inside = box.adjusted(20, 20, -20, -20);
     EXPECT_LT(inkIn(figure, inside), inkIn(blank, inside) + 20);
     // One undo takes the figure back, one redo brings it again.
