@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 using namespace kp::tiberel;
@@ -169,6 +171,10 @@ QList<QPair<QString, QByteArray>> crafted() {
     const QString sound2 = pic("Sound2", QStringLiteral("<a:audioFile r:link=\"rSound\"/>"), QStringLiteral("rPoster"));
     const QString hidden = pic("Hidden", QString(), QStringLiteral("rPoster"), true);
     const QString escape = pic("Escape", QString(), QStringLiteral("rOut"));
+    const QString hiddenBox = QStringLiteral(
+                                  "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"HiddenBox\" hidden=\"1\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+                                  "<p:spPr>%1</p:spPr></p:sp>")
+                                  .arg(xfrm(0, 0, 12700, 12700));
     const QString fallback = QStringLiteral(
         "<mc:AlternateContent><mc:Choice Requires=\"p14\"><p:transition spd=\"slow\" p14:dur=\"2000\"><p14:vortex/></p:transition>"
         "</mc:Choice><mc:Fallback><p:transition spd=\"slow\"><p:plus/><p:sndAc><p:stSnd><p:snd r:embed=\"rApplause\" name=\"Applause.wav\"/>"
@@ -183,7 +189,7 @@ QList<QPair<QString, QByteArray>> crafted() {
         {QStringLiteral("ppt/_rels/presentation.xml.rels"),
          rels({{"rA", "slides/slide1.xml"}, {"rB", "slides/slide2.xml"}, {"rNone", "slides/slide9.xml"}})},
         {QStringLiteral("ppt/slides/slide1.xml"), slideXml(QString(), QString())},
-        {QStringLiteral("ppt/slides/slide2.xml"), slideXml(text + empty + movie + linked + sound + sound2 + hidden + escape, fallback)},
+        {QStringLiteral("ppt/slides/slide2.xml"), slideXml(text + empty + movie + linked + sound + sound2 + hidden + escape + hiddenBox, fallback)},
         {QStringLiteral("ppt/slides/_rels/slide2.xml.rels"),
          rels({{"rPoster", "../media/image1.png"},
                {"rMovie", "../media/media2.mp4"},
@@ -202,6 +208,9 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("crafted.pptx"));
     ASSERT_TRUE(importtest::writePackage(file, crafted()));
+    QFile outside(dir.filePath(QStringLiteral("outside.png")));  // where the escaping target points
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
     const QString folder = dir.filePath(QStringLiteral("unpacked"));
     QDir().mkpath(folder);
     ASSERT_TRUE(KpHelperArchiveFiles(QByteArray()).ExtractTree(file, folder));
@@ -216,7 +225,7 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_EQ(deck->slides[1].transition.entryEffect, 0);
 
     const QList<PptxShape>& s = deck->slides[0].shapes;
-    ASSERT_EQ(s.size(), 8);
+    ASSERT_EQ(s.size(), 9);
     using K = PptxShape::Kind;
     EXPECT_EQ(s[0].kind, K::Text);
     EXPECT_EQ(s[0].text, QStringLiteral("Hello world\n2"));
@@ -236,6 +245,8 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_TRUE(s[6].hidden);
     EXPECT_EQ(s[7].kind, K::Picture);
     EXPECT_TRUE(s[7].file.isEmpty());  // "../../../outside.png" leaves the package
+    EXPECT_TRUE(s[8].hidden);
+    EXPECT_EQ(s[8].kind, K::Drawn);
     for (const PptxShape& p : s)
         if (!p.file.isEmpty()) {
             EXPECT_TRUE(p.file.startsWith(QDir::cleanPath(folder) + u'/')) << p.file.toStdString();
@@ -248,7 +259,7 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_EQ(t.soundName, QStringLiteral("Applause.wav"));
     EXPECT_EQ(PageEffectSoundOf(t.soundType, t.soundName), QStringLiteral("CHIMES"));
 
-    // The background package keeps only the drawn shape.
+    // The background package keeps only the visible drawn shape.
     const QString derived = dir.filePath(QStringLiteral("derived.pptx"));
     ASSERT_TRUE(WriteBackgroundPackage(folder, *deck, derived, &why)) << why.toStdString();
     const QString again = dir.filePath(QStringLiteral("again"));
@@ -260,6 +271,20 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_EQ(left->slides[0].shapes[0].kind, K::Drawn);
     EXPECT_EQ(left->slides[0].transition.entryEffect, 3851);
 }
+
+// Sound items as the video stand-in (the stand-ins have no sound item).
+class SoundBuilder : public kp::ComObject<SoundBuilder, IKpItemBuilder> {
+public:
+    HRESULT GetSupportItem(const QString& type, IKpPrimitiveItem** item) override {
+        if (!item) return E_POINTER;
+        *item = type == u"KpMediaAudio" ? static_cast<IKpPrimitiveItem*>(kptest::FakeMedia::create().detach()) : nullptr;
+        return *item ? S_OK : E_FAIL;
+    }
+    HRESULT GetSupportPPTShapeItem(IUnknown*, IKpPrimitiveItem** item) override {
+        if (item) *item = nullptr;
+        return S_OK;
+    }
+};
 
 struct Decks : ::testing::Test {
     QTemporaryDir dir;
@@ -287,6 +312,7 @@ struct Decks : ::testing::Test {
         application->keepsPresentation = true;
         application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation.get()));
         presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(kptest::QuestionPartBuilder::create().get()));
+        presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(SoundBuilder::create().get()));
         presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
         importMessage() = [this](const QString& t) { messages << t; };
         importProgress() = [this]() -> std::unique_ptr<ImportProgress> { return std::make_unique<Recorded>(&progress); };
@@ -379,6 +405,67 @@ TEST_F(Decks, WithoutLibreOfficeNothingIsAdded) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(messages, QStringList{importText(104)});
     EXPECT_EQ(slideCount(), 1);
+    EXPECT_FALSE(workLeft());
+}
+
+// The crafted deck end to end, its backgrounds drawn by a stand-in that
+// writes one PDF page per slide: the parts become items by their own
+// relationships, the transition the slide's tag; Cancel keeps the slides so
+// far.
+TEST_F(Decks, ShapesBecomeItemsByTheirOwnPartsAndCancelKeepsTheSlidesSoFar) {
+    if (!haveLibreOffice()) GTEST_SKIP() << "the import asks for LibreOffice first";
+    QStringList asked;
+    officeConverter() = [&asked](const QString& input, const QString& suffix, const QString& out, QString*) -> std::optional<QString> {
+        asked << QFileInfo(input).fileName() + u' ' + suffix;
+        const QString pdf = out + QStringLiteral("/background.pdf");
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(720, 540), QPageSize::Point));
+        QPainter p(&writer);
+        p.fillRect(QRectF(0, 0, 100, 100), QColor(10, 200, 10));
+        writer.newPage();
+        return pdf;
+    };
+    const QString file = dir.filePath(QStringLiteral("crafted.pptx"));
+    ASSERT_TRUE(importtest::writePackage(file, crafted()));
+    ASSERT_EQ(ImportPptxFile(app(), file), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("background.pptx pdf")});  // one conversion for all slides
+    ASSERT_EQ(slideCount(), 3);
+    const QList<kp::ComPtr<IKpPrimitiveItem>> items = itemsOf(1);
+    ASSERT_EQ(items.size(), 3);  // the text, the embedded movie and the sound of its own part
+    auto* text = dynamic_cast<kptest::FakeTextBoard*>(items[0].get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, QStringLiteral("Hello world\n2"));
+    EXPECT_EQ(text->size, 37);  // 28 pt at 96 dpi
+    auto* movie = dynamic_cast<kptest::FakeMedia*>(items[1].get());
+    auto* sound = dynamic_cast<kptest::FakeMedia*>(items[2].get());
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(sound, nullptr);
+    const auto bytes = [](const QString& f) {
+        QFile in(f);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes(movie->file), QByteArray("mp4"));
+    EXPECT_EQ(bytes(sound->file), QByteArray("wav"));
+    QString t;
+    kp::query<IKpTags>(slide(1).get())->GetTag(PageEffectTagKey(), &t);
+    EXPECT_TRUE(t.contains(QStringLiteral("<type value= \"erase_29_mc\"/>"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("<speed value= \"5.0\"/>"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("<sound value= \"CHIMES\" />"))) << t.toStdString();
+    QString back;
+    slide(1)->get_SlideBackFile(&back);
+    EXPECT_EQ(QImage(back).pixelColor(50, 50), QColor(10, 200, 10));
+    EXPECT_FALSE(workLeft());
+
+    // Cancel as the second slide comes: the first stays.
+    struct CancelSecond : ImportProgress {
+        int n = 0;
+        void setText(const QString&) override { ++n; }
+        bool cancelled() override { return n >= 2; }
+    };
+    importProgress() = [] { return std::make_unique<CancelSecond>(); };
+    ASSERT_EQ(ImportPptxFile(app(), file), 1);
+    EXPECT_EQ(slideCount(), 4);
     EXPECT_FALSE(workLeft());
 }
 
