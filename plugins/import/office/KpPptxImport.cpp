@@ -596,6 +596,8 @@ int ImportPptxFile(IKpApplication* application, const QString& file) {
         const QList<double> offset = NumbersOfValue(box);
         kp::ComPtr<IKpPrimitiveItems> items;
         if (FAILED(slide->get_PrimitiveItems(items.put())) || !items || offset.size() != 4) continue;
+        qCDebug(tiberelLog).noquote() << "import: slide" << i + 1 << "of" << fit->pixels << "scale" << fit->scale << "ratio"
+                                      << ratio << "page" << offset;
         for (const PptxShape& shape : source.shapes) {
             if (shape.hidden || shape.kind == PptxShape::Kind::Drawn) continue;
             const double x = shape.box.x() * rx * f + offset[0], y = shape.box.y() * ry * f + offset[1];
