@@ -458,6 +458,10 @@ bool WriteBackgroundPackage(const QString& folder, const PptxDeck& deck, const Q
         if (shapes.size() != slide.shapes.size()) return fail(QStringLiteral("the slide %1 changed").arg(slide.part));
         for (qsizetype i = 0; i < shapes.size(); ++i)
             if (takenOut(slide.shapes[i])) shapes[i].parent().removeChild(shapes[i]);
+        // A slide hidden from the show still is a slide here: without this
+        // its page would be missing from the PDF and every later background
+        // would land one slide early.
+        doc.documentElement().removeAttribute("show");
         if (!doc.saveFile(slide.part)) return fail(QStringLiteral("the slide %1 cannot be written").arg(slide.part));
     }
     kp::zip::Archive archive;

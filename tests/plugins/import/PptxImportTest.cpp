@@ -132,11 +132,11 @@ QByteArray rels(const QList<QPair<QString, QString>>& idTargets, const QString& 
     return out + "</Relationships>";
 }
 
-QByteArray slideXml(const QString& tree, const QString& tail) {
-    return QStringLiteral("<?xml version=\"1.0\"?><p:sld xmlns:a=\"urn:a\" xmlns:p=\"urn:p\" xmlns:r=\"urn:r\" "
+QByteArray slideXml(const QString& tree, const QString& tail, bool shown = true) {
+    return QStringLiteral("<?xml version=\"1.0\"?><p:sld %3xmlns:a=\"urn:a\" xmlns:p=\"urn:p\" xmlns:r=\"urn:r\" "
                           "xmlns:p14=\"urn:p14\" xmlns:mc=\"urn:mc\"><p:cSld><p:spTree><p:nvGrpSpPr/><p:grpSpPr/>%1"
                           "</p:spTree></p:cSld>%2</p:sld>")
-        .arg(tree, tail)
+        .arg(tree, tail, shown ? QString() : QStringLiteral("show=\"0\" "))
         .toUtf8();
 }
 
@@ -188,7 +188,7 @@ QList<QPair<QString, QByteArray>> crafted() {
                     "<p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>")},
         {QStringLiteral("ppt/_rels/presentation.xml.rels"),
          rels({{"rA", "slides/slide1.xml"}, {"rB", "slides/slide2.xml"}, {"rNone", "slides/slide9.xml"}})},
-        {QStringLiteral("ppt/slides/slide1.xml"), slideXml(QString(), QString())},
+        {QStringLiteral("ppt/slides/slide1.xml"), slideXml(QString(), QString(), false)},  // hidden from the show
         {QStringLiteral("ppt/slides/slide2.xml"), slideXml(text + empty + movie + linked + sound + sound2 + hidden + escape + hiddenBox, fallback)},
         {QStringLiteral("ppt/slides/_rels/slide2.xml.rels"),
          rels({{"rPoster", "../media/image1.png"},
@@ -270,6 +270,10 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     ASSERT_EQ(left->slides[0].shapes.size(), 1);
     EXPECT_EQ(left->slides[0].shapes[0].kind, K::Drawn);
     EXPECT_EQ(left->slides[0].transition.entryEffect, 3851);
+    // A slide hidden from the show is drawn all the same (one page per slide).
+    QFile hiddenSlide(again + QStringLiteral("/ppt/slides/slide1.xml"));
+    ASSERT_TRUE(hiddenSlide.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(hiddenSlide.readAll().contains("show=")) << "the hidden slide would have no page";
 }
 
 // Sound items as the video stand-in (the stand-ins have no sound item).
