@@ -156,8 +156,36 @@ QString bodyText(const Element& body, double* firstSize) {
     return paragraphs.join(QLatin1Char('\n'));
 }
 
+// A placeholder's kind as layouts and masters are matched by it.
+QString placeholderKind(const Element& ph) {
+    const QString type = ph.attributeOr("type", QStringLiteral("obj"));
+    if (type == u"ctrTitle") return QStringLiteral("title");
+    if (type == u"subTitle" || type == u"obj") return QStringLiteral("body");
+    return type;
+}
+
+// Where a placeholder without a box of its own stands: the box of its
+// layout's placeholder of the same index (else kind), else its master's of
+// the same kind.
+QRectF inheritedBox(const Element& ph, const QList<Element>& parents) {
+    const QString idx = ph.attributeOr("idx", QString()), kind = placeholderKind(ph);
+    for (int level = 0; level < parents.size(); ++level) {
+        Element byKind;
+        const Element tree = path(parents[level], {"cSld", "spTree"});
+        for (Element e = tree.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const Element other = path(e, {"nvSpPr", "nvPr", "ph"});
+            const Element xfrm = path(e, {"spPr", "xfrm"});
+            if (other.isNull() || xfrm.isNull()) continue;
+            if (level == 0 && !idx.isEmpty() && other.attributeOr("idx", QString()) == idx) return boxOf(xfrm);
+            if (byKind.isNull() && placeholderKind(other) == kind) byKind = xfrm;
+        }
+        if (!byKind.isNull()) return boxOf(byKind);
+    }
+    return {};
+}
+
 // One element of a slide's shape tree as a shape.
-PptxShape shapeOf(const Element& e, const Relationships& rels) {
+PptxShape shapeOf(const Element& e, const Relationships& rels, const QList<Element>& parents) {
     PptxShape s;
     const QString kind = localName(e);
     const Element nv = child(e, QLatin1StringView(kind == u"pic" ? "nvPicPr" : kind == u"sp" ? "nvSpPr" : kind == u"grpSp" ? "nvGrpSpPr" : kind == u"cxnSp" ? "nvCxnSpPr" : "nvGraphicFramePr"));
@@ -166,6 +194,8 @@ PptxShape shapeOf(const Element& e, const Relationships& rels) {
     if (xfrm.isNull()) xfrm = path(e, {"grpSpPr", "xfrm"});
     if (xfrm.isNull()) xfrm = child(e, QLatin1StringView("xfrm"));
     s.box = boxOf(xfrm);
+    if (xfrm.isNull())
+        if (const Element ph = path(nv, {"nvPr", "ph"}); !ph.isNull()) s.box = inheritedBox(ph, parents);
     if (kind == u"sp") {
         const Element body = child(e, QLatin1StringView("txBody"));
         if (!body.isNull()) {
@@ -439,7 +469,19 @@ std::optional<PptxDeck> ReadPptxPackage(const QString& folder, QString* error) {
             continue;
         }
         const Relationships own(root, slide.part);
-        for (const Element& e : shapeElements(s)) slide.shapes << shapeOf(e, own);
+        // The slide's layout and its master, for placeholders placed there.
+        const auto partOfType = [&root](const Relationships& r, const char* type) {
+            const QStringList ids = r.idsOfType(QLatin1StringView(type));
+            const QString file = ids.isEmpty() ? QString() : r.file(ids.first());
+            return file.isEmpty() ? kp::xml::Document() : kp::xml::Document::fromFile(file);
+        };
+        const QStringList layoutIds = own.idsOfType(QLatin1StringView("slideLayout"));
+        const QString layoutFile = layoutIds.isEmpty() ? QString() : own.file(layoutIds.first());
+        const kp::xml::Document layout = partOfType(own, "slideLayout");
+        const kp::xml::Document master =
+            layoutFile.isEmpty() ? kp::xml::Document() : partOfType(Relationships(root, layoutFile), "slideMaster");
+        const QList<Element> parents{layout.documentElement(), master.documentElement()};
+        for (const Element& e : shapeElements(s)) slide.shapes << shapeOf(e, own, parents);
         slide.transition = transitionRecord(transitionOf(s), own);
         deck.slides << slide;
     }

@@ -123,7 +123,12 @@ QByteArray rels(const QList<QPair<QString, QString>>& idTargets, const QString& 
     QByteArray out = QByteArray("<?xml version=\"1.0\"?><Relationships xmlns=\"") + kRelsNs + "\">";
     for (const auto& [id, target] : idTargets)
         out += QStringLiteral("<Relationship Id=\"%1\" Type=\"http://x/relationships/%2\" Target=\"%3\"/>")
-                   .arg(id, id.startsWith(u"main") ? QStringLiteral("officeDocument") : QStringLiteral("part"), target)
+                   .arg(id,
+                        id.startsWith(u"main")     ? QStringLiteral("officeDocument")
+                        : id.startsWith(u"layout") ? QStringLiteral("slideLayout")
+                        : id.startsWith(u"master") ? QStringLiteral("slideMaster")
+                                                   : QStringLiteral("part"),
+                        target)
                    .toUtf8();
     if (!external.isEmpty())
         out += QStringLiteral("<Relationship Id=\"ext\" Type=\"http://x/relationships/video\" Target=\"%1\" TargetMode=\"External\"/>")
@@ -175,6 +180,19 @@ QList<QPair<QString, QByteArray>> crafted() {
                                   "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"HiddenBox\" hidden=\"1\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
                                   "<p:spPr>%1</p:spPr></p:sp>")
                                   .arg(xfrm(0, 0, 12700, 12700));
+    // Placeholders placed by the layout (by index) and by the master (by kind).
+    const auto placeholder = [](const char* ph, const char* words) {
+        return QStringLiteral("<p:sp><p:nvSpPr><p:cNvPr id=\"10\" name=\"P\"/><p:cNvSpPr/><p:nvPr>%1</p:nvPr></p:nvSpPr><p:spPr/>"
+                              "<p:txBody><a:bodyPr/><a:p><a:r><a:t>%2</a:t></a:r></a:p></p:txBody></p:sp>")
+            .arg(QLatin1String(ph), QLatin1String(words));
+    };
+    const QString title = placeholder("<p:ph type=\"title\" idx=\"4\"/>", "Title");
+    const QString body = placeholder("<p:ph idx=\"1\"/>", "Body");
+    const auto layoutShape = [](const char* ph, int x) {
+        return QStringLiteral("<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"L\"/><p:cNvSpPr/><p:nvPr>%1</p:nvPr></p:nvSpPr>"
+                              "<p:spPr>%2</p:spPr></p:sp>")
+            .arg(QLatin1String(ph), xfrm(12700 * x, 12700 * 5, 12700 * 100, 12700 * 30));
+    };
     const QString fallback = QStringLiteral(
         "<mc:AlternateContent><mc:Choice Requires=\"p14\"><p:transition spd=\"slow\" p14:dur=\"2000\"><p14:vortex/></p:transition>"
         "</mc:Choice><mc:Fallback><p:transition spd=\"slow\"><p:plus/><p:sndAc><p:stSnd><p:snd r:embed=\"rApplause\" name=\"Applause.wav\"/>"
@@ -189,15 +207,22 @@ QList<QPair<QString, QByteArray>> crafted() {
         {QStringLiteral("ppt/_rels/presentation.xml.rels"),
          rels({{"rA", "slides/slide1.xml"}, {"rB", "slides/slide2.xml"}, {"rNone", "slides/slide9.xml"}})},
         {QStringLiteral("ppt/slides/slide1.xml"), slideXml(QString(), QString(), false)},  // hidden from the show
-        {QStringLiteral("ppt/slides/slide2.xml"), slideXml(text + empty + movie + linked + sound + sound2 + hidden + escape + hiddenBox, fallback)},
+        {QStringLiteral("ppt/slides/slide2.xml"), slideXml(text + empty + movie + linked + sound + sound2 + hidden + escape + hiddenBox + title + body, fallback)},
         {QStringLiteral("ppt/slides/_rels/slide2.xml.rels"),
          rels({{"rPoster", "../media/image1.png"},
                {"rMovie", "../media/media2.mp4"},
                {"rSound", "/ppt/media/media1.wav"},
                {"rGone", "../media/media7.wav"},
                {"rApplause", "../media/applause.wav"},
-               {"rOut", "../../../outside.png"}},
+               {"rOut", "../../../outside.png"},
+               {"layout1", "../slideLayouts/slideLayout1.xml"}},
               QStringLiteral("file:///etc/passwd"))},
+        {QStringLiteral("ppt/slideLayouts/slideLayout1.xml"),
+         slideXml(layoutShape("<p:ph type=\"title\" idx=\"9\"/>", 300) + layoutShape("<p:ph type=\"title\" idx=\"4\"/>", 200),
+                  QString())},
+        {QStringLiteral("ppt/slideLayouts/_rels/slideLayout1.xml.rels"), rels({{"master1", "../slideMasters/slideMaster1.xml"}})},
+        {QStringLiteral("ppt/slideMasters/slideMaster1.xml"),
+         slideXml(layoutShape("<p:ph type=\"title\"/>", 1) + layoutShape("<p:ph type=\"body\"/>", 50), QString())},
         {QStringLiteral("ppt/media/image1.png"), QByteArray("png")},
         {QStringLiteral("ppt/media/media1.wav"), QByteArray("wav")},
         {QStringLiteral("ppt/media/media2.mp4"), QByteArray("mp4")},
@@ -225,7 +250,7 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_EQ(deck->slides[1].transition.entryEffect, 0);
 
     const QList<PptxShape>& s = deck->slides[0].shapes;
-    ASSERT_EQ(s.size(), 9);
+    ASSERT_EQ(s.size(), 11);
     using K = PptxShape::Kind;
     EXPECT_EQ(s[0].kind, K::Text);
     EXPECT_EQ(s[0].text, QStringLiteral("Hello world\n2"));
@@ -247,6 +272,8 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_TRUE(s[7].file.isEmpty());  // "../../../outside.png" leaves the package
     EXPECT_TRUE(s[8].hidden);
     EXPECT_EQ(s[8].kind, K::Drawn);
+    EXPECT_EQ(s[9].box, QRectF(200, 5, 100, 30));  // the layout's placeholder of index 4
+    EXPECT_EQ(s[10].box, QRectF(50, 5, 100, 30));  // no index 1 in the layout: the master's body
     for (const PptxShape& p : s)
         if (!p.file.isEmpty()) {
             EXPECT_TRUE(p.file.startsWith(QDir::cleanPath(folder) + u'/')) << p.file.toStdString();
@@ -267,7 +294,7 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     ASSERT_TRUE(KpHelperArchiveFiles(QByteArray()).ExtractTree(derived, again));
     const std::optional<PptxDeck> left = ReadPptxPackage(again, &why);
     ASSERT_TRUE(left) << why.toStdString();
-    ASSERT_EQ(left->slides[0].shapes.size(), 1);
+    ASSERT_EQ(left->slides[0].shapes.size(), 1);  // texts, pictures, media and hidden shapes taken out
     EXPECT_EQ(left->slides[0].shapes[0].kind, K::Drawn);
     EXPECT_EQ(left->slides[0].transition.entryEffect, 3851);
     // A slide hidden from the show is drawn all the same (one page per slide).
@@ -436,7 +463,7 @@ TEST_F(Decks, ShapesBecomeItemsByTheirOwnPartsAndCancelKeepsTheSlidesSoFar) {
     EXPECT_EQ(asked, QStringList{QStringLiteral("background.pptx pdf")});  // one conversion for all slides
     ASSERT_EQ(slideCount(), 3);
     const QList<kp::ComPtr<IKpPrimitiveItem>> items = itemsOf(1);
-    ASSERT_EQ(items.size(), 3);  // the text, the embedded movie and the sound of its own part
+    ASSERT_EQ(items.size(), 5);  // the text, the embedded movie, the sound of its own part, two placeholders
     auto* text = dynamic_cast<kptest::FakeTextBoard*>(items[0].get());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, QStringLiteral("Hello world\n2"));
