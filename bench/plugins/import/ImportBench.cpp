@@ -1,7 +1,15 @@
 // A whiteboard package of 50 pages x 200 elements imported into a lesson
 // whose item lists record the adds, beside `unzip -q` of the same package
-// plus a pugixml parse of its drawing (the goal: within 3x of that).
+// plus a pugixml parse of its drawing (the goal: within 3x of that). A
+// PowerPoint deck of 20 slides x 5 shapes (LibreOffice writes it once from a
+// generated presentation) imported end to end, beside one plain LibreOffice
+// PDF conversion of it (the goal: within 3x of that).
 #include "plugins/import/iwb/KpIWBFileImport.h"
+#include "plugins/import/office/KpOfficeImport.h"
+#include "plugins/import/office/KpPptxImport.h"
+
+#include "helpers/office/KpLibreOffice.h"
+#include "support/KpQuestionPartFakes.h"
 
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
@@ -13,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -121,5 +130,99 @@ void BM_UnzipAndParse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnzipAndParse)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 20 slides, each a text box, two rectangles, an ellipse and a second text.
+struct Deck {
+    QTemporaryDir dir;
+    QString path, error;
+    Deck() {
+        QString pages;
+        for (int p = 0; p < 20; ++p) {
+            pages += QStringLiteral("<draw:page draw:name=\"p%1\" draw:master-page-name=\"Default\" draw:style-name=\"dp1\">").arg(p);
+            pages += QStringLiteral("<draw:frame svg:x=\"2cm\" svg:y=\"1cm\" svg:width=\"12cm\" svg:height=\"2cm\"><draw:text-box>"
+                                    "<text:p>Slide %1</text:p></draw:text-box></draw:frame>").arg(p + 1);
+            pages += QStringLiteral("<draw:rect draw:style-name=\"gr1\" svg:x=\"2cm\" svg:y=\"5cm\" svg:width=\"5cm\" svg:height=\"3cm\"/>"
+                                    "<draw:rect draw:style-name=\"gr1\" svg:x=\"9cm\" svg:y=\"5cm\" svg:width=\"5cm\" svg:height=\"3cm\"/>"
+                                    "<draw:ellipse draw:style-name=\"gr1\" svg:x=\"16cm\" svg:y=\"5cm\" svg:width=\"4cm\" svg:height=\"4cm\"/>");
+            pages += QStringLiteral("<draw:frame svg:x=\"2cm\" svg:y=\"12cm\" svg:width=\"18cm\" svg:height=\"3cm\"><draw:text-box>"
+                                    "<text:p>Some words on slide %1</text:p></draw:text-box></draw:frame></draw:page>").arg(p + 1);
+        }
+        const QString xml = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+            "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+            "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
+            "xmlns:smil=\"urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0\" office:version=\"1.3\" "
+            "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:styles/><office:automatic-styles>"
+            "<style:page-layout style:name=\"PM1\"><style:page-layout-properties fo:page-width=\"25.4cm\" fo:page-height=\"19.05cm\" "
+            "style:print-orientation=\"landscape\"/></style:page-layout>"
+            "<style:style style:name=\"dp1\" style:family=\"drawing-page\"><style:drawing-page-properties smil:type=\"fade\" "
+            "smil:subtype=\"crossfade\"/></style:style><style:style style:name=\"gr1\" style:family=\"graphic\">"
+            "<style:graphic-properties draw:fill=\"solid\" draw:fill-color=\"#3366cc\"/></style:style></office:automatic-styles>"
+            "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"PM1\"/></office:master-styles>"
+            "<office:body><office:presentation>%1</office:presentation></office:body></office:document>")
+                                .arg(pages);
+        const QString fodp = dir.filePath(QStringLiteral("deck.fodp"));
+        QFile f(fodp);
+        if (!f.open(QIODevice::WriteOnly)) return;
+        f.write(xml.toUtf8());
+        f.close();
+        kp::office::ConvertWithLibreOffice(fodp, QStringLiteral("pptx"), dir.path(), &path, &error);
+    }
+};
+Deck& deck() {
+    static Deck d;
+    return d;
+}
+
+void BM_ImportPowerPointDeck(benchmark::State& state) {
+    app();
+    if (kp::office::LibreOfficeProgram().isEmpty() || deck().path.isEmpty()) {
+        state.SkipWithError("LibreOffice is not installed or did not write the deck");
+        return;
+    }
+    QTemporaryDir data;
+    kp::ComPtr<importtest::TestFrame> frame = importtest::TestFrame::create();
+    frame->dataFolder = data.path() + QLatin1Char('/');
+    CKpSlide::SetScreenSize(1024, 768);
+    kp::tiberel::importProgress() = nullptr;
+    kp::tiberel::screenDpi() = [] { return QSizeF(96, 96); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
+        presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(kptest::QuestionPartBuilder::create().get()));
+        presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        application->keepsPresentation = true;
+        application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation.get()));
+        state.ResumeTiming();
+        if (kp::tiberel::ImportPptxFile(static_cast<IKpApplication*>(application.get()), deck().path) != 1)
+            state.SkipWithError("the deck did not import");
+        state.PauseTiming();
+        LONG slides = 0;
+        presentation->slides()->get_SlideCount(&slides);
+        state.counters["slides"] = double(slides - 1);
+        presentation->finalRelease();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportPowerPointDeck)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The reference: the same deck to PDF by LibreOffice, nothing else.
+void BM_PlainPdfConversion(benchmark::State& state) {
+    app();
+    if (kp::office::LibreOfficeProgram().isEmpty() || deck().path.isEmpty()) {
+        state.SkipWithError("LibreOffice is not installed or did not write the deck");
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir out;
+        QString made, why;
+        if (!kp::office::ConvertWithLibreOffice(deck().path, QStringLiteral("pdf"), out.path(), &made, &why))
+            state.SkipWithError("the conversion failed");
+    }
+}
+BENCHMARK(BM_PlainPdfConversion)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "plugins/effects/education/KpPageEffect.h"
 
 #include "helpers/KpHelperString.h"
+#include "helpers/KpPageEffectTag.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTags.h"
@@ -50,18 +51,6 @@ const std::array<KpPageEffectSound, 11> PageEffectSoundNames = {{{"NOSOUND", 122
 
 const std::array<KpPageEffectSpeed, 3> PageEffectSpeeds = {{{1.0f, 119, "Fast"}, {2.5f, 120, "Medium"}, {5.0f, 121, "Slow"}}};
 
-const QString& PageEffectTagKey() {
-    static const QString key = [] {
-        static const char text[] = "PAGE_EFFECT_PARAM_KEY";  // 21 characters and the closing zero: 22 bytes
-        static_assert(sizeof(text) == 22);
-        QString k;
-        for (size_t i = 0; i < sizeof(text); i += 2)
-            k += QChar(char16_t(uint8_t(text[i]) | uint16_t(uint8_t(text[i + 1])) << 8));
-        return k;
-    }();
-    return key;
-}
-
 namespace {
 
 QString speedText(float speed) {
@@ -93,29 +82,8 @@ uint64_t netIdOf(IKpSlide* slide) {
 
 } // namespace
 
-namespace {
-// The attribute form of a text; white space other than the blank is written
-// as character references, so that a reader gets it back unchanged.
-QString attributeText(const QString& value) {
-    QString out = KpWorkspaceMessages::Escaped(value);
-    out.replace(QLatin1Char('\t'), QLatin1StringView("&#9;"));
-    out.replace(QLatin1Char('\n'), QLatin1StringView("&#10;"));
-    out.replace(QLatin1Char('\r'), QLatin1StringView("&#13;"));
-    return out;
-}
-} // namespace
-
 QString KpPageEffectParam::ToXml() const {
-    const auto escaped = [](const QString& v) { return attributeText(v); };
-    QString xml;
-    xml.reserve(160 + pageImage.size() + type.size() + sound.size());
-    xml += QLatin1StringView("<pageEffect><pageImage value= \"") + escaped(pageImage);
-    xml += QLatin1StringView("\"/>  <type value= \"") + escaped(type);
-    xml += QLatin1StringView("\"/>  <pageId value= \"") + KpHelperString::Int64ToString(pageId);
-    xml += QLatin1StringView("\"/>  <speed value= \"") + speedText(speed);
-    xml += QLatin1StringView("\"/>  <sound value= \"") + escaped(sound);
-    xml += QLatin1StringView("\" /> </pageEffect>");
-    return xml;
+    return PageEffectTagXml(pageImage, type, pageId, speedText(speed), sound);
 }
 
 bool KpPageEffectParam::Plays() const {

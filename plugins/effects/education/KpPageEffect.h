@@ -13,6 +13,7 @@
 // interaction manager.
 #pragma once
 
+#include "helpers/KpPageEffectTag.h"  // PageEffectTagKey, the tag's XML form
 #include "interfaces/IKpApplication.h"
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
@@ -72,11 +73,6 @@ struct KpPageEffectSpeed {
 };
 // Fast, Medium (the default) and Slow.
 extern const std::array<KpPageEffectSpeed, 3> PageEffectSpeeds;
-
-// The page-effect tag's key: the bytes of the text "PAGE_EFFECT_PARAM_KEY"
-// and its closing zero taken two by two as eleven 16-bit units (first byte
-// low), the form documents carry it in.
-const QString& PageEffectTagKey();
 
 // The record a tag text holds: the defaults for an empty text or one that
 // is not XML; otherwise the root's element children by position (pageImage,

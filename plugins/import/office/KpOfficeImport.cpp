@@ -1,5 +1,6 @@
 #include "plugins/import/office/KpOfficeImport.h"
 
+#include "plugins/import/office/KpPptxImport.h"
 #include "plugins/import/shell/KpIWBRelatedManager.h"
 
 #include "canvas/storage/KpHelperArchiveFiles.h"
@@ -38,10 +39,7 @@ constexpr int kMaxPagePixels = 8192;
 constexpr double kMaxPagePoints = 14400;  // 200 inches
 constexpr int kConversionLimitMs = 180000;
 
-void tell(const QString& text) {
-    qCInfo(tiberelLog).noquote() << "import:" << text;
-    if (importMessage()) importMessage()(text);
-}
+void tell(const QString& text) { TellImport(text); }
 
 class DialogProgress : public ImportProgress {
 public:
@@ -77,26 +75,11 @@ std::optional<Target> targetOf(IKpApplication* application) {
     if (!application || FAILED(application->get_Presentation(t.presentation.put())) || !t.presentation ||
         FAILED(t.presentation->get_Slides(t.slides.put())) || !t.slides)
         return std::nullopt;
-    QString temp;
-    if (SUCCEEDED(application->get_MainFrame(t.frame.put())) && t.frame) t.frame->GetDiverseInfo(5, &temp);
-    temp.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (temp.isEmpty()) temp = QDir::tempPath();
-    if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
-    t.keep = temp + QStringLiteral("Imported/") + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('/');
+    t.keep = ImportPictureFolder(application);
     return t;
 }
 
-QList<double> numbersOf(const KpVariant& value) {
-    QList<double> out;
-    if (!value.isArray()) return out;
-    for (const KpVariant& v : value.arrayElements()) {
-        bool ok = false;
-        const double d = v.toText().value_or(QString()).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d)) return {};
-        out << d;
-    }
-    return out;
-}
+QList<double> numbersOf(const KpVariant& value) { return NumbersOfValue(value); }
 
 // The pages of a PDF as picture slides. `keep` lists the pages to take
 // (all when empty). Answers false when the file does not open.
@@ -201,6 +184,33 @@ QString cellValueText(const kp::xml::Element& c) {
 
 } // namespace
 
+void TellImport(const QString& text) {
+    qCInfo(tiberelLog).noquote() << "import:" << text;
+    if (importMessage()) importMessage()(text);
+}
+
+QString ImportPictureFolder(IKpApplication* application) {
+    QString temp;
+    kp::ComPtr<IKpMainFrame> frame;
+    if (application && SUCCEEDED(application->get_MainFrame(frame.put())) && frame) frame->GetDiverseInfo(5, &temp);
+    temp.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (temp.isEmpty()) temp = QDir::tempPath();
+    if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
+    return temp + QStringLiteral("Imported/") + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('/');
+}
+
+QList<double> NumbersOfValue(const KpVariant& value) {
+    QList<double> out;
+    if (!value.isArray()) return out;
+    for (const KpVariant& v : value.arrayElements()) {
+        bool ok = false;
+        const double d = v.toText().value_or(QString()).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d)) return {};
+        out << d;
+    }
+    return out;
+}
+
 QString importText(int id) {
     switch (id) {
     case 103: return QStringLiteral("Notice");
@@ -209,6 +219,9 @@ QString importText(int id) {
                               "please open again after installation .");
     case 105: return QStringLiteral("Please install the Office software of lastest version.");
     case 106: return QStringLiteral(u"文件已不存在！");
+    case 32769:
+        return QStringLiteral("The size of the original document is not in conformity with the request of the system, "
+                              "which does not support of the lead-in of this page.");
     default: return {};
     }
 }
@@ -342,8 +355,7 @@ int ImportExcelFile(IKpApplication* application, const QString& path) {
 }
 
 int ImportPowerPointFile(IKpApplication* application, const QString& path) {
-    if (!QFileInfo(path).isFile()) return 0;
-    return officeToSlides(application, path, QStringLiteral("PPTImage"), 2, false);
+    return ImportPptxFile(application, path);
 }
 
 } // namespace kp::tiberel

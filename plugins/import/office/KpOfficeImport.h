@@ -20,6 +20,14 @@ namespace kp::tiberel {
 // The plug-in's message texts (English).
 QString importText(int id);
 
+// Shared by the importers: a text said to the user (the import's message
+// hook) and logged; the folder below the frame's temporary folder that
+// keeps one import's pictures ("Imported/<time>/"); the numbers of an array
+// value (empty when one is no number).
+void TellImport(const QString& text);
+QString ImportPictureFolder(IKpApplication* application);
+QList<double> NumbersOfValue(const KpVariant& value);
+
 // A BMP file of the picture in the layout of a screen bitmap: the 14-byte
 // file header, the 40-byte information header, the colour area (a colour
 // table of 2^bits entries for 8 bits or fewer, else four zero bytes), the

@@ -1,0 +1,692 @@
+#include "plugins/import/office/KpPptxImport.h"
+
+#include "plugins/import/office/KpOfficeImport.h"
+
+#include "canvas/storage/KpHelperArchiveFiles.h"
+#include "helpers/KpHelperSystem.h"
+#include "helpers/KpPageEffectTag.h"
+#include "helpers/office/KpLibreOffice.h"
+#include "interfaces/IKpMainFrame.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "interfaces/IKpTags.h"
+#include "interfaces/IKpTransform.h"
+#include "interfaces/IKpItemTextBox.h"
+#include "platform/xml/KpXml.h"
+#include "platform/zip/KpZip.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QScreen>
+
+#include <cmath>
+
+Q_DECLARE_LOGGING_CATEGORY(tiberelLog)
+
+namespace kp::tiberel {
+
+namespace {
+
+using kp::xml::Element;
+
+constexpr double kEmuPerPoint = 12700;
+constexpr int kConversionLimitMs = 180000;
+
+// The element's name without its namespace prefix.
+QString localName(const Element& e) {
+    const QString name = e.tagName();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+Element child(const Element& parent, QLatin1StringView name) {
+    for (Element c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (localName(c) == name) return c;
+    return {};
+}
+
+Element path(Element e, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        if (e.isNull()) return {};
+        e = child(e, QLatin1StringView(n));
+    }
+    return e;
+}
+
+// The first attribute of these names present (prefixes differ between writers).
+QString attr(const Element& e, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (!e.isNull() && e.hasAttribute(n)) return e.attributeOr(n, QString());
+    return {};
+}
+
+bool isTrue(const QString& v) {
+    return v == u"1" || v.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
+}
+
+// A part's relationships: id -> the target file inside the package, empty
+// for targets that leave it.
+class Relationships {
+public:
+    Relationships(const QString& root, const QString& partFile)
+        : Relationships(root, QFileInfo(partFile).absolutePath(),
+                        QFileInfo(partFile).absolutePath() + QStringLiteral("/_rels/") + QFileInfo(partFile).fileName() +
+                            QStringLiteral(".rels")) {}
+    // The package's own relationships ("_rels/.rels"), relative to its root.
+    static Relationships ofPackage(const QString& root) {
+        return Relationships(root, QDir::cleanPath(root), QDir::cleanPath(root) + QStringLiteral("/_rels/.rels"));
+    }
+    QString file(const QString& id) const { return m_targets.value(id); }
+    QStringList idsOfType(QLatin1StringView typeEnd) const { return m_types.value(typeEnd); }
+
+private:
+    Relationships(const QString& root, const QString& base, const QString& relsFile)
+        : m_root(QDir::cleanPath(root)), m_base(base) {
+        const kp::xml::Document rels = kp::xml::Document::fromFile(relsFile);
+        for (Element r = rels.documentElement().firstChildElement(); !r.isNull(); r = r.nextSiblingElement()) {
+            if (localName(r) != u"Relationship") continue;
+            m_targets.insert(r.attributeOr("Id", QString()), resolve(r));
+            const QString type = r.attributeOr("Type", QString());
+            m_types[type.section(QLatin1Char('/'), -1)] << r.attributeOr("Id", QString());
+        }
+    }
+    QString resolve(const Element& r) const {
+        if (r.attributeOr("TargetMode", QString()).compare(QLatin1StringView("External"), Qt::CaseInsensitive) == 0) {
+            qCInfo(tiberelLog).noquote() << "import: an outside link is not followed:" << r.attributeOr("Target", QString());
+            return {};
+        }
+        QString target = r.attributeOr("Target", QString());
+        target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (target.isEmpty() || target.contains(QLatin1Char(':'))) return {};
+        const QString joined = target.startsWith(QLatin1Char('/')) ? m_root + target : m_base + QLatin1Char('/') + target;
+        const QString clean = QDir::cleanPath(joined);
+        if (!clean.startsWith(m_root + QLatin1Char('/'))) {
+            qCInfo(tiberelLog).noquote() << "import: a relationship leaving the package is refused:" << target;
+            return {};
+        }
+        return clean;
+    }
+    QString m_root, m_base;
+    QHash<QString, QString> m_targets;
+    QHash<QString, QStringList> m_types;  // by the last part of the type
+};
+
+QRectF boxOf(const Element& xfrm) {
+    const Element off = child(xfrm, QLatin1StringView("off")), ext = child(xfrm, QLatin1StringView("ext"));
+    const auto number = [](const Element& e, const char* name) {
+        bool ok = false;
+        const double v = e.attributeOr(name, QString()).toDouble(&ok);
+        return ok && std::isfinite(v) ? v / kEmuPerPoint : 0.0;
+    };
+    return QRectF(number(off, "x"), number(off, "y"), number(ext, "cx"), number(ext, "cy"));
+}
+
+// The plain text of a text body and its first run's size in points.
+QString bodyText(const Element& body, double* firstSize) {
+    QStringList paragraphs;
+    *firstSize = 0;
+    for (Element p = body.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+        if (localName(p) != u"p") continue;
+        QString line;
+        for (Element r = p.firstChildElement(); !r.isNull(); r = r.nextSiblingElement()) {
+            const QString kind = localName(r);
+            if (kind == u"br") {
+                line += QLatin1Char('\n');
+                continue;
+            }
+            if (kind != u"r" && kind != u"fld") continue;
+            line += child(r, QLatin1StringView("t")).text();
+            if (*firstSize == 0) {
+                bool ok = false;
+                const double sz = child(r, QLatin1StringView("rPr")).attributeOr("sz", QString()).toDouble(&ok);
+                if (ok && sz > 0 && sz < 400000) *firstSize = sz / 100.0;
+            }
+        }
+        paragraphs << line;
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
+// A placeholder's kind as layouts and masters are matched by it.
+QString placeholderKind(const Element& ph) {
+    const QString type = ph.attributeOr("type", QStringLiteral("obj"));
+    if (type == u"ctrTitle") return QStringLiteral("title");
+    if (type == u"subTitle" || type == u"obj") return QStringLiteral("body");
+    return type;
+}
+
+// Where a placeholder without a box of its own stands: the box of its
+// layout's placeholder of the same index (else kind), else its master's of
+// the same kind.
+QRectF inheritedBox(const Element& ph, const QList<Element>& parents) {
+    const QString idx = ph.attributeOr("idx", QString()), kind = placeholderKind(ph);
+    for (int level = 0; level < parents.size(); ++level) {
+        Element byKind;
+        const Element tree = path(parents[level], {"cSld", "spTree"});
+        for (Element e = tree.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const Element other = path(e, {"nvSpPr", "nvPr", "ph"});
+            const Element xfrm = path(e, {"spPr", "xfrm"});
+            if (other.isNull() || xfrm.isNull()) continue;
+            if (level == 0 && !idx.isEmpty() && other.attributeOr("idx", QString()) == idx) return boxOf(xfrm);
+            if (byKind.isNull() && placeholderKind(other) == kind) byKind = xfrm;
+        }
+        if (!byKind.isNull()) return boxOf(byKind);
+    }
+    return {};
+}
+
+// One element of a slide's shape tree as a shape.
+PptxShape shapeOf(const Element& e, const Relationships& rels, const QList<Element>& parents) {
+    PptxShape s;
+    const QString kind = localName(e);
+    const Element nv = child(e, QLatin1StringView(kind == u"pic" ? "nvPicPr" : kind == u"sp" ? "nvSpPr" : kind == u"grpSp" ? "nvGrpSpPr" : kind == u"cxnSp" ? "nvCxnSpPr" : "nvGraphicFramePr"));
+    s.hidden = isTrue(child(nv, QLatin1StringView("cNvPr")).attributeOr("hidden", QString()));
+    Element xfrm = path(e, {"spPr", "xfrm"});
+    if (xfrm.isNull()) xfrm = path(e, {"grpSpPr", "xfrm"});
+    if (xfrm.isNull()) xfrm = child(e, QLatin1StringView("xfrm"));
+    s.box = boxOf(xfrm);
+    if (xfrm.isNull())
+        if (const Element ph = path(nv, {"nvPr", "ph"}); !ph.isNull()) s.box = inheritedBox(ph, parents);
+    if (kind == u"sp") {
+        const Element body = child(e, QLatin1StringView("txBody"));
+        if (!body.isNull()) {
+            s.text = bodyText(body, &s.fontPoints);
+            if (!s.text.trimmed().isEmpty()) s.kind = PptxShape::Kind::Text;
+        }
+        return s;
+    }
+    if (kind != u"pic") return s;
+    // Movies and sounds name their own media part: the embedded one
+    // (p14:media) before the linked one.
+    const Element nvPr = child(nv, QLatin1StringView("nvPr"));
+    const Element video = child(nvPr, QLatin1StringView("videoFile"));
+    const Element audio = !child(nvPr, QLatin1StringView("audioFile")).isNull() ? child(nvPr, QLatin1StringView("audioFile"))
+                                                                               : child(nvPr, QLatin1StringView("wavAudioFile"));
+    if (!video.isNull() || !audio.isNull()) {
+        s.kind = video.isNull() ? PptxShape::Kind::Audio : PptxShape::Kind::Video;
+        QString embedded;
+        for (Element ext = path(nvPr, {"extLst"}).firstChildElement(); !ext.isNull(); ext = ext.nextSiblingElement())
+            if (const Element media = child(ext, QLatin1StringView("media")); !media.isNull())
+                embedded = rels.file(attr(media, {"r:embed"}));
+        s.file = !embedded.isEmpty() ? embedded : rels.file(attr(video.isNull() ? audio : video, {"r:link", "r:embed"}));
+    } else {
+        s.kind = PptxShape::Kind::Picture;
+        s.file = rels.file(attr(path(e, {"blipFill", "blip"}), {"r:embed", "r:link"}));
+    }
+    if (!s.file.isEmpty() && !QFileInfo(s.file).isFile()) {
+        qCInfo(tiberelLog).noquote() << "import: a media part is missing:" << s.file;
+        s.file.clear();
+    }
+    return s;
+}
+
+// A slide's transition: the plain element, else the one inside the
+// compatibility block's fallback (what every reader understands).
+Element transitionOf(const Element& slide) {
+    for (Element c = slide.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        if (localName(c) == u"transition") return c;
+        if (localName(c) == u"AlternateContent")
+            if (const Element t = path(c, {"Fallback", "transition"}); !t.isNull()) return t;
+    }
+    return {};
+}
+
+int entryEffectOf(const Element& transition) {
+    if (transition.isNull()) return 0;
+    for (Element e = transition.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString k = localName(e);
+        if (k == u"sndAc" || k == u"extLst") continue;
+        const QString dir = e.attributeOr("dir", QString());
+        const bool vert = dir == u"vert";
+        const bool thru = isTrue(e.attributeOr("thruBlk", QString()));
+        const auto eight = [&](int first) {  // l u r d lu ru ld rd
+            static const QStringList order{"l", "u", "r", "d", "lu", "ru", "ld", "rd"};
+            const qsizetype i = order.indexOf(dir.isEmpty() ? QStringLiteral("l") : dir);
+            return first + int(i < 0 ? 0 : i);
+        };
+        const auto four = [&](int first) {  // l u r d
+            static const QStringList order{"l", "u", "r", "d"};
+            const qsizetype i = order.indexOf(dir.isEmpty() ? QStringLiteral("l") : dir);
+            return first + int(i < 0 ? 0 : i);
+        };
+        if (k == u"fade") return thru ? 1793 : 3849;
+        if (k == u"cut") return thru ? 258 : 257;
+        if (k == u"blinds") return vert ? 770 : 769;
+        if (k == u"checker") return vert ? 1026 : 1025;
+        if (k == u"cover") return eight(1281);
+        if (k == u"dissolve") return 1537;
+        if (k == u"pull") return eight(2049);
+        if (k == u"randomBar") return vert ? 2306 : 2305;
+        if (k == u"wipe") return four(2817);
+        if (k == u"split") {
+            const bool vertical = e.attributeOr("orient", QString()) == u"vert";
+            const bool in = e.attributeOr("dir", QString()) == u"in";
+            return (vertical ? 3587 : 3585) + (in ? 1 : 0);
+        }
+        if (k == u"circle") return 3845;
+        if (k == u"diamond") return 3846;
+        if (k == u"comb") return vert ? 3848 : 3847;
+        if (k == u"newsflash") return 3850;
+        if (k == u"plus") return 3851;
+        if (k == u"push") {
+            static const QStringList order{"d", "l", "r", "u"};
+            const qsizetype i = order.indexOf(dir.isEmpty() ? QStringLiteral("l") : dir);
+            return 3852 + int(i < 0 ? 1 : i);
+        }
+        if (k == u"wedge") return 3856;
+        return 513;  // a transition without a clip of its own: the default clip
+    }
+    return 0;
+}
+
+PptxTransition transitionRecord(const Element& t, const Relationships& rels) {
+    PptxTransition out;
+    out.entryEffect = entryEffectOf(t);
+    const QString speed = t.attributeOr("spd", QString());
+    out.speed = speed == u"slow" ? 1 : speed == u"med" ? 2 : 3;
+    const Element action = child(t, QLatin1StringView("sndAc"));
+    if (const Element start = child(action, QLatin1StringView("stSnd")); !start.isNull()) {
+        const Element snd = child(start, QLatin1StringView("snd"));
+        out.soundType = 2;
+        out.soundName = snd.attributeOr("name", QString());
+        if (out.soundName.isEmpty()) out.soundName = QFileInfo(rels.file(attr(snd, {"r:embed", "r:link"}))).fileName();
+    } else if (!child(action, QLatin1StringView("endSnd")).isNull()) {
+        out.soundType = 1;
+    }
+    return out;
+}
+
+bool takenOut(const PptxShape& s) {
+    return s.hidden || s.kind != PptxShape::Kind::Drawn;
+}
+
+// The shape elements of a slide's tree, in order.
+QList<Element> shapeElements(const Element& slideRoot) {
+    QList<Element> out;
+    const Element tree = path(slideRoot, {"cSld", "spTree"});
+    for (Element e = tree.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString k = localName(e);
+        if (k == u"sp" || k == u"pic" || k == u"grpSp" || k == u"graphicFrame" || k == u"cxnSp") out << e;
+    }
+    return out;
+}
+
+// The slide's hidden working folder below the data folder's "TempPPT/",
+// removed with all it holds (and "TempPPT/" once empty).
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString& dataFolder) {
+        QString data = dataFolder;
+        data.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (data.isEmpty()) data = QDir::tempPath();
+        if (!data.endsWith(QLatin1Char('/'))) data += QLatin1Char('/');
+        m_root = data + QStringLiteral("TempPPT");
+        m_path = m_root + QStringLiteral("/.") + QString::number(KpHelperSystem::GetTimeNanoseconds()) +
+                 QStringLiteral(".Directory");
+        if (!QDir().mkpath(m_path)) m_path.clear();
+    }
+    ~WorkFolder() {
+        if (m_path.isEmpty()) return;
+        QDir(m_path).removeRecursively();
+        QDir().rmdir(m_root);  // only when nothing else is left in it
+    }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_root, m_path;
+};
+
+bool looksLikeOldDeck(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+kp::ComPtr<IKpTags> tagsOf(IKpSlide* slide) {
+    return slide ? kp::query<IKpTags>(slide) : kp::ComPtr<IKpTags>();
+}
+
+void writePageEffect(IKpSlide* slide, const PptxTransition& t) {
+    kp::ComPtr<IKpTags> tags = tagsOf(slide);
+    if (!tags) return;
+    uint64_t id = 0;
+    slide->get_NetID(&id);
+    const QString& key = PageEffectTagKey();
+    QString old;
+    tags->GetTag(key, &old);
+    if (!old.isNull()) tags->RemoveTag(key);
+    tags->SetTag(key, PageEffectTagXml(QString(), PageEffectClipOf(t.entryEffect), int64_t(id), PageEffectSpeedOf(t.speed),
+                                       PageEffectSoundOf(t.soundType, t.soundName)));
+}
+
+// A copy of a part of the package where the import keeps its pictures (the
+// package folder goes when the import ends).
+QString keptCopy(const QString& file, const QString& keep, int n) {
+    if (file.isEmpty()) return {};
+    QDir().mkpath(keep);
+    const QString target = keep + QStringLiteral("PPTPart%1.%2").arg(n).arg(QFileInfo(file).suffix());
+    QFile::remove(target);
+    return QFile::copy(file, target) ? target : QString();
+}
+
+} // namespace
+
+std::optional<PptxFit> FitSlideSize(QSizeF points, double dpiX, double dpiY) {
+    double w = points.width() * dpiX / 72.0, h = points.height() * dpiY / 72.0;
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+    const float aspect = float(w / h);
+    if (aspect < 0.16f || aspect > 8.333333f) return std::nullopt;
+    PptxFit fit;
+    if (w >= 800 && w <= 5000 && h >= 600 && h <= 5000) {
+        fit.pixels = QSizeF(w, h);
+        return fit;
+    }
+    if (w <= h) {
+        fit.scale = 800.0 / w;
+        fit.pixels = QSizeF(800, h * fit.scale);
+    } else {
+        fit.scale = 600.0 / h;
+        fit.pixels = QSizeF(w * fit.scale, 600);
+    }
+    return fit;
+}
+
+QString PageEffectClipOf(int effect) {
+    static const QHash<int, const char*> clips = {
+        {257, "fade_3_mc"},    {258, "fade_4_mc"},    {769, "stripe_1_mc"},  {770, "stripe_2_mc"},
+        {1025, "stripe_3_mc"}, {1026, "stripe_4_mc"}, {1281, "push_6_mc"},   {1282, "push_8_mc"},
+        {1283, "push_7_mc"},   {1284, "push_5_mc"},   {1285, "push_10_mc"},  {1286, "push_12_mc"},
+        {1287, "push_9_mc"},   {1288, "push_11_mc"},  {1537, "fade_5_mc"},   {1793, "fade_2_mc"},
+        {2049, "erase_7_mc"},  {2050, "erase_9_mc"},  {2051, "erase_8_mc"},  {2052, "erase_6_mc"},
+        {2053, "erase_11_mc"}, {2054, "erase_13_mc"}, {2055, "erase_10_mc"}, {2056, "erase_12_mc"},
+        {2305, "stripe_5_mc"}, {2306, "stripe_6_mc"}, {2817, "erase_2_mc"},  {2818, "erase_4_mc"},
+        {2819, "erase_3_mc"},  {2820, "erase_1_mc"},  {3585, "erase_22_mc"}, {3587, "erase_24_mc"},
+        {3849, "fade_1_mc"},   {3850, "erase_32_mc"}, {3852, "push_1_mc"},   {3853, "push_2_mc"},
+        {3854, "push_3_mc"},   {3855, "push_4_mc"}};
+    return QLatin1StringView(clips.value(effect, "erase_29_mc"));
+}
+
+QString PageEffectSoundOf(int soundType, const QString& fileName) {
+    if (soundType != 2) return {};
+    static const QHash<QString, QString> sounds = {
+        {"explode.wav", "EXPLODE"}, {"suction.wav", "SUCTION"},   {"hammer.wav", "HAMMER"},     {"type.wav", "TYPE"},
+        {"voltage.wav", "VOLTAGE"}, {"chimes.wav", "CHIMES"},     {"wind.wav", "WIND"},         {"drumroll.wav", "DRUMROLL"},
+        {"applause.wav", "APPLAUSE"}, {"laser.wav", "LASER"}};
+    return sounds.value(fileName, QStringLiteral("CHIMES"));
+}
+
+QString PageEffectSpeedOf(int speed) {
+    switch (speed) {
+    case 1: return QStringLiteral("5.0");
+    case 2: return QStringLiteral("2.5");
+    case 3: return QStringLiteral("1.0");
+    default: return {};
+    }
+}
+
+int EntryEffectOfTransition(const QString& xml) {
+    const kp::xml::Document doc = kp::xml::Document::fromXml(xml);
+    const Element root = doc.documentElement();
+    return !root.isNull() && localName(root) == u"transition" ? entryEffectOf(root) : 0;
+}
+
+std::optional<PptxDeck> ReadPptxPackage(const QString& folder, QString* error) {
+    const auto fail = [&](const QString& why) -> std::optional<PptxDeck> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The main part is the package relationship's "officeDocument" target.
+    const Relationships package = Relationships::ofPackage(root);
+    const QStringList mains = package.idsOfType(QLatin1StringView("officeDocument"));
+    const QString main = mains.isEmpty() ? QString() : package.file(mains.first());
+    if (main.isEmpty()) return fail(QStringLiteral("the file names no presentation inside it"));
+    const kp::xml::Document presentation = kp::xml::Document::fromFile(main);
+    const Element top = presentation.documentElement();
+    if (top.isNull() || localName(top) != u"presentation") return fail(QStringLiteral("the file holds no presentation"));
+    PptxDeck deck;
+    const Element size = child(top, QLatin1StringView("sldSz"));
+    deck.points = QSizeF(size.attributeOr("cx", QString()).toDouble() / kEmuPerPoint,
+                         size.attributeOr("cy", QString()).toDouble() / kEmuPerPoint);
+    if (!(deck.points.width() > 0) || !(deck.points.height() > 0)) deck.points = QSizeF(720, 540);
+    const Relationships rels(root, main);
+    for (Element id = child(top, QLatin1StringView("sldIdLst")).firstChildElement(); !id.isNull(); id = id.nextSiblingElement()) {
+        PptxSlide slide;
+        slide.part = rels.file(attr(id, {"r:id"}));
+        const kp::xml::Document doc = slide.part.isEmpty() ? kp::xml::Document() : kp::xml::Document::fromFile(slide.part);
+        const Element s = doc.documentElement();
+        if (s.isNull() || localName(s) != u"sld") {
+            qCInfo(tiberelLog).noquote() << "import: a slide part is missing or unreadable:" << attr(id, {"r:id"});
+            continue;
+        }
+        const Relationships own(root, slide.part);
+        // The slide's layout and its master, for placeholders placed there.
+        const auto partOfType = [&root](const Relationships& r, const char* type) {
+            const QStringList ids = r.idsOfType(QLatin1StringView(type));
+            const QString file = ids.isEmpty() ? QString() : r.file(ids.first());
+            return file.isEmpty() ? kp::xml::Document() : kp::xml::Document::fromFile(file);
+        };
+        const QStringList layoutIds = own.idsOfType(QLatin1StringView("slideLayout"));
+        const QString layoutFile = layoutIds.isEmpty() ? QString() : own.file(layoutIds.first());
+        const kp::xml::Document layout = partOfType(own, "slideLayout");
+        const kp::xml::Document master =
+            layoutFile.isEmpty() ? kp::xml::Document() : partOfType(Relationships(root, layoutFile), "slideMaster");
+        const QList<Element> parents{layout.documentElement(), master.documentElement()};
+        for (const Element& e : shapeElements(s)) slide.shapes << shapeOf(e, own, parents);
+        slide.transition = transitionRecord(transitionOf(s), own);
+        deck.slides << slide;
+    }
+    if (deck.slides.isEmpty()) return fail(QStringLiteral("the presentation has no slides"));
+    return deck;
+}
+
+bool WriteBackgroundPackage(const QString& folder, const PptxDeck& deck, const QString& target, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    for (const PptxSlide& slide : deck.slides) {
+        kp::xml::Document doc = kp::xml::Document::fromFile(slide.part);
+        const QList<Element> shapes = shapeElements(doc.documentElement());
+        if (shapes.size() != slide.shapes.size()) return fail(QStringLiteral("the slide %1 changed").arg(slide.part));
+        for (qsizetype i = 0; i < shapes.size(); ++i)
+            if (takenOut(slide.shapes[i])) shapes[i].parent().removeChild(shapes[i]);
+        // A slide hidden from the show still is a slide here: without this
+        // its page would be missing from the PDF and every later background
+        // would land one slide early.
+        doc.documentElement().removeAttribute("show");
+        if (!doc.saveFile(slide.part)) return fail(QStringLiteral("the slide %1 cannot be written").arg(slide.part));
+    }
+    kp::zip::Archive archive;
+    if (!archive.open(target, kp::zip::Archive::Mode::Create)) return fail(QStringLiteral("%1 cannot be made").arg(target));
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!archive.addFile(file, base.relativeFilePath(file), QByteArray(), 5))
+            return fail(QStringLiteral("%1 cannot be added to the package").arg(file));
+    }
+    return archive.close() || fail(QStringLiteral("%1 cannot be written").arg(target));
+}
+
+OfficeConverter& officeConverter() {
+    static OfficeConverter converter = [](const QString& input, const QString& suffix, const QString& outFolder,
+                                          QString* error) -> std::optional<QString> {
+        QString out;
+        if (!kp::office::ConvertWithLibreOffice(input, suffix, outFolder, &out, error, kConversionLimitMs)) return std::nullopt;
+        return out;
+    };
+    return converter;
+}
+
+std::function<QSizeF()>& screenDpi() {
+    static std::function<QSizeF()> dpi = []() -> QSizeF {
+        const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                                             : nullptr;
+        return screen ? QSizeF(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) : QSizeF(96, 96);
+    };
+    return dpi;
+}
+
+int ImportPptxFile(IKpApplication* application, const QString& file) {
+    if (!QFileInfo(file).isFile() || !application) return 0;
+    if (kp::office::LibreOfficeProgram().isEmpty()) {
+        TellImport(importText(104));
+        return 0;
+    }
+    kp::ComPtr<IKpPresentation> presentation;
+    kp::ComPtr<IKpSlides> slides;
+    if (FAILED(application->get_Presentation(presentation.put())) || !presentation ||
+        FAILED(presentation->get_Slides(slides.put())) || !slides)
+        return 0;
+    QString data;
+    kp::ComPtr<IKpMainFrame> frame;
+    if (SUCCEEDED(application->get_MainFrame(frame.put())) && frame) frame->GetDiverseInfo(4, &data);
+    const WorkFolder work(data);
+    if (work.path().isEmpty()) return 0;
+    const auto refuse = [&](const QString& why) {
+        TellImport(importText(105) + QStringLiteral("\n") + why);
+        return 0;
+    };
+    QString why;
+    // An old binary deck (whatever its name says) is made a .pptx first.
+    QString package = file;
+    if (QFileInfo(file).suffix().toLower() == u"ppt" || looksLikeOldDeck(file)) {
+        QDir().mkpath(work.path() + QStringLiteral("/old"));
+        const std::optional<QString> made = officeConverter()(file, QStringLiteral("pptx"), work.path() + QStringLiteral("/old"), &why);
+        if (!made) return refuse(why);
+        package = *made;
+    }
+    const QString unpacked = work.path() + QStringLiteral("/package");
+    QDir().mkpath(unpacked);
+    KpHelperArchiveFiles archive{QByteArray()};
+    if (!archive.ExtractTree(package, unpacked))
+        return refuse(QStringLiteral("the file is no readable presentation (damaged, or protected by a password): ") +
+                      archive.lastError());
+    const std::optional<PptxDeck> deck = ReadPptxPackage(unpacked, &why);
+    if (!deck) return refuse(why);
+    const QSizeF dpi = screenDpi() ? screenDpi()() : QSizeF(96, 96);
+    const std::optional<PptxFit> fit = FitSlideSize(deck->points, dpi.width(), dpi.height());
+    if (!fit) {
+        TellImport(importText(32769));
+        return 0;
+    }
+    // The backgrounds: what is left of every slide, drawn in one conversion.
+    const QString derived = work.path() + QStringLiteral("/background.pptx");
+    if (!WriteBackgroundPackage(unpacked, *deck, derived, &why)) return refuse(why);
+    QDir().mkpath(work.path() + QStringLiteral("/pdf"));
+    const std::optional<QString> pdf = officeConverter()(derived, QStringLiteral("pdf"), work.path() + QStringLiteral("/pdf"), &why);
+    if (!pdf) return refuse(why);
+    QPdfDocument pages;
+    if (pages.load(*pdf) != QPdfDocument::Error::None) return refuse(QStringLiteral("the slides could not be drawn"));
+
+    // The slides' size, set through a slide added and deleted again when the
+    // presentation has none.
+    const KpVariant size(QList<KpVariant>{KpVariant(QString::asprintf("%f", fit->pixels.width())),
+                                          KpVariant(QString::asprintf("%f", fit->pixels.height()))});
+    LONG count = 0;
+    slides->get_SlideCount(&count);
+    if (count > 0) {
+        slides->put_SlidesParameter(QStringLiteral("SlideSize"), size);
+    } else {
+        kp::ComPtr<IKpSlide> probe;
+        slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), probe.put());
+        slides->put_SlidesParameter(QStringLiteral("SlideSize"), size);
+        if (probe) probe->Delete();
+    }
+    float percent = 100;
+    slides->get_SlideRatioSize(&percent);
+    const double ratio = percent / 100.0;
+    const double rx = dpi.width() / 72.0, ry = dpi.height() / 72.0, f = fit->scale * ratio;
+    const QString keep = ImportPictureFolder(application);
+    const QSize pixels(int(fit->pixels.width()), int(fit->pixels.height()));
+
+    std::unique_ptr<ImportProgress> progress = importProgress() ? importProgress()() : nullptr;
+    int copies = 0;
+    for (qsizetype i = 0; i < deck->slides.size(); ++i) {
+        const PptxSlide& source = deck->slides[i];
+        if (progress) {
+            progress->setText(QStringLiteral("%1/%2").arg(i + 1).arg(deck->slides.size()));
+            if (progress->cancelled()) {
+                qCInfo(tiberelLog) << "import: cancelled after" << i << "slides";
+                break;
+            }
+        }
+        QString background;
+        if (i < pages.pageCount()) {
+            const QImage drawn = pages.render(int(i), pixels);
+            if (!drawn.isNull()) {
+                QImage page(drawn.size(), QImage::Format_RGB32);
+                page.fill(Qt::white);
+                QPainter(&page).drawImage(0, 0, drawn);
+                QDir().mkpath(keep);
+                background = keep + QStringLiteral("PPTImage%1.png").arg(i);
+                if (!page.save(background, "PNG")) background.clear();
+            }
+        }
+        kp::ComPtr<IKpSlide> slide;
+        if (FAILED(slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, background, slide.put())) || !slide) continue;
+        slide->put_BackFileDisplayType(DisplayBySlideRange);
+        if (source.transition.entryEffect != 0) writePageEffect(slide.get(), source.transition);
+        KpVariant box;
+        slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &box);
+        const QList<double> offset = NumbersOfValue(box);
+        kp::ComPtr<IKpPrimitiveItems> items;
+        if (FAILED(slide->get_PrimitiveItems(items.put())) || !items || offset.size() != 4) continue;
+        qCDebug(tiberelLog).noquote() << "import: slide" << i + 1 << "of" << fit->pixels << "scale" << fit->scale << "ratio"
+                                      << ratio << "page" << offset;
+        for (const PptxShape& shape : source.shapes) {
+            if (shape.hidden || shape.kind == PptxShape::Kind::Drawn) continue;
+            const double x = shape.box.x() * rx * f + offset[0], y = shape.box.y() * ry * f + offset[1];
+            const double w = shape.box.width() * rx * f, h = shape.box.height() * ry * f;
+            kp::ComPtr<IKpPrimitiveItem> item;
+            switch (shape.kind) {
+            case PptxShape::Kind::Text: {
+                if (FAILED(items->AddTextBoard(shape.text, float(x), float(y), float(shape.box.width() * rx),
+                                               float(shape.box.height() * ry), -1, VARIANT_FALSE, item.put())) ||
+                    !item)
+                    break;
+                if (kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item.get()); text && shape.fontPoints > 0) {
+                    item->put_StateType(StateEdit);
+                    text->SetSelectAll();
+                    text->PutSize(LONG(std::lround(shape.fontPoints * ry)));
+                    text->SetSelect(-1, 0);
+                    item->put_StateType(StateStatic);
+                }
+                if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) {
+                    t->BeginTransform(scaleTransform, VARIANT_TRUE);
+                    t->Scale(float(x), float(y), float(f), float(f), 1);
+                    t->EndTransform(scaleTransform, VARIANT_FALSE);
+                }
+                break;
+            }
+            case PptxShape::Kind::Picture:
+                if (const QString copy = keptCopy(shape.file, keep, copies++); !copy.isEmpty())
+                    items->AddImageAccordName(copy, float(x), float(y), float(w), float(h), -1, item.put());
+                break;
+            case PptxShape::Kind::Video:
+                if (const QString copy = keptCopy(shape.file, keep, copies++); !copy.isEmpty())
+                    items->AddVideo(copy, float(x), float(y), float(w), float(h), 0, item.put());
+                break;
+            case PptxShape::Kind::Audio:
+                if (const QString copy = keptCopy(shape.file, keep, copies++); !copy.isEmpty())
+                    items->AddAudio(copy, float(x), float(y), float(w), float(h), 0, 0, item.put());
+                break;
+            case PptxShape::Kind::Drawn: break;
+            }
+        }
+    }
+    slides->put_SlideRatioSize(-10000.0f);
+    return 1;
+}
+
+} // namespace kp::tiberel
