@@ -169,7 +169,11 @@ HRESULT CKpCommandItemsPropertyChange::SetArguments(KpCommandArguments& argument
     case QMetaType::Float: put = KpVariant::fromR4(value.toFloat()); break;
     case QMetaType::Double: put = KpVariant::fromR8(value.toDouble()); break;
     case QMetaType::QString: put = KpVariant(value.toString()); break;
-    default: break;
+    default:
+        // A value object handed by the selection.
+        if (value.metaType() == QMetaType::fromType<KpVariant>() && isValueObject(value.value<KpVariant>().vt()))
+            put = value.value<KpVariant>();
+        break;
     }
     if (items.empty() || !ok || dispid == 0 || put.isEmpty()) {
         qCWarning(lcKpCommands) << "ItemsProperty_Change refused: it needs items, a property other than 0 and a"

@@ -5,6 +5,7 @@
 
 #include "frame/KpMail.h"
 #include "frame/commands/FrameCommandHost.h"
+#include "frame/library/panes/KpPropertyBrowser.h"
 #include "frame/window/KpFrameWnd.h"
 
 #include <functional>
@@ -311,6 +312,10 @@ public:
     QToolBar* itemToolBar(int32_t toolbarId, bool create);
     void onSelectionChanged(IUnknown* selection, IUnknown* presentation) override;
     void onBuildMenus(IUnknown* selection) override;
+    // --- the property pane (KpFramePropertyBrowser.cpp): the browser shows the property owner.
+    void onPropertyOwnerChanged(IUnknown* owner) override;
+    QWidget* makePropertyBrowser();
+    CKpPropertyBrowser* propertyBrowser() const { return m_propertyBrowser.get(); }
     // The text bar's font and size boxes show the edited text box's values.
     void updateItemToolBars();
     // The text bar 25 pixels under the text box being edited.
@@ -340,6 +345,7 @@ private:
     // The frame's own page list, shown in the slide pane while the current
     // document has no thumbnail board of its canvas.
     QPointer<QListWidget> m_pageList;
+    kp::ComPtr<CKpPropertyBrowser> m_propertyBrowser;
     void buildMenus();
     bool buildToolBars();
     void buildPanes();
