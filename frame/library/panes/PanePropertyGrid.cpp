@@ -2,6 +2,7 @@
 
 #include "frame/library/panes/KpPropertyPages.h"
 #include "frame/library/panes/PropertyGridItemLineType.h"
+#include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpValueTypes.h"
 #include "platform/com/KpDispatch.h"
@@ -110,11 +111,6 @@ IUnknown* objectOf(const KpVariant& v) {
 
 QColor colorOfRef(uint32_t ref) { return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)); }
 
-QString valueText(const KpVariant& v) {
-    KpVariant text;
-    if (SUCCEEDED(v.changeType(VT_BSTR, &text))) return text.bstr();
-    return QString();
-}
 
 } // namespace
 
@@ -564,7 +560,8 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
         const double minimum = ranged ? row->data(0, RoleMinimum).toDouble() : -1e9;
         const double maximum = ranged ? row->data(0, RoleMaximum).toDouble() : 1e9;
         const double step = ranged ? row->data(0, RoleStep).toDouble() : 1.0;
-        spin->setRange(std::min(minimum, value.toDouble()), std::max(maximum, value.toDouble()));
+        // Typed values are not held to the slider's range: the object decides.
+        spin->setRange(-1e9, 1e9);
         spin->setSingleStep(step);
         spin->setValue(value.toDouble());
         spin->setKeyboardTracking(false);
@@ -583,8 +580,10 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
             slider->setValue(position(value.toDouble()));
             layout->addWidget(slider, 2);
             connect(slider, &QSlider::valueChanged, spin, [spin, slider, step](int p) {
-                const QSignalBlocker block(spin);
-                spin->setValue(p * step);
+                {
+                    const QSignalBlocker block(spin);
+                    spin->setValue(p * step);
+                }
                 if (!slider->isSliderDown()) emit spin->editingFinished();
             });
             connect(slider, &QSlider::sliderReleased, spin, [spin] { emit spin->editingFinished(); });
@@ -605,7 +604,7 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
         const bool ranged = row->data(0, RoleMinimum).isValid();
         const int minimum = ranged ? row->data(0, RoleMinimum).toInt() : std::numeric_limits<int>::min();
         const int maximum = ranged ? row->data(0, RoleMaximum).toInt() : std::numeric_limits<int>::max();
-        spin->setRange(std::min(minimum, value.toInt()), std::max(maximum, value.toInt()));
+        spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         spin->setValue(value.toInt());
         spin->setKeyboardTracking(false);
         layout->addWidget(spin, 1);
@@ -619,8 +618,10 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
             slider->setValue(value.toInt());
             layout->addWidget(slider, 2);
             connect(slider, &QSlider::valueChanged, spin, [spin, slider](int p) {
-                const QSignalBlocker block(spin);
-                spin->setValue(p);
+                {
+                    const QSignalBlocker block(spin);
+                    spin->setValue(p);
+                }
                 if (!slider->isSliderDown()) emit spin->editingFinished();
             });
             connect(slider, &QSlider::sliderReleased, spin, [spin] { emit spin->editingFinished(); });
@@ -650,7 +651,7 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("TextEditor"));
         edit->setMaxLength(kLongestText);
-        edit->setText(value.type() == QVariant::Double ? QString::number(value.toDouble(), 'f', 1) : value.toString());
+        edit->setText(value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 1) : value.toString());
         edit->setFrame(false);
         const bool editable = kind != ItemKindPropertyPage && !row->data(0, kNotEditable).toBool();
         edit->setReadOnly(!editable);
