@@ -10,10 +10,12 @@
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 
+namespace kp::frame {
+
 QWidget* CKpMFCMainFrame::makePropertyBrowser() {
     m_propertyBrowser = CKpPropertyBrowser::create();
     if (!m_propertyBrowser) return nullptr;
-    m_propertyBrowser->setLanguageId(languageManager().GetLangID());
+    if (const uint16_t language = languageManager().GetLangID()) m_propertyBrowser->setLanguageId(language);
     QWidget* window = m_propertyBrowser->CreateControlWindow();
     window->setMinimumWidth(200);
     return window;
@@ -21,7 +23,9 @@ QWidget* CKpMFCMainFrame::makePropertyBrowser() {
 
 void CKpMFCMainFrame::onPropertyOwnerChanged(IUnknown* owner) {
     if (!m_propertyBrowser) return;
-    m_propertyBrowser->setLanguageId(languageManager().GetLangID());
+    if (const uint16_t language = languageManager().GetLangID()) m_propertyBrowser->setLanguageId(language);
     const HRESULT hr = m_propertyBrowser->SetObject(owner);
     if (FAILED(hr)) qCInfo(frameWindowLog) << "the property pane does not show the new property owner:" << Qt::hex << hr;
 }
+
+} // namespace kp::frame

@@ -4,6 +4,7 @@
 // object's property-change notifications and rebuilds the grid on each.
 #pragma once
 
+#include "frame/library/panes/PanePropertyGrid.h"
 #include "interfaces/IKpPropertyBrowser.h"
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpDispatch.h"
@@ -11,7 +12,6 @@
 
 #include <QPointer>
 
-class CPanePropertyGrid;
 class QWidget;
 
 class CKpPropertyBrowser

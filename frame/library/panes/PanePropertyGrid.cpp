@@ -8,6 +8,7 @@
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpVariant.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -18,7 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -112,6 +117,88 @@ IUnknown* objectOf(const KpVariant& v) {
 QColor colorOfRef(uint32_t ref) { return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)); }
 
 
+// Draws the value cells of the rows without an editor: check boxes, line
+// types, a slider beside the number of a ranged row, and the expand button
+// of rows that have one (shown always; a click on it is the button's press).
+class CPropertyValueDelegate : public QStyledItemDelegate {
+public:
+    explicit CPropertyValueDelegate(CPanePropertyGrid* pane) : QStyledItemDelegate(pane), m_pane(pane) {}
+
+    static QRect buttonRect(const QRect& cell) {
+        return QRect(cell.right() - cell.height() + 1, cell.top(), cell.height(), cell.height());
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QModelIndex first = index.siblingAtColumn(0);
+        if (!first.data(RoleKind).isValid()) return QStyledItemDelegate::paint(painter, option, index);
+        const int kind = first.data(RoleKind).toInt();
+        const QVariant value = first.data(RoleValue);
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        QRect cell = option.rect;
+        const bool button = first.data(RoleButton).toInt() == kButtonExpand;
+        if (button) cell.setRight(cell.right() - cell.height());
+        if (kind == VT_BOOL) {
+            QStyleOptionViewItem plain = option;
+            plain.text.clear();
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, painter, option.widget);
+            QStyleOptionButton check;
+            check.rect = QRect(cell.left() + 4, cell.top() + (cell.height() - 14) / 2, 14, 14);
+            check.state = QStyle::State_Enabled | (value.toBool() ? QStyle::State_On : QStyle::State_Off);
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, option.widget);
+        } else if (CPropertyGridItemLineType::markerOf(kind) != 0) {
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+            CPropertyGridItemLineType::OnDrawItemValue(*painter, cell, kind, value.toInt());
+        } else if (first.data(RoleMinimum).isValid()) {
+            // The number, then the slider over the range.
+            QStyleOptionViewItem text = option;
+            text.rect = cell;
+            text.rect.setWidth(std::min(cell.width() / 2, 56));
+            QStyledItemDelegate::paint(painter, text, index);
+            QStyleOptionSlider slider;
+            slider.rect = QRect(text.rect.right() + 4, cell.top(), cell.right() - text.rect.right() - 6, cell.height());
+            const double step = std::max(1e-9, first.data(RoleStep).toDouble());
+            const auto position = [step](double d) {
+                return int(std::clamp(std::round(d / step), -2147483647.0, 2147483647.0));
+            };
+            slider.minimum = position(first.data(RoleMinimum).toDouble());
+            slider.maximum = position(first.data(RoleMaximum).toDouble());
+            slider.sliderPosition = slider.sliderValue = std::clamp(position(value.toDouble()), slider.minimum, slider.maximum);
+            slider.orientation = Qt::Horizontal;
+            slider.state = QStyle::State_Enabled;
+            slider.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+            if (slider.rect.width() > 20) style->drawComplexControl(QStyle::CC_Slider, &slider, painter, option.widget);
+        } else {
+            QStyleOptionViewItem text = option;
+            text.rect = cell;
+            QStyledItemDelegate::paint(painter, text, index);
+        }
+        if (button) {
+            QStyleOptionButton b;
+            b.rect = buttonRect(option.rect);
+            b.text = QStringLiteral("...");
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            style->drawControl(QStyle::CE_PushButton, &b, painter, option.widget);
+        }
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (event->type() == QEvent::MouseButtonRelease && index.siblingAtColumn(0).data(RoleButton).toInt() == kButtonExpand) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (buttonRect(option.rect).contains(at)) {
+                if (QTreeWidgetItem* row = m_pane->grid()->itemAt(at)) {
+                    m_pane->buttonPressed(row);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    CPanePropertyGrid* m_pane;
+};
+
 } // namespace
 
 CPanePropertyGrid::CPanePropertyGrid(QWidget* parent) : QWidget(parent) {
@@ -130,9 +217,12 @@ CPanePropertyGrid::CPanePropertyGrid(QWidget* parent) : QWidget(parent) {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->header()->setStretchLastSection(true);
     m_grid->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    m_grid->setColumnWidth(0, 130);
+    m_grid->setColumnWidth(0, 110);
     m_grid->setFont(font());
     layout->addWidget(m_grid);
+    m_grid->setItemDelegateForColumn(1, new CPropertyValueDelegate(this));
+    // Only the current row has its editor; the others are drawn.
+    connect(m_grid, &QTreeWidget::currentItemChanged, this, &CPanePropertyGrid::currentChanged);
     // The row of properties without a category cannot be collapsed.
     connect(m_grid, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
         if (item && item->data(0, RoleCategoryId).toInt() == kNoCategoryRow) item->setExpanded(true);
@@ -162,6 +252,12 @@ void CPanePropertyGrid::release() {
     m_categorizer.reset();
 }
 
+void CPanePropertyGrid::clearGrid() {
+    const QSignalBlocker block(m_grid);
+    m_grid->clear();
+    m_images.clear();
+}
+
 HRESULT CPanePropertyGrid::SetObject(IUnknown* object) {
     if (m_busy) {
         qCInfo(lcPropertyGrid) << "a new object while the grid is rebuilt or written: refused";
@@ -169,8 +265,7 @@ HRESULT CPanePropertyGrid::SetObject(IUnknown* object) {
     }
     release();
     if (!object) {
-        m_grid->clear();
-        m_images.clear();
+        clearGrid();
         return S_FALSE;
     }
     m_dispatch = kp::query<IDispatch>(object);
@@ -182,8 +277,7 @@ HRESULT CPanePropertyGrid::SetObject(IUnknown* object) {
         qCInfo(lcPropertyGrid) << "the object cannot be shown: dispatch" << bool(m_dispatch) << "browsing"
                                << bool(m_browsing) << "type information" << bool(m_typeInfo) << bool(m_typeAttr);
         release();
-        m_grid->clear();
-        m_images.clear();
+        clearGrid();
         return E_FAIL;
     }
     return S_OK;
@@ -200,6 +294,7 @@ bool CPanePropertyGrid::Refresh() {
     if (QTreeWidgetItem* current = m_grid->currentItem(); current && current->parent())
         m_selected = current->data(0, RoleDispid).toInt();
     m_grid->setUpdatesEnabled(false);
+    m_grid->blockSignals(true);
     m_grid->clear();
     m_nextImageId = kFirstImageId;
     m_images.clear();
@@ -245,9 +340,10 @@ bool CPanePropertyGrid::Refresh() {
         c->setExpanded(id == kNoCategoryRow || m_expanded.value(id, true));
     }
     if (!m_categorized) m_grid->sortItems(0, Qt::AscendingOrder);
+    m_grid->blockSignals(false);
+    m_busy = false;
     if (selected) m_grid->setCurrentItem(selected);
     m_grid->setUpdatesEnabled(true);
-    m_busy = false;
     return true;
 }
 
@@ -370,7 +466,7 @@ bool CPanePropertyGrid::addPredefined(QTreeWidgetItem* category, DISPID dispid, 
     row->setData(0, RoleValue, selected);
     row->setText(1, selected >= 0 ? entries[selected].text : QString());
     row->setData(0, RoleImage, entries[selected >= 0 ? selected : 0].image);
-    makeEditor(row);
+    showValue(row);
     return true;
 }
 
@@ -500,7 +596,7 @@ void CPanePropertyGrid::addTyped(QTreeWidgetItem* category, DISPID dispid, VARTY
     } else {
         return; // VT_USERDEFINED without predefined values, and every other type: no row
     }
-    makeEditor(row);
+    showValue(row);
 }
 
 QTreeWidgetItem* CPanePropertyGrid::rowOf(DISPID dispid) const {
@@ -513,7 +609,80 @@ QTreeWidgetItem* CPanePropertyGrid::rowOf(DISPID dispid) const {
     return nullptr;
 }
 
-QWidget* CPanePropertyGrid::editorOf(QTreeWidgetItem* row) const { return row ? m_grid->itemWidget(row, 1) : nullptr; }
+QWidget* CPanePropertyGrid::editorOf(QTreeWidgetItem* row) {
+    if (!row || !row->data(0, RoleKind).isValid()) return nullptr;
+    if (!m_grid->itemWidget(row, 1)) m_grid->setCurrentItem(row); // the current row has the editor
+    return m_grid->itemWidget(row, 1);
+}
+
+void CPanePropertyGrid::closeEditor(QTreeWidgetItem* row) {
+    if (!row) return;
+    if (m_grid->itemWidget(row, 1)) m_grid->removeItemWidget(row, 1);
+    for (int i = 0; i < row->childCount(); ++i)
+        if (m_grid->itemWidget(row->child(i), 1)) m_grid->removeItemWidget(row->child(i), 1);
+}
+
+void CPanePropertyGrid::currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+    // The property row of an item: itself, or the row a sub-row belongs to.
+    auto propertyRow = [](QTreeWidgetItem* item) -> QTreeWidgetItem* {
+        if (!item) return nullptr;
+        if (item->data(0, RoleKind).isValid()) return item;
+        if (item->parent() && item->parent()->data(0, RoleKind).isValid()) return item->parent();
+        return nullptr;
+    };
+    QTreeWidgetItem* now = propertyRow(current);
+    QTreeWidgetItem* before = propertyRow(previous);
+    if (before && before != now) closeEditor(before);
+    if (now && !m_grid->itemWidget(now, 1)) makeEditor(now);
+}
+
+// The value cell's text and picture while the row has no editor.
+void CPanePropertyGrid::showValue(QTreeWidgetItem* row) {
+    const int kind = row->data(0, RoleKind).toInt();
+    const QVariant value = row->data(0, RoleValue);
+    auto swatch = [](const QColor& c) {
+        QPixmap picture(22, 12);
+        picture.fill(c);
+        return QIcon(picture);
+    };
+    switch (kind) {
+    case ItemKindReal4:
+    case ItemKindReal8: row->setText(1, QString::number(value.toDouble(), 'f', 1)); break;
+    case ItemKindInteger: row->setText(1, QString::number(value.toInt())); break;
+    case ItemKindText:
+    case ItemKindFolder:
+    case ItemKindFile:
+    case ItemKindPropertyPage:
+        row->setText(1, value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 1)
+                                                            : value.toString().left(1024));
+        break;
+    case ItemKindPredefined: {
+        const int image = row->data(0, RoleImage).toInt();
+        row->setIcon(1, m_images.contains(image) ? QIcon(QPixmap::fromImage(m_images.value(image))) : QIcon());
+        break;
+    }
+    case ItemKindOleColor:
+    case ItemKindRGBColor:
+    case ItemKindAlphaColor: {
+        const QColor c = value.value<QColor>();
+        row->setIcon(1, swatch(c));
+        row->setText(1, c.name(kind == ItemKindAlphaColor ? QColor::HexArgb : QColor::HexRgb));
+        if (kind == ItemKindAlphaColor && row->childCount() >= 4) {
+            const int parts[4] = {c.alpha(), c.red(), c.green(), c.blue()};
+            for (int i = 0; i < 4; ++i) row->child(i)->setText(1, QString::number(parts[i]));
+        }
+        break;
+    }
+    case ItemKindPoint: {
+        const QPoint p = value.toPoint();
+        row->setText(1, QStringLiteral("%1; %2").arg(p.x()).arg(p.y()));
+        break;
+    }
+    case ItemKindFont: row->setText(1, font().family()); break;
+    case ItemKindCustomFont: row->setText(1, QStringLiteral("Arial")); break;
+    default: break; // check boxes and line types are drawn by the value delegate
+    }
+}
 
 void CPanePropertyGrid::setCategorized(bool categorized) {
     m_categorized = categorized;
@@ -537,6 +706,7 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
     auto commit = [self, row](const QVariant& v) {
         if (!self || self->m_busy) return;
         row->setData(0, RoleValue, v);
+        self->showValue(row);
         self->writeBack(row);
     };
     auto addExpand = [&]() {
@@ -568,7 +738,10 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
         layout->addWidget(spin, 1);
         QSlider* slider = nullptr;
         if (ranged) {
+            // The number keeps the room its digits need; the slider takes the rest.
+            spin->setMaximumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("00000.0")) + 28);
             slider = new QSlider(Qt::Horizontal, box);
+            slider->setMinimumWidth(60);
             slider->setObjectName(QStringLiteral("Slider"));
             slider->setProperty("minimumValue", minimum);
             slider->setProperty("maximumValue", maximum);
@@ -609,7 +782,9 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
         spin->setKeyboardTracking(false);
         layout->addWidget(spin, 1);
         if (ranged) {
+            spin->setMaximumWidth(spin->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 28);
             auto* slider = new QSlider(Qt::Horizontal, box);
+            slider->setMinimumWidth(60);
             slider->setObjectName(QStringLiteral("Slider"));
             slider->setProperty("minimumValue", minimum);
             slider->setProperty("maximumValue", maximum);
@@ -943,7 +1118,7 @@ void CPanePropertyGrid::buttonPressed(QTreeWidgetItem* row) {
                                            : (chooseFile && chooseFile(this, start, &chosen));
     if (!ok) return;
     row->setData(0, RoleValue, chosen);
-    if (auto* edit = editorOf(row) ? editorOf(row)->findChild<QLineEdit*>() : nullptr) {
+    if (auto* edit = m_grid->itemWidget(row, 1) ? m_grid->itemWidget(row, 1)->findChild<QLineEdit*>() : nullptr) {
         const QSignalBlocker block(edit);
         edit->setText(chosen);
     }

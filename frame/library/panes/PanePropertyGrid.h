@@ -102,8 +102,11 @@ public:
 
     // The row of a property, null when it has none.
     QTreeWidgetItem* rowOf(DISPID dispid) const;
-    // The value cell's editor of a row.
-    QWidget* editorOf(QTreeWidgetItem* row) const;
+    // The value cell's editor of a row: only the current row has one, so
+    // asking for it makes the row current.
+    QWidget* editorOf(QTreeWidgetItem* row);
+    // Sets the value cell's text and picture from the row's value.
+    void showValue(QTreeWidgetItem* row);
     // Pictures of the predefined entries by image id.
     const QHash<int, QImage>& images() const { return m_images; }
 
@@ -125,6 +128,9 @@ private:
     // Asks MapPropertyToPage: a page gives the row the expand button and the page kind.
     bool askPage(QTreeWidgetItem* row, DISPID dispid);
     void makeEditor(QTreeWidgetItem* row);
+    void closeEditor(QTreeWidgetItem* row);
+    void currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void clearGrid();
     HRESULT put(DISPID dispid, const KpVariant& value);
     int addImage(const QImage& image);
 

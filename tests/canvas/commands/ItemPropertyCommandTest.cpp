@@ -66,6 +66,22 @@ TEST(ItemProperty, HidingThreeItemsUndoesEachToItsOwnValue) {
     EXPECT_EQ(command->PlayBackUndo(nullptr), S_FALSE);
 }
 
+// Undo and redo make the slide's picture again where the items are, so an
+// undone change (a stroke's width, a colour) shows at once.
+TEST(ItemProperty, UndoAndRedoRepaintTheItems) {
+    EditDocument d;
+    ASSERT_EQ(d.submit(kName, {.objects = {d.item(0), d.item(2)}, .values = {int(kp::DISPID_Visible), false}}), S_OK);
+    d.slide->invalidated.clear();
+    d.doc->UndoCommand();
+    ASSERT_EQ(d.slide->invalidated.size(), 1) << "undo";
+    const QRectF area = d.slide->invalidated.first();
+    EXPECT_TRUE(area.contains(kp::commands::boundsOf(d.item(0)))) << "the first item";
+    EXPECT_TRUE(area.contains(kp::commands::boundsOf(d.item(2)))) << "the last item";
+    d.slide->invalidated.clear();
+    d.doc->RedoCommand();
+    EXPECT_EQ(d.slide->invalidated.size(), 1) << "redo";
+}
+
 TEST(ItemProperty, ValueTypesInTheRecord) {
     struct Case {
         const char* what;

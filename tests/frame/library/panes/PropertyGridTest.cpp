@@ -205,6 +205,14 @@ TEST_F(PropertyGrid, EditorsShowTheValuesAndRangesTheObjectGives) {
     EXPECT_TRUE(editor<QToolButton>(fake::Name, "ExpandButton"));
     EXPECT_FALSE(editor<QToolButton>(fake::Note, "ExpandButton"));
     EXPECT_TRUE(editor<QToolButton>(fake::Folder, "ExpandButton"));
+    // Only the current row has an editor; the others show their values as text.
+    ASSERT_TRUE(pane()->editorOf(row(fake::Width)));
+    int editors = 0;
+    for (DISPID id : {6000, int(fake::Width), int(fake::Count), int(fake::Name), int(fake::Position)})
+        if (pane()->grid()->itemWidget(row(id), 1)) ++editors;
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(row(fake::Position)->text(1), QStringLiteral("2; -1"));
+    EXPECT_EQ(row(fake::Scale)->text(1), QStringLiteral("1.5"));
     // The colour with transparency: its four sub-rows.
     ASSERT_EQ(row(fake::Color)->childCount(), 4);
     EXPECT_EQ(row(fake::Color)->child(0)->text(0), QStringLiteral("Transparency"));
@@ -233,8 +241,8 @@ TEST_F(PropertyGrid, EditsAreWrittenBackByKind) {
     EXPECT_EQ(object->positionX, 40.0f);
     EXPECT_EQ(object->positionY, -1.0f);
     // The colour's transparency sub-row.
-    auto* alpha = pane()->grid()->itemWidget(row(fake::Color)->child(0), 1)->findChild<QSpinBox*>();
-    if (!alpha) alpha = qobject_cast<QSpinBox*>(pane()->grid()->itemWidget(row(fake::Color)->child(0), 1));
+    ASSERT_TRUE(pane()->editorOf(row(fake::Color)));
+    auto* alpha = qobject_cast<QSpinBox*>(pane()->grid()->itemWidget(row(fake::Color)->child(0), 1));
     ASSERT_TRUE(alpha);
     alpha->setValue(77);
     emit alpha->editingFinished();
@@ -414,6 +422,7 @@ TEST_F(PropertyGrid, ASmoothStrokeShowsItsWidthAndColourAndTakesTheEdits) {
     ASSERT_TRUE(row(kp::DISPID_StrokeDrawColor));
     EXPECT_EQ(row(kp::DISPID_StrokeDrawColor)->data(0, RoleKind).toInt(), ItemKindAlphaColor);
     QTreeWidgetItem* color = row(kp::DISPID_StrokeDrawColor);
+    ASSERT_TRUE(pane()->editorOf(color));
     auto* red = qobject_cast<QSpinBox*>(pane()->grid()->itemWidget(color->child(1), 1));
     ASSERT_TRUE(red);
     red->setValue(200);
