@@ -261,11 +261,14 @@ HRESULT CKpSelection::ClearItems() {
     for (auto& item : m_items) item->put_StateType(StateUnselect);
     for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
     const bool had = !m_items.empty();
+    const QRectF before = frame();
     m_items.clear();
     m_cookies.clear();
     m_notifyCookies.clear();
     m_propertyTable.clear();
     rebuildFrame();
+    // The handles go from the canvas with the items' selection.
+    if (had) repaint(before.adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
     if (had && m_presentation) {
         IKpSelection* self = this;
         m_presentation->Fire(kp::presentation_events::SelectionItemsNumberChanged,

@@ -620,6 +620,7 @@ void CPanePropertyGrid::closeEditor(QTreeWidgetItem* row) {
     if (m_grid->itemWidget(row, 1)) m_grid->removeItemWidget(row, 1);
     for (int i = 0; i < row->childCount(); ++i)
         if (m_grid->itemWidget(row->child(i), 1)) m_grid->removeItemWidget(row->child(i), 1);
+    showValue(row);
 }
 
 void CPanePropertyGrid::currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
@@ -638,6 +639,7 @@ void CPanePropertyGrid::currentChanged(QTreeWidgetItem* current, QTreeWidgetItem
 
 // The value cell's text and picture while the row has no editor.
 void CPanePropertyGrid::showValue(QTreeWidgetItem* row) {
+    if (m_grid->itemWidget(row, 1)) return; // the editor shows it
     const int kind = row->data(0, RoleKind).toInt();
     const QVariant value = row->data(0, RoleValue);
     auto swatch = [](const QColor& c) {
@@ -657,6 +659,9 @@ void CPanePropertyGrid::showValue(QTreeWidgetItem* row) {
                                                             : value.toString().left(1024));
         break;
     case ItemKindPredefined: {
+        const QList<Entry> entries = unpackEntries(row->data(0, RoleEntries));
+        const int selected = value.toInt();
+        row->setText(1, selected >= 0 && selected < entries.size() ? entries[selected].text : QString());
         const int image = row->data(0, RoleImage).toInt();
         row->setIcon(1, m_images.contains(image) ? QIcon(QPixmap::fromImage(m_images.value(image))) : QIcon());
         break;
@@ -693,6 +698,9 @@ void CPanePropertyGrid::setCategorized(bool categorized) {
 // ---- editors ------------------------------------------------------------------------------
 
 void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
+    // The editor shows the value itself: the drawn text and picture go meanwhile.
+    row->setText(1, QString());
+    row->setIcon(1, QIcon());
     const int kind = row->data(0, RoleKind).toInt();
     const QVariant value = row->data(0, RoleValue);
     QPointer<CPanePropertyGrid> self(this);
