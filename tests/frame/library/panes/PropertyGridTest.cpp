@@ -4,6 +4,7 @@
 #include "frame/library/panes/KpPropertyPages.h"
 #include "frame/library/panes/PanePropertyGrid.h"
 #include "ink/strokes/KpSmoothStroke.h"
+#include "helpers/KpHelperSystem.h"
 #include "tests/support/KpTestApp.h"
 
 #include <QApplication>
@@ -436,3 +437,27 @@ TEST_F(PropertyGrid, ASmoothStrokeShowsItsWidthAndColourAndTakesTheEdits) {
 }
 
 } // namespace
+
+TEST(PropertyBrowserByName, TheFrameServerMakesItByItsName) {
+    kptest::ensureWidgetApp();
+    IKpPropertyBrowser* browser = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule(QStringLiteral("Shellward.dll"),
+                                                     QStringLiteral("Shellward.KpPropertyBrowser"), &browser),
+              S_OK);
+    ASSERT_TRUE(browser);
+    kp::ComPtr<IPropertyNotifySink> sink;
+    EXPECT_EQ(browser->QueryInterface(kp::iidOf<IPropertyNotifySink>(), sink.putVoid()), S_OK);
+    kp::ComPtr<IConnectionPointContainer> points;
+    ASSERT_EQ(browser->QueryInterface(kp::iidOf<IConnectionPointContainer>(), points.putVoid()), S_OK);
+    kp::ComPtr<IConnectionPoint> events;
+    EXPECT_EQ(points->FindConnectionPoint(kp::iidOf<_IKpPropertyBrowserEvents>(), events.put()), S_OK);
+    EXPECT_EQ(browser->SetObjects(0, nullptr), E_FAIL);
+    EXPECT_EQ(browser->Update(), S_OK) << "no window yet: nothing to update";
+    KpVariant none;
+    EXPECT_EQ(kp::invokeDispatch(browser, kp::property_browser::DISPID_SetObjects, DISPATCH_METHOD, {}, &none), E_FAIL);
+    EXPECT_EQ(kp::invokeDispatch(browser, kp::property_browser::DISPID_Update, DISPATCH_METHOD, {}, &none), S_OK);
+    sink.reset();
+    points.reset();
+    events.reset();
+    browser->Release();
+}
