@@ -54,11 +54,18 @@ public:
 public:
     // The shared properties in a dispatch table; item classes add their own after them.
     static kp::DispatchTable<T>& AddItemProperties(kp::DispatchTable<T>& table) {
+        // Position, angle and scales are changed on the canvas, not in a
+        // property browser: hidden in the type information.
         return table.property(kp::DISPID_RectLeft, u"RectLeft", &T::get_RectLeft, &T::put_RectLeft)
+            .flags(FUNCFLAG_FHIDDEN)
             .property(kp::DISPID_RectTop, u"RectTop", &T::get_RectTop, &T::put_RectTop)
+            .flags(FUNCFLAG_FHIDDEN)
             .property(kp::DISPID_RotateAngle, u"RotateAngle", &T::get_RotateAngle, &T::put_RotateAngle)
+            .flags(FUNCFLAG_FHIDDEN)
             .property(kp::DISPID_XScale, u"XScale", &T::get_XScale, &T::put_XScale)
+            .flags(FUNCFLAG_FHIDDEN)
             .property(kp::DISPID_YScale, u"YScale", &T::get_YScale, &T::put_YScale)
+            .flags(FUNCFLAG_FHIDDEN)
             .property(kp::DISPID_Visible, u"Visible", &T::get_Visible, &T::put_Visible)
             .property(kp::DISPID_LockIn, u"LockIn", &T::get_LockIn, &T::put_LockIn)
             .property(kp::DISPID_InfiniteClone, u"InfiniteClone", &T::get_InfiniteClone, &T::put_InfiniteClone);

@@ -22,11 +22,13 @@ constexpr PROPCAT PROPCAT_Text = -9;
 constexpr PROPCAT PROPCAT_Scale = -10;
 constexpr PROPCAT PROPCAT_DDE = -11;
 
+// The categorizer has an identifier of its own: the items' browsing
+// interface below holds {4D07FC10-F931-11CE-B001-00AA00688886}.
 struct ICategorizeProperties : IUnknown {
     virtual HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) = 0;
     virtual HRESULT GetCategoryName(PROPCAT category, LCID lcid, QString* name) = 0;
 };
-KP_DECLARE_IID(ICategorizeProperties, "4D07FC10-F931-11CE-B001-00AA00688886")
+KP_DECLARE_IID(ICategorizeProperties, "9D2E6A31-5C84-4F0B-A7E3-2B61C0D48F15")
 
 // Predefined strings with their cookies, as GetPredefinedStrings answers them.
 struct CALPOLESTR {
@@ -44,8 +46,14 @@ struct IPerPropertyBrowsing : IUnknown {
 };
 KP_DECLARE_IID(IPerPropertyBrowsing, "376BD3AA-3845-101B-84ED-08002B2EC713")
 
-// The items' browsing interface: the standard operations and then a new,
-// empty value object of a property's type.
+// The items' browsing interface: the standard operations, then the
+// system's own (display names, predefined values with icons, ranges and a
+// new, empty value object of a property's type). It is not the interface of
+// the same name in other systems' headers.
+//
+// Icons of GetPredefinedStringsWithIcons: one entry per string, each the
+// address of a QImage that the object keeps alive until its next call (0 for
+// an entry without a picture); a browser copies them at once.
 struct IPerPropertyBrowsing2 : IPerPropertyBrowsing {
     virtual HRESULT SetLocaleID(LCID lcid) = 0;
     virtual HRESULT Reserved1() = 0;
@@ -60,4 +68,4 @@ struct IPerPropertyBrowsing2 : IPerPropertyBrowsing {
     virtual HRESULT Reserved3() = 0;
     virtual HRESULT Reserved4() = 0;
 };
-KP_DECLARE_IID(IPerPropertyBrowsing2, "51973C54-CB0C-11D0-B5C9-00A0244A0E7A")
+KP_DECLARE_IID(IPerPropertyBrowsing2, "4D07FC10-F931-11CE-B001-00AA00688886")

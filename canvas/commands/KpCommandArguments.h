@@ -7,11 +7,15 @@
 
 #include "interfaces/IKpCommand.h"
 #include "platform/com/KpUnknown.h"
+#include "platform/com/KpVariant.h"
 
 #include <QList>
 #include <QVariant>
 
 #include <vector>
+
+// A value object (a colour, a point) travels among the values as a KpVariant.
+Q_DECLARE_METATYPE(KpVariant)
 
 struct KpCommandArguments {
     KpNetIDList netIds;          // slides or items named by NetID

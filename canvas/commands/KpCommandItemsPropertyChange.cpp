@@ -169,7 +169,11 @@ HRESULT CKpCommandItemsPropertyChange::SetArguments(KpCommandArguments& argument
     case QMetaType::Float: put = KpVariant::fromR4(value.toFloat()); break;
     case QMetaType::Double: put = KpVariant::fromR8(value.toDouble()); break;
     case QMetaType::QString: put = KpVariant(value.toString()); break;
-    default: break;
+    default:
+        // A value object handed by the selection.
+        if (value.metaType() == QMetaType::fromType<KpVariant>() && isValueObject(value.value<KpVariant>().vt()))
+            put = value.value<KpVariant>();
+        break;
     }
     if (items.empty() || !ok || dispid == 0 || put.isEmpty()) {
         qCWarning(lcKpCommands) << "ItemsProperty_Change refused: it needs items, a property other than 0 and a"
@@ -245,14 +249,35 @@ void CKpCommandItemsPropertyChange::DoNetExecute() {
     }
 }
 
+namespace {
+// Where an item was and is around a change of one of its properties.
+QRectF areaOf(IDispatch* target) { return boundsOf(kp::query<IKpPrimitiveItem>(target).get()); }
+} // namespace
+
 void CKpCommandItemsPropertyChange::DoUndo() {
+    // The slide's picture is made again where the items were and are, so an
+    // undone width or colour shows at once.
+    QRectF area;
     for (qsizetype i = 1; i < m_ids.size() && i - 1 < m_previous.size(); ++i)
-        if (ComPtr<IDispatch> target = findItemDispatch(m_ids[i])) put(target.get(), m_previous[i - 1], kGetLocale);
+        if (ComPtr<IDispatch> target = findItemDispatch(m_ids[i])) {
+            area = area.united(areaOf(target.get()));
+            put(target.get(), m_previous[i - 1], kGetLocale);
+            area = area.united(areaOf(target.get()));
+        }
+    if (ComPtr<IKpSlide> slide = commandSlide(m_services, m_ids); slide && !area.isEmpty())
+        repaint(m_services, slide.get(), area);
 }
 
 void CKpCommandItemsPropertyChange::DoRedo() {
+    QRectF area;
     for (qsizetype i = 1; i < m_ids.size(); ++i)
-        if (ComPtr<IDispatch> target = findItemDispatch(m_ids[i])) put(target.get(), m_newValue, kPutLocale);
+        if (ComPtr<IDispatch> target = findItemDispatch(m_ids[i])) {
+            area = area.united(areaOf(target.get()));
+            put(target.get(), m_newValue, kPutLocale);
+            area = area.united(areaOf(target.get()));
+        }
+    if (ComPtr<IKpSlide> slide = commandSlide(m_services, m_ids); slide && !area.isEmpty())
+        repaint(m_services, slide.get(), area);
 }
 
 QList<qsizetype> CKpCommandItemsPropertyChange::matched(const LONG* pVal) const {

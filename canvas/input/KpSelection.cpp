@@ -28,6 +28,7 @@
 #include <QCursor>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcModules)
@@ -85,10 +86,76 @@ kp::ComPtr<IConnectionPoint> itemEventsOf(IKpPrimitiveItem* item) {
     if (container) container->FindConnectionPoint(kp::iidOf<_IKpItemEvents>(), point.put());
     return point;
 }
+// The items' property-change sink: passes OnRequestEdit and OnChanged on to
+// the selection's own sinks (the property pane).
+class CKpSelectionNotifySink : public kp::ComObject<CKpSelectionNotifySink, IPropertyNotifySink> {
+public:
+    CKpSelection* owner = nullptr;
+    HRESULT OnChanged(DISPID id) override {
+        if (owner) owner->OnItemPropertyChanged(id);
+        return S_OK;
+    }
+    HRESULT OnRequestEdit(DISPID id) override { return owner ? owner->OnItemPropertyRequestEdit(id) : S_OK; }
+};
+
+kp::ComPtr<IConnectionPoint> propertyNotifyOf(IKpPrimitiveItem* item) {
+    kp::ComPtr<IConnectionPointContainer> container = kp::query<IConnectionPointContainer>(item);
+    kp::ComPtr<IConnectionPoint> point;
+    if (container) container->FindConnectionPoint(kp::iidOf<IPropertyNotifySink>(), point.put());
+    return point;
+}
+
+// The property gets of an item's type information that a property pane may
+// show: no parameters, not restricted, hidden or non-browsable, and of a
+// type the pane knows (VT_EMPTY to VT_BSTR, VT_ERROR to VT_UNKNOWN, VT_I1 to
+// VT_UI4, VT_INT, VT_UINT, VT_PTR, VT_USERDEFINED).
+bool shownType(VARTYPE vt) {
+    return vt <= VT_BSTR || (vt >= VT_ERROR && vt <= VT_UNKNOWN) || (vt >= VT_I1 && vt <= VT_UI4) || vt == VT_INT
+           || vt == VT_UINT || vt == VT_PTR || vt == VT_USERDEFINED;
+}
+
+std::vector<kp::TypeInfoFunction> shownProperties(IKpPrimitiveItem* item) {
+    std::vector<kp::TypeInfoFunction> out;
+    kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(item);
+    kp::ComPtr<ITypeInfo> info;
+    if (!dispatch || FAILED(dispatch->GetTypeInfo(0, LOCALE_SYSTEM_DEFAULT, info.put())) || !info) return out;
+    TYPEATTR* attr = nullptr;
+    if (FAILED(info->GetTypeAttr(&attr)) || !attr) return out;
+    const UINT count = attr->cFuncs;
+    info->ReleaseTypeAttr(attr);
+    for (UINT i = 0; i < count; ++i) {
+        FUNCDESC* desc = nullptr;
+        if (FAILED(info->GetFuncDesc(i, &desc)) || !desc) continue;
+        const bool shown = desc->invkind == INVOKE_PROPERTYGET && desc->cParams == 0
+                           && !(desc->wFuncFlags & (FUNCFLAG_FRESTRICTED | FUNCFLAG_FHIDDEN | FUNCFLAG_FNONBROWSABLE))
+                           && shownType(desc->elemdescFunc.tdesc.vt);
+        if (shown) {
+            kp::TypeInfoFunction f;
+            f.memid = desc->memid;
+            f.kind = INVOKE_PROPERTYGET;
+            f.type = desc->elemdescFunc.tdesc.vt;
+            info->GetDocumentation(desc->memid, &f.name, &f.doc, nullptr, nullptr);
+            out.push_back(std::move(f));
+        }
+        info->ReleaseFuncDesc(desc);
+    }
+    return out;
+}
+
+// Keeps the records that the item's shown properties match by member id, name and type.
+void filterBy(std::vector<kp::TypeInfoFunction>& table, IKpPrimitiveItem* item) {
+    const std::vector<kp::TypeInfoFunction> theirs = shownProperties(item);
+    std::erase_if(table, [&](const kp::TypeInfoFunction& record) {
+        return std::none_of(theirs.begin(), theirs.end(), [&](const kp::TypeInfoFunction& f) {
+            return f.memid == record.memid && f.type == record.type && f.name == record.name;
+        });
+    });
+}
 } // namespace
 
 CKpSelection::~CKpSelection() {
     for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
+    if (auto* sink = static_cast<CKpSelectionNotifySink*>(m_notifySink.get())) sink->owner = nullptr;
     if (auto* sink = static_cast<CKpSelectionItemSink*>(static_cast<_IKpItemEvents*>(m_itemSink.get()))) sink->owner = nullptr;
 }
 
@@ -102,12 +169,41 @@ void CKpSelection::advise(IKpPrimitiveItem* item) {
     if (kp::ComPtr<IConnectionPoint> point = itemEventsOf(item); point && m_itemSink)
         if (FAILED(point->Advise(m_itemSink.get(), &cookie))) cookie = 0;
     m_cookies.push_back(cookie);
+    if (!m_notifySink) {
+        kp::ComPtr<CKpSelectionNotifySink> sink = CKpSelectionNotifySink::create();
+        if (sink) sink->owner = this;
+        m_notifySink = kp::ComPtr<IPropertyNotifySink>(sink.get());
+    }
+    DWORD notifyCookie = 0;
+    if (kp::ComPtr<IConnectionPoint> point = propertyNotifyOf(item); point && m_notifySink)
+        if (FAILED(point->Advise(m_notifySink.get(), &notifyCookie))) notifyCookie = 0;
+    m_notifyCookies.push_back(notifyCookie);
 }
 
 void CKpSelection::unadvise(size_t index) {
+    if (index < m_notifyCookies.size() && index < m_items.size() && m_notifyCookies[index]) {
+        if (kp::ComPtr<IConnectionPoint> point = propertyNotifyOf(m_items[index].get()))
+            point->Unadvise(m_notifyCookies[index]);
+        m_notifyCookies[index] = 0;
+    }
     if (index >= m_cookies.size() || index >= m_items.size() || !m_cookies[index]) return;
     if (kp::ComPtr<IConnectionPoint> point = itemEventsOf(m_items[index].get())) point->Unadvise(m_cookies[index]);
     m_cookies[index] = 0;
+}
+
+HRESULT CKpSelection::OnItemPropertyRequestEdit(DISPID id) { return m_propertyNotify.requestEdit(id); }
+void CKpSelection::OnItemPropertyChanged(DISPID id) { m_propertyNotify.changed(id); }
+
+void CKpSelection::propertyTableAfterAdd() {
+    if (m_items.size() == 1) m_propertyTable = shownProperties(m_items.front().get());
+    else if (!m_items.empty()) filterBy(m_propertyTable, m_items.back().get());
+}
+
+void CKpSelection::propertyTableAfterRemove() {
+    if (m_items.empty()) m_propertyTable.clear();
+    else if (m_items.size() == 1) m_propertyTable = shownProperties(m_items.front().get());
+    else
+        for (size_t i = 1; i < m_items.size(); ++i) filterBy(m_propertyTable, m_items[i].get());
 }
 
 HRESULT CKpSelection::OnItemEvent(DISPID id) {
@@ -130,13 +226,16 @@ HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item,
         m_items.emplace_back(item);
         advise(item);
         rebuildFrame();
+        propertyTableAfterAdd();
     } else {
         if (at < 0) return S_OK;
         m_items[size_t(at)]->put_StateType(StateUnselect);
         unadvise(size_t(at));
         m_items.erase(m_items.begin() + at);
         m_cookies.erase(m_cookies.begin() + at);
+        m_notifyCookies.erase(m_notifyCookies.begin() + at);
         rebuildFrame();
+        propertyTableAfterRemove();
     }
     if (m_presentation) {
         IKpSelection* self = this;
@@ -167,9 +266,14 @@ HRESULT CKpSelection::ClearItems() {
     for (auto& item : m_items) item->put_StateType(StateUnselect);
     for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
     const bool had = !m_items.empty();
+    const QRectF before = frame();
     m_items.clear();
     m_cookies.clear();
+    m_notifyCookies.clear();
+    m_propertyTable.clear();
     rebuildFrame();
+    // The handles go from the canvas with the items' selection.
+    if (had) repaint(before.adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
     if (had && m_presentation) {
         IKpSelection* self = this;
         m_presentation->Fire(kp::presentation_events::SelectionItemsNumberChanged,
@@ -813,12 +917,87 @@ void CKpSelection::repaint(const QRectF& area) {
 
 HRESULT CKpSelection::GetTypeInfoCount(UINT* count) {
     if (!count) return E_POINTER;
-    *count = 0;
+    *count = 1;
     return S_OK;
 }
-HRESULT CKpSelection::GetTypeInfo(UINT, LCID, ITypeInfo** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
+HRESULT CKpSelection::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    kp::ComPtr<ITypeInfo> info = kp::makeTypeInfo(kp::iidOf<IDispatch>(), m_propertyTable);
+    if (!info) return E_OUTOFMEMORY;
+    *out = info.detach();
+    return S_OK;
+}
+
+template <class I>
+kp::ComPtr<I> CKpSelection::firstWith() const {
+    for (const auto& item : m_items)
+        if (kp::ComPtr<I> facet = kp::query<I>(item.get())) return facet;
+    return {};
+}
+
+HRESULT CKpSelection::MapPropertyToCategory(DISPID dispid, PROPCAT* category) {
+    auto c = firstWith<ICategorizeProperties>();
+    return c ? c->MapPropertyToCategory(dispid, category) : E_FAIL;
+}
+HRESULT CKpSelection::GetCategoryName(PROPCAT category, LCID lcid, QString* name) {
+    auto c = firstWith<ICategorizeProperties>();
+    return c ? c->GetCategoryName(category, lcid, name) : E_FAIL;
+}
+HRESULT CKpSelection::GetDisplayString(DISPID dispid, QString* text) {
+    auto b = firstWith<IPerPropertyBrowsing>();
+    return b ? b->GetDisplayString(dispid, text) : E_FAIL;
+}
+HRESULT CKpSelection::MapPropertyToPage(DISPID dispid, CLSID* page) {
+    auto b = firstWith<IPerPropertyBrowsing>();
+    return b ? b->MapPropertyToPage(dispid, page) : E_FAIL;
+}
+HRESULT CKpSelection::GetPredefinedStrings(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies) {
+    auto b = firstWith<IPerPropertyBrowsing>();
+    return b ? b->GetPredefinedStrings(dispid, strings, cookies) : E_FAIL;
+}
+HRESULT CKpSelection::GetPredefinedValue(DISPID dispid, DWORD cookie, KpVariant* value) {
+    auto b = firstWith<IPerPropertyBrowsing>();
+    return b ? b->GetPredefinedValue(dispid, cookie, value) : E_FAIL;
+}
+HRESULT CKpSelection::SetLocaleID(LCID lcid) {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->SetLocaleID(lcid) : E_FAIL;
+}
+HRESULT CKpSelection::Reserved1() {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->Reserved1() : E_FAIL;
+}
+HRESULT CKpSelection::Reserved2() {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->Reserved2() : E_FAIL;
+}
+HRESULT CKpSelection::GetPropertyDisplayName(DISPID dispid, QString* name) {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->GetPropertyDisplayName(dispid, name) : E_FAIL;
+}
+HRESULT CKpSelection::GetPredefinedStringsWithIcons(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies,
+                                                    QList<intptr_t>* icons) {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->GetPredefinedStringsWithIcons(dispid, strings, cookies, icons) : E_FAIL;
+}
+HRESULT CKpSelection::GetPropertyRange(DISPID dispid, double* minimum, double* maximum, float* step) {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->GetPropertyRange(dispid, minimum, maximum, step) : E_FAIL;
+}
+HRESULT CKpSelection::CreatePropertyValue(DISPID dispid, IUnknown** value) {
+    if (value) *value = nullptr;
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->CreatePropertyValue(dispid, value) : E_FAIL;
+}
+HRESULT CKpSelection::Reserved3() {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->Reserved3() : E_FAIL;
+}
+HRESULT CKpSelection::Reserved4() {
+    auto b = firstWith<IPerPropertyBrowsing2>();
+    return b ? b->Reserved4() : E_FAIL;
 }
 HRESULT CKpSelection::GetIDsOfNames(const IID&, const QString*, UINT, LCID, DISPID*) { return S_OK; }
 
@@ -902,6 +1081,15 @@ HRESULT CKpSelection::Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, D
     case VT_R4: put = float(value.toDouble().value_or(0)); break;
     case VT_R8: put = value.toDouble().value_or(0); break;
     case VT_BSTR: put = value.toText().value_or(QString()); break;
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        // A value object (a colour, a point): the command keeps the object.
+    {
+        IUnknown* object = value.vt() == VT_UNKNOWN ? value.unknown() : static_cast<IUnknown*>(value.dispatch());
+        if (!object) return E_POINTER;
+        put = QVariant::fromValue(KpVariant(object));
+        break;
+    }
     default: return DISP_E_TYPEMISMATCH;
     }
     const QRectF before = itemsBox();

@@ -6,9 +6,11 @@
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
+#include "interfaces/KpPropertyBrowsing.h"
 #include "canvas/input/KpTranslateWnd.h"
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
+#include "platform/com/KpTypeInfo.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -23,9 +25,13 @@ class QPainter;
 // Towards the property pane the selection stands in for its items through
 // IDispatch: with two or more items the frame's position, angle and scales
 // are the selection's own, every other property is the first item's, and
-// every put becomes one undoable command on all selected items.
+// every put becomes one undoable command on all selected items. Its type
+// information describes the properties the selected items have in common
+// (the property table); categories and browsing go to the first selected
+// item that offers them.
 class CKpSelection
-    : public kp::ComObject<CKpSelection, IKpSelection, IDispatch, kp::ConnectionPointContainerImpl> {
+    : public kp::ComObject<CKpSelection, IKpSelection, IDispatch, ICategorizeProperties, IPerPropertyBrowsing2,
+                           kp::Via<IPerPropertyBrowsing, IPerPropertyBrowsing2>, kp::ConnectionPointContainerImpl> {
 public:
     // Gesture modes of the pick test.
     enum Mode : int32_t {
@@ -65,12 +71,37 @@ public:
     HRESULT PutRotateCenterEffectedByTransform(VARIANT_BOOL effected, TransformType type) override;
     HRESULT Revert(float x, float y) override;
 
-    // IDispatch (no type information: names are not looked up).
+    // IDispatch (names are not looked up; the type information is the property table's).
     HRESULT GetTypeInfoCount(UINT* count) override;
     HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
     HRESULT GetIDsOfNames(const IID& iid, const QString* names, UINT count, LCID lcid, DISPID* ids) override;
     HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params, KpVariant* result,
                    EXCEPINFO* excepInfo, UINT* argErr) override;
+
+    // ICategorizeProperties and IPerPropertyBrowsing2 of the first selected
+    // item that has them (E_FAIL when none does).
+    HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
+    HRESULT GetCategoryName(PROPCAT category, LCID lcid, QString* name) override;
+    HRESULT GetDisplayString(DISPID dispid, QString* text) override;
+    HRESULT MapPropertyToPage(DISPID dispid, CLSID* page) override;
+    HRESULT GetPredefinedStrings(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies) override;
+    HRESULT GetPredefinedValue(DISPID dispid, DWORD cookie, KpVariant* value) override;
+    HRESULT SetLocaleID(LCID lcid) override;
+    HRESULT Reserved1() override;
+    HRESULT Reserved2() override;
+    HRESULT GetPropertyDisplayName(DISPID dispid, QString* name) override;
+    HRESULT GetPredefinedStringsWithIcons(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies,
+                                          QList<intptr_t>* icons) override;
+    HRESULT GetPropertyRange(DISPID dispid, double* minimum, double* maximum, float* step) override;
+    HRESULT CreatePropertyValue(DISPID dispid, IUnknown** value) override;
+    HRESULT Reserved3() override;
+    HRESULT Reserved4() override;
+
+    // The properties shown for the selection, in the first item's order.
+    const std::vector<kp::TypeInfoFunction>& propertyTable() const { return m_propertyTable; }
+    // What a selected item's property-change sink tells the selection.
+    HRESULT OnItemPropertyRequestEdit(DISPID id);
+    void OnItemPropertyChanged(DISPID id);
 
     // Gestures driven by the module list's routing.
     void PressItem(float x, float y);
@@ -148,6 +179,14 @@ private:
     // Listens to the selected items' events for the selection.
     void advise(IKpPrimitiveItem* item);
     void unadvise(size_t index);
+    // The property table after an item was added (filtered by it, or built
+    // from it when it is the only one) or removed (built anew from one
+    // remaining item, else filtered by every item but the first).
+    void propertyTableAfterAdd();
+    void propertyTableAfterRemove();
+    // The first selected item that offers the interface.
+    template <class I>
+    kp::ComPtr<I> firstWith() const;
 
     // Tells the property pane which of the frame's properties a finished
     // gesture of the mode changed.
@@ -167,7 +206,10 @@ private:
     std::vector<kp::ComPtr<IKpPrimitiveItem>> m_clones;
     QList<uint64_t> m_clonePairs;
     std::vector<DWORD> m_cookies; // of the item-events connection, by item
+    std::vector<DWORD> m_notifyCookies; // of the property-notify connection, by item
     kp::ComPtr<IDispatch> m_itemSink;
+    kp::ComPtr<IPropertyNotifySink> m_notifySink;
+    std::vector<kp::TypeInfoFunction> m_propertyTable;
     std::vector<Step> m_history;
     LONG overlapAnswer(LONG event, float x, float y);
     CKpPresentation* m_presentation = nullptr;

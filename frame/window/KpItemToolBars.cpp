@@ -95,6 +95,7 @@ void CKpMFCMainFrame::onSelectionChanged(IUnknown* selection, IUnknown*) {
     if (selection) selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid());
     StandardFrameCommands& commands = commandFrameOf(*this);
     OnSelectionChanged(commands, chosen.get());
+    onPropertyOwnerChanged(selection); // the property pane follows a selection that was emptied too
     // A bar whose item is gone closes with it.
     if (!commands.toolbarItem())
         for (int32_t id : {kPictureToolBar, kAudioToolBar, kVideoToolBar, kFlashToolBar, kTableToolBar, kCameraToolBar})

@@ -325,6 +325,7 @@ void CKpMFCMainFrame::buildPanes() {
             list->setMinimumWidth(190);
             m_pageList = list;
             content = list;
+        } else if (s.id == ID_TABS_PROPERTY_BROWSER && (content = makePropertyBrowser())) {
         } else {
             auto* text = new QTextBrowser;
             text->setPlaceholderText(title);

@@ -5,6 +5,7 @@
 
 #include "frame/KpMail.h"
 #include "frame/commands/FrameCommandHost.h"
+#include "frame/library/panes/KpPropertyBrowser.h"
 #include "frame/window/KpFrameWnd.h"
 
 #include <functional>
@@ -319,6 +320,10 @@ public:
     QToolBar* itemToolBar(int32_t toolbarId, bool create);
     void onSelectionChanged(IUnknown* selection, IUnknown* presentation) override;
     void onBuildMenus(IUnknown* selection) override;
+    // --- the property pane (KpFramePropertyBrowser.cpp): the browser shows the property owner.
+    void onPropertyOwnerChanged(IUnknown* owner) override;
+    QWidget* makePropertyBrowser();
+    CKpPropertyBrowser* propertyBrowser() const { return m_propertyBrowser.get(); }
     // The text bar's font and size boxes show the edited text box's values.
     void updateItemToolBars();
     // The text bar 25 pixels under the text box being edited.
@@ -353,6 +358,7 @@ private:
     void showInSlidePane(QDockWidget* pane, QWidget* thumbnails);
     // The thumbnails the slide pane shows (its content or its first tab).
     QWidget* slidePaneThumbnails(const QDockWidget* pane) const;
+    kp::ComPtr<CKpPropertyBrowser> m_propertyBrowser;
     void buildMenus();
     bool buildToolBars();
     void buildPanes();

@@ -40,6 +40,7 @@
 // DISP_E_EXCEPTION with the exception information filled.
 #pragma once
 
+#include "platform/com/KpTypeInfo.h"
 #include "platform/com/KpVariant.h"
 
 #include <QHash>
@@ -83,6 +84,29 @@ constexpr VARTYPE naturalVt() {
     else if constexpr (std::is_pointer_v<U> && ComInterface<std::remove_pointer_t<U>>)
         return std::is_base_of_v<IDispatch, std::remove_pointer_t<U>> ? VT_DISPATCH : VT_UNKNOWN;
     else static_assert(sizeof(U) == 0, "no variant type for this parameter type");
+}
+
+// The type a type description gives a C++ type: the natural variant type,
+// but an interface pointer other than IUnknown* and IDispatch* is VT_PTR (a
+// pointer to an interface the description names) and an enumeration
+// VT_USERDEFINED, as type libraries describe them.
+template <class T>
+constexpr VARTYPE describedVt() {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_enum_v<U>) return VT_USERDEFINED;
+    else if constexpr (std::is_pointer_v<U> && ComInterface<std::remove_pointer_t<U>>) {
+        using I = std::remove_cv_t<std::remove_pointer_t<U>>;
+        if constexpr (std::is_same_v<I, IUnknown>) return VT_UNKNOWN;
+        else if constexpr (std::is_same_v<I, IDispatch>) return VT_DISPATCH;
+        else return VT_PTR;
+    } else return naturalVt<U>();
+}
+// The described type of a parameter: out parameters are pointers.
+template <class P>
+constexpr VARTYPE describedParameterVt() {
+    using U = std::remove_cvref_t<P>;
+    if constexpr (std::is_pointer_v<U> && !ComInterface<std::remove_pointer_t<U>>) return VT_PTR;
+    else return describedVt<U>();
 }
 
 // The value of a variant already converted to naturalVt<T>().
@@ -254,9 +278,29 @@ struct MemberTraits<HRESULT (C::*)(Args...)> {
     using Class = C;
     using Params = std::tuple<Args...>;
     static constexpr size_t count = sizeof...(Args);
+    // The described types of the parameters, and of the value: a getter's
+    // (or a method's) last out parameter, a putter's last in parameter.
+    static std::vector<VARTYPE> parameterTypes() { return {describedParameterVt<Args>()...}; }
+    static VARTYPE resultType() {
+        if constexpr (count == 0) return VT_VOID;
+        else {
+            using Last = std::tuple_element_t<count - 1, Params>;
+            if constexpr (IsOutParameter<Last>::value) return describedVt<std::remove_pointer_t<Last>>();
+            else return VT_VOID;
+        }
+    }
+    static VARTYPE lastInType() {
+        if constexpr (count == 0) return VT_EMPTY;
+        else return describedParameterVt<std::tuple_element_t<count - 1, Params>>();
+    }
+    static constexpr bool lastIsOut() {
+        if constexpr (count == 0) return false;
+        else return IsOutParameter<std::tuple_element_t<count - 1, Params>>::value;
+    }
 };
 template <class C, class... Args>
 struct MemberTraits<HRESULT (C::*)(Args...) noexcept> : MemberTraits<HRESULT (C::*)(Args...)> {};
+
 
 } // namespace detail
 
@@ -337,6 +381,13 @@ public:
         DispatchCall<T> putRef;
         DispatchCall<T> method;
         DispatchCustom<T> custom;
+        // What the type information says of the member: the value's type
+        // (a property's value, a method's result), the method's parameter
+        // types, the function flags (FUNCFLAG_*) and the help string.
+        VARTYPE valueType = VT_EMPTY;
+        std::vector<VARTYPE> methodParameters;
+        uint16_t flags = 0;
+        QString help;
     };
 
     // A property with its getter and, unless read-only, its putter.
@@ -344,6 +395,7 @@ public:
     DispatchTable& property(DISPID id, const char16_t* name, G get, P put = nullptr, VARTYPE valueType = VT_EMPTY) {
         Entry& e = entry(id, name);
         e.get = makeDispatchCall<T>(get, valueType);
+        e.valueType = valueType != VT_EMPTY ? valueType : detail::MemberTraits<G>::resultType();
         if constexpr (!std::is_same_v<P, std::nullptr_t>)
             e.put = makeDispatchCall<T>(put, valueType, DispatchValue::LastArgument);
         return *this;
@@ -351,24 +403,80 @@ public:
     // A write-only property.
     template <class P>
     DispatchTable& propertyPut(DISPID id, const char16_t* name, P put, VARTYPE valueType = VT_EMPTY) {
-        entry(id, name).put = makeDispatchCall<T>(put, valueType, DispatchValue::LastArgument);
+        Entry& e = entry(id, name);
+        e.put = makeDispatchCall<T>(put, valueType, DispatchValue::LastArgument);
+        if (e.valueType == VT_EMPTY)
+            e.valueType = valueType != VT_EMPTY ? valueType : detail::MemberTraits<P>::lastInType();
         return *this;
     }
     // The by-reference put of a property holding an object.
     template <class P>
     DispatchTable& propertyPutRef(DISPID id, const char16_t* name, P putRef) {
-        entry(id, name).putRef = makeDispatchCall<T>(putRef);
+        Entry& e = entry(id, name);
+        e.putRef = makeDispatchCall<T>(putRef);
+        if (e.valueType == VT_EMPTY) e.valueType = detail::MemberTraits<P>::lastInType();
         return *this;
     }
     template <class M>
     DispatchTable& method(DISPID id, const char16_t* name, M member, VARTYPE resultType = VT_EMPTY) {
-        entry(id, name).method = makeDispatchCall<T>(member, resultType);
+        Entry& e = entry(id, name);
+        e.method = makeDispatchCall<T>(member, resultType);
+        using Traits = detail::MemberTraits<M>;
+        e.methodParameters = Traits::parameterTypes();
+        if (Traits::lastIsOut() && !e.methodParameters.empty()) e.methodParameters.pop_back(); // the retval
+        if (e.valueType == VT_EMPTY) e.valueType = resultType != VT_EMPTY ? resultType : Traits::resultType();
         return *this;
     }
     // A member that takes the call as it comes.
     DispatchTable& custom(DISPID id, const char16_t* name, DispatchCustom<T> call) {
         entry(id, name).custom = std::move(call);
         return *this;
+    }
+
+    // Function flags (FUNCFLAG_FHIDDEN, ...) and the help string of the
+    // member added or named last; the type information reports them.
+    DispatchTable& flags(uint16_t functionFlags) {
+        if (!m_entries.empty()) m_entries[m_last].flags = functionFlags;
+        return *this;
+    }
+    DispatchTable& help(const QString& text) {
+        if (!m_entries.empty()) m_entries[m_last].help = text;
+        return *this;
+    }
+    // The same for a member by DISPID (item classes mark members of their bases).
+    DispatchTable& describe(DISPID id, uint16_t functionFlags, const QString& text = QString()) {
+        auto it = m_byId.constFind(id);
+        if (it == m_byId.cend()) return *this;
+        m_entries[*it].flags = functionFlags;
+        if (!text.isNull()) m_entries[*it].help = text;
+        return *this;
+    }
+
+    // The functions of the type information: per member in table order its
+    // property get, put and put by reference, then its method; a custom
+    // member is one method.
+    std::vector<TypeInfoFunction> typeInfoFunctions() const {
+        std::vector<TypeInfoFunction> out;
+        out.reserve(m_entries.size() * 2);
+        for (const Entry& e : m_entries) {
+            auto add = [&](INVOKEKIND kind, VARTYPE type, std::vector<VARTYPE> parameters) {
+                TypeInfoFunction f;
+                f.memid = e.id;
+                f.kind = kind;
+                f.flags = e.flags;
+                f.type = type;
+                f.parameters = std::move(parameters);
+                f.name = e.name;
+                f.doc = e.help;
+                out.push_back(std::move(f));
+            };
+            if (e.get) add(INVOKE_PROPERTYGET, e.valueType, {});
+            if (e.put) add(INVOKE_PROPERTYPUT, VT_HRESULT, {e.valueType});
+            if (e.putRef) add(INVOKE_PROPERTYPUTREF, VT_HRESULT, {e.valueType});
+            if (e.method) add(INVOKE_FUNC, e.valueType == VT_EMPTY ? VARTYPE(VT_VOID) : e.valueType, e.methodParameters);
+            if (e.custom && !e.get && !e.put && !e.putRef && !e.method) add(INVOKE_FUNC, VT_VARIANT, {});
+        }
+        return out;
     }
 
     const Entry* find(DISPID id) const {
@@ -427,17 +535,22 @@ public:
 private:
     Entry& entry(DISPID id, const char16_t* name) {
         auto it = m_byId.constFind(id);
-        if (it != m_byId.cend()) return m_entries[*it];
+        if (it != m_byId.cend()) {
+            m_last = *it;
+            return m_entries[*it];
+        }
         Entry e;
         e.id = id;
         e.name = QString::fromUtf16(name);
         m_byName.insert(e.name.toCaseFolded(), id);
         m_byId.insert(id, m_entries.size());
+        m_last = m_entries.size();
         m_entries.push_back(std::move(e));
         return m_entries.back();
     }
 
     std::vector<Entry> m_entries;
+    size_t m_last = 0;
     QHash<DISPID, size_t> m_byId;
     QHash<QString, DISPID> m_byName;
 };
@@ -447,7 +560,8 @@ void fillExceptionInfo(EXCEPINFO* excepInfo, HRESULT scode, const QString& descr
 
 // IDispatch of a class over its table: derive the class's interface map entry
 // from DispatchImpl<Class, IKpInterface> (the dual interface) and give the
-// class a static dispatchTable(). No type information is offered.
+// class a static dispatchTable(). The type information describes the
+// table (TKIND_DISPATCH of the interface; the table's flags and help strings).
 template <class Derived, class Interface = IDispatch>
 class DispatchImpl : public Interface {
     static_assert(std::is_base_of_v<IDispatch, Interface>, "DispatchImpl implements an interface derived from IDispatch");
@@ -457,12 +571,21 @@ public:
 
     HRESULT GetTypeInfoCount(UINT* count) override {
         if (!count) return E_POINTER;
-        *count = 0;
+        *count = 1;
         return S_OK;
     }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        if (out) *out = nullptr;
-        return E_NOTIMPL;
+    HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (index != 0) return DISP_E_BADINDEX;
+        try {
+            ComPtr<ITypeInfo> info = makeTypeInfo(iidOf<Interface>(), Derived::dispatchTable().typeInfoFunctions());
+            if (!info) return E_OUTOFMEMORY;
+            *out = info.detach();
+            return S_OK;
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
     }
     HRESULT GetIDsOfNames(const IID& iid, const QString* names, UINT count, LCID, DISPID* ids) override {
         try {

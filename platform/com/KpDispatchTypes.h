@@ -1,4 +1,4 @@
-// IDispatch and its argument block: dispatch by DISPID without type libraries.
+// IDispatch and its argument block: dispatch by DISPID.
 #pragma once
 
 #include "platform/com/KpUnknown.h"
@@ -6,7 +6,7 @@
 #include <QString>
 
 class KpVariant;
-struct ITypeInfo; // no type libraries here: GetTypeInfo answers E_NOTIMPL
+struct ITypeInfo; // KpTypeInfo.h
 
 // Invoke flags.
 constexpr uint16_t DISPATCH_METHOD = 0x1;

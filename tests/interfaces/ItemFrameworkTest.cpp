@@ -402,3 +402,31 @@ TEST(ItemFrameworkTest, PropertyCategoriesAndBrowsing) {
 }
 
 } // namespace
+
+// The item's type information: its property gets, with position, angle and
+// scales hidden (the canvas changes them) and the behaviour flags shown.
+TEST(ItemFrameworkTest, TypeInformationHidesPositionAngleAndScales) {
+    kp::ComPtr<CKpProbeItem> item = makeItem();
+    kp::ComPtr<IDispatch> dispatch = kp::query<IDispatch>(primitive(item));
+    ASSERT_TRUE(dispatch);
+    kp::ComPtr<ITypeInfo> info;
+    ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_SYSTEM_DEFAULT, info.put()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+    QHash<MEMBERID, uint16_t> getFlags;
+    for (UINT i = 0; i < attr->cFuncs; ++i) {
+        FUNCDESC* desc = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(i, &desc), S_OK);
+        if (desc->invkind == INVOKE_PROPERTYGET) {
+            getFlags.insert(desc->memid, desc->wFuncFlags);
+            EXPECT_EQ(desc->elemdescFunc.tdesc.vt, desc->memid < 5000 ? VT_R4 : VT_BOOL) << desc->memid;
+        }
+        info->ReleaseFuncDesc(desc);
+    }
+    info->ReleaseTypeAttr(attr);
+    for (MEMBERID hidden : {4000, 4001, 4002, 4003, 4004}) EXPECT_EQ(getFlags.value(hidden, 0), FUNCFLAG_FHIDDEN) << hidden;
+    for (MEMBERID shown : {6000, 6001, 6002}) {
+        ASSERT_TRUE(getFlags.contains(shown)) << shown;
+        EXPECT_EQ(getFlags.value(shown), 0) << shown;
+    }
+}

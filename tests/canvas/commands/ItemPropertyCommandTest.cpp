@@ -2,6 +2,7 @@
 // its own former value back on undo, the record's value types, a peer that
 // ends with the sender's items, playback of a single item, refused records.
 #include "canvas/commands/KpCommandItemsPropertyChange.h"
+#include "canvas/items/KpCanvasColor.h"
 #include "tests/canvas/commands/ItemEditTestKit.h"
 
 using namespace kptest;
@@ -64,6 +65,41 @@ TEST(ItemProperty, HidingThreeItemsUndoesEachToItsOwnValue) {
     ASSERT_EQ(command->PlayBackUndo(third.value()), S_OK);
     EXPECT_EQ(visibility(d), (QList<VARIANT_BOOL>{VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE}));
     EXPECT_EQ(command->PlayBackUndo(nullptr), S_FALSE);
+}
+
+// Undo and redo make the slide's picture again where the items are, so an
+// undone change (a stroke's width, a colour) shows at once.
+TEST(ItemProperty, UndoAndRedoRepaintTheItems) {
+    EditDocument d;
+    ASSERT_EQ(d.submit(kName, {.objects = {d.item(0), d.item(2)}, .values = {int(kp::DISPID_Visible), false}}), S_OK);
+    d.slide->invalidated.clear();
+    d.doc->UndoCommand();
+    ASSERT_EQ(d.slide->invalidated.size(), 1) << "undo";
+    const QRectF area = d.slide->invalidated.first();
+    EXPECT_TRUE(area.contains(kp::commands::boundsOf(d.item(0)))) << "the first item";
+    EXPECT_TRUE(area.contains(kp::commands::boundsOf(d.item(2)))) << "the last item";
+    d.slide->invalidated.clear();
+    d.doc->RedoCommand();
+    EXPECT_EQ(d.slide->invalidated.size(), 1) << "redo";
+}
+
+// A value object (a colour the property browser made) travels among the
+// values as a KpVariant and becomes the command's new value.
+TEST(ItemProperty, AValueObjectIsTakenAsTheNewValue) {
+    EditDocument d;
+    CKpCanvasColor* made = nullptr;
+    ASSERT_EQ(CreateCanvasColor(&made), S_OK);
+    kp::ComPtr<IKpColor> color;
+    color.attach(made);
+    color->put_Green(200);
+    const QVariant value = QVariant::fromValue(KpVariant(static_cast<IUnknown*>(color.get())));
+    ASSERT_EQ(d.submit(kName, {.objects = {d.item(0)}, .values = {7002, value}}), S_OK);
+    auto* command = static_cast<CKpCommandItemsPropertyChange*>(d.last());
+    ASSERT_EQ(command->NewValue().vt(), VT_UNKNOWN);
+    EXPECT_EQ(command->NewValue().unknown(), kp::query<IUnknown>(color.get()).get());
+    // Anything else that is no plain value is still refused.
+    EXPECT_EQ(d.submit(kName, {.objects = {d.item(0)}, .values = {7002, QVariant::fromValue(KpVariant(QStringList{}))}}),
+              E_INVALIDARG);
 }
 
 TEST(ItemProperty, ValueTypesInTheRecord) {

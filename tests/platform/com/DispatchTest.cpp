@@ -38,15 +38,18 @@ public:
     static const kp::DispatchTable<CTestAuto>& dispatchTable() {
         static const auto table = kp::DispatchTable<CTestAuto>()
                                       .property(4000, u"Width", &CTestAuto::get_Width, &CTestAuto::put_Width)
+                                      .flags(FUNCFLAG_FHIDDEN)
                                       .property(1, u"Title", &CTestAuto::get_Title, &CTestAuto::put_Title)
                                       .property(6000, u"Visible", &CTestAuto::get_Visible, &CTestAuto::put_Visible)
                                       .property(2, u"Count", &CTestAuto::get_Count, nullptr, VT_INT)
+                                      .help(QStringLiteral("225F7B7F-DF2E-4461-8EEF-D90000000008"))
                                       .property(3, u"Parameter", &CTestAuto::get_Parameter, &CTestAuto::put_Parameter)
                                       .method(10, u"Join", &CTestAuto::Join)
                                       .method(11, u"Reset", &CTestAuto::Reset)
                                       .method(12, u"Center", &CTestAuto::Center)
                                       .property(13, u"Shade", &CTestAuto::get_Shade, &CTestAuto::put_Shade)
                                       .property(14, u"Self", &CTestAuto::get_Self)
+                                      .describe(14, FUNCFLAG_FRESTRICTED | FUNCFLAG_FNONBROWSABLE)
                                       .method(15, u"Throw", &CTestAuto::Throw);
         return table;
     }
@@ -128,10 +131,87 @@ TEST_F(DispatchTest, DispatchInterfaceIsTheClassesDualInterface) {
     EXPECT_EQ(static_cast<IDispatch*>(object.as<ITestAuto>().get()), dispatch.get());
     UINT count = 9;
     EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(count, 1u);
     ITypeInfo* info = reinterpret_cast<ITypeInfo*>(0x1);
-    EXPECT_EQ(dispatch->GetTypeInfo(0, 0, &info), E_NOTIMPL);
+    EXPECT_EQ(dispatch->GetTypeInfo(1, 0, &info), DISP_E_BADINDEX);
     EXPECT_EQ(info, nullptr);
+}
+
+// The type information describes the table: one function per kind of call,
+// in table order, with the value types, flags and help strings it was given.
+TEST_F(DispatchTest, TypeInformationDescribesTheTable) {
+    kp::ComPtr<ITypeInfo> info;
+    ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_SYSTEM_DEFAULT, info.put()), S_OK);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info.as<ITypeInfo>()); // a real object with the standard identifier
+    EXPECT_EQ(kp::formatGuid(kp::iidOf<ITypeInfo>()), QStringLiteral("{00020401-0000-0000-C000-000000000046}"));
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+    EXPECT_EQ(attr->guid, kp::iidOf<ITestAuto>());
+    EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
+    EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FDUAL);
+    struct Row {
+        MEMBERID memid;
+        INVOKEKIND kind;
+        VARTYPE type;
+        int params;
+        uint16_t flags;
+    };
+    const Row rows[] = {
+        {4000, INVOKE_PROPERTYGET, VT_R4, 0, FUNCFLAG_FHIDDEN}, {4000, INVOKE_PROPERTYPUT, VT_HRESULT, 1, FUNCFLAG_FHIDDEN},
+        {1, INVOKE_PROPERTYGET, VT_BSTR, 0, 0},        {1, INVOKE_PROPERTYPUT, VT_HRESULT, 1, 0},
+        {6000, INVOKE_PROPERTYGET, VT_BOOL, 0, 0},     {6000, INVOKE_PROPERTYPUT, VT_HRESULT, 1, 0},
+        {2, INVOKE_PROPERTYGET, VT_INT, 0, 0},         {3, INVOKE_PROPERTYGET, VT_VARIANT, 0, 0},
+        {3, INVOKE_PROPERTYPUT, VT_HRESULT, 1, 0},     {10, INVOKE_FUNC, VT_BSTR, 2, 0},
+        {11, INVOKE_FUNC, VT_VOID, 0, 0},              {12, INVOKE_FUNC, VT_R4, 1, 0},
+        {13, INVOKE_PROPERTYGET, VT_USERDEFINED, 0, 0}, {13, INVOKE_PROPERTYPUT, VT_HRESULT, 1, 0},
+        {14, INVOKE_PROPERTYGET, VT_PTR, 0, FUNCFLAG_FRESTRICTED | FUNCFLAG_FNONBROWSABLE},
+        {15, INVOKE_FUNC, VT_VOID, 0, 0},
+    };
+    ASSERT_EQ(attr->cFuncs, std::size(rows));
+    info->ReleaseTypeAttr(attr);
+    for (UINT i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        FUNCDESC* desc = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(i, &desc), S_OK);
+        EXPECT_EQ(desc->memid, rows[i].memid);
+        EXPECT_EQ(desc->invkind, rows[i].kind);
+        EXPECT_EQ(desc->elemdescFunc.tdesc.vt, rows[i].type);
+        EXPECT_EQ(desc->cParams, rows[i].params);
+        EXPECT_EQ(desc->wFuncFlags, rows[i].flags);
+        EXPECT_EQ(desc->funckind, FUNC_DISPATCH);
+        info->ReleaseFuncDesc(desc);
+    }
+    FUNCDESC* none = reinterpret_cast<FUNCDESC*>(0x1);
+    EXPECT_EQ(info->GetFuncDesc(UINT(std::size(rows)), &none), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(none, nullptr);
+    // The put of Title takes a text; the method Join a text and an integer.
+    FUNCDESC* join = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(9, &join), S_OK);
+    ASSERT_EQ(join->cParams, 2);
+    EXPECT_EQ(join->lprgelemdescParam[0].tdesc.vt, VT_BSTR);
+    EXPECT_EQ(join->lprgelemdescParam[1].tdesc.vt, VT_I4);
+    info->ReleaseFuncDesc(join);
+
+    QString name, doc;
+    ASSERT_EQ(info->GetDocumentation(2, &name, &doc, nullptr, nullptr), S_OK);
+    EXPECT_EQ(name, QStringLiteral("Count"));
+    EXPECT_EQ(doc, QStringLiteral("225F7B7F-DF2E-4461-8EEF-D90000000008"));
+    EXPECT_EQ(info->GetDocumentation(777, &name, &doc, nullptr, nullptr), TYPE_E_ELEMENTNOTFOUND);
+    MEMBERID id = 0;
+    const QString wanted = QStringLiteral("visible");
+    EXPECT_EQ(info->GetIDsOfNames(&wanted, 1, &id), S_OK);
+    EXPECT_EQ(id, 6000);
+    // Invoke through the type information reaches the object's.
+    KpVariant width;
+    DISPPARAMS none2;
+    ASSERT_EQ(info->Invoke(static_cast<IDispatch*>(dispatch.get()), 4000, DISPATCH_PROPERTYGET, &none2, &width,
+                           nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(width, KpVariant(10.5f));
+    ITypeComp* comp = reinterpret_cast<ITypeComp*>(0x1);
+    EXPECT_EQ(info->GetTypeComp(&comp), E_NOTIMPL);
+    EXPECT_EQ(comp, nullptr);
 }
 
 TEST_F(DispatchTest, PropertyGetAndPut) {
