@@ -789,6 +789,25 @@ bool StringToBool(const QString& text) { return text != QLatin1String("0"); }
 
 // --- matrices, colours, rectangles -------------------------------------------
 
+QString EscapeXmlAttribute(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1StringView("&amp;"); break;
+        case '<': out += QLatin1StringView("&lt;"); break;
+        case '>': out += QLatin1StringView("&gt;"); break;
+        case '"': out += QLatin1StringView("&quot;"); break;
+        case '\'': out += QLatin1StringView("&apos;"); break;
+        case '\t': out += QLatin1StringView("&#9;"); break;
+        case '\n': out += QLatin1StringView("&#10;"); break;
+        case '\r': out += QLatin1StringView("&#13;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 QString FormatMatrix(const QTransform& m) {
     // Made as ASCII first, then widened once.
     thread_local std::string text;

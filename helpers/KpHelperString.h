@@ -45,6 +45,10 @@ namespace KpHelperString {
 // Matrix: the six elements in order, each "%4.6f," (the identity gives
 // "1.000000,0.000000,0.000000,1.000000,0.000000,0.000000,").
 QString FormatMatrix(const QTransform& matrix);
+// The text as an XML attribute value between double quotes: & < > " ' and
+// the tab, line feed and carriage return (which a reader would turn into
+// blanks) written as references.
+QString EscapeXmlAttribute(const QString& value);
 
 // Decimal-comma repair (12 commas), then the first six numbers between ","
 // in order. Text without any number leaves the matrix unchanged; elements a

@@ -1,26 +1,10 @@
 #include "helpers/KpPageEffectTag.h"
 
+#include "helpers/KpHelperString.h"
+
 namespace {
 
-QString attributeText(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1StringView("&amp;"); break;
-        case '<': out += QLatin1StringView("&lt;"); break;
-        case '>': out += QLatin1StringView("&gt;"); break;
-        case '"': out += QLatin1StringView("&quot;"); break;
-        case '\'': out += QLatin1StringView("&apos;"); break;
-        // A reader gets white space other than the blank back unchanged.
-        case '\t': out += QLatin1StringView("&#9;"); break;
-        case '\n': out += QLatin1StringView("&#10;"); break;
-        case '\r': out += QLatin1StringView("&#13;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+QString attributeText(const QString& value) { return KpHelperString::EscapeXmlAttribute(value); }
 
 } // namespace
 

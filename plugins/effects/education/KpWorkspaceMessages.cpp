@@ -25,21 +25,7 @@ QString barePage(const QString& page) { return QStringLiteral("<page>") + valueE
 
 QString IdText(uint64_t netId) { return QString::number(static_cast<qint64>(netId)); }
 
-QString Escaped(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1StringView("&amp;"); break;
-        case '<': out += QLatin1StringView("&lt;"); break;
-        case '>': out += QLatin1StringView("&gt;"); break;
-        case '"': out += QLatin1StringView("&quot;"); break;
-        case '\'': out += QLatin1StringView("&apos;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+QString Escaped(const QString& value) { return KpHelperString::EscapeXmlAttribute(value); }
 
 QString Fixed(float value) { return QString::number(double(value), 'f', 6); }
 

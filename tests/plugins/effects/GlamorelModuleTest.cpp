@@ -103,7 +103,7 @@ TEST_F(GlamorelModule, OnePluginObjectHeldByItsCallers) {
 }
 
 // Both classes of the table are served; the page effects' object is a
-// plain IDispatch.
+// plain IDispatch with the type information of its table.
 TEST_F(GlamorelModule, TheClassTableServesThePageEffectsObject) {
     auto classObject = entry<ClassObjectFn>("DllGetClassObject");
     auto canUnload = entry<PlainFn>("DllCanUnloadNow");
@@ -115,7 +115,7 @@ TEST_F(GlamorelModule, TheClassTableServesThePageEffectsObject) {
     ASSERT_EQ(factory->CreateInstance(nullptr, kp::iidOf<IDispatch>(), object.putVoid()), S_OK);
     UINT count = 7;
     EXPECT_EQ(object->GetTypeInfoCount(&count), S_OK);
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(count, 1u); // its dispatch table describes it
     void* other = nullptr;
     EXPECT_EQ(object->QueryInterface(kp::iidOf<IKpPlugin>(), &other), E_NOINTERFACE);
     object.reset();
