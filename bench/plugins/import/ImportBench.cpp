@@ -73,6 +73,7 @@ public:
     kp::ComPtr<importtest::RecordingItems> items = [] {
         kp::ComPtr<importtest::RecordingItems> list = importtest::RecordingItems::create();
         list->handOutItems = false;
+        list->describeShapes = false;
         return list;
     }();
     void ImportElement(const QString& name, const kp::xml::Document& d, const kp::xml::Element& e, IKpPrimitiveItems*,
@@ -100,8 +101,9 @@ void BM_ImportPackage(benchmark::State& state) {
         {
             RecordedImport import(static_cast<IKpApplication*>(application.get()));
             if (import.ImportFile(p.path) != 1) state.SkipWithError("the package did not import");
-            benchmark::DoNotOptimize(import.items->calls.size());
-            state.counters["items"] = double(import.items->calls.size());
+            const size_t made = import.items->calls.size() + import.items->shapes.size();
+            benchmark::DoNotOptimize(made);
+            state.counters["items"] = double(made);
         }
         state.PauseTiming();
         presentation->finalRelease();

@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace importtest {
 
 class TestFrame : public kp::ComObject<TestFrame, kptest::MainFrameStub, kp::ConnectionPointContainerImpl> {
@@ -117,6 +119,15 @@ public:
     QList<kp::ComPtr<TextBoxItem>> textBoxes;
 
     bool handOutItems = true;  // false: adds are only written down
+    // false: a shape add is kept as its values (no text made of them, no
+    // render property held): what a benchmark's list keeps.
+    bool describeShapes = true;
+    struct Shape {
+        QString type;
+        float box[4];
+        QString points, matrix;
+    };
+    std::vector<Shape> shapes;
 
     static QString n(double v) { return QString::number(v, 'g', 6); }
     HRESULT hand(IKpPrimitiveItem** out) {
@@ -131,6 +142,10 @@ public:
     }
     HRESULT AddSpecialItem(const QString& type, float a, float b, float c, float d, const QString& v1, const QString& v2,
                            IKpRenderProperty* render, IKpPrimitiveItem** out) override {
+        if (!describeShapes) {
+            shapes.push_back({type, {a, b, c, d}, v1, v2});
+            return hand(out);
+        }
         calls << QStringLiteral("%1 %2 %3 %4 %5 [%6] [%7]").arg(type, n(a), n(b), n(c), n(d), v1, v2);
         renders << kp::ComPtr<IKpRenderProperty>(render);
         return hand(out);
