@@ -174,8 +174,19 @@ HRESULT CKpSlide::get_NetID(uint64_t* netId) {
     *netId = m_netId;
     return S_OK;
 }
-HRESULT CKpSlide::get_BackFileDisplayType(ImageDisplayType*) { return S_OK; }
-HRESULT CKpSlide::put_BackFileDisplayType(ImageDisplayType) { return S_OK; }
+HRESULT CKpSlide::get_BackFileDisplayType(ImageDisplayType* type) {
+    if (!type) return E_POINTER;
+    *type = m_displayType;
+    return S_OK;
+}
+HRESULT CKpSlide::put_BackFileDisplayType(ImageDisplayType type) {
+    if (type < DisplayCenter || type > DisplayBySlideRange) return E_INVALIDARG;
+    m_displayType = type;
+    // The picture is placed again by the new rule at the next paint.
+    cache().DropBackgroundPicture();
+    m_needUpdate = VARIANT_TRUE;
+    return S_OK;
+}
 HRESULT CKpSlide::get_SlideType(QString* type) {
     if (!type) return E_POINTER;
     *type = m_type;

@@ -80,7 +80,10 @@ BackgroundPlacement PlaceBackgroundPicture(const BackgroundContext& c) {
     case DisplayStretchWhole: out.placement = QRectF(0, 0, cx, cy); break;
     case DisplayBySlideRange:
         if (emptyRect(out.backgroundSource)) out.backgroundSource = c.slideRect;
-        out.placement = out.backgroundSource;
+        // A page without a range of its own (the standard frame's pages)
+        // shows the picture from its origin at its size, where the items
+        // made for it stand, instead of nothing.
+        out.placement = emptyRect(out.backgroundSource) ? QRectF(0, 0, iw, ih) : out.backgroundSource;
         break;
     }
     return out;

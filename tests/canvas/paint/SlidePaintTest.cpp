@@ -381,6 +381,20 @@ TEST(SlidePaint, BackgroundPicturePlacementTable) {
         {"NET_x.png", DisplayUnChanged, "Normal", {300, 200}, {0, 0, 1280, 800}, DisplayUnChanged},
         {"a.png", DisplayBySlideRange, "Normal", {300, 200}, {0, 16, 1024, 768}, DisplayBySlideRange},
     };
+    const auto placeWith = [&](const Case& c, const QRectF& slideRect) {
+        BackgroundContext ctx;
+        ctx.fileName = QLatin1String(c.file);
+        ctx.displayType = c.type;
+        ctx.slideType = QLatin1String(c.slideType);
+        ctx.picture = c.picture;
+        ctx.client = client;
+        ctx.screen = screen;
+        ctx.slideRect = slideRect;
+        return kp::paint::PlaceBackgroundPicture(ctx);
+    };
+    // A page without a range shows a range picture from its origin at its size.
+    const Case noRange{"a.png", DisplayBySlideRange, "Normal", {960, 720}, {0, 0, 960, 720}, DisplayBySlideRange};
+    EXPECT_EQ(placeWith(noRange, QRectF()).placement, noRange.placement);
     for (const Case& c : cases) {
         BackgroundContext ctx;
         ctx.fileName = QLatin1String(c.file);
