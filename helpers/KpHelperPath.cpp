@@ -28,6 +28,12 @@ QString ToNativeSeparators(const QString& path) {
     return p;
 }
 
+QString WithTrailingSlash(const QString& folder) {
+    QString p = ToNativeSeparators(folder);
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return p;
+}
+
 bool FileExists(const QString& path) {
     if (path.isEmpty()) return false;
     const QString native = ToNativeSeparators(path);

@@ -13,6 +13,8 @@ namespace KpHelperPath {
 
 // The path with every "\" turned into "/", as the file system here needs it.
 QString ToNativeSeparators(const QString& path);
+// A folder path with native separators ending with one; empty stays empty.
+QString WithTrailingSlash(const QString& folder);
 
 // True when the file system lists anything for the path, file or folder. The
 // file-name part may hold the wildcards "*" and "?".

@@ -1,5 +1,7 @@
 #include "plugins/import/iwb/KpIWBFileImport.h"
 
+#include "plugins/import/office/KpOfficeImport.h"
+
 #include "canvas/storage/KpHelperArchiveFiles.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperString.h"
@@ -33,12 +35,7 @@ namespace kp::tiberel {
 
 namespace {
 
-QString attr(const kp::xml::Element& element, const char* name) {
-    const char* value = element.isNull() ? nullptr : element.attributeUtf8(name);
-    return value ? QString::fromUtf8(value) : QString();
-}
-
-double number(const kp::xml::Element& element, const char* name) { return leadingNumber(attr(element, name), 0); }
+double number(const kp::xml::Element& element, const char* name) { return leadingNumber(AttrText(element, name), 0); }
 
 bool inRange(std::initializer_list<double> values) {
     for (double v : values)
@@ -48,31 +45,6 @@ bool inRange(std::initializer_list<double> values) {
 
 // Red in the low byte, then green and blue; the alpha dropped.
 uint32_t oleColor(Argb argb) { return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16); }
-
-QString folderWithSlash(QString folder) {
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
-}
-
-// The values of an array parameter as numbers; empty when it is no array or
-// a value is not a number.
-QList<double> numbersOf(const KpVariant& value) {
-    QList<double> out;
-    if (!value.isArray()) return out;
-    for (const KpVariant& v : value.arrayElements()) {
-        std::optional<double> d;
-        if (const std::optional<QString> text = v.toText()) {
-            bool ok = false;
-            const double read = text->trimmed().toDouble(&ok);
-            if (ok) d = read;
-        }
-        if (!d) d = v.toDouble();
-        if (!d || !std::isfinite(*d)) return {};
-        out << *d;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -129,14 +101,14 @@ kp::xml::Element CIWBFileImport::FindIwbElement(const kp::xml::Document& documen
     if (id.isEmpty()) return {};
     const kp::xml::Element root = document.documentElement();
     for (kp::xml::Element e = root.firstChildElement("iwb:element"); !e.isNull(); e = e.nextSiblingElement("iwb:element"))
-        if (attr(e, "ref") == id) return e;
+        if (AttrText(e, "ref") == id) return e;
     return {};
 }
 
 bool CIWBFileImport::GetBackground(const kp::xml::Document& document, const QString& id, QString* posture) {
     const kp::xml::Element record = FindIwbElement(document, id);
     if (record.isNull() || !GetAttrFlag(record, "background", false)) return false;
-    if (posture) *posture = attr(record, "background-posture");
+    if (posture) *posture = AttrText(record, "background-posture");
     return true;
 }
 
@@ -187,7 +159,7 @@ int CIWBFileImport::ImportFile(const QString& path) {
     // this import's own, named by the clock.
     QString data;
     frame->GetDiverseInfo(4, &data);
-    data = folderWithSlash(data);
+    data = KpHelperPath::WithTrailingSlash(data);
     if (data.isEmpty()) return fail(QStringLiteral("the frame names no data folder")), 0;
     m_tempRoot = data + QStringLiteral("TempIWB/");
     if (!QDir().mkpath(m_tempRoot)) return fail(QStringLiteral("cannot make the folder %1").arg(m_tempRoot)), 0;
@@ -200,10 +172,7 @@ int CIWBFileImport::ImportFile(const QString& path) {
         }
     }
     if (m_extraction.isEmpty()) return fail(QStringLiteral("cannot make a folder below %1").arg(m_tempRoot)), 0;
-    QString temp;
-    frame->GetDiverseInfo(5, &temp);
-    temp = folderWithSlash(temp.isEmpty() ? data + QStringLiteral("Temp/") : temp);
-    m_keep = temp + QStringLiteral("Imported/") + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('/');
+    m_keep = ImportPictureFolder(m_application.get());
 
     const int result = [&]() -> int {
         KpHelperArchiveFiles archive{QByteArray()};
@@ -233,7 +202,7 @@ int CIWBFileImport::ImportFile(const QString& path) {
         if (svg.isNull()) return fail(QStringLiteral("the drawing has no svg:svg element")), 0;
 
         static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-        const QStringList view = attr(svg, "viewbox").trimmed().split(separators, Qt::SkipEmptyParts);
+        const QStringList view = AttrText(svg, "viewbox").trimmed().split(separators, Qt::SkipEmptyParts);
         const double viewWidth = view.size() > 2 ? leadingNumber(view[2], 0) : 0;
         const double viewHeight = view.size() > 3 ? leadingNumber(view[3], 0) : 0;
         if (!(viewWidth > 0) || !(viewHeight > 0) || !inRange({viewWidth, viewHeight}))
@@ -244,7 +213,7 @@ int CIWBFileImport::ImportFile(const QString& path) {
             return fail(QStringLiteral("the lesson has no slide list")), 0;
         KpVariant size;
         slides->get_SlidesParameter(QStringLiteral("SlideSize"), &size);
-        const QList<double> slideSize = numbersOf(size);
+        const QList<double> slideSize = NumbersOfValue(size);
         if (slideSize.size() != 2 || slideSize[0] <= 0 || slideSize[1] <= 0)
             return fail(QStringLiteral("the lesson answers no slide size")), 0;
         m_slideWidth = int(slideSize[0]);
@@ -267,7 +236,7 @@ int CIWBFileImport::ImportPages(const kp::xml::Document& document, const kp::xml
             return fail(QStringLiteral("no slide could be added"));
         KpVariant edit;
         slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &edit);
-        const QList<double> box = numbersOf(edit);
+        const QList<double> box = NumbersOfValue(edit);
         if (box.size() != 4) return fail(QStringLiteral("the new slide answers no page box; later pages left out"));
         m_offsetX = int(box[0]);
         m_offsetY = int(box[1]);
@@ -291,14 +260,14 @@ void CIWBFileImport::ImportPageChildren(const kp::xml::Document& document, const
     for (kp::xml::Element child = page.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString name = child.tagName();
         if (name == u"svg:rect" || name == u"svg:image") {
-            const QString id = attr(child, "id");
+            const QString id = AttrText(child, "id");
             if (GetBackground(document, id)) {
                 kp::ComPtr<IKpSlide> active;
                 if (FAILED(slides->get_ActiveSlide(active.put())) || !active) continue;
                 if (name == u"svg:rect") {
-                    const QString fill = attr(child, "fill");
+                    const QString fill = AttrText(child, "fill");
                     if (!fill.isEmpty() && !isNone(fill)) active->put_SlideColor(oleColor(ParseColor(fill)));
-                } else if (const QString file = keptFile(attr(child, "xlink:href")); !file.isEmpty()) {
+                } else if (const QString file = keptFile(AttrText(child, "xlink:href")); !file.isEmpty()) {
                     active->put_SlideBackFile(file);
                 }
                 continue;
@@ -336,7 +305,7 @@ void CIWBFileImport::ImportElement(const QString& name, const kp::xml::Document&
 }
 
 QTransform CIWBFileImport::ShapeMatrix(const kp::xml::Element& element, bool inGroup, const IWBGroupStyle& style) const {
-    QString text = attr(element, "transform");
+    QString text = AttrText(element, "transform");
     if (inGroup && !style.transform.isEmpty())
         text = text.isEmpty() ? style.transform : style.transform + QLatin1Char(' ') + text;
     if (text.trimmed().isEmpty()) return {};
@@ -352,7 +321,7 @@ QTransform CIWBFileImport::ShapeMatrix(const kp::xml::Element& element, bool inG
 void CIWBFileImport::lockWhenAsked(const kp::xml::Document& document, const kp::xml::Element& element,
                                    IKpPrimitiveItem* item) {
     if (!item) return;
-    const kp::xml::Element record = FindIwbElement(document, attr(element, "id"));
+    const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id"));
     if (record.isNull() || !GetAttrFlag(record, "locked", false)) return;
     if (kp::ComPtr<IKpItemProperties> properties = kp::query<IKpItemProperties>(item))
         properties->put_LockIn(VARIANT_TRUE);
@@ -391,7 +360,7 @@ void CIWBFileImport::ImportShape(const QString& name, const kp::xml::Document& d
         f[3] = Y(number(element, "y2"));
     } else {
         type = name == u"svg:polyline" ? QStringLiteral("KpMath2DIWBPolyline") : QStringLiteral("KpMath2DIWBPolygon");
-        const QString raw = attr(element, "points");
+        const QString raw = AttrText(element, "points");
         if (raw.trimmed().isEmpty()) return;
         if (!MapPoints(raw, m_scale, m_offsetX, m_offsetY, &points)) {
             qCInfo(tiberelLog).noquote() << "import:" << name << "with unreadable points left out";
@@ -413,7 +382,7 @@ void CIWBFileImport::ImportShape(const QString& name, const kp::xml::Document& d
     const QTransform matrix = ShapeMatrix(element, inGroup, style);
     ApplyStrokeAndFill(element, render.get(), inGroup, style);
     // The element record's own stroke and fill values come last.
-    if (const kp::xml::Element record = FindIwbElement(document, attr(element, "id")); !record.isNull())
+    if (const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id")); !record.isNull())
         ApplyStrokeAndFill(record, render.get(), false, IWBGroupStyle());
     kp::ComPtr<IKpPrimitiveItem> item;
     if (FAILED(items->AddSpecialItem(type, float(f[0]), float(f[1]), float(f[2]), float(f[3]), points,
@@ -427,20 +396,20 @@ void CIWBFileImport::ImportImage(const kp::xml::Document& document, const kp::xm
     const double x = X(number(element, "x")), y = Y(number(element, "y"));
     const double w = L(number(element, "width")), h = L(number(element, "height"));
     if (!inRange({x, y, w, h})) return;
-    const QString path = keptFile(attr(element, "xlink:href"));
+    const QString path = keptFile(AttrText(element, "xlink:href"));
     if (path.isEmpty()) return;
     kp::ComPtr<IKpPrimitiveItem> item;
     // -1: after the items before it, so the page keeps the drawing's order.
     if (FAILED(items->AddImageAccordName(path, float(x), float(y), float(w), float(h), -1, item.put())) || !item) return;
     if (HasAttr(element, "fill-opacity")) {
         // A fraction 0..1 as SVG writes it; values above 1 as 0..255.
-        const double v = leadingNumber(attr(element, "fill-opacity"), 1);
+        const double v = leadingNumber(AttrText(element, "fill-opacity"), 1);
         const int32_t byte = v <= 1 ? int32_t(std::max(0.0, v) * 255.0) : int32_t(std::min(v, 255.0));
         if (kp::ComPtr<IKpRenderProperty> render = kp::query<IKpRenderProperty>(item.get()))
             render->SetDrawColorTransparency(byte);
     }
     kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(item.get());
-    const QString t = attr(element, "transform");
+    const QString t = AttrText(element, "transform");
     if (const qsizetype at = t.indexOf(QStringLiteral("rotate(")); transform && at >= 0) {
         const qsizetype end = t.indexOf(QLatin1Char(')'), at);
         static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
@@ -450,8 +419,8 @@ void CIWBFileImport::ImportImage(const kp::xml::Document& document, const kp::xm
         const double cy = parts.size() == 3 ? leadingNumber(parts[2], 0) : 0;
         if (a != 0 && inRange({a, X(cx), Y(cy)})) transform->Rotate(float(X(cx)), float(Y(cy)), float(a * M_PI / 180.0), 1);
     }
-    const kp::xml::Element record = FindIwbElement(document, attr(element, "id"));
-    const QString flip = record.isNull() ? QString() : attr(record, "flip").toLower();
+    const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id"));
+    const QString flip = record.isNull() ? QString() : AttrText(record, "flip").toLower();
     if (transform && (flip == u"horizontal" || flip == u"both")) transform->Flip(VARIANT_TRUE, VARIANT_TRUE, 0, 0, 1);
     if (transform && (flip == u"vertical" || flip == u"both")) transform->Flip(VARIANT_FALSE, VARIANT_TRUE, 0, 0, 1);
     lockWhenAsked(document, element, item.get());
@@ -459,7 +428,7 @@ void CIWBFileImport::ImportImage(const kp::xml::Document& document, const kp::xm
 
 void CIWBFileImport::ImportMedia(const kp::xml::Document& document, const kp::xml::Element& element,
                                  IKpPrimitiveItems* items) {
-    const QString href = attr(element, "xlink:href");
+    const QString href = AttrText(element, "xlink:href");
     const double x = X(number(element, "x")), y = Y(number(element, "y"));
     const double w = L(number(element, "width")), h = L(number(element, "height"));
     if (!inRange({x, y, w, h})) return;
@@ -479,15 +448,15 @@ void CIWBFileImport::ImportMedia(const kp::xml::Document& document, const kp::xm
 void CIWBFileImport::ImportText(const kp::xml::Document& document, const kp::xml::Element& element,
                                 IKpPrimitiveItems* items, bool area) {
     const QString text = element.text();
-    const double x = X(leadingInteger(attr(element, "x"))), y = Y(leadingInteger(attr(element, "y")));
+    const double x = X(leadingInteger(AttrText(element, "x"))), y = Y(leadingInteger(AttrText(element, "y")));
     double w = 0, h = 0;
     if (area) {
-        w = L(leadingInteger(attr(element, "width")));
-        h = L(leadingInteger(attr(element, "height")));
+        w = L(leadingInteger(AttrText(element, "width")));
+        h = L(leadingInteger(AttrText(element, "height")));
     } else {
         // Sized to the text, as the drawing's font measures it.
-        const int size = std::clamp(leadingInteger(attr(element, "font-size"), 20), 1, 1000);
-        QFont font(attr(element, "font-family"));
+        const int size = std::clamp(leadingInteger(AttrText(element, "font-size"), 20), 1, 1000);
+        QFont font(AttrText(element, "font-family"));
         font.setPixelSize(size);
         const QSizeF measured = QFontMetricsF(font).size(0, text);
         w = L(int(measured.width()) + 6);
@@ -503,13 +472,13 @@ void CIWBFileImport::ImportText(const kp::xml::Document& document, const kp::xml
 
 void CIWBFileImport::ApplyTextStyle(const kp::xml::Document& document, const kp::xml::Element& element,
                                     IKpPrimitiveItem* item) {
-    const int given = std::clamp(leadingInteger(attr(element, "font-size"), 0), 0, 1000);
+    const int given = std::clamp(leadingInteger(AttrText(element, "font-size"), 0), 0, 1000);
     const int size = given == 0 ? 20 : int(given - 0.3 * given);
-    const QString family = attr(element, "font-family"), align = attr(element, "text-align");
-    const QString fill = attr(element, "fill");
+    const QString family = AttrText(element, "font-family"), align = AttrText(element, "text-align");
+    const QString fill = AttrText(element, "fill");
     kp::ComPtr<IKpItemTextBox> box = kp::query<IKpItemTextBox>(item);
     if (!box) return;
-    const kp::xml::Element record = FindIwbElement(document, attr(element, "id"));
+    const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id"));
     item->put_StateType(StateEdit);
     box->SetSelectAll();
     if (!family.isEmpty()) box->PutFont(family);
@@ -519,7 +488,7 @@ void CIWBFileImport::ApplyTextStyle(const kp::xml::Document& document, const kp:
         const uint32_t color = oleColor(ParseColor(fill));
         box->PutFrontColor(&color);
     }
-    const QString background = attr(element, "background-fill");
+    const QString background = AttrText(element, "background-fill");
     if (!record.isNull() && !background.isEmpty() && !isNone(background))
         box->put_BackColor(oleColor(ParseColor(background)));
     box->PutSize(LONG(int(size * m_scale)));

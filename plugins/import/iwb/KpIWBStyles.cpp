@@ -50,16 +50,11 @@ const QSet<QString>& colourNames() {
     return names;
 }
 
-QString attr(const kp::xml::Element& element, const char* name) {
-    const char* value = element.isNull() ? nullptr : element.attributeUtf8(name);
-    return value ? QString::fromUtf8(value) : QString();
-}
-
 // The value of an attribute of the element, else the group's (when the
 // element is in a group and the group's is not empty).
 std::optional<QString> ownOrGroup(const kp::xml::Element& element, const char* name, bool inGroup,
                                   const QString& group) {
-    if (HasAttr(element, name)) return attr(element, name);
+    if (HasAttr(element, name)) return AttrText(element, name);
     if (inGroup && !group.isEmpty()) return group;
     return std::nullopt;
 }
@@ -81,7 +76,7 @@ int32_t capOfShape(const QString& text) {
 IWBGroupStyle IWBGroupStyle::under(const kp::xml::Element& group) const {
     IWBGroupStyle s = *this;
     auto take = [&](const char* name, QString& into) {
-        const QString v = attr(group, name);
+        const QString v = AttrText(group, name);
         if (!v.isEmpty()) into = v;
     };
     take("fill", s.fill);
@@ -92,7 +87,7 @@ IWBGroupStyle IWBGroupStyle::under(const kp::xml::Element& group) const {
     take("stroke-opacity", s.strokeOpacity);
     take("stroke-width", s.strokeWidth);
     // Transforms of nested groups compose: the outer one applies last.
-    const QString t = attr(group, "transform");
+    const QString t = AttrText(group, "transform");
     if (!t.isEmpty()) s.transform = s.transform.isEmpty() ? t : s.transform + QLatin1Char(' ') + t;
     return s;
 }
@@ -157,13 +152,18 @@ Argb ParseColor(const QString& text) {
     return ColorFromName(text);
 }
 
+QString AttrText(const kp::xml::Element& element, const char* name) {
+    const char* value = element.isNull() ? nullptr : element.attributeUtf8(name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
 bool HasAttr(const kp::xml::Element& element, const char* name) {
     return !element.isNull() && element.attributeUtf8(name) != nullptr;
 }
 
 bool GetAttrFlag(const kp::xml::Element& element, const char* name, bool fallback) {
     if (!HasAttr(element, name)) return fallback;
-    const QString v = attr(element, name);
+    const QString v = AttrText(element, name);
     return !(v == u"false" || v == u"FALSE" || v == u"0");
 }
 
@@ -230,7 +230,7 @@ void ApplyStrokeAndFill(const kp::xml::Element& element, IKpRenderProperty* rend
     if (const auto o = ownOrGroup(element, "fill-opacity", inGroup, style.fillOpacity))
         render->SetFillColorTransparency(opacityByte(leadingNumber(*o, 0)));
     if (HasAttr(element, "stroke")) {
-        const QString stroke = attr(element, "stroke");
+        const QString stroke = AttrText(element, "stroke");
         if (isNone(stroke)) render->SetDrawColorTransparency(0);
         else if (!stroke.isEmpty()) {
             const Argb colour = ParseColor(stroke);
@@ -249,9 +249,9 @@ void ApplyStrokeAndFill(const kp::xml::Element& element, IKpRenderProperty* rend
         const QString c = cap->isEmpty() ? QStringLiteral("butt") : *cap;
         render->SetEndCap(c == u"butt" ? 0 : c == u"square" ? 1 : 2);
     }
-    if (HasAttr(element, "stroke-lineshape-end")) render->SetEndCap(capOfShape(attr(element, "stroke-lineshape-end")));
+    if (HasAttr(element, "stroke-lineshape-end")) render->SetEndCap(capOfShape(AttrText(element, "stroke-lineshape-end")));
     if (HasAttr(element, "stroke-lineshape-start"))
-        render->SetStartCap(capOfShape(attr(element, "stroke-lineshape-start")));
+        render->SetStartCap(capOfShape(AttrText(element, "stroke-lineshape-start")));
     if (const auto dash = ownOrGroup(element, "stroke-dasharray", inGroup, style.strokeDasharray)) {
         const QString d = dash->trimmed();
         if (std::any_of(d.cbegin(), d.cend(), [](QChar ch) { return ch.isSpace() || ch == u','; })) render->SetDashStyle(3);

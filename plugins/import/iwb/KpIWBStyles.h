@@ -51,6 +51,8 @@ bool isNone(const QString& text);
 bool GetAttrFlag(const kp::xml::Element& element, const char* name, bool fallback);
 // Whether the element carries the attribute (an empty value included).
 bool HasAttr(const kp::xml::Element& element, const char* name);
+// The attribute's text; empty when absent.
+QString AttrText(const kp::xml::Element& element, const char* name);
 
 // The C library's reading of a leading decimal number (trailing text
 // ignored); the fallback when the text starts with no finite number.

@@ -192,21 +192,30 @@ void TellImport(const QString& text) {
 QString ImportPictureFolder(IKpApplication* application) {
     QString temp;
     kp::ComPtr<IKpMainFrame> frame;
-    if (application && SUCCEEDED(application->get_MainFrame(frame.put())) && frame) frame->GetDiverseInfo(5, &temp);
-    temp.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (application && SUCCEEDED(application->get_MainFrame(frame.put())) && frame) {
+        frame->GetDiverseInfo(5, &temp);
+        // A frame without a temporary folder: the one of its data folder.
+        if (temp.isEmpty() && SUCCEEDED(frame->GetDiverseInfo(4, &temp)) && !temp.isEmpty())
+            temp = KpHelperPath::WithTrailingSlash(temp) + QStringLiteral("Temp/");
+    }
     if (temp.isEmpty()) temp = QDir::tempPath();
-    if (!temp.endsWith(QLatin1Char('/'))) temp += QLatin1Char('/');
-    return temp + QStringLiteral("Imported/") + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('/');
+    return KpHelperPath::WithTrailingSlash(temp) + QStringLiteral("Imported/") +
+           QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('/');
 }
 
 QList<double> NumbersOfValue(const KpVariant& value) {
     QList<double> out;
     if (!value.isArray()) return out;
     for (const KpVariant& v : value.arrayElements()) {
-        bool ok = false;
-        const double d = v.toText().value_or(QString()).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d)) return {};
-        out << d;
+        std::optional<double> d;
+        if (const std::optional<QString> text = v.toText()) {
+            bool ok = false;
+            const double read = text->trimmed().toDouble(&ok);
+            if (ok) d = read;
+        }
+        if (!d) d = v.toDouble();
+        if (!d || !std::isfinite(*d)) return {};
+        out << *d;
     }
     return out;
 }
