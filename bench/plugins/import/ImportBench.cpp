@@ -1,6 +1,7 @@
 // A whiteboard package of 50 pages x 200 elements imported into a lesson
 // whose item lists record the adds, beside `unzip -q` of the same package
-// plus a pugixml parse of its drawing (the goal: within 3x of that). A
+// plus a pugixml parse of its drawing (the goal: within 3x of that), and
+// the same package into a lesson of real items (the figure shown beside). A
 // PowerPoint deck of 20 slides x 5 shapes (LibreOffice writes it once from a
 // generated presentation) imported end to end, beside one plain LibreOffice
 // PDF conversion of it (the goal: within 3x of that).
@@ -14,6 +15,9 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/input/KpModules.h"
+#include "plugins/mathematics/plane/KpMath2DIWBShapes.h"
+#include "plugins/mathematics/shell/KpModuleMathematics.h"
 #include "plugins/import/ImportFakes.h"
 
 #include <benchmark/benchmark.h>
@@ -111,6 +115,51 @@ void BM_ImportPackage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportPackage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same package into a lesson whose slides make real items: the shapes
+// are the maths module's whiteboard shapes, added to the slides' lists.
+void BM_ImportPackageRealItems(benchmark::State& state) {
+    app();
+    // The shapes register in their own object of the static library, which
+    // the program links only when it uses something of it.
+    benchmark::DoNotOptimize(kp::plane::ShapePointsText({}));
+    Package& p = package();
+    QTemporaryDir data;
+    kp::ComPtr<importtest::TestFrame> frame = importtest::TestFrame::create();
+    frame->dataFolder = data.path() + QLatin1Char('/');
+    CKpSlide::SetScreenSize(1024, 768);
+    for (auto _ : state) {
+        state.PauseTiming();
+        kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
+        presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        kp::ComPtr<CKpModules> modules = CKpModules::CreateFor(presentation.get());
+        modules->AddModule(static_cast<IKpModule*>(kp::numerion::CKpModuleMathematics::create().get()));
+        kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        application->keepsPresentation = true;
+        application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation.get()));
+        state.ResumeTiming();
+        {
+            kp::tiberel::CIWBFileImport import(static_cast<IKpApplication*>(application.get()));
+            if (import.ImportFile(p.path) != 1) state.SkipWithError("the package did not import");
+        }
+        state.PauseTiming();
+        LONG slides = 0;
+        presentation->slides()->get_SlideCount(&slides);
+        ULONG items = 0;
+        for (LONG i = 1; i < slides; ++i) {
+            ULONG n = 0;
+            presentation->slides()->GetSlideAt(int(i))->itemList()->get_Count(&n);
+            items += n;
+        }
+        state.counters["items"] = double(items);
+        presentation->SetModules(nullptr);
+        modules->finalRelease();
+        presentation->finalRelease();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportPackageRealItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reference: unpack with unzip and parse the drawing with pugixml.
 void BM_UnzipAndParse(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "plugins/import/iwb/KpIWBStyles.h"
 
+#include "helpers/KpHelperString.h"
 #include "interfaces/IKpRenderProperty.h"
 
 #include <QColor>
@@ -174,6 +175,10 @@ double leadingNumber(const char* text, double fallback) {
     // A character beyond ASCII may be a blank of its own (a no-break space).
     if (!ascii(*p)) return kp::tiberel::leadingNumber(QString::fromUtf8(text), fallback);
     if (!*p) return fallback;
+    // A whole number of a few digits (most coordinates) is its own value.
+    const bool negative = *p == '-';
+    if (uint32_t digits = 0; KpHelperString::Utf8::ShortDigits(p + negative, digits))
+        return negative ? -double(digits) : double(digits);
     // strtod reads the C locale's decimal point: "1.5" everywhere.
     static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
     char* end = nullptr;
