@@ -9,6 +9,7 @@
 #include "canvas/document/KpSlides.h"
 #include "interfaces/IKpItemProperties.h"
 #include "support/KpTestApp.h"
+#include "tests/helpers/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,17 @@ TEST_F(Mapping, ShapesAreMappedOntoTheSlide) {
                                    "<svg:polygon points=\"1,x 2,3\"/><svg:rect x=\"1e30\"/><svg:line x1=\"-1e300\"/><svg:circle r=\"inf\" cx=\"1e8\"/>"
                                    "<svg:a><svg:rect/></svg:a><svg:path d=\"M0 0\"/>"))
                     .isEmpty());
+}
+
+// Point lists are written in the C form whatever the program's locale: a
+// full stop, and exact halves to the even text.
+TEST_F(Mapping, PointsAreWrittenWithFullStopsUnderADecimalCommaLocale) {
+    kptest::DecimalCommaLocale comma;
+    if (!comma.cLocaleActive()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    const QString id = KpHelperString::FormatMatrix(QTransform());
+    import.setMapping(1, 0, 0);
+    EXPECT_EQ(run(QStringLiteral("<svg:polyline points=\"0.125,0.375 1.5,-0.001\"/>")),
+              QStringList{QStringLiteral("KpMath2DIWBPolyline 0 0 0 0 [0.12,0.38 1.50,-0.00] [%1]").arg(id)});
 }
 
 TEST_F(Mapping, AShapesTransformLandsWhereTheDrawingPutsIt) {
