@@ -292,6 +292,57 @@ TEST_F(Mapping, PointsAreWrittenWithFullStopsUnderADecimalCommaLocale) {
               QStringList{QStringLiteral("KpMath2DIWBPolyline 0 0 0 0 [0.12,0.38 1.50,-0.00] [%1]").arg(id)});
 }
 
+// An item list that copies each shape's render property, as real items do,
+// and keeps none: the import then hands every shape the same object.
+class CopyingItems : public kp::ComObject<CopyingItems, kptest::PrimitiveItemsStub> {
+public:
+    struct Seen {
+        IKpRenderProperty* render;
+        ULONG fill;
+        int32_t fillAlpha;
+        float width;
+        bool operator==(const Seen& o) const { return fill == o.fill && fillAlpha == o.fillAlpha && width == o.width; }
+    };
+    std::vector<Seen> seen;
+    HRESULT AddSpecialItem(const QString&, float, float, float, float, const QString&, const QString&,
+                           IKpRenderProperty* render, IKpPrimitiveItem** out) override {
+        Seen s{render, 0, 0, 0};
+        render->GetFillColor(&s.fill);
+        render->GetFillColorTransparency(&s.fillAlpha);
+        render->GetWidth(&s.width);
+        seen.push_back(s);
+        if (out) *out = nullptr;
+        return S_OK;
+    }
+};
+
+TEST_F(Mapping, EachShapeStartsFromTheDefaultPenWhenTheRenderPropertyIsReused) {
+    kptest::ensureGuiApp();
+    const kp::ComPtr<IKpRenderProperty> fresh = importtest::newRenderProperty();
+    ASSERT_TRUE(fresh);
+    CopyingItems::Seen defaults{nullptr, 0, 0, 0};
+    fresh->GetFillColor(&defaults.fill);
+    fresh->GetFillColorTransparency(&defaults.fillAlpha);
+    fresh->GetWidth(&defaults.width);
+    kp::ComPtr<CopyingItems> list = CopyingItems::create();
+    import.setMapping(1, 0, 0);
+    document = kp::xml::Document::fromXml(QString::fromUtf8(drawing(QStringLiteral(
+        "<svg:rect width=\"1\" fill=\"#00FF00\" stroke-width=\"3\"/><svg:rect width=\"1\"/>"
+        "<svg:circle r=\"1\" fill=\"none\"/><svg:line x2=\"1\"/>"))));
+    const kp::xml::Element svg = document.documentElement().firstChildElement("svg:svg");
+    for (kp::xml::Element e = svg.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        import.ImportElement(e.tagName(), document, e, static_cast<IKpPrimitiveItems*>(list.get()), false, {}, 0);
+    ASSERT_EQ(list->seen.size(), 4u);
+    EXPECT_EQ(list->seen[0].fill & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_FLOAT_EQ(list->seen[0].width, 3.f);
+    // Nothing of the shape before is left on the next one.
+    EXPECT_EQ(list->seen[1], defaults);
+    EXPECT_EQ(list->seen[2].fillAlpha, 0);
+    EXPECT_EQ(list->seen[2].fill & 0xFFFFFFu, defaults.fill & 0xFFFFFFu);
+    EXPECT_EQ(list->seen[3], defaults);
+    for (const auto& s : list->seen) EXPECT_EQ(s.render, list->seen[0].render);
+}
+
 TEST_F(Mapping, AShapesTransformLandsWhereTheDrawingPutsIt) {
     import.setMapping(2, 100, 0);
     const QStringList calls = run(QStringLiteral("<svg:rect x=\"5\" width=\"1\" height=\"1\" transform=\"translate(10,0) scale(2)\"/>"));
