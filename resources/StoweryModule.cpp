@@ -52,19 +52,9 @@ QString thisModulePath() {
 
 } // namespace
 
-namespace {
-QList<kp::win::InprocClass> inprocClasses() {
-    QList<kp::win::InprocClass> classes;
-    for (const kp::ClassEntry& c : stoweryObjects().classes()) {
-        const QString name = QString::fromUtf16(c.className);
-        classes.append({name, c.clsid, name + QStringLiteral(" Class"), false});
-    }
-    return classes;
-}
-} // namespace
-
 kp::win::RegistryScript registryScript(const QString& modulePath) {
-    return kp::win::inprocServerScript(QStringLiteral("Stowery"), kAppId, inprocClasses(), modulePath, kTypeLibId);
+    return kp::win::inprocServerScript(QStringLiteral("Stowery"), kAppId, kp::win::inprocClassesOf(stoweryObjects(), false),
+                                       modulePath, kTypeLibId);
 }
 
 HRESULT registerServer(bool registering) {
