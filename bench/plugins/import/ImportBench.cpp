@@ -5,6 +5,7 @@
 // PowerPoint deck of 20 slides x 5 shapes (LibreOffice writes it once from a
 // generated presentation) imported end to end, beside one plain LibreOffice
 // PDF conversion of it (the goal: within 3x of that).
+#include "bench/support/BenchApp.h"
 #include "plugins/import/iwb/KpIWBFileImport.h"
 #include "plugins/import/office/KpOfficeImport.h"
 #include "plugins/import/office/KpPptxImport.h"
@@ -32,14 +33,7 @@
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_tiberel";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return *kpbench::EnsureApp<QApplication>("bench_tiberel"); }
 
 struct Package {
     QTemporaryDir dir;
