@@ -9,7 +9,10 @@
 // allocator (heap_*) and its resident size (rss_*), which also counts free
 // memory the allocator keeps for the player's threads. The same clip played
 // into the sink with no queue taking its frames (second argument 0) gives
-// the player's own growth, which the process's is read against.
+// the player's own growth, which the process's is read against. A third
+// argument 0 leaves the queue without the page's place, so each frame is
+// drawn turned on the user-interface thread, as before the queue turned
+// them ahead.
 // worst_worker_ms is the queue worker's part of the latency (arrival to the
 // frame being ready), worst_wait_and_paint_ms the rest. load1_* is the
 // machine's one-minute load at the start and the end.
@@ -111,6 +114,7 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
     }
     const int frames = int(state.range(0));
     const bool queued = state.range(1) != 0;
+    const bool turnedAhead = state.range(2) != 0;
     for (auto _ : state) {
         state.counters["load1_start"] = loadAverage();
         QImage page(1280, 720, QImage::Format_RGB32);
@@ -131,7 +135,7 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
                                              &frameQueue->latestTurned(), &placed);
             }
             if (!frameQueue->latestTurned().picture.isNull()) ++copied;
-            frameQueue->SetPlacement(placed);
+            if (turnedAhead) frameQueue->SetPlacement(placed);
             // From the frame reaching the queue to the end of its paint; the
             // worker's part, and the wait for this thread with the paint.
             const qint64 now = steadyNow();
@@ -213,9 +217,10 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameToPaintAndMemory)
-    ->Args({300, 1})
-    ->Args({3000, 1})
-    ->Args({3000, 0})
+    ->Args({300, 1, 1})
+    ->Args({3000, 1, 1})
+    ->Args({3000, 1, 0})
+    ->Args({3000, 0, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
