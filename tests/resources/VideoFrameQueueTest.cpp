@@ -5,6 +5,7 @@
 // a frame the queue drew turned ahead for its place lands on the page with
 // the pixels of the frame drawn there.
 #include "resources/media/KpVideoFrameQueue.h"
+#include "tests/resources/MediaTestKit.h"
 
 #include "tests/support/KpTestApp.h"
 
@@ -24,6 +25,7 @@
 #include <thread>
 
 using namespace kp::stowery;
+using kpmedia::largestDifference;
 
 namespace {
 
@@ -166,17 +168,6 @@ QImage gradient(QSize size) {
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), (x * 7 + y * 13) % 256));
     return image;
-}
-
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
 }
 
 QTransform turnedAbout(const QRectF& box, double degrees, double scale = 1.0) {

@@ -64,16 +64,6 @@ struct VideoNewItem : ::testing::Test {
         static_cast<IKpPrimitiveItem*>(item)->GetItemMatrix(&matrix);
         return matrix;
     }
-    static int largestDifference(const QImage& a, const QImage& b) {
-        int largest = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
-            }
-        return largest;
-    }
 };
 
 TEST_F(VideoNewItem, FramesArePaintedInTheItemAndTurnWithIt) {
