@@ -1,11 +1,21 @@
 // The video painted into the page on a real 1080p30 clip made by ffmpeg,
-// played by Qt Multimedia into a video sink feeding the frame queue: the
-// time from a decoded frame to its paint on the user-interface thread and
-// the longest stall of the event loop (goal: both under 16 ms), and the
-// resident memory after 3,000 frames against that after 300 (goal: within
-// 10 MB; the queue holds one frame, never a backlog). The same clip played
+// played by Qt Multimedia into a video sink feeding the frame queue, the
+// item turned by 15 degrees: the time from a decoded frame reaching the
+// queue to the end of its paint on the user-interface thread and the
+// longest stall of the event loop (goal: both under 16 ms), and memory
+// after 3,000 frames against that after 300 (goal: within 10 MB; the queue
+// holds one frame, never a backlog). Memory is read twice: the pictures the
+// queue itself holds (queue_held_*), the bytes the process holds from the
+// allocator (heap_*) and its resident size (rss_*), which also counts free
+// memory the allocator keeps for the player's threads. The same clip played
 // into the sink with no queue taking its frames (second argument 0) gives
-// the player's own growth, which the queue's is to be read against.
+// the player's own growth, which the process's is read against. A third
+// argument 0 leaves the queue without the page's place, so each frame is
+// drawn turned on the user-interface thread, as before the queue turned
+// them ahead.
+// worst_worker_ms is the queue worker's part of the latency (arrival to the
+// frame being ready), worst_wait_and_paint_ms the rest. load1_* is the
+// machine's one-minute load at the start and the end.
 #include "resources/media/KpVideoFrameQueue.h"
 #include "tests/resources/MediaClip.h"
 
@@ -15,6 +25,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QPainter>
@@ -23,7 +34,13 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -39,16 +56,54 @@ QApplication& app() {
 struct Clip {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("hd.mp4"));
-    bool made = kpmedia::makeClip(path, {QSize(1920, 1080), 10, 30, false, QStringLiteral("libx264"),
+    // 12 s (360 frames): neither reading (300 and 3,000 frames) falls on the
+    // player's start of a new round, which briefly holds a second set of buffers.
+    bool made = kpmedia::makeClip(path, {QSize(1920, 1080), 12, 30, false, QStringLiteral("libx264"),
                                          QStringLiteral("ultrafast"), 120000});
 };
 
+double loadAverage() {
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly)) return 0.0;
+    return loadavg.readAll().split(' ').value(0).toDouble();
+}
+
+qint64 steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// The process's resident size, as the system counts it.
 double residentMegabytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) return 0.0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0.0;
+    return fields.size() > 1 ? megabytes(fields.at(1).toDouble() * 4096.0) : 0.0;
 }
+
+// The bytes the program holds from the allocator (small blocks and mapped
+// large ones): unlike the resident size, free memory the allocator keeps in
+// its arenas for the player's threads does not count.
+double heapInUseMegabytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return megabytes(double(heap.uordblks + heap.hblkhd));
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0.0;
+    const auto at = values.begin() + std::ptrdiff_t(std::min(values.size() - 1, size_t(share * double(values.size()))));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+struct MemoryReading {
+    double resident = 0.0, heap = 0.0, queue = 0.0;
+    static MemoryReading now(const kp::stowery::CKpVideoFrameQueue& queue) {
+        return {residentMegabytes(), heapInUseMegabytes(), megabytes(double(queue.heldBytes()))};
+    }
+};
 
 void BM_FrameToPaintAndMemory(benchmark::State& state) {
     app();
@@ -59,30 +114,46 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
     }
     const int frames = int(state.range(0));
     const bool queued = state.range(1) != 0;
+    const bool turnedAhead = state.range(2) != 0;
     for (auto _ : state) {
+        state.counters["load1_start"] = loadAverage();
         QImage page(1280, 720, QImage::Format_RGB32);
         QTransform turned;
         turned.translate(640, 360).rotate(15).translate(-640, -360);
-        std::atomic<qint64> pushedAt{0};
-        QElapsedTimer clock;
-        clock.start();
-        double worstLatency = 0.0, latencySum = 0.0;
-        int painted = 0;
+        double worstLatency = 0.0, latencySum = 0.0, worstWorker = 0.0, worstWait = 0.0;
+        std::vector<double> latencies, stalls;
+        latencies.reserve(size_t(frames));
+        stalls.reserve(size_t(frames) * 40);
+        int painted = 0, copied = 0;
+        kp::stowery::CKpVideoFrameQueue* frameQueue = nullptr;
         kp::stowery::CKpVideoFrameQueue queue([&](const QImage& frame) {
-            const double latency = (clock.nsecsElapsed() - pushedAt.load()) / 1e6;
+            // As the item paints: the queue turns the next frames for this paint's place.
+            std::optional<kp::stowery::VideoFramePlacement> placed;
+            {
+                QPainter painter(&page);
+                kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame,
+                                             &frameQueue->latestTurned(), &placed);
+            }
+            if (!frameQueue->latestTurned().picture.isNull()) ++copied;
+            if (turnedAhead) frameQueue->SetPlacement(placed);
+            // From the frame reaching the queue to the end of its paint; the
+            // worker's part, and the wait for this thread with the paint.
+            const qint64 now = steadyNow();
+            const double latency = (now - frameQueue->latestArrival()) / 1e6;
             worstLatency = std::max(worstLatency, latency);
+            worstWorker = std::max(worstWorker, (frameQueue->latestReady() - frameQueue->latestArrival()) / 1e6);
+            worstWait = std::max(worstWait, (now - frameQueue->latestReady()) / 1e6);
             latencySum += latency;
+            latencies.push_back(latency);
             ++painted;
-            QPainter painter(&page);
-            kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame);
         });
-        // The item shows its frames at its size: the queue brings them down on the decoder's thread.
+        frameQueue = &queue;
+        // The item shows its frames at its size: the queue brings them down on its worker.
         queue.SetDisplaySize(QSize(960, 540));
         QVideoSink sink;
         std::atomic<int> decoded{0};
         std::atomic<int> onUiThread{0}; // frames the sink sent from the user-interface thread
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &queue, [&](const QVideoFrame& frame) {
-            pushedAt = clock.nsecsElapsed();
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onUiThread;
             if (queued) queue.push(frame);
             ++decoded;
@@ -92,58 +163,110 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         player.setLoops(QMediaPlayer::Infinite);
         player.setSource(QUrl::fromLocalFile(clip.path));
         player.play();
-        double worstStall = 0.0, memoryAt300 = 0.0, memoryAtEnd = 0.0;
+        // The event loop runs as the application's does (it sleeps between
+        // events); a 1 ms timer shows how long it was kept from them.
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        double worstStall = 0.0;
+        MemoryReading at300, atEnd;
         qint64 lastTick = clock.nsecsElapsed();
         QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             worstStall = std::max(worstStall, (now - lastTick) / 1e6);
-            lastTick = now;
+            stalls.push_back((now - lastTick) / 1e6);
+            if (at300.resident == 0.0 && decoded >= 300) {
+                at300 = MemoryReading::now(queue);
+            } else if (decoded >= frames || clock.elapsed() > frames * 40 + 10000) {
+                atEnd = MemoryReading::now(queue);
+                loop.quit();
+            }
+            // The readings are no stall of the video's.
+            lastTick = clock.nsecsElapsed();
         });
         ticker.start();
-        QElapsedTimer limit;
-        limit.start();
-        while (decoded < frames && limit.elapsed() < frames * 40 + 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (memoryAt300 == 0.0 && decoded >= 300) memoryAt300 = residentMegabytes();
-        }
-        memoryAtEnd = residentMegabytes();
+        loop.exec();
+        ticker.stop();
         player.stop();
         state.counters["frames"] = decoded.load();
         state.counters["sent_on_ui_thread"] = onUiThread.load();
         state.counters["painted"] = painted;
+        state.counters["painted_as_copy"] = copied;
         state.counters["mean_latency_ms"] = painted ? latencySum / painted : 0.0;
         state.counters["worst_latency_ms"] = worstLatency;
+        state.counters["worst_worker_ms"] = worstWorker;
+        state.counters["worst_wait_and_paint_ms"] = worstWait;
         state.counters["worst_stall_ms"] = worstStall;
-        state.counters["rss_growth_mb"] = memoryAt300 > 0.0 ? memoryAtEnd - memoryAt300 : 0.0;
+        // How rare the misses are: the 99.9th percentile and the count over 16 ms.
+        state.counters["p999_latency_ms"] = percentile(latencies, 0.999);
+        state.counters["latencies_over_16ms"] = double(std::count_if(latencies.begin(), latencies.end(), [](double ms) { return ms > 16.0; }));
+        state.counters["p999_stall_ms"] = percentile(stalls, 0.999);
+        state.counters["stalls_over_16ms"] = double(std::count_if(stalls.begin(), stalls.end(), [](double ms) { return ms > 16.0; }));
+        const bool read = at300.resident > 0.0 && atEnd.resident > 0.0;
+        state.counters["rss_at_300_mb"] = at300.resident;
+        state.counters["rss_at_end_mb"] = atEnd.resident;
+        state.counters["rss_growth_mb"] = read ? atEnd.resident - at300.resident : 0.0;
+        state.counters["heap_at_300_mb"] = at300.heap;
+        state.counters["heap_growth_mb"] = read ? atEnd.heap - at300.heap : 0.0;
+        state.counters["queue_held_at_300_mb"] = at300.queue;
+        state.counters["queue_held_growth_mb"] = read ? atEnd.queue - at300.queue : 0.0;
+        state.counters["load1_end"] = loadAverage();
     }
 }
 BENCHMARK(BM_FrameToPaintAndMemory)
-    ->Args({300, 1})
-    ->Args({3000, 1})
-    ->Args({3000, 0})
+    ->Args({300, 1, 1})
+    ->Args({3000, 1, 1})
+    ->Args({3000, 1, 0})
+    ->Args({3000, 0, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
 // The user-interface thread's part alone: one full-HD frame painted turned
-// into a 960 x 540 box, as it comes (arg 0) and brought down to the box's
-// size beforehand on the decoder's thread (arg 1).
+// into a 960 x 540 box, as it comes (arg 0), brought down to the box's size
+// beforehand on the queue's worker (arg 1), and turned there too, so that
+// only a copy is left for this thread (arg 2).
 void BM_PaintTurnedFrame(benchmark::State& state) {
     app();
     QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); x += 8) frame.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
-    if (state.range(0) == 1) frame = frame.scaled(960, 540, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (state.range(0) >= 1) frame = frame.scaled(960, 540, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage page(1280, 720, QImage::Format_RGB32);
     QTransform turned;
     turned.translate(640, 360).rotate(15).translate(-640, -360);
+    kp::stowery::TurnedVideoFrame ready;
+    if (state.range(0) == 2) {
+        std::optional<kp::stowery::VideoFramePlacement> placed;
+        QPainter painter(&page);
+        kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame, nullptr, &placed);
+        if (placed) ready = kp::stowery::TurnVideoFrame(frame, *placed);
+        if (ready.picture.isNull()) state.SkipWithError("the frame could not be turned ahead");
+    }
     for (auto _ : state) {
         QPainter painter(&page);
-        kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame);
+        kp::stowery::PaintVideoFrame(&painter, turned, QRectF(160, 90, 960, 540), frame, &ready);
     }
 }
-BENCHMARK(BM_PaintTurnedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTurnedFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The queue's worker's added part: a 960 x 540 frame turned for its place.
+void BM_TurnFrameAhead(benchmark::State& state) {
+    app();
+    QImage frame(960, 540, QImage::Format_RGB32);
+    frame.fill(qRgb(40, 120, 200));
+    QTransform turned;
+    turned.translate(640, 360).rotate(15).translate(-640, -360);
+    const kp::stowery::VideoFramePlacement placement{turned, QRectF(160, 90, 960, 540), false};
+    QImage reuse;
+    for (auto _ : state) {
+        kp::stowery::TurnedVideoFrame ready = kp::stowery::TurnVideoFrame(frame, placement, std::move(reuse));
+        reuse = std::move(ready.picture);
+    }
+}
+BENCHMARK(BM_TurnFrameAhead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1119,27 +1119,36 @@ void CKpItemVideo::paintStill(QPainter* painter, bool thumbnail) {
 
 HRESULT CKpItemVideo::PerformItemPaint(QPainter* painter, float, float, float, float) {
     if (!painter) return E_POINTER;
-    if (m_paintFrames && m_mediaType == KpMediaType_Video) {
-        // Nothing before the first frame; Qt's frames stand upright already.
-        if (m_frame.isNull() || !PaintVideoFrame(painter, m_matrix, itemRect(), m_frame)) return S_FALSE;
-        if (m_frameShown) {
-            painter->save();
-            painter->setTransform(m_matrix, true);
-            painter->setPen(QPen(QColor(255, 0, 0), 1));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(itemRect().adjusted(-1, -1, 1, 1));
-            painter->restore();
-        }
-        return S_OK;
-    }
+    if (m_paintFrames && m_mediaType == KpMediaType_Video) return paintFrame(painter, true);
     if (!m_visible) return S_FALSE;
     paintStill(painter, false);
     return S_OK;
 }
 
-HRESULT CKpItemVideo::PaintThumbnailImage(QPainter* painter, float x, float y, float width, float height) {
+HRESULT CKpItemVideo::paintFrame(QPainter* painter, bool onPage) {
+    // Nothing before the first frame; Qt's frames stand upright already.
+    // The queue draws the next frames turned for where the page's paint put
+    // this one, so a frame of a playing video is a plain copy there (a
+    // thumbnail, painted elsewhere, leaves that place alone).
+    std::optional<VideoFramePlacement> placed;
+    if (m_frame.isNull() || !PaintVideoFrame(painter, m_matrix, itemRect(), m_frame,
+                                             m_frameQueue ? &m_frameQueue->latestTurned() : nullptr, &placed))
+        return S_FALSE;
+    if (onPage && m_frameQueue && placed) m_frameQueue->SetPlacement(placed);
+    if (m_frameShown) {
+        painter->save();
+        painter->setTransform(m_matrix, true);
+        painter->setPen(QPen(QColor(255, 0, 0), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(itemRect().adjusted(-1, -1, 1, 1));
+        painter->restore();
+    }
+    return S_OK;
+}
+
+HRESULT CKpItemVideo::PaintThumbnailImage(QPainter* painter, float, float, float, float) {
     if (!painter) return E_POINTER;
-    if (m_paintFrames && m_mediaType == KpMediaType_Video) return PerformItemPaint(painter, x, y, width, height);
+    if (m_paintFrames && m_mediaType == KpMediaType_Video) return paintFrame(painter, false);
     paintStill(painter, true);
     return S_OK;
 }

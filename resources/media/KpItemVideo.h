@@ -228,6 +228,8 @@ private:
     void releasePlayer();
     void showNewFrame();
     void paintStill(QPainter* painter, bool thumbnail);
+    // The frame-painted video's current frame; onPage: the page's own paint.
+    HRESULT paintFrame(QPainter* painter, bool onPage);
 
     // Resource and media parts.
     QString m_filePath;

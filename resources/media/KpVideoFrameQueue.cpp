@@ -4,13 +4,17 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <set>
 
 namespace kp::stowery {
 
@@ -27,7 +31,66 @@ inline uint32_t rgbOf(int y, int u, int v) {
            uint32_t(std::clamp((yy - guv) >> 8, 0, 255)) << 8 | uint32_t(std::clamp((yy + bu) >> 8, 0, 255));
 }
 
+qint64 steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A turned picture larger than this (a video zoomed far into the page) is
+// not made; such a frame is drawn on the page as it comes.
+constexpr qint64 kMostTurnedPixels = qint64(4096) * 4096;
+
+// Takes a picture of the given size and format from pictures no one shows
+// any more (the last holder let go of it on another thread: its reads come first).
+QImage takeUnused(std::vector<QImage>& pictures, QSize size, QImage::Format format) {
+    for (QImage& kept : pictures)
+        if (kept.isDetached() && kept.size() == size && kept.format() == format) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            QImage picture = std::move(kept);
+            kept = QImage();
+            return picture;
+        }
+    return {};
+}
+
+// Keeps a picture for reuse: a few go round (the one shown, the one waiting, the one being made).
+void keepForReuse(std::vector<QImage>& pictures, const QImage& picture) {
+    for (QImage& kept : pictures)
+        if (kept.isNull() || kept.cacheKey() == picture.cacheKey()) {
+            kept = picture;
+            return;
+        }
+    if (pictures.size() < 3) pictures.push_back(picture);
+}
+
 } // namespace
+
+TurnedVideoFrame TurnVideoFrame(const QImage& frame, const VideoFramePlacement& placement, QImage reuse) {
+    TurnedVideoFrame turned;
+    if (frame.isNull() || placement.box.isEmpty() || !placement.device.isInvertible()) return turned;
+    // A pixel round the turned box's bounds, for the smoothed edges.
+    const QRect bounds = placement.device.mapRect(placement.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (bounds.isEmpty() || qint64(bounds.width()) * bounds.height() > kMostTurnedPixels) return turned;
+    QImage picture = reuse.size() == bounds.size() && reuse.format() == QImage::Format_ARGB32_Premultiplied
+                         ? std::move(reuse)
+                         : QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return turned;
+    picture.fill(Qt::transparent);
+    {
+        // The page's own drawing, moved by whole pixels: a copy at bounds'
+        // corner gives the pixels the frame drawn straight onto the page gives.
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, placement.antialiased);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setTransform(placement.device * QTransform::fromTranslate(-bounds.x(), -bounds.y()));
+        painter.drawImage(placement.box, frame);
+    }
+    turned.picture = std::move(picture);
+    turned.at = bounds.topLeft();
+    turned.placement = placement;
+    turned.frameKey = frame.cacheKey();
+    return turned;
+}
 
 QImage HalfSizeVideoImage(const QVideoFrame& source, QImage reuse) {
     using F = QVideoFrameFormat;
@@ -112,6 +175,7 @@ void CKpVideoFrameQueue::push(const QVideoFrame& frame) {
         ++m_dropped;
     }
     m_raw = std::make_unique<QVideoFrame>(frame);
+    m_rawArrival = steadyNow();
     if (!m_worker.joinable()) m_worker = std::thread([this] { convertLoop(); });
     lock.unlock();
     m_rawReady.notify_one();
@@ -120,21 +184,27 @@ void CKpVideoFrameQueue::push(const QVideoFrame& frame) {
 void CKpVideoFrameQueue::convertLoop() {
     for (;;) {
         std::unique_ptr<QVideoFrame> frame;
+        qint64 arrival = 0;
         {
             std::unique_lock<std::mutex> lock(m_rawMutex);
             m_rawReady.wait(lock, [this] { return m_stopping || m_raw; });
             if (m_stopping) return;
             frame = std::move(m_raw);
+            arrival = m_rawArrival;
         }
         QSize display;
+        std::optional<VideoFramePlacement> placement;
         {
             QMutexLocker lock(&m_mutex);
             display = m_displaySize;
+            placement = m_placement;
         }
         bool broken = false;
         QImage image = convert(*frame, display, &broken);
+        TurnedVideoFrame turned;
+        if (!broken && placement) turned = turn(image, *placement);
         // A broken frame goes through the size check and is counted there.
-        pushImage(image, broken ? frame->size() : image.size());
+        post(image, broken ? frame->size() : image.size(), std::move(turned), arrival);
     }
 }
 
@@ -148,14 +218,10 @@ QImage CKpVideoFrameQueue::convert(const QVideoFrame& frame, QSize display, bool
     // size may give, takes the half picture as it is.)
     if (display.isValid() && frame.width() >= 2 * display.width() - 2 && frame.height() >= 2 * display.height() - 2) {
         QImage reuse;
-        for (QImage& kept : m_halfPictures)
-            if (kept.isDetached() && kept.size() == frame.size() / 2) {
-                // The last holder let go of it on another thread: its reads come first.
-                std::atomic_thread_fence(std::memory_order_acquire);
-                reuse = std::move(kept);
-                kept = QImage();
-                break;
-            }
+        {
+            QMutexLocker lock(&m_mutex);
+            reuse = takeUnused(m_halfPictures, frame.size() / 2, QImage::Format_RGB32);
+        }
         QImage half = HalfSizeVideoImage(frame, std::move(reuse));
         if (!half.isNull()) {
             *broken = false;
@@ -180,13 +246,23 @@ QImage CKpVideoFrameQueue::convert(const QVideoFrame& frame, QSize display, bool
 }
 
 void CKpVideoFrameQueue::keepHalfPicture(const QImage& picture) {
-    // A few pictures go round: the one shown, the one waiting, the one being made.
-    for (QImage& kept : m_halfPictures)
-        if (kept.isNull() || kept.cacheKey() == picture.cacheKey()) {
-            kept = picture;
-            return;
-        }
-    if (m_halfPictures.size() < 3) m_halfPictures.push_back(picture);
+    QMutexLocker lock(&m_mutex);
+    keepForReuse(m_halfPictures, picture);
+}
+
+TurnedVideoFrame CKpVideoFrameQueue::turn(const QImage& image, const VideoFramePlacement& placement) {
+    const QRect bounds = placement.device.mapRect(placement.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage reuse;
+    {
+        QMutexLocker lock(&m_mutex);
+        reuse = takeUnused(m_turnedPictures, bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    TurnedVideoFrame turned = TurnVideoFrame(image, placement, std::move(reuse));
+    if (!turned.picture.isNull()) {
+        QMutexLocker lock(&m_mutex);
+        keepForReuse(m_turnedPictures, turned.picture);
+    }
+    return turned;
 }
 
 void CKpVideoFrameQueue::SetDisplaySize(const QSize& size) {
@@ -194,7 +270,16 @@ void CKpVideoFrameQueue::SetDisplaySize(const QSize& size) {
     m_displaySize = size;
 }
 
+void CKpVideoFrameQueue::SetPlacement(const std::optional<VideoFramePlacement>& placement) {
+    QMutexLocker lock(&m_mutex);
+    m_placement = placement;
+}
+
 void CKpVideoFrameQueue::pushImage(const QImage& image, const QSize& frameSize) {
+    post(image, frameSize, {}, steadyNow());
+}
+
+void CKpVideoFrameQueue::post(const QImage& image, const QSize& frameSize, TurnedVideoFrame turned, qint64 arrival) {
     QMutexLocker lock(&m_mutex);
     // Qt's frames are top-down: no flip. A picture of another size than its
     // frame (a broken or half-converted frame) is not shown.
@@ -204,6 +289,9 @@ void CKpVideoFrameQueue::pushImage(const QImage& image, const QSize& frameSize) 
     }
     if (!m_pending.isNull()) ++m_dropped;  // replaced before it was painted
     m_pending = image;
+    m_pendingTurned = std::move(turned);
+    m_pendingArrival = arrival;
+    m_pendingReady = steadyNow();
     if (m_posted) return;
     m_posted = true;
     QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
@@ -214,26 +302,73 @@ int CKpVideoFrameQueue::dropped() const {
     return m_dropped;
 }
 
+qint64 CKpVideoFrameQueue::heldBytes() const {
+    QMutexLocker lock(&m_mutex);
+    // Each picture once, however many places share it.
+    std::set<const uchar*> counted;
+    qint64 bytes = 0;
+    auto add = [&](const QImage& picture) {
+        if (!picture.isNull() && counted.insert(picture.constBits()).second) bytes += picture.sizeInBytes();
+    };
+    for (const QImage& picture : m_halfPictures) add(picture);
+    for (const QImage& picture : m_turnedPictures) add(picture);
+    add(m_pending);
+    add(m_pendingTurned.picture);
+    add(m_latest);
+    add(m_latestTurned.picture);
+    return bytes;
+}
+
 void CKpVideoFrameQueue::deliver() {
     QImage frame;
+    TurnedVideoFrame turned;
+    qint64 arrival = 0;
     {
         QMutexLocker lock(&m_mutex);
         m_posted = false;
         frame = std::move(m_pending);
         m_pending = QImage();
+        turned = std::move(m_pendingTurned);
+        m_pendingTurned = TurnedVideoFrame();
+        arrival = m_pendingArrival;
+        if (frame.isNull()) return;
+        // Read under the lock: heldBytes looks at them from other threads.
+        m_latest = frame;
+        m_latestTurned = std::move(turned);
+        m_latestArrival = arrival;
+        m_latestReady = m_pendingReady;
     }
-    if (frame.isNull()) return;
-    m_latest = frame;
     ++m_delivered;
     if (m_onFrame) m_onFrame(m_latest);
 }
 
-bool PaintVideoFrame(QPainter* painter, const QTransform& itemMatrix, const QRectF& box, const QImage& frame) {
+bool PaintVideoFrame(QPainter* painter, const QTransform& itemMatrix, const QRectF& box, const QImage& frame,
+                     const TurnedVideoFrame* turned, std::optional<VideoFramePlacement>* placed) {
+    if (placed) placed->reset();
     if (!painter || frame.isNull() || box.isEmpty()) return false;
     painter->save();
     painter->setTransform(itemMatrix, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter->drawImage(box, frame);
+    const VideoFramePlacement here{painter->deviceTransform(), box, painter->testRenderHint(QPainter::Antialiasing)};
+    // What the page's device adds to the painter's own matrix: a copy lands
+    // where it should only when that is a move by whole pixels.
+    const QTransform world = painter->worldTransform();
+    const QTransform device = world.isInvertible() ? world.inverted() * here.device : QTransform();
+    const bool copies = world.isInvertible() && painter->paintEngine() &&
+                        painter->paintEngine()->type() == QPaintEngine::Raster &&
+                        painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        device.type() <= QTransform::TxTranslate && std::abs(device.dx() - qRound(device.dx())) < 1e-6 &&
+                        std::abs(device.dy() - qRound(device.dy())) < 1e-6;
+    if (copies && turned && !turned->picture.isNull() && turned->frameKey == frame.cacheKey() &&
+        turned->placement == here) {
+        // A plain copy: no turn, no scale, nothing for Qt's painting threads.
+        painter->setWorldTransform(QTransform::fromTranslate(turned->at.x() - qRound(device.dx()),
+                                                             turned->at.y() - qRound(device.dy())));
+        painter->drawImage(QPointF(0, 0), turned->picture);
+    } else {
+        painter->drawImage(box, frame);
+    }
+    if (placed && copies) *placed = here;
     painter->restore();
     return true;
 }

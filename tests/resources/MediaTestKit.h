@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -186,6 +188,18 @@ inline bool hasDetail(const QImage& image) {
             bright += qGray(p) > 40;
         }
     return colours.size() > 8 && bright > 10;
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+inline int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
 }
 
 } // namespace kpmedia

@@ -1,13 +1,17 @@
 // The frames of the video painted into the page: frames from the decoder's
 // thread reach the user-interface thread newest first and once, frames whose
 // picture does not match their size are dropped, real video frames come out
-// top-down, and a frame painted under a rotated item matrix turns with it.
+// top-down, and a frame painted under a rotated item matrix turns with it;
+// a frame the queue drew turned ahead for its place lands on the page with
+// the pixels of the frame drawn there.
 #include "resources/media/KpVideoFrameQueue.h"
+#include "tests/resources/MediaTestKit.h"
 
 #include "tests/support/KpTestApp.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPicture>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
@@ -21,6 +25,7 @@
 #include <thread>
 
 using namespace kp::stowery;
+using kpmedia::largestDifference;
 
 namespace {
 
@@ -156,6 +161,101 @@ TEST(VideoFrameQueue, AFramePaintedUnderARotationTurnsWithTheItem) {
     EXPECT_GT(turnedOut, 20);
 }
 
+// A frame with a different colour at every pixel, so a shifted or
+// resampled copy shows.
+QImage gradient(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), (x * 7 + y * 13) % 256));
+    return image;
+}
+
+QTransform turnedAbout(const QRectF& box, double degrees, double scale = 1.0) {
+    QTransform matrix;
+    matrix.translate(box.center().x(), box.center().y()).rotate(degrees).scale(scale, scale);
+    return matrix.translate(-box.center().x(), -box.center().y());
+}
+
+// A frame turned ahead for the place a paint reported, then copied onto the
+// page, gives the page the pixels the frame drawn there gives; the copy is
+// used only for its own frame and place.
+TEST(VideoFrameQueue, AFrameTurnedAheadLandsWithThePixelsOfTheFrameDrawnThere) {
+    kptest::ensureGuiApp();
+    const QRectF box(100, 80, 160, 90);
+    const QImage frame = gradient({96, 54});
+    const struct {
+        const char* name;
+        QTransform page, item;
+        bool antialiased;
+    } cases[] = {
+        {"turned 30 degrees", {}, turnedAbout(box, 30), false},
+        {"turned 30 degrees, smoothed edges", {}, turnedAbout(box, 30), true},
+        {"page zoomed and moved by parts of a pixel", QTransform::fromTranslate(13.3, 7.6).scale(0.75, 0.75),
+         turnedAbout(box, -20, 1.3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto paint = [&](const TurnedVideoFrame* turned, std::optional<VideoFramePlacement>* placed = nullptr) {
+            QImage page(400, 300, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            painter.setTransform(c.page);
+            painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
+            EXPECT_TRUE(PaintVideoFrame(&painter, c.item, box, frame, turned, placed));
+            return page;
+        };
+        std::optional<VideoFramePlacement> placed;
+        const QImage drawn = paint(nullptr, &placed);
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(placed->antialiased, c.antialiased);
+        const TurnedVideoFrame turned = TurnVideoFrame(frame, *placed);
+        ASSERT_FALSE(turned.picture.isNull());
+        const QImage copied = paint(&turned);
+        EXPECT_LE(largestDifference(drawn, copied), 1);
+        EXPECT_NE(drawn, plain(drawn.size(), Qt::white));
+
+        // The copy is what lands: a marked one shows, unless it belongs to
+        // another frame or another place.
+        TurnedVideoFrame marked = turned;
+        marked.picture.fill(qRgb(255, 0, 255));
+        const QPoint centre = (c.page * c.item).map(box.center()).toPoint();
+        EXPECT_EQ(paint(&marked).pixelColor(centre), QColor(255, 0, 255));
+        TurnedVideoFrame otherFrame = marked;
+        otherFrame.frameKey = gradient({96, 54}).cacheKey();
+        EXPECT_EQ(paint(&otherFrame), drawn);
+        TurnedVideoFrame otherPlace = marked;
+        otherPlace.placement.device.translate(1, 0);
+        EXPECT_EQ(paint(&otherPlace), drawn);
+    }
+}
+
+// Only Qt's raster engine drawing source-over onto a device that does not
+// scale can take the copy; other painters report no place and draw the frame.
+TEST(VideoFrameQueue, OnlyAPainterThatCanTakeTheCopyReportsItsPlace) {
+    kptest::ensureGuiApp();
+    const QRectF box(10, 10, 80, 40);
+    const QImage frame = gradient({32, 16});
+    std::optional<VideoFramePlacement> placed;
+    {
+        QPicture recorded;
+        QPainter painter(&recorded);
+        EXPECT_TRUE(PaintVideoFrame(&painter, turnedAbout(box, 30), box, frame, nullptr, &placed));
+        EXPECT_FALSE(placed) << "a recorded picture";
+    }
+    {
+        QImage page(120, 80, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&page);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        EXPECT_TRUE(PaintVideoFrame(&painter, turnedAbout(box, 30), box, frame, nullptr, &placed));
+        EXPECT_FALSE(placed) << "another composition";
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        EXPECT_TRUE(PaintVideoFrame(&painter, turnedAbout(box, 30), box, frame, nullptr, &placed));
+        EXPECT_TRUE(placed);
+        EXPECT_FALSE(PaintVideoFrame(&painter, turnedAbout(box, 30), box, QImage(), nullptr, &placed));
+        EXPECT_FALSE(placed) << "no frame";
+    }
+}
+
 // A 4:2:0 frame with smooth planes (no colour is clipped), in each plane order.
 QVideoFrame yuvFrame(QSize size, QVideoFrameFormat::PixelFormat format, int seed) {
     QVideoFrame frame(QVideoFrameFormat(size, format));
@@ -216,6 +316,58 @@ TEST(VideoFrameQueue, HalfSizePicturesAreReused) {
     EXPECT_LE(pictures.size(), 3u);
     const QImage expected = HalfSizeVideoImage(yuvFrame(QSize(1920, 1080), QVideoFrameFormat::Format_YUV420P, 11));
     EXPECT_EQ(queue.latest(), expected);
+}
+
+// Once a paint has told the queue where the frames stand, each frame from
+// the decoder comes turned for that place as well, in pictures that go round;
+// without a place it comes as it is.
+TEST(VideoFrameQueue, FramesComeTurnedForWhereTheyArePainted) {
+    kptest::ensureGuiApp();
+    CKpVideoFrameQueue queue({});
+    queue.SetDisplaySize(QSize(192, 108));
+    const QRectF box(40, 30, 192, 108);
+    std::optional<VideoFramePlacement> placed;
+    {
+        QImage page(320, 240, QImage::Format_RGB32);
+        QPainter painter(&page);
+        PaintVideoFrame(&painter, turnedAbout(box, 30), box, gradient({192, 108}), nullptr, &placed);
+    }
+    ASSERT_TRUE(placed);
+    queue.SetPlacement(placed);
+    std::set<const uchar*> pictures;
+    qint64 heldAfterSix = 0;
+    for (int i = 0; i < 12; ++i) {
+        queue.push(yuvFrame(QSize(384, 216), QVideoFrameFormat::Format_YUV420P, i));
+        for (int k = 0; k < 400 && queue.delivered() <= i; ++k) QTest::qWait(5);
+        ASSERT_EQ(queue.delivered(), i + 1);
+        const TurnedVideoFrame& turned = queue.latestTurned();
+        ASSERT_FALSE(turned.picture.isNull());
+        EXPECT_EQ(turned.frameKey, queue.latest().cacheKey());
+        EXPECT_EQ(turned.placement, *placed);
+        EXPECT_LE(queue.latestArrival(), queue.latestReady());
+        pictures.insert(turned.picture.constBits());
+        if (i == 5) heldAfterSix = queue.heldBytes();
+    }
+    EXPECT_LE(pictures.size(), 3u);
+    // However long it plays, the queue holds no more pictures than it did early on.
+    EXPECT_GT(heldAfterSix, 0);
+    EXPECT_EQ(queue.heldBytes(), heldAfterSix);
+    // The turned picture is the frame as the page draws it.
+    QImage drawn(320, 240, QImage::Format_RGB32), copied(320, 240, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    copied.fill(Qt::white);
+    {
+        QPainter direct(&drawn), copy(&copied);
+        PaintVideoFrame(&direct, turnedAbout(box, 30), box, queue.latest());
+        PaintVideoFrame(&copy, turnedAbout(box, 30), box, queue.latest(), &queue.latestTurned());
+    }
+    EXPECT_LE(largestDifference(drawn, copied), 1);
+
+    queue.SetPlacement(std::nullopt);
+    queue.push(yuvFrame(QSize(384, 216), QVideoFrameFormat::Format_YUV420P, 12));
+    for (int k = 0; k < 400 && queue.delivered() <= 12; ++k) QTest::qWait(5);
+    ASSERT_EQ(queue.delivered(), 13);
+    EXPECT_TRUE(queue.latestTurned().picture.isNull());
 }
 
 } // namespace

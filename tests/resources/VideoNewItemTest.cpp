@@ -9,12 +9,18 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 using namespace kpmedia;
+using kp::stowery::PaintVideoFrame;
+using kp::stowery::TurnedVideoFrame;
 
 namespace {
 
@@ -51,6 +57,12 @@ struct VideoNewItem : ::testing::Test {
         const HRESULT hr = static_cast<IKpPrimitiveItem*>(item)->PerformItemPaint(&p, 0, 0, 800, 600);
         if (result) *result = hr;
         return page;
+    }
+    // The item's matrix, as the page's paint puts it under.
+    static QTransform boxMatrix(CKpItemVideo* item) {
+        QTransform matrix;
+        static_cast<IKpPrimitiveItem*>(item)->GetItemMatrix(&matrix);
+        return matrix;
     }
 };
 
@@ -90,9 +102,40 @@ TEST_F(VideoNewItem, FramesArePaintedInTheItemAndTurnWithIt) {
     }
     EXPECT_EQ(thumb.pixelColor(260, 170), QColor(Qt::green));
 
+    // A frame from the decoder after that paint comes turned for where the
+    // page painted it, and lands there as the frame drawn there would; the
+    // thumbnail's paint does not move that place.
+    {
+        QPainter p(&thumb);
+        p.scale(0.25, 0.25);
+        static_cast<IKpPrimitiveItem*>(item.get())->PaintThumbnailImage(&p, 0, 0, 800, 600);
+    }
+    QVideoFrame decoded(QVideoFrameFormat(QSize(320, 240), QVideoFrameFormat::Format_BGRA8888));
+    ASSERT_TRUE(decoded.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            reinterpret_cast<uint32_t*>(decoded.bits(0) + y * decoded.bytesPerLine(0))[x] = x < 160 ? 0xFFFF0000u : 0xFF0000FFu;
+    decoded.unmap();
+    const int before = item->FrameQueue()->delivered();
+    item->FrameQueue()->push(decoded);
+    for (int i = 0; i < 400 && item->FrameQueue()->delivered() == before; ++i) QTest::qWait(5);
+    const TurnedVideoFrame& turned = item->FrameQueue()->latestTurned();
+    ASSERT_FALSE(turned.picture.isNull());
+    QImage expected(800, 600, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        PaintVideoFrame(&p, boxMatrix(item.get()), QRectF(100, 50, 320, 240), item->FrameQueue()->latest());
+    }
+    page = paint(item.get());
+    EXPECT_EQ(turned.placement.device, boxMatrix(item.get()));
+    EXPECT_LE(largestDifference(page, expected), 1);
+    EXPECT_EQ(page.pixelColor(250, 170), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(270, 170), QColor(Qt::blue));
+
     // A frame whose picture is not its size is dropped; the last one stays.
     deliver(item.get(), Qt::blue, {100, 100}, {320, 240});
-    EXPECT_EQ(paint(item.get()).pixelColor(260, 170), QColor(Qt::green));
+    EXPECT_EQ(paint(item.get()).pixelColor(250, 170), QColor(Qt::red));
     // A frame of another size mid-stream is painted in the same box.
     deliver(item.get(), Qt::blue, {160, 90});
     EXPECT_EQ(paint(item.get()).pixelColor(260, 170), QColor(Qt::blue));
