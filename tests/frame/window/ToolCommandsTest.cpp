@@ -445,13 +445,14 @@ TEST_F(ToolCommands, TheCameraItemCommandsReachTheEditedDocumentCameraOnly) {
     };
     for (IKpPrimitiveItem* other : {static_cast<IKpPrimitiveItem*>(nullptr), static_cast<IKpPrimitiveItem*>(text.get())}) {
         commands.setToolbarItem(other);
-        for (int32_t id : {43047, 43050, 43051, 43058}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
+        for (int32_t id : {43046, 43047, 43050, 43051, 43058}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
     }
     EXPECT_TRUE(proposed.isEmpty()) << "no dialog without a camera";
     EXPECT_TRUE(text->strings.isEmpty());
     commands.setToolbarItem(camera.get());
-    for (int32_t id : {43047, 43050, 43058, 43051, 43044, 43048, 43052}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
-    EXPECT_EQ(camera->calls, (QStringList{u"Pause"_qs, u"SwitchDevice"_qs, u"RotateAngle 0"_qs}))
+    for (int32_t id : {43047, 43046, 43050, 43058, 43051, 43044, 43048, 43052}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
+    EXPECT_EQ(camera->calls, (QStringList{u"Pause"_qs, u"Play"_qs, u"SwitchDevice"_qs, u"RotateAngle 0"_qs}))
+        << "a stopped camera is started again by the play button; "
         << "a cancelled save dialog saves nothing; other ids of the range do nothing";
     EXPECT_EQ(proposed, QStringList{u"save:"_qs});
     chosen = file(u"shot.jpg"_qs);
