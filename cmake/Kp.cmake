@@ -49,10 +49,12 @@ endfunction()
 # kp_test(<name> SOURCES ... [LIBS ...])
 # A GoogleTest program in the program folder (so it finds the modules the way
 # the product does); every test case becomes a CTest test run offscreen.
+# Its main is the shared one of tests/support/KpTestMain.cpp: one widget
+# application for the process, each case isolated from the ones before.
 function(kp_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock kp_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})

@@ -159,6 +159,8 @@ void restoreShippedCommandTable() {
     table.clear();
     insertBuiltinCommands(table);
     table.load(commandDataFile());
+    // The plug-in names went with the table: their ids are given from the start again.
+    g_nextPluginId = kFirstPluginCommandId;
 }
 
 int32_t GetCommandIdByName(const QString& name) {

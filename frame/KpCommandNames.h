@@ -54,7 +54,8 @@ private:
 // (frame/commands/BuiltinCommands.h), then the strings and icons of the data
 // file.
 CommandNameTable& GetCommandNameTable();
-// Empties the process-wide table and fills it again as on first use.
+// Empties the process-wide table and fills it again as on first use (no
+// plug-in names: the plug-in counter starts again at 43802).
 void restoreShippedCommandTable();
 // The data file the process-wide table reads ("<module folder>/FrameData/Commands.xml").
 QString commandDataFile();

@@ -124,6 +124,8 @@ QLocale localeOfLanguage(uint16_t languageId) {
 
 uint16_t languageOfCommand(int32_t commandId) { return languageCommands().byCommand.value(commandId, 0); }
 
+void forgetLanguageCommandIds() { languageCommands() = LanguageCommands{}; }
+
 int32_t CLanguageMangerEx::GetLangCommandID(uint16_t languageId) { return languageCommandId(languageId); }
 
 uint16_t CLanguageMangerEx::GetSupportedLangID(int32_t commandId) const {

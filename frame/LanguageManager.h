@@ -65,6 +65,9 @@ CLanguageMangerEx& languageManager();
 // from 43501 on.
 int32_t languageCommandId(uint16_t languageId);
 uint16_t languageOfCommand(int32_t commandId); // 0 for none
+// Forgets every id given: the next language asked gets 43501 again (a
+// process that starts its frame over, as the test programs between cases).
+void forgetLanguageCommandIds();
 // The locale of a language id (numbers, dates, the text direction); C for an unknown id.
 QLocale localeOfLanguage(uint16_t languageId);
 

@@ -168,6 +168,19 @@ CUIBuilder* CUIBuilder::CreateForMode(int mode) {
     return builder;
 }
 
+void CUIBuilder::ForgetBuilders() {
+    auto& s = kp::frame::state();
+    if (s.frameWindow) {
+        qCWarning(frameLog) << "the interface builders are kept: a frame window still uses them";
+        return;
+    }
+    s.builder = nullptr;
+    modeBuilders().clear();
+    multiSubjectBuilder().reset();
+    namedMultiSubjectBuilder().reset();
+    namedYoungPupilBuilder().reset();
+}
+
 CUIBuilder* CUIBuilder::CreateForModeName(const QString& name, const QString& editionFolder) {
     auto& s = kp::frame::state();
     const int mode = modeFromName(name);

@@ -67,6 +67,10 @@ public:
     static CUIBuilder* CreateForMode(int mode);
     // The same by mode name (exact case) with the edition folder given.
     static CUIBuilder* CreateForModeName(const QString& modeName, const QString& editionFolder);
+    // Lets every kept builder go (none may be in use: no frame window): the
+    // next CreateForMode or CreateForModeName constructs one again, with the
+    // folders of the data root and program folder of then.
+    static void ForgetBuilders();
     // The mode value of a name, -1 for an unknown name.
     static int modeFromName(const QString& name);
     static QString modeName(int mode);

@@ -41,7 +41,9 @@ const QList<ItemToolBarResource>& itemToolBarResources() {
          {42593, 42594, 42595, 42599, 42600, 42598, 42597, 42609, 0, 42596, 42605, 42602, 42603, 12283}},
         {kFlashToolBar, "IDR_ITEM_FLASH_TOOLBAR", "Flash", {42661, 42663, 42664, 42662}},
         {kTableToolBar, "IDR_TABLE_TOOLBAR", "Table", {42703, 42704, 42705, 42706, 42708, 42707}},
-        {kCameraToolBar, "IDR_ITEM_VISUALIZER_TOOLBAR", "Document camera", {43047, 43050, 43051, 0, 43058}},
+        // The play button starts a stopped camera picture again (the stop button
+        // lets the device go, so without it a stopped camera stayed still).
+        {kCameraToolBar, "IDR_ITEM_VISUALIZER_TOOLBAR", "Document camera", {43046, 43047, 43050, 43051, 0, 43058}},
         {kTextToolBar, "IDR_ITEM_TEXT_TOOLBAR", "Text box",
          {38060, 37149, 37150, 0, 37151, 37152, 37153, 0, 37154, 37155, 37156, 0, 37157, 37158, 0, 37929}},
     };
@@ -214,9 +216,10 @@ void ShowItemToolbar(CommandFrame& frame, IKpPrimitiveItem* item) {
     else if (type == u"KpVisualizer") {
         if (!frame.openItemToolBar(kCameraToolBar)) return;
         frame.setToolbarItem(item);
-        if (isOption(frame, "BO_Shellward_Visualizer_OCR", "0") && frame.toolBarControlCount(kCameraToolBar) > 3) {
+        // Without text recognition its button and the separator before it go.
+        if (isOption(frame, "BO_Shellward_Visualizer_OCR", "0") && frame.toolBarControlCount(kCameraToolBar) > 4) {
+            frame.removeToolBarControl(kCameraToolBar, 5);
             frame.removeToolBarControl(kCameraToolBar, 4);
-            frame.removeToolBarControl(kCameraToolBar, 3);
         }
         frame.placeToolBar(kCameraToolBar, at);
     } else if (type == u"KpTextBoard") {

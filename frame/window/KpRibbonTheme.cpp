@@ -348,13 +348,36 @@ void KpRibbonTheme::polish(QWidget* widget) {
     }
 }
 
+namespace {
+// The desktop's menu font, which the bars' font is made from, and the font
+// last set on the bars: the menus take the bars' font too, so the font the
+// menus have is the desktop's only until it is first set here (or until the
+// desktop sets another).
+struct CommandBarFonts {
+    QFont desktopMenu;
+    QFont set;
+    bool made = false;
+};
+CommandBarFonts& commandBarFonts() {
+    static CommandBarFonts fonts;
+    return fonts;
+}
+} // namespace
+
 void applyCommandBarFonts(int configuredSize, const QString& configuredFace) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    const QFont menuFont = QApplication::font("QMenu");
+    // Made from the desktop's menu font every time, never from the font set
+    // here before: each call would otherwise make the bars' font larger.
+    CommandBarFonts& kept = commandBarFonts();
+    const QFont current = QApplication::font("QMenu");
+    if (!kept.made || current != kept.set) kept.desktopMenu = current;
+    const QFont menuFont = kept.desktopMenu;
     const CommandBarMetrics metrics = commandBarMetrics(QFontInfo(menuFont).pixelSize(), configuredSize);
     if (auto* theme = dynamic_cast<KpRibbonTheme*>(QApplication::style())) theme->setMetrics(metrics);
     const QFont font = commandBarFont(metrics, menuFont, configuredFace);
     for (const char* kind : {"QMenuBar", "QMenu", "QToolBar", "QToolButton", "QStatusBar", "QTabBar"}) QApplication::setFont(font, kind);
+    kept.set = QApplication::font("QMenu");
+    kept.made = true;
     qCDebug(frameWindowLog) << "command-bar font" << font.family() << metrics.fontPixels
                                                  << "px, control height" << metrics.controlHeight;
 }

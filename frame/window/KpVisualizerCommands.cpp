@@ -22,13 +22,14 @@ kp::ComPtr<IKpVisualizer> editedCamera(CKpMFCMainFrame& frame) {
 } // namespace
 
 bool RunVisualizerItemCommand(CKpMFCMainFrame& frame, int32_t id) {
-    if (id != 43047 && id != 43050 && id != 43051 && id != 43058) return false;
+    if (id != 43046 && id != 43047 && id != 43050 && id != 43051 && id != 43058) return false;
     kp::ComPtr<IKpVisualizer> camera = editedCamera(frame);
     if (!camera) {
         qCDebug(frameWindowLog) << "document-camera command" << id << "without a document camera in editing";
         return true;
     }
     switch (id) {
+    case 43046: camera->Play(); break;
     case 43047: camera->Pause(); break;
     case 43050: camera->SwitchDevice(); break;
     case 43058: camera->RotateAngle(0.0f); break;

@@ -190,17 +190,11 @@ void FormatPointList(const std::vector<KpInkPoint>& points, std::string& out) {
     using KpHelperString::Utf8::AppendPaddedFixed;
     out.clear();
     out.reserve(points.size() * 12);
-    if (!IsSlowPointList(points)) {
-        for (size_t i = 0; i < points.size(); ++i) {
-            const float x = i == 0 ? points[i].x : points[i].x - points[i - 1].x;
-            const float y = i == 0 ? points[i].y : points[i].y - points[i - 1].y;
-            AppendPaddedFixed(out, double(x), 1, 4);
-            out.push_back(',');
-            AppendPaddedFixed(out, double(y), 1, 4);
-            out.push_back(',');
-        }
-        return;
-    }
+    // Each difference is taken from the previous point as a reader sums it
+    // up from the written numbers (the rounded one), never from the exact
+    // previous point: the rounding of one number then never carries into the
+    // next, however long the stroke, and differences below the precision add
+    // up instead of all being written as zero.
     double wx = 0, wy = 0;
     for (const KpInkPoint& point : points) {
         wx += AppendPaddedFixed(out, double(point.x) - wx, 1, 4);

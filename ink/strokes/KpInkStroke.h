@@ -53,12 +53,12 @@ bool IsSafeTextureName(const QString& name);
 QString JoinTextureName(const QString& folder, const QString& name);
 
 // The "XY" text of the points: the first point, then each difference from
-// the previous point, each number "%4.1f,". The differences are taken from
-// the exact points, except in a slowly drawn list (IsSlowPointList), where
-// each is taken from the previous point as the reader sums it up from the
-// written numbers: differences below the precision would otherwise all be
-// written as zero and the stroke would collapse when it is read again. A
-// read point is thus never more than half the precision from the drawn one.
+// the previous point, each number "%4.1f,". Each difference is taken from
+// the previous point as the reader sums it up from the written numbers:
+// taken from the exact points, the rounding of every difference would add
+// up along a long stroke (and differences below the precision would all be
+// written as zero, collapsing a slowly drawn stroke). A read point is thus
+// never more than half the precision from the drawn one.
 QString FormatPointList(const std::vector<KpInkPoint>& points);
 // Whether a difference between two neighbouring points is not zero but
 // below the stored precision (0.1) in x or y.

@@ -113,6 +113,8 @@ void ReadIRUSBDat() {
     }
 }
 
+void ResetIRUSBWarning() { g_irUsbWarningShown = false; }
+
 // ---- multi_ir.dat ---------------------------------------------------------
 
 void ReadMultiIRDat() {

@@ -23,6 +23,10 @@ struct IRUSBINFO {
 extern IRUSBINFO g_stIRUSBInfo[KP_IRUSB_RECORDS];
 extern int g_nIRUSBInfoNum;
 void ReadIRUSBDat();
+// A damaged ir_usb.dat is shown to the user once per process; after this the
+// next reading of a damaged file shows it again (a test case starting as a
+// fresh process would).
+void ResetIRUSBWarning();
 
 // ---- multi_ir.dat -----------------------------------------------------------
 constexpr int KP_MULTIIR_RECORDS = 50;

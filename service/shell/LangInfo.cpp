@@ -95,3 +95,9 @@ QString GetLocalStr(int id) {
 
 QString CurrentLanguageCode() { return g_strLangCode; }
 QString CurrentLocalStr() { return g_strLocalStr; }
+
+void ResetLanguage() {
+    g_nLanguage = 1;
+    g_strLangCode = QStringLiteral("ENG");
+    g_strLocalStr.clear();
+}

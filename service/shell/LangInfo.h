@@ -23,3 +23,6 @@ QString GetLocalStr(int id);
 // The current language code and the current string.
 QString CurrentLanguageCode();
 QString CurrentLocalStr();
+// The language as the service starts with it: number 1, code "ENG", no text
+// read yet (a test case starting as a fresh service would).
+void ResetLanguage();

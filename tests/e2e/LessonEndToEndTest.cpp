@@ -21,6 +21,7 @@
 #include "platform/win/KpWindowMessages.h"
 #include "service/device/BoardSims.h"
 #include "support/GallionProcess.h"
+#include "support/KpTestMain.h"
 #include "support/TempRoot.h"
 #include "e2e/E2eKit.h"
 
@@ -45,6 +46,10 @@
 #include <memory>
 
 namespace {
+
+// The cases make their application on their own X server (prepareRun): the
+// shared test main makes none.
+[[maybe_unused]] const bool g_ownApplication = (kptest::ownsApplication() = true);
 
 using namespace e2e;
 

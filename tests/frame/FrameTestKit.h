@@ -6,6 +6,9 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpFrameWindowSeam.h"
+#include "frame/LanguageManager.h"
+#include "frame/ShellwardState.h"
+#include "frame/UIBuilder.h"
 #include "interfaces/IKpPresentation.h"
 #include "platform/com/KpConnectionPoint.h"
 #include "platform/com/KpObject.h"
@@ -41,6 +44,21 @@ public:
     HRESULT FileOpen(const QString& name) override { received << QStringLiteral("open:") + name; return S_OK; }
     HRESULT FileClose() override { received << QStringLiteral("close"); return S_OK; }
     HRESULT FileNew() override { received << QStringLiteral("new"); return S_OK; }
+};
+
+// The frame server's process-wide state as a fresh process has it, for a
+// case that must not see what earlier cases of the program left: no
+// interface builder kept (they hold the folders of an earlier data root), no
+// language or plug-in command id given yet, the standard mode and edition.
+struct FreshFrameState {
+    FreshFrameState() {
+        CUIBuilder::ForgetBuilders();
+        kp::frame::forgetLanguageCommandIds();
+        kp::frame::restoreShippedCommandTable();
+        kp::frame::ShellwardState& s = kp::frame::state();
+        s.editionKind = kp::frame::editionStandard;
+        s.mode = kp::frame::ShellwardState{}.mode;
+    }
 };
 
 // Puts the shipped command table back when a test replaced it.

@@ -64,6 +64,7 @@ TEST(LanguageManagerTest, TheCurrentLanguageFollowsTheConfiguration) {
 }
 
 TEST(LanguageManagerTest, CommandIdsAreGivenInTheOrderFirstAsked) {
+    kptest::FreshFrameState fresh; // no language asked yet
     kptest::TempRoot root;
     CLanguageMangerEx m;
     m.LoadLanguageID(writeConfigure(root, "<ResLanguages DefaultLangID=\"1033\" LangIDs=\"2052;1033\"/>"));

@@ -96,6 +96,7 @@ protected:
         f.write(xml);
     }
 
+    kptest::FreshFrameState m_fresh; // no builder of an earlier case's data root
     kptest::TempRoot m_root;
     kp::ComPtr<kptest::FakeApplication> m_app;
     TestFrameWindow* m_window = nullptr;
@@ -389,6 +390,7 @@ TEST_F(PenRoutingTest, PaneObjectsFindTheirPaneByNameOnEveryCall) {
 }
 
 TEST(CommandNameTableTest, BadEntriesAreRefusedAndPluginNamesGetIdsFrom43802) {
+    kptest::FreshFrameState fresh; // no plug-in name given an id yet
     kptest::TempRoot root;
     const QString path = root.file(u"Commands.xml"_qs);
     QFile f(path);

@@ -1,5 +1,6 @@
 // The UI builder over real configuration files in a temporary data root:
 // edition folders, Configure.xml settings and hidden commands, users.
+#include "FrameTestKit.h"
 #include "frame/EditionBuilders.h"
 #include "frame/KpCommandNames.h"
 #include "frame/ShellwardState.h"
@@ -25,6 +26,7 @@ protected:
         kp::frame::setProgramFolder(m_program);
         kp::frame::state().frameWindow = nullptr;
         kp::frame::state().mainFrame = nullptr;
+        kptest::FreshFrameState(); // each case makes its builders in its own data root
     }
     void TearDown() override { kp::frame::setProgramFolder({}); }
 

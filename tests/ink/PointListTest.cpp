@@ -46,12 +46,17 @@ std::vector<int32_t> earlierTimes(const QString& text, size_t count) {
     return times;
 }
 
+// Each number as the earlier writer wrote it ("%4.1f,"), each difference
+// taken from the previous point as the written numbers sum it up.
 QString earlierFormat(const std::vector<KpInkPoint>& points) {
     QString text;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const float x = i == 0 ? points[i].x : points[i].x - points[i - 1].x;
-        const float y = i == 0 ? points[i].y : points[i].y - points[i - 1].y;
-        text += QString::asprintf("%4.1f,%4.1f,", double(x), double(y));
+    double wx = 0, wy = 0;
+    for (const KpInkPoint& point : points) {
+        const QString x = QString::asprintf("%4.1f", double(point.x) - wx);
+        const QString y = QString::asprintf("%4.1f", double(point.y) - wy);
+        wx += x.trimmed().toDouble();
+        wy += y.trimmed().toDouble();
+        text += x + QLatin1Char(',') + y + QLatin1Char(',');
     }
     return text;
 }
@@ -123,7 +128,7 @@ TEST(PointList, TimeTextsReadAsTheEarlierReaderReadThem) {
 }
 
 // Points of many magnitudes, on quarter and tenth grids (exact halves), of
-// both signs and at zero: the written bytes are the earlier writer's, and
+// both signs and at zero: each written number is the earlier writer's, and
 // the time list is QString::number's digits.
 TEST(PointList, TheWritersGiveTheEarlierBytes) {
     std::mt19937 random(53);
@@ -141,16 +146,13 @@ TEST(PointList, TheWritersGiveTheEarlierBytes) {
             }
             points.emplace_back(x, y, int32_t(random() % 100000) - 50000, 0.5f);
         }
-        if (kp::ink::IsSlowPointList(points)) {
-            // A slowly drawn list is written against the read points.
-            const std::vector<KpInkPoint> read = kp::ink::ParsePointList(kp::ink::FormatPointList(points));
-            ASSERT_EQ(read.size(), points.size());
-            for (size_t i = 0; i < read.size(); ++i) {
-                EXPECT_LE(std::fabs(read[i].x - points[i].x), 0.0501f);
-                EXPECT_LE(std::fabs(read[i].y - points[i].y), 0.0501f);
-            }
-        } else {
-            EXPECT_EQ(kp::ink::FormatPointList(points), earlierFormat(points));
+        EXPECT_EQ(kp::ink::FormatPointList(points), earlierFormat(points));
+        // Slowly drawn or not, the list is written against the read points.
+        const std::vector<KpInkPoint> read = kp::ink::ParsePointList(kp::ink::FormatPointList(points));
+        ASSERT_EQ(read.size(), points.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_LE(std::fabs(read[i].x - points[i].x), 0.0501f);
+            EXPECT_LE(std::fabs(read[i].y - points[i].y), 0.0501f);
         }
         QString times;
         for (size_t i = 0; i < points.size(); ++i)
@@ -163,5 +165,46 @@ TEST(PointList, TheWritersGiveTheEarlierBytes) {
                            -1e20, 123456.25, 1e300, double(INFINITY), double(-INFINITY), double(NAN), 4503599627370496.5}) {
         std::vector<KpInkPoint> one{KpInkPoint(float(v), float(-v), 0, 0.5f)};
         EXPECT_EQ(kp::ink::FormatPointList(one), earlierFormat(one)) << v;
+    }
+}
+
+// A long stroke drawn at an even pace whose steps fall between two stored
+// tenths (0.26, -0.13 ...): each difference rounded alone would carry its
+// rounding error into every later point. Written and read again, every point
+// of the stroke stays within half the stored precision of the drawn one, at
+// its start and at its end alike.
+TEST(PointList, ALongStrokeReadsBackWithinHalfThePrecisionOfEveryPoint) {
+    struct Pace {
+        double dx, dy;
+    };
+    const Pace paces[] = {{0.26, -0.13}, {1.37, 0.84}, {-2.449, 3.151}, {0.5, 0.25}, {7.77, -0.35}};
+    for (const Pace& pace : paces) {
+        SCOPED_TRACE(testing::Message() << "step " << pace.dx << ", " << pace.dy);
+        std::vector<KpInkPoint> drawn;
+        for (int i = 0; i < 2000; ++i)
+            drawn.emplace_back(float(412.33 + pace.dx * i + 0.4 * std::sin(i / 9.0)),
+                               float(300.71 + pace.dy * i), 1000 + 8 * i, 0.5f);
+        const QString text = kp::ink::FormatPointList(drawn);
+        const std::vector<KpInkPoint> read = kp::ink::ParsePointList(text);
+        ASSERT_EQ(read.size(), drawn.size());
+        double worst = 0;
+        size_t at = 0;
+        for (size_t i = 0; i < read.size(); ++i) {
+            const double d = std::max(std::fabs(double(read[i].x) - drawn[i].x), std::fabs(double(read[i].y) - drawn[i].y));
+            if (d > worst) {
+                worst = d;
+                at = i;
+            }
+        }
+        // Half a tenth, and the float rounding of points near a thousand.
+        EXPECT_LE(worst, 0.05 + 2e-3) << "worst at point " << at;
+        // Each number is still "%4.1f," of a difference: the stored form a reader expects.
+        const QStringList numbers = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        ASSERT_EQ(numbers.size(), qsizetype(2 * drawn.size()));
+        for (const QString& n : numbers) {
+            bool ok = false;
+            EXPECT_EQ(QString::asprintf("%4.1f", n.toDouble(&ok)), n);
+            EXPECT_TRUE(ok);
+        }
     }
 }

@@ -204,9 +204,39 @@ QByteArray imageBytes(const QImage& image) {
 
 } // namespace
 
+// Every stroke of the lesson of real ink, most of them drawn fast and 60
+// points long: its stored "XY" list, summed up as a reader sums it, gives
+// each of the stroke's points within half the stored precision (the
+// rounding of one difference never carries into the next point).
+TEST(StoredStrokes, ALessonOfRealInkStoresEveryPointWithinHalfThePrecision) {
+    InkDocument doc;
+    realInk(doc);
+    int strokes = 0;
+    for (CKpSlide* slide : doc.slides()->visible()) {
+        const auto items = slide->itemList()->items(CKpPrimitiveItems::List::Shown);
+        const kp::xml::Document parsed = kp::xml::Document::fromXml(slide->GetXml(saveBaseInformation));
+        kp::xml::Element stroke = parsed.documentElement().firstChildElement("Items").firstChildElement("KpSmoothStroke");
+        for (IKpPrimitiveItem* item : items) {
+            ASSERT_FALSE(stroke.isNull());
+            const std::vector<QPointF> kept = strokePoints(kp::ComPtr<IKpPrimitiveItem>(item));
+            const std::vector<QPointF> stored = readBack(stroke.firstChildElement("XY").attributeOr("Value", QString()));
+            ASSERT_EQ(stored.size(), kept.size());
+            double worst = 0;
+            for (size_t i = 0; i < kept.size(); ++i)
+                worst = std::max({worst, std::fabs(stored[i].x() - kept[i].x()), std::fabs(stored[i].y() - kept[i].y())});
+            EXPECT_LE(worst, 0.05 + 1e-4) << "stroke " << strokes;
+            ++strokes;
+            stroke = stroke.nextSiblingElement("KpSmoothStroke");
+        }
+    }
+    EXPECT_EQ(strokes, 120);
+}
+
 // The document bytes of a lesson of real strokes, and what a page of it
-// paints once read back, are those the writers and readers gave before
-// their speed work; read back and written again, the bytes stay the same.
+// paints once read back, are pinned (taken when the point lists came to be
+// written against the points as read back; the bytes before that carried
+// the rounding drift the case above shows); read back and written again,
+// the bytes stay the same.
 TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
     QByteArray bytes;
     {
@@ -215,7 +245,7 @@ TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
         ASSERT_EQ(doc.presentation->SaveDocumentXml(loadBaseInformation, bytes), S_OK);
     }
     EXPECT_EQ(bytes.size(), 123272);
-    EXPECT_EQ(sha256(bytes), "2cd2a11715615249436e7f815d23dbdec9bd2dbab52c3916822c5c0aba935007");
+    EXPECT_EQ(sha256(bytes), "8a7f5c565fc1ff64c162c74cb259c2524501e1d5658324e1a32094c4187ad351");
 
     // Read back, the strokes are fitted to the stored points and store their
     // new bounds; from then on each read and write gives the same bytes.
@@ -226,7 +256,7 @@ TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
         ASSERT_EQ(read.slides()->visible().size(), 3u);
         ASSERT_EQ(read.presentation->SaveDocumentXml(loadBaseInformation, again), S_OK);
     }
-    EXPECT_EQ(sha256(again), "94f3d8bdbf3481996784593072ae381ed03a779c8fa50bb6831293243e222909");
+    EXPECT_EQ(sha256(again), "1b54c35481526be90115623f769e599865dcdead594f0286de7670e2dde3d4bd");
     InkDocument read;
     ASSERT_EQ(read.presentation->LoadDocumentXml(again, loadBaseInformation), S_OK);
     QByteArray third;
@@ -238,7 +268,7 @@ TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
     for (int y = 0; y < page.height(); y += 2)
         for (int x = 0; x < page.width(); x += 2) inked += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(inked, 500) << "the page shows its strokes";
-    EXPECT_EQ(sha256(imageBytes(page)), "d42901e6f2b90ecafbac0f7f63ad43d3a241743e917ec543c4762ab4c51c3131");
+    EXPECT_EQ(sha256(imageBytes(page)), "312f290dfd15e2244508312c0596c000c302f82419d42b5358d5dd5a598e2394");
 }
 
 // A page of many strokes read from a lesson makes their outlines side by

@@ -1,11 +1,17 @@
 #include "support/XvfbWidgetApp.h"
 
+#include "support/KpTestMain.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace kptest {
 
 namespace {
+
+// The cases make their widget application on their own X server
+// (xvfbWidgetApp): the shared test main makes none.
+[[maybe_unused]] const bool g_ownApplication = (ownsApplication() = true);
 
 Display* display(void* d) {
     return static_cast<Display*>(d);

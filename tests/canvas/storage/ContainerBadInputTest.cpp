@@ -6,6 +6,7 @@
 
 #include "canvas/storage/KpDocumentContainer.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
+#include "platform/win/KpKnownFolders.h"
 
 #include <sys/stat.h>
 
@@ -53,6 +54,10 @@ void ourZip(const QString& root, const QString& path, const QList<QPair<QString,
 
 TEST(ContainerBadInput, RefusedContainersChangeNothing) {
     kptest::TempRoot root;
+    // The per-user data folder is there, as the first lesson of a program
+    // leaves it (its sweep of left-over lessons looks there), whether or not
+    // an earlier case of this program made that first lesson.
+    kp::win::knownFolder(kp::win::KnownFolder::LocalAppData);
     const QString box = root.file("box");
     QDir().mkpath(box);
     const QString scratch = root.file("scratch");

@@ -343,7 +343,7 @@ TEST_F(BarFixture, PictureTextCameraAndMissingBars) {
     log.calls.clear();
     ShowItemToolbar(bars, camera->primitive());
     EXPECT_EQ(callsOf(log, QStringLiteral("frame.")),
-              (QStringList{"frame.open(13135)", "frame.removeControl(13135,4)", "frame.removeControl(13135,3)"}));
+              (QStringList{"frame.open(13135)", "frame.removeControl(13135,5)", "frame.removeControl(13135,4)"}));
     // A bar that cannot be made shows nothing and takes no item.
     bars.setToolbarItem(nullptr);
     bars.missing.insert(kFlashToolBar);
@@ -760,7 +760,8 @@ TEST(ItemToolbarResources, BarsHoldTheirButtonsInOrder) {
     EXPECT_EQ(video->commands.count(0), 1);
     EXPECT_EQ(video->commands.at(12), 42603); // control 11 when the separator is not counted
     EXPECT_EQ(itemToolBarResource(kCameraToolBar)->commands,
-              (QList<int32_t>{43047, 43050, 43051, 0, 43058}));
+              (QList<int32_t>{43046, 43047, 43050, 43051, 0, 43058}))
+        << "play and stop: a stopped camera can be started again";
     EXPECT_EQ(itemToolBarResource(kPasteToolBar)->commands, (QList<int32_t>{36834, 36835}));
     EXPECT_EQ(itemToolBarResource(12345), nullptr);
     for (int32_t id : {42572, 42575, 42603, 42607, 37151, 37202, 42709 - 1}) EXPECT_TRUE(ItemToolbarServes(id)) << id;

@@ -243,6 +243,9 @@ TEST(CommandBarMetrics, FollowTheMenuFontOrTheConfiguredSize) {
 TEST(CommandBarMetrics, TheThemeAndTheBarsTakeThem) {
     kptest::frameWindowApp();
     applyRibbonTheme();
+    const QFont barsBefore = QApplication::font("QToolBar");
+    applyCommandBarFonts();
+    EXPECT_EQ(QApplication::font("QToolBar"), barsBefore) << "set again from the same desktop font, the bars keep theirs";
     auto* theme = dynamic_cast<KpRibbonTheme*>(QApplication::style());
     ASSERT_TRUE(theme);
     const CommandBarMetrics before = theme->metrics();
@@ -265,6 +268,8 @@ TEST(CommandBarMetrics, TheThemeAndTheBarsTakeThem) {
     EXPECT_EQ(QApplication::font("QToolBar").pixelSize(), 20);
     EXPECT_EQ(QApplication::font("QMenuBar").pixelSize(), 20);
     applyCommandBarFonts();
+    EXPECT_EQ(QApplication::font("QToolBar"), barsBefore) << "without a configured size the desktop's font size comes back";
+    EXPECT_EQ(QApplication::font("QStatusBar"), barsBefore);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // and the user's external resources open by their entries.
 #include "frame/KpCommandNames.h"
 #include "frame/KpConfigUser.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/window/KpToolCommands.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpPluginCommands.h"
@@ -17,6 +18,8 @@
 #include "tests/support/KpTextBoxStubs.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QToolBar>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -445,18 +448,35 @@ TEST_F(ToolCommands, TheCameraItemCommandsReachTheEditedDocumentCameraOnly) {
     };
     for (IKpPrimitiveItem* other : {static_cast<IKpPrimitiveItem*>(nullptr), static_cast<IKpPrimitiveItem*>(text.get())}) {
         commands.setToolbarItem(other);
-        for (int32_t id : {43047, 43050, 43051, 43058}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
+        for (int32_t id : {43046, 43047, 43050, 43051, 43058}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
     }
     EXPECT_TRUE(proposed.isEmpty()) << "no dialog without a camera";
     EXPECT_TRUE(text->strings.isEmpty());
     commands.setToolbarItem(camera.get());
-    for (int32_t id : {43047, 43050, 43058, 43051, 43044, 43048, 43052}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
-    EXPECT_EQ(camera->calls, (QStringList{u"Pause"_qs, u"SwitchDevice"_qs, u"RotateAngle 0"_qs}))
+    for (int32_t id : {43047, 43046, 43050, 43058, 43051, 43044, 43048, 43052}) EXPECT_TRUE(frame->OnFrameCommand(id)) << id;
+    EXPECT_EQ(camera->calls, (QStringList{u"Pause"_qs, u"Play"_qs, u"SwitchDevice"_qs, u"RotateAngle 0"_qs}))
+        << "a stopped camera is started again by the play button; "
         << "a cancelled save dialog saves nothing; other ids of the range do nothing";
     EXPECT_EQ(proposed, QStringList{u"save:"_qs});
     chosen = file(u"shot.jpg"_qs);
     EXPECT_TRUE(frame->OnFrameCommand(43051));
     EXPECT_EQ(camera->calls.last(), u"Save "_qs + chosen);
+
+    // The camera's bar as the teacher sees it: play, stop, next camera, save
+    // and the words, each button reaching the camera.
+    ShowItemToolbar(commands, camera.get());
+    QToolBar* bar = frame->itemToolBar(kCameraToolBar, false);
+    ASSERT_TRUE(bar);
+    QList<int32_t> shown;
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator()) shown << action->data().toInt();
+    EXPECT_EQ(shown, (QList<int32_t>{43046, 43047, 43050, 43051, 43058}));
+    camera->calls.clear();
+    for (QAction* action : bar->actions())
+        if (action->data().toInt() == 43047 || action->data().toInt() == 43046) action->trigger();
+    EXPECT_EQ(camera->calls, (QStringList{u"Play"_qs, u"Pause"_qs}));
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    bar->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-bar-%1.png").arg(QGuiApplication::platformName()));
     commands.setToolbarItem(nullptr);
 }
 

@@ -5,7 +5,9 @@
 
 #include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
+#include "service/shell/BoardDataFiles.h"
 #include "service/shell/ConfigDir.h"
+#include "service/shell/LangInfo.h"
 #include "service/shell/ServerConfig.h"
 #include "support/TempRoot.h"
 
@@ -48,6 +50,9 @@ protected:
         g_nDebugLevel = 8;
         setConfigPath(cfgDir);
         warnings.clear();
+        // Each case starts with the language and the once-shown warnings of a fresh service.
+        ResetLanguage();
+        ResetIRUSBWarning();
         SetWarningBoxHandler([this](const QString& title, const QString& text) { warnings << title + "|" + text; });
     }
     void TearDown() override {

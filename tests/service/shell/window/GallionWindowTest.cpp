@@ -23,7 +23,12 @@ namespace {
 
 class GallionWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { kptest::ensureWidgetApp(); }
+    void SetUp() override {
+        kptest::ensureWidgetApp();
+        // The window link of this process is found again below this case's
+        // data root (an earlier case's link stays below that case's root).
+        kp::win::shutdownMessageBus();
+    }
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KP_DATA_ROOT", root.path());
