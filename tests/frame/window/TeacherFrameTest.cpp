@@ -385,6 +385,53 @@ TEST_F(TeacherFrame, TheSelectToolSelectsMovesAndScalesWithTheCanvasFollowing) {
     EXPECT_GT(inkIn(shot, grownInk), 30) << "the scaled ink on the canvas";
 }
 
+// Every way a selection ends takes its handles off the canvas.
+TEST_F(TeacherFrame, ADeselectedItemLeavesNoHandlesBehind) {
+    CKpMFCMainFrame* frame = bigFrame();
+    QWidget* w = canvas();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(w && lesson);
+    const QPoint a(w->width() / 4, w->height() / 2), b(w->width() / 2, w->height() / 2);
+    drag(w, a, b);
+    ASSERT_EQ(itemCountOf(lesson), 1);
+    kp::ComPtr<IKpModules> modules = modulesOf(lesson);
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_TRUE(SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection);
+    const QColor rotateHandle(0, 160, 80), scaleHandle(0, 120, 215);
+    // The frame's four corners, where the handles stand.
+    const auto handlesShown = [&](const QImage& shot) {
+        const QRectF box = boxOf(firstItemOf(lesson).get());
+        const QRectF around = toCanvas(w, box.adjusted(-30, -30, 30, 30));
+        return colourIn(shot, around.toAlignedRect(), rotateHandle) + colourIn(shot, around.toAlignedRect(), scaleHandle);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> deselect;
+    };
+    const Way ways[] = {
+        {"a tap beside it", [&] { tap(w, QPoint(w->width() * 3 / 4, w->height() / 4)); }},
+        {"taken out of the selection", [&] { selection->AddPrimitiveItem(VARIANT_FALSE, firstItemOf(lesson).get(), 1); }},
+        {"the pen chosen", [&] { frame->OnFrameCommand(37028); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        frame->OnFrameCommand(37371);
+        tap(w, (a + b) / 2);
+        LONG selected = 0;
+        selection->Count(&selected);
+        ASSERT_EQ(selected, 1);
+        QImage shot = canvasOnScreen(frame);
+        ASSERT_GT(handlesShown(shot), 30) << "the handles while selected";
+        way.deselect();
+        settle();
+        selection->Count(&selected);
+        EXPECT_EQ(selected, 0);
+        shot = canvasOnScreen(frame);
+        saveShot(shot, QStringLiteral("deselected-") + QString::fromLatin1(way.name).replace(u' ', u'-'));
+        EXPECT_EQ(handlesShown(shot), 0) << "handles left on the canvas";
+    }
+}
+
 // ---------------------------------------------------------------- 4: full screen and back
 
 TEST_F(TeacherFrame, FullScreenHasItsWaysBack) {
