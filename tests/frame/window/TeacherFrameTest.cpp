@@ -4,6 +4,7 @@
 // zoom, the selection tool, and full screen and back. What is checked on the
 // canvas is read back from the screen, not from a fresh paint of the widget.
 #include "frame/window/KpFrameWnd.h"
+#include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -430,6 +431,37 @@ TEST_F(TeacherFrame, ADeselectedItemLeavesNoHandlesBehind) {
         saveShot(shot, QStringLiteral("deselected-") + QString::fromLatin1(way.name).replace(u' ', u'-'));
         EXPECT_EQ(handlesShown(shot), 0) << "handles left on the canvas";
     }
+}
+
+// A text put into a box lower than itself, then given larger characters (as
+// an import does), shows to its last line.
+TEST_F(TeacherFrame, AnImportedTextShowsToItsLastLine) {
+    CKpMFCMainFrame* frame = bigFrame();
+    QWidget* w = canvas();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(w && lesson);
+    kp::ComPtr<IKpSlides> slides = slidesOf(lesson);
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_TRUE(SUCCEEDED(slides->get_ActiveSlide(slide.put())) && SUCCEEDED(slide->get_PrimitiveItems(items.put())));
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(items->AddTextBoard(QStringLiteral("one\ntwo\nthree\nfour\nlast"), 200, 100, 300, 40, -1, VARIANT_FALSE,
+                                  item.put()),
+              S_OK);
+    kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item.get());
+    ASSERT_TRUE(text);
+    item->put_StateType(StateEdit);
+    text->SetSelectAll();
+    text->PutSize(36);
+    text->SetSelect(-1, 0);
+    item->put_StateType(StateStatic);
+    const QRectF box = boxOf(item.get());
+    EXPECT_GT(box.height(), 5 * 36.0) << "the box holds the five lines";
+    const QImage shot = canvasOnScreen(frame);
+    saveShot(shot, "imported-text");
+    // The last line's ink, in the lowest fifth of the box.
+    const QRect last = toCanvas(w, QRectF(box.x(), box.bottom() - box.height() / 5, box.width(), box.height() / 5)).toAlignedRect();
+    EXPECT_GT(inkIn(shot, last), 10) << "the last line on the canvas";
 }
 
 // ---------------------------------------------------------------- 4: full screen and back
