@@ -183,6 +183,8 @@ HRESULT CKpEffectManager::OnConnection(IKpApplication* application) {
 
 HRESULT CKpEffectManager::OnDisConnection() {
     detachPresentation(nullptr);
+    // The program ends: the item pictures made for the shows go from the temp folder.
+    KpHelperGraphics::RemoveItemPictures();
     m_frameSink->Unsubscribe();
     m_presentationSink->Unsubscribe();
     m_disconnected = true;

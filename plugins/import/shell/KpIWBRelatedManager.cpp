@@ -194,6 +194,8 @@ HRESULT CIWBRelatedManager::OnConnection(IKpApplication* application) {
 }
 
 HRESULT CIWBRelatedManager::OnDisConnection() {
+    // The program ends: the imports' picture folders go from the temp folder.
+    RemoveImportFolders(moduleApplication().get(), true);
     m_frameSink->Disconnect();
     m_presentationSink->Disconnect();
     kp::ComPtr<CIWBRelatedManager> keep(this); // the module's reference may be the last but the caller's
