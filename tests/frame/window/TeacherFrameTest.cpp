@@ -433,6 +433,48 @@ TEST_F(TeacherFrame, ADeselectedItemLeavesNoHandlesBehind) {
     }
 }
 
+// An imported page as the importers place it: the page size set from the
+// document, the picture at the new slide's page area. The page stands in the
+// middle of the canvas at the size it was given.
+TEST_F(TeacherFrame, AnImportedPageFillsThePageLaidOutForIt) {
+    CKpMFCMainFrame* frame = bigFrame();
+    QWidget* w = canvas();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(w && lesson);
+    const QString picturePath = file(QStringLiteral("page.png"));
+    QImage page(612, 792, QImage::Format_RGB32);
+    page.fill(QColor(30, 90, 200));
+    ASSERT_TRUE(page.save(picturePath));
+    kp::ComPtr<IKpSlides> slides = slidesOf(lesson);
+    kp::ComPtr<IKpSlide> slide;
+    ASSERT_EQ(slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), slide.put()), S_OK);
+    slides->put_SlidesParameter(QStringLiteral("SlideSize"),
+                                KpVariant(QList<KpVariant>{KpVariant(QStringLiteral("622.000000")),
+                                                           KpVariant(QStringLiteral("802.000000"))}));
+    KpVariant area;
+    slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &area);
+    QList<double> box;
+    for (const KpVariant& v : area.arrayElements()) box << v.toText().value_or(QString()).toDouble();
+    ASSERT_EQ(box.size(), 4);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_NEAR(box[0], (screen.width() - 622) / 2.0, 0.5) << "the page in the canvas's middle";
+    EXPECT_NEAR(box[2], 622, 0.01);
+    EXPECT_NEAR(box[3], 802, 0.01);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_EQ(slide->get_PrimitiveItems(items.put()), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->AddImageAccordName(picturePath, float(box[0] + 2), float(box[1] + 2), 612, 792, -1, picture.put()),
+              S_OK);
+    settle();
+    const QImage shot = canvasOnScreen(frame);
+    saveShot(shot, "imported-page");
+    const QColor blue(30, 90, 200);
+    const QRect inside = toCanvas(w, QRectF(box[0] + 20, box[1] + 20, 572, 752)).toAlignedRect();
+    EXPECT_GT(colourIn(shot, inside, blue), inside.width() * inside.height() * 9 / 10) << "the page's picture";
+    const QRect corner = toCanvas(w, QRectF(0, 0, box[0] - 10, 200)).toAlignedRect();
+    EXPECT_EQ(colourIn(shot, corner, blue), 0) << "nothing of it at the top left";
+}
+
 // A text put into a box lower than itself, then given larger characters (as
 // an import does), shows to its last line.
 TEST_F(TeacherFrame, AnImportedTextShowsToItsLastLine) {
