@@ -329,15 +329,13 @@ HRESULT CKpSlide::RemoveTag(const QString& key) { return kp::doc::tagRemove(m_ta
 void CKpSlide::AttachPresentation() {
     if (m_items) m_items->SetPresentation(m_presentation);
     if (m_effects) m_effects->SetOwner({static_cast<IKpSlide*>(this), static_cast<IKpPresentation*>(m_presentation)});
-    layOutLecturePage();
+    layOutPage();
 }
 
-void CKpSlide::layOutLecturePage() {
-    // Lecture pages are laid out in the canvas window; other slides keep
-    // their stored rectangles as they are.
-    VARIANT_BOOL lectures = 0;
-    if (m_presentation) m_presentation->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &lectures);
-    if (lectures) kp::paint::LayoutSlideRect(*this);
+void CKpSlide::layOutPage() {
+    // Every page stands in the canvas window at the slide list's page size,
+    // so the page's area ("EditMode-SlideSize") is known from the start.
+    if (m_presentation) kp::paint::LayoutSlideRect(*this);
 }
 
 void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile,
@@ -372,7 +370,7 @@ void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, con
             cache().SetPlacement(QRectF(0, 0, screen.width(), screen.height()));
         }
     }
-    layOutLecturePage();
+    layOutPage();
 }
 
 void CKpSlide::SetSlideColor(uint32_t argb) {
@@ -407,6 +405,10 @@ void CKpSlide::ResetForPageSize() {
     m_refit = true;
     m_slideMatrix.reset();
     m_needUpdate = VARIANT_TRUE;
+    // A picture shown over the page is placed again over the new page when
+    // it is next painted (it is read again from its file).
+    if (m_cache && m_displayType == DisplayBySlideRange && !m_backgroundFile.isEmpty())
+        m_cache->DropBackgroundPicture();
 }
 
 void CKpSlide::InheritPasteMemory(CKpSlide* newSlide) {
@@ -499,7 +501,12 @@ HRESULT CKpSlide::ReadXml(const kp::xml::Element& e, const kp::xml::Document& do
     GetAttrColor(e, "BackColor", m_color, 0xFFFFFFFFu);
     GetAttrInt(e, "CXscreen", m_screenWidth, 0);
     GetAttrInt(e, "CYscreen", m_screenHeight, 0);
+    // A slide stored without its page rectangle takes the size of the page
+    // laid out for it.
+    const QRectF laid = m_slideRect;
     GetAttrRectF(e, "SlideSourceRect", m_slideRect);
+    if (!(m_slideRect.width() > 1.1920929e-7) || !(m_slideRect.height() > 1.1920929e-7))
+        m_slideRect = QRectF(QPointF(0, 0), laid.size());
     GetAttrRectF(e, "SlideBackgroundSource", m_backgroundSource);
     QStringList files;
     GetAttrStringList(e, "MultiMediaFile", files, QStringLiteral("|"));

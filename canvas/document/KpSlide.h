@@ -101,9 +101,9 @@ public:
     // The page size changed: the slide rectangle and the background source
     // are laid out again from the new page, the picture matrix is reset.
     void ResetForPageSize();
-    // In the lecture-preparing build: an empty page rectangle laid out in
-    // the canvas window (other slides keep their stored rectangles).
-    void layOutLecturePage();
+    // An empty page rectangle laid out in the canvas window from the slide
+    // list's page size (a rectangle already set stays).
+    void layOutPage();
     bool needsRefit() const { return m_refit; }
     const QString& backgroundFile() const { return m_backgroundFile; }
     const QString& flashFile() const { return m_flashFile; }

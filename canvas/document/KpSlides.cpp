@@ -170,9 +170,10 @@ HRESULT CKpSlides::put_SlidesParameter(const QString& type, const KpVariant& val
     // canvas repaints (both belong to the canvas window).
     for (CKpSlide* slide : m_visible) {
         slide->ResetForPageSize();
-        slide->layOutLecturePage();
+        slide->layOutPage();
     }
     if (m_activeSlide) m_activeSlide->put_NeedUpdateRect(VARIANT_TRUE);
+    if (m_presentation) m_presentation->RepaintRect(0, 0, 0, 0, VARIANT_FALSE);
     return S_OK;
 }
 

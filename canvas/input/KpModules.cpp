@@ -722,8 +722,10 @@ int CKpModules::RouteSelectionHandles(UINT message, const QString& text) {
             // moved only the topmost one.
             if (mode == 3 && selection.totalOffset().manhattanLength() < 1.0) {
                 SelectItemsUnder(index, x, y);
-                // A click on an item runs its first trigger's action.
-                kp::lesson::RunClickedItemAction(m_presentation, x, y);
+                // A click on an item runs its first trigger's action; an item
+                // that was picked by this click only to run it (a trigger, an
+                // action button) does not stay selected.
+                if (kp::lesson::RunClickedItemAction(m_presentation, x, y) == S_OK) selection.ClearItems();
             }
             return 1;
         }

@@ -220,6 +220,7 @@ HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item,
     if (!item) return E_POINTER;
     if (m_mode != Idle) return E_FAIL;
     const int at = find(item);
+    const QRectF before = paintedArea();
     if (add) {
         if (at >= 0) return E_FAIL;
         item->put_StateType(StateSelect);
@@ -237,6 +238,8 @@ HRESULT CKpSelection::AddPrimitiveItem(VARIANT_BOOL add, IKpPrimitiveItem* item,
         rebuildFrame();
         propertyTableAfterRemove();
     }
+    // The handles move to the new frame: where they stood is drawn again.
+    repaint(before.united(paintedArea()));
     if (m_presentation) {
         IKpSelection* self = this;
         m_presentation->Fire(kp::presentation_events::PropertyOwnerChanged, {KpVariant(static_cast<IUnknown*>(self))});
@@ -266,14 +269,14 @@ HRESULT CKpSelection::ClearItems() {
     for (auto& item : m_items) item->put_StateType(StateUnselect);
     for (size_t i = 0; i < m_items.size(); ++i) unadvise(i);
     const bool had = !m_items.empty();
-    const QRectF before = frame();
+    const QRectF before = paintedArea().united(frame());
     m_items.clear();
     m_cookies.clear();
     m_notifyCookies.clear();
     m_propertyTable.clear();
     rebuildFrame();
     // The handles go from the canvas with the items' selection.
-    if (had) repaint(before.adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize));
+    if (had) repaint(before);
     if (had && m_presentation) {
         IKpSelection* self = this;
         m_presentation->Fire(kp::presentation_events::SelectionItemsNumberChanged,
@@ -361,6 +364,16 @@ QRectF CKpSelection::frame() const {
 }
 
 std::vector<QPointF> CKpSelection::handlePoints() const { return m_handles; }
+
+QRectF CKpSelection::paintedArea() const {
+    if (m_items.empty() || m_handles.empty()) return {};
+    const float half = kHandleSize / 2;
+    QRectF area = frame();
+    for (const QPointF& h : m_handles) area = area.united(QRectF(h.x() - half, h.y() - half, kHandleSize, kHandleSize));
+    for (int32_t mode : {CentreMode, EditMode, TemplateMode})
+        if (const QRectF square = handleSquare(mode); !square.isEmpty()) area = area.united(square);
+    return area.adjusted(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize);
+}
 
 void CKpSelection::rebuildFrame() {
     m_handles.clear();

@@ -168,6 +168,9 @@ private:
     // The release of the menu, rotate-centre, edit and template handles.
     void handleRelease(float x, float y);
     void repaint(const QRectF& area);
+    // What the selection paints on the canvas: its frame with every handle
+    // square, widened by the handle size; empty without items.
+    QRectF paintedArea() const;
     // One step of the pen's gesture on the items and the frame.
     void transformStep(float x, float y);
     // The union of the items' boxes.

@@ -104,6 +104,16 @@ HRESULT CKpCanvasLivePainter::RedrawItemArea(IKpPrimitiveItem* item, float x, fl
 }
 
 HRESULT CKpCanvasLivePainter::UpdateScreen(LONG, float x, float y, float width, float height) {
+    // An item that changed its look (a fill, a refresh, a transform) is drawn
+    // again into the active slide's picture, not only copied from it anew.
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    CKpSlide* active = slides ? slides->activeSlide() : nullptr;
+    if (active && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height)) {
+        const QRectF grown = QRectF(x, y, width, height).adjusted(-8, -8, 8, 8);
+        m_presentation->InvalidateSlideRect(static_cast<IKpSlide*>(active), float(grown.x()), float(grown.y()),
+                                            float(grown.width()), float(grown.height()), VARIANT_TRUE);
+        return S_OK;
+    }
     repaint(QRectF(x, y, width, height));
     return S_OK;
 }

@@ -128,6 +128,7 @@ HRESULT CKpItemText::PutFont(const QString& face) {
     KP_NEEDS_WINDOW;
     if (!m_editControl.SetFaceName(face)) return E_FAIL;
     ClearGlyphList();
+    m_editControl.GrowToText();
     return S_OK;
 }
 
@@ -144,6 +145,8 @@ HRESULT CKpItemText::PutSize(LONG points) {
     const LONG size = points == INT_MIN ? INT_MAX : std::abs(points);
     if (!m_editControl.SetFontSize(int(size))) return E_FAIL;
     ClearGlyphList();
+    // Nothing written is cut off by the box: larger characters grow it.
+    m_editControl.GrowToText();
     return S_OK;
 }
 
@@ -158,6 +161,7 @@ HRESULT CKpItemText::PutSize(LONG points) {
         KP_NEEDS_WINDOW;                                                                    \
         m_editControl.SetCharEffect(bit, bit, on != 0);                                     \
         ClearGlyphList();                                                                   \
+        m_editControl.GrowToText();                                                         \
         return S_OK;                                                                        \
     }
 KP_EFFECT(Bold, CTextCtrl::CFM_BOLD)
@@ -797,7 +801,11 @@ HRESULT CKpItemText::PutString(const QString& value) {
     }
     if (value.size() > kMaxText) return E_INVALIDARG;
     ClearGlyphList();
-    return m_editControl.SetText(value) ? S_OK : E_FAIL;
+    if (!m_editControl.SetText(value)) return E_FAIL;
+    // Without a canvas no change notice fits the box: a text taller than it
+    // grows it here.
+    m_editControl.GrowToText();
+    return S_OK;
 }
 
 // --- states ----------------------------------------------------------------------------------

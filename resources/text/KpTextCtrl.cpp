@@ -674,6 +674,15 @@ void CTextCtrl::OnTextChanged() {
     g_autoSizing = false;
 }
 
+bool CTextCtrl::GrowToText() {
+    if (g_autoSizing || !m_created) return false;
+    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+    const int needed = ceilInt(m_doc->size().height());
+    if (needed <= geometry().height()) return false;
+    OnTextChanged();
+    return true;
+}
+
 // --- drawing -------------------------------------------------------------------------------
 
 int CTextCtrl::DrawTo(float x, float y, float width, float height, QPainter* painter, const QTransform& matrix,

@@ -143,6 +143,10 @@ public:
     QSize FitToText();
     QSize AutoSize();
     void OnTextChanged();
+    // A text taller than the window (larger characters, a text put in
+    // without a canvas to tell of the change) fits the window to it as a
+    // change of the text does; true when the window was fitted.
+    bool GrowToText();
     void OnRequestResize(const QRect& requested);
     QSize RequestedSize() const { return {m_requestedWidth, m_requestedHeight}; }
 

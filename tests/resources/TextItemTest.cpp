@@ -668,3 +668,34 @@ TEST_F(TextItem, HandwritingIntoTheBoxRestoresTheMouseModeOfTheOfficeDocument) {
 }
 
 } // namespace
+
+// A text taller (or wider) than the box it is given grows the box to it, as
+// typing does: on the canvas and without one, and after its size changes.
+TEST_F(TextItem, ABoxGrowsToATextTallerThanItself) {
+    const QString text = QStringLiteral("first line\nsecond line\nthird line\nfourth line\nfifth line");
+    Canvas canvas(0x7103);
+    struct Case {
+        const char* what;
+        kp::ComPtr<CKpItemText> item;
+    };
+    Case cases[] = {
+        {"on the canvas", canvas.box(QRectF(40, 30, 200, 30), text)},
+        {"without a canvas", make(QRectF(40, 30, 200, 30), text)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prim(c.item.get())->put_StateType(StateStatic);
+        QRectF r = box(c.item.get());
+        const QImage shown = paint(c.item.get(), QSize(400, 400));
+        EXPECT_GT(r.height(), 5 * 20.0) << "five lines of 20 points";
+        EXPECT_GT(darkPixels(shown, QRect(40, 30 + int(r.height()) - 40, 200, 40)), 10) << "the last line shows";
+        // Larger characters (as an import sets them): the box grows with them.
+        prim(c.item.get())->put_StateType(StateEdit);
+        c.item->SetSelectAll();
+        c.item->PutSize(40);
+        c.item->SetSelect(-1, 0);
+        prim(c.item.get())->put_StateType(StateStatic);
+        r = box(c.item.get());
+        EXPECT_GT(r.height(), 5 * 40.0) << "five lines of 40 points";
+    }
+}

@@ -145,6 +145,7 @@ void CKpEduEventRouter::OnPresentationQuit() {
         m_manager->HandleEvent(QStringLiteral("OnPresentationQuit"), QString(), -1);
         m_manager->m_hiddenGroups.clear();
     }
+    KpHelperGraphics::RemoveItemPictures();
 }
 
 int CKpEduEventRouter::MakeTargetsSnapshot(QString& path, std::array<float, 4>& rect, const QList<uint64_t>& targetIds,

@@ -1,5 +1,6 @@
 #include "plugins/effects/education/KpGeneralEduManager.h"
 #include "plugins/effects/education/KpInteractiveActions.h"
+#include "plugins/effects/education/KpPluginSupport.h"
 
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperString.h"
@@ -236,6 +237,8 @@ bool CKpGeneralEduManager::InitCurrentSlideInteractive() {
     CKpInteractiveStore& store = GetInteractiveStore();
     if (store.AppendFromXml(text) != 0) return false;
     if (m_ancientEdition == 0) MakeShowTargetsVisible();
+    // The pictures of the slide shown before are no longer shown.
+    KpHelperGraphics::RemoveItemPictures();
     for (KpInteractiveItem& record : store.records)
         for (KpInteractiveAction& a : record.actions) {
             if (!IsEntranceKind(a.interactiveType) || !m_runtime) continue;

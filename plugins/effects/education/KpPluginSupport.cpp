@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
@@ -173,6 +174,21 @@ QString SaveSnapshotPng(IKpApplication* application, const QImage& picture, int6
     return writePng(picture, file) ? file : QString();
 }
 
+namespace {
+// The item pictures written so far, to be removed again.
+QStringList& itemPictures() {
+    static QStringList files;
+    return files;
+}
+} // namespace
+
+void RemoveItemPictures() {
+    for (const QString& file : std::as_const(itemPictures()))
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            qCWarning(lcPluginSupport) << "item picture" << file << "not removed";
+    itemPictures().clear();
+}
+
 HRESULT CaptureItemsToPng(IKpApplication* application, QString& path, std::span<float> rect,
                           const QList<uint64_t>& ids, int64_t number) {
     if (rect.size() < 4) return E_FAIL;
@@ -222,6 +238,7 @@ HRESULT CaptureItemsToPng(IKpApplication* application, QString& path, std::span<
     if (folder.isEmpty() || !QDir().mkpath(folder)) return 1;
     const QString file = folder + KpHelperString::Int64ToString(number) + QStringLiteral(".png");
     if (!writePng(picture, file)) return 1;
+    if (!itemPictures().contains(file)) itemPictures().append(file);
     rect[0] = float(common.x());
     rect[1] = float(common.y());
     rect[2] = float(common.width());

@@ -77,6 +77,10 @@ QString SaveSnapshotPng(IKpApplication* application, const QImage& picture, int6
 // cannot be written (the path then stays empty).
 HRESULT CaptureItemsToPng(IKpApplication* application, QString& path, std::span<float> rect,
                           const QList<uint64_t>& ids, int64_t number);
+// Removes every picture CaptureItemsToPng wrote in this process (they are
+// made again when a slide is entered): the temp folder keeps none of them
+// after the slide, the lesson or the program ends.
+void RemoveItemPictures();
 // The side a snapshot or item picture may have at most.
 inline constexpr int kMostPictureSide = 8192;
 } // namespace KpHelperGraphics

@@ -139,6 +139,8 @@ HRESULT CKpEffectManager::OnConnection(IKpApplication* application) {
 
 HRESULT CKpEffectManager::OnDisConnection() {
     detachPresentation(nullptr);
+    // The program ends: the item pictures made for the shows go from the temp folder.
+    KpHelperGraphics::RemoveItemPictures();
     m_sinks.disconnect();
     m_disconnected = true;
     Services() = EffectServices();

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QProgressDialog>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -189,7 +190,43 @@ void TellImport(const QString& text) {
     if (importMessage()) importMessage()(text);
 }
 
+namespace {
+// The folders this process made for imports and the lesson each was made for.
+struct ImportFolder {
+    const void* lesson;
+    QString folder;
+};
+QList<ImportFolder>& importFolders() {
+    static QList<ImportFolder> folders;
+    return folders;
+}
+} // namespace
+
+void RemoveImportFolders(IKpApplication* application, bool all) {
+    QSet<const void*> open;
+    kp::ComPtr<IKpMainFrame> frame;
+    if (!all && application && SUCCEEDED(application->get_MainFrame(frame.put())) && frame) {
+        LONG count = 0;
+        frame->get_PresentationCount(&count);
+        for (LONG i = 0; i < count; ++i) {
+            kp::ComPtr<IKpPresentation> p;
+            if (SUCCEEDED(frame->get_Presentation(i, p.put())) && p) open.insert(p.get());
+        }
+        // A frame that does not tell its lessons keeps every folder.
+        if (count <= 0) return;
+    }
+    QList<ImportFolder>& folders = importFolders();
+    for (qsizetype i = folders.size() - 1; i >= 0; --i) {
+        if (!all && open.contains(folders[i].lesson)) continue;
+        if (QFileInfo::exists(folders[i].folder) && !QDir(folders[i].folder).removeRecursively())
+            qCWarning(tiberelLog).noquote() << "import: the folder" << folders[i].folder << "is not removed";
+        folders.removeAt(i);
+    }
+}
+
 QString ImportPictureFolder(IKpApplication* application) {
+    // Folders of lessons closed since the last import go first.
+    RemoveImportFolders(application, false);
     QString temp;
     kp::ComPtr<IKpMainFrame> frame;
     if (application && SUCCEEDED(application->get_MainFrame(frame.put())) && frame) {
@@ -199,8 +236,12 @@ QString ImportPictureFolder(IKpApplication* application) {
             temp = KpHelperPath::WithTrailingSlash(temp) + QStringLiteral("Temp/");
     }
     if (temp.isEmpty()) temp = QDir::tempPath();
-    return KpHelperPath::WithTrailingSlash(temp) + QStringLiteral("Imported/") +
-           QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('/');
+    const QString folder = KpHelperPath::WithTrailingSlash(temp) + QStringLiteral("Imported/") +
+                           QString::number(KpHelperSystem::GetTimeNanoseconds()) + QLatin1Char('/');
+    kp::ComPtr<IKpPresentation> lesson;
+    if (application) application->get_Presentation(lesson.put());
+    importFolders().append({lesson.get(), folder});
+    return folder;
 }
 
 QList<double> NumbersOfValue(const KpVariant& value) {

@@ -27,6 +27,10 @@ QString importText(int id);
 void TellImport(const QString& text);
 QString ImportPictureFolder(IKpApplication* application);
 QList<double> NumbersOfValue(const KpVariant& value);
+// Removes the import folders made in this process whose lesson is no longer
+// open in the frame (every one with `all`, as when the program ends): a later
+// save of an open lesson still reads its imported pictures from there.
+void RemoveImportFolders(IKpApplication* application, bool all);
 
 // A BMP file of the picture in the layout of a screen bitmap: the 14-byte
 // file header, the 40-byte information header, the colour area (a colour

@@ -188,6 +188,8 @@ HRESULT CIWBRelatedManager::OnConnection(IKpApplication* application) {
 }
 
 HRESULT CIWBRelatedManager::OnDisConnection() {
+    // The program ends: the imports' picture folders go from the temp folder.
+    RemoveImportFolders(moduleApplication().get(), true);
     m_sinks.disconnect();
     kp::ComPtr<CIWBRelatedManager> keep(this); // the module's reference may be the last but the caller's
     if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();

@@ -1,7 +1,8 @@
 // The stored bytes of a large document are exactly those the earlier
 // writers produced: speed work on the storage path must not change a
 // single byte. The expected digests were taken from
-// the writers before that work.
+// the writers before that work (and taken again once every slide stored its
+// page rectangle, "SlideSourceRect", the one difference).
 #include "tests/canvas/document/DocumentTestKit.h"
 
 #include "interfaces/IKpTransform.h"
@@ -49,8 +50,8 @@ QByteArray documentBytes() {
 
 TEST(StoredBytes, LargeDocumentIsWrittenAsBefore) {
     const QByteArray bytes = documentBytes();
-    EXPECT_EQ(bytes.size(), 3863430);
-    EXPECT_EQ(digest(bytes), "f4b4642906c329247df8aab58da44cecb17b7b818c598933e82a3f4e8dee0621");
+    EXPECT_EQ(bytes.size(), 3875430);
+    EXPECT_EQ(digest(bytes), "6a8b632722c32da7f86bbd2afa10b40d3d8ef61b8261008f03af218deb1968dd");
     // Read back and written again, it stays the same.
     DocumentFixture g;
     ASSERT_EQ(g.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);

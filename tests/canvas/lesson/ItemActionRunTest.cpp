@@ -175,9 +175,15 @@ TEST(ItemActionRun, EveryClickOnTheSelectedButtonRunsItsAction) {
         auto* button = static_cast<CKpActionButton*>(item.get());
         ASSERT_TRUE(serveUntil([&] { return !button->IsActionRunning(); }));
     }
-    VARIANT_BOOL held = VARIANT_FALSE;
+    // The click only fired the button: it shows no handles afterwards, while
+    // an item without actions is selected by a click as ever.
+    VARIANT_BOOL held = VARIANT_TRUE;
     f.modules->pen(0)->selection->IsItemInSelection(item.get(), &held);
-    EXPECT_TRUE(held) << "the clicked button stays selected";
+    EXPECT_FALSE(held) << "the clicked button stays selected";
+    auto plain = f.placeButton(300, 100, 48, 48);
+    clickAt(f, 320, 120);
+    f.modules->pen(0)->selection->IsItemInSelection(plain.get(), &held);
+    EXPECT_TRUE(held) << "a click selects an item without actions";
     // A drag moves the button and runs nothing.
     f.route(M::MouseDown, mouseText(120, 120));
     f.route(M::MouseMove, mouseText(140, 130));

@@ -147,23 +147,18 @@ TEST(LecturePage, TheFrameMarksThePageWhileItIsPrepared) {
     EXPECT_EQ(page->cache().cacheImage()->pixel(100, 200), qRgb(255, 255, 255));
 }
 
-// A new lecture page is laid out in the canvas client area and laid out
-// again when the page size changes; its frame follows. Ordinary slides
-// keep an empty page rectangle.
+// A new page is laid out in the canvas client area and laid out again when
+// the page size changes, in every build; a lecture page's frame follows.
 TEST(LecturePage, PagesAreLaidOutWhenMadeAndWhenThePageSizeChanges) {
     for (const bool lectures : {true, false}) {
         SCOPED_TRACE(lectures);
         LectureFixture f({1024, 768}, lectures);
         CKpSlide* slide = f.slides()->activeSlide();
-        if (!lectures) {
-            EXPECT_TRUE(slide->slideRect().isEmpty());
-            continue;
-        }
         EXPECT_EQ(slide->slideRect(), QRectF(0, 0, 1024, 768));
         f.slides()->put_SlidesParameter(QStringLiteral("SlideSize"),
                                         KpVariant(QList<KpVariant>{KpVariant(QStringLiteral("800")),
                                                                    KpVariant(QStringLiteral("600"))}));
         EXPECT_EQ(slide->slideRect(), QRectF(112, 84, 800, 600));
-        EXPECT_EQ(boxOf(slide->cache().RangeFrame()), QRectF(112, 84, 800, 600));
+        if (lectures) EXPECT_EQ(boxOf(slide->cache().RangeFrame()), QRectF(112, 84, 800, 600));
     }
 }

@@ -253,6 +253,41 @@ TEST(SlideSetup, SlideRectangleIsLaidOutOnceFromThePage) {
     EXPECT_TRUE(slide->cache().snapshotMode()) << "panning takes the items from one picture in that build";
 }
 
+// The page of every slide stands in the canvas at the slide list's size: a new
+// slide answers its area at once, and a new page size lays the pages out again
+// (imports place their pages by it).
+TEST(SlideSetup, PagesAreLaidOutAtThePageSizeAndFollowItsChanges) {
+    kptest::ensureGuiApp();
+    DocumentFixture f;
+    CKpSlide::SetScreenSize(1600, 1000);
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
+    CKpSlide* slide = f.slides()->activeSlide();
+    KpVariant value;
+    slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &value);
+    EXPECT_EQ(texts(value), (QList<QString>{"288.000000", "116.000000", "1024.000000", "768.000000"}));
+
+    f.slides()->put_SlidesParameter(
+        QStringLiteral("SlideSize"), KpVariant(QList<KpVariant>{KpVariant(QStringLiteral("605")), KpVariant(QStringLiteral("852"))}));
+    slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &value);
+    EXPECT_EQ(texts(value), (QList<QString>{"497.500000", "74.000000", "605.000000", "852.000000"}));
+    for (LONG i = 0; i < 2; ++i) {
+        kp::ComPtr<IKpSlide> each;
+        f.slides()->get_Slide(i, each.put());
+        ASSERT_TRUE(each);
+        EXPECT_EQ(static_cast<CKpSlide*>(each.get())->slideRect(), QRectF(497.5, 74, 605, 852)) << "slide " << i;
+    }
+
+    // A stored slide without its page rectangle takes the laid-out size at
+    // the origin; a stored rectangle stays.
+    CKpSlide* read = f.slides()->activeSlide();
+    ASSERT_EQ(read->LoadXml(QStringLiteral("<Slide ID=\"3\"/>"), 1), S_OK);
+    EXPECT_EQ(read->slideRect(), QRectF(0, 0, 605, 852));
+    ASSERT_EQ(read->LoadXml(QStringLiteral("<Slide ID=\"3\" SlideSourceRect=\"10,20,300,200,\"/>"), 1), S_OK);
+    EXPECT_EQ(read->slideRect(), QRectF(10, 20, 300, 200));
+    CKpSlide::SetScreenSize(1024, 768);
+}
+
 TEST(SlideSetup, SizeParametersAndTheScrollRectangle) {
     kptest::ensureGuiApp();
     DocumentFixture f;

@@ -6,6 +6,7 @@
 
 #include "canvas/paint/KpSlideCache.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpStroke.h"
 
 #include <QDir>
@@ -110,6 +111,41 @@ TEST(CanvasWindow, PenMovesCopyTheSlideFromItsCache) {
     EXPECT_TRUE(renders[0].contains(QRectF(200, 20, 30, 30)));
     EXPECT_LT(renders[0].width() * renders[0].height(), 100.0 * 100.0);  // that area only
     cache.SetRenderObserver({});
+}
+
+// An item that changes its look by itself (a fill click sets its colour) and
+// asks for a refresh is drawn again into the slide's picture: the canvas
+// shows the new look, not the cached old one.
+TEST(CanvasWindow, ARefreshedItemIsDrawnAgainIntoTheSlidesPicture) {
+    CanvasFixture f;
+    f.drawWithMouse({{60, 150}, {160, 150}, {260, 150}});
+    ASSERT_EQ(f.itemCount(), 1u);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    f.items()->Item(KpVariant(int32_t(0)), item.put());
+    const auto blue = [](const QImage& image) {
+        int n = 0;
+        for (int y = 140; y <= 160; ++y)
+            for (int x = 60; x <= 260; ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qBlue(p) > 180 && qGreen(p) < 80 && qRed(p) < 80 ? 1 : 0;
+            }
+        return n;
+    };
+    ASSERT_EQ(blue(f.picture()), 0);
+    kp::ComPtr<IKpRenderProperty> look = kp::query<IKpRenderProperty>(item.get());
+    ASSERT_TRUE(look);
+    look->SetDrawColor(0xFF0000FFu);
+    ASSERT_EQ(blue(f.picture()), 0) << "the window shows the slide's picture as it was made";
+    QCoreApplication::processEvents();
+    KpSlideCache& cache = f.presentation()->slides()->activeSlide()->cache();
+    std::vector<QRectF> renders;
+    cache.SetRenderObserver([&](int, const QRectF& area) { renders.push_back(area); });
+    EXPECT_EQ(item->Refresh(), S_OK);
+    QCoreApplication::processEvents();
+    cache.SetRenderObserver({});
+    ASSERT_EQ(renders.size(), 1u) << "the item's area drawn again";
+    EXPECT_TRUE(renders[0].contains(boxOf(item.get())));
+    EXPECT_GT(blue(f.picture()), 20) << "the stroke in its new colour";
 }
 
 TEST(CanvasWindow, MouseAndTabletEventsBecomeMessageTexts) {

@@ -8,7 +8,9 @@
 // is not opened. Screenshots in editing, before, half-way and after the
 // click, and of the refusal.
 #include "frame/commands/XTestBackend.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpSelection.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
@@ -200,6 +202,17 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     after.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-after.png"));
     EXPECT_TRUE(shownIds(lesson).contains(targetId));
     EXPECT_GT(pixelsOf(after, inner, red.rgb()), inner.width() * inner.height() / 2) << "the target is shown";
+    // The click only fired the trigger: it is not selected and shows no handles.
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpSelection> selection;
+    LONG selected = -1;
+    if (SUCCEEDED(lesson->get_Modules(modules.put())) && modules &&
+        SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection)
+        selection->Count(&selected);
+    EXPECT_EQ(selected, 0) << "the trigger stays selected";
+    const QRect aroundTrigger = triggerOnScreen.adjusted(-30, -30, 30, 30);
+    EXPECT_EQ(pixelsOf(after, aroundTrigger, qRgb(0, 160, 80)) + pixelsOf(after, aroundTrigger, qRgb(0, 120, 215)), 0)
+        << "handles around the trigger";
     // The action ran once: a second click changes nothing.
     pointer->button(Source::System, Button::Left, true);
     settle(80);

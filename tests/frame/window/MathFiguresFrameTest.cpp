@@ -506,6 +506,12 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
         kp::ComPtr<IKpPrimitiveItem> made = itemNo(lesson, count);
         EXPECT_EQ(intOf(made.get(), "h"), intOf(c.item.get(), "h")) << "the copy's own parameters";
         EXPECT_NE(boxOf(made.get()).topLeft(), boxOf(c.item.get()).topLeft()) << "elsewhere";
+        if (c.commands.front() == 36815) {
+            // A clone stands 40 right of and 40 below its original.
+            const QPointF moved = boxOf(made.get()).topLeft() - boxOf(c.item.get()).topLeft();
+            EXPECT_NEAR(moved.x(), 40, 0.5);
+            EXPECT_NEAR(moved.y(), 40, 0.5);
+        }
         ASSERT_EQ(lesson->UndoCommand(), S_OK);
         settle();
         EXPECT_EQ(itemTypes(lesson).size(), count);

@@ -4,6 +4,7 @@
 // zoom, the selection tool, and full screen and back. What is checked on the
 // canvas is read back from the screen, not from a fresh paint of the widget.
 #include "frame/window/KpFrameWnd.h"
+#include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -383,6 +384,126 @@ TEST_F(TeacherFrame, TheSelectToolSelectsMovesAndScalesWithTheCanvasFollowing) {
     shot = canvasOnScreen(frame);
     saveShot(shot, "scaled");
     EXPECT_GT(inkIn(shot, grownInk), 30) << "the scaled ink on the canvas";
+}
+
+// Every way a selection ends takes its handles off the canvas.
+TEST_F(TeacherFrame, ADeselectedItemLeavesNoHandlesBehind) {
+    CKpMFCMainFrame* frame = bigFrame();
+    QWidget* w = canvas();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(w && lesson);
+    const QPoint a(w->width() / 4, w->height() / 2), b(w->width() / 2, w->height() / 2);
+    drag(w, a, b);
+    ASSERT_EQ(itemCountOf(lesson), 1);
+    kp::ComPtr<IKpModules> modules = modulesOf(lesson);
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_TRUE(SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection);
+    const QColor rotateHandle(0, 160, 80), scaleHandle(0, 120, 215);
+    // The frame's four corners, where the handles stand.
+    const auto handlesShown = [&](const QImage& shot) {
+        const QRectF box = boxOf(firstItemOf(lesson).get());
+        const QRectF around = toCanvas(w, box.adjusted(-30, -30, 30, 30));
+        return colourIn(shot, around.toAlignedRect(), rotateHandle) + colourIn(shot, around.toAlignedRect(), scaleHandle);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> deselect;
+    };
+    const Way ways[] = {
+        {"a tap beside it", [&] { tap(w, QPoint(w->width() * 3 / 4, w->height() / 4)); }},
+        {"taken out of the selection", [&] { selection->AddPrimitiveItem(VARIANT_FALSE, firstItemOf(lesson).get(), 1); }},
+        {"the pen chosen", [&] { frame->OnFrameCommand(37028); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        frame->OnFrameCommand(37371);
+        tap(w, (a + b) / 2);
+        LONG selected = 0;
+        selection->Count(&selected);
+        ASSERT_EQ(selected, 1);
+        QImage shot = canvasOnScreen(frame);
+        ASSERT_GT(handlesShown(shot), 30) << "the handles while selected";
+        way.deselect();
+        settle();
+        selection->Count(&selected);
+        EXPECT_EQ(selected, 0);
+        shot = canvasOnScreen(frame);
+        saveShot(shot, QStringLiteral("deselected-") + QString::fromLatin1(way.name).replace(u' ', u'-'));
+        EXPECT_EQ(handlesShown(shot), 0) << "handles left on the canvas";
+    }
+}
+
+// An imported page as the importers place it: the page size set from the
+// document, the picture at the new slide's page area. The page stands in the
+// middle of the canvas at the size it was given.
+TEST_F(TeacherFrame, AnImportedPageFillsThePageLaidOutForIt) {
+    CKpMFCMainFrame* frame = bigFrame();
+    QWidget* w = canvas();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(w && lesson);
+    const QString picturePath = file(QStringLiteral("page.png"));
+    QImage page(612, 792, QImage::Format_RGB32);
+    page.fill(QColor(30, 90, 200));
+    ASSERT_TRUE(page.save(picturePath));
+    kp::ComPtr<IKpSlides> slides = slidesOf(lesson);
+    kp::ComPtr<IKpSlide> slide;
+    ASSERT_EQ(slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), slide.put()), S_OK);
+    slides->put_SlidesParameter(QStringLiteral("SlideSize"),
+                                KpVariant(QList<KpVariant>{KpVariant(QStringLiteral("622.000000")),
+                                                           KpVariant(QStringLiteral("802.000000"))}));
+    KpVariant area;
+    slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &area);
+    QList<double> box;
+    for (const KpVariant& v : area.arrayElements()) box << v.toText().value_or(QString()).toDouble();
+    ASSERT_EQ(box.size(), 4);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_NEAR(box[0], (screen.width() - 622) / 2.0, 0.5) << "the page in the canvas's middle";
+    EXPECT_NEAR(box[2], 622, 0.01);
+    EXPECT_NEAR(box[3], 802, 0.01);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_EQ(slide->get_PrimitiveItems(items.put()), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->AddImageAccordName(picturePath, float(box[0] + 2), float(box[1] + 2), 612, 792, -1, picture.put()),
+              S_OK);
+    settle();
+    const QImage shot = canvasOnScreen(frame);
+    saveShot(shot, "imported-page");
+    const QColor blue(30, 90, 200);
+    const QRect inside = toCanvas(w, QRectF(box[0] + 20, box[1] + 20, 572, 752)).toAlignedRect();
+    EXPECT_GT(colourIn(shot, inside, blue), inside.width() * inside.height() * 9 / 10) << "the page's picture";
+    const QRect corner = toCanvas(w, QRectF(0, 0, box[0] - 10, 200)).toAlignedRect();
+    EXPECT_EQ(colourIn(shot, corner, blue), 0) << "nothing of it at the top left";
+}
+
+// A text put into a box lower than itself, then given larger characters (as
+// an import does), shows to its last line.
+TEST_F(TeacherFrame, AnImportedTextShowsToItsLastLine) {
+    CKpMFCMainFrame* frame = bigFrame();
+    QWidget* w = canvas();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(w && lesson);
+    kp::ComPtr<IKpSlides> slides = slidesOf(lesson);
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_TRUE(SUCCEEDED(slides->get_ActiveSlide(slide.put())) && SUCCEEDED(slide->get_PrimitiveItems(items.put())));
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(items->AddTextBoard(QStringLiteral("one\ntwo\nthree\nfour\nlast"), 200, 100, 300, 40, -1, VARIANT_FALSE,
+                                  item.put()),
+              S_OK);
+    kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item.get());
+    ASSERT_TRUE(text);
+    item->put_StateType(StateEdit);
+    text->SetSelectAll();
+    text->PutSize(36);
+    text->SetSelect(-1, 0);
+    item->put_StateType(StateStatic);
+    const QRectF box = boxOf(item.get());
+    EXPECT_GT(box.height(), 5 * 36.0) << "the box holds the five lines";
+    const QImage shot = canvasOnScreen(frame);
+    saveShot(shot, "imported-text");
+    // The last line's ink, in the lowest fifth of the box.
+    const QRect last = toCanvas(w, QRectF(box.x(), box.bottom() - box.height() / 5, box.width(), box.height() / 5)).toAlignedRect();
+    EXPECT_GT(inkIn(shot, last), 10) << "the last line on the canvas";
 }
 
 // ---------------------------------------------------------------- 4: full screen and back

@@ -431,6 +431,16 @@ TEST(PluginSupport, ItemPicturesUniteTheBoxesAndPaintInListOrder) {
     blue->put_StateType(StateStatic);
     EXPECT_EQ(h.hub->MakeTargetsSnapshot(path, rect, {b}, 12), 0);
     EXPECT_EQ(QRectF(rect[0], rect[1], rect[2], rect[3]), QRectF(30, 40, 50, 20));
+
+    // The pictures go again (as when the slide, the lesson or the program
+    // ends); what else the temp folder holds stays.
+    const QString other = h.frame->temp + "/keep.png";
+    ASSERT_TRUE(picture.save(other));
+    const QStringList made = {h.frame->temp + "/-3.png", h.frame->temp + "/9.png", h.frame->temp + "/12.png"};
+    for (const QString& file : made) ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    KpHelperGraphics::RemoveItemPictures();
+    for (const QString& file : made) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFile::exists(other));
 }
 
 TEST(PluginSupport, SnapshotNamesUseAllOfTheNumberAndFailuresGiveNoPath) {

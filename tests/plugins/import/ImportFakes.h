@@ -40,6 +40,21 @@ public:
         if (out) *out = language;
         return S_OK;
     }
+    // The lessons open in the frame (none told: the frame does not say).
+    QList<IKpPresentation*> lessons;
+    HRESULT get_PresentationCount(LONG* count) override {
+        if (!count) return E_POINTER;
+        *count = LONG(lessons.size());
+        return S_OK;
+    }
+    HRESULT get_Presentation(LONG index, IKpPresentation** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (index < 0 || index >= lessons.size()) return E_INVALIDARG;
+        *out = lessons[index];
+        (*out)->AddRef();
+        return S_OK;
+    }
     void fire(DISPID id, const QList<KpVariant>& args) { events.fire(id, args); }
 };
 

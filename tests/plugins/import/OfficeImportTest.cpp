@@ -117,6 +117,54 @@ TEST_F(Documents, PdfPagesBecomePictureSlidesAndTheFirstPageSizesTheSlides) {
     second->finalRelease();
 }
 
+// The folders that keep the imported pictures go once their lesson is closed
+// (at the next import) or the program ends; an open lesson keeps its own.
+TEST_F(Documents, ImportFoldersGoWhenTheirLessonIsClosedOrTheProgramEnds) {
+    const auto folderOfLastPicture = [](IKpPresentation* lesson) {
+        kp::ComPtr<IKpSlides> slides;
+        lesson->get_Slides(slides.put());
+        LONG count = 0;
+        slides->get_SlideCount(&count);
+        kp::ComPtr<IKpSlide> slide;
+        slides->get_Slide(count - 1, slide.put());
+        kp::ComPtr<IKpPrimitiveItems> items;
+        slide->get_PrimitiveItems(items.put());
+        kp::ComPtr<IKpPrimitiveItem> picture;
+        items->Item(KpVariant(int32_t(0)), picture.put());
+        auto* fake = dynamic_cast<kptest::FakePicture*>(picture.get());
+        return fake ? QFileInfo(fake->file).absolutePath() : QString();
+    };
+    IKpPresentation* first = static_cast<IKpPresentation*>(presentation.get());
+    frame->lessons = {first};
+    ASSERT_EQ(ImportPdfFile(app(), pdf(1)), 1);
+    const QString firstFolder = folderOfLastPicture(first);
+    ASSERT_TRUE(firstFolder.contains(QStringLiteral("/Temp/Imported/"))) << firstFolder.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(firstFolder));
+
+    kp::ComPtr<CKpPresentation> second = CKpPresentation::create();
+    second->AddItemBuilder(static_cast<IKpItemBuilder*>(kptest::QuestionPartBuilder::create().get()));
+    second->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    IKpPresentation* other = static_cast<IKpPresentation*>(second.get());
+    application->current = kp::ComPtr<IKpPresentation>(other);
+    frame->lessons = {first, other};
+    ASSERT_EQ(ImportPdfFile(app(), pdf(2)), 1);
+    const QString secondFolder = folderOfLastPicture(other);
+    ASSERT_TRUE(QFileInfo::exists(secondFolder)) << secondFolder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(firstFolder)) << "the open lesson's pictures stay";
+
+    // The first lesson closes: the next import takes its folder away.
+    frame->lessons = {other};
+    ASSERT_EQ(ImportPdfFile(app(), pdf(1)), 1);
+    EXPECT_FALSE(QFileInfo::exists(firstFolder));
+    EXPECT_TRUE(QFileInfo::exists(secondFolder));
+    // The program ends: no import folder is left.
+    RemoveImportFolders(app(), true);
+    EXPECT_FALSE(QFileInfo::exists(secondFolder));
+    EXPECT_TRUE(QDir(QFileInfo(secondFolder).absolutePath()).isEmpty());
+    frame->lessons.clear();
+    second->finalRelease();
+}
+
 TEST_F(Documents, CancelKeepsThePagesSoFarAndBadFilesAddNothing) {
     cancelAt = 2;
     ASSERT_EQ(ImportPdfFile(app(), pdf(3)), 1);
