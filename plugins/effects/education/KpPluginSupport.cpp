@@ -12,13 +12,16 @@
 #include "plugins/effects/host/KpHostWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
 
@@ -150,15 +153,40 @@ bool writePng(const QImage& picture, const QString& file) {
 
 bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality) {
     if (picture.isNull()) return false;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format, quality)) return false;
+    }
+    return WriteFileBytes(bytes, file);
+}
+
+bool WriteFileBytes(const QByteArray& bytes, const QString& file) {
+    // A file that holds these bytes already stays as it is.
+    {
+        QFile existing(file);
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+            return true;
+    }
     // Written under a name of its own beside the file, then renamed over it:
-    // a reader sees the old picture or the new one, never a part.
-    QTemporaryFile out(file + QStringLiteral(".XXXXXX"));
-    if (!out.open() || !picture.save(&out, format, quality) || !out.flush()) return false;
+    // a reader sees the old file or the new one, never a part.
+    QString part;
+    QFile out;
+    for (int attempt = 0; attempt < 4 && !out.isOpen(); ++attempt) {
+        part = file + u'.' + QString::number(QRandomGenerator::global()->generate64(), 36);
+        out.setFileName(part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(part)) return false;
+    }
+    if (!out.isOpen()) return false;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
     out.close();
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(), QFile::encodeName(file).toStdString(), error);
-    if (error) return false;
-    out.setAutoRemove(false);
+    if (written)
+        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(file).toStdString(), error);
+    if (!written || error) {
+        QFile::remove(part);
+        return false;
+    }
     return true;
 }
 
