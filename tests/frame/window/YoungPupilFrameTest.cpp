@@ -191,15 +191,11 @@ TEST_F(YoungPupilFrame, ATileTakesTheSelectedPictureIntoThePreschoolWorkspace) {
     settle();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
-    auto app = kptest::FakeApplication::create();
-    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
-    app->keepsPresentation = true;
-    app->current = kp::ComPtr<IKpPresentation>(lesson);
-    IKpPluginMgr* manager = m_object->pluginManager();
     const QString plugins = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
     if (!QFileInfo::exists(plugins + QStringLiteral("/Glamorel.so"))) GTEST_SKIP() << "the effects plug-in is not built";
-    ASSERT_TRUE(manager);
-    ASSERT_EQ(manager->Init(6, app.get(), pluginMsgRegisterAll, plugins), S_OK);
+    IKpPluginMgr* manager = m_object->pluginManager();
+    const kp::ComPtr<kptest::FakeApplication> app = connectBuiltPlugins(lesson);
+    ASSERT_TRUE(app);
 
     // A picture on the page, selected.
     QImage image(120, 90, QImage::Format_RGB32);
