@@ -26,6 +26,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 
@@ -151,19 +153,23 @@ bool writePng(const QImage& picture, const QString& file) {
 
 } // namespace
 
-bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality) {
+bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality, QString* replaced) {
+    if (replaced) replaced->clear();
     if (picture.isNull()) return false;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format, quality)) return false;
     }
-    return WriteFileBytes(bytes, file);
+    return WriteFileBytes(bytes, file, replaced);
 }
 
-bool WriteFileBytes(const QByteArray& bytes, const QString& file) {
+bool WriteFileBytes(const QByteArray& bytes, const QString& file, QString* replaced) {
+    if (replaced) replaced->clear();
     // A file that holds these bytes already stays as it is.
-    {
+    const QFileInfo info(file);
+    const bool regular = info.isFile() && !info.isSymLink();
+    if (regular) {
         QFile existing(file);
         if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
             return true;
@@ -180,6 +186,16 @@ bool WriteFileBytes(const QByteArray& bytes, const QString& file) {
     if (!out.isOpen()) return false;
     const bool written = out.write(bytes) == bytes.size() && out.flush();
     out.close();
+    if (written && replaced && regular) {
+        // The new file and the old one trade places in one step; the old one,
+        // now under the other name, is for the caller to remove when time
+        // allows (freeing it is the slow part of a replacement).
+        const QByteArray from = QFile::encodeName(part), to = QFile::encodeName(file);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            *replaced = part;
+            return true;
+        }
+    }
     std::error_code error;
     if (written)
         std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(file).toStdString(), error);

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -191,6 +192,7 @@ bool CKpPreSchoolEduManager::AddInteractive(const QString& effect) {
     }
     QList<KpEntityInfo> entities;
     entities.reserve(selected.size());
+    QStringList replaced;
     {
         // The items are painted here, one after the other (they belong to
         // this thread); their pictures are written together afterwards.
@@ -203,13 +205,18 @@ bool CKpPreSchoolEduManager::AddInteractive(const QString& effect) {
             entities.append(entity);
         }
         m_pendingPictures = nullptr;
-        const QSet<QString> failed = writePictures(pictures);
+        const QSet<QString> failed = writePictures(pictures, &replaced);
         for (KpEntityInfo& entity : entities)
             if (!entity.picturePath.isEmpty() && failed.contains(entity.picturePath)) entity.picturePath.clear();
         for (const QString& file : failed) m_pictures.removeAll(file);
     }
     send(msg::AddMessage(effect, page, entities));
     if (selection) selection->ClearItems();
+    // The pictures that were replaced go once the message is out.
+    if (!replaced.isEmpty())
+        (void)QtConcurrent::run([files = std::move(replaced)] {
+            for (const QString& file : files) QFile::remove(file);
+        });
     return true;
 }
 
@@ -460,10 +467,12 @@ bool CKpPreSchoolEduManager::MakeEntityPicture(IKpPrimitiveItem* item, QString& 
     return true;
 }
 
-QSet<QString> CKpPreSchoolEduManager::writePictures(const QList<PendingPicture>& pictures) {
+QSet<QString> CKpPreSchoolEduManager::writePictures(const QList<PendingPicture>& pictures, QStringList* replaced) {
     std::vector<char> written(size_t(pictures.size()), 0);
+    std::vector<QString> old(size_t(pictures.size()));
     const auto write = [&](qsizetype i) {
-        written[size_t(i)] = KpHelperGraphics::WritePictureFile(pictures[i].picture, pictures[i].file, "PNG", kPictureQuality);
+        written[size_t(i)] = KpHelperGraphics::WritePictureFile(pictures[i].picture, pictures[i].file, "PNG",
+                                                                kPictureQuality, &old[size_t(i)]);
     };
     if (pictures.size() < 4) {
         for (qsizetype i = 0; i < pictures.size(); ++i) write(i);
@@ -473,6 +482,8 @@ QSet<QString> CKpPreSchoolEduManager::writePictures(const QList<PendingPicture>&
         QtConcurrent::blockingMap(indices, [&](qsizetype i) { write(i); });
     }
     QSet<QString> failed;
+    for (const QString& file : old)
+        if (!file.isEmpty() && replaced) replaced->append(file);
     for (qsizetype i = 0; i < pictures.size(); ++i)
         if (!written[size_t(i)]) {
             qCWarning(lcPreschool) << "picture of an item not written:" << pictures[i].file;

@@ -80,8 +80,9 @@ private:
         QString file;
     };
     QList<PendingPicture>* m_pendingPictures = nullptr;
-    // Writes the pictures, several at a time; the files that could not be written.
-    static QSet<QString> writePictures(const QList<PendingPicture>& pictures);
+    // Writes the pictures, several at a time; the files that could not be
+    // written. The files they replaced are added to `replaced`.
+    static QSet<QString> writePictures(const QList<PendingPicture>& pictures, QStringList* replaced);
     // Slides whose stored page went to the workspace since it was stored.
     QSet<uint64_t> m_sentPages;
     // The save wait: the loop while it runs, whether the answer came, the

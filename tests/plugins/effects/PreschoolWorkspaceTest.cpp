@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -316,6 +317,31 @@ TEST(PreschoolManager, AnAddForManyItemsWritesEveryPictureOrNamesNone) {
     EXPECT_EQ(QImage(pictureOf(1)).size(), QSize(20, 10));
     EXPECT_FALSE(KpHelperGraphics::WriteFileBytes(same, pictureOf(2)));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7);
+
+    // Replacing with the old file handed back: it trades places with the new
+    // one, and a folder in the way is never traded.
+    ASSERT_TRUE(other.save(pictureOf(1), "PNG"));
+    QString old = "x";
+    EXPECT_TRUE(KpHelperGraphics::WriteFileBytes(same, pictureOf(1), &old));
+    EXPECT_EQ(QImage(pictureOf(1)).size(), QSize(20, 10));
+    EXPECT_EQ(QImage(old).size(), QSize(3, 3)) << old.toStdString();
+    EXPECT_TRUE(QFile::remove(old));
+    EXPECT_TRUE(KpHelperGraphics::WriteFileBytes(same, folder + "new.png", &old));
+    EXPECT_TRUE(old.isEmpty()) << "nothing replaced";
+    EXPECT_FALSE(KpHelperGraphics::WriteFileBytes(same, pictureOf(2), &old));
+    EXPECT_TRUE(old.isEmpty());
+    EXPECT_TRUE(QFileInfo(pictureOf(2)).isDir());
+    EXPECT_TRUE(QFile::remove(folder + "new.png"));
+
+    // Items sent again with other pictures: the new pictures in place, the old ones gone.
+    for (int i : {3, 4}) ASSERT_TRUE(other.save(pictureOf(i), "PNG"));
+    w.manager->m_hiddenGroups.clear();
+    for (int i : {3, 4}) ASSERT_EQ(w.active()->itemList()->ShowVectorItemsInsert(items[i].get(), -1), S_OK);
+    w.select({items[3], items[4]});
+    w.event("OnInteractiveControl", "spin", 100);
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i : {3, 4}) EXPECT_EQ(QImage(pictureOf(i)).size(), QSize(20, 10)) << i;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7) << "the replaced pictures are removed";
 }
 
 TEST(PreschoolManager, PicturesFollowTheItemsStateAndBox) {
