@@ -15,10 +15,6 @@ const kp::ObjectMap& objects() {
     return map;
 }
 
-namespace {
-QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
-} // namespace
-
 const QList<kp::win::InprocClass>& inprocClasses() {
     static const QList<kp::win::InprocClass> classes = {
         {QStringLiteral("Application"), CLSID_KpApplication, QStringLiteral("KpApplication Class"), true},
@@ -31,16 +27,12 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 }
 
 HRESULT registerServer(bool registering) {
-    return kp::win::registerInprocServer(QStringLiteral("Keystane"), kAppId, inprocClasses(), thisModulePath(), kTypeLibId,
+    return kp::win::registerInprocServer(QStringLiteral("Keystane"), kAppId, inprocClasses(), KP_THIS_MODULE_PATH(), kTypeLibId,
                                          registering);
 }
-
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
 
 } // namespace keystane
 
 KP_COM_SERVER_EXPORTS(keystane::objects)
 
-KP_SERVER_REGISTRATION_EXPORTS(keystane::registerServerNow, keystane::unregisterServerNow,
-                               kp::win::PerUserCommand::WholeWord)
+KP_SERVER_REGISTRATION_EXPORTS_OF(keystane::registerServer, kp::win::PerUserCommand::WholeWord)

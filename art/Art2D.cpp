@@ -200,6 +200,15 @@ void strokeOrFill(QPainter& p, const QPainterPath& path, const QColor& c, double
     }
 }
 
+// A painting rectangle cut to the surface (nothing for none).
+void clampToSurface(KpArtRect* rect, int width, int height) {
+    if (!rect) return;
+    rect->left = std::clamp(rect->left, 0, std::max(0, width));
+    rect->right = std::clamp(rect->right, 0, std::max(0, width));
+    rect->top = std::clamp(rect->top, 0, std::max(0, height));
+    rect->bottom = std::clamp(rect->bottom, 0, std::max(0, height));
+}
+
 } // namespace
 
 CArt2D::CArt2D() = default;
@@ -375,12 +384,7 @@ ArtVpath* CArt2D::Bezier(const KpArtPoint* points, int32_t n, double flatness) {
 
 void CArt2D::Render(ArtSvpWrapper* w, const IColor& color, KpArtRect* rect, double width) {
     if (!w || w->kind != 0) return;
-    if (rect) {
-        rect->left = std::clamp(rect->left, 0, std::max(0, m_width));
-        rect->right = std::clamp(rect->right, 0, std::max(0, m_width));
-        rect->top = std::clamp(rect->top, 0, std::max(0, m_height));
-        rect->bottom = std::clamp(rect->bottom, 0, std::max(0, m_height));
-    }
+    clampToSurface(rect, m_width, m_height);
     Rendergdiplus(w->vpath, color, rect, width);
 }
 
@@ -391,12 +395,7 @@ void CArt2D::Render(ArtSvpWrapper* w, const IColor& color, double width) {
 
 void CArt2D::Render(ArtSvpWrapper* w, uint32_t color, KpArtRect* rect, double width) {
     if (!w || w->kind != 0) return;
-    if (rect) {
-        rect->left = std::clamp(rect->left, 0, std::max(0, m_width));
-        rect->right = std::clamp(rect->right, 0, std::max(0, m_width));
-        rect->top = std::clamp(rect->top, 0, std::max(0, m_height));
-        rect->bottom = std::clamp(rect->bottom, 0, std::max(0, m_height));
-    }
+    clampToSurface(rect, m_width, m_height);
     Rendergdiplus(w->vpath, color, rect, width);
 }
 

@@ -48,15 +48,8 @@ HRESULT registerServer(bool registering) {
     return hr;
 }
 
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
-
 } // namespace
 
-extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
-    return kp::exportGetClassObject(&vectrel::objects, clsid, iid, out);
-}
+KP_CLASS_OBJECT_EXPORTS(vectrel::objects)
 
-extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
-
-KP_SERVER_REGISTRATION_EXPORTS(registerServerNow, unregisterServerNow, kp::win::PerUserCommand::Prefix)
+KP_SERVER_REGISTRATION_EXPORTS_OF(registerServer, kp::win::PerUserCommand::Prefix)

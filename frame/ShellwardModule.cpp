@@ -30,10 +30,6 @@ const kp::ObjectMap& objects() {
     return map;
 }
 
-namespace {
-QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
-} // namespace
-
 const QList<kp::win::InprocClass>& inprocClasses() {
     static const QList<kp::win::InprocClass> classes = {
         {QStringLiteral("MainFrame"), CLSID_KpMainFrame, QStringLiteral("KpMainFrame Class"), false},
@@ -49,16 +45,12 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 }
 
 HRESULT registerServer(bool registering) {
-    return kp::win::registerInprocServer(QStringLiteral("Shellward"), kAppId, inprocClasses(), thisModulePath(), kTypeLibId,
+    return kp::win::registerInprocServer(QStringLiteral("Shellward"), kAppId, inprocClasses(), KP_THIS_MODULE_PATH(), kTypeLibId,
                                          registering);
 }
-
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
 
 } // namespace shellward
 
 KP_COM_SERVER_EXPORTS(shellward::objects)
 
-KP_SERVER_REGISTRATION_EXPORTS(shellward::registerServerNow, shellward::unregisterServerNow,
-                               kp::win::PerUserCommand::WholeWord)
+KP_SERVER_REGISTRATION_EXPORTS_OF(shellward::registerServer, kp::win::PerUserCommand::WholeWord)

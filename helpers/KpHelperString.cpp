@@ -998,6 +998,16 @@ void AppendFixed(std::string& out, double value, int decimals) {
     out.append(text.constData(), size_t(text.size()));
 }
 
+void AppendCFixed(std::string& out, double value, int decimals) {
+    char buf[400];
+    size_t n = fastFixed(value, decimals, false, buf);
+    if (!n) {
+        const auto made = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
+        n = made.ec == std::errc() ? size_t(made.ptr - buf) : 0;
+    }
+    out.append(buf, n);
+}
+
 double AppendPaddedFixed(std::string& out, double value, int decimals, int width) {
     char buf[64];
     int64_t r = 0;

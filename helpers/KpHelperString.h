@@ -209,6 +209,9 @@ size_t IntegerText(char* out, uint32_t value);
 
 // Appends "%.<decimals>f" of the value (as QString::number(v, 'f', decimals)).
 void AppendFixed(std::string& out, double value, int decimals);
+// The same in the C library's form (printf's "%.*f"): an exact half goes to
+// the even text and a negative value that rounds to zero keeps its sign.
+void AppendCFixed(std::string& out, double value, int decimals);
 // Writers into `out` (replaced), zero-terminated in the colour form.
 constexpr size_t kColorSize = 17;  // "255,255,255,255," and the terminator
 void FormatColor(uint32_t argb, char (&out)[kColorSize]);

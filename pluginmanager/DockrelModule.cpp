@@ -25,10 +25,6 @@ const kp::ObjectMap& objects() {
     return map;
 }
 
-namespace {
-QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
-} // namespace
-
 const QList<kp::win::InprocClass>& inprocClasses() {
     static const QList<kp::win::InprocClass> classes = {
         {QStringLiteral("KpPluginMgr"), CLSID_KpPluginMgr, QStringLiteral("KpPluginMgr Class"), false},
@@ -42,16 +38,12 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 }
 
 HRESULT registerServer(bool registering) {
-    return kp::win::registerInprocServer(QStringLiteral("Dockrel"), kAppId, inprocClasses(), thisModulePath(), kTypeLibId,
+    return kp::win::registerInprocServer(QStringLiteral("Dockrel"), kAppId, inprocClasses(), KP_THIS_MODULE_PATH(), kTypeLibId,
                                          registering);
 }
-
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
 
 } // namespace dockrel
 
 KP_COM_SERVER_EXPORTS(dockrel::objects)
 
-KP_SERVER_REGISTRATION_EXPORTS(dockrel::registerServerNow, dockrel::unregisterServerNow,
-                               kp::win::PerUserCommand::WholeWord)
+KP_SERVER_REGISTRATION_EXPORTS_OF(dockrel::registerServer, kp::win::PerUserCommand::WholeWord)

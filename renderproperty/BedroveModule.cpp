@@ -1,11 +1,10 @@
 #include "renderproperty/BedroveModule.h"
 
 #include "renderproperty/KpRenderProperty.h"
+#include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpRegistrar.h"
 
 #include <QLoggingCategory>
-
-#include <dlfcn.h>
 
 Q_LOGGING_CATEGORY(bedroveLog, "kp.bedrove")
 
@@ -22,13 +21,6 @@ const kp::ObjectMap& objects() {
 }
 
 namespace {
-
-QString thisModulePath() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&thisModulePath), &info) && info.dli_fname)
-        return QString::fromLocal8Bit(info.dli_fname);
-    return {};
-}
 
 RegistryKeyScript key(const QString& name, QList<QPair<QString, RegistryValue>> values = {},
                       QList<RegistryKeyScript> keys = {},
@@ -79,16 +71,13 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 }
 
 HRESULT registerServer(bool registering) {
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
+    const HRESULT hr = kp::win::runRegistryScript(registryScript(KP_THIS_MODULE_PATH()), registering);
     if (FAILED(hr)) qCWarning(bedroveLog) << (registering ? "registering" : "unregistering") << "failed";
     return hr;
 }
-
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
 
 } // namespace bedrove
 
 KP_COM_SERVER_EXPORTS(bedrove::objects)
 
-KP_SERVER_REGISTRATION_EXPORTS(bedrove::registerServerNow, bedrove::unregisterServerNow, kp::win::PerUserCommand::Prefix)
+KP_SERVER_REGISTRATION_EXPORTS_OF(bedrove::registerServer, kp::win::PerUserCommand::Prefix)

@@ -10,8 +10,7 @@
 #include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpTInputHWStroke.h"
 #include "resources/text/KpModuleText.h"
-
-#include <dlfcn.h>
+#include "platform/win/KpModuleLoader.h"
 
 namespace kp::stowery {
 
@@ -41,45 +40,19 @@ HRESULT createByName(const char16_t* name, void** out) {
     return stoweryObjects().createByName(name, out);
 }
 
-namespace {
-
-QString thisModulePath() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&thisModulePath), &info) && info.dli_fname)
-        return QString::fromLocal8Bit(info.dli_fname);
-    return {};
-}
-
-} // namespace
-
-namespace {
-QList<kp::win::InprocClass> inprocClasses() {
-    QList<kp::win::InprocClass> classes;
-    for (const kp::ClassEntry& c : stoweryObjects().classes()) {
-        const QString name = QString::fromUtf16(c.className);
-        classes.append({name, c.clsid, name + QStringLiteral(" Class"), false});
-    }
-    return classes;
-}
-} // namespace
-
 kp::win::RegistryScript registryScript(const QString& modulePath) {
-    return kp::win::inprocServerScript(QStringLiteral("Stowery"), kAppId, inprocClasses(), modulePath, kTypeLibId);
+    return kp::win::inprocServerScript(QStringLiteral("Stowery"), kAppId, kp::win::inprocClassesOf(stoweryObjects(), false),
+                                       modulePath, kTypeLibId);
 }
 
 HRESULT registerServer(bool registering) {
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
+    const HRESULT hr = kp::win::runRegistryScript(registryScript(KP_THIS_MODULE_PATH()), registering);
     if (FAILED(hr)) qCWarning(lcStowery) << (registering ? "registering" : "unregistering") << "failed";
     return hr;
 }
-
-namespace {
-HRESULT registerNow() { return registerServer(true); }
-HRESULT unregisterNow() { return registerServer(false); }
-} // namespace
 
 } // namespace kp::stowery
 
 KP_COM_SERVER_EXPORTS(kp::stowery::stoweryObjects)
 
-KP_SERVER_REGISTRATION_EXPORTS(kp::stowery::registerNow, kp::stowery::unregisterNow, kp::win::PerUserCommand::Prefix)
+KP_SERVER_REGISTRATION_EXPORTS_OF(kp::stowery::registerServer, kp::win::PerUserCommand::Prefix)

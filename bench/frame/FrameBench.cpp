@@ -3,6 +3,7 @@
 // under each pen (ten pens, each moving at 200 Hz, interleaved): the goal is
 // well under 5 us per move, so a board's full rate costs a fraction of a
 // millisecond per second.
+#include "bench/support/BenchApp.h"
 #include "tests/frame/FrameTestKit.h"
 
 #include "frame/KpCommandNames.h"
@@ -47,13 +48,8 @@ void BM_CommandNameById(benchmark::State& state) {
 BENCHMARK(BM_CommandNameById);
 
 void BM_PenMoveRouting(benchmark::State& state) {
-    int argc = 1;
-    char arg0[] = "bench_frame";
-    char* argv[] = {arg0, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-    QTemporaryDir root;
-    ::setenv("KP_DATA_ROOT", root.path().toLocal8Bit().constData(), 1);
+    kpbench::EnsureApp<QCoreApplication>("bench_frame");
+    const kpbench::ScopedDataRoot root;
     kptest::TestFrameWindow window(kp::frame::FrameWindowKind::Standard);
     std::vector<kptest::RecordingCanvas*> canvases;
     for (int i = 0; i < 2; ++i) canvases.push_back(window.addCanvas(QRect(i * 1000, 0, 1000, 1000), 0x70 + i));
@@ -87,7 +83,6 @@ void BM_PenMoveRouting(benchmark::State& state) {
     state.counters["routed"] = static_cast<double>(routed);
     kp::frame::state().frameWindow = nullptr;
     frame.reset();
-    ::unsetenv("KP_DATA_ROOT");
 }
 BENCHMARK(BM_PenMoveRouting);
 

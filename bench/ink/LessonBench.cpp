@@ -20,6 +20,7 @@
 
 #include "bench/support/BestOf.h"
 #include "bench/support/OffscreenMain.h"
+#include "bench/support/PeakMemory.h"
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -29,8 +30,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,19 +48,10 @@ kp::ComPtr<CKpPresentation> newPresentation(const QString& dataFolder) {
     return p;
 }
 
-double peakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using kpbench::peakMegabytes;
 // Heap pages the lesson's making left behind go back first, so that the
 // mark counts what the measured work holds.
-void resetPeak() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeak() { kpbench::resetPeak(true); }
 
 // One lesson per stroke count, made once per process.
 struct Lesson {

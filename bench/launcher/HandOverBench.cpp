@@ -1,6 +1,7 @@
 // A second start handing a lesson to the running instance: from starting the
 // second launcher until the running instance has the path and the open
 // request, offscreen. The running instance is this process.
+#include "bench/support/BenchApp.h"
 #include "launcher/KpHandOver.h"
 
 #include "platform/win/KpNamedMutex.h"
@@ -23,15 +24,10 @@ namespace {
 using namespace kp::launcher;
 
 void BM_SecondStartHandsOverALesson(benchmark::State& state) {
-    QTemporaryDir root;
-    ::setenv("KP_DATA_ROOT", root.path().toLocal8Bit().constData(), 1);
+    const kpbench::ScopedDataRoot root;
+    // The second start (a child process) runs offscreen too.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    kpbench::EnsureApp<QGuiApplication>();
     const QString lesson = root.filePath(QStringLiteral("lesson.tev"));
     QFile(lesson).open(QIODevice::WriteOnly);
     {
@@ -68,7 +64,6 @@ void BM_SecondStartHandsOverALesson(benchmark::State& state) {
         kp::win::DestroyWindow(window);
         kp::win::shutdownMessageBus();
     }
-    ::unsetenv("KP_DATA_ROOT");
 }
 BENCHMARK(BM_SecondStartHandsOverALesson)->Unit(benchmark::kMillisecond)->Iterations(20);
 

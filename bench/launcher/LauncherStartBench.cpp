@@ -6,6 +6,8 @@
 // Keystane.so, registered the document types and asked for the main frame
 // (which fails with exit code 3). Once the frame exists this measures to the
 // frame's first paint instead.
+#include "bench/support/BenchApp.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,15 +16,7 @@
 
 namespace {
 
-QCoreApplication* app() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-    return QCoreApplication::instance();
-}
+QCoreApplication* app() { return kpbench::EnsureApp<QCoreApplication>(); }
 
 void BM_LauncherStartToFrameCreation(benchmark::State& state) {
     app();

@@ -2,6 +2,7 @@
 // very long stroke (the tail fit keeps it flat), and the recognition engine
 // reading one Chinese character and one long Latin line, and the
 // recognition module's own cost over 200 waiting strokes.
+#include "bench/support/BenchApp.h"
 #include "platform/scrivane/ScrivaneEngine.h"
 #include "platform/win/KpClock.h"
 #include "resources/text/KpHWRecogModule.h"
@@ -94,13 +95,7 @@ public:
 // and hiding the ink (arg 0), with the insertion into the box and the word
 // alternatives (arg 1); the engine costs nothing.
 void BM_PendingPass200(benchmark::State& state) {
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    kpbench::EnsureApp<QApplication>();
     kp::win::ManualClock clock{1000ull * 1000000ull};
     kp::win::ScopedClock scoped{clock};
     InstantEngine engine;
@@ -129,13 +124,7 @@ BENCHMARK(BM_PendingPass200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // and 十 in turn, 60 pixels each) written with the pen, read by the built
 // engine's zinnia model and written into the box (goal: under 500 ms).
 void BM_ZinniaLine10(benchmark::State& state) {
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    kpbench::EnsureApp<QApplication>();
     kp::win::ManualClock clock{1000ull * 1000000ull};
     kp::win::ScopedClock scoped{clock};
     scrivane::ScrivaneEngine engine;

@@ -2,6 +2,7 @@
 // canvas repaints well under a frame (16 ms) once it has been painted once
 // (it paints from its down-scaled copy), and 50 stored picture items are
 // read within 1.5 times the time of reading their files by QImageReader.
+#include "bench/support/BenchApp.h"
 #include "resources/media/KpItemPic.h"
 
 #include <benchmark/benchmark.h>
@@ -13,14 +14,7 @@
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_stowery";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication instance(argc, argv);
-    return instance;
-}
+QGuiApplication& app() { return *kpbench::EnsureApp<QGuiApplication>("bench_stowery"); }
 
 struct Pictures {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 // 200 text boxes of 100 characters on a 1280 x 800 canvas, after their
 // layout, stays under 16 ms; reading a lesson's 200 stored text boxes costs
 // under 10 ms a box beyond parsing their XML.
+#include "bench/support/BenchApp.h"
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpRtfCodec.h"
 #include "resources/text/KpTextCtrl.h"
@@ -21,14 +22,7 @@
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_stowery_text";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
+QApplication& app() { return *kpbench::EnsureApp<QApplication>("bench_stowery_text"); }
 
 // 5,000 characters in 500 runs of alternating formats, over 50 paragraphs.
 kp::stowery::rtf::RtfContent content5000() {

@@ -1,6 +1,8 @@
 // The main of a benchmark program that paints: the registered benchmarks
-// run with a GUI application on the offscreen platform.
+// run with a GUI application (by default) on the offscreen platform.
 #pragma once
+
+#include "bench/support/BenchApp.h"
 
 #include <QGuiApplication>
 
@@ -11,10 +13,11 @@
 namespace kpbench {
 
 // `beforeExit` runs while the application still exists (to let go of what
-// the benchmarks kept).
-inline int RunOffscreen(int argc, char** argv, const std::function<void()>& beforeExit = {}) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+// the benchmarks kept). App is QGuiApplication or, for widgets, QApplication.
+template <typename App = QGuiApplication>
+int RunOffscreen(int argc, char** argv, const std::function<void()>& beforeExit = {}) {
+    useOffscreenPlatform();
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

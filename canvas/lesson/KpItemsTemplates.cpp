@@ -529,18 +529,6 @@ HRESULT CKpItemsTemplates::AttachFile(int32_t index, QString* path) {
 
 // --- operations and short cut ------------------------------------------------------------
 
-HRESULT CKpItemsTemplates::GetTemplatesImage(void** image) {
-    if (!image) return E_POINTER;
-    *image = nullptr;
-    return S_OK;
-}
-
-HRESULT CKpItemsTemplates::GetTemplatesFilePath(QString* filePath) {
-    if (!filePath) return E_POINTER;
-    *filePath = m_templatePath;
-    return S_OK;
-}
-
 void CKpItemsTemplates::invalidate(const QRectF& area) {
     CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
     CKpSlide* active = slides ? slides->activeSlide() : nullptr;

@@ -8,6 +8,7 @@
 
 #include "interfaces/IKpHideShortCut.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
+#include "canvas/lesson/KpTemplateItemOperations.h"
 #include "interfaces/IKpTemplatesOperation.h"
 #include "interfaces/KpComItemControl.h"
 
@@ -23,7 +24,7 @@ inline constexpr CLSID CLSID_KpItemsTemplates = kp::guid("0D65A09E-F3A0-4B80-821
 
 class CKpItemsTemplates
     : public CKpComItemControl<CKpItemsTemplates, IKpItemsTemplates, IKpAttachFileInfoImpl<CKpItemsTemplates>,
-                               IKpTemplatesOperation, IKpHideShortCut,
+                               IKpTemplatesOperationItemImpl<CKpItemsTemplates>, IKpHideShortCut,
                                IKpRenderPropertyImpl<CKpItemsTemplates, false>> {
 public:
     CKpItemsTemplates();
@@ -77,23 +78,8 @@ public:
     HRESULT AttachFile(int32_t index, QString* path);
     HRESULT SetAttachFileLocation(int32_t, const QString&, const QString&) { return S_OK; }
 
-    // IKpTemplatesOperation of an item: nothing to do but the template path.
-    HRESULT AddItemsTemplate(const QString&, IKpPrimitiveItemRange*) override { return S_OK; }
-    HRESULT RenderItemsTemplate(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override {
-        return S_OK;
-    }
-    HRESULT ApplyItemsTemplate(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override {
-        return S_OK;
-    }
-    HRESULT AddSlideTemplate(const QString&, int32_t) override { return S_OK; }
-    HRESULT RenderSlideTemplate(const QString&, ApplyTemplateType, float, float, float, float, LONG,
-                                IKpPrimitiveItem**) override {
-        return S_OK;
-    }
-    HRESULT ApplySlideTemplate(const QString&, VARIANT_BOOL, ApplyTemplateType) override { return S_OK; }
-    HRESULT GetTemplatesImage(void** image) override;
-    HRESULT GetTemplatesFilePath(QString* filePath) override;
-    HRESULT DeleteTemplatesFile(const QString&) override { return S_OK; }
+    // IKpTemplatesOperation (IKpTemplatesOperationItemImpl): nothing to do but the template path.
+    const QString& templatePath() const { return m_templatePath; }
 
     // IKpHideShortCut: SetBounds places the children into the rectangle
     // (moved to its corner, scaled to its size); SetFrame marks the item.

@@ -67,18 +67,6 @@ HRESULT CKpSlideTemplates::HitTest(float x, float y, VARIANT_BOOL* result) {
     return S_OK;
 }
 
-HRESULT CKpSlideTemplates::GetTemplatesImage(void** image) {
-    if (!image) return E_POINTER;
-    *image = nullptr;
-    return S_OK;
-}
-
-HRESULT CKpSlideTemplates::GetTemplatesFilePath(QString* filePath) {
-    if (!filePath) return E_POINTER;
-    *filePath = m_templatePath;
-    return S_OK;
-}
-
 HRESULT CKpSlideTemplates::DeleteTemplatesFile(const QString& file) {
     return kp::templates::DeleteTemplateFile(kp::templates::TemplateDataFolder(m_presentation), file);
 }

@@ -7,6 +7,7 @@
 
 #include "interfaces/IKpHideShortCut.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
+#include "canvas/lesson/KpTemplateItemOperations.h"
 #include "interfaces/IKpTemplatesOperation.h"
 #include "interfaces/KpComItemControl.h"
 
@@ -19,7 +20,7 @@ inline constexpr CLSID CLSID_KpSlideTemplates = kp::guid("EBA56DEC-D432-4640-A99
 
 class CKpSlideTemplates
     : public CKpComItemControl<CKpSlideTemplates, IKpSlideTemplates, IKpAttachFileInfoImpl<CKpSlideTemplates>,
-                               IKpTemplatesOperation, IKpHideShortCut,
+                               IKpTemplatesOperationItemImpl<CKpSlideTemplates>, IKpHideShortCut,
                                IKpRenderPropertyImpl<CKpSlideTemplates, false>> {
 public:
     CKpSlideTemplates() { m_typeName = QStringLiteral("KpSlideTemplates"); }
@@ -54,21 +55,8 @@ public:
     HRESULT AttachFile(int32_t, QString*) { return S_OK; }
     HRESULT SetAttachFileLocation(int32_t, const QString&, const QString&) { return S_OK; }
 
-    HRESULT AddItemsTemplate(const QString&, IKpPrimitiveItemRange*) override { return S_OK; }
-    HRESULT RenderItemsTemplate(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override {
-        return S_OK;
-    }
-    HRESULT ApplyItemsTemplate(const QString&, float, float, float, float, LONG, IKpPrimitiveItem**) override {
-        return S_OK;
-    }
-    HRESULT AddSlideTemplate(const QString&, int32_t) override { return S_OK; }
-    HRESULT RenderSlideTemplate(const QString&, ApplyTemplateType, float, float, float, float, LONG,
-                                IKpPrimitiveItem**) override {
-        return S_OK;
-    }
-    HRESULT ApplySlideTemplate(const QString&, VARIANT_BOOL, ApplyTemplateType) override { return S_OK; }
-    HRESULT GetTemplatesImage(void** image) override;
-    HRESULT GetTemplatesFilePath(QString* filePath) override;
+    // IKpTemplatesOperation (IKpTemplatesOperationItemImpl): nothing to do but the template path.
+    const QString& templatePath() const { return m_templatePath; }
     // Only files of the template folders (see kp::templates::DeleteTemplateFile).
     HRESULT DeleteTemplatesFile(const QString& file) override;
 

@@ -10,8 +10,7 @@
 #include "ink/strokes/KpInkModules.h"
 #include "ink/strokes/KpSelectStroke.h"
 #include "ink/strokes/KpSmoothStroke.h"
-
-#include <dlfcn.h>
+#include "platform/win/KpModuleLoader.h"
 
 namespace kp::ink {
 
@@ -76,13 +75,6 @@ HRESULT createByName(const char16_t* name, void** out) {
 
 namespace {
 
-QString thisModulePath() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&thisModulePath), &info) && info.dli_fname)
-        return QString::fromLocal8Bit(info.dli_fname);
-    return {};
-}
-
 using kp::win::RegistryKeyScript;
 using kp::win::RegistryValue;
 using Removal = RegistryKeyScript::Removal;
@@ -128,15 +120,10 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 }
 
 HRESULT registerServer(bool registering) {
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
+    const HRESULT hr = kp::win::runRegistryScript(registryScript(KP_THIS_MODULE_PATH()), registering);
     if (FAILED(hr)) qCWarning(inkLog) << (registering ? "registering" : "unregistering") << "failed";
     return hr;
 }
-
-namespace {
-HRESULT registerNow() { return registerServer(true); }
-HRESULT unregisterNow() { return registerServer(false); }
-} // namespace
 
 } // namespace kp::ink
 
@@ -148,9 +135,6 @@ extern "C" KP_EXPORT HRESULT DllGetClassObject2(const char16_t* name, void** out
         return E_FAIL;
     }
 }
-extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
-    return kp::exportGetClassObject(&kp::ink::inkrillObjects, clsid, iid, out);
-}
-extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+KP_CLASS_OBJECT_EXPORTS(kp::ink::inkrillObjects)
 
-KP_SERVER_REGISTRATION_EXPORTS(kp::ink::registerNow, kp::ink::unregisterNow, kp::win::PerUserCommand::Prefix)
+KP_SERVER_REGISTRATION_EXPORTS_OF(kp::ink::registerServer, kp::win::PerUserCommand::Prefix)

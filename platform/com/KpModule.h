@@ -121,10 +121,15 @@ HRESULT exportCanUnloadNow() noexcept;
         return kp::exportGetClassObject2(&mapFunction, name, out);                                \
     }
 
-// DllGetClassObject2, DllGetClassObject and DllCanUnloadNow of a server.
-#define KP_COM_SERVER_EXPORTS(mapFunction)                                                         \
-    KP_EXPORT_GET_CLASS_OBJECT2(mapFunction)                                                       \
+// DllGetClassObject and DllCanUnloadNow of a server (S_OK only while no
+// object, class factory or server lock of the module lives).
+#define KP_CLASS_OBJECT_EXPORTS(mapFunction)                                                       \
     extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) { \
         return kp::exportGetClassObject(&mapFunction, clsid, iid, out);                            \
     }                                                                                              \
     extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+
+// DllGetClassObject2, DllGetClassObject and DllCanUnloadNow of a server.
+#define KP_COM_SERVER_EXPORTS(mapFunction)                                                         \
+    KP_EXPORT_GET_CLASS_OBJECT2(mapFunction)                                                       \
+    KP_CLASS_OBJECT_EXPORTS(mapFunction)

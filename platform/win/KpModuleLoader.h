@@ -28,3 +28,11 @@ QString modulePath(HMODULE module);
 QString modulePathContaining(const void* address);
 
 } // namespace kp::win
+
+// The path of the module this code is built into, found by the address of a
+// value of the calling file (each module links its own copy of the file).
+#define KP_THIS_MODULE_PATH()                                                                           \
+    ([] {                                                                                              \
+        static const char anchor = 0;                                                                  \
+        return kp::win::modulePathContaining(&anchor);                                                 \
+    }())

@@ -140,11 +140,15 @@ QList<InprocClass> inprocClassesOf(const kp::ObjectMap& map, bool programmable) 
     return list;
 }
 
-HRESULT registerInprocServer(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
-                             const QString& modulePath, const GUID& typeLib, bool registering) {
-    const HRESULT hr = runRegistryScript(inprocServerScript(server, appId, classes, modulePath, typeLib), registering);
+HRESULT registerServerScript(const QString& server, const RegistryScript& script, bool registering) {
+    const HRESULT hr = runRegistryScript(script, registering);
     if (FAILED(hr)) qCWarning(registrarLog) << server << (registering ? "registering" : "unregistering") << "failed";
     return hr;
+}
+
+HRESULT registerInprocServer(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
+                             const QString& modulePath, const GUID& typeLib, bool registering) {
+    return registerServerScript(server, inprocServerScript(server, appId, classes, modulePath, typeLib), registering);
 }
 
 } // namespace kp::win

@@ -97,8 +97,10 @@ QList<InprocClass> inprocClassesOf(const kp::ObjectMap& map, bool programmable);
 // class's keys (see inprocClassKeys), in the classes' order, in ClassesRoot.
 RegistryScript inprocServerScript(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
                                   const QString& modulePath, const GUID& typeLib);
-// Writes (or takes out) that script for the module at modulePath; a failure
-// is logged under the server's name and answered as the script's result.
+// Writes (or takes out) a server's script; a failure is logged under the
+// server's name and answered as the script's result.
+HRESULT registerServerScript(const QString& server, const RegistryScript& script, bool registering);
+// The same for the script of inprocServerScript for the module at modulePath.
 HRESULT registerInprocServer(const QString& server, const GUID& appId, const QList<InprocClass>& classes,
                              const QString& modulePath, const GUID& typeLib, bool registering);
 
@@ -130,3 +132,9 @@ HRESULT registerInprocServer(const QString& server, const GUID& appId, const QLi
             return E_FAIL;                                                                             \
         }                                                                                              \
     }
+
+// The same over one function HRESULT(bool registering): true registers,
+// false takes the server's keys out.
+#define KP_SERVER_REGISTRATION_EXPORTS_OF(registerServerFn, perUserRule)                               \
+    KP_SERVER_REGISTRATION_EXPORTS([] { return registerServerFn(true); }, [] { return registerServerFn(false); }, \
+                                   perUserRule)

@@ -9,10 +9,6 @@
 #include "plugins/effects/education/KpPageEffect.h"
 #include "plugins/effects/shell/KpEffectManager.h"
 
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(glamorelLog)
-
 namespace glamorel {
 
 const kp::ObjectMap& objects() {
@@ -28,32 +24,15 @@ const QList<kp::win::InprocClass>& inprocClasses() {
     return classes;
 }
 
-namespace {
-QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
-} // namespace
-
-kp::win::RegistryScript registryScript(const QString& modulePath) {
-    return kp::win::inprocServerScript(QStringLiteral("Glamorel"), kAppId, inprocClasses(), modulePath, kTypeLibId);
-}
-
 HRESULT registerServer(bool registering) {
     // Registry texts are written under the system's default locale.
     const kp::win::ScopedSystemThreadLocale locale;
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
-    if (FAILED(hr)) qCWarning(glamorelLog) << "Glamorel" << (registering ? "registering" : "unregistering") << "failed";
-    return hr;
+    return kp::win::registerInprocServer(QStringLiteral("Glamorel"), kAppId, inprocClasses(), KP_THIS_MODULE_PATH(),
+                                         kTypeLibId, registering);
 }
 
 } // namespace glamorel
 
-extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
-    return kp::exportGetClassObject(&glamorel::objects, clsid, iid, out);
-}
+KP_CLASS_OBJECT_EXPORTS(glamorel::objects)
 
-// S_OK only while no object, class factory or server lock of the module lives.
-extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
-
-KP_SERVER_REGISTRATION_EXPORTS(glamorel::registerServerNow, glamorel::unregisterServerNow,
-                               kp::win::PerUserCommand::WholeWord)
+KP_SERVER_REGISTRATION_EXPORTS_OF(glamorel::registerServer, kp::win::PerUserCommand::WholeWord)

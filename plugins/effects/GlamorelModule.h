@@ -11,7 +11,6 @@ inline constexpr GUID kTypeLibId = kp::guid("9A4E21D7-5C3B-4F80-8E6A-1D7B3C5E2F9
 
 const kp::ObjectMap& objects();
 const QList<kp::win::InprocClass>& inprocClasses();
-kp::win::RegistryScript registryScript(const QString& modulePath);
 HRESULT registerServer(bool registering);
 
 } // namespace glamorel

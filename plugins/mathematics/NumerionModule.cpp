@@ -6,7 +6,6 @@
 
 #include "platform/win/KpModuleLoader.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
-#include "plugins/mathematics/framework/KpMathLog.h"
 #include "plugins/mathematics/shell/KpMathematicsManager.h"
 #include "plugins/mathematics/shell/KpMathPropertyPages.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
@@ -30,22 +29,9 @@ const kp::ObjectMap& objects() {
 }
 
 const QList<kp::win::InprocClass>& inprocClasses() {
-    static const QList<kp::win::InprocClass> classes = [] {
-        QList<kp::win::InprocClass> list;
-        for (const kp::ClassEntry& c : objects().classes()) {
-            const QString name = QString::fromUtf16(c.className);
-            list.append({name, c.clsid, name + QStringLiteral(" Class"), false});
-        }
-        return list;
-    }();
+    static const QList<kp::win::InprocClass> classes = kp::win::inprocClassesOf(objects(), false);
     return classes;
 }
-
-namespace {
-QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
-} // namespace
 
 // The application id, the classes of the object map and every maths coclass
 // in its form (control or plain).
@@ -57,21 +43,13 @@ kp::win::RegistryScript registryScript(const QString& modulePath) {
 }
 
 HRESULT registerServer(bool registering) {
-    const HRESULT hr = kp::win::runRegistryScript(registryScript(thisModulePath()), registering);
-    if (FAILED(hr)) qCWarning(kp::numerion::mathLog) << "Numerion" << (registering ? "registering" : "unregistering") << "failed";
-    return hr;
+    return kp::win::registerServerScript(QStringLiteral("Numerion"), registryScript(KP_THIS_MODULE_PATH()), registering);
 }
 
 } // namespace numerion
 
-extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
-    return kp::exportGetClassObject(&numerion::objects, clsid, iid, out);
-}
-
-// S_OK only while no object, class factory or server lock of the module lives.
-extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
+KP_CLASS_OBJECT_EXPORTS(numerion::objects)
 
 // "user" in any letter case registers for the current user; any other text
 // (also "users") for the machine.
-KP_SERVER_REGISTRATION_EXPORTS(numerion::registerServerNow, numerion::unregisterServerNow,
-                               kp::win::PerUserCommand::WholeWord)
+KP_SERVER_REGISTRATION_EXPORTS_OF(numerion::registerServer, kp::win::PerUserCommand::WholeWord)

@@ -31,27 +31,15 @@ const QList<kp::win::InprocClass>& inprocClasses() {
     return classes;
 }
 
-namespace {
-QString thisModulePath() { return kp::win::modulePathContaining(reinterpret_cast<const void*>(&thisModulePath)); }
-HRESULT registerServerNow() { return registerServer(true); }
-HRESULT unregisterServerNow() { return registerServer(false); }
-} // namespace
-
 HRESULT registerServer(bool registering) {
     // Registry texts are written under the system's default locale.
     const kp::win::ScopedSystemThreadLocale locale;
-    return kp::win::registerInprocServer(QStringLiteral("Gizmark"), kAppId, inprocClasses(), thisModulePath(),
+    return kp::win::registerInprocServer(QStringLiteral("Gizmark"), kAppId, inprocClasses(), KP_THIS_MODULE_PATH(),
                                          LIBID_GizmarkLib, registering);
 }
 
 } // namespace gizmark
 
-extern "C" KP_EXPORT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** out) {
-    return kp::exportGetClassObject(&gizmark::objects, clsid, iid, out);
-}
+KP_CLASS_OBJECT_EXPORTS(gizmark::objects)
 
-// S_OK only while no object, class factory or server lock of the module lives.
-extern "C" KP_EXPORT HRESULT DllCanUnloadNow() { return kp::exportCanUnloadNow(); }
-
-KP_SERVER_REGISTRATION_EXPORTS(gizmark::registerServerNow, gizmark::unregisterServerNow,
-                               kp::win::PerUserCommand::WholeWord)
+KP_SERVER_REGISTRATION_EXPORTS_OF(gizmark::registerServer, kp::win::PerUserCommand::WholeWord)

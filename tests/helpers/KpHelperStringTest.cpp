@@ -415,6 +415,30 @@ TEST(KpHelperStringUtf8, FixedDecimalsMatchQStringNumber) {
         }
 }
 
+// The C form of the same: printf's text (in the C locale, as the C++
+// library's exact conversion writes it) for halves, signs and the values
+// beyond the quick way.
+TEST(KpHelperStringUtf8, CFixedDecimalsMatchTheCConversion) {
+    const double values[] = {0.0,   -0.0,  -0.001, 0.125, -0.125, 0.375, 2.5,   -2.5,      1.005,  0.015, 2.675,
+                             9.995, 1e-9,  1e20,   -3.4e38, 1e300, 12.125, 640.005, 4503599627370496.5, 1234.125};
+    for (double v : values)
+        for (int decimals : {0, 2, 6}) {
+            std::string out = "x";
+            Utf8::AppendCFixed(out, v, decimals);
+            char expected[400];
+            const auto made = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed, decimals);
+            EXPECT_EQ(out, "x" + std::string(expected, made.ptr)) << v << " " << decimals;
+        }
+    for (int i = -40000; i <= 40000; i += 7)
+        for (double v : {i / 8.0, i / 1000.0, i * 0.01 + 0.005, i * 1.28 + 0.64}) {
+            std::string out;
+            Utf8::AppendCFixed(out, v, 2);
+            char expected[64];
+            const auto made = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed, 2);
+            ASSERT_EQ(out, std::string(expected, made.ptr)) << v;
+        }
+}
+
 // Short decimal texts take an exact shortcut; the value is the one the C
 // conversion gives, for every length and power of ten around its limits.
 TEST(KpHelperStringUtf8, RealsReadAsTheCConversionReadsThem) {

@@ -4,6 +4,7 @@
 // a 1920 x 1080 slide picture with the frame stretched into its rectangle
 // (goal: under 16 ms), and one text recognition of the generated frame
 // under the default languages.
+#include "bench/support/BenchApp.h"
 #include "canvas/camera/KpVisualizer.h"
 #include "helpers/ocr/KpOcrHelper.h"
 #include "platform/capture/KpTestFrameSource.h"
@@ -15,14 +16,7 @@
 
 namespace {
 
-QGuiApplication* app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication* instance = new QGuiApplication(argc, argv);
-    return instance;
-}
+QGuiApplication* app() { return kpbench::EnsureApp<QGuiApplication>(); }
 
 QImage bottomUpFrame() {
     return kp::capture::TestFrameSource::GeneratedPicture(QSize(1600, 1200), 3).mirrored(false, true);

@@ -12,9 +12,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include "bench/support/OffscreenMain.h"
+#include "bench/support/PeakMemory.h"
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -51,15 +51,8 @@ Lesson& lesson() {
     return *g_lesson;
 }
 
-// The resident high-water mark in MB since the last reset.
-double peakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using kpbench::peakMegabytes;
+void resetPeak() { kpbench::resetPeak(false); }
 
 void BM_Export(benchmark::State& state, LONG type, const char* suffix) {
     Lesson& l = lesson();

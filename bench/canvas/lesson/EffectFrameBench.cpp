@@ -4,6 +4,7 @@
 // the canvas draws it, for each kind's frame (a fly in half way, a turn by
 // 6 degrees, a fade in half way). The surface is an opaque 32-bit picture,
 // as the backing store of the opaque canvas window on a 24-bit X display is.
+#include "bench/support/BenchApp.h"
 #include "canvas/lesson/KpEffectPlayer.h"
 #include "canvas/lesson/KpEffectWindow.h"
 #include "interfaces/IKpPrimitiveItem.h"
@@ -29,12 +30,7 @@ QImage snapshot() {
 }
 
 void BM_EffectFrame(benchmark::State& state, const QString& kind) {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    kpbench::EnsureApp<QGuiApplication>();
     const QImage picture = snapshot();
     QImage surface(1920, 1080, QImage::Format_RGB32);
     surface.fill(Qt::white);

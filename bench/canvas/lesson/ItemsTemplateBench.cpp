@@ -4,6 +4,7 @@
 // under a second). The files are streamed from the archive to disk, never
 // held whole: "peak_MB" is the process's peak resident memory while
 // inserting, over what it held before the first insertion.
+#include "bench/support/PeakMemory.h"
 #include "canvas/document/KpTemplatesOperation.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/canvas/lesson/PictureProbe.h"
@@ -14,8 +15,6 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <malloc.h>
 #include <string>
 
 namespace {
@@ -23,24 +22,8 @@ namespace {
 constexpr int kItems = 200;
 constexpr int kFileBytes = 100 * 1024;  // 200 files: 20 MB, incompressible
 
-double peakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-void resetPeak() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using kpbench::peakMegabytes;
+using kpbench::residentMegabytes;
 
 struct Lesson : DocumentFixture {
     explicit Lesson(const QString& data) {
@@ -99,7 +82,7 @@ void BM_ApplyItemsTemplate(benchmark::State& state) {
         state.PauseTiming();
         auto lesson = std::make_unique<Lesson>(kit.root.path());
         auto templates = lesson->templates();
-        resetPeak();
+        kpbench::resetPeak(true);
         const double before = residentMegabytes();
         state.ResumeTiming();
         kp::ComPtr<IKpPrimitiveItem> placed;

@@ -1,6 +1,7 @@
 // Printing a 100-slide lesson to a PDF file: the time of the whole job and
 // the longest stretch between two progress reports, which is how long the
 // window goes without repainting while the job runs on its thread.
+#include "bench/support/BenchApp.h"
 #include "frame/commands/CommandFrame.h"
 #include "frame/commands/FileCommands.h"
 #include "platform/com/KpObject.h"
@@ -46,14 +47,8 @@ public:
     }
 };
 
-void ensureGui() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_frame_commands";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // widgets: the frame's progress window
-}
+// Widgets: the frame's progress window.
+void ensureGui() { kpbench::EnsureApp<QApplication>("bench_frame_commands"); }
 
 // An A4 PDF printer writing into the folder.
 void toPdf(QPrinter& printer, const QTemporaryDir& dir) {

@@ -3,6 +3,7 @@
 // directly and once posted through the window-message layer to the frame
 // window and its device list. The counter core_share_10x200Hz is the share
 // of one core that 10 pens at 200 points a second take (goal: under 2 %).
+#include "bench/support/BenchApp.h"
 #include "frame/devices/KpDevices.h"
 #include "frame/devices/KpUnifiedDevice.h"
 #include "interfaces/IKpModules.h"
@@ -99,10 +100,7 @@ BENCHMARK(BM_PenPointToRoutedText);
 
 void BM_PostedPenPointThroughTheFrameWindow(benchmark::State& state) {
     kptest::TempRoot root;
-    static int argc = 1;
-    static char name[] = "bench_frame_devices";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    kpbench::EnsureApp<QCoreApplication>("bench_frame_devices");
     BenchFrame frame;
     auto routing = CountingSink::create();
     // A stand-in service window that accepts every request.

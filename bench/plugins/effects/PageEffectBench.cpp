@@ -11,7 +11,7 @@
 #include "tests/support/KpFakeApplication.h"
 #include "tests/plugins/effects/FolderFrame.h"
 
-#include "bench/plugins/effects/BenchApp.h"
+#include "bench/support/BenchApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +90,7 @@ struct Setup {
 };
 
 void BM_PlainPngSave(benchmark::State& state) {
-    ensureBenchApp();
+    kpbench::EnsureApp<QApplication>();
     Setup s;
     const QImage picture = slidePicture();
     const QString file = s.folder.path() + QStringLiteral("/plain.png");
@@ -98,14 +98,14 @@ void BM_PlainPngSave(benchmark::State& state) {
 }
 
 void BM_SlideChangeBackground(benchmark::State& state) {
-    ensureBenchApp();
+    kpbench::EnsureApp<QApplication>();
     Setup s;
     for (auto _ : state) s.effect->ShowPageEffectBg(s.target());
     if (s.host.sent == 0) state.SkipWithError("nothing was sent");
 }
 
 void BM_BackgroundWaitWithoutAnswer(benchmark::State& state) {
-    ensureBenchApp();
+    kpbench::EnsureApp<QApplication>();
     Setup s;
     s.host.answers = false;
     for (auto _ : state) s.effect->ShowPageEffectBg(s.target());

@@ -9,11 +9,11 @@
 #include "tests/support/KpFakeModules.h"
 #include "tests/plugins/effects/FolderFrame.h"
 
-#include "bench/plugins/effects/BenchApp.h"
+#include "bench/support/BenchApp.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,14 +62,14 @@ struct Setup {
 };
 
 void BM_SaveWait(benchmark::State& state) {
-    ensureBenchApp();
+    kpbench::EnsureApp<QApplication>();
     Setup s;
     s.host.answer = state.range(0) != 0;
     for (auto _ : state) s.manager->HandleEvent(QStringLiteral("OnBeforePresentationSave"), {}, -1);
 }
 
 void BM_AddFiftySelectedItems(benchmark::State& state) {
-    ensureBenchApp();
+    kpbench::EnsureApp<QApplication>();
     Setup s;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
     for (int i = 0; i < 50; ++i) items.push_back(s.doc.addProbe(float(10 + 15 * (i % 10)), float(10 + 15 * (i / 10))));

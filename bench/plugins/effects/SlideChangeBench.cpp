@@ -2,6 +2,7 @@
 // back and stored, the slide entered is loaded, one snapshot picture per
 // entrance action is written (20 per slide) and the targets leave the slide.
 // Goal: under 100 ms per change.
+#include "bench/support/BenchApp.h"
 #include "plugins/effects/education/KpGeneralEduManager.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeApplication.h"
@@ -39,11 +40,7 @@ private:
 };
 
 void BM_SlideChangeWithTwentyEntrances(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+    kpbench::EnsureApp<QGuiApplication>();
     QTemporaryDir folder;
     DocumentFixture doc;
     for (int s = 0; s < 2; ++s) doc.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);

@@ -2,6 +2,7 @@
 // (the old page and the new one, each kind of clip family) into a picture
 // of the screen's size, beside a plain drawImage of the same two pictures.
 // Goal: under 16 ms a frame.
+#include "bench/support/BenchApp.h"
 #include "plugins/effects/host/KpWorkspacePanel.h"
 
 #include <benchmark/benchmark.h>
@@ -14,14 +15,7 @@ namespace {
 
 using kp::glamorel::CKpWorkspacePanel;
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication a(argc, argv);
-    return a;
-}
+QGuiApplication& app() { return *kpbench::EnsureApp<QGuiApplication>(); }
 
 QImage page(QColor colour) {
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);

@@ -1,9 +1,11 @@
 // A whiteboard package of 50 pages x 200 elements imported into a lesson
 // whose item lists record the adds, beside `unzip -q` of the same package
-// plus a pugixml parse of its drawing (the goal: within 3x of that). A
+// plus a pugixml parse of its drawing (the goal: within 3x of that), and
+// the same package into a lesson of real items (the figure shown beside). A
 // PowerPoint deck of 20 slides x 5 shapes (LibreOffice writes it once from a
 // generated presentation) imported end to end, beside one plain LibreOffice
 // PDF conversion of it (the goal: within 3x of that).
+#include "bench/support/BenchApp.h"
 #include "plugins/import/iwb/KpIWBFileImport.h"
 #include "plugins/import/office/KpOfficeImport.h"
 #include "plugins/import/office/KpPptxImport.h"
@@ -14,6 +16,9 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/input/KpModules.h"
+#include "plugins/mathematics/plane/KpMath2DIWBShapes.h"
+#include "plugins/mathematics/shell/KpModuleMathematics.h"
 #include "plugins/import/ImportFakes.h"
 
 #include <benchmark/benchmark.h>
@@ -28,14 +33,7 @@
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_tiberel";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return *kpbench::EnsureApp<QApplication>("bench_tiberel"); }
 
 struct Package {
     QTemporaryDir dir;
@@ -82,35 +80,79 @@ public:
     }
 };
 
-void BM_ImportPackage(benchmark::State& state) {
-    app();
-    Package& p = package();
+// A data folder with a main frame that names it, and the application each
+// imported lesson is made the current one of.
+struct Desk {
     QTemporaryDir data;
     kp::ComPtr<importtest::TestFrame> frame = importtest::TestFrame::create();
-    frame->dataFolder = data.path() + QLatin1Char('/');
-    CKpSlide::SetScreenSize(1024, 768);
+    Desk() {
+        frame->dataFolder = data.path() + QLatin1Char('/');
+        CKpSlide::SetScreenSize(1024, 768);
+    }
+    kp::ComPtr<kptest::FakeApplication> applicationFor(CKpPresentation* presentation) const {
+        kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        application->keepsPresentation = true;
+        application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation));
+        return application;
+    }
+};
+
+// The package imported once a round: into item lists that record the adds,
+// or into a lesson whose slides make real items (the maths module's
+// whiteboard shapes, added to the slides' lists).
+void importPackage(benchmark::State& state, bool realItems) {
+    app();
+    Package& p = package();
+    const Desk desk;
     for (auto _ : state) {
         state.PauseTiming();
         kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
         presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
-        kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
-        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
-        application->keepsPresentation = true;
-        application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation.get()));
+        kp::ComPtr<CKpModules> modules;
+        if (realItems) {
+            modules = CKpModules::CreateFor(presentation.get());
+            modules->AddModule(static_cast<IKpModule*>(kp::numerion::CKpModuleMathematics::create().get()));
+        }
+        kp::ComPtr<kptest::FakeApplication> application = desk.applicationFor(presentation.get());
         state.ResumeTiming();
-        {
+        size_t made = 0;
+        if (realItems) {
+            kp::tiberel::CIWBFileImport import(static_cast<IKpApplication*>(application.get()));
+            if (import.ImportFile(p.path) != 1) state.SkipWithError("the package did not import");
+        } else {
             RecordedImport import(static_cast<IKpApplication*>(application.get()));
             if (import.ImportFile(p.path) != 1) state.SkipWithError("the package did not import");
-            const size_t made = import.items->calls.size() + import.items->shapes.size();
-            benchmark::DoNotOptimize(made);
-            state.counters["items"] = double(made);
+            made = import.items->calls.size() + import.items->shapes.size();
         }
         state.PauseTiming();
+        LONG slides = 0;
+        presentation->slides()->get_SlideCount(&slides);
+        for (LONG i = 1; realItems && i < slides; ++i) {
+            ULONG n = 0;
+            presentation->slides()->GetSlideAt(int(i))->itemList()->get_Count(&n);
+            made += n;
+        }
+        state.counters["items"] = double(made);
+        if (modules) {
+            presentation->SetModules(nullptr);
+            modules->finalRelease();
+        }
         presentation->finalRelease();
         state.ResumeTiming();
     }
 }
+
+void BM_ImportPackage(benchmark::State& state) { importPackage(state, false); }
 BENCHMARK(BM_ImportPackage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ImportPackageRealItems(benchmark::State& state) {
+    // The shapes register in their own object of the static library, which
+    // the program links only when it uses something of it.
+    benchmark::DoNotOptimize(kp::plane::ShapePointsText({}));
+    importPackage(state, true);
+}
+BENCHMARK(BM_ImportPackageRealItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reference: unpack with unzip and parse the drawing with pugixml.
 void BM_UnzipAndParse(benchmark::State& state) {
@@ -183,10 +225,7 @@ void BM_ImportPowerPointDeck(benchmark::State& state) {
         state.SkipWithError("LibreOffice is not installed or did not write the deck");
         return;
     }
-    QTemporaryDir data;
-    kp::ComPtr<importtest::TestFrame> frame = importtest::TestFrame::create();
-    frame->dataFolder = data.path() + QLatin1Char('/');
-    CKpSlide::SetScreenSize(1024, 768);
+    const Desk desk;
     kp::tiberel::importProgress() = nullptr;
     kp::tiberel::screenDpi() = [] { return QSizeF(96, 96); };
     for (auto _ : state) {
@@ -194,10 +233,7 @@ void BM_ImportPowerPointDeck(benchmark::State& state) {
         kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
         presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(kptest::QuestionPartBuilder::create().get()));
         presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
-        kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
-        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
-        application->keepsPresentation = true;
-        application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation.get()));
+        kp::ComPtr<kptest::FakeApplication> application = desk.applicationFor(presentation.get());
         state.ResumeTiming();
         if (kp::tiberel::ImportPptxFile(static_cast<IKpApplication*>(application.get()), deck().path) != 1)
             state.SkipWithError("the deck did not import");

@@ -2,6 +2,7 @@
 // measured triangles showing their sides and angles, painted at 1920 x 1080
 // with the paths kept from the last paint and the labels formatted anew
 // (goal: under 16 ms).
+#include "bench/support/BenchApp.h"
 #include "plugins/mathematics/plane/KpMath2DCircle.h"
 #include "plugins/mathematics/plane/KpMath2DGeoTriangle.h"
 
@@ -16,15 +17,7 @@
 namespace {
 
 // The labels need fonts: a GUI application on the offscreen platform.
-void ensureGuiApp() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_numerion";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-}
+void ensureGuiApp() { kpbench::EnsureApp<QGuiApplication>("bench_numerion"); }
 
 struct Slide {
     std::vector<kp::ComPtr<CKpMath2DCircle>> circles;

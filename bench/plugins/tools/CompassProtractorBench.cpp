@@ -3,6 +3,7 @@
 // update of their shape (the three parts and the preview's pixels), under a
 // frame (16 ms); one sweep move of the middle protractor with its preview
 // picture and shape, under 8 ms.
+#include "bench/support/BenchApp.h"
 #include "plugins/tools/instruments/KpCompassesModel.h"
 #include "plugins/tools/instruments/KpInstrumentModel.h"
 
@@ -15,15 +16,7 @@
 
 namespace {
 
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
+void ensureApp() { kpbench::EnsureApp<QApplication>(); }
 
 QPoint around(QPointF c, double radius, double angle) {
     return QPoint(int(c.x() + radius * std::cos(angle)), int(c.y() + radius * std::sin(angle)));

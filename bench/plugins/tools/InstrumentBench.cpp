@@ -2,6 +2,7 @@
 // shape update of the big 30/60 set square (721 x 721) per turning move, and
 // one rubber-band overlay update per drawing move. Each must stay under a
 // frame (16 ms).
+#include "bench/support/BenchApp.h"
 #include "plugins/tools/instruments/KpInstrumentModel.h"
 #include "plugins/tools/instruments/KpInstrumentWindow.h"
 
@@ -15,16 +16,7 @@
 
 namespace {
 
-QApplication* app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance());
-}
+QApplication* app() { return kpbench::EnsureApp<QApplication>(); }
 
 void BM_BigSetSquareTurnRepaintAndShape(benchmark::State& state) {
     app();

@@ -2,6 +2,7 @@
 // move the light's transform, its new region and the shade's shape (the
 // screen minus the light) with the window's mask set and repainted. Each must
 // stay under a frame (16 ms).
+#include "bench/support/BenchApp.h"
 #include "plugins/tools/shades/KpShadeModels.h"
 #include "plugins/tools/shades/KpShadeWindows.h"
 
@@ -13,16 +14,7 @@
 
 namespace {
 
-QApplication* shadeApp() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance());
-}
+QApplication* shadeApp() { return kpbench::EnsureApp<QApplication>(); }
 
 class NoHost : public kp::gizmark::KpShadeHost {
 public:

@@ -4,6 +4,7 @@
 // converts, a widget asks for a repaint every 16 ms: the counter
 // "repaints_per_s" says the event loop kept turning. Needs LibreOffice and
 // runs offscreen.
+#include "bench/support/BenchApp.h"
 #include "canvas/export/KpOfficeWriters.h"
 #include "helpers/office/KpLibreOffice.h"
 #include "plugins/tools/panels/KpToolsViewer.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-QApplication* app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance());
-}
+QApplication* app() { return kpbench::EnsureApp<QApplication>(); }
 
 // A widget that counts its paints.
 class Probe : public QWidget {
@@ -58,8 +50,7 @@ void BM_ViewerOpensA20SlidePresentation(benchmark::State& state) {
         state.SkipWithError("LibreOffice (soffice) is not installed");
         return;
     }
-    QTemporaryDir dir;
-    qputenv("KP_DATA_ROOT", QFile::encodeName(dir.path()));
+    const kpbench::ScopedDataRoot dir;
     QStringList pictures;
     for (int i = 1; i <= 20; ++i) {
         QImage slide(1024, 768, QImage::Format_RGB32);
@@ -115,7 +106,6 @@ void BM_ViewerOpensA20SlidePresentation(benchmark::State& state) {
         }
     }
     if (seconds > 0) state.counters["repaints_per_s"] = paints / seconds;
-    qunsetenv("KP_DATA_ROOT");
 }
 BENCHMARK(BM_ViewerOpensA20SlidePresentation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -2,6 +2,7 @@
 // timer repaints every 50 ms; goal: well under 5 ms), in the middle of a
 // calibration with points taken, the hotkey guidance picture and the
 // progress frame on screen; and of one report on the test page.
+#include "bench/support/BenchApp.h"
 #include "service/calibration/Calibrate.h"
 #include "service/calibration/CalibrationState.h"
 #include "service/calibration/HotKeyTest.h"
@@ -30,13 +31,7 @@ struct Scene {
     int seq = -1;
 
     Scene() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "bench";
-            static char* argv[] = {name, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
+        kpbench::EnsureApp<QApplication>();
         g_nDebugLevel = 0;
         const QByteArray b = root.path().toLocal8Bit();
         std::memset(g_szConfigPath, 0, sizeof g_szConfigPath);

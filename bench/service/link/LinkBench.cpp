@@ -1,6 +1,7 @@
 // Pen messages (1427) posted from one process to a window of another: how
 // many a second, and how long each takes from PostMessage to the window
 // procedure (50th and 99th percentile, microseconds).
+#include "bench/support/BenchApp.h"
 #include "platform/win/KpWindowMessages.h"
 
 #include <QCoreApplication>
@@ -99,11 +100,7 @@ struct Receiver {
 };
 
 void BM_PostedPenMessagesBetweenProcesses(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench_service_link";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    kpbench::EnsureApp<QCoreApplication>("bench_service_link");
     Receiver r;
     if (!r.hwnd) {
         state.SkipWithError("receiver window not found");

@@ -26,14 +26,6 @@ const KpVariant* argument(const DISPPARAMS* params, UINT i) {
     if (!params || i >= params->cArgs || !params->rgvarg) return nullptr;
     return &params->rgvarg[params->cArgs - 1 - i];
 }
-int32_t intArgument(const DISPPARAMS* params, UINT i) {
-    const KpVariant* v = argument(params, i);
-    return v ? v->toInt32().value_or(-1) : -1;
-}
-QString textArgument(const DISPPARAMS* params, UINT i) {
-    const KpVariant* v = argument(params, i);
-    return v ? v->toText().value_or(QString()) : QString();
-}
 // Pointers travel as pointer-sized integers (or as an interface).
 void* pointerArgument(const DISPPARAMS* params, UINT i) {
     const KpVariant* v = argument(params, i);
@@ -53,58 +45,28 @@ bool same(const QString& a, const char* b, Qt::CaseSensitivity cs) {
     return a.compare(QLatin1StringView(b), cs) == 0;
 }
 
-} // namespace
-
-template <class Events>
-bool CKpEffectSink<Events>::Subscribe(IUnknown* source) {
-    if (subscribed()) return false;
-    kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(source, kp::iidOf<Events>());
-    if (!point) return false;
-    DWORD cookie = 0;
-    if (FAILED(point->Advise(static_cast<IDispatch*>(this), &cookie))) return false;
-    m_point = point;
-    m_cookie = cookie;
-    return true;
-}
-
-template <class Events>
-void CKpEffectSink<Events>::Unsubscribe() {
-    if (m_point && m_cookie != kNotConnected) m_point->Unadvise(m_cookie);
-    m_point.reset();
-    m_cookie = kNotConnected;
-}
-
-template <>
-HRESULT CKpEffectSink<_IMainFrameWindowEvents>::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*,
-                                                       EXCEPINFO*, UINT*) {
-    if (!manager) return S_OK;
+void onFrameEvent(CKpEffectManager* manager, DISPID id, const DISPPARAMS* params) {
     namespace ev = kp::mainframe_events;
     switch (id) {
-    case ev::ProjectChanged: manager->OnProjectChanged(intArgument(params, 0)); break;
-    case ev::ChangeLanguage: manager->OnChangeLanguage(intArgument(params, 0), intArgument(params, 1)); break;
-    case ev::PluginNotify: manager->OnPluginNotify(intArgument(params, 0), textArgument(params, 1)); break;
-    case ev::ChangeActivePresentation: manager->OnChangeActivePresentation(textArgument(params, 0)); break;
+    case ev::ProjectChanged: manager->OnProjectChanged(kp::eventInt(params, 0)); break;
+    case ev::ChangeLanguage: manager->OnChangeLanguage(kp::eventInt(params, 0), kp::eventInt(params, 1)); break;
+    case ev::PluginNotify: manager->OnPluginNotify(kp::eventInt(params, 0), kp::eventText(params, 1)); break;
+    case ev::ChangeActivePresentation: manager->OnChangeActivePresentation(kp::eventText(params, 0)); break;
     default: break;
     }
-    return S_OK;
 }
 
-template <>
-HRESULT CKpEffectSink<_IPresentationEvents>::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*,
-                                                    EXCEPINFO*, UINT*) {
-    if (!manager) return S_OK;
+void onPresentationEvent(CKpEffectManager* manager, DISPID id, const DISPPARAMS* params) {
     namespace ev = kp::presentation_events;
     switch (id) {
-    case ev::SlideChanged: manager->OnSlideChanged(textArgument(params, 0), textArgument(params, 1)); break;
-    case ev::PresentationQuit: manager->OnPresentationEvent(textArgument(params, 0), textArgument(params, 1)); break;
+    case ev::SlideChanged: manager->OnSlideChanged(kp::eventText(params, 0), kp::eventText(params, 1)); break;
+    case ev::PresentationQuit: manager->OnPresentationEvent(kp::eventText(params, 0), kp::eventText(params, 1)); break;
     case ev::ClickSelectionItem: manager->OnClickSelectionItem(itemArgument(params, 0), pointerArgument(params, 1)); break;
     default: break;
     }
-    return S_OK;
 }
 
-template class CKpEffectSink<_IMainFrameWindowEvents>;
-template class CKpEffectSink<_IPresentationEvents>;
+} // namespace
 
 kp::ComPtr<IKpPlugin>& pluginInstance() {
     static kp::ComPtr<IKpPlugin> instance;
@@ -116,16 +78,11 @@ int32_t GetDocumentEdition(IKpPresentation* presentation) {
 }
 
 CKpEffectManager::CKpEffectManager() : m_router(std::make_unique<CKpEduEventRouter>(nullptr)) {
-    m_frameSink->manager = this;
-    m_presentationSink->manager = this;
+    m_sinks.frame->handler = [this](DISPID id, const DISPPARAMS* params) { onFrameEvent(this, id, params); };
+    m_sinks.presentation->handler = [this](DISPID id, const DISPPARAMS* params) { onPresentationEvent(this, id, params); };
 }
 
-CKpEffectManager::~CKpEffectManager() {
-    m_frameSink->manager = nullptr;
-    m_presentationSink->manager = nullptr;
-    m_frameSink->Unsubscribe();
-    m_presentationSink->Unsubscribe();
-}
+CKpEffectManager::~CKpEffectManager() = default;
 
 const kp::DispatchTable<CKpEffectManager>& CKpEffectManager::dispatchTable() {
     static const kp::DispatchTable<CKpEffectManager> table;
@@ -147,14 +104,14 @@ kp::ComPtr<IKpPresentation> CKpEffectManager::activePresentation() const {
 
 void CKpEffectManager::attachPresentation(IKpPresentation* presentation) {
     if (!presentation) return;
-    m_presentationSink->Subscribe(presentation);
+    m_sinks.connectPresentation(presentation);
     if (!multiSubjects() || m_overlapCenter) return;
     m_overlapCenter = kp::query<ISelectionOverlapCenter>(presentation);
     if (m_overlapCenter) m_overlapCenter->AddListener(static_cast<ISelectionOverlapListener*>(this));
 }
 
 void CKpEffectManager::detachPresentation(IKpPresentation* presentation) {
-    if (presentation) m_presentationSink->Unsubscribe();
+    if (presentation) m_sinks.disconnectPresentation();
     if (m_overlapCenter) {
         m_overlapCenter->RemoveListener(static_cast<ISelectionOverlapListener*>(this));
         m_overlapCenter.reset();
@@ -168,8 +125,7 @@ HRESULT CKpEffectManager::OnConnection(IKpApplication* application) {
     m_router = std::make_unique<CKpEduEventRouter>(application);
     kp::ComPtr<IKpMainFrame> frame;
     if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame) {
-        if (!m_frameSink->Subscribe(frame.get()) && !m_frameSink->subscribed())
-            qCWarning(glamorelLog) << "effects plug-in: the main frame has no events to follow";
+        if (!m_sinks.connectFrame(frame.get())) qCWarning(glamorelLog) << "effects plug-in: the main frame has no events to follow";
         QString mode;
         if (FAILED(frame->GetDiverseInfo(19, &mode))) mode.clear();
         m_mode = mode;
@@ -183,8 +139,7 @@ HRESULT CKpEffectManager::OnConnection(IKpApplication* application) {
 
 HRESULT CKpEffectManager::OnDisConnection() {
     detachPresentation(nullptr);
-    m_frameSink->Unsubscribe();
-    m_presentationSink->Unsubscribe();
+    m_sinks.disconnect();
     m_disconnected = true;
     Services() = EffectServices();
     m_router.reset();

@@ -9,7 +9,7 @@
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/ISelectionOverlap.h"
-#include "platform/com/KpConnectionPoint.h"
+#include "interfaces/KpPluginEventSinks.h"
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
 #include "plugins/effects/education/KpEduEventRouter.h"
@@ -21,37 +21,6 @@ namespace kp::glamorel {
 
 inline constexpr CLSID kEffectManagerClsid = kp::guid("2DB7C8A5-EF06-498A-859C-F93E19CD60B5");
 inline constexpr LONG kDefaultListenerMask = 6;
-inline constexpr DWORD kNotConnected = 0xFEFEFEFE;
-
-class CKpEffectManager;
-
-// One sink: subscribed to one event source or to none, never twice.
-template <class Events>
-class CKpEffectSink
-    : public kp::ComObject<CKpEffectSink<Events>, kp::DispatchImpl<CKpEffectSink<Events>, Events>,
-                           kp::Via<IDispatch, Events>> {
-public:
-    static const kp::DispatchTable<CKpEffectSink>& dispatchTable() {
-        static const kp::DispatchTable<CKpEffectSink> table;
-        return table;
-    }
-    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override;
-
-    // Subscribes to the source's events; false when it has none or refuses,
-    // or the sink is subscribed already.
-    bool Subscribe(IUnknown* source);
-    void Unsubscribe();
-    bool subscribed() const { return m_cookie != kNotConnected; }
-    DWORD cookie() const { return m_cookie; }
-
-    CKpEffectManager* manager = nullptr;
-
-private:
-    kp::ComPtr<IConnectionPoint> m_point;
-    DWORD m_cookie = kNotConnected;
-};
-using CKpFrameSink = CKpEffectSink<_IMainFrameWindowEvents>;
-using CKpPresentationSink = CKpEffectSink<_IPresentationEvents>;
 
 class CKpEffectManager
     : public kp::ComObject<CKpEffectManager, kp::DispatchImpl<CKpEffectManager, IKpPlugin>, ISelectionOverlapListener> {
@@ -86,8 +55,8 @@ public:
     bool preschool() const;
     const QString& mode() const { return m_mode; }
     CKpEduEventRouter* router() const { return m_router.get(); }
-    CKpFrameSink* frameSink() const { return m_frameSink.get(); }
-    CKpPresentationSink* presentationSink() const { return m_presentationSink.get(); }
+    kp::CKpEventSink* frameSink() const { return m_sinks.frame.get(); }
+    kp::CKpEventSink* presentationSink() const { return m_sinks.presentation.get(); }
     ISelectionOverlapCenter* overlapCenter() const { return m_overlapCenter.get(); }
     bool slideChanging() const { return m_slideChanging; }
     // The panel and the tab (made at the first interface update in the
@@ -110,8 +79,6 @@ private:
 
     kp::ComPtr<IKpApplication> m_application;
     std::unique_ptr<CKpEduEventRouter> m_router;
-    kp::ComPtr<CKpFrameSink> m_frameSink = CKpFrameSink::create();
-    kp::ComPtr<CKpPresentationSink> m_presentationSink = CKpPresentationSink::create();
     kp::ComPtr<ISelectionOverlapCenter> m_overlapCenter;
     kp::ComPtr<CUIPanelSetParam> m_effectPanel;
     kp::ComPtr<CUIBtnSetParam> m_slideEffectTab;
@@ -119,6 +86,8 @@ private:
     QString m_mode;
     bool m_slideChanging = false;
     bool m_disconnected = false;
+    // Last, so that it goes first: no event reaches a half-gone manager.
+    kp::KpPluginEventSinks m_sinks;
 };
 
 // The module's one plug-in object: made by the first GetPlugin, dropped by

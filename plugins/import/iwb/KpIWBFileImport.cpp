@@ -24,10 +24,12 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 Q_LOGGING_CATEGORY(tiberelLog, "kp.tiberel")
 
@@ -35,7 +37,10 @@ namespace kp::tiberel {
 
 namespace {
 
-double number(const kp::xml::Element& element, const char* name) { return leadingNumber(AttrText(element, name), 0); }
+
+double number(const kp::xml::Element& element, const char* name) {
+    return Utf8::leadingNumber(element.attributeUtf8(name), 0);
+}
 
 bool inRange(std::initializer_list<double> values) {
     for (double v : values)
@@ -48,16 +53,16 @@ uint32_t oleColor(Argb argb) { return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) 
 
 } // namespace
 
-bool MapPoints(const QString& points, double scale, double offsetX, double offsetY, QString* mapped) {
+bool MapPoints(std::string_view points, double scale, double offsetX, double offsetY, QString* mapped) {
     // Numbers separated by runs of blanks and commas, read in the C locale.
     static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-    const QByteArray text = points.toLatin1();
-    const char* p = text.constData();
+    // strtod reads up to a terminator.
+    const std::string text(points);
+    const char* p = text.c_str();
     const char* const end = p + text.size();
     auto separator = [](char ch) { return ch == ',' || ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
-    QString out;
-    out.reserve(text.size() + 16);
-    char buffer[64];
+    thread_local std::string out;
+    out.clear();
     int count = 0;
     double x = 0;
     while (true) {
@@ -72,14 +77,15 @@ bool MapPoints(const QString& points, double scale, double offsetX, double offse
         } else {
             const double mx = scale * x + offsetX, my = scale * v + offsetY;
             if (!inRange({x, v, mx, my})) return false;
-            const int n = std::snprintf(buffer, sizeof buffer, "%s%.2f,%.2f", count > 1 ? " " : "", mx, my);
-            if (n <= 0 || n >= int(sizeof buffer)) return false;
-            out += QLatin1StringView(buffer, n);
+            if (count > 1) out += ' ';
+            KpHelperString::Utf8::AppendCFixed(out, mx, 2);
+            out += ',';
+            KpHelperString::Utf8::AppendCFixed(out, my, 2);
         }
         ++count;
     }
     if (count == 0 || count % 2 != 0) return false;
-    if (mapped) *mapped = out;
+    if (mapped) *mapped = QString::fromLatin1(out.data(), qsizetype(out.size()));
     return true;
 }
 
@@ -226,6 +232,8 @@ int CIWBFileImport::ImportFile(const QString& path) {
         return ImportPages(document, svg, slides.get());
     }();
     KpHelperPath::DeleteFolderContents(m_extraction, true);
+    m_records.clear();
+    m_indexed.reset();
     return result;
 }
 
@@ -260,8 +268,9 @@ void CIWBFileImport::ImportPageChildren(const kp::xml::Document& document, const
     for (kp::xml::Element child = page.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString name = child.tagName();
         if (name == u"svg:rect" || name == u"svg:image") {
-            const QString id = AttrText(child, "id");
-            if (GetBackground(document, id)) {
+            const char* id = child.attributeUtf8("id");
+            const kp::xml::Element found = record(document, id ? id : "");
+            if (!found.isNull() && GetAttrFlag(found, "background", false)) {
                 kp::ComPtr<IKpSlide> active;
                 if (FAILED(slides->get_ActiveSlide(active.put())) || !active) continue;
                 if (name == u"svg:rect") {
@@ -304,64 +313,113 @@ void CIWBFileImport::ImportElement(const QString& name, const kp::xml::Document&
     // "svg:a" and every other name: nothing
 }
 
-QTransform CIWBFileImport::ShapeMatrix(const kp::xml::Element& element, bool inGroup, const IWBGroupStyle& style) const {
-    QString text = AttrText(element, "transform");
+QString CIWBFileImport::ShapeMatrix(const char* transform, bool inGroup, const IWBGroupStyle& style) {
+    QString text = transform ? QString::fromUtf8(transform) : QString();
     if (inGroup && !style.transform.isEmpty())
         text = text.isEmpty() ? style.transform : style.transform + QLatin1Char(' ') + text;
-    if (text.trimmed().isEmpty()) return {};
+    if (text.trimmed().isEmpty()) {
+        if (m_identityMatrix.isEmpty()) m_identityMatrix = KpHelperString::FormatMatrix(QTransform());
+        return m_identityMatrix;
+    }
     const QTransform drawing = ParseTransform(text);
     // The shape's outline is already on the slide: the drawing's transform
     // is taken there (to the drawing, transformed, and back).
     const QTransform toSlide(m_scale, 0, 0, m_scale, m_offsetX, m_offsetY);
     bool invertible = false;
     const QTransform toDrawing = toSlide.inverted(&invertible);
-    return invertible ? toDrawing * drawing * toSlide : drawing;
+    return KpHelperString::FormatMatrix(invertible ? toDrawing * drawing * toSlide : drawing);
+}
+
+kp::xml::Element CIWBFileImport::record(const kp::xml::Document& document, std::string_view id) {
+    if (id.empty()) return {};
+    if (!m_indexed || !(*m_indexed == document)) {
+        // One walk over the records; of several with one "ref" the first counts.
+        m_records.clear();
+        m_indexed = document;
+        const kp::xml::Element root = document.documentElement();
+        for (kp::xml::Element e = root.firstChildElement("iwb:element"); !e.isNull(); e.toNextSiblingElement("iwb:element"))
+            if (const char* ref = e.attributeUtf8("ref"); ref && *ref) m_records.try_emplace(std::string(ref), e);
+    }
+    const auto it = m_records.find(id);
+    return it == m_records.end() ? kp::xml::Element() : it->second;
 }
 
 void CIWBFileImport::lockWhenAsked(const kp::xml::Document& document, const kp::xml::Element& element,
                                    IKpPrimitiveItem* item) {
-    if (!item) return;
-    const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id"));
-    if (record.isNull() || !GetAttrFlag(record, "locked", false)) return;
+    const char* id = element.attributeUtf8("id");
+    lockWhenAsked(record(document, id ? id : ""), item);
+}
+
+void CIWBFileImport::lockWhenAsked(const kp::xml::Element& found, IKpPrimitiveItem* item) {
+    if (!item || found.isNull() || !GetAttrFlag(found, "locked", false)) return;
     if (kp::ComPtr<IKpItemProperties> properties = kp::query<IKpItemProperties>(item))
         properties->put_LockIn(VARIANT_TRUE);
+}
+
+IKpRenderProperty* CIWBFileImport::shapeRender() {
+    auto make = [] {
+        IKpRenderProperty* raw = nullptr;
+        if (FAILED(KpHelperSystem::CreateObjectFromModule(QStringLiteral("Bedrove.dll"),
+                                                          QStringLiteral("Bedrove.KpRenderProperty"), &raw)))
+            raw = nullptr;
+        return kp::ComPtr<IKpRenderProperty>::adopt(raw);
+    };
+    if (!m_renderDefaults && !(m_renderDefaults = make())) return nullptr;
+    if (m_shapeRender) {
+        // The item took a copy: the same object serves the next shape.
+        m_shapeRender->CopyFrom(m_renderDefaults.get());
+        return m_shapeRender.get();
+    }
+    m_shapeRender = make();
+    return m_shapeRender.get();
 }
 
 void CIWBFileImport::ImportShape(const QString& name, const kp::xml::Document& document,
                                  const kp::xml::Element& element, IKpPrimitiveItems* items, bool inGroup,
                                  const IWBGroupStyle& style) {
+    // The attributes any shape reads, in one pass over the element's.
+    static constexpr const char* kNames[] = {"x",  "y",  "width", "height", "cx", "cy", "r",      "rx",  "ry",
+                                             "x1", "y1", "x2",    "y2",     "id", "points", "transform"};
+    enum { Ax, Ay, Width, Height, Cx, Cy, R, Rx, Ry, X1, Y1, X2, Y2, Id, Points, Transform };
+    static constexpr kp::xml::AttributeNames kSet(kNames);
+    const char* a[std::size(kNames)];
+    element.attributesUtf8(kSet, a);
+    auto number = [&](int i) { return Utf8::leadingNumber(a[i], 0); };
     QString type, points;
     double f[4] = {0, 0, 0, 0};
     if (name == u"svg:rect") {
         type = QStringLiteral("KpMath2DIWBRectangle");
-        f[0] = X(number(element, "x"));
-        f[1] = Y(number(element, "y"));
-        f[2] = L(number(element, "width"));
-        f[3] = L(number(element, "height"));
+        f[0] = X(number(Ax));
+        f[1] = Y(number(Ay));
+        f[2] = L(number(Width));
+        f[3] = L(number(Height));
     } else if (name == u"svg:circle") {
         type = QStringLiteral("KpMath2DIWBCircle");
-        const double cx = number(element, "cx"), cy = number(element, "cy"), r = number(element, "r");
+        const double cx = number(Cx), cy = number(Cy), r = number(R);
         f[0] = X(cx - r);
         f[1] = Y(cy - r);
         f[2] = L(2 * r);
     } else if (name == u"svg:ellipse") {
         type = QStringLiteral("KpMath2DIWBEllipse");
-        const double cx = number(element, "cx"), cy = number(element, "cy");
-        const double rx = number(element, "rx"), ry = number(element, "ry");
+        const double cx = number(Cx), cy = number(Cy);
+        const double rx = number(Rx), ry = number(Ry);
         f[0] = X(cx - rx);
         f[1] = Y(cy - ry);
         f[2] = L(2 * rx);
         f[3] = L(2 * ry);
     } else if (name == u"svg:line") {
         type = QStringLiteral("KpMath2DIWBSegment");
-        f[0] = X(number(element, "x1"));
-        f[1] = Y(number(element, "y1"));
-        f[2] = X(number(element, "x2"));
-        f[3] = Y(number(element, "y2"));
+        f[0] = X(number(X1));
+        f[1] = Y(number(Y1));
+        f[2] = X(number(X2));
+        f[3] = Y(number(Y2));
     } else {
         type = name == u"svg:polyline" ? QStringLiteral("KpMath2DIWBPolyline") : QStringLiteral("KpMath2DIWBPolygon");
-        const QString raw = AttrText(element, "points");
-        if (raw.trimmed().isEmpty()) return;
+        const std::string_view raw = a[Points] ? std::string_view(a[Points]) : std::string_view();
+        if (std::all_of(raw.begin(), raw.end(), [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); })) return;
+        if (!std::all_of(raw.begin(), raw.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }) &&
+            QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed().isEmpty())
+            return;  // blanks beyond ASCII only
         if (!MapPoints(raw, m_scale, m_offsetX, m_offsetY, &points)) {
             qCInfo(tiberelLog).noquote() << "import:" << name << "with unreadable points left out";
             return;
@@ -371,24 +429,25 @@ void CIWBFileImport::ImportShape(const QString& name, const kp::xml::Document& d
         qCInfo(tiberelLog).noquote() << "import:" << name << "with coordinates out of range left out";
         return;
     }
-    IKpRenderProperty* raw = nullptr;
-    if (FAILED(KpHelperSystem::CreateObjectFromModule(QStringLiteral("Bedrove.dll"),
-                                                      QStringLiteral("Bedrove.KpRenderProperty"), &raw)) ||
-        !raw) {
+    IKpRenderProperty* render = shapeRender();
+    if (!render) {
         qCWarning(tiberelLog) << "import: no render property can be made; the shape is left out";
         return;
     }
-    kp::ComPtr<IKpRenderProperty> render = kp::ComPtr<IKpRenderProperty>::adopt(raw);
-    const QTransform matrix = ShapeMatrix(element, inGroup, style);
-    ApplyStrokeAndFill(element, render.get(), inGroup, style);
+    const QString matrix = ShapeMatrix(a[Transform], inGroup, style);
+    ApplyStrokeAndFill(element, render, inGroup, style);
     // The element record's own stroke and fill values come last.
-    if (const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id")); !record.isNull())
-        ApplyStrokeAndFill(record, render.get(), false, IWBGroupStyle());
+    const kp::xml::Element found = record(document, a[Id] ? a[Id] : "");
+    if (!found.isNull()) ApplyStrokeAndFill(found, render, false, IWBGroupStyle());
     kp::ComPtr<IKpPrimitiveItem> item;
-    if (FAILED(items->AddSpecialItem(type, float(f[0]), float(f[1]), float(f[2]), float(f[3]), points,
-                                     KpHelperString::FormatMatrix(matrix), render.get(), item.put())))
-        return;
-    lockWhenAsked(document, element, item.get());
+    const HRESULT added =
+        items->AddSpecialItem(type, float(f[0]), float(f[1]), float(f[2]), float(f[3]), points, matrix, render, item.put());
+    // An item list that holds on to the render property keeps it: the next
+    // shape gets one of its own.
+    render->AddRef();
+    if (render->Release() > 1) m_shapeRender.reset();
+    if (FAILED(added)) return;
+    lockWhenAsked(found, item.get());
 }
 
 void CIWBFileImport::ImportImage(const kp::xml::Document& document, const kp::xml::Element& element,
@@ -419,11 +478,12 @@ void CIWBFileImport::ImportImage(const kp::xml::Document& document, const kp::xm
         const double cy = parts.size() == 3 ? leadingNumber(parts[2], 0) : 0;
         if (a != 0 && inRange({a, X(cx), Y(cy)})) transform->Rotate(float(X(cx)), float(Y(cy)), float(a * M_PI / 180.0), 1);
     }
-    const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id"));
-    const QString flip = record.isNull() ? QString() : AttrText(record, "flip").toLower();
+    const char* id = element.attributeUtf8("id");
+    const kp::xml::Element found = record(document, id ? id : "");
+    const QString flip = found.isNull() ? QString() : AttrText(found, "flip").toLower();
     if (transform && (flip == u"horizontal" || flip == u"both")) transform->Flip(VARIANT_TRUE, VARIANT_TRUE, 0, 0, 1);
     if (transform && (flip == u"vertical" || flip == u"both")) transform->Flip(VARIANT_FALSE, VARIANT_TRUE, 0, 0, 1);
-    lockWhenAsked(document, element, item.get());
+    lockWhenAsked(found, item.get());
 }
 
 void CIWBFileImport::ImportMedia(const kp::xml::Document& document, const kp::xml::Element& element,
@@ -478,7 +538,8 @@ void CIWBFileImport::ApplyTextStyle(const kp::xml::Document& document, const kp:
     const QString fill = AttrText(element, "fill");
     kp::ComPtr<IKpItemTextBox> box = kp::query<IKpItemTextBox>(item);
     if (!box) return;
-    const kp::xml::Element record = FindIwbElement(document, AttrText(element, "id"));
+    const char* id = element.attributeUtf8("id");
+    const kp::xml::Element found = record(document, id ? id : "");
     item->put_StateType(StateEdit);
     box->SetSelectAll();
     if (!family.isEmpty()) box->PutFont(family);
@@ -489,7 +550,7 @@ void CIWBFileImport::ApplyTextStyle(const kp::xml::Document& document, const kp:
         box->PutFrontColor(&color);
     }
     const QString background = AttrText(element, "background-fill");
-    if (!record.isNull() && !background.isEmpty() && !isNone(background))
+    if (!found.isNull() && !background.isEmpty() && !isNone(background))
         box->put_BackColor(oleColor(ParseColor(background)));
     box->PutSize(LONG(int(size * m_scale)));
     box->SetSelect(-1, 0);

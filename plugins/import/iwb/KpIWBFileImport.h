@@ -17,6 +17,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 struct IKpPresentation;
 struct IKpSlides;
@@ -97,9 +102,17 @@ private:
     void ImportText(const kp::xml::Document& document, const kp::xml::Element& element, IKpPrimitiveItems* items,
                     bool area);
     void ApplyTextStyle(const kp::xml::Document& document, const kp::xml::Element& element, IKpPrimitiveItem* item);
-    // The matrix of a shape's transform, carried into slide coordinates.
-    QTransform ShapeMatrix(const kp::xml::Element& element, bool inGroup, const IWBGroupStyle& style) const;
+    // The matrix text of a shape's transform (its own, UTF-8, after the
+    // group's), carried into slide coordinates.
+    QString ShapeMatrix(const char* transform, bool inGroup, const IWBGroupStyle& style);
     void lockWhenAsked(const kp::xml::Document& document, const kp::xml::Element& element, IKpPrimitiveItem* item);
+    void lockWhenAsked(const kp::xml::Element& found, IKpPrimitiveItem* item);
+    // The element record of the id, as FindIwbElement finds it, from an
+    // index of the document's records made at the first question.
+    kp::xml::Element record(const kp::xml::Document& document, std::string_view id);
+    // A render property with the defaults for the next shape: the one the
+    // last shape used, set back, unless the item list kept that one.
+    IKpRenderProperty* shapeRender();
 
     kp::ComPtr<IKpApplication> m_application;
     QString m_tempRoot;
@@ -111,11 +124,21 @@ private:
     int m_slideHeight = 0;
     float m_scale = 0;
     QString m_error;
+    // The shapes' render property and the defaults it is set back to.
+    kp::ComPtr<IKpRenderProperty> m_shapeRender;
+    kp::ComPtr<IKpRenderProperty> m_renderDefaults;
+    QString m_identityMatrix;  // the text of an untransformed shape
+    std::optional<kp::xml::Document> m_indexed;  // the document m_records are of
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, kp::xml::Element, TextHash, std::equal_to<>> m_records;
 };
 
-// The mapped "points" of a polyline or polygon ("x,y x,y"): each pair
-// through the mapping, written back in the same form. False (nothing
+// The mapped "points" (UTF-8) of a polyline or polygon ("x,y x,y"): each
+// pair through the mapping, written back in the same form. False (nothing
 // written) for an odd count, a non-number or a coordinate out of range.
-bool MapPoints(const QString& points, double scale, double offsetX, double offsetY, QString* mapped);
+bool MapPoints(std::string_view points, double scale, double offsetX, double offsetY, QString* mapped);
 
 } // namespace kp::tiberel

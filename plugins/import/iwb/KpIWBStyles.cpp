@@ -1,17 +1,22 @@
 #include "plugins/import/iwb/KpIWBStyles.h"
 
+#include "helpers/KpHelperString.h"
 #include "interfaces/IKpRenderProperty.h"
 
 #include <QColor>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(tiberelLog)
 
@@ -20,10 +25,14 @@ namespace kp::tiberel {
 namespace {
 
 // The SVG colour keywords with capital initials (the grey spellings left
-// out) and Transparent.
-const QSet<QString>& colourNames() {
-    static const QSet<QString> names = [] {
-        const char* list[] = {
+// out) and Transparent, each with its colour, sorted by name.
+struct NamedColour {
+    std::string_view name;
+    Argb colour;
+};
+const std::vector<NamedColour>& colourNames() {
+    static const std::vector<NamedColour> names = [] {
+        static constexpr const char* list[] = {
             "AliceBlue", "AntiqueWhite", "Aqua", "Aquamarine", "Azure", "Beige", "Bisque", "Black", "BlanchedAlmond",
             "Blue", "BlueViolet", "Brown", "BurlyWood", "CadetBlue", "Chartreuse", "Chocolate", "Coral",
             "CornflowerBlue", "Cornsilk", "Crimson", "Cyan", "DarkBlue", "DarkCyan", "DarkGoldenrod", "DarkGray",
@@ -43,20 +52,44 @@ const QSet<QString>& colourNames() {
             "Silver", "SkyBlue", "SlateBlue", "SlateGray", "Snow", "SpringGreen", "SteelBlue", "Tan", "Teal",
             "Thistle", "Tomato", "Transparent", "Turquoise", "Violet", "Wheat", "White", "WhiteSmoke", "Yellow",
             "YellowGreen"};
-        QSet<QString> set;
-        for (const char* n : list) set.insert(QString::fromLatin1(n));
-        return set;
+        std::vector<NamedColour> table;
+        for (const char* n : list) {
+            const std::string_view name(n);
+            Argb colour = 0x00FFFFFFu;  // Transparent: white without alpha
+            if (name != "Transparent") {
+                const QColor c = QColor::fromString(QString::fromLatin1(n).toLower());
+                colour = c.isValid() ? Argb(c.rgba()) | 0xFF000000u : kOpaqueBlack;
+            }
+            table.push_back({name, colour});
+        }
+        std::sort(table.begin(), table.end(), [](const NamedColour& a, const NamedColour& b) { return a.name < b.name; });
+        return table;
     }();
     return names;
 }
 
-// The value of an attribute of the element, else the group's (when the
-// element is in a group and the group's is not empty).
-std::optional<QString> ownOrGroup(const kp::xml::Element& element, const char* name, bool inGroup,
-                                  const QString& group) {
-    if (HasAttr(element, name)) return AttrText(element, name);
-    if (inGroup && !group.isEmpty()) return group;
-    return std::nullopt;
+bool asciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The text without the blanks at its ends; false (nothing trimmed) when a
+// character that is not ASCII stands at an end, which may be a blank of
+// its own (a no-break space): the caller then reads the text as a QString.
+bool trimAscii(std::string_view& text) {
+    while (!text.empty() && asciiSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && asciiSpace(text.back())) text.remove_suffix(1);
+    return text.empty() || (ascii(text.front()) && ascii(text.back()));
+}
+
+// The element's own value (UTF-8), else the group's (when the element is in
+// a group and the group's is not empty, kept in `hold`); null for neither.
+const char* ownOrGroup(const char* own, bool inGroup, const QString& group, QByteArray& hold) {
+    if (own) return own;
+    if (inGroup && !group.isEmpty()) {
+        hold = group.toUtf8();
+        return hold.constData();
+    }
+    return nullptr;
 }
 
 // An opacity fraction 0..1 as the render property's 0..255.
@@ -65,10 +98,21 @@ int32_t opacityByte(double fraction) {
     return int32_t(std::clamp(fraction, 0.0, 1.0) * 255.0);
 }
 
-int32_t capOfShape(const QString& text) {
-    if (text == u"arrow") return 20;
-    if (text == u"circle") return 18;
+int32_t capOfShape(std::string_view text) {
+    if (text == "arrow") return 20;
+    if (text == "circle") return 18;
     return 0;
+}
+
+// A dash list of more than one number (blanks or commas inside it).
+bool dashed(std::string_view text) {
+    auto inside = [](auto first, auto last, auto separates) { return std::any_of(first, last, separates); };
+    if (std::all_of(text.begin(), text.end(), ascii)) {
+        trimAscii(text);
+        return inside(text.begin(), text.end(), [](char c) { return asciiSpace(c) || c == ','; });
+    }
+    const QString d = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+    return inside(d.cbegin(), d.cend(), [](QChar ch) { return ch.isSpace() || ch == u','; });
 }
 
 } // namespace
@@ -113,44 +157,102 @@ int leadingInteger(const QString& text, int fallback) {
 bool isNone(const QString& text) { return text.trimmed().compare(u"none", Qt::CaseInsensitive) == 0; }
 
 Argb ColorFromName(const QString& text) {
-    if (!colourNames().contains(text)) return kOpaqueBlack;
-    if (text == u"Transparent") return 0x00FFFFFFu;
-    const QColor c = QColor::fromString(text.toLower());
-    return c.isValid() ? Argb(c.rgba()) | 0xFF000000u : kOpaqueBlack;
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8::ColorFromName(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 Argb ParseColor(const QString& text) {
-    if (text.left(3).toLower() == u"rgb") {
-        const bool percent = text.contains(QLatin1Char('%'));
-        const qsizetype open = text.indexOf(QLatin1Char('('));
-        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-        const qsizetype from = open < 0 ? 0 : open + 1;
-        const QString inner = close < 0 || close < from ? QString() : text.mid(from, close - from);
-        const QStringList parts = inner.split(QLatin1Char(','), Qt::SkipEmptyParts);
-        QList<int> v;
-        for (const QString& p : parts) v << leadingInteger(p);
-        if (v.size() == 3) {
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8::ParseColor(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+namespace Utf8 {
+
+double leadingNumber(const char* text, double fallback) {
+    if (!text) return fallback;
+    const char* p = text;
+    while (asciiSpace(*p)) ++p;
+    // A character beyond ASCII may be a blank of its own (a no-break space).
+    if (!ascii(*p)) return kp::tiberel::leadingNumber(QString::fromUtf8(text), fallback);
+    if (!*p) return fallback;
+    // A whole number of a few digits (most coordinates) is its own value.
+    const bool negative = *p == '-';
+    if (uint32_t digits = 0; KpHelperString::Utf8::ShortDigits(p + negative, digits))
+        return negative ? -double(digits) : double(digits);
+    // strtod reads the C locale's decimal point: "1.5" everywhere.
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    char* end = nullptr;
+    const double v = c ? strtod_l(p, &end, c) : std::strtod(p, &end);
+    if (end == p || !std::isfinite(v)) return fallback;
+    return v;
+}
+
+int leadingInteger(const char* text, int fallback) {
+    const double v = leadingNumber(text, double(fallback));
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return int(v);
+}
+
+bool isNone(std::string_view text) {
+    if (!trimAscii(text)) return kp::tiberel::isNone(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return text.size() == 4 && asciiLower(text[0]) == 'n' && asciiLower(text[1]) == 'o' && asciiLower(text[2]) == 'n' &&
+           asciiLower(text[3]) == 'e';
+}
+
+Argb ColorFromName(std::string_view text) {
+    const std::vector<NamedColour>& names = colourNames();
+    const auto it = std::lower_bound(names.begin(), names.end(), text,
+                                     [](const NamedColour& n, std::string_view t) { return n.name < t; });
+    return it != names.end() && it->name == text ? it->colour : kOpaqueBlack;
+}
+
+Argb ParseColor(std::string_view text) {
+    if (text.size() >= 3 && asciiLower(text[0]) == 'r' && asciiLower(text[1]) == 'g' && asciiLower(text[2]) == 'b') {
+        const bool percent = text.find('%') != std::string_view::npos;
+        const size_t open = text.find('(');
+        const size_t close = text.rfind(')');
+        const size_t from = open == std::string_view::npos ? 0 : open + 1;
+        const std::string_view inner =
+            close == std::string_view::npos || close < from ? std::string_view() : text.substr(from, close - from);
+        int v[4] = {0, 0, 0, 0};
+        int count = 0;
+        for (size_t at = 0; at <= inner.size();) {
+            const size_t comma = std::min(inner.find(',', at), inner.size());
+            if (comma > at) {
+                if (count < 4) v[count] = leadingInteger(std::string(inner.substr(at, comma - at)).c_str());
+                ++count;
+            }
+            at = comma + 1;
+        }
+        if (count == 3) {
             if (percent)
-                for (int& x : v) x = int(double(x) / 100.0 * 255.0);
+                for (int i = 0; i < 3; ++i) v[i] = int(double(v[i]) / 100.0 * 255.0);
             return 0xFF000000u | (Argb(v[0] & 0xFF) << 16) | (Argb(v[1] & 0xFF) << 8) | Argb(v[2] & 0xFF);
         }
-        if (v.size() == 4)
+        if (count == 4)
             return (Argb(v[0] & 0xFF) << 24) | (Argb(v[1] & 0xFF) << 16) | (Argb(v[2] & 0xFF) << 8) | Argb(v[3] & 0xFF);
         return kOpaqueBlack;
     }
-    const qsizetype hash = text.indexOf(QLatin1Char('#'));
-    if (hash >= 0) {
-        QString digits;
-        for (qsizetype i = hash + 1; i < text.size() && isxdigit(text[i].toLatin1()) && text[i].unicode() < 128; ++i)
-            digits += text[i];
+    const size_t hash = text.find('#');
+    if (hash != std::string_view::npos) {
+        size_t end = hash + 1;
+        while (end < text.size() && ascii(text[end]) && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+        std::string digits(text.substr(hash + 1, end - hash - 1));
         // "#0F0" is the short form of "#00FF00".
-        if (digits.size() == 3) digits = QString(digits[0]) + digits[0] + digits[1] + digits[1] + digits[2] + digits[2];
-        bool ok = false;
-        const uint64_t n = digits.left(16).toULongLong(&ok, 16);
-        return 0xFF000000u | Argb(ok ? n & 0xFFFFFFu : 0);
+        if (digits.size() == 3) digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
+        if (digits.empty()) return kOpaqueBlack;
+        uint64_t n = 0;
+        for (size_t i = 0; i < digits.size() && i < 16; ++i) {
+            const char d = asciiLower(digits[i]);
+            n = n * 16 + uint64_t(d <= '9' ? d - '0' : d - 'a' + 10);
+        }
+        return 0xFF000000u | Argb(n & 0xFFFFFFu);
     }
     return ColorFromName(text);
 }
+
+} // namespace Utf8
 
 QString AttrText(const kp::xml::Element& element, const char* name) {
     const char* value = element.isNull() ? nullptr : element.attributeUtf8(name);
@@ -217,45 +319,50 @@ QTransform ParseTransform(const QString& text, bool* ok) {
 void ApplyStrokeAndFill(const kp::xml::Element& element, IKpRenderProperty* render, bool inGroup,
                         const IWBGroupStyle& style) {
     if (!render || element.isNull()) return;
-    if (const auto fill = ownOrGroup(element, "fill", inGroup, style.fill); fill && !fill->isEmpty()) {
-        if (isNone(*fill)) {
+    // Every value in one pass over the element's attributes.
+    static constexpr const char* kNames[] = {"fill",           "fill-opacity",         "stroke",
+                                             "stroke-opacity", "stroke-width",         "stroke-linecap",
+                                             "stroke-lineshape-end", "stroke-lineshape-start", "stroke-dasharray"};
+    enum { Fill, FillOpacity, Stroke, StrokeOpacity, StrokeWidth, Linecap, ShapeEnd, ShapeStart, Dasharray };
+    static constexpr kp::xml::AttributeNames kSet(kNames);
+    const char* own[std::size(kNames)];
+    element.attributesUtf8(kSet, own);
+    QByteArray hold;
+    if (const char* fill = ownOrGroup(own[Fill], inGroup, style.fill, hold); fill && *fill) {
+        if (Utf8::isNone(fill)) {
             render->SetFillColorTransparency(0);
         } else {
-            const Argb colour = ParseColor(*fill);
+            const Argb colour = Utf8::ParseColor(fill);
             render->SetFillColor(colour);
             // The render property keeps its alpha apart: a colour's own one goes there.
             if ((colour >> 24) != 0xFF) render->SetFillColorTransparency(int32_t(colour >> 24));
         }
     }
-    if (const auto o = ownOrGroup(element, "fill-opacity", inGroup, style.fillOpacity))
-        render->SetFillColorTransparency(opacityByte(leadingNumber(*o, 0)));
-    if (HasAttr(element, "stroke")) {
-        const QString stroke = AttrText(element, "stroke");
-        if (isNone(stroke)) render->SetDrawColorTransparency(0);
-        else if (!stroke.isEmpty()) {
-            const Argb colour = ParseColor(stroke);
+    if (const char* o = ownOrGroup(own[FillOpacity], inGroup, style.fillOpacity, hold))
+        render->SetFillColorTransparency(opacityByte(Utf8::leadingNumber(o, 0)));
+    if (const char* stroke = own[Stroke]) {
+        if (Utf8::isNone(stroke)) render->SetDrawColorTransparency(0);
+        else if (*stroke) {
+            const Argb colour = Utf8::ParseColor(stroke);
             render->SetDrawColor(colour);
             if ((colour >> 24) != 0xFF) render->SetDrawColorTransparency(int32_t(colour >> 24));
         }
     }
-    if (const auto o = ownOrGroup(element, "stroke-opacity", inGroup, style.strokeOpacity))
-        render->SetDrawColorTransparency(opacityByte(leadingNumber(*o, 0)));
-    if (const auto w = ownOrGroup(element, "stroke-width", inGroup, style.strokeWidth)) {
-        const double width = leadingNumber(*w, 1);
+    if (const char* o = ownOrGroup(own[StrokeOpacity], inGroup, style.strokeOpacity, hold))
+        render->SetDrawColorTransparency(opacityByte(Utf8::leadingNumber(o, 0)));
+    if (const char* w = ownOrGroup(own[StrokeWidth], inGroup, style.strokeWidth, hold)) {
+        const double width = Utf8::leadingNumber(w, 1);
         if (width >= 0 && width <= 1000) render->SetWidth(float(width));
         else qCInfo(tiberelLog) << "import: stroke width" << width << "left out";
     }
-    if (const auto cap = ownOrGroup(element, "stroke-linecap", inGroup, style.strokeLinecap)) {
-        const QString c = cap->isEmpty() ? QStringLiteral("butt") : *cap;
-        render->SetEndCap(c == u"butt" ? 0 : c == u"square" ? 1 : 2);
+    if (const char* cap = ownOrGroup(own[Linecap], inGroup, style.strokeLinecap, hold)) {
+        const std::string_view c = *cap ? std::string_view(cap) : std::string_view("butt");
+        render->SetEndCap(c == "butt" ? 0 : c == "square" ? 1 : 2);
     }
-    if (HasAttr(element, "stroke-lineshape-end")) render->SetEndCap(capOfShape(AttrText(element, "stroke-lineshape-end")));
-    if (HasAttr(element, "stroke-lineshape-start"))
-        render->SetStartCap(capOfShape(AttrText(element, "stroke-lineshape-start")));
-    if (const auto dash = ownOrGroup(element, "stroke-dasharray", inGroup, style.strokeDasharray)) {
-        const QString d = dash->trimmed();
-        if (std::any_of(d.cbegin(), d.cend(), [](QChar ch) { return ch.isSpace() || ch == u','; })) render->SetDashStyle(3);
-    }
+    if (own[ShapeEnd]) render->SetEndCap(capOfShape(own[ShapeEnd]));
+    if (own[ShapeStart]) render->SetStartCap(capOfShape(own[ShapeStart]));
+    if (const char* dash = ownOrGroup(own[Dasharray], inGroup, style.strokeDasharray, hold); dash && dashed(dash))
+        render->SetDashStyle(3);
 }
 
 } // namespace kp::tiberel

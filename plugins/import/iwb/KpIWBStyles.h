@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 struct IKpRenderProperty;
 
@@ -70,5 +71,17 @@ QTransform ParseTransform(const QString& text, bool* ok = nullptr);
 // where the element has none, set on the render property.
 void ApplyStrokeAndFill(const kp::xml::Element& element, IKpRenderProperty* render, bool inGroup,
                         const IWBGroupStyle& style);
+
+// The same readers on UTF-8 text (attribute values as the drawing holds
+// them), without a QString in between: the results of the readers above
+// for the same text.
+namespace Utf8 {
+Argb ParseColor(std::string_view text);
+Argb ColorFromName(std::string_view text);
+bool isNone(std::string_view text);
+// A null text (an absent attribute) gives the fallback.
+double leadingNumber(const char* text, double fallback = 0);
+int leadingInteger(const char* text, int fallback = 0);
+} // namespace Utf8
 
 } // namespace kp::tiberel

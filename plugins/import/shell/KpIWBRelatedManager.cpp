@@ -158,15 +158,11 @@ HRESULT CUIBtnSetParam::GetParameter(const QString& index, const QString&, intpt
 // --- the plug-in object -------------------------------------------------------------------
 
 CIWBRelatedManager::CIWBRelatedManager() {
-    m_frameSink->handler = [this](DISPID id, const DISPPARAMS* params) { onFrameEvent(id, params); };
+    m_sinks.frame->handler = [this](DISPID id, const DISPPARAMS* params) { onFrameEvent(id, params); };
     // SlideChanged and PresentationQuit change nothing here.
 }
 
-CIWBRelatedManager::~CIWBRelatedManager() {
-    m_frameSink->handler = nullptr;
-    m_frameSink->Disconnect();
-    m_presentationSink->Disconnect();
-}
+CIWBRelatedManager::~CIWBRelatedManager() = default;
 
 const kp::DispatchTable<CIWBRelatedManager>& CIWBRelatedManager::dispatchTable() {
     static const kp::DispatchTable<CIWBRelatedManager> table;
@@ -177,16 +173,14 @@ HRESULT CIWBRelatedManager::OnConnection(IKpApplication* application) {
     kp::ComPtr<IKpApplication> own = kp::query<IKpApplication>(application);
     moduleApplication() = own;
     if (kp::ComPtr<IKpMainFrame> frame = frameOf(own.get())) {
-        if (FAILED(m_frameSink->Connect(frame.get(), kp::iidOf<_IMainFrameWindowEvents>())) && !m_frameSink->connected())
-            qCWarning(tiberelLog) << "import plug-in: the main frame offers no events";
+        if (!m_sinks.connectFrame(frame.get())) qCWarning(tiberelLog) << "import plug-in: the main frame offers no events";
         uint16_t language = 0;
         if (SUCCEEDED(frame->get_UILanguage(&language)) && language) {
             if (!m_proxy) m_proxy = CUIBtnSetParam::create();
             m_proxy->SetLanguage(language);
         }
     }
-    if (kp::ComPtr<IKpPresentation> p = presentationOf(own.get()))
-        m_presentationSink->Connect(p.get(), kp::iidOf<_IPresentationEvents>());
+    m_sinks.connectPresentation(presentationOf(own.get()).get());
     if (!m_proxy) m_proxy = CUIBtnSetParam::create();
     m_proxy->SetApplication(own.get());
     qCInfo(tiberelLog).noquote() << "import plug-in connected:" << documentImporters().keys().join(QLatin1Char(' '));
@@ -194,8 +188,7 @@ HRESULT CIWBRelatedManager::OnConnection(IKpApplication* application) {
 }
 
 HRESULT CIWBRelatedManager::OnDisConnection() {
-    m_frameSink->Disconnect();
-    m_presentationSink->Disconnect();
+    m_sinks.disconnect();
     kp::ComPtr<CIWBRelatedManager> keep(this); // the module's reference may be the last but the caller's
     if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();
     moduleApplication().reset();
@@ -243,12 +236,8 @@ void CIWBRelatedManager::OnPluginNotify(int32_t code, const QString& text) {
 }
 
 void CIWBRelatedManager::OnChangeActivePresentation(const QString& type) {
-    if (type == u"Before") {
-        m_presentationSink->Disconnect();
-    } else if (type == u"After") {
-        if (kp::ComPtr<IKpPresentation> p = presentationOf(moduleApplication().get()))
-            m_presentationSink->Connect(p.get(), kp::iidOf<_IPresentationEvents>());
-    }
+    if (type == u"Before") m_sinks.disconnectPresentation();
+    else if (type == u"After") m_sinks.connectPresentation(presentationOf(moduleApplication().get()).get());
 }
 
 void CIWBRelatedManager::ImportDocument() {

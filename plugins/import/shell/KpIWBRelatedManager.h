@@ -12,6 +12,7 @@
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpUIElmentProxy.h"
+#include "interfaces/KpPluginEventSinks.h"
 #include "platform/com/KpEventSink.h"
 
 #include <QImage>
@@ -96,15 +97,15 @@ public:
     void ImportDocument();
 
     CUIBtnSetParam* proxy() const { return m_proxy.get(); }
-    bool frameSinkConnected() const { return m_frameSink->connected(); }
-    bool presentationSinkConnected() const { return m_presentationSink->connected(); }
+    bool frameSinkConnected() const { return m_sinks.frame->connected(); }
+    bool presentationSinkConnected() const { return m_sinks.presentation->connected(); }
 
 private:
     void onFrameEvent(DISPID id, const DISPPARAMS* params);
 
-    kp::ComPtr<kp::CKpEventSink> m_frameSink = kp::CKpEventSink::create();
-    kp::ComPtr<kp::CKpEventSink> m_presentationSink = kp::CKpEventSink::create();
     kp::ComPtr<CUIBtnSetParam> m_proxy;
+    // Last, so that it goes first: no event reaches a half-gone manager.
+    kp::KpPluginEventSinks m_sinks;
 };
 
 // Module-wide values: the application given at connection and the one plug-in object.

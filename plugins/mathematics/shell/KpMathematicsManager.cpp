@@ -13,23 +13,11 @@ namespace kp::numerion {
 
 namespace {
 
-// The arguments travel reversed: argument i of n is rgvarg[n - 1 - i].
-const KpVariant* argument(const DISPPARAMS* params, UINT i) {
-    if (!params || i >= params->cArgs || !params->rgvarg) return nullptr;
-    return &params->rgvarg[params->cArgs - 1 - i];
-}
-int32_t intArgument(const DISPPARAMS* params, UINT i) {
-    const KpVariant* v = argument(params, i);
-    return v ? v->toInt32().value_or(-1) : -1;
-}
-QString textArgument(const DISPPARAMS* params, UINT i) {
-    const KpVariant* v = argument(params, i);
-    return v ? v->toText().value_or(QString()) : QString();
-}
-// Interface pointers travel as pointer-sized integers.
+// Interface pointers travel as pointer-sized integers (arguments travel
+// reversed: argument i of n is rgvarg[n - 1 - i]).
 IKpPresentation* presentationArgument(const DISPPARAMS* params, UINT i) {
-    const KpVariant* v = argument(params, i);
-    if (!v) return nullptr;
+    if (!params || i >= params->cArgs || !params->rgvarg) return nullptr;
+    const KpVariant* v = &params->rgvarg[params->cArgs - 1 - i];
     if (v->vt() == VT_I8) return reinterpret_cast<IKpPresentation*>(static_cast<intptr_t>(v->i8()));
     if (IUnknown* unknown = v->unknown()) return static_cast<IKpPresentation*>(static_cast<IDispatch*>(unknown));
     return nullptr;
@@ -51,38 +39,25 @@ kp::ComPtr<IKpPlugin>& pluginInstance() {
     return instance;
 }
 
-const kp::DispatchTable<CKpMathFrameSink>& CKpMathFrameSink::dispatchTable() {
-    static const kp::DispatchTable<CKpMathFrameSink> table;
-    return table;
-}
-
-HRESULT CKpMathFrameSink::Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) {
-    if (!manager) return S_OK;
+void CKpMathematicsManager::onFrameEvent(DISPID id, const DISPPARAMS* params) {
     namespace ev = kp::mainframe_events;
     switch (id) {
-    case ev::ChangeLanguage: manager->OnChangeLanguage(intArgument(params, 0), intArgument(params, 1)); break;
-    case ev::PluginNotify: manager->OnPluginNotify(intArgument(params, 0), textArgument(params, 1)); break;
-    case ev::ChangeActivePresentation: manager->OnChangeActivePresentation(textArgument(params, 0)); break;
-    case ev::AddPluginModule: manager->OnAddPluginModule(presentationArgument(params, 0)); break;
+    case ev::ChangeLanguage: OnChangeLanguage(kp::eventInt(params, 0), kp::eventInt(params, 1)); break;
+    case ev::PluginNotify: OnPluginNotify(kp::eventInt(params, 0), kp::eventText(params, 1)); break;
+    case ev::ChangeActivePresentation: OnChangeActivePresentation(kp::eventText(params, 0)); break;
+    case ev::AddPluginModule: OnAddPluginModule(presentationArgument(params, 0)); break;
     case ev::SwitchPluginModule:
-        manager->OnSwitchPluginModule(intArgument(params, 0), textArgument(params, 1), presentationArgument(params, 2));
+        OnSwitchPluginModule(kp::eventInt(params, 0), kp::eventText(params, 1), presentationArgument(params, 2));
         break;
     default: break;
     }
-    return S_OK;
 }
 
-const kp::DispatchTable<CKpMathPresentationSink>& CKpMathPresentationSink::dispatchTable() {
-    static const kp::DispatchTable<CKpMathPresentationSink> table;
-    return table;
+CKpMathematicsManager::CKpMathematicsManager() {
+    m_sinks.frame->handler = [this](DISPID id, const DISPPARAMS* params) { onFrameEvent(id, params); };
 }
 
-CKpMathematicsManager::CKpMathematicsManager() = default;
-
-CKpMathematicsManager::~CKpMathematicsManager() {
-    disconnectFrame();
-    disconnectPresentation();
-}
+CKpMathematicsManager::~CKpMathematicsManager() = default;
 
 const kp::DispatchTable<CKpMathematicsManager>& CKpMathematicsManager::dispatchTable() {
     static const kp::DispatchTable<CKpMathematicsManager> table;
@@ -96,55 +71,20 @@ HRESULT CKpMathematicsManager::OnConnection(IKpApplication* application) {
     m_proxy->SetApplication(m_application.get());
     kp::plane::SetHostApplication(m_application.get());
     kp::ComPtr<IKpMainFrame> frame;
-    if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame && m_frameCookie == kNotConnected) {
-        if (kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(frame.get(), kp::iidOf<_IMainFrameWindowEvents>())) {
-            if (!m_frameSink) {
-                m_frameSink = CKpMathFrameSink::create();
-                m_frameSink->manager = this;
-            }
-            DWORD cookie = 0;
-            if (SUCCEEDED(point->Advise(static_cast<IDispatch*>(m_frameSink.get()), &cookie))) {
-                m_framePoint = point;
-                m_frameCookie = cookie;
-            } else {
-                qCWarning(kp::numerion::mathLog) << "maths plug-in: the main frame refused its event sink";
-            }
-        } else {
-            qCWarning(kp::numerion::mathLog) << "maths plug-in: the main frame has no events to connect to";
-        }
-    }
+    if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame && !m_sinks.connectFrame(frame.get()))
+        qCWarning(kp::numerion::mathLog) << "maths plug-in: the main frame has no events or refused its event sink";
     kp::ComPtr<IKpPresentation> presentation;
     if (m_application && SUCCEEDED(m_application->get_Presentation(presentation.put())) && presentation) {
-        connectPresentation(presentation.get());
+        m_sinks.connectPresentation(presentation.get());
         if (!ensureMathModule(presentation.get())) {
             // A refused connection leaves nothing listening.
-            disconnectFrame();
-            disconnectPresentation();
+            m_sinks.disconnect();
             return S_FALSE;
         }
     }
     FillCommandList();
     if (frame) offerFigures(frame.get(), false);
     return S_OK;
-}
-
-void CKpMathematicsManager::connectPresentation(IKpPresentation* presentation) {
-    if (!presentation || m_presentationCookie != kNotConnected) return;
-    kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(presentation, kp::iidOf<_IPresentationEvents>());
-    if (!point) return; // a presentation without events: nothing to follow
-    DWORD cookie = 0;
-    if (FAILED(point->Advise(static_cast<IDispatch*>(m_presentationSink.get()), &cookie))) {
-        qCWarning(kp::numerion::mathLog) << "maths plug-in: the presentation refused its event sink";
-        return;
-    }
-    m_presentationPoint = point;
-    m_presentationCookie = cookie;
-}
-
-void CKpMathematicsManager::disconnectPresentation() {
-    if (m_presentationPoint && m_presentationCookie != kNotConnected) m_presentationPoint->Unadvise(m_presentationCookie);
-    m_presentationPoint.reset();
-    m_presentationCookie = kNotConnected;
 }
 
 bool CKpMathematicsManager::ensureMathModule(IKpPresentation* presentation) {
@@ -179,19 +119,10 @@ void CKpMathematicsManager::offerFigures(IKpMainFrame* frame, bool enable) {
     }
 }
 
-void CKpMathematicsManager::disconnectFrame() {
-    if (m_framePoint && m_frameCookie != kNotConnected) m_framePoint->Unadvise(m_frameCookie);
-    m_framePoint.reset();
-    m_frameCookie = kNotConnected;
-    if (m_frameSink) m_frameSink->manager = nullptr;
-    m_frameSink.reset();
-}
-
 HRESULT CKpMathematicsManager::OnDisConnection() {
     kp::ComPtr<IKpMainFrame> frame;
     if (m_application && SUCCEEDED(m_application->get_MainFrame(frame.put())) && frame) offerFigures(frame.get(), true);
-    disconnectFrame();
-    disconnectPresentation();
+    m_sinks.disconnect();
     m_proxy->SetApplication(nullptr);
     kp::plane::SetHostApplication(nullptr);
     m_application.reset();
@@ -269,15 +200,15 @@ void CKpMathematicsManager::OnSwitchPluginModule(int32_t code, const QString& te
 void CKpMathematicsManager::OnChangeActivePresentation(const QString& phase) {
     if (!m_application) return;
     if (phase == u"Before") {
-        disconnectPresentation();
+        m_sinks.disconnectPresentation();
         return;
     }
     if (phase != u"After") return;
     kp::ComPtr<IKpPresentation> presentation;
     if (FAILED(m_application->get_Presentation(presentation.put())) || !presentation) return;
     // "After" without "Before" still leaves the earlier presentation.
-    disconnectPresentation();
-    connectPresentation(presentation.get());
+    m_sinks.disconnectPresentation();
+    m_sinks.connectPresentation(presentation.get());
     ensureMathModule(presentation.get());
 }
 
@@ -300,16 +231,5 @@ extern "C" KP_EXPORT int GetPlugin(IKpPlugin** out) {
     if (!out) return 1;
     // The loaded plug-in edits formulas in the formula editor.
     kp::numerion::InstallFormulaEditDialogs();
-    kp::ComPtr<IKpPlugin>& instance = kp::numerion::pluginInstance();
-    if (!instance) {
-        IKpPlugin* created = nullptr;
-        if (FAILED(kp::numerion::CKpMathematicsManager::CreateInstance(nullptr, kp::iidOf<IKpPlugin>(),
-                                                                      reinterpret_cast<void**>(&created))) ||
-            !created)
-            return 1;
-        instance = kp::ComPtr<IKpPlugin>::adopt(created);
-    }
-    instance->AddRef();
-    *out = instance.get();
-    return 0;
+    return kp::handOutPlugin<kp::numerion::CKpMathematicsManager>(kp::numerion::pluginInstance(), out);
 }

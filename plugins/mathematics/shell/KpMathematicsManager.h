@@ -7,7 +7,7 @@
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
-#include "platform/com/KpConnectionPoint.h"
+#include "interfaces/KpPluginEventSinks.h"
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
 #include "plugins/mathematics/shell/KpMathElementProxy.h"
@@ -16,29 +16,7 @@ namespace kp::numerion {
 
 inline constexpr CLSID kMathematicsManagerClsid = kp::guid("46997F36-7DD5-47AB-B4EA-6F331072CEAD");
 // The cookie of a sink that is not connected.
-inline constexpr DWORD kNotConnected = 0xFEFEFEFE;
-
-class CKpMathematicsManager;
-
-// The manager's sink on the active presentation's events: it handles none
-// of them and keeps the plug-in subscribed to the presentation shown.
-class CKpMathPresentationSink
-    : public kp::ComObject<CKpMathPresentationSink, kp::DispatchImpl<CKpMathPresentationSink, _IPresentationEvents>,
-                           kp::Via<IDispatch, _IPresentationEvents>> {
-public:
-    static const kp::DispatchTable<CKpMathPresentationSink>& dispatchTable();
-    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override { return S_OK; }
-};
-
-// The manager's sink on the main frame's events; it forwards the events the
-// plug-in handles to its manager while that lives.
-class CKpMathFrameSink : public kp::ComObject<CKpMathFrameSink, kp::DispatchImpl<CKpMathFrameSink, _IMainFrameWindowEvents>,
-                                              kp::Via<IDispatch, _IMainFrameWindowEvents>> {
-public:
-    static const kp::DispatchTable<CKpMathFrameSink>& dispatchTable();
-    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override;
-    CKpMathematicsManager* manager = nullptr;
-};
+inline constexpr DWORD kNotConnected = kp::kSinkNotConnected;
 
 class CKpMathematicsManager
     : public kp::ComObject<CKpMathematicsManager, kp::DispatchImpl<CKpMathematicsManager, IKpPlugin>,
@@ -69,31 +47,27 @@ public:
     // The proxy's command list from the command table, with pictures.
     void FillCommandList();
 
-    DWORD frameCookie() const { return m_frameCookie; }
-    DWORD presentationCookie() const { return m_presentationCookie; }
+    DWORD frameCookie() const { return m_sinks.frame->cookie(); }
+    DWORD presentationCookie() const { return m_sinks.presentation->cookie(); }
     IKpApplication* application() const { return m_application.get(); }
     CKpMathematicsElementProxy* proxy() const { return m_proxy.get(); }
 
 private:
-    void disconnectFrame();
-    void connectPresentation(IKpPresentation* presentation);
-    void disconnectPresentation();
+    void onFrameEvent(DISPID id, const DISPPARAMS* params);
     // The presentation's own maths pen: looked up by module id first, made
     // and added when missing. False when it cannot be made.
     bool ensureMathModule(IKpPresentation* presentation);
     void offerFigures(IKpMainFrame* frame, bool enable);
 
     kp::ComPtr<IKpApplication> m_application;
-    kp::ComPtr<CKpMathFrameSink> m_frameSink;
-    kp::ComPtr<IConnectionPoint> m_framePoint;
-    DWORD m_frameCookie = kNotConnected;
-    kp::ComPtr<CKpMathPresentationSink> m_presentationSink = CKpMathPresentationSink::create();
-    kp::ComPtr<IConnectionPoint> m_presentationPoint;
-    DWORD m_presentationCookie = kNotConnected;
     kp::ComPtr<CKpMathematicsElementProxy> m_proxy = CKpMathematicsElementProxy::create();
     // Kept from the first update of the frame's interface on: the tool bar
     // is offered once.
     kp::ComPtr<IKpUIElmentProxy> m_proxyInterface;
+    // Last, so that it goes first: no event reaches a half-gone manager. The
+    // presentation's events change nothing here; following them keeps the
+    // plug-in subscribed to the presentation shown.
+    kp::KpPluginEventSinks m_sinks;
 };
 
 class CKpModuleMathematics;

@@ -124,15 +124,11 @@ kp::ComPtr<IKpTools>& latestNote() {
 
 CKpGizmarkManager::CKpGizmarkManager() {
     latestNote().reset();
-    m_frameSink->handler = [this](DISPID id, const DISPPARAMS* params) { onFrameEvent(id, params); };
+    m_sinks.frame->handler = [this](DISPID id, const DISPPARAMS* params) { onFrameEvent(id, params); };
     // SlideChanged and PresentationQuit change nothing here.
 }
 
-CKpGizmarkManager::~CKpGizmarkManager() {
-    m_frameSink->handler = nullptr;
-    m_frameSink->Disconnect();
-    m_presentationSink->Disconnect();
-}
+CKpGizmarkManager::~CKpGizmarkManager() = default;
 
 const kp::DispatchTable<CKpGizmarkManager>& CKpGizmarkManager::dispatchTable() {
     static const kp::DispatchTable<CKpGizmarkManager> table;
@@ -156,19 +152,16 @@ HRESULT CKpGizmarkManager::OnConnection(IKpApplication* application) {
     if (!own) return S_OK;
     noteWaylandOnce();
     if (kp::ComPtr<IKpMainFrame> frame = mainFrame()) {
-        if (FAILED(m_frameSink->Connect(frame.get(), kp::iidOf<_IMainFrameWindowEvents>())) && !m_frameSink->connected())
-            qCWarning(gizmarkLog) << "tools plug-in: the main frame offers no events";
+        if (!m_sinks.connectFrame(frame.get())) qCWarning(gizmarkLog) << "tools plug-in: the main frame offers no events";
     }
-    if (kp::ComPtr<IKpPresentation> p = presentation())
-        m_presentationSink->Connect(p.get(), kp::iidOf<_IPresentationEvents>());
+    m_sinks.connectPresentation(presentation().get());
     qCInfo(gizmarkLog).noquote() << "tools plug-in connected:" << toolFactory().size() << "tools,"
-                                 << (m_frameSink->connected() ? "following the main frame" : "without a main frame");
+                                 << (m_sinks.frame->connected() ? "following the main frame" : "without a main frame");
     return S_OK;
 }
 
 HRESULT CKpGizmarkManager::OnDisConnection() {
-    m_frameSink->Disconnect();
-    m_presentationSink->Disconnect();
+    m_sinks.disconnect();
     m_connected = false;
     kp::ComPtr<CKpGizmarkManager> keep(this); // the module's reference may be the last but the caller's
     if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();
@@ -287,12 +280,8 @@ void CKpGizmarkManager::OnChangeLanguage(int32_t, int32_t current) {
 
 void CKpGizmarkManager::OnChangeActivePresentation(const QString& type) {
     if (!m_connected) return;
-    if (type == u"Before") {
-        m_presentationSink->Disconnect();
-    } else if (type == u"After") {
-        if (kp::ComPtr<IKpPresentation> p = presentation())
-            m_presentationSink->Connect(p.get(), kp::iidOf<_IPresentationEvents>());
-    }
+    if (type == u"Before") m_sinks.disconnectPresentation();
+    else if (type == u"After") m_sinks.connectPresentation(presentation().get());
 }
 
 void CKpGizmarkManager::OnProjectChanged(int32_t code) {

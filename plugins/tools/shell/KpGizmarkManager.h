@@ -11,6 +11,7 @@
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpTools.h"
+#include "interfaces/KpPluginEventSinks.h"
 #include "plugins/tools/shell/KpToolEventSink.h"
 
 #include <QList>
@@ -77,8 +78,8 @@ public:
     const QList<ToolRecord>& tools() const { return m_tools; }
     const QList<ToolRecord>& aidTools() const { return m_aidTools; }
     const QList<kp::ComPtr<IKpTools>>& notes() const { return m_notes; }
-    DWORD frameCookie() const { return m_frameSink->cookie(); }
-    DWORD presentationCookie() const { return m_presentationSink->cookie(); }
+    DWORD frameCookie() const { return m_sinks.frame->cookie(); }
+    DWORD presentationCookie() const { return m_sinks.presentation->cookie(); }
 
 private:
     void dispatchMain(const QString& command);
@@ -87,12 +88,12 @@ private:
     kp::ComPtr<IKpPresentation> presentation() const;
     void onFrameEvent(DISPID id, const DISPPARAMS* params);
 
-    kp::ComPtr<CKpToolEventSink> m_frameSink = CKpToolEventSink::create();        // sink 0
-    kp::ComPtr<CKpToolEventSink> m_presentationSink = CKpToolEventSink::create(); // sink 1
     QList<ToolRecord> m_tools;
     QList<ToolRecord> m_aidTools;
     QList<kp::ComPtr<IKpTools>> m_notes;
     bool m_connected = false;
+    // Last, so that it goes first: no event reaches a half-gone manager.
+    kp::KpPluginEventSinks m_sinks;
 };
 
 // Module-wide values: the application (set by OnConnection, cleared by

@@ -9,6 +9,7 @@
 #include "canvas/document/KpSlides.h"
 #include "interfaces/IKpItemProperties.h"
 #include "support/KpTestApp.h"
+#include "tests/helpers/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,68 @@ TEST_F(Mapping, ShapesAreMappedOntoTheSlide) {
                                    "<svg:polygon points=\"1,x 2,3\"/><svg:rect x=\"1e30\"/><svg:line x1=\"-1e300\"/><svg:circle r=\"inf\" cx=\"1e8\"/>"
                                    "<svg:a><svg:rect/></svg:a><svg:path d=\"M0 0\"/>"))
                     .isEmpty());
+}
+
+// Point lists are written in the C form whatever the program's locale: a
+// full stop, and exact halves to the even text.
+TEST_F(Mapping, PointsAreWrittenWithFullStopsUnderADecimalCommaLocale) {
+    kptest::DecimalCommaLocale comma;
+    if (!comma.cLocaleActive()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    const QString id = KpHelperString::FormatMatrix(QTransform());
+    import.setMapping(1, 0, 0);
+    EXPECT_EQ(run(QStringLiteral("<svg:polyline points=\"0.125,0.375 1.5,-0.001\"/>")),
+              QStringList{QStringLiteral("KpMath2DIWBPolyline 0 0 0 0 [0.12,0.38 1.50,-0.00] [%1]").arg(id)});
+}
+
+// An item list that copies each shape's render property, as real items do,
+// and keeps none: the import then hands every shape the same object.
+class CopyingItems : public kp::ComObject<CopyingItems, kptest::PrimitiveItemsStub> {
+public:
+    struct Seen {
+        IKpRenderProperty* render;
+        ULONG fill;
+        int32_t fillAlpha;
+        float width;
+        bool operator==(const Seen& o) const { return fill == o.fill && fillAlpha == o.fillAlpha && width == o.width; }
+    };
+    std::vector<Seen> seen;
+    HRESULT AddSpecialItem(const QString&, float, float, float, float, const QString&, const QString&,
+                           IKpRenderProperty* render, IKpPrimitiveItem** out) override {
+        Seen s{render, 0, 0, 0};
+        render->GetFillColor(&s.fill);
+        render->GetFillColorTransparency(&s.fillAlpha);
+        render->GetWidth(&s.width);
+        seen.push_back(s);
+        if (out) *out = nullptr;
+        return S_OK;
+    }
+};
+
+TEST_F(Mapping, EachShapeStartsFromTheDefaultPenWhenTheRenderPropertyIsReused) {
+    kptest::ensureGuiApp();
+    const kp::ComPtr<IKpRenderProperty> fresh = importtest::newRenderProperty();
+    ASSERT_TRUE(fresh);
+    CopyingItems::Seen defaults{nullptr, 0, 0, 0};
+    fresh->GetFillColor(&defaults.fill);
+    fresh->GetFillColorTransparency(&defaults.fillAlpha);
+    fresh->GetWidth(&defaults.width);
+    kp::ComPtr<CopyingItems> list = CopyingItems::create();
+    import.setMapping(1, 0, 0);
+    document = kp::xml::Document::fromXml(QString::fromUtf8(drawing(QStringLiteral(
+        "<svg:rect width=\"1\" fill=\"#00FF00\" stroke-width=\"3\"/><svg:rect width=\"1\"/>"
+        "<svg:circle r=\"1\" fill=\"none\"/><svg:line x2=\"1\"/>"))));
+    const kp::xml::Element svg = document.documentElement().firstChildElement("svg:svg");
+    for (kp::xml::Element e = svg.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        import.ImportElement(e.tagName(), document, e, static_cast<IKpPrimitiveItems*>(list.get()), false, {}, 0);
+    ASSERT_EQ(list->seen.size(), 4u);
+    EXPECT_EQ(list->seen[0].fill & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_FLOAT_EQ(list->seen[0].width, 3.f);
+    // Nothing of the shape before is left on the next one.
+    EXPECT_EQ(list->seen[1], defaults);
+    EXPECT_EQ(list->seen[2].fillAlpha, 0);
+    EXPECT_EQ(list->seen[2].fill & 0xFFFFFFu, defaults.fill & 0xFFFFFFu);
+    EXPECT_EQ(list->seen[3], defaults);
+    for (const auto& s : list->seen) EXPECT_EQ(s.render, list->seen[0].render);
 }
 
 TEST_F(Mapping, AShapesTransformLandsWhereTheDrawingPutsIt) {

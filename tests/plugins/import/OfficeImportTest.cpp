@@ -3,7 +3,7 @@
 // converted by the LibreOffice of the machine (skipped without it).
 #include "plugins/import/office/KpOfficeImport.h"
 
-#include "ImportFakes.h"
+#include "ImportLessonFixture.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -51,44 +51,7 @@ TEST(OfficeImport, BmpFilesHaveTheScreenBitmapLayout) {
     EXPECT_TRUE(BmpBytes(image, 12).isEmpty());
 }
 
-struct Documents : ::testing::Test {
-    QTemporaryDir dir;
-    kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
-    kp::ComPtr<importtest::TestFrame> frame = importtest::TestFrame::create();
-    kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
-    QStringList messages;
-    QStringList progress;
-
-    class Recorded : public ImportProgress {
-    public:
-        QStringList* into;
-        int cancelAt;
-        explicit Recorded(QStringList* i, int at) : into(i), cancelAt(at) {}
-        void setText(const QString& t) override { *into << t; }
-        bool cancelled() override { return cancelAt > 0 && into->size() >= cancelAt; }
-    };
-    int cancelAt = 0;
-
-    Documents() {
-        kptest::ensureWidgetApp();
-        CKpSlide::SetScreenSize(1024, 768);
-        frame->dataFolder = dir.filePath(QStringLiteral("data/"));
-        QDir().mkpath(frame->dataFolder);
-        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
-        application->keepsPresentation = true;
-        application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation.get()));
-        presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(kptest::QuestionPartBuilder::create().get()));
-        presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
-        importMessage() = [this](const QString& t) { messages << t; };
-        importProgress() = [this]() -> std::unique_ptr<ImportProgress> { return std::make_unique<Recorded>(&progress, cancelAt); };
-    }
-    ~Documents() override { presentation->finalRelease(); }
-    IKpApplication* app() const { return static_cast<IKpApplication*>(application.get()); }
-    LONG slideCount() const {
-        LONG n = 0;
-        presentation->slides()->get_SlideCount(&n);
-        return n;
-    }
+struct Documents : importtest::ImportLesson {
     QStringList slideSize() const {
         KpVariant v;
         presentation->slides()->get_SlidesParameter(QStringLiteral("SlideSize"), &v);

@@ -4,7 +4,7 @@
 // lesson (skipped without LibreOffice).
 #include "plugins/import/office/KpPptxImport.h"
 
-#include "ImportFakes.h"
+#include "ImportLessonFixture.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -317,48 +317,15 @@ public:
     }
 };
 
-struct Decks : ::testing::Test {
-    QTemporaryDir dir;
-    kp::ComPtr<CKpPresentation> presentation = CKpPresentation::create();
-    kp::ComPtr<importtest::TestFrame> frame = importtest::TestFrame::create();
-    kp::ComPtr<kptest::FakeApplication> application = kptest::FakeApplication::create();
-    QStringList messages;
-    QStringList progress;
+// The lesson with sound items as well; the converter is put back afterwards.
+struct Decks : importtest::ImportLesson {
     OfficeConverter keptConverter = officeConverter();
 
-    class Recorded : public ImportProgress {
-    public:
-        QStringList* into;
-        explicit Recorded(QStringList* i) : into(i) {}
-        void setText(const QString& t) override { *into << t; }
-        bool cancelled() override { return false; }
-    };
-
     Decks() {
-        kptest::ensureWidgetApp();
-        CKpSlide::SetScreenSize(1024, 768);
-        frame->dataFolder = dir.filePath(QStringLiteral("data/"));
-        QDir().mkpath(frame->dataFolder);
-        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
-        application->keepsPresentation = true;
-        application->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(presentation.get()));
-        presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(kptest::QuestionPartBuilder::create().get()));
         presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(SoundBuilder::create().get()));
-        presentation->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
-        importMessage() = [this](const QString& t) { messages << t; };
-        importProgress() = [this]() -> std::unique_ptr<ImportProgress> { return std::make_unique<Recorded>(&progress); };
         screenDpi() = [] { return QSizeF(96, 96); };
     }
-    ~Decks() override {
-        officeConverter() = keptConverter;
-        presentation->finalRelease();
-    }
-    IKpApplication* app() const { return static_cast<IKpApplication*>(application.get()); }
-    LONG slideCount() const {
-        LONG n = 0;
-        presentation->slides()->get_SlideCount(&n);
-        return n;
-    }
+    ~Decks() override { officeConverter() = keptConverter; }
     bool workLeft() const { return QFileInfo::exists(frame->dataFolder + QStringLiteral("TempPPT")); }
     static bool haveLibreOffice() { return !kp::office::LibreOfficeProgram().isEmpty(); }
     kp::ComPtr<IKpSlide> slide(LONG i) const {

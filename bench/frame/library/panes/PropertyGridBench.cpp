@@ -2,6 +2,7 @@
 // slider, integers with a slider, texts, check boxes and a predefined list):
 // the goal is one rebuild within 20 ms, and 50 rebuilds in a row (as a run of
 // change notifications causes) within 1 s.
+#include "bench/support/BenchApp.h"
 #include "frame/library/panes/PanePropertyGrid.h"
 #include "interfaces/KpPropertyBrowsing.h"
 #include "platform/com/KpDispatch.h"
@@ -82,13 +83,7 @@ public:
     HRESULT Reserved4() override { return E_NOTIMPL; }
 };
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_frame_panes";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return *kpbench::EnsureApp<QApplication>("bench_frame_panes"); }
 
 void BM_RebuildOf200Properties(benchmark::State& state) {
     app();

@@ -4,6 +4,7 @@
 // pictures beside rendering the same 200 pictures alone (goal: within 1.5
 // times of it); the same refill with the pictures ready shows what the
 // list itself costs (decoding, thumbnails, rows).
+#include "bench/support/BenchApp.h"
 #include "plugins/effects/education/KpInteractiveStore.h"
 #include "plugins/effects/ui/KpEffectPictures.h"
 #include "plugins/effects/ui/KpPropertiesView.h"
@@ -21,14 +22,7 @@ namespace {
 
 using namespace kp::glamorel;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return *kpbench::EnsureApp<QApplication>(); }
 
 void BM_SlideEffectFrameCreate(benchmark::State& state) {
     app();

@@ -1,6 +1,7 @@
 // Formula items lay out and draw their tree at every paint: a 10 x 10 matrix
 // of fractions and a 200-term sum, laid out and drawn on a picture (goal:
 // under 5 ms each).
+#include "bench/support/OffscreenMain.h"
 #include "plugins/mathematics/formula/model/BinTree.h"
 
 #include <benchmark/benchmark.h>
@@ -70,11 +71,4 @@ BENCHMARK(BM_Sum200Terms)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kpbench::RunOffscreen<QGuiApplication>(argc, argv); }

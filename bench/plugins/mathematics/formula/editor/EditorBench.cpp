@@ -1,6 +1,7 @@
 // Typing into a formula of 300 nodes in the editor's control: each keystroke
 // goes to the node, the formula is laid out again and the control repainted
 // (goal: under 16 ms a keystroke).
+#include "bench/support/OffscreenMain.h"
 #include "plugins/mathematics/formula/editor/FormulaCtrl.h"
 #include "plugins/mathematics/formula/model/BinTree.h"
 
@@ -82,11 +83,4 @@ BENCHMARK(BM_TypeIntoA300NodeFormula)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kpbench::RunOffscreen<QApplication>(argc, argv); }

@@ -1,5 +1,6 @@
 // A slide of 20 formula items of 50 nodes each repainted on a slide-sized
 // picture (goal: under 16 ms a repaint).
+#include "bench/support/OffscreenMain.h"
 #include "tests/plugins/mathematics/formula/item/FormulaItemKit.h"
 
 #include <QGuiApplication>
@@ -33,11 +34,4 @@ BENCHMARK(BM_FormulaSlideRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kpbench::RunOffscreen(argc, argv); }
