@@ -164,7 +164,7 @@ const QList<MenuResource>& standardMenus() {
     return menus;
 }
 
-CKpMFCMainFrame::CKpMFCMainFrame() : CKpFrameWnd(FrameWindowKind::Standard) {
+CKpMFCMainFrame::CKpMFCMainFrame(FrameWindowKind kind) : CKpFrameWnd(kind) {
     g_standardFrame = this;
     registerStandardCommandHandlers(); // slides, items, pens, render properties, files
 }

@@ -52,7 +52,9 @@ QString notAvailableTip();
 
 class CKpMFCMainFrame : public CKpFrameWnd, public FrameCommandHost {
 public:
-    CKpMFCMainFrame();
+    CKpMFCMainFrame() : CKpMFCMainFrame(FrameWindowKind::Standard) {}
+    // The young-pupil frame builds on the same window.
+    explicit CKpMFCMainFrame(FrameWindowKind kind);
     ~CKpMFCMainFrame() override;
     static CKpMFCMainFrame* standardFrame();
 

@@ -1,7 +1,8 @@
 // The pre-school workspace: the save wait without an answer (goal: ends
 // within 2050 ms of the request) and with one posted at once (goal: within
 // 20 ms), and the add message for 50 selected items built and sent, their
-// pictures written (goal: under 50 ms).
+// pictures written (goal: under 50 ms): unchanged since an earlier add, new,
+// or replacing other pictures.
 #include "plugins/effects/education/KpPreschoolManager.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpFakeApplication.h"
@@ -13,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -81,6 +84,15 @@ void BM_AddFiftySelectedItems(benchmark::State& state) {
         if (count == 0)
             for (const auto& item : items) list->ShowVectorItemsInsert(item.get(), -1);
         s.modules->pens[0].selection->items = items;
+        // Arg 0: the last round's pictures are there and unchanged; arg 1:
+        // the pictures are new (none of the last round is left); arg 2: the
+        // files are there with other pictures, and are replaced.
+        if (state.range(0) != 0)
+            for (const QString& name : QDir(s.frame->temp).entryList({QStringLiteral("*.png")}, QDir::Files)) {
+                QFile file(s.frame->temp + name);
+                if (state.range(0) == 1) file.remove();
+                else if (file.open(QIODevice::WriteOnly)) file.write("another picture");
+            }
         state.ResumeTiming();
         s.manager->HandleEvent(QStringLiteral("OnInteractiveControl"), QStringLiteral("fly"), 100);
     }
@@ -90,4 +102,4 @@ void BM_AddFiftySelectedItems(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SaveWait)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddFiftySelectedItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFiftySelectedItems)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

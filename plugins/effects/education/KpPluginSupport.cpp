@@ -12,18 +12,23 @@
 #include "plugins/effects/host/KpHostWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 
@@ -149,17 +154,56 @@ bool writePng(const QImage& picture, const QString& file) {
 
 } // namespace
 
-bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality) {
+bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality, QString* replaced) {
+    if (replaced) replaced->clear();
     if (picture.isNull()) return false;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format, quality)) return false;
+    }
+    return WriteFileBytes(bytes, file, replaced);
+}
+
+bool WriteFileBytes(const QByteArray& bytes, const QString& file, QString* replaced) {
+    if (replaced) replaced->clear();
+    // A file that holds these bytes already stays as it is.
+    const QFileInfo info(file);
+    const bool regular = info.isFile() && !info.isSymLink();
+    if (regular) {
+        QFile existing(file);
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+            return true;
+    }
     // Written under a name of its own beside the file, then renamed over it:
-    // a reader sees the old picture or the new one, never a part.
-    QTemporaryFile out(file + QStringLiteral(".XXXXXX"));
-    if (!out.open() || !picture.save(&out, format, quality) || !out.flush()) return false;
+    // a reader sees the old file or the new one, never a part.
+    QString part;
+    QFile out;
+    for (int attempt = 0; attempt < 4 && !out.isOpen(); ++attempt) {
+        part = file + u'.' + QString::number(QRandomGenerator::global()->generate64(), 36);
+        out.setFileName(part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(part)) return false;
+    }
+    if (!out.isOpen()) return false;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
     out.close();
+    if (written && replaced && regular) {
+        // The new file and the old one trade places in one step; the old one,
+        // now under the other name, is for the caller to remove when time
+        // allows (freeing it is the slow part of a replacement).
+        const QByteArray from = QFile::encodeName(part), to = QFile::encodeName(file);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            *replaced = part;
+            return true;
+        }
+    }
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(), QFile::encodeName(file).toStdString(), error);
-    if (error) return false;
-    out.setAutoRemove(false);
+    if (written)
+        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(file).toStdString(), error);
+    if (!written || error) {
+        QFile::remove(part);
+        return false;
+    }
     return true;
 }
 

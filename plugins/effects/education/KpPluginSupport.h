@@ -12,6 +12,7 @@
 #include "interfaces/IKpSlide.h"
 #include "platform/com/KpUnknown.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -63,7 +64,14 @@ QString TempFolder(IKpApplication* application);
 // Writes the picture to the file whole or not at all (a temporary file
 // beside it renamed over it; not forced to the disk: these pictures live
 // only while the workspace shows them). False on any failure.
-bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality);
+// A file that holds the same picture already is left untouched. With
+// `replaced`, a file that is replaced trades places with the new one, and
+// `replaced` names the old file for the caller to remove (empty when nothing
+// was replaced that way).
+bool WritePictureFile(const QImage& picture, const QString& file, const char* format, int quality,
+                      QString* replaced = nullptr);
+// The same for bytes already encoded.
+bool WriteFileBytes(const QByteArray& bytes, const QString& file, QString* replaced = nullptr);
 // Saves the picture as "<number>Glamorel.png" in the temp folder (made when
 // missing; the number in signed decimal, all 64 bits); its path, or empty
 // when there is no picture, no folder, or the file cannot be written.

@@ -23,12 +23,16 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcPreschool, "kp.effects.preschool")
@@ -188,13 +192,31 @@ bool CKpPreSchoolEduManager::AddInteractive(const QString& effect) {
     }
     QList<KpEntityInfo> entities;
     entities.reserve(selected.size());
-    for (const auto& item : selected) {
-        KpEntityInfo entity(netIdOf(item.get()));
-        PrepareEntity(entity);
-        entities.append(entity);
+    QStringList replaced;
+    {
+        // The items are painted here, one after the other (they belong to
+        // this thread); their pictures are written together afterwards.
+        QList<PendingPicture> pictures;
+        m_pendingPictures = &pictures;
+        const auto done = qScopeGuard([this] { m_pendingPictures = nullptr; });
+        for (const auto& item : selected) {
+            KpEntityInfo entity(netIdOf(item.get()));
+            PrepareEntity(entity);
+            entities.append(entity);
+        }
+        m_pendingPictures = nullptr;
+        const QSet<QString> failed = writePictures(pictures, &replaced);
+        for (KpEntityInfo& entity : entities)
+            if (!entity.picturePath.isEmpty() && failed.contains(entity.picturePath)) entity.picturePath.clear();
+        for (const QString& file : failed) m_pictures.removeAll(file);
     }
     send(msg::AddMessage(effect, page, entities));
     if (selection) selection->ClearItems();
+    // The pictures that were replaced go once the message is out.
+    if (!replaced.isEmpty())
+        (void)QtConcurrent::run([files = std::move(replaced)] {
+            for (const QString& file : files) QFile::remove(file);
+        });
     return true;
 }
 
@@ -429,6 +451,12 @@ bool CKpPreSchoolEduManager::MakeEntityPicture(IKpPrimitiveItem* item, QString& 
     }
     const QString file = folder + msg::IdText(id) + QStringLiteral(".png");
     QDir().mkpath(folder);
+    if (m_pendingPictures) {
+        m_pendingPictures->append({std::move(picture), file});
+        if (!m_pictures.contains(file)) m_pictures.append(file);
+        path = file;
+        return true;
+    }
     if (!KpHelperGraphics::WritePictureFile(picture, file, "PNG", kPictureQuality)) {
         qCWarning(lcPreschool) << "picture of an item not written:" << file;
         path.clear();
@@ -437,6 +465,31 @@ bool CKpPreSchoolEduManager::MakeEntityPicture(IKpPrimitiveItem* item, QString& 
     if (!m_pictures.contains(file)) m_pictures.append(file);
     path = file;
     return true;
+}
+
+QSet<QString> CKpPreSchoolEduManager::writePictures(const QList<PendingPicture>& pictures, QStringList* replaced) {
+    std::vector<char> written(size_t(pictures.size()), 0);
+    std::vector<QString> old(size_t(pictures.size()));
+    const auto write = [&](qsizetype i) {
+        written[size_t(i)] = KpHelperGraphics::WritePictureFile(pictures[i].picture, pictures[i].file, "PNG",
+                                                                kPictureQuality, &old[size_t(i)]);
+    };
+    if (pictures.size() < 4) {
+        for (qsizetype i = 0; i < pictures.size(); ++i) write(i);
+    } else {
+        std::vector<qsizetype> indices(size_t(pictures.size()));
+        std::iota(indices.begin(), indices.end(), qsizetype(0));
+        QtConcurrent::blockingMap(indices, [&](qsizetype i) { write(i); });
+    }
+    QSet<QString> failed;
+    for (const QString& file : old)
+        if (!file.isEmpty() && replaced) replaced->append(file);
+    for (qsizetype i = 0; i < pictures.size(); ++i)
+        if (!written[size_t(i)]) {
+            qCWarning(lcPreschool) << "picture of an item not written:" << pictures[i].file;
+            failed.insert(pictures[i].file);
+        }
+    return failed;
 }
 
 void CKpPreSchoolEduManager::RemovePictures() {

@@ -13,6 +13,7 @@
 #include "plugins/effects/education/KpWorkspaceMessages.h"
 
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QStringList>
 
@@ -72,6 +73,16 @@ private:
     // Where each hidden item stood in its slide's list when it was taken.
     QHash<IKpPrimitiveItem*, int32_t> m_takenFrom;
     QStringList m_pictures;
+    // While an add message is prepared, the painted pictures wait here and
+    // are written together (in parallel) before the message goes.
+    struct PendingPicture {
+        QImage picture;
+        QString file;
+    };
+    QList<PendingPicture>* m_pendingPictures = nullptr;
+    // Writes the pictures, several at a time; the files that could not be
+    // written. The files they replaced are added to `replaced`.
+    static QSet<QString> writePictures(const QList<PendingPicture>& pictures, QStringList* replaced);
     // Slides whose stored page went to the workspace since it was stored.
     QSet<uint64_t> m_sentPages;
     // The save wait: the loop while it runs, whether the answer came, the

@@ -12,6 +12,8 @@
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
 #include "tests/frame/window/FrameWindowTestKit.h"
+#include "interfaces/IKpPluginMgr.h"
+#include "tests/support/KpFakeApplication.h"
 #include "tests/support/TempRoot.h"
 
 #include <QCoreApplication>
@@ -94,6 +96,18 @@ protected:
         kp::frame::state().frameWindow = m_frame.get();
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         return m_frame.get();
+    }
+    // The program's built plug-ins connected over an application whose
+    // presentation is the lesson; null when the plug-ins do not start.
+    kp::ComPtr<kptest::FakeApplication> connectBuiltPlugins(IKpPresentation* lesson) {
+        auto app = kptest::FakeApplication::create();
+        app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+        app->keepsPresentation = true;
+        app->current = kp::ComPtr<IKpPresentation>(lesson);
+        IKpPluginMgr* manager = m_object->pluginManager();
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Plugin"); // beside the program
+        if (!manager || manager->Init(6, app.get(), pluginMsgRegisterAll, folder) != S_OK) return {};
+        return app;
     }
     QString dataFolder() const { return m_builder->dataFolder; }
     QString file(const QString& name) const { return m_root.file(name); }

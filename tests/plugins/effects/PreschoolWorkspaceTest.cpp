@@ -4,6 +4,7 @@
 // workspace's callback texts, bad ones included.
 #include "plugins/effects/education/KpPreschoolManager.h"
 #include "plugins/effects/education/KpEduEventRouter.h"
+#include "plugins/effects/education/KpPluginSupport.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "interfaces/IKpTransform.h"
@@ -12,9 +13,12 @@
 #include "tests/plugins/effects/FolderFrame.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -269,6 +273,75 @@ TEST(PreschoolManager, CodesSelectTheCommandsAndAddTakesTheSelection) {
     // The pictures go with the document.
     w.event("OnPresentationQuit");
     EXPECT_FALSE(QFile::exists(folder + msg::IdText(Lesson::netId(a.get())) + ".png"));
+}
+
+TEST(PreschoolManager, AnAddForManyItemsWritesEveryPictureOrNamesNone) {
+    Workspace w;
+    const QString folder = QString(w.frame->temp).replace('\\', '/');
+    QList<kp::ComPtr<IKpPrimitiveItem>> items;
+    for (int i = 0; i < 8; ++i) items.append(w.doc->addProbe(float(10 + 25 * i), 10));
+    const auto pictureOf = [&](int i) { return folder + msg::IdText(Lesson::netId(items[i].get())) + ".png"; };
+    // The third item's picture cannot take its place: a folder stands there.
+    ASSERT_TRUE(QDir().mkpath(pictureOf(2)));
+    w.select(items);
+    w.event("OnInteractiveControl", "fly", 100);
+    ASSERT_EQ(w.messages().size(), 1);
+    QList<KpEntityInfo> expected;
+    for (int i = 0; i < 8; ++i) {
+        KpEntityInfo e(Lesson::netId(items[i].get()));
+        e.x = float(10 + 25 * i), e.y = 10, e.width = 20, e.height = 10;
+        if (i != 2) e.picturePath = pictureOf(i);
+        expected.append(e);
+    }
+    EXPECT_EQ(w.messages()[0], msg::AddMessage("fly", w.page(), expected));
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2) continue;
+        EXPECT_EQ(QImage(pictureOf(i)).size(), QSize(20, 10)) << i;
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7) << "no part of a picture is left behind";
+
+    // A file that holds the same picture stays; one that holds another is replaced whole.
+    QByteArray same;
+    {
+        QFile f(pictureOf(0));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        same = f.readAll();
+    }
+    QImage other(3, 3, QImage::Format_ARGB32);
+    other.fill(Qt::red);
+    ASSERT_TRUE(other.save(pictureOf(1), "PNG"));
+    const QDateTime before = QFileInfo(pictureOf(0)).lastModified();
+    EXPECT_TRUE(KpHelperGraphics::WriteFileBytes(same, pictureOf(0)));
+    EXPECT_EQ(QFileInfo(pictureOf(0)).lastModified(), before);
+    EXPECT_TRUE(KpHelperGraphics::WriteFileBytes(same, pictureOf(1)));
+    EXPECT_EQ(QImage(pictureOf(1)).size(), QSize(20, 10));
+    EXPECT_FALSE(KpHelperGraphics::WriteFileBytes(same, pictureOf(2)));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7);
+
+    // Replacing with the old file handed back: it trades places with the new
+    // one, and a folder in the way is never traded.
+    ASSERT_TRUE(other.save(pictureOf(1), "PNG"));
+    QString old = "x";
+    EXPECT_TRUE(KpHelperGraphics::WriteFileBytes(same, pictureOf(1), &old));
+    EXPECT_EQ(QImage(pictureOf(1)).size(), QSize(20, 10));
+    EXPECT_EQ(QImage(old).size(), QSize(3, 3)) << old.toStdString();
+    EXPECT_TRUE(QFile::remove(old));
+    EXPECT_TRUE(KpHelperGraphics::WriteFileBytes(same, folder + "new.png", &old));
+    EXPECT_TRUE(old.isEmpty()) << "nothing replaced";
+    EXPECT_FALSE(KpHelperGraphics::WriteFileBytes(same, pictureOf(2), &old));
+    EXPECT_TRUE(old.isEmpty());
+    EXPECT_TRUE(QFileInfo(pictureOf(2)).isDir());
+    EXPECT_TRUE(QFile::remove(folder + "new.png"));
+
+    // Items sent again with other pictures: the new pictures in place, the old ones gone.
+    for (int i : {3, 4}) ASSERT_TRUE(other.save(pictureOf(i), "PNG"));
+    w.manager->m_hiddenGroups.clear();
+    for (int i : {3, 4}) ASSERT_EQ(w.active()->itemList()->ShowVectorItemsInsert(items[i].get(), -1), S_OK);
+    w.select({items[3], items[4]});
+    w.event("OnInteractiveControl", "spin", 100);
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i : {3, 4}) EXPECT_EQ(QImage(pictureOf(i)).size(), QSize(20, 10)) << i;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 7) << "the replaced pictures are removed";
 }
 
 TEST(PreschoolManager, PicturesFollowTheItemsStateAndBox) {
