@@ -235,7 +235,8 @@ TEST(StoredStrokes, ALessonOfRealInkStoresEveryPointWithinHalfThePrecision) {
 // The document bytes of a lesson of real strokes, and what a page of it
 // paints once read back, are pinned (taken when the point lists came to be
 // written against the points as read back; the bytes before that carried
-// the rounding drift the case above shows); read back and written again,
+// the rounding drift the case above shows; each slide carries its laid-out
+// page rectangle "SlideSourceRect"); read back and written again,
 // the bytes stay the same.
 TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
     QByteArray bytes;
@@ -244,8 +245,8 @@ TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
         realInk(doc);
         ASSERT_EQ(doc.presentation->SaveDocumentXml(loadBaseInformation, bytes), S_OK);
     }
-    EXPECT_EQ(bytes.size(), 123272);
-    EXPECT_EQ(sha256(bytes), "8a7f5c565fc1ff64c162c74cb259c2524501e1d5658324e1a32094c4187ad351");
+    EXPECT_EQ(bytes.size(), 123452);
+    EXPECT_EQ(sha256(bytes), "d6dc91acd567def7443a946a62e92d8ae22e951e3a10ad8531876933556d6746");
 
     // Read back, the strokes are fitted to the stored points and store their
     // new bounds; from then on each read and write gives the same bytes.
@@ -256,7 +257,7 @@ TEST(StoredStrokes, ALessonOfRealInkIsWrittenAndPaintedAsBefore) {
         ASSERT_EQ(read.slides()->visible().size(), 3u);
         ASSERT_EQ(read.presentation->SaveDocumentXml(loadBaseInformation, again), S_OK);
     }
-    EXPECT_EQ(sha256(again), "1b54c35481526be90115623f769e599865dcdead594f0286de7670e2dde3d4bd");
+    EXPECT_EQ(sha256(again), "f17d0e2edb24b65c0fb0a3dec8c6e770b2e3f0fecef33df693e45872b35af37f");
     InkDocument read;
     ASSERT_EQ(read.presentation->LoadDocumentXml(again, loadBaseInformation), S_OK);
     QByteArray third;
