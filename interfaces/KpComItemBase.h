@@ -134,7 +134,7 @@ public:
         static constexpr const char* kChildNames[2] = {"RenderProperty", "ActionSettings"};
         static constexpr kp::xml::AttributeNames kChildren(kChildNames);
         kp::xml::Element children[2];
-        element.firstChildElements(kChildren, children);
+        element.firstChildElementsBorrowed(kChildren, children);  // used during this call only
         m_id = FromText::Id(text[Id]);
         FromText::Int64(text[NetId], m_netId, document.readsAhead(text[NetId]));
         if (m_netId == 0) {
