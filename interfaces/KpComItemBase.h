@@ -88,7 +88,8 @@ public:
             element.setAttribute("Bound", bound.c_str());
         }
         // The render property writes into its own child only.
-        if (auto render = facet<IKpRenderProperty>()) {
+        kp::ComPtr<IKpRenderProperty> heldRender;
+        if (IKpRenderProperty* render = facetForCall(heldRender)) {
             render->RenderPropertyToXmlElement(document, element.appendChildElement("RenderProperty"), option);
         }
         // The exact identity is left out as the setter leaves it out (it
@@ -110,7 +111,8 @@ public:
             SetAttrVariantBool(element, "HorizontalFlip", m_horizontalFlip, VARIANT_FALSE);
         if (differs(m_verticalFlip, VARIANT_FALSE))
             SetAttrVariantBool(element, "VerticalFlip", m_verticalFlip, VARIANT_FALSE);
-        if (auto actions = facet<IKpActionSettings>()) {
+        kp::ComPtr<IKpActionSettings> heldActions;
+        if (IKpActionSettings* actions = facetForCall(heldActions)) {
             actions->ToXmlElement(document, element.appendChildElement("ActionSettings"), option);
         }
         return S_OK;
@@ -132,7 +134,7 @@ public:
         static constexpr const char* kChildNames[2] = {"RenderProperty", "ActionSettings"};
         static constexpr kp::xml::AttributeNames kChildren(kChildNames);
         kp::xml::Element children[2];
-        element.firstChildElements(kChildren, children);
+        element.firstChildElementsBorrowed(kChildren, children);  // used during this call only
         m_id = FromText::Id(text[Id]);
         FromText::Int64(text[NetId], m_netId, document.readsAhead(text[NetId]));
         if (m_netId == 0) {
@@ -141,7 +143,9 @@ public:
         }
         m_boundPoints = parseBound(text[Bound], document.readsAhead(text[Bound]));
         if (const kp::xml::Element& child = children[0]) {
-            if (auto render = facet<IKpRenderProperty>()) render->RenderPropertyFromXmlElement(document, child, option);
+            kp::ComPtr<IKpRenderProperty> held;
+            if (IKpRenderProperty* render = facetForCall(held))
+                render->RenderPropertyFromXmlElement(document, child, option);
         }
         // No stored matrix (most items) leaves the identity.
         m_matrix = QTransform();
@@ -159,7 +163,8 @@ public:
         FromText::VariantBool(text[HFlip], m_horizontalFlip, VARIANT_FALSE);
         FromText::VariantBool(text[VFlip], m_verticalFlip, VARIANT_FALSE);
         if (const kp::xml::Element& child = children[1]) {
-            if (auto actions = facet<IKpActionSettings>()) actions->FromXmlElement(document, child, option);
+            kp::ComPtr<IKpActionSettings> held;
+            if (IKpActionSettings* actions = facetForCall(held)) actions->FromXmlElement(document, child, option);
         }
         return S_OK;
     }
@@ -461,6 +466,16 @@ protected:
         else
             static_cast<T*>(this)->QueryInterface(kp::iidOf<F>(), out.putVoid());
         return out;
+    }
+    // A facet for the item's own use during one of its calls: the object's
+    // own implementation without a reference where the class answers it
+    // itself, else queried into `held`. Null when the item has none.
+    template <class F>
+    F* facetForCall(kp::ComPtr<F>& held) {
+        if constexpr (requires(T* t) { t->template ownInterface<F>(); })
+            if (F* own = static_cast<T*>(this)->template ownInterface<F>()) return own;
+        held = facet<F>();
+        return held.get();
     }
     // Repaints the union of the boxes before and after a change.
     void repaint(const QRectF& before, int32_t update) {

@@ -80,6 +80,13 @@ public:
             if (place(list, list.size(), entries[i].entry, [&] { return entries[i].id; }))
                 appended(i);
     }
+    // After entries were appended to `list` from `from` on without being
+    // filed, none of them in the list before: files each as inserted() does.
+    void appended(const std::vector<T*>& list, size_t from) {
+        if (from >= list.size()) return;
+        reserve(m_entries.size() + (list.size() - from));
+        for (size_t i = from; i < list.size(); ++i) inserted(list, i);
+    }
     // After the entry at `position` was erased; `list` is the list now.
     void erased(const std::vector<T*>& /*list*/, T* entry, size_t position) {
         if (Slot* slot = m_entries.find(entry)) {

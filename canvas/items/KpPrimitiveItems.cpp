@@ -30,6 +30,8 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <utility>
 #include <thread>
 #include <cmath>
 #include <cstring>
@@ -41,6 +43,33 @@
 Q_LOGGING_CATEGORY(lcItems, "kp.canvas.items")
 
 namespace {
+// Whether no object is read twice (a builder hands out new objects, so
+// this holds but for a faulty one): a table of the addresses, sized for
+// them, on the stack for a slide of usual size.
+bool distinctObjects(const std::vector<kp::ComPtr<IKpPrimitiveItem>>& read) {
+    if (read.size() < 2) return true;
+    size_t size = 16;
+    while (size < read.size() * 2) size *= 2;
+    constexpr size_t kOnStack = 256;
+    uintptr_t onStack[kOnStack];
+    std::unique_ptr<uintptr_t[]> onHeap;
+    uintptr_t* table = onStack;
+    if (size > kOnStack) {
+        onHeap.reset(new uintptr_t[size]);
+        table = onHeap.get();
+    }
+    std::fill(table, table + size, uintptr_t(0));
+    const size_t mask = size - 1;
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : read) {
+        const auto key = reinterpret_cast<uintptr_t>(item.get());
+        size_t i = size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        for (; table[i]; i = (i + 1) & mask)
+            if (table[i] == key) return false;
+        table[i] = key;
+    }
+    return true;
+}
+
 CKpGroupItem* asGroup(IKpPrimitiveItem* item) {
     QString type;
     item->get_Type(&type);
@@ -113,6 +142,7 @@ HRESULT CKpPrimitiveItems::Clearup(VARIANT_BOOL release) {
     m_items.clear();
     m_allIndex.cleared();
     m_shownIndex.cleared();
+    m_unfiledAll = m_unfiledShown = 0;
     ++m_revision;
     if (release) {
         for (IKpPrimitiveItem* item : all)
@@ -588,6 +618,7 @@ HRESULT CKpPrimitiveItems::AddSpecialItem(const QString& type, float var1, float
 HRESULT CKpPrimitiveItems::ShowVectorItemsErase(int32_t position) {
     QMutexLocker lock(&m_lock);
     if (position < 0 || size_t(position) >= m_items.size()) return E_FAIL;
+    fileRead();
     IKpPrimitiveItem* gone = m_items[size_t(position)];
     m_items.erase(m_items.begin() + position);
     m_shownIndex.erased(m_items, gone, size_t(position));
@@ -599,6 +630,7 @@ HRESULT CKpPrimitiveItems::ShowVectorItemsInsert(IKpPrimitiveItem* item, int32_t
     if (!item) return E_POINTER;
     QMutexLocker lock(&m_lock);
     if (position < 0 || size_t(position) >= m_items.size()) position = int32_t(m_items.size());
+    fileRead();
     m_items.insert(m_items.begin() + position, item);
     m_shownIndex.inserted(m_items, size_t(position));
     ++m_revision;
@@ -607,6 +639,7 @@ HRESULT CKpPrimitiveItems::ShowVectorItemsInsert(IKpPrimitiveItem* item, int32_t
 
 IKpPrimitiveItem* CKpPrimitiveItems::FindItemByNetID(List list, uint64_t netId, int* index) {
     QMutexLocker lock(&m_lock);
+    fileRead();
     const auto& v = listOf(list);
     std::ptrdiff_t at = -1;
     if (list == List::Shown && !m_shownIndex.filed(netId)) {
@@ -641,6 +674,7 @@ void CKpPrimitiveItems::RemoveItemAt(List list, int index) {
     QMutexLocker lock(&m_lock);
     auto& v = listOf(list);
     if (index < 0 || size_t(index) >= v.size()) return;
+    fileRead();
     IKpPrimitiveItem* gone = v[size_t(index)];
     v.erase(v.begin() + index);
     indexOf(list).erased(v, gone, size_t(index));
@@ -653,7 +687,13 @@ void CKpPrimitiveItems::InsertItemAt(IKpPrimitiveItem* item, int index, List lis
     insertLocked(item, index, list);
 }
 
+void CKpPrimitiveItems::fileRead() {
+    if (m_unfiledAll) m_allIndex.appended(m_allItems, m_allItems.size() - std::exchange(m_unfiledAll, 0));
+    if (m_unfiledShown) m_shownIndex.appended(m_items, m_items.size() - std::exchange(m_unfiledShown, 0));
+}
+
 void CKpPrimitiveItems::insertLocked(IKpPrimitiveItem* item, int index, List list) {
+    fileRead();
     auto& v = listOf(list);
     KpNetIdIndex<IKpPrimitiveItem>& found = indexOf(list);
     if (index < 0 || size_t(index) >= v.size()) index = int(v.size());
@@ -864,17 +904,27 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     return S_OK;
 }
 
+const QString& CKpPrimitiveItems::ReadTypeName::of(const kp::xml::Element& element) {
+    if (utf8.empty() || !element.hasTagName(utf8.c_str())) {
+        type = element.tagName();
+        utf8 = element.tagNameUtf8();
+    }
+    return type;
+}
+
 kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document& document,
-                                                         const kp::xml::Element& element, LoadFileOption flags) {
+                                                         const kp::xml::Element& element, LoadFileOption flags,
+                                                         ReadTypeName& typeName) {
     kp::ComPtr<IKpPrimitiveItem> item;
     if (!m_pPresentation) return item;
     // The element's name is shared with the items of the same type before it.
     // The item takes its NetID from its element, so it is not stamped with
     // one of its own before the read.
-    m_pPresentation->CreateItemToRead(element.tagName(), item.put());
+    const QString& type = typeName.of(element);
+    m_pPresentation->CreateItemToRead(type, item.put());
     // An element of a type no builder serves is kept as it stands, so that
     // the item is written back when the lesson is saved.
-    if (!item) m_pPresentation->CreateItemToKeep(element.tagName(), item.put());
+    if (!item) m_pPresentation->CreateItemToKeep(type, item.put());
     if (!item) {
         qCWarning(lcItems) << "item of unknown type" << element.tagName() << "skipped";
         return item;
@@ -908,8 +958,9 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
     thread_local size_t lastCount = 0;
     std::vector<kp::ComPtr<IKpPrimitiveItem>> read;
     read.reserve(lastCount);
+    ReadTypeName typeName;
     for (kp::xml::Element e = itemsElement.firstChildElement(""); e; e.toNextSiblingElement("")) {
-        kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
+        kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags, typeName);
         if (!item) continue;
         if (CKpGroupItem* g = asGroup(item.get())) m_groupNetIDs.append(g->childNetIDs());
         kp::ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(item.get());
@@ -926,18 +977,34 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
     }
     lastCount = std::min<size_t>(read.size(), 4096);
     if (!read.empty()) {
-        // Each item goes to the end of both lists as InsertItemAt(item, -1, ...)
-        // would put it, at most once in each, with its NetID taken once for
-        // both. The list of all items keeps the reading's reference as its own.
-        std::vector<KpNetIdIndex<IKpPrimitiveItem>::Listed> listed;
-        listed.reserve(read.size());
-        for (const kp::ComPtr<IKpPrimitiveItem>& item : read) listed.push_back({item.get(), netIdOf(item.get())});
         QMutexLocker lock(&m_lock);
-        m_allIndex.appendEach(m_allItems, listed.data(), listed.size(), [&](size_t i) {
-            read[i].detach();
-            ++m_revision;
-        });
-        m_shownIndex.appendEach(m_items, listed.data(), listed.size(), [&](size_t) { ++m_revision; });
+        if (m_allItems.empty() && m_items.empty() && distinctObjects(read)) {
+            // Read into empty lists (a slide of a lesson opened): the items go
+            // in as they are, and the indexes take them when first asked.
+            m_allItems.reserve(read.size());
+            m_items.reserve(read.size());
+            for (kp::ComPtr<IKpPrimitiveItem>& item : read) {
+                IKpPrimitiveItem* listed = item.detach();  // the list of all items keeps the reference
+                m_allItems.push_back(listed);
+                m_items.push_back(listed);
+            }
+            m_unfiledAll = m_unfiledShown = read.size();
+            m_revision += 2 * read.size();
+        } else {
+            // Each item goes to the end of both lists as InsertItemAt(item, -1,
+            // ...) would put it, at most once in each, with its NetID taken
+            // once for both. The list of all items keeps the reading's
+            // reference as its own.
+            fileRead();
+            std::vector<KpNetIdIndex<IKpPrimitiveItem>::Listed> listed;
+            listed.reserve(read.size());
+            for (const kp::ComPtr<IKpPrimitiveItem>& item : read) listed.push_back({item.get(), netIdOf(item.get())});
+            m_allIndex.appendEach(m_allItems, listed.data(), listed.size(), [&](size_t i) {
+                read[i].detach();
+                ++m_revision;
+            });
+            m_shownIndex.appendEach(m_items, listed.data(), listed.size(), [&](size_t) { ++m_revision; });
+        }
     }
     const kp::xml::Element deleted = slideElement.firstChildElement("DeleteItems");
     if (!(flags & loadDPBInformation)) {
@@ -953,14 +1020,14 @@ HRESULT CKpPrimitiveItems::ReadXml(const kp::xml::Document& document, const kp::
                 uint64_t id = 0;
                 KpHelperXml::GetAttrInt64(e, "NetID", id);
                 if (!groupMembers.contains(id) || FindItemByNetID(List::All, id)) continue;
-                kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
+                kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags, typeName);
                 if (item) InsertItemAt(item.get(), -1, List::All);
             }
         }
         if (!m_groupNetIDs.isEmpty()) bindGroups();
     } else {
         for (kp::xml::Element e = deleted.firstChildElement(); e; e = e.nextSiblingElement()) {
-            kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags);
+            kp::ComPtr<IKpPrimitiveItem> item = readItem(document, e, flags, typeName);
             if (item) InsertItemAt(item.get(), -1, List::All);
         }
         if (documentVersion < 3) bindGroups();

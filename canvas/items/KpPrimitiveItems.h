@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <string>
 #include <vector>
 
 class CKpPresentation;
@@ -125,8 +126,15 @@ private:
     // InsertItemAt with the lock held; item is not null.
     void insertLocked(IKpPrimitiveItem* item, int index, List list);
     HRESULT itemAt(const std::vector<IKpPrimitiveItem*>& list, const KpVariant& para, IKpPrimitiveItem** item);
+    // The type name of the item elements read last: elements of one type
+    // follow each other, so the name is made once for each run of them.
+    struct ReadTypeName {
+        QString type;
+        std::string utf8;
+        const QString& of(const kp::xml::Element& element);
+    };
     kp::ComPtr<IKpPrimitiveItem> readItem(const kp::xml::Document& document, const kp::xml::Element& element,
-                                          LoadFileOption flags);
+                                          LoadFileOption flags, ReadTypeName& typeName);
     void bindGroups();
 
     CKpItemsPasteRem* m_pPasteRem = nullptr;
@@ -137,6 +145,13 @@ private:
     // Lookup by NetID and membership of both lists.
     KpNetIdIndex<IKpPrimitiveItem> m_allIndex{&netIdOf};
     KpNetIdIndex<IKpPrimitiveItem> m_shownIndex{&netIdOf};
+    // The items a read put at the end of each list and the indexes do not
+    // hold yet: they are filed when a lookup or a change of the list first
+    // needs the indexes (painting and saving a read slide never do).
+    size_t m_unfiledAll = 0;
+    size_t m_unfiledShown = 0;
+    // Files those items; with the lock held.
+    void fileRead();
     QList<uint64_t> m_groupNetIDs;
     uint64_t m_revision = 0;
 };

@@ -194,6 +194,24 @@ public:
         return QueryInterface(iidOf<I>(), reinterpret_cast<void**>(out));
     }
 
+    // The object's own implementation of I, without a reference, for the
+    // object's own code during one of its calls (whoever called holds the
+    // object alive): the pointer queryInterfaceOf answers without a search
+    // of the map. Null where that answer needs the search or the object is
+    // aggregated (the caller queries then).
+    template <class I>
+    I* ownInterface() {
+        constexpr size_t at = entryIndexOf(iidOf<I>());
+        if constexpr (at < sizeof...(Entries) && !sameIid(iidOf<I>(), iidOf<IUnknown>()) &&
+                      detail::KeepsQueryInterface<Derived, ComObject>) {
+            using E = detail::MapEntry<std::tuple_element_t<at, std::tuple<Entries...>>>;
+            if constexpr (std::is_same_v<typename E::Interface, I>) {
+                if (!m_outer) return static_cast<I*>(static_cast<typename E::Path*>(static_cast<Derived*>(this)));
+            }
+        }
+        return nullptr;
+    }
+
     static constexpr bool isAggregatable() {
         if constexpr (detail::HasAggregatable<Derived>) return Derived::aggregatable;
         else return false;

@@ -453,7 +453,7 @@ struct DocumentData : detail::HandleCount {
 
 using KeptNode = DocumentData::Kept::Node;
 
-inline DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(m_p); }
+inline DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(pointer()); }
 void detail::releaseLast(HandleCount* storage) { delete static_cast<DocumentData*>(storage); }
 
 namespace {
@@ -1512,6 +1512,12 @@ int Element::firstChildElements(const char* const* names, Element* found, int co
     return n;
 }
 int Element::firstChildElements(const AttributeNames& set, Element* found) const {
+    return childElementsOf(set, found, false);
+}
+int Element::firstChildElementsBorrowed(const AttributeNames& set, Element* found) const {
+    return childElementsOf(set, found, true);
+}
+int Element::childElementsOf(const AttributeNames& set, Element* found, bool borrowed) const {
     const int count = set.count();
     if (!m_node || count <= 0 || !g_records || m_d->kept || count > AttributeNames::kMost) {
         for (int i = 0; i < count; ++i)
@@ -1542,7 +1548,10 @@ int Element::firstChildElements(const AttributeNames& set, Element* found) const
             const AttributeNames::Entry& e = set.entry(i);
             if (e.name[0] && !(wide && e.words ? sameWords(tag, e) : sameName(e.name, tag)))
                 continue;
-            found[i].m_d = m_d;  // was null: no reference to give back
+            if (borrowed)
+                found[i].m_d.borrowFrom(m_d);
+            else
+                found[i].m_d = m_d;  // was null: no reference to give back
             found[i].m_node = c;
             left &= ~(uint32_t(1) << i);
             ++n;

@@ -52,16 +52,23 @@ struct HandleCount {
 void releaseLast(HandleCount* storage);  // frees the storage its last handle let go
 
 // Shared ownership of a document's storage, as every Document and Element
-// handle holds it.
+// handle holds it. A borrowed reference (see borrowFrom) holds no count: it is
+// only valid while a counted handle to the storage lives, and every copy or
+// move of it counts again.
 class DocumentRef {
 public:
     DocumentRef() noexcept = default;
     DocumentRef(std::nullptr_t) noexcept {}
-    DocumentRef(const DocumentRef& other) noexcept : m_p(other.m_p) {
-        if (m_p)
-            m_p->handles.fetch_add(1, std::memory_order_relaxed);
+    DocumentRef(const DocumentRef& other) noexcept : m_bits(other.m_bits & ~kBorrowed) {
+        if (HandleCount* p = pointer())
+            p->handles.fetch_add(1, std::memory_order_relaxed);
     }
-    DocumentRef(DocumentRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    DocumentRef(DocumentRef&& other) noexcept : m_bits(std::exchange(other.m_bits, 0)) {
+        if (m_bits & kBorrowed) {
+            m_bits &= ~kBorrowed;
+            pointer()->handles.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     DocumentRef& operator=(const DocumentRef& other) noexcept {
         DocumentRef(other).swap(*this);
         return *this;
@@ -75,24 +82,36 @@ public:
     // Takes over storage made with a count of one.
     static DocumentRef adopt(HandleCount* made) noexcept {
         DocumentRef r;
-        r.m_p = made;
+        r.m_bits = reinterpret_cast<uintptr_t>(made);
         return r;
     }
+    // Lets go of what this holds and refers to the storage of `owner`
+    // without a count of its own, for handles that a reader keeps only while
+    // `owner` (or another counted handle) lives.
+    void borrowFrom(const DocumentRef& owner) noexcept {
+        drop();
+        m_bits = owner.m_bits ? owner.m_bits | kBorrowed : 0;
+    }
     void reset() noexcept { DocumentRef().swap(*this); }
-    void swap(DocumentRef& other) noexcept { std::swap(m_p, other.m_p); }
-    explicit operator bool() const noexcept { return m_p != nullptr; }
-    bool operator==(const DocumentRef& other) const noexcept { return m_p == other.m_p; }
+    void swap(DocumentRef& other) noexcept { std::swap(m_bits, other.m_bits); }
+    explicit operator bool() const noexcept { return m_bits != 0; }
+    bool operator==(const DocumentRef& other) const noexcept { return pointer() == other.pointer(); }
     // Defined where the storage is known.
     inline DocumentData* get() const noexcept;
     DocumentData* operator->() const noexcept { return get(); }
     DocumentData& operator*() const noexcept { return *get(); }
 
 private:
+    // The storage's address, whose lowest bit (the storage is aligned) marks
+    // a borrowed reference.
+    static constexpr uintptr_t kBorrowed = 1;
+    static_assert(alignof(HandleCount) > 1);
+    HandleCount* pointer() const noexcept { return reinterpret_cast<HandleCount*>(m_bits & ~kBorrowed); }
     void drop() noexcept {
-        if (m_p && m_p->handles.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            releaseLast(m_p);
+        if (m_bits && !(m_bits & kBorrowed) && pointer()->handles.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            releaseLast(pointer());
     }
-    HandleCount* m_p = nullptr;
+    uintptr_t m_bits = 0;
 };
 } // namespace detail
 
@@ -313,6 +332,11 @@ public:
     int firstChildElements(const char* const* names, Element* found, int count) const;
     // The same with the names made ready once: found[i] for names.names()[i].
     int firstChildElements(const AttributeNames& names, Element* found) const;
+    // As firstChildElements, with found handles that hold no count of their
+    // own on the document: each is valid only while this handle (or another
+    // to the same document) lives, for a reader's use during one call; a
+    // copy of one is an ordinary handle.
+    int firstChildElementsBorrowed(const AttributeNames& names, Element* found) const;
     // The element's name compared with UTF-8 text, without a conversion.
     bool hasTagName(const char* name) const;
     const char* tagNameUtf8() const;  // empty text for a null handle
@@ -370,6 +394,7 @@ private:
     friend struct DocumentData;
     friend long testing::handleCount(const Element&);
     Element(const detail::DocumentRef& doc, void* node);
+    int childElementsOf(const AttributeNames& names, Element* found, bool borrowed) const;
 
     detail::DocumentRef m_d;
     void* m_node = nullptr;  // pugi::xml_node_struct*

@@ -29,10 +29,18 @@ public:
         rebuildOutline();
         return S_OK;
     }
+    // As the stroke kinds do, an item read from a document makes its outline
+    // only when it is first needed (picking by region); painting and hit
+    // tests work from the bound points.
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override {
         const HRESULT hr = LoadItemAttributes(d, e, o);
-        rebuildOutline();
+        m_outlinePath.reset();
+        m_outlineDue = true;
         return hr;
+    }
+    HRESULT PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) override {
+        ensureOutline();
+        return CKpComItemBase<CKpProbeItem>::PickByRegion(region, picked);
     }
     HRESULT PerformItemPaint(QPainter* painter, float, float, float, float) override {
         if (!painter) return E_POINTER;
@@ -69,7 +77,11 @@ public:
         return S_OK;
     }
 
+    void ensureOutline() {
+        if (m_outlineDue) rebuildOutline();
+    }
     void rebuildOutline() {
+        m_outlineDue = false;
         if (m_boundPoints.isEmpty()) {
             m_outlinePath.reset();
             return;
@@ -81,6 +93,7 @@ public:
     }
     // Uses the bound points as an open polyline outline (strokes, paths).
     void setPolylineOutline(const QList<QPointF>& points) {
+        m_outlineDue = false;
         m_boundPoints = points;
         auto path = std::make_unique<QPainterPath>();
         path->addPolygon(QPolygonF(points));
@@ -88,4 +101,5 @@ public:
     }
 
     int paintCount = 0;
+    bool m_outlineDue = false;  // read without its outline: made on first need
 };

@@ -87,6 +87,8 @@ void BM_Read200Slides(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["x_pugixml"] = ours / pugixml;
+    state.counters["ours_ms"] = ours * 1e3;
+    state.counters["pugixml_ms"] = pugixml * 1e3;
 }
 BENCHMARK(BM_Read200Slides)->Unit(benchmark::kMillisecond);
 

@@ -224,3 +224,138 @@ TEST(NetIdLookup, SharedNetIDsFindOneOfTheirItemsUntilTheLastGoes) {
     }
     list->Clearup(VARIANT_TRUE);
 }
+
+namespace {
+
+// Serves "KpSameItem" with one object, every time: a faulty builder.
+class CKpSameObjectBuilder : public kp::ComObject<CKpSameObjectBuilder, IKpItemBuilder> {
+public:
+    HRESULT GetSupportItem(const QString& typeName, IKpPrimitiveItem** item) override {
+        if (!item) return E_POINTER;
+        *item = nullptr;
+        if (typeName != QLatin1String("KpSameItem")) return E_FAIL;
+        if (!same) same = CKpProbeItem::create();
+        same->AddRef();
+        *item = static_cast<IKpPrimitiveItem*>(same.get());
+        return S_OK;
+    }
+    HRESULT GetSupportPPTShapeItem(IUnknown*, IKpPrimitiveItem** item) override {
+        if (item) *item = nullptr;
+        return S_OK;
+    }
+    kp::ComPtr<CKpProbeItem> same;
+};
+
+// The bytes of a lesson of one slide of `count` probes; every fifth shares
+// the NetID of the one before it.
+QByteArray lessonOfProbes(int count) {
+    DocumentFixture f;
+    f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item = f.addProbe(float(i), 2);
+        item->put_NetID(9000 + uint64_t(i - (i % 5 == 4)));
+    }
+    QByteArray bytes;
+    f.presentation->SaveDocumentXml(loadBaseInformation, bytes);
+    return bytes;
+}
+
+} // namespace
+
+// A slide read from a lesson lists its items without filing them for
+// lookup; whatever first asks or changes the lists finds them filed: every
+// lookup finds an item of the NetID where it is listed (of items sharing one,
+// any), and an item already listed is not listed again.
+TEST(NetIdLookup, ItemsReadFromALessonAnswerAsAScanWhateverComesFirst) {
+    const QByteArray bytes = lessonOfProbes(40);
+    enum First { Find, FindShown, InsertListed, InsertNew, Remove, HideShown, ShowAgain, ReadMore, Count };
+    for (int first = 0; first < Count; ++first) {
+        SCOPED_TRACE(first);
+        DocumentFixture g;
+        ASSERT_EQ(g.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
+        CKpPrimitiveItems* list = g.slides()->visible()[0]->itemList();
+        ASSERT_EQ(list->GetItemCount(List::All), 40);
+        const auto read = list->items(List::All);
+        kp::ComPtr<IKpPrimitiveItem> fresh = probe(9100);
+        int expectAll = 40, expectShown = 40;
+        switch (first) {
+        case Find: EXPECT_EQ(list->FindItemByNetID(List::All, 9010), read[10]); break;
+        case FindShown: EXPECT_EQ(list->FindItemByNetID(List::Shown, 9002), read[2]); break;
+        case InsertListed:
+            list->InsertItemAt(read[7], 0, List::All);
+            list->InsertItemAt(read[8], -1, List::Shown);
+            break;
+        case InsertNew:
+            list->InsertItemAt(fresh.get(), 3, List::All);
+            ++expectAll;
+            break;
+        case Remove:
+            list->RemoveItemAt(List::All, 39);
+            read[39]->Release();  // the list of all items held it
+            --expectAll;
+            break;
+        case HideShown:
+            EXPECT_EQ(list->ShowVectorItemsErase(0), S_OK);
+            --expectShown;
+            break;
+        case ShowAgain:
+            EXPECT_EQ(list->ShowVectorItemsInsert(fresh.get(), 5), S_OK);
+            ++expectShown;
+            break;
+        case ReadMore: {
+            // A second read into the lists already holding items goes the filing way.
+            kp::xml::Document more;
+            ASSERT_TRUE(more.loadBytes(bytes));
+            const kp::xml::Element slide =
+                more.documentElement().firstChildElement("DataManager").firstChildElement("Slides").firstChildElement("Slide");
+            ASSERT_EQ(list->ReadXml(more, slide, loadBaseInformation, 5), S_OK);
+            expectAll += 40;
+            expectShown += 40;
+            break;
+        }
+        }
+        EXPECT_EQ(list->GetItemCount(List::All), expectAll);
+        EXPECT_EQ(list->GetItemCount(List::Shown), expectShown);
+        for (List l : {List::All, List::Shown}) {
+            const auto v = list->items(l);
+            for (uint64_t id = 8999; id <= 9101; ++id) {
+                // One of the items holding the NetID, where it is listed.
+                int index = -7;
+                IKpPrimitiveItem* found = list->FindItemByNetID(l, id, &index);
+                if (scan(v, id) < 0) {
+                    ASSERT_EQ(found, nullptr) << "id " << id;
+                    ASSERT_EQ(index, -1);
+                    continue;
+                }
+                ASSERT_GE(index, 0) << "id " << id;
+                ASSERT_LT(size_t(index), v.size());
+                ASSERT_EQ(found, v[size_t(index)]);
+                ASSERT_EQ(idOf(found), id);
+            }
+        }
+        list->InsertItemAt(read[20], -1, List::All);
+        list->InsertItemAt(read[21], 0, List::Shown);
+        EXPECT_EQ(list->GetItemCount(List::All), expectAll) << "listed once";
+        EXPECT_EQ(list->GetItemCount(List::Shown), expectShown) << "shown once";
+        if (first == ShowAgain) list->ShowVectorItemsErase(5);  // not owned by the list
+    }
+}
+
+// A builder handing out the same object for two elements: the object is
+// listed once and the list holds one reference to it.
+TEST(NetIdLookup, AnObjectReadTwiceIsListedOnce) {
+    DocumentFixture g;
+    kp::ComPtr<CKpSameObjectBuilder> builder = CKpSameObjectBuilder::create();
+    g.presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(builder.get()));
+    ASSERT_EQ(g.presentation->LoadDocumentXml("<WorkSpace><DataManager><Slides><Slide><Items>"
+                                              "<KpSameItem NetID=\"5\"/><KpProbeItem NetID=\"6\"/><KpSameItem NetID=\"7\"/>"
+                                              "</Items></Slide></Slides></DataManager></WorkSpace>",
+                                              loadBaseInformation),
+              S_OK);
+    CKpPrimitiveItems* list = g.slides()->visible()[0]->itemList();
+    ASSERT_TRUE(builder->same);
+    EXPECT_EQ(list->GetItemCount(List::All), 2);
+    EXPECT_EQ(list->GetItemCount(List::Shown), 2);
+    EXPECT_EQ(builder->same->refCount(), 2u) << "the builder's and the list's";
+    EXPECT_EQ(list->FindItemByNetID(List::All, 7), static_cast<IKpPrimitiveItem*>(builder->same.get()));
+}

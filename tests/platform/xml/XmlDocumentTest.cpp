@@ -452,6 +452,40 @@ TEST(XmlStructure, HandlesSharedAcrossThreadsKeepTheirDocument) {
     EXPECT_FALSE(last.document().documentElement());
 }
 
+// Handles found for the length of a call hold no count on their document;
+// a copy or a move of one is an ordinary handle that keeps it.
+TEST(XmlStructure, BorrowedHandlesCountOnceCopied) {
+    using kp::xml::testing::handleCount;
+    static constexpr const char* kNames[] = {"c", "b", "none"};
+    static constexpr kp::xml::AttributeNames kSet(kNames);
+    Element copied, moved;
+    {
+        Document doc = Document::fromXml("<a><b x=\"1\"/><c y=\"2\"/></a>");
+        const Element a = doc.documentElement();
+        EXPECT_EQ(handleCount(a), 2);
+        Element found[3];
+        EXPECT_EQ(a.firstChildElementsBorrowed(kSet, found), 2);
+        EXPECT_EQ(handleCount(a), 2) << "borrowed handles hold no count";
+        EXPECT_STREQ(found[0].attributeUtf8("y"), "2");
+        EXPECT_STREQ(found[1].attributeUtf8("x"), "1");
+        EXPECT_TRUE(found[2].isNull());
+        EXPECT_EQ(found[0].document(), doc);
+        EXPECT_EQ(found[1], a.firstChildElement("b"));
+        copied = found[0];
+        EXPECT_EQ(handleCount(a), 3);
+        moved = std::move(found[1]);
+        EXPECT_EQ(handleCount(a), 4);
+        // Borrowing again over a found handle lets go of nothing it does not hold.
+        EXPECT_EQ(a.firstChildElementsBorrowed(kSet, found), 2);
+        EXPECT_EQ(handleCount(a), 4);
+    }
+    // The document went with its own handles; the copies keep it.
+    EXPECT_EQ(handleCount(copied), 2);
+    EXPECT_EQ(copied.tagName(), "c");
+    EXPECT_EQ(moved.attribute("x"), "1");
+    EXPECT_EQ(copied.parent().tagName(), "a");
+}
+
 TEST(XmlStructure, NullHandlesAreSafe) {
     Element n;
     EXPECT_TRUE(n.isNull());

@@ -374,6 +374,8 @@ struct Answers {
     std::vector<Element> firstChildren; // firstChildElements
     std::vector<Element> readyChildren; // firstChildElements (names made ready)
     int readyFound = 0;
+    std::vector<Element> borrowedChildren; // firstChildElementsBorrowed
+    int borrowedFound = 0;
     std::vector<Element> nextSibling;   // nextSiblingElement per asked name
     std::vector<Element> movedNext;     // a copy moved by toNextSiblingElement
     int found = 0;
@@ -404,6 +406,11 @@ Answers read(const Element& e, const std::vector<const char*>& names) {
     a.found = e.firstChildElements(names.data(), a.firstChildren.data(), count);
     a.readyChildren.assign(names.size(), Element());
     a.readyFound = e.firstChildElements(set, a.readyChildren.data());
+    {
+        std::vector<Element> borrowed(names.size());
+        a.borrowedFound = e.firstChildElementsBorrowed(set, borrowed.data());
+        a.borrowedChildren.assign(borrowed.begin(), borrowed.end());  // counted copies
+    }
     a.attributeCount = e.attributeCount();
     a.tagName = e.tagName();
     a.tagNameUtf8 = e.tagNameUtf8();
