@@ -63,13 +63,18 @@ void keepForReuse(std::vector<QImage>& pictures, const QImage& picture) {
     if (pictures.size() < 3) pictures.push_back(picture);
 }
 
+// Where a frame turned for this place lands on the page, with a pixel round
+// it for the smoothed edges.
+QRect turnedBounds(const VideoFramePlacement& placement) {
+    return placement.device.mapRect(placement.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 } // namespace
 
 TurnedVideoFrame TurnVideoFrame(const QImage& frame, const VideoFramePlacement& placement, QImage reuse) {
     TurnedVideoFrame turned;
     if (frame.isNull() || placement.box.isEmpty() || !placement.device.isInvertible()) return turned;
-    // A pixel round the turned box's bounds, for the smoothed edges.
-    const QRect bounds = placement.device.mapRect(placement.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect bounds = turnedBounds(placement);
     if (bounds.isEmpty() || qint64(bounds.width()) * bounds.height() > kMostTurnedPixels) return turned;
     QImage picture = reuse.size() == bounds.size() && reuse.format() == QImage::Format_ARGB32_Premultiplied
                          ? std::move(reuse)
@@ -251,7 +256,7 @@ void CKpVideoFrameQueue::keepHalfPicture(const QImage& picture) {
 }
 
 TurnedVideoFrame CKpVideoFrameQueue::turn(const QImage& image, const VideoFramePlacement& placement) {
-    const QRect bounds = placement.device.mapRect(placement.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect bounds = turnedBounds(placement);
     QImage reuse;
     {
         QMutexLocker lock(&m_mutex);
