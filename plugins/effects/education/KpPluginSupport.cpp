@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
