@@ -136,4 +136,30 @@ private:
     size_t m_limit = 0;  // the table grows before it holds more keys than this
 };
 
+// A set of non-zero 64-bit keys (NetIDs, object addresses): a file holds
+// tens of thousands of commands, a slide hundreds of items, and each costs a
+// probe or two here.
+class KeySet {
+public:
+    explicit KeySet(size_t expected = 0) { m_keys.reserve(expected); }
+
+    // Adds the key (never 0); false when it was there already.
+    bool insert(uint64_t key) {
+        bool added = false;
+        m_keys.findOrAdd(key, added).value = key;
+        return added;
+    }
+    size_t size() const { return m_keys.size(); }
+
+private:
+    struct Slot {
+        using Key = uint64_t;
+        uint64_t value = 0;  // 0 marks a free slot
+        bool used() const { return value != 0; }
+        uint64_t key() const { return value; }
+        static uint64_t hash(uint64_t key) { return key; }
+    };
+    OpenTable<Slot> m_keys;
+};
+
 } // namespace kp

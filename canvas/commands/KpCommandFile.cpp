@@ -36,31 +36,6 @@ bool readCount(const kp::xml::Element& element, const QString& name, int64_t lim
     return true;
 }
 
-// A set of non-zero 64-bit keys (NetIDs, command addresses): a file holds
-// tens of thousands of commands, and each costs a probe or two here.
-class KeySet {
-public:
-    explicit KeySet(size_t expected = 0) { m_keys.reserve(expected); }
-
-    // Adds the key (never 0); false when it was there already.
-    bool insert(uint64_t key) {
-        bool added = false;
-        m_keys.findOrAdd(key, added).value = key;
-        return added;
-    }
-    size_t size() const { return m_keys.size(); }
-
-private:
-    struct Slot {
-        using Key = uint64_t;
-        uint64_t value = 0;  // 0 marks a free slot
-        bool used() const { return value != 0; }
-        uint64_t key() const { return value; }
-        static uint64_t hash(uint64_t key) { return key; }
-    };
-    kp::OpenTable<Slot> m_keys;
-};
-
 // A name of a batch's commands as it stands in the file, with the name the
 // command is made by and, once the document has made one command of it with
 // the buffer's own factory, that factory's maker: later commands of the name
@@ -124,7 +99,7 @@ HRESULT CKpCommandsBuffer::SaveCommandPump(const QString& path, SaveFileOption o
     // (the reader takes every NetID once).
     size_t total = 0;
     for (const QList<IKpCommand*>& list : lists) total += size_t(list.size());
-    KeySet written(total);
+    kp::KeySet written(total);
     kp::xml::ChildWriter commands(local);
     for (const QList<IKpCommand*>& list : lists) {
         for (IKpCommand* command : list) {
@@ -203,7 +178,7 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
 
     // NetIDs met so far, so a command written twice (once per slide it
     // concerns) enters the history once.
-    KeySet known(size_t(m_local.Items().size()));
+    kp::KeySet known(size_t(m_local.Items().size()));
     for (IKpCommand* command : m_local.Items()) {
         uint64_t id = 0;
         command->get_NetID(&id);
@@ -305,7 +280,7 @@ void CKpCommandsBuffer::CollectSlideCommands(LONG first, LONG last, bool forSavi
         uint64_t slideNetId = 0;
         if (FAILED(slides->get_Slide(index, slide.put())) || !slide || FAILED(slide->get_NetID(&slideNetId))) break;
         QList<IKpCommand*> list;
-        KeySet inList;  // each command once, without a search of the list
+        kp::KeySet inList;  // each command once, without a search of the list
         for (IKpCommand* command : m_local.Items()) {
             LONG need = 0;
             if (forSaving) command->IsNeedToSaveCommands(slideNetId, &need);

@@ -1,5 +1,6 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperPath.h"
+#include "helpers/KpOpenTable.h"
 #include "interfaces/IKpAttachFileInfo.h"
 #include "interfaces/IKpCommonParent.h"
 #include "interfaces/IKpActionSettings.h"
@@ -44,29 +45,11 @@ Q_LOGGING_CATEGORY(lcItems, "kp.canvas.items")
 
 namespace {
 // Whether no object is read twice (a builder hands out new objects, so
-// this holds but for a faulty one): a table of the addresses, sized for
-// them, on the stack for a slide of usual size.
+// this holds but for a faulty one).
 bool distinctObjects(const std::vector<kp::ComPtr<IKpPrimitiveItem>>& read) {
-    if (read.size() < 2) return true;
-    size_t size = 16;
-    while (size < read.size() * 2) size *= 2;
-    constexpr size_t kOnStack = 256;
-    uintptr_t onStack[kOnStack];
-    std::unique_ptr<uintptr_t[]> onHeap;
-    uintptr_t* table = onStack;
-    if (size > kOnStack) {
-        onHeap.reset(new uintptr_t[size]);
-        table = onHeap.get();
-    }
-    std::fill(table, table + size, uintptr_t(0));
-    const size_t mask = size - 1;
-    for (const kp::ComPtr<IKpPrimitiveItem>& item : read) {
-        const auto key = reinterpret_cast<uintptr_t>(item.get());
-        size_t i = size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        for (; table[i]; i = (i + 1) & mask)
-            if (table[i] == key) return false;
-        table[i] = key;
-    }
+    kp::KeySet seen(read.size());
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : read)
+        if (!seen.insert(uint64_t(reinterpret_cast<uintptr_t>(item.get())))) return false;
     return true;
 }
 
