@@ -10,7 +10,7 @@
 #include "platform/flash/KpFlashInvoke.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/plugins/effects/FolderFrame.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QDir>
 #include <QElapsedTimer>
