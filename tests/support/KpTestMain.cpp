@@ -1,11 +1,12 @@
 // The main of every test program: one widget application object for the
 // whole process (kptest::ensureWidgetApp), made before the first case
-// (offscreen unless the caller chose a platform), so that the cases of a program pass the same in any
-// order and alone: no case decides which kind of application object the
-// others get. Between cases it puts back what a case may leave behind in
-// the process: the environment (a data root, a switch), the current folder
-// and objects waiting for their deferred deletion. A case that sets no data
-// root of its own writes into a fresh temporary one, never into the user's.
+// (offscreen unless the caller chose a platform), so that the cases of a
+// program pass the same in any order and alone: no case decides which kind
+// of application object the others get. Between cases it puts back what a
+// case may leave behind in the process: the environment (a data root, a
+// switch), the current folder and objects waiting for their deferred
+// deletion. A case that sets no data root of its own writes into a fresh
+// temporary one, never into the user's.
 //
 // Programs whose cases run on a private X server make their own application
 // object (support/XvfbWidgetApp.cpp says so through ownsApplication()).
@@ -13,7 +14,6 @@
 
 #include "support/KpTestApp.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
