@@ -1,41 +1,76 @@
-// Launcher start-up time, offscreen, in the standard mode (--mode 0).
-//
-// The main frame is not built yet, so a start ends where the frame would be
-// created: the launcher has installed the crash reporter, parsed its command
-// line, taken the single-instance lock, created the application object from
-// Keystane.so, registered the document types and asked for the main frame
-// (which fails with exit code 3). Once the frame exists this measures to the
-// frame's first paint instead.
+// Launcher start-up time, offscreen, in the standard mode (--mode 0): from
+// starting Marmalo until its main frame window exists (the launcher has
+// installed the crash reporter, parsed its command line, taken the
+// single-instance lock, created the application object from Keystane.so,
+// registered the document types and created the main frame). The frame
+// window is found over the window-message layer, as a second start finds it;
+// closing the program afterwards is not measured.
 #include "bench/support/BenchApp.h"
+#include "launcher/KpHandOver.h"
+
+#include "platform/win/KpWindowMessages.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <cstdlib>
 
 namespace {
 
-QCoreApplication* app() { return kpbench::EnsureApp<QCoreApplication>(); }
+using namespace kp::launcher;
+
+// The frame window of the launcher process, once it is there; null when the
+// process ended first or `limitMs` passed.
+HWND frameWindowOf(QProcess& launcher, int limitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (launcher.state() == QProcess::Running && waited.elapsed() < limitMs) {
+        DWORD pid = 0;
+        HWND frame = kp::win::FindWindow(QString::fromLatin1(kFrameWindowClass), QString());
+        if (frame) kp::win::GetWindowThreadProcessId(frame, &pid);
+        if (frame && qint64(pid) == launcher.processId()) return frame;
+        QThread::msleep(2);
+    }
+    return nullptr;
+}
 
 void BM_LauncherStartToFrameCreation(benchmark::State& state) {
-    app();
-    QTemporaryDir root;
+    // The launcher and this process share the data root, so that the
+    // launcher's frame window is found in the runtime folder below it.
+    const kpbench::ScopedDataRoot root;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    kpbench::EnsureApp<QGuiApplication>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KP_DATA_ROOT"), root.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kp.*=false"));
     const QString program = QStringLiteral(KP_BIN_DIR "/Marmalo");
     for (auto _ : state) {
         QProcess launcher;
         launcher.setProcessEnvironment(env);
+        const auto started = std::chrono::steady_clock::now();
         launcher.start(program, {QStringLiteral("--mode"), QStringLiteral("0")});
-        if (!launcher.waitForFinished(30000) || launcher.exitCode() != 3) {
-            state.SkipWithError("the launcher did not stop at the frame creation");
+        const HWND frame = launcher.waitForStarted(30000) ? frameWindowOf(launcher, 30000) : nullptr;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (frame) kp::win::PostMessage(frame, 0x0010 /* WM_CLOSE */, 0, 0);
+        if (!launcher.waitForFinished(30000)) {
+            launcher.kill();
+            launcher.waitForFinished();
+        }
+        if (!frame) {
+            state.SkipWithError("the launcher made no frame window");
+            break;
+        }
+        if (launcher.exitStatus() != QProcess::NormalExit || launcher.exitCode() != 0) {
+            state.SkipWithError("the launcher did not end normally after its frame was closed");
             break;
         }
     }
+    kp::win::shutdownMessageBus();
 }
-BENCHMARK(BM_LauncherStartToFrameCreation)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LauncherStartToFrameCreation)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -1,5 +1,8 @@
-// One GUI application object per test process (offscreen platform), made on
-// first use, for tests that need timers, the event loop or the clipboard.
+// One application object per process, made on first use: for tests that need
+// timers, the event loop or the clipboard, and for the benchmarks of windows.
+// Test programs get theirs from the shared test main (KpTestMain.cpp), which
+// makes it through ensureWidgetApp() before the first case, so in a test these
+// calls answer the application that is already there.
 #pragma once
 
 #include <QApplication>
@@ -16,17 +19,21 @@ inline QGuiApplication* ensureGuiApp() {
     return new QGuiApplication(argc, argv);
 }
 
-// The same for tests of widgets: a widget application object, made on
-// first use (before any other application object of the process);
-// offscreen unless the caller chose a platform.
+// A widget application object, made on first use (before any other
+// application object of the process); null when another kind of application
+// object was made first. Offscreen unless the caller chose a platform: a
+// display chosen in QT_QPA_PLATFORM is kept, and KP_TEST_SCREEN=1 keeps the
+// platform of the environment (to take pictures of a real X server, e.g.
+// under xvfb-run).
 inline QApplication* ensureWidgetApp(const char* programName = "kptest") {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
+    if (QCoreApplication::instance()) return nullptr;
     static int argc = 1;
     static char name[64] = {};
     qstrncpy(name, programName, sizeof name);
     static char* argv[] = {name, nullptr};
-    // A display chosen by the caller (an X server for screenshots) is kept.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qgetenv("KP_TEST_SCREEN") != "1")
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QApplication(argc, argv);
 }
 

@@ -1,17 +1,19 @@
 // The main of every test program: one widget application object for the
-// whole process, made before the first case (offscreen unless the caller
-// chose a platform), so that the cases of a program pass the same in any
-// order and alone: no case decides which kind of application object the
-// others get. Between cases it puts back what a case may leave behind in
-// the process: the environment (a data root, a switch), the current folder
-// and objects waiting for their deferred deletion. A case that sets no data
-// root of its own writes into a fresh temporary one, never into the user's.
+// whole process (kptest::ensureWidgetApp), made before the first case
+// (offscreen unless the caller chose a platform), so that the cases of a
+// program pass the same in any order and alone: no case decides which kind
+// of application object the others get. Between cases it puts back what a
+// case may leave behind in the process: the environment (a data root, a
+// switch), the current folder and objects waiting for their deferred
+// deletion. A case that sets no data root of its own writes into a fresh
+// temporary one, never into the user's.
 //
 // Programs whose cases run on a private X server make their own application
 // object (support/XvfbWidgetApp.cpp says so through ownsApplication()).
 #include "support/KpTestMain.h"
 
-#include <QApplication>
+#include "support/KpTestApp.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -81,24 +83,12 @@ private:
 
 } // namespace
 
-QApplication* processApplication() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-    if (QCoreApplication::instance()) return nullptr;
-    static int argc = 1;
-    static char name[] = "kptest";
-    static char* argv[] = {name, nullptr};
-    // A platform chosen by the caller (an X server for pictures) is kept.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qgetenv("KP_TEST_SCREEN") != "1")
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-}
-
 } // namespace kptest
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the cases (test discovery) needs no application object.
-    if (!GTEST_FLAG_GET(list_tests) && !kptest::ownsApplication()) kptest::processApplication();
+    if (!GTEST_FLAG_GET(list_tests) && !kptest::ownsApplication()) kptest::ensureWidgetApp();
     testing::UnitTest::GetInstance()->listeners().Append(new kptest::CaseIsolation);
     return RUN_ALL_TESTS();
 }

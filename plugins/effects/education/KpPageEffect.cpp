@@ -10,7 +10,6 @@
 #include "plugins/effects/education/KpWorkspaceMessages.h"
 #include "plugins/effects/host/KpHostWindow.h"
 
-#include <QDeadlineTimer>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -198,7 +197,7 @@ void CKpPageEffect::PreviewPageEffect(KpPageEffectParam record) {
 void CKpPageEffect::ShowPageEffectBg(const QString& targetSlideId) {
     if (!m_host || !m_host->ShowFlag() || m_waiting) return;
     // The show waits at most this long in all, the picture included.
-    const QDeadlineTimer deadline(std::max(0, backgroundWaitMs), Qt::PreciseTimer);
+    const KpHelperSystem::Deadline deadline(backgroundWaitMs);
     kp::ComPtr<IKpSlide> active;
     if (!KpHelperSlide::GetActiveSlide(m_application.get(), active) || !active) return;
     const int64_t target = KpHelperString::StringToInt64Safe(targetSlideId);
@@ -227,7 +226,7 @@ void CKpPageEffect::ShowPageEffectBg(const QString& targetSlideId) {
     const std::shared_ptr<bool> alive = m_alive;
     m_waiting = true;
     m_waitWindow = window;
-    KpHelperSystem::WaitWithMessages(window->backgroundReady, int(deadline.remainingTime()), window.data());
+    KpHelperSystem::WaitWithMessages(window->backgroundReady, deadline, window.data());
     if (!*alive) return;  // the plug-in went away during the wait
     m_waiting = false;
     m_waitWindow = nullptr;

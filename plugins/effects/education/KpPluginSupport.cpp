@@ -6,6 +6,7 @@
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTags.h"
 #include "platform/flash/KpFlashInvoke.h"
+#include "platform/win/KpClock.h"
 #include "platform/xml/KpXml.h"
 #include "plugins/effects/education/KpEduManager.h"
 #include "plugins/effects/education/KpInteractiveStore.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -300,10 +301,17 @@ QString MakeInvokeXml(const QString& function, const QString& argument) {
 
 namespace KpHelperSystem {
 
-bool WaitWithMessages(kp::glamorel::KpResetEvent& event, int limitMs, const QObject* owner) {
+Deadline::Deadline(int ms)
+    : m_endNs(kp::win::currentClock().nanoseconds() + uint64_t(std::max(0, ms)) * 1000000u) {}
+
+qint64 Deadline::remainingMs() const {
+    const uint64_t now = kp::win::currentClock().nanoseconds();
+    return now >= m_endNs ? 0 : qint64((m_endNs - now + 999999u) / 1000000u);
+}
+
+bool WaitWithMessages(kp::glamorel::KpResetEvent& event, const Deadline& deadline, const QObject* owner) {
     if (event.IsSet()) return true;
     const QPointer<const QObject> held(owner);
-    const QDeadlineTimer deadline(std::max(0, limitMs), Qt::PreciseTimer);
     QEventLoop loop;
     QPointer<QEventLoop> guard(&loop);
     // The event may be signalled on any thread: the loop is told through
@@ -319,12 +327,16 @@ bool WaitWithMessages(kp::glamorel::KpResetEvent& event, int limitMs, const QObj
     if (owner) QObject::connect(owner, &QObject::destroyed, &loop, &QEventLoop::quit);
     while (!event.IsSet() && !deadline.hasExpired()) {
         // Re-armed each round: a timer may fire a little early.
-        timer.start(int(std::max<qint64>(1, deadline.remainingTime())));
+        timer.start(int(std::clamp<qint64>(deadline.remainingMs(), 1, std::numeric_limits<int>::max())));
         loop.exec();
         if (owner && !held) return false;
     }
     event.SetListener({});
     return event.IsSet();
+}
+
+bool WaitWithMessages(kp::glamorel::KpResetEvent& event, int limitMs, const QObject* owner) {
+    return WaitWithMessages(event, Deadline(limitMs), owner);
 }
 
 } // namespace KpHelperSystem

@@ -100,11 +100,26 @@ QString MakeInvokeXml(const QString& function, const QString& argument);
 } // namespace KpHelperFlash
 
 namespace KpHelperSystem {
-// Runs the thread's events until the event is signalled or the limit has
-// passed (a deadline, whatever the events do meanwhile); true when the event
-// was signalled. An event signalled already returns at once. With an owner
-// (the object holding the event), the wait ends, false, when the owner is
+// A point in time `ms` milliseconds (at least 0) after its making, on the
+// suite's monotonic clock (kp::win::currentClock(), which tests may replace).
+class Deadline {
+public:
+    explicit Deadline(int ms);
+    // Milliseconds until the deadline, rounded up; 0 once it has passed.
+    qint64 remainingMs() const;
+    bool hasExpired() const { return remainingMs() == 0; }
+
+private:
+    uint64_t m_endNs;
+};
+
+// Runs the thread's events until the event is signalled or the deadline has
+// passed (whatever the events do meanwhile); true when the event was
+// signalled. An event signalled already returns at once. With an owner (the
+// object holding the event), the wait ends, false, when the owner is
 // destroyed during it, and the event is not touched again.
+bool WaitWithMessages(kp::glamorel::KpResetEvent& event, const Deadline& deadline, const QObject* owner = nullptr);
+// The same with a deadline `limitMs` from now.
 bool WaitWithMessages(kp::glamorel::KpResetEvent& event, int limitMs, const QObject* owner = nullptr);
 } // namespace KpHelperSystem
 

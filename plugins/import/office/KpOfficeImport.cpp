@@ -202,6 +202,20 @@ QList<ImportFolder>& importFolders() {
 }
 } // namespace
 
+namespace {
+// Removes the recorded folders for which `goes` holds, and forgets them.
+template <typename Goes>
+void removeImportFoldersWhere(Goes goes) {
+    QList<ImportFolder>& folders = importFolders();
+    for (qsizetype i = folders.size() - 1; i >= 0; --i) {
+        if (!goes(folders[i])) continue;
+        if (QFileInfo::exists(folders[i].folder) && !QDir(folders[i].folder).removeRecursively())
+            qCWarning(tiberelLog).noquote() << "import: the folder" << folders[i].folder << "is not removed";
+        folders.removeAt(i);
+    }
+}
+} // namespace
+
 void RemoveImportFolders(IKpApplication* application, bool all) {
     QSet<const void*> open;
     kp::ComPtr<IKpMainFrame> frame;
@@ -215,13 +229,12 @@ void RemoveImportFolders(IKpApplication* application, bool all) {
         // A frame that does not tell its lessons keeps every folder.
         if (count <= 0) return;
     }
-    QList<ImportFolder>& folders = importFolders();
-    for (qsizetype i = folders.size() - 1; i >= 0; --i) {
-        if (!all && open.contains(folders[i].lesson)) continue;
-        if (QFileInfo::exists(folders[i].folder) && !QDir(folders[i].folder).removeRecursively())
-            qCWarning(tiberelLog).noquote() << "import: the folder" << folders[i].folder << "is not removed";
-        folders.removeAt(i);
-    }
+    removeImportFoldersWhere([&](const ImportFolder& f) { return all || !open.contains(f.lesson); });
+}
+
+void RemoveLessonImportFolders(const IKpPresentation* presentation) {
+    if (!presentation) return;
+    removeImportFoldersWhere([&](const ImportFolder& f) { return f.lesson == presentation; });
 }
 
 QString ImportPictureFolder(IKpApplication* application) {

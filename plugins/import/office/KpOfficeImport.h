@@ -31,6 +31,9 @@ QList<double> NumbersOfValue(const KpVariant& value);
 // open in the frame (every one with `all`, as when the program ends): a later
 // save of an open lesson still reads its imported pictures from there.
 void RemoveImportFolders(IKpApplication* application, bool all);
+// Removes the import folders made for the lesson of this presentation, which
+// has just closed it (its slides are gone, so nothing reads them any more).
+void RemoveLessonImportFolders(const IKpPresentation* presentation);
 
 // A BMP file of the picture in the layout of a screen bitmap: the 14-byte
 // file header, the 40-byte information header, the colour area (a colour

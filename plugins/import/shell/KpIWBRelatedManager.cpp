@@ -159,7 +159,7 @@ HRESULT CUIBtnSetParam::GetParameter(const QString& index, const QString&, intpt
 
 CIWBRelatedManager::CIWBRelatedManager() {
     m_sinks.frame->handler = [this](DISPID id, const DISPPARAMS* params) { onFrameEvent(id, params); };
-    // SlideChanged and PresentationQuit change nothing here.
+    m_sinks.presentation->handler = [this](DISPID id, const DISPPARAMS* params) { onPresentationEvent(id, params); };
 }
 
 CIWBRelatedManager::~CIWBRelatedManager() = default;
@@ -180,7 +180,7 @@ HRESULT CIWBRelatedManager::OnConnection(IKpApplication* application) {
             m_proxy->SetLanguage(language);
         }
     }
-    m_sinks.connectPresentation(presentationOf(own.get()).get());
+    followPresentation(presentationOf(own.get()).get());
     if (!m_proxy) m_proxy = CUIBtnSetParam::create();
     m_proxy->SetApplication(own.get());
     qCInfo(tiberelLog).noquote() << "import plug-in connected:" << documentImporters().keys().join(QLatin1Char(' '));
@@ -191,6 +191,7 @@ HRESULT CIWBRelatedManager::OnDisConnection() {
     // The program ends: the imports' picture folders go from the temp folder.
     RemoveImportFolders(moduleApplication().get(), true);
     m_sinks.disconnect();
+    m_followed = nullptr;
     kp::ComPtr<CIWBRelatedManager> keep(this); // the module's reference may be the last but the caller's
     if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();
     moduleApplication().reset();
@@ -223,6 +224,18 @@ void CIWBRelatedManager::onFrameEvent(DISPID id, const DISPPARAMS* params) {
     }
 }
 
+void CIWBRelatedManager::onPresentationEvent(DISPID id, const DISPPARAMS* params) {
+    // The lesson the sink follows is closed (its slides are gone): the
+    // pictures imported into it are read by nothing any more. SlideChanged
+    // and the other notices of PresentationQuit change nothing here.
+    if (id == kp::presentation_events::PresentationQuit && kp::eventText(params, 0) == u"PresentationQuit")
+        RemoveLessonImportFolders(m_followed);
+}
+
+void CIWBRelatedManager::followPresentation(IKpPresentation* presentation) {
+    if (m_sinks.connectPresentation(presentation)) m_followed = presentation;
+}
+
 void CIWBRelatedManager::OnChangeLanguage(int32_t, int32_t current) {
     const uint16_t language = uint16_t(uint32_t(current) & 0xFFFFu);
     kp::win::SetThreadLocale(language);
@@ -238,8 +251,12 @@ void CIWBRelatedManager::OnPluginNotify(int32_t code, const QString& text) {
 }
 
 void CIWBRelatedManager::OnChangeActivePresentation(const QString& type) {
-    if (type == u"Before") m_sinks.disconnectPresentation();
-    else if (type == u"After") m_sinks.connectPresentation(presentationOf(moduleApplication().get()).get());
+    if (type == u"Before") {
+        m_sinks.disconnectPresentation();
+        m_followed = nullptr;
+    } else if (type == u"After") {
+        followPresentation(presentationOf(moduleApplication().get()).get());
+    }
 }
 
 void CIWBRelatedManager::ImportDocument() {

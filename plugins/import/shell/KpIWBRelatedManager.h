@@ -102,8 +102,14 @@ public:
 
 private:
     void onFrameEvent(DISPID id, const DISPPARAMS* params);
+    void onPresentationEvent(DISPID id, const DISPPARAMS* params);
+    // Connects the presentation sink; the presentation it follows is kept.
+    void followPresentation(IKpPresentation* presentation);
 
     kp::ComPtr<CUIBtnSetParam> m_proxy;
+    // The presentation the presentation sink follows (only compared, never
+    // called); null while it follows none.
+    const IKpPresentation* m_followed = nullptr;
     // Last, so that it goes first: no event reaches a half-gone manager.
     kp::KpPluginEventSinks m_sinks;
 };

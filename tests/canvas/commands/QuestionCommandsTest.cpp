@@ -6,7 +6,7 @@
 #include "canvas/window/ThumbnailBoard.h"
 #include "tests/canvas/commands/ItemCommandKit.h"
 #include "tests/canvas/network/LoopbackSink.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QImage>
 #include <QRegularExpression>

@@ -8,7 +8,7 @@
 #include "canvas/storage/KpDocumentContainer.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
 #include "tests/canvas/lesson/TemplateTestKit.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QFileInfo>
 #include <QMenu>

@@ -5,7 +5,7 @@
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperGraphics.h"
 #include "tests/canvas/lesson/TemplateTestKit.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QFontInfo>
 #include <QPainter>

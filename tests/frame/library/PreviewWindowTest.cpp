@@ -4,7 +4,7 @@
 #include "frame/library/ThumbnailTestKit.h"
 #include "frame/library/thumbnails/PictureWnd.h"
 #include "frame/library/thumbnails/ResPlayerDialog.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
 #include <QCoreApplication>

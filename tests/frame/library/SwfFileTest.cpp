@@ -3,7 +3,7 @@
 #include "frame/library/ThumbnailTestKit.h"
 #include "frame/library/thumbnails/ResPlayerDialog.h"
 #include "frame/library/thumbnails/SWFFile.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
 #include <QProcess>

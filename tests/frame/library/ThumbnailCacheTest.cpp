@@ -4,7 +4,7 @@
 #include "frame/library/ThumbnailTestKit.h"
 #include "frame/library/thumbnails/ResItemDataBase.h"
 #include "frame/library/thumbnails/ThumbnailCacheFile.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "frame/library/thumbnails/ImageConvertTool.h"
 #include "frame/library/thumbnails/ResourceKinds.h"
 #include "resources/KpStoweryHelpers.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
 #include <QImageReader>

@@ -22,7 +22,7 @@
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpFakeModules.h"
 #include "tests/plugins/effects/FolderFrame.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 #include "tests/plugins/effects/ItemSelection.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpMainFrameStub.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QDir>
 #include <QPointer>

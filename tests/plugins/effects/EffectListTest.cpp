@@ -10,7 +10,7 @@
 #include "plugins/effects/ui/KpPropertiesView.h"
 #include "tests/plugins/effects/ItemSelection.h"
 #include "tests/plugins/effects/LessonKit.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "plugins/effects/ui/KpPropertiesView.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/support/KpDocumentStubs.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,12 +8,12 @@
 
 #include "canvas/paint/KpSlideCache.h"
 #include "platform/flash/KpFlashInvoke.h"
+#include "platform/win/KpClock.h"
 #include "tests/plugins/effects/LessonKit.h"
 #include "tests/plugins/effects/FolderFrame.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
@@ -86,6 +86,25 @@ struct Show {
         const auto invoke = kp::flash::ParseInvoke(host.calls.value(i));
         return invoke && !invoke->arguments.isEmpty() ? invoke->arguments.first() : QString();
     }
+};
+
+// Ends a wait that nothing in a case ends (a fault) by moving the case's
+// clock far on after a long while, so that the case fails instead of hanging.
+class StuckWaitGuard {
+public:
+    explicit StuckWaitGuard(kp::win::ManualClock& time) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &time] {
+            m_fired = true;
+            time.advanceMilliseconds(uint64_t(1) << 40);
+        });
+        m_timer.start(60000);
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    QTimer m_timer;
+    bool m_fired = false;
 };
 
 const QString kFade = QStringLiteral("<pageEffect><pageImage value= \"\"/>  <type value= \"fade_1_mc\"/>  "
@@ -207,10 +226,14 @@ TEST(PageEffect, InAShowTheOldPageGoesFirstThenTheTransitionOfTheNewOne) {
     s.host.movie = [&](const QString& call) {
         if (call.contains("showPageEffectBg")) s.host.window.OnFlashCommand("effectPageEffectBgCreated", {});
     };
-    QElapsedTimer clock;
-    clock.start();
-    s.effect->ShowPageEffectBg(s.id(1));
-    EXPECT_LT(clock.elapsed(), 1000) << "the answer ends the wait at once";
+    // The clock does not move: only the answer can end the wait.
+    kp::win::ManualClock time(1000000000);
+    StuckWaitGuard guard(time);
+    {
+        const kp::win::ScopedClock useTime(time);
+        s.effect->ShowPageEffectBg(s.id(1));
+    }
+    EXPECT_FALSE(guard.fired()) << "the answer did not end the wait";
     ASSERT_EQ(s.names(), QStringList({"showPageEffectBg"}));
     const QString old = s.argument(0);
     EXPECT_TRUE(old.endsWith(s.id(0) + "Glamorel.png"));
@@ -276,26 +299,44 @@ TEST(PageEffect, TheBackgroundWaitEndsByItsDeadlineAndSurvivesEventsMeanwhile) {
     Show s(3);
     s.setTag(1, kFade);
     s.setTag(2, kFade);
+    // The wait's deadline is on the suite's clock, which moves here only
+    // when a case moves it: whatever the machine's load, a wait ends only by
+    // what the case does during it.
+    kp::win::ManualClock time(1000000000);
+    const kp::win::ScopedClock useTime(time);
+    StuckWaitGuard guard(time);
+    // What the movie's call queues runs among the events of the wait.
+    std::function<void()> meanwhile;
+    s.host.movie = [&](const QString& call) {
+        if (call.contains("name=\"showPageEffectBg\"")) QTimer::singleShot(0, [&meanwhile] { if (meanwhile) meanwhile(); });
+    };
     s.effect->backgroundWaitMs = 150;
-    // No answer: the deadline ends it. A slide change asked for during the
-    // wait (an event run meanwhile) neither waits again nor plays the old slide.
+    // No answer: the deadline ends it, not before. A slide change asked for
+    // during the wait (an event run meanwhile) neither waits again nor plays
+    // the old slide.
     int nested = 0;
-    QTimer::singleShot(20, [&] {
+    bool waitingBeforeTheDeadline = false;
+    meanwhile = [&] {
         ++nested;
         EXPECT_TRUE(s.effect->waiting());
         s.effect->ShowPageEffectBg(s.id(2));
         s.effect->ShowPageEffect();
-    });
-    QElapsedTimer clock;
-    clock.start();
+        time.advanceMilliseconds(149);
+        QTimer::singleShot(0, [&] {
+            waitingBeforeTheDeadline = s.effect->waiting();
+            time.advanceMilliseconds(1);
+        });
+    };
     s.effect->ShowPageEffectBg(s.id(1));
-    EXPECT_GE(clock.elapsed(), 140);
     EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(waitingBeforeTheDeadline) << "the wait ended before its deadline";
+    EXPECT_FALSE(guard.fired()) << "the deadline did not end the wait";
     EXPECT_EQ(s.names(), QStringList({"showPageEffectBg"}));
     EXPECT_FALSE(s.effect->waiting());
 
     // A target matching no slide still sends the old page; a workspace with
     // no movie window gets nothing (nothing could confirm it).
+    meanwhile = [&] { time.advanceMilliseconds(150); };
     s.host.calls.clear();
     s.effect->ShowPageEffectBg("123456789");
     EXPECT_EQ(s.names(), QStringList({"showPageEffectBg"}));
@@ -308,14 +349,18 @@ TEST(PageEffect, TheBackgroundWaitEndsByItsDeadlineAndSurvivesEventsMeanwhile) {
     // nothing of it.
     s.host.hasWindow = true;
     s.host.calls.clear();
-    QTimer::singleShot(20, [&] { s.lesson->app->current = nullptr; });
+    meanwhile = [&] {
+        s.lesson->app->current = nullptr;
+        time.advanceMilliseconds(150);
+    };
     s.effect->ShowPageEffectBg(s.id(1));
     EXPECT_EQ(s.names(), QStringList({"showPageEffectBg"}));
     s.effect->ShowPageEffect();
     EXPECT_EQ(s.host.calls.size(), 1) << "no presentation: nothing to play";
     s.lesson->app->current = s.lesson->doc->ip();
 
-    // The workspace window destroyed during the wait: the wait ends at once.
+    // The workspace window destroyed during the wait: the wait ends at once
+    // (the clock does not move, so nothing else could end it).
     {
         auto window = std::make_unique<kp::glamorel::CKpEffectHostWindow>();
         struct OwnWindow : RecordingHost {
@@ -323,23 +368,22 @@ TEST(PageEffect, TheBackgroundWaitEndsByItsDeadlineAndSurvivesEventsMeanwhile) {
             kp::glamorel::CKpEffectHostWindow* HostWindow() override { return own; }
         } host;
         host.own = window.get();
+        host.movie = [&](const QString&) { QTimer::singleShot(0, [&] { window.reset(); }); };
         CKpPageEffect effect(static_cast<IKpApplication*>(s.lesson->app.get()), &host);
         effect.backgroundWaitMs = 5000;
-        QTimer::singleShot(20, [&] { window.reset(); });
-        clock.restart();
         effect.ShowPageEffectBg(s.id(1));
-        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_EQ(window, nullptr);
         EXPECT_FALSE(effect.waiting());
+        EXPECT_FALSE(guard.fired()) << "the destroyed window did not end the wait";
     }
 
     // The page effects destroyed during the wait: the wait ends untouched.
     s.host.hasWindow = true;
     s.effect->backgroundWaitMs = 5000;
-    QTimer::singleShot(20, [&] { s.effect.reset(); });
-    clock.restart();
+    meanwhile = [&] { s.effect.reset(); };
     s.effect->ShowPageEffectBg(s.id(1));
-    EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_EQ(s.effect, nullptr);
+    EXPECT_FALSE(guard.fired()) << "the destroyed page effects did not end the wait";
 }
 
 TEST(PageEffect, AnUnwritableTempFolderSendsAnEmptyPicture) {

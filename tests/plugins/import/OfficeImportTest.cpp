@@ -165,6 +165,57 @@ TEST_F(Documents, ImportFoldersGoWhenTheirLessonIsClosedOrTheProgramEnds) {
     second->finalRelease();
 }
 
+// The plug-in follows the active lesson: when that lesson closes, the folder
+// of the pictures imported into it goes at once; the folder of a lesson that
+// stays open (here one the plug-in does not follow) is kept.
+TEST_F(Documents, AClosedLessonsImportFolderGoesWhenItCloses) {
+    const auto folderOfImport = [this](IKpPresentation* lesson) {
+        application->current = kp::ComPtr<IKpPresentation>(lesson);
+        EXPECT_EQ(ImportPdfFile(app(), pdf(1)), 1);
+        kp::ComPtr<IKpSlide> slide;
+        static_cast<CKpPresentation*>(lesson)->slides()->get_Slide(1, slide.put());
+        kp::ComPtr<IKpPrimitiveItems> items;
+        if (slide) slide->get_PrimitiveItems(items.put());
+        kp::ComPtr<IKpPrimitiveItem> picture;
+        if (items) items->Item(KpVariant(int32_t(0)), picture.put());
+        auto* fake = dynamic_cast<kptest::FakePicture*>(picture.get());
+        return fake ? QFileInfo(fake->file).absolutePath() : QString();
+    };
+    kp::ComPtr<CKpPresentation> second = CKpPresentation::create();
+    second->AddItemBuilder(static_cast<IKpItemBuilder*>(kptest::QuestionPartBuilder::create().get()));
+    second->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    IKpPresentation* first = static_cast<IKpPresentation*>(presentation.get());
+    IKpPresentation* other = static_cast<IKpPresentation*>(second.get());
+    frame->lessons = {first, other};
+    const QString otherFolder = folderOfImport(other);
+    const QString firstFolder = folderOfImport(first);
+    ASSERT_TRUE(firstFolder.contains(QStringLiteral("/Temp/Imported/"))) << firstFolder.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(firstFolder));
+    ASSERT_TRUE(QFileInfo::exists(otherFolder));
+
+    // The plug-in connects while the first lesson is the active one.
+    kp::ComPtr<CIWBRelatedManager> manager = CIWBRelatedManager::create();
+    ASSERT_EQ(manager->OnConnection(app()), S_OK);
+    ASSERT_TRUE(manager->presentationSinkConnected());
+    // A save is no close.
+    presentation->FileSaveAs(dir.filePath(QStringLiteral("first.tev")));
+    EXPECT_TRUE(QFileInfo::exists(firstFolder));
+    presentation->FileClose();
+    EXPECT_FALSE(QFileInfo::exists(firstFolder)) << "the closed lesson's pictures stay behind";
+    EXPECT_TRUE(QFileInfo::exists(otherFolder)) << "the open lesson's pictures went";
+
+    // After a switch the plug-in follows the lesson now active, and the
+    // one it left can close without its own notice reaching the plug-in.
+    frame->fire(kp::mainframe_events::ChangeActivePresentation, {KpVariant(QStringLiteral("Before"))});
+    application->current = kp::ComPtr<IKpPresentation>(other);
+    frame->fire(kp::mainframe_events::ChangeActivePresentation, {KpVariant(QStringLiteral("After"))});
+    second->FileClose();
+    EXPECT_FALSE(QFileInfo::exists(otherFolder));
+    manager->OnDisConnection();
+    frame->lessons.clear();
+    second->finalRelease();
+}
+
 TEST_F(Documents, CancelKeepsThePagesSoFarAndBadFilesAddNothing) {
     cancelAt = 2;
     ASSERT_EQ(ImportPdfFile(app(), pdf(3)), 1);

@@ -12,7 +12,7 @@
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
 #include "tests/support/KpMainFrameStub.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/plugins/tools/ToolFakes.h"
 
 #include "platform/win/KpScreenInfo.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "plugins/tools/shell/KpGizmarkManager.h"
 #include "tests/plugins/tools/ToolFakes.h"
 #include "tests/support/KpDocumentStubs.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/win/KpScreenInfo.h"
 #include "platform/win/KpWindowMessages.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/win/KpScreenInfo.h"
 #include "tests/plugins/tools/ToolFakes.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "platform/win/KpScreenInfo.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the hidden flag, the reset range, and the frame-event sink a tool connects
 // on request.
 #include "tests/plugins/tools/ToolFakes.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "helpers/KpHelperGeometry.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

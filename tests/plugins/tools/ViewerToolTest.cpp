@@ -10,7 +10,7 @@
 #include "platform/win/KpScreenInfo.h"
 #include "tests/resources/PictureFiles.h"
 #include "tests/support/KpSmallDocx.h"
-#include "tests/support/KpWidgetApp.h"
+#include "tests/support/KpTestApp.h"
 
 #include <gtest/gtest.h>
 

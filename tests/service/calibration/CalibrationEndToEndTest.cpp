@@ -4,7 +4,7 @@
 // platform. The pen is held on each target where the board really sees it;
 // afterwards the same board point lands where the screen point is.
 #include "BoardSims.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 
 #include "service/calibration/Calibrate.h"
 #include "service/calibration/CalibrationPages.h"

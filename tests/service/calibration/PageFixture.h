@@ -4,7 +4,7 @@
 // that the pages drive, with one board connected.
 #pragma once
 
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
 #include "service/calibration/CalibrationState.h"

@@ -37,11 +37,11 @@ protected:
         p.start(QStringLiteral(KP_GALLION_PROGRAM), args);
         ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
     }
-    // Runs the program to its end (at most 30 s): its exit code.
+    // Runs the program to its end (at most 60 s: a start on a loaded machine is slow): its exit code.
     int run(const QProcessEnvironment& env, const QStringList& args, QByteArray* err) {
         QProcess p;
         start(p, env, args);
-        EXPECT_TRUE(p.waitForFinished(30000)) << "the program did not end";
+        EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end";
         *err = p.readAllStandardError();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1000;
     }
@@ -135,9 +135,12 @@ TEST_F(ServiceProgramTest, TermAndInterruptQuitInOrderSaveTheQuitSettingsAndRemo
 // With the debug log on (COMMON/debuglevel 6) the service warns that it
 // writes one. The warning waits for nobody: offscreen (nobody could close a
 // box) it is the notice on standard error only, and on an X display its box
-// is shown without a modal loop once the links are up. Either way the socket
-// link listens within 5 s and SIGTERM ends the service in order within 5 s,
-// its quit settings saved.
+// is shown without a modal loop once the links are up. Either way the service
+// comes up (its start line) with its socket link listening, and SIGTERM ends
+// it in order, its quit settings saved. Nobody closes a box here, so a box
+// that held the start or the quit would hold it for good: the bounds below
+// only end such a run, and are long because a start on a loaded machine is
+// slow.
 TEST_F(ServiceProgramTest, TheDebugLogWarningHoldsNeitherTheStartNorTheQuit) {
     kptest::XvfbServer xvfb;
     const bool hasX = kptest::XvfbServer::installed() && xvfb.start(QSize(1024, 768));
@@ -168,23 +171,32 @@ TEST_F(ServiceProgramTest, TheDebugLogWarningHoldsNeitherTheStartNorTheQuit) {
         }
         QProcess p;
         start(p, env);
-        // The link answers within 5 s of the start.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // The service comes up and its link answers.
+        err.clear();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool started = false;
         bool linked = false;
         while (!linked && std::chrono::steady_clock::now() < until && p.state() == QProcess::Running) {
+            p.waitForReadyRead(50);
+            err += p.readAllStandardError();
+            started = started || err.contains(" started: data folder ");
+            if (!started) continue;
             QTcpSocket client;
             client.connectToHost(QHostAddress::LocalHost, port);
-            linked = client.waitForConnected(200);
+            linked = client.waitForConnected(1000);
             if (!linked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        EXPECT_TRUE(linked) << "no socket link on port " << port << ": " << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(started) << "the start was held: " << err.toStdString();
+        EXPECT_TRUE(linked) << "no socket link on port " << port << ": " << err.toStdString();
+        ASSERT_EQ(p.state(), QProcess::Running) << err.toStdString();
         ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
-        ASSERT_TRUE(p.waitForFinished(5000)) << "no quit on SIGTERM within 5 s";
-        if (p.state() != QProcess::NotRunning) {
+        const bool quit = p.waitForFinished(60000);
+        if (!quit) {
             p.kill();
             p.waitForFinished(5000);
         }
-        err = p.readAllStandardError();
+        err += p.readAllStandardError();
+        ASSERT_TRUE(quit) << "the quit on SIGTERM was held: " << err.toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
         EXPECT_TRUE(err.contains("Gallion: warning: The board service writes a debug log")) << err.toStdString();

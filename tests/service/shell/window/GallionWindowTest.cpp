@@ -5,7 +5,7 @@
 // bursts of display changes neither crash it nor leave the configuration
 // half-written. Data under a temporary root; every run bounded in time.
 #include "platform/win/KpWindowMessages.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 
 #include <QApplication>

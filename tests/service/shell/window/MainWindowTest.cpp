@@ -14,7 +14,7 @@
 #include "service/shell/BestBoardComm.h"
 #include "service/shell/LangInfo.h"
 #include "service/shell/SingleInstance.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // takes the events), a warning whose box is still open is not shown twice,
 // and on a platform nobody can see (offscreen) no box is made at all.
 #include "service/shell/WarningBoxes.h"
-#include "support/KpWidgetApp.h"
+#include "support/KpTestApp.h"
 
 #include <QApplication>
 #include <QMessageBox>
