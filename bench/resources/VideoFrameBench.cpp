@@ -10,9 +10,11 @@
 // memory, pages of files (program and library code) and shared memory
 // (rss_anon_*, rss_file_*, rss_shmem_*). The resident size also counts free
 // memory the allocator keeps (heap_free_*): the player's decoding threads
-// each have an arena of their own, and the first restart of the clip (frame
-// 360, after the first reading) leaves several megabytes free in them, a
-// one-off: rss_growth_600_to_end_mb is the growth after it. The same clip
+// each have an arena of their own, where a player that starts its clip
+// again leaves several megabytes free the first time (seen with Qt's other
+// backend, which loops), a one-off: rss_growth_600_to_end_mb is the growth
+// after the first 600 frames. The clip is played by the product's player
+// (MakeMediaBackend), which also keeps each frame for a still picture. The same clip
 // played into the sink with no queue taking its frames (second argument 0)
 // gives the player's own growth, which the process's is read against. A third
 // argument 0 leaves the queue without the page's place, so each frame is
@@ -21,6 +23,7 @@
 // worst_worker_ms is the queue worker's part of the latency (arrival to the
 // frame being ready), worst_wait_and_paint_ms the rest. load1_* is the
 // machine's one-minute load at the start and the end.
+#include "resources/media/KpMediaBackend.h"
 #include "resources/media/KpVideoFrameQueue.h"
 #include "tests/resources/MediaClip.h"
 
@@ -32,7 +35,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,10 +63,10 @@ QApplication& app() {
 struct Clip {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("hd.mp4"));
-    // 12 s (360 frames): neither reading (300 and 3,000 frames) falls on the
-    // player's start of a new round, which briefly holds a second set of buffers.
-    bool made = kpmedia::makeClip(path, {QSize(1920, 1080), 12, 30, false, QStringLiteral("libx264"),
-                                         QStringLiteral("ultrafast"), 120000});
+    // 110 s (3,300 frames): the product's player (Qt's ffmpeg backend) does
+    // not start a clip again by itself, so the clip holds all the frames.
+    bool made = kpmedia::makeClip(path, {QSize(1920, 1080), 110, 30, false, QStringLiteral("libx264"),
+                                         QStringLiteral("ultrafast"), 240000});
 };
 
 double loadAverage() {
@@ -167,7 +169,10 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         frameQueue = &queue;
         // The item shows its frames at its size: the queue brings them down on its worker.
         queue.SetDisplaySize(QSize(960, 540));
-        QVideoSink sink;
+        // The product's player, as the item has it.
+        const std::unique_ptr<kp::stowery::IKpMediaBackend> player =
+            kp::stowery::MakeMediaBackend(kp::stowery::MediaKind::Video);
+        QVideoSink& sink = *player->videoSink();
         std::atomic<int> decoded{0};
         std::atomic<int> onUiThread{0}; // frames the sink sent from the user-interface thread
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &queue, [&](const QVideoFrame& frame) {
@@ -175,11 +180,11 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
             if (queued) queue.push(frame);
             ++decoded;
         }, Qt::DirectConnection);
-        QMediaPlayer player;
-        player.setVideoSink(&sink);
-        player.setLoops(QMediaPlayer::Infinite);
-        player.setSource(QUrl::fromLocalFile(clip.path));
-        player.play();
+        if (!player->open(clip.path)) {
+            state.SkipWithError("the player could not open the clip");
+            return;
+        }
+        player->run();
         // The event loop runs as the application's does (it sleeps between
         // events); a 1 ms timer shows how long it was kept from them.
         QEventLoop loop;
@@ -209,7 +214,7 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         ticker.start();
         loop.exec();
         ticker.stop();
-        player.stop();
+        player->stop();
         state.counters["frames"] = decoded.load();
         state.counters["sent_on_ui_thread"] = onUiThread.load();
         state.counters["painted"] = painted;
