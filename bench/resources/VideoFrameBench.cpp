@@ -1,24 +1,23 @@
 // The video painted into the page on a real 1080p30 clip made by ffmpeg,
-// played by Qt Multimedia into a video sink feeding the frame queue, the
-// item turned by 15 degrees: the time from a decoded frame reaching the
-// queue to the end of its paint on the user-interface thread and the
-// longest stall of the event loop (goal: both under 16 ms), and memory
-// after 3,000 frames against that after 300 (goal: within 10 MB; the queue
-// holds one frame, never a backlog). Memory is read three ways: the pictures
-// the queue itself holds (queue_held_*), the bytes the process holds from the
-// allocator (heap_*) and its resident size (rss_*), split into anonymous
-// memory, pages of files (program and library code) and shared memory
-// (rss_anon_*, rss_file_*, rss_shmem_*). The resident size also counts free
-// memory the allocator keeps (heap_free_*): the player's decoding threads
-// each have an arena of their own, where a player that starts its clip
-// again leaves several megabytes free the first time (seen with Qt's other
-// backend, which loops), a one-off: rss_growth_600_to_end_mb is the growth
-// after the first 600 frames. The clip is played by the product's player
-// (MakeMediaBackend), which also keeps each frame for a still picture. The same clip
-// played into the sink with no queue taking its frames (second argument 0)
-// gives the player's own growth, which the process's is read against. A third
-// argument 0 leaves the queue without the page's place, so each frame is
-// drawn turned on the user-interface thread, as before the queue turned
+// played by the product's player (MakeMediaBackend: Qt Multimedia on its
+// ffmpeg backend) into its video sink feeding the frame queue, the item
+// turned by 15 degrees: the time from a decoded frame reaching the queue to
+// the end of its paint on the user-interface thread and the longest stall of
+// the event loop (goal: both under 16 ms), and memory after 3,000 frames
+// against that after 300 (goal: within 10 MB; the queue holds one frame,
+// never a backlog). Memory is read three ways: the pictures the queue itself
+// holds (queue_held_*), the bytes the process holds from the allocator
+// (heap_*) and its resident size (rss_*), split into anonymous memory, pages
+// of files (program and library code) and shared memory (rss_anon_*,
+// rss_file_*, rss_shmem_*). The resident size also counts free memory the
+// allocator keeps (heap_free_*): each of the player's decoding threads has an
+// arena of its own (with QT_MEDIA_BACKEND=gstreamer, Qt's other backend, the
+// clip's first restart left about 8 MB free in them, a one-off);
+// rss_growth_600_to_end_mb is the growth after the first 600 frames. The same
+// clip played into the sink with no queue taking its frames (second argument
+// 0) gives the player's own growth, which the process's is read against. A
+// third argument 0 leaves the queue without the page's place, so each frame
+// is drawn turned on the user-interface thread, as before the queue turned
 // them ahead.
 // worst_worker_ms is the queue worker's part of the latency (arrival to the
 // frame being ready), worst_wait_and_paint_ms the rest. load1_* is the
