@@ -1,21 +1,28 @@
 // The video painted into the page on a real 1080p30 clip made by ffmpeg,
-// played by Qt Multimedia into a video sink feeding the frame queue, the
-// item turned by 15 degrees: the time from a decoded frame reaching the
-// queue to the end of its paint on the user-interface thread and the
-// longest stall of the event loop (goal: both under 16 ms), and memory
-// after 3,000 frames against that after 300 (goal: within 10 MB; the queue
-// holds one frame, never a backlog). Memory is read twice: the pictures the
-// queue itself holds (queue_held_*), the bytes the process holds from the
-// allocator (heap_*) and its resident size (rss_*), which also counts free
-// memory the allocator keeps for the player's threads. The same clip played
-// into the sink with no queue taking its frames (second argument 0) gives
-// the player's own growth, which the process's is read against. A third
-// argument 0 leaves the queue without the page's place, so each frame is
-// drawn turned on the user-interface thread, as before the queue turned
+// played by the product's player (MakeMediaBackend: Qt Multimedia on its
+// ffmpeg backend) into its video sink feeding the frame queue, the item
+// turned by 15 degrees: the time from a decoded frame reaching the queue to
+// the end of its paint on the user-interface thread and the longest stall of
+// the event loop (goal: both under 16 ms), and memory after 3,000 frames
+// against that after 300 (goal: within 10 MB; the queue holds one frame,
+// never a backlog). Memory is read three ways: the pictures the queue itself
+// holds (queue_held_*), the bytes the process holds from the allocator
+// (heap_*) and its resident size (rss_*), split into anonymous memory, pages
+// of files (program and library code) and shared memory (rss_anon_*,
+// rss_file_*, rss_shmem_*). The resident size also counts free memory the
+// allocator keeps (heap_free_*): each of the player's decoding threads has an
+// arena of its own (with QT_MEDIA_BACKEND=gstreamer, Qt's other backend, the
+// clip's first restart left about 8 MB free in them, a one-off);
+// rss_growth_600_to_end_mb is the growth after the first 600 frames. The same
+// clip played into the sink with no queue taking its frames (second argument
+// 0) gives the player's own growth, which the process's is read against. A
+// third argument 0 leaves the queue without the page's place, so each frame
+// is drawn turned on the user-interface thread, as before the queue turned
 // them ahead.
 // worst_worker_ms is the queue worker's part of the latency (arrival to the
 // frame being ready), worst_wait_and_paint_ms the rest. load1_* is the
 // machine's one-minute load at the start and the end.
+#include "resources/media/KpMediaBackend.h"
 #include "resources/media/KpVideoFrameQueue.h"
 #include "tests/resources/MediaClip.h"
 
@@ -27,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,10 +62,10 @@ QApplication& app() {
 struct Clip {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("hd.mp4"));
-    // 12 s (360 frames): neither reading (300 and 3,000 frames) falls on the
-    // player's start of a new round, which briefly holds a second set of buffers.
-    bool made = kpmedia::makeClip(path, {QSize(1920, 1080), 12, 30, false, QStringLiteral("libx264"),
-                                         QStringLiteral("ultrafast"), 120000});
+    // 110 s (3,300 frames): the product's player (Qt's ffmpeg backend) does
+    // not start a clip again by itself, so the clip holds all the frames.
+    bool made = kpmedia::makeClip(path, {QSize(1920, 1080), 110, 30, false, QStringLiteral("libx264"),
+                                         QStringLiteral("ultrafast"), 240000});
 };
 
 double loadAverage() {
@@ -75,20 +81,25 @@ qint64 steadyNow() {
 
 double megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
 
-// The process's resident size, as the system counts it.
-double residentMegabytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0.0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? megabytes(fields.at(1).toDouble() * 4096.0) : 0.0;
-}
-
-// The bytes the program holds from the allocator (small blocks and mapped
-// large ones): unlike the resident size, free memory the allocator keeps in
-// its arenas for the player's threads does not count.
-double heapInUseMegabytes() {
-    const struct mallinfo2 heap = mallinfo2();
-    return megabytes(double(heap.uordblks + heap.hblkhd));
+// The process's resident size, as the system counts it: in all and its
+// anonymous, file-backed and shared parts (kB lines of /proc/self/status).
+struct Resident {
+    double all = 0.0, anonymous = 0.0, files = 0.0, shared = 0.0;
+};
+Resident residentMegabytes() {
+    Resident resident;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return resident;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2) continue;
+        const double mb = megabytes(fields.at(1).toDouble() * 1024.0);
+        if (fields.at(0) == "VmRSS:") resident.all = mb;
+        else if (fields.at(0) == "RssAnon:") resident.anonymous = mb;
+        else if (fields.at(0) == "RssFile:") resident.files = mb;
+        else if (fields.at(0) == "RssShmem:") resident.shared = mb;
+    }
+    return resident;
 }
 
 double percentile(std::vector<double> values, double share) {
@@ -99,9 +110,16 @@ double percentile(std::vector<double> values, double share) {
 }
 
 struct MemoryReading {
-    double resident = 0.0, heap = 0.0, queue = 0.0;
+    Resident resident;
+    // The bytes the program holds from the allocator (small blocks and mapped
+    // large ones), and the free bytes the allocator keeps in its arenas: the
+    // first count no free memory, the resident size counts both.
+    double heap = 0.0, heapFree = 0.0, queue = 0.0;
+    bool taken() const { return resident.all > 0.0; }
     static MemoryReading now(const kp::stowery::CKpVideoFrameQueue& queue) {
-        return {residentMegabytes(), heapInUseMegabytes(), megabytes(double(queue.heldBytes()))};
+        const struct mallinfo2 heap = mallinfo2();
+        return {residentMegabytes(), megabytes(double(heap.uordblks + heap.hblkhd)), megabytes(double(heap.fordblks)),
+                megabytes(double(queue.heldBytes()))};
     }
 };
 
@@ -150,7 +168,10 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         frameQueue = &queue;
         // The item shows its frames at its size: the queue brings them down on its worker.
         queue.SetDisplaySize(QSize(960, 540));
-        QVideoSink sink;
+        // The product's player, as the item has it.
+        const std::unique_ptr<kp::stowery::IKpMediaBackend> player =
+            kp::stowery::MakeMediaBackend(kp::stowery::MediaKind::Video);
+        QVideoSink& sink = *player->videoSink();
         std::atomic<int> decoded{0};
         std::atomic<int> onUiThread{0}; // frames the sink sent from the user-interface thread
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &queue, [&](const QVideoFrame& frame) {
@@ -158,18 +179,18 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
             if (queued) queue.push(frame);
             ++decoded;
         }, Qt::DirectConnection);
-        QMediaPlayer player;
-        player.setVideoSink(&sink);
-        player.setLoops(QMediaPlayer::Infinite);
-        player.setSource(QUrl::fromLocalFile(clip.path));
-        player.play();
+        if (!player->open(clip.path)) {
+            state.SkipWithError("the player could not open the clip");
+            return;
+        }
+        player->run();
         // The event loop runs as the application's does (it sleeps between
         // events); a 1 ms timer shows how long it was kept from them.
         QEventLoop loop;
         QElapsedTimer clock;
         clock.start();
         double worstStall = 0.0;
-        MemoryReading at300, atEnd;
+        MemoryReading at300, at600, atEnd;
         qint64 lastTick = clock.nsecsElapsed();
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
@@ -178,8 +199,10 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
             const qint64 now = clock.nsecsElapsed();
             worstStall = std::max(worstStall, (now - lastTick) / 1e6);
             stalls.push_back((now - lastTick) / 1e6);
-            if (at300.resident == 0.0 && decoded >= 300) {
+            if (!at300.taken() && decoded >= 300) {
                 at300 = MemoryReading::now(queue);
+            } else if (!at600.taken() && decoded >= 600 && frames > 600) {
+                at600 = MemoryReading::now(queue);
             } else if (decoded >= frames || clock.elapsed() > frames * 40 + 10000) {
                 atEnd = MemoryReading::now(queue);
                 loop.quit();
@@ -190,7 +213,7 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         ticker.start();
         loop.exec();
         ticker.stop();
-        player.stop();
+        player->stop();
         state.counters["frames"] = decoded.load();
         state.counters["sent_on_ui_thread"] = onUiThread.load();
         state.counters["painted"] = painted;
@@ -205,12 +228,18 @@ void BM_FrameToPaintAndMemory(benchmark::State& state) {
         state.counters["latencies_over_16ms"] = double(std::count_if(latencies.begin(), latencies.end(), [](double ms) { return ms > 16.0; }));
         state.counters["p999_stall_ms"] = percentile(stalls, 0.999);
         state.counters["stalls_over_16ms"] = double(std::count_if(stalls.begin(), stalls.end(), [](double ms) { return ms > 16.0; }));
-        const bool read = at300.resident > 0.0 && atEnd.resident > 0.0;
-        state.counters["rss_at_300_mb"] = at300.resident;
-        state.counters["rss_at_end_mb"] = atEnd.resident;
-        state.counters["rss_growth_mb"] = read ? atEnd.resident - at300.resident : 0.0;
+        const bool read = at300.taken() && atEnd.taken();
+        state.counters["rss_at_300_mb"] = at300.resident.all;
+        state.counters["rss_at_end_mb"] = atEnd.resident.all;
+        state.counters["rss_growth_mb"] = read ? atEnd.resident.all - at300.resident.all : 0.0;
+        state.counters["rss_anon_growth_mb"] = read ? atEnd.resident.anonymous - at300.resident.anonymous : 0.0;
+        state.counters["rss_file_growth_mb"] = read ? atEnd.resident.files - at300.resident.files : 0.0;
+        state.counters["rss_shmem_growth_mb"] = read ? atEnd.resident.shared - at300.resident.shared : 0.0;
+        state.counters["rss_growth_600_to_end_mb"] =
+            read && at600.taken() ? atEnd.resident.all - at600.resident.all : 0.0;
         state.counters["heap_at_300_mb"] = at300.heap;
         state.counters["heap_growth_mb"] = read ? atEnd.heap - at300.heap : 0.0;
+        state.counters["heap_free_growth_mb"] = read ? atEnd.heapFree - at300.heapFree : 0.0;
         state.counters["queue_held_at_300_mb"] = at300.queue;
         state.counters["queue_held_growth_mb"] = read ? atEnd.queue - at300.queue : 0.0;
         state.counters["load1_end"] = loadAverage();

@@ -99,6 +99,7 @@ bool CKpQtMediaBackend::waitUntil(int timeoutMs, Done done) {
 bool CKpQtMediaBackend::open(const QString& path) {
     m_open = false;
     m_lastFrame = QImage();
+    m_newest = QVideoFrame();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || info.size() == 0) {
         qCWarning(lcStowery).noquote() << "the media file" << path << "is missing or empty";
@@ -171,6 +172,7 @@ void CKpQtMediaBackend::setLinearVolume(double volume) {
 }
 
 QSize CKpQtMediaBackend::videoSize() const {
+    if (m_newest.isValid()) return m_newest.size();
     if (!m_lastFrame.isNull()) return m_lastFrame.size();
     const QSize size = m_player.metaData().value(QMediaMetaData::Resolution).toSize();
     if (size.isValid()) return size;
@@ -181,11 +183,18 @@ QSize CKpQtMediaBackend::videoSize() const {
 
 void CKpQtMediaBackend::onFrame(const QVideoFrame& frame) {
     if (!frame.isValid()) return;
-    const QImage image = frame.toImage();
-    if (image.isNull()) return;
-    m_lastFrame = image.convertToFormat(QImage::Format_RGB32);
+    m_newest = frame;
     ++m_frames;
-    if (m_view) m_view->setFrame(m_lastFrame);
+    if (m_view) m_view->setFrame(lastFrame());
+}
+
+QImage CKpQtMediaBackend::lastFrame() const {
+    if (m_newest.isValid()) {
+        const QImage image = m_newest.toImage();
+        m_newest = QVideoFrame();
+        if (!image.isNull()) m_lastFrame = image.convertToFormat(QImage::Format_RGB32);
+    }
+    return m_lastFrame;
 }
 
 bool CKpQtMediaBackend::waitForFrame() {
@@ -206,7 +215,7 @@ QWidget* CKpQtMediaBackend::createView(QWidget* parent) {
     if (m_kind != MediaKind::Video) return nullptr;
     if (!m_view) {
         m_view = new CKpVideoView(parent);
-        m_view->setFrame(m_lastFrame);
+        m_view->setFrame(lastFrame());
     } else if (m_view->parentWidget() != parent) {
         m_view->setParent(parent);
     }

@@ -11,6 +11,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
 
@@ -49,7 +50,7 @@ public:
     double rate() const override;
     void setRate(double rate) override;
     void setLinearVolume(double volume) override;
-    QImage lastFrame() const override { return m_lastFrame; }
+    QImage lastFrame() const override;
     QSize videoSize() const override;
     bool waitForFrame() override;
     bool waitForState(State state) override;
@@ -71,7 +72,12 @@ private:
     QVideoSink m_sink;
     QAudioOutput* m_audio = nullptr;
     bool m_open = false;
-    QImage m_lastFrame;
+    // The last frame as a picture, and the newest frame not yet made one:
+    // without a view, a frame is converted only when asked for (a full-HD
+    // frame takes milliseconds on the user-interface thread, and the video
+    // painted into the page reads the sink's frames on its own worker).
+    mutable QImage m_lastFrame;
+    mutable QVideoFrame m_newest;
     quint64 m_frames = 0;
     double m_volume = 1.0;
     QPointer<CKpVideoView> m_view;

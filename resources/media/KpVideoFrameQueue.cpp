@@ -53,8 +53,16 @@ QImage takeUnused(std::vector<QImage>& pictures, QSize size, QImage::Format form
     return {};
 }
 
-// Keeps a picture for reuse: a few go round (the one shown, the one waiting, the one being made).
+// Keeps a picture for reuse: a few go round (the one shown, the one waiting,
+// the one being made). Pictures of another size or format (the video or its
+// place on the page changed) are let go: none would be filled again, and
+// while they stayed, no picture of the new size was kept.
 void keepForReuse(std::vector<QImage>& pictures, const QImage& picture) {
+    pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
+                                  [&](const QImage& kept) {
+                                      return kept.size() != picture.size() || kept.format() != picture.format();
+                                  }),
+                   pictures.end());
     for (QImage& kept : pictures)
         if (kept.isNull() || kept.cacheKey() == picture.cacheKey()) {
             kept = picture;

@@ -192,6 +192,11 @@ TEST(VideoFrameQueue, AFrameTurnedAheadLandsWithThePixelsOfTheFrameDrawnThere) {
         {"turned 30 degrees, smoothed edges", {}, turnedAbout(box, 30), true},
         {"page zoomed and moved by parts of a pixel", QTransform::fromTranslate(13.3, 7.6).scale(0.75, 0.75),
          turnedAbout(box, -20, 1.3), false},
+        {"turned 75 degrees, zoomed in, smoothed edges", QTransform::fromTranslate(0.37, 0.81),
+         turnedAbout(box, 75, 1.7), true},
+        {"turned upside down and a little more, zoomed out", QTransform::fromTranslate(40.5, -3.25).scale(0.5, 0.5),
+         turnedAbout(box, 183.5, 2.2), false},
+        {"turned half a degree, smoothed edges", QTransform::fromTranslate(-6.6, 2.2), turnedAbout(box, 0.5, 0.9), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +223,7 @@ TEST(VideoFrameQueue, AFrameTurnedAheadLandsWithThePixelsOfTheFrameDrawnThere) {
         // another frame or another place.
         TurnedVideoFrame marked = turned;
         marked.picture.fill(qRgb(255, 0, 255));
-        const QPoint centre = (c.page * c.item).map(box.center()).toPoint();
+        const QPoint centre = (c.item * c.page).map(box.center()).toPoint();
         EXPECT_EQ(paint(&marked).pixelColor(centre), QColor(255, 0, 255));
         TurnedVideoFrame otherFrame = marked;
         otherFrame.frameKey = gradient({96, 54}).cacheKey();
@@ -368,6 +373,63 @@ TEST(VideoFrameQueue, FramesComeTurnedForWhereTheyArePainted) {
     for (int k = 0; k < 400 && queue.delivered() <= 12; ++k) QTest::qWait(5);
     ASSERT_EQ(queue.delivered(), 13);
     EXPECT_TRUE(queue.latestTurned().picture.isNull());
+}
+
+// A video whose frames change size mid-stream, shown smaller at another place
+// from then on: each frame comes at its own size and turned for the new
+// place, and the pictures go round again instead of one per frame, the old
+// size's let go.
+TEST(VideoFrameQueue, FramesChangingSizeMidStreamComeAtTheirSizeInPicturesThatGoRound) {
+    kptest::ensureGuiApp();
+    CKpVideoFrameQueue queue({});
+    auto placeOf = [](const QRectF& box) {
+        std::optional<VideoFramePlacement> placed;
+        QImage page(320, 240, QImage::Format_RGB32);
+        QPainter painter(&page);
+        PaintVideoFrame(&painter, turnedAbout(box, 30), box, gradient(box.size().toSize()), nullptr, &placed);
+        return placed;
+    };
+    const struct {
+        QSize frame;
+        QRectF box;
+    } streams[] = {{{384, 216}, {40, 30, 192, 108}}, {{320, 180}, {60.5, 40.25, 160, 90}}};
+    int pushed = 0;
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(stream.frame.width());
+        const std::optional<VideoFramePlacement> placed = placeOf(stream.box);
+        ASSERT_TRUE(placed);
+        queue.SetDisplaySize(stream.box.size().toSize());
+        queue.SetPlacement(placed);
+        std::set<const uchar*> halves, turned;
+        qint64 heldAfterFour = 0;
+        for (int i = 0; i < 10; ++i) {
+            queue.push(yuvFrame(stream.frame, QVideoFrameFormat::Format_YUV420P, pushed++));
+            for (int k = 0; k < 400 && queue.delivered() < pushed; ++k) QTest::qWait(5);
+            ASSERT_EQ(queue.delivered(), pushed);
+            ASSERT_EQ(queue.latest().size(), stream.frame / 2);
+            ASSERT_FALSE(queue.latestTurned().picture.isNull());
+            EXPECT_EQ(queue.latestTurned().frameKey, queue.latest().cacheKey());
+            EXPECT_EQ(queue.latestTurned().placement, *placed);
+            halves.insert(queue.latest().constBits());
+            turned.insert(queue.latestTurned().picture.constBits());
+            if (i == 3) heldAfterFour = queue.heldBytes();
+        }
+        EXPECT_LE(halves.size(), 3u);
+        EXPECT_LE(turned.size(), 3u);
+        EXPECT_EQ(queue.heldBytes(), heldAfterFour);
+        // Only pictures of this size are held: three of each kind at most.
+        EXPECT_LE(queue.heldBytes(), 3 * (queue.latest().sizeInBytes() + queue.latestTurned().picture.sizeInBytes()));
+        QImage drawn(320, 240, QImage::Format_RGB32), copied(320, 240, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        copied.fill(Qt::white);
+        {
+            QPainter direct(&drawn), copy(&copied);
+            PaintVideoFrame(&direct, turnedAbout(stream.box, 30), stream.box, queue.latest());
+            PaintVideoFrame(&copy, turnedAbout(stream.box, 30), stream.box, queue.latest(), &queue.latestTurned());
+        }
+        EXPECT_LE(largestDifference(drawn, copied), 1);
+        EXPECT_EQ(queue.latest(), HalfSizeVideoImage(yuvFrame(stream.frame, QVideoFrameFormat::Format_YUV420P, pushed - 1)));
+    }
 }
 
 } // namespace

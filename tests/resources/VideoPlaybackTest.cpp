@@ -9,6 +9,7 @@
 #include "helpers/KpHelperPath.h"
 #include "interfaces/IKpItemFlash.h"
 #include "resources/media/KpItemFlash.h"
+#include "resources/media/KpMediaBackend.h"
 #include "resources/media/KpModuleMedia.h"
 #include "resources/media/KpSoundDevices.h"
 #include "tests/support/TempRoot.h"
@@ -16,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,31 @@ TEST_F(VideoPlayback, ARealClipShowsItsDecodedFrameAndItsOwnSize) {
     double position = -1;
     video->GetPosition(&position);
     EXPECT_LT(position, 0.2);
+}
+
+// The product's player without a view keeps its newest frame as it comes
+// and makes the still picture of it when asked: the picture is that frame,
+// and a view made later starts from it.
+TEST_F(VideoPlayback, ThePlayersStillPictureIsItsNewestFrame) {
+    const QString path = clip(QStringLiteral("still.mp4"));
+    const std::unique_ptr<kp::stowery::IKpMediaBackend> player =
+        kp::stowery::MakeMediaBackend(kp::stowery::MediaKind::Video);
+    ASSERT_TRUE(player->open(path));
+    player->run();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(player->waitForFrame());
+    player->pause();
+    ASSERT_TRUE(player->waitForState(kp::stowery::IKpMediaBackend::Paused));
+    QTest::qWait(200);  // frames already sent reach this thread
+    const QImage newest = player->videoSink()->videoFrame().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(newest.isNull());
+    EXPECT_EQ(player->videoSize(), QSize(320, 240));
+    EXPECT_EQ(player->lastFrame(), newest);
+    EXPECT_EQ(player->lastFrame(), newest) << "asked again";
+    QWidget parent;
+    QWidget* view = player->createView(&parent);
+    ASSERT_NE(view, nullptr);
+    view->resize(320, 240);
+    EXPECT_TRUE(hasDetail(view->grab().toImage()));
 }
 
 TEST_F(VideoPlayback, ALessonWithAVideoComesBackFromItsTevWithTheSameXmlAndFiles) {
