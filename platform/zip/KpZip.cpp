@@ -288,6 +288,13 @@ void DeflatingWriter::write(std::string&& piece) {
     // A piece larger than the limit goes in alone.
     m_changed.wait(hold, [&] { return m_stop || m_failed || m_queued == 0 || m_queued + piece.size() <= kQueueLimit; });
     if (m_stop || m_failed || m_closed) return;
+    // The CRC is taken here, on the caller's thread, which is mostly ahead
+    // of the compression: the thread is left the deflating alone.
+    for (size_t at = 0; at < piece.size();) {
+        const size_t step = std::min<size_t>(piece.size() - at, size_t(1) << 30);
+        m_crc = uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(piece.data() + at), step));
+        at += step;
+    }
     m_queued += piece.size();
     m_queue.push_back(std::move(piece));
     hold.unlock();
@@ -323,7 +330,6 @@ void DeflatingWriter::run() {
         return;
     }
     QByteArray& out = m_result.deflated;
-    uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t size = 0;
     qsizetype used = 0;
     bool ok = true;
@@ -362,7 +368,6 @@ void DeflatingWriter::run() {
         m_changed.notify_all();
         for (size_t at = 0; ok && at < piece.size();) {
             const size_t step = std::min<size_t>(piece.size() - at, size_t(1) << 30);
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data() + at), step);
             ok = pump(piece.data() + at, step, Z_NO_FLUSH);
             at += step;
         }
@@ -375,7 +380,7 @@ void DeflatingWriter::run() {
     if (ok && !m_stop) {
         out.resize(used);
         m_result.size = size;
-        m_result.crc = uint32_t(crc);
+        m_result.crc = m_crc;
         m_result.done = true;
     }
     m_changed.notify_all();

@@ -49,8 +49,8 @@ struct DeflatedEntry {
 };
 
 // Deflates bytes on a thread of its own while the caller is still making
-// them: the caller hands the bytes over in pieces as they are made and
-// calls finish() after the last. The thread touches nothing but the pieces
+// them: the caller (one thread) hands the bytes over in pieces as they are
+// made and calls finish() after the last. The thread touches nothing but the pieces
 // and its own state. Pieces wait in a queue of bounded size: a caller far
 // ahead of the compression waits for room.
 class DeflatingWriter {
@@ -74,6 +74,7 @@ private:
     std::condition_variable m_changed;
     std::deque<std::string> m_queue;
     size_t m_queued = 0;
+    uint32_t m_crc = 0;  // of the bytes handed over
     bool m_closed = false;
     bool m_stop = false;
     bool m_failed = false;
