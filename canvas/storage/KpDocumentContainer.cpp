@@ -117,7 +117,7 @@ public:
             m_dataManager.setAttribute(QStringLiteral("AttchFileTagsInfo"), m_attachTags);
         ++m_lists;
         if (!list.appendPrintedText(mark(m_lists))) m_broken = true;
-        sendDocumentText(size_t(m_lists) + 1);
+        sendDocumentText(size_t(m_lists));
     }
     void slideText(std::string&& text) override {
         if (!m_broken) m_writer.write(std::move(text));
