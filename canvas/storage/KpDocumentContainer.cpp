@@ -335,6 +335,8 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
     const QString cndPath = work->filePath(stem + QStringLiteral(".cnd"));
 
     // The document XML.
+    uint64_t netId = 0;
+    p.get_NetID(&netId);
     QString pathName;
     p.get_PathName(&pathName);
     if (autoSave)
@@ -349,8 +351,6 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
         kp::xml::Element dataManager = workSpace.appendChildElement(QStringLiteral("DataManager"));
         if (workSpace.isNull() || dataManager.isNull()) return kp::xml::Element();
         dataManager.setAttributeInt32(QStringLiteral("Tev-Version"), 5);
-        uint64_t netId = 0;
-        p.get_NetID(&netId);
         if (netId) dataManager.setAttributeUInt64(QStringLiteral("PresentationNetID"), netId);
         dataManager.setAttributeInt32(QStringLiteral("PresentationStyle"), twinpane ? 2 : 1);
         if (!p.fileTags().empty())
