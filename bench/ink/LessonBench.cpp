@@ -217,7 +217,7 @@ void BM_SaveLessonAs(benchmark::State& state) {
         state.ResumeTiming();
     }
     p->finalRelease();
-    state.counters["x_zip"] = ours / zip;
+    state.counters["x_zip"] = ours / zip; state.counters["zip_ms"] = zip * 1e3; state.counters["ours_ms"] = ours * 1e3;
 }
 BENCHMARK(BM_SaveLessonAs)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -531,8 +531,38 @@ void CKpSlides::RemoveVisibleAt(int index) {
 }
 
 HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
+    return SaveToXml(document, root, flags, nullptr);
+}
+
+HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
+                             SlideTextStream* stream) {
     using namespace KpHelperXml;
     if (root.isNull()) return E_FAIL;
+    // One list of slides: in the document, or each slide in a document of
+    // its own whose text goes to the stream.
+    auto writeList = [&](const char* slideName, const std::vector<CKpSlide*>& list,
+                         const kp::xml::Element& element) {
+        if (stream) {
+            root.appendChild(element);
+            stream->listBegins(element);
+        }
+        for (CKpSlide* slide : list) {
+            if (!stream) {
+                kp::xml::Element e = document.createElement(slideName);
+                slide->WriteXml(document, e, kp::slide_xml::WriteBase);
+                element.appendChild(e);
+                continue;
+            }
+            kp::xml::Document own;
+            own.setPrintOnly();
+            kp::xml::Element e = own.createElement(slideName);
+            slide->WriteXml(own, e, kp::slide_xml::WriteBase);
+            std::string text;
+            e.writeTo(text);
+            stream->slideText(std::move(text));
+        }
+        if (!stream) root.appendChild(element);
+    };
     if (flags & loadBaseInformation) {
         kp::xml::Element slides = document.createElement("Slides");
         SetAttrInt(slides, "SlideBase", m_slideBase, 0);
@@ -542,12 +572,7 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
         SetAttrFloat(root, "SlideRateOfChange", m_rateOfChange, 1.0f);
         SetAttrFloat(root, "SlideChangeRateByView", m_viewRate, 1.0f);
         SetAttrFloat(root, "SlideChangeRate", m_zoomPercent, 100.0f);
-        for (CKpSlide* slide : m_visible) {
-            kp::xml::Element e = document.createElement("Slide");
-            slide->WriteXml(document, e, kp::slide_xml::WriteBase);
-            slides.appendChild(e);
-        }
-        root.appendChild(slides);
+        writeList("Slide", m_visible, slides);
     }
     if (flags & loadDPBInformation) {
         QSet<uint64_t> shownIds;
@@ -555,15 +580,7 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
         std::vector<CKpSlide*> held;
         for (CKpSlide* slide : m_owned)
             if (!shownIds.contains(slide->netId())) held.push_back(slide);
-        if (!held.empty()) {
-            kp::xml::Element deleted = document.createElement("DeleteSlides");
-            for (CKpSlide* slide : held) {
-                kp::xml::Element e = document.createElement("DeleteSlide");
-                slide->WriteXml(document, e, kp::slide_xml::WriteBase);
-                deleted.appendChild(e);
-            }
-            root.appendChild(deleted);
-        }
+        if (!held.empty()) writeList("DeleteSlide", held, document.createElement("DeleteSlides"));
     }
     return S_OK;
 }

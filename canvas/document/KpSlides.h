@@ -135,6 +135,20 @@ public:
     // the document afterwards anyway), so the parsed tree of a large lesson
     // does not stay whole beside the items made from it.
     HRESULT SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags);
+    // Takes the slides' text while SaveToXml writes it, for a save that
+    // sends the document on as it is made. Each list element ("Slides",
+    // "DeleteSlides") is placed in root with its attributes, and told,
+    // before its first slide; each slide is then written in a print-only
+    // document of its own and its text handed over, the list itself left
+    // without children. The texts in order, at the places told, are what
+    // the same call without a stream prints.
+    struct SlideTextStream {
+        virtual ~SlideTextStream() = default;
+        virtual void listBegins(const kp::xml::Element& list) = 0;
+        virtual void slideText(std::string&& text) = 0;
+    };
+    HRESULT SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
+                      SlideTextStream* stream);
     HRESULT LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
                         bool dropReadSlides = false);
 

@@ -13,12 +13,15 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <string_view>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcContainer, "kp.canvas.container")
@@ -92,6 +95,94 @@ QString findDocumentXml(const QString& folder, const QString& stem, QString* err
 QString firstFileWithSuffix(const QString& folder, const QString& suffix) {
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
     return names.isEmpty() ? QString() : QDir(folder).filePath(names.first());
+}
+
+std::atomic<bool> g_deflatesWhileWriting{true};
+
+// The document XML of a save, deflated while the slides are written: the
+// document holds the parts around the slides (the root, "DataManager", the
+// slide lists with their attributes), each list a mark where its slides
+// go; the slides' texts go to the deflating thread as they come, and the
+// document's own text between the marks when it is known. The marks are
+// control characters, which attribute values never show unescaped.
+class DocumentStream final : public CKpSlides::SlideTextStream {
+public:
+    DocumentStream(const kp::xml::Document& document, const kp::xml::Element& dataManager, QString attachTags)
+        : m_document(document), m_dataManager(dataManager), m_attachTags(std::move(attachTags)) {}
+
+    void listBegins(const kp::xml::Element& list) override {
+        // The last attribute of "DataManager" is set as the lesson's save
+        // sets it after the slides, before its text is sent.
+        if (m_lists == 0 && !m_attachTags.isEmpty())
+            m_dataManager.setAttribute(QStringLiteral("AttchFileTagsInfo"), m_attachTags);
+        ++m_lists;
+        if (!list.appendPrintedText(mark(m_lists))) m_broken = true;
+        sendDocumentText(size_t(m_lists));
+    }
+    void slideText(std::string&& text) override {
+        if (!m_broken) m_writer.write(std::move(text));
+    }
+    // Once the document is complete: its last text, and the deflated whole.
+    // False when the document's text changed where it was sent already (the
+    // caller then writes the document anew) or the compression failed.
+    bool finish(kp::zip::DeflatedEntry* out) {
+        sendDocumentText(size_t(m_lists) + 1);
+        return !m_broken && m_writer.finish(out);
+    }
+
+private:
+    static std::string mark(int n) { return "\x01" + std::to_string(n) + "\x01"; }
+
+    // Sends the document's text up to the `pieces`-th mark (all of it past
+    // the number of marks), checking that what was sent stands unchanged.
+    void sendDocumentText(size_t pieces) {
+        if (m_broken) return;
+        QByteArray printed;
+        m_document.writeTo(printed);
+        const std::string_view text(printed.constData(), size_t(printed.size()));
+        std::vector<std::string_view> parts;
+        size_t from = 0;
+        for (int n = 1; n <= m_lists; ++n) {
+            const std::string m = mark(n);
+            const size_t at = text.find(m, from);
+            if (at == std::string_view::npos) {
+                m_broken = true;
+                return;
+            }
+            parts.push_back(text.substr(from, at - from));
+            from = at + m.size();
+        }
+        parts.push_back(text.substr(from));
+        for (size_t i = 0; i < m_sent.size(); ++i)
+            if (parts[i] != m_sent[i]) {
+                m_broken = true;
+                return;
+            }
+        for (size_t i = m_sent.size(); i < pieces && i < parts.size(); ++i) {
+            m_sent.emplace_back(parts[i]);
+            m_writer.write(parts[i].data(), parts[i].size());
+        }
+    }
+
+    kp::xml::Document m_document;
+    kp::xml::Element m_dataManager;
+    QString m_attachTags;
+    int m_lists = 0;
+    bool m_broken = false;
+    std::vector<std::string> m_sent;
+    kp::zip::DeflatingWriter m_writer;
+};
+
+// A finished file of the work folder deflated on a thread of its own (the
+// commands, written while the document XML is still being deflated).
+std::unique_ptr<kp::zip::DeflatingWriter> deflateFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return nullptr;
+    std::string bytes(size_t(file.size()), '\0');
+    if (file.read(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.atEnd()) return nullptr;
+    auto writer = std::make_unique<kp::zip::DeflatingWriter>();
+    writer->write(std::move(bytes));
+    return writer;
 }
 
 } // namespace
@@ -244,28 +335,31 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
     const QString cndPath = work->filePath(stem + QStringLiteral(".cnd"));
 
     // The document XML.
-    kp::xml::Document document;
-    document.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
-    kp::xml::Element workSpace = document.setDocumentElement(document.createElement(QStringLiteral("WorkSpace")));
-    kp::xml::Element dataManager = workSpace.appendChildElement(QStringLiteral("DataManager"));
-    if (workSpace.isNull() || dataManager.isNull()) return failWith(error, QStringLiteral("no XML document"));
-    dataManager.setAttributeInt32(QStringLiteral("Tev-Version"), 5);
     uint64_t netId = 0;
     p.get_NetID(&netId);
-    if (netId) dataManager.setAttributeUInt64(QStringLiteral("PresentationNetID"), netId);
     QString pathName;
     p.get_PathName(&pathName);
     if (autoSave)
         p.Fire(kp::presentation_events::PresentationQuit,
                {KpVariant(QStringLiteral("BeforePresentationSave")), KpVariant(pathName)});
-    if (buildOption(p, "BO_Twinpane")) {
-        dataManager.setAttributeInt32(QStringLiteral("PresentationStyle"), 2);
-    } else {
-        dataManager.setAttributeInt32(QStringLiteral("PresentationStyle"), 1);
-        if (!autoSave) p.fileRemoveTag(kDualBoardTag);
-    }
-    if (!p.fileTags().empty())
-        dataManager.setAttribute(QStringLiteral("FileTagsInfo"), FormatTagList(p.fileTags()));
+    const bool twinpane = buildOption(p, "BO_Twinpane");
+    if (!twinpane && !autoSave) p.fileRemoveTag(kDualBoardTag);
+    // The root and "DataManager" with the attributes written before the slides.
+    auto startDocument = [&](kp::xml::Document& document) {
+        document.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
+        kp::xml::Element workSpace = document.setDocumentElement(document.createElement(QStringLiteral("WorkSpace")));
+        kp::xml::Element dataManager = workSpace.appendChildElement(QStringLiteral("DataManager"));
+        if (workSpace.isNull() || dataManager.isNull()) return kp::xml::Element();
+        dataManager.setAttributeInt32(QStringLiteral("Tev-Version"), 5);
+        if (netId) dataManager.setAttributeUInt64(QStringLiteral("PresentationNetID"), netId);
+        dataManager.setAttributeInt32(QStringLiteral("PresentationStyle"), twinpane ? 2 : 1);
+        if (!p.fileTags().empty())
+            dataManager.setAttribute(QStringLiteral("FileTagsInfo"), FormatTagList(p.fileTags()));
+        return dataManager;
+    };
+    kp::xml::Document document;
+    kp::xml::Element dataManager = startDocument(document);
+    if (dataManager.isNull()) return failWith(error, QStringLiteral("no XML document"));
     // The attachments: the slides' files, then the attached-file tags' files.
     QStringList inside, outside;
     slides->ForEachSlideCollectFiles(KpHelperPath::GetFolder(target), options, inside, outside);
@@ -289,10 +383,16 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
                                   stem + QStringLiteral(".wav")};
     const QStringList clashing = ClashingPaths(files, reserved);
     // Without names to change in the written slides, the document is only
-    // printed, and its items are written as text.
-    if (clashing.isEmpty()) document.setPrintOnly();
+    // printed, and its items are written as text; that text is deflated
+    // while the slides are written.
+    std::unique_ptr<DocumentStream> stream;
+    if (clashing.isEmpty()) {
+        document.setPrintOnly();
+        if (g_deflatesWhileWriting.load())
+            stream = std::make_unique<DocumentStream>(document, dataManager, FormatTagList(attachTags));
+    }
 
-    if (FAILED(slides->SaveToXml(document, dataManager, options)))
+    if (FAILED(slides->SaveToXml(document, dataManager, options, stream.get())))
         return failWith(error, QStringLiteral("the slides cannot be written"));
     // An item may make its file while it is written (a video's current
     // frame): files named only now join the attachments.
@@ -322,6 +422,8 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
         if (p.commandBuffer() && FAILED(p.commandBuffer()->SaveCommandPump(cndPath, SaveFileOption(options), lists)))
             return failWith(error, QStringLiteral("the commands cannot be written"));
     }
+    // The commands are deflated beside the end of the document XML.
+    std::unique_ptr<kp::zip::DeflatingWriter> commands = stream ? deflateFile(cndPath) : nullptr;
 
     // Clashing names get the MD5 name, and the XML names it.
     std::map<QString, QString> entryNames;
@@ -333,19 +435,41 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
             if (value == path) value = KpHelperPath::GetFolder(path) + name;
     }
     if (!attachTags.empty()) dataManager.setAttribute(QStringLiteral("AttchFileTagsInfo"), FormatTagList(attachTags));
-    if (!WriteDocumentXml(document, xmlPath, error)) return false;
+    std::map<QString, kp::zip::DeflatedEntry> deflated;
+    if (stream && stream->finish(&deflated[xmlPath])) {
+        stream.reset();
+        if (commands && !commands->finish(&deflated[cndPath])) deflated.erase(cndPath);
+    } else {
+        if (stream) {
+            // The document's text changed where it had been sent: written anew.
+            qCInfo(lcContainer) << "the document XML is written again without deflating it on the way";
+            stream.reset();
+            deflated.clear();
+            document = kp::xml::Document();
+            dataManager = startDocument(document);
+            if (dataManager.isNull()) return failWith(error, QStringLiteral("no XML document"));
+            document.setPrintOnly();
+            if (FAILED(slides->SaveToXml(document, dataManager, options)))
+                return failWith(error, QStringLiteral("the slides cannot be written"));
+            if (!attachTags.empty())
+                dataManager.setAttribute(QStringLiteral("AttchFileTagsInfo"), FormatTagList(attachTags));
+        }
+        if (!WriteDocumentXml(document, xmlPath, error)) return false;
+    }
 
     snapshot->target = target;
     snapshot->workFolder = std::move(work);
     snapshot->coreFiles = core;
     snapshot->files = files;
     snapshot->entryNames = std::move(entryNames);
+    snapshot->deflated = std::move(deflated);
     return true;
 }
 
 bool WriteSnapshot(const SaveSnapshot& snapshot, QString* error) {
     KpHelperArchiveFiles archive;
-    if (!archive.WriteContainer(snapshot.coreFiles, snapshot.files, snapshot.target, snapshot.entryNames))
+    if (!archive.WriteContainer(snapshot.coreFiles, snapshot.files, snapshot.target, snapshot.entryNames,
+                                &snapshot.deflated))
         return failWith(error, archive.lastError());
     return true;
 }
@@ -467,5 +591,10 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
     if (folderUsed) *folderUsed = used;
     return true;
 }
+
+namespace testing {
+bool deflatesWhileWriting() { return g_deflatesWhileWriting.load(); }
+void setDeflatesWhileWriting(bool on) { g_deflatesWhileWriting.store(on); }
+} // namespace testing
 
 } // namespace kp::storage

@@ -7,10 +7,15 @@
 // thread: PrepareSave (user-interface thread) writes the XML and command
 // files of a snapshot into a private working folder and lists the
 // attachments; WriteSnapshot (any thread) builds the archive from them and
-// puts it in place atomically.
+// puts it in place atomically. Where no attachment name clashes, the XML
+// is not written as a file: its text is deflated on a thread of its own
+// while the slides are written (each slide in a document of its own), and
+// the commands beside its end; the archive stores those streams as they
+// are, the same bytes the zip layer makes of the files.
 #pragma once
 
 #include "platform/xml/KpXml.h"
+#include "platform/zip/KpZip.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +39,9 @@ struct SaveSnapshot {
     QStringList coreFiles;                     // always written anew
     QStringList files;                         // the attachments
     std::map<QString, QString> entryNames;     // attachment path -> clash name
+    // Core files deflated while they were made, by their path in the work
+    // folder (where such a file is not written).
+    std::map<QString, kp::zip::DeflatedEntry> deflated;
 };
 
 // True for "dpb" in any letter case.
@@ -73,6 +81,14 @@ bool PrepareSave(CKpPresentation& presentation, const QString& target, int32_t o
                  SaveSnapshot* snapshot, QString* error);
 // Any thread: the archive from the snapshot, replacing `target` atomically.
 bool WriteSnapshot(const SaveSnapshot& snapshot, QString* error);
+
+namespace testing {
+// Whether a save deflates the document XML and the commands on a thread of
+// their own while they are written (on unless turned off), or writes them
+// as files for the archive to read and deflate.
+bool deflatesWhileWriting();
+void setDeflatesWhileWriting(bool on);
+} // namespace testing
 
 // Reads the container into the presentation. Nothing of the presentation
 // changes and no folder is left behind when the container is refused.

@@ -209,12 +209,14 @@ bool KpHelperArchiveFiles::UpdateArchive(const QStringList& files, const QString
 }
 
 bool KpHelperArchiveFiles::WriteContainer(const QStringList& coreFiles, const QStringList& files,
-                                          const QString& archivePath, const std::map<QString, QString>& entryNames) {
-    return write(coreFiles, files, archivePath, entryNames, true);
+                                          const QString& archivePath, const std::map<QString, QString>& entryNames,
+                                          const std::map<QString, kp::zip::DeflatedEntry>* deflated) {
+    return write(coreFiles, files, archivePath, entryNames, true, deflated);
 }
 
 bool KpHelperArchiveFiles::write(const QStringList& coreFiles, const QStringList& files, const QString& archivePath,
-                                 const std::map<QString, QString>& entryNames, bool prune) {
+                                 const std::map<QString, QString>& entryNames, bool prune,
+                                 const std::map<QString, kp::zip::DeflatedEntry>* deflated) {
     m_error.clear();
     const QFileInfo target(archivePath);
     struct stat st{};
@@ -251,7 +253,10 @@ bool KpHelperArchiveFiles::write(const QStringList& coreFiles, const QStringList
         const QString name = KpHelperPath::GetFileName(file, true);
         for (int64_t at; (at = archive.find(name, true)) >= 0;)
             if (!archive.remove(at)) return abandon(archive.errorString());
-        if (!archive.addFile(file, name, m_password)) return abandon(archive.errorString());
+        const auto ahead = deflated ? deflated->find(file) : std::map<QString, kp::zip::DeflatedEntry>::const_iterator();
+        const bool added = deflated && ahead != deflated->end() ? archive.addDeflated(ahead->second, name, m_password)
+                                                                : archive.addFile(file, name, m_password);
+        if (!added) return abandon(archive.errorString());
         wanted.insert(name.toLower());
     }
     for (const QString& file : files) {

@@ -10,6 +10,8 @@
 // success and false with a reason in lastError() (also logged).
 #pragma once
 
+#include "platform/zip/KpZip.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -61,9 +63,13 @@ public:
     bool UpdateArchive(const QStringList& files, const QString& archivePath,
                        const std::map<QString, QString>& entryNames);
     // The document writer's step: `coreFiles` always written anew, then
-    // UpdateArchive with `files`, all in one atomic replacement.
+    // UpdateArchive with `files`, all in one atomic replacement. A core file
+    // found in `deflated` is stored from its stream deflated ahead (under the
+    // path's file name, at its place in the order); the file itself is not
+    // read and need not exist.
     bool WriteContainer(const QStringList& coreFiles, const QStringList& files, const QString& archivePath,
-                        const std::map<QString, QString>& entryNames);
+                        const std::map<QString, QString>& entryNames,
+                        const std::map<QString, kp::zip::DeflatedEntry>* deflated = nullptr);
 
     // The entry name of a file: the mapped name, else its file name.
     static QString EntryNameOf(const QString& file, const std::map<QString, QString>& entryNames);
@@ -76,7 +82,8 @@ private:
                  const std::function<bool(const QString& name)>& keep, std::map<QString, QByteArray>* kept,
                  qsizetype room);
     bool write(const QStringList& coreFiles, const QStringList& files, const QString& archivePath,
-               const std::map<QString, QString>& entryNames, bool prune);
+               const std::map<QString, QString>& entryNames, bool prune,
+               const std::map<QString, kp::zip::DeflatedEntry>* deflated = nullptr);
     bool fail(const QString& what);
 
     QByteArray m_password;

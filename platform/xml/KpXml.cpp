@@ -1846,6 +1846,17 @@ QString Element::xml() const {
     return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
 }
 
+void Element::writeTo(std::string& out) const {
+    if (!m_node || m_d->spoil())
+        return;
+    struct AppendWriter : pugi::xml_writer {
+        std::string& out;
+        explicit AppendWriter(std::string& o) : out(o) {}
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+    } w(out);
+    printNode(m_d.get(), toNode(m_node), w);
+}
+
 bool Element::appendPrintedText(const std::string& text) const {
     std::string copy = text;
     return appendPrintedText(std::move(copy));

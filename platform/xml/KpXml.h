@@ -385,6 +385,9 @@ public:
     // The node and its descendants as XML text (no declaration, no
     // indentation).
     QString xml() const;
+    // The same text in UTF-8, appended to `out`: byte for byte what the
+    // node's document prints for it where it stands.
+    void writeTo(std::string& out) const;
 
     bool operator==(const Element& other) const;
     bool operator!=(const Element& other) const { return !(*this == other); }

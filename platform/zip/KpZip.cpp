@@ -8,12 +8,14 @@
 #include <QRandomGenerator>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <limits>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,6 +247,229 @@ bool Archive::addBytes(const QByteArray& data, const QString& entryName, int lev
     }
     zip_error_fini(&error);
     return addSource(source, entryName, QByteArray(), level);
+}
+
+// --- entries deflated ahead -------------------------------------------------------------
+
+namespace {
+// The process's file-creation mask, read without changing it (umask()
+// would change it for every thread for a moment).
+mode_t creationMask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(mask & 0777);
+        }
+    }
+    return 022;
+}
+} // namespace
+
+DeflatingWriter::DeflatingWriter(int level) : m_level(level) {
+    m_result.mode = 0666 & ~uint32_t(creationMask());
+    m_thread = std::thread([this] { run(); });
+}
+
+DeflatingWriter::~DeflatingWriter() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void DeflatingWriter::write(std::string&& piece) {
+    if (piece.empty()) return;
+    std::unique_lock<std::mutex> hold(m_lock);
+    // A piece larger than the limit goes in alone.
+    m_changed.wait(hold, [&] { return m_stop || m_failed || m_queued == 0 || m_queued + piece.size() <= kQueueLimit; });
+    if (m_stop || m_failed || m_closed) return;
+    // The CRC is taken here, on the caller's thread, which is mostly ahead
+    // of the compression: the thread is left the deflating alone.
+    for (size_t at = 0; at < piece.size();) {
+        const size_t step = std::min<size_t>(piece.size() - at, size_t(1) << 30);
+        m_crc = uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(piece.data() + at), step));
+        at += step;
+    }
+    m_queued += piece.size();
+    m_queue.push_back(std::move(piece));
+    hold.unlock();
+    m_changed.notify_all();
+}
+
+void DeflatingWriter::write(const char* data, size_t size) {
+    if (size) write(std::string(data, size));
+}
+
+bool DeflatingWriter::finish(DeflatedEntry* out) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    if (m_failed || !m_result.done) return false;
+    if (out) *out = std::move(m_result);
+    m_result = DeflatedEntry();
+    return true;
+}
+
+void DeflatingWriter::run() {
+    // The parameters libzip deflates an entry with: raw deflate (no zlib
+    // header), the full window, the largest memory level, the default
+    // strategy; the same input then gives the same stream.
+    z_stream z{};
+    if (deflateInit2(&z, m_level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_failed = true;
+        m_changed.notify_all();
+        return;
+    }
+    QByteArray& out = m_result.deflated;
+    uint64_t size = 0;
+    qsizetype used = 0;
+    bool ok = true;
+    // Runs deflate over the bytes (none with Z_FINISH), growing the output.
+    auto pump = [&](const char* data, size_t length, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z.avail_in = uInt(length);
+        for (;;) {
+            if (out.size() - used < 65536) out.resize(std::max<qsizetype>(out.size() * 3 / 2, used + 262144));
+            z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+            z.avail_out = uInt(std::min<qsizetype>(out.size() - used, qsizetype(1) << 30));
+            const uInt room = z.avail_out;
+            const int r = deflate(&z, flush);
+            used += qsizetype(room - z.avail_out);
+            if (r == Z_STREAM_END) return true;
+            if (r != Z_OK && r != Z_BUF_ERROR) return false;
+            if (z.avail_out != 0 && (flush == Z_FINISH ? r == Z_BUF_ERROR : z.avail_in == 0))
+                return flush != Z_FINISH;  // all taken; a finish that cannot go on failed
+        }
+    };
+    for (;;) {
+        std::string piece;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_changed.wait(hold, [&] { return m_stop || m_closed || !m_queue.empty(); });
+            if (m_stop) break;
+            if (m_queue.empty()) {  // closed, all taken
+                hold.unlock();
+                ok = pump(nullptr, 0, Z_FINISH);
+                break;
+            }
+            piece = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_queued -= piece.size();
+        }
+        m_changed.notify_all();
+        for (size_t at = 0; ok && at < piece.size();) {
+            const size_t step = std::min<size_t>(piece.size() - at, size_t(1) << 30);
+            ok = pump(piece.data() + at, step, Z_NO_FLUSH);
+            at += step;
+        }
+        size += piece.size();
+        if (!ok) break;
+    }
+    deflateEnd(&z);
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!ok) m_failed = true;
+    if (ok && !m_stop) {
+        out.resize(used);
+        m_result.size = size;
+        m_result.crc = m_crc;
+        m_result.done = true;
+    }
+    m_changed.notify_all();
+}
+
+namespace {
+// A libzip source that hands out a stream deflated ahead, with the size,
+// CRC and method it stands for, so that libzip stores it without
+// compressing it again (and encrypts it when asked).
+struct DeflatedSource {
+    QByteArray data;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    uint32_t mode = 0;
+    time_t mtime = 0;
+    qsizetype at = 0;
+    zip_error_t error;
+};
+
+zip_int64_t deflatedSourceCall(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* s = static_cast<DeflatedSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN: s->at = 0; return 0;
+    case ZIP_SOURCE_READ: {
+        const qsizetype n = std::min<qsizetype>(qsizetype(std::min<zip_uint64_t>(length, uint64_t(1) << 30)),
+                                                s->data.size() - s->at);
+        std::memcpy(data, s->data.constData() + s->at, size_t(n));
+        s->at += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->size = s->size;
+        st->comp_size = zip_uint64_t(s->data.size());
+        st->crc = s->crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        // The same time in every answer: classic encryption checks the
+        // password with the time it was told.
+        st->mtime = s->mtime;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                    ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        return zip_int64_t(sizeof(zip_stat_t));
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        // A regular file of the entry's mode, as libzip tells of a file it reads.
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &s->error);
+        if (!attributes) return -1;
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        attributes->external_file_attributes = (uint32_t(S_IFREG) | (s->mode & 07777)) << 16;
+        return zip_int64_t(sizeof(zip_file_attributes_t));
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_GET_FILE_ATTRIBUTES);
+    default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+} // namespace
+
+bool Archive::addDeflated(const DeflatedEntry& entry, const QString& entryName, const QByteArray& password) {
+    if (!m_zip) return fail(QStringLiteral("archive not open"));
+    if (!entry.done) return fail(QStringLiteral("cannot add %1: its compression did not finish").arg(entryName));
+    auto* state = new DeflatedSource;
+    state->data = entry.deflated;  // shared, not copied
+    state->size = entry.size;
+    state->crc = entry.crc;
+    state->mode = entry.mode;
+    state->mtime = std::time(nullptr);
+    zip_error_init(&state->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(&deflatedSourceCall, state, &error);
+    if (!source) {
+        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        zip_error_fini(&state->error);
+        delete state;
+        return fail(QStringLiteral("cannot queue %1: %2").arg(entryName, why));
+    }
+    zip_error_fini(&error);
+    return addSource(source, entryName, password, 5);
 }
 
 bool Archive::addSource(zip_source_t* source, const QString& entryName, const QByteArray& password, int level) {

@@ -12,9 +12,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
+#include <mutex>
+#include <string>
+#include <thread>
 
 struct zip;
 struct zip_source;
@@ -28,6 +33,54 @@ struct EntryInfo {
     uint32_t crc = 0;
     bool encrypted = false;
     bool isDirectory = false;  // name ends in "/"
+};
+
+// An entry's bytes deflated ahead of the archive's writing, in the stream
+// the archive itself would make of them (raw deflate at the archive's
+// level), with the size and CRC-32 of the bytes.
+struct DeflatedEntry {
+    QByteArray deflated;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    // The permission bits the entry is stored with, as a file written by
+    // this process would get them (0666 less the file-creation mask).
+    uint32_t mode = 0644;
+    bool done = false;
+};
+
+// Deflates bytes on a thread of its own while the caller is still making
+// them: the caller (one thread) hands the bytes over in pieces as they are
+// made and calls finish() after the last. The thread touches nothing but the pieces
+// and its own state. Pieces wait in a queue of bounded size: a caller far
+// ahead of the compression waits for room.
+class DeflatingWriter {
+public:
+    explicit DeflatingWriter(int level = 5);
+    ~DeflatingWriter();  // an unfinished writer stops its thread; its result is lost
+    DeflatingWriter(const DeflatingWriter&) = delete;
+    DeflatingWriter& operator=(const DeflatingWriter&) = delete;
+
+    void write(std::string&& piece);  // taken over, not copied
+    void write(const char* data, size_t size);
+    // Waits for the thread; false when the compression failed (no memory).
+    bool finish(DeflatedEntry* out);
+
+    static constexpr size_t kQueueLimit = size_t(64) << 20;
+
+private:
+    void run();
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_queue;
+    size_t m_queued = 0;
+    uint32_t m_crc = 0;  // of the bytes handed over
+    bool m_closed = false;
+    bool m_stop = false;
+    bool m_failed = false;
+    int m_level;
+    DeflatedEntry m_result;
+    std::thread m_thread;
 };
 
 class Archive {
@@ -76,6 +129,11 @@ public:
     // Adds bytes held in memory as a new entry (deflate at `level`, no
     // encryption); the archive keeps a copy until close().
     bool addBytes(const QByteArray& data, const QString& entryName, int level = 5);
+    // Adds an entry whose bytes were deflated ahead (DeflatingWriter at the
+    // same level): the archive stores the stream as it is, encrypted with
+    // `password` when it is not empty, with the same headers as addFile
+    // gives. The archive keeps a copy of the handle until close().
+    bool addDeflated(const DeflatedEntry& entry, const QString& entryName, const QByteArray& password);
     bool remove(int64_t index);
 
     // Writes the changes and closes. An archive left without any entry is
@@ -95,7 +153,7 @@ private:
     QString m_path;
     QString m_error;
     std::function<void(double)> m_progress;
-    std::list<QByteArray> m_buffers; // sources of addBytes, read at close()
+    std::list<QByteArray> m_buffers; // sources of addBytes and addDeflated, read at close()
 };
 
 // The bytes of a zip archive without entries.

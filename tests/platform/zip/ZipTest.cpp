@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace {
 
@@ -249,4 +250,132 @@ TEST(ZipArchive, StaleTemporaryFilesOfAnInterruptedSaveAreRemoved) {
     EXPECT_TRUE(QFile::exists(fresh)) << "a save that may still run keeps its file";
     EXPECT_TRUE(QFile::exists(otherDoc)) << "another document's file stays";
     EXPECT_TRUE(QFile::exists(target));
+}
+
+namespace {
+// The archive's bytes with each local and central header's time and date
+// set to zero, and the 12-byte header of each encrypted entry left out:
+// what two archives of the same entries share when written at other
+// moments. Encryption headers are random, and so are the encrypted bytes
+// after them: without `keepData` every entry's data is left out.
+QByteArray withoutTimesAndEncryptionHeaders(QByteArray bytes, bool keepData) {
+    auto u32 = [&](qsizetype at) { return uint32_t(uchar(bytes[at])) | uint32_t(uchar(bytes[at + 1])) << 8 |
+                                          uint32_t(uchar(bytes[at + 2])) << 16 | uint32_t(uchar(bytes[at + 3])) << 24; };
+    auto u16 = [&](qsizetype at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    for (qsizetype at = 0; at + 30 <= bytes.size(); ++at) {
+        if (bytes.mid(at, 4) == QByteArray("PK\x03\x04", 4)) {
+            const bool encrypted = u16(at + 6) & 1;
+            for (int i = 10; i < 14; ++i) bytes[at + i] = 0;
+            const qsizetype data = at + 30 + u16(at + 26) + u16(at + 28);
+            if (!keepData) bytes.remove(data, qsizetype(u32(at + 18)));
+            else if (encrypted) bytes.remove(data, 12);
+        } else if (bytes.mid(at, 4) == QByteArray("PK\x01\x02", 4)) {
+            for (int i = 12; i < 16; ++i) bytes[at + i] = 0;
+        }
+    }
+    return bytes;
+}
+
+// The entry's stored stream, decrypted but still deflated.
+QByteArray storedStream(const QString& archive, const QByteArray& password) {
+    int code = 0;
+    zip* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!z) return {};
+    QByteArray out;
+    if (zip_file_t* f = zip_fopen_index_encrypted(z, 0, ZIP_FL_COMPRESSED, password.isEmpty() ? nullptr : password.constData())) {
+        char buffer[65536];
+        for (zip_int64_t n; (n = zip_fread(f, buffer, sizeof buffer)) > 0;) out.append(buffer, qsizetype(n));
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return out;
+}
+} // namespace
+
+// Bytes deflated ahead on the writer's thread, handed over in pieces of any
+// size, are stored as the archive stores the same bytes itself: the same
+// deflate stream, sizes, CRC and headers; both read back with the password,
+// here and by unzip.
+TEST(ZipArchive, BytesDeflatedAheadAreStoredAsTheArchiveStoresThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray text;
+    for (int i = 0; i < 40000; ++i) text += "<XY Value=\"" + QByteArray::number(i * 7 % 1013) + "," + QByteArray::number(i % 97) + "\"/>";
+    const QList<QPair<QString, QByteArray>> cases = {
+        {QStringLiteral("text"), text},
+        {QStringLiteral("random"), randomBytes(300000)},
+        {QStringLiteral("one byte"), QByteArray("x")},
+    };
+    for (const auto& [label, bytes] : cases) {
+        for (const QByteArray& password : {kPassword, QByteArray()}) {
+            SCOPED_TRACE(label.toStdString() + (password.isEmpty() ? " plain" : " encrypted"));
+            const QString source = dir.filePath(QStringLiteral("entry.xml"));
+            QFile::remove(source);
+            writeFile(source, bytes);
+            const QString byFile = dir.filePath(QStringLiteral("file.zip"));
+            const QString ahead = dir.filePath(QStringLiteral("ahead.zip"));
+            QFile::remove(byFile);
+            QFile::remove(ahead);
+            {
+                kp::zip::Archive a;
+                ASSERT_TRUE(a.open(byFile, kp::zip::Archive::Mode::Create));
+                ASSERT_TRUE(a.addFile(source, QStringLiteral("lesson.xml"), password));
+                ASSERT_TRUE(a.close()) << a.errorString().toStdString();
+            }
+            kp::zip::DeflatedEntry entry;
+            {
+                kp::zip::DeflatingWriter writer;
+                // Pieces of changing sizes, some moved in, some copied.
+                qsizetype at = 0;
+                for (int step = 1; at < bytes.size(); step = step * 3 + 1) {
+                    const qsizetype n = std::min<qsizetype>(step % 70001, bytes.size() - at);
+                    if (step % 2) writer.write(std::string(bytes.constData() + at, size_t(n)));
+                    else writer.write(bytes.constData() + at, size_t(n));
+                    at += n;
+                }
+                ASSERT_TRUE(writer.finish(&entry));
+            }
+            EXPECT_EQ(entry.size, uint64_t(bytes.size()));
+            {
+                kp::zip::Archive a;
+                ASSERT_TRUE(a.open(ahead, kp::zip::Archive::Mode::Create));
+                ASSERT_TRUE(a.addDeflated(entry, QStringLiteral("lesson.xml"), password));
+                ASSERT_TRUE(a.close()) << a.errorString().toStdString();
+            }
+            EXPECT_EQ(storedStream(ahead, password), storedStream(byFile, password));
+            EXPECT_FALSE(storedStream(ahead, password).isEmpty());
+            EXPECT_EQ(withoutTimesAndEncryptionHeaders(readFile(ahead), password.isEmpty()),
+                      withoutTimesAndEncryptionHeaders(readFile(byFile), password.isEmpty()));
+            kp::zip::Archive read;
+            ASSERT_TRUE(read.open(ahead, kp::zip::Archive::Mode::ReadOnly));
+            QByteArray back;
+            ASSERT_TRUE(read.read(0, password, &back, 1 << 24)) << read.errorString().toStdString();
+            EXPECT_EQ(back, bytes);
+            EXPECT_EQ(read.entry(0).crc, entry.crc);
+            QByteArray unzipped;
+            QStringList args = {QStringLiteral("-p")};
+            if (!password.isEmpty()) args << QStringLiteral("-P") << QString::fromLatin1(password);
+            ASSERT_EQ(run(QStringLiteral("unzip"), args << ahead << QStringLiteral("lesson.xml"), &unzipped), 0);
+            EXPECT_EQ(unzipped, bytes);
+        }
+    }
+}
+
+// A writer dropped before it finishes stops its thread; a finished one
+// answers once, and nothing is added from an entry that never finished.
+TEST(ZipArchive, AWriterDroppedUnfinishedStopsAndAnUnfinishedEntryIsRefused) {
+    {
+        kp::zip::DeflatingWriter writer;
+        writer.write(std::string(1 << 20, 'a'));
+    }  // must not hang or crash
+    kp::zip::DeflatingWriter writer;
+    writer.write("abc", 3);
+    kp::zip::DeflatedEntry entry;
+    ASSERT_TRUE(writer.finish(&entry));
+    EXPECT_EQ(entry.size, 3u);
+    EXPECT_FALSE(writer.finish(&entry));
+    QTemporaryDir dir;
+    kp::zip::Archive a;
+    ASSERT_TRUE(a.open(dir.filePath(QStringLiteral("a.zip")), kp::zip::Archive::Mode::Create));
+    EXPECT_FALSE(a.addDeflated(kp::zip::DeflatedEntry(), QStringLiteral("x.xml"), kPassword));
 }
