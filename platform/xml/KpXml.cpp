@@ -453,7 +453,7 @@ struct DocumentData : detail::HandleCount {
 
 using KeptNode = DocumentData::Kept::Node;
 
-inline DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(pointer()); }
+DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(pointer()); }
 void detail::releaseLast(HandleCount* storage) { delete static_cast<DocumentData*>(storage); }
 
 namespace {

@@ -97,7 +97,7 @@ public:
     explicit operator bool() const noexcept { return m_bits != 0; }
     bool operator==(const DocumentRef& other) const noexcept { return pointer() == other.pointer(); }
     // Defined where the storage is known.
-    inline DocumentData* get() const noexcept;
+    DocumentData* get() const noexcept;
     DocumentData* operator->() const noexcept { return get(); }
     DocumentData& operator*() const noexcept { return *get(); }
 

@@ -62,17 +62,7 @@ void makeLesson(DocumentFixture& f, const kptest::TempRoot& root, int slides, bo
         f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, s == 1 ? picture : QString(), nullptr);
         for (int i = 0; i < 30; ++i) f.addProbe(float(5 + i * 7), float(10 + s));
     }
-    kp::ComPtr<IKpPrimitiveItem> p1 = f.addProbe(10, 10), p2 = f.addProbe(60, 10);
-    kp::ComPtr<IKpPrimitiveItemRange> range;
-    f.ip()->GetCommandItemRange(range.put());
-    range->AddPrimitiveItem(VARIANT_TRUE, p1.get());
-    range->AddPrimitiveItem(VARIANT_TRUE, p2.get());
-    kp::ComPtr<IKpPrimitiveItem> group;
-    f.presentation->CreateItemByName("KpGroupItem", group.put());
-    kp::ComPtr<IKpCommand> command;
-    f.presentation->CreateCommandByName("ItemRange_Group", command.put());
-    static_cast<CKpCommandItemRangeGroup*>(command.get())->SetParameters(range.get(), group.get());
-    f.ip()->AddCommand(command.get());
+    addGroupCommand(f);
     if (withDeleted) f.slides()->RemoveVisibleAt(0);  // kept for undo: a "DeleteSlide"
     f.presentation->fileSetTag("Subject", "Geography & <maps>");
     static_cast<IKpAttachTags*>(f.presentation.get())->SetTag("Sheet", sheet);

@@ -86,6 +86,23 @@ inline QStringList listTree(const QString& folder) {
 // A lesson of three slides: two backgrounds named pic.png in different
 // folders, a 6 MB background, a group of two probe items made through a
 // command, a file tag and an attached-file tag.
+// Two probe items on the active slide grouped by a recorded "ItemRange_Group"
+// command, so that a lesson carries a command to store.
+template <class Fixture>
+void addGroupCommand(Fixture& f) {
+    kp::ComPtr<IKpPrimitiveItem> p1 = f.addProbe(10, 10), p2 = f.addProbe(60, 10);
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    f.ip()->GetCommandItemRange(range.put());
+    range->AddPrimitiveItem(VARIANT_TRUE, p1.get());
+    range->AddPrimitiveItem(VARIANT_TRUE, p2.get());
+    kp::ComPtr<IKpPrimitiveItem> group;
+    f.presentation->CreateItemByName("KpGroupItem", group.put());
+    kp::ComPtr<IKpCommand> command;
+    f.presentation->CreateCommandByName("ItemRange_Group", command.put());
+    static_cast<CKpCommandItemRangeGroup*>(command.get())->SetParameters(range.get(), group.get());
+    f.ip()->AddCommand(command.get());
+}
+
 struct SampleLesson {
     QString a, b, big, attached;
     QByteArray aBytes, bBytes, bigBytes, attachedBytes;
@@ -104,17 +121,7 @@ struct SampleLesson {
         writeFile(big, bigBytes);
         writeFile(attached, attachedBytes);
         f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, a, nullptr);
-        kp::ComPtr<IKpPrimitiveItem> p1 = f.addProbe(10, 10), p2 = f.addProbe(60, 10);
-        kp::ComPtr<IKpPrimitiveItemRange> range;
-        f.ip()->GetCommandItemRange(range.put());
-        range->AddPrimitiveItem(VARIANT_TRUE, p1.get());
-        range->AddPrimitiveItem(VARIANT_TRUE, p2.get());
-        kp::ComPtr<IKpPrimitiveItem> group;
-        f.presentation->CreateItemByName("KpGroupItem", group.put());
-        kp::ComPtr<IKpCommand> command;
-        f.presentation->CreateCommandByName("ItemRange_Group", command.put());
-        static_cast<CKpCommandItemRangeGroup*>(command.get())->SetParameters(range.get(), group.get());
-        f.ip()->AddCommand(command.get());
+        addGroupCommand(f);
         f.slides()->AddSlide(-1, "Normal", 0xFF00FF00u, b, nullptr);
         f.addProbe(5, 5);
         f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, big, nullptr);
