@@ -485,8 +485,10 @@ bool isValidName(const QString& name) {
     return true;
 }
 
+// Appends what pugixml prints to a string of the caller's.
 struct StringWriter : pugi::xml_writer {
-    std::string out;
+    std::string& out;
+    explicit StringWriter(std::string& o) : out(o) {}
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
@@ -1841,19 +1843,15 @@ QList<Element> Element::selectNodes(const QString& xpath) const {
 QString Element::xml() const {
     if (!m_node || m_d->spoil())
         return {};
-    StringWriter w;
-    printNode(m_d.get(), toNode(m_node), w);
-    return QString::fromUtf8(w.out.data(), qsizetype(w.out.size()));
+    std::string text;
+    writeTo(text);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 void Element::writeTo(std::string& out) const {
     if (!m_node || m_d->spoil())
         return;
-    struct AppendWriter : pugi::xml_writer {
-        std::string& out;
-        explicit AppendWriter(std::string& o) : out(o) {}
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-    } w(out);
+    StringWriter w(out);
     printNode(m_d.get(), toNode(m_node), w);
 }
 

@@ -153,7 +153,7 @@ private:
     QString m_path;
     QString m_error;
     std::function<void(double)> m_progress;
-    std::list<QByteArray> m_buffers; // sources of addBytes and addDeflated, read at close()
+    std::list<QByteArray> m_buffers; // sources of addBytes, read at close()
 };
 
 // The bytes of a zip archive without entries.

@@ -335,10 +335,6 @@ bool WaitWithMessages(kp::glamorel::KpResetEvent& event, const Deadline& deadlin
     return event.IsSet();
 }
 
-bool WaitWithMessages(kp::glamorel::KpResetEvent& event, int limitMs, const QObject* owner) {
-    return WaitWithMessages(event, Deadline(limitMs), owner);
-}
-
 } // namespace KpHelperSystem
 
 namespace KpHelperString {

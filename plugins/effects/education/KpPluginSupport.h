@@ -119,8 +119,6 @@ private:
 // object holding the event), the wait ends, false, when the owner is
 // destroyed during it, and the event is not touched again.
 bool WaitWithMessages(kp::glamorel::KpResetEvent& event, const Deadline& deadline, const QObject* owner = nullptr);
-// The same with a deadline `limitMs` from now.
-bool WaitWithMessages(kp::glamorel::KpResetEvent& event, int limitMs, const QObject* owner = nullptr);
 } // namespace KpHelperSystem
 
 namespace KpHelperString {

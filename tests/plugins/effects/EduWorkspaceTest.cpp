@@ -472,13 +472,13 @@ TEST(PluginSupport, CallTextWaitAndConversions) {
     event.Set();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(KpHelperSystem::WaitWithMessages(event, 10000));
+    EXPECT_TRUE(KpHelperSystem::WaitWithMessages(event, KpHelperSystem::Deadline(10000)));
     event.Reset();
     QTimer::singleShot(10, [&] { event.Set(); });
-    EXPECT_TRUE(KpHelperSystem::WaitWithMessages(event, 10000));
+    EXPECT_TRUE(KpHelperSystem::WaitWithMessages(event, KpHelperSystem::Deadline(10000)));
     EXPECT_LT(clock.elapsed(), 5000);
     event.Reset();
-    EXPECT_FALSE(KpHelperSystem::WaitWithMessages(event, 30));
+    EXPECT_FALSE(KpHelperSystem::WaitWithMessages(event, KpHelperSystem::Deadline(30)));
 
     struct Text {
         const char* in;
