@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -238,18 +239,33 @@ TEST_F(FrameRules, AFillingViewCoversTheFrameAndTheCloseBoxLeavesIt) {
 
 TEST_F(FrameRules, PanesTellThePlugInsWhenTheyCollapseAndExpandAndStayDocked) {
     CKpMFCMainFrame* frame = makeFrame();
+    // Runs the events until no pane event has come for a few rounds, so a
+    // late layout of the first showing (a loaded machine) lands before the
+    // list is cleared, and any further event lands in the list it follows.
+    auto settleQuietly = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        qsizetype seen = -1;
+        for (int still = 0; still < 5 && waited.elapsed() < 5000;) {
+            settle();
+            QTest::qWait(10);
+            still = m_events->panes.size() == seen ? still + 1 : 0;
+            seen = m_events->panes.size();
+        }
+    };
     frame->window()->show();
-    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->window()));
+    settleQuietly();
     QDockWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"));
     ASSERT_TRUE(thumbs);
     ASSERT_TRUE(thumbs->isVisible());
     m_events->panes.clear();
     thumbs->hide();
-    settle();
+    settleQuietly();
     EXPECT_EQ(m_events->panes, (QStringList{"3:ID_TABS_THUMBNAIL", "4:ID_TABS_THUMBNAIL"}));
     m_events->panes.clear();
     thumbs->show();
-    settle();
+    settleQuietly();
     EXPECT_EQ(m_events->panes, (QStringList{"1:ID_TABS_THUMBNAIL", "2:ID_TABS_THUMBNAIL"}));
 
     // Detaching is refused; queries and unknown codes answer as the toolkit expects.
