@@ -230,7 +230,13 @@ int main(int argc, char** argv) {
                                   Qt::QueuedConnection);
         return true;
     });
+    window.setServiceRestart([&service] {
+        service.RestartScan();
+        g_gui_nIsScanning = service.scanning() ? 1 : 0;
+    });
     window.CheckBoard();
+    // The multi-IR signal test works in place of the board service.
+    if (ServerConfig.multiirtest == 1 && !exitAfterStart) window.OpenMultiIRTest(false);
     app.setStyleSheet(readStyleSheet());
 
     const QString socketPath = kp::win::messageBusSocketPath();

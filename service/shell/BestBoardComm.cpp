@@ -1,5 +1,7 @@
 #include "service/shell/BestBoardComm.h"
 
+#include "service/diagnostics/multiir/MultiIRTest.h"
+
 #include "platform/win/KpWindowMessages.h"
 #include "service/calibration/CalibrationPages.h"
 #include "service/calibration/ClassroomDialogs.h"
@@ -133,6 +135,33 @@ void BestBoardComm::SimulateHotkeyDialog() {
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->show();
 }
+void BestBoardComm::MultiIRTestDialog() { OpenMultiIRTest(true); }
+
+MultiIRTest* BestBoardComm::OpenMultiIRTest(bool fromMenu) {
+    if (g_nPageOpen) return nullptr;
+    gui_WidgetType = 6;
+    g_nPageOpen = 1;
+    MultiIRDevice device = RealMultiIRDevice();
+    device.restartService = m_serviceRestart;
+    auto* dlg = new MultiIRTest(std::move(device));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    m_multiIRTest = dlg;
+    dlg->FocusStartButton();
+    dlg->show();
+    dlg->StartCheckConnectTimer(1);
+    if (fromMenu && m_pool.TotalNum() > 0) {
+        // The boards are served by the pen service until they are let go.
+        dlg->SetStartButtonEnabled(false);
+        dlg->SetBoardBoxEnabled(false);
+        QTimer::singleShot(100, dlg, [this, dlg] {
+            DisconnectAllBrd();
+            dlg->SetStartButtonEnabled(true);
+            dlg->SetBoardBoxEnabled(true);
+        });
+    }
+    return dlg;
+}
+
 void BestBoardComm::RefreshMenu() {
     guiLog("RefreshMenu", 6, "Receive RefreshMenu SIGNAL");
     RefreshTrayIcon();

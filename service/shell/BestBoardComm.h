@@ -5,8 +5,10 @@
 // this service does not (COMMON/checkboard: 0 normal, 2 probing, 1 handed over).
 #pragma once
 
+#include "service/diagnostics/multiir/MultiIRTest.h"
 #include "service/shell/MainWindow.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -60,6 +62,17 @@ public slots:
     void SimulateHotkeyDialog();
     void DealWithLeftCalibrate();
     void DealWithRightCalibrate();
+    // Tray entry 545 (and the start with COMMON/multiirtest 1): the multi-IR
+    // signal test, one at a time.
+    void MultiIRTestDialog();
+
+public:
+    // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
+    // the service serves. The dialog, or null when a page is open already.
+    MultiIRTest* OpenMultiIRTest(bool fromMenu);
+    MultiIRTest* multiIRTest() const { return m_multiIRTest; }
+    // The normal board service again after the test (device scan and socket).
+    void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
 private:
     void storeCheckBoard(int value);
@@ -68,4 +81,6 @@ private:
     QTimer m_checkBoardTimer;
     HandOverHooks m_hooks;
     bool m_handedOver = false;
+    QPointer<MultiIRTest> m_multiIRTest;
+    std::function<void()> m_serviceRestart;
 };

@@ -249,6 +249,14 @@ int CServiceStart::Start() {
     return 0;
 }
 
+void CServiceStart::RestartScan() {
+    if (!m_started || m_scanning)
+        return;
+    DeviceScan_Start();
+    m_link->socket.StartSocketThread(ServerConfig.usesocket);
+    m_scanning = true;
+}
+
 void CServiceStart::Stop() {
     if (!m_started)
         return;

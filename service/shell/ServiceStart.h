@@ -52,6 +52,9 @@ public:
     // Stops the socket link, the device scan and the readers and removes
     // the window; also done by the destructor.
     void Stop();
+    // The device scan and the socket server again after a diagnostic page
+    // that served the boards itself.
+    void RestartScan();
 
     Pub& pub() { return m_pub; }
     CServiceLink& link() { return *m_link; }

@@ -36,6 +36,22 @@ std::map<int, int32_t> IRMult_CurrentOf(int r) {
     return r >= 0 && r < kIRMultTableReceivers ? g_mapIRMultCurrent[r] : std::map<int, int32_t>{};
 }
 
+void IRMult_CopyRange(int r, int first, int count, int32_t* current, int32_t* basic) {
+    std::lock_guard<std::mutex> lock(g_tablesLock);
+    const bool known = r >= 0 && r < kIRMultTableReceivers;
+    for (int k = 0; k < count; ++k) {
+        int32_t c = 0, b = 0;
+        if (known) {
+            const auto& cur = g_mapIRMultCurrent[r];
+            const auto& bas = g_mapIRMultBasic[r];
+            if (auto it = cur.find(first + k); it != cur.end()) c = it->second;
+            if (auto it = bas.find(first + k); it != bas.end()) b = it->second;
+        }
+        if (current) current[k] = c;
+        if (basic) basic[k] = b;
+    }
+}
+
 void IRMult_ClearTables() {
     std::lock_guard<std::mutex> lock(g_tablesLock);
     for (int r = 0; r < kIRMultTableReceivers; ++r) {

@@ -23,6 +23,9 @@ constexpr int kIRMultTableReceivers = 60;
 std::map<int, int32_t> IRMult_BasicOf(int receiver);
 std::map<int, int32_t> IRMult_CurrentOf(int receiver);
 void IRMult_ClearTables();
+// Current and basic values of senders first..first+count-1 of a receiver,
+// 0 for a pair not measured yet; one lock for both, nothing inserted.
+void IRMult_CopyRange(int receiver, int first, int count, int32_t* current, int32_t* basic);
 
 // Baseline and baseline plus change of every light path of the engine.
 void IRMult_CopyEngineSignals(const irtouch::IRTouchEngine& engine);

@@ -17,6 +17,8 @@
 #include "support/KpTestApp.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -145,6 +147,33 @@ TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
     EXPECT_TRUE(offered.contains(650));
     EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 136, 137}));
     EXPECT_TRUE(window.trayMenu()->toolTipsVisible());
+    EXPECT_EQ(pool.RemoveFromPool(7), 0);
+}
+
+TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClosesIt) {
+    ServerConfig.multiirtest = 1;
+    BestBoardComm window(pool);
+    ASSERT_GE(addBoard(7, "SN-4711", 13), 0);
+    window.RefreshTrayIcon();
+    ASSERT_TRUE(window.trayEntriesEnabled().contains(545));
+    QAction* entry = nullptr;
+    for (QAction* a : window.trayMenu()->actions())
+        if (a->data().toInt() == 545) entry = a;
+    ASSERT_TRUE(entry);
+    g_nPageOpen = 0;
+    entry->trigger();
+    QPointer<MultiIRTest> dlg = window.multiIRTest();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(g_nPageOpen, 1);
+    EXPECT_EQ(gui_WidgetType, 6);
+    EXPECT_TRUE(dlg->checkConnectTimer().isActive());
+    entry->trigger(); // one page at a time
+    EXPECT_EQ(window.multiIRTest(), dlg.data());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dlg.data(), &esc);
+    ASSERT_TRUE(waitFor([&] { return dlg.isNull(); }));
+    EXPECT_EQ(g_nPageOpen, 0);
+    EXPECT_EQ(gui_WidgetType, -1);
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
 }
 
