@@ -4,6 +4,7 @@
 #include "service/device/ir/PCBDesign.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -295,11 +296,42 @@ int modeZeroWidth(const MULTIIRINFO& m, int selected, int desktopWidth) {
     return std::max(0, (desktopWidth - 40) / n) * n;
 }
 
+// Pixels are written straight into the 32-bit picture: one repaint draws
+// tens of thousands of one-pixel lines and bars ten times a second.
+struct Canvas {
+    QRgb* bits;
+    qsizetype stride; // in pixels
+    int w, h;
+    explicit Canvas(QImage& img)
+        : bits(reinterpret_cast<QRgb*>(img.bits())), stride(img.bytesPerLine() / 4), w(img.width()), h(img.height()) {}
+    QRgb* row(int y) const { return bits + stride * y; }
+    void hline(int x0, int x1, int y, QRgb c) {
+        if (y < 0 || y >= h) return;
+        x0 = std::max(x0, 0), x1 = std::min(x1, w - 1);
+        std::fill(row(y) + x0, row(y) + std::max(x0, x1 + 1), c);
+    }
+    void vline(int x, int y0, int y1, QRgb c) {
+        if (x < 0 || x >= w) return;
+        if (y0 > y1) std::swap(y0, y1);
+        y0 = std::max(y0, 0), y1 = std::min(y1, h - 1);
+        for (int y = y0; y <= y1; ++y) row(y)[x] = c;
+    }
+    // Rows y0..y1-1 of columns x..x+width-1.
+    void bar(int x, int width, int y0, int y1, QRgb c) {
+        y0 = std::max(y0, 0), y1 = std::min(y1, h);
+        const int x0 = std::max(x, 0), x1 = std::min(x + width, w);
+        if (x1 <= x0) return;
+        for (int y = y0; y < y1; ++y) std::fill(row(y) + x0, row(y) + x1, c);
+    }
+};
+
 void drawReceivers(QImage& img, const std::vector<int>& receivers, const Snapshot& s, const Judgement& j,
                    const Thresholds& t, int step, bool detail) {
-    QPainter p(&img);
-    if (!p.isActive()) return;
-    const int H = img.height();
+    Canvas c(img);
+    const int H = c.h;
+    const QRgb green = QColor(QStringLiteral("green")).rgb(), magenta = QColor(QStringLiteral("darkmagenta")).rgb(),
+               yellow = QColor(QStringLiteral("yellow")).rgb(), red = QColor(QStringLiteral("red")).rgb(),
+               cyan = QColor(QStringLiteral("cyan")).rgb();
     // Columns of each receiver's pairs.
     std::vector<int> firstX(receivers.size());
     int x = 0;
@@ -307,26 +339,25 @@ void drawReceivers(QImage& img, const std::vector<int>& receivers, const Snapsho
         firstX[i] = x;
         x += int(s.cur[size_t(receivers[i])].size()) * step;
     }
-    auto curve = [&](const QColor& colour, bool baseline) {
-        p.setPen(QPen(colour, 1));
+    // Each receiver's values as a step curve: a level over each pair's
+    // columns, joined to the level before at the pair's first column.
+    auto curve = [&](QRgb colour, bool baseline) {
         for (size_t i = 0; i < receivers.size(); ++i) {
             const auto& values = baseline ? s.base[size_t(receivers[i])] : s.cur[size_t(receivers[i])];
-            QPolygon poly;
-            poly.reserve(int(values.size()) * 2);
+            int previous = 0;
             for (size_t k = 0; k < values.size(); ++k) {
                 const int px = firstX[i] + int(k) * step;
                 const int y = levelY(values[k]);
-                poly << QPoint(px, y) << QPoint(px + step, y);
+                if (k) c.vline(px, previous, y, colour);
+                c.hline(px, px + step, y, colour);
+                previous = y;
             }
-            if (!poly.isEmpty()) p.drawPolyline(poly);
         }
     };
-    curve(QColor(QStringLiteral("green")), false);
-    curve(QColor(QStringLiteral("darkmagenta")), true);
+    curve(green, false);
+    curve(magenta, true);
     const int basicY = levelY(t.basic);
-    p.setPen(QPen(QColor(QStringLiteral("yellow")), 1));
-    p.drawLine(0, basicY, img.width(), basicY);
-    const QColor red(QStringLiteral("red")), cyan(QStringLiteral("cyan"));
+    c.hline(0, c.w, basicY, yellow);
     for (size_t i = 0; i < receivers.size(); ++i) {
         const int r = receivers[i];
         const auto& cur = s.cur[size_t(r)];
@@ -336,18 +367,14 @@ void drawReceivers(QImage& img, const std::vector<int>& receivers, const Snapsho
             const PairFlags f = j.flags[size_t(r)][k];
             int dy = diffY(std::abs(base[k] - cur[k]));
             if (detail) dy = int(0.3 * dy);
-            if (dy > 0) p.fillRect(QRect(px, 0, step, std::min(dy, H)), f.error ? red : cyan);
+            if (dy > 0) c.bar(px, step, 0, dy, f.error ? red : cyan);
             const int curY = levelY(cur[k]);
-            auto toBottom = [&](int fromY) {
-                const int y0 = std::clamp(fromY, 0, H);
-                if (y0 < H) p.fillRect(QRect(px, y0, step, H - y0), red);
-            };
             if (detail) {
-                if (f.dip) toBottom(curY);
-                if (f.low) toBottom(basicY);
+                if (f.dip) c.bar(px, step, curY, H, red);
+                if (f.low) c.bar(px, step, basicY, H, red);
             } else {
-                if (f.low) toBottom(basicY);
-                if (f.dip) toBottom(curY);
+                if (f.low) c.bar(px, step, basicY, H, red);
+                if (f.dip) c.bar(px, step, curY, H, red);
             }
         }
     }
@@ -424,6 +451,15 @@ void DrawScale(QPainter& p, const MULTIIRINFO& m, int mode, int selected, int de
         }
         bottoms = {B1, B2};
     }
+    // The value marks stand in a 20-pixel margin: a font small enough for
+    // the full-scale number.
+    QFont small = p.font();
+    for (int px = 11; px >= 6; --px) {
+        small.setPixelSize(px);
+        if (QFontMetrics(small).horizontalAdvance(QString::number(kMaxValue)) <= 20) break;
+    }
+    const QFont before = p.font();
+    p.setFont(small);
     for (int B : bottoms)
         for (int e = 0; e <= kMaxValue / 500; ++e) {
             const int y = B - e * t;
@@ -432,6 +468,7 @@ void DrawScale(QPainter& p, const MULTIIRINFO& m, int mode, int selected, int de
             p.setPen(green);
             p.drawLine(10, y, 20, y);
         }
+    p.setFont(before);
 }
 
 QImage ComposeSaveImage(const MULTIIRINFO& m, const Pictures& pics, int mode, int selected, int desktopWidth) {

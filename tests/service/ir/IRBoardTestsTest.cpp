@@ -7,6 +7,7 @@
 #include "service/device/HIDFlash.h"
 #include "service/device/HIDRequests.h"
 #include "service/device/ir/IRBoardTests.h"
+#include "tests/service/ir/IRTestReports.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,7 @@ using kp::device::g_nIRMultTestStop;
 
 namespace {
 
-// A test data report of a receiver: sender ids first..first+n-1 with values.
-Bytes dataReport(int receiver, int first, std::vector<int> values) {
-    Bytes b(64, 0);
-    b[0] = 5;
-    b[1] = 4;
-    b[2] = 1;
-    b[3] = 1;
-    b[4] = uint8_t(receiver);
-    b[5] = uint8_t(first);
-    const int last = first + int(values.size()) - 1;
-    b[7] = uint8_t(last);
-    for (size_t i = 0; i < values.size(); ++i) {
-        b[9 + 2 * i] = uint8_t(values[i] & 0xff);
-        b[10 + 2 * i] = uint8_t(values[i] >> 8);
-    }
-    return b;
-}
+Bytes dataReport(int receiver, int first, std::vector<int> values) { return irsim::TestDataReport(receiver, first, values); }
 
 class IRBoardTestsTest : public hidtest::HidFixture {
 protected:

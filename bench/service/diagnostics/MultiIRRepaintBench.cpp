@@ -1,0 +1,87 @@
+// One repaint of the multi-IR signal view for a frame of 50 receivers that
+// scan 200 senders each, ten times a second while a test runs: the copy of
+// the signal tables under their lock, the judgement of the 10,000 pairs and
+// the three pictures. The goal is well under 10 ms a repaint.
+#include "service/device/ir/IRBoardTests.h"
+#include "service/diagnostics/multiir/MultiIRJudge.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+MULTIIRINFO frame(int receivers, int senders) {
+    MULTIIRINFO m{};
+    m.totalrecvnum = receivers;
+    m.totalsendnum = receivers * senders;
+    for (int r = 0; r < receivers; ++r) {
+        m.count[r] = senders;
+        m.startid[r] = r * senders;
+        m.endid[r] = m.startid[r] + senders - 1;
+    }
+    m.totalsendnum2 = receivers / 2 * senders;
+    m.bottomrecvnum = m.rightrecvnum = m.toprecvnum = receivers / 4;
+    m.leftrecvnum = receivers - 3 * (receivers / 4);
+    return m;
+}
+
+void BM_MultiIRRepaint(benchmark::State& state) {
+    const int receivers = int(state.range(0)), senders = int(state.range(1));
+    const MULTIIRINFO m = frame(receivers, senders);
+    // The tables, filled with values from 300 to 4200 (some pairs faulty).
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> value(300, 4200);
+    std::vector<std::vector<int32_t>> cur(static_cast<size_t>(receivers)), base(static_cast<size_t>(receivers));
+    for (int r = 0; r < receivers; ++r)
+        for (int k = 0; k < senders; ++k) {
+            cur[size_t(r)].push_back(value(rng));
+            base[size_t(r)].push_back(value(rng));
+        }
+    const multiir::RangeReader read = [&](int r, int, int n, int32_t* c, int32_t* b) {
+        std::copy_n(cur[size_t(r)].begin(), n, c);
+        std::copy_n(base[size_t(r)].begin(), n, b);
+    };
+    const multiir::Thresholds t;
+    for (auto _ : state) {
+        const multiir::Snapshot s = multiir::TakeSnapshot(m, read);
+        const multiir::Judgement j = multiir::Judge(m, s, t);
+        const multiir::Pictures p = multiir::DrawPictures(m, s, j, t, 1, 0, 1920);
+        if (state.range(2)) {
+            const QImage saved = multiir::ComposeSaveImage(m, p, 1, 0, 1920);
+            benchmark::DoNotOptimize(saved.constBits());
+        }
+        benchmark::DoNotOptimize(p.first.constBits());
+    }
+    state.counters["pairs"] = double(receivers) * senders;
+}
+// The last argument: whether the picture to be saved is composed too.
+BENCHMARK(BM_MultiIRRepaint)->Args({50, 200, 0})->Args({50, 200, 1})->Args({20, 60, 1})->Unit(benchmark::kMillisecond);
+
+// The same copy through the device layer's tables (one lock a receiver).
+void BM_MultiIRTableCopy(benchmark::State& state) {
+    const MULTIIRINFO m = frame(50, 200);
+    IRMult_ClearTables();
+    IRMultTestState st;
+    for (int r = 0; r < 50; ++r)
+        for (int first = m.startid[r]; first <= m.endid[r]; first += 27) {
+            uint8_t b[64] = {5, 4, 1, 1, uint8_t(r), uint8_t(first & 0xff)};
+            b[7] = uint8_t(std::min(m.endid[r], first + 26) & 0xff);
+            IRMult_TakeTestReport(b, &st);
+        }
+    for (auto _ : state) benchmark::DoNotOptimize(multiir::TakeSnapshot(m, multiir::DeviceTables()).cur.size());
+}
+BENCHMARK(BM_MultiIRTableCopy)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
