@@ -623,6 +623,15 @@ QString PlainTextOf(const RtfContent& content) {
 
 // --- documents ---------------------------------------------------------------------------
 
+QString FaceOf(const QTextCharFormat& format, const QTextDocument& document) {
+    // Never QTextCharFormat::fontFamily(): it takes the first of a family
+    // list that may be empty.
+    const QStringList families = format.fontFamilies().toStringList();
+    for (const QString& family : families)
+        if (!family.isEmpty()) return family;
+    return document.defaultFont().family();
+}
+
 RtfContent ContentOf(const QTextDocument& document) {
     RtfContent content;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -637,9 +646,7 @@ RtfContent ContentOf(const QTextDocument& document) {
             QTextCharFormat cf = f.charFormat();
             RtfRun run;
             run.text = f.text();
-            QStringList families = cf.fontFamilies().toStringList();
-            if (families.isEmpty() && !cf.fontFamily().isEmpty()) families << cf.fontFamily();
-            run.face = families.isEmpty() ? document.defaultFont().family() : families.first();
+            run.face = FaceOf(cf, document);
             double points = cf.hasProperty(QTextFormat::FontPointSize) ? cf.fontPointSize()
                                                                        : document.defaultFont().pointSizeF();
             run.twips = int(std::lround(points * 20));

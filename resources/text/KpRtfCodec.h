@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QTextCharFormat;
 class QTextDocument;
 
 namespace kp::stowery::rtf {
@@ -78,6 +79,10 @@ QByteArray WriteRtf(const RtfContent& content); // each paragraph ends with \par
 // replaced). A line separator (U+2028) within a paragraph is \line.
 RtfContent ContentOf(const QTextDocument& document);
 void SetContent(QTextDocument& document, const RtfContent& content);
+// The face a run of the document is written with: the format's first
+// family, else (text read without a font table, typed or recognised text
+// that was never given a face) the document's default face.
+QString FaceOf(const QTextCharFormat& format, const QTextDocument& document);
 
 // The text of the runs, paragraphs joined by '\n'.
 QString PlainTextOf(const RtfContent& content);

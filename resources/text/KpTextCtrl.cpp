@@ -311,10 +311,7 @@ bool CTextCtrl::SetTextColor(COLORREF_T color) {
 QString CTextCtrl::GetFaceName() {
     if (!m_created) return {};
     QTextCharFormat f = selectionFormat(*m_doc, cursor());
-    QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty()) return families.first();
-    if (!f.fontFamily().isEmpty()) return f.fontFamily();
-    return m_doc->defaultFont().family();
+    return rtf::FaceOf(f, *m_doc);
 }
 
 bool CTextCtrl::SetFaceName(const QString& face) {

@@ -3,6 +3,7 @@
 // input always giving a result.
 #include "resources/text/KpRtfCodec.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,25 @@ TEST(RtfCodec, DocumentRoundTripKeepsFormats) {
     SetContent(second, ReadRtf(WriteRtf(ContentOf(first))));
     EXPECT_EQ(ContentOf(second), content);
     EXPECT_EQ(second.toPlainText(), QString("Hello world\n") + kNiHao);
+}
+
+TEST(RtfCodec, RunsWithoutAFaceAreWrittenInTheDocumentsDefaultFace) {
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("DejaVu Serif")));
+    for (const char* text : {"{\\rtf1 hello}", "hello", "{\\rtf1{\\fonttbl{\\f0 ;}}\\f0 hello}"}) {
+        SCOPED_TRACE(text);
+        SetContent(document, ReadRtf(bytes(text)));
+        const RtfContent content = ContentOf(document);
+        ASSERT_EQ(content.size(), 1u);
+        ASSERT_EQ(content[0].runs.size(), 1u);
+        EXPECT_EQ(content[0].runs[0].text, QStringLiteral("hello"));
+        EXPECT_EQ(content[0].runs[0].face, QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(ReadRtf(WriteRtf(content))[0].runs[0].face, QStringLiteral("DejaVu Serif"));
+    }
+    // Text typed into a document whose format never had a family.
+    document.clear();
+    QTextCursor(&document).insertText(QStringLiteral("typed"), QTextCharFormat());
+    EXPECT_EQ(ContentOf(document)[0].runs[0].face, QStringLiteral("DejaVu Serif"));
 }
 
 TEST(RtfCodec, LongFaceNameIsCut) {

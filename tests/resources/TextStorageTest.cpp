@@ -187,6 +187,36 @@ TEST_F(TextStorage, GarbageAndHugeTextLeaveAUsableBox) {
     }
 }
 
+// Text read without a face (no font table, plain text, an empty name in the
+// table) is written and copied in the box's default face.
+TEST_F(TextStorage, TextWithoutAFaceIsSavedAndCopiedInTheBoxsDefaultFace) {
+    const QString face = CTextCtrl::kInitialFace;
+    for (const char* stored : {"{\\rtf1 hello}", "hello", "{\\rtf1{\\fonttbl{\\f0 ;}}\\f0 hello}"}) {
+        SCOPED_TRACE(stored);
+        kp::xml::Document d;
+        kp::xml::Element e = d.createElement("KpTextBoard");
+        e.setAttribute("Bound", "100,100,300,100,300,160,100,160,");
+        e.setAttribute(QStringLiteral("Text"), QString::fromLatin1(stored));
+        kp::ComPtr<CKpItemText> item = CKpItemText::create();
+        ASSERT_EQ(storage(item.get())->FromXmlElement(d, e, kLoad), S_OK);
+        EXPECT_EQ(text(item.get()), QStringLiteral("hello"));
+        const QString saved = xml(item.get());
+        const std::optional<QString> rtf = attribute(saved, "Text");
+        ASSERT_TRUE(rtf);
+        EXPECT_TRUE(rtf->contains(face)) << rtf->toStdString();
+        kp::ComPtr<CKpItemText> again = load(saved);
+        EXPECT_EQ(text(again.get()), QStringLiteral("hello"));
+        again->EditControl().SelectAll();
+        EXPECT_EQ(again->EditControl().GetFaceName(), face);
+        kp::ComPtr<IKpPrimitiveItem> copy;
+        ASSERT_EQ(static_cast<IKpPrimitiveItem*>(item.get())->Clone(10, 10, copy.put()), S_OK);
+        ASSERT_TRUE(copy);
+        QString copied;
+        kp::query<IKpItemTextBox>(copy.get())->GetString(&copied);
+        EXPECT_EQ(copied, QStringLiteral("hello"));
+    }
+}
+
 struct LinkCase {
     const char* name;
     QString gotoInfo;
