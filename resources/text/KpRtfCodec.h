@@ -57,6 +57,11 @@ constexpr int kMaxTwips = 32760;       // \fs above 1638 points is cut to it
 constexpr int kMaxControlWord = 32;    // letters of a control word
 constexpr int kMaxTableEntries = 4096; // fonts or colours
 
+// A face name as a text box keeps it: without blanks around it, cut to
+// kMaxFaceLength characters and without the blanks the cut leaves at its
+// end, so it reads back unchanged from the RTF it is written into.
+QString CutFaceName(const QString& face);
+
 // What the reader met that it did not take (for logs and tests).
 struct RtfReadNotes {
     bool notRtf = false;           // no "{\rtf" at the start

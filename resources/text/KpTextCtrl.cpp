@@ -316,10 +316,10 @@ QString CTextCtrl::GetFaceName() {
 
 bool CTextCtrl::SetFaceName(const QString& face) {
     if (!m_created) return false;
-    // The stored face is the name as given (cut to the 31 characters a face
-    // name holds); fontconfig picks the font shown for it.
+    // The stored face is the name as given, cut as the RTF keeps it (31
+    // characters at most); fontconfig picks the font shown for it.
     QTextCharFormat f;
-    f.setFontFamilies(QStringList{face.left(rtf::kMaxFaceLength)});
+    f.setFontFamilies(QStringList{rtf::CutFaceName(face)});
     QTextCursor c = cursor();
     c.mergeCharFormat(f);
     setCursor(c);
@@ -671,11 +671,15 @@ void CTextCtrl::OnTextChanged() {
     g_autoSizing = false;
 }
 
+int CTextCtrl::TextHeight() {
+    if (!m_created) return 0;
+    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+    return ceilInt(m_doc->size().height());
+}
+
 bool CTextCtrl::GrowToText() {
     if (g_autoSizing || !m_created) return false;
-    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
-    const int needed = ceilInt(m_doc->size().height());
-    if (needed <= geometry().height()) return false;
+    if (TextHeight() <= geometry().height()) return false;
     OnTextChanged();
     return true;
 }
