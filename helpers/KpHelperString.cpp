@@ -943,6 +943,16 @@ QString DecodeWithIconv(QByteArrayView bytes, const char* encoding, std::optiona
             --inLeft;
         }
     }
+    // Stateful code pages (Vietnamese 1258, the ISO-2022 family) hold the
+    // last character back until they know no combining mark follows: the
+    // final call without input hands it over.
+    for (;;) {
+        char* outPtr = reinterpret_cast<char*>(buffer);
+        size_t outLeft = sizeof(buffer);
+        const size_t r = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(reinterpret_cast<const QChar*>(buffer), qsizetype((sizeof(buffer) - outLeft) / 2));
+        if (r != size_t(-1) || errno != E2BIG) break;
+    }
     iconv_close(cd);
     return out;
 }

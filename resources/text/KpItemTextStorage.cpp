@@ -25,6 +25,9 @@ namespace {
 // The longest stored RTF a box reads: room for the longest text a box takes
 // (a million characters) with its formats.
 constexpr qsizetype kMaxStoredRtf = 4 << 20;
+// The largest side and place of a stored box read as it stands; anything
+// beyond is read by fitting the box to its text.
+constexpr double kMaxStoredSide = 1 << 20;
 
 bool finiteMatrix(const QTransform& m) {
     for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
@@ -134,6 +137,35 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
         rtf.clear();
     }
     rtf = positiveHeights(rtf);
+    const QRectF stored = boxOfBounds();
+    const bool storedBox = uniform && !UseOldVersion() && !m_boundPoints.isEmpty() && stored.width() >= 1 &&
+                           stored.height() >= 1 && stored.width() <= kMaxStoredSide &&
+                           stored.height() <= kMaxStoredSide && std::fabs(stored.x()) <= kMaxStoredSide &&
+                           std::fabs(stored.y()) <= kMaxStoredSide;
+    if (storedBox) {
+        // The box comes back as it was stored: its box, its matrix and its
+        // text laid out at its width. The text is fitted to only while it is
+        // typed; here only a text taller than the box (characters of another
+        // font) grows it downwards, so nothing is cut off.
+        m_geometrySync = false;
+        placeWindowAt(stored, false);
+        m_editControl.m_maxWidth = int(stored.width());
+        m_editControl.SetRTF(rtf);
+        QRectF box = stored;
+        placeWindowAt(box, false); // a size the text change asked for is not taken
+        if (const int needed = m_editControl.TextHeight(); needed > box.height()) {
+            box.setHeight(needed);
+            placeWindowAt(box, false);
+        }
+        m_geometrySync = true;
+        setBounds(box);
+        m_loadMatrix = m_matrix;
+        m_editControl.m_matrix = m_loadMatrix;
+        m_baseLineCount = lineCount > 0 ? lineCount : m_editControl.GetLineCount();
+        ClearGlyphList();
+        applyLoadedState();
+        return S_OK;
+    }
     if (uniform) {
         const int editWidth = m_editControl.m_maxWidth;
         m_editControl.m_maxWidth = m_editControl.geometry().width();

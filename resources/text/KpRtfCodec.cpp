@@ -425,7 +425,7 @@ private:
         m_fontOpen = false;
         if (m_fonts.size() >= size_t(kMaxTableEntries)) return;
         FontEntry entry;
-        entry.face = m_fontFace.trimmed().left(kMaxFaceLength);
+        entry.face = CutFaceName(m_fontFace);
         entry.codePage = m_fontCodePage;
         m_fonts[m_fontIndex] = entry;
         m_fontFace.clear();
@@ -521,6 +521,8 @@ RtfContent ReadRtf(QByteArrayView data, RtfReadNotes* notes) {
     return reader.read();
 }
 
+QString CutFaceName(const QString& face) { return face.trimmed().left(kMaxFaceLength).trimmed(); }
+
 // --- the writer -------------------------------------------------------------------------
 
 namespace {
@@ -564,7 +566,7 @@ QByteArray WriteRtf(const RtfContent& content) {
     };
     for (const RtfParagraph& p : content)
         for (const RtfRun& r : p.runs) {
-            faceIndex(r.face.left(kMaxFaceLength));
+            faceIndex(CutFaceName(r.face));
             if (r.color) colorIndex(*r.color & 0xFFFFFF);
         }
     if (faces.empty()) faces.push_back(QString());
@@ -594,7 +596,7 @@ QByteArray WriteRtf(const RtfContent& content) {
         out.append("\\pard");
         out.append(p.align == RtfAlign::Center ? "\\qc" : p.align == RtfAlign::Right ? "\\qr" : "\\ql");
         for (const RtfRun& r : p.runs) {
-            out.append("\\plain\\f" + QByteArray::number(faceIndex(r.face.left(kMaxFaceLength))));
+            out.append("\\plain\\f" + QByteArray::number(faceIndex(CutFaceName(r.face))));
             out.append("\\fs" + QByteArray::number(std::clamp(r.twips, 10, kMaxTwips) / 10));
             if (r.bold) out.append("\\b");
             if (r.italic) out.append("\\i");
@@ -623,6 +625,15 @@ QString PlainTextOf(const RtfContent& content) {
 
 // --- documents ---------------------------------------------------------------------------
 
+QString FaceOf(const QTextCharFormat& format, const QTextDocument& document) {
+    // Never QTextCharFormat::fontFamily(): it takes the first of a family
+    // list that may be empty.
+    const QStringList families = format.fontFamilies().toStringList();
+    for (const QString& family : families)
+        if (!family.isEmpty()) return family;
+    return document.defaultFont().family();
+}
+
 RtfContent ContentOf(const QTextDocument& document) {
     RtfContent content;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -637,9 +648,7 @@ RtfContent ContentOf(const QTextDocument& document) {
             QTextCharFormat cf = f.charFormat();
             RtfRun run;
             run.text = f.text();
-            QStringList families = cf.fontFamilies().toStringList();
-            if (families.isEmpty() && !cf.fontFamily().isEmpty()) families << cf.fontFamily();
-            run.face = families.isEmpty() ? document.defaultFont().family() : families.first();
+            run.face = FaceOf(cf, document);
             double points = cf.hasProperty(QTextFormat::FontPointSize) ? cf.fontPointSize()
                                                                        : document.defaultFont().pointSizeF();
             run.twips = int(std::lround(points * 20));

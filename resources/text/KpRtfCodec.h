@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QTextCharFormat;
 class QTextDocument;
 
 namespace kp::stowery::rtf {
@@ -56,6 +57,11 @@ constexpr int kMaxTwips = 32760;       // \fs above 1638 points is cut to it
 constexpr int kMaxControlWord = 32;    // letters of a control word
 constexpr int kMaxTableEntries = 4096; // fonts or colours
 
+// A face name as a text box keeps it: without blanks around it, cut to
+// kMaxFaceLength characters and without the blanks the cut leaves at its
+// end, so it reads back unchanged from the RTF it is written into.
+QString CutFaceName(const QString& face);
+
 // What the reader met that it did not take (for logs and tests).
 struct RtfReadNotes {
     bool notRtf = false;           // no "{\rtf" at the start
@@ -78,6 +84,10 @@ QByteArray WriteRtf(const RtfContent& content); // each paragraph ends with \par
 // replaced). A line separator (U+2028) within a paragraph is \line.
 RtfContent ContentOf(const QTextDocument& document);
 void SetContent(QTextDocument& document, const RtfContent& content);
+// The face a run of the document is written with: the format's first
+// family, else (text read without a font table, typed or recognised text
+// that was never given a face) the document's default face.
+QString FaceOf(const QTextCharFormat& format, const QTextDocument& document);
 
 // The text of the runs, paragraphs joined by '\n'.
 QString PlainTextOf(const RtfContent& content);

@@ -311,18 +311,15 @@ bool CTextCtrl::SetTextColor(COLORREF_T color) {
 QString CTextCtrl::GetFaceName() {
     if (!m_created) return {};
     QTextCharFormat f = selectionFormat(*m_doc, cursor());
-    QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty()) return families.first();
-    if (!f.fontFamily().isEmpty()) return f.fontFamily();
-    return m_doc->defaultFont().family();
+    return rtf::FaceOf(f, *m_doc);
 }
 
 bool CTextCtrl::SetFaceName(const QString& face) {
     if (!m_created) return false;
-    // The stored face is the name as given (cut to the 31 characters a face
-    // name holds); fontconfig picks the font shown for it.
+    // The stored face is the name as given, cut as the RTF keeps it (31
+    // characters at most); fontconfig picks the font shown for it.
     QTextCharFormat f;
-    f.setFontFamilies(QStringList{face.left(rtf::kMaxFaceLength)});
+    f.setFontFamilies(QStringList{rtf::CutFaceName(face)});
     QTextCursor c = cursor();
     c.mergeCharFormat(f);
     setCursor(c);
@@ -674,11 +671,15 @@ void CTextCtrl::OnTextChanged() {
     g_autoSizing = false;
 }
 
+int CTextCtrl::TextHeight() {
+    if (!m_created) return 0;
+    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+    return ceilInt(m_doc->size().height());
+}
+
 bool CTextCtrl::GrowToText() {
     if (g_autoSizing || !m_created) return false;
-    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
-    const int needed = ceilInt(m_doc->size().height());
-    if (needed <= geometry().height()) return false;
+    if (TextHeight() <= geometry().height()) return false;
     OnTextChanged();
     return true;
 }

@@ -147,6 +147,9 @@ public:
     // without a canvas to tell of the change) fits the window to it as a
     // change of the text does; true when the window was fitted.
     bool GrowToText();
+    // The height the text needs at the window's width (wrapped as the
+    // window wraps).
+    int TextHeight();
     void OnRequestResize(const QRect& requested);
     QSize RequestedSize() const { return {m_requestedWidth, m_requestedHeight}; }
 

@@ -1,6 +1,7 @@
 // The RTF of text boxes, from lessons and peers: any bytes read to runs
 // without a crash, and what the writer makes of those runs is ASCII that
-// reads back to the same runs, with nothing left to repair.
+// reads back to the same runs, with nothing left to repair; the code pages
+// lose no character.
 #include "FuzzCheck.h"
 #include "resources/text/KpRtfCodec.h"
 
@@ -22,5 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RtfReadNotes again;
     KP_FUZZ_CHECK(ReadRtf(written, &again) == content);
     KP_FUZZ_CHECK(!again.unbalanced && !again.truncated && !again.deepNesting && !again.notRtf);
+    // The code-page reader gives every character, the last one too: after any
+    // bytes, a closing letter of a single-byte code page (a stateful one
+    // among them) comes out as itself.
+    QByteArray closed(reinterpret_cast<const char*>(data), qsizetype(size));
+    closed.append('a');
+    for (int codePage : {1252, 1258}) KP_FUZZ_CHECK(DecodeCodePage(closed, codePage).endsWith(QLatin1Char('a')));
     return 0;
 }

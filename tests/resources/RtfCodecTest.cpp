@@ -3,6 +3,9 @@
 // input always giving a result.
 #include "resources/text/KpRtfCodec.h"
 
+#include "helpers/KpHelperString.h"
+
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -135,6 +138,25 @@ TEST(RtfCodec, DocumentRoundTripKeepsFormats) {
     EXPECT_EQ(second.toPlainText(), QString("Hello world\n") + kNiHao);
 }
 
+TEST(RtfCodec, RunsWithoutAFaceAreWrittenInTheDocumentsDefaultFace) {
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("DejaVu Serif")));
+    for (const char* text : {"{\\rtf1 hello}", "hello", "{\\rtf1{\\fonttbl{\\f0 ;}}\\f0 hello}"}) {
+        SCOPED_TRACE(text);
+        SetContent(document, ReadRtf(bytes(text)));
+        const RtfContent content = ContentOf(document);
+        ASSERT_EQ(content.size(), 1u);
+        ASSERT_EQ(content[0].runs.size(), 1u);
+        EXPECT_EQ(content[0].runs[0].text, QStringLiteral("hello"));
+        EXPECT_EQ(content[0].runs[0].face, QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(ReadRtf(WriteRtf(content))[0].runs[0].face, QStringLiteral("DejaVu Serif"));
+    }
+    // Text typed into a document whose format never had a family.
+    document.clear();
+    QTextCursor(&document).insertText(QStringLiteral("typed"), QTextCharFormat());
+    EXPECT_EQ(ContentOf(document)[0].runs[0].face, QStringLiteral("DejaVu Serif"));
+}
+
 TEST(RtfCodec, LongFaceNameIsCut) {
     const QString longFace(40, QChar('F'));
     RtfContent content(1);
@@ -144,6 +166,42 @@ TEST(RtfCodec, LongFaceNameIsCut) {
     EXPECT_EQ(back[0].runs[0].face, longFace.left(kMaxFaceLength));
     QByteArray read = "{\\rtf1{\\fonttbl{\\f0 " + QByteArray(40, 'G') + ";}}\\f0 y}";
     EXPECT_EQ(ReadRtf(read)[0].runs[0].face, QString(kMaxFaceLength, QChar('G')));
+}
+
+// A face cut to its 31 characters where a blank stands reads back as cut,
+// from RTF, from runs and from what the writer makes of them.
+TEST(RtfCodec, AFaceCutAtABlankReadsBackAsCut) {
+    const QByteArray name = QByteArray(30, 'F') + " Bold";
+    const QString cut(30, QChar('F'));
+    EXPECT_EQ(CutFaceName(QString::fromLatin1(name)), cut);
+    EXPECT_EQ(CutFaceName(QStringLiteral("  Arial  ")), QStringLiteral("Arial"));
+    const RtfContent first = ReadRtf("{\\rtf1{\\fonttbl{\\f0 " + name + ";}}\\f0 y}");
+    ASSERT_EQ(first[0].runs.size(), 1u);
+    EXPECT_EQ(first[0].runs[0].face, cut);
+    const RtfContent second = ReadRtf(WriteRtf(first));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(ReadRtf(WriteRtf(second)), first);
+    RtfContent given(1);
+    given[0].runs.push_back(run("z", QString::fromLatin1(name)));
+    EXPECT_EQ(ReadRtf(WriteRtf(given))[0].runs[0].face, cut);
+}
+
+// Code pages whose decoder holds a character back until it knows what
+// follows give it at the end of the run: Vietnamese (1258) takes combining
+// tone marks after their letter.
+TEST(RtfCodec, AStatefulCodePageKeepsTheLastCharacterOfEveryRun) {
+    const QString vie = QString::fromUtf8("Vi\xc3\xaa hello");
+    EXPECT_EQ(DecodeCodePage("Vi\xea hello", 1258), vie);
+    EXPECT_EQ(DecodeCodePage("a", 1258), QStringLiteral("a"));
+    // A letter with a combining tone mark (0xEC, acute) is one character.
+    EXPECT_EQ(DecodeCodePage("a\xec", 1258).normalized(QString::NormalizationForm_C), QString::fromUtf8("\xc3\xa1"));
+    EXPECT_EQ(PlainTextOf(ReadRtf("{\\rtf1\\ansi\\ansicpg1258 Vi\\'ea hello}")), vie);
+    // Runs of two formats: each keeps its last letter.
+    EXPECT_EQ(PlainTextOf(ReadRtf("{\\rtf1\\ansi\\ansicpg1258 ab{\\b cd}ef}")), QStringLiteral("abcdef"));
+    // The same through the helper the readers share, also for a text longer
+    // than one round of the converter's buffer.
+    const QByteArray longText = QByteArray(1000, 'x') + "yz";
+    EXPECT_EQ(KpHelperString::DecodeWithIconv(longText, "CP1258"), QString::fromLatin1(longText));
 }
 
 TEST(RtfCodec, CodePagesThroughIconv) {

@@ -10,10 +10,12 @@
 #include "tests/interfaces/ItemTestSupport.h"
 #include "tests/support/KpTestApp.h"
 
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,44 @@ TEST_F(TextStorage, ABoxComesBackWithItsTextFormatsAndBackground) {
     EXPECT_EQ(xml(load(laidOut).get()).toStdString(), laidOut.toStdString());
 }
 
+// Saved and read again, a box keeps the box it was stored with (a short
+// text in a taller box, a box under an even scale as imported boxes have,
+// a question's option box) and writes the same element again.
+TEST_F(TextStorage, ABoxComesBackInItsStoredBoxAndWritesTheSameElement) {
+    const struct {
+        const char* what;
+        QRectF made;
+        float scale;
+    } cases[] = {{"one line in a taller box", QRectF(100, 100, 200, 60), 1.0f},
+                 {"under an imported scale", QRectF(100, 100, 380, 60), 1.0078f},
+                 {"a question's option", QRectF(40, 300, 300, 50), 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kp::ComPtr<CKpItemText> made = box(QStringLiteral("One line"), c.made);
+        if (c.scale != 1.0f)
+            static_cast<IKpTransform*>(made.get())->Scale(float(c.made.x()), float(c.made.y()), c.scale, c.scale, 0);
+        static_cast<IKpPrimitiveItem*>(made.get())->put_StateType(StateStatic);
+        // The matrix is stored to six places.
+        auto near = [](const QRectF& a, const QRectF& b) {
+            return std::fabs(a.left() - b.left()) < 1e-3 && std::fabs(a.top() - b.top()) < 1e-3 &&
+                   std::fabs(a.right() - b.right()) < 1e-3 && std::fabs(a.bottom() - b.bottom()) < 1e-3;
+        };
+        // The made box has no NetID yet; a read one is given one.
+        static const QRegularExpression netId(QStringLiteral(" NetID=\"[0-9]*\""));
+        auto stored = [&](CKpItemText* item) { return xml(item).remove(netId).toStdString(); };
+        const QRectF drawn = bounds(made.get());
+        EXPECT_EQ(drawn.height(), c.made.height() * c.scale);
+        kp::ComPtr<CKpItemText> again = load(xml(made.get()));
+        EXPECT_TRUE(near(bounds(again.get()), drawn)) << bounds(again.get()).width() << "x" << bounds(again.get()).height();
+        EXPECT_EQ(text(again.get()), QStringLiteral("One line"));
+        EXPECT_EQ(stored(again.get()), stored(made.get()));
+        const QString second = xml(again.get());
+        kp::ComPtr<CKpItemText> third = load(second);
+        EXPECT_TRUE(near(bounds(third.get()), drawn));
+        EXPECT_EQ(xml(third.get()).toStdString(), second.toStdString());
+    }
+}
+
 TEST_F(TextStorage, AnUnevenScaleIsDroppedAndAnEvenOneKept) {
     kp::ComPtr<CKpItemText> first = box(QStringLiteral("Scaled"), QRectF(100, 60, 120, 40));
     static_cast<IKpTransform*>(first.get())->Scale(100, 60, 2.0f, 1.0f, 0);
@@ -138,9 +178,18 @@ TEST_F(TextStorage, AnUnevenScaleIsDroppedAndAnEvenOneKept) {
     twice->EditControl().SelectAll();
     twice->PutSize(10);
     static_cast<IKpTransform*>(twice.get())->Scale(100, 60, 2.0f, 2.0f, 0);
+    const QRectF scaled = bounds(twice.get());
     kp::ComPtr<CKpItemText> even = load(xml(twice.get()));
+    EXPECT_EQ(bounds(even.get()), scaled) << "read as stored";
     even->EditControl().SelectAll();
     LONG size = 0;
+    even->GetSize(&size);
+    EXPECT_EQ(size, 10);
+    EXPECT_TRUE(attribute(xml(even.get()), "TransformMatrix"));
+    // Edited, the even scale goes into the character heights.
+    static_cast<IKpPrimitiveItem*>(even.get())->put_StateType(StateEdit);
+    static_cast<IKpPrimitiveItem*>(even.get())->put_StateType(StateStatic);
+    even->EditControl().SelectAll();
     even->GetSize(&size);
     EXPECT_EQ(size, 20) << "the even scale went into the character heights";
     EXPECT_FALSE(attribute(xml(even.get()), "TransformMatrix"));
@@ -161,11 +210,10 @@ TEST_F(TextStorage, StoredLineCountsAndNegativeHeights) {
     LONG size = 0;
     kept->GetSize(&size);
     EXPECT_EQ(size, 20) << "a negative stored height loads positive";
-    // Without a stored line count the box widens by 20 pixels.
-    kp::ComPtr<CKpItemText> widened = load(element(QString()));
-    EXPECT_EQ(bounds(widened.get()).width() - bounds(kept.get()).width(), 20.0)
-        << bounds(widened.get()).width() << " " << bounds(kept.get()).width() << " "
-        << widened->EditControl().GetLineCount() << " " << kept->EditControl().GetLineCount();
+    // With or without a stored line count the box keeps its stored box.
+    kp::ComPtr<CKpItemText> uncounted = load(element(QString()));
+    EXPECT_EQ(bounds(uncounted.get()), bounds(kept.get()));
+    EXPECT_EQ(bounds(kept.get()).width(), 200.0);
     // Absurd counts: the box loads and stays within the slide's width.
     for (const char* lines : {"OldLineCount=\"2147483647\"", "OldLineCount=\"-5\"", "OldLineCount=\"x\""}) {
         kp::ComPtr<CKpItemText> odd = load(element(QString::fromLatin1(lines)));
@@ -184,6 +232,36 @@ TEST_F(TextStorage, GarbageAndHugeTextLeaveAUsableBox) {
         e.setAttribute(QStringLiteral("Text"), value);
         EXPECT_EQ(static_cast<IKpStorage*>(item.get())->FromXmlElement(d, e, kLoad), S_OK);
         EXPECT_TRUE(item->EditControl().HasWindow());
+    }
+}
+
+// Text read without a face (no font table, plain text, an empty name in the
+// table) is written and copied in the box's default face.
+TEST_F(TextStorage, TextWithoutAFaceIsSavedAndCopiedInTheBoxsDefaultFace) {
+    const QString face = CTextCtrl::kInitialFace;
+    for (const char* stored : {"{\\rtf1 hello}", "hello", "{\\rtf1{\\fonttbl{\\f0 ;}}\\f0 hello}"}) {
+        SCOPED_TRACE(stored);
+        kp::xml::Document d;
+        kp::xml::Element e = d.createElement("KpTextBoard");
+        e.setAttribute("Bound", "100,100,300,100,300,160,100,160,");
+        e.setAttribute(QStringLiteral("Text"), QString::fromLatin1(stored));
+        kp::ComPtr<CKpItemText> item = CKpItemText::create();
+        ASSERT_EQ(storage(item.get())->FromXmlElement(d, e, kLoad), S_OK);
+        EXPECT_EQ(text(item.get()), QStringLiteral("hello"));
+        const QString saved = xml(item.get());
+        const std::optional<QString> rtf = attribute(saved, "Text");
+        ASSERT_TRUE(rtf);
+        EXPECT_TRUE(rtf->contains(face)) << rtf->toStdString();
+        kp::ComPtr<CKpItemText> again = load(saved);
+        EXPECT_EQ(text(again.get()), QStringLiteral("hello"));
+        again->EditControl().SelectAll();
+        EXPECT_EQ(again->EditControl().GetFaceName(), face);
+        kp::ComPtr<IKpPrimitiveItem> copy;
+        ASSERT_EQ(static_cast<IKpPrimitiveItem*>(item.get())->Clone(10, 10, copy.put()), S_OK);
+        ASSERT_TRUE(copy);
+        QString copied;
+        kp::query<IKpItemTextBox>(copy.get())->GetString(&copied);
+        EXPECT_EQ(copied, QStringLiteral("hello"));
     }
 }
 
