@@ -66,6 +66,9 @@ HRESULT ClassFactory::LockServer(int32_t lock) {
 ObjectMap::ObjectMap(const char16_t* moduleName, std::initializer_list<ClassEntry> classes)
     : m_moduleName(QString::fromUtf16(moduleName)), m_classes(classes) {}
 
+ObjectMap::ObjectMap(const char16_t* moduleName, std::vector<ClassEntry> classes)
+    : m_moduleName(QString::fromUtf16(moduleName)), m_classes(std::move(classes)) {}
+
 const ClassEntry* ObjectMap::find(const CLSID& clsid) const {
     for (const ClassEntry& entry : m_classes)
         if (entry.clsid == clsid) return &entry;
@@ -79,16 +82,23 @@ const ClassEntry* ObjectMap::findByName(const QString& classPart) const {
     return nullptr;
 }
 
-HRESULT ObjectMap::getClassObject(const CLSID& clsid, const IID& iid, void** out) const {
+namespace {
+
+HRESULT factoryOf(const ClassEntry* entry, const IID& iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    const ClassEntry* entry = find(clsid);
     if (!entry || !entry->create) return CLASS_E_CLASSNOTAVAILABLE;
     ClassFactory* factory = ClassFactory::make(entry->create);
     if (!factory) return E_OUTOFMEMORY;
     HRESULT hr = factory->QueryInterface(iid, out);
     factory->Release();
     return hr;
+}
+
+} // namespace
+
+HRESULT ObjectMap::getClassObject(const CLSID& clsid, const IID& iid, void** out) const {
+    return factoryOf(find(clsid), iid, out);
 }
 
 QStringList splitCreationName(const QString& name) {
@@ -100,7 +110,8 @@ QStringList splitCreationName(const QString& name) {
 //    and doubled full stops make no parts);
 // 2. exactly two parts, the first the module's own name and the second a class
 //    part the module serves, both compared with case; else E_FAIL;
-// 3. the class factory of that class (as IClassFactory); E_FAIL when none;
+// 3. the class factory of that entry (as IClassFactory; entries that share a
+//    class id, kinds of one class, each keep their own); E_FAIL when none;
 // 4. the factory's CreateInstance without an outer object for the class's
 //    main interface into out; its result is returned.
 HRESULT ObjectMap::createByName(const char16_t* name, void** out) const {
@@ -111,7 +122,7 @@ HRESULT ObjectMap::createByName(const char16_t* name, void** out) const {
     if (!entry || !entry->mainIid) return E_FAIL;
     if (!out) return E_POINTER;
     IClassFactory* factory = nullptr;
-    if (FAILED(getClassObject(entry->clsid, iidOf<IClassFactory>(), reinterpret_cast<void**>(&factory))) || !factory)
+    if (FAILED(factoryOf(entry, iidOf<IClassFactory>(), reinterpret_cast<void**>(&factory))) || !factory)
         return E_FAIL;
     HRESULT hr = factory->CreateInstance(nullptr, *entry->mainIid, out);
     factory->Release();

@@ -85,6 +85,8 @@ ClassEntry classEntry(const CLSID& clsid, const char16_t* className, bool served
 class ObjectMap {
 public:
     ObjectMap(const char16_t* moduleName, std::initializer_list<ClassEntry> classes);
+    // The classes made at run time (a server whose classes register at load).
+    ObjectMap(const char16_t* moduleName, std::vector<ClassEntry> classes);
 
     const QString& moduleName() const { return m_moduleName; }
     const std::vector<ClassEntry>& classes() const { return m_classes; }
@@ -93,7 +95,8 @@ public:
     const ClassEntry* findByName(const QString& classPart) const;
 
     // DllGetClassObject: the class factory of the class asked for the
-    // interface; CLASS_E_CLASSNOTAVAILABLE for a class not in the map.
+    // interface (the first entry of the class id); CLASS_E_CLASSNOTAVAILABLE
+    // for a class not in the map.
     HRESULT getClassObject(const CLSID& clsid, const IID& iid, void** out) const;
 
     // DllGetClassObject2: creation by a two-part name "Module.Class" (see

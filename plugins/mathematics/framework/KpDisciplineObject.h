@@ -135,11 +135,20 @@ inline HRESULT PickBoundsByRegion(const QRectF& box, const QPainterPath* region,
 }
 
 // The adjustments part of an item: IKpAdjustments over the item's own
-// members, counted with the item and not reached by its QueryInterface.
+// members, counted with the item. The item's QueryInterface answers it (the
+// canvas's selection and its adjust command drag the handles through it).
 template <class Owner>
 class MathAdjustmentsPart final : public IKpAdjustments {
 public:
     explicit MathAdjustmentsPart(Owner* owner) : m_owner(owner) {}
+    // The item's answer for an interface its map does not hold: this part
+    // for IKpAdjustments, E_NOINTERFACE for anything else.
+    HRESULT Answer(const IID& iid, void** out) {
+        if (iid != kp::iidOf<IKpAdjustments>()) return E_NOINTERFACE;
+        AddRef();
+        *out = static_cast<IKpAdjustments*>(this);
+        return S_OK;
+    }
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_POINTER;
         if (iid == kp::iidOf<IKpAdjustments>()) {
@@ -514,7 +523,11 @@ public:
             const bool centrePresent = !RealTextMissing(element.attributeUtf8("ArtInner_CenterPointX")) ||
                                        !RealTextMissing(element.attributeUtf8("ArtInner_CenterPointY"));
             if ((bits & loadMultiSubjectVersion) && originMissing && centrePresent) {
-                ConvertMultiSubjectItem();
+                // The art part's reader gives the centre to the kind's own
+                // setter, which many kinds take for their geometry: the
+                // conversion reads it from the element.
+                ConvertMultiSubjectItem(KpHelperXml::GetAttrInt(element, "ArtInner_CenterPointX", 0),
+                                        KpHelperXml::GetAttrInt(element, "ArtInner_CenterPointY", 0));
                 converted = true;
             }
         }
@@ -642,8 +655,9 @@ public:
         return S_OK;
     }
 
-    // --- adjusters (IKpAdjustments, through Adjustments()) -------------------------------
+    // --- adjusters (IKpAdjustments, through Adjustments() and QueryInterface) ---------------
     IKpAdjustments* Adjustments() { return &m_adjustments; }
+    HRESULT queryInterfaceFallback(const IID& iid, void** out) { return m_adjustments.Answer(iid, out); }
     HRESULT GetAdjusterCount(int32_t* count) {
         if (!count) return E_POINTER;
         *count = getControlCount();
@@ -975,8 +989,12 @@ protected:
     }
     // The item matrix takes the art part's placement; the origin becomes
     // (0, 0) and the bound points follow the minimum rectangle.
-    void ConvertMultiSubjectItem() {
+    // The item matrix takes the placement of an art part centred at (cx, cy);
+    // the art part and the item origin stay at (0, 0).
+    void ConvertMultiSubjectItem(int32_t cx, int32_t cy) {
+        CArtInnerObj::setControlEvent(HandleCenter, cx, cy);
         this->m_matrix = kp::numerion::MultiSubjectMatrix(*this, m_zoomMode);
+        CArtInnerObj::setControlEvent(HandleCenter, 0, 0);
         m_originX = m_originY = 0.0f;
         setControlEvent(HandleRotateCenter, 0, 0);
         kp::numerion::BoundPointsOf(getMinRect(), 0.0f, 0.0f, this->m_boundPoints);
@@ -1135,8 +1153,9 @@ public:
         return S_OK;
     }
 
-    // --- adjusters ----------------------------------------------------------------------------------
+    // --- adjusters (IKpAdjustments, through Adjustments() and QueryInterface) -----------------------
     IKpAdjustments* Adjustments() { return &m_adjustments; }
+    HRESULT queryInterfaceFallback(const IID& iid, void** out) { return m_adjustments.Answer(iid, out); }
     HRESULT GetAdjusterCount(int32_t* count) {
         if (!count) return E_POINTER;
         *count = getControlCount();

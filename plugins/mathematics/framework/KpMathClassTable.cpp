@@ -117,7 +117,7 @@ const MathClassRow kRows[] = {
     {u"CKpMath2DIWBPolygon", u"KpMath2DIWBPolygon", MathKind::WhiteboardShape, u"CIWBBaseObject",
      kp::guid("59DA5AFE-E03E-4BD8-B2F2-D25259663A2F"), u"IKpMath2DIWBPolygon", kp::guid("70ACFF52-0A6C-43EA-B33B-21303FE65372"), MathRegistration::Plain},
 };
-static_assert(std::size(kRows) == 51);
+static_assert(std::size(kRows) == kMathClassCount);
 
 struct Factories {
     QMutex lock;

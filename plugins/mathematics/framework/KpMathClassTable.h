@@ -38,6 +38,7 @@ struct MathClassRow {
 };
 
 // The 51 rows.
+inline constexpr std::size_t kMathClassCount = 51;
 std::span<const MathClassRow> MathClassTable();
 // The row of a type name (case-sensitive), or null.
 const MathClassRow* FindMathClass(QStringView typeName);

@@ -177,8 +177,14 @@ HRESULT CKpMath2DIWBShapeBase<T, I>::PostParam(float x1, float y1, float x2, flo
     this->setControlEvent_A(CArtInnerObj::HandleCenter, at.x(), at.y());
     if (T::kShape == IWBShape::Ellipse || T::kShape == IWBShape::Circle)
         this->m_text = boxText(x1, y1, x2, y2, plain ? text2 : kp::plane::ShapeMatrixText(matrix));
-    else
-        this->m_text = kp::plane::ShapePointsText(pathPoints(this->m_shapePath, closedShape(T::kShape)));
+    else {
+        // The points text keeps whole pixels: the outline becomes the one the
+        // text gives back, so that the shape stands after a save and a
+        // reopen where and as large as it stood when it was made.
+        const QList<QPoint> placed = pathPoints(this->m_shapePath, closedShape(T::kShape));
+        this->m_text = kp::plane::ShapePointsText(placed);
+        SetOutline(QList<QPointF>(placed.begin(), placed.end()));
+    }
     m_hasPainted = false;
     return S_OK;
 }

@@ -353,10 +353,12 @@ TEST(MathItemAdjusters, FindAndDragControlPoints) {
     paint(square.get());
     EXPECT_EQ(square->QueryPropertyAt(5, 5, QString(), &name), E_FAIL);
 
-    // The adjustments part counts with the item and is not reached by QueryInterface.
+    // The adjustments part counts with the item, and the item's
+    // QueryInterface answers it (the canvas's selection drags through it).
     void* out = nullptr;
-    EXPECT_EQ(static_cast<IKpPrimitiveItem*>(square.get())->QueryInterface(kp::iidOf<IKpAdjustments>(), &out),
-              E_NOINTERFACE);
+    EXPECT_EQ(static_cast<IKpPrimitiveItem*>(square.get())->QueryInterface(kp::iidOf<IKpAdjustments>(), &out), S_OK);
+    EXPECT_EQ(out, static_cast<void*>(a));
+    static_cast<IKpAdjustments*>(out)->Release();
     EXPECT_EQ(a->QueryInterface(kp::iidOf<IKpAdjustments>(), &out), S_OK);
     static_cast<IKpAdjustments*>(out)->Release();
 

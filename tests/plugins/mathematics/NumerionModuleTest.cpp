@@ -5,12 +5,16 @@
 #include "platform/win/KpRegistry.h"
 #include "pluginmanager/KpPluginMgr.h"
 #include "pluginmanager/KpPlugins.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpStorage.h"
+#include "plugins/mathematics/framework/KpMathClassTable.h"
 #include "plugins/mathematics/framework/KpValueManager.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <dlfcn.h>
 
@@ -19,6 +23,7 @@ namespace {
 using PlainFn = HRESULT (*)();
 using InstallFn = HRESULT (*)(int32_t, const char16_t*);
 using GetClassObjectFn = HRESULT (*)(const CLSID&, const IID&, void**);
+using GetClassObject2Fn = HRESULT (*)(const char16_t*, void**);
 
 TEST(ValueManager, MakesTheFiveValueTypesBoundToTheirOwner) {
     CArtInnerObj owner;
@@ -91,7 +96,7 @@ protected:
     void* handle = nullptr;
 };
 
-TEST_F(NumerionModule, StandardEntriesWithoutCreationByName) {
+TEST_F(NumerionModule, StandardEntries) {
     EXPECT_TRUE(QString::fromUtf8(KP_NUMERION_PATH).endsWith(QStringLiteral("/Plugin/Numerion.so")));
     auto getClassObject = entry<GetClassObjectFn>("DllGetClassObject");
     auto canUnload = entry<PlainFn>("DllCanUnloadNow");
@@ -100,7 +105,6 @@ TEST_F(NumerionModule, StandardEntriesWithoutCreationByName) {
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(getClassObject(kp::guid("00000000-1111-2222-3333-444444444444"), kp::iidOf<IClassFactory>(), &out),
               CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(dlsym(handle, "DllGetClassObject2"), nullptr);
     EXPECT_NE(dlsym(handle, "GetPlugin"), nullptr);
     // The plug-in object is created again by its class id.
     {
@@ -115,6 +119,135 @@ TEST_F(NumerionModule, StandardEntriesWithoutCreationByName) {
         EXPECT_EQ(guid, QStringLiteral("{46997F36-7DD5-47AB-B4EA-6F331072CEAD}"));
     }
     EXPECT_EQ(canUnload(), S_OK);
+}
+
+// The stored form of an item, and its type name.
+QString storedForm(IKpPrimitiveItem* item) {
+    QString text;
+    if (kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item)) storage->ToString(saveBaseInformation, &text);
+    return text;
+}
+QString typeOf(IKpPrimitiveItem* item) {
+    QString type;
+    if (item) item->get_Type(&type);
+    return type;
+}
+
+// Every class the registration names with the module as its server is
+// served by DllGetClassObject, and every maths type name by creation by
+// name: the items are those the item builder makes (the same type, the same
+// stored form as an item made by the class table's creation).
+TEST_F(NumerionModule, ServesEveryClassItRegistersByIdAndByTypeName) {
+    kptest::TempRoot root;
+    auto reg = entry<PlainFn>("DllRegisterServer");
+    auto getClassObject = entry<GetClassObjectFn>("DllGetClassObject");
+    auto byName = entry<GetClassObject2Fn>("DllGetClassObject2");
+    ASSERT_TRUE(reg && getClassObject && byName);
+    ASSERT_EQ(reg(), S_OK);
+    const kp::win::RegistryHive hive = kp::win::readRegistry(kp::win::Hive::ClassesRoot);
+    int registered = 0;
+    for (const kp::numerion::MathClassRow& row : kp::numerion::MathClassTable()) {
+        const QString type = QString::fromUtf16(row.typeName);
+        SCOPED_TRACE(type.toStdString());
+        if (row.registration != kp::numerion::MathRegistration::None) {
+            const QString key = QStringLiteral("CLSID\\") + kp::formatGuid(row.clsid) + QStringLiteral("\\InprocServer32");
+            ASSERT_TRUE(hive.string(key, QString()));
+            EXPECT_TRUE(hive.string(key, QString())->endsWith(QStringLiteral("Numerion.so")));
+            ++registered;
+            kp::ComPtr<IClassFactory> factory;
+            ASSERT_EQ(getClassObject(row.clsid, kp::iidOf<IClassFactory>(), factory.putVoid()), S_OK);
+            kp::ComPtr<IKpPrimitiveItem> item;
+            ASSERT_EQ(factory->CreateInstance(nullptr, kp::iidOf<IKpPrimitiveItem>(), item.putVoid()), S_OK);
+            EXPECT_EQ(typeOf(item.get()), type);
+            kp::ComPtr<IUnknown> dual;
+            EXPECT_EQ(factory->CreateInstance(nullptr, row.iid, dual.putVoid()), S_OK) << "its dual interface";
+            kp::ComPtr<IUnknown> outer;
+            ASSERT_EQ(factory->CreateInstance(nullptr, kp::iidOf<IUnknown>(), outer.putVoid()), S_OK);
+            void* aggregated = nullptr;
+            EXPECT_EQ(factory->CreateInstance(outer.get(), kp::iidOf<IUnknown>(), &aggregated), CLASS_E_NOAGGREGATION);
+        }
+        const QString name = QStringLiteral("Numerion.") + type;
+        kp::ComPtr<IUnknown> made;
+        ASSERT_EQ(byName(reinterpret_cast<const char16_t*>(name.utf16()), made.putVoid()), S_OK);
+        kp::ComPtr<IKpPrimitiveItem> item = kp::query<IKpPrimitiveItem>(made.get());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(typeOf(item.get()), type);
+        if (kp::numerion::IsMathClassRegistered(type)) {
+            kp::ComPtr<IKpPrimitiveItem> built;
+            ASSERT_EQ(kp::numerion::CreateMathItem(type, kp::iidOf<IKpPrimitiveItem>(), built.putVoid()), S_OK);
+            EXPECT_EQ(storedForm(item.get()), storedForm(built.get()));
+        }
+    }
+    EXPECT_EQ(registered, 35) << "the control and the plain coclasses";
+    // Names the module does not serve.
+    for (const char16_t* other : {u"Numerion.KpNoSuchFigure", u"Numerion.KpMathematicsManager", u"Inkrill.KpMath2DCircle",
+                                  u"Numerion.KpMath2DCircle.1"}) {
+        void* out = reinterpret_cast<void*>(1);
+        EXPECT_EQ(byName(other, &out), E_FAIL) << QString::fromUtf16(other).toStdString();
+    }
+    // The kinds that share their class's id: the id makes the class itself.
+    kp::ComPtr<IClassFactory> polygons;
+    ASSERT_EQ(getClassObject(kp::guid("B0BDCC0A-E2CB-4839-8838-5DDB2E846C08"), kp::iidOf<IClassFactory>(),
+                             polygons.putVoid()),
+              S_OK);
+    kp::ComPtr<IKpPrimitiveItem> polygon;
+    ASSERT_EQ(polygons->CreateInstance(nullptr, kp::iidOf<IKpPrimitiveItem>(), polygon.putVoid()), S_OK);
+    EXPECT_EQ(typeOf(polygon.get()), QStringLiteral("KpMath2DPolygon"));
+}
+
+QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+
+// Every discipline kind (plane figures, solids, plots) from an older
+// multi-subject lesson, where the art part's centre carried the item's
+// place: it opens at that place, and saved and opened again it stays there
+// with the same stored text.
+TEST_F(NumerionModule, MultiSubjectItemsOpenWhereTheirCentrePlacedThem) {
+    auto byName = entry<GetClassObject2Fn>("DllGetClassObject2");
+    ASSERT_TRUE(byName);
+    auto make = [&](const QString& type) {
+        const QString name = QStringLiteral("Numerion.") + type;
+        kp::ComPtr<IUnknown> made;
+        byName(reinterpret_cast<const char16_t*>(name.utf16()), made.putVoid());
+        return kp::query<IKpPrimitiveItem>(made.get());
+    };
+    auto readInto = [](IKpPrimitiveItem* item, const QString& xml, int32_t option) {
+        return kp::query<IKpStorage>(item)->FromString(xml, LoadFileOption(option));
+    };
+    const int32_t older = loadMultiSubjectVersion | loadBaseInformation;
+    int kinds = 0;
+    for (const kp::numerion::MathClassRow& row : kp::numerion::MathClassTable()) {
+        if (kp::numerion::FamilyOf(row) != kp::numerion::MathFamily::Discipline) continue;
+        const QString type = QString::fromUtf16(row.typeName);
+        SCOPED_TRACE(type.toStdString());
+        kp::ComPtr<IKpPrimitiveItem> fresh = make(type), plain = make(type), placed = make(type);
+        ASSERT_TRUE(fresh && plain && placed);
+        ++kinds;
+        // The kind's stored form as an older lesson holds it: no item origin,
+        // the place in the art part's centre, no flips.
+        QString current = storedForm(fresh.get());
+        current.remove(QRegularExpression(QStringLiteral(" Discipline_[xy]Create=\"[^\"]*\"")));
+        current.remove(QRegularExpression(QStringLiteral(" ArtInner_[A-Za-z_]*=\"[^\"]*\"")));
+        QString centred = current;
+        centred.insert(centred.indexOf(QLatin1Char(' ')),
+                       QStringLiteral(" ArtInner_CenterPointX=\"120\" ArtInner_CenterPointY=\"80\" "
+                                      "ArtInner_HorzFlip=\"0\" ArtInner_VertFlip=\"0\""));
+        readInto(plain.get(), current, loadBaseInformation);
+        readInto(placed.get(), centred, older);
+        const QRectF at = boxOf(plain.get()), moved = boxOf(placed.get());
+        EXPECT_NEAR(moved.x() - at.x(), 120, 1.01);
+        EXPECT_NEAR(moved.y() - at.y(), 80, 1.01);
+        EXPECT_NEAR(moved.width(), at.width(), 1.01);
+        const QString saved = storedForm(placed.get());
+        kp::ComPtr<IKpPrimitiveItem> reopened = make(type);
+        readInto(reopened.get(), saved, loadBaseInformation);
+        EXPECT_EQ(storedForm(reopened.get()), saved);
+        EXPECT_EQ(boxOf(reopened.get()), moved);
+    }
+    EXPECT_GT(kinds, 30);
 }
 
 TEST_F(NumerionModule, InstallPerUserOnlyForTheWordUser) {

@@ -200,3 +200,57 @@ TEST(PlaneIWBShape, CreatorZoomLimitsAndThePlacementCopy) {
     EXPECT_EQ(rectangle->ItemUpdateContent(nullptr), S_FALSE);
     EXPECT_EQ(reference(rectangle.get()), QPoint(300, 200));
 }
+
+namespace {
+
+QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+
+// Made, saved, read into a fresh shape of its type and saved again.
+template <class T>
+void expectStableThroughSaves(const char* what, float x1, float y1, float x2, float y2, const QString& points,
+                              const QString& matrix, IKpRenderProperty* render) {
+    SCOPED_TRACE(what);
+    auto made = T::create();
+    ASSERT_EQ(made->PostParam(x1, y1, x2, y2, points, matrix, render), S_OK);
+    const QString first = xmlOf(made.get());
+    const QRectF box = boxOf(made.get());
+    auto reopened = T::create();
+    ASSERT_EQ(readXml(reopened.get(), first), S_OK);
+    EXPECT_EQ(xmlOf(reopened.get()), first);
+    EXPECT_EQ(boxOf(reopened.get()), box) << "made at " << box.x() << "," << box.y() << " " << box.width() << "x"
+                                          << box.height();
+    EXPECT_EQ(reference(reopened.get()), reference(made.get()));
+}
+
+} // namespace
+
+// Imported shapes stand at fractions of a pixel (the import scales the
+// board's coordinates): each one shows after a save and a reopen where and
+// as large as it was made, and its stored text stays the same.
+TEST(PlaneIWBShape, FractionalShapesKeepTheirPlaceAndSizeThroughSaveAndReopen) {
+    auto render = greenFill();
+    ASSERT_TRUE(render);
+    const QString identity = QStringLiteral("1,0,0,1,0,0");
+    const QString turned = QStringLiteral("0.96,0.28,-0.28,0.96,3.3,-7.7");
+    for (const QString& matrix : {identity, turned}) {
+        SCOPED_TRACE(matrix.toStdString());
+        expectStableThroughSaves<CKpMath2DIWBRectangle>("rectangle", 12.6f, 12.6f, 371.6f, 200.3f, QString(), matrix,
+                                                        render.get());
+        expectStableThroughSaves<CKpMath2DIWBRectangle>("small rectangle", 12.4f, 12.5f, 30.5f, 20.5f, QString(),
+                                                        matrix, render.get());
+        expectStableThroughSaves<CKpMath2DIWBSegment>("segment", 12.6f, 12.6f, 384.2f, 100.7f, QString(), matrix,
+                                                      render.get());
+        expectStableThroughSaves<CKpMath2DIWBPolyline>(
+            "polyline", 0, 0, 0, 0, QStringLiteral("12.6,12.6 384.2,50.5 200.5,300.7"), matrix, render.get());
+        expectStableThroughSaves<CKpMath2DIWBPolygon>(
+            "polygon", 0, 0, 0, 0, QStringLiteral("12.5,12.5 384.5,12.5 200.5,300.5"), matrix, render.get());
+        expectStableThroughSaves<CKpMath2DIWBCircle>("circle", 12.6f, 12.6f, 100.3f, 0, QString(), matrix,
+                                                     render.get());
+        expectStableThroughSaves<CKpMath2DIWBEllipse>("ellipse", 12.6f, 12.6f, 100.3f, 50.7f, QString(), matrix,
+                                                      render.get());
+    }
+}

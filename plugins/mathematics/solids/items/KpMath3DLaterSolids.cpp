@@ -507,14 +507,15 @@ HRESULT CKpMath3DMultiSurfaceItem<T, I, Kind>::ItemFromXmlElement(const kp::xml:
     double v[6] = {};
     GetAttrDouble(e, "ArtObj_PtOriginX", v[0], 0.0);
     GetAttrDouble(e, "ArtObj_PtOriginY", v[1], 0.0);
-    s.m_origin = QPointF(float(v[0]), float(v[1]));
+    // Kept as written (doubles), so that a save writes back what it read.
+    s.m_origin = QPointF(v[0], v[1]);
     if (Kind == MultiSurfaceKind::Frustum) {
         GetAttrDouble(e, "ArtObj_PtOriginBottomX", v[2], 0.0);
         GetAttrDouble(e, "ArtObj_PtOriginBottomY", v[3], 0.0);
         GetAttrDouble(e, "ArtObj_PtOriginTopX", v[4], 0.0);
         GetAttrDouble(e, "ArtObj_PtOriginTopY", v[5], 0.0);
-        s.m_bottom = QPointF(float(v[2]), float(v[3]));
-        s.m_top = QPointF(float(v[4]), float(v[5]));
+        s.m_bottom = QPointF(v[2], v[3]);
+        s.m_top = QPointF(v[4], v[5]);
     }
     float r[4] = {};
     GetAttrFloat(e, "ArtObj_RectFX", r[0], 0.0f);

@@ -82,16 +82,6 @@ public:
         return table;
     }
 
-    // The handles are dragged through IKpAdjustments, which the canvas's
-    // selection and its adjust command ask the item for.
-    HRESULT queryInterfaceFallback(const IID& iid, void** out) {
-        if (iid != kp::iidOf<IKpAdjustments>()) return E_NOINTERFACE;
-        IKpAdjustments* adjustments = this->Adjustments();
-        adjustments->AddRef();
-        *out = adjustments;
-        return S_OK;
-    }
-
     // --- properties ---------------------------------------------------------------------------
     HRESULT get_linemode(int32_t* v) { return give(v, self().LineMode()); }
     HRESULT put_linemode(int32_t v) { return this->PutSharedInt(DispLineMode, self().LineMode(), v); }

@@ -186,16 +186,6 @@ public:
         return table;
     }
 
-    // The solids' handles are dragged through IKpAdjustments, which the
-    // canvas's selection and its adjust command ask the item for.
-    HRESULT queryInterfaceFallback(const IID& iid, void** out) {
-        if (iid != kp::iidOf<IKpAdjustments>()) return E_NOINTERFACE;
-        IKpAdjustments* adjustments = this->Adjustments();
-        adjustments->AddRef();
-        *out = adjustments;
-        return S_OK;
-    }
-
     // --- item -----------------------------------------------------------------------------
     bool ExtendHatchOn() override { return SolidExtendHatch(); }
     bool KeepsProportions() override { return solidClass().uniformScale; }

@@ -7,12 +7,19 @@
 #include "tests/plugins/mathematics/formula/item/FormulaItemKit.h"
 
 #include "canvas/commands/KpCommandItemContentChange.h"
+#include "canvas/input/KpSelection.h"
+#include "interfaces/IKpAdjustments.h"
 #include "interfaces/IKpCreatingPainter.h"
 #include "interfaces/IKpItemBuilder.h"
 #include "plugins/mathematics/formula/editor/FormulaDlg.h"
 #include "plugins/mathematics/formula/item/KpFormulaEditing.h"
 #include "plugins/mathematics/formula/item/LineAPane.h"
+#include "plugins/mathematics/plane/KpMath2DCircle.h"
 #include "plugins/mathematics/plane/KpMath2DGeoSegment.h"
+#include "plugins/mathematics/plane/KpMath2DQuadItems.h"
+#include "plugins/mathematics/plane/KpMath2DSegment.h"
+#include "plugins/mathematics/plane/KpMath2DTriangle.h"
+#include "plugins/mathematics/plots/KpMathPlots.h"
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 #include "plugins/mathematics/shell/KpMathPropertyPages.h"
 #include "plugins/mathematics/shell/KpModuleMathematics.h"
@@ -21,6 +28,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +60,11 @@ struct MathBoard : Board {
         // The segment's class registers itself from its own object file,
         // which this program takes in only because something of it is used.
         (void)CKpMath2DGeoSegment::dispatchTable();
+        (void)CKpMath2DCircle::dispatchTable();
+        (void)CKpMath2DSegment::dispatchTable();
+        (void)CKpMath2DTriangle::dispatchTable();
+        (void)CKpMath2DRectangle::dispatchTable();
+        (void)CKpMathToolCoordinateFunct::dispatchTable();
         auto builder = MathBuilder::create();
         builder->presentation = ip();
         presentation->AddItemBuilder(static_cast<IKpItemBuilder*>(builder.get()));
@@ -436,3 +451,85 @@ TEST_F(SegmentPane, OkThroughThePenIsOneUndoStepEvenWhenTheSegmentIsDeletedMeanw
 }
 
 } // namespace
+
+namespace {
+
+QString storedOf(IKpPrimitiveItem* item) {
+    QString text;
+    if (auto storage = kp::query<IKpStorage>(item)) storage->ToString(saveBaseInformation, &text);
+    return text;
+}
+
+// The first canvas point over the item's bounds (widened) where the
+// adjustments answer the handle, searched row by row.
+std::optional<QPointF> handlePoint(IKpPrimitiveItem* item, int32_t handle) {
+    kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(item);
+    if (!adjustments) return std::nullopt;
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    for (float py = y - 20; py <= y + h + 20; py += 1)
+        for (float px = x - 20; px <= x + w + 20; px += 1) {
+            int32_t found = -1;
+            if (SUCCEEDED(adjustments->FindAdjuster(px, py, &found)) && found == handle) return QPointF(px + 9, py + 9);
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The plane figures and the plots are reshaped by their handles through the
+// canvas's selection, as the solids are: the item answers the canvas's
+// adjustment interface, the drag changes the figure (not its place alone),
+// it is one undo step that puts the figure back, and a peer's board takes
+// the same figure over.
+TEST(ContentEditStep, AHandleDragReshapesTheFigureInOneUndoStepThatAPeerTakes) {
+    const struct {
+        const char* type;
+        int32_t handle;
+    } kinds[] = {{"KpMath2DCircle", 0},    {"KpMath2DSegment", 1},          {"KpMath2DTriangle", 2},
+                 {"KpMath2DRectangle", 0}, {"KpMathToolCoordinateFunct", 0}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.type);
+        MathBoard board, peer;
+        peer.slide()->SetNetID(board.slideId());
+        const QString type = QString::fromLatin1(k.type);
+        kp::ComPtr<IKpPrimitiveItem> item = board.add(type);
+        ASSERT_TRUE(item);
+        kp::ComPtr<IKpPrimitiveItem> twin = peer.add(type, netIdOf(item.get()));
+        ASSERT_TRUE(twin);
+        kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(item.get());
+        ASSERT_TRUE(adjustments) << "the item answers the canvas's adjustment interface";
+        int32_t handles = 0;
+        adjustments->GetAdjusterCount(&handles);
+        ASSERT_GT(handles, k.handle);
+        const std::optional<QPointF> at = handlePoint(item.get(), k.handle);
+        ASSERT_TRUE(at);
+
+        auto selection = CKpSelection::create();
+        selection->SetPresentation(board.presentation.get());
+        ASSERT_EQ(selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+        const QString before = storedOf(item.get());
+        float x0 = 0, y0 = 0, w0 = 0, h0 = 0;
+        item->GetBoundingBox(&x0, &y0, &w0, &h0);
+        const int steps = board.undoable();
+        ASSERT_EQ(selection->PenDown(float(at->x()), float(at->y())), CKpSelection::AdjustMode);
+        selection->PenMove(float(at->x() + 12), float(at->y() + 9));
+        selection->PenUp(float(at->x() + 25), float(at->y() + 18));
+        const QString after = storedOf(item.get());
+        EXPECT_NE(after, before);
+        float x1 = 0, y1 = 0, w1 = 0, h1 = 0;
+        item->GetBoundingBox(&x1, &y1, &w1, &h1);
+        EXPECT_TRUE(std::fabs(w1 - w0) > 2 || std::fabs(h1 - h0) > 2) << "reshaped, not moved: " << w0 << "x" << h0
+                                                                      << " -> " << w1 << "x" << h1;
+        ASSERT_EQ(board.undoable(), steps + 1) << "one undo step";
+        EXPECT_EQ(board.lastName(), QStringLiteral("Item_Content_Change"));
+
+        ASSERT_EQ(peer.receive(published(board.last())), S_OK);
+        EXPECT_EQ(storedOf(twin.get()), after) << "the peer's figure";
+
+        ASSERT_EQ(board.ip()->UndoCommand(), S_OK);
+        EXPECT_EQ(storedOf(item.get()), before);
+        ASSERT_EQ(board.ip()->RedoCommand(), S_OK);
+        EXPECT_EQ(storedOf(item.get()), after);
+    }
+}

@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include "interfaces/IKpAdjustments.h"
+
 #include <limits>
 
 using Kind = kp::solids::MultiSurfaceKind;
@@ -633,4 +635,51 @@ TEST(solids_later, HandlesAreDraggedThroughTheAdjustments) {
     EXPECT_EQ(t->Corners()[0], QPoint(120, 30));
     kp::ComPtr<IKpPrimitiveItem> prism = make<CKpMath3DMultiSurfacePrism>();
     EXPECT_TRUE(kp::query<IKpAdjustments>(prism.get()));
+}
+
+namespace {
+QString withoutNetId(QString text) { return text.remove(QRegularExpression(QStringLiteral(" NetID=\"[^\"]*\""))); }
+QRectF boxOf(IKpPrimitiveItem* item) {
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    return QRectF(x, y, w, h);
+}
+} // namespace
+
+// Drawn out to sizes whose centres are no float (a seventh of the drag),
+// reshaped, saved, reopened and saved again: the same stored text and the
+// same bounds, the frustum's bottom and top centres to the last digit.
+TEST(solids_later, StoredTextAndBoundsStayTheSameThroughSaveAndReopen) {
+    const QPointF ends[] = {{700, 700}, {341, 277}, {100 + 600.0 / 7, 100 + 400.0 / 3}};
+    for (const MultiOps& ops : kMulti) {
+        for (const QPointF& end : ends) {
+            SCOPED_TRACE(QString::fromUtf16(ops.type).toStdString() + " to " + std::to_string(end.x()));
+            kp::ComPtr<IKpPrimitiveItem> item = makeItem(QString::fromUtf16(ops.type));
+            drawOut(item.get(), float(end.x()), float(end.y()));
+            // Reshaped by handle 1 as the canvas drags it.
+            kp::ComPtr<IKpAdjustments> adjust = kp::query<IKpAdjustments>(item.get());
+            ASSERT_TRUE(adjust);
+            adjust->BeginAdjust(1, 0, 0, 0);
+            EXPECT_EQ(adjust->Adjust(1, 7, -11, 0), S_OK);
+            adjust->EndAdjust(1, 0, 0, 0);
+            paint(item.get());
+            const QString first = withoutNetId(toText(item.get()));
+            const QRectF box = boxOf(item.get());
+            kp::ComPtr<IKpPrimitiveItem> read = makeItem(QString::fromUtf16(ops.type));
+            kp::query<IKpStorage>(read.get())->FromString(first, loadBaseInformation);
+            paint(read.get());
+            EXPECT_EQ(withoutNetId(toText(read.get())).toStdString(), first.toStdString());
+            // The stored vertex lists keep six decimals: the bounds agree to them.
+            const QRectF back = boxOf(read.get());
+            EXPECT_NEAR(back.left(), box.left(), 1e-3);
+            EXPECT_NEAR(back.top(), box.top(), 1e-3);
+            EXPECT_NEAR(back.right(), box.right(), 1e-3);
+            EXPECT_NEAR(back.bottom(), box.bottom(), 1e-3);
+            const auto& s = ops.solid(item.get());
+            const auto& r = ops.solid(read.get());
+            EXPECT_EQ(r.m_origin, s.m_origin);
+            EXPECT_EQ(r.m_bottom, s.m_bottom);
+            EXPECT_EQ(r.m_top, s.m_top);
+        }
+    }
 }
