@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <atomic>
@@ -147,6 +148,52 @@ std::optional<QString> ResolveTempRelativePath(const QString& path, QString& bas
         return std::nullopt;
     }
     return GetItemTempFolder(baseFolder) + parts.join(QLatin1Char('/'));
+}
+
+std::optional<QString> ResolveStoredMediaPath(const QString& path, QString& baseFolder, const char* what,
+                                              const std::function<bool(const QString&)>& isOfKind) {
+    if (path.isEmpty()) return path;
+    if (path.startsWith(QLatin1String(".\\")) || path.startsWith(QLatin1String("./")))
+        return ResolveTempRelativePath(path, baseFolder);
+    QString native = path;
+    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = native.split(QLatin1Char('/'));
+    const char* why = nullptr;
+    if (std::any_of(parts.begin(), parts.end(), [](const QString& p) { return p == QLatin1String(".."); }))
+        why = "climbs out of its folder";
+    else if (!native.startsWith(QLatin1Char('/')) || native.contains(QChar(0)))
+        why = "is no full path of this machine";
+    else if (!QFileInfo(native).isFile())
+        why = "names no file";
+    else if (isOfKind && !isOfKind(native))
+        why = "names a file of another kind";
+    if (why) {
+        qCWarning(lcStowery).noquote() << "the" << what << "path" << path << why << "; refused";
+        return std::nullopt;
+    }
+    return native;
+}
+
+bool IsMediaClipName(const QString& path) {
+    static const QStringList kExtensions = {
+        // video
+        QStringLiteral("wmv"), QStringLiteral("avi"), QStringLiteral("mov"), QStringLiteral("mpeg"), QStringLiteral("mpg"),
+        QStringLiteral("rm"), QStringLiteral("rmvb"), QStringLiteral("asf"), QStringLiteral("mp4"),
+        QStringLiteral("m4v"), QStringLiteral("flv"), QStringLiteral("mkv"), QStringLiteral("vob"), QStringLiteral("webm"),
+        QStringLiteral("ogv"), QStringLiteral("3gp"), QStringLiteral("mts"),
+        // sound
+        QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("wma"), QStringLiteral("mid"), QStringLiteral("midi"),
+        QStringLiteral("ra"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("ogg"), QStringLiteral("oga"),
+        QStringLiteral("opus"), QStringLiteral("flac")};
+    const QString name = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && kExtensions.contains(name.mid(dot + 1).toLower());
+}
+
+bool IsPictureFile(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead();
 }
 
 // --- the settings import ------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QEvent;
@@ -61,6 +62,20 @@ QString GetItemTempFolder(QString& baseFolder);
 // Nothing when the rest would leave that folder (".." parts, an absolute
 // rest): the caller logs and shows its default.
 std::optional<QString> ResolveTempRelativePath(const QString& path, QString& baseFolder);
+// A file path a media item reads from a lesson (its clip or movie, or its
+// still picture). The ".\" form is taken inside the item temp folder as
+// ResolveTempRelativePath does; any other path must be absolute, have no
+// ".." part (with either separator) and name a regular file that `isOfKind`
+// accepts (a clip by its name, a movie whose header reads, a picture that
+// decodes). Anything else names a file outside the lesson: nothing, with a
+// log line naming `what`. An empty path stays empty (no file stored).
+std::optional<QString> ResolveStoredMediaPath(const QString& path, QString& baseFolder, const char* what,
+                                              const std::function<bool(const QString&)>& isOfKind);
+// Whether the name ends in the extension of a clip or a sound the media
+// items play (compared ignoring case).
+bool IsMediaClipName(const QString& path);
+// Whether the file's bytes are a picture Qt reads (its header only).
+bool IsPictureFile(const QString& path);
 // True for a bare file name: not empty, not "." or "..", no separator.
 bool IsBareFileName(const QString& name);
 // A peer's file name as it may stand in a stored item: a bare name, or a

@@ -5,12 +5,32 @@
 using kp::ComPtr;
 using namespace kp::commands;
 
+namespace {
+
+// The slide that holds the item: the active one when it does, else the first
+// shown slide that has it among all its items; null when none has it.
+ComPtr<IKpSlide> slideHolding(IKpDocumentServices* services, IKpPresentation* presentation, IKpPrimitiveItem* item) {
+    ComPtr<IKpSlide> active = activeSlide(presentation);
+    if (!item || !services) return active;
+    const uint64_t id = netIdOf(item);
+    if (active && findItem(services, active.get(), itemListWhole, id)) return active;
+    for (int i = 0, n = visibleCount(services); i < n; ++i)
+        if (ComPtr<IKpSlide> slide = visibleSlide(services, i); slide && findItem(services, slide.get(), itemListWhole, id))
+            return slide;
+    return active;
+}
+
+} // namespace
+
 HRESULT CKpCommandItemRangeDelete::SetParameters(IKpPrimitiveItemRange* range) {
-    ComPtr<IKpSlide> slide = activeSlide(m_presentation);
-    if (!range || !slide) return E_INVALIDARG;
+    if (!range) return E_INVALIDARG;
+    const std::vector<ComPtr<IKpPrimitiveItem>> items = rangeItems(range);
+    // The items leave the slide they stand on, whether or not it is shown.
+    ComPtr<IKpSlide> slide = slideHolding(m_services, m_presentation, items.empty() ? nullptr : items.front().get());
+    if (!slide) return E_INVALIDARG;
     m_ids = {netIdOf(slide.get())};
     m_wholeNetIds = m_ids;
-    for (const ComPtr<IKpPrimitiveItem>& item : rangeItems(range)) {
+    for (const ComPtr<IKpPrimitiveItem>& item : items) {
         if (m_services && FAILED(m_services->RemoveItemFromPenSelections(item.get()))) continue;
         ComPtr<IKpPrimitiveItem> parent;
         item->get_ParentGroup(parent.put());
@@ -47,9 +67,16 @@ void CKpCommandItemRangeDelete::restoreItems(const KpNetIDList& ids) {
     }
 }
 
+// The thumbnail of the command's slide is drawn again (it need not be shown).
+void CKpCommandItemRangeDelete::notifyThumbnail() {
+    LONG index = -1;
+    if (!m_ids.isEmpty() && m_services && !findSlide(m_services, slideListVisible, m_ids[0], &index)) index = -1;
+    notifySlideThumbnail(m_services, index);
+}
+
 void CKpCommandItemRangeDelete::DoExecute() {
     removeItems(m_ids);
-    notifySlideThumbnail(m_services);
+    notifyThumbnail();
 }
 
 void CKpCommandItemRangeDelete::DoNetExecute() {
@@ -64,13 +91,13 @@ void CKpCommandItemRangeDelete::DoNetExecute() {
 void CKpCommandItemRangeDelete::DoUndo() {
     if (m_services) m_services->ClearEveryPenSelection();
     restoreItems(m_ids);
-    notifySlideThumbnail(m_services);
+    notifyThumbnail();
 }
 
 void CKpCommandItemRangeDelete::DoRedo() {
     if (m_services) m_services->ClearEveryPenSelection();
     removeItems(m_ids);
-    notifySlideThumbnail(m_services);
+    notifyThumbnail();
 }
 
 HRESULT CKpCommandItemRangeDelete::FromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,

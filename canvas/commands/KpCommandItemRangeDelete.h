@@ -1,4 +1,5 @@
-// "ItemRange_Delete": takes the items of a range off the active slide.
+// "ItemRange_Delete": takes the items of a range off their slide (the
+// active one, or the shown slide that holds them).
 // Nothing is destroyed: the items leave the shown list and stay in the whole
 // item list, so undo, redo, playback and peers show them again. Restored
 // items come back at the end of the shown list (on top). A question item
@@ -16,9 +17,10 @@ public:
     static constexpr KpItemQuery kItemQuery = KpItemQuery::LaterWholeNetIDs;
     static constexpr KpSaveQuery kSaveQuery = KpSaveQuery::SlideAndShownItem;
 
-    // Records the active slide and the range's top-level items, each taken
-    // out of every pen's selection first (an item a selection keeps is left
-    // out). E_INVALIDARG without a range or without an active slide.
+    // Records the slide of the range's first item (the active slide when it
+    // holds it) and the range's top-level items, each taken out of every
+    // pen's selection first (an item a selection keeps is left out).
+    // E_INVALIDARG without a range or without such a slide.
     HRESULT SetParameters(IKpPrimitiveItemRange* range);
     // Arguments: objects {range}.
     HRESULT SetArguments(KpCommandArguments& arguments) override {
@@ -41,6 +43,7 @@ public:
     HRESULT PlayBackRedo(LONG* list) override;
 
 private:
+    void notifyThumbnail();
     void removeItems(const KpNetIDList& ids);
     void restoreItems(const KpNetIDList& ids);
     HRESULT play(LONG* list, bool undo);

@@ -5,8 +5,11 @@
 #include <QFontMetricsF>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QSet>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcKept, "kp.canvas.kept")
 
@@ -14,6 +17,23 @@ namespace {
 // The attributes a lesson's elements name their attached files in (the
 // document container fills them with the files' paths when it opens).
 const char* const kAttachmentAttributes[] = {"MultiMediaFile", "DrawTexture", "FillTexture"};
+
+// The first attribute name an element or one of its descendants carries
+// twice (such an element is no well-formed XML), or nothing.
+std::optional<QString> repeatedAttribute(const kp::xml::Element& element) {
+    std::vector<kp::xml::Element> pending{element};
+    while (!pending.empty()) {
+        const kp::xml::Element e = pending.back();
+        pending.pop_back();
+        QSet<QString> names;
+        for (const kp::xml::Attribute& a : e.attributes()) {
+            if (names.contains(a.name)) return a.name;
+            names.insert(a.name);
+        }
+        for (kp::xml::Element c = e.firstChildElement(); c; c = c.nextSiblingElement()) pending.push_back(c);
+    }
+    return std::nullopt;
+}
 } // namespace
 
 HRESULT CKpKeptItem::Create(const QString& typeName, IKpPrimitiveItem** item) {
@@ -72,6 +92,12 @@ HRESULT CKpKeptItem::GetBoundRect(QRectF* result) {
 HRESULT CKpKeptItem::ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                         LoadFileOption option) {
     if (element.isNull()) return E_INVALIDARG;
+    // What is kept is written back as it stands: it must be well formed.
+    if (const std::optional<QString> name = repeatedAttribute(element)) {
+        qCWarning(lcKept).noquote() << "item of type" << m_typeName << "refused: its element carries the attribute"
+                                    << *name << "more than once";
+        return E_FAIL;
+    }
     // The shared attributes give the NetID (one is given to an element
     // without it), the bounds, the matrix and the flags.
     LoadItemAttributes(document, element, option);

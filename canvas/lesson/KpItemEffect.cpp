@@ -224,7 +224,10 @@ HRESULT CKpItemEffect::ToXmlElement(const kp::xml::Document&, const kp::xml::Ele
     setOrRemove(e, "EffectType", m_startType);
     setOrRemove(e, "EffectStratTime", int64_t(m_startTime));
     setOrRemove(e, "EffectEndTime", int64_t(m_endTime));
-    setOrRemove(e, "EffectUration", int64_t(m_duration));
+    // The duration is always written: left out, it would read back as the
+    // default two seconds, and an instant effect would play slowly. Readers
+    // that take 0 for "absent" keep their default, as before.
+    e.setAttribute("EffectUration", QString::number(qlonglong(m_duration)));
     setOrRemove(e, "EffectNetID", int64_t(m_netId));
     QString ids;
     for (const kp::ComPtr<IKpPrimitiveItem>& item : m_range) {

@@ -470,15 +470,19 @@ HRESULT CKpItemFlash::ItemFromXmlElement(const kp::xml::Document& document, cons
         setBox(itemRect());
     }
     using namespace KpHelperXml;
-    const auto resolved = [this](const QString& stored) {
-        std::optional<QString> path = ResolveTempRelativePath(stored, m_dataFolder);
+    // A stored path names a movie inside the lesson (or one placed from this
+    // machine) and its still picture; anything else is refused and never
+    // written back or packed with the lesson.
+    const auto resolved = [this](const QString& stored, const char* what, bool (*isOfKind)(const QString&)) {
+        std::optional<QString> path = ResolveStoredMediaPath(stored, m_dataFolder, what, isOfKind);
         return path ? *path : QString();
     };
+    const auto isMovie = [](const QString& path) { return ReadSwfHeader(path).has_value(); };
     if (int32_t(option) & loadBaseInformation) {
         QStringList list;
         GetAttrStringList(element, "MultiMediaFile", list, QStringLiteral("|"));
-        m_filePath = list.isEmpty() ? QString() : resolved(list.at(0));
-        m_snapshotPath = list.size() > 1 ? resolved(list.at(1)) : QString();
+        m_filePath = list.isEmpty() ? QString() : resolved(list.at(0), "movie", isMovie);
+        m_snapshotPath = list.size() > 1 ? resolved(list.at(1), "movie's still picture", IsPictureFile) : QString();
         if (!m_filePath.isEmpty() && QFileInfo(m_filePath).isFile()) {
             m_mediaReady = true;
             m_fileExtension = KpHelperPath::GetExtension(m_filePath).toLower();

@@ -34,23 +34,32 @@ CKpAudioControl::CKpAudioControl(QWidget* parent, std::function<void()> toggle, 
     resize(kAudioWidth, kAudioHeight);
 }
 
-void CKpAudioControl::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void CKpAudioControl::Paint(QPainter& p, const QRectF& rect, bool playing) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    p.translate(rect.topLeft());
+    p.scale(rect.width() / kAudioWidth, rect.height() / kAudioHeight);
+    const QRectF r(0, 0, kAudioWidth, kAudioHeight);
+    p.fillRect(r, QColor(0xF0, 0xF0, 0xF0));
     p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
     p.setBrush(QColor(0xFF, 0xFF, 0xFF));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
-    const QPointF c(width() / 2.0, height() / 2.0);
+    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+    const QPointF c(r.width() / 2.0, r.height() / 2.0);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x20, 0x60, 0xB0));
-    if (m_playing && m_playing()) {
+    if (playing) {
         p.drawRect(QRectF(c.x() - 7, c.y() - 8, 5, 16));
         p.drawRect(QRectF(c.x() + 2, c.y() - 8, 5, 16));
     } else {
         const QPointF tri[3] = {{c.x() - 6, c.y() - 9}, {c.x() - 6, c.y() + 9}, {c.x() + 9, c.y()}};
         p.drawPolygon(tri, 3);
     }
+    p.restore();
+}
+
+void CKpAudioControl::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    Paint(p, QRectF(rect()), m_playing && m_playing());
 }
 
 // The button acts on its release, as buttons do; the press belongs to the
@@ -1092,11 +1101,14 @@ void CKpItemVideo::paintStill(QPainter* painter, bool thumbnail) {
     painter->save();
     painter->setTransform(m_matrix, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (!m_snapshot.isNull() && m_state != StateEdit) {
-        const QRectF target = m_mediaType == KpMediaType_Audio && !thumbnail
-                                  ? QRectF(box.x() + 2, box.y() + 2, kAudioWidth - 4, kAudioHeight - 4)
-                                  : box.adjusted(2, 2, -2, -2);
-        painter->drawImage(target, m_snapshot);
+    if (m_mediaType == KpMediaType_Audio && m_state != StateEdit) {
+        // A sound is its control, drawn as the canvas shows it, however the
+        // item was made (no picture of it has to be taken first).
+        LONG state = 0;
+        const bool playing = m_player && SUCCEEDED(GetState(&state)) && state == 3;
+        CKpAudioControl::Paint(*painter, thumbnail ? box : QRectF(box.x(), box.y(), kAudioWidth, kAudioHeight), playing);
+    } else if (!m_snapshot.isNull() && m_state != StateEdit) {
+        painter->drawImage(box.adjusted(2, 2, -2, -2), m_snapshot);
     }
     if (m_mediaType == KpMediaType_Audio && m_showFilename && !thumbnail) {
         // The file's name on the line below the control.
@@ -1254,22 +1266,24 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
     const QString tag = element.tagName();
     const bool videoTag = tag == u"KpMediaVideo" || tag == u"KpMediaFile";
     const bool audioTag = tag == u"KpMediaAudio";
-    const auto resolved = [this](const QString& stored) -> std::optional<QString> {
-        std::optional<QString> path = ResolveTempRelativePath(stored, m_dataFolder);
-        if (!path) qCWarning(lcStowery).noquote() << "the media item's file" << stored << "leaves its folder";
-        return path;
-    };
     if (int32_t(option) & loadBaseInformation) {
         QStringList list;
         GetAttrStringList(element, "MultiMediaFile", list, QStringLiteral("|"));
         bool refused = false;
+        // A stored path names a clip inside the lesson (or one placed from
+        // this machine) and a frame picture; anything else is refused and
+        // never written back or packed with the lesson.
         if (!list.isEmpty()) {
-            if (std::optional<QString> path = resolved(list.at(0))) m_filePath = *path;
-            else m_filePath.clear(), refused = true;
+            if (std::optional<QString> path = ResolveStoredMediaPath(list.at(0), m_dataFolder, "media item's clip",
+                                                                     IsMediaClipName))
+                m_filePath = *path;
+            else
+                m_filePath.clear(), refused = true;
         }
         bool withFrame = false;
         if (list.size() > 1) {
-            if (std::optional<QString> frame = resolved(list.at(1))) {
+            if (std::optional<QString> frame = ResolveStoredMediaPath(list.at(1), m_dataFolder, "media item's frame",
+                                                                      IsPictureFile)) {
                 m_frameFilePath = *frame;
                 withFrame = true;
                 QImageReader reader(m_frameFilePath);

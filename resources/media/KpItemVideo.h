@@ -48,6 +48,9 @@ class CKpAudioControl : public QWidget {
 public:
     CKpAudioControl(QWidget* parent, std::function<void()> toggle, std::function<bool()> playing);
     QSize sizeHint() const override { return {kAudioWidth, kAudioHeight}; }
+    // The control's look in the rectangle: the canvas's control, the page's
+    // pictures and the export draw the same.
+    static void Paint(QPainter& painter, const QRectF& rect, bool playing);
 
 protected:
     void paintEvent(QPaintEvent*) override;

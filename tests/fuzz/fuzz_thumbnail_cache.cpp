@@ -1,6 +1,8 @@
 // Thumbnail cache files: any bytes read as a cache tree or as nothing; a
 // tree read is written and reads back the same; every entry of it gives a
-// picture no longer than the stream that holds it.
+// picture no longer than the stream that holds it. A lookup of one stream
+// and the whole reading agree on which bytes are a cache file, and on the
+// bytes of every stream the tree holds.
 #include "FuzzCheck.h"
 #include "frame/library/thumbnails/ResItemDataBase.h"
 #include "frame/library/thumbnails/ThumbnailCacheFile.h"
@@ -19,14 +21,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KP_FUZZ_CHECK((*one)->size() <= kp::frame::kMaxCacheStreamBytes && (*one)->size() <= bytes.size());
     // The bytes as a cache file, whole.
     const auto tree = kp::frame::ReadThumbnailCacheTree(bytes);
+    KP_FUZZ_CHECK(tree.has_value() == kp::frame::ReadThumbnailCacheStream(bytes, "A", "B").has_value());
     if (!tree) return 0;
     for (const auto& [storage, streams] : tree->storages)
         for (const auto& [name, entry] : streams) {
             KP_FUZZ_CHECK(entry.size() <= kp::frame::kMaxCacheStreamBytes);
             if (kp::frame::ParseThumbnailEntry(entry, w, h, jpeg)) KP_FUZZ_CHECK(jpeg.size() + 20 <= entry.size());
-            kp::frame::ReadThumbnailCacheStream(bytes, storage, name);
+            const auto one = kp::frame::ReadThumbnailCacheStream(bytes, storage, name);
+            KP_FUZZ_CHECK(one && *one && **one == entry);
         }
+    // Written again, the tree reads back the same where its names are ones
+    // a compound file holds as they are (short, no control characters).
+    const auto plain = [](const QString& name) {
+        if (name.size() > 31) return false;
+        for (QChar c : name)
+            if (c.unicode() < 0x20 || c.isSurrogate() || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+                c == QLatin1Char(':') || c == QLatin1Char('!'))
+                return false;
+        return true;
+    };
+    bool plainNames = true;
+    for (const auto& [name, bytes] : tree->rootStreams) plainNames = plainNames && plain(name);
+    for (const auto& [storage, streams] : tree->storages) {
+        plainNames = plainNames && plain(storage);
+        for (const auto& [name, entry] : streams) plainNames = plainNames && plain(name);
+    }
     const QByteArray again = kp::frame::WriteThumbnailCacheTree(*tree);
-    if (!again.isEmpty()) KP_FUZZ_CHECK(kp::frame::ReadThumbnailCacheTree(again) == tree);
+    if (!again.isEmpty() && plainNames) KP_FUZZ_CHECK(kp::frame::ReadThumbnailCacheTree(again) == tree);
     return 0;
 }

@@ -316,3 +316,31 @@ put("fuzz_solid_archives", "half-sphere", b"\x08" + colour * 2 + struct.pack("<7
 put("fuzz_solid_archives", "planes", b"\x09" + colour * 2 + struct.pack("<6i", -50, -50, 50, -50, 0, 80) +
     struct.pack("<4i", 0, 0, 1, 1))
 put("fuzz_solid_archives", "huge", b"\x06" + colour * 2 + struct.pack("<8i", 1, 2, 2**31 - 1, -2**31, 3, 2**31 - 1, 0, 1))
+
+# Windows metafiles: a placeable header, the standard header and a few records
+# up to the end record; and headers whose largest-record field (or whose
+# records) claim more than the file holds.
+def wmf(records, max_record=None, placeable=True, words=None):
+    body = b"".join(struct.pack("<IH", 3 + len(p) // 2, fn) + p for fn, p in records)
+    body += struct.pack("<IH", 3, 0)
+    largest = max(3 + len(p) // 2 for fn, p in records + [(0, b"")])
+    head = struct.pack("<HHHIHIH", 1, 9, 0x0300, words if words is not None else 9 + len(body) // 2, 1,
+                       max_record if max_record is not None else largest, 0)
+    if not placeable:
+        return head + body
+    apm = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 40, 30, 96, 0)
+    checksum = 0
+    for i in range(0, 20, 2):
+        checksum ^= struct.unpack_from("<H", apm, i)[0]
+    return apm + struct.pack("<H", checksum) + head + body
+
+
+brush = struct.pack("<HIH", 0, 0x0000FF, 0)
+picture = [(0x020C, struct.pack("<hh", 30, 40)), (0x02FC, brush), (0x012D, struct.pack("<H", 0)),
+           (0x041B, struct.pack("<hhhh", 30, 40, 0, 0))]
+put("fuzz_wmf_header", "rectangle.wmf", wmf(picture))
+put("fuzz_wmf_header", "plain.wmf", wmf(picture, placeable=False))
+# 19 bytes: a standard header whose largest record is stated as 1.8 G words.
+put("fuzz_wmf_header", "huge-record-19.wmf", struct.pack("<HHHIHIH", 1, 9, 0x0300, 10, 0, 0x6B6B6B6B, 0) + b"\x00")
+put("fuzz_wmf_header", "record-beyond.wmf", wmf(picture)[:-10] + struct.pack("<IH", 0x7FFFFFFF, 0x041B))
+put("fuzz_wmf_header", "understated.wmf", wmf(picture, max_record=3))

@@ -8,6 +8,9 @@
 #define KP_MEDIA_TEXTS_PRINTED
 #include "MediaTestKit.h"
 #include "canvas/input/KpModules.h"
+#include "canvas/storage/KpStorageSettings.h"
+#include "platform/zip/KpZip.h"
+#include "canvas/window/KpSlidePainting.h"
 #include "resources/KpStoweryStrings.h"
 #include "resources/media/KpItemFlash.h"
 #include "resources/media/KpModuleMedia.h"
@@ -40,6 +43,23 @@ public:
         return S_OK;
     }
 };
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every entry of a saved lesson with its bytes.
+std::map<QString, QByteArray> lessonEntries(const QString& container) {
+    std::map<QString, QByteArray> out;
+    kp::zip::Archive a;
+    if (!a.open(container, kp::zip::Archive::Mode::ReadOnly)) return out;
+    for (int64_t i = 0; i < a.count(); ++i) {
+        QByteArray bytes;
+        if (a.read(i, kp::storage::documentPassword(), &bytes, 1u << 30)) out[a.entry(i).name] = bytes;
+    }
+    return out;
+}
 
 template <class F>
 bool until(F condition, int ms = 5000) {
@@ -291,3 +311,133 @@ TEST_F(MediaToolModule, TheFramePaintedVideoIsAskedForOnlyByOne) {
 }
 
 } // namespace
+
+// Lessons whose sounds, videos and movies name files outside the lesson: a
+// path climbing out of the working folder (either separator) or a system
+// file. Each item is refused into its error state, and the lesson saved
+// from them holds none of those files and names none of them.
+TEST_F(MediaToolModule, HostileMediaPathsAreRefusedAndTheSavedLessonHoldsNoOutsideFile) {
+    // The working folder two below the root: "../../" names the root.
+    const QString work = root.file(QStringLiteral("run/here"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    ASSERT_TRUE(QDir().mkpath(root.file(QStringLiteral("etc"))));
+    {
+        QFile outside(root.file(QStringLiteral("etc/passwd")));
+        ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+        outside.write("root:x:0:0:outside\n");
+    }
+    QFile::remove(root.file(QStringLiteral("a.swf")));
+    ASSERT_TRUE(QFile::copy(CKpItemFlash::DefaultMoviePath(), root.file(QStringLiteral("a.swf"))));
+    const QByteArray movieBytes = readAll(root.file(QStringLiteral("a.swf")));
+    const QByteArray systemBytes = readAll(QStringLiteral("/etc/passwd"));
+    const char* const paths[] = {"../../etc/passwd", "/etc/passwd", "..\\..\\a.swf"};
+    const char* const types[] = {"KpMediaVideo", "KpMediaAudio", "KpMediaFlash"};
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
+        QString items;
+        for (const char* path : paths)
+            items += QStringLiteral("<%1 Bound=\"10,10,110,10,110,90,10,90,\" MultiMediaFile=\"%2|%2\"/>")
+                         .arg(QLatin1String(type), QLatin1String(path));
+        const QByteArray lesson = QStringLiteral("<?xml version='1.0' encoding='UTF-8'?><WorkSpace>"
+                                                 "<DataManager Tev-Version=\"5\"><Slides><Slide><Items>%1</Items>"
+                                                 "</Slide></Slides></DataManager></WorkSpace>")
+                                      .arg(items)
+                                      .toUtf8();
+        doc.slides()->RemoveAllSlides();
+        ASSERT_EQ(doc.presentation->LoadDocumentXml(lesson, loadBaseInformation), S_OK);
+        ASSERT_EQ(doc.slides()->visible().size(), 1u);
+        doc.slides()->SlideChangeShow(0, nullptr);
+        ASSERT_EQ(itemCount(), 3u);
+        for (ULONG i = 0; i < 3; ++i) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            doc.slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(i)), item.put());
+            ASSERT_TRUE(item);
+            QString file;
+            if (kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get())) video->GetFileName(&file);
+            else if (kp::ComPtr<IKpItemFlash> flash = kp::query<IKpItemFlash>(item.get())) flash->GetFileName(&file);
+            else ADD_FAILURE() << "item " << i << " is no media item";
+            EXPECT_FALSE(file.contains(QStringLiteral("passwd")) || file.contains(QStringLiteral("a.swf")))
+                << file.toStdString();
+        }
+        const QString tev = root.file(QStringLiteral("saved-%1.tev").arg(QLatin1String(type)));
+        ASSERT_EQ(doc.ip()->FileSaveAs(tev), S_OK);
+        const std::map<QString, QByteArray> entries = lessonEntries(tev);
+        ASSERT_FALSE(entries.empty());
+        for (const auto& [name, bytes] : entries) {
+            EXPECT_FALSE(name.contains(QStringLiteral("passwd")) || name.contains(QStringLiteral("a.swf")))
+                << name.toStdString();
+            EXPECT_NE(bytes, systemBytes) << name.toStdString();
+            EXPECT_NE(bytes, movieBytes) << name.toStdString();
+            if (name.endsWith(QStringLiteral(".xml"))) {
+                EXPECT_FALSE(bytes.contains("passwd")) << bytes.toStdString();
+                EXPECT_FALSE(bytes.contains("a.swf")) << bytes.toStdString();
+            }
+        }
+    }
+    QDir::setCurrent(before);
+}
+
+// A sound shows its control in the slide's picture and its thumbnail at
+// once, however it was made: placed by the media tool, or added as the
+// resource pane adds one, before the lesson is ever saved or reopened.
+TEST_F(MediaToolModule, ASoundJustMadeIsInTheSlidePictureAndItsThumbnail) {
+    CKpSlide::SetScreenSize(1024, 768);
+    const QString sound = root.file(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(makeClip(sound, QSize(), 1.0, true));
+    const auto blueNear = [](const QImage& picture, const QRect& area) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (picture.rect().contains(x, y)) {
+                    const QColor c = picture.pixelColor(x, y);
+                    found += std::abs(c.red() - 0x20) < 40 && std::abs(c.green() - 0x60) < 40 && std::abs(c.blue() - 0xB0) < 40;
+                }
+        return found;
+    };
+    const struct {
+        const char* how;
+        std::function<void()> make;
+    } ways[] = {
+        {"added as the resource pane adds it",
+         [&] {
+             kp::ComPtr<IKpPrimitiveItems> items;
+             static_cast<IKpSlide*>(doc.slides()->activeSlide())->get_PrimitiveItems(items.put());
+             kp::ComPtr<IKpPrimitiveItem> item;
+             ASSERT_EQ(items->AddAudio(sound, 300, 200, 160, 80, -1, 0, item.put()), S_OK);
+         }},
+        {"placed by the media tool",
+         [&] {
+             modules->ProcessSwitchModule(11, CKpModuleMedia::kAudioBranch, KpVariant(sound), -1);
+             const QString at = QStringLiteral("0;300;200;1000;-0.5;0;");
+             modules->MessageRouting(CKpModules::MouseDown, at);
+             modules->MessageRouting(CKpModules::MouseUp, at);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        doc.slides()->RemoveAllSlides();
+        doc.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+        way.make();
+        ASSERT_EQ(itemCount(), 1u);
+        CKpSlide* slide = doc.slides()->activeSlide();
+        QImage page;
+        ASSERT_EQ(slide->get_SpecifiedImage(1, &page), S_OK);
+        ASSERT_FALSE(page.isNull());
+        const double sx = page.width() / 1024.0, sy = page.height() / 768.0;
+        EXPECT_GT(blueNear(page, QRect(int(300 * sx), int(200 * sy), int(58 * sx) + 1, int(34 * sy) + 1)), 10)
+            << "the control in the slide's picture";
+        QRectF shown;
+        const QTransform place = slide->GetThumbnailTransform(320, &shown);
+        QImage thumb(320, 240, QImage::Format_ARGB32_Premultiplied);
+        thumb.fill(Qt::white);
+        {
+            QPainter painter(&thumb);
+            painter.setTransform(place);
+            kp::canvas::PaintSlideArea(painter, slide, shown);
+        }
+        const QRect control = place.mapRect(QRectF(300, 200, 58, 34)).toAlignedRect();
+        EXPECT_GT(blueNear(thumb, control), 3) << "the control in the thumbnail";
+    }
+}

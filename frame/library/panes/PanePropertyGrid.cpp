@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcPropertyGrid, "kp.frame.propertygrid")
 
@@ -116,6 +117,18 @@ IUnknown* objectOf(const KpVariant& v) {
 
 QColor colorOfRef(uint32_t ref) { return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)); }
 
+// A real value's slider position in steps, held to what a slider can show;
+// nothing for a value (or step) that is no finite number: such a value has
+// no place on the slider.
+std::optional<int> sliderStep(double value, double step) {
+    const double steps = std::round(value / step);
+    if (!std::isfinite(steps)) return std::nullopt;
+    return int(std::clamp(steps, -2147483647.0, 2147483647.0));
+}
+
+// The text of a real value: one decimal, empty for a value that is no number.
+QString realText(double value) { return std::isfinite(value) ? QString::number(value, 'f', 1) : QString(); }
+
 
 // Draws the value cells of the rows without an editor: check boxes, line
 // types, a slider beside the number of a ranged row, and the expand button
@@ -157,15 +170,14 @@ public:
             QStyleOptionSlider slider;
             slider.rect = QRect(text.rect.right() + 4, cell.top(), cell.right() - text.rect.right() - 6, cell.height());
             const double step = std::max(1e-9, first.data(RoleStep).toDouble());
-            const auto position = [step](double d) {
-                return int(std::clamp(std::round(d / step), -2147483647.0, 2147483647.0));
-            };
-            slider.minimum = position(first.data(RoleMinimum).toDouble());
-            slider.maximum = position(first.data(RoleMaximum).toDouble());
-            slider.sliderPosition = slider.sliderValue = std::clamp(position(value.toDouble()), slider.minimum, slider.maximum);
+            slider.minimum = sliderStep(first.data(RoleMinimum).toDouble(), step).value_or(0);
+            slider.maximum = std::max(slider.minimum, sliderStep(first.data(RoleMaximum).toDouble(), step).value_or(0));
+            // A value that is no number has no handle: only the groove is drawn.
+            const std::optional<int> at = sliderStep(value.toDouble(), step);
+            slider.sliderPosition = slider.sliderValue = std::clamp(at.value_or(slider.minimum), slider.minimum, slider.maximum);
             slider.orientation = Qt::Horizontal;
             slider.state = QStyle::State_Enabled;
-            slider.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+            slider.subControls = at ? QStyle::SC_SliderGroove | QStyle::SC_SliderHandle : QStyle::SC_SliderGroove;
             if (slider.rect.width() > 20) style->drawComplexControl(QStyle::CC_Slider, &slider, painter, option.widget);
         } else {
             QStyleOptionViewItem text = option;
@@ -649,14 +661,13 @@ void CPanePropertyGrid::showValue(QTreeWidgetItem* row) {
     };
     switch (kind) {
     case ItemKindReal4:
-    case ItemKindReal8: row->setText(1, QString::number(value.toDouble(), 'f', 1)); break;
+    case ItemKindReal8: row->setText(1, realText(value.toDouble())); break;
     case ItemKindInteger: row->setText(1, QString::number(value.toInt())); break;
     case ItemKindText:
     case ItemKindFolder:
     case ItemKindFile:
     case ItemKindPropertyPage:
-        row->setText(1, value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'f', 1)
-                                                            : value.toString().left(1024));
+        row->setText(1, value.typeId() == QMetaType::Double ? realText(value.toDouble()) : value.toString().left(1024));
         break;
     case ItemKindPredefined: {
         const QList<Entry> entries = unpackEntries(row->data(0, RoleEntries));
@@ -741,9 +752,13 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
         // Typed values are not held to the slider's range: the object decides.
         spin->setRange(-1e9, 1e9);
         spin->setSingleStep(step);
-        spin->setValue(value.toDouble());
+        // A value that is no number shows as an empty box (and no slider
+        // position) until one is typed.
+        const bool finite = std::isfinite(value.toDouble());
+        if (finite) spin->setValue(value.toDouble());
         spin->setKeyboardTracking(false);
         layout->addWidget(spin, 1);
+        if (!finite) spin->clear();
         QSlider* slider = nullptr;
         if (ranged) {
             // The number keeps the room its digits need; the slider takes the rest.
@@ -754,11 +769,10 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
             slider->setProperty("minimumValue", minimum);
             slider->setProperty("maximumValue", maximum);
             slider->setProperty("stepValue", step);
-            const auto position = [step](double d) {
-                return int(std::clamp(std::round(d / step), -2147483647.0, 2147483647.0));
-            };
-            slider->setRange(position(minimum), position(maximum));
+            const auto position = [step](double d) { return sliderStep(d, step).value_or(0); };
+            slider->setRange(position(minimum), std::max(position(minimum), position(maximum)));
             slider->setValue(position(value.toDouble()));
+            slider->setVisible(finite);
             layout->addWidget(slider, 2);
             connect(slider, &QSlider::valueChanged, spin, [spin, slider, step](int p) {
                 {
@@ -771,10 +785,14 @@ void CPanePropertyGrid::makeEditor(QTreeWidgetItem* row) {
             connect(spin, &QDoubleSpinBox::valueChanged, slider, [slider, position](double d) {
                 const QSignalBlocker block(slider);
                 slider->setValue(position(d));
+                slider->setVisible(true);
             });
         }
         connect(spin, &QDoubleSpinBox::editingFinished, this, [commit, spin, row] {
-            if (std::fabs(spin->value() - row->data(0, RoleValue).toDouble()) < 1e-12) return;
+            const double held = row->data(0, RoleValue).toDouble();
+            // An empty box over a value that is no number changes nothing.
+            if (!std::isfinite(held) && spin->text().trimmed().isEmpty()) return;
+            if (std::fabs(spin->value() - held) < 1e-12) return;
             commit(spin->value());
         });
         break;

@@ -14,6 +14,8 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,6 +56,32 @@ struct MappedBytes {
         if (data != MAP_FAILED) ::munmap(data, size);
     }
 };
+
+// What identifies one version of a file: a rewrite (a new file renamed into
+// place) or a change gives another stamp.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const struct stat& info) {
+    return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                     int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// The cache files this process found damaged, as they were then: one that is
+// still the same (its replacement could not be written) is not read again.
+struct DamagedFiles {
+    std::mutex lock;
+    std::map<QString, FileStamp> files;
+};
+DamagedFiles& damagedFiles() {
+    static DamagedFiles known;
+    return known;
+}
 
 bool mapAll(int fd, qint64 size, MappedBytes& map, QByteArray& bytes) {
     map.data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
@@ -160,9 +188,19 @@ struct CResItemDataBase::OpenFile {
     std::optional<ThumbnailCacheTree> tree;
     bool dirty = false;
 
-    // A new, empty cache that replaces the file when it is closed.
+    FileStamp stamp;
+    // Found damaged before in this process, unchanged since: not read again.
+    bool knownDamaged = false;
+
+    // A new, empty cache that replaces the file when it is closed. A damaged
+    // file is noted (and logged) once.
     void replace() {
-        if (!bytes.isEmpty()) qCInfo(thumbnailLog) << "cache file" << path << "is no compound file; replaced";
+        if (!bytes.isEmpty() && !knownDamaged) {
+            qCInfo(thumbnailLog) << "cache file" << path << "is no compound file; replaced";
+            DamagedFiles& known = damagedFiles();
+            const std::lock_guard<std::mutex> hold(known.lock);
+            known.files[path] = stamp;
+        }
         ThumbnailCacheTree fresh;
         QByteArray version;
         putU32(version, kEntryVersion);
@@ -172,7 +210,7 @@ struct CResItemDataBase::OpenFile {
         dirty = true;
     }
     ThumbnailCacheTree& changeableTree() {
-        if (!tree) tree = ReadThumbnailCacheTree(bytes);
+        if (!tree && !knownDamaged) tree = ReadThumbnailCacheTree(bytes);
         if (!tree) replace();
         return *tree;
     }
@@ -229,7 +267,19 @@ bool CResItemDataBase::OpenDatabase(const QString& filePath, const QString& fold
     open->path = filePath;
     open->folder = folderPath;
     open->fd = fd;
-    if (held.st_size > kMaxCacheFileBytes) {
+    open->stamp = stampOf(held);
+    {
+        DamagedFiles& known = damagedFiles();
+        const std::lock_guard<std::mutex> hold(known.lock);
+        const auto noted = known.files.find(filePath);
+        if (noted != known.files.end()) {
+            if (noted->second == open->stamp) open->knownDamaged = true;
+            else known.files.erase(noted);
+        }
+    }
+    if (open->knownDamaged) {
+        // Its bytes are not read again: a lookup misses, a save replaces it.
+    } else if (held.st_size > kMaxCacheFileBytes) {
         qCWarning(thumbnailLog) << "cache file" << filePath << "of" << qint64(held.st_size) << "bytes is replaced";
         open->replace();
     } else if (held.st_size == 0 || !mapAll(fd, held.st_size, open->map, open->bytes)) {
@@ -246,8 +296,9 @@ bool CResItemDataBase::LoadThumbnail(const QString& path, QImage& image, int& wi
     const QString lower = path.toLower();
     if (!OpenDatabase(filePath, lower.left(lastSeparator(lower)))) return false;
     bool found = false;
-    const auto entry = m_root->tree ? std::optional<std::optional<QByteArray>>(std::optional<QByteArray>())
-                                    : ReadThumbnailCacheStream(m_root->bytes, storageName, streamName);
+    const auto entry = m_root->tree || m_root->knownDamaged
+                           ? std::optional<std::optional<QByteArray>>(std::optional<QByteArray>())
+                           : ReadThumbnailCacheStream(m_root->bytes, storageName, streamName);
     if (!entry) {
         m_root->replace();
     } else if (*entry) {

@@ -3,15 +3,13 @@
 #include "frame/library/thumbnails/ThumbnailLog.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringView>
 #include <QtEndian>
 
 #include <cstring>
 #include <vector>
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -20,25 +18,6 @@ namespace kp::frame {
 
 namespace {
 
-// The bytes of one stream, bounded; nothing when it is too long or short.
-std::optional<QByteArray> readStream(GsfInput* input, const QString& name) {
-    const gsf_off_t size = gsf_input_size(input);
-    if (size < 0 || size > kMaxCacheStreamBytes) {
-        qCWarning(thumbnailLog) << "cache stream" << name << "of" << qint64(size) << "bytes left out";
-        return std::nullopt;
-    }
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    if (size > 0 && !gsf_input_read(input, size_t(size), reinterpret_cast<guint8*>(bytes.data()))) {
-        qCWarning(thumbnailLog) << "cache stream" << name << "cannot be read";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-bool isStorage(GsfInput* child) {
-    return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
-}
-
 bool writeStream(GsfOutfile* parent, const QString& name, const QByteArray& bytes) {
     GsfOutput* out = gsf_outfile_new_child(parent, name.toUtf8().constData(), FALSE);
     if (!out) return false;
@@ -46,19 +25,6 @@ bool writeStream(GsfOutfile* parent, const QString& name, const QByteArray& byte
     ok = gsf_output_close(out) && ok;
     g_object_unref(out);
     return ok;
-}
-
-// The root of a compound file's bytes (the caller unrefs it); null when they
-// are no compound file.
-GsfInfile* openRoot(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > kMaxCacheFileBytes) return nullptr;
-    GsfInput* input = gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE);
-    if (!input) return nullptr;
-    GError* error = nullptr;
-    GsfInfile* root = gsf_infile_msole_new(input, &error);
-    g_object_unref(input);
-    if (error) g_error_free(error);
-    return root;
 }
 
 } // namespace
@@ -118,21 +84,36 @@ public:
         return true;
     }
 
-    // The entry of a child of a storage entry by name (without regard to
-    // case), or -1.
-    qint64 child(quint32 parent, const QString& name) const {
-        QList<quint32> pending{entryU32(parent, 76)};
-        std::vector<bool> seen(m_entries);
-        while (!pending.isEmpty()) {
-            const quint32 e = pending.takeLast();
-            if (e >= m_entries || seen[e]) continue;
-            seen[e] = true;
-            if (entryName(e).compare(name, Qt::CaseInsensitive) == 0) return e;
-            pending << entryU32(e, 68) << entryU32(e, 72);
-        }
+    // The first child of a storage entry of that type (1 storage, 2 stream)
+    // and name (without regard to case), in the order of children(), or -1.
+    qint64 child(quint32 parent, const QString& name, int kind) const {
+        for (quint32 e : children(parent))
+            if (type(e) == kind && entryName(e).compare(name, Qt::CaseInsensitive) == 0) return e;
         return -1;
     }
     int type(quint32 e) const { return e < m_entries ? uint8_t(entryByte(e, 66)) : 0; }
+    // The children of a storage entry in the order of their tree (each
+    // entry once, however the links run).
+    QList<quint32> children(quint32 parent) const {
+        QList<quint32> out;
+        std::vector<bool> seen(m_entries);
+        // An in-order walk of the red-black tree of the storage's children.
+        QList<quint32> path;
+        quint32 e = entryU32(parent, 76);
+        while (true) {
+            while (e < m_entries && !seen[e]) {
+                seen[e] = true;
+                path.append(e);
+                e = entryU32(e, 68);
+            }
+            if (path.isEmpty()) break;
+            const quint32 top = path.takeLast();
+            out.append(top);
+            e = entryU32(top, 72);
+        }
+        return out;
+    }
+    QString name(quint32 e) const { return e < m_entries ? entryName(e).toString() : QString(); }
 
     // A stream entry's bytes; nothing when its chain or size is damaged or
     // it is longer than the limit.
@@ -212,47 +193,56 @@ std::optional<std::optional<QByteArray>> ReadThumbnailCacheStream(const QByteArr
     if (bytes.size() > kMaxCacheFileBytes) return std::nullopt;
     CompoundFileReader reader(bytes);
     if (!reader.open()) return std::nullopt;
-    const qint64 dir = reader.child(0, storage);
-    if (dir < 0 || reader.type(quint32(dir)) != 1) return std::optional<QByteArray>();
-    const qint64 entry = reader.child(quint32(dir), stream);
-    if (entry < 0 || reader.type(quint32(entry)) != 2) return std::optional<QByteArray>();
+    const qint64 dir = reader.child(0, storage, 1);
+    if (dir < 0) return std::optional<QByteArray>();
+    const qint64 entry = reader.child(quint32(dir), stream, 2);
+    if (entry < 0) return std::optional<QByteArray>();
     return reader.stream(quint32(entry));
 }
 
+// The whole tree is read by the same reader as a single stream, so that a
+// lookup and a change agree on which files are cache files.
 std::optional<ThumbnailCacheTree> ReadThumbnailCacheTree(const QByteArray& bytes) {
-    GsfInfile* root = openRoot(bytes);
-    if (!root) return std::nullopt;
+    if (bytes.size() > kMaxCacheFileBytes) return std::nullopt;
+    CompoundFileReader reader(bytes);
+    if (!reader.open()) return std::nullopt;
     ThumbnailCacheTree tree;
-    const int count = gsf_infile_num_children(root);
-    for (int i = 0; i < count; ++i) {
-        const char* rawName = gsf_infile_name_by_index(root, i);
-        GsfInput* child = gsf_infile_child_by_index(root, i);
-        if (!rawName || !child) {
-            if (child) g_object_unref(child);
-            continue;
-        }
-        const QString name = QString::fromUtf8(rawName);
-        if (isStorage(child)) {
-            auto& streams = tree.storages[name];
-            GsfInfile* storage = GSF_INFILE(child);
-            const int inner = gsf_infile_num_children(storage);
-            for (int j = 0; j < inner; ++j) {
-                const char* rawStream = gsf_infile_name_by_index(storage, j);
-                GsfInput* stream = gsf_infile_child_by_index(storage, j);
-                if (rawStream && stream && !isStorage(stream)) {
-                    const QString streamName = QString::fromUtf8(rawStream);
-                    if (auto b = readStream(stream, streamName)) streams[streamName] = *b;
-                } else if (rawStream) {
-                    qCWarning(thumbnailLog) << "cache storage" << name << "holds a storage; left out";
-                }
-                if (stream) g_object_unref(stream);
+    // A name met again (ignoring case) is left out: a lookup finds the first.
+    QSet<QString> storageNames, rootNames;
+    for (quint32 child : reader.children(0)) {
+        const QString name = reader.name(child);
+        if (name.isEmpty()) continue;
+        if (reader.type(child) == 1) {
+            if (storageNames.contains(name.toLower())) {
+                qCWarning(thumbnailLog) << "cache storage" << name << "is there twice; the second left out";
+                continue;
             }
-        } else if (auto b = readStream(child, name)) {
-            tree.rootStreams[name] = *b;
+            storageNames.insert(name.toLower());
+            auto& streams = tree.storages[name];
+            QSet<QString> streamNames;
+            for (quint32 inner : reader.children(child)) {
+                const QString streamName = reader.name(inner);
+                if (streamName.isEmpty()) continue;
+                if (reader.type(inner) != 2) {
+                    if (reader.type(inner) == 1)
+                        qCWarning(thumbnailLog) << "cache storage" << name << "holds a storage; left out";
+                    continue;
+                }
+                if (streamNames.contains(streamName.toLower())) {
+                    qCWarning(thumbnailLog) << "cache stream" << streamName << "is there twice; the second left out";
+                    continue;
+                }
+                streamNames.insert(streamName.toLower());
+                if (std::optional<QByteArray> b = reader.stream(inner)) streams[streamName] = *b;
+                else qCWarning(thumbnailLog) << "cache stream" << streamName << "is damaged or too long; left out";
+            }
+        } else if (reader.type(child) == 2) {
+            if (rootNames.contains(name.toLower())) continue;
+            rootNames.insert(name.toLower());
+            if (std::optional<QByteArray> b = reader.stream(child)) tree.rootStreams[name] = *b;
+            else qCWarning(thumbnailLog) << "cache stream" << name << "is damaged or too long; left out";
         }
-        g_object_unref(child);
     }
-    g_object_unref(root);
     return tree;
 }
 

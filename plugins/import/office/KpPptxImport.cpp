@@ -28,6 +28,7 @@
 #include <QPdfDocument>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(tiberelLog)
@@ -305,9 +306,9 @@ PptxTransition transitionRecord(const Element& t, const Relationships& rels) {
     return out;
 }
 
-bool takenOut(const PptxShape& s) {
-    return s.hidden || s.kind != PptxShape::Kind::Drawn;
-}
+// A visible shape that is neither text, picture nor media: drawn by
+// LibreOffice into a picture of its own.
+bool drawnAlone(const PptxShape& s) { return !s.hidden && s.kind == PptxShape::Kind::Drawn; }
 
 // The shape elements of a slide's tree, in order.
 QList<Element> shapeElements(const Element& slideRoot) {
@@ -376,6 +377,24 @@ QString keptCopy(const QString& file, const QString& keep, int n) {
     const QString target = keep + QStringLiteral("PPTPart%1.%2").arg(n).arg(QFileInfo(file).suffix());
     QFile::remove(target);
     return QFile::copy(file, target) ? target : QString();
+}
+
+// The folder's files zipped as the package `target`.
+bool zipFolder(const QString& folder, const QString& target, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    kp::zip::Archive archive;
+    if (!archive.open(target, kp::zip::Archive::Mode::Create)) return fail(QStringLiteral("%1 cannot be made").arg(target));
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!archive.addFile(file, base.relativeFilePath(file), QByteArray(), 5))
+            return fail(QStringLiteral("%1 cannot be added to the package").arg(file));
+    }
+    return archive.close() || fail(QStringLiteral("%1 cannot be written").arg(target));
 }
 
 } // namespace
@@ -498,24 +517,165 @@ bool WriteBackgroundPackage(const QString& folder, const PptxDeck& deck, const Q
         kp::xml::Document doc = kp::xml::Document::fromFile(slide.part);
         const QList<Element> shapes = shapeElements(doc.documentElement());
         if (shapes.size() != slide.shapes.size()) return fail(QStringLiteral("the slide %1 changed").arg(slide.part));
-        for (qsizetype i = 0; i < shapes.size(); ++i)
-            if (takenOut(slide.shapes[i])) shapes[i].parent().removeChild(shapes[i]);
+        // Every shape is an item of its own (or, hidden, nowhere).
+        for (const Element& shape : shapes) shape.parent().removeChild(shape);
         // A slide hidden from the show still is a slide here: without this
         // its page would be missing from the PDF and every later background
         // would land one slide early.
         doc.documentElement().removeAttribute("show");
         if (!doc.saveFile(slide.part)) return fail(QStringLiteral("the slide %1 cannot be written").arg(slide.part));
     }
-    kp::zip::Archive archive;
-    if (!archive.open(target, kp::zip::Archive::Mode::Create)) return fail(QStringLiteral("%1 cannot be made").arg(target));
-    const QDir base(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (!archive.addFile(file, base.relativeFilePath(file), QByteArray(), 5))
-            return fail(QStringLiteral("%1 cannot be added to the package").arg(file));
+    return zipFolder(folder, target, error);
+}
+
+namespace {
+
+// The package's files this writer changes, as they were, put back when done.
+class RestoredFiles {
+public:
+    void keep(const QString& file) {
+        QFile f(file);
+        m_kept.append({file, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
     }
-    return archive.close() || fail(QStringLiteral("%1 cannot be written").arg(target));
+    void added(const QString& file) { m_added << file; }
+    ~RestoredFiles() {
+        for (const auto& [file, bytes] : m_kept) {
+            QFile f(file);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+        }
+        for (const QString& file : m_added) QFile::remove(file);
+    }
+
+private:
+    QList<QPair<QString, QByteArray>> m_kept;
+    QStringList m_added;
+};
+
+// A slide's background element of one solid colour ("000000" or "FFFFFF").
+void setSolidBackground(const kp::xml::Document& doc, const Element& cSld, const QString& prefix, const char* colour) {
+    if (const Element old = child(cSld, QLatin1StringView("bg")); !old.isNull()) cSld.removeChild(old);
+    const Element bg = doc.createElement(prefix + QStringLiteral("bg"));
+    const Element pr = bg.appendChildElement(prefix + QStringLiteral("bgPr"));
+    const Element fill = pr.appendChildElement("a:solidFill");
+    fill.appendChildElement("a:srgbClr").setAttribute("val", colour);
+    pr.appendChildElement("a:effectLst");
+    cSld.insertBefore(bg, cSld.firstChildElement());
+}
+
+} // namespace
+
+bool WriteShapesPackage(const QString& folder, const PptxDeck& deck, const QString& target, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const Relationships package = Relationships::ofPackage(root);
+    const QStringList mains = package.idsOfType(QLatin1StringView("officeDocument"));
+    const QString main = mains.isEmpty() ? QString() : package.file(mains.first());
+    if (main.isEmpty()) return fail(QStringLiteral("the file names no presentation inside it"));
+    const QString mainRels = QFileInfo(main).absolutePath() + QStringLiteral("/_rels/") + QFileInfo(main).fileName() +
+                             QStringLiteral(".rels");
+    const QString types = root + QStringLiteral("/[Content_Types].xml");
+    RestoredFiles restore;
+    restore.keep(main);
+    restore.keep(mainRels);
+    restore.keep(types);
+    kp::xml::Document presentation = kp::xml::Document::fromFile(main);
+    kp::xml::Document relations = kp::xml::Document::fromFile(mainRels);
+    kp::xml::Document contentTypes = kp::xml::Document::fromFile(types);
+    const Element list = child(presentation.documentElement(), QLatin1StringView("sldIdLst"));
+    const Element firstId = list.firstChildElement();
+    if (list.isNull() || firstId.isNull() || relations.documentElement().isNull() || contentTypes.documentElement().isNull())
+        return fail(QStringLiteral("the presentation's slide list cannot be read"));
+    QString idAttribute = QStringLiteral("r:id");
+    for (const kp::xml::Attribute& a : firstId.attributes())
+        if (a.name.endsWith(QLatin1String(":id"))) idAttribute = a.name;
+    const QString idTag = firstId.tagName();
+    while (Element e = list.firstChildElement()) list.removeChild(e);
+    int n = 0;
+    for (const PptxSlide& slide : deck.slides) {
+        for (qsizetype k = 0; k < slide.shapes.size(); ++k) {
+            if (!drawnAlone(slide.shapes[k])) continue;
+            for (const char* colour : {"000000", "FFFFFF"}) {
+                kp::xml::Document doc = kp::xml::Document::fromFile(slide.part);
+                const Element top = doc.documentElement();
+                const QList<Element> shapes = shapeElements(top);
+                if (shapes.size() != slide.shapes.size()) return fail(QStringLiteral("the slide %1 changed").arg(slide.part));
+                for (qsizetype i = 0; i < shapes.size(); ++i)
+                    if (i != k) shapes[i].parent().removeChild(shapes[i]);
+                const QString name = top.tagName();
+                const QString prefix = name.contains(QLatin1Char(':')) ? name.section(QLatin1Char(':'), 0, 0) + u':' : QString();
+                top.removeAttribute("show");
+                top.setAttribute("showMasterSp", "0");
+                for (const char* gone : {"transition", "timing"})
+                    if (const Element e = child(top, QLatin1StringView(gone)); !e.isNull()) top.removeChild(e);
+                setSolidBackground(doc, child(top, QLatin1StringView("cSld")), prefix, colour);
+                const QString partName = QStringLiteral("kpshape%1.xml").arg(++n);
+                const QString slideFolder = QFileInfo(slide.part).absolutePath();
+                const QString part = slideFolder + u'/' + partName;
+                restore.added(part);
+                if (!doc.saveFile(part)) return fail(QStringLiteral("%1 cannot be written").arg(part));
+                // Its relationships, without the notes (they belong to the slide).
+                kp::xml::Document rels = kp::xml::Document::fromFile(
+                    slideFolder + QStringLiteral("/_rels/") + QFileInfo(slide.part).fileName() + QStringLiteral(".rels"));
+                if (!rels.documentElement().isNull()) {
+                    for (Element r = rels.documentElement().firstChildElement(); !r.isNull();) {
+                        const Element next = r.nextSiblingElement();
+                        if (r.attributeOr("Type", QString()).endsWith(QLatin1String("/notesSlide"))) rels.documentElement().removeChild(r);
+                        r = next;
+                    }
+                    const QString relsFile = slideFolder + QStringLiteral("/_rels/") + partName + QStringLiteral(".rels");
+                    restore.added(relsFile);
+                    if (!rels.saveFile(relsFile)) return fail(QStringLiteral("%1 cannot be written").arg(relsFile));
+                }
+                const QString inPackage = QDir(root).relativeFilePath(part);
+                const Element override = contentTypes.documentElement().appendChildElement("Override");
+                override.setAttribute("PartName", u'/' + inPackage);
+                override.setAttribute("ContentType", "application/vnd.openxmlformats-officedocument.presentationml.slide+xml");
+                const QString relId = QStringLiteral("kpShape%1").arg(n);
+                const Element relation = relations.documentElement().appendChildElement("Relationship");
+                relation.setAttribute("Id", relId);
+                relation.setAttribute("Type", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide");
+                relation.setAttribute("Target", QDir(QFileInfo(main).absolutePath()).relativeFilePath(part));
+                const Element id = list.appendChildElement(idTag);
+                id.setAttribute("id", QString::number(255 + n));
+                id.setAttribute(idAttribute, relId);
+            }
+        }
+    }
+    if (n == 0) return fail(QStringLiteral("no slide has a drawn shape"));
+    if (!presentation.saveFile(main) || !relations.saveFile(mainRels) || !contentTypes.saveFile(types))
+        return fail(QStringLiteral("the presentation's parts cannot be written"));
+    return zipFolder(folder, target, error);
+}
+
+std::optional<DrawnShape> DrawnShapeOf(const QImage& onBlack, const QImage& onWhite) {
+    if (onBlack.isNull() || onBlack.size() != onWhite.size()) return std::nullopt;
+    const QImage b = onBlack.convertToFormat(QImage::Format_RGB32), w = onWhite.convertToFormat(QImage::Format_RGB32);
+    QImage out(b.size(), QImage::Format_ARGB32);
+    int left = b.width(), top = b.height(), right = -1, bottom = -1;
+    for (int y = 0; y < b.height(); ++y) {
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        const QRgb* pw = reinterpret_cast<const QRgb*>(w.constScanLine(y));
+        QRgb* po = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < b.width(); ++x) {
+            // Over black a pixel shows colour x alpha, over white that plus (1 - alpha).
+            const int gap = (qRed(pw[x]) - qRed(pb[x]) + qGreen(pw[x]) - qGreen(pb[x]) + qBlue(pw[x]) - qBlue(pb[x])) / 3;
+            const int alpha = std::clamp(255 - gap, 0, 255);
+            if (alpha < 8) {
+                po[x] = 0;
+                continue;
+            }
+            const auto unmix = [alpha](int c) { return std::clamp(c * 255 / alpha, 0, 255); };
+            po[x] = qRgba(unmix(qRed(pb[x])), unmix(qGreen(pb[x])), unmix(qBlue(pb[x])), alpha);
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    const QRect box(QPoint(left, top), QPoint(right, bottom));
+    return DrawnShape{out.copy(box), box};
 }
 
 OfficeConverter& officeConverter() {
@@ -580,7 +740,27 @@ int ImportPptxFile(IKpApplication* application, const QString& file) {
         TellImport(importText(32769));
         return 0;
     }
-    // The backgrounds: what is left of every slide, drawn in one conversion.
+    // The drawn shapes: each alone on a black and on a white slide, all in
+    // one conversion made before the backgrounds take the shapes out.
+    std::optional<QPdfDocument> shapePages;
+    const QString shapesPackage = work.path() + QStringLiteral("/shapes.pptx");
+    int drawnCount = 0;
+    for (const PptxSlide& slide : deck->slides)
+        for (const PptxShape& shape : slide.shapes) drawnCount += drawnAlone(shape) ? 1 : 0;
+    if (drawnCount > 0) {
+        QString shapesWhy;
+        QDir().mkpath(work.path() + QStringLiteral("/shapes"));
+        std::optional<QString> drawn;
+        if (WriteShapesPackage(unpacked, *deck, shapesPackage, &shapesWhy))
+            drawn = officeConverter()(shapesPackage, QStringLiteral("pdf"), work.path() + QStringLiteral("/shapes"), &shapesWhy);
+        shapePages.emplace();
+        if (!drawn || shapePages->load(*drawn) != QPdfDocument::Error::None || shapePages->pageCount() != 2 * drawnCount) {
+            qCWarning(tiberelLog).noquote() << "import: the drawn shapes could not be drawn alone; they are left out:"
+                                            << shapesWhy;
+            shapePages.reset();
+        }
+    }
+    // The backgrounds: every slide without its shapes, drawn in one conversion.
     const QString derived = work.path() + QStringLiteral("/background.pptx");
     if (!WriteBackgroundPackage(unpacked, *deck, derived, &why)) return refuse(why);
     QDir().mkpath(work.path() + QStringLiteral("/pdf"));
@@ -612,6 +792,7 @@ int ImportPptxFile(IKpApplication* application, const QString& file) {
 
     std::unique_ptr<ImportProgress> progress = importProgress() ? importProgress()() : nullptr;
     int copies = 0;
+    int drawnPage = 0;  // the next drawn shape's first page
     for (qsizetype i = 0; i < deck->slides.size(); ++i) {
         const PptxSlide& source = deck->slides[i];
         if (progress) {
@@ -645,7 +826,26 @@ int ImportPptxFile(IKpApplication* application, const QString& file) {
         qCDebug(tiberelLog).noquote() << "import: slide" << i + 1 << "of" << fit->pixels << "scale" << fit->scale << "ratio"
                                       << ratio << "page" << offset;
         for (const PptxShape& shape : source.shapes) {
-            if (shape.hidden || shape.kind == PptxShape::Kind::Drawn) continue;
+            if (shape.hidden) continue;
+            if (shape.kind == PptxShape::Kind::Drawn) {
+                // Its picture where it was drawn on the page, in the page's pixels.
+                const int page = drawnPage;
+                drawnPage += 2;
+                if (!shapePages) continue;
+                const std::optional<DrawnShape> drawn = DrawnShapeOf(shapePages->render(page, pixels),
+                                                                     shapePages->render(page + 1, pixels));
+                if (!drawn) continue;
+                QDir().mkpath(keep);
+                const QString picture = keep + QStringLiteral("PPTShape%1.png").arg(copies++);
+                if (!drawn->picture.save(picture, "PNG")) continue;
+                const double sx = deck->points.width() / double(pixels.width());
+                const double sy = deck->points.height() / double(pixels.height());
+                const QRectF at(drawn->box.x() * sx, drawn->box.y() * sy, drawn->box.width() * sx, drawn->box.height() * sy);
+                kp::ComPtr<IKpPrimitiveItem> item;
+                items->AddImageAccordName(picture, float(at.x() * rx * f + offset[0]), float(at.y() * ry * f + offset[1]),
+                                          float(at.width() * rx * f), float(at.height() * ry * f), -1, item.put());
+                continue;
+            }
             const double x = shape.box.x() * rx * f + offset[0], y = shape.box.y() * ry * f + offset[1];
             const double w = shape.box.width() * rx * f, h = shape.box.height() * ry * f;
             kp::ComPtr<IKpPrimitiveItem> item;

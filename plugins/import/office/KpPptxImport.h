@@ -1,15 +1,18 @@
 // PowerPoint decks as slides with editable parts: the .pptx package is read
 // here (slide size, slide order, each slide's shapes, its transition), while
-// LibreOffice draws what is left of each slide once its texts, pictures,
-// media and hidden shapes are taken out, as the new slide's background.
+// LibreOffice draws each slide without its shapes as the new slide's
+// background, and every other visible shape alone as a picture of its own.
 // Texts become text boxes, pictures pictures, movies and sounds video and
-// audio items, and a transition the slide's page-effect tag. A .ppt file is
+// audio items, drawn shapes pictures, and a transition the slide's
+// page-effect tag. A .ppt file is
 // first made a .pptx by LibreOffice.
 #pragma once
 
 #include "interfaces/IKpApplication.h"
 
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -76,12 +79,27 @@ struct PptxDeck {
 // empty file.
 std::optional<PptxDeck> ReadPptxPackage(const QString& folder, QString* error = nullptr);
 
-// Takes the texts, pictures, media and hidden shapes out of the deck's slide
-// files in `folder` (what the background pictures must not show) and zips
-// the folder as the package `target`.
+// Takes every shape out of the deck's slide files in `folder` (each is an
+// item of its own, or hidden) and zips the folder as the package `target`:
+// the background pictures show the slides' backgrounds and their masters.
 bool WriteBackgroundPackage(const QString& folder, const PptxDeck& deck, const QString& target,
                             QString* error = nullptr);
 
+// Writes the package `target` from the deck unpacked in `folder` with two
+// slides for every visible drawn shape (neither text, picture nor media), in
+// the order of the deck's slides and shapes: the shape alone on a black and
+// then on a white background, without the master's shapes. The deck's own
+// files are left as they were. False, with the reason, when no slide has
+// such a shape or the parts cannot be written.
+bool WriteShapesPackage(const QString& folder, const PptxDeck& deck, const QString& target, QString* error = nullptr);
+// A shape's picture with its transparency, from the same page drawn over a
+// black and over a white background: the part of the page it covers and
+// that part's place in the page; nothing when it covers none.
+struct DrawnShape {
+    QImage picture;  // ARGB, not premultiplied
+    QRect box;       // in the page's pixels
+};
+std::optional<DrawnShape> DrawnShapeOf(const QImage& onBlack, const QImage& onWhite);
 // A document converted by LibreOffice into the format of `suffix` ("pdf",
 // "pptx") in `outFolder`: the converted file's path, or nothing with the
 // reason. Tests may put their own in place.

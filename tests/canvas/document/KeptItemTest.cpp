@@ -162,6 +162,35 @@ TEST(KeptItem, HostileElementsAreKeptAsTheyStand) {
     }
 }
 
+// An element that names an attribute twice is no XML: it is refused (kept as
+// read, it would be written back so) while the slide keeps its other items,
+// and the lesson's text stays the same over a save and a reopen.
+TEST(KeptItem, AnElementWithARepeatedAttributeIsRefusedAndTheLessonStaysStable) {
+    const QByteArray document =
+        "<?xml version='1.0' encoding='UTF-8'?><WorkSpace><DataManager Tev-Version=\"5\" PresentationNetID=\"5\">"
+        "<Slides><Slide NetID=\"6\"><Items>"
+        "<KpOther NetID=\"91\" Bound=\"0.00,0.00,10.00,0.00,10.00,10.00,0.00,10.00,\"/>"
+        "<KpTwice NetID=\"92\" Bound=\"0.00,0.00,10.00,0.00,10.00,10.00,0.00,10.00,\" NetID=\"93\"/>"
+        "<KpNested NetID=\"94\"><Part A=\"1\" A=\"2\"/></KpNested>"
+        "</Items></Slide></Slides></DataManager></WorkSpace>";
+    QByteArray first, second;
+    {
+        BareDocument bare;
+        ASSERT_EQ(bare.presentation->LoadDocumentXml(document, loadBaseInformation), S_OK);
+        ASSERT_EQ(bare.slides()->visible().size(), 1u);
+        const auto items = bare.items(0, CKpPrimitiveItems::List::All);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(typeOf(items[0]), QStringLiteral("KpOther"));
+        ASSERT_EQ(bare.presentation->SaveDocumentXml(saveBaseInformation, first), S_OK);
+    }
+    EXPECT_FALSE(first.contains("KpTwice"));
+    EXPECT_FALSE(first.contains("KpNested"));
+    BareDocument reopened;
+    ASSERT_EQ(reopened.presentation->LoadDocumentXml(first, loadBaseInformation), S_OK);
+    ASSERT_EQ(reopened.presentation->SaveDocumentXml(saveBaseInformation, second), S_OK);
+    EXPECT_EQ(second.toStdString(), first.toStdString());
+}
+
 TEST(KeptItem, APlaceholderShowsItsTypeAndMovesAndGoesWithUndo) {
     kptest::ensureGuiApp();
     BareDocument bare;

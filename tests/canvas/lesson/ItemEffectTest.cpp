@@ -242,6 +242,39 @@ TEST(ItemEffect, ALessonWithEffectsOnThreeSlidesKeepsEveryRangeWhenReopened) {
     }
 }
 
+// An instant effect (duration 0) stays instant over a save and a reopen, and
+// the lesson's text is the same when written again.
+TEST(ItemEffect, AnInstantEffectStaysInstantWhenTheLessonIsSavedAndReopened) {
+    TempRoot root;
+    const QString file = root.file("instant.tev");
+    QByteArray first;
+    {
+        LessonFixture f(1);
+        f.slides()->SlideChangeShow(0, nullptr);
+        auto a = f.placeButton(10, 10);
+        auto instant = addEffect(f, kEffectRotate, {a}, 300);  // leaves the item as it is
+        instant->m_startType = 1;
+        instant->m_duration = 0;
+        auto slow = addEffect(f, kEffectRotate, {a}, 301);
+        slow->m_startType = 1;
+        ASSERT_EQ(f.ip()->FileSaveAs(file), S_OK);
+        ASSERT_EQ(f.presentation->SaveDocumentXml(saveBaseInformation, first), S_OK);
+    }
+    EXPECT_TRUE(first.contains("EffectUration=\"0\"")) << first.toStdString();
+    LessonFixture g;
+    g.slides()->RemoveAllSlides();
+    ASSERT_EQ(g.ip()->FileOpen(file), S_OK);
+    kp::ComPtr<IKpSlide> slide;
+    ASSERT_EQ(g.slides()->get_Slide(0, slide.put()), S_OK);
+    CKpItemEffectInfos* list = static_cast<CKpSlide*>(slide.get())->effectList();
+    ASSERT_EQ(list->effects().size(), 2u);
+    EXPECT_EQ(list->effects()[0]->m_duration, 0u);
+    EXPECT_EQ(list->effects()[1]->m_duration, 2000000000ull);
+    QByteArray second;
+    ASSERT_EQ(g.presentation->SaveDocumentXml(saveBaseInformation, second), S_OK);
+    EXPECT_EQ(second.toStdString(), first.toStdString());
+}
+
 TEST(ItemEffect, AddPutsTheButtonBesideTheItemsWithAnActionThatNamesTheEffect) {
     LessonFixture f;
     auto a = f.placeButton(100, 200, 40, 20);

@@ -341,6 +341,37 @@ TEST(QuestionManager, WalksTheSlides) {
     EXPECT_EQ(count, 2);
 }
 
+TEST(QuestionManager, AQuestionOnASlideThatIsNotShownIsDeletedUndoably) {
+    QuestionFixture f(3);
+    kp::ComPtr<IKpQuestionManager> m = f.manager();
+    for (int slide : {0, 2}) {
+        f.slides()->SlideChangeShow(slide, nullptr);
+        kp::ComPtr<IKpQuestion> q = fullQuestion(f);
+        ASSERT_EQ(m->AddQuestion2CurrentSlide(q.get()), S_OK);
+    }
+    f.slides()->SlideChangeShow(1, nullptr);
+    CKpPrimitiveItems* first = f.slides()->visible()[0]->itemList();
+    CKpPrimitiveItems* third = f.slides()->visible()[2]->itemList();
+    ASSERT_EQ(first->GetItemCount(List::Shown), 10);
+    const qsizetype undo = f.undoCount();
+    for (int ordinal : {1, 2}) {
+        SCOPED_TRACE(ordinal);
+        CKpPrimitiveItems* holding = ordinal == 1 ? first : third;
+        ASSERT_EQ(m->DeleteQuestion(1), S_OK) << "the first question left is number 1";
+        EXPECT_EQ(holding->GetItemCount(List::Shown), 0) << "the question and its parts are gone";
+        EXPECT_EQ(f.undoCount(), undo + ordinal);
+    }
+    int32_t count = -1;
+    ASSERT_EQ(m->GetQuestionCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(third->GetItemCount(List::Shown), 10);
+    ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+    EXPECT_EQ(first->GetItemCount(List::Shown), 10);
+    ASSERT_EQ(m->GetQuestionCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+}
+
 TEST(QuestionManager, NewSlidesAndAManagerWithoutLesson) {
     QuestionFixture f(2);
     kp::ComPtr<IKpQuestionManager> m = f.manager();

@@ -170,6 +170,39 @@ TEST_F(ThumbnailCache, AFileThatIsNoCompoundFileIsReplaced) {
     }
 }
 
+// A cache file cut inside its last sector: what a lookup finds in it, a
+// save keeps (one reader judges the file for both), and the damage is told
+// once.
+TEST_F(ThumbnailCache, LookupsAndSavesAgreeOnADamagedFile) {
+    const QString a = pics + "/a.jpg", b = pics + "/b.jpg", c = pics + "/c.jpg";
+    ASSERT_TRUE(db.SaveThumbnail(kptest::halves(75, 37), a, 600, 300));
+    ASSERT_TRUE(db.SaveThumbnail(kptest::halves(30, 75), b, 120, 300));
+    const QString file = dbOf(a);
+    const QByteArray whole = kptest::readFile(file);
+    ASSERT_GT(whole.size(), 1024);
+    ASSERT_TRUE(kptest::writeFile(file, whole.left(whole.size() - 64)));
+    static QStringList told;
+    told.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains(QStringLiteral("no compound file"))) told << m;
+    });
+    QImage image;
+    int w = 0, h = 0;
+    ASSERT_TRUE(db.LoadThumbnail(a, image, w, h)) << "the first entry is whole";
+    ASSERT_TRUE(db.SaveThumbnail(kptest::halves(40, 40), c, 40, 40));
+    EXPECT_TRUE(db.LoadThumbnail(a, image, w, h)) << "the save kept what the lookup found";
+    EXPECT_EQ(w, 600);
+    EXPECT_TRUE(db.LoadThumbnail(c, image, w, h));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    // A file that is no cache file is replaced once, with one line.
+    ASSERT_TRUE(kptest::writeFile(file, QByteArray(700, 'x')));
+    EXPECT_FALSE(db.LoadThumbnail(a, image, w, h));
+    EXPECT_FALSE(db.LoadThumbnail(a, image, w, h));
+    EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(ReadThumbnailCacheTree(kptest::readFile(file)));
+    qInstallMessageHandler(before);
+}
+
 TEST_F(ThumbnailCache, AFileAnotherProcessHoldsIsAMissAndStays) {
     if (kptest::debianPython().isEmpty()) GTEST_SKIP() << "no python3 to hold the file";
     const QString a = pics + "/a.jpg";

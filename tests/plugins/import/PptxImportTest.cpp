@@ -286,7 +286,33 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_EQ(t.soundName, QStringLiteral("Applause.wav"));
     EXPECT_EQ(PageEffectSoundOf(t.soundType, t.soundName), QStringLiteral("CHIMES"));
 
-    // The background package keeps only the visible drawn shape.
+    // The drawn shape alone, on a black and on a white slide, in a package
+    // of its own; the deck's files stay as they were.
+    const QString shapes = dir.filePath(QStringLiteral("shapes.pptx"));
+    ASSERT_TRUE(WriteShapesPackage(folder, *deck, shapes, &why)) << why.toStdString();
+    const QString alone = dir.filePath(QStringLiteral("alone"));
+    QDir().mkpath(alone);
+    ASSERT_TRUE(KpHelperArchiveFiles(QByteArray()).ExtractTree(shapes, alone));
+    const std::optional<PptxDeck> drawn = ReadPptxPackage(alone, &why);
+    ASSERT_TRUE(drawn) << why.toStdString();
+    ASSERT_EQ(drawn->slides.size(), 2);
+    for (const QString colour : {QStringLiteral("000000"), QStringLiteral("FFFFFF")}) {
+        const PptxSlide& one = drawn->slides[colour == u"000000" ? 0 : 1];
+        ASSERT_EQ(one.shapes.size(), 1);
+        EXPECT_EQ(one.shapes[0].kind, K::Drawn);
+        EXPECT_EQ(one.shapes[0].box, s[1].box);
+        QFile part(one.part);
+        ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+        const QByteArray xml = part.readAll();
+        EXPECT_TRUE(xml.contains("showMasterSp=\"0\""));
+        EXPECT_TRUE(xml.contains(colour.toLatin1())) << xml.toStdString();
+    }
+    const std::optional<PptxDeck> same = ReadPptxPackage(folder, &why);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->slides.size(), 2);
+    EXPECT_EQ(same->slides[0].shapes.size(), 11);
+
+    // The background package keeps no shape: each is an item (or hidden).
     const QString derived = dir.filePath(QStringLiteral("derived.pptx"));
     ASSERT_TRUE(WriteBackgroundPackage(folder, *deck, derived, &why)) << why.toStdString();
     const QString again = dir.filePath(QStringLiteral("again"));
@@ -294,8 +320,7 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     ASSERT_TRUE(KpHelperArchiveFiles(QByteArray()).ExtractTree(derived, again));
     const std::optional<PptxDeck> left = ReadPptxPackage(again, &why);
     ASSERT_TRUE(left) << why.toStdString();
-    ASSERT_EQ(left->slides[0].shapes.size(), 1);  // texts, pictures, media and hidden shapes taken out
-    EXPECT_EQ(left->slides[0].shapes[0].kind, K::Drawn);
+    EXPECT_TRUE(left->slides[0].shapes.isEmpty());
     EXPECT_EQ(left->slides[0].transition.entryEffect, 3851);
     // A slide hidden from the show is drawn all the same (one page per slide).
     QFile hiddenSlide(again + QStringLiteral("/ppt/slides/slide1.xml"));
@@ -427,16 +452,19 @@ TEST_F(Decks, ShapesBecomeItemsByTheirOwnPartsAndCancelKeepsTheSlidesSoFar) {
     const QString file = dir.filePath(QStringLiteral("crafted.pptx"));
     ASSERT_TRUE(importtest::writePackage(file, crafted()));
     ASSERT_EQ(ImportPptxFile(app(), file), 1) << messages.join(u'|').toStdString();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("background.pptx pdf")});  // one conversion for all slides
+    // One conversion for the drawn shapes, one for all backgrounds.
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("shapes.pptx pdf"), QStringLiteral("background.pptx pdf")}));
     ASSERT_EQ(slideCount(), 3);
     const QList<kp::ComPtr<IKpPrimitiveItem>> items = itemsOf(1);
-    ASSERT_EQ(items.size(), 5);  // the text, the embedded movie, the sound of its own part, two placeholders
+    // The text, the drawn shape, the embedded movie, the sound of its own part, two placeholders.
+    ASSERT_EQ(items.size(), 6);
     auto* text = dynamic_cast<kptest::FakeTextBoard*>(items[0].get());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, QStringLiteral("Hello world\n2"));
     EXPECT_EQ(text->size, 37);  // 28 pt at 96 dpi
-    auto* movie = dynamic_cast<kptest::FakeMedia*>(items[1].get());
-    auto* sound = dynamic_cast<kptest::FakeMedia*>(items[2].get());
+    EXPECT_NE(dynamic_cast<kptest::FakePicture*>(items[1].get()), nullptr) << "the drawn shape, in its place";
+    auto* movie = dynamic_cast<kptest::FakeMedia*>(items[2].get());
+    auto* sound = dynamic_cast<kptest::FakeMedia*>(items[3].get());
     ASSERT_NE(movie, nullptr);
     ASSERT_NE(sound, nullptr);
     const auto bytes = [](const QString& f) {
@@ -558,10 +586,10 @@ TEST_F(Decks, ADeckFromLibreOfficeBecomesSlidesWithItsPartsAsItems) {
         return std::abs(a.x() - b.x()) < 1 && std::abs(a.y() - b.y()) < 1 && std::abs(a.width() - b.width()) < 1 &&
                std::abs(a.height() - b.height()) < 1;
     };
-    // The text box and the picture; the rectangle stays drawn on the
-    // background and the hidden rectangle is nowhere.
+    // The text box, the rectangle as a picture of its own and the picture;
+    // the hidden rectangle is nowhere.
     const QList<kp::ComPtr<IKpPrimitiveItem>> items = itemsOf(1);
-    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.size(), 3);
     auto* text = dynamic_cast<kptest::FakeTextBoard*>(items[0].get());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, QStringLiteral("Hello import"));
@@ -569,7 +597,18 @@ TEST_F(Decks, ADeckFromLibreOfficeBecomesSlidesWithItsPartsAsItems) {
     QRectF box;
     text->GetBoundRect(&box);
     EXPECT_TRUE(near(box, mapped(2, 2, 10, 2))) << box.x() << " " << box.y() << " " << box.width() << " " << box.height();
-    auto* picture = dynamic_cast<kptest::FakePicture*>(items[1].get());
+    auto* rectangle = dynamic_cast<kptest::FakePicture*>(items[1].get());
+    ASSERT_NE(rectangle, nullptr);
+    const QImage drawn(rectangle->file);
+    ASSERT_FALSE(drawn.isNull()) << rectangle->file.toStdString();
+    const QColor fill = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+    EXPECT_EQ(fill, QColor(0x33, 0x66, 0xcc)) << fill.name(QColor::HexArgb).toStdString();
+    rectangle->GetBoundRect(&box);
+    EXPECT_TRUE(std::abs(box.x() - mapped(2, 6, 6, 4).x()) < 2 && std::abs(box.y() - mapped(2, 6, 6, 4).y()) < 2 &&
+                std::abs(box.width() - mapped(2, 6, 6, 4).width()) < 3 &&
+                std::abs(box.height() - mapped(2, 6, 6, 4).height()) < 3)
+        << box.x() << " " << box.y() << " " << box.width() << " " << box.height();
+    auto* picture = dynamic_cast<kptest::FakePicture*>(items[2].get());
     ASSERT_NE(picture, nullptr);
     const QImage shown(picture->file);
     ASSERT_FALSE(shown.isNull()) << picture->file.toStdString();
@@ -582,7 +621,7 @@ TEST_F(Decks, ADeckFromLibreOfficeBecomesSlidesWithItsPartsAsItems) {
     const QImage back(backFile);
     ASSERT_EQ(back.size(), QSize(960, 720)) << backFile.toStdString();
     const auto at = [&](double xCm, double yCm) { return back.pixelColor(int(xCm * px), int(yCm * px)); };
-    EXPECT_EQ(at(5, 8), QColor(0x33, 0x66, 0xcc)) << "the rectangle";
+    EXPECT_EQ(at(5, 8), QColor(Qt::white)) << "the rectangle is an item, not drawn";
     EXPECT_EQ(at(14, 8), QColor(Qt::white)) << "the picture is an item, not drawn";
     EXPECT_EQ(at(16, 13.5), QColor(Qt::white)) << "the hidden shape";
     EXPECT_EQ(at(7, 3), QColor(Qt::white)) << "the text box";

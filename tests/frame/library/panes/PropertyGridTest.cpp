@@ -335,6 +335,36 @@ TEST_F(PropertyGrid, BadAnswersAreCutOrRefusedWithoutAWrite) {
     EXPECT_FALSE(lastWrite(fake::Name));
 }
 
+TEST_F(PropertyGrid, ARangedRealThatIsNoNumberShowsAnEmptyValueAndNoSliderPosition) {
+    object->width = std::numeric_limits<float>::quiet_NaN();
+    object->scale = -std::numeric_limits<double>::infinity();
+    ASSERT_EQ(browser->SetObject(unknown()), S_OK);
+    EXPECT_EQ(row(fake::Scale)->text(1), QString());
+    // The value cells (with their sliders) are painted without the editor.
+    window->show();
+    EXPECT_FALSE(window->grab().isNull());
+    QDoubleSpinBox* width = editor<QDoubleSpinBox>(fake::Width, "RealEditor");
+    ASSERT_TRUE(width);
+    EXPECT_TRUE(width->text().trimmed().isEmpty());
+    QSlider* slider = editor<QSlider>(fake::Width, "Slider");
+    ASSERT_TRUE(slider);
+    EXPECT_TRUE(slider->isHidden()) << "no position for a value that is no number";
+    // Leaving the empty box writes nothing; a typed number is written and placed.
+    emit width->editingFinished();
+    EXPECT_FALSE(lastWrite(fake::Width));
+    width->setValue(12);
+    emit width->editingFinished();
+    ASSERT_TRUE(lastWrite(fake::Width));
+    EXPECT_EQ(lastWrite(fake::Width)->toDouble().value_or(0), 12.0);
+    EXPECT_FALSE(slider->isHidden());
+    EXPECT_EQ(slider->value(), 12);
+    pane()->grid()->setCurrentItem(row(fake::Scale));
+    EXPECT_EQ(row(fake::Width)->text(1), QStringLiteral("12.0"));
+    ASSERT_TRUE(editor<QDoubleSpinBox>(fake::Scale, "RealEditor"));
+    EXPECT_TRUE(editor<QDoubleSpinBox>(fake::Scale, "RealEditor")->text().trimmed().isEmpty());
+    EXPECT_FALSE(window->grab().isNull());
+}
+
 // An object whose type information describes ten thousand properties.
 class CManyProperties : public kp::ComObject<CManyProperties, IDispatch, IPerPropertyBrowsing2,
                                              kp::Via<IPerPropertyBrowsing, IPerPropertyBrowsing2>> {
