@@ -31,6 +31,7 @@
 #include "resources/text/KpItemText.h"
 #include "resources/text/KpModuleText.h"
 
+#include "bench/ink/InkLessonKit.h"
 #include "bench/support/BestOf.h"
 #include "bench/support/OffscreenMain.h"
 #include "bench/support/PeakMemory.h"
@@ -147,30 +148,6 @@ using kpbench::peakMegabytes;
 using kpbench::residentMegabytes;
 void resetPeak() { kpbench::resetPeak(true); }
 
-void addStrokes(CKpPresentation* p, CKpPrimitiveItems* list, uint32_t& seed) {
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 24);
-    };
-    for (int s = 0; s < kStrokes; ++s) {
-        kp::ComPtr<IKpPrimitiveItem> item;
-        p->CreateItemByName(QStringLiteral("KpSmoothStroke"), item.put());
-        kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(item.get());
-        double x = 40 + 900 * next(), y = 40 + 650 * next(), heading = 6.283 * next();
-        const double speed = 1 + 3 * next(), turn = (next() - 0.5) * 0.3;
-        for (int i = 0; i < kPoints; ++i) {
-            const uint64_t t = 1000 + 8 * uint64_t(i);
-            if (i == 0) creator->CreateStart(float(x), float(y), t, 0.5f, 0);
-            else if (i + 1 < kPoints) creator->CreateDrag(float(x), float(y), t, 0.5f, 0);
-            else creator->CreateEnd(float(x), float(y), t, 0.5f, 0);
-            heading += turn + 0.1 * std::sin(i / 5.0);
-            x += speed * std::cos(heading);
-            y += speed * std::sin(heading);
-        }
-        list->AddPrimitiveItem(-1, item.get(), 0);
-    }
-}
-
 void addMaths(CKpPrimitiveItems* list, int slide) {
     for (int i = 0; i < 4; ++i) {
         const float x = float(60 + 230 * i + slide % 7), y = 640;
@@ -222,7 +199,7 @@ struct Lesson {
                 box->PutString(words.left(40 + i));
                 list->AddPrimitiveItem(-1, static_cast<IKpPrimitiveItem*>(box.get()), 0);
             }
-            addStrokes(p.get(), list, seed);
+            inkbench::AddSmoothStrokes(p.get(), list, kStrokes, kPoints, seed);
             addMaths(list, s);
         }
         file = dir.filePath(QStringLiteral("lesson.tev"));
@@ -273,27 +250,39 @@ double pdfFloor(const QString& target) {
         3);
 }
 
-void BM_OpenPictureLesson(benchmark::State& state) {
-    const int slides = int(state.range(0));
-    Lesson& l = lesson(slides, state.range(1) != 0);
-    const double floor = decodeTen();
-    double ours = 1e30, peak = 0, held = 0;
+// The best time of opening the lesson (and what `then` does with it) over the
+// benchmark's runs, with the peak resident memory and the most the runs held
+// above the memory before them.
+struct Measured {
+    double seconds = 1e30, peakMB = 0, heldMB = 0;
+};
+template <typename Then>
+Measured measureOpen(benchmark::State& state, Lesson& l, Then&& then) {
+    Measured m;
     for (auto _ : state) {
         kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
         resetPeak();
         const double before = residentMegabytes();
         const auto t0 = kpbench::Clock::now();
         if (p->FileOpen(l.file) != S_OK) state.SkipWithError("open failed");
-        ours = std::min(ours, kpbench::secondsSince(t0));
-        peak = std::max(peak, peakMegabytes());
-        held = std::max(held, peakMegabytes() - before);
+        if (!then(p.get())) state.SkipWithError("the work after the open failed");
+        m.seconds = std::min(m.seconds, kpbench::secondsSince(t0));
+        m.peakMB = std::max(m.peakMB, peakMegabytes());
+        m.heldMB = std::max(m.heldMB, peakMegabytes() - before);
         state.PauseTiming();
         p->finalRelease();
         state.ResumeTiming();
     }
-    state.counters["x_decode10"] = ours / floor;
-    state.counters["peak_MB"] = peak;
-    state.counters["held_MB"] = held;
+    return m;
+}
+
+void BM_OpenPictureLesson(benchmark::State& state) {
+    Lesson& l = lesson(int(state.range(0)), state.range(1) != 0);
+    const double floor = decodeTen();
+    const Measured m = measureOpen(state, l, [](CKpPresentation*) { return true; });
+    state.counters["x_decode10"] = m.seconds / floor;
+    state.counters["peak_MB"] = m.peakMB;
+    state.counters["held_MB"] = m.heldMB;
     state.counters["lesson_MB"] = double(QFileInfo(l.file).size()) / (1024.0 * 1024.0);
 }
 // Without its pictures ("pictures:0") the same lesson shows what the other items cost.
@@ -335,26 +324,13 @@ void BM_OpenAndExportSlide1(benchmark::State& state) {
     Lesson& l = lesson(50);
     const QString target = l.dir.filePath(QStringLiteral("slide1.pdf"));
     const double floor = pdfFloor(l.dir.filePath(QStringLiteral("floor.pdf")));
-    double ours = 1e30, peak = 0, over = 0;
     const int64_t decodesBefore = kp::stowery::KpPictureCache::Instance().DecodeCount();
-    for (auto _ : state) {
-        kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
-        resetPeak();
-        const double before = residentMegabytes();
-        const auto t0 = kpbench::Clock::now();
-        if (p->FileOpen(l.file) != S_OK) state.SkipWithError("open failed");
-        if (static_cast<IKpPresentation*>(p.get())->FileExport(3, target, 0, 0, VARIANT_FALSE) != S_OK)
-            state.SkipWithError("export failed");
-        ours = std::min(ours, kpbench::secondsSince(t0));
-        peak = std::max(peak, peakMegabytes());
-        over = std::max(over, peakMegabytes() - before - double(decodedPictureBytes()) / (1024.0 * 1024.0));
-        state.PauseTiming();
-        p->finalRelease();
-        state.ResumeTiming();
-    }
-    state.counters["x_floor"] = ours / floor;
-    state.counters["peak_MB"] = peak;
-    state.counters["peak_over_pictures_MB"] = over;
+    const Measured m = measureOpen(state, l, [&](CKpPresentation* p) {
+        return static_cast<IKpPresentation*>(p)->FileExport(3, target, 0, 0, VARIANT_FALSE) == S_OK;
+    });
+    state.counters["x_floor"] = m.seconds / floor;
+    state.counters["peak_MB"] = m.peakMB;
+    state.counters["peak_over_pictures_MB"] = m.heldMB - double(decodedPictureBytes()) / (1024.0 * 1024.0);
     // Decodes of picture files per open and export (ten distinct files).
     state.counters["decodes"] =
         double(kp::stowery::KpPictureCache::Instance().DecodeCount() - decodesBefore) / double(state.iterations());
