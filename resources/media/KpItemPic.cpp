@@ -1,5 +1,6 @@
 #include "resources/media/KpItemPic.h"
 #include "helpers/metafile/KpMetafile.h"
+#include "interfaces/KpPdfPictures.h"
 
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
@@ -663,7 +664,8 @@ HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, 
 // Into a PDF each picture goes once for all items and pages showing it at
 // the same size (the writer keeps one image object per image): PNG, GIF,
 // BMP, TIFF and the other lossless formats as lossless (Flate) data, a JPEG
-// file's picture encoded as JPEG again (at the writer's high quality, 94).
+// file's picture as JPEG: the writer encodes it again (at its quality 94)
+// and the export then puts the file's own bytes in its place.
 // A picture shown at less than half its own pixels at 300 dpi is embedded
 // at 300 dpi; never above its own size.
 void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF& onPage) {
@@ -678,7 +680,15 @@ void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF
     const bool downscale = atPageResolution.width() * 2 < own.width() &&
                            atPageResolution.height() * 2 < own.height();
     const QImage shown = shownImage(downscale ? atPageResolution : QSize());
-    if (!shown.isNull()) painter->drawImage(box, shown);
+    if (shown.isNull()) return;
+    painter->drawImage(box, shown);
+    // A JPEG at its own size: the export puts the file's own bytes in the PDF.
+    QObject* writer = dynamic_cast<QObject*>(painter->device());
+    if (!jpeg || downscale || !writer) return;
+    QStringList pictures = writer->property(kp::kPdfJpegPicturesProperty).toStringList();
+    if (pictures.contains(m_picture->path())) return;
+    pictures.append(m_picture->path());
+    writer->setProperty(kp::kPdfJpegPicturesProperty, pictures);
 }
 
 // --- bounds and frame mark -------------------------------------------------------

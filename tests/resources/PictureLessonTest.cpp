@@ -198,7 +198,7 @@ TEST_F(PictureLesson, ReadingALessonReadsNoPixelsOfAnyFormatUntilAPaint) {
     p->finalRelease();
 }
 
-TEST_F(PictureLesson, ThePdfHoldsEachPictureOncePngPixelForPixelJpegAsJpeg) {
+TEST_F(PictureLesson, ThePdfHoldsEachPictureOncePngPixelForPixelJpegAsInItsFile) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) GTEST_SKIP() << "pdfimages is not installed";
     const QImage shot = screenshot(400, 300);
     const QString png = root.file(QStringLiteral("screen.png"));
@@ -230,8 +230,13 @@ TEST_F(PictureLesson, ThePdfHoldsEachPictureOncePngPixelForPixelJpegAsJpeg) {
     EXPECT_EQ(images[2].height, 125);
     EXPECT_EQ(images[2].encoding, QStringLiteral("image"));
 
+    // Each image as the PDF holds it: the Flate one as PNG, the JPEG one as its bytes.
     const QString prefix = root.file(QStringLiteral("out"));
-    pdfimages({QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+    pdfimages({QStringLiteral("-all"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+    QFile heldJpeg(prefix + QStringLiteral("-001.jpg")), fileJpeg(jpg);
+    ASSERT_TRUE(heldJpeg.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fileJpeg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(heldJpeg.readAll() == fileJpeg.readAll()) << "the JPEG picture is in the PDF as it is in its file";
     const QImage back = QImage(prefix + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(back.size(), shot.size());
     int differing = 0;
