@@ -18,6 +18,7 @@
 #include "interfaces/IKpCreator.h"
 #include "platform/zip/KpZip.h"
 
+#include "bench/ink/InkLessonKit.h"
 #include "bench/support/BestOf.h"
 #include "bench/support/OffscreenMain.h"
 #include "bench/support/PeakMemory.h"
@@ -69,30 +70,9 @@ struct Lesson {
         const QString data = dir.filePath(QStringLiteral("data"));
         kp::ComPtr<CKpPresentation> p = newPresentation(data);
         uint32_t seed = 53;
-        auto next = [&] {
-            seed = seed * 1664525u + 1013904223u;
-            return double(seed >> 8) / double(1u << 24);
-        };
         for (int page = 0; page < kPages; ++page) {
             p->slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
-            CKpPrimitiveItems* list = p->slides()->activeSlide()->itemList();
-            for (int s = 0; s < strokes; ++s) {
-                kp::ComPtr<IKpPrimitiveItem> item;
-                p->CreateItemByName(QStringLiteral("KpSmoothStroke"), item.put());
-                kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(item.get());
-                double x = 40 + 900 * next(), y = 40 + 650 * next(), heading = 6.283 * next();
-                const double speed = 1 + 3 * next(), turn = (next() - 0.5) * 0.3;
-                for (int i = 0; i < kPoints; ++i) {
-                    const uint64_t t = 1000 + 8 * uint64_t(i);
-                    if (i == 0) creator->CreateStart(float(x), float(y), t, 0.5f, 0);
-                    else if (i + 1 < kPoints) creator->CreateDrag(float(x), float(y), t, 0.5f, 0);
-                    else creator->CreateEnd(float(x), float(y), t, 0.5f, 0);
-                    heading += turn + 0.1 * std::sin(i / 5.0);
-                    x += speed * std::cos(heading);
-                    y += speed * std::sin(heading);
-                }
-                list->AddPrimitiveItem(-1, item.get(), 0);
-            }
+            inkbench::AddSmoothStrokes(p.get(), p->slides()->activeSlide()->itemList(), strokes, kPoints, seed);
         }
         file = dir.filePath(QStringLiteral("lesson.tev"));
         p->SetDirty(VARIANT_TRUE);

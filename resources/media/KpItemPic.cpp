@@ -1,5 +1,6 @@
 #include "resources/media/KpItemPic.h"
 #include "helpers/metafile/KpMetafile.h"
+#include "interfaces/KpPdfPictures.h"
 
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 
@@ -191,11 +193,13 @@ HRESULT CKpItemPic::Reserved1(LONG x, LONG y) {
     const QRectF box = boxOfBounds();
     bool invertible = false;
     const QPointF local = m_matrix.inverted(&invertible).map(QPointF(x, y));
-    if (!invertible || !box.contains(local) || m_image.isNull() || box.width() <= 0 || box.height() <= 0)
+    if (!invertible || !box.contains(local) || !hasPicture() || box.width() <= 0 || box.height() <= 0)
         return S_FALSE;
-    const int px = std::clamp(int((local.x() - box.x()) / box.width() * m_image.width()), 0, m_image.width() - 1);
-    const int py = std::clamp(int((local.y() - box.y()) / box.height() * m_image.height()), 0, m_image.height() - 1);
-    const QRgb c = m_image.pixel(px, py);
+    const QImage image = pictureImage();
+    if (image.isNull()) return S_FALSE;
+    const int px = std::clamp(int((local.x() - box.x()) / box.width() * image.width()), 0, image.width() - 1);
+    const int py = std::clamp(int((local.y() - box.y()) / box.height() * image.height()), 0, image.height() - 1);
+    const QRgb c = image.pixel(px, py);
     SetTransColor(uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16);
     m_pickColorMode = false;
     m_processMouse = VARIANT_FALSE;
@@ -214,16 +218,16 @@ HRESULT CKpItemPic::OpenFileName(const QString& file) {
         m_filePath = probe.fileName();
         m_fileExtension = KpHelperPath::GetExtension(m_filePath).toLower();
         loadPicture();
-        if (!m_image.isNull()) {
+        if (hasPicture()) {
             m_showsDefault = false;
             return S_OK;
         }
-        qCWarning(lcStowery).noquote() << "the picture" << file << "does not decode; the default picture is shown";
     } else {
         qCWarning(lcStowery).noquote() << "the picture" << file << "cannot be opened; the default picture is shown";
     }
-    // A file that is no picture is never named as the item's file (it would
-    // travel with the document and to peers).
+    // A file the teacher opens that is no picture is never named as the
+    // item's file (it would travel with the document and to peers); a
+    // stored item keeps the file it came with (openStoredFile).
     m_filePath = DefaultPicturePath();
     m_fileExtension = KpHelperPath::GetExtension(m_filePath).toLower();
     loadPicture();
@@ -231,10 +235,14 @@ HRESULT CKpItemPic::OpenFileName(const QString& file) {
     return E_FAIL;
 }
 
+// Reads the picture's header only: its pixels are decoded when first
+// painted, exported or asked for, once for every item showing the file.
 void CKpItemPic::loadPicture() {
     m_tooLarge = false;
+    m_picture.reset();
+    m_image = QImage();
+    m_pictureSize = QSize();
     m_prescaled = QImage();
-    m_thumbnail = QImage();
     m_keyed = QImage();
     m_frames.clear();
     m_frameDelays.reset();
@@ -243,20 +251,65 @@ void CKpItemPic::loadPicture() {
     m_metafile.reset();
     if (isMetafile(m_fileExtension)) {
         loadMetafile();
-    } else if (m_fileExtension == u"image") {
-        m_image = LoadTevResourceImage(m_filePath);
+        m_pictureSize = m_image.size();
     } else {
-        QImageReader reader(m_filePath);
-        reader.setDecideFormatFromContent(true);
-        m_image = reader.read();
-        if (m_image.isNull())
-            qCWarning(lcStowery).noquote() << m_filePath << "does not decode:" << reader.errorString();
+        KpPictureCache& cache = KpPictureCache::Instance();
+        m_picture = cache.Open(m_filePath);
+        if (m_picture && (!m_picture->usable() || m_picture->failed())) {
+            // A refused size or an earlier failure has had its log line.
+            if (!m_picture->failed())
+                qCWarning(lcStowery).noquote() << m_filePath << "is no picture the image readers know";
+            m_picture.reset();
+        } else if (m_picture && !m_picture->size().isValid()) {
+            // A format whose header tells no size is decoded to learn it.
+            const QImage image = cache.Image(m_picture);
+            if (image.isNull()) m_picture.reset();
+            else m_pictureSize = image.size();
+        } else if (m_picture) {
+            m_pictureSize = m_picture->size();
+        } else {
+            qCWarning(lcStowery).noquote() << m_filePath << "cannot be read as a picture";
+        }
     }
-    if (m_image.isNull()) return;
-    if (m_image.width() <= kLargePicture && m_image.height() <= kLargePicture)
-        m_aspectRatio = m_image.height() > 0 ? float(m_image.width()) / float(m_image.height()) : 1.0f;
+    if (m_pictureSize.isEmpty()) {
+        m_picture.reset();
+        m_image = QImage();
+        return;
+    }
+    if (m_pictureSize.width() <= kLargePicture && m_pictureSize.height() <= kLargePicture)
+        m_aspectRatio = float(m_pictureSize.width()) / float(m_pictureSize.height());
     else
         m_tooLarge = true;
+}
+
+QImage CKpItemPic::pictureImage() {
+    if (!m_image.isNull() || !m_picture) return m_image;
+    const QImage image = KpPictureCache::Instance().Image(m_picture);
+    if (!image.isNull() || !m_picture->failed()) return image;
+    showDefaultInstead();
+    return m_picture ? KpPictureCache::Instance().Image(m_picture) : QImage();
+}
+
+// The file stays the item's (it is stored and travels as it is); the
+// default picture is shown in its place.
+void CKpItemPic::showDefaultInstead() {
+    m_showsDefault = true;
+    m_prescaled = QImage();
+    m_keyed = QImage();
+    m_picture = KpPictureCache::Instance().Open(DefaultPicturePath());
+    if (m_picture && m_picture->failed()) m_picture.reset();
+}
+
+void CKpItemPic::openStoredFile(const QString& file) {
+    if (OpenFileName(file) == S_OK) return;
+    const QFileInfo info(KpHelperPath::ToNativeSeparators(file));
+    if (file.isEmpty() || !info.isFile()) return;
+    // Only a picture (a header a reader knows, claiming too large a size)
+    // stays; any other file is never named.
+    const PictureRef probe = KpPictureCache::Instance().Open(info.filePath());
+    if (!probe || probe->format().isEmpty()) return;
+    m_filePath = info.filePath();
+    m_fileExtension = KpHelperPath::GetExtension(m_filePath).toLower();
 }
 
 // The metafile becomes an SVG document played by the renderer; its picture
@@ -295,6 +348,8 @@ HRESULT CKpItemPic::GetFileName(QString* file) {
 
 HRESULT CKpItemPic::GetGdiplusImage(QImage** image) {
     if (!image) return E_POINTER;
+    // The pixels asked for stay with the item while it shows this picture.
+    if (m_image.isNull()) m_image = pictureImage();
     *image = m_image.isNull() ? nullptr : &m_image;
     return S_OK;
 }
@@ -302,11 +357,12 @@ HRESULT CKpItemPic::GetGdiplusImage(QImage** image) {
 HRESULT CKpItemPic::PutGdiplusImage(QImage* image) {
     if (!image || image->isNull()) return E_FAIL;
     m_image = *image;
+    m_picture.reset();
+    m_pictureSize = m_image.size();
     m_metafile.reset();
     m_tooLarge = m_image.width() > kLargePicture || m_image.height() > kLargePicture;
     if (!m_tooLarge) m_aspectRatio = m_image.height() > 0 ? float(m_image.width()) / float(m_image.height()) : 1.0f;
     m_prescaled = QImage();
-    m_thumbnail = QImage();
     m_keyed = QImage();
     m_frames.clear();
     m_frameCount = -1;
@@ -331,7 +387,7 @@ bool CKpItemPic::isAnimatable() const {
 }
 
 void CKpItemPic::startAnimation() {
-    if (m_animationTimer.isActive() || !isAnimatable() || m_image.isNull()) return;
+    if (m_animationTimer.isActive() || !isAnimatable() || !hasPicture()) return;
     if (m_frameCount < 0) {
         QImageReader reader(m_filePath);
         // A GIF is read frame after frame until it ends; a TIFF has as many
@@ -355,7 +411,7 @@ void CKpItemPic::startAnimation() {
             m_frames.push_back(std::move(frame));
             if (!gif && i + 1 < limit && !reader.jumpToNextImage()) break;
         }
-        if (m_frames.empty()) m_frames.push_back(m_image);
+        if (m_frames.empty()) m_frames.push_back(pictureImage());
         m_frameCount = LONG(m_frames.size());
         if (m_fileExtension == u"gif") {
             QFile file(m_filePath);
@@ -495,7 +551,7 @@ HRESULT CKpItemPic::CreateEnd(float x, float y, uint64_t, float, LONG) {
         const int h = std::max(std::abs(end.y() - m_dragStart.y()), 80);
         setBox(QRectF(left, top, w, h));
     } else if (before.width() < 10 && before.height() < 10) {
-        const QSize natural = m_image.isNull() ? QSize(160, 80) : m_image.size();
+        const QSize natural = m_pictureSize.isEmpty() ? QSize(160, 80) : m_pictureSize;
         setBox(QRectF(QPointF(x, y), QSizeF(natural)));
     }
     m_creating = false;
@@ -506,13 +562,33 @@ HRESULT CKpItemPic::CreateEnd(float x, float y, uint64_t, float, LONG) {
 
 // --- painting ------------------------------------------------------------------------
 
-const QImage& CKpItemPic::paintedImage() {
-    if (!m_needPaintTrans) return m_image;
-    if (m_keyed.isNull() || m_keyedFor != m_colorTrans) {
-        m_keyed = ApplyColorKey(m_image, m_colorTrans);
+QImage CKpItemPic::paintedImage() {
+    const QImage image = pictureImage();
+    if (!m_needPaintTrans || image.isNull()) return image;
+    if (m_keyed.isNull() || m_keyedFor != m_colorTrans || m_keyedFrom != image.cacheKey()) {
+        m_keyed = ApplyColorKey(image, m_colorTrans);
         m_keyedFor = m_colorTrans;
+        m_keyedFrom = image.cacheKey();
     }
     return m_keyed;
+}
+
+QImage CKpItemPic::shownImage(QSize size) {
+    if (!m_needPaintTrans && m_image.isNull() && m_picture) {
+        const QImage shared = KpPictureCache::Instance().Image(m_picture, size);
+        if (!shared.isNull() || !m_picture->failed()) return shared;
+        showDefaultInstead();
+        if (m_picture) return KpPictureCache::Instance().Image(m_picture, size);
+        return {};
+    }
+    const QImage base = paintedImage();
+    if (base.isNull() || !size.isValid() || size == base.size()) return base;
+    if (m_prescaled.isNull() || m_prescaledFor != size || m_prescaledFrom != base.cacheKey()) {
+        m_prescaled = base.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_prescaledFor = size;
+        m_prescaledFrom = base.cacheKey();
+    }
+    return m_prescaled;
 }
 
 HRESULT CKpItemPic::PerformItemPaint(QPainter* painter, float, float, float, float) {
@@ -546,7 +622,7 @@ HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, 
         painter->restore();
         return S_OK;
     }
-    if (m_image.isNull()) {
+    if (!hasPicture()) {
         painter->restore();
         return S_OK;
     }
@@ -564,22 +640,55 @@ HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, 
         painter->restore();
         return S_OK;
     }
-    const QImage& source = paintedImage();
-    if (m_tooLarge) {
-        if (m_prescaled.isNull() || m_prescaledFor != onDevice) {
-            m_prescaled = source.scaled(onDevice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_prescaledFor = onDevice;
-        }
-        painter->drawImage(box, m_prescaled);
-    } else if (onDevice.width() - 4 < kThumbnailWidth && source.width() > kThumbnailWidth) {
-        if (m_thumbnail.isNull() || m_keyedFor != m_colorTrans || m_thumbnail.cacheKey() == 0)
-            m_thumbnail = source.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation);
-        painter->drawImage(box, m_thumbnail);
-    } else {
-        painter->drawImage(box, source);
+    QPaintEngine* engine = painter->paintEngine();
+    if (engine && engine->type() == QPaintEngine::Pdf) {
+        paintIntoPdf(painter, box, QSizeF(box.width() * scaleX, box.height() * scaleY));
+        painter->restore();
+        return S_OK;
     }
+    const QSize own = shownSize();
+    QImage shown;
+    if (m_tooLarge) {
+        shown = shownImage(onDevice);
+    } else if (onDevice.width() - 4 < kThumbnailWidth && own.width() > kThumbnailWidth) {
+        // A thumbnail 120 pixels wide, its height in proportion.
+        shown = shownImage(QSize(kThumbnailWidth, std::max(1, own.height() * kThumbnailWidth / own.width())));
+    } else {
+        shown = shownImage(QSize());
+    }
+    if (!shown.isNull()) painter->drawImage(box, shown);
     painter->restore();
     return S_OK;
+}
+
+// Into a PDF each picture goes once for all items and pages showing it at
+// the same size (the writer keeps one image object per image): PNG, GIF,
+// BMP, TIFF and the other lossless formats as lossless (Flate) data, a JPEG
+// file's picture as JPEG: the writer encodes it again (at its quality 94)
+// and the export then puts the file's own bytes in its place.
+// A picture shown at less than half its own pixels at 300 dpi is embedded
+// at 300 dpi; never above its own size.
+void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF& onPage) {
+    const bool jpeg = m_picture && m_image.isNull() && m_picture->isJpeg() && !m_needPaintTrans;
+    painter->setRenderHint(QPainter::LosslessImageRendering, !jpeg);
+    const int dpi = std::max(1, painter->device() ? painter->device()->logicalDpiX() : 72);
+    const double perUnit = double(kPdfPictureDpi) / dpi;
+    // Whole pixels, rounding errors of the page's arithmetic aside.
+    const QSize atPageResolution(std::max(1, int(std::ceil(onPage.width() * perUnit - 1e-3))),
+                                 std::max(1, int(std::ceil(onPage.height() * perUnit - 1e-3))));
+    const QSize own = shownSize();
+    const bool downscale = atPageResolution.width() * 2 < own.width() &&
+                           atPageResolution.height() * 2 < own.height();
+    const QImage shown = shownImage(downscale ? atPageResolution : QSize());
+    if (shown.isNull()) return;
+    painter->drawImage(box, shown);
+    // A JPEG at its own size: the export puts the file's own bytes in the PDF.
+    QObject* writer = dynamic_cast<QObject*>(painter->device());
+    if (!jpeg || downscale || !writer) return;
+    QStringList pictures = writer->property(kp::kPdfJpegPicturesProperty).toStringList();
+    if (pictures.contains(m_picture->path())) return;
+    pictures.append(m_picture->path());
+    writer->setProperty(kp::kPdfJpegPicturesProperty, pictures);
 }
 
 // --- bounds and frame mark -------------------------------------------------------
@@ -702,8 +811,8 @@ HRESULT CKpItemPic::ItemFromXmlElement(const kp::xml::Document& document, const 
         else refused = true, file.reset();
     }
     if (file) {
-        if (m_image.isNull() || m_filePath != *file) OpenFileName(*file);
-    } else if (refused || m_image.isNull()) {
+        if (!hasPicture() || m_filePath != *file) openStoredFile(*file);
+    } else if (refused || !hasPicture()) {
         OpenFileName(QString());
     }
     return hr;
@@ -723,7 +832,9 @@ HRESULT CKpItemPic::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy)
     // The picture itself is shared, not read again.
     item->m_filePath = m_filePath;
     item->m_fileExtension = m_fileExtension;
-    item->m_image = m_image;
+    item->m_picture = m_picture;
+    item->m_image = m_metafile ? QImage() : m_image;
+    item->m_pictureSize = m_pictureSize;
     item->m_aspectRatio = m_aspectRatio;
     item->m_tooLarge = m_tooLarge;
     item->m_showsDefault = m_showsDefault;

@@ -14,6 +14,7 @@
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
 #include "interfaces/KpComItemControl.h"
+#include "resources/media/KpPictureCache.h"
 
 #include <QImage>
 #include <QSvgRenderer>
@@ -32,6 +33,8 @@ namespace kp::stowery {
 constexpr int kLargePicture = 5000;
 // Items narrower than this on the canvas paint a thumbnail of a larger picture.
 constexpr int kThumbnailWidth = 120;
+// The page resolution pictures are embedded at in a PDF, when shown smaller.
+constexpr int kPdfPictureDpi = 300;
 // The animation's tick.
 constexpr int kAnimationTickMs = 100;
 // The decoded frames of one animation take at most this much memory.
@@ -134,6 +137,10 @@ public:
     bool TooLarge() const { return m_tooLarge; }
     bool Creating() const { return m_creating; }
     bool ShowsDefaultPicture() const { return m_showsDefault; }
+    // The natural pixel size of the picture (from its header until decoded).
+    QSize PictureSize() const { return m_pictureSize; }
+    // The shared picture of the item's file (none for a metafile or a given image).
+    const kp::stowery::PictureRef& SharedPicture() const { return m_picture; }
     int CurrentFrame() const { return m_currentFrame; }
     bool Animating() const { return m_animationTimer.isActive(); }
     // One animation tick, as the timer runs it.
@@ -153,7 +160,23 @@ private:
     void stopAnimation();
     void repaintArea(const QRectF& area);
     bool isAnimatable() const;
-    const QImage& paintedImage();  // the image with the colour key applied when on
+    bool hasPicture() const { return !m_image.isNull() || m_picture; }
+    // The pixel size of what is shown (the default picture's when it stands in).
+    QSize shownSize() const { return m_image.isNull() && m_picture ? m_picture->size() : m_image.size(); }
+    // The picture's pixels at its own size: the item's own image, else the
+    // shared picture's (decoded now when not held). A picture that does not
+    // decode gives the default picture's from then on.
+    QImage pictureImage();
+    QImage paintedImage();  // the image with the colour key applied when on
+    // The image to draw at `size` (invalid: its own size), the colour key
+    // applied when on: a shared scaled copy, or one of the item's own.
+    QImage shownImage(QSize size);
+    void showDefaultInstead();
+    void paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF& onPage);
+    // Opens a stored item's file: a picture whose header claims too large a
+    // size stays the item's file (it is kept in the lesson as it is) and the
+    // default picture is shown; a file that is no picture is not named.
+    void openStoredFile(const QString& file);
 
     // Resource part.
     QString m_filePath;
@@ -164,15 +187,18 @@ private:
     QPoint m_dragStart, m_dragEnd;
 
     // Picture part.
-    QImage m_image;
+    kp::stowery::PictureRef m_picture;  // the file's shared picture
+    QImage m_image;                     // the item's own image, or the pixels it was asked for
+    QSize m_pictureSize;
     float m_aspectRatio = 1.0f;
     bool m_tooLarge = false;
     std::unique_ptr<QSvgRenderer> m_metafile;  // a WMF or EMF picture, played as vectors
-    QImage m_prescaled;
+    QImage m_prescaled;  // a scaled copy of the item's own or colour-keyed image
     QSize m_prescaledFor;
-    QImage m_thumbnail;
+    qint64 m_prescaledFrom = 0;
     QImage m_keyed;
     uint32_t m_keyedFor = 0;
+    qint64 m_keyedFrom = 0;
     VARIANT_BOOL m_frameShown = VARIANT_FALSE;
     bool m_pickColorMode = false;
     uint32_t m_colorTrans = 0;
