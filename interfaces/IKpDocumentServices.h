@@ -201,5 +201,8 @@ struct IKpDocumentServices : IUnknown {
     // order, each with a reference for the caller (the publishing thread
     // fires on this snapshot, never on the live connection list).
     virtual HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) = 0;
+    // Unsubscribes a sink from _IPresentationNetworkEvents (a peer the
+    // publisher dropped); S_FALSE when it was not connected.
+    virtual HRESULT RemoveNetworkSink(IDispatch* sink) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

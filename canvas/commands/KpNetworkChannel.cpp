@@ -16,7 +16,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -101,114 +103,233 @@ QString kp::network::PublishedFileName(const QString& commandName, const QString
 
 // --- publisher -----------------------------------------------------------------------------------
 
+namespace {
+
+// What one entry sends, shared by the queues of every peer it goes to.
+struct Payload {
+    QString name;
+    QList<QPair<QString, QString>> files;
+    QByteArray record;
+    qsizetype bytes = 0;   // what it holds, as the queues count it
+    int waitingPeers = 0;  // peers that have yet to send it (guarded by the state's mutex)
+};
+
+qsizetype payloadBytes(const KpPublishEntry& e) {
+    qsizetype n = e.record.size();
+    for (const auto& [path, remote] : e.files) n += 2 * (path.size() + remote.size());
+    return n;
+}
+
+} // namespace
+
+struct CKpNetworkPublisher::Peer {
+    kp::ComPtr<IDispatch> sink;
+    std::deque<std::shared_ptr<Payload>> queue;
+    qsizetype queuedBytes = 0;
+    std::shared_ptr<Payload> inFlight; // the entry being sent
+    bool dropped = false;   // no longer served; its writer ends
+    bool exited = false;    // its writer has ended
+    std::thread writer;
+};
+
 struct CKpNetworkPublisher::State {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::deque<KpPublishEntry> entries;          // waiting, in the order made
-    QList<QList<kp::ComPtr<IDispatch>>> spent;   // sinks of sent entries, released on the owner's thread
+    std::vector<std::shared_ptr<Peer>> peers;    // in the order they first appeared
+    QList<kp::ComPtr<IDispatch>> dropped;        // dropped sinks for the owner to unsubscribe
     bool timerRunning = false;
     bool stopping = false;
-    bool busy = false;                           // an entry is being sent
-    bool exited = false;                         // the timer thread has ended
+    qsizetype pending = 0;                        // entries some live peer has yet to send
     qsizetype sent = 0;
-    std::thread timer;
+    qsizetype queuedBytes = 0;                    // distinct payloads waiting
+    qsizetype peakBytes = 0;
     std::chrono::milliseconds period{100};
-    qsizetype limit = 4096;
+    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+    qsizetype peerLimit = CKpNetworkPublisher::kDefaultPeerLimitBytes;
+
+    // Called with the mutex held: one peer is done with a payload (sent or dropped).
+    void release(const std::shared_ptr<Payload>& p) {
+        if (--p->waitingPeers == 0) {
+            queuedBytes -= p->bytes;
+            --pending;
+            ++sent;
+        }
+    }
+    // Called with the mutex held: the peer is served no longer.
+    void drop(Peer& peer) {
+        if (peer.dropped) return;
+        peer.dropped = true;
+        if (peer.inFlight) release(std::exchange(peer.inFlight, nullptr));
+        for (const std::shared_ptr<Payload>& p : peer.queue) release(p);
+        peer.queue.clear();
+        peer.queuedBytes = 0;
+        dropped.append(peer.sink);
+        changed.notify_all();
+    }
+    // The next tick of the publish timer after now.
+    std::chrono::steady_clock::time_point nextTick() const {
+        const auto now = std::chrono::steady_clock::now();
+        const auto ticks = (now - epoch) / period + 1;
+        return epoch + ticks * period;
+    }
 };
 
 namespace {
 
-void fireAll(const QList<kp::ComPtr<IDispatch>>& sinks, DISPID id, const QList<KpVariant>& args) {
-    for (const kp::ComPtr<IDispatch>& sink : sinks) {
-        const HRESULT hr = kp::invokeDispatch(sink.get(), id, DISPATCH_METHOD, args);
-        // One failing sink does not keep the others from the event.
-        if (FAILED(hr)) qCWarning(lcKpNetwork) << "network sink refused event" << id << Qt::hex << uint32_t(hr);
+// A sink's refusal of one event.
+struct Refusal {
+    DISPID id = 0;
+    HRESULT hr = S_OK;
+};
+
+// Sending one entry to one peer: the files first, then the record; stops at
+// the first event the sink refuses.
+Refusal sendPayload(IDispatch* sink, const Payload& p) {
+    using namespace kp::presentation_network_events;
+    for (const auto& [path, remote] : p.files) {
+        const HRESULT hr = kp::invokeDispatch(sink, SendFileData, DISPATCH_METHOD, {KpVariant(path), KpVariant(remote)});
+        if (FAILED(hr)) return {SendFileData, hr};
     }
+    const HRESULT hr = kp::invokeDispatch(sink, SendCMDData, DISPATCH_METHOD,
+                                          {KpVariant::fromUI8(uint64_t(reinterpret_cast<uintptr_t>(p.record.constData()))),
+                                           KpVariant::fromUI4(uint32_t(p.record.size()))});
+    return FAILED(hr) ? Refusal{SendCMDData, hr} : Refusal{};
 }
 
-// Sending one entry: the files first, then the record.
-void sendEntry(const KpPublishEntry& entry) {
-    for (const auto& [path, remote] : entry.files)
-        fireAll(entry.sinks, kp::presentation_network_events::SendFileData, {KpVariant(path), KpVariant(remote)});
-    fireAll(entry.sinks, kp::presentation_network_events::SendCMDData,
-            {KpVariant::fromUI8(uint64_t(reinterpret_cast<uintptr_t>(entry.record.constData()))),
-             KpVariant::fromUI4(uint32_t(entry.record.size()))});
-}
-
-// The timer thread: every period it sends the waiting entries one after
-// the other, in the order made; the next tick waits while one is sent.
-void timerLoop(std::shared_ptr<CKpNetworkPublisher::State> state) {
+// A peer's writer: waits for something queued, then for the next tick, and
+// sends what waits, in order. Ends when the peer is dropped or the publisher stops.
+void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_ptr<CKpNetworkPublisher::Peer> peer) {
     std::unique_lock lock(state->mutex);
-    while (!state->stopping) {
-        state->changed.wait_for(lock, state->period, [&] { return state->stopping; });
-        while (!state->stopping && state->timerRunning && !state->entries.empty()) {
-            state->busy = true;
-            KpPublishEntry entry = std::move(state->entries.front());
-            state->entries.pop_front();
+    while (!state->stopping && !peer->dropped) {
+        state->changed.wait(lock, [&] {
+            return state->stopping || peer->dropped || (state->timerRunning && !peer->queue.empty());
+        });
+        if (state->stopping || peer->dropped) break;
+        const auto tick = state->nextTick();
+        state->changed.wait_until(lock, tick, [&] { return state->stopping || peer->dropped; });
+        while (!state->stopping && !peer->dropped && state->timerRunning && !peer->queue.empty()) {
+            std::shared_ptr<Payload> p = peer->queue.front();
+            peer->queue.pop_front();
+            peer->queuedBytes -= p->bytes;
+            peer->inFlight = p;
+            IDispatch* sink = peer->sink.get();
             lock.unlock();
-            sendEntry(entry);
+            const Refusal refused = sendPayload(sink, *p);
             lock.lock();
-            state->spent.append(std::move(entry.sinks));
-            state->busy = false;
-            ++state->sent;
+            if (peer->inFlight) state->release(std::exchange(peer->inFlight, nullptr));
+            // The first refusal drops the peer, with one line (none when it
+            // was dropped for its full queue while this write hung).
+            if (FAILED(refused.hr) && !peer->dropped) {
+                qCWarning(lcKpNetwork).noquote()
+                    << "network sink refused event" << refused.id
+                    << QString::number(uint32_t(refused.hr), 16) + QStringLiteral(": it is unsubscribed");
+                state->drop(*peer);
+            }
             state->changed.notify_all();
         }
     }
-    state->exited = true;
+    peer->exited = true;
     state->changed.notify_all();
 }
 
 } // namespace
 
-CKpNetworkPublisher::CKpNetworkPublisher(int periodMs, qsizetype limit) : m_state(std::make_shared<State>()) {
+CKpNetworkPublisher::CKpNetworkPublisher(int periodMs, qsizetype peerLimitBytes) : m_state(std::make_shared<State>()) {
     m_state->period = std::chrono::milliseconds(periodMs > 0 ? periodMs : 1);
-    m_state->limit = limit > 0 ? limit : 1;
+    m_state->peerLimit = peerLimitBytes > 0 ? peerLimitBytes : 1;
 }
 
 CKpNetworkPublisher::~CKpNetworkPublisher() {
-    std::deque<KpPublishEntry> unsent;
-    QList<QList<kp::ComPtr<IDispatch>>> spent;
-    std::unique_lock lock(m_state->mutex);
-    m_state->stopping = true;
-    m_state->timerRunning = false;
-    unsent.swap(m_state->entries);
-    m_state->changed.notify_all();
-    const bool started = m_state->timer.joinable();
-    // A sink that does not return keeps the timer thread; it owns what it
-    // touches and ends on its own.
-    if (started && !m_state->changed.wait_for(lock, std::chrono::seconds(2), [&] { return m_state->exited; })) {
-        qCWarning(lcKpNetwork) << "a network sink has not returned; its record is abandoned";
-        m_state->timer.detach();
-    } else {
-        spent.swap(m_state->spent);
+    std::vector<std::shared_ptr<Peer>> peers;
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->timerRunning = false;
+        for (const std::shared_ptr<Peer>& peer : m_state->peers) {
+            for (const std::shared_ptr<Payload>& p : peer->queue) m_state->release(p);
+            peer->queue.clear();
+        }
+        m_state->changed.notify_all();
+        // A sink that does not return keeps its writer; the writer keeps the
+        // peer (and its sink) and ends on its own.
+        const bool allEnded = m_state->changed.wait_for(lock, std::chrono::seconds(2), [&] {
+            for (const std::shared_ptr<Peer>& peer : m_state->peers)
+                if (peer->writer.joinable() && !peer->exited) return false;
+            return true;
+        });
+        if (!allEnded) qCWarning(lcKpNetwork) << "a network sink has not returned; its record is abandoned";
+        peers.swap(m_state->peers);
+        for (const std::shared_ptr<Peer>& peer : peers)
+            if (peer->writer.joinable() && !peer->exited) peer->writer.detach();
     }
-    lock.unlock();
-    if (m_state->timer.joinable()) m_state->timer.join();
+    for (const std::shared_ptr<Peer>& peer : peers)
+        if (peer->writer.joinable()) peer->writer.join();
 }
 
 bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
-    QList<QList<kp::ComPtr<IDispatch>>> spent;
-    bool dropped = false;
+    std::vector<std::shared_ptr<Peer>> finished; // joined and released below, outside the lock
+    bool refused = false;
     {
         std::lock_guard lock(m_state->mutex);
-        spent.swap(m_state->spent); // released below, outside the lock, on this thread
-        if (m_state->stopping || m_state->entries.size() >= size_t(m_state->limit)) {
-            dropped = true;
+        // Peers dropped earlier whose writers have ended leave the list here,
+        // on the owner's thread.
+        std::erase_if(m_state->peers, [&](const std::shared_ptr<Peer>& peer) {
+            if (!peer->dropped || !peer->exited) return false;
+            finished.push_back(peer);
+            return true;
+        });
+        if (m_state->stopping) {
+            refused = true;
         } else {
-            m_state->entries.push_back(std::move(entry));
+            auto payload = std::make_shared<Payload>();
+            payload->name = entry.name;
+            payload->files = std::move(entry.files);
+            payload->record = std::move(entry.record);
+            payload->bytes = payloadBytes(KpPublishEntry{{}, {}, payload->files, payload->record});
+            for (const kp::ComPtr<IDispatch>& sink : entry.sinks) {
+                if (!sink) continue;
+                auto it = std::find_if(m_state->peers.begin(), m_state->peers.end(),
+                                       [&](const std::shared_ptr<Peer>& p) { return p->sink.get() == sink.get(); });
+                std::shared_ptr<Peer> peer;
+                if (it == m_state->peers.end()) {
+                    peer = std::make_shared<Peer>();
+                    peer->sink = sink;
+                    m_state->peers.push_back(peer);
+                    peer->writer = std::thread(writerLoop, m_state, peer);
+                } else {
+                    peer = *it;
+                }
+                if (peer->dropped) continue; // waits to be unsubscribed
+                if (peer->queuedBytes + payload->bytes > m_state->peerLimit) {
+                    qCWarning(lcKpNetwork).nospace()
+                        << "network peer dropped: " << peer->queuedBytes << " bytes wait for it and command "
+                        << payload->name << " would pass its limit of " << m_state->peerLimit
+                        << " bytes; it may rejoin and be sent the whole lesson";
+                    m_state->drop(*peer);
+                    continue;
+                }
+                if (payload->waitingPeers == 0) {
+                    m_state->queuedBytes += payload->bytes;
+                    ++m_state->pending;
+                }
+                ++payload->waitingPeers;
+                peer->queue.push_back(payload);
+                peer->queuedBytes += payload->bytes;
+            }
+            if (payload->waitingPeers == 0) ++m_state->sent; // no peer to send to
+            m_state->peakBytes = std::max(m_state->peakBytes, m_state->queuedBytes);
             m_state->changed.notify_all();
         }
     }
-    if (dropped)
-        qCWarning(lcKpNetwork) << "network publish list full (" << m_state->limit << "waiting): command" << entry.name
-                               << "not sent";
-    return !dropped;
+    for (const std::shared_ptr<Peer>& peer : finished)
+        if (peer->writer.joinable()) peer->writer.join();
+    if (refused) qCWarning(lcKpNetwork) << "network publisher stopping: command" << entry.name << "not sent";
+    return !refused;
 }
 
 void CKpNetworkPublisher::StartTimer() {
     std::lock_guard lock(m_state->mutex);
     m_state->timerRunning = true;
-    if (!m_state->timer.joinable() && !m_state->stopping) m_state->timer = std::thread(timerLoop, m_state);
     m_state->changed.notify_all();
 }
 
@@ -224,7 +345,7 @@ bool CKpNetworkPublisher::IsTimerRunning() const {
 
 qsizetype CKpNetworkPublisher::Pending() const {
     std::lock_guard lock(m_state->mutex);
-    return qsizetype(m_state->entries.size()) + (m_state->busy ? 1 : 0);
+    return m_state->pending;
 }
 
 qsizetype CKpNetworkPublisher::Sent() const {
@@ -234,8 +355,29 @@ qsizetype CKpNetworkPublisher::Sent() const {
 
 bool CKpNetworkPublisher::WaitIdle(int ms) const {
     std::unique_lock lock(m_state->mutex);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(ms),
-                                     [&] { return m_state->entries.empty() && !m_state->busy; });
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_state->pending == 0; });
+}
+
+qsizetype CKpNetworkPublisher::QueuedBytes() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->queuedBytes;
+}
+
+qsizetype CKpNetworkPublisher::PeakQueuedBytes() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->peakBytes;
+}
+
+int CKpNetworkPublisher::PeerCount() const {
+    std::lock_guard lock(m_state->mutex);
+    int n = 0;
+    for (const std::shared_ptr<Peer>& peer : m_state->peers) n += peer->dropped ? 0 : 1;
+    return n;
+}
+
+QList<kp::ComPtr<IDispatch>> CKpNetworkPublisher::TakeDroppedSinks() {
+    std::lock_guard lock(m_state->mutex);
+    return std::exchange(m_state->dropped, {});
 }
 
 // --- the buffer's publish list -------------------------------------------------------------------
@@ -277,6 +419,10 @@ void CKpCommandsPublish::Add(IKpCommand* copy) {
     if (!copy) return;
     QList<kp::ComPtr<IDispatch>> sinks;
     IKpDocumentServices* services = kp::commands::servicesOf(m_presentation);
+    // Peers the publisher dropped (a full queue, a refused write) are
+    // unsubscribed here, on the user-interface thread.
+    if (services)
+        for (const kp::ComPtr<IDispatch>& gone : m_publisher->TakeDroppedSinks()) services->RemoveNetworkSink(gone.get());
     if (!services || services->GetNetworkSinks(&sinks) == E_NOTIMPL) {
         // A document that cannot name its sinks has no transport to send
         // through: the copy stays in the list itself (command-level

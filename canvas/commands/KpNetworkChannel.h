@@ -69,32 +69,52 @@ struct KpPublishEntry {
 // `dataFolder` is the sender's user data folder.
 KpPublishEntry MakePublishEntry(IKpCommand* copy, const QString& dataFolder, QList<kp::ComPtr<IDispatch>> sinks);
 
-// The publish timer and its sending thread. Append never waits on the
-// thread or a sink; a list that grows past its limit (a stalled sink) drops new copies
-// with a log line.
+// The publisher: every connected sink (a peer) has a queue of its own,
+// bounded in bytes, and a writer thread of its own that sends what waits on
+// the 100 ms tick, strictly in order. A peer that stops taking its records
+// holds up nobody else: once its queue would pass the bound it is dropped
+// with one log line, and a sink that refuses a write is dropped after that
+// first failure with one log line. Dropped sinks are handed back to the owner
+// (TakeDroppedSinks) to be unsubscribed; a peer rejoins by connecting again
+// and being sent the whole lesson. Append never waits on a writer or a sink.
 class CKpNetworkPublisher {
 public:
-    explicit CKpNetworkPublisher(int periodMs = 100, qsizetype limit = 4096);
-    // Stops the timer, drops the entries not yet sent, and waits a short
-    // while for a record being sent; a thread stuck in a sink is left to end
-    // on its own (it owns everything it touches).
+    // 8 MB waiting for one peer at most by default.
+    static constexpr qsizetype kDefaultPeerLimitBytes = qsizetype(8) << 20;
+
+    explicit CKpNetworkPublisher(int periodMs = 100, qsizetype peerLimitBytes = kDefaultPeerLimitBytes);
+    // Stops the writers, drops the entries not yet sent, and waits a short
+    // while for records being sent; a writer stuck in a sink is left to end
+    // on its own (it keeps what it touches).
     ~CKpNetworkPublisher();
     CKpNetworkPublisher(const CKpNetworkPublisher&) = delete;
     CKpNetworkPublisher& operator=(const CKpNetworkPublisher&) = delete;
 
-    // False (with a log line) when the list is full and the entry dropped.
+    // Queues the entry for each of its sinks. False (with a log line) when
+    // the publisher is stopping; a peer whose queue it would overfill is
+    // dropped instead and the others get it.
     bool Append(KpPublishEntry&& entry);
     void StartTimer();
     void StopTimer();
     bool IsTimerRunning() const;
-    // Entries waiting, plus the one being sent.
+    // Entries not yet sent to every live peer they were queued for.
     qsizetype Pending() const;
-    // Copies sent since the publisher was made.
+    // Entries sent to every live peer they were queued for.
     qsizetype Sent() const;
     // Waits until nothing is pending or the time is up; true when idle.
     bool WaitIdle(int ms) const;
+    // Bytes of records and file names waiting for the peers (each entry
+    // counted once however many peers it waits for), and the most that
+    // waited at any time.
+    qsizetype QueuedBytes() const;
+    qsizetype PeakQueuedBytes() const;
+    // Peers with a writer now (dropped ones excluded).
+    int PeerCount() const;
+    // The sinks dropped since the last call, to be unsubscribed by the owner.
+    QList<kp::ComPtr<IDispatch>> TakeDroppedSinks();
 
     struct State;
+    struct Peer;
 
 private:
     std::shared_ptr<State> m_state;

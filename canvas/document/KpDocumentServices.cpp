@@ -9,6 +9,8 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpSelection.h"
 
+#include <vector>
+
 namespace {
 // The canvas server's own slide behind the interface, or null.
 CKpSlide* ownSlide(IKpSlide* slide) { return slide ? dynamic_cast<CKpSlide*>(slide) : nullptr; }
@@ -349,6 +351,22 @@ void CKpPresentation::AddThumbnailListener(const void* owner,
 
 void CKpPresentation::RemoveThumbnailListener(const void* owner) {
     std::erase_if(m_thumbnailListeners, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+HRESULT CKpPresentation::RemoveNetworkSink(IDispatch* sink) {
+    if (!sink) return E_POINTER;
+    kp::ComPtr<IEnumConnections> connections;
+    if (FAILED(m_networkEvents.EnumConnections(connections.put())) || !connections) return E_FAIL;
+    std::vector<DWORD> cookies;
+    CONNECTDATA data{};
+    ULONG fetched = 0;
+    while (connections->Next(1, &data, &fetched) == S_OK && fetched == 1) {
+        if (static_cast<void*>(data.pUnk) == static_cast<void*>(static_cast<IUnknown*>(sink)))
+            cookies.push_back(data.dwCookie);
+        data.pUnk->Release();
+    }
+    for (DWORD cookie : cookies) m_networkEvents.Unadvise(cookie);
+    return cookies.empty() ? S_FALSE : S_OK;
 }
 
 HRESULT CKpPresentation::GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) {

@@ -229,6 +229,7 @@ public:
     HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) override;
     HRESULT NotifyThumbnailBoard(const QString& notice, LONG index) override;
     HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) override;
+    HRESULT RemoveNetworkSink(IDispatch* sink) override;
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------

@@ -12,6 +12,7 @@
 #include "service/device/LANDEV.h"
 #include "service/device/PortCatalogue.h"
 #include "service/device/TevWireless.h"
+#include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
 
 #include <algorithm>
@@ -98,6 +99,47 @@ bool stopOrFull() {
     return g_scanState.load() == 2 || poolFull();
 }
 
+// Ports the user has been told about: a board there is not served because
+// the pool holds COMMON/totalconnect boards already. Each port is named once.
+std::mutex g_unservedLock;
+std::vector<std::string> g_unservedNamed;
+
+bool servedPort(const std::string& node) {
+    IBoardHost& host = boardHost();
+    for (int seq = 0; seq < 8; ++seq) {
+        const CONNECTINFO* c = host.SlotConnectInfo(seq);
+        if (c && c->comNo > 0 && host.GetSeq(c->comNo) == seq &&
+            std::strncmp(c->sDeviceName, node.c_str(), sizeof c->sDeviceName) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Says once, for each serial port of the last listing (bridge ports and the
+// usable nodes of SCANSET/extraports) that holds no served board, that its
+// board is not served and why.
+void noticeUnservedPorts() {
+    std::vector<std::string> ports;
+    {
+        std::lock_guard<std::mutex> lock(g_validNamesLock);
+        for (int i = 0; i < kValidPorts; ++i)
+            if (g_validCom[i].load() >= 1 && !g_validNames[i].empty())
+                ports.push_back(g_validNames[i]);
+    }
+    const int allowed = deviceConfig().totalConnect;
+    for (const std::string& node : ports) {
+        if (servedPort(node))
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(g_unservedLock);
+            if (std::find(g_unservedNamed.begin(), g_unservedNamed.end(), node) != g_unservedNamed.end())
+                continue;
+            g_unservedNamed.push_back(node);
+        }
+        ServiceNotice("DeviceScan", "board on %s not served: totalconnect is %d", node.c_str(), allowed);
+    }
+}
+
 // Records a successful scan in the last connection record; a board type of
 // -2 keeps the one recorded before.
 void recordConnection(int boardType, int connType, int port, int baud) {
@@ -148,6 +190,8 @@ int DeviceScan_RunPass() {
             return;
         if (poolFull()) {
             ended = true;
+            if (scanCom && s.portable == 0)
+                noticeUnservedPorts();
             return;
         }
         ++steps;

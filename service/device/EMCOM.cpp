@@ -27,8 +27,9 @@ int u16(const uint8_t* p, int i) { return int(p[i]) | (int(p[i + 1]) << 8); }
 
 bool inWindow(int f, int min, int max) { return min <= f && f <= max; }
 
-// The process-wide decoder state shared by every thread that decodes EM
-// frames, guarded by one lock around each decode.
+// The decoder state of one connection: the brush and the two pens' last
+// status belong to the board that sent them, so boards read at once never
+// continue each other's strokes. Guarded by its own lock around each decode.
 struct DecoderState {
     std::mutex lock;
     int brushState = 0;
@@ -36,11 +37,28 @@ struct DecoderState {
     int midX = 0, midY = 0;
     int32_t lastBrushTime = 0;
     int prevStatus[2] = {0, 0};
+
+    void clear() {
+        brushState = 0;
+        lastAngle = 0;
+        midX = midY = 0;
+        lastBrushTime = 0;
+        prevStatus[0] = prevStatus[1] = 0;
+    }
 };
 
-DecoderState& decoder() {
-    static DecoderState s;
-    return s;
+// One state per connection number (serial, LAN, device nodes, USB and HID
+// numbers all lie below 1024); fixed storage, so a board that comes and goes
+// leaves nothing behind.
+constexpr int kDecoderStates = 1024;
+
+DecoderState* decoderTable() {
+    static DecoderState table[kDecoderStates];
+    return table;
+}
+
+DecoderState& decoder(int comNo) {
+    return decoderTable()[comNo >= 0 && comNo < kDecoderStates ? comNo : kDecoderStates - 1];
 }
 
 std::atomic<uint8_t> g_zelkRandom{0};
@@ -258,13 +276,14 @@ int EMCOM_GetPenAngle(int dx, int dy) {
 }
 
 void EMCOM_ResetDecoderState() {
-    DecoderState& d = decoder();
+    for (int i = 0; i < kDecoderStates; ++i)
+        EMCOM_ResetDecoderState(i);
+}
+
+void EMCOM_ResetDecoderState(int comNo) {
+    DecoderState& d = decoder(comNo);
     std::lock_guard<std::mutex> lock(d.lock);
-    d.brushState = 0;
-    d.lastAngle = 0;
-    d.midX = d.midY = 0;
-    d.lastBrushTime = 0;
-    d.prevStatus[0] = d.prevStatus[1] = 0;
+    d.clear();
 }
 
 namespace {
@@ -493,7 +512,7 @@ int EMCOM_PressXYPos(int comNo, const uint8_t* frame, int length, const FREQINFO
     if (cmd == 0x15 && frame[1] == 5 && length > 5)
         host.ProcessButtonData(comNo, frame[5]);
 
-    DecoderState& d = decoder();
+    DecoderState& d = decoder(comNo);
     std::lock_guard<std::mutex> lock(d.lock);
     if (brushGuardDrops(d, cmd))
         return -1;

@@ -35,9 +35,11 @@ void EMCOM_SendReplyHB(COMDevice* port, int comNo, uint8_t q);
 int EMCOM_PressXYPos(int comNo, const uint8_t* frame, int length, const FREQINFO* windows, int boardType);
 // Direction of the vector from pen 1 to pen 2 in whole degrees.
 int EMCOM_GetPenAngle(int dx, int dy);
-// Clears the process-wide decoder state (brush state, angle, midpoint, time
-// and the previous pen statuses), as at start.
+// Clears the decoder state (brush state, angle, midpoint, time and the
+// previous pen statuses) of every connection, as at start, or of one
+// connection number (a reader starting on it).
 void EMCOM_ResetDecoderState();
+void EMCOM_ResetDecoderState(int comNo);
 
 // Zelk boards: 0 success, 1 failure, -1 missing argument.
 int EMCOM_ZelkHandShake(COMDevice* port, CONNECTINFO* record);

@@ -73,6 +73,9 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
     const int boardType = record->boardType;
     const int penLeftDelay = record->connectType == CONNECT_WIRELESS_SERIAL ? 100 : 75;
     KP_DEVLOG(6, "Begin");
+    // A board now on this connection number starts without what an earlier
+    // board on it left in the decoder.
+    EMCOM_ResetDecoderState(comNo);
     deviceClock().sleepMs(250);
 
     COMDevice dev;

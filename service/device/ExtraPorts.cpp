@@ -17,6 +17,7 @@ namespace {
 
 std::mutex g_lock;
 std::vector<std::string> g_ports;
+std::vector<std::string> g_leftOut; // listed past the eighth
 
 // True when a terminal driver of the kernel owns the device number: the
 // node can be opened as a serial port without touching another kind of
@@ -63,7 +64,7 @@ std::vector<std::string> parseExtraPortList(const std::string& text) {
 }
 
 int setExtraSerialPorts(const std::vector<std::string>& paths) {
-    std::vector<std::string> kept;
+    std::vector<std::string> kept, leftOut;
     for (const std::string& p : paths) {
         if (p.empty() || p[0] != '/' || p.size() > 255) {
             KP_DEVLOG(3, "extra port [%.255s] is no device node path, skipped", p.c_str());
@@ -78,6 +79,7 @@ int setExtraSerialPorts(const std::vector<std::string>& paths) {
         }
         if (int(kept.size()) >= kExtraPortMax) {
             KP_DEVLOG(3, "extra port [%s] past the %d allowed, skipped", p.c_str(), kExtraPortMax);
+            leftOut.push_back(p);
             continue;
         }
         KP_DEVLOG(6, "extra port COM%d is [%s]", kExtraPortFirstCom + int(kept.size()), p.c_str());
@@ -85,12 +87,18 @@ int setExtraSerialPorts(const std::vector<std::string>& paths) {
     }
     std::lock_guard<std::mutex> lock(g_lock);
     g_ports = kept;
+    g_leftOut = leftOut;
     return int(kept.size());
 }
 
 std::vector<std::string> extraSerialPorts() {
     std::lock_guard<std::mutex> lock(g_lock);
     return g_ports;
+}
+
+std::vector<std::string> extraSerialPortsLeftOut() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_leftOut;
 }
 
 bool extraPortName(int com, char* name) {

@@ -26,6 +26,8 @@ std::vector<std::string> parseExtraPortList(const std::string& text);
 // a log line. Answers the number of nodes kept.
 int setExtraSerialPorts(const std::vector<std::string>& paths);
 std::vector<std::string> extraSerialPorts();
+// The paths of the last list that came after the eighth kept node.
+std::vector<std::string> extraSerialPortsLeftOut();
 
 // The node of extra COM number `com` into name (256 characters); false when
 // the number belongs to no extra node.

@@ -95,17 +95,23 @@ int Pub::GetMTPenID(int seq, int penID) {
     if (penID >= 1 && penID < 30 && !m_mtInUse[penID]) {
         chosen = penID;
     } else {
-        for (int i = 1; i < 30; ++i) {
-            if (!m_mtInUse[i]) {
+        // Another board's pen holds the pen's own number: the lowest free id,
+        // passing over 9, the brush's number on the window link, which the
+        // application takes for a finger on its first pen.
+        for (int i = 1; i < 30 && chosen < 0; ++i)
+            if (i != kBrushContact && !m_mtInUse[i])
                 chosen = i;
-                break;
-            }
-        }
+        if (chosen < 0 && !m_mtInUse[kBrushContact])
+            chosen = kBrushContact;
     }
     if (chosen < 0)
         return -1;
     m_mtInUse[chosen] = true;
     id = chosen;
+    // The working pen keeps its place when its stroke starts again under a
+    // new id: what is injected and mirrored for it carries the new one.
+    if (m_workPenID != 0 && m_workSeq == seq && m_workPen == penID)
+        m_workPenID = chosen;
     return chosen;
 }
 

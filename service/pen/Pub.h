@@ -8,8 +8,8 @@
 // and a manual clock.
 //
 // Threads: reader threads call ProcessCursorData and PenLeftBoard at once; the
-// dispatcher lock (recursive, taken without waiting) lets one report through
-// at a time and drops what arrives while it is held. Mode changes and
+// dispatcher lock (recursive) lets one report through at a time and the other
+// readers wait for it, so no board's report is lost to another's. Mode changes and
 // connection events come from the GUI thread or the reader threads.
 #pragma once
 
@@ -150,9 +150,16 @@ public:
     int GetMTPenID(int seq, int penID);
     void ReleaseMTPenID(int seq, int penID);
     int GetPenIndexOfMTPenID(int mtID) const;
+    // The id a slot's pen holds now, 0 when none (gives none out).
+    int mtIdOf(int seq, int penID) const {
+        return seq >= 0 && seq < KP_POOL_SLOTS && penID >= 0 && penID < KP_SLOT_PENS ? m_mtOfPen[seq][penID] : 0;
+    }
 
     // --- state the other parts of the service read ---------------------------
     int workPenID() const { return m_workPenID; }
+    // The slot and pen number of the working pen (-1 and 0 when there is none).
+    int workSeq() const { return m_workPenID != 0 ? m_workSeq : -1; }
+    int workPen() const { return m_workPenID != 0 ? m_workPen : 0; }
     // The slot that sent the first calibration point since the calibration
     // started (dual setting 3; -1 before any).
     int currentCalibrateSeq() const { return m_currentSeqNo; }
@@ -176,7 +183,8 @@ public:
     int mouseOnly(int seq) const { return seq >= 0 && seq < KP_POOL_SLOTS ? m_slots[seq].mouseOnly : 1; }
     int preButtonNo() const { return m_preButtonNo; }
     void setPreButtonNo(int key) { m_preButtonNo = key; }
-    // Reports that found the dispatcher lock taken and were dropped.
+    // Reports dropped before the dispatcher (none since readers wait their turn;
+    // kept for the counters the log and the benchmarks read).
     uint64_t droppedReports() const { return m_dropped.load(std::memory_order_relaxed); }
     // Reports that passed the lock.
     uint64_t handledReports() const { return m_handled.load(std::memory_order_relaxed); }
@@ -329,6 +337,7 @@ private:
     int64_t m_arSum = 0;
     int m_arCount = 0;
 
+    static constexpr int kBrushContact = 9;
     bool m_mtInUse[30] = {};
     int m_mtOfPen[KP_POOL_SLOTS][KP_SLOT_PENS] = {};
 

@@ -101,11 +101,9 @@ void Pub::resetSlotPens(int seq) {
 
 void Pub::ProcessCursorData(int comNo, int penID, int penType, int x, int y, int parm1, int parm2,
                             int parm3, int parm4) {
-    std::unique_lock<std::recursive_mutex> lock(m_lock, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        m_dropped.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
+    // Every board's reader waits its turn: a report dropped because another
+    // board's report held the dispatcher would cut holes into both strokes.
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_handled.fetch_add(1, std::memory_order_relaxed);
     const int seq = m_pool.GetSeq(comNo);
     // Unknown boards, pen ids outside 1..9, unknown report types and points

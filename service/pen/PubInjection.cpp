@@ -81,6 +81,12 @@ void CPubInjection::mirror(int state, int px, int py) {
     m_app->PostPenPoint(m_pub.workPenID(), state, px, py);
 }
 
+int CPubInjection::workPenIndex() const {
+    // The working pen by its slot and number: its multi-touch id may have
+    // gone to another board's pen between two of its strokes.
+    return m_pub.workPenID() != 0 ? m_pub.workPen() : KP_SLOT_PENS;
+}
+
 int CPubInjection::contactsDown() const {
     int n = 0;
     for (bool c : m_contact)
@@ -88,11 +94,20 @@ int CPubInjection::contactsDown() const {
     return n;
 }
 
+int CPubInjection::contactsDown(int seq) const {
+    int n = 0;
+    for (int p = 0; p < KP_SLOT_PENS; ++p) {
+        const int id = m_pub.mtIdOf(seq, p);
+        n += id > 0 && id < 30 && m_contact[id] ? 1 : 0;
+    }
+    return n;
+}
+
 void CPubInjection::SimulateMouseDown(int flag, int comNo, int absX, int absY) {
     const int seq = m_pub.pool().GetSeq(comNo);
     if (seq < 0)
         return;
-    const int pen = m_pub.GetPenIndexOfMTPenID(m_pub.workPenID());
+    const int pen = workPenIndex();
     if (pen >= KP_SLOT_PENS)
         return;
     remember(flag, seq, absX, absY);
@@ -125,7 +140,7 @@ void CPubInjection::SimulateMouseUp(int flag, int comNo, int absX, int absY) {
     const int seq = m_pub.pool().GetSeq(comNo);
     if (seq < 0)
         return;
-    const int pen = m_pub.GetPenIndexOfMTPenID(m_pub.workPenID());
+    const int pen = workPenIndex();
     remember(flag, seq, absX, absY);
     PUB_LOG(7, "      SimulateMouseUp(comNo=%d, seqNo=%d, flag=%d, rel_x=%d, rel_Y=%d) g_nIsMTOK=%d, "
                "g_nMTSupport=%d, g_nLeftDown=%d",
@@ -168,10 +183,12 @@ void CPubInjection::SimulateMouseMove(int comNo, int absX, int absY) {
         backend()->moveTo(Source::System, m_lastX, m_lastY);
         break;
     case Road::Touch:
-        if (contactsDown() > 1)
+        // Two pens of this board down: the board's gesture is left to the
+        // contacts; other boards' contacts do not stop this one's moves.
+        if (contactsDown(seq) > 1)
             break;
         if (m_leftDown) {
-            const int pen = m_pub.GetPenIndexOfMTPenID(m_pub.workPenID());
+            const int pen = workPenIndex();
             if (pen < KP_SLOT_PENS)
                 MT_MouseDown(seq, pen, m_lastX, m_lastY);
         } else {

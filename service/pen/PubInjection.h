@@ -72,6 +72,8 @@ private:
     void remember(int flag, int seq, int absX, int absY);
     void sleepMs(int ms) const;
     int contactsDown() const;
+    int contactsDown(int seq) const; // of one slot's pens
+    int workPenIndex() const;
 
     Pub& m_pub;
     kp::input::InputBackend* m_backend;

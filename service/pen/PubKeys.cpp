@@ -52,8 +52,8 @@ void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int
     }
     if (solution == 0)
         return;
-    const int workPen = m_pub.GetPenIndexOfMTPenID(m_pub.workPenID());
-    if (m_pub.workPenID() != 0 && workPen != penID)
+    // A key pressed by a pen other than the working pen (of any board) is not served.
+    if (m_pub.workPenID() != 0 && (m_pub.workSeq() != seq || m_pub.workPen() != penID))
         return;
     const int rawKey = keyNo;
     if (keyNo == 48 || keyNo == 49) {

@@ -170,6 +170,15 @@ QString CServiceStart::ScanText() const {
     QString extra;
     for (const std::string& node : kp::device::extraSerialPorts())
         extra += QLatin1String(", ") + QString::fromLocal8Bit(node.c_str());
+    const std::vector<std::string> leftOut = kp::device::extraSerialPortsLeftOut();
+    if (!leftOut.empty()) {
+        QStringList names;
+        for (const std::string& node : leftOut)
+            names << QString::fromLocal8Bit(node.c_str());
+        extra += QStringLiteral(" (not scanned, past the %1 extra ports allowed: %2)")
+                     .arg(kp::device::kExtraPortMax)
+                     .arg(names.join(QLatin1String(", ")));
+    }
     const QString usb = (g_stScanSet.scantype & 2) ? QStringLiteral(", the IR USB board") : QString();
     const QString lan = g_stLanParam.enableLan != 0 ? QStringLiteral(", the LAN board") : QString();
     return QStringLiteral("serial ports /dev/ttyUSB*, /dev/ttyACM*%1 for EM, Zelk, HL and IR boards and the "

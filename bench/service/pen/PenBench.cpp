@@ -5,6 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+#include <time.h>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -72,6 +76,39 @@ void tiltedPoints(POINT* p) {
     }
 }
 
+// A pen layer with a counting sink and 8 calibrated boards (connections
+// 10 to 17) of one family; `clock` null: the suite's real clock.
+struct EightBoardRig {
+    CountingSink sink;
+    kp::win::FixedScreenInfo screens{{{QRect(0, 0, 1920, 1080), true}}};
+    Pub pub;
+
+    EightBoardRig(int family, const kp::win::MonotonicClock* clock) {
+        PubDeps d;
+        d.injection = &sink;
+        d.app = &sink;
+        d.events = &sink;
+        d.keys = &sink;
+        d.clock = clock;
+        d.screens = &screens;
+        d.sleeps = clock == nullptr;
+        pub.setDeps(d);
+        pub.settings().pressHoldRight = 0;
+        pub.FreshScreenInfo();
+        pub.PubInit();
+        POINT p[KP_CAL_POINTS];
+        tiltedPoints(p);
+        for (int b = 0; b < 8; ++b) {
+            CONNECTINFO c{};
+            c.comNo = 10 + b;
+            c.boardType = family;
+            c.FlashUsedTimes = -1;
+            pub.BoardConnected(c, HOTKEYINFO{}, FREQINFO{});
+            pub.pool().SetCalInfo(b, KP_CAL_POINTS, p);
+        }
+    }
+};
+
 void BM_MapBoardPoint(benchmark::State& state) {
     CConnectPool pool;
     CONNECTINFO c{};
@@ -109,33 +146,11 @@ BENCHMARK(BM_MapBoardPoint)->Arg(1)->ArgName("family")->Arg(3);
 // the 29 multi-touch ids run out and the pens beyond them are refused early;
 // with 3 pens on every board all 24 pens are served.
 void BM_DispatchReport(benchmark::State& state) {
-    CountingSink sink;
     kp::win::ManualClock clock(1000ull * 1000000ull);
-    kp::win::FixedScreenInfo screens({{QRect(0, 0, 1920, 1080), true}});
-    PubDeps d;
-    d.injection = &sink;
-    d.app = &sink;
-    d.events = &sink;
-    d.keys = &sink;
-    d.clock = &clock;
-    d.screens = &screens;
-    d.sleeps = false;
-    Pub pub(d);
-    pub.settings().pressHoldRight = 0;
-    pub.FreshScreenInfo();
-    pub.PubInit();
-    const int family = static_cast<int>(state.range(0));
+    EightBoardRig rig(static_cast<int>(state.range(0)), &clock);
+    Pub& pub = rig.pub;
+    CountingSink& sink = rig.sink;
     const int pens = static_cast<int>(state.range(1));
-    POINT p[KP_CAL_POINTS];
-    tiltedPoints(p);
-    for (int b = 0; b < 8; ++b) {
-        CONNECTINFO c{};
-        c.comNo = 10 + b;
-        c.boardType = family;
-        c.FlashUsedTimes = -1;
-        pub.BoardConnected(c, HOTKEYINFO{}, FREQINFO{});
-        pub.pool().SetCalInfo(b, KP_CAL_POINTS, p);
-    }
     int step = 0;
     g_allocs = 0;
     g_counting = true;
@@ -162,5 +177,48 @@ void BM_DispatchReport(benchmark::State& state) {
         double(state.iterations()) / 16000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DispatchReport)->ArgsProduct({{0, 1}, {3, 9}})->ArgNames({"family", "pens"});
+
+// 8 boards at 200 reports a second each, every board on a reader thread of
+// its own as in the service, all drawing at once for one second through the
+// dispatcher: the CPU the process spends per report and the reports lost
+// (that never passed the dispatcher).
+void BM_EightBoardsAt200HzAtOnce(benchmark::State& state) {
+    EightBoardRig rig(1, nullptr);
+    Pub& pub = rig.pub;
+    auto cpuNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    int64_t sent = 0, cpu = 0;
+    const uint64_t handledBefore = pub.handledReports();
+    for (auto _ : state) {
+        const int64_t cpuStart = cpuNs();
+        std::vector<std::thread> readers;
+        for (int b = 0; b < 8; ++b) {
+            readers.emplace_back([&pub, b] {
+                auto next = std::chrono::steady_clock::now();
+                for (int i = 0; i < 200; ++i) {
+                    const int stroke = i / 50, k = i % 50;
+                    pub.ProcessCursorData(10 + b, 1, k < 46 ? 1 : 3, 8000 + 10000 * stroke + 150 * k,
+                                          8000 + 7000 * b, 300, 1, 0, 0);
+                    if (k == 49)
+                        pub.PenLeftBoard(10 + b, 0, 0, 0);
+                    next += std::chrono::milliseconds(5);
+                    std::this_thread::sleep_until(next);
+                }
+            });
+        }
+        for (auto& t : readers)
+            t.join();
+        cpu += cpuNs() - cpuStart;
+        sent += 8 * 200;
+    }
+    const double handled = double(pub.handledReports() - handledBefore);
+    state.counters["reports"] = benchmark::Counter(double(sent));
+    state.counters["lost_percent"] = benchmark::Counter(100.0 * (double(sent) - handled) / double(sent));
+    state.counters["cpu_us_per_report"] = benchmark::Counter(double(cpu) / 1000.0 / double(sent));
+}
+BENCHMARK(BM_EightBoardsAt200HzAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

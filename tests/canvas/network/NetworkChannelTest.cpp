@@ -189,16 +189,6 @@ TEST(NetworkChannel, AStalledSinkNeverHoldsUpTheEditorAndLaterRecordsKeepTheirOr
     EXPECT_EQ(room.pupil.slideIds().mid(1), room.teacher.slideIds().mid(1));
 }
 
-TEST(NetworkChannel, AFullPublishListDropsNewEntriesWithoutWaiting) {
-    CKpNetworkPublisher publisher(100, 2);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(publisher.Append(KpPublishEntry{QStringLiteral("Slides_Delete"), {}, {}, QByteArray(8, 0)}), i < 2) << i;
-    EXPECT_EQ(publisher.Pending(), 2);
-    publisher.StartTimer();
-    EXPECT_TRUE(publisher.WaitIdle(3000));
-    EXPECT_EQ(publisher.Sent(), 2);
-}
-
 TEST(NetworkChannel, BadRecordsAreRefusedAndTheDocumentStaysAsItWas) {
     kptest::TempRoot root;
     Peer pupil(root.path() + QStringLiteral("/pupil/"));

@@ -163,6 +163,21 @@ TEST_F(EMDecoderTest, AStatusReportEndsAPenDownOnce) {
                                                 cursor(C, 1, 1, 11, 21, 0, 0, 0, 0)}));
 }
 
+TEST_F(EMDecoderTest, EachBoardKeepsItsOwnPenStatusAndBrush) {
+    constexpr int D = C + 1; // a second board, read at the same time
+    // Board C's pen 1 is down; board D's status frame says nothing of its
+    // pen 1: no pen-down of C's stroke continues on D.
+    EXPECT_EQ(decode(status41(10, 20, 7, 0, 0, 1, 0), C), PEN_LEFTDOWN);
+    EXPECT_EQ(decode(status41(30000, 30000, 0, 0, 0, 1, 0), D), 0);
+    // Board C's brush holds only C's other frames back.
+    EXPECT_EQ(decode(dualFrame(0x33, 1001, 2000, 11500, 1104, 2000, 6200), C), PEN_BRUSHDOWN);
+    EXPECT_EQ(decode(penFrame(0x11, 5, 6, 11000), D), PEN_LEFTDOWN);
+    EXPECT_EQ(decode(penFrame(0x11, 1, 2, 11000), C), -1);
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{cursor(C, 1, 1, 10, 20, 0, 0, 0, 0),
+                                                cursor(C, 1, 11, 1052, 2000, 270, 1, 11500, 6200),
+                                                cursor(D, 1, 1, 5, 6, 11000, 1, 0, 0)}));
+}
+
 TEST_F(EMDecoderTest, DualFramesTellTwoPensFromTheBrush) {
     // Far apart: two pens. Pen 1 touching, pen 2 in range.
     EXPECT_EQ(decode(dualFrame(0x92, 1000, 1000, 11000, 5000, 5000, 7000)), PEN_LEFTUP);

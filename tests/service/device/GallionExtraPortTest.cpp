@@ -180,3 +180,40 @@ TEST_F(GallionExtraPortTest, ABoardOnANamedPseudoTerminalIsFoundAndItsPenReaches
     // The serial scan leaves the recorded board type as it was.
     EXPECT_EQ(saved.value("CONNECTION/boardType").toInt(), -1);
 }
+
+TEST_F(GallionExtraPortTest, ABoardPastTheTotalConnectIsNamedOnceAndPortsPastTheEighthAreNamedInTheStartLine) {
+    devtest::Pty first, second;
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(second.ok());
+    devtest::SimulatedEMBoard a(first, {}), b(second, {});
+    a.start();
+    b.start();
+    ASSERT_EQ(gallion.prepare(), "");
+    // Ten nodes: the two boards and eight that are not there; the last two
+    // are past the eight extra ports the serial scan takes.
+    QStringList nodes{QString::fromLatin1(first.path()), QString::fromLatin1(second.path())};
+    for (int i = 3; i <= 10; ++i)
+        nodes << QStringLiteral("/dev/kp-no-such-node-%1").arg(i);
+    ASSERT_EQ(gallion.configureSerialBoards(nodes.join(QLatin1Char(','))), "");
+    {
+        QSettings cfg(gallion.userConfig(), QSettings::IniFormat);
+        cfg.setValue("COMMON/totalconnect", 1);
+        cfg.sync();
+    }
+    ASSERT_TRUE(gallion.start());
+    ASSERT_TRUE(gallion.waitForLog(QByteArray("board connected on ") + first.path(), 25000))
+        << gallion.log().toStdString();
+    const QByteArray unserved = QByteArray("board on ") + second.path() + " not served: totalconnect is 1";
+    // The next pass (8 s later) finds the pool full and says why the second board does not draw.
+    ASSERT_TRUE(gallion.waitForLog(unserved, 25000)) << gallion.log().toStdString();
+    // A pass later it is not said again.
+    QThread::msleep(9000);
+    const QByteArray err = gallion.log();
+    EXPECT_EQ(err.count(unserved), 1) << err.toStdString();
+    EXPECT_FALSE(err.contains(QByteArray("board on ") + first.path() + " not served")) << err.toStdString();
+    EXPECT_TRUE(err.contains("(not scanned, past the 8 extra ports allowed: /dev/kp-no-such-node-9, "
+                             "/dev/kp-no-such-node-10)"))
+        << err.toStdString();
+    gallion.stop();
+    EXPECT_EQ(service.exitCode(), 0) << gallion.log().toStdString();
+}

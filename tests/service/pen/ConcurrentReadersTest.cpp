@@ -61,6 +61,8 @@ TEST(ConcurrentReaders, EightReadersAtOnceLoseNoEndOfStrokeAndLeaveNoPenDown) {
     RecordProperty("handled", std::to_string(rig.pub.handledReports()));
     RecordProperty("dropped", std::to_string(rig.pub.droppedReports()));
     EXPECT_EQ(rig.pub.handledReports() + rig.pub.droppedReports(), uint64_t(sent.load()));
+    // Every report waited its turn: none was lost to another board's.
+    EXPECT_EQ(rig.pub.handledReports(), uint64_t(sent.load()));
     EXPECT_GT(rig.pub.handledReports(), 0u);
     // Every stroke was ended: no pen is down, no working pen remains, and the
     // injected button was released as often as it was pressed.

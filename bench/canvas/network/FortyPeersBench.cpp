@@ -1,0 +1,78 @@
+// A class of 40 peers on loopback sockets: strokes of 16 kB published every
+// 25 ms through the 100 ms tick, with every peer reading and with peer 0
+// stalled (it never reads and is dropped once its queue is full). Reports the
+// latency from publishing to a reading peer's arrival (p50, p95) and the
+// process's CPU while publishing (the writers, and the 39 or 40 readers of
+// the peers' ends, which run in this process too).
+#include "canvas/commands/KpNetworkChannel.h"
+#include "tests/canvas/network/SocketPeerSink.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <time.h>
+
+namespace {
+
+int64_t processCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void BM_FortyPeers(benchmark::State& state) {
+    constexpr int kPeers = 40;
+    constexpr int kStrokes = 40;
+    const bool stalled = state.range(0) != 0;
+    std::vector<double> latencies;
+    int64_t cpu = 0, wall = 0;
+    int dropped = 0;
+    for (auto _ : state) {
+        std::vector<kp::ComPtr<kptest::SocketPeerSink>> peers;
+        QList<kp::ComPtr<IDispatch>> sinks;
+        for (int i = 0; i < kPeers; ++i) {
+            peers.push_back(kptest::SocketPeerSink::create());
+            if (!peers.back()->open(!(stalled && i == 0))) {
+                state.SkipWithError("no loopback socket");
+                return;
+            }
+            sinks << kp::ComPtr<IDispatch>(static_cast<IDispatch*>(peers.back().get()));
+        }
+        std::vector<kptest::PeerClock::time_point> published(kStrokes);
+        {
+            CKpNetworkPublisher publisher(100, 256 * 1024);
+            publisher.StartTimer();
+            const auto start = kptest::PeerClock::now();
+            const int64_t cpuStart = processCpuNs();
+            for (int s = 0; s < kStrokes; ++s) {
+                published[size_t(s)] = kptest::PeerClock::now();
+                publisher.Append(KpPublishEntry{QStringLiteral("Item_Create"), sinks, {}, kptest::strokeRecord(s)});
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            if (!publisher.WaitIdle(10000)) state.SkipWithError("the strokes were not all sent");
+            cpu += processCpuNs() - cpuStart;
+            wall += std::chrono::duration_cast<std::chrono::nanoseconds>(kptest::PeerClock::now() - start).count();
+            dropped += int(publisher.TakeDroppedSinks().size());
+            peers[0]->hangUp();
+        }
+        for (int i = stalled ? 1 : 0; i < kPeers; ++i) {
+            const auto end = kptest::PeerClock::now() + std::chrono::seconds(3);
+            while (peers[size_t(i)]->arrivals().size() < size_t(kStrokes) && kptest::PeerClock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            for (const auto& [number, at] : peers[size_t(i)]->arrivals())
+                if (number >= 0 && number < kStrokes)
+                    latencies.push_back(
+                        std::chrono::duration<double, std::milli>(at - published[size_t(number)]).count());
+        }
+        for (auto& p : peers) p->close();
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double q) { return latencies.empty() ? 0.0 : latencies[size_t(q * double(latencies.size() - 1))]; };
+    state.counters["latency_p50_ms"] = at(0.50);
+    state.counters["latency_p95_ms"] = at(0.95);
+    state.counters["cpu_percent_of_a_core"] = 100.0 * double(cpu) / double(std::max<int64_t>(wall, 1));
+    state.counters["peers_dropped"] = dropped;
+}
+BENCHMARK(BM_FortyPeers)->Arg(0)->Arg(1)->ArgName("stalled")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace

@@ -1,0 +1,197 @@
+// A class of peers on loopback sockets: every peer has its own queue and
+// writer, so one pupil's machine that stops reading holds up nobody else; it
+// is dropped with one log line once its queue passes its bound in bytes. A
+// sink that refuses a write is unsubscribed after that one failure.
+#include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/commands/KpNetworkChannel.h"
+#include "tests/canvas/document/DocumentTestKit.h"
+#include "tests/canvas/network/LoopbackSink.h"
+#include "tests/canvas/network/SocketPeerSink.h"
+#include "tests/support/KpEventSink.h"
+#include "tests/support/KpFakeModules.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Warnings of the network channel, counted while the test runs.
+class WarningCounter {
+public:
+    WarningCounter() {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        m_previous = qInstallMessageHandler(&WarningCounter::handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(m_previous); }
+    int count(const char* text) const {
+        std::lock_guard lock(mutex());
+        return int(std::count_if(lines().begin(), lines().end(), [&](const QString& l) { return l.contains(QLatin1String(text)); }));
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::lock_guard lock(mutex());
+        lines().push_back(text);
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<QString>& lines() {
+        static std::vector<QString> l;
+        return l;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A sink that refuses every event, as the transport of a pupil that has gone.
+class RefusingSink : public kptest::EventSink<RefusingSink, _IPresentationNetworkEvents> {
+public:
+    HRESULT Invoke(DISPID, const IID&, LCID, WORD, DISPPARAMS*, KpVariant*, EXCEPINFO*, UINT*) override {
+        ++calls;
+        return E_FAIL;
+    }
+    std::atomic<int> calls{0};
+};
+
+} // namespace
+
+TEST(NetworkPeers, FortyPeersKeepTheirTickWhileOneStopsReadingAndThatOneIsDroppedOnce) {
+    constexpr int kPeers = 40;
+    constexpr int kStrokes = 60;
+    constexpr qsizetype kPeerLimit = 512 * 1024;
+    WarningCounter warnings;
+    std::vector<kp::ComPtr<kptest::SocketPeerSink>> peers;
+    QList<kp::ComPtr<IDispatch>> sinks;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(kptest::SocketPeerSink::create());
+        ASSERT_TRUE(peers.back()->open(i != 0)) << "peer " << i; // peer 0 never reads
+        sinks << kp::ComPtr<IDispatch>(static_cast<IDispatch*>(peers.back().get()));
+    }
+    std::vector<Clock::time_point> published(kStrokes);
+    qsizetype peak = 0;
+    {
+        CKpNetworkPublisher publisher(100, kPeerLimit);
+        publisher.StartTimer();
+        for (int s = 0; s < kStrokes; ++s) {
+            published[size_t(s)] = Clock::now();
+            ASSERT_TRUE(publisher.Append(KpPublishEntry{QStringLiteral("Item_Create"), sinks, {}, kptest::strokeRecord(s)}));
+            peak = std::max(peak, publisher.QueuedBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_TRUE(publisher.WaitIdle(10000)) << publisher.Pending() << " entries still pending";
+        EXPECT_EQ(publisher.PeerCount(), kPeers - 1);
+        const QList<kp::ComPtr<IDispatch>> dropped = publisher.TakeDroppedSinks();
+        ASSERT_EQ(dropped.size(), 1);
+        EXPECT_EQ(dropped.front().get(), sinks.front().get());
+        peak = std::max(peak, publisher.PeakQueuedBytes());
+        // Peer 0's writer still sits in its socket; the pupil's end going
+        // away lets it return before the publisher ends.
+        peers[0]->hangUp();
+    }
+    // What waited stayed within one peer's bound in bytes (a stroke more at most).
+    EXPECT_LE(peak, kPeerLimit + kptest::strokeRecord(0).size());
+    // Peer 0 is named once, when dropped; its hung write failing later adds no line.
+    EXPECT_EQ(warnings.count("network peer dropped"), 1);
+    EXPECT_EQ(warnings.count("network sink refused event"), 0);
+    EXPECT_LT(peers[0]->calls.load(), kStrokes) << "the stalled peer was served on";
+
+    // Let the readers take the last bytes, then check every other peer.
+    for (int i = 1; i < kPeers; ++i) {
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (peers[size_t(i)]->arrivals().size() < size_t(kStrokes) && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<int64_t> latencies;
+    for (int i = 1; i < kPeers; ++i) {
+        SCOPED_TRACE(i);
+        const auto got = peers[size_t(i)]->arrivals();
+        ASSERT_EQ(got.size(), size_t(kStrokes));
+        for (int s = 0; s < kStrokes; ++s) {
+            EXPECT_EQ(got[size_t(s)].first, s) << "strokes out of order";
+            const int64_t ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(got[size_t(s)].second - published[size_t(s)]).count();
+            latencies.push_back(ms);
+            EXPECT_LT(ms, 200) << "stroke " << s;
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    RecordProperty("latency_p50_ms", int(latencies[latencies.size() / 2]));
+    RecordProperty("latency_max_ms", int(latencies.back()));
+    for (auto& p : peers) p->close();
+}
+
+TEST(NetworkPeers, ASinkThatRefusesAWriteIsUnsubscribedAfterThatOneFailure) {
+    WarningCounter warnings;
+    kptest::TempRoot root;
+    DocumentFixture teacher;
+    const QString folder = root.path() + QStringLiteral("/teacher/");
+    QDir().mkpath(folder);
+    kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
+    teacher.presentation->SetDataFolder(folder);
+    teacher.presentation->SetModules(modules.get());
+    teacher.presentation->SetCanvasWnd(7);
+    teacher.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    kp::ComPtr<RefusingSink> gone = RefusingSink::create();
+    kp::ComPtr<kptest::LoopbackSink> pupil = kptest::LoopbackSink::create();
+    DWORD goneCookie = 0, pupilCookie = 0;
+    teacher.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(gone.get()), &goneCookie);
+    teacher.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(pupil.get()), &pupilCookie);
+    CKpNetworkPublisher& publisher = teacher.presentation->commandBuffer()->Publish().Publisher();
+
+    ASSERT_EQ(teacher.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr), S_OK);
+    ASSERT_TRUE(publisher.WaitIdle(3000));
+    EXPECT_EQ(gone->calls.load(), 1);
+    // The next commands go to the pupil alone; the gone peer is no longer subscribed.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(teacher.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr), S_OK);
+    ASSERT_TRUE(publisher.WaitIdle(3000));
+    EXPECT_EQ(gone->calls.load(), 1);
+    EXPECT_EQ(pupil->recordCount(), 5);
+    QList<kp::ComPtr<IDispatch>> now;
+    ASSERT_EQ(teacher.presentation->GetNetworkSinks(&now), S_OK);
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_EQ(now.front().get(), static_cast<IDispatch*>(pupil.get()));
+    EXPECT_EQ(warnings.count("network sink refused event"), 1);
+    teacher.presentation->m_networkEvents.Unadvise(pupilCookie);
+}
+
+TEST(NetworkPeers, APeerPastItsByteLimitIsDroppedWhileTheOthersGetEveryEntry) {
+    WarningCounter warnings;
+    kp::ComPtr<kptest::LoopbackSink> stalled = kptest::LoopbackSink::create();
+    kp::ComPtr<kptest::LoopbackSink> live = kptest::LoopbackSink::create();
+    stalled->stall = true;
+    const QList<kp::ComPtr<IDispatch>> sinks{kp::ComPtr<IDispatch>(static_cast<IDispatch*>(stalled.get())),
+                                             kp::ComPtr<IDispatch>(static_cast<IDispatch*>(live.get()))};
+    CKpNetworkPublisher publisher(10, 3000);
+    publisher.StartTimer();
+    ASSERT_TRUE(publisher.Append(KpPublishEntry{QStringLiteral("Slides_Delete"), sinks, {}, QByteArray(1000, 0)}));
+    ASSERT_TRUE(stalled->waitForRecords(1));
+    ASSERT_TRUE(live->waitForRecords(1));
+    // The stalled peer sits in its first record: three more fit its 3000
+    // bytes, the fourth does not; the live peer takes each on the next tick.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(publisher.Append(KpPublishEntry{QStringLiteral("Slides_Delete"), sinks, {}, QByteArray(1000, 0)}));
+        ASSERT_TRUE(live->waitForRecords(2 + i));
+    }
+    EXPECT_TRUE(publisher.WaitIdle(3000));
+    EXPECT_EQ(live->recordCount(), 5);
+    EXPECT_EQ(stalled->recordCount(), 1);
+    EXPECT_EQ(publisher.PeerCount(), 1);
+    EXPECT_EQ(warnings.count("network peer dropped"), 1);
+    EXPECT_EQ(publisher.Sent(), 5);
+    stalled->release();
+}

@@ -1,0 +1,149 @@
+// A peer's transport over a loopback socket, for the channel's tests and
+// benchmarks: each record the publisher hands the sink goes over a TCP
+// connection on 127.0.0.1 as its length and bytes, and a reader thread on
+// the other end (a pupil's machine) notes when each record arrived. A peer
+// may be made without a reader: it stops reading, and its writer stalls once
+// the sockets' small buffers are full.
+#pragma once
+
+#include "canvas/commands/KpNetworkChannel.h"
+#include "interfaces/IKpPresentation.h"
+#include "platform/com/KpDispatch.h"
+#include "tests/support/KpEventSink.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kptest {
+
+using PeerClock = std::chrono::steady_clock;
+
+// A connected pair of loopback sockets with small buffers, so that a reader
+// that stops reading stalls its writer after a few hundred kilobytes.
+inline bool socketPair(int* writer, int* reader) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bool ok = ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener, 1) == 0 &&
+              ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    *writer = ok ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    const int small = 64 * 1024;
+    if (*writer >= 0) ::setsockopt(*writer, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ok = ok && *writer >= 0 && ::connect(*writer, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    *reader = ok ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    ::close(listener);
+    if (*reader >= 0) ::setsockopt(*reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    return ok && *reader >= 0;
+}
+
+// A peer's transport: each record goes over its socket as a length and the
+// record's bytes; its reader on the other end notes when each one arrived.
+class SocketPeerSink : public EventSink<SocketPeerSink, _IPresentationNetworkEvents> {
+public:
+    ~SocketPeerSink() override { close(); }
+
+    bool open(bool reading) {
+        if (!socketPair(&m_writer, &m_reader)) return false;
+        if (reading) m_thread = std::thread([this] { readLoop(); });
+        return true;
+    }
+    // The pupil's end goes away: a writer stuck in the socket returns.
+    void hangUp() {
+        if (m_reader < 0) return;
+        ::shutdown(m_reader, SHUT_RDWR);
+        // Without a reader the end is closed at once: its unread bytes make
+        // the connection reset, so a writer blocked on it returns now.
+        if (!m_thread.joinable()) ::close(std::exchange(m_reader, -1));
+    }
+    void close() {
+        m_stop = true;
+        hangUp();
+        if (m_thread.joinable()) m_thread.join();
+        if (m_reader >= 0) ::close(std::exchange(m_reader, -1));
+        if (m_writer >= 0) ::close(std::exchange(m_writer, -1));
+    }
+
+    HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override {
+        if (id != kp::presentation_network_events::SendCMDData) return S_OK;
+        if (!params || params->cArgs != 2) return DISP_E_BADPARAMCOUNT;
+        const char* data = reinterpret_cast<const char*>(uintptr_t(params->rgvarg[1].ui8()));
+        const uint32_t size = params->rgvarg[0].ui4();
+        ++calls;
+        if (!writeAll(&size, 4) || !writeAll(data, size)) return E_FAIL;
+        return S_OK;
+    }
+
+    // Arrival times of the records by their number (the record's attached bytes begin with it).
+    std::vector<std::pair<int, PeerClock::time_point>> arrivals() {
+        std::lock_guard lock(m_mutex);
+        return m_arrivals;
+    }
+    std::atomic<int> calls{0};
+
+private:
+    bool writeAll(const void* p, size_t n) {
+        const char* c = static_cast<const char*>(p);
+        while (n > 0) {
+            const ssize_t w = ::send(m_writer, c, n, MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            c += w;
+            n -= size_t(w);
+        }
+        return true;
+    }
+    bool readAll(void* p, size_t n) {
+        char* c = static_cast<char*>(p);
+        while (n > 0 && !m_stop) {
+            pollfd f{m_reader, POLLIN, 0};
+            if (::poll(&f, 1, 50) <= 0) continue;
+            const ssize_t r = ::recv(m_reader, c, n, 0);
+            if (r <= 0) return false;
+            c += r;
+            n -= size_t(r);
+        }
+        return n == 0;
+    }
+    void readLoop() {
+        std::vector<char> buf;
+        uint32_t size = 0;
+        while (!m_stop && readAll(&size, 4)) {
+            buf.resize(size);
+            if (!readAll(buf.data(), size)) break;
+            const int32_t xmlLength = *reinterpret_cast<const int32_t*>(buf.data());
+            int32_t number = -1;
+            if (size >= 12 + uint32_t(xmlLength)) std::memcpy(&number, buf.data() + 8 + xmlLength, 4);
+            std::lock_guard lock(m_mutex);
+            m_arrivals.emplace_back(number, PeerClock::now());
+        }
+    }
+
+    int m_writer = -1, m_reader = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::pair<int, PeerClock::time_point>> m_arrivals;
+};
+
+// A stroke's record of about 16 kB: its text and its points as attached bytes,
+// the first four of which carry its number.
+inline QByteArray strokeRecord(int number) {
+    QByteArray points(16 * 1024, char(number & 0x7F));
+    std::memcpy(points.data(), &number, 4);
+    const QString xml = QStringLiteral("<Command Name=\"Item_Create\" Stroke=\"%1\"/>").arg(number);
+    return kp::network::BuildRecord(xml, points.constData(), int32_t(points.size()));
+}
+
+} // namespace kptest

@@ -1,0 +1,264 @@
+// Eight EM boards, simulated on pseudo-terminals, draw at once through their
+// real reader threads into one pen layer: every board's strokes arrive as
+// contacts of their own (on the window link and as touch contacts), nothing
+// of one board joins another's stroke, and hardly a report is lost.
+#include "BoardSims.h"
+#include "ServiceRig.h"
+
+#include "service/device/EMCOM.h"
+
+#include <QElapsedTimer>
+
+#include <map>
+#include <set>
+
+using namespace devtest;
+
+namespace {
+
+constexpr int kBoards = 8;
+constexpr int kStrokes = 3;
+constexpr int kPointsPerStroke = 60;
+constexpr int kFrameMs = 5; // 200 reports a second
+
+// Board b draws in its own band: rows 6000 + 7000 b of the board, with a
+// wave of its own height, so each stroke has its own shape.
+int bandRow(int b) { return 6000 + 7000 * b; }
+int pointX(int s, int i) { return 6000 + 8000 * s + 100 * i; }
+int pointY(int b, int i) { return bandRow(b) + ((i / 4) % 2 ? 300 * (b % 3 + 1) : 0); }
+
+// A contact as the application or the touch screen saw it: its number and
+// the pixel points from its first down to its lift.
+struct Contact {
+    int number = 0;
+    std::vector<QPoint> points;
+    bool ended = false;
+};
+
+// The board whose band holds a pixel row (1080 rows over the calibrated
+// board rows 2048 .. 63488); -1 between bands.
+int boardOfRow(int pixY) {
+    const double boardY = 2048.0 + pixY * (63488.0 - 2048.0) / 1080.0;
+    for (int b = 0; b < kBoards; ++b)
+        if (std::abs(boardY - bandRow(b)) < 2500)
+            return b;
+    return -1;
+}
+
+class BoardsAtOnceTest : public DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        clock.setScale(1); // the boards send in real time
+        g_nDebugLevel = 0;
+        EMCOM_ResetDecoderState();
+        rig.install(true);
+        pub.settings().totalConnect = kBoards;
+        kp::device::deviceConfig().totalConnect = kBoards;
+        window = kp::win::CreateMessageWindow(QStringLiteral("KpBoardsTestApp"), QStringLiteral("Boards Test App"),
+                                              [this](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+                                                  if (msg == WM_BOARD_PEN)
+                                                      onPenPoint(wp, lp);
+                                                  return 0;
+                                              });
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override {
+        for (auto& b : boards)
+            b->stop();
+        rig.uninstall(&host);
+        if (window)
+            kp::win::DestroyWindow(window);
+        DeviceFixture::TearDown();
+    }
+
+    // What the application registers with: its window, points of every pen in
+    // pixels, the working pen's injected points mirrored as pen points.
+    void registerApplication() {
+        link.app.ProcessWinMsg(100, reinterpret_cast<LPARAM>(window));
+        link.app.ProcessWinMsg(245, 1);
+        link.app.ProcessWinMsg(244, 1);
+    }
+
+    void connectBoards() {
+        for (int b = 0; b < kBoards; ++b) {
+            ptys.push_back(std::make_unique<Pty>());
+            ASSERT_TRUE(ptys.back()->ok());
+            boards.push_back(std::make_unique<SimulatedEMBoard>(*ptys.back(), SimulatedEMBoard::Config{}, &clock));
+            boards.back()->start();
+        }
+        for (int b = 0; b < kBoards; ++b) {
+            ASSERT_EQ(EMCOM_Scan(b, ptys[b]->path(), CONNECT_SERIAL, 0), 0) << "board " << b;
+            const int seq = pub.GetSeq(b + 1);
+            ASSERT_GE(seq, 0) << "board " << b;
+            CONNECTINFO& ci = pub.pool().ConInfo[seq];
+            ci.ActScreenX = 1920;
+            ci.ActScreenY = 1080;
+            ci.ActScreenStartX = ci.ActScreenStartY = 0;
+            ASSERT_EQ(pub.pool().CalInfo[seq].IsCalibrateOK, 1);
+        }
+        for (int b = 0; b < kBoards; ++b) {
+            CONNECTINFO* slot = pub.SlotConnectInfo(pub.GetSeq(b + 1));
+            for (int i = 0; i < 3000 && kp::device::runState(slot) != 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(kp::device::runState(slot), 2);
+        }
+    }
+
+    // Every board draws its strokes at 200 reports a second, all at once,
+    // each 40 ms after the one before, so that some board is always down,
+    // with pauses between its strokes; answers the tips sent.
+    int drawAtOnce() {
+        std::vector<std::thread> senders;
+        for (int b = 0; b < kBoards; ++b) {
+            senders.emplace_back([this, b] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(40 * b));
+                auto next = std::chrono::steady_clock::now();
+                auto tick = [&] {
+                    next += std::chrono::milliseconds(kFrameMs);
+                    std::this_thread::sleep_until(next);
+                };
+                for (int s = 0; s < kStrokes; ++s) {
+                    for (int i = 0; i < kPointsPerStroke; ++i) {
+                        boards[b]->send(penFrame(0x11, pointX(s, i), pointY(b, i), 21000));
+                        tick();
+                    }
+                    // In range above the board, then away long enough for the lift.
+                    for (int i = 0; i < 4; ++i) {
+                        boards[b]->send(penFrame(0x11, pointX(s, kPointsPerStroke), pointY(b, 0), 23500));
+                        tick();
+                    }
+                    // The first board pauses longest: the others' pens, back
+                    // on their boards meanwhile, take the pen numbers its
+                    // lifted pen gave back.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(b == 0 ? 400 : 60));
+                    next = std::chrono::steady_clock::now();
+                }
+            });
+        }
+        for (auto& t : senders)
+            t.join();
+        return kBoards * kStrokes * kPointsPerStroke;
+    }
+
+    void onPenPoint(WPARAM wp, LPARAM lp) {
+        const int high = int((wp >> 16) & 0xFFFF);
+        const int pen = high / 3, state = high % 3;
+        penPoint(pen, state, int(wp & 0xFFFF), int(lp));
+    }
+    void penPoint(int number, int state, int x, int y) {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto open = m_open.find(number);
+        if (state == 1 || open == m_open.end()) {
+            if (open != m_open.end())
+                contacts.push_back(open->second); // a new down closes the open one
+            m_open[number] = Contact{number, {}, false};
+            open = m_open.find(number);
+        }
+        open->second.points.push_back(QPoint(x, y));
+        if (state == 0) {
+            open->second.ended = true;
+            contacts.push_back(open->second);
+            m_open.erase(open);
+        }
+    }
+    // Touch contacts of the recording backend, as contacts.
+    void takeTouchContacts() {
+        for (const kp::input::InputEvent& e : input.events()) {
+            if (e.type == kp::input::InputEvent::Type::Contact)
+                penPoint(e.id, m_touchDown.count(e.id) ? 2 : 1, e.x, e.y), m_touchDown.insert(e.id);
+            else if (e.type == kp::input::InputEvent::Type::Liftoff && m_touchDown.erase(e.id)) {
+                std::lock_guard<std::mutex> g(m_lock);
+                auto open = m_open.find(e.id);
+                if (open != m_open.end()) {
+                    open->second.ended = true;
+                    contacts.push_back(open->second);
+                    m_open.erase(open);
+                }
+            }
+        }
+    }
+    size_t endedContacts() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return contacts.size();
+    }
+
+    // Every contact lies in one board's band; each board's strokes come as
+    // kStrokes contacts of their own; answers the points received.
+    int checkContacts(const char* road) {
+        SCOPED_TRACE(road);
+        std::lock_guard<std::mutex> g(m_lock);
+        EXPECT_TRUE(m_open.empty()) << m_open.size() << " contacts never ended";
+        std::map<int, int> strokesOfBoard;
+        int points = 0;
+        for (const Contact& c : contacts) {
+            std::set<int> owners;
+            for (const QPoint& p : c.points)
+                owners.insert(boardOfRow(p.y()));
+            EXPECT_EQ(owners.size(), 1u) << "contact " << c.number << " carries points of boards "
+                                         << ::testing::PrintToString(owners);
+            if (owners.size() == 1 && *owners.begin() >= 0)
+                ++strokesOfBoard[*owners.begin()];
+            // A stroke goes left to right; a point back to the left is another stroke's.
+            int jumps = 0;
+            for (size_t i = 1; i < c.points.size(); ++i)
+                jumps += c.points[i].x() < c.points[i - 1].x() ? 1 : 0;
+            EXPECT_EQ(jumps, 0) << "contact " << c.number << " jumps back to the left";
+            points += int(c.points.size());
+        }
+        for (int b = 0; b < kBoards; ++b)
+            EXPECT_EQ(strokesOfBoard[b], kStrokes) << "board " << b;
+        return points;
+    }
+
+    ServiceRig rig;
+    Pub& pub = rig.pub;
+    CServiceLink& link = rig.link;
+    kp::input::RecordingBackend& input = rig.input;
+    HWND window = nullptr;
+    std::vector<std::unique_ptr<Pty>> ptys;
+    std::vector<std::unique_ptr<SimulatedEMBoard>> boards;
+    std::vector<Contact> contacts;
+    std::mutex m_lock;
+    std::map<int, Contact> m_open;
+    std::set<int> m_touchDown;
+};
+
+} // namespace
+
+TEST_F(BoardsAtOnceTest, EveryBoardDrawsItsOwnContactsOnTheWindowLinkAndHardlyAReportIsLost) {
+    registerApplication();
+    connectBoards();
+    const int sent = drawAtOnce();
+    // The lifts come after the boards' quiet time; the posted points are
+    // delivered on this thread.
+    ASSERT_TRUE(linktest::spinUntil([&] { return endedContacts() >= size_t(kBoards * kStrokes); }, 10000))
+        << endedContacts() << " contacts ended";
+    linktest::spinUntil([] { return false; }, 200);
+    const int received = checkContacts("window link");
+    // Each contact's points: its tips, and its lift at the last tip.
+    const int tips = received - int(contacts.size());
+    RecordProperty("tips_sent", sent);
+    RecordProperty("tips_received", tips);
+    EXPECT_GE(tips, sent * 99 / 100) << "lost " << sent - tips << " of " << sent;
+    EXPECT_LE(tips, sent);
+}
+
+TEST_F(BoardsAtOnceTest, EveryBoardDrawsItsOwnTouchContacts) {
+    pub.settings().mtSupport = 1;
+    pub.settings().enableMT = 1;
+    ASSERT_EQ(link.injection.isMTOK(), 1);
+    connectBoards();
+    const int sent = drawAtOnce();
+    auto anyContact = [&] {
+        for (int id = 1; id <= kp::input::kMaxContactId; ++id)
+            if (input.hasContact(id))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(linktest::spinUntil([&] { return input.events().count() > 0 && !anyContact() && pub.workPenID() == 0; },
+                                    10000));
+    takeTouchContacts();
+    const int received = checkContacts("touch contacts");
+    EXPECT_GE(received, sent * 99 / 100) << "lost " << sent - received << " of " << sent;
+}
