@@ -11,7 +11,7 @@
 // saves (for a deliberate change of the stored form only).
 #include "StorageTestKit.h"
 
-#include "platform/xml/KpXml.h"
+#include "platform/xml/KpXmlFastPath.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -77,18 +77,10 @@ std::map<QString, QString> readList() {
     return out;
 }
 
-struct ReadingShortcutsOn {
-    ~ReadingShortcutsOn() {
-        kp::xml::testing::setReadsRecords(true);
-        kp::xml::testing::setKeepsParsedText(true);
-    }
-};
-
 } // namespace
 
 TEST(LessonCorpusBytes, OpenedAndSavedLessonsAreTheBytesTheStorageAlwaysWrote) {
     ASSERT_FALSE(lessons().isEmpty()) << corpusFolder().toStdString();
-    ReadingShortcutsOn restore;
     kptest::TempRoot root;
     std::map<QString, QString> saved;
     for (const QString& lesson : lessons()) {
@@ -100,11 +92,10 @@ TEST(LessonCorpusBytes, OpenedAndSavedLessonsAreTheBytesTheStorageAlwaysWrote) {
         const std::map<QString, QString> first = openAndSave(container, folder + QStringLiteral("/first"), root.path());
         ASSERT_FALSE(first.empty());
         // The same read the library's own way.
-        kp::xml::testing::setReadsRecords(false);
-        kp::xml::testing::setKeepsParsedText(false);
-        EXPECT_EQ(openAndSave(container, folder + QStringLiteral("/plain"), root.path()), first);
-        kp::xml::testing::setReadsRecords(true);
-        kp::xml::testing::setKeepsParsedText(true);
+        {
+            const kp::xml::testing::LibraryReading libraryWay;
+            EXPECT_EQ(openAndSave(container, folder + QStringLiteral("/plain"), root.path()), first);
+        }
         for (const auto& [entry, hash] : first) saved[lesson + QLatin1Char('/') + entry] = hash;
     }
     if (qEnvironmentVariableIntValue("KP_RECORD_LESSON_CORPUS")) {

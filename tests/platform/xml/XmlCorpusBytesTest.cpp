@@ -8,6 +8,7 @@
 // KP_RECORD_XML_CORPUS=1 writes the list anew (for a deliberate change of
 // the printed form only).
 #include "platform/xml/KpXml.h"
+#include "platform/xml/KpXmlFastPath.h"
 
 #include <gtest/gtest.h>
 
@@ -124,30 +125,24 @@ std::map<QString, QString> answers(const QString& file, const QString& folder) {
     return out;
 }
 
-struct ReadingShortcutsOn {
-    ~ReadingShortcutsOn() {
-        kp::xml::testing::setReadsRecords(true);
-        kp::xml::testing::setKeepsParsedText(true);
-    }
-};
-
 } // namespace
 
 TEST(XmlCorpusBytes, EveryKeptTextPrintsAsItAlwaysPrinted) {
     const QStringList files = corpus();
     ASSERT_GT(files.size(), 30);
+    // The shortcuts are what is compared with the library's way.
+    ASSERT_TRUE(kp::xml::readingPath().records);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ReadingShortcutsOn restore;
     std::map<QString, QString> got;
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
-        kp::xml::testing::setReadsRecords(true);
-        kp::xml::testing::setKeepsParsedText(true);
         const std::map<QString, QString> fast = answers(file, folder.path());
-        kp::xml::testing::setReadsRecords(false);
-        kp::xml::testing::setKeepsParsedText(false);
-        const std::map<QString, QString> plain = answers(file, folder.path());
+        std::map<QString, QString> plain;
+        {
+            const kp::xml::testing::LibraryReading libraryWay;
+            plain = answers(file, folder.path());
+        }
         EXPECT_EQ(fast, plain);
         got.insert(fast.begin(), fast.end());
     }
