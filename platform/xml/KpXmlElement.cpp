@@ -5,6 +5,8 @@
 #include "platform/xml/KpDecimalText.h"
 #include "platform/xml/KpXmlEscape.h"
 
+#include "platform/com/KpCheck.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -373,6 +375,7 @@ void setTreeAttribute(DocumentData* d, void* node, const char* name, const char*
 void setAttributeText(DocumentData* d, void* node, const char* name, const char* value) {
     if (!node)
         return;
+    KP_CHECK(name);  // names are the caller's literals (or a QString made UTF-8 here)
     if (d && d->kept) {
         const ValueScan scan = scanValue(value);
         keepAttribute(*d, node, name, value, scan.length, scan.growth);
@@ -385,6 +388,7 @@ void setAttributeText(DocumentData* d, void* node, const char* name, const char*
 void setPlainText(DocumentData* d, void* node, const char* name, const char* value, size_t length) {
     if (!node)
         return;
+    KP_CHECK(name);
     if (d && d->kept)
         keepAttribute(*d, node, name, value, length, 0);
     else

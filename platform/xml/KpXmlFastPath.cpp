@@ -11,6 +11,8 @@
 #include "platform/xml/KpXmlFastPath.h"
 #include "platform/xml/KpXmlStorage.h"
 
+#include "platform/com/KpCheck.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <bit>
@@ -288,6 +290,7 @@ QString Element::attributeOr(const QString& name, const QString& fallback) const
 void Element::attributesUtf8(const char* const* names, const char** values, int count) const {
     if (count <= 0)
         return;
+    KP_CHECK(names && values);
     if (!m_node || m_d->kept || count > AttributeNames::kMost) {
         for (int i = 0; i < count; ++i)
             values[i] = m_node ? attributeUtf8(names[i]) : nullptr;
@@ -382,6 +385,7 @@ void Element::attributesUtf8(const AttributeNames& set, const char** values) con
     const int count = set.m_count;
     if (count <= 0)
         return;
+    KP_CHECK(values);
     if (!m_node || m_d->kept || count > AttributeNames::kMost) {
         for (int i = 0; i < count; ++i)
             values[i] = m_node ? attributeUtf8(set.m_names[i]) : nullptr;
@@ -415,6 +419,9 @@ Element Element::firstChildElement(const char* name) const {
     return {};
 }
 int Element::firstChildElements(const char* const* names, Element* found, int count) const {
+    if (count <= 0)
+        return 0;
+    KP_CHECK(names && found, 0);
     for (int i = 0; i < count; ++i)
         found[i] = Element();
     if (!m_node || count <= 0)
@@ -454,6 +461,7 @@ int Element::firstChildElementsBorrowed(const AttributeNames& set, Element* foun
 }
 int Element::childElementsOf(const AttributeNames& set, Element* found, bool borrowed) const {
     const int count = set.count();
+    KP_CHECK(found || count <= 0, 0);
     if (!m_node || count <= 0 || !g_records || m_d->kept || count > AttributeNames::kMost) {
         for (int i = 0; i < count; ++i)
             found[i] = Element();

@@ -3,6 +3,7 @@
 // outlive their document or are shared across threads, and null handles
 // (KpXmlElement.cpp).
 #include "platform/xml/KpXml.h"
+#include "platform/com/KpCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -352,4 +353,37 @@ TEST(XmlAttributes, ReadingSeveralAtOnceMatchesReadingEach) {
     }
     Element().attributesUtf8(names, values, 7);
     for (const char* v : values) EXPECT_EQ(v, nullptr);
+}
+
+// A caller's broken contract (a null name or a null answer array) is
+// checked: where aborting is off the element is left as it was and the
+// lookup answers nothing; where it is on (every test program) it aborts.
+TEST(XmlElementContract, NullNamesAndAnswerArraysAreRecoveredFromWhereAbortingIsOff) {
+    struct Off {
+        Off() { kp::check::setAborts(false); }
+        ~Off() { kp::check::resetAborts(); }
+    } off;
+    for (const Document& d : {Document(), Document::writeOnly()}) {
+        const Element e = d.createElement("e");
+        e.setAttribute("a", "1");
+        e.setAttribute(static_cast<const char*>(nullptr), "v");
+        e.setAttributeInt32(static_cast<const char*>(nullptr), 3);
+        EXPECT_EQ(e.attributeCount(), 1);
+        static constexpr const char* kNames[] = {"a", "b"};
+        e.attributesUtf8(kNames, nullptr, 2);
+        EXPECT_EQ(e.firstChildElements(kNames, nullptr, 2), 0);
+        static constexpr kp::xml::AttributeNames kSet(kNames);
+        e.attributesUtf8(kSet, nullptr);
+        EXPECT_EQ(e.firstChildElements(kSet, nullptr), 0);
+        EXPECT_EQ(e.firstChildElementsBorrowed(kSet, nullptr), 0);
+    }
+}
+
+TEST(XmlElementContractDeathTest, NullNamesAndAnswerArraysAbortWhereAbortingIsOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Document d;
+    const Element e = d.createElement("e");
+    static constexpr const char* kNames[] = {"a"};
+    EXPECT_DEATH(e.setAttribute(static_cast<const char*>(nullptr), "v"), "contract broken: name at KpXmlElement\\.cpp");
+    EXPECT_DEATH(e.attributesUtf8(kNames, nullptr, 1), "contract broken: names && values at KpXmlFastPath\\.cpp");
 }
