@@ -14,6 +14,7 @@
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpThreadLocale.h"
 #include "platform/xml/KpXml.h"
+#include "platform/xml/KpXmlFastPath.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,9 +68,19 @@ int CBrevBoardApp::messageBox(const QString& text, unsigned buttons) {
     return IDOK;
 }
 
+QString CBrevBoardApp::startLine() const {
+    return QStringLiteral("Marmalo starting (product mode %1); %2").arg(m_cmdInfo.m_mode).arg(kp::xml::readingPathLine());
+}
+
 int CBrevBoardApp::InitInstance(const QStringList& arguments) {
     kp::crash::InstallCrashReporter();
     m_cmdInfo = parseCommandLine(arguments);
+    // The start line says how lessons are read: a library whose records are
+    // laid out otherwise is read the slow way and said so here.
+    if (kp::xml::readingPath().checkedAtStart)
+        qCInfo(marmaloLog).noquote() << startLine();
+    else
+        qCWarning(marmaloLog).noquote() << startLine();
     takeSingleInstanceMutex();
     int code = exitOk;
     if (!m_cmdInfo.m_modeError.isEmpty()) {

@@ -57,6 +57,9 @@ public:
 
     // The whole launcher; answers the process's exit code.
     int InitInstance(const QStringList& arguments);
+    // The first line the program logs: the product mode and the way the XML
+    // layer reads lessons in this process.
+    QString startLine() const;
 
     const CMyCommandLineInfo& commandLine() const { return m_cmdInfo; }
     // Parses a command line without starting anything.

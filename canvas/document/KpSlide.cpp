@@ -11,6 +11,7 @@
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
+#include "platform/com/KpCheck.h"
 #include "platform/win/KpScreenInfo.h"
 
 #include <QClipboard>
@@ -447,7 +448,7 @@ std::map<QString, QString> CKpSlide::ParseTags(const QString& text) {
 
 HRESULT CKpSlide::WriteXml(const kp::xml::Document& document, const kp::xml::Element& e, int32_t flags) {
     using namespace KpHelperXml;
-    if (e.isNull()) return E_FAIL;
+    KP_CHECK(!e.isNull(), E_FAIL);  // the caller makes the element
     if (flags & kp::slide_xml::WriteBase) {
         const bool transparent = m_type == QLatin1String("Transparent");
         SetAttrInt(e, "ID", int32_t(m_slideId), 0);

@@ -10,6 +10,7 @@
 #include "canvas/document/KpTemplatesOperation.h"
 #include "canvas/lesson/KpQuestionManager.h"
 #include "helpers/KpHelperString.h"
+#include "platform/com/KpCheck.h"
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpTransform.h"
@@ -537,7 +538,7 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
 HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
                              SlideTextStream* stream) {
     using namespace KpHelperXml;
-    if (root.isNull()) return E_FAIL;
+    KP_CHECK(!root.isNull(), E_FAIL);  // the caller makes the root
     // One list of slides: in the document, or each slide in a document of
     // its own whose text goes to the stream.
     auto writeList = [&](const char* slideName, const std::vector<CKpSlide*>& list,

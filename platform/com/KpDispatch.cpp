@@ -1,4 +1,5 @@
 #include "platform/com/KpDispatch.h"
+#include "platform/com/KpCheck.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ void fillExceptionInfo(EXCEPINFO* excepInfo, HRESULT scode, const QString& descr
 
 HRESULT invokeDispatch(IDispatch* target, DISPID id, WORD flags, const QList<KpVariant>& args, KpVariant* result,
                        EXCEPINFO* excepInfo, UINT* argErr) {
-    if (!target) return E_POINTER;
+    KP_CHECK(target, E_POINTER);
     QList<KpVariant> reversed(args.crbegin(), args.crend());
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params;

@@ -1,4 +1,5 @@
 #include "platform/com/KpEventSink.h"
+#include "platform/com/KpCheck.h"
 
 namespace kp {
 
@@ -21,7 +22,7 @@ HRESULT CKpEventSink::queryInterfaceFallback(const IID& iid, void** out) {
 }
 
 HRESULT CKpEventSink::Connect(IUnknown* source, const IID& events) {
-    if (connected()) return E_FAIL;
+    KP_CHECK(!connected(), E_FAIL);  // one source at a time: Disconnect first
     kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(source, events);
     if (!point) return E_FAIL;
     m_events = events;

@@ -86,6 +86,10 @@ private:
 } // namespace kptest
 
 int main(int argc, char** argv) {
+    // A caller's broken contract (KP_CHECK, platform/com/KpCheck.h) aborts in
+    // every test, and in the modules and programs the tests load or start,
+    // unless the run says otherwise.
+    ::setenv("KP_CHECK_ABORTS", "1", 0);
     testing::InitGoogleTest(&argc, argv);
     // Listing the cases (test discovery) needs no application object.
     if (!GTEST_FLAG_GET(list_tests) && !kptest::ownsApplication()) kptest::ensureWidgetApp();

@@ -8,12 +8,16 @@
 // and every kind of child), which must be the same down to the very text
 // pointers.
 #include "platform/xml/KpXml.h"
+#include "platform/xml/KpXmlFastPath.h"
+// The records as the layer reads them, for tampering with one.
+#include "platform/xml/KpXmlStorage.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
@@ -669,4 +673,129 @@ TEST(XmlRecordReading, OnlyTextsInTheParsedTextMayBeReadAhead) {
     EXPECT_STREQ(w, "1");
     EXPECT_FALSE(wide.readsAhead(w));
     EXPECT_FALSE(Document().readsAhead(b));
+}
+
+namespace {
+
+// What the reads of an element answer as texts (names and values), so that
+// two parses of the same text compare.
+std::vector<std::string> readTexts(const Element& e, const std::vector<const char*>& names) {
+    std::vector<std::string> out;
+    const auto text = [](const char* v) { return v ? "=" + std::string(v) : std::string("(absent)"); };
+    const int count = int(names.size());
+    if (count > AttributeNames::kMost)
+        return out;
+    const AttributeNames set(names.data(), count);
+    std::vector<const char*> values(names.size());
+    e.attributesUtf8(set, values.data());
+    for (const char* v : values)
+        out.push_back(text(v));
+    std::vector<Element> children(names.size());
+    out.push_back(std::to_string(e.firstChildElements(set, children.data())));
+    for (const Element& c : children)
+        out.push_back(c.isNull() ? "(none)" : c.tagName().toStdString() + text(c.attributeUtf8("ID")));
+    for (const char* n : names) {
+        Element moved = e.firstChildElement(n);
+        out.push_back(text(moved.tagNameUtf8()));
+        moved.toNextSiblingElement(n);
+        out.push_back(text(moved.tagNameUtf8()));
+    }
+    out.push_back(e.tagName().toStdString());
+    return out;
+}
+
+} // namespace
+
+// Names in a document's own copy of its parsed text are compared a word at
+// a time; parsed in the library's own copy (and in text set afterwards) they
+// are compared byte by byte. Both find the same attributes and children.
+TEST(XmlFastPath, NamesComparedAsWordsInTheKeptTextFindWhatByteComparisonsFind) {
+    Random r{41};
+    std::vector<std::string> keep;
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = randomDocument(r);
+        Document words, bytes;
+        ASSERT_TRUE(words.loadXml(QString::fromStdString(text))) << text;
+        kp::xml::testing::setKeepsParsedText(false);
+        ASSERT_TRUE(bytes.loadXml(QString::fromStdString(text))) << text;
+        kp::xml::testing::setKeepsParsedText(true);
+        const char* any = words.documentElement().tagNameUtf8();
+        ASSERT_TRUE(words.readsAhead(any));  // the words are what is compared
+        ASSERT_FALSE(bytes.readsAhead(bytes.documentElement().tagNameUtf8()));
+        QList<Element> a = {words.documentElement()};
+        a += words.documentElement().childElements();
+        QList<Element> b = {bytes.documentElement()};
+        b += bytes.documentElement().childElements();
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const std::vector<const char*> names = randomNames(r, keep);
+            ASSERT_EQ(readTexts(a[i], names), readTexts(b[i], names)) << text;
+        }
+    }
+}
+
+// The check CI relies on: the library this suite was built and runs with
+// lays its node records out as the fast paths read them. When a new
+// library package lays them out otherwise, lessons are still read (through
+// the library's interface, slower) and this test names the difference.
+TEST(XmlReadingPath, TheStartUpCheckFoundTheLibrarysRecordsLaidOutAsTheyAreRead) {
+    const kp::xml::ReadingPath path = kp::xml::readingPath();
+    EXPECT_TRUE(path.checkedAtStart) << path.library.toStdString()
+                                     << " lays its node records out otherwise: " << path.mismatch.toStdString()
+                                     << "; lessons are read through its interface";
+    EXPECT_TRUE(path.mismatch.isEmpty()) << path.mismatch.toStdString();
+    EXPECT_TRUE(path.records);
+    EXPECT_TRUE(path.library.startsWith(QLatin1String("pugixml "))) << path.library.toStdString();
+}
+
+// The start-up check, given the records laid out otherwise (as a library
+// package that moved its fields would have them), refuses them and names
+// the first field that reads otherwise.
+TEST(XmlReadingPath, TheCheckRefusesRecordsLaidOutOtherwiseAndNamesTheField) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<?p q?><r a=\"1\" b=\"2\"><e/>t<f g=\"h\"/><!--c--></r>"));
+    doc.child("r").append_child("Grown").append_attribute("made").set_value("by the library");
+    const void* top = kp::xml::nodePointer(doc);
+    const kp::xml::testing::RecordLayout read = kp::xml::testing::readLayout();
+    QString why;
+    ASSERT_TRUE(kp::xml::testing::recordsReadAsLibrary(top, read, &why)) << why.toStdString();
+    EXPECT_TRUE(why.isEmpty());
+    using Layout = kp::xml::testing::RecordLayout;
+    const struct {
+        const char* field;
+        std::function<void(Layout&)> move;
+    } cases[] = {
+        {"node name", [](Layout& l) { std::swap(l.name, l.value); }},
+        {"node type", [](Layout& l) { l.header = l.next; }},
+        {"parent", [](Layout& l) { std::swap(l.parent, l.firstChild); }},
+        {"next sibling", [](Layout& l) { std::swap(l.next, l.prevCyclic); }},
+        {"first attribute", [](Layout& l) { l.firstAttribute = l.firstChild; }},
+        {"attribute name", [](Layout& l) { std::swap(l.attributeName, l.attributeValue); }},
+        {"next attribute", [](Layout& l) { std::swap(l.attributeNext, l.attributePrevCyclic); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        Layout moved = read;
+        c.move(moved);
+        EXPECT_FALSE(kp::xml::testing::recordsReadAsLibrary(top, moved, &why));
+        EXPECT_EQ(why.toStdString(), c.field);
+    }
+}
+
+// The line the program starts with names the library and the path, also
+// when the records are not read.
+TEST(XmlReadingPath, TheStartLineNamesThePathInUse) {
+    const kp::xml::ReadingPath path = kp::xml::readingPath();
+    ASSERT_TRUE(path.records);
+    EXPECT_EQ(kp::xml::readingPathLine(),
+              QStringLiteral("XML reading: %1, node records read directly").arg(path.library));
+    {
+        const kp::xml::testing::LibraryReading libraryWay;
+        EXPECT_FALSE(kp::xml::readingPath().records);
+        EXPECT_TRUE(kp::xml::readingPath().checkedAtStart);
+        EXPECT_EQ(kp::xml::readingPathLine(),
+                  QStringLiteral("XML reading: %1, read through the library's interface (record reading turned off)")
+                      .arg(path.library));
+    }
+    EXPECT_TRUE(kp::xml::readingPath().records);
 }

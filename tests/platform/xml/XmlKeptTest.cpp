@@ -1,6 +1,6 @@
-// Write-only documents (elements filled and then taken as text) and
-// pre-printed text in print-only documents: the text must be byte for byte
-// what ordinary elements filled by the same calls print.
+// Write-only documents (elements kept outside the tree, filled and then
+// taken as text) and the child writer over them: the text must be byte for
+// byte what ordinary elements filled by the same calls print (KpXmlKept.cpp).
 #include "platform/xml/KpXml.h"
 
 #include <gtest/gtest.h>
@@ -163,80 +163,6 @@ TEST(XmlWriteOnly, OperationsItDoesNotKeepRefuseTheText) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST(XmlPrintedText, PrintsInPlaceOfTheElementsItStandsFor) {
-    // The same document built with ordinary elements and with their text.
-    auto build = [](bool printed) {
-        Document d;
-        if (printed) d.setPrintOnly();
-        d.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
-        Element root = d.setDocumentElement(d.createElement("WorkSpace"));
-        root.setAttribute("Name", "a \"quoted\" & <odd>\x01 name");
-        Element slides = root.appendChildElement("Slides");
-        for (int s = 0; s < 3; ++s) {
-            Element slide = slides.appendChildElement("Slide");
-            slide.setAttributeInt32("Index", s);
-            Element items = d.createElement("Items");
-            Element deleted = slide.appendChildElement("DeleteItems");
-            for (int i = 0; i < 4; ++i) {
-                const bool asText = printed && i != 2;  // one item in the middle as an element
-                if (asText) {
-                    std::string text = "<Item N=\"" + std::to_string(i) + "\"><RenderProperty/></Item>";
-                    EXPECT_TRUE(items.appendPrintedText(text));
-                } else {
-                    Element item = items.appendChildElement("Item");
-                    item.setAttributeInt32("N", i);
-                    item.appendChildElement("RenderProperty");
-                }
-            }
-            if (s == 1) {
-                if (printed) EXPECT_TRUE(deleted.appendPrintedText("<Item N=\"9\"/>"));
-                else deleted.appendChildElement("Item").setAttributeInt32("N", 9);
-            }
-            if (printed) EXPECT_TRUE(items.appendPrintedText(std::string()));  // nothing to place
-            slide.appendChild(items);
-            slide.appendChildElement("After").setText(QStringLiteral("t & <u>"));
-        }
-        return d;
-    };
-    const Document plain = build(false);
-    const Document printed = build(true);
-    EXPECT_TRUE(printed.isPrintOnly());
-    EXPECT_EQ(printed.toBytes(), plain.toBytes());
-    EXPECT_EQ(printed.documentElement().xml(), plain.documentElement().xml());
-    EXPECT_EQ(printed.toString(), plain.toString());
-}
-
-TEST(XmlPrintedText, IsRefusedOutsidePrintOnlyDocuments) {
-    Document d;
-    Element root = d.setDocumentElement(d.createElement("Root"));
-    EXPECT_FALSE(root.appendPrintedText("<Item/>"));
-    EXPECT_EQ(d.toBytes(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root/>"));
-    Document p;
-    p.setPrintOnly();
-    Element r = p.setDocumentElement(p.createElement("Root"));
-    EXPECT_FALSE(Element().appendPrintedText("<Item/>"));
-    ASSERT_TRUE(r.appendPrintedText("<Item/>"));
-    // Navigation does not see the text as elements.
-    EXPECT_TRUE(r.firstChildElement().isNull());
-    EXPECT_TRUE(r.childElements().isEmpty());
-}
-
-TEST(XmlPrintedText, BytesOutsideAsciiPassAsTheyAre) {
-    std::string all;
-    for (int c = 1; c < 256; ++c) all += char(c);
-    Document plain;
-    plain.setDocumentElement(plain.createElement("Root")).appendChildElement("Item").setAttribute("v", all.c_str());
-    Document kept = Document::writeOnly();
-    Element item = kept.createElement("Item");
-    item.setAttribute("v", all.c_str());
-    std::string text;
-    ASSERT_TRUE(kept.takeText(item, text));
-    Document printed;
-    printed.setPrintOnly();
-    ASSERT_TRUE(printed.setDocumentElement(printed.createElement("Root")).appendPrintedText(text));
-    EXPECT_EQ(printed.toBytes(), plain.toBytes());
-}
-
 TEST(XmlChildWriter, GivesTheSameChildrenInEveryKindOfDocument) {
     // Every third child holds text, which only an ordinary element shows.
     auto build = [](bool printOnly) {
@@ -262,26 +188,4 @@ TEST(XmlChildWriter, GivesTheSameChildrenInEveryKindOfDocument) {
     EXPECT_EQ(build(true), plain);
     EXPECT_EQ(plain.count("<Child "), 9);
     EXPECT_EQ(plain.count("<Note>"), 4);  // children 0, 3, 6 and 9
-}
-
-TEST(XmlPrintedText, TextCopiedIntoAnotherDocumentIsTheTextItStoodFor) {
-    Document from;
-    from.setPrintOnly();
-    const Element items = from.setDocumentElement(from.createElement("Root")).appendChildElement("Items");
-    ASSERT_TRUE(items.appendPrintedText("<x a=\"1\"/>"));
-    // The other document has text of its own at the same place in its list.
-    Document to;
-    to.setPrintOnly();
-    const Element root = to.setDocumentElement(to.createElement("Root"));
-    ASSERT_TRUE(root.appendChildElement("Own").appendPrintedText("<y/>"));
-    ASSERT_FALSE(root.appendChild(items).isNull());
-    EXPECT_EQ(to.toBytes(),
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Own><y/></Own><Items><x a=\"1\"/></Items></Root>"));
-    // As document element of a third one.
-    Document third;
-    third.setPrintOnly();
-    third.setDocumentElement(from.documentElement());
-    EXPECT_EQ(third.toBytes(), from.toBytes());
-    EXPECT_EQ(from.toBytes(),
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Items><x a=\"1\"/></Items></Root>"));
 }

@@ -1,0 +1,155 @@
+// Write-only documents: their elements kept outside the tree, each
+// attribute as the piece of text the saved form prints for it, and taken
+// as text in one pass; and the writer of children that fills them.
+#include "platform/xml/KpXmlStorage.h"
+#include "platform/xml/KpXmlEscape.h"
+
+#include <cstring>
+#include <string>
+
+namespace kp::xml {
+
+// Setting an attribute of a write-only document's element to a value of
+// `length` bytes that grows by `growth` when escaped.
+void keepAttribute(DocumentData& d, void* node, const char* name, const char* value, size_t length,
+                   size_t growth) {
+    DocumentData::Kept& k = *d.kept;
+    if (!name) {
+        qCWarning(lcKpXml) << "refused attribute without a name";
+        return;
+    }
+    const ptrdiff_t nameLength = DocumentData::checkedLength(k.checked, name);
+    if (nameLength < 0) {
+        // An attribute of an invalid name is never kept, so none is found.
+        qCWarning(lcKpXml) << "refused attribute with invalid name" << QString::fromUtf8(name);
+        return;
+    }
+    const size_t pieceLength = size_t(nameLength) + length + growth + 4;
+    char* piece = k.room(pieceLength);
+    writeAttribute(piece, name, size_t(nameLength), value, length, growth);
+    KeptNode& slot = *static_cast<KeptNode*>(node);
+    const unsigned bit = DocumentData::Kept::nameBit(name);
+    DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, size_t(nameLength), bit);
+    if (!a) {
+        slot.attrs.push_back({});
+        a = &slot.attrs.back();
+        a->nameLength = size_t(nameLength);
+        DocumentData::Kept::note(slot, bit);
+    } else {
+        slot.bytes -= a->pieceLength;
+    }
+    a->piece = piece;
+    a->pieceLength = pieceLength;
+    a->valueLength = length;
+    a->escaped = growth != 0;
+    a->value = growth ? k.copy(value, length) : nullptr;
+    slot.bytes += pieceLength;
+}
+
+[[gnu::noinline]] bool removeKeptAttribute(KeptNode* node, const char* name) {
+    const DocumentData::Kept::Attr* a = DocumentData::Kept::find(node, name, std::strlen(name));
+    if (!a)
+        return false;
+    node->bytes -= a->pieceLength;
+    node->attrs.erase(node->attrs.begin() + (a - node->attrs.data()));
+    return true;
+}
+
+Document Document::writeOnly() {
+    auto d = makeDocument();
+    d->kept = std::make_unique<DocumentData::Kept>();
+    return Document(std::move(d));
+}
+
+bool Document::isWriteOnly() const { return m_d && m_d->kept; }
+
+namespace {
+// The printed length of a write-only element with its descendants; 0 when
+// it is nested too deep to be printed.
+size_t keptSize(const KeptNode* n, int depth) {
+    if (depth > 1000)
+        return 0;
+    size_t size = 1 + n->nameLength + n->bytes;
+    if (!n->first)
+        return size + 2;
+    size += 1 + 2 + n->nameLength + 1;
+    for (const KeptNode* c = n->first; c; c = c->next) {
+        const size_t s = keptSize(c, depth + 1);
+        if (!s)
+            return 0;
+        size += s;
+    }
+    return size;
+}
+
+// Prints into room of keptSize bytes; answers the end.
+char* printKept(const KeptNode* n, char* p) {
+    *p++ = '<';
+    copyBytes(p, n->name, n->nameLength);
+    p += n->nameLength;
+    for (const DocumentData::Kept::Attr& a : n->attrs) {
+        copyBytes(p, a.piece, a.pieceLength);
+        p += a.pieceLength;
+    }
+    if (!n->first) {
+        *p++ = '/';
+        *p++ = '>';
+        return p;
+    }
+    *p++ = '>';
+    for (const KeptNode* c = n->first; c; c = c->next)
+        p = printKept(c, p);
+    *p++ = '<';
+    *p++ = '/';
+    copyBytes(p, n->name, n->nameLength);
+    p += n->nameLength;
+    *p++ = '>';
+    return p;
+}
+} // namespace
+
+bool Document::takeText(const Element& element, std::string& out) const {
+    if (!m_d || !m_d->kept)
+        return false;
+    DocumentData::Kept& k = *m_d->kept;
+    bool taken = !k.spoilt && element.m_node && element.m_d == m_d;
+    if (taken) {
+        // The length is known before printing: room is made once and the
+        // text printed straight into it.
+        const KeptNode* n = static_cast<const KeptNode*>(element.m_node);
+        const size_t size = keptSize(n, 0);
+        taken = size != 0;
+        if (taken) {
+            const size_t mark = out.size();
+            out.resize(mark + size);
+            printKept(n, out.data() + mark);
+        }
+    }
+    k.reset();
+    return taken;
+}
+
+void Document::setPrintOnly() const {
+    if (m_d && !m_d->kept)  // write-only documents are never printed
+        m_d->printOnly = true;
+}
+
+bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
+
+ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(parent.document()) {
+    if (m_document.isPrintOnly())
+        m_scratch = Document::writeOnly();
+}
+
+void ChildWriter::hand(bool more) {
+    if (m_pending.empty())
+        return;
+    // The gathered text is handed over as it is, without a copy.
+    const size_t size = m_pending.size();
+    m_parent.appendPrintedText(std::move(m_pending));
+    m_pending = std::string();
+    if (more)
+        m_pending.reserve(size);
+}
+
+} // namespace kp::xml

@@ -1,0 +1,483 @@
+// The storage behind the XML layer's handles, shared by its parts (the
+// document, element, kept-node, printing and fast-path files): the
+// document's data, the write-only documents' kept elements, and the views
+// of the XML library's handles and node records the parts read through.
+// Private to platform/xml.
+#pragma once
+
+#include "platform/xml/KpXml.h"
+
+#include <QLoggingCategory>
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+Q_DECLARE_LOGGING_CATEGORY(lcKpXml)
+
+namespace kp::xml {
+
+// pugixml's handles hold one pointer each (their header says so), and every
+// one of their member functions is a call into the shared library. The hot
+// loops below take a handle's pointer and make a handle from one without
+// such a call.
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+inline void* nodePointer(pugi::xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
+inline pugi::xml_node toNode(void* p) { return std::bit_cast<pugi::xml_node>(static_cast<pugi::xml_node_struct*>(p)); }
+inline bool present(pugi::xml_node n) { return nodePointer(n) != nullptr; }
+inline bool present(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a) != nullptr; }
+
+// pugixml keeps each node and each attribute in a plain record: a header
+// word whose low four bits are the node type, the name and value texts
+// (null for none), then the links. Its header only names these records, so
+// every step through the public handles is a call into the library. The
+// hot reading paths below read the records' fields directly instead, but
+// only after the library at hand has been seen to lay them out so: once per
+// process, its own answers over a document holding every kind of node (with
+// names and values it allocated, shared and parsed) are compared with what
+// the records say. Otherwise every path asks the library as before.
+struct AttrRecord {
+    uintptr_t header;
+    const char* name;
+    const char* value;
+    AttrRecord* prevCyclic;
+    AttrRecord* next;
+};
+struct NodeRecord {
+    uintptr_t header;
+    const char* name;
+    const char* value;
+    NodeRecord* parent;
+    NodeRecord* firstChild;
+    NodeRecord* prevCyclic;
+    NodeRecord* next;
+    AttrRecord* firstAttribute;
+};
+constexpr uintptr_t kRecordTypeMask = 15;
+
+inline NodeRecord* recordOf(void* node) { return static_cast<NodeRecord*>(node); }
+inline NodeRecord* recordOf(pugi::xml_node n) { return static_cast<NodeRecord*>(nodePointer(n)); }
+inline AttrRecord* recordOf(pugi::xml_attribute a) { return std::bit_cast<AttrRecord*>(a); }
+inline pugi::xml_attribute toAttribute(AttrRecord* a) {
+    return std::bit_cast<pugi::xml_attribute>(reinterpret_cast<pugi::xml_attribute_struct*>(a));
+}
+inline bool isElementRecord(const NodeRecord* r) { return (r->header & kRecordTypeMask) == pugi::node_element; }
+
+// A text field as the library answers it: its own empty text for none
+// (out of line: the fast paths meet such fields rarely).
+const char* libraryName(NodeRecord* r);
+const char* libraryValue(AttrRecord* a);
+const char* libraryName(AttrRecord* a);
+inline const char* nameOf(NodeRecord* r) { return r->name ? r->name : libraryName(r); }
+inline const char* nameOf(AttrRecord* a) { return a->name ? a->name : libraryName(a); }
+inline const char* valueOf(AttrRecord* a) { return a->value ? a->value : libraryValue(a); }
+
+// Set when the library's records read as checked at start-up (or as a test
+// forced; see KpXmlFastPath.cpp).
+extern bool g_records;
+
+
+// The storage behind every handle of one document. Detached nodes (made but
+// not yet placed, or taken out) live below `holder`, a nameless element at
+// document level that navigation, XPath and saving never show.
+struct DocumentData : detail::HandleCount {
+    // The text this document was parsed from, when it was UTF-8: the
+    // library parses it in place here, so the names and values of parsed
+    // nodes lie inside it, and it is followed by kTextRoom zero bytes, so a
+    // few bytes from anywhere up to a text's end may be read at once.
+    // Declared before `doc`, so it goes after the nodes pointing into it.
+    static constexpr size_t kTextRoom = 16;
+    static_assert(Document::kParseRoom == qsizetype(1 + kTextRoom));
+    std::unique_ptr<char[]> parsed;
+    QByteArray parsedBytes;  // the same, when the text came as bytes handed over
+    uintptr_t parsedBegin = 0;
+    uintptr_t parsedEnd = 0;  // past the terminator the parse was given
+    bool inParsedText(const char* p) const {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        return at >= parsedBegin && at < parsedEnd;
+    }
+
+    // Gives back the whole pages of parsed text in [from, to) that no node
+    // reads any more (they read as zeros should they be touched).
+    void releaseText(const char* from, const char* to) {
+#ifdef __linux__
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+        if (page && end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+        (void)from;
+        (void)to;
+#endif
+    }
+
+    pugi::xml_document doc;
+    pugi::xml_node holder;
+
+    bool holderMade = false;  // asked without a call into pugixml
+
+    pugi::xml_node detachedHolder() {
+        if (!holderMade) {
+            holder = doc.append_child(pugi::node_element);
+            holderMade = true;
+        }
+        return holder;
+    }
+    bool isHolder(pugi::xml_node n) const { return holderMade && nodePointer(n) == nodePointer(holder); }
+    // The top-level node (a child of the document node) above `n`.
+    pugi::xml_node topLevel(pugi::xml_node n) const {
+        while (n && n.parent() && n.parent().type() != pugi::node_document)
+            n = n.parent();
+        return n;
+    }
+    bool isDetachedTree(pugi::xml_node n) const { return holderMade && topLevel(n) == holder; }
+
+    // The elements made most recently through this layer, each with a filter
+    // of the attribute names set on it since. Every attribute of such an
+    // element was set here, so a name outside its filter is certainly absent:
+    // setting it appends without searching the attributes, and removing it
+    // does nothing. Writers fill fresh elements attribute by attribute, and
+    // this spares them one search per attribute. Nodes are freed only by
+    // Element::discardChild, which forgets these first, so an address noted
+    // here is never one of another node.
+    struct Fresh {
+        void* node = nullptr;
+        uint64_t names[2] = {0, 0};
+    };
+    static constexpr unsigned kFreshCount = 4;
+    Fresh fresh[kFreshCount];
+    unsigned nextFresh = 0;
+
+    void markFresh(void* node) {
+        fresh[nextFresh] = Fresh{node, {0, 0}};
+        nextFresh = (nextFresh + 1) % kFreshCount;
+    }
+    Fresh* freshOf(void* node) {
+        for (Fresh& f : fresh)
+            if (f.node == node)
+                return &f;
+        return nullptr;
+    }
+    static unsigned nameBit(const char* name) {
+        uint32_t h = 2166136261u;
+        // The first eight bytes tell stored names apart well enough: names
+        // that share them only cost the search they would have cost anyway.
+        for (const char* p = name; *p && p != name + 8; ++p)
+            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+        return (h ^ (h >> 15)) & 127u;
+    }
+    static bool mayHave(const Fresh& f, unsigned bit) { return (f.names[bit >> 6] >> (bit & 63)) & 1u; }
+    static void note(Fresh& f, unsigned bit) { f.names[bit >> 6] |= uint64_t(1) << (bit & 63); }
+
+    // Names checked for writing, by where they are: writers name elements
+    // and attributes with the same literals again and again. An entry counts
+    // only while the text there is still the text checked, so a reused
+    // buffer holding another name is checked anew.
+    struct CheckedName {
+        const char* at = nullptr;
+        uint32_t length = 0;
+        char text[44];
+    };
+    using CheckedNames = std::array<CheckedName, 64>;
+    static CheckedName& slotOf(CheckedNames& names, const char* name) {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(name);
+        return names[((key >> 3) ^ (key >> 9)) & 63u];
+    }
+    // The length of a valid name, -1 for an invalid one (null included).
+    static ptrdiff_t checkedLength(CheckedNames& names, const char* name) {
+        CheckedName& e = slotOf(names, name);
+        if (e.at == name && name && std::strcmp(name, e.text) == 0)
+            return e.length;
+        return checkAnew(e, name);
+    }
+    static ptrdiff_t checkAnew(CheckedName& e, const char* name);
+
+    // Write-only documents (Document::writeOnly) keep their elements here,
+    // outside the tree. Each attribute is kept as the piece of text the saved
+    // form prints for it (` name="value"`, escaped), so taking the text only
+    // joins pieces; pieces sit in blocks that are never moved, so text read
+    // stays valid as the contract of attributeUtf8 says. One list of
+    // attributes per element, in the order they were first set. The
+    // elements are records of their own (every child is an element), reused
+    // after each take; handles of a write-only document point at them.
+    struct Kept {
+        struct Attr {
+            const char* piece;     // ` name="value"` as printed
+            size_t pieceLength;
+            size_t nameLength;     // the name starts at piece + 1
+            const char* value;     // zero-terminated stored text, null until asked for
+            size_t valueLength;
+            bool escaped;          // the piece shows the value escaped
+            const char* name() const { return piece + 1; }
+            // The value as it stands in the piece (when not escaped).
+            const char* plainValue() const { return piece + nameLength + 3; }
+        };
+        struct Node {
+            const char* name = nullptr;
+            size_t nameLength = 0;
+            Node* parent = nullptr;
+            Node* first = nullptr;
+            Node* last = nullptr;
+            Node* next = nullptr;
+            Node* prev = nullptr;
+            std::vector<Attr> attrs;
+            size_t bytes = 0;    // the attribute pieces' length together
+            uint64_t names[2] = {0, 0};  // a bit per name set (nameBit): clear means absent
+        };
+        // One of 128 bits, from the first three bytes of a name; names that
+        // share it only cost the search they would have cost anyway.
+        static unsigned nameBit(const char* name) {
+            unsigned h = static_cast<unsigned char>(name[0]);
+            if (name[0]) {
+                h = h * 131u + static_cast<unsigned char>(name[1]);
+                if (name[1])
+                    h = h * 131u + static_cast<unsigned char>(name[2]);
+            }
+            return (h ^ (h >> 7)) & 127u;
+        }
+        static bool mayHave(const Node& n, unsigned bit) { return (n.names[bit >> 6] >> (bit & 63u)) & 1u; }
+        static void note(Node& n, unsigned bit) { n.names[bit >> 6] |= uint64_t(1) << (bit & 63u); }
+        static constexpr size_t kBlock = 16384;
+        std::vector<std::unique_ptr<Node>> nodes;
+        size_t used = 0;
+        std::vector<std::unique_ptr<char[]>> blocks;
+        std::vector<std::unique_ptr<char[]>> large;
+        size_t block = 0;
+        char* at = nullptr;   // free room of the current block
+        char* end = nullptr;
+        // An operation whose effect the kept attributes do not show was used.
+        bool spoilt = false;
+        CheckedNames checked;  // attribute names
+
+        char* room(size_t size) {
+            if (size_t(end - at) >= size) [[likely]] {
+                char* out = at;
+                at += size;
+                return out;
+            }
+            return newRoom(size);
+        }
+        [[gnu::noinline]] char* newRoom(size_t size) {
+            if (size > kBlock / 4) {
+                large.push_back(std::unique_ptr<char[]>(new char[size]));
+                return large.back().get();
+            }
+            if (at)
+                ++block;
+            if (block == blocks.size())
+                blocks.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+            at = blocks[block].get() + size;
+            end = blocks[block].get() + kBlock;
+            return at - size;
+        }
+        // Zero-terminated copies that never move.
+        const char* copy(const char* text, size_t length) {
+            char* out = room(length + 1);
+            std::memcpy(out, text, length);
+            out[length] = '\0';
+            return out;
+        }
+        Node* newNode(const char* name, size_t length) {
+            if (used == nodes.size())
+                nodes.push_back(std::make_unique<Node>());
+            Node& n = *nodes[used++];
+            n.name = copy(name, length);
+            n.nameLength = length;
+            n.parent = n.first = n.last = n.next = n.prev = nullptr;
+            n.attrs.clear();
+            n.bytes = 0;
+            n.names[0] = n.names[1] = 0;
+            return &n;
+        }
+        // The stored text of an attribute, made zero-terminated when first asked for.
+        const char* valueOf(Attr& a) {
+            if (!a.value)
+                a.value = copy(a.plainValue(), a.valueLength);
+            return a.value;
+        }
+        static void unlink(Node* c) {
+            if (Node* p = c->parent) {
+                (c->prev ? c->prev->next : p->first) = c->next;
+                (c->next ? c->next->prev : p->last) = c->prev;
+            }
+            c->parent = c->prev = c->next = nullptr;
+        }
+        // Places c (taken from where it was) before `before`, a child of p, or last.
+        static void link(Node* p, Node* c, Node* before) {
+            unlink(c);
+            c->parent = p;
+            c->next = before;
+            c->prev = before ? before->prev : p->last;
+            (c->prev ? c->prev->next : p->first) = c;
+            (before ? before->prev : p->last) = c;
+        }
+        static Attr* find(Node* node, const char* name, size_t length) {
+            return find(node, name, length, nameBit(name));
+        }
+        static Attr* find(Node* node, const char* name, size_t length, unsigned bit) {
+            if (node && mayHave(*node, bit))
+                for (Attr& a : node->attrs)
+                    if (a.nameLength == length && a.piece[1] == name[0] && std::memcmp(a.piece + 1, name, length) == 0)
+                        return &a;
+            return nullptr;
+        }
+        void reset() {
+            used = 0;
+            block = 0;
+            if (!blocks.empty()) {
+                at = blocks[0].get();
+                end = at + kBlock;
+            }
+            large.clear();
+            spoilt = false;
+        }
+    };
+    std::unique_ptr<Kept> kept;
+
+    std::unique_ptr<CheckedNames> checked;  // element names
+    ptrdiff_t nameLength(const char* name) {
+        if (!checked)
+            checked = std::make_unique<CheckedNames>();
+        return checkedLength(*checked, name);
+    }
+    // Print-only documents may hold pre-printed text (Element::appendPrintedText):
+    // the texts are kept here, and the node that stands for one in the tree
+    // holds its index as its value.
+    bool printOnly = false;
+    std::vector<void*> printed;
+    std::vector<std::string> printedTexts;
+    size_t printedBytes = 0;
+    // Told in the node's value beside the index, so that a node copied into
+    // another document never stands for that document's text.
+    uint64_t printedSerial = 0;
+
+    // Marks a write-only document's kept text as not to be taken; true when
+    // the document is write-only.
+    bool spoil() {
+        if (!kept)
+            return false;
+        kept->spoilt = true;
+        return true;
+    }
+
+    static Element wrap(const detail::DocumentRef& d, pugi::xml_node n) { return Element(d, nodePointer(n)); }
+    // The record behind a handle of a write-only document, else null.
+    static Kept::Node* keptOf(const Element& e) {
+        return e.m_node && e.m_d->kept ? static_cast<Kept::Node*>(e.m_node) : nullptr;
+    }
+    static Element wrap(const detail::DocumentRef& d, Kept::Node* n) { return Element(d, n); }
+    static bool keptNameMatches(const Kept::Node* n, const char* name, bool star) {
+        return !name || !*name || (star && std::strcmp(name, "*") == 0) || std::strcmp(n->name, name) == 0;
+    }
+    // The first element from `n` on (following `next` links) of that name.
+    static Element keptFind(const detail::DocumentRef& d, Kept::Node* n, bool forward, const char* name,
+                            bool star) {
+        for (; n; n = forward ? n->next : n->prev)
+            if (keptNameMatches(n, name, star))
+                return wrap(d, n);
+        return {};
+    }
+};
+
+using KeptNode = DocumentData::Kept::Node;
+
+detail::DocumentRef makeDocument();
+
+constexpr unsigned kParseFlags =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
+
+inline QByteArray utf8(const QString& s) { return s.toUtf8(); }
+inline QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
+
+// XML names: a letter, "_" or ":" (or any non-ASCII character) first, then
+// also digits, "-" and ".". Anything else would make the saved file unreadable.
+bool isValidName(const QString& name);
+// Visits every descendant of `root` in document order, without recursion (so
+// deeply nested input cannot exhaust the stack). Subtrees for which `visit`
+// answers false are not entered.
+template <typename F>
+void walkDescendants(pugi::xml_node root, F&& visit) {
+    pugi::xml_node cur = root.first_child();
+    while (cur) {
+        if (visit(cur) && cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur != root && !cur.next_sibling())
+            cur = cur.parent();
+        if (cur == root)
+            break;
+        cur = cur.next_sibling();
+    }
+}
+
+// --- shared by the parts -------------------------------------------------------
+// Element (KpXmlElement.cpp)
+bool nameMatches(pugi::xml_node n, const char* name);
+void collectByName(pugi::xml_node n, const char* name, const detail::DocumentRef& d, QList<Element>& out);
+const char* nameUtf8(const QString& name);
+const char* navigationName(const QString& name);
+ptrdiff_t validNameLength(const char* name);
+QList<Element> runXPath(const detail::DocumentRef& d, pugi::xml_node context, const QString& xpath, bool firstOnly);
+// Printing (KpXmlPrinting.cpp)
+void appendAttribute(std::string& out, const char* name, size_t nameLength, const char* value, size_t valueLength);
+void adoptPrinted(const DocumentData* from, DocumentData* to, pugi::xml_node copied);
+void printDocument(DocumentData* d, pugi::xml_writer& w);
+template <typename T>
+size_t realText(T value, char (&buf)[400]);
+// Kept nodes (KpXmlKept.cpp)
+void keepAttribute(DocumentData& d, void* node, const char* name, const char* value, size_t length, size_t growth);
+inline DocumentData::Kept::Attr* keptAttribute(void* node, const char* name) {
+    if (!name)
+        return nullptr;
+    return DocumentData::Kept::find(static_cast<KeptNode*>(node), name, std::strlen(name));
+}
+bool removeKeptAttribute(KeptNode* node, const char* name);
+// Fast paths (KpXmlFastPath.cpp)
+pugi::xml_parse_result parseKept(DocumentData& d, const char* data, size_t size, pugi::xml_encoding encoding);
+pugi::xml_parse_result parseHandedOver(DocumentData& d, QByteArray&& bytes);
+
+inline uint64_t wordAt(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// A bit at the top of each zero byte of `x`, and maybe above the first
+// (never below it): the lowest bit set marks the first zero byte.
+inline uint64_t zeroBytes(uint64_t x) {
+    return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// Names compared from byte `from` on, one byte at a time up to the first
+// that differs or the end: most names looked past differ early, and the
+// names stored are short, so this costs less than a call (measured: also
+// less than handing the rest of a longer name to strcmp). No byte past the
+// end of the shorter text is read.
+inline bool sameFrom(const char* a, const char* b, size_t from) {
+    for (size_t k = from;; ++k) {
+        if (a[k] != b[k])
+            return false;
+        if (!a[k])
+            return true;
+    }
+}
+inline bool sameName(const char* a, const char* b) { return sameFrom(a, b, 0); }
+
+} // namespace kp::xml
