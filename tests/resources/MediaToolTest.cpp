@@ -382,7 +382,7 @@ TEST_F(MediaToolModule, HostileMediaPathsAreRefusedAndTheSavedLessonHoldsNoOutsi
 // A sound shows its control in the slide's picture and its thumbnail at
 // once, however it was made: placed by the media tool, or added as the
 // resource pane adds one, before the lesson is ever saved or reopened.
-TEST_F(MediaToolModule, ASoundJustMadeIsInTheSlidePictureAndItsThumbnail) {
+TEST_F(MediaToolModule, SoundsAndVideosJustMadeAreInTheSlidePictureAndItsThumbnail) {
     CKpSlide::SetScreenSize(1024, 768);
     const QString sound = root.file(QStringLiteral("tone.wav"));
     ASSERT_TRUE(makeClip(sound, QSize(), 1.0, true));
@@ -440,4 +440,20 @@ TEST_F(MediaToolModule, ASoundJustMadeIsInTheSlidePictureAndItsThumbnail) {
         const QRect control = place.mapRect(QRectF(300, 200, 58, 34)).toAlignedRect();
         EXPECT_GT(blueNear(thumb, control), 3) << "the control in the thumbnail";
     }
+    // A video added so shows its first frame there too.
+    const QString clip = root.file(QStringLiteral("blue.mp4"));
+    ASSERT_TRUE(makeClip(clip, QSize(160, 120), 1.0, false));
+    doc.slides()->RemoveAllSlides();
+    doc.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    static_cast<IKpSlide*>(doc.slides()->activeSlide())->get_PrimitiveItems(items.put());
+    kp::ComPtr<IKpPrimitiveItem> video;
+    ASSERT_EQ(items->AddVideo(clip, 300, 200, 160, 120, -1, video.put()), S_OK);
+    QImage page;
+    ASSERT_EQ(doc.slides()->activeSlide()->get_SpecifiedImage(1, &page), S_OK);
+    const double sx = page.width() / 1024.0, sy = page.height() / 768.0;
+    int coloured = 0;
+    for (int y = int(210 * sy); y < int(310 * sy); ++y)
+        for (int x = int(310 * sx); x < int(450 * sx); ++x) coloured += page.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(coloured, 100) << "the video's frame in the slide's picture";
 }
