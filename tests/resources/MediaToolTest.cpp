@@ -7,6 +7,7 @@
 #include "../canvas/window/CanvasTestKit.h"
 #define KP_MEDIA_TEXTS_PRINTED
 #include "MediaTestKit.h"
+#include "canvas/export/KpExportFileDoc.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/storage/KpStorageSettings.h"
 #include "platform/zip/KpZip.h"
@@ -19,6 +20,11 @@
 #include "tests/support/TempRoot.h"
 
 #include <QElapsedTimer>
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
 
 #include <gtest/gtest.h>
 
@@ -439,6 +445,21 @@ TEST_F(MediaToolModule, SoundsAndVideosJustMadeAreInTheSlidePictureAndItsThumbna
         }
         const QRect control = place.mapRect(QRectF(300, 200, 58, 34)).toAlignedRect();
         EXPECT_GT(blueNear(thumb, control), 3) << "the control in the thumbnail";
+        // The PDF export, drawn at twice its points.
+        const QString pdfPath = root.file(QStringLiteral("sound.pdf"));
+        ASSERT_EQ(doc.presentation->exportDocument()->ExportPDF(pdfPath, 0, 0, KpVariant()), S_OK);
+        std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfPath.toStdString()));
+        ASSERT_TRUE(pdf);
+        std::unique_ptr<poppler::page> first(pdf->create_page(0));
+        ASSERT_TRUE(first);
+        poppler::page_renderer renderer;
+        const poppler::image rendered = renderer.render_page(first.get(), 144, 144);
+        const QImage printed = QImage(reinterpret_cast<const uchar*>(rendered.const_data()), rendered.width(),
+                                      rendered.height(), rendered.bytes_per_row(), QImage::Format_ARGB32)
+                                   .copy();
+        const double px = printed.width() / 1024.0, py = printed.height() / 768.0;
+        EXPECT_GT(blueNear(printed, QRect(int(300 * px), int(200 * py), int(58 * px) + 1, int(34 * py) + 1)), 10)
+            << "the control in the PDF";
     }
     // A video added so shows its first frame there too.
     const QString clip = root.file(QStringLiteral("blue.mp4"));
