@@ -7,6 +7,7 @@
 #include "../canvas/window/CanvasTestKit.h"
 #define KP_MEDIA_TEXTS_PRINTED
 #include "MediaTestKit.h"
+#include "canvas/export/KpExportFileDoc.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/storage/KpStorageSettings.h"
 #include "platform/zip/KpZip.h"
@@ -19,6 +20,11 @@
 #include "tests/support/TempRoot.h"
 
 #include <QElapsedTimer>
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
 
 #include <gtest/gtest.h>
 
@@ -382,7 +388,7 @@ TEST_F(MediaToolModule, HostileMediaPathsAreRefusedAndTheSavedLessonHoldsNoOutsi
 // A sound shows its control in the slide's picture and its thumbnail at
 // once, however it was made: placed by the media tool, or added as the
 // resource pane adds one, before the lesson is ever saved or reopened.
-TEST_F(MediaToolModule, ASoundJustMadeIsInTheSlidePictureAndItsThumbnail) {
+TEST_F(MediaToolModule, SoundsAndVideosJustMadeAreInTheSlidePictureAndItsThumbnail) {
     CKpSlide::SetScreenSize(1024, 768);
     const QString sound = root.file(QStringLiteral("tone.wav"));
     ASSERT_TRUE(makeClip(sound, QSize(), 1.0, true));
@@ -439,5 +445,36 @@ TEST_F(MediaToolModule, ASoundJustMadeIsInTheSlidePictureAndItsThumbnail) {
         }
         const QRect control = place.mapRect(QRectF(300, 200, 58, 34)).toAlignedRect();
         EXPECT_GT(blueNear(thumb, control), 3) << "the control in the thumbnail";
+        // The PDF export, drawn at twice its points.
+        const QString pdfPath = root.file(QStringLiteral("sound.pdf"));
+        ASSERT_EQ(doc.presentation->exportDocument()->ExportPDF(pdfPath, 0, 0, KpVariant()), S_OK);
+        std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfPath.toStdString()));
+        ASSERT_TRUE(pdf);
+        std::unique_ptr<poppler::page> first(pdf->create_page(0));
+        ASSERT_TRUE(first);
+        poppler::page_renderer renderer;
+        const poppler::image rendered = renderer.render_page(first.get(), 144, 144);
+        const QImage printed = QImage(reinterpret_cast<const uchar*>(rendered.const_data()), rendered.width(),
+                                      rendered.height(), rendered.bytes_per_row(), QImage::Format_ARGB32)
+                                   .copy();
+        const double px = printed.width() / 1024.0, py = printed.height() / 768.0;
+        EXPECT_GT(blueNear(printed, QRect(int(300 * px), int(200 * py), int(58 * px) + 1, int(34 * py) + 1)), 10)
+            << "the control in the PDF";
     }
+    // A video added so shows its first frame there too.
+    const QString clip = root.file(QStringLiteral("blue.mp4"));
+    ASSERT_TRUE(makeClip(clip, QSize(160, 120), 1.0, false));
+    doc.slides()->RemoveAllSlides();
+    doc.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    static_cast<IKpSlide*>(doc.slides()->activeSlide())->get_PrimitiveItems(items.put());
+    kp::ComPtr<IKpPrimitiveItem> video;
+    ASSERT_EQ(items->AddVideo(clip, 300, 200, 160, 120, -1, video.put()), S_OK);
+    QImage page;
+    ASSERT_EQ(doc.slides()->activeSlide()->get_SpecifiedImage(1, &page), S_OK);
+    const double sx = page.width() / 1024.0, sy = page.height() / 768.0;
+    int coloured = 0;
+    for (int y = int(210 * sy); y < int(310 * sy); ++y)
+        for (int x = int(310 * sx); x < int(450 * sx); ++x) coloured += page.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(coloured, 100) << "the video's frame in the slide's picture";
 }
