@@ -1,5 +1,4 @@
 #include "platform/com/KpEventSink.h"
-#include "platform/com/KpCheck.h"
 
 namespace kp {
 
@@ -22,7 +21,7 @@ HRESULT CKpEventSink::queryInterfaceFallback(const IID& iid, void** out) {
 }
 
 HRESULT CKpEventSink::Connect(IUnknown* source, const IID& events) {
-    KP_CHECK(!connected(), E_FAIL);  // one source at a time: Disconnect first
+    if (connected()) return E_FAIL;
     kp::ComPtr<IConnectionPoint> point = kp::ConnectionPointOf(source, events);
     if (!point) return E_FAIL;
     m_events = events;

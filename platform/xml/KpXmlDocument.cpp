@@ -11,7 +11,6 @@ Q_LOGGING_CATEGORY(lcKpXml, "kp.xml")
 
 namespace kp::xml {
 
-DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(pointer()); }
 void detail::releaseLast(HandleCount* storage) { delete static_cast<DocumentData*>(storage); }
 
 detail::DocumentRef makeDocument() { return detail::DocumentRef::adopt(new DocumentData()); }

@@ -57,10 +57,6 @@ void collectByName(pugi::xml_node n, const char* name, const detail::DocumentRef
 
 // --- Element -------------------------------------------------------------------
 
-Element::Element(const detail::DocumentRef& doc, void* node) : m_node(node) {
-    if (node)
-        m_d = doc;
-}
 
 
 NodeType Element::nodeType() const {

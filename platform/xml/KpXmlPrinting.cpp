@@ -156,6 +156,11 @@ void Document::writeTo(QByteArray& out) const {
         // Most of the text is pre-printed: room for it and as much again
         // for the rest is made at once, sparing copies as the text grows.
         out.reserve(out.size() + 2 * qsizetype(m_d->printedBytes) + 65536);
+    } else if (m_d && m_d->parsedEnd > m_d->parsedBegin) {
+        // A read document prints about as long as the text it was read
+        // from: room for that and a little more is made at once.
+        const qsizetype read = qsizetype(m_d->parsedEnd - m_d->parsedBegin);
+        out.reserve(out.size() + read + read / 8 + 4096);
     }
     ByteArrayWriter w(out);
     printDocument(m_d.get(), w);

@@ -398,6 +398,14 @@ struct DocumentData : detail::HandleCount {
 
 using KeptNode = DocumentData::Kept::Node;
 
+// Inline here, where the storage is known: every handle's step through its
+// storage (and every handle made in a reading loop) is then no call.
+inline DocumentData* detail::DocumentRef::get() const noexcept { return static_cast<DocumentData*>(pointer()); }
+inline Element::Element(const detail::DocumentRef& doc, void* node) : m_node(node) {
+    if (node)
+        m_d = doc;
+}
+
 detail::DocumentRef makeDocument();
 
 constexpr unsigned kParseFlags =

@@ -1,8 +1,9 @@
 // The XML layer beside pugixml doing the same work (the counter "x_pugixml"
 // is our time over pugixml's, best runs compared): reading many attributes
 // of 10,000 elements at once, filling and printing 10,000 write-only
-// elements, taking element names as strings, and the steps of reading
-// 10,000 stored items.
+// elements, taking element names as strings, the steps of reading 10,000
+// stored items, and a lesson-sized document (2.4 MB of slides and items
+// with escaped values) parsed from bytes and printed to bytes.
 #include "platform/xml/KpXml.h"
 
 #include "bench/support/BestOf.h"
@@ -179,5 +180,55 @@ void BM_ReadItemElements(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_ReadItemElements)->Unit(benchmark::kMillisecond);
+
+// A document shaped as lessons store theirs: 200 slides of 50 items, each
+// item with its bound, scales, render property and action settings, and
+// the slide's background grid as an escaped XML value.
+const std::string& lessonText() {
+    static const std::string text = [] {
+        std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WorkSpace><DataManager Tev-Version=\"5\"><Slides>";
+        for (int s = 0; s < 200; ++s) {
+            t += "<Slide NetID=\"" + std::to_string(1604085532509ll + s) +
+                 "\" CXscreen=\"1024\" CYscreen=\"768\" TextureLine=\"&lt;BackTextureLine>&lt;LineProperty "
+                 "Type=&quot;2&quot; HorizonRange=&quot;85.333336&quot;/>&lt;/BackTextureLine>\"><Items>";
+            for (int i = 0; i < 50; ++i)
+                t += "<KpProbeItem ID=\"" + std::to_string(i + 1) + "\" NetID=\"" + std::to_string(51127860533187ll + i) +
+                     "\" Bound=\"20.00,10.00,20.00,0.00,0.00,0.00,0.00,10.00,\" XScale=\"1\" YScale=\"1\">"
+                     "<RenderProperty/><ActionSettings><MouseLeftDown/></ActionSettings></KpProbeItem>";
+            t += "</Items></Slide>";
+        }
+        return t + "</Slides></DataManager></WorkSpace>";
+    }();
+    return text;
+}
+
+void BM_ParseLesson(benchmark::State& state) {
+    const QByteArray bytes = QByteArray::fromStdString(lessonText());
+    const double pugixml = kpbench::bestOf([&] {
+        pugi::xml_document d;
+        benchmark::DoNotOptimize(d.load_buffer(bytes.constData(), size_t(bytes.size())));
+    });
+    timeAgainst(state, pugixml, [&] {
+        kp::xml::Document d;
+        return bool(d.loadBytes(bytes));
+    });
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_ParseLesson)->Unit(benchmark::kMillisecond);
+
+void BM_PrintLesson(benchmark::State& state) {
+    const Loaded loaded(lessonText());
+    const double pugixml = kpbench::bestOf([&] {
+        NullWriter w;
+        loaded.reference.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+        benchmark::DoNotOptimize(w.bytes);
+    });
+    timeAgainst(state, pugixml, [&] {
+        QByteArray out;
+        loaded.ours.writeTo(out);
+        return out.size();
+    });
+}
+BENCHMARK(BM_PrintLesson)->Unit(benchmark::kMillisecond);
 
 } // namespace
