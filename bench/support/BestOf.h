@@ -24,4 +24,16 @@ double bestOf(F&& f, int runs = 5) {
     return fastest;
 }
 
+// The fastest of a benchmark's own iterations of `f` (State: benchmark::State).
+template <typename State, typename F>
+double fastestIteration(State& state, F&& f) {
+    double fastest = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        f();
+        fastest = std::min(fastest, secondsSince(t0));
+    }
+    return fastest;
+}
+
 } // namespace kpbench

@@ -4,7 +4,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/export/KpOfficeWriters.h"
-#include "canvas/export/KpPdfJpegPassthrough.h"
+#include "canvas/export/KpPdfPictureFiles.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "platform/zip/KpZip.h"
@@ -335,9 +335,9 @@ HRESULT CExportFileDoc::ExportPDF(const QString& fileName, LONG startSlide, LONG
         }
         if (painter.isActive() && !painter.end() && ok)
             ok = fail(QStringLiteral("The file %1 cannot be written.").arg(QDir::toNativeSeparators(fileName)));
-        // JPEG pictures as they are in their files, in place of the writer's encoding.
+        // JPEG and PNG pictures as they are in their files, in place of the writer's encoding.
         QString error;
-        if (ok && kp::exporting::PassJpegFilesThrough(target.temp(), kp::exporting::PdfJpegPicturesOf(&pdf), &error) < 0)
+        if (ok && kp::exporting::PutPictureFilesIntoPdf(target.temp(), kp::exporting::PdfPictureFilesOf(&pdf), &error) < 0)
             ok = fail(QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(fileName), error));
     }
     QString error;

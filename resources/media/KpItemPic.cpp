@@ -664,8 +664,8 @@ HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, 
 // Into a PDF each picture goes once for all items and pages showing it at
 // the same size (the writer keeps one image object per image): PNG, GIF,
 // BMP, TIFF and the other lossless formats as lossless (Flate) data, a JPEG
-// file's picture as JPEG: the writer encodes it again (at its quality 94)
-// and the export then puts the file's own bytes in its place.
+// file's picture as JPEG: the writer encodes it again (at its quality 94);
+// the export then puts the JPEG and PNG files' own data in their places.
 // A picture shown at less than half its own pixels at 300 dpi is embedded
 // at 300 dpi; never above its own size.
 void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF& onPage) {
@@ -682,13 +682,14 @@ void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF
     const QImage shown = shownImage(downscale ? atPageResolution : QSize());
     if (shown.isNull()) return;
     painter->drawImage(box, shown);
-    // A JPEG at its own size: the export puts the file's own bytes in the PDF.
+    // A file's picture at its own size: the export puts the file's own data
+    // in the PDF where it can (JPEG and PNG files).
     QObject* writer = dynamic_cast<QObject*>(painter->device());
-    if (!jpeg || downscale || !writer) return;
-    QStringList pictures = writer->property(kp::kPdfJpegPicturesProperty).toStringList();
+    if (!m_picture || !m_image.isNull() || m_needPaintTrans || downscale || !writer) return;
+    QStringList pictures = writer->property(kp::kPdfPictureFilesProperty).toStringList();
     if (pictures.contains(m_picture->path())) return;
     pictures.append(m_picture->path());
-    writer->setProperty(kp::kPdfJpegPicturesProperty, pictures);
+    writer->setProperty(kp::kPdfPictureFilesProperty, pictures);
 }
 
 // --- bounds and frame mark -------------------------------------------------------

@@ -2,7 +2,8 @@
 // server linked in reads its pictures' headers only, decodes each file once
 // for all items showing it when a slide is painted, keeps pictures that do
 // not decode in the lesson as they were, and exports each picture once into
-// a PDF, PNG pictures pixel for pixel (read back with poppler's pdfimages).
+// a PDF, PNG pictures pixel for pixel and JPEG pictures as their files
+// (read back with poppler's pdfimages).
 #include "resources/media/KpItemPic.h"
 #include "resources/media/KpModuleImage.h"
 #include "resources/media/KpPictureCache.h"
@@ -243,6 +244,10 @@ TEST_F(PictureLesson, ThePdfHoldsEachPictureOncePngPixelForPixelJpegAsInItsFile)
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) differing += (back.pixel(x, y) & 0xFFFFFF) != (shot.pixel(x, y) & 0xFFFFFF);
     EXPECT_EQ(differing, 0) << "the PNG picture read back from the PDF differs";
+    // The PNG files' own image data is in the PDF, read through its row predictors.
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count("/Predictor 15 /Colors 3 /BitsPerComponent 8"), 1);
 }
 
 TEST_F(PictureLesson, APictureThatDoesNotDecodeShowsTheDefaultOnceAndStaysInTheLesson) {

@@ -1,6 +1,7 @@
 // The solids on a slide: 50 classic solids painted at 1920 x 1080 with the
 // extended-hatch switch asked of the real application object (goal: under
-// 16 ms, the switch under 5 % of it); a pan over 200 solids, 20 of each
+// 16 ms, the switch under 5 % of it); a page of the ten solids at 1600 x
+// 1000 (goal: under 16 ms); a pan over 200 solids, 20 of each
 // class (goal: under 16 ms a frame); cloning all 200 (goal: under 200 ms),
 // beside the stored text's writing and reading alone.
 #include "application/KpApplication.h"
@@ -9,6 +10,7 @@
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 #include "plugins/mathematics/solids/items/KpMath3DSolids.h"
 #include "tests/support/KpMainFrameStub.h"
+#include "bench/support/BestOf.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +100,31 @@ void BM_PaintFiftySolids(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintFiftySolids)->Unit(benchmark::kMillisecond);
+
+// A page of the ten solids, one of each class, painted whole at 1600 x 1000
+// (goal: under 16 ms).
+void BM_PaintPageOfTenSolids(benchmark::State& state) {
+    const auto items = slide(1);
+    QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The baseline: the page cleared and ten filled outlines of the solids'
+    // size drawn by QPainter alone.
+    const double plain = kpbench::bestOf([&] {
+        image.fill(Qt::white);
+        painter.setBrush(QColor(200, 220, 255));
+        for (int i = 0; i < 10; ++i)
+            painter.drawPolygon(QPolygonF({QPointF(60 + 160 * i, 60), QPointF(200 + 160 * i, 80), QPointF(180 + 160 * i, 260),
+                                           QPointF(40 + 160 * i, 240)}));
+        painter.setBrush(Qt::NoBrush);
+    });
+    const double ours = kpbench::fastestIteration(state, [&] {
+        image.fill(Qt::white);
+        paintAll(items, painter);
+    });
+    state.counters["x_qpainter"] = ours / plain;
+}
+BENCHMARK(BM_PaintPageOfTenSolids)->Unit(benchmark::kMillisecond);
 
 // The switch as one paint of 50 solids asks it (each solid at its faces'
 // refresh and its pick slots: 100 questions).

@@ -1,4 +1,4 @@
-#include "canvas/export/KpPdfJpegPassthrough.h"
+#include "canvas/export/KpPdfPictureFiles.h"
 
 #include "interfaces/KpPdfPictures.h"
 
@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+
+#include <zlib.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcExport)
 
@@ -49,6 +51,99 @@ std::optional<JpegFrame> jpegFrame(const QByteArray& b) {
         i += length;
     }
     return std::nullopt;
+}
+
+// The image data of a PNG file the PDF can hold as it is: 8 bits a sample,
+// grey or RGB, no transparency, not interlaced; its IDAT chunks joined are
+// one zlib stream of rows each led by its filter byte (PNG predictors).
+struct PngData {
+    int width = 0, height = 0, components = 0;
+    QByteArray idat;
+};
+
+std::optional<PngData> pngData(const QByteArray& b) {
+    if (!b.startsWith("\x89PNG\r\n\x1a\n")) return std::nullopt;
+    const auto u32 = [&](qsizetype i) {
+        return uint32_t(uint8_t(b[i])) << 24 | uint32_t(uint8_t(b[i + 1])) << 16 | uint32_t(uint8_t(b[i + 2])) << 8 |
+               uint32_t(uint8_t(b[i + 3]));
+    };
+    PngData png;
+    bool header = false;
+    for (qsizetype i = 8; i + 12 <= b.size();) {
+        const qsizetype length = qsizetype(u32(i));
+        const QByteArray type = b.mid(i + 4, 4);
+        if (length < 0 || i + 12 + length > b.size()) return std::nullopt;
+        const qsizetype data = i + 8;
+        if (type == "IHDR") {
+            if (length < 13) return std::nullopt;
+            png.width = int(u32(data));
+            png.height = int(u32(data + 4));
+            const int depth = uint8_t(b[data + 8]), colour = uint8_t(b[data + 9]);
+            if (depth != 8 || (colour != 0 && colour != 2) || b[data + 10] != 0 || b[data + 11] != 0 || b[data + 12] != 0)
+                return std::nullopt;
+            png.components = colour == 2 ? 3 : 1;
+            header = true;
+        } else if (type == "tRNS" || type == "PLTE") {
+            return std::nullopt;
+        } else if (type == "IDAT") {
+            png.idat += b.mid(data, length);
+        } else if (type == "IEND") {
+            break;
+        }
+        i += 12 + length;
+    }
+    if (!header || png.idat.isEmpty() || png.width < 1 || png.height < 1) return std::nullopt;
+    return png;
+}
+
+// A zlib stream inflated, when it gives exactly `expected` bytes.
+std::optional<QByteArray> inflated(const QByteArray& z, qsizetype expected) {
+    QByteArray out(expected + 1, Qt::Uninitialized);
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK) return std::nullopt;
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(z.constData()));
+    s.avail_in = uInt(z.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(out.size());
+    const int rc = inflate(&s, Z_FINISH);
+    const qsizetype got = qsizetype(s.total_out);
+    inflateEnd(&s);
+    if (rc != Z_STREAM_END || got != expected) return std::nullopt;
+    out.truncate(got);
+    return out;
+}
+
+// The rows of a PNG's inflated data with their filters undone.
+std::optional<QByteArray> unfiltered(const QByteArray& filtered, int width, int height, int bpp) {
+    const qsizetype row = qsizetype(width) * bpp;
+    if (filtered.size() != (row + 1) * height) return std::nullopt;
+    QByteArray out(row * height, Qt::Uninitialized);
+    auto* o = reinterpret_cast<uint8_t*>(out.data());
+    const auto* in = reinterpret_cast<const uint8_t*>(filtered.constData());
+    for (int y = 0; y < height; ++y) {
+        const uint8_t filter = in[y * (row + 1)];
+        const uint8_t* src = in + y * (row + 1) + 1;
+        uint8_t* cur = o + y * row;
+        const uint8_t* up = y ? cur - row : nullptr;
+        for (qsizetype x = 0; x < row; ++x) {
+            const int a = x >= bpp ? cur[x - bpp] : 0, b = up ? up[x] : 0, c = up && x >= bpp ? up[x - bpp] : 0;
+            int predicted = 0;
+            switch (filter) {
+            case 0: predicted = 0; break;
+            case 1: predicted = a; break;
+            case 2: predicted = b; break;
+            case 3: predicted = (a + b) / 2; break;
+            case 4: {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                break;
+            }
+            default: return std::nullopt;
+            }
+            cur[x] = uint8_t(src[x] + predicted);
+        }
+    }
+    return out;
 }
 
 // A JPEG decoded at an eighth of its size (its blocks' means, cheaply).
@@ -94,12 +189,12 @@ int intAfter(const QByteArray& text, const char* key, bool* ok) {
 
 } // namespace
 
-QStringList PdfJpegPicturesOf(const QObject* writer) {
-    return writer ? writer->property(kPdfJpegPicturesProperty).toStringList() : QStringList();
+QStringList PdfPictureFilesOf(const QObject* writer) {
+    return writer ? writer->property(kPdfPictureFilesProperty).toStringList() : QStringList();
 }
 
-int PassJpegFilesThrough(const QString& pdfFile, const QStringList& jpegFiles, QString* error) {
-    if (jpegFiles.isEmpty()) return 0;
+int PutPictureFilesIntoPdf(const QString& pdfFile, const QStringList& files, QString* error) {
+    if (files.isEmpty()) return 0;
     QFile in(pdfFile);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
@@ -108,7 +203,7 @@ int PassJpegFilesThrough(const QString& pdfFile, const QStringList& jpegFiles, Q
     const QByteArray pdf = in.readAll();
     in.close();
     const auto keep = [&](const char* why) {
-        qCWarning(lcExport).noquote() << "the PDF's JPEG pictures stay as written:" << why;
+        qCWarning(lcExport).noquote() << "the PDF's pictures stay as written:" << why;
         return 0;
     };
 
@@ -139,20 +234,26 @@ int PassJpegFilesThrough(const QString& pdfFile, const QStringList& jpegFiles, Q
         byNumber[objects[k].number] = k;
     }
 
-    // The files, read once, with their frames.
+    // The files, read once: a JPEG file whole, a PNG file's image data.
     struct Source {
-        QByteArray bytes;
-        JpegFrame frame;
-        QImage eighth;  // made when first compared
+        bool jpeg = false;
+        int width = 0, height = 0, components = 0;
+        QByteArray bytes;  // what the image object's stream becomes
+        QImage eighth;     // a JPEG at an eighth of its size, made when first compared
+        QByteArray pixels; // a PNG's samples, made when first compared
+        bool unreadable = false;
     };
     std::vector<Source> sources;
-    for (const QString& path : jpegFiles) {
+    for (const QString& path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) continue;
         QByteArray bytes = f.readAll();
-        const std::optional<JpegFrame> frame = jpegFrame(bytes);
-        if (!frame || frame->precision != 8 || (frame->components != 1 && frame->components != 3)) continue;
-        sources.push_back(Source{std::move(bytes), *frame, QImage()});
+        if (const std::optional<JpegFrame> frame = jpegFrame(bytes)) {
+            if (frame->precision == 8 && (frame->components == 1 || frame->components == 3))
+                sources.push_back(Source{true, frame->width, frame->height, frame->components, std::move(bytes), {}, {}, false});
+        } else if (std::optional<PngData> png = pngData(bytes)) {
+            sources.push_back(Source{false, png->width, png->height, png->components, std::move(png->idat), {}, {}, false});
+        }
     }
 
     int replaced = 0;
@@ -160,7 +261,9 @@ int PassJpegFilesThrough(const QString& pdfFile, const QStringList& jpegFiles, Q
         const qsizetype streamAt = object.bytes.indexOf(">>\nstream\n");
         if (streamAt < 0) continue;
         const QByteArray dict = object.bytes.left(streamAt);
-        if (!dict.contains("/Subtype /Image") || !dict.contains("/Filter /DCTDecode") || dict.contains("/Decode "))
+        const bool dct = dict.contains("/Filter /DCTDecode");
+        if (!dict.contains("/Subtype /Image") || (!dct && !dict.contains("/Filter /FlateDecode")) ||
+            dict.contains("/Decode") || dict.contains("/SMask") || dict.contains("/Mask"))
             continue;
         bool okW = false, okH = false, okBits = false;
         const int width = intAfter(dict, "/Width", &okW), height = intAfter(dict, "/Height", &okH);
@@ -189,20 +292,52 @@ int PassJpegFilesThrough(const QString& pdfFile, const QStringList& jpegFiles, Q
             !object.bytes.mid(dataAt + length).trimmed().startsWith("endstream"))
             continue;
         const QByteArray written = object.bytes.mid(dataAt, length);
-        // The writer's picture and each file of its size, at an eighth of their size.
         const Source* best = nullptr;
-        double bestDistance = kSamePicture;
-        QImage eighth;
-        for (Source& s : sources) {
-            if (s.frame.width != width || s.frame.height != height || s.frame.components != components) continue;
-            if (eighth.isNull()) eighth = eighthOf(written, width, height);
-            if (eighth.isNull()) break;
-            if (s.eighth.isNull()) s.eighth = eighthOf(s.bytes, width, height);
-            const double d = distance(eighth, s.eighth);
-            if (d < bestDistance) bestDistance = d, best = &s;
+        if (dct) {
+            // The writer's JPEG and each JPEG file of its size, at an eighth of their size.
+            double bestDistance = kSamePicture;
+            QImage eighth;
+            for (Source& s : sources) {
+                if (!s.jpeg || s.width != width || s.height != height || s.components != components) continue;
+                if (eighth.isNull()) eighth = eighthOf(written, width, height);
+                if (eighth.isNull()) break;
+                if (s.eighth.isNull()) s.eighth = eighthOf(s.bytes, width, height);
+                const double d = distance(eighth, s.eighth);
+                if (d < bestDistance) bestDistance = d, best = &s;
+            }
+        } else {
+            // The writer's samples and each PNG file's of its size, byte for byte.
+            std::optional<QByteArray> samples;
+            bool inflatedOnce = false;
+            for (Source& s : sources) {
+                if (s.jpeg || s.unreadable || s.width != width || s.height != height || s.components != components) continue;
+                if (!inflatedOnce) samples = inflated(written, qsizetype(width) * height * components), inflatedOnce = true;
+                if (!samples) break;
+                if (s.pixels.isEmpty()) {
+                    const std::optional<QByteArray> rows =
+                        inflated(s.bytes, (qsizetype(width) * components + 1) * height);
+                    const std::optional<QByteArray> plain =
+                        rows ? unfiltered(*rows, width, height, components) : std::nullopt;
+                    if (!plain) {
+                        s.unreadable = true;
+                        continue;
+                    }
+                    s.pixels = *plain;
+                }
+                if (s.pixels == *samples) {
+                    best = &s;
+                    break;
+                }
+            }
         }
         if (!best) continue;
         object.bytes = object.bytes.left(dataAt) + best->bytes + object.bytes.mid(dataAt + length);
+        if (!best->jpeg) {
+            // The PNG rows keep their filters: the reader undoes them (PNG predictors).
+            const QByteArray parms = "/DecodeParms << /Predictor 15 /Colors " + QByteArray::number(best->components) +
+                                     " /BitsPerComponent 8 /Columns " + QByteArray::number(width) + " >>\n";
+            object.bytes.insert(streamAt, parms);
+        }
         const QByteArray newLength = QByteArray::number(best->bytes.size());
         if (indirect) {
             lengthObject->bytes = QByteArray::number(lengthObject->number) + " 0 obj\n" + newLength + "\nendobj\n";

@@ -1,8 +1,9 @@
-// JPEG files' own bytes put into a PDF that QPdfWriter wrote: only image
-// objects the writer encoded from the same picture are replaced, the file
-// stays a PDF that poppler reads and renders, and anything else is left as
-// the writer made it. The images are read back with poppler's pdfimages.
-#include "canvas/export/KpPdfJpegPassthrough.h"
+// Picture files' own data put into a PDF that QPdfWriter wrote: only image
+// objects the writer made from the same picture are replaced (a JPEG file
+// whole, an RGB PNG file's image data with its predictors), the file stays a
+// PDF that poppler reads and renders, and anything else is left as the
+// writer made it. The images are read back with poppler's pdfimages.
+#include "canvas/export/KpPdfPictureFiles.h"
 
 #include "tests/support/KpTestApp.h"
 #include "tests/support/TempRoot.h"
@@ -42,7 +43,8 @@ struct Written {
 };
 
 // A page with the decoded pictures of a.jpg and b.jpg (the same size, drawn
-// as JPEG by the writer) and a lossless one.
+// as JPEG by the writer), of d.png (RGB) and e.png (with transparency), both
+// drawn lossless.
 Written writePdf(const kptest::TempRoot& root) {
     Written w;
     photo(200, 150, 1).save(root.file(QStringLiteral("a.jpg")), "JPEG", 80);
@@ -57,7 +59,12 @@ Written writePdf(const kptest::TempRoot& root) {
     painter.drawImage(QRectF(10, 10, 200, 150), w.a);
     painter.drawImage(QRectF(10, 200, 200, 150), w.b);
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
-    painter.drawImage(QRectF(250, 10, 100, 100), photo(50, 50, 4));
+    photo(120, 90, 4).save(root.file(QStringLiteral("d.png")));
+    QImage alpha = photo(60, 40, 5).convertToFormat(QImage::Format_ARGB32);
+    alpha.setPixel(3, 3, qRgba(10, 20, 30, 40));
+    alpha.save(root.file(QStringLiteral("e.png")));
+    painter.drawImage(QRectF(250, 10, 120, 90), QImage(root.file(QStringLiteral("d.png"))));
+    painter.drawImage(QRectF(250, 200, 60, 40), QImage(root.file(QStringLiteral("e.png"))));
     painter.end();
     return w;
 }
@@ -71,16 +78,19 @@ QString pdfimages(const QStringList& arguments) {
 
 } // namespace
 
-TEST(PdfJpegPassthrough, OnlyTheWritersEncodingOfTheSamePictureGetsTheFileItself) {
+TEST(PdfPictureFiles, OnlyTheWritersEncodingOfTheSamePictureGetsTheFileItself) {
     kptest::ensureGuiApp();
     if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) GTEST_SKIP() << "pdfimages is not installed";
     kptest::TempRoot root;
     const Written w = writePdf(root);
     const QByteArray before = bytesOf(w.pdf);
-    // a.jpg is one of the pictures drawn; c.jpg has b's size but shows another picture.
+    // a.jpg and d.png are pictures drawn; c.jpg has b's size but shows
+    // another picture; e.png has transparency (the writer keeps it apart).
     QString error;
-    const QStringList pictures = {root.file(QStringLiteral("a.jpg")), root.file(QStringLiteral("c.jpg"))};
-    EXPECT_EQ(kp::exporting::PassJpegFilesThrough(w.pdf, pictures, &error), 1) << error.toStdString();
+    const QStringList pictures = {root.file(QStringLiteral("a.jpg")), root.file(QStringLiteral("c.jpg")),
+                                  root.file(QStringLiteral("d.png")), root.file(QStringLiteral("e.png"))};
+    EXPECT_EQ(kp::exporting::PutPictureFilesIntoPdf(w.pdf, pictures, &error), 2) << error.toStdString();
+    EXPECT_TRUE(bytesOf(w.pdf).contains("/Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 120"));
 
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(w.pdf.toStdString()));
     ASSERT_TRUE(doc) << "the rewritten file is no PDF poppler reads";
@@ -95,13 +105,16 @@ TEST(PdfJpegPassthrough, OnlyTheWritersEncodingOfTheSamePictureGetsTheFileItself
     const QByteArray second = bytesOf(prefix + QStringLiteral("-001.jpg"));
     EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(second, bytesOf(root.file(QStringLiteral("c.jpg")))) << "another picture of the same size was put in";
-    EXPECT_EQ(QImage(prefix + QStringLiteral("-002.png")).size(), QSize(50, 50)) << "the lossless image stays";
+    EXPECT_EQ(QImage(prefix + QStringLiteral("-002.png")).convertToFormat(QImage::Format_RGB32),
+              QImage(root.file(QStringLiteral("d.png"))).convertToFormat(QImage::Format_RGB32))
+        << "the PNG file's data reads back as its pixels";
+    EXPECT_EQ(QImage(prefix + QStringLiteral("-003.png")).size(), QSize(60, 40)) << "the picture with transparency stays";
     EXPECT_NE(bytesOf(w.pdf), before);
 
     // Nothing to replace, or nothing the files match: the file stays as it is.
     const QByteArray now = bytesOf(w.pdf);
-    EXPECT_EQ(kp::exporting::PassJpegFilesThrough(w.pdf, {}, &error), 0);
-    EXPECT_EQ(kp::exporting::PassJpegFilesThrough(w.pdf, {root.file(QStringLiteral("c.jpg"))}, &error), 0);
+    EXPECT_EQ(kp::exporting::PutPictureFilesIntoPdf(w.pdf, {}, &error), 0);
+    EXPECT_EQ(kp::exporting::PutPictureFilesIntoPdf(w.pdf, {root.file(QStringLiteral("c.jpg"))}, &error), 0);
     EXPECT_EQ(bytesOf(w.pdf), now);
     // A file that is no PDF is left alone.
     const QString other = root.file(QStringLiteral("other.pdf"));
@@ -109,6 +122,6 @@ TEST(PdfJpegPassthrough, OnlyTheWritersEncodingOfTheSamePictureGetsTheFileItself
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4\nnot really\n");
     f.close();
-    EXPECT_EQ(kp::exporting::PassJpegFilesThrough(other, pictures, &error), 0);
+    EXPECT_EQ(kp::exporting::PutPictureFilesIntoPdf(other, pictures, &error), 0);
     EXPECT_EQ(bytesOf(other), QByteArray("%PDF-1.4\nnot really\n"));
 }
