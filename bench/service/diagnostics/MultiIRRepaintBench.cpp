@@ -1,9 +1,17 @@
+// The multi-IR signal test's repaint and the line test's window.
+//
 // One repaint of the multi-IR signal view for a frame of 50 receivers that
 // scan 200 senders each, ten times a second while a test runs: the copy of
 // the signal tables under their lock, the judgement of the 10,000 pairs and
 // the three pictures. The goal is well under 10 ms a repaint.
 #include "service/device/ir/IRBoardTests.h"
 #include "service/diagnostics/multiir/MultiIRJudge.h"
+#include "service/diagnostics/multiir/MultiIRViews.h"
+#include "service/shell/ServerConfig.h"
+
+#include <QApplication>
+
+#include <cstdio>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -76,11 +84,46 @@ void BM_MultiIRTableCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiIRTableCopy)->Unit(benchmark::kMicrosecond);
 
+// The line test's window taking the board's reports: 8 points a report,
+// 200 reports a second for 60 s (12,000 reports), each finger lifting every
+// 2 s. Time per report on the window's thread (goal under 1 ms) and the
+// process's resident memory at the end.
+void BM_LineTestReports(benchmark::State& state) {
+    g_nMainScreenX = 1920, g_nMainScreenY = 1080;
+    for (auto _ : state) {
+        CalResultWin win;
+        win.resize(1920, 1080);
+        win.startPlay();
+        QByteArray b(64, 0);
+        b[3] = 1;
+        b[4] = 8;
+        for (int n = 0; n < 12000; ++n) {
+            for (int k = 0; k < 8; ++k) {
+                const int x = 2000 + (n % 400) * 70 + k * 100, y = 3000 + k * 3500 + (n % 37) * 10;
+                b[5 + 7 * k] = char(k);
+                b[7 + 7 * k] = char(n % 400 == 399 ? 4 : 7);
+                b[8 + 7 * k] = char(x & 0xff), b[9 + 7 * k] = char(x >> 8);
+                b[10 + 7 * k] = char(y & 0xff), b[11 + 7 * k] = char(y >> 8);
+            }
+            win.DataGeted(b);
+        }
+        benchmark::DoNotOptimize(win.received());
+    }
+    state.SetItemsProcessed(state.iterations() * 12000);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    state.counters["rss_MiB"] = double(resident) * 4096 / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LineTestReports)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
