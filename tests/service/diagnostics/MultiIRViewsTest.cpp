@@ -9,6 +9,7 @@
 #include "support/KpTestApp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -327,6 +328,10 @@ TEST_F(MultiIRViewWindowsTest, TheReceiverAndSenderViewsPaintWorkingTubesGreenAn
         if (!send.layout().cells[i].intersects(send.rect())) continue;
         EXPECT_EQ(s.pixelColor(probe) == QColor(Qt::red), send.senders()[i].faulty) << i;
     }
+    // Pictures of both views for a person to look at.
+    QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
+    r.save(QStringLiteral(KP_SHOT_DIR "/multiir-receiver-view.png"));
+    s.save(QStringLiteral(KP_SHOT_DIR "/multiir-sender-view.png"));
     // The board mark after the bottom edge's only board.
     const QLine mark = send.layout().marks.at(0);
     EXPECT_EQ(s.pixelColor(mark.p1() + QPoint(0, -10)), QColor(Qt::black));
