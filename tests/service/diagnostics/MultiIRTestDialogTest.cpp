@@ -465,11 +465,25 @@ protected:
         g_MultiIRErrLists.clear();
     }
     void TearDown() override {
+        // The board threads end before the board and its backend go.
         kp::device::g_nIRMultTestStop = 1;
+        kp::device::g_nIRMultLineTestStop = 1;
+        for (const char* fn : {"IRMULTDeviceTst_ThreadFn", "IRMULTDevLineTst_ThreadFn"})
+            EXPECT_TRUE(waitFor([&] { return threadsEnded(fn); })) << fn;
         ServerConfig = saved;
         g_nMultiIRInfoNum = 0;
         IRMult_ClearTables();
         HidFixture::TearDown();
+    }
+    // As many "thread end" lines of a thread function as "thread begin" ones.
+    bool threadsEnded(const char* fn) {
+        int begun = 0, ended = 0;
+        for (const QByteArray& line : deviceLog().split('\n')) {
+            if (!line.contains(fn)) continue;
+            begun += line.contains("thread begin") ? 1 : 0;
+            ended += line.contains("thread end") ? 1 : 0;
+        }
+        return ended >= begun;
     }
     SERVERCONFIGINFO saved;
 };
