@@ -175,6 +175,19 @@ void BestBoardComm::LinearTestDialog() {
     m_linearTest = page;
 }
 
+void BestBoardComm::LightTestDialog() {
+    if (g_nPageOpen) return;
+    LightTestDevice device = RealLightTestDevice();
+    device.restartService = m_serviceRestart;
+    auto* page = new InfraredLightTest(std::move(device));
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    m_lightTest = page;
+    g_nPageOpen = 1;
+    // The fixture works alone: the normal board service lets its boards go.
+    if (g_gui_nIsScanning) DisconnectAllBrd();
+    page->show();
+}
+
 void BestBoardComm::RefreshMenu() {
     guiLog("RefreshMenu", 6, "Receive RefreshMenu SIGNAL");
     RefreshTrayIcon();

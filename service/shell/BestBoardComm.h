@@ -5,6 +5,7 @@
 // this service does not (COMMON/checkboard: 0 normal, 2 probing, 1 handed over).
 #pragma once
 
+#include "service/diagnostics/lighttest/LightTest.h"
 #include "service/diagnostics/linetest/LinearTest.h"
 #include "service/diagnostics/multiir/MultiIRTest.h"
 #include "service/shell/MainWindow.h"
@@ -68,6 +69,8 @@ public slots:
     void MultiIRTestDialog();
     // Tray entry 570: the line-drawing test of the selected board.
     void LinearTestDialog();
+    // Tray entry 609 (and the start with COMMON/lighttest 1): the IR tube light test.
+    void LightTestDialog();
 
 public:
     // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
@@ -75,6 +78,7 @@ public:
     MultiIRTest* OpenMultiIRTest(bool fromMenu);
     MultiIRTest* multiIRTest() const { return m_multiIRTest; }
     LinearTest* linearTest() const { return m_linearTest; }
+    InfraredLightTest* lightTest() const { return m_lightTest; }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -87,5 +91,6 @@ private:
     bool m_handedOver = false;
     QPointer<MultiIRTest> m_multiIRTest;
     QPointer<LinearTest> m_linearTest;
+    QPointer<InfraredLightTest> m_lightTest;
     std::function<void()> m_serviceRestart;
 };

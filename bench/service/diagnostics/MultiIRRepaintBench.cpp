@@ -1,10 +1,12 @@
-// The multi-IR signal test's repaint and the line test's window.
+// The multi-IR signal test's repaint, the line test's window and the light
+// test's view and analysis.
 //
 // One repaint of the multi-IR signal view for a frame of 50 receivers that
 // scan 200 senders each, ten times a second while a test runs: the copy of
 // the signal tables under their lock, the judgement of the 10,000 pairs and
 // the three pictures. The goal is well under 10 ms a repaint.
 #include "service/device/ir/IRBoardTests.h"
+#include "service/diagnostics/lighttest/LightAnalysis.h"
 #include "service/diagnostics/multiir/MultiIRJudge.h"
 #include "service/diagnostics/multiir/MultiIRViews.h"
 #include "service/shell/ServerConfig.h"
@@ -118,6 +120,31 @@ void BM_LineTestReports(benchmark::State& state) {
     state.counters["rss_MiB"] = double(resident) * 4096 / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_LineTestReports)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The light test: one repaint of the view's pictures with a complete sweep
+// of 1030 steps (goal under 5 ms) and the analysis of that sweep (under 20 ms).
+std::vector<int> lightSweep() {
+    std::vector<int> v(1030);
+    for (int i = 0; i < 1030; ++i) v[size_t(i)] = std::max(100, 3000 - 10 * std::abs(i - 515));
+    return v;
+}
+
+void BM_LightViewRepaint(benchmark::State& state) {
+    const std::vector<int> v = lightSweep();
+    const lighttest::Limits lim;
+    const lighttest::Analysis a = lighttest::FindMaxHalfMaxValueAngel(v, lim);
+    for (auto _ : state) {
+        const lighttest::Pictures p = lighttest::DrawLightPictures(v, 1030, 0, lim, &a, true, "2024-03-05", "");
+        benchmark::DoNotOptimize(p.total.constBits());
+    }
+}
+BENCHMARK(BM_LightViewRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_LightAnalysis(benchmark::State& state) {
+    const std::vector<int> v = lightSweep();
+    for (auto _ : state) benchmark::DoNotOptimize(lighttest::FindMaxHalfMaxValueAngel(v, {}).centreStep);
+}
+BENCHMARK(BM_LightAnalysis)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -158,6 +158,9 @@ TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClose
     window.RefreshTrayIcon();
     ASSERT_TRUE(window.trayEntriesEnabled().contains(545));
     EXPECT_TRUE(window.trayEntriesEnabled().contains(570)) << "the line-drawing test";
+    ServerConfig.lighttest = 1;
+    window.RefreshTrayIcon();
+    EXPECT_TRUE(window.trayEntriesEnabled().contains(609)) << "the IR tube light test";
     QAction* entry = nullptr;
     for (QAction* a : window.trayMenu()->actions())
         if (a->data().toInt() == 545) entry = a;
