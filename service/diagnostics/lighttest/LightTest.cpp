@@ -1,6 +1,7 @@
 #include "service/diagnostics/lighttest/LightTest.h"
 
 #include "service/device/ir/IRBoardTests.h"
+#include "service/diagnostics/DiagnosticTexts.h"
 #include "service/diagnostics/multiir/MultiIRImgWidget.h"
 #include "service/shell/ConfigDir.h"
 #include "service/pen/ServiceLog.h"
@@ -32,10 +33,10 @@ void lightLog(const char* tag, int level, const char* fmt, auto... v) {
     WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
 }
 
-QString red(const QString& t) { return QStringLiteral("<h2><font color='red'>") + t + QStringLiteral("</font></h2>"); }
-QString green(const QString& t) {
-    return QStringLiteral("<h2><font color='green'>") + t + QStringLiteral("</font></h2>");
-}
+using diagnostics::GreenStatus;
+using diagnostics::RedStatus;
+QString red(const QString& t) { return RedStatus(t); }
+QString green(const QString& t) { return GreenStatus(t); }
 int modeOf(int type) { return type == 1 || type == 3 ? 1 : 0; }
 
 } // namespace
@@ -405,10 +406,7 @@ void InfraredLightTest::DealWithSelectLightType(int index) {
 int InfraredLightTest::DealWithSave() {
     SetStatusText(QString());
     m_view->SetRemark(m_remark->text());
-    const int rc = m_view->SaveImgToFile();
-    if (rc == -2) return 0;
-    const QString text = ShellText(590) + g_gui_szMultiImgName.toHtmlEscaped();
-    SetStatusText(rc == 0 ? green(text + ShellText(591)) : red(text + ShellText(546)));
+    SetStatusText(diagnostics::SavedPictureStatus(m_view->SaveImgToFile(), g_gui_szMultiImgName, ShellText));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "service/diagnostics/multiir/MultiIRTest.h"
 
 #include "service/device/HIDRequests.h"
+#include "service/diagnostics/DiagnosticTexts.h"
 #include "service/device/ir/IRBoardTests.h"
 #include "service/device/ir/PCBDesign.h"
 #include "service/pen/ServiceLog.h"
@@ -353,7 +354,7 @@ int MultiIRTest::StartTest() {
         stopDeviceTest();
         m_starting = false;
         m_start->setEnabled(true);
-        setStatus(QStringLiteral("<h2><font color='red'>") + why.toHtmlEscaped() + QStringLiteral("</font></h2>"));
+        setStatus(diagnostics::RedStatus(why.toHtmlEscaped()));
         return -1;
     }
     dlgLog(tag, 6, "  Start MULT IR TEST OK!!");
@@ -509,13 +510,7 @@ int MultiIRTest::DealWithDrawLine() {
 
 int MultiIRTest::DealWithSave() {
     setStatus(QString());
-    const int rc = m_view->SaveImgToFile();
-    if (rc == -2) return 0;
-    QString text = ShellText(590) + g_gui_szMultiImgName.toHtmlEscaped();
-    if (rc == 0)
-        setStatus(QStringLiteral("<h2><font color='green'>") + text + ShellText(591) + QStringLiteral("</font></h2>"));
-    else
-        setStatus(QStringLiteral("<h2><font color='red'>") + text + ShellText(546) + QStringLiteral("</font></h2>"));
+    setStatus(diagnostics::SavedPictureStatus(m_view->SaveImgToFile(), g_gui_szMultiImgName, ShellText));
     return 0;
 }
 
