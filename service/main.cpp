@@ -237,6 +237,7 @@ int main(int argc, char** argv) {
     window.CheckBoard();
     // The multi-IR signal test works in place of the board service.
     if (ServerConfig.multiirtest == 1 && !exitAfterStart) window.OpenMultiIRTest(false);
+    else if (ServerConfig.lighttest == 1 && !exitAfterStart) window.LightTestDialog();
     app.setStyleSheet(readStyleSheet());
 
     const QString socketPath = kp::win::messageBusSocketPath();

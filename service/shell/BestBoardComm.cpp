@@ -98,6 +98,7 @@ void BestBoardComm::GetCalibratePoint(int boardType, int x, int y) {
 }
 void BestBoardComm::GetOriginData(int boardType, int x, int y) {
     guiLog("GetOriginData", 7, "  LinearTest, GetOriginData(x:%d, y:%d), boardType(%d)", x, y, boardType);
+    if (m_linearTest) m_linearTest->DrawOriginPoint(boardType, x, y);
 }
 void BestBoardComm::GetTestPoint(int comNo, int boardType, int penID, int mtPenID, int x, int y, int pixX, int pixY,
                                  int penType, int p1, int p2, int p3, int p4) {
@@ -160,6 +161,31 @@ MultiIRTest* BestBoardComm::OpenMultiIRTest(bool fromMenu) {
         });
     }
     return dlg;
+}
+
+void BestBoardComm::LinearTestDialog() {
+    if (g_nPageOpen) return;
+    const int seq = gui_seqNo >= 0 && gui_seqNo < KP_POOL_SLOTS ? gui_seqNo : 0;
+    auto* page = new LinearTest(m_pool.ConInfo[seq], m_pool.CalInfo[seq]);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    if (!page->Enter()) {
+        delete page;
+        return;
+    }
+    m_linearTest = page;
+}
+
+void BestBoardComm::LightTestDialog() {
+    if (g_nPageOpen) return;
+    LightTestDevice device = RealLightTestDevice();
+    device.restartService = m_serviceRestart;
+    auto* page = new InfraredLightTest(std::move(device));
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    m_lightTest = page;
+    g_nPageOpen = 1;
+    // The fixture works alone: the normal board service lets its boards go.
+    if (g_gui_nIsScanning) DisconnectAllBrd();
+    page->show();
 }
 
 void BestBoardComm::RefreshMenu() {

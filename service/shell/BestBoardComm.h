@@ -5,6 +5,8 @@
 // this service does not (COMMON/checkboard: 0 normal, 2 probing, 1 handed over).
 #pragma once
 
+#include "service/diagnostics/lighttest/LightTest.h"
+#include "service/diagnostics/linetest/LinearTest.h"
 #include "service/diagnostics/multiir/MultiIRTest.h"
 #include "service/shell/MainWindow.h"
 
@@ -65,12 +67,18 @@ public slots:
     // Tray entry 545 (and the start with COMMON/multiirtest 1): the multi-IR
     // signal test, one at a time.
     void MultiIRTestDialog();
+    // Tray entry 570: the line-drawing test of the selected board.
+    void LinearTestDialog();
+    // Tray entry 609 (and the start with COMMON/lighttest 1): the IR tube light test.
+    void LightTestDialog();
 
 public:
     // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
     // the service serves. The dialog, or null when a page is open already.
     MultiIRTest* OpenMultiIRTest(bool fromMenu);
     MultiIRTest* multiIRTest() const { return m_multiIRTest; }
+    LinearTest* linearTest() const { return m_linearTest; }
+    InfraredLightTest* lightTest() const { return m_lightTest; }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -82,5 +90,7 @@ private:
     HandOverHooks m_hooks;
     bool m_handedOver = false;
     QPointer<MultiIRTest> m_multiIRTest;
+    QPointer<LinearTest> m_linearTest;
+    QPointer<InfraredLightTest> m_lightTest;
     std::function<void()> m_serviceRestart;
 };

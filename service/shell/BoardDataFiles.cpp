@@ -204,9 +204,14 @@ void ReadMultiIRDat() {
 
 void ReadLightDat() {
     const QByteArray path = dataFile("light.dat");
-    if (!QFileInfo::exists(QString::fromLocal8Bit(path))) {
+    const bool present = QFileInfo::exists(QString::fromLocal8Bit(path));
+    if (!present) {
         WriteDebugLog(LOG_CHANNEL_GUI, "ReadLightDat", 3, "file:%s not exists!!!", path.constData());
-        return;
+        // Limits read before stay; never read, every limit takes its default
+        // (zero limits would pass almost any tube).
+        static const LIGHTLIMIT zero{};
+        if (std::memcmp(&g_stLightLimit[0], &zero, sizeof zero) || std::memcmp(&g_stLightLimit[1], &zero, sizeof zero))
+            return;
     }
     std::memset(g_stLightLimit, 0, sizeof g_stLightLimit);
     const char* groups[2] = {"Board", "Screen"};
@@ -221,7 +226,7 @@ void ReadLightDat() {
                     {"recvminvalue", &l.recvminvalue, 800},  {"recvminangle", &l.recvminangle, 16}};
         for (const auto& k : keys) {
             const QByteArray kk = QByteArray(groups[g]) + '/' + k.name;
-            const int v = GetConfigValue(kk.constData(), path.constData());
+            const int v = present ? GetConfigValue(kk.constData(), path.constData()) : KP_CFG_ABSENT;
             *k.field = v == KP_CFG_ABSENT ? k.def : v;
         }
     }

@@ -1,9 +1,19 @@
+// The multi-IR signal test's repaint, the line test's window and the light
+// test's view and analysis.
+//
 // One repaint of the multi-IR signal view for a frame of 50 receivers that
 // scan 200 senders each, ten times a second while a test runs: the copy of
 // the signal tables under their lock, the judgement of the 10,000 pairs and
 // the three pictures. The goal is well under 10 ms a repaint.
 #include "service/device/ir/IRBoardTests.h"
+#include "service/diagnostics/lighttest/LightAnalysis.h"
 #include "service/diagnostics/multiir/MultiIRJudge.h"
+#include "service/diagnostics/multiir/MultiIRViews.h"
+#include "service/shell/ServerConfig.h"
+
+#include <QApplication>
+
+#include <cstdio>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -76,11 +86,71 @@ void BM_MultiIRTableCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiIRTableCopy)->Unit(benchmark::kMicrosecond);
 
+// The line test's window taking the board's reports: 8 points a report,
+// 200 reports a second for 60 s (12,000 reports), each finger lifting every
+// 2 s. Time per report on the window's thread (goal under 1 ms) and the
+// process's resident memory at the end.
+void BM_LineTestReports(benchmark::State& state) {
+    g_nMainScreenX = 1920, g_nMainScreenY = 1080;
+    for (auto _ : state) {
+        CalResultWin win;
+        win.resize(1920, 1080);
+        win.startPlay();
+        QByteArray b(64, 0);
+        b[3] = 1;
+        b[4] = 8;
+        for (int n = 0; n < 12000; ++n) {
+            for (int k = 0; k < 8; ++k) {
+                const int x = 2000 + (n % 400) * 70 + k * 100, y = 3000 + k * 3500 + (n % 37) * 10;
+                b[5 + 7 * k] = char(k);
+                b[7 + 7 * k] = char(n % 400 == 399 ? 4 : 7);
+                b[8 + 7 * k] = char(x & 0xff), b[9 + 7 * k] = char(x >> 8);
+                b[10 + 7 * k] = char(y & 0xff), b[11 + 7 * k] = char(y >> 8);
+            }
+            win.DataGeted(b);
+        }
+        benchmark::DoNotOptimize(win.received());
+    }
+    state.SetItemsProcessed(state.iterations() * 12000);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    state.counters["rss_MiB"] = double(resident) * 4096 / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LineTestReports)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The light test: one repaint of the view's pictures with a complete sweep
+// of 1030 steps (goal under 5 ms) and the analysis of that sweep (under 20 ms).
+std::vector<int> lightSweep() {
+    std::vector<int> v(1030);
+    for (int i = 0; i < 1030; ++i) v[size_t(i)] = std::max(100, 3000 - 10 * std::abs(i - 515));
+    return v;
+}
+
+void BM_LightViewRepaint(benchmark::State& state) {
+    const std::vector<int> v = lightSweep();
+    const lighttest::Limits lim;
+    const lighttest::Analysis a = lighttest::FindMaxHalfMaxValueAngel(v, lim);
+    for (auto _ : state) {
+        const lighttest::Pictures p = lighttest::DrawLightPictures(v, 1030, 0, lim, &a, true, "2024-03-05", "");
+        benchmark::DoNotOptimize(p.total.constBits());
+    }
+}
+BENCHMARK(BM_LightViewRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_LightAnalysis(benchmark::State& state) {
+    const std::vector<int> v = lightSweep();
+    for (auto _ : state) benchmark::DoNotOptimize(lighttest::FindMaxHalfMaxValueAngel(v, {}).centreStep);
+}
+BENCHMARK(BM_LightAnalysis)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

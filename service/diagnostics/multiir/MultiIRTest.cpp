@@ -1,6 +1,8 @@
 #include "service/diagnostics/multiir/MultiIRTest.h"
 
 #include "service/device/HIDRequests.h"
+#include "service/diagnostics/DiagnosticTexts.h"
+#include "service/device/ir/IRBoardTests.h"
 #include "service/device/ir/PCBDesign.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/MainWindow.h"
@@ -28,7 +30,6 @@ void dlgLog(const char* tag, int level, const char* fmt, auto... v) {
     WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
 }
 
-constexpr const char* kNotBuilt = "Not available in this version";
 
 QPushButton* button(QWidget* parent, int textId, const char* name) {
     auto* b = new QPushButton(ShellText(textId), parent);
@@ -82,6 +83,9 @@ MultiIRDevice RealMultiIRDevice() {
         return irtouch::PcbDesignTable().GetParam(name, out);
     };
     d.pcbCount = [] { return irtouch::PcbDesignTable().count(); };
+    d.lineStart = [] { return IRMULTDevLineTest_Start(); };
+    d.lineStop = [] { return IRMULTDevLineTest_Stop(); };
+    d.setLineSink = [](std::function<void(const uint8_t*)> sink) { IRMult_SetLineTestSink(std::move(sink)); };
     return d;
 }
 
@@ -101,12 +105,8 @@ MultiIRTest::MultiIRTest(MultiIRDevice device, QWidget* parent) : QWidget(parent
     m_stop->setEnabled(false);
     m_save->setEnabled(false);
     m_save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    // The faulty-sender list, the sender view and the line-drawing window
-    // are not part of this build: their buttons stay greyed.
-    for (QPushButton* b : {m_detail, m_sndInfo, m_drawLine}) {
-        b->setEnabled(false);
-        b->setToolTip(QString::fromLatin1(kNotBuilt));
-    }
+    m_detail->setEnabled(false);
+    m_sndInfo->setEnabled(false);
 
     m_board = new QComboBox(this);
     m_board->setObjectName(QStringLiteral("boardBox"));
@@ -139,6 +139,8 @@ MultiIRTest::MultiIRTest(MultiIRDevice device, QWidget* parent) : QWidget(parent
         if (m_dev.refresh) m_dev.refresh();
     });
     m_view->setDesktopWidth(desktopSize().width());
+    m_recv = new RecvImgWidget(this);
+    m_recv->SetBasicValue(m_basic->value());
 
     auto* group = new QGroupBox(this);
     group->setFixedHeight(90);
@@ -174,6 +176,8 @@ MultiIRTest::MultiIRTest(MultiIRDevice device, QWidget* parent) : QWidget(parent
     auto* views = new QHBoxLayout;
     views->addWidget(m_view);
     views->addStretch();
+    views->addWidget(m_recv);
+    views->addStretch();
     auto* buttons = new QHBoxLayout;
     const QList<QPushButton*> all{m_start, m_stop, m_detail, m_sndInfo, m_drawLine, m_save, m_quit};
     for (int i = 0; i < all.size(); ++i) {
@@ -203,6 +207,9 @@ MultiIRTest::MultiIRTest(MultiIRDevice device, QWidget* parent) : QWidget(parent
     connect(m_start, &QPushButton::clicked, this, &MultiIRTest::DealWithStart);
     connect(m_stop, &QPushButton::clicked, this, &MultiIRTest::DealWithStop);
     connect(m_save, &QPushButton::clicked, this, &MultiIRTest::DealWithSave);
+    connect(m_detail, &QPushButton::clicked, this, &MultiIRTest::DealWithDetail);
+    connect(m_sndInfo, &QPushButton::clicked, this, &MultiIRTest::DealWithSndInfo);
+    connect(m_drawLine, &QPushButton::clicked, this, &MultiIRTest::DealWithDrawLine);
     connect(m_quit, &QPushButton::clicked, this, &MultiIRTest::DealWithQuit);
     connect(m_board, &QComboBox::currentIndexChanged, this, &MultiIRTest::ResetBrdInfo);
     connect(m_interval, &QSlider::valueChanged, this, &MultiIRTest::SetIntervalLineEditValue);
@@ -212,6 +219,11 @@ MultiIRTest::MultiIRTest(MultiIRDevice device, QWidget* parent) : QWidget(parent
 }
 
 MultiIRTest::~MultiIRTest() {
+    if (m_lineWin) {
+        if (m_dev.setLineSink) m_dev.setLineSink({});
+        m_lineWin->close();
+        delete m_lineWin.data();
+    }
     m_checkConnectTimer.stop();
     m_startTimer.stop();
     m_showImageTimer.stop();
@@ -234,8 +246,7 @@ void MultiIRTest::SetViewRecv(int r) { m_view->SetSelectedRecv(r); }
 void MultiIRTest::SetViewMode(int mode) { m_view->SetViewMode(mode); }
 void MultiIRTest::SetTubePosText(const QString& text) { m_tubePos->setText(text); }
 void MultiIRTest::GetViewRecvTubePos(QString& text) const { m_view->GetRecvTubePos(text); }
-// The receiver view is not part of this build: nothing to show or hide.
-void MultiIRTest::SetRecvViewVisible(bool) {}
+void MultiIRTest::SetRecvViewVisible(bool on) { m_recv->setVisible(on); }
 void MultiIRTest::SetHighRecvCount(const QString& text) { m_highCount->setText(text); }
 void MultiIRTest::SetWaveHighWarning(const QString& text) { m_waveHigh->setText(text); }
 void MultiIRTest::SetAdjacentDiffWarning(const QString& text) { m_adjacent->setText(text); }
@@ -255,6 +266,7 @@ int MultiIRTest::failStart(int textId) {
     m_start->setEnabled(true);
     m_starting = false;
     m_view->SetRunning(0);
+    m_recv->SetRunning(0);
     m_running = false;
     setStatus(ShellText(textId));
     return -1;
@@ -342,11 +354,12 @@ int MultiIRTest::StartTest() {
         stopDeviceTest();
         m_starting = false;
         m_start->setEnabled(true);
-        setStatus(QStringLiteral("<h2><font color='red'>") + why.toHtmlEscaped() + QStringLiteral("</font></h2>"));
+        setStatus(diagnostics::RedStatus(why.toHtmlEscaped()));
         return -1;
     }
     dlgLog(tag, 6, "  Start MULT IR TEST OK!!");
     m_view->SetRunning(1);
+    m_recv->InitLayout();
     m_view->ResetImages();
     m_view->SetSN(m_sn);
     g_MultiIRErrLists.clear();
@@ -360,9 +373,13 @@ void MultiIRTest::ShowImage() {
     m_stop->setEnabled(true);
     m_stop->setFocus();
     m_save->setEnabled(true);
+    m_detail->setEnabled(true);
+    m_sndInfo->setEnabled(true);
     m_view->show();
     m_view->StartRefreshTimer(100);
     m_view->SetRunning(1);
+    m_recv->SetRunning(1);
+    m_recv->show();
 }
 
 void MultiIRTest::SetConnectStatus() {
@@ -374,11 +391,14 @@ void MultiIRTest::SetConnectStatus() {
         m_running = false;
         m_view->SetViewMode(1);
         m_view->SetRunning(0);
+        m_recv->SetRunning(0);
     }
     m_start->setEnabled(e.start);
     m_stop->setEnabled(e.stop);
     m_save->setEnabled(e.save);
-    // Detail, send-info and draw-line windows are not built: kept greyed.
+    m_detail->setEnabled(e.detail);
+    m_sndInfo->setEnabled(e.sndInfo);
+    m_drawLine->setEnabled(e.drawLine);
 }
 
 void MultiIRTest::ResetBrdInfo(int) {
@@ -420,30 +440,77 @@ void MultiIRTest::SetComparePercentLineEditValue(int v) {
 
 void MultiIRTest::SetBaicValueLineEditValue(int v) {
     m_view->SetBasicValue(v);
+    m_recv->SetBasicValue(v);
     ServerConfig.multiirbasic = v;
     m_basicEdit->setText(QString::number(v));
 }
 
 int MultiIRTest::DealWithStop() {
     m_view->SetRunning(0);
+    m_recv->SetRunning(0);
     m_view->StopRefreshTimer();
     if (m_running) stopDeviceTest();
     return 0;
 }
 
-int MultiIRTest::DealWithDetail() { return 0; }
-int MultiIRTest::DealWithSndInfo() { return 0; }
-int MultiIRTest::DealWithDrawLine() { return -1; }
+int MultiIRTest::DealWithDetail() {
+    hide();
+    auto* list = new ErrSendDetailDlg([self = QPointer<MultiIRTest>(this)] {
+        if (self) self->show();
+    });
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->show();
+    return 0;
+}
+
+int MultiIRTest::DealWithSndInfo() {
+    auto* view = new SendImgWidget([self = QPointer<MultiIRTest>(this)] {
+        if (self) self->show();
+    });
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    view->move(0, 0);
+    view->show();
+    g_nSndInfoWinOpen = 1;
+    return 0;
+}
+
+int MultiIRTest::DealWithDrawLine() {
+    const char* tag = "MultiIRTest::DealWithDrawLine";
+    setStatus(QString());
+    if (!m_lineWin) {
+        m_lineWin = new CalResultWin([this] {
+            if (m_dev.setLineSink) m_dev.setLineSink({});
+            if (m_dev.lineStop) m_dev.lineStop();
+        });
+        if (!m_lineWin) {
+            dlgLog(tag, 3, "multiIRDrawLineWin == NULL");
+            return -1;
+        }
+    }
+    m_lineWin->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    m_lineWin->move(0, 0);
+    m_lineWin->resize(desktopSize());
+    DealWithStop();
+    if (m_dev.setLineSink)
+        m_dev.setLineSink([window = m_lineWin](const uint8_t* report) { CalResultWin::PostReport(window, report, 64); });
+    dlgLog(tag, 6, "Call Com Interface to Start MultiIR DrawLine Test");
+    const int rc = m_dev.lineStart ? m_dev.lineStart() : 1;
+    if (rc != 0) {
+        if (m_dev.setLineSink) m_dev.setLineSink({});
+        setStatus(ShellText(547));
+        m_lineWin->hide();
+        return -1;
+    }
+    dlgLog(tag, 6, "  MultiIR DrawLine Test start OK!!");
+    m_lineWin->startPlay();
+    m_lineWin->show();
+    return 0;
+}
 
 int MultiIRTest::DealWithSave() {
     setStatus(QString());
-    const int rc = m_view->SaveImgToFile();
-    if (rc == -2) return 0;
-    QString text = ShellText(590) + g_gui_szMultiImgName.toHtmlEscaped();
-    if (rc == 0)
-        setStatus(QStringLiteral("<h2><font color='green'>") + text + ShellText(591) + QStringLiteral("</font></h2>"));
-    else
-        setStatus(QStringLiteral("<h2><font color='red'>") + text + ShellText(546) + QStringLiteral("</font></h2>"));
+    setStatus(diagnostics::SavedPictureStatus(m_view->SaveImgToFile(), g_gui_szMultiImgName, ShellText));
     return 0;
 }
 
@@ -468,6 +535,7 @@ void MultiIRTest::closeEvent(QCloseEvent* event) {
     g_nPageOpen = 0;
     gui_WidgetType = -1;
     m_view->SetRunning(0);
+    m_recv->SetRunning(0);
     m_view->StopRefreshTimer();
     m_startTimer.stop();
     m_showImageTimer.stop();

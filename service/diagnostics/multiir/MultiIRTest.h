@@ -7,6 +7,9 @@
 
 #include "service/device/ir/IRBoardTests.h"
 #include "service/diagnostics/multiir/MultiIRImgWidget.h"
+#include "service/diagnostics/multiir/MultiIRViews.h"
+
+#include <QPointer>
 
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +37,10 @@ struct MultiIRDevice {
     std::function<int()> pcbCount;
     // The normal board service again (device scan and socket), after close.
     std::function<void()> restartService;
+    // The line test: start (0 started), stop, and where its reports go.
+    std::function<int()> lineStart;
+    std::function<int()> lineStop;
+    std::function<void(std::function<void(const uint8_t*)>)> setLineSink;
 };
 MultiIRDevice RealMultiIRDevice();
 
@@ -57,6 +64,8 @@ public:
     void SetAdjacentDiffWarning(const QString& text);
 
     MultiIRImgWidget* signalView() const { return m_view; }
+    RecvImgWidget* receiverView() const { return m_recv; }
+    CalResultWin* lineTestWindow() const { return m_lineWin; }
     bool isRunning() const { return m_running; }
     QTimer& startTimer() { return m_startTimer; }
     QTimer& showImageTimer() { return m_showImageTimer; }
@@ -107,4 +116,6 @@ private:
     QSlider *m_interval, *m_diff, *m_basic, *m_compare;
     QLabel *m_waveHigh, *m_adjacent, *m_tubePos, *m_status;
     MultiIRImgWidget* m_view;
+    RecvImgWidget* m_recv;
+    QPointer<CalResultWin> m_lineWin;
 };

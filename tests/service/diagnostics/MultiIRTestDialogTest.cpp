@@ -15,6 +15,7 @@
 #include "support/TempRoot.h"
 #include "tests/service/ir/IRTestReports.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QCoreApplication>
@@ -72,6 +73,8 @@ struct Script {
     int conn = 0;
     int stops = 0, refreshes = 0, restarts = 0;
     bool knownDesign = false;
+    int lineResult = 0, lineStops = 0;
+    std::function<void(const uint8_t*)> sink;
 
     MultiIRDevice device() {
         MultiIRDevice d;
@@ -101,6 +104,12 @@ struct Script {
         };
         d.pcbCount = [] { return 1; };
         d.restartService = [this] { ++restarts; };
+        d.lineStart = [this] { return lineResult; };
+        d.lineStop = [this] {
+            ++lineStops;
+            return 0;
+        };
+        d.setLineSink = [this](std::function<void(const uint8_t*)> s) { sink = std::move(s); };
         return d;
     }
 };
@@ -228,12 +237,10 @@ TEST_F(MultiIRDialogTest, SlidersStartAtTheSettingsAndChangeThem) {
     EXPECT_EQ(dlg.findChild<QLineEdit*>("diffEdit")->text(), "22%");
     EXPECT_EQ(dlg.findChild<QLineEdit*>("intervalEdit")->text(), "20");
     EXPECT_EQ(dlg.size(), QSize(1280, 750));
-    // The windows of the faulty-sender list, the sender view and the line
-    // test are not part of this build: their buttons stay greyed with a tip.
-    for (const char* name : {"detailButton", "sndInfoButton", "drawLineButton"}) {
-        EXPECT_FALSE(btn(dlg, name)->isEnabled()) << name;
-        EXPECT_EQ(btn(dlg, name)->toolTip(), "Not available in this version");
-    }
+    // Detail and sender info wait for a running test; the line test is offered at once.
+    EXPECT_FALSE(btn(dlg, "detailButton")->isEnabled());
+    EXPECT_FALSE(btn(dlg, "sndInfoButton")->isEnabled());
+    EXPECT_TRUE(btn(dlg, "drawLineButton")->isEnabled());
 }
 
 TEST_F(MultiIRDialogTest, ThePollFollowsTheBoardAndStartStaysOffWhileStarting) {
@@ -367,6 +374,66 @@ TEST_F(MultiIRDialogTest, ClosingStopsTheTestAndGivesTheBoardsBackToTheService) 
     }
 }
 
+TEST_F(MultiIRDialogTest, TheButtonsOpenTheFaultListTheSenderViewAndTheLineTest) {
+    MultiIRTest dlg(script.device());
+    dlg.show();
+    dlg.findChild<QComboBox*>("boardBox")->setCurrentIndex(1);
+    ASSERT_EQ(start(dlg), 0);
+    dlg.ShowImage();
+    dlg.SetConnectStatus();
+    ASSERT_TRUE(btn(dlg, "detailButton")->isEnabled());
+    ASSERT_TRUE(dlg.receiverView()->isVisible());
+    // The fault list hides the dialog until Escape.
+    btn(dlg, "detailButton")->click();
+    EXPECT_FALSE(dlg.isVisible());
+    ErrSendDetailDlg* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<ErrSendDetailDlg*>(w)) list = l;
+    ASSERT_TRUE(list);
+    QPointer<ErrSendDetailDlg> listAlive = list;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &esc);
+    ASSERT_TRUE(waitFor([&] { return listAlive.isNull(); }));
+    EXPECT_TRUE(dlg.isVisible());
+    // The sender view stops the baseline requests while open.
+    btn(dlg, "sndInfoButton")->click();
+    EXPECT_EQ(g_nSndInfoWinOpen, 1);
+    SendImgWidget* send = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<SendImgWidget*>(w)) send = v;
+    ASSERT_TRUE(send);
+    QPointer<SendImgWidget> sendAlive = send;
+    QCoreApplication::sendEvent(send, &esc);
+    ASSERT_TRUE(waitFor([&] { return sendAlive.isNull(); }));
+    EXPECT_EQ(g_nSndInfoWinOpen, 0);
+    // The line test: a refusal shows 547 and no window; then it runs and
+    // reports from the device thread are drawn.
+    script.lineResult = 1;
+    EXPECT_EQ(dlg.DealWithDrawLine(), -1);
+    EXPECT_EQ(dlg.statusText(), ShellText(547));
+    ASSERT_TRUE(dlg.lineTestWindow());
+    EXPECT_FALSE(dlg.lineTestWindow()->isVisible());
+    EXPECT_FALSE(script.sink) << "no sink left behind";
+    script.lineResult = 0;
+    EXPECT_EQ(dlg.DealWithDrawLine(), 0);
+    EXPECT_EQ(dlg.signalView()->running(), 0) << "the signal test stops for the line test";
+    CalResultWin* win = dlg.lineTestWindow();
+    ASSERT_TRUE(win->isVisible());
+    ASSERT_TRUE(script.sink);
+    uint8_t r[64] = {0, 0, 0, 1, 1, 2, 0, 7};
+    r[8] = 0xFF, r[9] = 0x3F, r[10] = 0xFF, r[11] = 0x3F; // the middle
+    std::thread device([&] {
+        for (int i = 0; i < 3; ++i) script.sink(r);
+    });
+    device.join();
+    ASSERT_TRUE(waitFor([&] { return win->received() == 3; }));
+    const QPoint mid = multiir::ScaleLinePoint(16383, 16383, win->width(), win->height());
+    EXPECT_EQ(win->picture().pixelColor(mid + QPoint(2, 0)), multiir::LineColour(2));
+    win->close();
+    EXPECT_EQ(script.lineStops, 1);
+    EXPECT_FALSE(script.sink);
+}
+
 TEST_F(MultiIRDialogTest, ABadModelIsRefusedWithAStatusAndNothingRuns) {
     g_stMultiIRInfo[2].endid[3] = 5; // below its start id
     MultiIRTest dlg(script.device());
@@ -398,11 +465,25 @@ protected:
         g_MultiIRErrLists.clear();
     }
     void TearDown() override {
+        // The board threads end before the board and its backend go.
         kp::device::g_nIRMultTestStop = 1;
+        kp::device::g_nIRMultLineTestStop = 1;
+        for (const char* fn : {"IRMULTDeviceTst_ThreadFn", "IRMULTDevLineTst_ThreadFn"})
+            EXPECT_TRUE(waitFor([&] { return threadsEnded(fn); })) << fn;
         ServerConfig = saved;
         g_nMultiIRInfoNum = 0;
         IRMult_ClearTables();
         HidFixture::TearDown();
+    }
+    // As many "thread end" lines of a thread function as "thread begin" ones.
+    bool threadsEnded(const char* fn) {
+        int begun = 0, ended = 0;
+        for (const QByteArray& line : deviceLog().split('\n')) {
+            if (!line.contains(fn)) continue;
+            begun += line.contains("thread begin") ? 1 : 0;
+            ended += line.contains("thread end") ? 1 : 0;
+        }
+        return ended >= begun;
     }
     SERVERCONFIGINFO saved;
 };
@@ -451,6 +532,32 @@ TEST_F(MultiIRBoardRunTest, ASimulatedBoardsSignalsBecomeCurvesAndASavedPicture)
     dlg.DealWithStop();
     EXPECT_EQ(view->running(), 0);
     EXPECT_EQ(kp::device::g_nIRMultTestStop.load(), 1);
+}
+
+TEST_F(MultiIRBoardRunTest, ALineTestWithTheSimulatedBoardDrawsItsTrack) {
+    const std::string path = "hid#vid_4623&pid_011a&mi_01#/dev/hidraw-irmultline";
+    addBoard(path, 64);
+    MultiIRTest dlg;
+    ASSERT_EQ(dlg.DealWithDrawLine(), 0) << dlg.statusText().toStdString();
+    CalResultWin* win = dlg.lineTestWindow();
+    ASSERT_TRUE(win && win->isVisible());
+    ASSERT_TRUE(waitFor([&] { return deviceLog().contains("set ir-mult line test work mode OK"); }));
+    // One finger drawn from the left to the right along the middle.
+    for (int i = 0; i <= 10; ++i) {
+        hidtest::Bytes b(64, 0);
+        b[3] = 1, b[4] = 1, b[5] = 4, b[7] = i < 10 ? 7 : 4;
+        const int x = 3000 + i * 2600, y = 16383;
+        b[8] = uint8_t(x & 0xff), b[9] = uint8_t(x >> 8), b[10] = uint8_t(y & 0xff), b[11] = uint8_t(y >> 8);
+        backend.push(path, b);
+    }
+    ASSERT_TRUE(waitFor([&] { return win->received() >= 11; })) << win->received();
+    const QPoint a = multiir::ScaleLinePoint(3000, 16383, win->width(), win->height());
+    const QPoint b = multiir::ScaleLinePoint(26400, 16383, win->width(), win->height());
+    const QPoint middle((a.x() + b.x()) / 2, a.y());
+    EXPECT_EQ(win->picture().pixelColor(middle), multiir::LineColour(4));
+    EXPECT_EQ(win->tracks().finished().size(), 1u);
+    win->close();
+    EXPECT_EQ(kp::device::g_nIRMultLineTestStop.load(), 1);
 }
 
 TEST_F(MultiIRDialogTest, TheViewRepaintsWhileTheBoardThreadWrites) {

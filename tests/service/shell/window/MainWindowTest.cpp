@@ -152,10 +152,15 @@ TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
 
 TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClosesIt) {
     ServerConfig.multiirtest = 1;
+    ServerConfig.lineartest = 1;
     BestBoardComm window(pool);
     ASSERT_GE(addBoard(7, "SN-4711", 13), 0);
     window.RefreshTrayIcon();
     ASSERT_TRUE(window.trayEntriesEnabled().contains(545));
+    EXPECT_TRUE(window.trayEntriesEnabled().contains(570)) << "the line-drawing test";
+    ServerConfig.lighttest = 1;
+    window.RefreshTrayIcon();
+    EXPECT_TRUE(window.trayEntriesEnabled().contains(609)) << "the IR tube light test";
     QAction* entry = nullptr;
     for (QAction* a : window.trayMenu()->actions())
         if (a->data().toInt() == 545) entry = a;
