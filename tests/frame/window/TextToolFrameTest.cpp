@@ -2,7 +2,8 @@
 // frame's idle pass asks the module list for the text tool on every pass
 // without taking a reference it was not given, and the Insert > Text
 // command switches the pens to it so that a tap opens a box the teacher
-// types into (FrameTextToolUnderXvfb shows it on a real display).
+// types into, which keeps its size when the typing ends and is edited again
+// by a tap on its line (FrameTextToolUnderXvfb shows it on a real display).
 #include "frame/window/KpFrameWnd.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpModule.h"
@@ -187,6 +188,25 @@ TEST_F(TextToolFrame, InsertTextOpensABoxWhereTheTeacherTapsAndTypes) {
         QDir().mkpath(KP_SCREENSHOT_DIR);
         frame->window()->screen()->grabWindow(0).toImage().save(QStringLiteral(KP_SCREENSHOT_DIR "/text-tool-typing.png"));
     }
+    float bx = 0, by = 0, bw = 0, bh = 0;
+    box->GetBoundingBox(&bx, &by, &bw, &bh);
+    const QRect whileTyping = edit->geometry();
+    const QRectF boundsTyping(bx, by, bw, bh);
+    tap(canvas, QPoint(canvas->width() * 2 / 3, canvas->height() * 2 / 3));
+    box->get_StateType(&state);
+    EXPECT_NE(state, StateEdit);
+    // What was shown while typing stays.
+    box->GetBoundingBox(&bx, &by, &bw, &bh);
+    EXPECT_EQ(QRectF(bx, by, bw, bh), boundsTyping);
+    // Insert > Text again and a tap on the line: the line is edited, no second box opens.
+    EXPECT_TRUE(frame->OnFrameCommand(37148));
+    settle();
+    tap(canvas, whileTyping.center() - QPoint(whileTyping.width() / 4, 0));
+    items->get_Count(&count);
+    EXPECT_EQ(count, 1u);
+    box->get_StateType(&state);
+    EXPECT_EQ(state, StateEdit);
+    EXPECT_TRUE(edit->isVisible());
     tap(canvas, QPoint(canvas->width() * 2 / 3, canvas->height() * 2 / 3));
     box->get_StateType(&state);
     EXPECT_NE(state, StateEdit);
