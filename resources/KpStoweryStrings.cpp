@@ -12,6 +12,10 @@ QString StoweryString(int id) {
     case 104: return QCoreApplication::translate("Stowery", "File error or no corresponding decoder");
     case 105: return QCoreApplication::translate("Stowery", "Open file error");
     case 106: return QCoreApplication::translate("Stowery", "Show file name");
+    case 107: return QCoreApplication::translate("Stowery", "Handwriting recognition");
+    case 108:
+        return QCoreApplication::translate("Stowery",
+                                           "The writing could not be recognised. It stays on the page as ink.");
     case 204: return QCoreApplication::translate("Stowery", "Cancel");
     case 13006: return QCoreApplication::translate("Stowery", "Text box");
     case 13028: return QCoreApplication::translate("Stowery", "Images");

@@ -405,10 +405,12 @@ protected:
     bool m_deviceMode = false;
     QString m_fontName;
     int m_fontHeight = 0;
-    // Above 0 while a message of this process's own frame parts is delivered:
-    // only then may a request's argument be taken as an address.
+    // Above 0 while a message of this process's own frame parts is delivered.
+    // A request's argument may be taken as an address only for a message of
+    // this process (the frame's parts, the modules it loaded), never for one
+    // that came from another process.
     int m_ownRequests = 0;
-    bool ownRequest() const { return m_ownRequests > 0; }
+    bool ownRequest() const { return m_ownRequests > 0 || !kp::win::InMessageFromOtherProcess(); }
 
 private:
     void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);

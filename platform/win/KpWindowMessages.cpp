@@ -87,6 +87,18 @@ struct SendFrame {
 };
 thread_local SendFrame* tl_send = nullptr;
 
+// True while the calling thread runs a procedure for a message that came
+// from another process (sent or posted); a message of this process handled
+// inside it sets it back for its own time.
+thread_local bool tl_fromPeer = false;
+struct PeerScope {
+    bool outer;
+    explicit PeerScope(bool peer) : outer(tl_fromPeer) { tl_fromPeer = peer; }
+    ~PeerScope() { tl_fromPeer = outer; }
+    PeerScope(const PeerScope&) = delete;
+    PeerScope& operator=(const PeerScope&) = delete;
+};
+
 // ---- windows of this process -------------------------------------------------------
 
 struct Window {
@@ -126,11 +138,12 @@ HWND findLocal(const QString& cls, const QString& title) {
 
 // Runs the procedure for a sent message on the calling (owning) thread.
 void runSent(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp,
-             const std::shared_ptr<Answer>& answer, bool foreign) {
+             const std::shared_ptr<Answer>& answer, bool foreign, bool peer = false) {
     if (!w->alive) {
         answer->give(false, false, 0);
         return;
     }
+    PeerScope scope(peer);
     SendFrame frame{answer, foreign, tl_send};
     tl_send = &frame;
     const LRESULT r = w->proc(makeHandle(ownPid(), w->id), msg, wp, lp);
@@ -146,9 +159,11 @@ template <typename F> bool queueOnWindow(const std::shared_ptr<Window>& w, F&& f
     return QMetaObject::invokeMethod(ctx, std::forward<F>(f), Qt::QueuedConnection);
 }
 
-void deliverPosted(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (w->alive)
-        w->proc(makeHandle(ownPid(), w->id), msg, wp, lp);
+void deliverPosted(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp, bool peer = false) {
+    if (!w->alive)
+        return;
+    PeerScope scope(peer);
+    w->proc(makeHandle(ownPid(), w->id), msg, wp, lp);
 }
 
 // ---- messages whose parameters are addresses -----------------------------------------
@@ -595,9 +610,9 @@ private:
             const WPARAM wp = WPARAM(w.wParam);
             const LPARAM lp = LPARAM(w.lParam);
             if (!nested && win->thread == QThread::currentThread())
-                deliverPosted(win, msg, wp, lp);
+                deliverPosted(win, msg, wp, lp, true);
             else
-                queueOnWindow(win, [win, msg, wp, lp] { deliverPosted(win, msg, wp, lp); });
+                queueOnWindow(win, [win, msg, wp, lp] { deliverPosted(win, msg, wp, lp, true); });
             return;
         }
         case kSend: {
@@ -632,7 +647,7 @@ private:
                     cds.dwData = dw;
                     cds.cbData = DWORD(block->size());
                     cds.lpData = block->isEmpty() ? nullptr : block->data();
-                    runSent(win, WM_COPYDATA, wp, reinterpret_cast<LPARAM>(&cds), answer, true);
+                    runSent(win, WM_COPYDATA, wp, reinterpret_cast<LPARAM>(&cds), answer, true, true);
                 };
                 if (win->thread == QThread::currentThread())
                     run();
@@ -641,9 +656,9 @@ private:
                 return;
             }
             if (win->thread == QThread::currentThread())
-                runSent(win, msg, wp, lp, answer, true);
+                runSent(win, msg, wp, lp, answer, true, true);
             else
-                queueOnWindow(win, [win, msg, wp, lp, answer] { runSent(win, msg, wp, lp, answer, true); });
+                queueOnWindow(win, [win, msg, wp, lp, answer] { runSent(win, msg, wp, lp, answer, true, true); });
             return;
         }
         default:
@@ -1129,6 +1144,8 @@ bool ReplyMessage(LRESULT result) {
 }
 
 bool InSendMessage() { return tl_send && tl_send->foreign; }
+
+bool InMessageFromOtherProcess() { return tl_fromPeer; }
 
 void setPeerUidCheck(PeerUidCheck check) {
     std::lock_guard<std::mutex> lock(g_checkLock);

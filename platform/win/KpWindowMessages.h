@@ -98,6 +98,10 @@ KP_EXPORT bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 KP_EXPORT bool ReplyMessage(LRESULT result);
 // True inside a procedure running for a message sent from another thread or process.
 KP_EXPORT bool InSendMessage();
+// True inside a procedure running for a message (sent or posted) that came
+// from another process: only outside one may a parameter be taken as an
+// address of this process.
+KP_EXPORT bool InMessageFromOtherProcess();
 
 // SendMessage that also tells whether the procedure answered with
 // ReplyMessage (replied) or only returned (its return value is the answer).

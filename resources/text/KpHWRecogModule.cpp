@@ -2,6 +2,7 @@
 
 #include "helpers/KpHelperXml.h"
 #include "interfaces/IKpCreatingPainter.h"
+#include "interfaces/IKpCreator.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpRenderProperty.h"
@@ -23,6 +24,7 @@
 #include "resources/text/KpCanvasWidgetLookup.h"
 #include "helpers/KpHelperSystem.h"
 #include "platform/win/KpKnownFolders.h"
+#include "resources/KpStoweryStrings.h"
 #include "resources/StoweryModule.h"
 
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -85,14 +88,16 @@ CRecoEngineWrapper::~CRecoEngineWrapper() {
 }
 
 int CRecoEngineWrapper::RecognizeInk(const std::vector<TevInputStroke*>& strokes, int& first, int count,
-                                     RecoResultList& units) {
+                                     RecoResultList& units, bool delayPassed) {
     if (strokes.empty() || first < 0 || first >= count || count > int(strokes.size())) return 0;
     if (!m_engine) return -1;
     const int32_t now = tick();
     const auto& lastRaw = strokes[count - 1]->RawPoints();
     const auto& firstRaw = strokes[first]->RawPoints();
     if (lastRaw.empty() || firstRaw.empty()) return -1;
-    const bool final = int64_t(uint32_t(now - lastRaw.back().time)) >= m_owner->m_delay;
+    // The timer may fire a little before the clock has moved on by the whole
+    // delay (timers are coarse): its firing is what makes the pass final.
+    const bool final = delayPassed || int64_t(uint32_t(now - lastRaw.back().time)) >= m_owner->m_delay;
     if (!final) {
         if (count - first < kPartialMinStrokes) return 0;
         if (int64_t(lastRaw.front().time) - int64_t(firstRaw.back().time) < kPartialMinSpanMs) return 0;
@@ -163,6 +168,7 @@ CHWRecogModueAtl::CHWRecogModueAtl() : m_wrapper(std::make_unique<CRecoEngineWra
     m_language = kp::stowery::GetLanguageManager().DefaultLanguage();
     SetRecognitionLanguage(2821);
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { OnRecognitionTimer(); });
 }
 
@@ -350,7 +356,10 @@ HRESULT CHWRecogModueAtl::PerformLButtonUp(int32_t penId, float x, float y) {
     if (!handled) {
         m_pending.push_back(item);
         m_strokeCount = int(m_pending.size());
-        if (RecognizePendingStrokes() < 0) ClearPendingStrokes();
+        if (RecognizePendingStrokes() < 0) {
+            KeepUnreadStrokesAsInk();
+            ClearPendingStrokes();
+        }
     }
     startTimer();
     endPen();
@@ -370,6 +379,7 @@ HRESULT CHWRecogModueAtl::Revert(int32_t penId, float x, float y) {
 
 void CHWRecogModueAtl::SetTargetTextBox(CKpItemText* box) {
     if (m_target && m_target != box) m_target->DetachRecognitionModule(this);
+    if (box != m_target) m_toldInkKept = false;
     m_target = box;
     if (m_target) m_target->AttachRecognitionModule(this);
 }
@@ -380,6 +390,7 @@ void CHWRecogModueAtl::ShowWordAlternatives(const QString& word, int first, int 
 
 void CHWRecogModueAtl::SetPresentation(IKpPresentation* presentation) {
     if (presentation == m_presentation) return;
+    KeepUnreadStrokesAsInk();
     ClearPendingStrokes();
     m_presentation = presentation;
 }
@@ -415,12 +426,29 @@ void CHWRecogModueAtl::startTimer() { m_timer.start(std::max(0, m_delay)); }
 void CHWRecogModueAtl::OnRecognitionTimer() {
     m_timer.stop();
     if (!m_penDown && m_strokeCount > m_firstUnrecognized) {
-        if (RecognizePendingStrokes() < 0) ClearPendingStrokes();
+        // Timers are coarse and may fire a little before the clock has moved
+        // on by the whole delay since the last pen-up: the rest is waited
+        // for, so the final pass comes one delay after the last stroke every
+        // time, never not at all.
+        const int last = std::min(m_strokeCount, int(m_pending.size())) - 1;
+        if (last >= 0 && m_pending[last]->HasInputStroke() && !m_pending[last]->GetInputStroke()->RawPoints().empty()) {
+            const int64_t elapsed =
+                int64_t(uint32_t(tick() - m_pending[last]->GetInputStroke()->RawPoints().back().time));
+            if (elapsed < m_delay) {
+                m_timer.start(int(std::max<int64_t>(1, m_delay - elapsed)));
+                return;
+            }
+        }
+        // The final pass: what it cannot read (a failing engine, writing it
+        // finds no text in) stays on the page as ink.
+        const int result = RecognizePendingStrokes(true);
+        if (result <= 0) KeepUnreadStrokesAsInk();
+        if (result < 0) ClearPendingStrokes();
     }
     if (m_target && m_target->EditWindowVisible()) m_target->EditControl().AutoSize();
 }
 
-int CHWRecogModueAtl::RecognizePendingStrokes() {
+int CHWRecogModueAtl::RecognizePendingStrokes(bool delayPassed) {
     const int n = int(m_pending.size());
     if (n == 0 || m_firstUnrecognized < 0 || m_firstUnrecognized > n - 1 || m_strokeCount < 1 || m_strokeCount > n)
         return -1;
@@ -438,7 +466,7 @@ int CHWRecogModueAtl::RecognizePendingStrokes() {
     const uint32_t colour = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
     const int oldFirst = m_firstUnrecognized;
     RecoResultList units;
-    const int result = m_wrapper->RecognizeInk(strokes, m_firstUnrecognized, m_strokeCount, units);
+    const int result = m_wrapper->RecognizeInk(strokes, m_firstUnrecognized, m_strokeCount, units, delayPassed);
     if (result < 0) return result;
     const QRectF before = m_target ? itemBox(m_target) : QRectF();
     if (m_target)
@@ -617,6 +645,90 @@ bool CHWRecogModueAtl::RecognizeSelectedInk() {
     return true;
 }
 
+namespace {
+CHWRecogModueAtl::MessageSink& inkMessageSink() {
+    static CHWRecogModueAtl::MessageSink sink;
+    return sink;
+}
+
+void showInkMessage(QWidget* canvas, const QString& caption, const QString& text) {
+    if (const CHWRecogModueAtl::MessageSink& sink = inkMessageSink()) {
+        sink(canvas, caption, text);
+        return;
+    }
+    if (!canvas) return;
+    // Beside the lesson, not in its way: it closes with its button or Escape.
+    auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, canvas->window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+// A stroke's colour, 0xAARRGGBB, into an ink item's colour value.
+void putColour(IKpStroke* stroke, uint32_t argb) {
+    kp::ComPtr<IKpColor> colour;
+    if (FAILED(stroke->get_DrawColor(colour.put())) || !colour) return;
+    colour->put_Red((argb >> 16) & 0xFF);
+    colour->put_Green((argb >> 8) & 0xFF);
+    colour->put_Blue(argb & 0xFF);
+    stroke->put_DrawColor(colour.get());
+}
+} // namespace
+
+void CHWRecogModueAtl::SetMessageSink(MessageSink sink) { inkMessageSink() = std::move(sink); }
+
+int CHWRecogModueAtl::KeepUnreadStrokesAsInk() {
+    const int n = int(m_pending.size());
+    const int first = std::clamp(m_firstUnrecognized, 0, n);
+    if (first >= n) return 0;
+    int kept = 0, unread = 0;
+    for (int i = first; i < n; ++i) {
+        CKpTInputHWStroke* item = m_pending[i].get();
+        if (!item->HasInputStroke()) continue;
+        TevInputStroke* ink = item->GetInputStroke();
+        const auto& points = ink->RawPoints();
+        VARIANT_BOOL visible = VARIANT_TRUE;
+        item->get_Visible(&visible);
+        if (points.empty() || !visible) continue;
+        ++unread;
+        kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+        kp::ComPtr<IKpPrimitiveItem> stroke;
+        if (!services || FAILED(services->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put())) || !stroke)
+            continue;
+        kp::ComPtr<IKpCreator> creator = kp::query<IKpCreator>(stroke.get());
+        if (!creator) continue;
+        LONG window = 0;
+        m_presentation->get_CanvasWnd(&window);
+        stroke->put_CanvasWnd(window);
+        const uint64_t start = uint32_t(points.front().time);
+        auto at = [&](const KpInkPoint& p) { return start + uint64_t(uint32_t(p.time - points.front().time)); };
+        creator->CreateStart(points.front().x, points.front().y, at(points.front()), points.front().pressure, 1);
+        for (size_t k = 1; k + 1 < points.size(); ++k)
+            creator->CreateDrag(points[k].x, points[k].y, at(points[k]), points[k].pressure, 1);
+        creator->CreateEnd(points.back().x, points.back().y, at(points.back()), points.back().pressure, 1);
+        if (kp::ComPtr<IKpStroke> line = kp::query<IKpStroke>(stroke.get())) {
+            putColour(line.get(), ink->RenderProperty().GetColor());
+            line->put_width(float(m_penWidth));
+        }
+        if (SUCCEEDED(kp::modules::AddItemToActiveSlide(m_presentation, stroke.get()))) ++kept;
+    }
+    for (int i = first; i < n; ++i) dropItem(m_pending[i].get());
+    m_firstUnrecognized = n;
+    m_strokeCount = n;
+    if (unread == 0) return 0;
+    if (kept < unread)
+        qCWarning(lcHwRecog) << unread - kept << "of" << unread << "unread strokes could not be kept as ink";
+    qCInfo(lcHwRecog) << kept << "strokes no engine read stay on the page as ink";
+    if (kept > 0 && !m_toldInkKept) {
+        m_toldInkKept = true;
+        LONG window = 0;
+        if (m_presentation) m_presentation->get_CanvasWnd(&window);
+        QWidget* canvas = m_canvas ? m_canvas.data() : kp::stowery::FindCanvasWidget(window);
+        showInkMessage(canvas, kp::stowery::StoweryString(107), kp::stowery::StoweryString(108));
+    }
+    return kept;
+}
+
 void CHWRecogModueAtl::ClearPendingStrokes() {
     for (auto& item : m_pending) dropItem(item.get());
     m_pending.clear();
@@ -727,6 +839,7 @@ bool TextToolKeepsHWRecogModule() { return g_textToolKeeps && processModule(); }
 
 void DetachHWRecogModule(CHWRecogModueAtl* module) {
     if (!module) return;
+    module->KeepUnreadStrokesAsInk();
     module->ClearPendingStrokes();
     module->SetPresentation(nullptr);
     module->SetTargetTextBox(nullptr);

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,7 +55,10 @@ public:
     // Decides whether and how much of strokes [first, count) to recognise:
     // 0 nothing, 1 a final pass, 2 a partial one, -1 the engine failed.
     // first moves past the strokes taken.
-    int RecognizeInk(const std::vector<TevInputStroke*>& strokes, int& first, int count, RecoResultList& units);
+    // delayPassed: the recognition delay has run out since the last stroke
+    // (its timer fired), so the pass is final whatever the clock reads.
+    int RecognizeInk(const std::vector<TevInputStroke*>& strokes, int& first, int count, RecoResultList& units,
+                     bool delayPassed = false);
     // Records [first, count) in one pass without timing rules (times 0):
     // 1 done, -1 the engine failed, 0 nothing to read.
     int RecognizeRecords(const std::vector<StrokeRecord>& records, int first, int count, RecoResultList& units);
@@ -136,10 +140,19 @@ public:
     // (GetDiverseInfo(0)) and configuration folder (GetDiverseInfo(6)).
     void LoadRecognitionSettings();
 
-    // One recognition pass: 0 nothing done, 1 final, 2 partial, negative a failure.
-    int RecognizePendingStrokes();
+    // One recognition pass: 0 nothing done, 1 final, 2 partial, negative a
+    // failure. delayPassed: the final pass the delay's timer asks for.
+    int RecognizePendingStrokes(bool delayPassed = false);
     // Removes all waiting ink and empties the lists.
     void ClearPendingStrokes();
+    // The waiting strokes no pass has read become ink strokes on the active
+    // slide (one creation each), so nothing written is lost, and the teacher
+    // is told; they leave the waiting list. Answers how many were kept.
+    int KeepUnreadStrokesAsInk();
+    // Where the teacher is told that writing stays as ink (caption, text);
+    // null: a message box beside the canvas that does not block the lesson.
+    using MessageSink = std::function<void(QWidget* canvas, const QString& caption, const QString& text)>;
+    static void SetMessageSink(MessageSink sink);
     // Reads slide ink into the target box: every unit's text with the colour
     // of its first stroke and a size from its ink (with firstUnitSets only
     // the first word sets them, or the configured size); the line
@@ -199,6 +212,7 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_canvas;
     int m_savedDoubleClick = -1;
+    bool m_toldInkKept = false; // the teacher was told, for this box
 };
 
 namespace kp::stowery {

@@ -1036,6 +1036,10 @@ void CKpItemText::InsertRecognizedText(const QString& text, float size, uint32_t
     m_editControl.SelectAll();
     m_editControl.SetTextColor(colour);
     m_editControl.SelectNone();
+    // The box fits its text in the recognised size, as it fits typed text.
+    const QRectF placed = boundRect();
+    m_editControl.OnTextChanged();
+    repaintOnSlide(placed);
     if (QTextEdit* edit = m_editControl.editWidget()) edit->update();
     Refresh();
     // The repaint covers the box, wherever it is.
@@ -1054,6 +1058,9 @@ void CKpItemText::PlaceAtRecognizedText(const QRectF& rectangle, float size) {
                         std::fabs(window.top() + window.height() - rectangle.y()));
     setBounds(placed);
     placeWindowAt(placed, false);
+    // The recognised line stays one line up to the page's edge, as a line
+    // typed into a box opened by a tap.
+    m_editControl.m_maxWidth = 0;
     ClearGlyphList();
 }
 

@@ -179,13 +179,10 @@ CHWRecogModueAtl* CKpModuleText::handwritingModule() {
         AttachRecognition(m_current.get(), module);
         m_hwModule = module;
         // An engine without a model for the language cannot read: the
-        // module goes again and the strokes are dropped.
-        if (!module->Engine() || module->Engine()->IsAvailable() == 0) {
-            qCDebug(lcStowery) << "handwriting recognition is not available for language"
-                              << module->RecognitionLanguage();
-            AttachRecognition(nullptr, nullptr);
-            return nullptr;
-        }
+        // module still takes the strokes, and they stay on the page as ink.
+        if (!module->Engine() || module->Engine()->IsAvailable() == 0)
+            qCInfo(lcStowery) << "handwriting recognition is not available for language"
+                              << module->RecognitionLanguage() << ": the writing stays as ink";
     }
     return module;
 }

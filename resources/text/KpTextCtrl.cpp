@@ -283,7 +283,16 @@ bool CTextCtrl::SetParaAlign(DWORD mask, int align) {
 
 namespace {
 QTextCharFormat selectionFormat(const QTextDocument& doc, const QTextCursor& c) {
-    if (!c.hasSelection()) return c.charFormat();
+    if (!c.hasSelection()) {
+        // At the start of a line the caret has no character before it: the
+        // format is the first character's, the one the text is written in.
+        if (c.positionInBlock() == 0 && c.block().length() > 1) {
+            QTextCursor next(const_cast<QTextDocument*>(&doc));
+            next.setPosition(c.position() + 1);
+            return next.charFormat();
+        }
+        return c.charFormat();
+    }
     QTextCursor first(const_cast<QTextDocument*>(&doc));
     first.setPosition(c.selectionStart() + 1);
     return first.charFormat();

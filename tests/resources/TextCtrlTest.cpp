@@ -168,6 +168,29 @@ TEST(TextCtrl, FontSizeTruncatesTwipsAndColourIsAColourReference) {
     EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
 }
 
+// With the caret before the first character of a line (as after the
+// editing starts or the selection is cleared) the size and face read are the
+// ones the text is written in, not the defaults.
+TEST(TextCtrl, TheCaretAtALinesStartReadsTheFormatOfItsFirstCharacter) {
+    Headless h;
+    h.ctrl.SetText(QStringLiteral("big\nsmall"));
+    QTextCharFormat big;
+    big.setFontPointSize(56);
+    big.setFontFamilies({QStringLiteral("DejaVu Serif")});
+    QTextCursor c(h.ctrl.document());
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(big);
+    for (int caret : {0, 3}) {
+        SCOPED_TRACE(caret);
+        h.ctrl.SetSel(caret, caret);
+        EXPECT_EQ(h.ctrl.GetFontSize(), 56);
+        EXPECT_EQ(h.ctrl.GetFaceName(), QStringLiteral("DejaVu Serif"));
+    }
+    h.ctrl.SetSel(4, 4); // the start of the second line, in the box's size
+    EXPECT_EQ(h.ctrl.GetFontSize(), 20);
+}
+
 TEST(TextCtrl, RtfOutAndInReproducesEveryRun) {
     Headless a(QRect(0, 0, 300, 40));
     a.ctrl.SetText(QStringLiteral("one two three"));

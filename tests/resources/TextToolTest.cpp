@@ -12,6 +12,7 @@
 #include "platform/scrivane/SyntheticInk.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
 #include "interfaces/IKpSelection.h"
+#include "resources/KpStoweryStrings.h"
 #include "resources/text/KpCandidateMenu.h"
 #include "resources/text/KpHWRecogModule.h"
 #include "resources/text/KpModuleText.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QMenu>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -360,7 +362,25 @@ TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
     EXPECT_TRUE(recognition->TimerActive());
     clock.advanceMilliseconds(800);
     recognition->OnRecognitionTimer();
-    EXPECT_EQ(tool->CurrentBox()->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+    CKpItemText* box = tool->CurrentBox();
+    EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+    // The box fits its recognised text as it fits typed text: nothing cut off.
+    QRectF placed;
+    box->GetBoundRect(&placed);
+    EXPECT_GE(placed.height(), double(box->EditControl().TextHeight()));
+    EXPECT_GE(placed.width(), box->EditControl().document()->idealWidth());
+    // Saved and read again (the lesson's save, a copy), the box keeps its text.
+    QString stored;
+    ASSERT_EQ(static_cast<IKpStorage*>(box)->ToString(SaveFileOption(saveBaseInformation), &stored), S_OK);
+    EXPECT_TRUE(stored.contains(QStringLiteral("HELLO")));
+    kp::ComPtr<CKpItemText> reopened = CKpItemText::create();
+    ASSERT_EQ(static_cast<IKpStorage*>(reopened.get())->FromString(stored, LoadFileOption(loadBaseInformation)), S_OK);
+    EXPECT_EQ(reopened->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+    kp::ComPtr<IKpPrimitiveItem> copy;
+    ASSERT_EQ(static_cast<IKpPrimitiveItem*>(box)->Clone(20, 20, copy.put()), S_OK);
+    QString copied;
+    kp::query<IKpItemTextBox>(copy.get())->GetString(&copied);
+    EXPECT_EQ(copied.trimmed(), QStringLiteral("HELLO"));
     for (const auto& item : recognition->PendingStrokes()) {
         VARIANT_BOOL visible = VARIANT_TRUE;
         static_cast<IKpItemProperties*>(item.get())->get_Visible(&visible);
@@ -370,6 +390,40 @@ TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
     module->Revert(0, 0, 0, 0, 0, KpVariant());
     EXPECT_TRUE(recognition->PendingStrokes().empty());
     EXPECT_EQ(recognition->TargetTextBox(), nullptr);
+    ReleaseHWRecogModule();
+}
+
+// The same writing through the pen, twenty times, on the real clock and the
+// delay's real timer: every time it becomes the box's text one delay after
+// the last stroke (a timer firing a little early waits for the rest).
+TEST_F(TextModule, TheSameWritingBecomesTextEveryTime) {
+    CanvasFixture f{RealPens{}};
+    const auto strokes = kptest::ink::BlockWord("HELLO", 60, 60, 120);
+    int read = 0;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+        IKpModule* module = static_cast<IKpModule*>(tool.get());
+        module->PutPresentation(f.presentation());
+        module->OnProcessCommand(1, KpVariant());
+        CHWRecogModueAtl* recognition = nullptr;
+        for (const scrivane::Stroke& s : strokes) {
+            ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+            if (!recognition) {
+                recognition = GetHWRecogModule();
+                ASSERT_TRUE(recognition);
+                recognition->SetRecognitionDelay(150);
+            }
+            for (size_t i = 1; i + 1 < s.size(); ++i) ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+            ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+        }
+        CKpItemText* box = tool->CurrentBox();
+        ASSERT_TRUE(box);
+        if (QTest::qWaitFor([&] { return !box->EditControl().GetText().trimmed().isEmpty(); }, 10000)) ++read;
+        EXPECT_EQ(box->EditControl().GetText().trimmed(), QStringLiteral("HELLO"));
+        module->Revert(0, 0, 0, 0, 0, KpVariant());
+    }
+    EXPECT_EQ(read, 20);
     ReleaseHWRecogModule();
 }
 
@@ -461,8 +515,10 @@ TEST_F(TextModule, SelectedInkBecomesATextBoxOrComesBackOnCancel) {
 
 // The text tool keeps the module of the process while the engine is of the
 // library's own kind; an engine without a model for the language cannot
-// read, so the module is let go at once and the strokes are dropped.
-TEST_F(TextModule, HandwritingWithoutAModelForTheLanguageDropsTheStrokes) {
+// read, so the strokes stay on the slide as ink and the teacher is told once.
+TEST_F(TextModule, HandwritingWithoutAModelForTheLanguageStaysAsInkWithAMessage) {
+    kp::win::ManualClock clock{5000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
     CanvasFixture f{RealPens{}};
     kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
     EXPECT_TRUE(TextToolKeepsHWRecogModule());
@@ -470,21 +526,48 @@ TEST_F(TextModule, HandwritingWithoutAModelForTheLanguageDropsTheStrokes) {
     ASSERT_TRUE(recognition && recognition->Engine());
     EXPECT_EQ(recognition->Engine()->GetEngineType(), 2);
     recognition->Engine()->SetModelPath(scrivane::ModelLatin, "/nonexistent/tessdata");
+    QStringList told;
+    CHWRecogModueAtl::SetMessageSink([&](QWidget*, const QString& caption, const QString& text) {
+        told << caption + QLatin1Char('|') + text;
+    });
     IKpModule* module = static_cast<IKpModule*>(tool.get());
     module->PutPresentation(f.presentation());
     module->OnProcessCommand(1, KpVariant());
-    for (const scrivane::Stroke& s : kptest::ink::BlockWord("HI", 60, 60, 120)) {
+    const ULONG before = f.itemCount();
+    const auto strokes = kptest::ink::BlockWord("HI", 60, 60, 120);
+    for (const scrivane::Stroke& s : strokes) {
         EXPECT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
-        EXPECT_EQ(module->PerformDrag(0, s[1].x, s[1].y, 0, 0), S_OK);
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            clock.advanceMilliseconds(10);
+            EXPECT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+        }
         EXPECT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+        clock.advanceMilliseconds(50);
     }
+    // One delay after the last stroke the engine is asked and cannot read.
+    CHWRecogModueAtl* attached = tool->CurrentBox() ? tool->CurrentBox()->RecognitionModule() : nullptr;
+    EXPECT_EQ(attached, recognition);
+    clock.advanceMilliseconds(800);
+    recognition->OnRecognitionTimer();
+    // Every stroke is ink on the slide (beside the box the first stroke placed).
+    ULONG ink = 0;
+    for (ULONG i = before; i < f.itemCount(); ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        f.items()->Item(KpVariant(int32_t(i)), item.put());
+        QString type;
+        if (item) item->get_Type(&type);
+        if (type == QLatin1String("KpSmoothStroke")) ++ink;
+    }
+    EXPECT_EQ(ink, ULONG(strokes.size()));
     EXPECT_TRUE(recognition->PendingStrokes().empty());
-    EXPECT_EQ(recognition->TargetTextBox(), nullptr);
     EXPECT_FALSE(recognition->PenDown());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.front(), StoweryString(107) + QLatin1Char('|') + StoweryString(108));
     // With the model back the same module reads again.
     recognition->Engine()->SetModelPath(scrivane::ModelLatin, "");
     EXPECT_EQ(GetHWRecogModule(), recognition) << "the text tool kept the module";
     module->Revert(0, 0, 0, 0, 0, KpVariant());
+    CHWRecogModueAtl::SetMessageSink({});
     ReleaseHWRecogModule();
 }
 

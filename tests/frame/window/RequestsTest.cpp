@@ -222,14 +222,15 @@ TEST_F(Requests, SubjectBarsNewLessonsAndClosingByRequest) {
 
 TEST_F(Requests, FrameRequestsOfTheFramesOwnParts) {
     CKpMFCMainFrame* frame = makeFrame();
-    // 11: the font name, cut to 31 characters; only the frame's own parts may pass a text's address.
+    // 11: the font name, cut to 31 characters; only this process's parts may pass a text's
+    // address (another process's request is refused: ForeignRequests).
     const QString longName = u"A font name of exactly forty characters!"_qs;
     ASSERT_EQ(longName.size(), 40);
-    frame->sendMessage(kWmFrameRequest, 11, reinterpret_cast<intptr_t>(&longName));
-    EXPECT_EQ(frame->frameFontName(), longName.left(31));
     const QString other = u"Other"_qs;
     kp::win::SendMessage(hwnd(), kWmFrameRequest, 11, reinterpret_cast<LPARAM>(&other));
-    EXPECT_EQ(frame->frameFontName(), longName.left(31)) << "an address that did not come from the frame is not read";
+    EXPECT_EQ(frame->frameFontName(), other) << "a module of this process sends through the message layer";
+    frame->sendMessage(kWmFrameRequest, 11, reinterpret_cast<intptr_t>(&longName));
+    EXPECT_EQ(frame->frameFontName(), longName.left(31));
     frame->sendMessage(kWmFrameRequest, 11, 0);
     EXPECT_EQ(frame->frameFontName(), longName.left(31));
     frame->sendMessage(kWmFrameRequest, 12, 28);
@@ -255,13 +256,15 @@ TEST_F(Requests, FrameRequestsOfTheFramesOwnParts) {
     frame->postMessage(kWmFrameRequest, 39, reinterpret_cast<intptr_t>(static_cast<IKpPrimitiveItem*>(stroke.get())));
     settle();
     EXPECT_EQ(frame->editedTextBox(), static_cast<IKpPrimitiveItem*>(box.get()));
-    // The same request through the message bus (as another process could post it) is refused.
     frame->postMessage(kWmFrameRequest, 39, 0);
     settle();
     EXPECT_EQ(frame->editedTextBox(), nullptr);
+    // The text tool of the loaded server posts it through the message layer: taken.
     kp::win::PostMessage(hwnd(), kWmFrameRequest, 39, reinterpret_cast<LPARAM>(static_cast<IKpPrimitiveItem*>(box.get())));
     settle();
-    EXPECT_EQ(frame->editedTextBox(), nullptr);
+    EXPECT_EQ(frame->editedTextBox(), static_cast<IKpPrimitiveItem*>(box.get()));
+    frame->postMessage(kWmFrameRequest, 39, 0);
+    settle();
 }
 
 } // namespace

@@ -103,6 +103,7 @@ template <typename Pred> bool spinUntil(Pred pred, int ms = 5000) {
 struct Received {
     std::atomic<int> count{0};
     std::atomic<intptr_t> lastW{0}, lastL{0};
+    std::atomic<bool> fromOtherProcess{false};
 };
 
 class WindowMessages : public ::testing::Test {
@@ -265,12 +266,19 @@ TEST_F(WindowMessages, BetweenProcesses) {
         if (msg == kPosted) {
             rx.lastW = intptr_t(wp);
             rx.lastL = lp;
+            rx.fromOtherProcess = InMessageFromOtherProcess();
             ++rx.count;
         }
         if (msg == kAdd)
             return LRESULT(wp) + lp;
         return 0;
     });
+    // A message of this process is known as one: its parameters may be addresses here.
+    EXPECT_FALSE(InMessageFromOtherProcess());
+    ASSERT_TRUE(PostMessage(mine, kPosted, 1, 2));
+    ASSERT_TRUE(spinUntil([&] { return rx.count == 1; }));
+    EXPECT_FALSE(rx.fromOtherProcess);
+    rx.count = 0;
     Peer peer(QStringLiteral("Peer Window"));
     ASSERT_NE(peer.hwnd(), nullptr) << "peer window not found";
     HWND p = peer.hwnd();
@@ -300,6 +308,8 @@ TEST_F(WindowMessages, BetweenProcesses) {
     ASSERT_TRUE(spinUntil([&] { return rx.count == 1; }));
     EXPECT_EQ(rx.lastW, 31);
     EXPECT_EQ(rx.lastL, 7);
+    EXPECT_TRUE(rx.fromOtherProcess) << "the peer's post is known as another process's";
+    EXPECT_FALSE(InMessageFromOtherProcess());
     EXPECT_EQ(SendMessageEx(p, kSendBack, 41, reinterpret_cast<LPARAM>(mine), 3000).result, 1042);
 
     DWORD_PTR r = 0;
