@@ -94,7 +94,8 @@ public:
 
     // Handles: -1 moves the centre; 0 the half width, 1 the half height, 2
     // the scale (twice the scale at x); other handles change nothing but
-    // the control points.
+    // the control points. Points of handles 0 to 2 are relative to the
+    // centre (the item origin), as the framework's handle drag gives them.
     void setControlEvent(int32_t handle, int32_t x, int32_t y) override {
         if (handle == CArtInnerObj::HandleCenter) {
             m_originX = float(x);
@@ -104,8 +105,7 @@ public:
             CArtInnerObj::setControlEvent(CArtInnerObj::HandleCenter, x, y);
             return;
         }
-        // Relative to the centre.
-        const int64_t rx = int64_t(x) - centreX(), ry = int64_t(y) - centreY();
+        const int64_t rx = x, ry = y;
         if (handle == 0 && rx > 2 && rx <= INT32_MAX) m_halfWidth = int32_t(rx);
         else if (handle == 1 && -ry > 2 && -ry <= INT32_MAX) m_halfHeight = int32_t(-ry);
         else if (handle == 2 && (T::kUnitHandleAnySign || rx > 0)) applyUnitHandle(rx);

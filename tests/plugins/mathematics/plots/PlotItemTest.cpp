@@ -243,8 +243,8 @@ TEST(PlotHandles, SizesScaleAndTheClamp) {
     int32_t x = 0, y = 0;
     f->getControlEvent(-1, &x, &y);
     EXPECT_EQ(QPoint(x, y), QPoint(200, 100));
-    // Relative to the centre now.
-    f->setControlEvent(0, 260, 100);
+    // Relative to the centre, wherever it stands.
+    f->setControlEvent(0, 60, 0);
     EXPECT_EQ(f->m_halfWidth, 60);
     const KpArtRect r = f->getMinRect();
     EXPECT_EQ(r.left, -61);
