@@ -383,7 +383,7 @@ std::span<const kp::plane::FigureProperty> CKpMath2DCircle::BrowsedProperties() 
         {DispUnit, "Unit", C::LengthUnits},
         {DispColor, "Fill color", C::None, V::Colour},
         {DispIsFill, "Filled"},
-        {DispCenterPoint, "\u5706\u5fc3", C::None, V::Point},
+        {DispCenterPoint, "Center point", C::None, V::Point},
         {DispLineColor, "Color", C::None, V::Colour},
         {DispIsTang, "Display the tangent"},
         {DispCircleCenter, "Show Center"},
