@@ -134,6 +134,10 @@ inline HRESULT PickBoundsByRegion(const QRectF& box, const QPainterPath* region,
     return S_OK;
 }
 
+// The largest width or height a scale put may give a maths item, in canvas
+// pixels (the plane figures refuse stored sizes beyond it too).
+inline constexpr double kMaxItemExtent = 1000000.0;
+
 // The adjustments part of an item: IKpAdjustments over the item's own
 // members, counted with the item. The item's QueryInterface answers it (the
 // canvas's selection and its adjust command drag the handles through it).
@@ -759,13 +763,15 @@ public:
     }
 
     // --- common properties ----------------------------------------------------------------------
-    // A scale that is not a positive finite number is refused.
+    // A scale that is not a positive finite number is refused, and so is one
+    // the item's transform would refuse: an item matrix beyond its limits,
+    // or bounds wider or higher than kMaxItemExtent.
     HRESULT put_XScale(float v) override {
-        if (!std::isfinite(v) || !(v > 0.0f)) return E_INVALIDARG;
+        if (!scaleTaken(v, this->m_xScale, true)) return E_INVALIDARG;
         return this->IKpItemPropertiesImpl<T, I>::put_XScale(v);
     }
     HRESULT put_YScale(float v) override {
-        if (!std::isfinite(v) || !(v > 0.0f)) return E_INVALIDARG;
+        if (!scaleTaken(v, this->m_yScale, false)) return E_INVALIDARG;
         return this->IKpItemPropertiesImpl<T, I>::put_YScale(v);
     }
     // No property of the table names a page (0x80040200); other DISPIDs E_INVALIDARG.
@@ -929,6 +935,20 @@ protected:
         for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
             if (!std::isfinite(v) || std::fabs(v) > 1e30) return false;
         return std::fabs(m.determinant()) > 1e-12;
+    }
+    // Whether the scale put from `old` to `value` along one axis gives an
+    // item the transform takes (about the bounds' corner, as the put scales).
+    bool scaleTaken(float value, float old, bool horizontal) {
+        if (!std::isfinite(value) || !(value > 0.0f)) return false;
+        if (!(std::fabs(old) > 1e-6f)) return true; // the shared put answers that itself
+        const double factor = double(value) / double(old);
+        const QRectF box = ItemBounds();
+        const QTransform step = QTransform::fromTranslate(-box.x(), -box.y()) *
+                                QTransform::fromScale(horizontal ? factor : 1.0, horizontal ? 1.0 : factor) *
+                                QTransform::fromTranslate(box.x(), box.y());
+        if (!usableItemMatrix(this->m_matrix * step)) return false;
+        const QRectF scaled = step.mapRect(box);
+        return scaled.width() <= kp::numerion::kMaxItemExtent && scaled.height() <= kp::numerion::kMaxItemExtent;
     }
     // The union of the bounds before and after, widened left and right by
     // the width of the bound points times the stroke scale.
@@ -1409,8 +1429,9 @@ protected:
             return S_OK;
         });
     }
+    // A zoom the art part does not take (outside 0.1 to 10) is refused.
     HRESULT putZoom(DISPID dispid, float value) {
-        if (!std::isfinite(value)) return E_INVALIDARG;
+        if (!std::isfinite(value) || !(value >= 0.1f && value <= 10.0f)) return E_INVALIDARG;
         return kp::numerion::NotifiedPut(self(), dispid, true, [&] {
             setScale(value);
             return S_OK;

@@ -171,19 +171,7 @@ void CKpMath2DCircle::UpdateFillRegions() {
     // The centre dot keeps its size and shape whatever the item matrix does
     // to the figure: the dot is drawn through the matrix's inverse, so that
     // only the matrix's move remains.
-    const QTransform& m = m_matrix;
-    const QTransform linear(m.m11(), m.m12(), m.m21(), m.m22(), 0, 0);
-    bool invertible = false;
-    const QTransform inverse = linear.inverted(&invertible);
-    ArtVpath* dot = art.Ellipse(0, 0, m_dotRadius, m_dotRadius, 0.2);
-    if (invertible && dot) {
-        for (ArtVpath* p = dot; p->code != ART_END; ++p) {
-            const QPointF q = inverse.map(QPointF(p->x, p->y));
-            p->x = q.x();
-            p->y = q.y();
-        }
-    }
-    m_fillRegions[CentreDot].m_shape = dot;
+    m_fillRegions[CentreDot].m_shape = kp::plane::RoundDot(art, QPointF(0, 0), m_dotRadius, m_matrix);
 }
 
 void CKpMath2DCircle::PreparePickRegions() {
@@ -383,7 +371,7 @@ std::span<const kp::plane::FigureProperty> CKpMath2DCircle::BrowsedProperties() 
         {DispUnit, "Unit", C::LengthUnits},
         {DispColor, "Fill color", C::None, V::Colour},
         {DispIsFill, "Filled"},
-        {DispCenterPoint, "\u5706\u5fc3", C::None, V::Point},
+        {DispCenterPoint, "Center point", C::None, V::Point},
         {DispLineColor, "Color", C::None, V::Colour},
         {DispIsTang, "Display the tangent"},
         {DispCircleCenter, "Show Center"},

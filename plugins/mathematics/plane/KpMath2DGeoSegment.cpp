@@ -313,7 +313,7 @@ void CKpMath2DGeoSegment::UpdateFillRegions() {
     const QPoint a = pt(P1), b = pt(P2);
     if (shown(m_drawZd)) {
         const QPoint mid = midpoint(a, b);
-        m_fillRegions[3].m_shape = art.Ellipse(mid.x(), mid.y(), m_width + 1, m_width + 1, 0.2);
+        m_fillRegions[3].m_shape = kp::plane::RoundDot(art, QPointF(mid), m_width + 1, m_matrix);
     }
     if (shown(m_endMarks) && a != b) {
         const float angle = bisectorAngle(a, b);
@@ -332,6 +332,7 @@ bool CKpMath2DGeoSegment::IsGeometryChanged() {
         now.p[i] = pt(i);
     now.width = m_width, now.style = m_style, now.marks = m_endMarks, now.px = m_drawPx, now.cz = m_drawCz,
     now.zd = m_drawZd;
+    now.linear = QTransform(m_matrix.m11(), m_matrix.m12(), m_matrix.m21(), m_matrix.m22(), 0, 0);
     const bool changed = !m_built || !(now == m_cache);
     m_built = true;
     m_cache = now;

@@ -107,6 +107,7 @@ private:
     struct Built {
         QPoint p[PointCount];
         int32_t width = 0, style = 0, marks = 0, px = 0, cz = 0, zd = 0;
+        QTransform linear; // the item matrix's linear part, which the midpoint dot follows
         bool operator==(const Built&) const = default;
     };
     bool m_built = false;

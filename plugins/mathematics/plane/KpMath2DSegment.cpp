@@ -211,8 +211,9 @@ void CKpMath2DSegment::UpdateFillRegions() {
     CArt2D& art = *GetArt();
     const QPointF a = point1(), b = point2();
     m_fillRegions[0].m_shape = kp::plane::OutlineOf(art, kp::plane::LinePath(a, b), m_width, m_style);
-    m_fillRegions[1].m_shape = art.Ellipse(int32_t(a.x()), int32_t(a.y()), m_dotRadius, m_dotRadius, 0.2);
-    m_fillRegions[2].m_shape = art.Ellipse(int32_t(b.x()), int32_t(b.y()), m_dotRadius, m_dotRadius, 0.2);
+    // The end dots stay round however the figure is scaled.
+    m_fillRegions[1].m_shape = kp::plane::RoundDot(art, QPointF(int32_t(a.x()), int32_t(a.y())), m_dotRadius, m_matrix);
+    m_fillRegions[2].m_shape = kp::plane::RoundDot(art, QPointF(int32_t(b.x()), int32_t(b.y())), m_dotRadius, m_matrix);
     for (int head = 0; head < 2; ++head) {
         const QPointF tip = head == 0 ? a : b, other = head == 0 ? b : a;
         QPointF wing[3];
@@ -224,7 +225,9 @@ void CKpMath2DSegment::UpdateFillRegions() {
 }
 
 bool CKpMath2DSegment::IsGeometryChanged() {
-    const Built now{point1(), point2(), m_width, m_style, m_dotRadius, m_arrowType};
+    const QTransform& m = m_matrix;
+    const Built now{point1(), point2(), m_width, m_style, m_dotRadius, m_arrowType,
+                    QTransform(m.m11(), m.m12(), m.m21(), m.m22(), 0, 0)};
     const bool changed = !m_built || !(now == m_cache);
     m_built = true;
     m_cache = now;

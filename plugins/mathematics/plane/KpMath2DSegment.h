@@ -102,6 +102,7 @@ private:
     struct Built {
         QPoint a, b;
         int32_t width = 0, style = 0, radius = 0, arrows = 0;
+        QTransform linear; // the item matrix's linear part, which the end dots follow
         bool operator==(const Built&) const = default;
     };
     bool m_built = false;

@@ -116,6 +116,20 @@ ArtVpath* DashedLine(CArt2D& art, const ArtVpath* path, int32_t w1, int32_t mode
     return art.Dash(path, w1, mode);
 }
 
+ArtVpath* RoundDot(CArt2D& art, const QPointF& centre, int32_t radius, const QTransform& matrix) {
+    const QTransform linear(matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), 0, 0);
+    bool invertible = false;
+    const QTransform inverse = linear.inverted(&invertible);
+    ArtVpath* dot = art.Ellipse(0, 0, radius, radius, 0.2);
+    if (!dot) return nullptr;
+    for (ArtVpath* p = dot; p->code != ART_END; ++p) {
+        const QPointF q = (invertible ? inverse.map(QPointF(p->x, p->y)) : QPointF(p->x, p->y)) + centre;
+        p->x = q.x();
+        p->y = q.y();
+    }
+    return dot;
+}
+
 ArtVpath* OutlineOf(CArt2D& art, ArtVpath* line, int32_t width, int32_t style) {
     ArtVpath* source = line;
     if (style != 0) {

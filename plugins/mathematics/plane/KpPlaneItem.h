@@ -59,6 +59,11 @@ ArtVpath* PolylinePath(const QPointF* points, int count);
 // it solid for style 0 and for a path so long that its dashes would not fit
 // in memory.
 ArtVpath* DashedLine(CArt2D& art, const ArtVpath* path, int32_t w1, int32_t mode);
+// A dot of `radius` at `centre` (item space) that the item matrix draws
+// round and of that radius in canvas pixels, however the matrix scales or
+// turns the figure: the disc is made through the inverse of the matrix's
+// linear part (as made when that cannot be inverted).
+ArtVpath* RoundDot(CArt2D& art, const QPointF& centre, int32_t radius, const QTransform& matrix);
 // The outline of a centre line: dashed by `style` (when not 0) with
 // max(width, 1) and stroked. Takes the line (frees it).
 ArtVpath* OutlineOf(CArt2D& art, ArtVpath* line, int32_t width, int32_t style);

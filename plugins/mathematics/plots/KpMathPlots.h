@@ -18,6 +18,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct IKpMathToolCoordinateFunct : IKpMathematicsBase {};
@@ -94,7 +96,8 @@ public:
 
     // Handles: -1 moves the centre; 0 the half width, 1 the half height, 2
     // the scale (twice the scale at x); other handles change nothing but
-    // the control points.
+    // the control points. Points of handles 0 to 2 are relative to the
+    // centre (the item origin), as the framework's handle drag gives them.
     void setControlEvent(int32_t handle, int32_t x, int32_t y) override {
         if (handle == CArtInnerObj::HandleCenter) {
             m_originX = float(x);
@@ -104,8 +107,7 @@ public:
             CArtInnerObj::setControlEvent(CArtInnerObj::HandleCenter, x, y);
             return;
         }
-        // Relative to the centre.
-        const int64_t rx = int64_t(x) - centreX(), ry = int64_t(y) - centreY();
+        const int64_t rx = x, ry = y;
         if (handle == 0 && rx > 2 && rx <= INT32_MAX) m_halfWidth = int32_t(rx);
         else if (handle == 1 && -ry > 2 && -ry <= INT32_MAX) m_halfHeight = int32_t(-ry);
         else if (handle == 2 && (T::kUnitHandleAnySign || rx > 0)) applyUnitHandle(rx);
@@ -116,10 +118,20 @@ public:
         if (x) *x = centreX();
         if (y) *y = centreY();
     }
+    // The axes' extent, and the labels' while the axes are shown: the
+    // bounds hold everything the item paints.
     KpArtRect getMinRect() override {
         const int64_t w = int64_t(m_halfWidth) + m_lineWidth;
-        auto clampI = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-        m_minRect = KpArtRect{clampI(-w), clampI(-int64_t(m_halfHeight)), clampI(w), m_halfHeight};
+        auto clampI = [](double v) { return int32_t(std::clamp<double>(v, INT32_MIN, INT32_MAX)); };
+        double left = double(-w), top = -double(m_halfHeight), right = double(w), bottom = double(m_halfHeight);
+        if (!m_hideAxes) {
+            const kp::numerion::plots::LabelBox labels = labelBox();
+            left = std::min(left, std::floor(labels.left));
+            top = std::min(top, std::floor(labels.top));
+            right = std::max(right, std::ceil(labels.right));
+            bottom = std::max(bottom, std::ceil(labels.bottom));
+        }
+        m_minRect = KpArtRect{clampI(left), clampI(top), clampI(right), clampI(bottom)};
         return m_minRect;
     }
     // The regions are painted by the item after this; here region 0 takes
@@ -400,6 +412,20 @@ public:
     int32_t m_lineWidth = 1;
     double m_xStep = kp::numerion::plots::kInitialStep;
     KpArtRect m_minRect{};
+    // The labels' box, measured again only when what places them changes.
+    struct LabelKey {
+        int32_t halfWidth = 0, halfHeight = 0;
+        double scale = 0, xStep = 0, yStep = 0;
+        bool radian = false;
+        bool operator==(const LabelKey&) const = default;
+    };
+    std::optional<std::pair<LabelKey, kp::numerion::plots::LabelBox>> m_labelBox;
+    kp::numerion::plots::LabelBox labelBox() {
+        const kp::numerion::plots::AxesInput in = self().AxesOf();
+        const LabelKey key{in.halfWidth, in.halfHeight, in.scale, in.xStep, in.yStep, in.radian};
+        if (!m_labelBox || !(m_labelBox->first == key)) m_labelBox.emplace(key, kp::numerion::plots::PlotLabelBox(in));
+        return m_labelBox->second;
+    }
     int32_t m_copyHalfWidth = 0, m_copyHalfHeight = 0, m_copyLineWidth = -1;
     float m_copyScale = kp::numerion::plots::kInitialScale;
     int32_t m_copyCentreX = 0, m_copyCentreY = 0;

@@ -57,6 +57,29 @@ QString RadianLabel(int k) {
     return QString::number(k) + QStringLiteral("\u03c0/2");
 }
 
+LabelBox PlotLabelBox(const AxesInput& placed) {
+    AxesInput in = placed;
+    in.cx = in.cy = 0;
+    std::vector<TickLabel> xLabels, yLabels;
+    std::free(BuildAxesPath(in, xLabels, yLabels));
+    // Arial at 8 px draws no character wider than 8 px nor a line taller
+    // than 10 px; at 12 px, 12 and 15.
+    constexpr double kTickWidth = 8, kTickHeight = 10, kNameWidth = 12, kNameHeight = 15;
+    LabelBox box{0, 0, 0, 0};
+    bool first = true;
+    auto unite = [&](double x, double y, double w, double h) {
+        if (first) box = LabelBox{x, y, x + w, y + h};
+        else box = LabelBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + w), std::max(box.bottom, y + h)};
+        first = false;
+    };
+    for (const auto* labels : {&xLabels, &yLabels})
+        for (const TickLabel& l : *labels) unite(l.x, l.y, kTickWidth * double(l.text.size()), kTickHeight);
+    // The axis names, where DrawPlotLabels puts them.
+    unite(double(in.halfWidth) - 8, 5, kNameWidth, kNameHeight);
+    unite(10, -(double(in.halfHeight) + 3), kNameWidth, kNameHeight);
+    return box;
+}
+
 ArtVpath* BuildAxesPath(const AxesInput& in, std::vector<TickLabel>& xLabels, std::vector<TickLabel>& yLabels) {
     xLabels.clear();
     yLabels.clear();

@@ -51,6 +51,14 @@ struct AxesInput {
 };
 // The axes path (malloc'd, ends with ART_END) and both label lists.
 ArtVpath* BuildAxesPath(const AxesInput& in, std::vector<TickLabel>& xLabels, std::vector<TickLabel>& yLabels);
+// The box the tick labels and the axis names take when painted (the labels
+// in 8 px and the names in 12 px Arial, each placed by the top-left of its
+// box), relative to the centre the labels are placed around; measured with
+// the widest and tallest those fonts draw, so that it holds what is painted.
+struct LabelBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+LabelBox PlotLabelBox(const AxesInput& in);
 // The text of the radian tick k (ticks pi/2 apart).
 QString RadianLabel(int k);
 

@@ -320,6 +320,9 @@ QPoint onWidget(QWidget* canvas, QPointF page) {
     const QVariant view = canvas->property("kpPageTransform");
     return (view.canConvert<QTransform>() ? view.value<QTransform>().map(page) : page).toPoint();
 }
+QRect onWidgetRect(QWidget* canvas, const QRectF& page) {
+    return QRect(onWidget(canvas, page.topLeft()), onWidget(canvas, page.bottomRight()));
+}
 // The page point of a solid's adjuster: the middle of the points its
 // adjusters answer to.
 std::optional<QPointF> adjusterOf(IKpPrimitiveItem* item, int32_t index) {
@@ -659,4 +662,65 @@ TEST_F(MathFigures, TheLaterSolidsAreDrawnFromTheBarAndReshapedByTheirHandles) {
     // The frustum's top drawn wider: its upper third changed.
     const QRect upper(areas[3].left(), areas[3].top() - 20, areas[3].width(), areas[3].height() / 3);
     EXPECT_NE(inkIn(reshaped, upper), inkIn(before, upper));
+}
+
+// The circle and the function plot drawn with their tools on the "Math"
+// bar, then reshaped as a teacher does: the select tool, a drag on the
+// circle's radius handle and on the plot's width handle. Each figure grows
+// where it stands (it does not move), each drag is one undo step that puts
+// the figure back, and redo reshapes it again (kept as screenshots).
+TEST_F(MathFigures, TheCircleAndThePlotAreReshapedByTheirHandles) {
+    CKpMFCMainFrame* frame = mathsFrame();
+    QWidget* w = canvas();
+    ASSERT_TRUE(w);
+    const QRect left(w->width() / 8, w->height() / 4, w->width() / 3, w->height() / 2);
+    const QRect right(w->width() / 2, w->height() / 4, w->width() / 3, w->height() / 2);
+    drawWith(39728, left.center() - QPoint(50, 50), left.center());
+    drawWith(40123, right.center() - QPoint(60, 60), right.center() + QPoint(60, 60));
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_EQ(itemTypes(lesson), (QStringList{QStringLiteral("KpMath2DCircle"), QStringLiteral("KpMathToolCoordinateFunct")}));
+    ASSERT_TRUE(frame->OnFrameCommand(37371)); // the select tool
+    settle();
+    const struct {
+        int index;
+        int32_t handle;
+        QPoint by;
+        const char* name;
+    } drags[] = {{0, 0, QPoint(40, 0), "circle-radius"}, {1, 0, QPoint(40, 0), "plot-width"}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        kp::ComPtr<IKpPrimitiveItem> item = itemNo(lesson, d.index);
+        ASSERT_TRUE(item);
+        selectOnly(lesson, item.get());
+        const std::optional<QPointF> at = adjusterOf(item.get(), d.handle);
+        ASSERT_TRUE(at) << "the figure's handle is found through the canvas's adjustment interface";
+        const QRectF before = boxOf(item.get());
+        const QString stored = storedTexts(lesson);
+        const QImage shown = canvasOnScreen(frame);
+        const QPoint from = onWidget(w, *at);
+        drag(w, from, from + d.by);
+        const QRectF after = boxOf(item.get());
+        EXPECT_GT(after.width(), before.width() + 20) << "reshaped by its handle";
+        EXPECT_LT(std::fabs(after.center().y() - before.center().y()), 2) << "not moved";
+        const QImage reshaped = canvasOnScreen(frame);
+        saveShot(reshaped, QStringLiteral("handle-%1").arg(QLatin1String(d.name)));
+        // The canvas shows the figure reshaped, and after one undo as it was.
+        const QRect area = onWidgetRect(w, before.united(after).adjusted(-12, -12, 12, 12));
+        const int reshapedPixels = changedIn(shown, reshaped, area);
+        EXPECT_GT(reshapedPixels, 50);
+        ASSERT_EQ(lesson->UndoCommand(), S_OK);
+        settle();
+        EXPECT_EQ(boxOf(item.get()), before) << "one undo step puts it back";
+        EXPECT_EQ(storedTexts(lesson), stored);
+        selectOnly(lesson, item.get()); // the undo leaves nothing selected; the picture before had it selected
+        w->update();
+        const QImage undone = canvasOnScreen(frame);
+        saveShot(undone, QStringLiteral("handle-%1-undone").arg(QLatin1String(d.name)));
+        EXPECT_LT(changedIn(shown, undone, area), reshapedPixels / 4);
+        ASSERT_EQ(lesson->RedoCommand(), S_OK);
+        settle();
+        EXPECT_EQ(boxOf(item.get()), after);
+        ASSERT_EQ(lesson->UndoCommand(), S_OK);
+        settle();
+    }
 }

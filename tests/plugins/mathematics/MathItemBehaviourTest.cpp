@@ -506,12 +506,28 @@ TEST_F(MathItemProperties, RefusalsEqualFlagsAndTheScaleCentre) {
     EXPECT_EQ(props()->put_XScale(1), S_OK);
     EXPECT_NEAR(boundsOf(square.get()).left(), 50, 1e-3);
 
-    // Scales that are not positive finite numbers.
-    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    // Scales that are not positive finite numbers, and scales the item's
+    // size limits refuse (bounds beyond a million pixels, a matrix beyond
+    // its limits): refused, with nothing changed and nothing told.
+    const QRectF unscaled = boundsOf(square.get());
+    const QTransform matrix = square->m_matrix;
+    log.clear();
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      1e30f, 1e36f, 1e5f, std::numeric_limits<float>::max()}) {
         EXPECT_EQ(props()->put_YScale(bad), E_INVALIDARG) << bad;
-    float y = 0;
+        EXPECT_EQ(props()->put_XScale(bad), E_INVALIDARG) << bad;
+    }
+    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_EQ(square->m_matrix, matrix);
+    EXPECT_EQ(boundsOf(square.get()), unscaled);
+    float x = 0, y = 0;
+    props()->get_XScale(&x);
     props()->get_YScale(&y);
+    EXPECT_FLOAT_EQ(x, 1.0f);
     EXPECT_FLOAT_EQ(y, 1.0f);
+    // Within the limits: taken.
+    EXPECT_EQ(props()->put_XScale(1000.0f), S_OK);
+    EXPECT_NEAR(boundsOf(square.get()).width(), unscaled.width() * 1000, 1);
 }
 
 TEST_F(MathItemProperties, PagesRangesAndArtObjectProperties) {
@@ -539,8 +555,8 @@ TEST_F(MathItemProperties, PagesRangesAndArtObjectProperties) {
     plate->get_RotateAngle(&v);
     EXPECT_EQ(v, 30.0f);
     EXPECT_NEAR(plate->m_rotation, -30.7 * M_PI / 180, 1e-6);
-    // The zoom ignores values outside 0.1 to 10, yet the put notifies.
-    EXPECT_EQ(plate->put_XScale(20), S_OK);
+    // A zoom outside 0.1 to 10 (which the art part would not take) is refused.
+    for (float bad : {20.0f, 1e30f, 0.05f, 0.0f, -1.0f}) EXPECT_EQ(plate->put_XScale(bad), E_INVALIDARG) << bad;
     plate->get_YScale(&v);
     EXPECT_EQ(v, 1.0f);
     EXPECT_EQ(plate->put_YScale(3), S_OK);

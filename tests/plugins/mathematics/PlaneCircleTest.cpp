@@ -414,3 +414,27 @@ TEST_F(PlaneRound, TheArtArchiveCarriesTheCirclesAndEllipsesFields) {
     EXPECT_EQ(e2->m_h, 70);
     EXPECT_EQ(e2->m_lineMode, 2);
 }
+
+// The property browser's labels of the round figures and the triangles are
+// the English captions, the circle's centre included.
+TEST_F(PlaneRound, EveryBrowsedPropertyHasAnEnglishLabel) {
+    const struct {
+        const char* what;
+        std::span<const kp::plane::FigureProperty> table;
+    } kinds[] = {{"circle", CKpMath2DCircle::BrowsedProperties()},
+                 {"ellipse", CKpMath2DEllipse::BrowsedProperties()},
+                 {"triangle", CKpMath2DTriangle::BrowsedProperties()}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        for (const kp::plane::FigureProperty& p : k.table) {
+            ASSERT_TRUE(p.label) << p.dispid;
+            const QString label = QString::fromUtf8(p.label);
+            EXPECT_FALSE(label.isEmpty()) << p.dispid;
+            for (QChar ch : label) EXPECT_LT(ch.unicode(), 0x80) << p.dispid << " " << label.toStdString();
+        }
+    }
+    auto circle = CKpMath2DCircle::create();
+    QString name;
+    ASSERT_EQ(circle->GetPropertyDisplayName(CKpMath2DCircle::DispCenterPoint, &name), S_OK);
+    EXPECT_EQ(name, QStringLiteral("Center point"));
+}

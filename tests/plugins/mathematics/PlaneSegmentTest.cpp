@@ -491,3 +491,49 @@ TEST(PlaneSegment, OlderCanvasSegmentTakesItsAdjustersAndRenderProperty) {
     EXPECT_EQ(s->m_style, 3);
     EXPECT_EQ(s->m_arrowType, 0);
 }
+
+namespace {
+
+// The box of the dark pixels of the image inside the area.
+QRect darkBox(const QImage& image, const QRect& area) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 140 && c.green() < 140 && c.blue() < 140) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+// A segment stretched one way only keeps its end dots round: the top half
+// of the dot at its upper end is half as high as the dot is wide, before
+// and after the stretch, and the dot keeps its size.
+TEST(PlaneSegment, EndDotsStayRoundWhenTheFigureIsStretched) {
+    auto s = make<CKpMath2DSegment>();
+    auto creator = kp::query<IKpCreator>(static_cast<IKpPrimitiveItem*>(s.get()));
+    creator->CreateStart(200, 100, 0, 1, 1);
+    creator->CreateDrag(200, 300, 0, 1, 1);
+    creator->CreateEnd(200, 300, 0, 1, 1);
+    auto dotOf = [&] {
+        QImage image(800, 400, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            static_cast<IKpPrimitiveItem*>(s.get())->PerformItemPaint(&painter, 0, 0, 800, 400);
+        }
+        // Only the dot lies above the upper end (the line runs down from it).
+        return darkBox(image, QRect(140, 80, 120, 20));
+    };
+    const QRect before = dotOf();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_NEAR(before.width(), 2 * before.height(), 3) << before.width() << "x" << before.height();
+    auto transform = kp::query<IKpTransform>(static_cast<IKpPrimitiveItem*>(s.get()));
+    ASSERT_EQ(transform->Scale(200, 100, 3, 1, 0), S_OK);
+    const QRect after = dotOf();
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_NEAR(after.width(), 2 * after.height(), 3) << after.width() << "x" << after.height();
+    EXPECT_NEAR(after.width(), before.width(), 2);
+    EXPECT_NEAR(after.center().x(), 200, 2);
+}

@@ -243,12 +243,15 @@ TEST(PlotHandles, SizesScaleAndTheClamp) {
     int32_t x = 0, y = 0;
     f->getControlEvent(-1, &x, &y);
     EXPECT_EQ(QPoint(x, y), QPoint(200, 100));
-    // Relative to the centre now.
-    f->setControlEvent(0, 260, 100);
+    // Relative to the centre, wherever it stands.
+    f->setControlEvent(0, 60, 0);
     EXPECT_EQ(f->m_halfWidth, 60);
+    // The axes' extent (and the tick labels' beside and below them).
     const KpArtRect r = f->getMinRect();
-    EXPECT_EQ(r.left, -61);
-    EXPECT_EQ(r.bottom, 80);
+    EXPECT_LE(r.left, -61);
+    EXPECT_GE(r.left, -61 - 8);
+    EXPECT_GE(r.bottom, 80);
+    EXPECT_LE(r.bottom, 80 + 10);
 }
 
 // --- storage ---------------------------------------------------------------------------------
@@ -280,6 +283,7 @@ TEST(PlotStorage, AllDefaultElementsRoundTrip) {
     g->m_expression.clear();
     g->m_netId = 4243;
     g->setControlEvent(-2, 0, 0);
+    g->UpdateBoundPoints();
     const QString bare = write(*g);
     EXPECT_FALSE(bare.contains("ArtObj_Mw")) << bare.toStdString();
     EXPECT_FALSE(bare.contains("ArtObj_Fx"));
@@ -359,7 +363,7 @@ TEST(PlotStorage, UnsoundStoredValuesReadAsTheInitialOnes) {
     big->IsGeometryChanged();
     big->UpdateFillRegions();
     EXPECT_LE(big->m_xLabels.size(), size_t(2 * kp::numerion::plots::kMaxTicksPerSide + 1));
-    EXPECT_EQ(big->getMinRect().right, INT32_MAX - 1); // line width -1 when not stored
+    EXPECT_GE(big->getMinRect().right, INT32_MAX - 1); // line width -1 when not stored; the names beyond
 }
 
 TEST(PlotStorage, ArchivedRecordsWithAndWithoutTheMarker) {
@@ -563,4 +567,45 @@ TEST(PlotItems, PaintsAxesLabelsAndCurve) {
     paint(t.get());
     EXPECT_GT(count([](const QColor& c) { return c.red() > 200 && c.red() == c.blue() && c.red() - c.green() > 40; }), 100);
     image.save(QStringLiteral(KP_SCREENSHOT_DIR "/plot_parametric.png"));
+}
+
+// The bounds of a plot hold everything it paints (a partial repaint of its
+// bounds clips nothing): the axes' arrows, the tick labels below and beside
+// the axes and the axis names, for each kind, default and resized.
+TEST(PlotItems, TheBoundsHoldEverythingThePlotPaints) {
+    ensureApp();
+    auto check = [](IKpPrimitiveItem* item, const char* what) {
+        SCOPED_TRACE(what);
+        QImage image(600, 600, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            item->PerformItemPaint(&painter, 0, 0, 600, 600);
+        }
+        QRect painted;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) painted |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(painted.isEmpty());
+        float x = 0, y = 0, w = 0, h = 0;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        const QRectF bounds(x, y, w, h);
+        EXPECT_LE(bounds.left(), painted.left()) << "painted from column " << painted.left();
+        EXPECT_LE(bounds.top(), painted.top()) << "painted from row " << painted.top();
+        EXPECT_GE(bounds.right(), painted.right() + 1) << "painted to column " << painted.right();
+        EXPECT_GE(bounds.bottom(), painted.bottom() + 1) << "painted to row " << painted.bottom();
+    };
+    auto place = [](IKpPrimitiveItem* item) { kp::query<IKpTransform>(item)->Translate(300, 300, 0); };
+    auto f = CKpMathToolCoordinateFunct::create();
+    place(f.get());
+    check(f.get(), "function");
+    f->put_width(97);
+    f->put_heigh(121);
+    check(f.get(), "function resized");
+    auto p = CKpMathToolCoordinatePolar::create();
+    place(p.get());
+    check(p.get(), "polar");
+    auto t = CKpMathToolCoordinateParam::create();
+    place(t.get());
+    check(t.get(), "parametric");
 }

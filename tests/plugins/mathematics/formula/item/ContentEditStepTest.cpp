@@ -9,6 +9,7 @@
 #include "canvas/commands/KpCommandItemContentChange.h"
 #include "canvas/input/KpSelection.h"
 #include "interfaces/IKpAdjustments.h"
+#include "interfaces/IKpTransform.h"
 #include "interfaces/IKpCreatingPainter.h"
 #include "interfaces/IKpItemBuilder.h"
 #include "plugins/mathematics/formula/editor/FormulaDlg.h"
@@ -497,6 +498,14 @@ TEST(ContentEditStep, AHandleDragReshapesTheFigureInOneUndoStepThatAPeerTakes) {
         ASSERT_TRUE(item);
         kp::ComPtr<IKpPrimitiveItem> twin = peer.add(type, netIdOf(item.get()));
         ASSERT_TRUE(twin);
+        // Away from the page's corner, as a figure drawn on the page stands.
+        for (IKpPrimitiveItem* figure : {item.get(), twin.get()}) {
+            kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(figure);
+            ASSERT_TRUE(transform);
+            transform->BeginTransform(translateTransform, 0);
+            transform->Translate(150, 120, 0);
+            transform->EndTransform(translateTransform, 0);
+        }
         kp::ComPtr<IKpAdjustments> adjustments = kp::query<IKpAdjustments>(item.get());
         ASSERT_TRUE(adjustments) << "the item answers the canvas's adjustment interface";
         int32_t handles = 0;
@@ -525,7 +534,7 @@ TEST(ContentEditStep, AHandleDragReshapesTheFigureInOneUndoStepThatAPeerTakes) {
         EXPECT_EQ(board.lastName(), QStringLiteral("Item_Content_Change"));
 
         ASSERT_EQ(peer.receive(published(board.last())), S_OK);
-        EXPECT_EQ(storedOf(twin.get()), after) << "the peer's figure";
+        EXPECT_EQ(storedOf(twin.get()).toStdString(), after.toStdString()) << "the peer's figure";
 
         ASSERT_EQ(board.ip()->UndoCommand(), S_OK);
         EXPECT_EQ(storedOf(item.get()), before);
