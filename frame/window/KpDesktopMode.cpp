@@ -56,8 +56,8 @@ void CKpMFCMainFrame::showMainWindow(bool show) {
     }
 }
 
-bool CKpMFCMainFrame::IsDesktopMouseMode() { return m_uiState == ID_UISTATE_DESKTOP && !m_desktopAnnotation; }
-bool CKpMFCMainFrame::IsDesktopAnnotating() { return m_uiState == ID_UISTATE_DESKTOP && m_desktopAnnotation; }
+bool CKpMFCMainFrame::IsDesktopMouseMode() { return m_states->state() == ID_UISTATE_DESKTOP && !m_desktopAnnotation; }
+bool CKpMFCMainFrame::IsDesktopAnnotating() { return m_states->state() == ID_UISTATE_DESKTOP && m_desktopAnnotation; }
 
 bool CKpMFCMainFrame::IsDrawingCommand(int32_t id) {
     return (id >= 36946 && id <= 37146) || (id >= 12206 && id <= 12250) || (id >= 13051 && id <= 13100) ||
@@ -127,7 +127,7 @@ bool CKpMFCMainFrame::ReturnToMouseMode() {
 }
 
 bool CKpMFCMainFrame::desktopModeRule(int32_t id) {
-    if (m_uiState != ID_UISTATE_DESKTOP) return false;
+    if (m_states->state() != ID_UISTATE_DESKTOP) return false;
     if (!frameWindowHidden() && id >= 36303 && id <= 36352) {
         // A new page while annotating ends the annotation first; cancelling drops the command.
         return !EndDesktopAnnotation();

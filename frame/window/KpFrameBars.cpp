@@ -463,19 +463,6 @@ namespace kp::frame {
 
 namespace {
 
-// Holds a frame's bars with its window (found again as the window's child).
-class FrameBarsHolder : public QObject {
-public:
-    explicit FrameBarsHolder(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-    KpFrameBars bars;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) bars.RestoreTabCaptions();
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The board type of Configure.xml sizes the bars of the File, View, Page
 // and Insert popups: small on a narrow screen, large on a wide one.
 bool applyBoardTypeSizes(CKpMFCMainFrame& frame) {
@@ -492,34 +479,39 @@ bool applyBoardTypeSizes(CKpMFCMainFrame& frame) {
 
 } // namespace
 
-KpFrameBars* frameBarsOf(const CKpMFCMainFrame& frame) {
-    if (!frame.window()) return nullptr;
-    // Found by name: the holder has no meta-object of its own.
-    auto* holder = frame.window()->findChild<QObject*>(QStringLiteral("FrameBars"), Qt::FindDirectChildrenOnly);
-    return holder ? &static_cast<FrameBarsHolder*>(holder)->bars : nullptr;
+bool KpFrameBars::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) RestoreTabCaptions();
+    return QObject::eventFilter(watched, event);
 }
 
-KpFrameTimers* frameTimersOf(const CKpMFCMainFrame& frame) {
-    QObject* timers = frame.window() ? frame.window()->findChild<QObject*>(QStringLiteral("FrameTimers"), Qt::FindDirectChildrenOnly) : nullptr;
-    return static_cast<KpFrameTimers*>(timers);
+KpFrameBars* frameBarsOf(const CKpMFCMainFrame& frame) { return frame.frameBars(); }
+
+KpFrameTimers* CKpMFCMainFrame::frameTimers() const { return m_frameTimersAlive ? m_frameTimers : nullptr; }
+
+void CKpMFCMainFrame::setFrameTimers(KpFrameTimers* timers) {
+    m_frameTimers = timers;
+    m_frameTimersAlive = timers;
 }
+
+void CKpMFCMainFrame::takeFrameBars(std::unique_ptr<KpFrameBars> bars) { m_frameBars = std::move(bars); }
+
+KpFrameTimers* frameTimersOf(const CKpMFCMainFrame& frame) { return frame.frameTimers(); }
 
 bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     QMainWindow* window = frame.window();
     if (!window) return false;
     applyRibbonTheme();
-    auto* holder = new FrameBarsHolder(window);
-    holder->setObjectName(QStringLiteral("FrameBars"));
-    if (!holder->bars.build(frame)) {
-        delete holder;
-        return false;
-    }
-    for (int32_t id : subjectToolBarIds()) frame.adoptToolBar(id, holder->bars.bar(id));
+    auto made = std::make_unique<KpFrameBars>();
+    if (!made->build(frame)) return false;
+    window->installEventFilter(made.get());
+    KpFrameBars* holder = made.get();
+    frame.takeFrameBars(std::move(made));
+    for (int32_t id : subjectToolBarIds()) frame.adoptToolBar(id, holder->bar(id));
     for (int32_t id : {IDR_MAIN_TOOLBAR, IDR_DESKTOP_MODE_BAR})
-        if (QToolBar* bar = holder->bars.bar(id)) frame.adoptToolBar(id, bar);
+        if (QToolBar* bar = holder->bar(id)) frame.adoptToolBar(id, bar);
     for (const auto& set : toggleBarIds(state().mode).sets)
         for (int32_t id : set)
-            if (QToolBar* bar = holder->bars.bar(id)) frame.adoptToolBar(id, bar);
+            if (QToolBar* bar = holder->bar(id)) frame.adoptToolBar(id, bar);
 
     CKpMFCMainFrame* f = &frame;
     FrameTimerHooks hooks;
@@ -533,13 +525,14 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
             slides->put_SlideRatioSize(zoom);
     };
     hooks.selectThumbnails = [f] { f->paneAction(QStringLiteral("ID_TABS_THUMBNAIL"), QStringLiteral("Select"), {}); };
-    hooks.placeFirstToggleBar = [holder] { holder->bars.placeFirstToggleBar(); };
-    if (holder->bars.mainToggle().managed())
+    hooks.placeFirstToggleBar = [holder] { holder->placeFirstToggleBar(); };
+    if (holder->mainToggle().managed())
         frame.exchangeOptions = [holder](const kp::xml::Element& options, bool loading) -> std::optional<int32_t> {
-            return holder->bars.exchangeToggleOptions(options, loading);
+            return holder->exchangeToggleOptions(options, loading);
         };
     auto* timers = new KpFrameTimers(window, std::move(hooks));
     timers->setObjectName(QStringLiteral("FrameTimers"));
+    frame.setFrameTimers(timers);
     timers->start();
     return true;
 }

@@ -72,8 +72,9 @@ struct ToggleBarIds {
 };
 ToggleBarIds toggleBarIds(int productMode);
 
-// The bars and galleries made for one frame.
-class KpFrameBars {
+// The bars and galleries made for one frame (the frame owns them; the tab
+// captions follow the window's language changes).
+class KpFrameBars : public QObject {
 public:
     // Builds them on the frame (after its main toolbar and side bars);
     // false when a bar cannot be made (no name for its id).
@@ -96,12 +97,15 @@ public:
     // "left,top,right,bottom"); the toggle style always starts in full screen.
     int32_t exchangeToggleOptions(const kp::xml::Element& options, bool loading);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QToolBar* makeBar(CKpMFCMainFrame& frame, const ToolBarResource& r, QWidget* parent, bool floating);
     QToolBar* makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const QList<TabResource>& tabs);
     void fill(CKpMFCMainFrame& frame, QToolBar* bar, const QList<int32_t>& commands);
     QMenu* galleryMenu(CKpMFCMainFrame& frame, const GallerySet& set, int32_t command);
-    QHash<int32_t, QToolBar*> m_bars;
+    FrameBarSet m_bars; // the bars this set built, by id
     QHash<int32_t, QTabWidget*> m_tabs;
     CToggleToolBar m_mainToggle, m_secondToggle;
     bool m_togglePlaced = false;

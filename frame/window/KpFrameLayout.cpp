@@ -70,7 +70,7 @@ int CKpMFCMainFrame::tabManagerUserCount() { return tabManagerUsers(); }
 
 void CKpMFCMainFrame::SelectSubjectToolbar(int32_t id) {
     const int32_t toolbar = subjectToolbarOf(id);
-    if (m_uiState == ID_UISTATE_DESKTOP) {
+    if (m_states->state() == ID_UISTATE_DESKTOP) {
         // In the desktop state the subject's tools come up at once; the
         // frame bar keeps the subject chosen before.
         ShowSubjectTools(toolbar);
@@ -219,7 +219,7 @@ void CKpMFCMainFrame::OnToggleBarCommand(int32_t id) {
         QToolBar* left = m_toolbars.value(13047);
         QToolBar* right = m_toolbars.value(13048);
         bool show = false;
-        if (m_uiState == ID_UISTATE_FRAME) {
+        if (m_states->state() == ID_UISTATE_FRAME) {
             m_frameBarVisible = !(left && left->isVisible());
             show = m_frameBarVisible;
         }

@@ -49,7 +49,7 @@ Q_LOGGING_CATEGORY(frameWindowLog, "kp.frame.window")
 namespace kp::frame {
 
 namespace {
-const int32_t kStates[6] = {35334, 35335, 35336, 35337, 35340, 35338};
+const int32_t kStates[6] = {ID_UISTATE_DESKTOP, ID_UISTATE_WINDOW, ID_UISTATE_FRAME, ID_UISTATE_FULLSCREEN, ID_UISTATE_WRITE_PANEL, ID_UISTATE_SLIDESHOW};
 
 Qt::DockWidgetArea dockAreaOf(int value) {
     switch (value) {
@@ -155,7 +155,7 @@ bool readMultiFileOption(const QString& configureFile) {
     return value == u"1" || value.compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
-CKpFrameWnd::CKpFrameWnd(FrameWindowKind kind) : m_kind(kind) {}
+CKpFrameWnd::CKpFrameWnd(FrameWindowKind kind) : m_kind(kind), m_states(new FrameUIStates(static_cast<UIStateHost&>(*this))) {}
 
 CKpFrameWnd::~CKpFrameWnd() {
     m_devices.reset();
@@ -167,6 +167,7 @@ CKpFrameWnd::~CKpFrameWnd() {
         if (d.presentation) d.presentation->FileClose();
     }
     m_documents.clear();
+    m_states->setWindow(nullptr); // a mode still on gives the window back first
     delete m_window;
 }
 
@@ -200,6 +201,7 @@ bool CKpFrameWnd::create() {
     m_window->resize(1280, 800);
     m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     m_window->closeRequested = [this] { return OnClose(); };
+    m_states->setWindow(m_window);
 
     auto* central = new QWidget(m_window);
     central->setObjectName(QStringLiteral("Workspace"));
@@ -953,13 +955,8 @@ void CKpFrameWnd::setEnabled(bool enabled) {
 void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
     const int32_t code = IndexToUIState(index);
     if (code < 0 || !m_window) return;
-    m_previousUIState = m_uiState;
-    m_uiState = code;
-    // The slide show covers the screen as full screen does (its bars step aside in the standard frame).
-    if (code == ID_UISTATE_FULLSCREEN || code == 35338) m_window->showFullScreen();
-    else if (code == ID_UISTATE_DESKTOP) m_window->showMinimized();
-    else m_window->showNormal();
-    onUIStateChanged();
+    // The state machine's guards take the window into the mode and give it back.
+    m_states->switchTo(code);
 }
 
 // ------------------------------------------------------------ bars and panes
@@ -1271,6 +1268,14 @@ void CKpFrameWnd::notifyPluginsOfNewUI() {
     if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(pluginUpdateUI, QString());
 }
 
+namespace {
+// A stored state the frame can start in (never the slide show), and a state to return to.
+void keepStatesInRange(int32_t& uiState, int32_t& previousUIState) {
+    if (uiState < ID_UISTATE_DESKTOP || uiState > ID_UISTATE_WRITE_PANEL || uiState == ID_UISTATE_SLIDESHOW) uiState = ID_UISTATE_WINDOW;
+    if (previousUIState < ID_UISTATE_WINDOW || previousUIState > 35339) previousUIState = ID_UISTATE_WINDOW;
+}
+} // namespace
+
 bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     m_layoutFile = file;
     if (!section.isEmpty()) m_layoutSection = section;
@@ -1310,17 +1315,17 @@ bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
         const int v = options.attributeOr(key, QString()).toInt(&ok, 10);
         return ok ? v : fallback;
     };
-    m_uiState = intOf("UIState", m_uiState);
-    m_previousUIState = intOf("UIStateReturn", m_previousUIState);
+    int32_t uiState = intOf("UIState", m_states->state());
+    int32_t previousUIState = intOf("UIStateReturn", m_states->previous());
     m_frameBarNormalState = intOf("FrameBarNormalState", 1) != 0;
     m_frameBarVisible = intOf("FrameBarVisible", 1) != 0;
     m_mainTabBarVisible = intOf("MainTabBarVisible", 1) != 0;
     m_paneDirection = intOf("PaneDirection", 0);
     const std::optional<int32_t> partState = exchangeOptions ? exchangeOptions(options, true) : std::nullopt;
-    applyLaunchUIState();
-    if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
-    if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
-    if (partState) m_uiState = m_previousUIState = *partState;
+    applyLaunchUIState(uiState, previousUIState);
+    keepStatesInRange(uiState, previousUIState);
+    if (partState) uiState = previousUIState = *partState;
+    m_states->adopt(uiState, previousUIState);
 
     // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
     const kp::xml::Element panes = sec.firstChildElement(QStringLiteral("DockingPane"));
@@ -1339,7 +1344,7 @@ bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     return true;
 }
 
-bool CKpFrameWnd::applyLaunchUIState() {
+bool CKpFrameWnd::applyLaunchUIState(int32_t& uiState, int32_t& previousUIState) {
     if (m_launchStateApplied) return false;
     m_launchStateApplied = true;
     CUIBuilder* builder = state().builder;
@@ -1349,10 +1354,10 @@ bool CKpFrameWnd::applyLaunchUIState() {
     // later runs keep what the user left; -100 and below change nothing.
     const int launch = builder->launchUIState;
     if (launch >= 0) {
-        m_uiState = m_previousUIState = IndexToUIState(UIStateToIndex(IndexToUIState(launch)) >= 0 ? launch : -1);
+        uiState = previousUIState = IndexToUIState(UIStateToIndex(IndexToUIState(launch)) >= 0 ? launch : -1);
     } else if (launch >= -99) {
         builder->launchUIState = launch - 100;
-        m_uiState = m_previousUIState = IndexToUIState(-1 - launch);
+        uiState = previousUIState = IndexToUIState(-1 - launch);
     }
     return true;
 }
@@ -1374,8 +1379,10 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         // panes stand aside: what is kept is the layout the show returns to
         // (the bars it hid as shown, the window's place from before), so a
         // program closed during a show starts again with its bars.
-        const bool inShow = m_uiState == 35338;
-        QString geometry = QString::fromLatin1(m_window->saveGeometry().toBase64());
+        int32_t uiState = m_states->state(), previousUIState = m_states->previous();
+        const bool inShow = uiState == ID_UISTATE_SLIDESHOW;
+        // A mode that holds the window (full screen, the desktop) keeps the place from before it.
+        QString geometry = QString::fromLatin1(m_states->layoutGeometry().toBase64());
         if (inShow) geometry = old.isNull() ? QString() : old.firstChildElement(QStringLiteral("CommandBars")).attributeOr(QStringLiteral("Geometry"), QString());
         auto shown = [this](const QWidget* part) { return !part->isHidden() || hiddenForTheShow(part); };
         if (!old.isNull()) root.removeChild(old);
@@ -1393,21 +1400,21 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         sec.appendChildElement("Shortcuts");
         const kp::xml::Element options = sec.appendChildElement("Options");
         // On a first run nothing was loaded: the first exchange is this save.
-        if (applyLaunchUIState()) {
-            if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
-            if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
+        if (applyLaunchUIState(uiState, previousUIState)) {
+            keepStatesInRange(uiState, previousUIState);
+            m_states->adopt(uiState, previousUIState);
         }
-        options.setAttributeInt32("UIState", inShow ? m_previousUIState : m_uiState);
-        options.setAttributeInt32("UIStateReturn", m_previousUIState);
+        options.setAttributeInt32("UIState", inShow ? previousUIState : uiState);
+        options.setAttributeInt32("UIStateReturn", previousUIState);
         options.setAttributeBool("FrameBarNormalState", m_frameBarNormalState);
         options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
         options.setAttributeBool("MainTabBarVisible", m_mainTabBarVisible);
         options.setAttributeInt32("PaneDirection", m_paneDirection);
         if (exchangeOptions) {
             if (const std::optional<int32_t> state = exchangeOptions(options, false)) {
-                m_uiState = m_previousUIState = *state;
-                options.setAttributeInt32("UIState", m_uiState);
-                options.setAttributeInt32("UIStateReturn", m_previousUIState);
+                m_states->adopt(*state, *state);
+                options.setAttributeInt32("UIState", *state);
+                options.setAttributeInt32("UIStateReturn", *state);
             }
         }
         const kp::xml::Element panes = sec.appendChildElement("DockingPane");

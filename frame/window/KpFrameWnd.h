@@ -7,6 +7,8 @@
 
 #include "frame/KpFrameWindowSeam.h"
 #include "frame/window/KpCanvasHost.h"
+#include "frame/window/KpFrameBarSet.h"
+#include "frame/window/KpFrameUIStates.h"
 #include "interfaces/IKpDeviceFrame.h"
 #include "platform/com/KpUnknown.h"
 #include "platform/ui/KpUiWidgets.h"
@@ -34,12 +36,6 @@ class Element;
 
 namespace kp::frame {
 
-// User-interface states (the frame keeps their command ids).
-constexpr int32_t ID_UISTATE_DESKTOP = 35334;
-constexpr int32_t ID_UISTATE_WINDOW = 35335;
-constexpr int32_t ID_UISTATE_FRAME = 35336;
-constexpr int32_t ID_UISTATE_FULLSCREEN = 35337;
-
 constexpr uint32_t kWmCommand = 0x0111;
 constexpr uint32_t kWmAppRequest = 0x8000 + 1000;   // application requests (launcher, other processes)
 constexpr uint32_t kWmFrameRequest = 0x8000 + 1010; // frame requests (main-frame object, UI builder, text tool)
@@ -65,7 +61,7 @@ bool hasCommandPicture(int32_t id, int size);
 // A rectangle of the screen in the page pixels of the canvas under it.
 QRectF canvasPageRect(QWidget* canvas, const QRect& screen);
 
-class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame {
+class CKpFrameWnd : public KpFrameWindow, public IKpDeviceFrame, protected UIStateHost {
 public:
     explicit CKpFrameWnd(FrameWindowKind kind);
     ~CKpFrameWnd() override;
@@ -84,8 +80,8 @@ public:
     bool canvasUnderPoint(QPoint screen) const override;
     QRect canvasScreenRect() const override;
     bool multiDocument() const override { return m_multiFile; }
-    int32_t uiStateIndex() const override { return UIStateToIndex(m_uiState); }
-    int32_t uiStateCommand() const override { return m_uiState; }
+    int32_t uiStateIndex() const override { return UIStateToIndex(m_states->state()); }
+    int32_t uiStateCommand() const override { return m_states->state(); }
     void switchUIStateByIndex(int32_t index) override;
     bool loadUIState(const QString& file, const QString& section) override;
     bool readUIStateFile(const QString& file, const QString& section);
@@ -108,7 +104,7 @@ public:
         return m_kind == FrameWindowKind::YoungPupil ? KpFrameKind::YoungPupil : KpFrameKind::Standard;
     }
     bool IsDesktopMouseMode() override { return false; }
-    bool IsDesktopAnnotating() override { return m_uiState == ID_UISTATE_DESKTOP; }
+    bool IsDesktopAnnotating() override { return m_states->state() == ID_UISTATE_DESKTOP; }
     bool IsOfficeAnnotating() override { return false; }
     bool IsOfficeMouseMode() override { return false; }
     bool IsRecordingPlayback() override { return false; }
@@ -116,7 +112,7 @@ public:
     bool IsMessageBoxShown() override;
     bool IsTwinBoardLayout() override { return false; }
     QString QueryFunFromConf(const QString& name) override;
-    int GetUIStateId() override { return m_uiState; }
+    int GetUIStateId() override { return m_states->state(); }
     void SwitchUIState(int stateId) override { switchUIStateByIndex(UIStateToIndex(stateId)); }
     QString GetActiveSlideType() override { return activeSlideType(); }
     bool ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) override;
@@ -349,7 +345,9 @@ public:
     std::function<std::optional<int32_t>(const kp::xml::Element& options, bool loading)> exchangeOptions;
     // Takes a bar made elsewhere into the frame's toolbars under its id.
     void adoptToolBar(int32_t toolbarId, QToolBar* bar) { if (bar) m_toolbars.insert(toolbarId, bar); }
-    int32_t previousUIState() const { return m_previousUIState; }
+    int32_t previousUIState() const { return m_states->previous(); }
+    // The user-interface states: state, previous state, the mode guards and the state keys.
+    FrameUIStates& uiStates() const { return *m_states; }
 
 protected:
     // The derived frame builds its bars, panes and status bar here.
@@ -364,6 +362,10 @@ protected:
     void CloseFrame();
     // Called after the user-interface state or the layout file changed the state.
     virtual void onUIStateChanged() {}
+    // UIStateHost: the base frame's modes use the state machine's own guards.
+    std::unique_ptr<FrameModeGuard> makeModeGuard(int32_t state) override { (void)state; return nullptr; }
+    void runStateCommand(int32_t command) override { OnFrameCommand(command); }
+    void stateChanged() override { onUIStateChanged(); }
     virtual void onDocumentSwitched(int previous, int current) { (void)previous; (void)current; }
     // The current document's content or name changed (status bar, thumbnails).
     virtual void onDocumentChanged() {}
@@ -387,14 +389,15 @@ protected:
     int m_current = -1;
     int m_newCounter = 0; // only grows: titles are never reused in a run
     bool m_multiFile = false;
-    int32_t m_uiState = ID_UISTATE_WINDOW;
-    int32_t m_previousUIState = ID_UISTATE_WINDOW;
+    // Made with the frame (states are loaded before the window is shown);
+    // it serves the window once create() made it.
+    std::unique_ptr<FrameUIStates> m_states;
     bool m_frameBarNormalState = true, m_frameBarVisible = true, m_mainTabBarVisible = true;
     int m_paneDirection = 0;
     QString m_layoutSection = QStringLiteral("NormalLayout");
     QString m_layoutFile;
     QHash<int32_t, QAction*> m_actions;
-    QHash<int32_t, QToolBar*> m_toolbars;
+    FrameBarSet m_toolbars; // every toolbar and item toolbar of the frame, by id
     QHash<QString, QDockWidget*> m_panes;
     QStringList m_paneOrder; // the pane names in the order the frame made them
     bool m_launchStateApplied = false;
@@ -418,7 +421,7 @@ private:
     void refreshViewOf(IKpPresentation* presentation);
     // The configured launch state at the process's first exchange of the
     // user-interface state (load or save); true when this call was that one.
-    bool applyLaunchUIState();
+    bool applyLaunchUIState(int32_t& state, int32_t& previous);
     // Shows a made document in a new tab named "NewN"; its index.
     int appendDocument(Document&& d);
 };

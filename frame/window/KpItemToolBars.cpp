@@ -63,7 +63,7 @@ QSlider* barSliderOf(const CKpMFCMainFrame& frame, int32_t id) {
 } // namespace
 
 QToolBar* CKpMFCMainFrame::itemToolBar(int32_t toolbarId, bool create) {
-    if (QToolBar* bar = toolBar(toolbarId); bar && bar->property("kpItemBar").toBool()) return bar;
+    if (m_toolbars.isItemBar(toolbarId)) return m_toolbars.value(toolbarId);
     const ItemToolBarResource* resource = itemToolBarResource(toolbarId);
     if (!resource || !create || !m_window) return nullptr;
     if (QToolBar* old = toolBar(toolbarId)) old->deleteLater(); // a docked stand-in made before
@@ -86,7 +86,7 @@ QToolBar* CKpMFCMainFrame::itemToolBar(int32_t toolbarId, bool create) {
             qCInfo(frameWindowLog) << "item toolbar" << resource->objectName << ": command" << id << "has no string, left out";
     }
     bar->adjustSize();
-    adoptToolBar(toolbarId, bar);
+    m_toolbars.insertItemBar(toolbarId, bar);
     return bar;
 }
 
@@ -96,10 +96,47 @@ void CKpMFCMainFrame::onSelectionChanged(IUnknown* selection, IUnknown*) {
     StandardFrameCommands& commands = commandFrameOf(*this);
     OnSelectionChanged(commands, chosen.get());
     onPropertyOwnerChanged(selection); // the property pane follows a selection that was emptied too
-    // A bar whose item is gone closes with it.
-    if (!commands.toolbarItem())
-        for (int32_t id : {kPictureToolBar, kAudioToolBar, kVideoToolBar, kFlashToolBar, kTableToolBar, kCameraToolBar})
-            if (QToolBar* bar = itemToolBar(id, false)) bar->hide();
+    syncItemToolBars(true);
+}
+
+bool CKpMFCMainFrame::itemToolBarHeld(IKpPrimitiveItem* item) {
+    if (!item) return false;
+    StandardFrameCommands& commands = commandFrameOf(*this);
+    IKpPresentation* canvas = commands.dualBoard() ? commands.target() : currentPresentation();
+    if (kp::ComPtr<IKpSelection> selection = selectionOf(canvas)) {
+        VARIANT_BOOL selected = VARIANT_FALSE;
+        if (SUCCEEDED(selection->IsItemInSelection(item, &selected)) && selected != VARIANT_FALSE) return true;
+    }
+    // The text box being typed in is not always in the selection.
+    if (item != m_editedTextBox) return false;
+    StateType state = StateStatic;
+    item->get_StateType(&state);
+    return state == StateEdit;
+}
+
+void CKpMFCMainFrame::syncItemToolBars(bool selectionChanged) {
+    StandardFrameCommands& commands = commandFrameOf(*this);
+    // Null once the item left the slide (undone, deleted, another page shown).
+    IKpPrimitiveItem* item = commands.toolbarItem();
+    if (!itemToolBarHeld(item)) {
+        // A bar that served an item goes with it; one opened for no item
+        // (a text editor that asked for the text bar) goes with the next
+        // change of the selection.
+        if (m_itemBarServed || selectionChanged) m_toolbars.hideItemBars();
+        m_itemBarServed = false;
+        if (item) commands.setToolbarItem(nullptr);
+        return;
+    }
+    m_itemBarServed = true;
+    // The bar follows its item (moved, grown by typing, the page moved by a bar shown above it).
+    QToolBar* bar = m_toolbars.value(m_toolbars.shownItemBar());
+    if (!bar || !bar->isVisible()) return;
+    IKpPresentation* canvas = commands.dualBoard() ? commands.target() : currentPresentation();
+    float x = 0, y = 0, w = 0, h = 0;
+    item->GetBoundingBox(&x, &y, &w, &h);
+    const QRectF box(x, y, w, h);
+    const QPoint at = ItemToolbarPosition(QPoint(), commands.canvasBoxOnScreen(canvas, box).value_or(box));
+    if (bar->pos() != at) bar->move(at);
 }
 
 void CKpMFCMainFrame::onBuildMenus(IUnknown* selection) {
@@ -178,6 +215,8 @@ std::optional<QRect> StandardFrameCommands::rootWindowScreenRect(IKpPresentation
 bool StandardFrameCommands::openItemToolBar(int32_t toolbarId) {
     QToolBar* bar = m_frame.itemToolBar(toolbarId, true);
     if (!bar) return false;
+    // One item bar at a time: the bar of another item kind goes.
+    m_frame.itemBars().showOnlyItemBar(toolbarId);
     bar->adjustSize();
     if (!bar->isVisible()) bar->show();
     return true;

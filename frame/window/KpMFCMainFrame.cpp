@@ -170,6 +170,8 @@ CKpMFCMainFrame::CKpMFCMainFrame(FrameWindowKind kind) : CKpFrameWnd(kind) {
 }
 
 CKpMFCMainFrame::~CKpMFCMainFrame() {
+    // The slide show's guard is this frame's: it gives the window back while the frame is whole.
+    m_states->setWindow(nullptr);
     if (g_standardFrame == this) g_standardFrame = nullptr;
 }
 
@@ -209,7 +211,6 @@ bool CKpMFCMainFrame::buildBars() {
             action->setShortcutContext(Qt::WindowShortcut);
             m_window->addAction(action);
         }
-    installFullScreenKeys();
     // The idle update: enabled states of paging and undo, the check of the active tool.
     m_idleTimer.setInterval(250);
     QObject::connect(&m_idleTimer, &QTimer::timeout, m_window, [this] { idleUpdate(); });
@@ -400,14 +401,20 @@ int CKpMFCMainFrame::AddStatusIndicators(int32_t resourceId, int insertIndex) {
 }
 
 void CKpMFCMainFrame::onUIStateChanged() {
-    if (m_leaveFullScreen) m_leaveFullScreen->setEnabled(m_uiState == ID_UISTATE_FULLSCREEN);
     if (!m_window || !m_pageLabel) return;
-    applySlideShowChrome(*this, m_uiState == ID_UISTATE_SLIDESHOW);
-    if (m_statusBuiltFor != std::pair<bool, bool>(m_uiState == ID_UISTATE_FRAME, m_frameBarNormalState))
+    if (m_statusBuiltFor != std::pair<bool, bool>(m_states->state() == ID_UISTATE_FRAME, m_frameBarNormalState))
         BuildStatusBar(m_frameBarNormalState);
 }
 
-bool CKpMFCMainFrame::hiddenForTheShow(const QWidget* part) const { return hiddenBySlideShow(*this, part); }
+std::unique_ptr<FrameModeGuard> CKpMFCMainFrame::makeModeGuard(int32_t state) {
+    if (state == ID_UISTATE_SLIDESHOW && m_window) return std::make_unique<SlideShowChrome>(*this);
+    return nullptr;
+}
+
+bool CKpMFCMainFrame::hiddenForTheShow(const QWidget* part) const {
+    const auto* show = dynamic_cast<const SlideShowChrome*>(m_states->guard());
+    return show && show->hid(part);
+}
 
 void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
     QStatusBar* bar = m_window->statusBar();
@@ -420,7 +427,7 @@ void CKpMFCMainFrame::BuildStatusBar(bool normalOrder) {
         }
     m_pageLabel = m_stateLabel = m_zoomPercent = nullptr;
     m_zoomSlider = nullptr;
-    const bool frameState = m_uiState == ID_UISTATE_FRAME;
+    const bool frameState = m_states->state() == ID_UISTATE_FRAME;
     m_statusBuiltFor = {frameState, normalOrder};
     const bool variant = state().builder && state().builder->orvaneMode;
     const int large = 32, medium = 24, small = 16; // the same under the narrow-screen rule
@@ -585,7 +592,7 @@ void CKpMFCMainFrame::ApplyFrameChrome(bool barsShown, bool caption) {
     }
     const bool variant = state().builder && state().builder->orvaneMode;
     if (QStatusBar* bar = m_window->statusBar())
-        bar->setVisible(variant ? barsShown : m_uiState == ID_UISTATE_WINDOW);
+        bar->setVisible(variant ? barsShown : m_states->state() == ID_UISTATE_WINDOW);
     for (int32_t id : {13047, 13048})
         if (QToolBar* side = m_toolbars.value(id)) side->setVisible(barsShown && m_frameBarVisible);
 }

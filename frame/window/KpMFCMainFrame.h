@@ -24,6 +24,8 @@ class QToolButton;
 struct IKpPrimitiveItem;
 
 namespace kp::frame {
+class KpFrameBars;
+class KpFrameTimers;
 
 struct ControlNotification;
 
@@ -156,6 +158,17 @@ public:
     int CloseAllDocuments(bool fullClose, bool force);
     // The text box being edited (request 39; no reference held), and whether it is in editing.
     IKpPrimitiveItem* editedTextBox() const { return m_editedTextBox; }
+    // The frame's toolbars and item toolbars.
+    FrameBarSet& itemBars() { return m_toolbars; }
+    // The further bars and galleries, and the frame's timers (null before they are built).
+    KpFrameBars* frameBars() const { return m_frameBars.get(); }
+    void takeFrameBars(std::unique_ptr<KpFrameBars> bars);
+    KpFrameTimers* frameTimers() const;
+    void setFrameTimers(KpFrameTimers* timers);
+    // An item toolbar shows only while its item is selected or edited: hides
+    // it otherwise (and lets the item go), else keeps it under its item.
+    void syncItemToolBars(bool selectionChanged = false);
+    bool itemToolBarHeld(IKpPrimitiveItem* item);
     bool textBoxEditing() const { return m_textBoxEditing; }
     // A notification of a command-bar control (code, id, the control's value:
     // a colour, a position or a scroll code with the position). Unknown ones
@@ -349,6 +362,8 @@ protected:
     void onSlideActivated(IUnknown* slide) override;
     // The status bar follows the frame state and the frame bar's order.
     void onUIStateChanged() override;
+    // The slide show's guard is its look (SlideShowChrome); the other modes use the state machine's.
+    std::unique_ptr<FrameModeGuard> makeModeGuard(int32_t state) override;
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
@@ -385,6 +400,10 @@ private:
     void finishLauncherOpen();
     void showOpenedDocument(const QString& path);
     IKpPrimitiveItem* m_editedTextBox = nullptr;
+    bool m_itemBarServed = false; // the item bar shown serves a selected or edited item
+    std::unique_ptr<KpFrameBars> m_frameBars;
+    KpFrameTimers* m_frameTimers = nullptr; // a child of the window
+    QPointer<QObject> m_frameTimersAlive;   // the same, null once the window let it go
     bool m_textBoxEditing = false;
     QTimer m_watchTimer;
     QTimer m_idleTimer;
@@ -398,9 +417,6 @@ private:
     // The zoom controls follow the canvas's view of the page.
     void followCanvasZoom();
     QObject* m_zoomFollower = nullptr;
-    // F11 and Escape (the latter enabled only while full screen).
-    void installFullScreenKeys();
-    QShortcut* m_leaveFullScreen = nullptr;
     bool applyZoom(int32_t control, int32_t code, int32_t position);
     QString m_focusArea = QStringLiteral("NULL");
     bool m_playback = false;

@@ -644,7 +644,7 @@ LRESULT CKpMFCMainFrame::OnAppRequest(WPARAM code, LPARAM argument) {
             if (!currentPresentation()) return 0;
             CloseAllDocuments(false, false);
             FileNew();
-            if (m_uiState == ID_UISTATE_DESKTOP) ReturnToMouseMode();
+            if (m_states->state() == ID_UISTATE_DESKTOP) ReturnToMouseMode();
         } else {
             OnCommandRange(35353); // ID_KP_FILE_NEW, as the menu command
         }
@@ -698,7 +698,7 @@ LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
     case 32: case 33: {
         static const struct { int bit; int32_t toolbar; } kSubjects[] = {
             {0x1, 13052}, {0x2, 13053}, {0x4, 13054}, {0x8, 13056}, {0x10, 13057}};
-        if (code == 32 && m_uiState == ID_UISTATE_DESKTOP && m_window && !m_window->isVisible()) m_window->show();
+        if (code == 32 && m_states->state() == ID_UISTATE_DESKTOP && m_window && !m_window->isVisible()) m_window->show();
         for (const auto& s : kSubjects)
             if (argument & s.bit) ShowToolBar(s.toolbar, code == 32);
         return 0;
@@ -845,6 +845,7 @@ void CKpMFCMainFrame::idleUpdate() {
     updateCommandStates();
     UpdateToolChecks();
     updateRecordingIndicator();
+    syncItemToolBars();
     updateItemToolBars();
 }
 
@@ -961,26 +962,12 @@ void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
     if (IsDesktopAnnotating() && !EndDesktopAnnotation()) return;
     // Full screen chosen again (its menu entry, its button, F11) gives the
     // state before it back, the window when that was full screen too.
-    if (id == ID_UISTATE_FULLSCREEN && m_uiState == ID_UISTATE_FULLSCREEN) {
-        const int32_t back = m_previousUIState == ID_UISTATE_FULLSCREEN ? ID_UISTATE_WINDOW : m_previousUIState;
+    if (id == ID_UISTATE_FULLSCREEN && m_states->state() == ID_UISTATE_FULLSCREEN) {
+        const int32_t back = m_states->stateAfterFullScreen();
         id = UIStateToIndex(back) >= 0 ? back : ID_UISTATE_WINDOW;
     }
     if (UIStateToIndex(id) >= 0) switchUIStateByIndex(UIStateToIndex(id));
     else qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
-}
-
-void CKpMFCMainFrame::installFullScreenKeys() {
-    // F11 toggles full screen; Escape leaves it and is taken only while the
-    // frame is full screen, so other uses of the key keep it otherwise.
-    auto* toggle = new QShortcut(QKeySequence(Qt::Key_F11), m_window);
-    toggle->setContext(Qt::WindowShortcut);
-    QObject::connect(toggle, &QShortcut::activated, m_window, [this] { OnFrameCommand(ID_UISTATE_FULLSCREEN); });
-    m_leaveFullScreen = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
-    m_leaveFullScreen->setContext(Qt::WindowShortcut);
-    m_leaveFullScreen->setEnabled(false);
-    QObject::connect(m_leaveFullScreen, &QShortcut::activated, m_window, [this] {
-        if (m_uiState == ID_UISTATE_FULLSCREEN) OnFrameCommand(ID_UISTATE_FULLSCREEN);
-    });
 }
 
 // ------------------------------------------------------------ the selection tool

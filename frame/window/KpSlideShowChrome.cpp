@@ -23,9 +23,10 @@ bool insideFrame(QObject* watched, QWidget* window) {
 }
 } // namespace
 
-SlideShowChrome::SlideShowChrome(CKpMFCMainFrame& frame) : QObject(frame.window()), m_frame(frame) {
+SlideShowChrome::SlideShowChrome(CKpMFCMainFrame& frame) : m_frame(frame) {
     setObjectName(QStringLiteral("SlideShowChrome"));
     QMainWindow* w = frame.window();
+    m_placement.keep(w);
     QList<QWidget*> chrome{w->menuBar(), w->statusBar()};
     for (QToolBar* bar : w->findChildren<QToolBar*>()) chrome << bar;
     for (QDockWidget* pane : w->findChildren<QDockWidget*>()) chrome << pane;
@@ -34,13 +35,7 @@ SlideShowChrome::SlideShowChrome(CKpMFCMainFrame& frame) : QObject(frame.window(
             m_hidden << part;
             part->hide();
         }
-    m_normalGeometry = w->geometry();
-    w->showFullScreen();
-    // Covering the primary screen at (0, 0) does not wait for a window
-    // manager to honour the full-screen request (there may be none).
-    if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->geometry());
-    w->raise();
-    w->activateWindow();
+    coverScreen(w);
     qApp->installEventFilter(this);
 }
 
@@ -48,8 +43,7 @@ SlideShowChrome::~SlideShowChrome() {
     qApp->removeEventFilter(this);
     for (const QPointer<QWidget>& part : std::as_const(m_hidden))
         if (part) part->show();
-    QMainWindow* w = m_frame.window();
-    if (w && !w->isFullScreen() && m_normalGeometry.isValid()) w->setGeometry(m_normalGeometry);
+    m_placement.giveBack(m_frame.window());
 }
 
 int32_t SlideShowChrome::commandOfKey(int key) {
@@ -85,20 +79,6 @@ bool SlideShowChrome::hid(const QWidget* part) const {
     for (const QPointer<QWidget>& p : m_hidden)
         if (p && p.data() == part) return true;
     return false;
-}
-
-bool hiddenBySlideShow(const CKpMFCMainFrame& frame, const QWidget* part) {
-    const QMainWindow* w = frame.window();
-    const auto* chrome = w ? w->findChild<SlideShowChrome*>(QStringLiteral("SlideShowChrome"), Qt::FindDirectChildrenOnly) : nullptr;
-    return chrome && chrome->hid(part);
-}
-
-void applySlideShowChrome(CKpMFCMainFrame& frame, bool inShow) {
-    QMainWindow* w = frame.window();
-    if (!w) return;
-    auto* chrome = w->findChild<SlideShowChrome*>(QStringLiteral("SlideShowChrome"), Qt::FindDirectChildrenOnly);
-    if (inShow && !chrome) new SlideShowChrome(frame);
-    else if (!inShow && chrome) delete chrome;
 }
 
 } // namespace kp::frame

@@ -2,8 +2,12 @@
 // state the window covers the screen and every bar, pane and the status bar
 // step aside, so only the page is shown; the keys of a presenter work
 // wherever the focus is (Space, Right, Down and Page Down go on, Backspace,
-// Left, Up and Page Up go back, Escape ends the show). Leaving the state gives back what was shown.
+// Left, Up and Page Up go back, Escape ends the show). It is the slide-show
+// state's guard: made when the state is entered, destroyed when it is left,
+// it gives back what was shown and the window's place.
 #pragma once
+
+#include "frame/window/KpFrameUIStates.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,9 +20,7 @@ namespace kp::frame {
 
 class CKpMFCMainFrame;
 
-constexpr int32_t ID_UISTATE_SLIDESHOW = 35338;
-
-class SlideShowChrome : public QObject {
+class SlideShowChrome : public FrameModeGuard {
 public:
     explicit SlideShowChrome(CKpMFCMainFrame& frame);
     ~SlideShowChrome() override;
@@ -33,12 +35,6 @@ protected:
 private:
     CKpMFCMainFrame& m_frame;
     QList<QPointer<QWidget>> m_hidden; // the bars and panes the show hid
-    QRect m_normalGeometry;            // the window's place before the show
 };
-
-// Enters or leaves the show's look as the frame's state says.
-void applySlideShowChrome(CKpMFCMainFrame& frame, bool inShow);
-// Whether the running show hid this bar or pane of the frame.
-bool hiddenBySlideShow(const CKpMFCMainFrame& frame, const QWidget* part);
 
 } // namespace kp::frame

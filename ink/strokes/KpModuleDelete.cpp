@@ -194,6 +194,12 @@ void CKpModuleDelete::erase(IKpPrimitiveItem* eraser, bool pixel) {
         VARIANT_BOOL picked = VARIANT_FALSE;
         if (tap) pick->HitTest(float(last.x()), float(last.y()), &picked);
         else pick->PickByRegion(&area, &picked);
+        // The object eraser also takes what its drag crosses, not only what the drag encloses.
+        if (!pixel && !tap && picked != VARIANT_TRUE)
+            for (const auto& point : static_cast<CKpStrokeDelete*>(eraser)->m_points) {
+                pick->HitTest(float(point.x), float(point.y), &picked);
+                if (picked == VARIANT_TRUE) break;
+            }
         if (picked == VARIANT_TRUE) range->AddPrimitiveItem(VARIANT_TRUE, item.get());
     }
     if (pixel) {

@@ -9,6 +9,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
 
 namespace kp::ui {
 
@@ -62,6 +65,35 @@ QWidget* widgetOfHandle(intptr_t handle) {
     for (QWidget* w : all)
         if (reinterpret_cast<intptr_t>(w) == handle) return w;
     return nullptr;
+}
+
+bool windowManagerRunning() {
+    if (QGuiApplication::platformName() != u"xcb") return false;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_t* screen = setup ? xcb_setup_roots_iterator(setup).data : nullptr;
+    if (!screen) return false;
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t check = atom->atom;
+    free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    // The root names the manager's own window, which names itself again.
+    const auto windowOf = [&](xcb_window_t on) -> xcb_window_t {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, on, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t found = XCB_WINDOW_NONE;
+        if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+            found = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+        free(reply);
+        return found;
+    };
+    const xcb_window_t manager = windowOf(screen->root);
+    return manager != XCB_WINDOW_NONE && windowOf(manager) == manager;
 }
 
 void ensureIconTheme() {

@@ -46,5 +46,9 @@ intptr_t windowHandleOf(QWidget* widget);
 QWidget* widgetOfHandle(intptr_t handle);
 // Renders the window as it stands into a PNG file; false when it cannot be written.
 bool writeScreenshot(QWidget* window, const QString& path);
+// Whether a window manager runs on the X display the application shows on
+// (one that announces itself on the root window). False on other platforms:
+// nobody there moves a window into full screen or back on request.
+bool windowManagerRunning();
 
 } // namespace kp::ui

@@ -1,0 +1,400 @@
+// The frame's modes (full screen, slide show, desktop) entered and left on a
+// real X server, with a window manager (openbox) and without one, the way a
+// teacher does it: the keys and the pointer come through XTest, what the
+// screen shows is read back. Leaving a mode gives the window back as it
+// was: its place and size, its bars and panes, and no window left behind.
+// The program itself (Marmalo in the standard mode) is driven the same way
+// on an X server of the test's own.
+#include "frame/window/KpMFCMainFrame.h"
+#include "platform/ui/KpUiWidgets.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramKit.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+
+#include <functional>
+#include <map>
+
+// Last: the X headers' macros would clash with Qt's.
+#include "tests/frame/window/XInputKit.h"
+
+using namespace kp::frame;
+
+namespace {
+
+using kptest::XInput;
+using kptest::waitFor;
+
+// What a mode must give back: the window's place, its bars and panes as
+// shown, and the top-level windows that are up.
+struct FrameLook {
+    QRect geometry;
+    bool minimised = false, visible = false;
+    std::map<QString, bool> parts; // bars, panes, menu and status bar by name: shown
+    QStringList windows;           // visible top-level widgets by class and name
+    bool operator==(const FrameLook&) const = default;
+};
+
+FrameLook lookOf(CKpMFCMainFrame* frame) {
+    FrameLook look;
+    QMainWindow* w = frame->window();
+    look.geometry = w->geometry();
+    look.minimised = w->isMinimized();
+    look.visible = w->isVisible();
+    look.parts[QStringLiteral("menu")] = w->menuBar()->isVisible();
+    look.parts[QStringLiteral("status")] = w->statusBar()->isVisible();
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        if (!bar->property("kpItemBar").toBool()) look.parts[QStringLiteral("bar ") + bar->objectName()] = bar->isVisible();
+    for (QDockWidget* pane : w->findChildren<QDockWidget*>()) look.parts[QStringLiteral("pane ") + pane->objectName()] = pane->isVisible();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != w)
+            look.windows << QString::fromLatin1(top->metaObject()->className()) + u':' + top->objectName();
+    look.windows.sort();
+    return look;
+}
+
+std::string describe(const FrameLook& look) {
+    QString text = QStringLiteral("geometry %1,%2 %3x%4 minimised %5 visible %6; windows %7; hidden:")
+                       .arg(look.geometry.x()).arg(look.geometry.y()).arg(look.geometry.width()).arg(look.geometry.height())
+                       .arg(look.minimised).arg(look.visible).arg(look.windows.join(u' '));
+    for (const auto& [name, shown] : look.parts)
+        if (!shown) text += u' ' + name;
+    return text.toStdString();
+}
+
+// Whether every pixel of the screen's edges shows the frame (the root
+// window of a bare X server is black).
+bool edgesCovered(const QImage& shot) {
+    if (shot.isNull()) return false;
+    int black = 0;
+    for (int x = 0; x < shot.width(); x += 7) {
+        black += shot.pixel(x, 0) == 0xff000000u;
+        black += shot.pixel(x, shot.height() - 1) == 0xff000000u;
+    }
+    for (int y = 0; y < shot.height(); y += 7) {
+        black += shot.pixel(0, y) == 0xff000000u;
+        black += shot.pixel(shot.width() - 1, y) == 0xff000000u;
+    }
+    return black == 0;
+}
+
+class FrameModes : public kptest::FrameFixture {
+protected:
+    void SetUp() override {
+        kptest::FrameFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+        // The window-manager run starts openbox beside the test: wait until it manages windows.
+        if (qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER"))
+            ASSERT_TRUE(waitFor([] { return kp::ui::windowManagerRunning(); }, 15000)) << "the window manager did not start";
+        else
+            ASSERT_FALSE(kp::ui::windowManagerRunning()) << "this run is meant to have no window manager";
+    }
+    CKpMFCMainFrame* placedFrame() {
+        CKpMFCMainFrame* frame = makeFrame();
+        QMainWindow* w = frame->window();
+        w->setGeometry(120, 90, 1100, 720);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        waitFor([w] { return w->isActiveWindow(); }, 3000);
+        settleLayout(frame);
+        return frame;
+    }
+    // Waits until the window stays where it is (a window manager places it a moment later).
+    void settleLayout(CKpMFCMainFrame* frame) {
+        FrameLook last = lookOf(frame);
+        QElapsedTimer still;
+        still.start();
+        waitFor([&] {
+            const FrameLook now = lookOf(frame);
+            if (!(now == last)) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() > 250;
+        }, 5000);
+    }
+    bool coversScreen(CKpMFCMainFrame* frame) {
+        QMainWindow* w = frame->window();
+        return w->isVisible() && !w->isMinimized() && w->geometry() == w->screen()->geometry();
+    }
+    // Waits for the window to look as before (after leaving a mode).
+    bool backTo(CKpMFCMainFrame* frame, const FrameLook& before, int ms = 5000) {
+        return waitFor([&] { return lookOf(frame) == before; }, ms);
+    }
+};
+
+} // namespace
+
+// Full screen by the button on the main bar, the View menu's entry, F11 and
+// Escape: entering fills the screen, leaving gives the window back.
+TEST_F(FrameModes, FullScreenIsLeftByItsButtonItsMenuEntryF11AndEscape) {
+    CKpMFCMainFrame* frame = placedFrame();
+    QMainWindow* w = frame->window();
+    XInput x;
+    ASSERT_TRUE(x.ok());
+    const FrameLook before = lookOf(frame);
+    ASSERT_TRUE(before.visible && !before.minimised);
+
+    // The button: the main bar's control of the full-screen command.
+    const auto clickButton = [&] {
+        QToolBar* main = frame->toolBar(13002);
+        QWidget* button = main ? main->widgetForAction(frame->commandAction(35337)) : nullptr;
+        if (!button || !button->isVisible()) return false;
+        x.click(button->mapToGlobal(button->rect().center()));
+        return true;
+    };
+    // The menu entry: the menu's title on the menu bar, then the entry.
+    const auto chooseMenuEntry = [&] {
+        QMenu* view = w->menuBar()->findChild<QMenu*>(QStringLiteral("Menu12204"));
+        if (!view) return false;
+        const QRect title = w->menuBar()->actionGeometry(view->menuAction());
+        x.click(w->menuBar()->mapToGlobal(title.center()));
+        if (!waitFor([view] { return view->isVisible(); }, 3000)) return false;
+        const QRect entry = view->actionGeometry(frame->commandAction(35337));
+        x.click(view->mapToGlobal(entry.center()));
+        return waitFor([view] { return !view->isVisible(); }, 3000);
+    };
+    const auto pressKey = [&](KeySym key) {
+        return [&x, key, frame] {
+            x.moveTo(frame->window()->geometry().center());
+            x.key(key);
+            return true;
+        };
+    };
+    struct Way {
+        const char* name;
+        std::function<bool()> enter, leave;
+    };
+    const Way ways[] = {
+        {"the button twice", clickButton, clickButton},
+        {"the menu entry twice", chooseMenuEntry, chooseMenuEntry},
+        {"F11 twice", pressKey(XK_F11), pressKey(XK_F11)},
+        {"the button, then Escape", clickButton, pressKey(XK_Escape)},
+        {"the menu entry, then F11", chooseMenuEntry, pressKey(XK_F11)},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(way.enter());
+        ASSERT_TRUE(waitFor([&] { return coversScreen(frame); })) << describe(lookOf(frame));
+        EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_FULLSCREEN);
+        settleLayout(frame);
+        EXPECT_TRUE(edgesCovered(x.screen())) << "the frame does not fill the screen";
+        // The bars stay in full screen: the same button leaves it again.
+        ASSERT_TRUE(way.leave());
+        EXPECT_TRUE(backTo(frame, before)) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
+        EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WINDOW);
+        settleLayout(frame);
+        // The desktop shows again around the window.
+        const QImage shot = x.screen();
+        EXPECT_FALSE(edgesCovered(shot)) << "the window still covers the screen";
+        const QRect inside = w->geometry().adjusted(20, 60, -20, -60);
+        EXPECT_NE(shot.pixel(inside.center()), 0xff000000u) << "the window is not on the screen";
+    }
+    // Escape outside full screen leaves the window alone.
+    x.moveTo(w->geometry().center());
+    x.key(XK_Escape);
+    QTest::qWait(200);
+    EXPECT_EQ(lookOf(frame), before);
+}
+
+// Each mode entered and left a hundred times: the window, its bars and
+// panes are as before and no window stays behind.
+TEST_F(FrameModes, EveryModeEnteredAndLeftAHundredTimesGivesTheWindowBack) {
+    CKpMFCMainFrame* frame = placedFrame();
+    const FrameLook before = lookOf(frame);
+    // Ending the show asks whether to keep what was written on the pages: nothing was.
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+            else box->reject();
+        }
+    });
+    answerer.start(20);
+    struct Mode {
+        const char* name;
+        int32_t enter, leave;
+        std::function<bool()> entered;
+    };
+    const Mode modes[] = {
+        {"full screen", ID_UISTATE_FULLSCREEN, ID_UISTATE_FULLSCREEN, [&] { return coversScreen(frame); }},
+        {"slide show", 36624, 36626,
+         [&] { return coversScreen(frame) && !frame->window()->menuBar()->isVisible(); }},
+        {"desktop state", ID_UISTATE_DESKTOP, ID_UISTATE_WINDOW,
+         [&] { return frame->uiStateCommand() == ID_UISTATE_DESKTOP; }},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        for (int round = 0; round < 100; ++round) {
+            frame->OnFrameCommand(mode.enter);
+            ASSERT_TRUE(waitFor(mode.entered)) << "round " << round << ": " << describe(lookOf(frame));
+            frame->OnFrameCommand(mode.leave);
+            ASSERT_TRUE(backTo(frame, before)) << "round " << round << ": " << describe(lookOf(frame))
+                                               << "\nbefore: " << describe(before);
+            ASSERT_EQ(frame->uiStateCommand(), ID_UISTATE_WINDOW) << "round " << round;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the program
+
+namespace {
+
+// The program's top-level window on a display: the client window whose name
+// is the frame's title, and its place on the root window.
+struct XClient {
+    Window window = 0;
+    QRect rect;
+    bool viewable = false;
+};
+
+XClient findClient(Display* display, const QString& titleStart) {
+    XClient found;
+    std::function<void(Window)> walk = [&](Window at) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count)) return;
+        for (unsigned i = 0; i < count && !found.window; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name) {
+                const QString title = QString::fromLocal8Bit(name);
+                XFree(name);
+                XWindowAttributes attributes;
+                if (title.startsWith(titleStart) && XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.width > 200) {
+                    int x = 0, y = 0;
+                    Window child = 0;
+                    XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                    found.window = children[i];
+                    found.rect = QRect(x, y, attributes.width, attributes.height);
+                    found.viewable = attributes.map_state == IsViewable;
+                    break;
+                }
+            }
+            walk(children[i]);
+        }
+        if (children) XFree(children);
+    };
+    walk(DefaultRootWindow(display));
+    return found;
+}
+
+} // namespace
+
+// Marmalo in the standard mode on an X server of its own, once bare and once
+// under openbox: F11, Escape and the full-screen command fill the screen and
+// give the window back where it was.
+TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
+    if (!kptest::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "under openbox" : "without a window manager");
+        if (withManager && openbox.isEmpty()) {
+            ADD_FAILURE() << "openbox is not installed (scripts/packages.txt lists it)";
+            continue;
+        }
+        kptest::XvfbServer server;
+        const QSize screenSize(1600, 1000);
+        ASSERT_TRUE(server.start(screenSize));
+        XInput x(server.name().toLatin1());
+        ASSERT_TRUE(x.ok());
+        QProcess manager;
+        if (withManager) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), server.name());
+            manager.setProcessEnvironment(env);
+            manager.start(openbox, {});
+            ASSERT_TRUE(manager.waitForStarted(5000));
+            // openbox announces itself on the root window once it manages windows.
+            const Atom check = XInternAtom(x.display(), "_NET_SUPPORTING_WM_CHECK", False);
+            ASSERT_TRUE(waitFor([&] {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                const bool there = XGetWindowProperty(x.display(), DefaultRootWindow(x.display()), check, 0, 1, False,
+                                                      AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+                                   items == 1;
+                if (data) XFree(data);
+                return there;
+            }, 15000));
+        }
+        kptest::RunningProgram program;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("DISPLAY"), server.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        ASSERT_TRUE(program.start(QStringLiteral(KP_MARMALO), {}, env)) << program.process.readAll().toStdString();
+        const QString title = kp::win::GetWindowText(program.frame);
+        ASSERT_FALSE(title.isEmpty());
+        XClient window;
+        ASSERT_TRUE(waitFor([&] {
+            window = findClient(x.display(), title.left(6));
+            return window.window && window.viewable;
+        }, 15000)) << "the frame window is not on the screen";
+        // The window at rest: the same place twice in a row.
+        QRect rest;
+        waitFor([&] {
+            const QRect now = findClient(x.display(), title.left(6)).rect;
+            const bool still = now == rest;
+            rest = now;
+            QThread::msleep(200);
+            return still;
+        }, 8000);
+        ASSERT_NE(rest.size(), screenSize);
+        const auto fills = [&] {
+            const XClient now = findClient(x.display(), title.left(6));
+            return now.viewable && now.rect == QRect(QPoint(0, 0), screenSize) && edgesCovered(x.screen());
+        };
+        const auto back = [&] {
+            const XClient now = findClient(x.display(), title.left(6));
+            return now.viewable && now.rect == rest;
+        };
+        const auto press = [&](KeySym key) {
+            x.moveTo(QPoint(screenSize.width() / 2, screenSize.height() / 2));
+            x.key(key);
+        };
+        const auto command = [&] { kp::win::PostMessage(program.frame, 0x0111 /* WM_COMMAND */, 35337, 0); };
+        struct Way {
+            const char* name;
+            std::function<void()> enter, leave;
+        };
+        const Way ways[] = {
+            {"F11, then Escape", [&] { press(XK_F11); }, [&] { press(XK_Escape); }},
+            {"F11 twice", [&] { press(XK_F11); }, [&] { press(XK_F11); }},
+            {"the command twice", command, command},
+            {"the command, then Escape", command, [&] { press(XK_Escape); }},
+        };
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name);
+            way.enter();
+            EXPECT_TRUE(waitFor(fills, 8000)) << "full screen was not entered";
+            way.leave();
+            EXPECT_TRUE(waitFor(back, 8000)) << "the window did not come back: "
+                                             << (findClient(x.display(), title.left(6)).viewable ? "misplaced" : "not shown");
+        }
+        kp::win::PostMessage(program.frame, 0x0010 /* WM_CLOSE */, 0, 0);
+        program.waitForExit(15000);
+        if (manager.state() != QProcess::NotRunning) {
+            manager.terminate();
+            if (!manager.waitForFinished(5000)) manager.kill();
+        }
+    }
+}

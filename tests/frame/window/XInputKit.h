@@ -1,0 +1,93 @@
+// Keys, clicks and the screen of an X display through the XTest extension,
+// for the frame tests that drive windows as a teacher does; and a bounded
+// wait that keeps this process's events turning.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <functional>
+
+namespace kptest {
+
+inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// Input through the X server's XTest extension on a display.
+class XInput {
+public:
+    explicit XInput(const QByteArray& display = QByteArray()) : m_display(XOpenDisplay(display.isEmpty() ? nullptr : display.constData())) {}
+    ~XInput() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    bool ok() const { return m_display != nullptr; }
+    Display* display() const { return m_display; }
+    void key(KeySym sym, KeySym modifier = 0) {
+        const KeyCode held = modifier ? XKeysymToKeycode(m_display, modifier) : 0;
+        if (held) XTestFakeKeyEvent(m_display, held, True, 0);
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        if (held) XTestFakeKeyEvent(m_display, held, False, 0);
+        XFlush(m_display);
+    }
+    // Types letters, digits and spaces.
+    void type(const QString& text) {
+        for (QChar c : text) key(c == u' ' ? XK_space : XStringToKeysym(QString(c).toLatin1().constData()));
+    }
+    void moveTo(QPoint at) {
+        XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
+        XFlush(m_display);
+    }
+    void click(QPoint at) {
+        moveTo(at);
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XFlush(m_display);
+    }
+    // The whole screen as the X server holds it.
+    QImage screen() const {
+        const Window root = DefaultRootWindow(m_display);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(m_display, root, &attributes);
+        XImage* image = XGetImage(m_display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!image) return {};
+        QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x) shot.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+        XDestroyImage(image);
+        return shot;
+    }
+
+private:
+    Display* m_display;
+};
+
+} // namespace kptest
+
+// Xlib's macros that clash with Qt's names in the files including this one.
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef Expose
+#undef None
+#undef Bool
+#undef Status
+#undef CursorShape
+#undef Unsorted
