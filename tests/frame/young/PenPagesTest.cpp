@@ -270,6 +270,28 @@ TEST_F(PenPages, PreviewShowsThePenAsWritten) {
     EXPECT_EQ(preview->pen()->width, 25.0) << "every change is previewed";
     smooth.OnColorChosen(QColor(0, 200, 0));
     EXPECT_EQ(preview->pen()->colour, QColor(0, 200, 0));
+
+    // The texture pen's preview draws the swatch's picture (red and yellow checks).
+    auto tex = kptest::makePen(u"ID_ITEM_STROKE_TEXTURE"_qs, 24, 0xFF0000FF);
+    CTexturePenProperty texture;
+    ASSERT_TRUE(texture.CreatePage(nullptr));
+    texture.SetPen(tex.get());
+    texture.OnTexture(0);
+    auto* texturePreview = qobject_cast<kp::flash::CKpPenPreviewPanel*>(texture.preview());
+    ASSERT_NE(texturePreview, nullptr);
+    texturePreview->resize(220, 160);
+    const QImage shown = texturePreview->grab().toImage();
+    int red = 0, yellow = 0, blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 70 && c.blue() < 70;
+            yellow += c.red() > 220 && c.green() > 180 && c.blue() < 100;
+            blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(yellow, 50);
+    EXPECT_EQ(blue, 0) << "the texture, not the colour";
 }
 
 } // namespace
