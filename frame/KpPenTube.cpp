@@ -1,5 +1,6 @@
 #include "frame/KpPenTube.h"
 
+#include "frame/young/dialogs/PenKinds.h"
 #include "helpers/KpHelperSystem.h"
 
 #include <QLoggingCategory>
@@ -64,6 +65,10 @@ void KpPenTube::MovePen(int index, int offset) {
     else m_pens.push_back(std::move(pen));
 }
 
+void KpPenTube::RemovePenAt(int index) {
+    if (index >= 0 && index < count()) m_pens.erase(m_pens.begin() + index);
+}
+
 void KpPenTube::CopyFrom(const KpPenTube* other) {
     if (!other) return;
     std::vector<std::unique_ptr<KpPen>> copies;
@@ -78,14 +83,7 @@ QString KpPenTube::ToString() const {
 }
 
 uint32_t penModuleOfType(const QString& type) {
-    static const struct {
-        const char16_t* type;
-        uint32_t module;
-    } kinds[] = {{u"ID_ITEM_STROKE_SMOOTH", 1},      {u"ID_ITEM_STROKE_BRUSH", 2},   {u"ID_ITEM_STROKE_LASER", 3},
-                 {u"ID_ITEM_STROKE_FLUORESCENT", 5}, {u"ID_ITEM_STROKE_TEXTURE", 25}};
-    for (const auto& k : kinds)
-        if (type == QStringView(k.type)) return k.module;
-    return 0;
+    return kp::young::PenModuleIdFromTypeName(type);
 }
 
 } // namespace kp::frame

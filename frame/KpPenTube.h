@@ -53,6 +53,8 @@ public:
     // Moves a pen by an offset: below 0 it goes first, past the end last;
     // an index outside the list does nothing.
     void MovePen(int index, int offset);
+    // Deletes the pen at the index; an index outside the list does nothing.
+    void RemovePenAt(int index);
     // Deep copy (new render properties); nothing for null.
     void CopyFrom(const KpPenTube* other);
     void Clear() { m_pens.clear(); }
@@ -63,8 +65,9 @@ private:
     std::vector<std::unique_ptr<KpPen>> m_pens;
 };
 
-// The tool module a pen kind writes with: smooth 1, brush 2, laser 3,
-// highlighter 5, texture 25; 0 for any other kind.
+// The ink module a pen kind writes with (the pen kind table of the
+// young-pupil frame): smooth 1, brush 2, laser 3, highlighter 5, texture 25;
+// 0 for any other kind.
 uint32_t penModuleOfType(const QString& type);
 
 } // namespace kp::frame

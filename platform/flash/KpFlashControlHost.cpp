@@ -3,6 +3,8 @@
 #include "platform/flash/KpMovieHost.h"
 #include "platform/flash/panels/KpMaterialPanel.h"
 #include "platform/flash/panels/KpPalettePanel.h"
+#include "platform/flash/panels/KpPenListPanel.h"
+#include "platform/flash/panels/KpPenPreviewPanel.h"
 #include "platform/flash/panels/KpPenTubePanel.h"
 #include "platform/flash/panels/KpWindowPanel.h"
 
@@ -20,6 +22,8 @@ CFlashControlHost::CFlashControlHost()
     kp::flash::RegisterPalettePanel();
     kp::flash::RegisterWindowPanel();
     kp::flash::RegisterPenTubePanel();
+    kp::flash::RegisterPenListPanel();
+    kp::flash::RegisterPenPreviewPanel();
     kp::flash::RegisterMaterialPanel();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
+#include "interfaces/KpRenderPropertyDrawing.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -19,16 +21,19 @@ namespace kp::flash {
 
 namespace {
 
-// The render property's cap values: 0 flat, 1 square, 2 round; the anchor
-// and arrow caps are drawn round here.
-Qt::PenCapStyle capOf(const pugi::xml_node& node, const char* name) {
+// A cap value of the render property: 0..3 and the anchors 16..20; others
+// are drawn round.
+int32_t capOf(const pugi::xml_node& node, const char* name) {
     const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return Qt::RoundCap;
-    switch (a.as_int(2)) {
-    case 0: return Qt::FlatCap;
-    case 1: return Qt::SquareCap;
-    default: return Qt::RoundCap;
-    }
+    if (!a) return kp::kLineCapRound;
+    const int v = a.as_int(kp::kLineCapRound);
+    return (v >= 0 && v <= 3) || (v >= 16 && v <= 20) ? v : kp::kLineCapRound;
+}
+
+std::mutex g_makerMutex;
+KpDrawPenMaker& drawPenMaker() {
+    static KpDrawPenMaker maker;
+    return maker;
 }
 
 // "A,R,G,B," as the render property writes colours.
@@ -48,6 +53,39 @@ constexpr int kMaxSampleWidth = 40;
 constexpr int kMaxPenSlot = 72;
 
 } // namespace
+
+void SetDrawPenMaker(KpDrawPenMaker maker) {
+    const std::lock_guard lock(g_makerMutex);
+    drawPenMaker() = std::move(maker);
+}
+
+void DrawPenStroke(QPainter& painter, const KpPenSample& pen, const QPainterPath& path, double maxWidth) {
+    std::optional<QPen> drawPen;
+    {
+        KpDrawPenMaker maker;
+        {
+            const std::lock_guard lock(g_makerMutex);
+            maker = drawPenMaker();
+        }
+        if (maker && !pen.renderProperty.isEmpty()) drawPen = maker(pen.renderProperty);
+    }
+    QPen qpen;
+    if (drawPen) {
+        qpen = *drawPen;
+    } else {
+        QColor colour = pen.colour;
+        colour.setAlpha(pen.transparency);
+        qpen = QPen(colour, pen.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        kp::applyDashStyle(qpen, pen.dash);
+    }
+    qpen.setWidthF(std::clamp(pen.width, 1.0, maxWidth));
+    qpen.setJoinStyle(Qt::RoundJoin);
+    kp::applyCaps(qpen, pen.startCapCode, pen.endCapCode);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    kp::strokeWithCaps(painter, path, qpen, pen.startCapCode, pen.endCapCode);
+    painter.restore();
+}
 
 void RegisterPenTubePanel() {
     static std::once_flag once;
@@ -76,11 +114,23 @@ std::optional<KpPenSample> ParsePenText(QStringView text) {
     if (const pugi::xml_attribute w = root.attribute("Width")) {
         bool ok = false;
         const double width = QString::fromUtf8(w.value()).toDouble(&ok);
-        if (!ok || !(width > 0) || width > 1000) return std::nullopt;
+        if (!ok || !(width >= 0) || width > 1000) return std::nullopt;
         pen.width = width;
     }
-    pen.startCap = capOf(root, "StartCap");
-    pen.endCap = capOf(root, "EndCap");
+    pen.startCapCode = capOf(root, "StartCap");
+    pen.endCapCode = capOf(root, "EndCap");
+    pen.startCap = kp::qtCapFor(pen.startCapCode);
+    pen.endCap = kp::qtCapFor(pen.endCapCode);
+    if (const pugi::xml_attribute d = root.attribute("DashStyle")) {
+        const int dash = d.as_int(0);
+        pen.dash = dash >= 0 && dash <= 4 ? dash : 0;
+    }
+    if (const pugi::xml_attribute t = root.attribute("DrawColorTransparency")) {
+        const int transparency = t.as_int(255);
+        pen.transparency = std::clamp(transparency, 0, 255);
+    }
+    pen.texture = QString::fromUtf8(root.attribute("DrawTexture").value());
+    pen.renderProperty = QString::fromUtf8(property);
     return pen;
 }
 
@@ -222,28 +272,16 @@ void CKpPenTubePanel::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(i == m_selected ? QColor(255, 170, 0) : QColor(120, 120, 120), i == m_selected ? 3 : 1));
         p.setBrush(QColor(255, 255, 255));
         p.drawRect(QRectF(slot).adjusted(0.5, 0.5, -0.5, -0.5));
-        // A stroke down the slot; its two ends show the caps.
+        // A stroke down the slot; its two ends show the caps (anchors and
+        // arrows are twice the width across, so they get room).
         const double width = std::min<double>(pen.width, kMaxSampleWidth);
-        const double inset = width / 2 + 8;
+        const double inset = width + 8;
         const QPointF top(slot.center().x(), slot.top() + inset);
         const QPointF bottom(slot.center().x(), slot.bottom() - inset);
         QPainterPath path(top);
         path.cubicTo(QPointF(slot.left() + 6, top.y() + slot.height() / 3.0),
                      QPointF(slot.right() - 6, bottom.y() - slot.height() / 3.0), bottom);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(pen.colour, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-        p.drawPath(path);
-        // Each end gets its own cap: a very short piece along the stroke's
-        // direction there, drawn with that cap.
-        const auto cap = [&](const QPointF& end, const QPointF& inward, Qt::PenCapStyle style) {
-            if (style == Qt::FlatCap) return;
-            p.setPen(QPen(pen.colour, width, Qt::SolidLine, style));
-            const QPointF step = inward - end;
-            const double length = std::hypot(step.x(), step.y());
-            if (length > 0) p.drawLine(end + step * (0.01 / length), end);
-        };
-        cap(top, path.pointAtPercent(0.02), pen.startCap);
-        cap(bottom, path.pointAtPercent(0.98), pen.endCap);
+        DrawPenStroke(p, pen, path, kMaxSampleWidth);
     }
 }
 

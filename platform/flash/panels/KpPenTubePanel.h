@@ -12,21 +12,47 @@
 #include "platform/flash/panels/KpControlPanel.h"
 
 #include <QColor>
+#include <QPen>
 
+#include <functional>
 #include <optional>
+
+class QPainter;
+class QPainterPath;
 
 namespace kp::flash {
 
 void RegisterPenTubePanel();
 
-// What the panel draws of one pen.
+// What the pen panels draw of one pen.
 struct KpPenSample {
     QString kind;
     QColor colour = QColor(255, 0, 0);
     double width = 5;
+    // Qt's nearest cap of each end (flat for the caps Qt lacks).
     Qt::PenCapStyle startCap = Qt::RoundCap;
     Qt::PenCapStyle endCap = Qt::RoundCap;
+    // The render property's own values: caps (0 flat, 1 square, 2 round,
+    // 3 triangle, 17-20 the square, round, diamond and arrow anchors), dash
+    // style, transparency (255 opaque) and texture path.
+    int32_t startCapCode = 2;
+    int32_t endCapCode = 2;
+    int32_t dash = 0;
+    int transparency = 255;
+    QString texture;
+    // The render property text as the pen text carried it.
+    QString renderProperty;
 };
+
+// The render property's drawing pen for a render property text (colour and
+// transparency, width, dash, texture brush); none when it cannot be made.
+// The frame sets it, so that the panels draw textures as the ink does.
+using KpDrawPenMaker = std::function<std::optional<QPen>(const QString& renderPropertyText)>;
+void SetDrawPenMaker(KpDrawPenMaker maker);
+
+// Strokes the path as the pen draws: its colour (or the maker's pen), width,
+// dash and its own cap at each end, anchors and arrows included.
+void DrawPenStroke(QPainter& painter, const KpPenSample& pen, const QPainterPath& path, double maxWidth);
 
 // One pen text ("<kind>;<RenderProperty .../>"); none for a text without a
 // kind or whose render property is not one element of that name. Missing
