@@ -2,6 +2,7 @@
 
 #include "service/shell/BoardDataFiles.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -176,6 +177,14 @@ Pictures DrawLightPictures(const std::vector<int>& M, int n, int type, const Lim
     QPainter s(&out.withAxes);
     s.drawImage(20, 0, out.curve);
     s.setPen(QPen(Qt::black, 1));
+    // The value marks stand in a 25-pixel margin: a font small enough for 5000.
+    QFont small = s.font();
+    for (int px = 11; px >= 6; --px) {
+        small.setPixelSize(px);
+        if (QFontMetrics(small).horizontalAdvance(QStringLiteral("5000")) <= 24) break;
+    }
+    const QFont normal = s.font();
+    s.setFont(small);
     for (int k = 0; k <= 10; ++k) {
         const int y = kCurveH - 30 * k;
         s.setPen(Qt::black);
@@ -183,6 +192,7 @@ Pictures DrawLightPictures(const std::vector<int>& M, int n, int type, const Lim
         s.setPen(Qt::green);
         s.drawLine(10, y, 20, y);
     }
+    s.setFont(normal);
     s.setPen(Qt::black);
     if (complete && a && a->verdict != Verdict::NotEnoughData) {
         s.drawText(QRect(int(a->leftX) + 20, kCurveH, 25, 40), Qt::AlignLeft, QStringLiteral("-") + QString::number(a->leftWidth));

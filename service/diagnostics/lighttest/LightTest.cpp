@@ -318,7 +318,10 @@ int InfraredLightTest::StartTest() {
         if (!ok1 || scan <= 0) lightLog(tag, 3, "  leScanCircle: %s to Int Error", m_scan->text().toLocal8Bit().constData());
         if (!ok2) lightLog(tag, 3, "  leRotate: %s to Int Error", m_stepsEdit->text().toLocal8Bit().constData());
         if (!ok3 || sample <= 0) lightLog(tag, 3, "  leSampleCircle: %s to Int Error", m_sample->text().toLocal8Bit().constData());
-        SetStatusText(red(ShellText(!ok1 || scan <= 0 ? 607 : !ok2 ? 608 : 614) + ShellText(599)));
+        // The field that does not read as a number, with what it holds.
+        QLineEdit* bad = !ok1 || scan <= 0 ? m_scan : !ok2 ? m_stepsEdit : m_sample;
+        const int label = bad == m_scan ? 607 : bad == m_stepsEdit ? 608 : 614;
+        SetStatusText(red(ShellText(label) + QStringLiteral(": \"") + bad->text().toHtmlEscaped() + QStringLiteral("\"")));
         return stopped();
     }
     const int type = m_type->currentIndex();

@@ -250,6 +250,7 @@ TEST(LightTestDialog, ASweepFromSetToTheSavedPicture) {
         auto* steps = dlg.findChild<QLineEdit*>("stepsEdit");
         steps->setText("abc");
         EXPECT_EQ(dlg.StartTest(), -1);
+        EXPECT_TRUE(dlg.statusText().contains("abc")) << dlg.statusText().toStdString();
         steps->setText("-1030"); // a negative count sweeps back
         ASSERT_EQ(dlg.StartTest(), 0);
         EXPECT_EQ(fx.starts, std::vector<int>{-1030});
@@ -276,6 +277,9 @@ TEST(LightTestDialog, ASweepFromSetToTheSavedPicture) {
         const QList<QByteArray> lines = data.readAll().split('\n');
         EXPECT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines[0].startsWith("2024-03-05 14:25:01 type 0: 100 100"));
+        // A picture of the dialog after the sweep, for a person to look at.
+        QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
+        dlg.grab().save(QStringLiteral(KP_SHOT_DIR "/light-test.png"));
         // The motor's steps: with a negative count forward goes back.
         fx.resets.clear();
         dlg.DealWithStepForward();

@@ -15,6 +15,8 @@
 #include "service/shell/ServerConfig.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QSlider>
@@ -100,6 +102,7 @@ protected:
         g_nMainScreenX = 1000, g_nMainScreenY = 700; // a picture of 1000 x 500
         g_nPageOpen = 0;
         pictures = root.file("Pictures");
+        QFile::copy(QCoreApplication::applicationDirPath() + "/Config/lang.dat", appDir + "/Config/lang.dat");
     }
     void TearDown() override {
         g_nPageOpen = 0;
@@ -234,6 +237,8 @@ TEST_F(LinearTestPage, ASimulatedBoardsPenBecomesRedPixelsAndMovesNoPointer) {
     ASSERT_EQ(page.CoordConversion(8000, 32768, &first), 0);
     EXPECT_EQ(page.image().pixel(first), qRgb(255, 0, 0));
     EXPECT_EQ(injected.moves, before) << "no pointer moved while the page is open";
+    QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
+    page.grab().save(QStringLiteral(KP_SHOT_DIR "/line-drawing-test.png"));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&page, &esc);
     EXPECT_EQ(pub.pool().GetComStatus(seq), COMSTATUS_NORMAL);
