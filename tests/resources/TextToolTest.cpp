@@ -393,6 +393,44 @@ TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
     ReleaseHWRecogModule();
 }
 
+// Another tool picked before the delay has run out: the writing no pass has
+// read stays on the slide as ink.
+TEST_F(TextModule, WritingLeftBeforeTheDelayStaysAsInk) {
+    kp::win::ManualClock clock{5000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
+    CanvasFixture f{RealPens{}};
+    int told = 0;
+    CHWRecogModueAtl::SetMessageSink([&](QWidget*, const QString&, const QString&) { ++told; });
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    module->PutPresentation(f.presentation());
+    module->OnProcessCommand(1, KpVariant());
+    const auto strokes = kptest::ink::BlockWord("HI", 60, 60, 120);
+    for (const scrivane::Stroke& s : strokes) {
+        ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            clock.advanceMilliseconds(10);
+            ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+        }
+        ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+    }
+    ASSERT_TRUE(GetHWRecogModule());
+    EXPECT_EQ(GetHWRecogModule()->PendingStrokes().size(), strokes.size());
+    module->Revert(0, 0, 0, 0, 0, KpVariant());
+    ULONG ink = 0;
+    for (ULONG i = 0; i < f.itemCount(); ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        f.items()->Item(KpVariant(int32_t(i)), item.put());
+        QString type;
+        if (item) item->get_Type(&type);
+        if (type == QLatin1String("KpSmoothStroke")) ++ink;
+    }
+    EXPECT_EQ(ink, ULONG(strokes.size()));
+    EXPECT_EQ(told, 1);
+    CHWRecogModueAtl::SetMessageSink({});
+    ReleaseHWRecogModule();
+}
+
 // The same writing through the pen, twenty times, on the real clock and the
 // delay's real timer: every time it becomes the box's text one delay after
 // the last stroke (a timer firing a little early waits for the rest).
