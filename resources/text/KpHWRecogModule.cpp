@@ -837,9 +837,9 @@ bool KeepHWRecogModuleForTextTool() {
 
 bool TextToolKeepsHWRecogModule() { return g_textToolKeeps && processModule(); }
 
-void DetachHWRecogModule(CHWRecogModueAtl* module) {
+void DetachHWRecogModule(CHWRecogModueAtl* module, bool keepInk) {
     if (!module) return;
-    module->KeepUnreadStrokesAsInk();
+    if (keepInk) module->KeepUnreadStrokesAsInk();
     module->ClearPendingStrokes();
     module->SetPresentation(nullptr);
     module->SetTargetTextBox(nullptr);
@@ -849,7 +849,9 @@ void DetachHWRecogModule(CHWRecogModueAtl* module) {
 
 void ForgetTextBox(CKpItemText* box) {
     CHWRecogModueAtl* module = processModule().get();
-    if (module && box && module->TargetTextBox() == box) DetachHWRecogModule(module);
+    // The box goes with its lesson or its slide: nothing is added to either
+    // while they are taken down.
+    if (module && box && module->TargetTextBox() == box) DetachHWRecogModule(module, false);
 }
 
 void ReleaseHWRecogModule() {

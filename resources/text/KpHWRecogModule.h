@@ -228,12 +228,13 @@ CHWRecogModueAtl* GetHWRecogModule();
 // answers whether it does.
 bool KeepHWRecogModuleForTextTool();
 bool TextToolKeepsHWRecogModule();
-// Ends an attachment: the waiting ink goes, the presentation and the target
-// box are cleared; the module stays for the process while the text tool
-// keeps it, otherwise the process lets it go.
-void DetachHWRecogModule(CHWRecogModueAtl* module);
+// Ends an attachment: the strokes no pass has read stay on the slide as ink
+// (keepInk) or go, the presentation and the target box are cleared; the
+// module stays for the process while the text tool keeps it, otherwise the
+// process lets it go.
+void DetachHWRecogModule(CHWRecogModueAtl* module, bool keepInk = true);
 // A text box that goes away: the module of the process (when there is one)
-// no longer writes into it.
+// no longer writes into it (its waiting strokes go with it).
 void ForgetTextBox(CKpItemText* box);
 // Lets go of the module of the process (the server's unloading, tests); the
 // text tool no longer keeps it.

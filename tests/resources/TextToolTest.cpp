@@ -196,6 +196,33 @@ struct TextModule : ::testing::Test {
     void SetUp() override { widgetApp(); }
 };
 
+// Writes the strokes with the tool's pen, the manual clock moving 10 ms a
+// point and 50 ms between strokes.
+void writeWithPen(IKpModule* module, const std::vector<scrivane::Stroke>& strokes, kp::win::ManualClock& clock) {
+    for (const scrivane::Stroke& s : strokes) {
+        EXPECT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
+            clock.advanceMilliseconds(10);
+            EXPECT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+        }
+        EXPECT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+        clock.advanceMilliseconds(50);
+    }
+}
+
+// The ink strokes on the fixture's slide.
+ULONG inkStrokes(CanvasFixture& f) {
+    ULONG ink = 0;
+    for (ULONG i = 0; i < f.itemCount(); ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        f.items()->Item(KpVariant(int32_t(i)), item.put());
+        QString type;
+        if (item) item->get_Type(&type);
+        if (type == QLatin1String("KpSmoothStroke")) ++ink;
+    }
+    return ink;
+}
+
 TEST_F(TextModule, KeepsItsFirstPresentationAndLeavesNoPendingBoxBehind) {
     CanvasFixture f{RealPens{}};
     kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
@@ -393,6 +420,29 @@ TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
     ReleaseHWRecogModule();
 }
 
+// Another tool picked before the delay has run out: the writing no pass has
+// read stays on the slide as ink.
+TEST_F(TextModule, WritingLeftBeforeTheDelayStaysAsInk) {
+    kp::win::ManualClock clock{5000ull * 1000000ull};
+    kp::win::ScopedClock scoped{clock};
+    CanvasFixture f{RealPens{}};
+    int told = 0;
+    CHWRecogModueAtl::SetMessageSink([&](QWidget*, const QString&, const QString&) { ++told; });
+    kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+    IKpModule* module = static_cast<IKpModule*>(tool.get());
+    module->PutPresentation(f.presentation());
+    module->OnProcessCommand(1, KpVariant());
+    const auto strokes = kptest::ink::BlockWord("HI", 60, 60, 120);
+    writeWithPen(module, strokes, clock);
+    ASSERT_TRUE(GetHWRecogModule());
+    EXPECT_EQ(GetHWRecogModule()->PendingStrokes().size(), strokes.size());
+    module->Revert(0, 0, 0, 0, 0, KpVariant());
+    EXPECT_EQ(inkStrokes(f), ULONG(strokes.size()));
+    EXPECT_EQ(told, 1);
+    CHWRecogModueAtl::SetMessageSink({});
+    ReleaseHWRecogModule();
+}
+
 // The same writing through the pen, twenty times, on the real clock and the
 // delay's real timer: every time it becomes the box's text one delay after
 // the last stroke (a timer firing a little early waits for the rest).
@@ -533,32 +583,15 @@ TEST_F(TextModule, HandwritingWithoutAModelForTheLanguageStaysAsInkWithAMessage)
     IKpModule* module = static_cast<IKpModule*>(tool.get());
     module->PutPresentation(f.presentation());
     module->OnProcessCommand(1, KpVariant());
-    const ULONG before = f.itemCount();
     const auto strokes = kptest::ink::BlockWord("HI", 60, 60, 120);
-    for (const scrivane::Stroke& s : strokes) {
-        EXPECT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
-        for (size_t i = 1; i + 1 < s.size(); ++i) {
-            clock.advanceMilliseconds(10);
-            EXPECT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
-        }
-        EXPECT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
-        clock.advanceMilliseconds(50);
-    }
+    writeWithPen(module, strokes, clock);
     // One delay after the last stroke the engine is asked and cannot read.
     CHWRecogModueAtl* attached = tool->CurrentBox() ? tool->CurrentBox()->RecognitionModule() : nullptr;
     EXPECT_EQ(attached, recognition);
     clock.advanceMilliseconds(800);
     recognition->OnRecognitionTimer();
     // Every stroke is ink on the slide (beside the box the first stroke placed).
-    ULONG ink = 0;
-    for (ULONG i = before; i < f.itemCount(); ++i) {
-        kp::ComPtr<IKpPrimitiveItem> item;
-        f.items()->Item(KpVariant(int32_t(i)), item.put());
-        QString type;
-        if (item) item->get_Type(&type);
-        if (type == QLatin1String("KpSmoothStroke")) ++ink;
-    }
-    EXPECT_EQ(ink, ULONG(strokes.size()));
+    EXPECT_EQ(inkStrokes(f), ULONG(strokes.size()));
     EXPECT_TRUE(recognition->PendingStrokes().empty());
     EXPECT_FALSE(recognition->PenDown());
     ASSERT_EQ(told.size(), 1);
@@ -591,15 +624,7 @@ TEST_F(TextModule, ABoxTakingHandwritingGetsTheToolsPenThroughItsModule) {
     CHWRecogModueAtl* recognition = box->RecognitionModule();
     ASSERT_TRUE(recognition);
     EXPECT_EQ(recognition, GetHWRecogModule());
-    for (const scrivane::Stroke& s : kptest::ink::BlockWord("HELLO", 60, 60, 120)) {
-        ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
-        for (size_t i = 1; i + 1 < s.size(); ++i) {
-            clock.advanceMilliseconds(10);
-            ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
-        }
-        ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
-        clock.advanceMilliseconds(50);
-    }
+    writeWithPen(module, kptest::ink::BlockWord("HELLO", 60, 60, 120), clock);
     EXPECT_EQ(tool->CurrentBox(), box);
     EXPECT_EQ(recognition->PendingStrokes().size(), 12u);
     EXPECT_TRUE(recognition->TimerActive());
