@@ -6,6 +6,7 @@
 #include "frame/young/dialogs/PenKinds.h"
 #include "frame/young/dialogs/PenProperty.h"
 #include "platform/flash/KpMoviePanel.h"
+#include "platform/flash/panels/KpPalettePanel.h"
 #include "platform/flash/panels/KpPenPreviewPanel.h"
 #include "support/KpTestApp.h"
 #include "tests/frame/young/PenDialogsFixture.h"
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -292,6 +294,26 @@ TEST_F(PenPages, PreviewShowsThePenAsWritten) {
     EXPECT_GT(red, 50);
     EXPECT_GT(yellow, 50);
     EXPECT_EQ(blue, 0) << "the texture, not the colour";
+}
+
+TEST_F(PenPages, TheColourPickerOpensTheStandardGrid) {
+    auto pen = kptest::makePen(u"ID_ITEM_STROKE_FLUORESCENT"_qs, 12, 0xFF000000);
+    CFluorescentPenProperty page;
+    ASSERT_TRUE(page.CreatePage(nullptr));
+    page.SetPen(pen.get());
+    page.show();
+    page.colourPicker()->click();
+    ASSERT_NE(page.colourPicker()->popup(), nullptr) << "the grid opens below the picker";
+    auto* grid = page.colourPicker()->popup()->findChild<kp::flash::CKpPalettePanel*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->colours().size(), 3);
+    const QColor chosen = grid->colours().at(3);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->colourRect(3).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.colourPicker()->popup() == nullptr; }, 5000)) << "it closes";
+    EXPECT_EQ(page.colourPicker()->GetColor(), chosen);
+    ULONG colour = 0;
+    pen->renderProperty()->GetDrawColor(&colour);
+    EXPECT_EQ(colour, 0xFF000000u | (chosen.rgb() & 0xFFFFFF));
 }
 
 } // namespace
