@@ -43,7 +43,10 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -611,4 +614,95 @@ TEST_F(BoardAfterApplication, AServiceStartedAfterTheApplicationAndStartedAgainS
     expectBoardStrokeDrawn(45875, "2-service-started-again");
     if (m_hasX) expectStrokesInLesson(3);
     EXPECT_EQ(m_app->state(), QProcess::Running);
+}
+
+namespace {
+
+// Two boards on pseudo-terminals, served among up to 8 (COMMON/totalconnect
+// 8; 2 would mean a pair of boards side by side, calibrated by serial
+// number). The application draws board pens with two pen records when its
+// pens are apart.
+class TwoBoardsEndToEnd : public LessonEndToEnd {
+protected:
+    static constexpr int kBoards = 2;
+
+    void SetUp() override {
+        prepareRun();
+        if (HasFatalFailure()) return;
+        QStringList nodes;
+        for (int b = 0; b < kBoards; ++b) {
+            m_ptys.push_back(std::make_unique<devtest::Pty>());
+            ASSERT_TRUE(m_ptys.back()->ok());
+            m_boards.push_back(std::make_unique<devtest::SimulatedEMBoard>(*m_ptys.back(), devtest::SimulatedEMBoard::Config{}));
+            m_boards.back()->start();
+            nodes << QString::fromLatin1(m_ptys.back()->path());
+        }
+        ASSERT_EQ(m_gallion.configureSerialBoards(nodes.join(QLatin1Char(','))), "");
+        {
+            QSettings cfg(m_gallion.userConfig(), QSettings::IniFormat);
+            cfg.setValue("COMMON/totalconnect", 8);
+            cfg.sync();
+        }
+        ASSERT_TRUE(m_gallion.start());
+        for (const auto& pty : m_ptys)
+            ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + pty->path(), 25000))
+                << m_gallion.log().toStdString();
+    }
+    void TearDown() override {
+        LessonEndToEnd::TearDown();
+        for (auto& b : m_boards) b->stop();
+    }
+
+    // One stroke of a board along a screen row from x 320 to 600 (board units
+    // 0..65536 span the screen), a frame every 5 ms; the pen then leaves.
+    void stroke(int b, int row) {
+        const int y = row * 65536 / kScreen.height();
+        const int x0 = 320 * 65536 / kScreen.width(), x1 = 600 * 65536 / kScreen.width();
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i <= 40; ++i) {
+            m_boards[size_t(b)]->send(devtest::penFrame(0x11, x0 + (x1 - x0) * i / 40, y, 21000));
+            next += std::chrono::milliseconds(5);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    std::vector<std::unique_ptr<devtest::Pty>> m_ptys;
+    std::vector<std::unique_ptr<devtest::SimulatedEMBoard>> m_boards;
+};
+
+} // namespace
+
+// Both boards draw at once, twice each. The first board pauses longer, so the
+// second board's next stroke starts under the pen number the first board's
+// pen gave back, and the first board's next stroke comes while it is down:
+// each stroke stays its own, and no line joins two of them.
+TEST_F(TwoBoardsEndToEnd, TwoBoardsDrawingAtOnceLeaveEachStrokeOnItsOwnOnThePage) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the page is read from the screen and saved through the dialog";
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage before = grab("boards-1-started");
+    const int rows[kBoards][2] = {{250, 450}, {350, 550}};
+    std::thread first([&] {
+        stroke(0, rows[0][0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        stroke(0, rows[0][1]);
+    });
+    std::thread second([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        stroke(1, rows[1][0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        stroke(1, rows[1][1]);
+    });
+    first.join();
+    second.join();
+    waitFor([] { return false; }, 1500); // the lifts, then the canvas paints
+    const QImage drawn = grab("boards-2-strokes");
+    for (int row : {250, 350, 450, 550}) {
+        SCOPED_TRACE(row);
+        EXPECT_GT(inked(drawn, QRect(330, row - 6, 260, 13)), 150) << "the stroke of row " << row << " is missing";
+        EXPECT_EQ(changed(before, drawn, QRect(300, row + 15, 400, 70)), 0) << "a line leaves the stroke of row " << row;
+    }
+    const QString lesson = m_root.file(QStringLiteral("lessons/two-boards.tev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+    ASSERT_TRUE(saveAs(lesson));
+    EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{4})) << "the page does not hold the four strokes apart";
 }

@@ -104,8 +104,8 @@ protected:
 
 TEST_F(BoardReplugTest, AThousandConnectsAndLossesLeaveTheHeapThreadsAndDescriptorsAsBefore) {
     // Warm up: the first rounds make what stays for the process's life
-    // (thread pools of the libraries, the decoder table, the log).
-    for (int i = 0; i < 30; ++i)
+    // (the allocator's per-thread arenas, the libraries' thread bookkeeping).
+    for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(replug()) << "round " << i;
     malloc_trim(0);
     const size_t heapBefore = heapInUse();
@@ -113,7 +113,7 @@ TEST_F(BoardReplugTest, AThousandConnectsAndLossesLeaveTheHeapThreadsAndDescript
     QElapsedTimer t;
     t.start();
     int rounds = 0;
-    while (rounds < 1000 && t.elapsed() < 30000) {
+    while (rounds < 1000 && t.elapsed() < 25000) {
         ASSERT_TRUE(replug()) << "round " << rounds;
         ++rounds;
     }

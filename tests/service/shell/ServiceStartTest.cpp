@@ -20,6 +20,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -330,4 +331,97 @@ TEST_F(ServiceStartTest, TheStartLineSaysWhetherInputIsInjectedAndWhatIsScanned)
         EXPECT_TRUE(service.ScanText().startsWith(QLatin1String(c.scan))) << service.ScanText().toStdString();
         service.Stop();
     }
+}
+
+// The whole service, with the application registered: a board plugged and
+// unplugged again and again (a new terminal each time, found by the scan,
+// drawing a stroke, hanging up) leaves the heap where it was.
+TEST_F(ServiceStartTest, ABoardPluggedAndUnpluggedAgainAndAgainLeavesTheHeapAsItWas) {
+    std::mutex nodeLock;
+    std::string node;
+    kp::device::setSerialPortLister([&] {
+        std::vector<kp::device::SerialPortEntry> ports;
+        std::lock_guard<std::mutex> lock(nodeLock);
+        if (!node.empty())
+            ports.push_back({7, node, "cp210x"});
+        return ports;
+    });
+    kp::input::RecordingBackend input;
+    SetServiceNoticeSink(recordNotice);
+    CServiceStart service({&input, 0});
+    ASSERT_EQ(service.Start(), 0);
+    std::atomic<int> postedCount{0};
+    HWND client = CreateMessageWindow(QStringLiteral("KpTestApp"), QStringLiteral("Test App"),
+                                      [&](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+                                          ++postedCount;
+                                          return 0;
+                                      });
+    ASSERT_TRUE(client);
+    // The client registers from a thread of its own; the service window
+    // answers on this one.
+    std::atomic<bool> registered{false}, asked{false};
+    std::thread registering([&] {
+        HWND svc = FindWindow(QString(), QStringLiteral("Tev-Quillpost"));
+        registered = svc && SendMessageEx(svc, 1425, 100, reinterpret_cast<LPARAM>(client), 3000).delivered &&
+                     SendMessageEx(svc, 1425, 244, 1, 3000).delivered;
+        asked = true;
+    });
+    spinUntil([&] { return asked.load(); });
+    registering.join();
+    ASSERT_TRUE(registered.load());
+
+    auto replug = [&]() -> bool {
+        devtest::Pty pty;
+        if (!pty.ok())
+            return false;
+        devtest::SimulatedEMBoard board(pty, {});
+        board.start();
+        {
+            std::lock_guard<std::mutex> lock(nodeLock);
+            node = pty.path();
+        }
+        if (!spinUntil([&] { return service.pub().GetSeq(8) >= 0; }, 8000))
+            return false;
+        CONNECTINFO* slot = service.pub().SlotConnectInfo(service.pub().GetSeq(8));
+        if (!spinUntil([&] { return kp::device::runState(slot) == 2; }))
+            return false;
+        for (int i = 0; i <= 10; ++i) {
+            board.send(devtest::penFrame(0x11, 16384 + 1000 * i, 32768, 21000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        {
+            std::lock_guard<std::mutex> lock(nodeLock);
+            node.clear();
+        }
+        spinUntil([] { return false; }, 150);
+        board.stop();
+        pty.hangUp();
+        const bool lost = spinUntil([&] { return service.pub().GetSeq(8) < 0 && VOS_GetThreadCount() <= 1; });
+        spinUntil([] { return false; }, 20);
+        input.clear();
+        takeNotices();
+        return lost;
+    };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(replug()) << "round " << i;
+    malloc_trim(0);
+    const struct mallinfo2 before = mallinfo2();
+    QElapsedTimer t;
+    t.start();
+    int rounds = 0;
+    while (rounds < 25 && t.elapsed() < 20000) {
+        ASSERT_TRUE(replug()) << "round " << rounds;
+        ++rounds;
+    }
+    malloc_trim(0);
+    const struct mallinfo2 after = mallinfo2();
+    const int64_t grown = int64_t(after.uordblks + after.hblkhd) - int64_t(before.uordblks + before.hblkhd);
+    RecordProperty("rounds", rounds);
+    RecordProperty("heap_growth_bytes", int(grown));
+    ASSERT_GE(rounds, 10);
+    EXPECT_LT(grown, int64_t(rounds) * 512) << grown << " bytes stayed behind after " << rounds << " rounds ("
+                                            << grown / rounds << " a round)";
+    service.Stop();
+    DestroyWindow(client);
+    SetServiceNoticeSink(nullptr);
 }
