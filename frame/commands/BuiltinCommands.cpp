@@ -8,7 +8,9 @@ namespace kp::frame {
 
 namespace {
 constexpr BuiltinCommand kBuiltin[] = {
+#define KP_BUILTIN_COMMAND(id, name) {id, #name},
 #include "frame/commands/BuiltinCommandNames.inc"
+#undef KP_BUILTIN_COMMAND
 };
 } // namespace
 

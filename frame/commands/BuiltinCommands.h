@@ -10,6 +10,16 @@
 
 namespace kp::frame {
 
+// The built-in ids by name (cmd::ID_KP_FILE_SAVE, cmd::IDR_TOOLBAR_MAIN, ...):
+// the frame's code names a command by these, never by its number.
+namespace cmd {
+enum Id : int32_t {
+#define KP_BUILTIN_COMMAND(id, name) name = id,
+#include "frame/commands/BuiltinCommandNames.inc"
+#undef KP_BUILTIN_COMMAND
+};
+} // namespace cmd
+
 class CommandNameTable;
 
 struct BuiltinCommand {

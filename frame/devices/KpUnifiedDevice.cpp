@@ -1,4 +1,5 @@
 #include "frame/devices/KpUnifiedDevice.h"
+#include "frame/commands/BuiltinCommands.h"
 
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
@@ -28,16 +29,16 @@ bool g_eventFree = true;  // re-entry guard of board events
 bool g_buttonBusy = false; // one button message at a time
 
 // Command ids of the frame's command table the board events use.
-constexpr int ID_ITEM_STROKE_PAI = 37108;
-constexpr int ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE = 36931;
-constexpr int ID_SLIDE_TRANSFORMER_ROVE_FINGER = 36522;
-constexpr int ID_ITEM_SELECT = 37371;
+using kp::frame::cmd::ID_ITEM_STROKE_PAI;
+using kp::frame::cmd::ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE;
+using kp::frame::cmd::ID_SLIDE_TRANSFORMER_ROVE_FINGER;
+using kp::frame::cmd::ID_ITEM_SELECT;
 constexpr int ID_ITEM_DELETE_FIRST = 36925;
-constexpr int ID_ITEM_STROKE_PRESET_PROPERTY = 37118;
-constexpr int ID_UISTATE_DESKTOP_RETURN = 35333;
-constexpr int ID_TOOL_HANDWRITINGRECO = 37949;
-constexpr int ID_UISTATE_DESKTOP = 35334;
-constexpr int ID_UISTATE_WRITE_PANEL = 35340;
+using kp::frame::cmd::ID_ITEM_STROKE_PRESET_PROPERTY;
+using kp::frame::cmd::ID_UISTATE_DESKTOP_RETURN;
+using kp::frame::cmd::ID_TOOL_HANDWRITINGRECO;
+using kp::frame::cmd::ID_UISTATE_DESKTOP;
+using kp::frame::cmd::ID_UISTATE_WRITE_PANEL;
 constexpr int kDeviceCommandMode = 5;
 
 // Items whose editing takes the board input for itself.

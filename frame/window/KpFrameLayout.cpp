@@ -3,6 +3,7 @@
 // (message 10438), the start of a text box's editing (message 1354) and the
 // bar commands (main bar, frame bars, frame-bar rebuild, side swap).
 #include "frame/KpCommandNames.h"
+#include "frame/commands/BuiltinCommands.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandAccess.h"
@@ -31,11 +32,11 @@ Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 namespace kp::frame {
 
 namespace {
-constexpr int32_t kSubjectPane = 12044;        // IDR_MENU_SUBJECT_SWITCH
-constexpr int32_t kMaterialPane = 37203;       // ID_ITEM_IMAGE_FROMLIB
-constexpr int32_t kTabsManager = 12009;        // IDR_TABS_MANAGER
-constexpr int32_t kShortcutMaterial = 38453;   // ID_SHORTCUTBAR_Material
-constexpr int32_t kShortcutSubjectTool = 38454; // ID_SHORTCUTBAR_SubjectTool
+constexpr int32_t kSubjectPane = cmd::IDR_MENU_SUBJECT_SWITCH;
+constexpr int32_t kMaterialPane = cmd::ID_ITEM_IMAGE_FROMLIB;
+constexpr int32_t kTabsManager = cmd::IDR_TABS_MANAGER;
+constexpr int32_t kShortcutMaterial = cmd::ID_SHORTCUTBAR_Material;
+constexpr int32_t kShortcutSubjectTool = cmd::ID_SHORTCUTBAR_SubjectTool;
 constexpr int32_t kTextBar = 13006;
 constexpr uint32_t kWmCommandMessage = 0x0111;
 
@@ -44,11 +45,11 @@ struct SubjectToolsRow {
     const char* treeEntry; // the entry the subject plug-in registered
 };
 const SubjectToolsRow kSubjectToolsTable[] = {
-    {13052, "MathematicsPlugIn.IDR_SUBJECT_MATH_TOOLBAR"}, {13053, "PhysicsPlugIn.IDR_SUBJECT_PHYS"},
-    {13054, "ChemistryPlugIn.IDR_SUBJECT_CHEM_TOOLBAR"},   {13055, "LiteraturePlugIn.IDR_SUBJECT_LETTER_TOOLBAR"},
-    {13056, "LiteraturePlugIn.IDR_SUBJECT_CHINESE"},       {13057, "LiteraturePlugIn.IDR_SUBJECT_ENGLISH"},
-    {13059, "MusicPlugIn.ID_MUSIC_START"},                 {13058, "CommonPlugIn.IDR_SUBJECT_UTILITY_TOOLBAR"},
-    {13061, "GeographyPlugIn.ID_GEOGRAPHY_START"},         {13060, "BiologyPlugIn.ID_BIOLOGY_START"},
+    {cmd::IDR_SUBJECT_MATH_TOOLBAR, "MathematicsPlugIn.IDR_SUBJECT_MATH_TOOLBAR"}, {cmd::IDR_SUBJECT_PHYS_TOOLBAR, "PhysicsPlugIn.IDR_SUBJECT_PHYS"},
+    {cmd::IDR_SUBJECT_CHEM_TOOLBAR, "ChemistryPlugIn.IDR_SUBJECT_CHEM_TOOLBAR"},   {cmd::IDR_SUBJECT_LETTER_TOOLBAR, "LiteraturePlugIn.IDR_SUBJECT_LETTER_TOOLBAR"},
+    {cmd::IDR_SUBJECT_CHINESE_TOOLBAR, "LiteraturePlugIn.IDR_SUBJECT_CHINESE"},       {cmd::IDR_SUBJECT_ENGLISH_TOOLBAR, "LiteraturePlugIn.IDR_SUBJECT_ENGLISH"},
+    {cmd::IDR_SUBJECT_MUSIC_TOOLBAR, "MusicPlugIn.ID_MUSIC_START"},                 {cmd::IDR_SUBJECT_UTILITY_TOOLBAR, "CommonPlugIn.IDR_SUBJECT_UTILITY_TOOLBAR"},
+    {cmd::IDR_SUBJECT_GEOGRAPHY_TOOLBAR, "GeographyPlugIn.ID_GEOGRAPHY_START"},         {cmd::IDR_SUBJECT_BIOLOGY_TOOLBAR, "BiologyPlugIn.ID_BIOLOGY_START"},
 };
 
 // Users of the side panel's tab manager, shared by every frame of the process.
@@ -197,7 +198,7 @@ LRESULT CKpMFCMainFrame::OnTextEditStart(WPARAM, LPARAM) {
 void CKpMFCMainFrame::OnToggleBarCommand(int32_t id) {
     if (!m_window) return;
     switch (id) {
-    case 35531: { // ID_TOGGLE_MAINBAR_SHOWHIDE
+    case cmd::ID_TOGGLE_MAINBAR_SHOWHIDE: {
         const bool toggling = state().builder && state().builder->toggleMainToolbarStyle;
         KpFrameBars* bars = frameBarsOf(*this);
         if (toggling && bars) {
@@ -215,7 +216,7 @@ void CKpMFCMainFrame::OnToggleBarCommand(int32_t id) {
         ShowFloatingBar(m_mainTabBarVisible ? 1 : 0, main, false);
         return;
     }
-    case 35530: { // ID_TOGGLE_FRAMEBAR_SHOWHIDE
+    case cmd::ID_TOGGLE_FRAMEBAR_SHOWHIDE: {
         QToolBar* left = m_toolbars.value(13047);
         QToolBar* right = m_toolbars.value(13048);
         bool show = false;

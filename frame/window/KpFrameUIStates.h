@@ -8,6 +8,8 @@
 // mode's guard before the new one is made.
 #pragma once
 
+#include "frame/commands/BuiltinCommands.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -22,12 +24,12 @@ class QWidget;
 namespace kp::frame {
 
 // User-interface states (the frame keeps their command ids).
-constexpr int32_t ID_UISTATE_DESKTOP = 35334;
-constexpr int32_t ID_UISTATE_WINDOW = 35335;
-constexpr int32_t ID_UISTATE_FRAME = 35336;
-constexpr int32_t ID_UISTATE_FULLSCREEN = 35337;
-constexpr int32_t ID_UISTATE_SLIDESHOW = 35338;
-constexpr int32_t ID_UISTATE_WRITE_PANEL = 35340;
+using cmd::ID_UISTATE_DESKTOP;
+using cmd::ID_UISTATE_WINDOW;
+using cmd::ID_UISTATE_FRAME;
+using cmd::ID_UISTATE_FULLSCREEN;
+using cmd::ID_UISTATE_WRITE_PANEL;
+constexpr int32_t ID_UISTATE_SLIDESHOW = 35338; // the slide show's state has no command of its own
 
 // The place of a top-level window kept while a mode has it: its geometry
 // (frame and all, as the window manager placed it) and whether it was

@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameWnd.h"
+#include "frame/commands/BuiltinCommands.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
 #include "frame/window/KpBarControls.h"
@@ -417,23 +418,23 @@ bool CKpFrameWnd::ShowToolBar(int32_t toolbarId, bool show) {
 
 bool CKpFrameWnd::OnFrameCommand(int32_t id) {
     switch (id) {
-    case 35353: return newDocument() >= 0;                     // ID_KP_FILE_NEW
-    case 35369: return closeDocument(m_current);                // ID_KP_FILE_CLOSE
-    case 35354: {                                              // ID_KP_FILE_SAVE
+    case cmd::ID_KP_FILE_NEW: return newDocument() >= 0;
+    case cmd::ID_KP_FILE_CLOSE: return closeDocument(m_current);
+    case cmd::ID_KP_FILE_SAVE: {
         IKpPresentation* p = currentPresentation();
         return p && SUCCEEDED(p->FileSave());
     }
-    case 35375: {                                              // ID_KP_FILE_SAVEALL
+    case cmd::ID_KP_FILE_SAVEALL: {
         bool all = true;
         for (Document& d : m_documents) all = d.presentation && SUCCEEDED(d.presentation->FileSave()) && all;
         return all;
     }
-    case 35516: if (auto* p = currentPresentation()) return SUCCEEDED(p->UndoCommand()); return false;
-    case 35518: if (auto* p = currentPresentation()) return SUCCEEDED(p->RedoCommand()); return false;
-    case 35310: case 35311:                                    // ID_SYSTEM_CLOSE, ID_SYSTEM_EXIT
+    case cmd::ID_KP_EDIT_UNDO: if (auto* p = currentPresentation()) return SUCCEEDED(p->UndoCommand()); return false;
+    case cmd::ID_KP_EDIT_REDO: if (auto* p = currentPresentation()) return SUCCEEDED(p->RedoCommand()); return false;
+    case cmd::ID_SYSTEM_CLOSE: case cmd::ID_SYSTEM_EXIT:
         if (m_window) m_window->close();
         return true;
-    case 35334: case 35335: case 35337:
+    case cmd::ID_UISTATE_DESKTOP: case cmd::ID_UISTATE_WINDOW: case cmd::ID_UISTATE_FULLSCREEN:
         switchUIStateByIndex(UIStateToIndex(id));
         return true;
     default:
@@ -1094,7 +1095,7 @@ QString CKpFrameWnd::languageSelectCaption(uint16_t current, uint16_t systemDefa
 }
 
 void CKpFrameWnd::FillLanguageSelectControl(QAction* control) {
-    if (!control || control->data().toInt() != 13027) return;
+    if (!control || control->data().toInt() != cmd::IDR_LANG_MANAGER) return;
     QMenu* menu = control->menu();
     if (!menu) {
         menu = new QMenu(m_window);
@@ -1115,7 +1116,7 @@ void CKpFrameWnd::FillLanguageSelectControl(QAction* control) {
     }
     const CUIBuilder* builder = state().builder;
     // An edition that hides the control keeps it hidden, whatever the choice.
-    const bool choice = menu->actions().size() > 1 && !(builder && builder->IsCommandHidden(13027));
+    const bool choice = menu->actions().size() > 1 && !(builder && builder->IsCommandHidden(cmd::IDR_LANG_MANAGER));
     control->setVisible(choice);
     control->setEnabled(choice);
     if (!choice) return;
@@ -1198,19 +1199,19 @@ LRESULT CKpFrameWnd::OnCommandCaptionRequest(int32_t id, QString* text) {
 
 void CKpFrameWnd::AddScreenKeyboardCaptionButton() {
     if (!m_window) return;
-    QAction* keyboard = commandAction(37929); // ID_TOOL_SCREENKEYBOARD
+    QAction* keyboard = commandAction(cmd::ID_TOOL_SCREENKEYBOARD);
     if (!keyboard) return;
     QMenuBar* bar = m_window->menuBar();
     if (bar->cornerWidget(Qt::TopRightCorner)) return;
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("ScreenKeyboardCaptionButton"));
     button->setDefaultAction(keyboard);
-    button->setIcon(frameCommandIcon(37929, 24));
+    button->setIcon(frameCommandIcon(cmd::ID_TOOL_SCREENKEYBOARD, 24));
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QString text, tip;
-    LoadCommandString(&text, &tip, 37929);
+    LoadCommandString(&text, &tip, cmd::ID_TOOL_SCREENKEYBOARD);
     button->setToolTip(text.isEmpty() ? tip : text);
     bar->setCornerWidget(button, Qt::TopRightCorner);
 }

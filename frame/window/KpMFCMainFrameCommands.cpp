@@ -3,6 +3,7 @@
 // device entries of board keys and pen buttons, and the document commands
 // the frame serves itself.
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/ItemToolbars.h"
 #include "frame/window/KpQuestionDialog.h"
 
@@ -63,10 +64,10 @@ Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 namespace kp::frame {
 
 namespace {
-constexpr int32_t ID_SLIDE_COPY = 36506;
-constexpr int32_t ID_SLIDE_CUT = 36507;
-constexpr int32_t ID_SLIDE_PASTE = 36508;
-constexpr int32_t ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE = 36931;
+constexpr int32_t ID_SLIDE_COPY = cmd::ID_SLIDE_COPY;
+constexpr int32_t ID_SLIDE_CUT = cmd::ID_SLIDE_CUT;
+constexpr int32_t ID_SLIDE_PASTE = cmd::ID_SLIDE_PASTE;
+constexpr int32_t ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE = cmd::ID_ITEM_DELETE_PIXEL_CIRCLE_UNCHANGE;
 constexpr int32_t kFirstRecentFileId = 35602;
 constexpr int32_t kLastRecentFileId = 35613;
 constexpr int32_t kRecentNoneId = 35378;  // the recent-file menu's "None"
@@ -128,8 +129,8 @@ bool userDisabled(int32_t id) {
 // The pen widths of the current user: whole numbers, 0 taking the size's default.
 float deviceWidth(const KpConfigUser& user, int32_t id) {
     switch (id) {
-    case 37560: { const int w = int(user.widthThin); return w == 0 ? 2.f : float(w); }
-    case 37561: { const int w = int(user.widthMiddle); return w == 0 ? 5.f : float(w); }
+    case cmd::ID_RENDERPROPERTY_WIDTH_THIN: { const int w = int(user.widthThin); return w == 0 ? 2.f : float(w); }
+    case cmd::ID_RENDERPROPERTY_WIDTH_MIDDLE: { const int w = int(user.widthMiddle); return w == 0 ? 5.f : float(w); }
     default: { const int w = int(user.widthThick); return w == 0 ? 8.f : float(w); }
     }
 }
@@ -150,7 +151,7 @@ bool CKpMFCMainFrame::OnFrameCommand(int32_t id) {
 
 bool CKpMFCMainFrame::IsCommandAllowed(int32_t id) {
     if (m_playback) return true;
-    if (id == 37929 || id == 37949) return true; // screen keyboard, handwriting recognition
+    if (id == cmd::ID_TOOL_SCREENKEYBOARD || id == cmd::ID_TOOL_HANDWRITINGRECO) return true; // screen keyboard, handwriting recognition
     const CUIBuilder* builder = state().builder;
     if (builder && !builder->mainUIEnabled) return false;
     if (userDisabled(id)) return false;
@@ -276,7 +277,7 @@ bool CKpMFCMainFrame::ExecuteCommandAt(int32_t id, const QString& text, int kind
 
 bool CKpMFCMainFrame::ExecuteCommandWithArguments(int32_t id, const QString&, int kind, QPoint) {
     if (kind != 5) return false;
-    if (id >= 37560 && id <= 37562) {
+    if (id >= cmd::ID_RENDERPROPERTY_WIDTH_THIN && id <= cmd::ID_RENDERPROPERTY_WIDTH_THICK) {
         const CUIBuilder* builder = state().builder;
         const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
         if (!user) return false;
@@ -289,9 +290,9 @@ bool CKpMFCMainFrame::ExecuteCommandWithArguments(int32_t id, const QString&, in
         if (SUCCEEDED(modules->GetPenRenderProperty(-1, property.put())) && property) property->SetWidth(width);
         return true;
     }
-    if (id == 37568 || id == 37569) {
+    if (id == cmd::ID_RENDERPROPERTY_TOTALWNDPENCOLOR || id == cmd::ID_RENDERPROPERTY_TOTALWNDPENWIDTH) {
         // The colour and width pop-ups of the render-property bar, at the pen.
-        QAction* control = m_actions.value(id == 37568 ? 37545 : 37553);
+        QAction* control = m_actions.value(id == cmd::ID_RENDERPROPERTY_TOTALWNDPENCOLOR ? cmd::ID_RENDERPROPERTY_TOTALCOLOR : cmd::ID_RENDERPROPERTY_TOTALPENWIDTH);
         if (!control || !control->menu()) return false;
         control->menu()->popup(QCursor::pos());
         return true;
@@ -310,7 +311,7 @@ bool CKpMFCMainFrame::ExecuteDeviceCommandEx(int32_t id, const QString& text, in
             return true;
         }
     }
-    if (id == 37932) { // ID_TOOL_SPOTLIGHT
+    if (id == cmd::ID_TOOL_SPOTLIGHT) {
         const QString spotlight = QStringLiteral("ID_TOOL_SPOTLIGHT");
         if (side == 0 || side == 1) {
             firePluginNotify(pluginExecute, spotlight);
@@ -323,8 +324,8 @@ bool CKpMFCMainFrame::ExecuteDeviceCommandEx(int32_t id, const QString& text, in
         m_secondBoardCommand = false;
         return true;
     }
-    if (id == 37203) { // ID_ITEM_IMAGE_FROMLIB
-        placeSidePanel(isCommandHidden(12044) ? 37203 : 12044);
+    if (id == cmd::ID_ITEM_IMAGE_FROMLIB) {
+        placeSidePanel(isCommandHidden(cmd::IDR_MENU_SUBJECT_SWITCH) ? cmd::ID_ITEM_IMAGE_FROMLIB : cmd::IDR_MENU_SUBJECT_SWITCH);
         m_secondBoardCommand = false;
         return true;
     }
@@ -337,9 +338,9 @@ bool CKpMFCMainFrame::IsTrayModeInDualBoard() {
 
 bool CKpMFCMainFrame::ExecuteAidCommandWithArguments(int32_t id, int kind, QPoint point) {
     if (kind != 5) return false;
-    if ((id >= 37560 && id <= 37562) || id == 37568) return ExecuteCommandWithArguments(id, QString(), kind, point);
-    if (id != 37569) return false;
-    QAction* control = m_actions.value(37553); // ID_RENDERPROPERTY_TOTALPENWIDTH
+    if ((id >= cmd::ID_RENDERPROPERTY_WIDTH_THIN && id <= cmd::ID_RENDERPROPERTY_WIDTH_THICK) || id == cmd::ID_RENDERPROPERTY_TOTALWNDPENCOLOR) return ExecuteCommandWithArguments(id, QString(), kind, point);
+    if (id != cmd::ID_RENDERPROPERTY_TOTALWNDPENWIDTH) return false;
+    QAction* control = m_actions.value(cmd::ID_RENDERPROPERTY_TOTALPENWIDTH);
     if (!control || !control->menu()) return false;
     int32_t chosen = 0;
     if (choosePopupEntry) {
@@ -349,7 +350,7 @@ bool CKpMFCMainFrame::ExecuteAidCommandWithArguments(int32_t id, int kind, QPoin
     }
     CUIBuilder* builder = state().builder;
     KpConfigUser* user = builder ? builder->currentUser() : nullptr;
-    if (!user || chosen < 37560 || chosen > 37562) return true;
+    if (!user || chosen < cmd::ID_RENDERPROPERTY_WIDTH_THIN || chosen > cmd::ID_RENDERPROPERTY_WIDTH_THICK) return true;
     const float width = deviceWidth(*user, chosen);
     user->penWidth = width;
     kp::ComPtr<IKpPresentation> aid;
@@ -395,9 +396,9 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
     using F = CommandFamily;
     switch (family) {
     case F::ItemTool:
-        return id == 37371;
+        return id == cmd::ID_ITEM_SELECT;
     case F::Image:
-        return id == 37210;
+        return id == cmd::ID_ITEM_IMAGE_GRAPHICS;
     case F::Voting:
         return id == 42743;  // Insert > Question...
     case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
@@ -422,15 +423,15 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         break;
     }
     switch (id) {
-    case 35362: case 35368: case 35370: case 35372: case 35374: case 35378:
+    case cmd::ID_KP_FILE_EXPORT_PRM: case cmd::ID_KP_FILE_PRINT_SETUP: case cmd::ID_KP_FILE_SAVEANDSHOW: case cmd::ID_KP_FILE_MONITOREXTENSION: case cmd::ID_KP_MERGEFILE: case 35378:
         return false; // file commands without an action (Merge files among them)
-    case 13027: { // the language-select control: its languages' commands run
-        const QAction* control = m_actions.value(13027);
+    case cmd::IDR_LANG_MANAGER: { // the language-select control: its languages' commands run
+        const QAction* control = m_actions.value(cmd::IDR_LANG_MANAGER);
         return control && control->menu() && control->menu()->actions().size() > 1;
     }
-    case 35357: // Import: the import plug-in takes the request
+    case cmd::ID_KP_FILE_IMPORT_DOCUMENT: // Import: the import plug-in takes the request
         return pluginsConnected() && pluginAnswersCommand(state().mainFrame, QStringLiteral("ID_PI_IMPORT_DOCUMENT"));
-    case 36310: // New Slide with Background: the signed-in teacher's background; without one nothing is added
+    case cmd::ID_SLIDE_NEW_BACKGROUND: // New Slide with Background: the signed-in teacher's background; without one nothing is added
         return commandFrameOf(*this).currentUserBackground().has_value();
     default:
         break;
@@ -445,7 +446,7 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         if (!frameCommandHandler(family) && !pluginsConnected(pluginNameOfCommand(id))) return false;
     }
     // A tool command whose pen module is not installed switches no pen.
-    if (id == 37148) { // ID_ITEM_TEXT_KEYBOARD: the text module
+    if (id == cmd::ID_ITEM_TEXT_KEYBOARD) { // ID_ITEM_TEXT_KEYBOARD: the text module
         kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
         IKpModule* text = nullptr; // the module list's prototype itself: no reference is handed out
         if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, &text)) || !text) return false;
@@ -480,7 +481,7 @@ bool CKpMFCMainFrame::pluginsConnected(const QString& name) const {
 void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     using F = CommandFamily;
     if (familyNeedsPresentation(row.family) && !currentPresentation()) return;
-    if (id == 36607 && fitPageInView()) return; // ID_SLIDE_FITIN: the whole page in the canvas
+    if (id == cmd::ID_SLIDE_FITIN && fitPageInView()) return; // ID_SLIDE_FITIN: the whole page in the canvas
     if (const FrameCommandHandler& handler = frameCommandHandler(row.family)) {
         handler(*this, id);
         return;
@@ -498,7 +499,7 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::ChemExpression:
     case F::Cloud:
         // The music block's handwriting command is a tool.
-        if (RoutePluginCommand(id, *this) == RouteResult::NotRouted && id == 42428) runFamily(commandRangeOf(37949), id);
+        if (RoutePluginCommand(id, *this) == RouteResult::NotRouted && id == cmd::ID_MUSIC_JIANPU_HANDWRITING) runFamily(commandRangeOf(cmd::ID_TOOL_HANDWRITINGRECO), id);
         return;
     case F::PluginButton:
         OnPluginButtonCommand(id, *this);
@@ -523,7 +524,7 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         OpenRecentFile(id);
         return;
     case F::UndoRedo:
-        if (IKpPresentation* p = currentPresentation()) id == 35518 ? p->RedoCommand() : p->UndoCommand();
+        if (IKpPresentation* p = currentPresentation()) id == cmd::ID_KP_EDIT_REDO ? p->RedoCommand() : p->UndoCommand();
         return;
     case F::DefaultPen:
         SwitchPensToDefaultModule();
@@ -558,7 +559,7 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         OnToggleBarCommand(id);
         return;
     case F::Image:
-        if (id == 37210) { // Insert Picture
+        if (id == cmd::ID_ITEM_IMAGE_GRAPHICS) { // Insert Picture
             InsertPictureFromFile();
             return;
         }
@@ -578,14 +579,14 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
 
 void CKpMFCMainFrame::OnPopupCommand(int32_t id) {
     switch (id) {
-    case 12003: // the main part of "New slide": the kind last chosen
-        runFamily(commandRangeOf(36304), 36304);
+    case cmd::IDR_SLIDE_NEW: // the main part of "New slide": the kind last chosen
+        runFamily(commandRangeOf(cmd::ID_SLIDE_NEW_WHITE), cmd::ID_SLIDE_NEW_WHITE);
         return;
-    case 12009: // the side panel
+    case cmd::IDR_TABS_MANAGER: // the side panel
         placeSidePanel(0);
         return;
-    case 12006: case 12014: case 12036: case 12059: case 12060: case 12268: case 12313:
-    case 12045: case 12251:
+    case cmd::IDR_ERASE_TOOLS: case cmd::IDR_KP_OWNFILERECORD: case cmd::IDR_MENU_SLIDE_BACKTEXTURELINE: case cmd::IDR_MENU_VECTOR: case cmd::IDR_MENU_SHAPE: case cmd::IDR_VOTING_MAIN_MENU: case cmd::IDR_PAINT_TOOLS:
+    case cmd::IDR_FILE: case cmd::IDR_SUB_TOOLS:
         if (QAction* a = m_actions.value(id); a && a->menu()) a->menu()->popup(QCursor::pos() + QPoint(5, 5));
         return;
     default:
@@ -646,11 +647,11 @@ LRESULT CKpMFCMainFrame::OnAppRequest(WPARAM code, LPARAM argument) {
             FileNew();
             if (m_states->state() == ID_UISTATE_DESKTOP) ReturnToMouseMode();
         } else {
-            OnCommandRange(35353); // ID_KP_FILE_NEW, as the menu command
+            OnCommandRange(cmd::ID_KP_FILE_NEW); // ID_KP_FILE_NEW, as the menu command
         }
         return 0;
     case 31:
-        OnCommandRange(35354); // ID_KP_FILE_SAVE
+        OnCommandRange(cmd::ID_KP_FILE_SAVE);
         return 0;
     case 32:
         CloseAllDocuments(argument != 0, false);
@@ -693,11 +694,11 @@ LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
         else m_watchTimer.stop();
         return 0;
     case 18:
-        RefreshCommandPopup(12009);
+        RefreshCommandPopup(cmd::IDR_TABS_MANAGER);
         return 0;
     case 32: case 33: {
         static const struct { int bit; int32_t toolbar; } kSubjects[] = {
-            {0x1, 13052}, {0x2, 13053}, {0x4, 13054}, {0x8, 13056}, {0x10, 13057}};
+            {0x1, cmd::IDR_SUBJECT_MATH_TOOLBAR}, {0x2, cmd::IDR_SUBJECT_PHYS_TOOLBAR}, {0x4, cmd::IDR_SUBJECT_CHEM_TOOLBAR}, {0x8, cmd::IDR_SUBJECT_CHINESE_TOOLBAR}, {0x10, cmd::IDR_SUBJECT_ENGLISH_TOOLBAR}};
         if (code == 32 && m_states->state() == ID_UISTATE_DESKTOP && m_window && !m_window->isVisible()) m_window->show();
         for (const auto& s : kSubjects)
             if (argument & s.bit) ShowToolBar(s.toolbar, code == 32);
@@ -735,7 +736,7 @@ void CKpMFCMainFrame::openPassedPath() {
     }
     const QString name = QFileInfo(path).fileName();
     if (m_multiFile) {
-        if (userDisabled(37727)) { // a lesson recording runs
+        if (userDisabled(cmd::ID_RECORD_RECORD_OWNFILE)) { // a lesson recording runs
             ShowNotice(QStringLiteral("Currently recording; stop recording before you exit!"));
             return;
         }
@@ -789,13 +790,13 @@ void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (path.endsWith(u".dpb", Qt::CaseInsensitive)) {
         if (CUIBuilder* builder = state().builder) {
-            builder->Enable(37727, true);
-            for (int32_t id : {37728, 37726, 37729}) builder->Enable(id, false);
+            builder->Enable(cmd::ID_RECORD_RECORD_OWNFILE, true);
+            for (int32_t id : {cmd::ID_RECORD_STOP_OWNFILE, cmd::ID_RECORD_PLAY_PREOWNFILE, cmd::ID_RECORD_SAVE_OWNFILE}) builder->Enable(id, false);
         }
     }
     if (m_window) m_window->setWindowTitle(name);
     if (m_multiFile && m_tabs && m_current >= 0) m_tabs->setTabText(m_current, QFileInfo(path).completeBaseName());
-    switchUIStateByIndex(UIStateToIndex(35340)); // ID_UISTATE_WRITE_PANEL
+    switchUIStateByIndex(UIStateToIndex(cmd::ID_UISTATE_WRITE_PANEL));
     updateStatus();
 }
 
@@ -812,27 +813,27 @@ int CKpMFCMainFrame::CloseAllDocuments(bool fullClose, bool force) {
 
 QList<int32_t> CKpMFCMainFrame::toolCommandsOfModule(ULONG module, ULONG branch) {
     switch (module) {
-    case 1: return {37028};  // ID_ITEM_STROKE_SMOOTH
-    case 2: return {37008};  // ID_ITEM_STROKE_BRUSH
-    case 3: return {37048};  // ID_ITEM_STROKE_LASER
-    case 4: return {37108};  // ID_ITEM_STROKE_PAI
-    case 5: return {37068};  // ID_ITEM_STROKE_FLUORESCENT
-    case 6: return {37371};  // ID_ITEM_SELECT
-    case 7: return {12006};  // IDR_ERASE_TOOLS
-    case 8: return {36834};  // ID_KP_ITEM_PASTE
-    case 9: return {branch != 0 ? 37949 : 37148}; // handwriting recognition or the text keyboard
-    case 15: return {37109}; // ID_ITEM_GEOMETRY_FREEHAND
+    case 1: return {cmd::ID_ITEM_STROKE_SMOOTH};
+    case 2: return {cmd::ID_ITEM_STROKE_BRUSH};
+    case 3: return {cmd::ID_ITEM_STROKE_LASER};
+    case 4: return {cmd::ID_ITEM_STROKE_PAI};
+    case 5: return {cmd::ID_ITEM_STROKE_FLUORESCENT};
+    case 6: return {cmd::ID_ITEM_SELECT};
+    case 7: return {cmd::IDR_ERASE_TOOLS};
+    case 8: return {cmd::ID_KP_ITEM_PASTE};
+    case 9: return {branch != 0 ? cmd::ID_TOOL_HANDWRITINGRECO : cmd::ID_ITEM_TEXT_KEYBOARD}; // handwriting recognition or the text keyboard
+    case 15: return {cmd::ID_ITEM_GEOMETRY_FREEHAND};
     case 16:
         switch (branch) {
-        case 1: return {36521}; // ID_SLIDE_TRANSFORMER_ROVE
-        case 2: return {36523}; // ID_SLIDE_TRANSFORMER_ZOOMOUT
-        case 3: return {36524}; // ID_SLIDE_TRANSFORMER_ZOOMIN
+        case 1: return {cmd::ID_SLIDE_TRANSFORMER_ROVE};
+        case 2: return {cmd::ID_SLIDE_TRANSFORMER_ZOOMOUT};
+        case 3: return {cmd::ID_SLIDE_TRANSFORMER_ZOOMIN};
         default: return {};
         }
-    case 24: return {37110}; // ID_ITEM_GEOMETRY_GESTURE
-    case 25: return {37088}; // ID_ITEM_STROKE_TEXTURE
-    case 27: return {40777}; // ID_CHEM_EXPRESSIONS_FREEHAND
-    case 30: return {12313, 37644}; // IDR_PAINT_TOOLS and ID_RENDERPROPERTY_TOTALBUCKETFILL
+    case 24: return {cmd::ID_ITEM_GEOMETRY_GESTURE};
+    case 25: return {cmd::ID_ITEM_STROKE_TEXTURE};
+    case 27: return {cmd::ID_CHEM_EXPRESSIONS_FREEHAND};
+    case 30: return {cmd::IDR_PAINT_TOOLS, cmd::ID_RENDERPROPERTY_TOTALBUCKETFILL}; // IDR_PAINT_TOOLS and ID_RENDERPROPERTY_TOTALBUCKETFILL
     default: return {};
     }
 }
@@ -863,7 +864,7 @@ void CKpMFCMainFrame::updateRecordingIndicator() {
     }
     if (indicator) indicator->setVisible(recording);
     // While it runs, Start recording stands checked and Stop recording can be pressed.
-    if (QAction* start = m_actions.value(37740)) {
+    if (QAction* start = m_actions.value(cmd::ID_SCREENRECORDER_START)) {
         if (!start->isCheckable()) start->setCheckable(true);
         if (start->isChecked() != recording) start->setChecked(recording);
     }
@@ -909,17 +910,17 @@ void CKpMFCMainFrame::updateCommandStates() {
         slides->get_ShowSlideID(&show);
         slides->get_SlideCount(&count);
         m_slidePosition = show - 1;
-        setEnabled(36504, show - 1 >= 0); // previous slide
+        setEnabled(cmd::ID_SLIDE_PRE, show - 1 >= 0); // previous slide
         const int32_t next = show + 1;
-        if (next < 1) setEnabled(36505, false);
-        else if (count != 0) setEnabled(36505, next < count);
+        if (next < 1) setEnabled(cmd::ID_SLIDE_NEXT, false);
+        else if (count != 0) setEnabled(cmd::ID_SLIDE_NEXT, next < count);
     }
     if (p) {
         VARIANT_BOOL undo = VARIANT_FALSE, redo = VARIANT_FALSE;
         p->IsUndoCommand(&undo);
         p->IsRedoCommand(&redo);
-        setEnabled(35516, undo != VARIANT_FALSE);
-        setEnabled(35518, redo != VARIANT_FALSE);
+        setEnabled(cmd::ID_KP_EDIT_UNDO, undo != VARIANT_FALSE);
+        setEnabled(cmd::ID_KP_EDIT_REDO, redo != VARIANT_FALSE);
     }
 }
 
@@ -930,11 +931,11 @@ void CKpMFCMainFrame::UpdateToolChecks() {
     ULONG module = 0, branch = 0;
     if (FAILED(modules->GetPenModuleID(-1, &module, &branch))) return;
     QList<int32_t> checked;
-    if (IsDesktopMouseMode()) checked = {35309}; // ID_SYSTEM_MOUSE_MODE, while nothing is annotated
+    if (IsDesktopMouseMode()) checked = {cmd::ID_SYSTEM_MOUSE_MODE}; // ID_SYSTEM_MOUSE_MODE, while nothing is annotated
     else checked = toolCommandsOfModule(module, branch);
     // The tools form one group: checking one unchecks the tool before.
-    static const QList<int32_t> tools = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834, 37949, 37148,
-                                         37109, 36521, 36523, 36524, 37110, 37088, 40777, 12313, 37644, 35309};
+    static const QList<int32_t> tools = {cmd::ID_ITEM_STROKE_SMOOTH, cmd::ID_ITEM_STROKE_BRUSH, cmd::ID_ITEM_STROKE_LASER, cmd::ID_ITEM_STROKE_PAI, cmd::ID_ITEM_STROKE_FLUORESCENT, cmd::ID_ITEM_SELECT, cmd::IDR_ERASE_TOOLS, cmd::ID_KP_ITEM_PASTE, cmd::ID_TOOL_HANDWRITINGRECO, cmd::ID_ITEM_TEXT_KEYBOARD,
+                                         cmd::ID_ITEM_GEOMETRY_FREEHAND, cmd::ID_SLIDE_TRANSFORMER_ROVE, cmd::ID_SLIDE_TRANSFORMER_ZOOMOUT, cmd::ID_SLIDE_TRANSFORMER_ZOOMIN, cmd::ID_ITEM_GEOMETRY_GESTURE, cmd::ID_ITEM_STROKE_TEXTURE, cmd::ID_CHEM_EXPRESSIONS_FREEHAND, cmd::IDR_PAINT_TOOLS, cmd::ID_RENDERPROPERTY_TOTALBUCKETFILL, cmd::ID_SYSTEM_MOUSE_MODE};
     for (int32_t id : tools) {
         QAction* a = m_actions.value(id);
         if (!a) continue;
@@ -944,7 +945,7 @@ void CKpMFCMainFrame::UpdateToolChecks() {
 }
 
 void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
-    if (id != 43045) {
+    if (id != cmd::ID_ITEM_VISUALIZER) {
         // Pause, device switch, picture and text recognition work on a document camera in editing.
         RunVisualizerItemCommand(*this, id);
         return;
@@ -974,7 +975,7 @@ void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
 
 void CKpMFCMainFrame::OnSelectTool(int32_t id) {
     // Only the select command of the block acts.
-    if (id != 37371) return;
+    if (id != cmd::ID_ITEM_SELECT) return;
     kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
     if (!modules) return;
     modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1); // every pen: the selection module
@@ -1071,7 +1072,7 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
     const CUIBuilder* builder = state().builder;
     const uint16_t language = languageManager().GetLangID();
     switch (id) {
-    case 35303: { // about
+    case cmd::ID_SYSTEM_ABOUT: { // about
         if (showAbout) {
             showAbout();
             return;
@@ -1106,16 +1107,16 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
         about.exec();
         return;
     }
-    case 35304: // help
+    case cmd::ID_SYSTEM_HELP: // help
         OpenHelp(programFolder(), language);
         return;
-    case 35311: // exit: the close procedure of the frame
+    case cmd::ID_SYSTEM_EXIT: // exit: the close procedure of the frame
         postMessage(kWmClose, 0, 0);
         return;
-    case 35312: // online update
+    case cmd::ID_SYSTEM_AUTO_UPDATE: // online update
         if (builder) StartUpdater(builder->programFolder, language, builder->dataFolder);
         return;
-    case 35307: // the setup sheet of the current user
+    case cmd::ID_SYSTEM_SETUP: // the setup sheet of the current user
         OnSystemSetup();
         return;
     default: // minimise, maximise, close and the unused ids: nothing
@@ -1175,23 +1176,23 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
         if (!path.isEmpty() && FAILED(FileSaveAs(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be saved."));
     };
     switch (id) {
-    case 35353: // new: a tab of its own, or the one document emptied first so that it has no file
+    case cmd::ID_KP_FILE_NEW: // new: a tab of its own, or the one document emptied first so that it has no file
         if (m_multiFile) newDocument();
         else if (CloseAllDocuments(false, false) != 2) FileNew();
         return;
-    case 35356: { // open
+    case cmd::ID_KP_FILE_LOAD: { // open
         const QString path = choose(false, QString());
         if (!path.isEmpty() && openIntoFrame(path) == OpenResult::Failed)
             ShowNotice(QStringLiteral("The lesson could not be opened."));
         return;
     }
-    case 35354: { // save
+    case cmd::ID_KP_FILE_SAVE: { // save
         const QString path = currentDocumentPath();
         if (path.isEmpty()) saveAs();
         else if (FAILED(FileSave(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be saved."));
         return;
     }
-    case 35355:
+    case cmd::ID_KP_FILE_SAVEAS:
         saveAs();
         return;
     case ID_KP_FILE_SAVEALL:
@@ -1201,11 +1202,11 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
                 FileSave(d.presentation.get(), path);
         }
         return;
-    case 35369: // close
+    case cmd::ID_KP_FILE_CLOSE: // close
         if (m_multiFile && m_documents.size() > 1) closeDocument(m_current);
         else FileClose(nullptr, false);
         return;
-    case 35363: // mail the lesson: a copy in the Temp folder goes as the attachment
+    case cmd::ID_KP_FILE_EMAIL_TEV: // mail the lesson: a copy in the Temp folder goes as the attachment
         mailLessonKeepingItsFile(*this);
         return;
     default:
@@ -1230,12 +1231,12 @@ void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
 }
 
 void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
-    if (id == 13027 || id == 0) // IDR_LANG_MANAGER: the languages
-        if (QAction* languages = commandAction(13027)) FillLanguageSelectControl(languages);
+    if (id == cmd::IDR_LANG_MANAGER || id == 0) // IDR_LANG_MANAGER: the languages
+        if (QAction* languages = commandAction(cmd::IDR_LANG_MANAGER)) FillLanguageSelectControl(languages);
     if (id == IDR_SHORTCUTS_BIN || id == 0) // the user's external programs and folders
         if (QAction* shortcuts = commandAction(IDR_SHORTCUTS_BIN)) FillExternalResourcePopup(*this, shortcuts);
-    if (id == 12009 || id == 0) // IDR_TABS_MANAGER: the list of panes
-        if (QAction* panel = commandAction(12009)) panel->setMenu(BuildPaneListMenu());
+    if (id == cmd::IDR_TABS_MANAGER || id == 0) // IDR_TABS_MANAGER: the list of panes
+        if (QAction* panel = commandAction(cmd::IDR_TABS_MANAGER)) panel->setMenu(BuildPaneListMenu());
     if ((id != ID_KP_FILE_RECENT_USE && id != 0) || !m_recentMenu) return;
     m_recentMenu->clear();
     LoadRecentFiles();

@@ -1,4 +1,5 @@
 #include "frame/window/KpSlideShowChrome.h"
+#include "frame/commands/BuiltinCommands.h"
 
 #include "frame/window/KpMFCMainFrame.h"
 
@@ -15,7 +16,7 @@
 namespace kp::frame {
 
 namespace {
-constexpr int32_t kNextSlide = 36505, kPreviousSlide = 36504, kEndShow = 36626;
+constexpr int32_t kNextSlide = cmd::ID_SLIDE_NEXT, kPreviousSlide = cmd::ID_SLIDE_PRE, kEndShow = cmd::ID_SLIDE_SHOW_OVER;
 
 bool insideFrame(QObject* watched, QWidget* window) {
     auto* widget = qobject_cast<QWidget*>(watched);

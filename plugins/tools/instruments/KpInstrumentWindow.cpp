@@ -2,6 +2,7 @@
 
 #include "platform/win/KpScreenInfo.h"
 #include "plugins/tools/shell/KpToolStrings.h"
+#include "plugins/tools/shell/KpToolWindows.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -22,6 +23,7 @@ KpInstrumentWindow::KpInstrumentWindow(KpInstrumentGestures& model, KpInstrument
     setWindowTitle(QString());
     setCursor(Qt::ArrowCursor);
     refresh();
+    new ToolWindowCloser(this, [this] { m_host.onInstrumentCommand(ID_INSTRUMENT_EXIT); });
 }
 
 void KpInstrumentWindow::refresh() {
@@ -72,6 +74,8 @@ void KpInstrumentWindow::paintEvent(QPaintEvent* event) {
 void KpInstrumentWindow::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() == Qt::LeftButton) pointerPress(event->position().toPoint());
+    // The instrument's menu, from anywhere on it.
+    else if (event->button() == Qt::RightButton) openMenu(event->position().toPoint());
 }
 
 void KpInstrumentWindow::mouseMoveEvent(QMouseEvent* event) {

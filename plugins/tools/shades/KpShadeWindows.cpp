@@ -2,6 +2,7 @@
 
 #include "platform/win/KpScreenInfo.h"
 #include "plugins/tools/shell/KpToolStrings.h"
+#include "plugins/tools/shell/KpToolWindows.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -84,6 +85,7 @@ KpCoverWindow::KpCoverWindow(KpCoverModel& model, KpShadeHost& host, QWidget* ow
     setWindowTitle(QString());
     setMouseTracking(model.kind() == KpCoverModel::Kind::Curtain);
     follow();
+    new ToolWindowCloser(this, [this] { m_host.onShadeCommand(ID_COVER_EXIT); });
 }
 
 void KpCoverWindow::follow() {
@@ -146,6 +148,10 @@ void KpCoverWindow::openMenu(QPoint screen) {
 }
 
 void KpCoverWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) { // the menu from anywhere on the shade
+        openMenu(event->globalPosition().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     grabMouse();
     pointerPress(event->position().toPoint());
@@ -171,6 +177,7 @@ KpSpotlightWindow::KpSpotlightWindow(KpSpotlightModel& model, KpShadeHost& host,
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString());
     follow();
+    new ToolWindowCloser(this, [this] { m_host.onShadeCommand(ID_SPOT_EXIT); });
 }
 
 void KpSpotlightWindow::follow() {
@@ -224,6 +231,10 @@ void KpSpotlightWindow::openMenu(QPoint screen) {
 }
 
 void KpSpotlightWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) { // the menu from anywhere on the shade
+        openMenu(event->globalPosition().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     grabMouse();
     pointerPress(event->position().toPoint());

@@ -115,11 +115,10 @@ kp::ComPtr<IKpPlugin>& pluginInstance() {
 }
 
 kp::ComPtr<IKpTools>& latestNote() {
-    // Never destroyed: tools live until the process ends, and a note's
-    // window must not be taken down by the exit handlers after the
-    // interface's last event.
-    static auto* note = new kp::ComPtr<IKpTools>();
-    return *note;
+    // Let go at the plug-in's disconnection, with the other tools, while the
+    // application still stands (a tool destroys its windows in its destructor).
+    static kp::ComPtr<IKpTools> note;
+    return note;
 }
 
 CKpGizmarkManager::CKpGizmarkManager() {
@@ -164,6 +163,10 @@ HRESULT CKpGizmarkManager::OnDisConnection() {
     m_sinks.disconnect();
     m_connected = false;
     kp::ComPtr<CKpGizmarkManager> keep(this); // the module's reference may be the last but the caller's
+    // Every tool goes now, and with it its windows and timers.
+    latestNote().reset();
+    m_notes.clear();
+    m_tools.clear();
     if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();
     moduleApplication().reset();
     return S_OK;

@@ -1,5 +1,10 @@
 #include "plugins/tools/shell/KpToolWindows.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QToolButton>
+
 #include "plugins/tools/shell/KpToolStrings.h"
 
 #include <QCoreApplication>
@@ -76,6 +81,63 @@ void CKpWindow::mouseReleaseEvent(QMouseEvent* event) {
 void CKpWindow::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (m_target) forward(event);
+}
+
+ToolWindowCloser::ToolWindowCloser(QWidget* window, std::function<void()> close)
+    : QObject(window), m_window(window), m_close(std::move(close)) {
+    auto* button = new QToolButton(nullptr);
+    button->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    button->setAttribute(Qt::WA_ShowWithoutActivating);
+    button->setObjectName(QStringLiteral("ToolCloseButton"));
+    button->setText(QStringLiteral("\u2715"));
+    button->setToolTip(QStringLiteral("Close (Esc)"));
+    button->setFixedSize(28, 28);
+    button->setStyleSheet(QStringLiteral("QToolButton{background:#c62828;color:white;font-weight:bold;border:1px solid #7f1010;"
+                                         "border-radius:4px;}QToolButton:hover{background:#e53935;}"));
+    QObject::connect(button, &QToolButton::clicked, this, [this] {
+        if (m_close) QTimer::singleShot(0, this, [this] { if (m_close) m_close(); });
+    });
+    m_button = button;
+    window->installEventFilter(this);
+    qApp->installEventFilter(this);
+    if (window->isVisible()) place();
+}
+
+ToolWindowCloser::~ToolWindowCloser() {
+    if (qApp) qApp->removeEventFilter(this);
+    delete m_button.data();
+}
+
+void ToolWindowCloser::place() {
+    if (!m_button || !m_window) return;
+    if (!m_window->isVisible()) {
+        m_button->hide();
+        return;
+    }
+    const QRect frame = m_window->frameGeometry();
+    m_button->move(frame.right() - m_button->width() - 2, frame.top() + 2);
+    if (!m_button->isVisible()) m_button->show();
+    m_button->raise();
+}
+
+bool ToolWindowCloser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Show: case QEvent::Move: case QEvent::Resize: case QEvent::Hide:
+            QTimer::singleShot(0, this, [this] { place(); });
+            break;
+        default: break;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !m_window || !m_window->isVisible()) return false;
+    if (QApplication::activePopupWidget()) return false; // an open menu closes first
+    event->accept();
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat() && m_close)
+        QTimer::singleShot(0, this, [this] { if (m_close) m_close(); });
+    return true; // the newest tool closes; the frame does not see this Escape
 }
 
 } // namespace kp::gizmark

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QToolButton>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
+
+
 
 namespace kp::gizmark {
 
@@ -45,6 +50,26 @@ private:
     void forward(QMouseEvent* event);
     QPointer<QWidget> m_target;
     bool m_pressed = false;
+};
+
+// How a teacher closes a tool's window (an instrument, a shade): Escape,
+// wherever the focus is (the newest tool's window takes the key first),
+// and a close button that stands at the window's top right corner while the
+// window shows. Made as the window's child, it goes with the window.
+class ToolWindowCloser : public QObject {
+public:
+    ToolWindowCloser(QWidget* window, std::function<void()> close);
+    ~ToolWindowCloser() override;
+    QToolButton* button() const { return m_button.data(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    QPointer<QWidget> m_window;
+    QPointer<QToolButton> m_button;
+    std::function<void()> m_close;
 };
 
 } // namespace kp::gizmark

@@ -436,7 +436,8 @@ TEST_F(FrameRules, ABarsPictureRequestTakesTheSizeThereIsAndTellsWhenThereIsNone
         EXPECT_EQ(frame->OnCommandIconRequest(37028, width), 1) << width;
         EXPECT_EQ(pen->icon().pixmap(24, 24).toImage().pixelColor(12, 12), QColor(Qt::green)) << width;
     }
-    EXPECT_EQ(frame->OnCommandIconRequest(36926, 24), 0) << "the eraser has no picture of the set";
+    // Clear Page has no picture of the set (the erasers have scalable ones of their own).
+    EXPECT_EQ(frame->OnCommandIconRequest(36927, 24), 0) << "Clear Page has no picture of the set";
     EXPECT_EQ(frame->OnCommandIconRequest(99999, 24), 0) << "no such command";
     // The request as a message the bars send.
     pen->setIcon(QIcon());

@@ -21,7 +21,11 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
+#include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kp::frame;
@@ -448,4 +452,135 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     settle(300);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-placed.png"));
     manager->Uninit(KpVariant(int32_t(0)));
+}
+
+// Every instrument and screen shade of the Tools menu closes as a teacher
+// expects: Escape (through XTest), its visible close button, and its menu
+// on a right-click anywhere on it; opened and closed fifty times each, no
+// window or timer stays behind.
+TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasItsMenuOnARightClick) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1280, 860);
+    frame->window()->activateWindow();
+    settle();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    auto app = connectTools(lesson);
+    ASSERT_TRUE(app) << "the tools plug-in connects";
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    QMenu* toolsMenu = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12251"));
+    ASSERT_TRUE(toolsMenu);
+    const auto actionOf = [&](int32_t command) -> QAction* {
+        for (QAction* a : toolsMenu->actions())
+            if (a->data().toInt() == command) return a;
+        return nullptr;
+    };
+    // The windows a tool opened: the new visible top-level windows but its close button.
+    const auto openTool = [&](QAction* action, QWidget** closeButton, int wait = 300) {
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        action->trigger();
+        settle(wait);
+        QList<QWidget*> opened;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == u"ToolCloseButton") *closeButton = w;
+            else if (!before.contains(w) && w->isVisible() && !qobject_cast<QMenu*>(w)) opened << w;
+        // A tool may keep its window from an earlier opening: the window shown again.
+        if (opened.isEmpty())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != frame->window() && w->objectName() != u"ToolCloseButton" && !qobject_cast<QMenu*>(w) &&
+                    w->parentWidget() == frame->window())
+                    opened << w;
+        return opened;
+    };
+    const auto gone = [](const QList<QPointer<QWidget>>& windows) {
+        return std::all_of(windows.begin(), windows.end(), [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+    };
+    const auto guarded = [](const QList<QWidget*>& windows) {
+        QList<QPointer<QWidget>> out;
+        for (QWidget* w : windows) out << w;
+        return out;
+    };
+    const auto pressEscape = [&] {
+        pointer->key(0x1B, true, false);
+        pointer->key(0x1B, false, false);
+        settle(200);
+    };
+    const auto clickAt = [&](QPoint at, Button button) {
+        pointer->moveTo(Source::System, at.x(), at.y());
+        settle();
+        pointer->button(Source::System, button, true);
+        pointer->button(Source::System, button, false);
+        settle(300);
+    };
+    struct Tool {
+        const char* name;
+        int32_t command;
+    };
+    const Tool tools[] = {{"ruler", 37939},     {"compasses", 37938},  {"protractor", 37937}, {"30-60 triangle", 37941},
+                          {"45-45 triangle", 37942}, {"spotlight", 37932}, {"curtain", 37950}};
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        QAction* action = actionOf(tool.command);
+        ASSERT_TRUE(action);
+        frame->idleUpdate();
+        ASSERT_TRUE(action->isEnabled());
+
+        // Escape closes it.
+        QWidget* button = nullptr;
+        QList<QPointer<QWidget>> windows = guarded(openTool(action, &button));
+        ASSERT_FALSE(windows.isEmpty()) << "no window opened";
+        ASSERT_TRUE(button) << "no close button shows";
+        EXPECT_TRUE(button->isVisible());
+        pressEscape();
+        EXPECT_TRUE(gone(windows)) << "Escape left the tool open";
+
+        // Its close button closes it.
+        button = nullptr;
+        windows = guarded(openTool(action, &button));
+        ASSERT_TRUE(button);
+        clickAt(button->mapToGlobal(button->rect().center()), Button::Left);
+        EXPECT_TRUE(gone(windows)) << "the close button left the tool open";
+
+        // A right-click on it opens its menu (which Escape closes first, then the tool).
+        button = nullptr;
+        windows = guarded(openTool(action, &button));
+        ASSERT_FALSE(windows.isEmpty());
+        QWidget* main = windows.first();
+        const QRegion shape = main->mask().isEmpty() ? QRegion(main->rect()) : main->mask();
+        QPoint inside = shape.boundingRect().center();
+        for (const QRect& r : shape)
+            if (r.width() > 6 && r.height() > 6) {
+                inside = r.center();
+                break;
+            }
+        clickAt(main->mapToGlobal(inside), Button::Right);
+        EXPECT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget())) << "no menu on a right-click";
+        pressEscape();
+        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_FALSE(gone(windows)) << "the menu's Escape closed the tool too";
+        pressEscape();
+        EXPECT_TRUE(gone(windows));
+
+        // Fifty more times: nothing stays behind.
+        settle(100);
+        const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
+        const qsizetype timersBefore = qApp->findChildren<QTimer*>().size() + frame->window()->findChildren<QTimer*>().size();
+        for (int round = 0; round < 50; ++round) {
+            QWidget* ignored = nullptr;
+            const QList<QPointer<QWidget>> shown = guarded(openTool(action, &ignored, 5));
+            ASSERT_FALSE(shown.isEmpty()) << "round " << round;
+            QTest::keyClick(frame->window(), Qt::Key_Escape);
+            for (int i = 0; i < 100 && !gone(shown); ++i) settle(5);
+            ASSERT_TRUE(gone(shown)) << "round " << round;
+        }
+        settle(100);
+        EXPECT_LE(QApplication::topLevelWidgets().size(), windowsBefore) << "windows were left behind";
+        EXPECT_LE(qApp->findChildren<QTimer*>().size() + frame->window()->findChildren<QTimer*>().size(), timersBefore)
+            << "timers were left behind";
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/win/KpScreenInfo.h"
 #include "tests/support/KpTestApp.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -115,6 +116,20 @@ TEST_F(GizmarkManager, EveryNoteIsANewTool) {
     EXPECT_EQ(manager->notes().size(), 3) << "the entries stay";
     frame->notify(pluginExecute, QStringLiteral("ID_TOOL_WRITINGPANEL"));
     EXPECT_EQ(factory.made, 4);
+}
+
+TEST_F(GizmarkManager, TheDisconnectionLetsEveryToolAndItsWindowsGo) {
+    frame->notify(pluginExecute, QStringLiteral("ID_TOOL_RULER"));
+    for (int i = 0; i < 2; ++i) frame->notify(pluginExecute, QStringLiteral("ID_TOOL_WRITINGPANEL"));
+    ASSERT_EQ(manager->tools().size(), 3);
+    QList<QPointer<QWidget>> windows;
+    for (const kp::ComPtr<tooltest::Tool>& tool : factory.tools) windows << tool->toolWindow();
+    factory.tools.clear(); // the manager's references are the last ones
+    EXPECT_EQ(manager->OnDisConnection(), S_OK);
+    EXPECT_TRUE(manager->tools().isEmpty());
+    EXPECT_TRUE(manager->notes().isEmpty());
+    EXPECT_EQ(latestNote().get(), nullptr);
+    for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull()) << "a tool's window outlived its tool";
 }
 
 TEST_F(GizmarkManager, TextsOtherThanTheExactCommandsAreIgnored) {
