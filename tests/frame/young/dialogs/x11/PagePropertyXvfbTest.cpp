@@ -1,0 +1,100 @@
+// The page property dialog on a real X display: it opens with the loading
+// icons, the close box is refused until the pictures are in, and XTest
+// clicks on a colour cell and an animation cell reach the lesson and the
+// plug-ins. Screenshots are left in the temporary folder.
+#include "frame/young/dialogs/PagePropertyDlgNew.h"
+#include "platform/flash/panels/KpPlaceholderPanel.h"
+#include "tests/frame/young/dialogs/PageBackgroundKit.h"
+#include "support/XvfbWidgetApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QScreen>
+#include <QTest>
+
+using namespace kp::young;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString shot(const char* name) {
+    const QString file = QDir::temp().filePath(QString::fromUtf8(name));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    return file;
+}
+
+void clickAt(kptest::XTestPointer& pointer, QWidget* w, QPoint local) {
+    const QPoint g = w->mapToGlobal(local);
+    pointer.moveTo(g.x(), g.y());
+    QTest::qWait(30);
+    pointer.press();
+    pointer.release();
+}
+
+} // namespace
+
+TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
+    if (!kptest::xvfbWidgetApp(QSize(1024, 768))) GTEST_SKIP() << "no Xvfb";
+    kptest::XTestPointer pointer;
+    if (!pointer.ok()) GTEST_SKIP() << "no XTest on the display";
+    PageBgKit kit;
+    const QColor fills[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::magenta, Qt::darkCyan, Qt::darkYellow, Qt::gray};
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(PageBgKit::picture(kit.env.backgroundFolder + QStringLiteral("bg%1.jpg").arg(i), {2400, 1600}, fills[i], "JPG"));
+    const QString folder = kit.env.backgroundFlashFolder + u"Animals/"_qs;
+    for (const char* n : {"cat.swf", "dog.swf"})
+        ASSERT_TRUE(PageBgKit::write(folder + QString::fromUtf8(n), QByteArray::fromHex("4657530a1a0000002800c800c80000000c0100")));
+    ASSERT_TRUE(SaveCustomColors(kit.env.settingsPath(), {0x0000C0u, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    kit.env.folderCaption = [](const QString& f) { return f; };
+
+    CPagePropertyDlgNew dlg(kit.env);
+    dlg.move(20, 20);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    CPageBGImageDlg* pictures = dlg.imageTab()->imagePage();
+    shot("kp-pagebg-opening.png");
+    if (!pictures->loaded()) {
+        dlg.close();
+        EXPECT_TRUE(dlg.isVisible()) << "the close box waits for the pictures";
+    }
+    ASSERT_TRUE(waitFor([&] { return pictures->loaded(); }));
+    QTest::qWait(100);
+    shot("kp-pagebg-pictures.png");
+
+    // A preset picture through XTest.
+    CStyleButton* preset = pictures->cell(CPageBGImageDlg::kPresetCells[1]);
+    clickAt(pointer, preset, preset->rect().center());
+    ASSERT_TRUE(waitFor([&] { return !kit.triple().picture.isEmpty(); }, 5000));
+    EXPECT_EQ(kit.triple().picture, pictures->presetPaths().value(1));
+
+    // The colour tab, then the filled custom colour.
+    QTabBar* bar = dlg.imageTab()->tabBar();
+    clickAt(pointer, bar, bar->tabRect(1).center());
+    ASSERT_TRUE(waitFor([&] { return dlg.imageTab()->colorPage()->isVisible(); }, 5000));
+    CStyleButton* custom = dlg.imageTab()->colorPage()->cell(CPageBGColorDlg::kFirstCustom);
+    clickAt(pointer, custom, QPoint(10, custom->height() - 10));
+    ASSERT_TRUE(waitFor([&] { return kit.triple().color == 0x0000C0u; }, 5000));
+    QTest::qWait(100);
+    shot("kp-pagebg-colours.png");
+
+    // An animation cell: applied and announced.
+    CPageBGFlashDlg* animals = dlg.flashTab()->page(0);
+    ASSERT_NE(animals->cell(2)->player(), nullptr);
+    clickAt(pointer, animals->cell(2)->player(), QPoint(10, 10));
+    ASSERT_TRUE(waitFor([&] { return !kit.notes.isEmpty(); }, 5000));
+    EXPECT_EQ(kit.notes.last(), qMakePair(int32_t(103), animals->path(2)));
+    EXPECT_EQ(kit.triple().animation, animals->path(2));
+    QTest::qWait(100);
+    shot("kp-pagebg-animation.png");
+
+    // Escape closes it once the pictures are in.
+    dlg.activateWindow();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !dlg.isVisible(); }, 5000));
+}
