@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <dirent.h>
+#include <unistd.h>
 
 using namespace kp::young;
 
@@ -272,4 +273,38 @@ TEST(PagePropertyDialog, ExitWhileLoadingStopsTheLoaderFirst) {
     EXPECT_FALSE(dlg->isVisible());
     dlg.reset();  // no worker writes into the gone page
     QCoreApplication::processEvents();
+}
+
+TEST(PagePropertyDialog, LargeFoldersAndNamesThatAreNotUtf8OpenWithoutHarm) {
+    PageBgKit kit;
+    const QString many = kit.env.backgroundFlashFolder + u"Many/"_qs;
+    QDir().mkpath(many);
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(PageBgKit::write(many + QStringLiteral("m%1.swf").arg(i, 4, 10, QLatin1Char('0')), "FWS"));
+    // A movie and a picture whose names are not UTF-8, and a damaged picture.
+    const QByteArray rawFolder = QFile::encodeName(kit.env.backgroundFolder);
+    QList<QByteArray> raw;
+    for (const QByteArray& name : {QByteArray("bad\xff\xfe.jpg"), QByteArray("Many/x\xe9.swf")}) {
+        const QByteArray full = (name.startsWith("Many") ? QFile::encodeName(kit.env.backgroundFlashFolder) : rawFolder) + name;
+        raw << full;
+        FILE* f = fopen(full.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("not a picture", f);
+        fclose(f);
+    }
+    ASSERT_TRUE(PageBgKit::write(kit.env.backgroundFolder + u"broken.jpg"_qs, "\xff\xd8\xff garbage"));
+    ASSERT_TRUE(PageBgKit::picture(kit.env.backgroundFolder + u"good.bmp"_qs, {16, 16}, Qt::red, "BMP"));
+    CPagePropertyDlgNew dlg(kit.env);
+    dlg.show();
+    ASSERT_TRUE(waitLoaded(dlg.imageTab()->imagePage()));
+    ASSERT_EQ(dlg.flashTab()->pageCount(), 1);
+    CPageBGFlashDlg* page = dlg.flashTab()->page(0);
+    for (int k = 1; k <= 14; ++k) EXPECT_FALSE(page->path(k).isEmpty()) << "the first fourteen of a thousand";
+    // The name that is not UTF-8 is passed over or does not read; the others are there.
+    const QStringList presets = dlg.imageTab()->imagePage()->presetPaths();
+    EXPECT_TRUE(presets.contains(kit.env.backgroundFolder + u"broken.jpg"_qs));
+    EXPECT_TRUE(presets.contains(kit.env.backgroundFolder + u"good.bmp"_qs));
+    // Every preset cell can be chosen; an unreadable one keeps the loading icon.
+    for (int i = 0; i < 7; ++i) click(dlg.imageTab()->imagePage()->cell(CPageBGImageDlg::kPresetCells[i]));
+    click(dlg.exitButton());
+    for (const QByteArray& f : raw) ::unlink(f.constData());
 }
