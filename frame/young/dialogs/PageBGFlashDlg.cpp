@@ -3,7 +3,6 @@
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/panels/KpPlaceholderPanel.h"
 
-#include <QDirIterator>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -24,24 +23,22 @@ QString extensionOf(const QString& path) {
 
 QStringList FolderMovies(const QString& folder) {
     QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext() && found.size() < CPageBGFlashDlg::kCells) {
-        const QString path = it.next();
-        if (extensionOf(path) == u"swf") found.append(path);
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (const QString& name : FolderEntries(folder, false)) {
+        if (extensionOf(base + name) == u"swf") found.append(base + name);
+        if (found.size() == CPageBGFlashDlg::kCells) break;
     }
     return found;
 }
 
 QStringList AnimationFolders(const QString& root) {
     QStringList found;
-    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    while (it.hasNext() && found.size() < 20) {
-        it.next();
-        const QString name = it.fileName();
+    for (const QString& name : FolderEntries(root, true)) {
         if (name.compare(QStringLiteral("景物"), Qt::CaseInsensitive) == 0 ||
             name.compare(QStringLiteral("季节"), Qt::CaseInsensitive) == 0)
             continue;
         found.append(name);
+        if (found.size() == 20) break;
     }
     return found;
 }

@@ -1,6 +1,5 @@
 #include "frame/young/dialogs/PageBGImageDlg.h"
 
-#include <QDirIterator>
 #include <QEvent>
 #include <QFileInfo>
 #include <QImageReader>
@@ -22,12 +21,13 @@ QRect cellRect(int x, int y) { return QRect(x * 3 / 2, y * 3 / 2, 72, 72); }
 
 QStringList BackgroundPresets(const QString& folder) {
     QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext() && found.size() < 7) {
-        const QString path = it.next();
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (const QString& name : FolderEntries(folder, false)) {
+        const QString path = base + name;
         const int dot = path.lastIndexOf(QLatin1Char('.'));
         const QString ext = (dot < 0 ? path : path.mid(dot + 1)).toLower();
         if (ext == u"jpg" || ext == u"bmp" || ext == u"wmf") found.append(path);
+        if (found.size() == 7) break;
     }
     return found;
 }

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLoggingCategory>
+#include <QStringDecoder>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace kp::young {
 
@@ -64,6 +68,28 @@ bool save(const kp::xml::Document& doc, const QString& path) {
 }
 
 } // namespace
+
+QStringList FolderEntries(const QString& folder, bool directories) {
+    QStringList names;
+    const QByteArray base = QFile::encodeName(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    DIR* d = opendir(base.constData());
+    if (!d) return names;
+    while (const dirent* e = readdir(d)) {
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..") continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = utf8(raw);
+        if (utf8.hasError()) {
+            qCWarning(pageBgLog) << "a name in" << folder << "is not UTF-8; it is passed over:" << raw.toPercentEncoding();
+            continue;
+        }
+        struct stat st;
+        if (stat((base + raw).constData(), &st) != 0) continue;
+        if (directories ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) names.append(name);
+    }
+    closedir(d);
+    return names;
+}
 
 QString PageBackgroundSettingsPath(const QString& configFolder, const QString& userName) {
     const QString fallback = configFolder + QStringLiteral("Default.Config.xml");

@@ -54,6 +54,11 @@ bool SaveCustomPictures(const QString& path, const CustomPictures& pictures);
 // configuration file), written alone so the rest of the file stays.
 bool SaveSelectedFlashItem(const QString& userConfigFile, int index);
 
+// The entries of a folder in the order the file system returns them (no
+// "." or ".."): directories or regular files. A name that is not UTF-8 is
+// passed over with a log line (no path could name it again).
+QStringList FolderEntries(const QString& folder, bool directories);
+
 // The background triple of the slides as a page caches it.
 struct BackgroundTriple {
     uint32_t color = 0xFFFFFF;  // colour reference
