@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QTest>
 
 #include <dirent.h>
@@ -307,4 +308,40 @@ TEST(PagePropertyDialog, LargeFoldersAndNamesThatAreNotUtf8OpenWithoutHarm) {
     for (int i = 0; i < 7; ++i) click(dlg.imageTab()->imagePage()->cell(CPageBGImageDlg::kPresetCells[i]));
     click(dlg.exitButton());
     for (const QByteArray& f : raw) ::unlink(f.constData());
+}
+
+TEST(PagePropertyDialog, AChosenColourAndPictureAreInTheLessonAfterSaveAndReopen) {
+    PageBgKit kit;
+    const QString pic = kit.env.backgroundFolder + u"sky.jpg"_qs;
+    ASSERT_TRUE(PageBgKit::picture(pic, {64, 48}, Qt::blue, "JPG"));
+    kit.colors.push_back(0x00204080u);
+    {
+        CPagePropertyDlgNew dlg(kit.env);
+        dlg.show();
+        ASSERT_TRUE(waitLoaded(dlg.imageTab()->imagePage()));
+        click(dlg.imageTab()->colorPage()->cell(CPageBGColorDlg::kMoreCell));
+        click(dlg.imageTab()->imagePage()->cell(CPageBGImageDlg::kPresetCells[0]));
+        click(dlg.exitButton());
+    }
+    EXPECT_EQ(kit.triple().color, 0x204080u);
+    EXPECT_EQ(kit.triple().picture, pic);
+    const QString lesson = kit.path(u"lesson.tev"_qs);
+    ASSERT_EQ(kit.doc.ip()->FileSaveAs(lesson), S_OK);
+    DocumentFixture reopened;
+    ASSERT_EQ(reopened.ip()->FileOpen(lesson), S_OK);
+    // The slide that was active when the background was chosen (the last one).
+    LONG count = 0;
+    reopened.slides()->get_SlideCount(&count);
+    ASSERT_EQ(count, 2);
+    CKpSlide* slide = reopened.slides()->GetSlideAt(1);
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->color() & 0xFFFFFFu, 0x804020u) << "ARGB of the chosen colour";
+    EXPECT_EQ(QFileInfo(slide->backgroundFile()).fileName(), u"sky.jpg"_qs);
+    EXPECT_TRUE(QFileInfo::exists(slide->backgroundFile())) << slide->backgroundFile().toStdString();
+    // Undo on the first lesson takes both back, one step each.
+    kit.doc.ip()->UndoCommand();
+    EXPECT_TRUE(kit.triple().picture.isEmpty());
+    EXPECT_EQ(kit.triple().color, 0x204080u);
+    kit.doc.ip()->UndoCommand();
+    EXPECT_NE(kit.triple().color, 0x204080u);
 }
