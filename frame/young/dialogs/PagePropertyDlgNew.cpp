@@ -1,10 +1,31 @@
 #include "frame/young/dialogs/PagePropertyDlgNew.h"
 
+#include "frame/KpConfigUser.h"
+#include "frame/KpMainFrame.h"
+#include "frame/UIBuilder.h"
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLoggingCategory>
 
 namespace kp::young {
+
+PageBackgroundEnv FramePageBackgroundEnv(const CUIBuilder& builder, IKpPresentation* presentation, CKpMainFrame* mainFrame) {
+    PageBackgroundEnv env;
+    env.presentation = kp::ComPtr<IKpPresentation>(presentation);
+    env.configFolder = builder.configFolder;
+    env.backgroundFolder = builder.backgroundFolder;
+    env.backgroundFlashFolder = builder.backgroundFlashFolder;
+    if (const kp::frame::KpConfigUser* user = builder.currentUser()) env.userName = user->GetName();
+    env.chooseColor = &PageBackgroundEnv::systemColorDialog;
+    env.choosePicture = &PageBackgroundEnv::systemPictureDialog;
+    env.folderCaption = &PageBackgroundEnv::commandCaption;
+    if (mainFrame) {
+        kp::ComPtr<CKpMainFrame> frame(mainFrame);
+        env.pluginNotify = [frame](int32_t code, const QString& text) { frame->Fire_PluginNotify(code, text); };
+    }
+    return env;
+}
 
 CPagePropertyDlgNew::CPagePropertyDlgNew(PageBackgroundEnv env, QWidget* parent)
     : QDialog(parent), m_env(std::move(env)), m_slides(&m_env) {

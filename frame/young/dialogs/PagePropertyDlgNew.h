@@ -11,7 +11,16 @@
 #include <QDialog>
 #include <QPushButton>
 
+class CKpMainFrame;
+class CUIBuilder;
+
 namespace kp::young {
+
+// The dialog's outside as the young-pupil frame gives it: the builder's
+// configuration and background folders and current user, the lesson, the
+// system colour and file dialogs, the command captions, and the main-frame
+// object's PluginNotify to its sinks (the frame object may be null).
+PageBackgroundEnv FramePageBackgroundEnv(const CUIBuilder& builder, IKpPresentation* presentation, CKpMainFrame* mainFrame);
 
 class CPagePropertyDlgNew : public QDialog {
     Q_OBJECT

@@ -7,6 +7,9 @@
 #include "platform/flash/panels/KpPlaceholderPanel.h"
 #include "plugins/effects/education/KpPreschoolManager.h"
 #include "plugins/effects/education/KpWorkspaceMessages.h"
+#include "plugins/effects/education/KpEduEventRouter.h"
+#include "plugins/effects/shell/KpEffectManager.h"
+#include "tests/support/KpMainFrameStub.h"
 #include "tests/frame/young/dialogs/PageBackgroundKit.h"
 #include "tests/plugins/effects/FolderFrame.h"
 #include "tests/plugins/effects/LessonKit.h"
@@ -59,5 +62,59 @@ TEST(PageBackgroundPreschool, AChosenAnimationBecomesTheWorkspacesBackground) {
         dlg.imageTab()->imagePage()->StopLoader();
     }
     manager.reset();
+    kit.doc.presentation->SetModules(nullptr);
+}
+
+namespace {
+
+// A main frame in the pre-school mode whose events the effects plug-in follows.
+class PreschoolFrame : public kp::ComObject<PreschoolFrame, kptest::MainFrameStub, kp::ConnectionPointContainerImpl> {
+public:
+    kp::DispatchConnectionPoint events{this, kp::iidOf<_IMainFrameWindowEvents>()};
+    HRESULT GetDiverseInfo(LONG category, QString* text) override {
+        if (!text) return E_FAIL;
+        *text = category == 19 ? QStringLiteral("modePreschoolEducation") : QString();
+        return S_OK;
+    }
+};
+
+} // namespace
+
+TEST(PageBackgroundPreschool, TheAnnouncementGoesThroughTheFramesSinksToTheEffectsPlugin) {
+    PageBgKit kit;
+    kp::ComPtr<kptest::FakeApplication> app = kptest::FakeApplication::create();
+    kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
+    kp::ComPtr<PreschoolFrame> frame = PreschoolFrame::create();
+    kit.doc.presentation->SetModules(static_cast<IKpModules*>(modules.get()));
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+    app->keepsPresentation = true;
+    app->current = kit.doc.ip();
+    kp::ComPtr<kp::glamorel::CKpEffectManager> effects = kp::glamorel::CKpEffectManager::create();
+    ASSERT_EQ(effects->OnConnection(static_cast<IKpApplication*>(app.get())), S_OK);
+    ASSERT_TRUE(effects->preschool());
+    ASSERT_TRUE(effects->router());
+    // The main-frame object fires PluginNotify to its sinks, as CKpMainFrame::Fire_PluginNotify does.
+    kit.env.pluginNotify = [&](int32_t code, const QString& text) {
+        kit.notes.append({code, text});
+        frame->events.fire(kp::mainframe_events::PluginNotify, {KpVariant(code), KpVariant(text)});
+    };
+    ASSERT_TRUE(PageBgKit::write(kit.env.backgroundFlashFolder + u"Animals/moon.swf"_qs,
+                                 QByteArray::fromHex("4657530a1a0000002800c800c80000000c0100")));
+    {
+        CPagePropertyDlgNew dlg(kit.env);
+        dlg.show();
+        CPageBGFlashDlg* page = dlg.flashTab()->page(0);
+        ASSERT_NE(page->cell(1)->player(), nullptr);
+        QTest::mouseClick(page->cell(1)->player(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(kit.notes.size(), 1);
+        // The first event makes the mode's manager.
+        auto* preschool = dynamic_cast<CKpPreSchoolEduManager*>(effects->router()->manager());
+        ASSERT_NE(preschool, nullptr);
+        EXPECT_TRUE(preschool->m_bgFlash.endsWith(u"Animals/moon.swf"_qs)) << preschool->m_bgFlash.toStdString();
+        QTest::mouseClick(dlg.animationBox(), Qt::LeftButton, {}, QPoint(4, dlg.animationBox()->height() / 2));
+        EXPECT_TRUE(preschool->m_bgFlash.isEmpty());
+        dlg.imageTab()->imagePage()->StopLoader();
+    }
+    EXPECT_EQ(effects->OnDisConnection(), S_OK);
     kit.doc.presentation->SetModules(nullptr);
 }
