@@ -1,5 +1,6 @@
 #include "frame/young/dialogs/PageBGFlashDlg.h"
 
+#include "frame/young/YoungMovies.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/panels/KpPlaceholderPanel.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPointer>
+#include <QThread>
 
 namespace kp::young {
 
@@ -107,12 +110,41 @@ void CPageBGFlashDlg::PlayAll() {
 void CPageBGFlashDlg::showEvent(QShowEvent*) {
     if (m_played) return;
     m_played = true;
+    // The movies are described (header, still through ffmpeg) on a worker;
+    // the players open once that is done, each then finding its
+    // description kept. Until then a cell shows its colour and label.
+    QStringList paths;
+    for (const QString& p : m_paths)
+        if (!p.isEmpty()) paths << p;
+    QPointer<CPageBGFlashDlg> page(this);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
+    m_describer = QThread::create([page, paths, cancel] {
+        for (const QString& p : paths) {
+            if (*cancel) return;
+            (void)CachedMovieDescription(p);
+        }
+        QMetaObject::invokeMethod(page, [page] { if (page) page->openPlayers(); }, Qt::QueuedConnection);
+    });
+    m_describer->start();
+}
+
+CPageBGFlashDlg::~CPageBGFlashDlg() {
+    *m_cancel = true;
+    if (m_describer) {
+        m_describer->wait();
+        delete m_describer;
+    }
+}
+
+void CPageBGFlashDlg::openPlayers() {
     const QString mute = QStringLiteral("<invoke name=\"onSetVoice\" returntype=\"xml\"><arguments><string>0</string></arguments></invoke>");
     for (int k = 0; k < kCells; ++k) {
         if (m_paths[size_t(k)].isEmpty()) continue;
         m_cells[size_t(k)]->LoadMovie(m_paths[size_t(k)]);
         if (auto* player = m_cells[size_t(k)]->player()) (void)player->CallFunction(mute);  // a still has no sound
     }
+    m_playersOpen = true;
+    emit playersOpened();
 }
 
 bool CPageBGFlashDlg::eventFilter(QObject* watched, QEvent* event) {

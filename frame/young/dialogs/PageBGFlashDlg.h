@@ -12,6 +12,10 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
+#include <memory>
+
+class QThread;
 
 namespace kp::flash {
 class CKpPlaceholderPanel;
@@ -55,6 +59,9 @@ public:
     static constexpr const char* kWithout = "#EEE8AA";
 
     CPageBGFlashDlg(const PageBackgroundEnv* env, const QString& folderName, QWidget* parent = nullptr);
+    ~CPageBGFlashDlg() override;
+    // Whether the players are open (the page was shown and its movies described).
+    bool playersOpen() const { return m_playersOpen; }
 
     const QString& folderName() const { return m_folder; }
     const QString& path(int cell) const { return m_paths[size_t(cell - 1)]; }
@@ -68,6 +75,9 @@ public:
     void OnCellClick(int k);
     void SelectAnimation(int k);
 
+signals:
+    void playersOpened();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -80,6 +90,11 @@ private:
     std::array<CPageBGFlashCell*, kCells> m_cells{};
     std::array<QLabel*, kCells> m_labels{};
     bool m_played = false;
+    bool m_playersOpen = false;
+    QThread* m_describer = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+
+    void openPlayers();
 };
 
 // The tab of the animation pages.

@@ -3,6 +3,7 @@
 // loading icons and the thumbnails come later; twenty animation tabs of
 // fourteen movies each are built within 300 ms.
 #include "frame/young/dialogs/PagePropertyDlgNew.h"
+#include "frame/young/YoungMovies.h"
 #include "tests/frame/young/dialogs/PageBackgroundKit.h"
 
 #include <benchmark/benchmark.h>
@@ -80,3 +81,20 @@ static void BM_TwentyAnimationTabs(benchmark::State& state) {
 }
 BENCHMARK(BM_TwentyAnimationTabs)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+
+// The same dialog shown, with the frame's movie describer: the first page's
+// fourteen players open (each movie's header read and its still asked of
+// ffmpeg, on the user-interface thread).
+static void BM_FirstAnimationPageShownWithDescriber(benchmark::State& state) {
+    PageBgKit& kit = twentyTabs();
+    kp::young::InstallMovieDescriber();
+    for (auto _ : state) {
+        auto dlg = std::make_unique<CPagePropertyDlgNew>(kit.env);
+        dlg->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        dlg.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstAnimationPageShownWithDescriber)->Unit(benchmark::kMillisecond)->Iterations(3);

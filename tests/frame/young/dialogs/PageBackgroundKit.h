@@ -15,7 +15,18 @@
 #include <QPair>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <deque>
+#include <functional>
+
+// Runs the event loop until `done` holds, for at most `ms`.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 struct PageBgKit {
     QTemporaryDir dir;

@@ -32,11 +32,7 @@ QStringList directoryOrder(const QString& folder) {
     return names;
 }
 
-bool waitLoaded(CPageBGImageDlg* page, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!page->loaded() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return page->loaded();
-}
+bool waitLoaded(CPageBGImageDlg* page) { return waitUntil([page] { return page->loaded(); }); }
 
 void click(QWidget* w, QPoint at = QPoint(8, 8)) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }
 
@@ -191,6 +187,7 @@ TEST(PagePropertyDialog, CellsAnnounceAndTheBoxTakesTheAnimationAwayAndBack) {
     // Cell 3 of the second tab: stored for Ann, applied, announced.
     dlg.flashTab()->tabBar()->setCurrentIndex(dlg.flashTab()->page(1) == b ? 1 : 0);
     ASSERT_TRUE(b->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return b->playersOpen(); })) << "the movies are described on a worker";
     ASSERT_NE(b->cell(3)->player(), nullptr) << "a shown page opens its players";
     click(b->cell(3)->player());
     EXPECT_EQ(kit.triple().animation, b->path(3));
@@ -238,6 +235,7 @@ TEST(PagePropertyDialog, TransparentSlideHighlightsButTheBoxStillWrites) {
     CPagePropertyDlgNew dlg(kit.env);
     dlg.show();
     CPageBGFlashDlg* a = dlg.flashTab()->page(0);
+    ASSERT_TRUE(waitUntil([&] { return a->playersOpen(); })) << "the movies are described on a worker";
     ASSERT_NE(a->cell(1)->player(), nullptr);
     click(a->cell(1)->player());
     EXPECT_EQ(a->cell(1)->bgColor(), u"#3333FF"_qs);

@@ -44,7 +44,8 @@ TEST(PageBackgroundPreschool, AChosenAnimationBecomesTheWorkspacesBackground) {
         CPagePropertyDlgNew dlg(kit.env);
         dlg.show();
         CPageBGFlashDlg* page = dlg.flashTab()->page(0);
-        ASSERT_NE(page->cell(1)->player(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->playersOpen(); })) << "the movies are described on a worker";
+    ASSERT_NE(page->cell(1)->player(), nullptr);
         QTest::mouseClick(page->cell(1)->player(), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_EQ(kit.notes.size(), 1);
         EXPECT_EQ(kit.notes[0].first, 103);
@@ -104,7 +105,8 @@ TEST(PageBackgroundPreschool, TheAnnouncementGoesThroughTheFramesSinksToTheEffec
         CPagePropertyDlgNew dlg(kit.env);
         dlg.show();
         CPageBGFlashDlg* page = dlg.flashTab()->page(0);
-        ASSERT_NE(page->cell(1)->player(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->playersOpen(); })) << "the movies are described on a worker";
+    ASSERT_NE(page->cell(1)->player(), nullptr);
         QTest::mouseClick(page->cell(1)->player(), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_EQ(kit.notes.size(), 1);
         // The first event makes the mode's manager.

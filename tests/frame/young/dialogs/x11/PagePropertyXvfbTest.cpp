@@ -17,12 +17,6 @@ using namespace kp::young;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 QString shot(const char* name) {
     const QString file = QDir::temp().filePath(QString::fromUtf8(name));
     QGuiApplication::primaryScreen()->grabWindow(0).save(file);
@@ -63,31 +57,32 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
         dlg.close();
         EXPECT_TRUE(dlg.isVisible()) << "the close box waits for the pictures";
     }
-    ASSERT_TRUE(waitFor([&] { return pictures->loaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return pictures->loaded(); }));
     QTest::qWait(100);
     shot("kp-pagebg-pictures.png");
 
     // A preset picture through XTest.
     CStyleButton* preset = pictures->cell(CPageBGImageDlg::kPresetCells[1]);
     clickAt(pointer, preset, preset->rect().center());
-    ASSERT_TRUE(waitFor([&] { return !kit.triple().picture.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !kit.triple().picture.isEmpty(); }, 5000));
     EXPECT_EQ(kit.triple().picture, pictures->presetPaths().value(1));
 
     // The colour tab, then the filled custom colour.
     QTabBar* bar = dlg.imageTab()->tabBar();
     clickAt(pointer, bar, bar->tabRect(1).center());
-    ASSERT_TRUE(waitFor([&] { return dlg.imageTab()->colorPage()->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return dlg.imageTab()->colorPage()->isVisible(); }, 5000));
     CStyleButton* custom = dlg.imageTab()->colorPage()->cell(CPageBGColorDlg::kFirstCustom);
     clickAt(pointer, custom, QPoint(10, custom->height() - 10));
-    ASSERT_TRUE(waitFor([&] { return kit.triple().color == 0x0000C0u; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return kit.triple().color == 0x0000C0u; }, 5000));
     QTest::qWait(100);
     shot("kp-pagebg-colours.png");
 
     // An animation cell: applied and announced.
     CPageBGFlashDlg* animals = dlg.flashTab()->page(0);
+    ASSERT_TRUE(waitUntil([&] { return animals->playersOpen(); })) << "the movies are described on a worker";
     ASSERT_NE(animals->cell(2)->player(), nullptr);
     clickAt(pointer, animals->cell(2)->player(), QPoint(10, 10));
-    ASSERT_TRUE(waitFor([&] { return !kit.notes.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !kit.notes.isEmpty(); }, 5000));
     EXPECT_EQ(kit.notes.last(), qMakePair(int32_t(103), animals->path(2)));
     EXPECT_EQ(kit.triple().animation, animals->path(2));
     QTest::qWait(100);
@@ -96,5 +91,5 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     // Escape closes it once the pictures are in.
     dlg.activateWindow();
     QTest::keyClick(&dlg, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !dlg.isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !dlg.isVisible(); }, 5000));
 }
