@@ -1,6 +1,8 @@
 // The picture page (its worker loader, presets, custom pictures) and the
 // page property dialog's animation pages and box, on a real lesson.
 #include "frame/young/dialogs/PagePropertyDlgNew.h"
+#include "frame/library/ThumbnailTestKit.h"
+#include "frame/young/YoungMovies.h"
 #include "platform/flash/panels/KpPlaceholderPanel.h"
 #include "tests/frame/young/dialogs/PageBackgroundKit.h"
 
@@ -342,4 +344,15 @@ TEST(PagePropertyDialog, AChosenColourAndPictureAreInTheLessonAfterSaveAndReopen
     EXPECT_EQ(kit.triple().color, 0x204080u);
     kit.doc.ip()->UndoCommand();
     EXPECT_NE(kit.triple().color, 0x204080u);
+}
+
+TEST(PagePropertyDialog, AKeptMovieDescriptionFollowsTheFile) {
+    PageBgKit kit;
+    const QString path = kit.path(u"m.swf"_qs);
+    ASSERT_TRUE(PageBgKit::write(path, kptest::fwsMovie(10, 15, 0, 640 * 20, 0, 480 * 20)));
+    EXPECT_EQ(CachedMovieDescription(path).size, QSize(640, 480));
+    EXPECT_EQ(CachedMovieDescription(path).size, QSize(640, 480));
+    // Rewritten with a larger header (another file size): described anew.
+    ASSERT_TRUE(PageBgKit::write(path, kptest::fwsMovie(10, 17, 0, 1280 * 20, 0, 720 * 20)));
+    EXPECT_EQ(CachedMovieDescription(path).size, QSize(1280, 720));
 }
