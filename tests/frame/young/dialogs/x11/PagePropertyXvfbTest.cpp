@@ -6,6 +6,7 @@
 #include "platform/flash/panels/KpPlaceholderPanel.h"
 #include "tests/frame/young/dialogs/PageBackgroundKit.h"
 #include "support/XvfbWidgetApp.h"
+#include "tests/frame/young/dialogs/x11/CloseRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,24 @@ void clickAt(kptest::XTestPointer& pointer, QWidget* w, QPoint local) {
     pointer.release();
 }
 
+// Notes whether the pictures were in when a close request arrived.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(CPageBGImageDlg* page) : m_page(page) {}
+    int closes = 0;
+    bool loadedAtClose = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            ++closes;
+            loadedAtClose = m_page->loaded();
+        }
+        return false;
+    }
+
+private:
+    CPageBGImageDlg* m_page;
+};
+
 } // namespace
 
 TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
@@ -45,6 +64,13 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     for (const char* n : {"cat.swf", "dog.swf"})
         ASSERT_TRUE(PageBgKit::write(folder + QString::fromUtf8(n), QByteArray::fromHex("4657530a1a0000002800c800c80000000c0100")));
     ASSERT_TRUE(SaveCustomColors(kit.env.settingsPath(), {0x0000C0u, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    // Five large custom pictures in PNG (decoded whole): the loader takes a while.
+    CustomPictures large;
+    for (int i = 0; i < kCustomCells; ++i) {
+        large[size_t(i)] = kit.path(QStringLiteral("mine/large%1.png").arg(i));
+        ASSERT_TRUE(PageBgKit::picture(large[size_t(i)], {5000, 4000}, fills[i], "PNG"));
+    }
+    ASSERT_TRUE(SaveCustomPictures(kit.env.settingsPath(), large));
     kit.env.folderCaption = [](const QString& f) { return f; };
 
     CPagePropertyDlgNew dlg(kit.env);
@@ -53,10 +79,15 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     CPageBGImageDlg* pictures = dlg.imageTab()->imagePage();
     shot("kp-pagebg-opening.png");
-    if (!pictures->loaded()) {
-        dlg.close();
-        EXPECT_TRUE(dlg.isVisible()) << "the close box waits for the pictures";
-    }
+    // The close box as the window manager sends it: refused while loading.
+    CloseWatch watch(pictures);
+    dlg.installEventFilter(&watch);
+    ASSERT_TRUE(kptest::sendCloseRequest(dlg.winId()));
+    ASSERT_TRUE(waitUntil([&] { return watch.closes > 0; }, 5000)) << "the request reached the dialog";
+    qInfo() << "close request while the pictures load:" << !watch.loadedAtClose;
+    if (!watch.loadedAtClose) EXPECT_TRUE(dlg.isVisible()) << "the close box waits for the pictures";
+    else dlg.show();  // the pictures were in first: it closed as it should
+    dlg.removeEventFilter(&watch);
     ASSERT_TRUE(waitUntil([&] { return pictures->loaded(); }));
     QTest::qWait(100);
     shot("kp-pagebg-pictures.png");
@@ -88,8 +119,15 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     QTest::qWait(100);
     shot("kp-pagebg-animation.png");
 
-    // Escape closes it once the pictures are in.
-    dlg.activateWindow();
-    QTest::keyClick(&dlg, Qt::Key_Escape);
+    // The close box ends it once the pictures are in.
+    ASSERT_TRUE(kptest::sendCloseRequest(dlg.winId()));
     EXPECT_TRUE(waitUntil([&] { return !dlg.isVisible(); }, 5000));
+    // Opened again, Escape ends it.
+    CPagePropertyDlgNew again(kit.env);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_TRUE(waitUntil([&] { return again.imageTab()->imagePage()->loaded(); }));
+    again.activateWindow();
+    QTest::keyClick(&again, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !again.isVisible(); }, 5000));
 }
