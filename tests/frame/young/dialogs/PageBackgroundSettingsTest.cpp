@@ -81,6 +81,10 @@ TEST(PageBackgroundSettings, AUsersFileStandsInAndKeepsItsOtherContent) {
     kit.colors.push_back(0x00FF00u);
     click(page.cell(CPageBGColorDlg::kMoreCell));
     EXPECT_FALSE(QFile::exists(kit.env.configFolder + u"Default.Config.xml"_qs));
+    // Byte for byte the same file but for the one section.
+    QByteArray expected = userText;
+    expected.replace("<CustomColor Color1=\"255\"/>", "<CustomColor Color1=\"255\" Color2=\"" + ColorText(0x00FF00).toUtf8() + "\"/>");
+    EXPECT_EQ(PageBgKit::read(ann), expected);
     EXPECT_EQ(sectionText(ann, "UsersInfo"), usersBefore);
     EXPECT_EQ(sectionText(ann, "PenTube"), pensBefore);
     EXPECT_EQ(LoadCustomColors(ann)[1], 0x00FF00u);
