@@ -10,7 +10,11 @@ namespace kp::young {
 
 // The still and header size of one movie file.
 kp::flash::KpMovieDescription DescribeMovie(const QString& path);
-// Installs DescribeMovie as the movie layer's describer (once per process).
+// DescribeMovie kept per file (path, size and change time) for the process:
+// a still is asked of ffmpeg once. Safe from any thread, so a worker can
+// describe movies before their placeholders open.
+kp::flash::KpMovieDescription CachedMovieDescription(const QString& path);
+// Installs CachedMovieDescription as the movie layer's describer (once per process).
 void InstallMovieDescriber();
 
 } // namespace kp::young
