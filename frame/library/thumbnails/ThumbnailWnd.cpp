@@ -362,7 +362,8 @@ CThumbnailWnd::CThumbnailWnd(QWidget* parent)
     m_tooltip->hide();
     // The drag window: a translucent tool window that follows the pointer.
     m_drag = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                      Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+                                      Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                                      Qt::X11BypassWindowManagerHint);
     m_drag->setAttribute(Qt::WA_ShowWithoutActivating);
     m_drag->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_drag->setWindowOpacity(180.0 / 255.0);
