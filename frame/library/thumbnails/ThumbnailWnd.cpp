@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QProcess>
+#include <QStaticText>
 #include <QUuid>
 
 #include <array>
@@ -486,6 +487,7 @@ void CThumbnailWnd::FillPageSlots() {
     for (CResItem& s : m_slots) s = CResItem{};
     std::fill(m_pictures.begin(), m_pictures.end(), QImage());
     std::fill(m_arrived.begin(), m_arrived.end(), false);
+    m_nameTexts.clear();
     m_drawn = 0;
     m_filled = 0;
     const qsizetype from = qsizetype(m_page) * m_layout.perPage;
@@ -557,7 +559,8 @@ QString CThumbnailWnd::pageBarText() const { return ThumbPageBarText(m_page, pag
 // ---------------------------------------------------------------- drawing
 
 void CThumbnailWnd::DrawBuffer(QPainter& painter) {
-    CDoubleDCBufferWnd::DrawBuffer(painter);
+    // The buffer was filled with the background just before.
+    DrawFrame(rect(), painter);
     DrawPlaceholders(painter);
     for (int i = 0; i < m_filled; ++i)
         if (!m_pictures[size_t(i)].isNull()) paintCellPicture(painter, i);
@@ -588,20 +591,40 @@ void CThumbnailWnd::DrawPageBar(QPainter& painter) {
 
 void CThumbnailWnd::DrawPlaceholders(QPainter& painter) {
     DrawPageBar(painter);
-    const QFontMetrics metrics(painter.font());
-    for (int i = 0; i < m_filled; ++i) {
-        const QRect cell = m_layout.cell(i, m_cell);
-        painter.setPen(QPen(kOutline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        if (showNames) {
+    painter.setPen(QPen(kOutline, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < m_filled; ++i) painter.drawRect(m_layout.cell(i, m_cell).adjusted(0, 0, -1, -1));
+    if (showNames) {
+        // The names are laid out once per page (elided to the strip) and only drawn here.
+        if (int(m_nameTexts.size()) != m_filled) prepareNames(painter.font());
+        painter.setPen(Qt::black);
+        for (int i = 0; i < m_filled; ++i) {
+            const QRect cell = m_layout.cell(i, m_cell);
             const QRect strip(cell.left() + 2, cell.bottom() - kNameStrip + 1, cell.width() - 4, kNameStrip);
-            painter.setPen(Qt::black);
-            painter.drawText(strip, Qt::AlignCenter | Qt::TextSingleLine,
-                             metrics.elidedText(m_slots[size_t(i)].fileName, Qt::ElideRight, strip.width()));
+            const QSizeF size = m_nameTexts[size_t(i)].size();
+            painter.drawStaticText(QPointF(strip.left() + (strip.width() - size.width()) / 2,
+                                           strip.top() + (strip.height() - size.height()) / 2),
+                                   m_nameTexts[size_t(i)]);
         }
+    }
+    for (int i = 0; i < m_filled; ++i) {
         const QImage icon = placeholderIcon(ListingKindOf(m_slots[size_t(i)].fileName));
-        if (!icon.isNull()) painter.drawImage(QRect(QPoint(cell.left() + 5, cell.top() + 5), QPoint(cell.right() - 4, cell.bottom() - 22)), icon);
+        if (icon.isNull()) continue;
+        const QRect cell = m_layout.cell(i, m_cell);
+        painter.drawImage(QRect(QPoint(cell.left() + 5, cell.top() + 5), QPoint(cell.right() - 4, cell.bottom() - 22)), icon);
+    }
+}
+
+void CThumbnailWnd::prepareNames(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int width = std::max(1, m_cell.width() - 4);
+    m_nameTexts.clear();
+    m_nameTexts.reserve(size_t(m_filled));
+    for (int i = 0; i < m_filled; ++i) {
+        QStaticText text(metrics.elidedText(m_slots[size_t(i)].fileName, Qt::ElideRight, width));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font);
+        m_nameTexts.push_back(std::move(text));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -200,6 +201,7 @@ private:
     void startWorker();
     void FillPageSlots();
     void DrawPlaceholders(QPainter& painter);
+    void prepareNames(const QFont& font);
     void DrawPageBar(QPainter& painter);
     void DrawCellFrame(QPainter& painter, int index, const QColor& colour, int inset);
     void paintCellPicture(QPainter& painter, int index);
@@ -217,6 +219,7 @@ private:
     std::vector<CResItem> m_slots;
     std::vector<QImage> m_pictures; // the arrived cell pictures of the page
     std::vector<bool> m_arrived;
+    std::vector<QStaticText> m_nameTexts; // the page's names, laid out once
     int m_filled = 0;
     int m_drawn = 0;
     QString m_folder; // with "file://"
