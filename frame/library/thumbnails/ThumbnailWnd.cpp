@@ -37,15 +37,59 @@ const QColor kHover(0, 228, 0);
 const QColor kPageBar(175, 202, 237);
 constexpr int kNameStrip = 18;
 
-// The type icons of Flash movies, sounds and videos from the program folder;
-// a missing file leaves its cells without an icon.
+// A drawn type icon for a kind whose icon file is missing: a film frame for
+// videos, a note for sounds, a play triangle in a frame for Flash movies.
+QImage drawnIcon(ResourceKind kind) {
+    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(90, 120, 170);
+    p.setPen(QPen(ink, 3));
+    p.setBrush(Qt::NoBrush);
+    switch (kind) {
+    case ResourceKind::Video:
+        p.drawRoundedRect(QRectF(6, 14, 52, 36), 4, 4);
+        for (int x = 12; x < 58; x += 10) {
+            p.fillRect(QRectF(x - 2, 17, 4, 4), ink);
+            p.fillRect(QRectF(x - 2, 43, 4, 4), ink);
+        }
+        break;
+    case ResourceKind::Sound:
+        p.setBrush(ink);
+        p.drawEllipse(QRectF(12, 40, 14, 10));
+        p.drawEllipse(QRectF(36, 34, 14, 10));
+        p.drawLine(QPointF(25, 45), QPointF(25, 14));
+        p.drawLine(QPointF(49, 39), QPointF(49, 8));
+        p.drawLine(QPointF(25, 14), QPointF(49, 8));
+        break;
+    case ResourceKind::Flash: {
+        p.drawRoundedRect(QRectF(6, 6, 52, 52), 6, 6);
+        p.setBrush(ink);
+        const QPointF play[3] = {{24, 18}, {46, 32}, {24, 46}};
+        p.drawPolygon(play, 3);
+        break;
+    }
+    default: break;
+    }
+    return icon;
+}
+
+// The type icons of Flash movies, sounds and videos from the program folder,
+// drawn ones where a file is missing.
 QImage placeholderIcon(ResourceKind kind) {
     static const std::array<QImage, 3> loaded = [] {
         QString folder;
         GetProgramFolder(folder);
         const QString base = folder + QStringLiteral("/Image/Interface/Neutrality/");
-        return std::array<QImage, 3>{QImage(base + QStringLiteral("swf.png")), QImage(base + QStringLiteral("audio.png")),
-                                     QImage(base + QStringLiteral("video.png"))};
+        const ResourceKind kinds[3] = {ResourceKind::Flash, ResourceKind::Sound, ResourceKind::Video};
+        const QString names[3] = {QStringLiteral("swf.png"), QStringLiteral("audio.png"), QStringLiteral("video.png")};
+        std::array<QImage, 3> icons;
+        for (int i = 0; i < 3; ++i) {
+            icons[size_t(i)] = QImage(base + names[i]);
+            if (icons[size_t(i)].isNull()) icons[size_t(i)] = drawnIcon(kinds[i]);
+        }
+        return icons;
     }();
     switch (kind) {
     case ResourceKind::Flash: return loaded[0];
