@@ -318,8 +318,13 @@ public:
     // Asks the page to end after the current cell and waits until it has.
     bool cancelAndJoin(std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> hold(m_lock);
+        if (m_pending) {
+            // The page was never taken up: nothing runs.
+            m_pending = false;
+            m_busy = false;
+            return true;
+        }
         m_cancel = true;
-        m_pending = false;
         return m_idle.wait_for(hold, limit, [this] { return !m_busy; });
     }
     void stop() {
@@ -372,7 +377,7 @@ protected:
             }
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
-                m_busy = false;
+                if (!m_pending) m_busy = false; // a page posted meanwhile keeps it busy
                 m_idle.notify_all();
             }
             CThumbnailWnd* grid = m_grid;

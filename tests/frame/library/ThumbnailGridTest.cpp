@@ -275,6 +275,26 @@ TEST(ThumbnailGridWorker, AbsentOrHangingExtractorLeavesEmptyCellsAndStaysRespon
     EXPECT_EQ(grid.drawnCells(), 0);
 }
 
+TEST(ThumbnailGridWorker, PagesShownInQuickSuccessionNeverWaitForAWorkerThatHasNotStarted) {
+    kptest::ensureWidgetApp();
+    kptest::TempRoot root;
+    const QString folder = makeFolder(root, "quick");
+    for (int i = 0; i < 40; ++i) writePicture(QString("%1/p%2.png").arg(folder).arg(i, 2, 10, QChar('0')), 20, 20);
+    CThumbnailWnd grid;
+    grid.resize(500, 300);
+    grid.ShowFolder(folder, QString());
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 30; ++i) {
+        grid.NextPage();
+        grid.PreviousPage();
+    }
+    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_TRUE(waitDrawn(grid));
+    EXPECT_EQ(grid.currentPage(), 0);
+    EXPECT_EQ(grid.drawnCells(), 12);
+}
+
 TEST(ThumbnailGridWorker, AFolderRemovedWhileShownLeavesEmptyCells) {
     kptest::ensureWidgetApp();
     kptest::TempRoot root;
