@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QApplication>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
@@ -119,4 +120,4 @@ BENCHMARK(BM_ImageMagickThumbnailFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return kpbench::RunOffscreen(argc, argv); }
+int main(int argc, char** argv) { return kpbench::RunOffscreen<QApplication>(argc, argv); }

@@ -35,6 +35,8 @@ public:
     QFont bufferFont() const { return m_font; }
 
 protected:
+    // The buffer itself, for windows that paint one part of it at a time.
+    QImage& MutableBuffer() { return m_buffer; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

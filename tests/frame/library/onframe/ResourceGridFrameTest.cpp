@@ -1,0 +1,272 @@
+// The resource grid over the standard frame on a real X display
+// (ResourceGridUnderXvfb): a picture and a sound are dragged through XTest
+// from the grid onto the canvas; the picture appears there as a selected
+// picture item and comes back with the lesson after save and reopen, the
+// sound plays from its button. Screenshots go to the screenshots folder.
+#include "frame/commands/XTestBackend.h"
+#include "frame/library/thumbnails/LocalResourceView.h"
+#include "frame/library/thumbnails/LocalResourceViewFrame.h"
+#include "frame/window/KpFrameWnd.h"
+#include "interfaces/IKpItemVideo.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/input/KpInput.h"
+#include "tests/frame/window/FrameTestFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QtEndian>
+
+using namespace kp::frame;
+
+namespace {
+
+void settle(int ms = 0) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (t.elapsed() < ms);
+}
+
+template <class F>
+bool waitFor(F done, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        settle();
+    }
+    return true;
+}
+
+kp::ComPtr<IKpPrimitiveItems> itemsOfActive(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) &&
+        slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+
+int countOf(IKpPresentation* p) {
+    ULONG n = 0;
+    if (auto items = itemsOfActive(p)) items->get_Count(&n);
+    return int(n);
+}
+
+kp::ComPtr<IKpPrimitiveItem> itemAt(IKpPresentation* p, int i) {
+    kp::ComPtr<IKpPrimitiveItem> item;
+    if (auto items = itemsOfActive(p)) items->Item(KpVariant(int32_t(i)), item.put());
+    return item;
+}
+
+LONG selectedCount(IKpPresentation* p) {
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpSelection> selection;
+    LONG n = -1;
+    if (SUCCEEDED(p->get_Modules(modules.put())) && modules && SUCCEEDED(modules->get_Selection(-1, selection.put())) &&
+        selection)
+        selection->Count(&n);
+    return n;
+}
+
+int colourIn(const QImage& image, const QRect& area, QColor colour) {
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                         std::abs(c.blue() - colour.blue()) < 40;
+        }
+    return n;
+}
+
+QImage screenShot(const QString& name) {
+    settle(100);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/resource-grid-%1.png").arg(name));
+    return shot;
+}
+
+// Two seconds of a quiet 440 Hz tone, 16-bit mono PCM at 22050 Hz.
+QByteArray toneWav() {
+    const int rate = 22050, samples = rate * 2;
+    QByteArray data(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(qint16(2000 * std::sin(2 * M_PI * 440 * i / rate)), data.data() + 2 * i);
+    QByteArray w("RIFF");
+    char b4[4], b2[2];
+    auto u32 = [&](quint32 v) { qToLittleEndian(v, b4); w.append(b4, 4); };
+    auto u16 = [&](quint16 v) { qToLittleEndian(v, b2); w.append(b2, 2); };
+    u32(quint32(36 + data.size()));
+    w.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    w.append("data");
+    u32(quint32(data.size()));
+    return w + data;
+}
+
+class ResourceGridFrame : public kptest::FrameFixture {
+protected:
+    void SetUp() override {
+        kptest::FrameFixture::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    }
+};
+
+// Press on the centre of a grid cell, travel in steps to `to` (screen), release.
+void dragTo(kp::input::InputBackend& pointer, const QPoint& from, const QPoint& to) {
+    using kp::input::Button;
+    using kp::input::Source;
+    pointer.moveTo(Source::System, from.x(), from.y());
+    settle(60);
+    pointer.button(Source::System, Button::Left, true);
+    settle(60);
+    // The drag starts at the first move: 3 pixels right and down of the centre.
+    pointer.moveTo(Source::System, from.x() + 3, from.y() + 3);
+    settle(60);
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint at = from + (to - from) * step / 12;
+        pointer.moveTo(Source::System, at.x(), at.y());
+        settle(25);
+    }
+    pointer.button(Source::System, Button::Left, false);
+    settle(100);
+}
+
+} // namespace
+
+TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAndPlayed) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1200, 860);
+    frame->window()->show();
+    frame->window()->activateWindow();
+    settle(200);
+    IKpPresentation* lesson = frame->currentPresentation();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(lesson && canvas);
+
+    const QString folder = file(QStringLiteral("library"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QColor red(220, 30, 30);
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(red);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/Red Square.png")));
+    {
+        QFile wav(folder + QStringLiteral("/tone.wav"));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        wav.write(toneWav());
+    }
+
+    // The view as a tool window beside the frame.
+    CLocalResourceView view;
+    view.setWindowFlags(Qt::Tool);
+    view.setWindowTitle(QStringLiteral("Resources"));
+    BindResourceViewToFrame(view, frame);
+    view.SetInsertSize(240, 240);
+    view.setGeometry(1260, 80, 300, 420);
+    view.show();
+    settle(300);
+    ASSERT_TRUE(view.ShowFolder(folder));
+    CThumbnailWnd* grid = view.grid();
+    ASSERT_TRUE(waitFor([&] { return !grid->busy(); }));
+    ASSERT_EQ(grid->filledSlots(), 2);
+    auto cellOnScreen = [&](const QString& name) {
+        for (int i = 0; i < grid->filledSlots(); ++i)
+            if (grid->slot(i).fileName == name) return grid->mapToGlobal(grid->layout().cell(i, grid->cellSize()).center());
+        return QPoint();
+    };
+    screenShot(QStringLiteral("before"));
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+
+    const QPoint target = canvas->mapToGlobal(QPoint(canvas->width() / 3, canvas->height() / 3));
+    dragTo(*pointer, cellOnScreen(QStringLiteral("Red Square.png")), target);
+    ASSERT_TRUE(waitFor([&] { return countOf(lesson) == 1; })) << "the picture is on the slide";
+    kp::ComPtr<IKpPrimitiveItem> placed = itemAt(lesson, 0);
+    ASSERT_TRUE(placed);
+    QString type;
+    placed->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpImagePic"));
+    EXPECT_EQ(selectedCount(lesson), 1) << "the placed picture is selected";
+    const QImage dropped = screenShot(QStringLiteral("picture-dropped"));
+    // Its top-left is where the dragged cell's top-left was let go: 240 by 120 on screen.
+    const QRect around(target - QPoint(43, 52), QSize(240, 120));
+    EXPECT_GT(colourIn(dropped, around.adjusted(10, 10, -10, -10), red), 200 * 90 * 8 / 10)
+        << "the red picture shows where it was dropped";
+
+    // The sound, dropped lower down, plays from its button.
+    const QPoint soundTarget = canvas->mapToGlobal(QPoint(canvas->width() / 3, canvas->height() * 2 / 3));
+    dragTo(*pointer, cellOnScreen(QStringLiteral("tone.wav")), soundTarget);
+    ASSERT_TRUE(waitFor([&] { return countOf(lesson) == 2; })) << "the sound is on the slide";
+    kp::ComPtr<IKpPrimitiveItem> sound = itemAt(lesson, 1);
+    sound->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpMediaAudio"));
+    kp::ComPtr<IKpItemVideo> player = kp::query<IKpItemVideo>(sound.get());
+    ASSERT_TRUE(player);
+    // The play button is the sound's control widget on the canvas.
+    QWidget* button = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* w : canvas->findChildren<QWidget*>())
+            if (w->isVisible() && w->size() == QSize(58, 34)) button = w;
+        return button != nullptr;
+    })) << "the sound's play button shows";
+    screenShot(QStringLiteral("sound-dropped"));
+    const QPoint press = button->mapToGlobal(button->rect().center());
+    pointer->moveTo(kp::input::Source::System, press.x(), press.y());
+    settle(60);
+    pointer->button(kp::input::Source::System, kp::input::Button::Left, true);
+    settle(60);
+    pointer->button(kp::input::Source::System, kp::input::Button::Left, false);
+    LONG state = 0;
+    EXPECT_TRUE(waitFor([&] { return SUCCEEDED(player->GetState(&state)) && state == 3; }))
+        << "the sound plays; its state is " << state;
+    screenShot(QStringLiteral("sound-playing"));
+    player->Stop();
+    settle(100);
+
+    // Saved and opened again: the picture and the sound are in the lesson.
+    const QString saved = file(QStringLiteral("grid.tev"));
+    ASSERT_EQ(lesson->FileSaveAs(saved), S_OK);
+    view.hide();
+    CKpMFCMainFrame* again = makeFrame();
+    again->window()->move(0, 0);
+    again->window()->resize(1200, 860);
+    again->chooseFile = [saved](bool save, const QString&) { return save ? QString() : saved; };
+    again->OnFrameCommand(35356); // File > Open
+    settle(300);
+    IKpPresentation* reopened = again->currentPresentation();
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(countOf(reopened), 2);
+    QStringList types;
+    for (int i = 0; i < 2; ++i) {
+        itemAt(reopened, i)->get_Type(&type);
+        types << type;
+    }
+    types.sort();
+    EXPECT_EQ(types, QStringList({"KpImagePic", "KpMediaAudio"}));
+    const QImage shown = screenShot(QStringLiteral("reopened"));
+    EXPECT_GT(colourIn(shown, again->window()->geometry(), red), 200 * 90 * 8 / 10) << "the red picture after the reopen";
+}
