@@ -229,6 +229,7 @@ public:
     HRESULT SetSlideTextureLines(IKpSlide* slide, const QString& xml) override;
     HRESULT NotifyThumbnailBoard(const QString& notice, LONG index) override;
     HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) override;
+    HRESULT FrameProjectChanged(LONG code) override { return OnProjectChanged(code); }
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------

@@ -953,6 +953,7 @@ void CKpFrameWnd::setEnabled(bool enabled) {
 void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
     const int32_t code = IndexToUIState(index);
     if (code < 0 || !m_window) return;
+    m_launchState.reset();
     m_previousUIState = m_uiState;
     m_uiState = code;
     // The slide show covers the screen as full screen does (its bars step aside in the standard frame).
@@ -1393,12 +1394,21 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         sec.appendChildElement("Shortcuts");
         const kp::xml::Element options = sec.appendChildElement("Options");
         // On a first run nothing was loaded: the first exchange is this save.
+        // The start-up state it takes is the one the next start begins in;
+        // the running frame stays in the state it shows (it has not switched).
+        const int32_t shownState = m_uiState, shownReturn = m_previousUIState;
         if (applyLaunchUIState()) {
             if (m_uiState < 35334 || m_uiState > 35340 || m_uiState == 35338) m_uiState = ID_UISTATE_WINDOW;
             if (m_previousUIState < 35335 || m_previousUIState > 35339) m_previousUIState = ID_UISTATE_WINDOW;
+            m_launchState = {m_uiState, m_previousUIState};
+            m_uiState = shownState;
+            m_previousUIState = shownReturn;
         }
-        options.setAttributeInt32("UIState", inShow ? m_previousUIState : m_uiState);
-        options.setAttributeInt32("UIStateReturn", m_previousUIState);
+        // Until the frame switches its state, the stored one stays the start-up state.
+        const int32_t storedState = m_launchState ? m_launchState->first : (inShow ? m_previousUIState : m_uiState);
+        const int32_t storedReturn = m_launchState ? m_launchState->second : m_previousUIState;
+        options.setAttributeInt32("UIState", storedState);
+        options.setAttributeInt32("UIStateReturn", storedReturn);
         options.setAttributeBool("FrameBarNormalState", m_frameBarNormalState);
         options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
         options.setAttributeBool("MainTabBarVisible", m_mainTabBarVisible);

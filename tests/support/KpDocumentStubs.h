@@ -256,6 +256,7 @@ public:
     HRESULT SetSlideTextureLines(IKpSlide* /*slide*/, const QString& /*xml*/) override { return E_NOTIMPL; }
     HRESULT NotifyThumbnailBoard(const QString& /*notice*/, LONG /*index*/) override { return S_FALSE; }
     HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* /*sinks*/) override { return E_NOTIMPL; }
+    HRESULT FrameProjectChanged(LONG /*code*/) override { return E_NOTIMPL; }
 };
 
 } // namespace kptest
