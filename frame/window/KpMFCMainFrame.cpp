@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QDynamicPropertyChangeEvent>
 #include <QWindowStateChangeEvent>
 #include <QFocusEvent>
@@ -637,8 +638,13 @@ void CKpMFCMainFrame::updateStatus() {
     }
     followCanvasZoom();
     UpdateZoomSliderPane();
+    // The lesson shown is named after its file (also one opened from the
+    // command line); a lesson without a file keeps its "NewN".
     const QStringList titles = documentTitles();
-    m_stateLabel->setText(m_current >= 0 && m_current < titles.size() ? titles[m_current] : QString());
+    const QString path = currentDocumentPath();
+    m_stateLabel->setText(!path.isEmpty() ? QFileInfo(path).completeBaseName()
+                          : m_current >= 0 && m_current < titles.size() ? titles[m_current]
+                                                                        : QString());
 }
 
 namespace {

@@ -41,6 +41,7 @@
 #include <cmath>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -1120,7 +1121,10 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
         return;
     }
     case 35304: // help
-        OpenHelp(programFolder(), language);
+        // Without a user guide the teacher is told so, not left waiting.
+        if (!OpenHelp(programFolder(), language))
+            ShowNotice(QStringLiteral("No user guide is installed (looked in %1)")
+                           .arg(QDir::toNativeSeparators(QDir(programFolder()).filePath(QStringLiteral("Help")))));
         return;
     case 35311: // exit: the close procedure of the frame
         postMessage(kWmClose, 0, 0);
