@@ -633,6 +633,12 @@ void CKpFrameWnd::refreshViewOf(IKpPresentation* presentation) {
         QString path;
         if (SUCCEEDED(presentation->get_PathName(&path)) && !path.isEmpty()) {
             d.title = QFileInfo(path).completeBaseName();
+            d.namedByFile = true;
+            if (m_tabs && i < m_tabs->count()) m_tabs->setTabText(i, d.title);
+        } else if (d.namedByFile) {
+            // New (or Close) left the document without a file: it is a new lesson again.
+            d.title = QStringLiteral("New%1").arg(++m_newCounter);
+            d.namedByFile = false;
             if (m_tabs && i < m_tabs->count()) m_tabs->setTabText(i, d.title);
         }
     }

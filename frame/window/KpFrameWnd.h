@@ -377,6 +377,7 @@ protected:
         kp::ComPtr<IKpPresentation> presentation;
         KpCanvasView* view = nullptr;
         QString title;
+        bool namedByFile = false; // the title is its file's name, not "NewN"
     };
     FrameWindowKind m_kind;
     kp::ui::MainWindow* m_window = nullptr;

@@ -63,3 +63,23 @@ TEST_F(ReachableTools, TheStatusBarNamesALessonOpenedOutsideTheFrameCommands) {
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), QStringLiteral("Lesson One"));
 }
+
+// File > New after a lesson with a file: the status bar names the new lesson, not the last one.
+TEST_F(ReachableTools, NewNamesTheNewLessonNotTheLastOne) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    IKpPresentation* doc = frame->currentPresentation();
+    ASSERT_TRUE(doc);
+    const QString path = file(QStringLiteral("Last Lesson.tev"));
+    frame->chooseFile = [path](bool, const QString&) { return path; };
+    frame->OnFrameCommand(35355); // File > Save As
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    auto* name = frame->window()->findChild<QLabel*>(QStringLiteral("DocumentPane"));
+    ASSERT_TRUE(name);
+    ASSERT_EQ(name->text(), QStringLiteral("Last Lesson"));
+    frame->OnFrameCommand(35353); // File > New
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    EXPECT_TRUE(name->text().startsWith(QStringLiteral("New"))) << name->text().toStdString();
+}
