@@ -6,6 +6,7 @@
 #include "interfaces/IKpRenderProperty.h"
 #include "platform/xml/KpXml.h"
 
+#include <utility>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -315,7 +316,11 @@ void KpConfigUser::ApplySettings(IKpPresentation* presentation, const ApplyOptio
             const QString drawTexture = o.textureFolder + QStringLiteral("TE01.bmp");
             const QString fillTexture = o.textureFolder + QStringLiteral("TE02.bmp");
             if (!QFileInfo::exists(drawTexture) || !QFileInfo::exists(fillTexture)) {
-                qCWarning(frameLog) << "the pens' default textures are missing in" << o.textureFolder;
+                // Optional: the pens draw without their textures. Told once a run.
+                static bool told = false;
+                if (!std::exchange(told, true))
+                    qCInfo(frameLog) << "the pens' default textures are not installed in" << o.textureFolder
+                                     << "- textured pens draw plain";
                 return;
             }
             pen->SetDrawTexture(drawTexture);

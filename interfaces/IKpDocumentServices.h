@@ -204,5 +204,10 @@ struct IKpDocumentServices : IUnknown {
     // Unsubscribes a sink from _IPresentationNetworkEvents (a peer the
     // publisher dropped); S_FALSE when it was not connected.
     virtual HRESULT RemoveNetworkSink(IDispatch* sink) = 0;
+
+    // --- the frame's working state -----------------------------------------------------------
+    // The frame's ProjectChanged event (the slide show starts with 1 or 2 and
+    // ends with 0 or 4): the presentation follows whether it is projected.
+    virtual HRESULT FrameProjectChanged(LONG code) = 0;
 };
 KP_DECLARE_IID(IKpDocumentServices, "24679D62-E5F0-4514-8117-72EBAF753A01")

@@ -26,6 +26,7 @@
 #include <QThread>
 
 Q_DECLARE_LOGGING_CATEGORY(marmaloLog)
+Q_LOGGING_CATEGORY(marmaloReadyLog, "kp.marmalo.ready")
 
 namespace kp::launcher {
 
@@ -182,6 +183,8 @@ int CBrevBoardApp::firstInstance() {
     if (m_cmdInfo.m_bCloud) frame->FileOpen(m_cmdInfo.m_strCloud);
     applyStartUpWindowState(frame.get(), frameWindow);
     startUpdater();
+    qCInfo(marmaloReadyLog).noquote() << QStringLiteral("ready: window \"%1\", data folder %2")
+                                             .arg(m_caption, QDir::toNativeSeparators(dataFolder()));
     if (m_options.runLoop) app->AppRun();
     frame.reset();
     app.reset();

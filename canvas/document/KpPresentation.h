@@ -230,6 +230,7 @@ public:
     HRESULT NotifyThumbnailBoard(const QString& notice, LONG index) override;
     HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* sinks) override;
     HRESULT RemoveNetworkSink(IDispatch* sink) override;
+    HRESULT FrameProjectChanged(LONG code) override { return OnProjectChanged(code); }
     KpEraserLists m_eraserLists;
 
     // --- non-COM operations -----------------------------------------------------

@@ -722,10 +722,12 @@ int CKpModules::RouteSelectionHandles(UINT message, const QString& text) {
             // moved only the topmost one.
             if (mode == 3 && selection.totalOffset().manhattanLength() < 1.0) {
                 SelectItemsUnder(index, x, y);
-                // A click on an item runs its first trigger's action; an item
-                // that was picked by this click only to run it (a trigger, an
-                // action button) does not stay selected.
-                if (kp::lesson::RunClickedItemAction(m_presentation, x, y) == S_OK) selection.ClearItems();
+                // In the slide show a click on an item runs its first
+                // trigger's action, and an item picked by this click only to
+                // run it (a trigger, an action button) does not stay
+                // selected. While the lesson is edited a click selects.
+                if (runsClickActions() && kp::lesson::RunClickedItemAction(m_presentation, x, y) == S_OK)
+                    selection.ClearItems();
             }
             return 1;
         }
@@ -733,6 +735,8 @@ int CKpModules::RouteSelectionHandles(UINT message, const QString& text) {
     }
     return 0;
 }
+
+bool CKpModules::runsClickActions() const { return m_presentation && m_presentation->isProjecting(); }
 
 void CKpModules::SelectItemsUnder(int index, float x, float y) {
     CKpMultiPen* p = pen(index);
@@ -779,8 +783,8 @@ int CKpModules::RoutePenSelectionFrames(UINT message, const QString& text) {
                                p->selection->totalOffset().manhattanLength() < 1.0;
             p->selection->PenUp(x, y);
             p->selection->setOwnerPen(-1);
-            // A click on a selected item runs its first trigger's action too.
-            if (click) kp::lesson::RunClickedItemAction(m_presentation, x, y);
+            // In the slide show a click on a selected item runs its first trigger's action too.
+            if (click && runsClickActions()) kp::lesson::RunClickedItemAction(m_presentation, x, y);
             const int index = int(&p - &m_pens[0]);
             ClearOtherPenSelections(index);
             return 1;

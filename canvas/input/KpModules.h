@@ -155,6 +155,9 @@ public:
     void ClearOtherPenSelections(int pen);
     // Adds every item under the point to the pen's selection (a tap).
     void SelectItemsUnder(int pen, float x, float y);
+    // Whether a click runs the clicked item's actions: in the slide show only
+    // (while the lesson is edited a click selects).
+    bool runsClickActions() const;
     void PaintPenState(QPainter* painter, const QRectF& rect);
 
     CKpMultiPen* pen(int index) { return index >= 0 && index < int(m_pens.size()) ? m_pens[size_t(index)].get() : nullptr; }

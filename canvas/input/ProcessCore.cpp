@@ -5,10 +5,12 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpItemActionMenu.h"
 #include "canvas/input/KpSelection.h"
 #include "platform/win/KpClock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kp::input {
 int g_coreLayout = 1;
@@ -44,6 +46,18 @@ int routeToSelections(CKpModules* modules, CProcessUnit*, const KpInputPoint& p,
     const QString text = QStringLiteral("%1;%2;%3;").arg(pen).arg(int32_t(p.x)).arg(int32_t(p.y));
     if (modules->RoutePenSelectionFrames(message, text)) return 1;
     return modules->RouteSelectionHandles(message, text);
+}
+
+// The pens that write ink: smooth, brush, combined and highlighter.
+bool writesInk(ULONG id) { return id == 1 || id == 2 || id == 4 || id == 5; }
+
+// A contact that stayed within two pixels of where it came down.
+bool isTap(const CProcessCore::Trace* trace) {
+    if (!trace || trace->points.empty()) return false;
+    const KpInputPoint& first = trace->points.front();
+    for (const KpInputPoint& p : trace->points)
+        if (std::abs(p.x - first.x) > 2 || std::abs(p.y - first.y) > 2) return false;
+    return true;
 }
 
 ULONG moduleIdOf(CKpMultiPen* pen) {
@@ -117,6 +131,7 @@ void CProcessUnitDraw::end(const KpInputPoint& point, bool drop) {
     CKpModules* modules = m_core->modules();
     // The pen is looked up before the contact's binding goes away.
     const int32_t penIndex = modules->PenIndexOfDevice(point.id);
+    const bool tap = !drop && isTap(m_core->traceOf(point.id));
     m_core->ReleaseContact(point.id);
     m_state = Finished;
     routeToSelections(modules, this, point, CKpModules::MouseUp);
@@ -125,6 +140,19 @@ void CProcessUnitDraw::end(const KpInputPoint& point, bool drop) {
         const ModuleCall call = moduleCall(point, pen->module.get());
         if (drop) {
             pen->module->Revert(penIndex, call.x, call.y, call.time, call.pressure, KpVariant());
+        } else if (tap && writesInk(moduleIdOf(pen)) && modules->runsClickActions()) {
+            // In the slide show a tap of a writing pen on a trigger or an item
+            // with an action fires it and leaves no dot; elsewhere the tap
+            // is written as the dot it is.
+            pen->module->Revert(penIndex, call.x, call.y, call.time, call.pressure, KpVariant());
+            if (kp::lesson::RunClickedItemAction(modules->owner(), point.x, point.y) != S_OK) {
+                CKpMultiPen* again = modules->pen(penIndex);
+                if (again && again->module) {
+                    again->module->PerformLButtonDown(penIndex, call.x, call.y, call.time, call.pressure);
+                    again->module->PerformLButtonUp(penIndex, call.x, call.y, call.time, call.pressure);
+                }
+            }
+            modules->FinishPenUp(penIndex);
         } else {
             pen->module->PerformLButtonUp(penIndex, call.x, call.y, call.time, call.pressure);
             modules->FinishPenUp(penIndex);

@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -628,3 +629,24 @@ HRESULT CKpItemEffectInfos::GetStorageState(VARIANT_BOOL* value) {
     if (value) *value = VARIANT_TRUE;
     return S_OK;
 }
+
+namespace kp::lesson {
+
+EffectItemsShown::EffectItemsShown(CKpItemEffectInfos* effects) {
+    if (!effects) return;
+    for (const kp::ComPtr<CKpItemEffect>& effect : effects->effects())
+        for (const kp::ComPtr<IKpPrimitiveItem>& item : effect->m_range) {
+            kp::ComPtr<IKpItemProperties> properties = item.as<IKpItemProperties>();
+            VARIANT_BOOL visible = VARIANT_TRUE;
+            if (!properties || FAILED(properties->get_Visible(&visible)) || visible) continue;
+            if (std::find(m_shown.begin(), m_shown.end(), item) != m_shown.end()) continue;
+            if (properties->put_Visible(VARIANT_TRUE) == S_OK) m_shown.push_back(item);
+        }
+}
+
+EffectItemsShown::~EffectItemsShown() {
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : m_shown)
+        if (kp::ComPtr<IKpItemProperties> properties = item.as<IKpItemProperties>()) properties->put_Visible(VARIANT_FALSE);
+}
+
+} // namespace kp::lesson

@@ -164,4 +164,20 @@ namespace kp::lesson {
 // The item of the slide (shown or not) with the NetID, or null.
 kp::ComPtr<IKpPrimitiveItem> FindSlideItem(IKpSlide* slide, uint64_t netId);
 
+// While it lives, the items that the slide's effects keep hidden (a fly-in
+// before it played, a fade-in, a fly-out that ran) are shown, so that a
+// picture of the slide (export, thumbnails, printing) has every item in its
+// place; they are hidden again when it goes. Nothing is stored or undone.
+class EffectItemsShown {
+public:
+    explicit EffectItemsShown(CKpItemEffectInfos* effects);
+    ~EffectItemsShown();
+    EffectItemsShown(const EffectItemsShown&) = delete;
+    EffectItemsShown& operator=(const EffectItemsShown&) = delete;
+    bool any() const { return !m_shown.empty(); }
+
+private:
+    std::vector<kp::ComPtr<IKpPrimitiveItem>> m_shown;
+};
+
 } // namespace kp::lesson

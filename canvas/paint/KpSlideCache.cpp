@@ -4,6 +4,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpItemEffect.h"
 #include "canvas/paint/KpSlideLayout.h"
 #include "canvas/paint/KpSlideRangeItem.h"
 #include "platform/win/KpKnownFolders.h"
@@ -427,6 +428,11 @@ void KpSlideCache::PaintSlideRangeView(QPainter* g, const QRectF& rect) {
     g->restore();
 }
 
+bool KpSlideCache::hasEffects() const {
+    ULONG count = 0;
+    return m_slide.effectList() && SUCCEEDED(m_slide.effectList()->get_Count(&count)) && count > 0;
+}
+
 bool KpSlideCache::rangeBuild() const {
     CKpPresentation* p = m_slide.presentation();
     VARIANT_BOOL on = 0;
@@ -462,6 +468,9 @@ QImage KpSlideCache::SlideImage(bool slideIsActive) {
     {
         QPainter g(&image);
         if (page) PaintSlideRangeView(&g, QRectF(0, 0, size.width(), size.height()));
+        // A page with item effects is pictured as it stands after them, not
+        // as the canvas shows it before they played.
+        else if (!transparent() && hasEffects()) PaintSlideVector(&g, QRectF(0, 0, size.width(), size.height()));
         else PaintSlideTo(&g, QRectF(0, 0, size.width(), size.height()), false);
     }
     if (!slideIsActive) FreeCacheBitmaps();

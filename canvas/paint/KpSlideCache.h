@@ -119,6 +119,7 @@ public:
 private:
     bool transparent() const;
     bool rangeBuild() const;
+    bool hasEffects() const;
     bool antiAliased() const { return !transparent(); }
     void paintItems(QPainter* painter, const QRectF& area);
     void paintRangeFrame(QPainter* painter);

@@ -1,5 +1,6 @@
 // The slide painted for an export onto a page of vectors.
 #include "canvas/document/KpSlide.h"
+#include "canvas/lesson/KpItemEffect.h"
 #include "canvas/paint/KpSlideCache.h"
 
 #include <QPainter>
@@ -19,6 +20,9 @@ void KpSlideCache::PaintSlideVector(QPainter* g, const QRectF& rect) {
     }
     const QSize screen = CKpSlide::ScreenSize();
     const QRectF area(0, 0, screen.width(), screen.height());
+    // The page as it stands once its effects have played: every item shown.
+    const kp::lesson::EffectItemsShown shown(m_slide.effectList());
+    if (shown.any()) ItemsMoved();
     g->save();
     g->setClipRect(rect);
     g->translate(rect.topLeft());
@@ -28,4 +32,5 @@ void KpSlideCache::PaintSlideVector(QPainter* g, const QRectF& rect) {
     drawLines(g, area);
     paintItems(g, area);
     g->restore();
+    if (shown.any()) ItemsMoved();
 }

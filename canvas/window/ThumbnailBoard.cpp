@@ -5,6 +5,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpItemEffect.h"
 #include "canvas/window/KpSlideKeys.h"
 #include "canvas/window/KpSlidePainting.h"
 
@@ -171,6 +172,8 @@ const QImage& CThumbnailBoard::pictureOf(CKpSlide* slide, QSize size) {
     if (shown.isEmpty()) return picture.image;
     QPainter painter(&picture.image);
     painter.setTransform(place * QTransform::fromScale(1.0, size.height() / (shown.height() * place.m22())));
+    // A thumbnail shows the page with its effects played: every item in its place.
+    const kp::lesson::EffectItemsShown effectItems(slide->effectList());
     kp::canvas::PaintSlideArea(painter, slide, shown);
     return picture.image;
 }

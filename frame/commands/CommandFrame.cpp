@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
@@ -34,7 +37,7 @@ QString commandText(int32_t stringId) {
         {28687, QStringLiteral("The file has been damaged or does not exist, can not be opened!")},
         {29182, QStringLiteral("Do you want to save changes to the file?")},
         {29244, QStringLiteral("Do you want to embed the handwriting into the PPT file?")},
-        {29251, QStringLiteral("To retain the teaching endorsement content?")},
+        {29251, QStringLiteral("Keep what was written on the pages during the slide show?")},
         {29300, QStringLiteral("The document could not be saved. It stays open with its changes.")},
         {29301, QStringLiteral("This export is not available.")},
         {29302, QStringLiteral("The slides could not be exported. Check that the folder can be written to; the "
@@ -47,6 +50,8 @@ QString commandText(int32_t stringId) {
         {29308, QStringLiteral("The slides could not be printed. Check the printer; the application's log gives "
                                "the reason.")},
         {29309, QStringLiteral("Printing")},
+        {29311, QStringLiteral("The page was kept as a slide template in %1")},
+        {29312, QStringLiteral("The page was deleted - Undo (Ctrl+Z) brings it back")},
         {29310, QStringLiteral("Printing page %1 of %2")},
         {29303, QStringLiteral("LibreOffice is not installed. Exporting to this older Office format needs it; "
                                "install LibreOffice or choose another format.")},
@@ -109,7 +114,8 @@ void CommandFrame::deleteSlides(IKpPresentation* presentation) {
         return;
     }
     kp::ComPtr<IKpSlide> active;
-    if (SUCCEEDED(slides->get_ActiveSlide(active.put())) && active) active->Delete();
+    if (SUCCEEDED(slides->get_ActiveSlide(active.put())) && active && SUCCEEDED(active->Delete()))
+        showStatusNotice(commandText(29312)); // it is not asked: it can be undone
 }
 
 HRESULT CommandFrame::FileNew(IKpPresentation* p) { return p ? p->FileNew() : E_POINTER; }
@@ -128,6 +134,14 @@ int CommandFrame::question(const QString& text, uint32_t buttons) {
     return ShowNotice(nullptr, QApplication::activeWindow(), text, QString(), buttons);
 }
 
+namespace {
+QString lessonPathOf(IKpPresentation* presentation) {
+    QString path;
+    if (presentation) presentation->get_PathName(&path);
+    return path;
+}
+} // namespace
+
 QString qtFilterOf(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
@@ -135,9 +149,24 @@ QString qtFilterOf(const QString& filter) {
         if (parts[i].isEmpty()) break;
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        // A label that already shows its patterns ("(*.tev)") is the name as it stands.
+        const QString label = parts[i].trimmed();
+        if (label.endsWith(QLatin1Char(')')) && label.contains(QLatin1Char('('))) {
+            out << label.left(label.lastIndexOf(QLatin1Char('('))).trimmed() +
+                       (label.startsWith(QLatin1Char('(')) ? QString() : QStringLiteral(" ")) +
+                       QStringLiteral("(%1)").arg(patterns);
+            continue;
+        }
+        out << QStringLiteral("%1 (%2)").arg(label, patterns);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+QString startFolderOf(const QString& lessonPath) {
+    const QFileInfo lesson(lessonPath);
+    if (!lessonPath.isEmpty() && lesson.absoluteDir().exists()) return lesson.absolutePath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, const QString& defaultExtension,
@@ -148,6 +177,8 @@ std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, co
     QString suffix = defaultExtension;
     suffix.remove(QStringLiteral("*."));
     dialog.setDefaultSuffix(suffix);
+    // Beside the lesson shown, else in the user's documents.
+    dialog.setDirectory(startFolderOf(lessonPathOf(currentPresentation())));
     if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QStringList names = qtFilterOf(filter).split(QStringLiteral(";;"));
@@ -156,7 +187,8 @@ std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, co
 }
 
 std::optional<QString> CommandFrame::openFileDialog(const QString& filter) {
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                                      startFolderOf(lessonPathOf(currentPresentation())),
                                                       qtFilterOf(filter));
     if (path.isEmpty()) return std::nullopt;
     return path;

@@ -122,6 +122,8 @@ public:
     virtual void enterRecordingPlayback(bool nextCommandButton) { (void)nextCommandButton; recordingPlayback = true; }
     virtual void enableMainUI(bool enable) { (void)enable; }
     virtual void showPasteToolbar() {}
+    // A short word in the status bar (what a command did where no question is asked).
+    virtual void showStatusNotice(const QString& text) { (void)text; }
     virtual void showItemToolbar(IKpPrimitiveItem* item) { (void)item; }
     // The item the item toolbars act on. The frame holds a reference, and
     // toolbarItem() answers null (and lets it go) once the item is no longer
@@ -274,5 +276,7 @@ private:
 
 // Turns an MFC-style filter ("(*.tev)|*.tev||") into Qt's ";;" form.
 QString qtFilterOf(const QString& filter);
+// The folder a file dialog starts in: the lesson's own, else the user's documents.
+QString startFolderOf(const QString& lessonPath);
 
 } // namespace kp::frame

@@ -234,7 +234,7 @@ void showNotAvailable(CommandFrame& frame, int32_t format) {
 
 int exportSlides(CommandFrame& frame, int32_t format) {
     static const char16_t* filters[] = {
-        u"(*.jpg;*jpeg)|*.jpg;*.jpeg|(*.bmp)|*.bmp|(*.png)|*.png|(*.tif;*.tiff)|*.tif;*.tiff|(*.gif)|*.gif||",
+        u"(*.jpg;*.jpeg)|*.jpg;*.jpeg|(*.bmp)|*.bmp|(*.png)|*.png|(*.tif;*.tiff)|*.tif;*.tiff|(*.gif)|*.gif||",
         u"(*.ppt)|*.ppt||", u"(*.pdf)|*.pdf||", u"(*.htm)|*.htm||", u"(*.doc)|*.doc||", u"(*.xls)|*.xls||",
     };
     static const char16_t* extensions[] = {u"*.jpg", u"*.ppt", u"*.pdf", u"*.htm", u"*.doc", u"*.xls"};
@@ -242,8 +242,12 @@ int exportSlides(CommandFrame& frame, int32_t format) {
     auto slides = slidesOf(current);
     LONG count = 0;
     if (!slides || FAILED(slides->get_SlideCount(&count)) || count == 0) return IDOK;
+    // The lesson's name is offered for the exported file.
+    const QString lessonName = QFileInfo(pathNameOf(current)).completeBaseName();
+    const QString proposed = lessonName.isEmpty() ? QString()
+                                                  : lessonName + QString::fromUtf16(extensions[format - 1]).mid(1);
     const auto choice = frame.saveFileDialog(QString::fromUtf16(filters[format - 1]),
-                                             QString::fromUtf16(extensions[format - 1]), QString());
+                                             QString::fromUtf16(extensions[format - 1]), proposed);
     if (!choice || choice->path.isEmpty()) return IDCANCEL;
     slides->get_SlideCount(&count);
     if (count < 1) return IDOK;

@@ -43,6 +43,7 @@ HRESULT AddSlideToUserTemplates(CommandFrame& frame, IKpPresentation* lesson) {
         qCWarning(lcTemplateCommands).noquote() << "the page was not kept as a slide template in" << folder;
         return E_FAIL;
     }
+    frame.showStatusNotice(commandText(29311).arg(QDir::toNativeSeparators(folder)));
     return S_OK;
 }
 

@@ -124,12 +124,30 @@ void CKpFrameWnd::InsertMediaFile(const QString& path) {
     RefreshPenState();
 }
 
+QString InsertMediaFilter() {
+    // One filter per kind the insert places, from the frame's own file types,
+    // and one for all of them first.
+    const struct {
+        int32_t type;
+        const char* name;
+    } kinds[] = {{768, "Pictures"}, {1024, "Videos"}, {1280, "Sounds"}};
+    QStringList entries, all;
+    for (const auto& kind : kinds)
+        for (const CUIManager::FileTypeGroup& group : CUIManager::fileTypes()) {
+            if (group.type != kind.type) continue;
+            QStringList patterns = group.extensions.split(u';', Qt::SkipEmptyParts);
+            for (QString& p : patterns)
+                if (!p.startsWith(u'*')) p.prepend(u'*');
+            entries << QStringLiteral("%1 (%2)").arg(QLatin1String(kind.name), patterns.join(u' '));
+            all << patterns;
+        }
+    entries.prepend(QStringLiteral("Pictures, videos and sounds (%1)").arg(all.join(u' ')));
+    return entries.join(QStringLiteral(";;"));
+}
+
 void CKpFrameWnd::InsertPictureFromFile() {
-    const QString path =
-        choosePictureFile ? choosePictureFile()
-                          : QFileDialog::getOpenFileName(m_window, QString(), QString(),
-                                                         QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif "
-                                                                        "*.tif *.tiff *.image)"));
+    const QString path = choosePictureFile ? choosePictureFile()
+                                           : QFileDialog::getOpenFileName(m_window, QString(), QString(), InsertMediaFilter());
     if (!path.isEmpty()) InsertMediaFile(path);
 }
 

@@ -636,6 +636,12 @@ void CKpFrameWnd::refreshViewOf(IKpPresentation* presentation) {
         QString path;
         if (SUCCEEDED(presentation->get_PathName(&path)) && !path.isEmpty()) {
             d.title = QFileInfo(path).completeBaseName();
+            d.namedByFile = true;
+            if (m_tabs && i < m_tabs->count()) m_tabs->setTabText(i, d.title);
+        } else if (d.namedByFile) {
+            // New (or Close) left the document without a file: it is a new lesson again.
+            d.title = QStringLiteral("New%1").arg(++m_newCounter);
+            d.namedByFile = false;
             if (m_tabs && i < m_tabs->count()) m_tabs->setTabText(i, d.title);
         }
     }
@@ -956,6 +962,8 @@ void CKpFrameWnd::setEnabled(bool enabled) {
 void CKpFrameWnd::switchUIStateByIndex(int32_t index) {
     const int32_t code = IndexToUIState(index);
     if (code < 0 || !m_window) return;
+    // A switch ends the start-up state the layout file keeps until then.
+    m_launchState.reset();
     // The state machine's guards take the window into the mode and give it back.
     m_states->switchTo(code);
 }
@@ -1325,7 +1333,14 @@ bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     const std::optional<int32_t> partState = exchangeOptions ? exchangeOptions(options, true) : std::nullopt;
     applyLaunchUIState(uiState, previousUIState);
     keepStatesInRange(uiState, previousUIState);
-    if (partState) uiState = previousUIState = *partState;
+    if (partState) {
+        uiState = previousUIState = *partState;
+    } else if (uiState == cmd::ID_UISTATE_DESKTOP) {
+        // The frame comes up showing its window: a stored desktop state is
+        // kept for the next start, the running frame is in the window state.
+        m_launchState = {uiState, previousUIState};
+        uiState = cmd::ID_UISTATE_WINDOW;
+    }
     m_states->adopt(uiState, previousUIState);
 
     // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
@@ -1401,12 +1416,18 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         sec.appendChildElement("Shortcuts");
         const kp::xml::Element options = sec.appendChildElement("Options");
         // On a first run nothing was loaded: the first exchange is this save.
+        // The start-up state it takes is the one the next start begins in;
+        // the running frame stays in the state it shows (it has not switched).
         if (applyLaunchUIState(uiState, previousUIState)) {
             keepStatesInRange(uiState, previousUIState);
-            m_states->adopt(uiState, previousUIState);
+            m_launchState = {uiState, previousUIState};
         }
-        options.setAttributeInt32("UIState", inShow ? previousUIState : uiState);
-        options.setAttributeInt32("UIStateReturn", previousUIState);
+        // Until the frame switches its state, the stored one stays the start-up state.
+        const int32_t shownState = m_states->state(), shownReturn = m_states->previous();
+        const int32_t storedState = m_launchState ? m_launchState->first : (inShow ? shownReturn : shownState);
+        const int32_t storedReturn = m_launchState ? m_launchState->second : shownReturn;
+        options.setAttributeInt32("UIState", storedState);
+        options.setAttributeInt32("UIStateReturn", storedReturn);
         options.setAttributeBool("FrameBarNormalState", m_frameBarNormalState);
         options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
         options.setAttributeBool("MainTabBarVisible", m_mainTabBarVisible);

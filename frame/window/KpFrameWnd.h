@@ -379,6 +379,7 @@ protected:
         kp::ComPtr<IKpPresentation> presentation;
         KpCanvasView* view = nullptr;
         QString title;
+        bool namedByFile = false; // the title is its file's name, not "NewN"
     };
     FrameWindowKind m_kind;
     kp::ui::MainWindow* m_window = nullptr;
@@ -401,6 +402,9 @@ protected:
     QHash<QString, QDockWidget*> m_panes;
     QStringList m_paneOrder; // the pane names in the order the frame made them
     bool m_launchStateApplied = false;
+    // The first run's start-up state (and its return state), stored for the
+    // next start while this run has not switched its own state.
+    std::optional<std::pair<int32_t, int32_t>> m_launchState;
     std::unique_ptr<CKpDevices> m_devices;
     QStringList m_recentFiles;
     QString m_passedPath;
@@ -440,6 +444,8 @@ bool mediaModuleOf(int32_t fileType, ULONG* module, ULONG* branch);
 
 // A new document of the canvas server (Slatewell), loaded from the program folder.
 HRESULT createPresentation(IKpPresentation** out);
+// The file filter of Insert Picture: pictures, videos and sounds, each kind on its own too.
+QString InsertMediaFilter();
 
 // The start-up picture archive's password: ParametersInfo/@SplashPassword
 // of the builder's Configure.xml, else the shipped default.

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QDynamicPropertyChangeEvent>
 #include <QWindowStateChangeEvent>
 #include <QFocusEvent>
@@ -157,7 +158,7 @@ const QList<MenuResource>& standardMenus() {
         {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35357, 35374, 35358, 35360, 35363, 0, 35366, 35367, 35371, 0, 35311}}, // File
         {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334, 0, 13027}}, // Edit and view, the languages
         {12254, {36304, 36305, 36306, 36310, 36311, 0, 36504, 36505, 36624, 36625, 0, 36602}}, // Page
-        {12253, {37148, 37949, 37210, 37203, 37375, 41731, 41727, 42743, 43045}},           // Insert
+        {12253, {37148, 37949, 37210, 37203, 37375, 41731, 41727, 42743, 43045, 0, 37109}},  // Insert, shape recognition
         {12251, {37929, 37931, 37932, 37933, 37950, 37934, 37945, 37946, 37939, 37941, 37942, 37938, 37937, 37952, 37953, 37954, 0, 38057, 37927, 0, 37740, 37741}}, // Tools
         {12264, {35304, 35303}},                                                            // Help
     };
@@ -644,8 +645,13 @@ void CKpMFCMainFrame::updateStatus() {
     }
     followCanvasZoom();
     UpdateZoomSliderPane();
+    // The lesson shown is named after its file (also one opened from the
+    // command line); a lesson without a file keeps its "NewN".
     const QStringList titles = documentTitles();
-    m_stateLabel->setText(m_current >= 0 && m_current < titles.size() ? titles[m_current] : QString());
+    const QString path = currentDocumentPath();
+    m_stateLabel->setText(!path.isEmpty() ? QFileInfo(path).completeBaseName()
+                          : m_current >= 0 && m_current < titles.size() ? titles[m_current]
+                                                                        : QString());
 }
 
 namespace {

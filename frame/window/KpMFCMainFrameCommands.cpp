@@ -42,6 +42,7 @@
 #include <cmath>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -1108,7 +1109,10 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
         return;
     }
     case cmd::ID_SYSTEM_HELP: // help
-        OpenHelp(programFolder(), language);
+        // Without a user guide the teacher is told so, not left waiting.
+        if (!OpenHelp(programFolder(), language))
+            ShowNotice(QStringLiteral("No user guide is installed (looked in %1)")
+                           .arg(QDir::toNativeSeparators(QDir(programFolder()).filePath(QStringLiteral("Help")))));
         return;
     case cmd::ID_SYSTEM_EXIT: // exit: the close procedure of the frame
         postMessage(kWmClose, 0, 0);

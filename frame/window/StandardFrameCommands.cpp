@@ -1,5 +1,7 @@
 #include "frame/window/StandardFrameCommands.h"
 
+#include "interfaces/IKpDocumentServices.h"
+
 #include "frame/KpConfigUser.h"
 #include "frame/KpMail.h"
 #include "frame/KpMainFrame.h"
@@ -98,7 +100,14 @@ void StandardFrameCommands::showPasteToolbar() { ShowPasteToolbar(*this); }
 bool StandardFrameCommands::hasFramePane(const QString& name) const { return m_frame.hasPane(name); }
 void StandardFrameCommands::rebuildCommandMenu(int32_t id) { m_frame.RefreshCommandPopup(id); }
 
+void StandardFrameCommands::showStatusNotice(const QString& text) { m_frame.ShowNotice(text); }
+
 void StandardFrameCommands::fireProjectChanged(int32_t code) {
+    // The lesson shown learns first whether it is projected (a click on an
+    // item runs its action only in the slide show), then the plug-ins.
+    if (IKpPresentation* current = m_frame.currentPresentation())
+        if (kp::ComPtr<IKpDocumentServices> document = kp::query<IKpDocumentServices>(current))
+            document->FrameProjectChanged(code);
     if (CKpMainFrame* object = state().mainFrame) object->Fire_ProjectChanged(code);
 }
 void StandardFrameCommands::fireDualBoardSlideRange(int32_t* answer, uint32_t flag, uint32_t id) {

@@ -24,6 +24,7 @@ public:
     explicit StandardFrameCommands(CKpMFCMainFrame& frame, QObject* parent = nullptr);
 
     IKpPresentation* currentPresentation() override;
+    void showStatusNotice(const QString& text) override;
     IKpPresentation* aidPresentation() override;
     bool dualBoard() const override;
     bool multiDocument() const override;

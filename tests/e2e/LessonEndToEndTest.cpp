@@ -118,6 +118,7 @@ protected:
         QProcessEnvironment env = m_gallion.environment();
         env.insert(QStringLiteral("HOME"), m_root.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("KP_LOG_VERBOSE"), QStringLiteral("1")); // the lines the cases wait for
         return env;
     }
 

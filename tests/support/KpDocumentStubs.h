@@ -257,6 +257,7 @@ public:
     HRESULT NotifyThumbnailBoard(const QString& /*notice*/, LONG /*index*/) override { return S_FALSE; }
     HRESULT GetNetworkSinks(QList<kp::ComPtr<IDispatch>>* /*sinks*/) override { return E_NOTIMPL; }
     HRESULT RemoveNetworkSink(IDispatch* /*sink*/) override { return E_NOTIMPL; }
+    HRESULT FrameProjectChanged(LONG /*code*/) override { return E_NOTIMPL; }
 };
 
 } // namespace kptest

@@ -106,13 +106,25 @@ QString importCaption(uint16_t language) {
     return QStringLiteral("Import external file");
 }
 
-QString importFilter(IKpApplication* application) {
+namespace {
+QString officeAndWhiteboardFilter(IKpApplication* application) {
     const bool ppt = documentImporters().contains(QStringLiteral("pptx")) || documentImporters().contains(QStringLiteral("ppt"));
     // Without a PowerPoint importer here the PowerPoint types are not offered.
     if (!ppt || !optionOn(application, "BO_Tiberel_SUPPORT_PPTIMPORT")) return QStringLiteral("IWB Files(*.iwb)|*.iwb;||");
     if (!optionOn(application, "BO_Tiberel_SUPPORT_IWBIMPORT")) return QStringLiteral("PPT Files(*.ppt,*.pptx)|*.ppt;*.pptx;||");
     return QStringLiteral("All Support Files(*.ppt,*.pptx,*.iwb)|*.ppt;*.pptx;*.iwb|PPT Files(*.ppt,*.pptx)|*.ppt;*.pptx;|"
                           "IWB Files(*.iwb)|*.iwb||");
+}
+} // namespace
+
+QString importFilter(IKpApplication* application) {
+    QString filter = officeAndWhiteboardFilter(application);
+    // The PDF the import takes is offered too, in "All Support Files" and on its own.
+    if (!documentImporters().contains(QStringLiteral("pdf"))) return filter;
+    filter.replace(QStringLiteral("All Support Files(*.ppt,*.pptx,*.iwb)|*.ppt;*.pptx;*.iwb|"),
+                   QStringLiteral("All Support Files(*.ppt,*.pptx,*.iwb,*.pdf)|*.ppt;*.pptx;*.iwb;*.pdf|"));
+    if (filter.endsWith(QStringLiteral("||"))) filter.chop(1);
+    return filter + QStringLiteral("PDF Files(*.pdf)|*.pdf||");
 }
 
 QString qtFilter(const QString& filter) {
@@ -121,7 +133,12 @@ QString qtFilter(const QString& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) break;
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        entries << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // The label's own list ("(*.ppt,*.pptx)") gives way to the patterns
+        // the dialog matches, so each shows once and Qt reads them apart.
+        QString label = parts[i];
+        if (label.endsWith(QLatin1Char(')')) && label.contains(QLatin1Char('(')))
+            label = label.left(label.lastIndexOf(QLatin1Char('('))).trimmed();
+        entries << label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
 }

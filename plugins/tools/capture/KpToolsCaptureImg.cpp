@@ -40,7 +40,7 @@ constexpr LONG kDesktopState = 35334;
 // The frame answers its state as an index, in which 0 is the desktop mode;
 // a frame may also answer the desktop state's own id.
 bool isDesktop(LONG state) { return state == 0 || state == kDesktopState; }
-constexpr uint32_t IDS_CAPTURE_UNAVAILABLE = 11801;
+constexpr uint32_t IDS_CAPTURE_UNAVAILABLE = 11801, IDS_CAPTURE_REGION_HINT = 11802, IDS_CAPTURE_OUTLINE_HINT = 11803;
 
 QImage grabWithQt() {
     // No client may read the screen on Wayland.
@@ -111,12 +111,36 @@ QRect KpCaptureOverlay::band() const {
 void KpCaptureOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(rect(), m_screenshot);
-    if (!m_pressed) return;
-    if (m_mode == 1) {
-        painter.setPen(QPen(QColor(128, 128, 128), 1));
-        painter.drawRect(band());
-        return;
+    // The frozen screen says what it is for (it looks like the live one).
+    const QString hint = ToolString(m_mode == 1 ? IDS_CAPTURE_REGION_HINT : IDS_CAPTURE_OUTLINE_HINT);
+    QFont font = painter.font();
+    font.setPixelSize(18);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QRect text(QPoint(0, 0), metrics.size(0, hint) + QSize(32, 16));
+    const QRect hintBox = text.translated((width() - text.width()) / 2, 24);
+    if (m_mode == 1 && m_pressed) {
+        // The rest of the screen shaded, the rectangle in a light frame.
+        const QRect r = band();
+        QRegion shade(rect());
+        shade -= QRegion(r);
+        painter.save();
+        painter.setClipRegion(shade);
+        painter.fillRect(rect(), QColor(0, 0, 0, 110));
+        painter.restore();
+        painter.setPen(QPen(QColor(20, 20, 20), 1));
+        painter.drawRect(r.adjusted(-2, -2, 1, 1));
+        painter.setPen(QPen(QColor(255, 255, 255), 2));
+        painter.drawRect(r.adjusted(-1, -1, 0, 0));
     }
+    if (!hintBox.intersects(band().adjusted(-4, -4, 4, 4))) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 30, 30, 200));
+        painter.drawRoundedRect(hintBox, 6, 6);
+        painter.setPen(QColor(255, 255, 255));
+        painter.drawText(hintBox, Qt::AlignCenter, hint);
+    }
+    if (!m_pressed || m_mode == 1) return;
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_points.size() > 1) {
         // The closing line, 6 pixels short of the pointer, then the stroke.
@@ -382,7 +406,11 @@ void CKpToolsCaptureImg::finishCapture() {
 }
 
 void CKpToolsCaptureImg::showApplicationWindow(bool show) {
-    if (isDesktop(uiState())) return; // the main window stays as it is
+    if (const LONG state = uiState(); isDesktop(state)) {
+        qCInfo(gizmarkLog) << "screen capture: the frame answers the desktop state" << state
+                           << "- the main window stays as it is";
+        return; // the main window stays as it is
+    }
     kp::ComPtr<IKpPresentation> p = presentationOf(moduleApplication().get());
     LONG root = 0;
     if (!p || FAILED(p->get_RootWnd(&root))) return;

@@ -40,6 +40,8 @@ const ToolText kTexts[] = {
     {10306, 1033, u"Import"},
     {10307, 1033, u"Import and save"},
     {11801, 1033, u"Screen capture is not available on this desktop"},
+    {11802, 1033, u"Drag over the area to capture - Esc cancels"},
+    {11803, 1033, u"Draw around the area to capture - Esc cancels"},
     // Menu 207 (the curtain and the wrap screen) and menu 208 (the spotlight).
     {10101, 1033, u"Move vertically"},
     {10102, 1033, u"Move horizontally"},

@@ -28,7 +28,9 @@ void screen(const QString& name) {
     QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
 }
 
+// A click in the slide show (while the lesson is edited a click selects).
 void clickCanvas(CanvasFixture& f, QPoint p) {
+    f.presentation()->OnProjectChanged(1);
     QTest::mousePress(f.canvas, Qt::LeftButton, {}, p);
     QTest::mouseRelease(f.canvas, Qt::LeftButton, {}, p);
     QCoreApplication::processEvents();

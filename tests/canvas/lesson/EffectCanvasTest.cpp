@@ -99,7 +99,8 @@ TEST(EffectCanvas, AnItemFliesInFromItsButtonAndEndsInPlace) {
     // The display while the frames run, from the event loop the play keeps turning.
     for (int ms : {250, 500, 750})
         QTimer::singleShot(ms, [ms] { saveScreen(QStringLiteral("effect-play-%1ms-screen").arg(ms)); });
-    // A click on the effect button plays it.
+    // A click on the effect button in the slide show plays it.
+    f.presentation()->OnProjectChanged(1);
     QTest::mouseClick(f.canvas, Qt::LeftButton, {}, QPoint(440, 230));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 30 && itemVisible(item) && !CKpEffectWnd::CountOver(f.canvas); },
                                 15000));

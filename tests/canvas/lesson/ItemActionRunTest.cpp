@@ -25,7 +25,9 @@ using namespace kptest;
 using M = CKpModules;
 
 namespace {
+// A click in the slide show (only there does a click run an item's actions).
 void clickAt(LessonFixture& f, int x, int y) {
+    f.presentation->OnProjectChanged(1);
     f.route(M::MouseDown, mouseText(x, y));
     f.route(M::MouseUp, mouseText(x, y));
 }
@@ -69,6 +71,32 @@ TEST(ItemActionRun, AClickTurnsToTheSlideAlsoAfterSaveAndOpen) {
     ASSERT_EQ(g.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
     clickAt(g, 120, 120);
     EXPECT_EQ(g.active(), 2) << "the reopened lesson's button turns to slide 3";
+}
+
+// While the lesson is edited a click with the selection tool selects the
+// item with an action and runs nothing; once the slide show has ended, too.
+TEST(ItemActionRun, InTheEditorAClickSelectsAnItemWithAnActionAndRunsNothing) {
+    LessonFixture f(3);
+    f.slides()->SlideChangeShow(0, nullptr);
+    auto item = f.placeButton(100, 100, 48, 48);
+    auto s = f.setting(CKpActionSetting::kGotoSlide);
+    ASSERT_EQ(s->put_Param("SlideIndex|2"), S_OK);
+    kp::query<IKpActionSettings>(item.get())->AddAction(0, s.detach());
+    ASSERT_EQ(f.modules->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
+    for (LONG state : {LONG(-1), LONG(4)}) { // never projected; the show ended
+        SCOPED_TRACE(state);
+        if (state >= 0) {
+            f.presentation->OnProjectChanged(1);
+            f.presentation->OnProjectChanged(state);
+        }
+        f.route(M::MouseDown, mouseText(120, 120));
+        f.route(M::MouseUp, mouseText(120, 120));
+        EXPECT_EQ(f.active(), 0) << "the click in the editor ran the action";
+        VARIANT_BOOL held = VARIANT_FALSE;
+        f.modules->pen(0)->selection->IsItemInSelection(item.get(), &held);
+        EXPECT_TRUE(held) << "the click in the editor did not select the item";
+        f.modules->pen(0)->selection->ClearItems();
+    }
 }
 
 TEST(ItemActionRun, LinksOpenFromTheUserInterfaceThreadWhileTheWorkerWaits) {

@@ -430,7 +430,9 @@ TEST(QuestionManager, CutAndPasteThroughTheClipboard) {
     EXPECT_EQ(text, QStringLiteral("A.  river 1"));
 }
 
+// A click in the slide show, where an option's action runs.
 void clickAt(LessonFixture& f, int x, int y) {
+    f.presentation->OnProjectChanged(1);
     f.route(M::MouseDown, mouseText(x, y));
     f.route(M::MouseUp, mouseText(x, y));
 }

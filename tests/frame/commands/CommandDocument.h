@@ -668,6 +668,7 @@ struct LogFrame : kp::frame::CommandFrame {
     void repaintCanvas(IKpPresentation*) override { add("repaintCanvas"); }
     void enterRecordingPlayback(bool next) override { recordingPlayback = true; add(QStringLiteral("playback(%1)").arg(next)); }
     void showPasteToolbar() override { add("showPasteToolbar"); }
+    void showStatusNotice(const QString& text) override { add("status(" + text + ")"); }
     void showItemToolbar(IKpPrimitiveItem*) override { add("showItemToolbar"); }
     bool setPropertyBrowserObject(IUnknown*) override { add("propertyBrowser"); return true; }
     void showSidePanelAt(int code, int32_t pane) override { add(QStringLiteral("sidePanelAt(%1,%2)").arg(code).arg(pane)); }

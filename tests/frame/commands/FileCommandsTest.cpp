@@ -202,7 +202,7 @@ TEST_F(FileFixture, ExportAsksForANameAndSaysWhenTheFormatIsMissing) {
     EXPECT_EQ(OnFileCommand(frame, 35358), IDOK);
     EXPECT_EQ(OnFileCommand(frame, 35360), IDCANCEL);
     EXPECT_EQ(log.calls, (QStringList{
-        "frame.saveDialog((*.jpg;*jpeg)|*.jpg;*.jpeg|(*.bmp)|*.bmp|(*.png)|*.png|(*.tif;*.tiff)|*.tif;*.tiff|(*.gif)|*.gif||,*.jpg,)",
+        "frame.saveDialog((*.jpg;*.jpeg)|*.jpg;*.jpeg|(*.bmp)|*.bmp|(*.png)|*.png|(*.tif;*.tiff)|*.tif;*.tiff|(*.gif)|*.gif||,*.jpg,)",
         "doc.FileExport(1,/t/lesson.png,0,2)", "frame.ask(This export is not available.,64)",
         "frame.saveDialog((*.pdf)|*.pdf||,*.pdf,)"}));
     // No slides: no dialog.

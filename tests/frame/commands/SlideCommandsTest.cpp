@@ -90,7 +90,8 @@ TEST_F(SlideFixture, SlideCommandsActOnTheShownSlide) {
         {36506, {"slideRange.Copy"}},
         {36507, {"slideRange.Cut"}},
         {36508, {"doc.slides.Paste(3)"}},
-        {36509, {"doc.slide1.Delete"}},
+        // Deleting a page is not asked: the status bar says it can be undone.
+        {36509, {"doc.slide1.Delete", "frame.status(The page was deleted - Undo (Ctrl+Z) brings it back)"}},
         {36510, {"doc.slide1.put_SlideBackFile()"}},
         {36511, {"frame.popup(36511)"}},
         {36516, {"slideRange.ChangePos(1,0)"}},
@@ -202,7 +203,7 @@ TEST_F(SlideFixture, ASlideShowStartsAndEndsAsTheTeacherAnswers) {
     // Cancel keeps the show running.
     log.calls.clear();
     OnSlideShowCommand(frame, 36626);
-    EXPECT_EQ(log.calls, QStringList{QStringLiteral("frame.ask(To retain the teaching endorsement content?,3)")});
+    EXPECT_EQ(log.calls, QStringList{QStringLiteral("frame.ask(Keep what was written on the pages during the slide show?,3)")});
     EXPECT_TRUE(frame.slideShow);
 
     // No, with the zoom-in tool and a transparent slide last added.
@@ -213,7 +214,7 @@ TEST_F(SlideFixture, ASlideShowStartsAndEndsAsTheTeacherAnswers) {
     log.calls.clear();
     OnSlideShowCommand(frame, 36626);
     EXPECT_EQ(log.calls, (QStringList{
-        "frame.ask(To retain the teaching endorsement content?,3)", "frame.tray(onSetMouseStatus,0)",
+        "frame.ask(Keep what was written on the pages during the slide show?,3)", "frame.tray(onSetMouseStatus,0)",
         "frame.device(248,0)", "frame.tray(SetSlideShow,0)", "doc.modules.switch(6,0,'',-1)", "frame.tabsVisible(1)",
         "office.PutMouseMode(1)", "frame.device(248,0)", "frame.ProjectChanged(32)", "frame.ProjectChanged(0)",
         "frame.ShapWnd(0,0)", "frame.ShowAidTools(0)"}));

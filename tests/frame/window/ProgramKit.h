@@ -54,6 +54,8 @@ public:
         env.insert("HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("KP_DATA_ROOT", data);
+        // The parts' own account of the run, for the tests' diagnostics.
+        env.insert("KP_LOG_VERBOSE", "1");
         // Under Xvfb (DISPLAY set by the test's runner) the program shows real windows.
         if (!env.contains("DISPLAY") || env.value("QT_QPA_PLATFORM") != QLatin1String("xcb"))
             env.insert("QT_QPA_PLATFORM", "offscreen");

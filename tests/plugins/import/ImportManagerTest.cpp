@@ -82,10 +82,11 @@ TEST_F(Manager, TheImportCommandRunsTheImporterOfTheExtension) {
 }
 
 TEST_F(Manager, OnlyTheDigitZeroSwitchesAnImportOff) {
-    const QString all = QStringLiteral("All Support Files(*.ppt,*.pptx,*.iwb)|*.ppt;*.pptx;*.iwb|PPT Files(*.ppt,*.pptx)|"
-                                       "*.ppt;*.pptx;|IWB Files(*.iwb)|*.iwb||");
-    const QString iwbOnly = QStringLiteral("IWB Files(*.iwb)|*.iwb;||");
-    const QString pptOnly = QStringLiteral("PPT Files(*.ppt,*.pptx)|*.ppt;*.pptx;||");
+    // The PDF the import takes is offered with the others.
+    const QString all = QStringLiteral("All Support Files(*.ppt,*.pptx,*.iwb,*.pdf)|*.ppt;*.pptx;*.iwb;*.pdf|PPT Files(*.ppt,*.pptx)|"
+                                       "*.ppt;*.pptx;|IWB Files(*.iwb)|*.iwb|PDF Files(*.pdf)|*.pdf||");
+    const QString iwbOnly = QStringLiteral("IWB Files(*.iwb)|*.iwb;|PDF Files(*.pdf)|*.pdf||");
+    const QString pptOnly = QStringLiteral("PPT Files(*.ppt,*.pptx)|*.ppt;*.pptx;|PDF Files(*.pdf)|*.pdf||");
     const struct {
         const char* ppt;  // nullptr: absent
         const char* iwb;
@@ -104,8 +105,11 @@ TEST_F(Manager, OnlyTheDigitZeroSwitchesAnImportOff) {
     documentImporters().remove(QStringLiteral("ppt"));
     documentImporters().remove(QStringLiteral("pptx"));
     EXPECT_EQ(importFilter(static_cast<IKpApplication*>(application.get())), iwbOnly);
-    EXPECT_EQ(qtFilter(all), QStringLiteral("All Support Files(*.ppt,*.pptx,*.iwb) (*.ppt *.pptx *.iwb);;"
-                                            "PPT Files(*.ppt,*.pptx) (*.ppt *.pptx);;IWB Files(*.iwb) (*.iwb)"));
+    EXPECT_EQ(qtFilter(all), QStringLiteral("All Support Files (*.ppt *.pptx *.iwb *.pdf);;"
+                                            "PPT Files (*.ppt *.pptx);;IWB Files (*.iwb);;PDF Files (*.pdf)"));
+    documentImporters().remove(QStringLiteral("pdf"));
+    EXPECT_EQ(importFilter(static_cast<IKpApplication*>(application.get())), QStringLiteral("IWB Files(*.iwb)|*.iwb;||"))
+        << "no PDF is offered without its importer";
 }
 
 TEST_F(Manager, SinksFollowTheFrameAndTheActivePresentation) {

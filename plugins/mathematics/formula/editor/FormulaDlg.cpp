@@ -137,9 +137,19 @@ void CFormulaDlg::initialise() {
     m_control->SetTree(&tree);
     tree.ClearUndo();
     tree.CheckPoint();
+    selectFirstPlace();
     m_control->redrawNow();
     updateUndoButtons();
     m_control->setFocus();
+}
+
+void CFormulaDlg::selectFirstPlace() {
+    // Typing goes to the formula from the start: its first empty place (or
+    // the first node of a formula without one) is selected.
+    if (tree.GetSelectedNode()) return;
+    CNode* place = FirstPlaceholder(tree.GetRoot());
+    if (!place && tree.GetRoot()) place = tree.GetRoot()->GetLeft() ? tree.GetRoot()->GetLeft() : tree.GetRoot();
+    if (place) tree.SetSelection(place, 1);
 }
 
 void CFormulaDlg::showEvent(QShowEvent* e) {
@@ -179,25 +189,33 @@ bool CFormulaDlg::askMatrixSize(int* rows, int* columns) {
 void CFormulaDlg::OnPaletteEntry(int entry, int buttonId) {
     if (entry < 0) return;
     initialise();
+    CNode* selectedBefore = tree.GetSelectedNode();
     const bool changed =
         InsertPaletteEntry(tree, buttonId, entry, [this](int* rows, int* columns) { return askMatrixSize(rows, columns); });
+    // The caret moves into the template, and the keys go back to the formula.
+    if (changed) PlaceCaretAfterInsert(tree, buttonId, selectedBefore);
     m_control->redrawNow();
     if (changed) tree.CheckPoint();
     updateUndoButtons();
+    m_control->setFocus(Qt::OtherFocusReason);
 }
 
 void CFormulaDlg::OnUndo() {
     if (tree.Undo()) {
         m_control->SetTree(&tree);
+        selectFirstPlace();
     }
     updateUndoButtons();
+    m_control->setFocus(Qt::OtherFocusReason);
 }
 
 void CFormulaDlg::OnRedo() {
     if (tree.Redo()) {
         m_control->SetTree(&tree);
+        selectFirstPlace();
     }
     updateUndoButtons();
+    m_control->setFocus(Qt::OtherFocusReason);
 }
 
 bool CFormulaDlg::runSettings(CBinTreeFormat& format) {

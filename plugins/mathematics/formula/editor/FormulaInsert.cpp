@@ -325,4 +325,21 @@ bool InsertPaletteEntry(CBinTree& t, int buttonId, int entry, const MatrixSizeAs
     return changed;
 }
 
+CNode* FirstPlaceholder(CNode* from) {
+    if (!from) return nullptr;
+    if (from->GetKindName() == QLatin1String("NT_PLACEHOLDER")) return from;
+    if (CNode* left = FirstPlaceholder(from->GetLeft())) return left;
+    return FirstPlaceholder(from->GetRight());
+}
+
+void PlaceCaretAfterInsert(CBinTree& t, int buttonId, CNode* selectedBefore) {
+    // Greek letters and the core kinds change the selected node in place.
+    if (buttonId == 33300 || buttonId == 33350 || buttonId == 33800) return;
+    CNode* made = selectedBefore ? t.FindParent(selectedBefore) : nullptr;
+    CNode* target = buttonId == 33450 && selectedBefore ? FirstPlaceholder(selectedBefore->GetRight()) : nullptr;
+    if (!target) target = FirstPlaceholder(made);
+    if (!target) target = FirstPlaceholder(t.GetRoot());
+    if (target) t.SetSelection(target, 1);
+}
+
 } // namespace kp::formula

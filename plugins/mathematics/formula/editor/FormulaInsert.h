@@ -41,4 +41,13 @@ CNode* NewBareNode(CBinTree& tree, const QString& kind);
 // entry does not apply to the selection or the matrix size was cancelled.
 bool InsertPaletteEntry(CBinTree& tree, int buttonId, int entry, const MatrixSizeAsk& askMatrix = {});
 
+// The first empty place (placeholder) below the node, the left side first as
+// the formula reads; null when there is none.
+CNode* FirstPlaceholder(CNode* from);
+
+// Where typing goes after a palette entry was put in: the new template's
+// first empty place (else the first of the whole formula), selected; the
+// selection stays when the entry changed the selected node itself.
+void PlaceCaretAfterInsert(CBinTree& tree, int buttonId, CNode* selectedBefore);
+
 } // namespace kp::formula

@@ -257,6 +257,39 @@ TEST(FormulaMatrix, AFixedRowShowsADisabledOneAndSizesAreChecked) {
 } // namespace kp::formula::test
 
 namespace kp::formula::test {
+// Typing goes to the formula as soon as the dialog is open (no click on its
+// empty place first); a template takes what was typed and the caret moves
+// into its empty place, so the next keys fill it.
+TEST(FormulaEditor, TypingGoesToTheFormulaFromTheStartAndIntoEachTemplate) {
+    TestDlg dlg;
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.focusWidget(), dlg.control()) << "the keys go elsewhere";
+    const auto typeInto = [&](Qt::Key key) {
+        QTest::keyClick(dlg.focusWidget(), key);
+        ASSERT_TRUE(dlg.control()->inPlaceEdit()) << "the key went nowhere";
+        QTest::keyClick(dlg.control()->inPlaceEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    typeInto(Qt::Key_X);
+    CNode* typed = dlg.tree.GetRoot()->GetRight();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->GetKindName(), QStringLiteral("NT_VARIABLE"));
+    EXPECT_EQ(typed->GetDisplayText(), QStringLiteral("x"));
+    // The fraction takes the x as its numerator; the caret is in the denominator.
+    dlg.OnPaletteEntry(0, 33000);
+    CNode* fraction = dlg.tree.GetRoot()->GetRight();
+    ASSERT_EQ(fraction->GetKindName(), QStringLiteral("NT_DIVISION"));
+    EXPECT_EQ(fraction->GetLeft(), typed) << "the template did not take what was typed";
+    EXPECT_EQ(dlg.tree.GetSelectedNode(), fraction->GetRight()) << "the caret stayed outside the template";
+    EXPECT_EQ(dlg.focusWidget(), dlg.control()) << "the palette kept the keys";
+    typeInto(Qt::Key_2);
+    ASSERT_TRUE(fraction->GetRight());
+    EXPECT_EQ(fraction->GetRight()->GetDisplayText(), QStringLiteral("2"));
+    EXPECT_NE(fraction->GetRight()->GetKindName(), QStringLiteral("NT_PLACEHOLDER"));
+}
+
 namespace {
 
 // The dialog as a teacher sees it: a formula built from the palette, shown

@@ -1,0 +1,302 @@
+// Lesson tools of the standard frame as a teacher meets them in the running
+// program (Marmalo --mode 0 on the runner's X server, driven through XTest
+// and looked at on the screen): a screen capture of a region lands on the
+// page as a picture; a picture with an effect is in the PDF export and in
+// its page's thumbnail; a picture with an action is selected by a click in
+// the editor and runs its action in the slide show, also from a pen's tap.
+#include "interfaces/IKpActionSetting.h"
+#include "interfaces/IKpActionSettings.h"
+#include "interfaces/IKpItemEffect.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramScreenKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <poppler-document.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <memory>
+
+using namespace kptest;
+
+namespace {
+
+constexpr int kScreenCapture = 37933, kSelect = 37371, kSmoothPen = 37028, kShowFromFirst = 36624, kExportPdf = 35360,
+              kUndo = 0x5A /* Z with Control */;
+constexpr int kVkTab = 0x09, kVkSpace = 0x20, kVkEscape = 0x1B, kVkReturn = 0x0D;
+
+const QRgb kWhite = qRgb(255, 255, 255), kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(210, 40, 40), kBlue = qRgb(30, 80, 200), kGreen = qRgb(40, 170, 60), kYellow = qRgb(230, 200, 30);
+
+kp::ComPtr<IKpSlide> slideAt(IKpPresentation* lesson, LONG index) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (lesson && SUCCEEDED(lesson->get_Slides(slides.put())) && slides) slides->get_Slide(index, slide.put());
+    return slide;
+}
+
+class LessonToolsProgram : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        QString why;
+        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
+        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
+    }
+
+    // A PNG of one colour in the lesson's folder.
+    QString picture(const QString& name, QRgb colour, QSize size = QSize(200, 150)) {
+        QDir().mkpath(file("pictures"));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = file("pictures/" + name + ".png");
+        image.save(path, "PNG");
+        return path;
+    }
+    // A lesson made and saved by a frame of this process, which then goes:
+    // the program opens it from its command line.
+    QString lesson(const std::function<void(IKpPresentation*)>& make) {
+        kp::frame::CKpMFCMainFrame* frame = makeFrame();
+        IKpPresentation* doc = frame->currentPresentation();
+        EXPECT_TRUE(doc);
+        if (!doc) return {};
+        make(doc);
+        const QString path = file("lesson.tev");
+        EXPECT_EQ(doc->FileSaveAs(path), S_OK);
+        kp::frame::state().frameWindow = nullptr;
+        m_frame.reset();
+        return path;
+    }
+    static kp::ComPtr<IKpPrimitiveItem> place(IKpPresentation* doc, LONG slide, const QString& path, QRectF at) {
+        kp::ComPtr<IKpPrimitiveItems> items;
+        kp::ComPtr<IKpPrimitiveItem> item;
+        kp::ComPtr<IKpSlide> s = slideAt(doc, slide);
+        if (s && SUCCEEDED(s->get_PrimitiveItems(items.put())) && items)
+            items->AddImageAccordName(path, float(at.x()), float(at.y()), float(at.width()), float(at.height()), -1, item.put());
+        EXPECT_TRUE(item) << path.toStdString();
+        return item;
+    }
+
+    // Where the page's own colour shows: the largest white area of the screen.
+    static QRect pageOn(const QImage& shot) {
+        const QList<QRect> white = areasOf(shot, kWhite, 40000, 2);
+        return white.isEmpty() ? QRect() : white.first();
+    }
+
+    ProgramOnScreen m_screen;
+};
+
+} // namespace
+
+// Tools > Screen Capture, "Region": the frame leaves the screen, the frozen
+// screen says what to do and shows the dragged rectangle; the region then
+// lands on the page as a picture with the next click, one undo step.
+TEST_F(LessonToolsProgram, AScreenCaptureRegionShowsItsBandAndLandsOnThePageAsOnePicture) {
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run)) << m_screen.log().toStdString();
+    const QImage started = screenShot();
+    keepShot(started, "capture-1-started");
+    const QRect page = pageOn(started);
+    ASSERT_GT(page.width(), 500) << "no page on the screen";
+
+    m_screen.command(kScreenCapture);
+    ASSERT_TRUE(turnUntil([] { return windowTitled(QStringLiteral("Image capture")).has_value(); }, 10000))
+        << "the capture tool's window did not come" << m_screen.log().toStdString();
+    ASSERT_TRUE(m_screen.focus(QStringLiteral("Image capture")));
+    m_screen.key(kVkTab); // from "Screen" to "Region"
+    m_screen.key(kVkSpace);
+
+    // The frame leaves the screen; the frozen screen (what lies beneath it) is shown.
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), page, kWhite, 2) < page.width() * page.height() / 4; }, 10000))
+        << "the frame did not leave the screen for the capture";
+    pause(800);
+    const QImage frozen = screenShot();
+    keepShot(frozen, "capture-2-frozen");
+    // A hint on the frozen screen says what to do (light text on the dark desktop).
+    EXPECT_GT(pixelsNear(frozen, frozen.rect(), kWhite, 40), 200) << "the frozen screen gives no hint";
+
+    const QRect cut(page.left() + 120, page.top() + 100, 240, 160);
+    QImage dragging;
+    m_screen.drag(cut.topLeft(), cut.bottomRight() + QPoint(1, 1), [&] {
+        dragging = screenShot();
+        keepShot(dragging, "capture-3-dragging");
+    });
+    // The dragged rectangle stands out: a light frame around it, the rest of the screen shaded.
+    const int edge = pixelsNear(dragging, QRect(cut.left(), cut.top() - 2, cut.width(), 5), kWhite, 60) +
+                     pixelsNear(dragging, QRect(cut.left() - 2, cut.top(), 5, cut.height()), kWhite, 60);
+    EXPECT_GT(edge, (cut.width() + cut.height()) / 2) << "the rectangle being dragged is not shown";
+
+    // The frame comes back; the captured region (the desktop beneath an
+    // Xvfb frame is black) follows the pen as a picture: the next click
+    // places it on the page instead of drawing a dot.
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), page, kWhite, 2) > page.width() * page.height() / 3; }, 10000))
+        << "the frame did not come back";
+    pause(800);
+    keepShot(screenShot(), "capture-4-back");
+    // Left of the capture tool's window, which comes back in the page's middle.
+    const QPoint spot(page.left() + 150, page.top() + 120);
+    const QRect around(spot - QPoint(20, 20), QSize(300, 220));
+    m_screen.click(spot);
+    pause(800);
+    const QImage placed = screenShot();
+    keepShot(placed, "capture-5-placed");
+    EXPECT_GT(pixelsNear(placed, around, kBlack, 30), 5000) << "the captured region did not land on the page";
+    EXPECT_LT(pixelsNear(placed, around, qRgb(230, 30, 30), 60), 20) << "the click drew ink";
+
+    // One Ctrl+Z takes the picture away again.
+    m_screen.key(kUndo, true);
+    pause(800);
+    const QImage undone = screenShot();
+    keepShot(undone, "capture-6-undone");
+    EXPECT_LT(pixelsNear(undone, around, kBlack, 30), 200) << "one undo did not take the captured picture away";
+}
+
+// A picture that flies in: the page's thumbnail after a slide show and the
+// PDF export both show it beside the picture without an effect.
+TEST_F(LessonToolsProgram, APictureWithAnEffectIsInThePdfAndInItsThumbnailAfterASlideShow) {
+    const QString path = lesson([&](IKpPresentation* doc) {
+        place(doc, 0, picture("plain", kBlue), QRectF(100, 120, 200, 150));
+        kp::ComPtr<IKpPrimitiveItem> flying = place(doc, 0, picture("flying", kRed), QRectF(420, 120, 200, 150));
+        kp::ComPtr<IKpItemEffectInfos> effects;
+        kp::ComPtr<IKpPrimitiveItemRange> range;
+        ASSERT_EQ(slideAt(doc, 0)->get_ItemEffectInfos(effects.put()), S_OK);
+        ASSERT_EQ(doc->GetCommandItemRange(range.put()), S_OK);
+        range->AddPrimitiveItem(VARIANT_TRUE, flying.get());
+        ASSERT_EQ(effects->Add(-1, QString::fromUtf16(u"\u98de\u5165") /* fly in */, range.get()), S_OK);
+    });
+    ASSERT_FALSE(path.isEmpty());
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {path})) << m_screen.log().toStdString();
+    keepShot(screenShot(), "effect-1-opened");
+
+    // A slide show from the first page, ended with Escape.
+    m_screen.command(kShowFromFirst, 2000);
+    keepShot(screenShot(), "effect-2-show");
+    m_screen.key(kVkEscape);
+    pause(800);
+    m_screen.key(kVkReturn); // the question whether to keep what was written in the show
+    pause(1500);
+    const QImage back = screenShot();
+    keepShot(back, "effect-3-after-show");
+    // The thumbnail: the small blue area; the red picture stands 320 page
+    // units to its right at the thumbnail's scale.
+    QRect thumbBlue;
+    for (const QRect& r : areasOf(back, kBlue, 60))
+        if (r.width() < 120) thumbBlue = r;
+    ASSERT_TRUE(thumbBlue.isValid()) << "no thumbnail of the page";
+    const double scale = thumbBlue.width() / 200.0;
+    const QRect thumbRed = thumbBlue.translated(int(320 * scale), 0).adjusted(2, 2, -2, -2);
+    EXPECT_GT(pixelsNear(back, thumbRed, kRed, 40), thumbRed.width() * thumbRed.height() / 2)
+        << "the thumbnail lost the picture with the effect";
+
+    // File > Export > PDF, named in its file dialog.
+    const QString pdfPath = file("exported.pdf");
+    m_screen.command(kExportPdf, 1500);
+    keepShot(screenShot(), "effect-4-export-dialog");
+    m_screen.type(pdfPath);
+    m_screen.key(kVkReturn);
+    ASSERT_TRUE(turnUntil([&] { return QFileInfo(pdfPath).size() > 0; }, 20000)) << "no PDF written";
+    pause(1000);
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfPath.toStdString()));
+    ASSERT_TRUE(pdf);
+    std::unique_ptr<poppler::page> first(pdf->create_page(0));
+    ASSERT_TRUE(first);
+    poppler::page_renderer renderer;
+    const poppler::image img = renderer.render_page(first.get(), 36, 36);
+    ASSERT_TRUE(img.is_valid());
+    const QImage pdfPage = QImage(reinterpret_cast<const uchar*>(img.const_data()), img.width(), img.height(),
+                                  img.bytes_per_row(), QImage::Format_ARGB32)
+                               .convertToFormat(QImage::Format_RGB32);
+    keepShot(pdfPage, "effect-5-pdf-page");
+    EXPECT_GT(pixelsNear(pdfPage, pdfPage.rect(), kBlue, 40), 200) << "the plain picture is not in the PDF";
+    EXPECT_GT(pixelsNear(pdfPage, pdfPage.rect(), kRed, 40), 200) << "the picture with the effect is not in the PDF";
+}
+
+// A picture that turns to the second page when clicked: in the editor the
+// selection tool's click selects it and stays on the page; in the slide
+// show the same click turns the page, and so does a pen's tap, which
+// writes nothing.
+TEST_F(LessonToolsProgram, APictureWithAnActionIsSelectedInTheEditorAndRunsInTheSlideShow) {
+    const QString path = lesson([&](IKpPresentation* doc) {
+        kp::ComPtr<IKpSlides> slides;
+        ASSERT_EQ(doc->get_Slides(slides.put()), S_OK);
+        kp::ComPtr<IKpSlide> second;
+        ASSERT_EQ(slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFF, QString(), second.put()), S_OK);
+        // Items go onto the page that is shown.
+        slides->SlideChangeShow(1, nullptr);
+        place(doc, 1, picture("second", kYellow), QRectF(300, 200, 200, 150));
+        slides->SlideChangeShow(0, nullptr);
+        kp::ComPtr<IKpPrimitiveItem> button = place(doc, 0, picture("button", kGreen), QRectF(300, 200, 200, 150));
+        kp::ComPtr<IKpModules> modules;
+        kp::ComPtr<IKpActionPool> pool;
+        kp::ComPtr<IKpActionSetting> prototype, turn;
+        ASSERT_EQ(doc->get_Modules(modules.put()), S_OK);
+        ASSERT_EQ(modules->GetActionPool(pool.put()), S_OK);
+        ASSERT_EQ(pool->GetActionFromPoolByType(QStringLiteral("actionGotoSlide"), prototype.put()), S_OK);
+        ASSERT_EQ(prototype->Clone(turn.put()), S_OK);
+        ASSERT_EQ(turn->put_Param(QStringLiteral("SlideIndex|1")), S_OK);
+        ASSERT_EQ(button.as<IKpActionSettings>()->AddAction(0, turn.get()), S_OK);
+        slides->SlideChangeShow(0, nullptr);
+    });
+    ASSERT_FALSE(path.isEmpty());
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {path})) << m_screen.log().toStdString();
+    pause(500);
+    const auto largest = [](const QImage& shot, QRgb colour) {
+        const QList<QRect> areas = areasOf(shot, colour, 2000);
+        return areas.isEmpty() ? QRect() : areas.first();
+    };
+    QImage shot = screenShot();
+    keepShot(shot, "action-1-opened");
+    const QRect button = largest(shot, kGreen);
+    ASSERT_TRUE(button.isValid()) << "the picture with the action is not shown";
+
+    // The editor: the selection tool's click selects the picture, the page stays.
+    m_screen.command(kSelect);
+    m_screen.click(button.center());
+    pause(700);
+    shot = screenShot();
+    keepShot(shot, "action-2-editor-click");
+    EXPECT_TRUE(largest(shot, kGreen).isValid()) << "the click in the editor ran the action";
+    EXPECT_FALSE(largest(shot, kYellow).isValid());
+    const QRect around = button.adjusted(-30, -30, 30, 30);
+    const int handles = pixelsNear(shot, around, qRgb(0, 160, 80), 30) + pixelsNear(shot, around, qRgb(0, 120, 215), 30);
+    EXPECT_GT(handles, 20) << "the clicked picture shows no handles";
+    m_screen.key(kVkEscape);
+
+    // The slide show: the same click turns to the second page.
+    m_screen.command(kShowFromFirst, 2000);
+    shot = screenShot();
+    keepShot(shot, "action-3-show");
+    QRect shown = largest(shot, kGreen);
+    ASSERT_TRUE(shown.isValid()) << "the show does not start on the first page";
+    m_screen.command(kSelect);
+    m_screen.click(shown.center());
+    EXPECT_TRUE(turnUntil([&] { return largest(screenShot(), kYellow).isValid(); }, 5000))
+        << "the click in the slide show did not run the action";
+    keepShot(screenShot(), "action-4-show-clicked");
+
+    // Back to the first page; a tap of the pen fires the action and writes nothing.
+    m_screen.key(0x08); // Backspace: the page before
+    ASSERT_TRUE(turnUntil([&] { return largest(screenShot(), kGreen).isValid(); }, 5000));
+    m_screen.command(kSmoothPen);
+    shown = largest(screenShot(), kGreen);
+    m_screen.click(shown.center());
+    EXPECT_TRUE(turnUntil([&] { return largest(screenShot(), kYellow).isValid(); }, 5000))
+        << "the pen's tap in the slide show did not fire the action";
+    shot = screenShot();
+    keepShot(shot, "action-5-show-pen-tap");
+    // Nothing but the second page's picture and the page colour where the tap was.
+    const QRect tapped(shown.center() - QPoint(8, 8), QSize(16, 16));
+    EXPECT_EQ(pixelsNear(shot, tapped, kYellow, 40) + pixelsNear(shot, tapped, kWhite, 20), 256) << "the tap left ink";
+    m_screen.key(kVkEscape);
+}

@@ -1,0 +1,208 @@
+// The running program seen and driven the way a teacher does it, for tests
+// that start Marmalo in the standard mode on the X server of their runner
+// (xvfb-run): the whole screen as a picture, the X server's own pointer and
+// keyboard through XTest, the frame's commands as its menus send them, and
+// the program's top-level windows found by their titles (xdotool).
+#pragma once
+
+#include "frame/commands/XTestBackend.h"
+#include "platform/input/KpInput.h"
+#include "platform/win/KpWindowMessages.h"
+#include "tests/e2e/E2eKit.h"
+#include "tests/frame/window/ProgramKit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kptest {
+
+// Keeps this process's events turning while it waits (at most `ms`).
+inline bool turnUntil(const std::function<bool()>& done, int ms) { return e2e::waitFor(done, ms); }
+inline void pause(int ms) {
+    turnUntil([] { return false; }, ms);
+}
+
+inline QImage screenShot() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+inline void keepShot(const QImage& shot, const QString& name) {
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+// Pixels inside the rectangle whose colour lies within `tolerance` of the colour.
+inline int pixelsNear(const QImage& shot, const QRect& area, QRgb colour, int tolerance = 24) {
+    int n = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (std::abs(qRed(line[x]) - qRed(colour)) <= tolerance && std::abs(qGreen(line[x]) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(line[x]) - qBlue(colour)) <= tolerance)
+                ++n;
+    }
+    return n;
+}
+
+// The areas (bounding boxes, larger than `least` pixels) where the colour
+// stands, found on a grid of 2-pixel cells; largest first.
+inline QList<QRect> areasOf(const QImage& shot, QRgb colour, int least = 12, int tolerance = 24) {
+    const int w = shot.width() / 2, h = shot.height() / 2;
+    std::vector<uint8_t> mask(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = shot.pixel(2 * x, 2 * y);
+            mask[size_t(y) * size_t(w) + size_t(x)] =
+                std::abs(qRed(p) - qRed(colour)) <= tolerance && std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+        }
+    QList<QRect> areas;
+    std::vector<QPoint> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (mask[size_t(y) * size_t(w) + size_t(x)] != 1) continue;
+            int count = 0;
+            QRect box(2 * x, 2 * y, 2, 2);
+            stack.push_back(QPoint(x, y));
+            mask[size_t(y) * size_t(w) + size_t(x)] = 2;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                ++count;
+                box = box.united(QRect(2 * p.x(), 2 * p.y(), 2, 2));
+                for (QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h) continue;
+                    uint8_t& m = mask[size_t(q.y()) * size_t(w) + size_t(q.x())];
+                    if (m != 1) continue;
+                    m = 2;
+                    stack.push_back(q);
+                }
+            }
+            if (count * 4 >= least) areas << box;
+        }
+    std::sort(areas.begin(), areas.end(),
+              [](const QRect& a, const QRect& b) { return a.width() * a.height() > b.width() * b.height(); });
+    return areas;
+}
+
+// A top-level window of the display with exactly this title, found by
+// xdotool; its place on the screen, or nothing.
+inline std::optional<QRect> windowTitled(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^%1$").arg(title)});
+    if (!search.waitForFinished(5000)) return std::nullopt;
+    const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        if (!geometry.waitForFinished(5000)) continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split(u'\n')) {
+            const auto value = [&](const char* key, int& out) {
+                if (line.startsWith(QLatin1String(key))) out = line.mid(int(qstrlen(key))).toInt();
+            };
+            value("X=", x);
+            value("Y=", y);
+            value("WIDTH=", w);
+            value("HEIGHT=", h);
+        }
+        if (w > 1 && h > 1) return QRect(x, y, w, h);
+    }
+    return std::nullopt;
+}
+
+inline bool hasXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
+
+// The program's frame and the X server's pointer and keyboard.
+class ProgramOnScreen {
+public:
+    // False (with the reason) when this runner has no X display to drive.
+    bool ready(QString* why) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            *why = QStringLiteral("needs an X display (the ctest entry runs it under Xvfb)");
+            return false;
+        }
+        m_input = kp::frame::createXTestBackend(why);
+        return m_input != nullptr;
+    }
+    // Starts the program on the lesson (none: a new one) and waits until its page is painted.
+    bool start(RunningProgram& run, const QStringList& arguments = {}) {
+        m_run = &run;
+        if (!run.start(QStringLiteral(KP_MARMALO), arguments)) return false;
+        // The page is painted a moment after the frame window exists.
+        return turnUntil([] { return areasOf(screenShot(), qRgb(255, 255, 255), 40000, 2).size() > 0; }, 20000);
+    }
+    void command(int id, int settleMs = 600) {
+        kp::win::PostMessage(m_run->frame, 0x0111 /* WM_COMMAND */, WPARAM(id), 0);
+        pause(settleMs);
+    }
+    void moveTo(QPoint p) {
+        m_input->moveTo(kp::input::Source::System, p.x(), p.y());
+        pause(40);
+    }
+    void press(bool down, kp::input::Button button = kp::input::Button::Left) {
+        m_input->button(kp::input::Source::System, button, down);
+        pause(40);
+    }
+    void click(QPoint p, kp::input::Button button = kp::input::Button::Left) {
+        moveTo(p);
+        press(true, button);
+        press(false, button);
+        pause(300);
+    }
+    // A drag in steps; `during` runs before the button goes up.
+    void drag(QPoint from, QPoint to, const std::function<void()>& during = {}) {
+        moveTo(from);
+        press(true);
+        for (int i = 1; i <= 12; ++i) moveTo(from + (to - from) * i / 12);
+        pause(150);
+        if (during) during();
+        press(false);
+        pause(400);
+    }
+    // A key by its virtual-key code, with Control held when asked.
+    void key(int virtualKey, bool control = false) {
+        if (control) m_input->key(0x11, true, false);
+        m_input->key(virtualKey, true, false);
+        m_input->key(virtualKey, false, false);
+        if (control) m_input->key(0x11, false, false);
+        pause(200);
+    }
+    // Types the text into the focused window (xdotool knows every character).
+    void type(const QString& text) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        pause(200);
+    }
+    // Gives the keyboard to the window with this title.
+    bool focus(const QString& title) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^%1$").arg(title),
+                                                 QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+        return search.waitForFinished(5000) && search.exitCode() == 0;
+    }
+    QString log() { return m_run ? QString::fromLocal8Bit(m_run->process.readAll()) : QString(); }
+
+private:
+    RunningProgram* m_run = nullptr;
+    std::unique_ptr<kp::input::InputBackend> m_input;
+};
+
+} // namespace kptest

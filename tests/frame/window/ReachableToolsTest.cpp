@@ -1,0 +1,85 @@
+// Tools the standard frame advertises can be reached from its menus: shape
+// recognition (the pen that turns drawn shapes into neat ones) stands on the
+// Insert menu, enabled, and its entry gives every pen that tool; Help > User
+// Guide without a guide says so in the status bar.
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
+#include "tests/frame/window/FrameTestFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QLabel>
+#include <QStatusBar>
+
+using namespace kp::frame;
+
+namespace {
+class ReachableTools : public kptest::FrameFixture {};
+} // namespace
+
+TEST_F(ReachableTools, ShapeRecognitionIsOnTheInsertMenuAndGivesThePensItsTool) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    frame->idleUpdate();
+    auto* insert = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12253"));
+    ASSERT_TRUE(insert);
+    QAction* shapes = nullptr;
+    for (QAction* a : insert->actions())
+        if (a->data().toInt() == 37109) shapes = a;
+    ASSERT_TRUE(shapes) << "shape recognition is on no menu";
+    EXPECT_TRUE(shapes->isEnabled());
+    EXPECT_EQ(shapes->text(), QStringLiteral("Shape Recognition"));
+    shapes->trigger();
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(frame->currentPresentation()->get_Modules(modules.put()), S_OK);
+    ULONG module = 0, branch = 0;
+    modules->GetPenModuleID(-1, &module, &branch);
+    EXPECT_EQ(module, 15u) << "the pens did not take the shape-recognition tool";
+}
+
+TEST_F(ReachableTools, TheUserGuideWithoutAHelpFileSaysSo) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    frame->idleUpdate();
+    ASSERT_TRUE(frame->commandAction(35304));
+    frame->commandAction(35304)->trigger();
+    EXPECT_TRUE(frame->window()->statusBar()->currentMessage().startsWith(QStringLiteral("No user guide is installed")))
+        << frame->window()->statusBar()->currentMessage().toStdString();
+}
+
+// A lesson opened straight into the document (as the command line's lesson
+// is) is named in the status bar after its file, not "New1".
+TEST_F(ReachableTools, TheStatusBarNamesALessonOpenedOutsideTheFrameCommands) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    IKpPresentation* doc = frame->currentPresentation();
+    ASSERT_TRUE(doc);
+    const QString path = file(QStringLiteral("Lesson One.tev"));
+    ASSERT_EQ(doc->FileSaveAs(path), S_OK);
+    ASSERT_EQ(doc->FileOpen(path), S_OK);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    auto* name = frame->window()->findChild<QLabel*>(QStringLiteral("DocumentPane"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Lesson One"));
+}
+
+// File > New after a lesson with a file: the status bar names the new lesson, not the last one.
+TEST_F(ReachableTools, NewNamesTheNewLessonNotTheLastOne) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    IKpPresentation* doc = frame->currentPresentation();
+    ASSERT_TRUE(doc);
+    const QString path = file(QStringLiteral("Last Lesson.tev"));
+    frame->chooseFile = [path](bool, const QString&) { return path; };
+    frame->OnFrameCommand(35355); // File > Save As
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    auto* name = frame->window()->findChild<QLabel*>(QStringLiteral("DocumentPane"));
+    ASSERT_TRUE(name);
+    ASSERT_EQ(name->text(), QStringLiteral("Last Lesson"));
+    frame->OnFrameCommand(35353); // File > New
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    EXPECT_TRUE(name->text().startsWith(QStringLiteral("New"))) << name->text().toStdString();
+}
