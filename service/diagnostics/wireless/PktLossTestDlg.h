@@ -38,6 +38,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent*) override;
+    // Escape closes the window the same way as its close button.
+    void reject() override { close(); }
 
 private:
     void stopRunning();

@@ -154,6 +154,22 @@ void SetWirelessDlg::onWorkerDone() {
     if (done) done();
 }
 
+void SetWirelessDlg::EnterSettingMode(std::function<void()> entered) {
+    setButtons(false, false, false);
+    m_status->setText(diagnostics::GreenStatus(ShellText(525)));
+    WirelessDevice d = m_dev;
+    runOnWorker(
+        [this, d] {
+            if (d.startSet) d.startSet();
+            m_lists = readLists(d);
+            m_protocol = d.protocol ? d.protocol() : 0;
+        },
+        [this, entered = std::move(entered)] {
+            if (entered) entered();
+            showLists(m_lists, true);
+        });
+}
+
 void SetWirelessDlg::ShowInitialNodeInfo() {
     setButtons(false, false, false);
     WirelessDevice d = m_dev;

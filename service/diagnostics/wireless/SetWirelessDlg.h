@@ -7,6 +7,7 @@
 // it leaves that mode and restarts the scan.
 #pragma once
 
+#include "service/diagnostics/wireless/DongleSignalTest.h"
 #include "service/diagnostics/wireless/WirelessDevice.h"
 #include "service/diagnostics/wireless/WirelessTexts.h"
 
@@ -24,7 +25,6 @@ class QLineEdit;
 class QPushButton;
 class QThread;
 class QVBoxLayout;
-class DongleSignalTest;
 
 class SetWirelessDlg : public QDialog {
     Q_OBJECT
@@ -32,6 +32,9 @@ public:
     explicit SetWirelessDlg(WirelessDevice device, QWidget* parent = nullptr);
     ~SetWirelessDlg() override;
 
+    // Enters the receiver's setting mode on the worker, then builds the rows;
+    // `entered` runs on the GUI thread once the mode is on.
+    void EnterSettingMode(std::function<void()> entered = {});
     // Builds the rows from the lists the receiver already holds (read on the worker).
     void ShowInitialNodeInfo();
     // Refreshes the receiver's lists (worker), then builds the rows.
@@ -67,6 +70,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent*) override;
+    // Escape closes the window the same way as its close button.
+    void reject() override { close(); }
 
 private:
     struct Row {

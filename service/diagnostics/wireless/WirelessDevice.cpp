@@ -17,6 +17,7 @@ WirelessDevice RealWirelessDevice() {
     d.pkgStart = [](int n) { return DongleDataPkgTest_Start(n); };
     d.pkgStatus = [](int* r, int* e) { DongleDataPkgTest_Status(r, e); };
     d.pkgStop = [] { DongleDataPkgTest_Stop(); };
+    d.startSet = [w] { w->StartSet(); };
     d.quitSet = [w] { w->QuitSet(); };
     return d;
 }

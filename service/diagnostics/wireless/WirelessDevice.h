@@ -24,6 +24,9 @@ struct WirelessDevice {
     std::function<int(int count)> pkgStart;
     std::function<void(int* received, int* expected)> pkgStatus;
     std::function<void()> pkgStop;
+    // Enters the setting mode: saves and zeroes the connect count, lets the
+    // boards go, opens the receiver's port and refreshes its lists (blocks).
+    std::function<void()> startSet;
     // Leaves the setting mode (closes the port, restores the connect count)
     // and starts the normal scan and socket again.
     std::function<void()> quitSet;
