@@ -1,8 +1,10 @@
 #include "service/diagnostics/wireless/WirelessDevice.h"
 
-WirelessDevice RealWirelessDevice() {
+WirelessDevice RealWirelessDevice() { return WirelessDeviceOf(TevWireless::Instance()); }
+
+WirelessDevice WirelessDeviceOf(TevWireless& receiver) {
     WirelessDevice d;
-    TevWireless* w = &TevWireless::Instance();
+    TevWireless* w = &receiver;
     d.refreshAllNodes = [w](int which) { w->RefreshAllNodes(which); };
     d.totalAct = [w] { return w->TotalActNodes(); };
     d.totalUnact = [w] { return w->TotalUnactNodes(); };

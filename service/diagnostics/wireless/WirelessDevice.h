@@ -33,6 +33,8 @@ struct WirelessDevice {
     std::function<void()> restartService;
 };
 WirelessDevice RealWirelessDevice();
+// The same for another receiver object (tests of a receiver of their own).
+WirelessDevice WirelessDeviceOf(TevWireless& receiver);
 
 // The wireless tools write to the service window's log channel.
 template <class... V>
