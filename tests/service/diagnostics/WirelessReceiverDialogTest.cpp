@@ -44,6 +44,26 @@ protected:
     const int com = kp::device::kExtraPortFirstCom;
 };
 
+// A receiver whose node report carries one sound frame, one with a wrong
+// end byte and one cut short.
+class GarbledReceiver : public SimulatedReceiver {
+public:
+    using SimulatedReceiver::SimulatedReceiver;
+
+protected:
+    void answer(const Bytes& q) override {
+        if (q.size() >= 5 && q[3] == 0x03) {
+            Bytes bad = newReport(WirelessNode{{9, 9, 9, 9, 9, 9, 9, 1}, 0, "bad", 0x32});
+            bad.back() = 0x00;
+            Bytes cut = newReport(WirelessNode{{9, 9, 9, 9, 9, 9, 9, 2}, 0, "cut", 0x33});
+            cut.resize(24);
+            send(concat({newReport(WirelessNode{{1, 2, 3, 4, 5, 6, 7, 8}, 3, "Room 12", 0x31}), bad, cut}));
+            return;
+        }
+        SimulatedReceiver::answer(q);
+    }
+};
+
 const WirelessNode kBound{{1, 2, 3, 4, 5, 6, 7, 8}, 3, "Room 12", 0x31};
 const WirelessNode kFree{{9, 9, 9, 9, 9, 9, 9, 1}, 0, "", 0x32};
 
@@ -86,4 +106,13 @@ TEST_F(ReceiverDialogTest, AReceiverGoneMidBindFailsThatRow) {
     EXPECT_TRUE(dlg->statusText().contains(ShellText(124)));
     EXPECT_TRUE(dlg->rowEdit(1)->text().isEmpty());
     EXPECT_EQ(dlg->rowEdit(0)->text(), "Room 12");
+}
+
+TEST_F(ReceiverDialogTest, GarbledNodeFramesAreNotListed) {
+    GarbledReceiver sim(pty, true, {}, &clock);
+    sim.start();
+    auto dlg = open();
+    ASSERT_EQ(dlg->rowCount(), 1);
+    EXPECT_EQ(dlg->rowBox(0)->text(), "01 02 03 04 05 06 07 08 , Room 12");
+    EXPECT_TRUE(dlg->bindButton()->isEnabled());
 }
