@@ -17,10 +17,17 @@ DongleSignalTest::DongleSignalTest(WirelessDevice device, QWidget* nodeDialog, Q
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(550, 500);
     auto* col = new QVBoxLayout(this);
+    // The bars (350 high, their legend up to x 540) fill the page's width;
+    // the rest is packed under them so nothing overlaps the channel numbers.
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
     m_bars = new WirelessImgWidget(m_dev.signalReading, this);
-    col->addWidget(m_bars);
-    col->addStretch();
-    for (int id : {682, 679, 680, 681}) col->addWidget(new QLabel(ShellText(id), this));
+    col->addWidget(m_bars, 0, Qt::AlignLeft | Qt::AlignTop);
+    for (int id : {682, 679, 680, 681}) {
+        auto* l = new QLabel(ShellText(id), this);
+        l->setIndent(6);
+        col->addWidget(l);
+    }
     auto* row = new QHBoxLayout;
     row->addStretch();
     // The refresh button is offered: it restarts the detection, never a second one.
@@ -30,6 +37,7 @@ DongleSignalTest::DongleSignalTest(WirelessDevice device, QWidget* nodeDialog, Q
     m_quit = new QPushButton(ShellText(137), this);
     m_quit->setMinimumSize(80, 40);
     row->addWidget(m_quit);
+    row->setContentsMargins(6, 0, 6, 0);
     col->addLayout(row);
     auto* bar = new QStatusBar(this);
     bar->setMinimumHeight(30);

@@ -10,6 +10,7 @@
 #include "service/shell/MainWindow.h"
 #include "support/KpTestApp.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -110,6 +111,9 @@ TEST_F(PktLossDialogTest, RatesWhileRunningAndTheFinalRateAgainstTheCountAsked) 
     rx.pkgExpected = 50;
     dlg.UpdatePktLossRate();
     EXPECT_EQ(dlg.resultText(), "49/50 = 98.000000%");
+    dlg.show();
+    QDir().mkpath(KP_SHOT_DIR);
+    EXPECT_TRUE(dlg.grab().save(QStringLiteral(KP_SHOT_DIR "/wireless-packet-test.png")));
     // The last 10 of 100 are lost: the receiver has seen up to packet 89.
     rx.pkgReceived = 90;
     rx.pkgExpected = 90;

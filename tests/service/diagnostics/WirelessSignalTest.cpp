@@ -9,6 +9,7 @@
 #include "service/shell/MainWindow.h"
 #include "support/KpTestApp.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -145,6 +146,8 @@ TEST(WirelessSignalPage, StartFailureClosesAndRefreshNeverRunsTwo) {
     FakeReceiver rx;
     rx.reading[0] = 5;
     rx.reading[5] = 220;
+    for (int k = 1; k <= 16; ++k)
+        if (k != 5) rx.reading[k] = uint8_t(k * 15);
     QWidget nodeDialog;
     {
         rx.signalStartResult = 3;
@@ -162,6 +165,8 @@ TEST(WirelessSignalPage, StartFailureClosesAndRefreshNeverRunsTwo) {
     EXPECT_TRUE(page.detecting());
     // The bars draw the reading.
     ASSERT_TRUE(waitFor([&] { return page.bars()->lastReading().channel == 5; }));
+    QDir().mkpath(KP_SHOT_DIR);
+    EXPECT_TRUE(page.grab().save(QStringLiteral(KP_SHOT_DIR "/wireless-signal-page.png")));
     EXPECT_EQ(page.bars()->lastReading().values[4], 220);
     EXPECT_EQ(page.bars()->timer().interval(), 500);
 
