@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <thread>
+
 using namespace devtest;
 
 namespace {
@@ -38,6 +40,18 @@ protected:
         dlg->EnterSettingMode();
         EXPECT_TRUE(waitFor([&] { return !dlg->busy() && dlg->searchButton()->isEnabled(); }, 10000));
         return dlg;
+    }
+    bool rfLogContains(const char* text, int timeoutMs = 5000) {
+        QFile f(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_PUB));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (f.open(QIODevice::ReadOnly)) {
+                if (f.readAll().contains(text)) return true;
+                f.close();
+            }
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     Pty pty;
     TevWireless rf;
@@ -115,4 +129,43 @@ TEST_F(ReceiverDialogTest, GarbledNodeFramesAreNotListed) {
     ASSERT_EQ(dlg->rowCount(), 1);
     EXPECT_EQ(dlg->rowBox(0)->text(), "01 02 03 04 05 06 07 08 , Room 12");
     EXPECT_TRUE(dlg->bindButton()->isEnabled());
+}
+
+TEST_F(ReceiverDialogTest, TheBarsNeverMixTwoReadingsOfTheDetection) {
+    SimulatedReceiver sim(pty, true, {kBound}, &clock);
+    sim.start();
+    ASSERT_EQ(rf.CheckIfSupportRF(com), 1);
+    rf.StartSet();
+    ASSERT_EQ(rf.DongleSignalDetech_Start(), 0);
+    // Readings whose channel and 16 values are all the same byte v.
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        for (int i = 0; !stop.load() && i < 3000; ++i) {
+            const uint8_t v = uint8_t(1 + i % 200);
+            Bytes r(22, 0);
+            r[0] = 0x7E, r[1] = 0x14, r[3] = 0xFC, r[4] = uint8_t(10 + v), r[21] = 0xCE;
+            for (int k = 1; k <= 16; ++k) r[size_t(4 + k)] = uint8_t(255 - v);
+            sim.send(r);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    int mixed = 0, seen = 0;
+    uint32_t lastSeq = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < end) {
+        uint8_t b[17];
+        const uint32_t seq = ReadDongleSignal(b);
+        if (seq != lastSeq && b[0] != 0) ++seen;
+        lastSeq = seq;
+        for (int k = 1; k < 17; ++k) mixed += b[k] != b[0] ? 1 : 0;
+    }
+    stop = true;
+    sender.join();
+    EXPECT_GT(seen, 10) << "readings arrived";
+    EXPECT_EQ(mixed, 0);
+    // Readings still queued may stand where the stop's answer is awaited;
+    // the detection thread ends all the same.
+    rf.DongleSignalDetech_Stop();
+    EXPECT_TRUE(rfLogContains("thread end"));
+    for (auto& l : g_DongleSignalLevels) l.store(0);
 }

@@ -1,7 +1,6 @@
 // The receiver's signal page: the bars picture probed pixel by pixel on both
 // sides of the colour limit, the channel in use with its triangle, the
-// reference lines; one whole reading per repaint while a writer publishes;
-// the page's start, refresh and close against a scripted receiver.
+// reference lines; the page's start, refresh and close against a scripted receiver.
 #include "WirelessFakes.h"
 
 #include "service/diagnostics/wireless/DongleSignalTest.h"
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace wireless;
 
@@ -115,31 +113,6 @@ TEST(WirelessBars, ReferenceLinesAt67And125) {
     // The ticks at the right edge of the picture.
     EXPECT_EQ(at(img, 495, 67), QColor(Qt::black));
     EXPECT_EQ(at(img, 495, 125), QColor(Qt::black));
-}
-
-TEST(WirelessBars, ARepaintTakesOneWholeReading) {
-    // A writer publishing readings whose 17 bytes are all alike; every copy a
-    // reader takes must be alike too.
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        for (uint8_t v = 1; !stop.load(); ++v) {
-            g_DongleSignalSeq.fetch_add(1, std::memory_order_acq_rel);
-            std::atomic_thread_fence(std::memory_order_release);
-            for (int k = 0; k < 17; ++k) g_DongleSignalLevels[k].store(v, std::memory_order_relaxed);
-            g_DongleSignalSeq.fetch_add(1, std::memory_order_release);
-        }
-    });
-    int mixed = 0;
-    for (int i = 0; i < 20000; ++i) {
-        uint8_t b[17];
-        const uint32_t seq = ReadDongleSignal(b);
-        EXPECT_EQ(seq % 2, 0u);
-        for (int k = 1; k < 17; ++k) mixed += b[k] != b[0] ? 1 : 0;
-    }
-    stop = true;
-    writer.join();
-    EXPECT_EQ(mixed, 0);
-    for (auto& l : g_DongleSignalLevels) l.store(0);
 }
 
 TEST(WirelessSignalPage, StartFailureClosesAndRefreshNeverRunsTwo) {
