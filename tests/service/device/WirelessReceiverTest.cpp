@@ -32,22 +32,6 @@ protected:
         kp::device::setExtraSerialPorts({});
         DeviceFixture::TearDown();
     }
-    // The receiver logs on the pen layer's channel.
-    bool rfLogContains(const char* text, int timeoutMs = 3000) {
-        QFile f(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_PUB));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            if (f.open(QIODevice::ReadOnly)) {
-                if (f.readAll().contains(text))
-                    return true;
-                f.close();
-            }
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
     Pty pty;
     TevWireless rf;
     std::atomic<int> menuRefreshes{0};

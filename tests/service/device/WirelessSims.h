@@ -6,7 +6,11 @@
 
 #include "BoardSims.h"
 
+#include <QFile>
+
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace devtest {
 
@@ -109,5 +113,22 @@ private:
     bool m_new;
     std::vector<WirelessNode> m_nodes;
 };
+
+// Whether the receiver's log (the pen layer's channel) holds `text`, waiting
+// up to `timeoutMs` for it.
+inline bool rfLogContains(const char* text, int timeoutMs = 3000) {
+    QFile f(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_PUB));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (f.open(QIODevice::ReadOnly)) {
+            if (f.readAll().contains(text))
+                return true;
+            f.close();
+        }
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 } // namespace devtest

@@ -41,18 +41,6 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !dlg->busy() && dlg->searchButton()->isEnabled(); }, 10000));
         return dlg;
     }
-    bool rfLogContains(const char* text, int timeoutMs = 5000) {
-        QFile f(DebugLogFolder() + "/" + DebugLogFileName(LOG_CHANNEL_PUB));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            if (f.open(QIODevice::ReadOnly)) {
-                if (f.readAll().contains(text)) return true;
-                f.close();
-            }
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
     Pty pty;
     TevWireless rf;
     const int com = kp::device::kExtraPortFirstCom;
