@@ -12,10 +12,25 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace kp::device;
 
 std::atomic<uint8_t> g_DongleSignalLevels[20];
+std::atomic<uint32_t> g_DongleSignalSeq{0};
+
+uint32_t ReadDongleSignal(uint8_t out[17]) {
+    for (;;) {
+        const uint32_t before = g_DongleSignalSeq.load(std::memory_order_acquire);
+        if (before & 1u) {
+            std::this_thread::yield();
+            continue;
+        }
+        for (int k = 0; k < 17; ++k) out[k] = g_DongleSignalLevels[k].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (g_DongleSignalSeq.load(std::memory_order_relaxed) == before) return before;
+    }
+}
 
 namespace {
 
@@ -484,6 +499,9 @@ void TevWireless::signalThread() {
         SendAndRecv(1000);
         if (received(22, 0x7E, 0xFC, 21) && m_recv[1] == 0x14) {
             RF_LOG(6, "get dongle signal detech value");
+            // Readers see either the old or the new reading (sequence odd while writing).
+            g_DongleSignalSeq.fetch_add(1, std::memory_order_acq_rel);
+            std::atomic_thread_fence(std::memory_order_release);
             for (auto& level : g_DongleSignalLevels)
                 level.store(0);
             if (m_recv[4] > 10) {
@@ -494,6 +512,7 @@ void TevWireless::signalThread() {
             } else {
                 RF_LOG(3, "drop invalid data");
             }
+            g_DongleSignalSeq.fetch_add(1, std::memory_order_release);
         } else if (m_recvCount == 5 && m_recv[0] == 0x7E && m_recv[1] == 0x03 && m_recv[3] == 0xF4 &&
                    m_recv[4] == 0xCE) {
             RF_LOG(6, "received stop data");

@@ -107,6 +107,11 @@ private:
 // Signal levels of the last report: byte 0 the receiver's, bytes 1 to 16
 // the nodes' (the signal test window draws them).
 extern std::atomic<uint8_t> g_DongleSignalLevels[20];
+// Even while no reading is being written; each reading moves it on by two.
+extern std::atomic<uint32_t> g_DongleSignalSeq;
+// One whole reading (channel and 16 values), never half of two: copies
+// bytes 0 to 16 and answers the reading's sequence number.
+uint32_t ReadDongleSignal(uint8_t out[17]);
 
 // The packet-loss test over the receiver's port (its own serial port object).
 // Start refuses counts of 0 or less and above 255 (the frames carry the count

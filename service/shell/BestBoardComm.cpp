@@ -1,5 +1,6 @@
 #include "service/shell/BestBoardComm.h"
 
+#include "service/device/DeviceHost.h"
 #include "service/diagnostics/multiir/MultiIRTest.h"
 
 #include "platform/win/KpWindowMessages.h"
@@ -186,6 +187,43 @@ void BestBoardComm::LightTestDialog() {
     // The fixture works alone: the normal board service lets its boards go.
     if (g_gui_nIsScanning) DisconnectAllBrd();
     page->show();
+}
+
+void BestBoardComm::SetWirelessDialog() {
+    if (g_nPageOpen) return;
+    g_nPageOpen = 1;
+    WirelessDevice device = m_wirelessDevice();
+    if (!device.restartService) device.restartService = m_serviceRestart;
+    auto* dlg = new SetWirelessDlg(std::move(device));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    m_wirelessDlg = dlg;
+    dlg->show();
+    // The setting mode closes every connection and waits for the receiver:
+    // on the dialog's worker, the window stays responsive meanwhile.
+    dlg->EnterSettingMode([this] {
+        DisconnectAllBrd();
+        guiLog("SetWirelessDialog", 6, "After DisconnectAllBrd!!");
+    });
+}
+
+void BestBoardComm::PktLossTestDialog() {
+    if (g_nPageOpen) return;
+    g_nPageOpen = 1;
+    WirelessDevice device = m_wirelessDevice();
+    if (!device.restartService) device.restartService = m_serviceRestart;
+    auto* dlg = new PktLossTestDlg(std::move(device));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    m_pktLossDlg = dlg;
+    dlg->show();
+    guiLog("PktLossTestDialog", 6, "    start disconnectTimer!!");
+    QTimer::singleShot(1, dlg, [this, dlg] {
+        // No board connects while the test runs; the count comes back on close.
+        dlg->SetSavedConnectNum(kp::device::deviceConfig().totalConnect);
+        kp::device::deviceConfig().totalConnect = 0;
+        DisconnectAllBrd();
+        guiLog("PktLossTestDialog", 6, "Disconnect all board ok!!");
+        dlg->SetStartButtonEnabled(true);
+    });
 }
 
 void BestBoardComm::RefreshMenu() {

@@ -8,6 +8,8 @@
 #include "service/diagnostics/lighttest/LightTest.h"
 #include "service/diagnostics/linetest/LinearTest.h"
 #include "service/diagnostics/multiir/MultiIRTest.h"
+#include "service/diagnostics/wireless/PktLossTestDlg.h"
+#include "service/diagnostics/wireless/SetWirelessDlg.h"
 #include "service/shell/MainWindow.h"
 
 #include <QPointer>
@@ -71,6 +73,11 @@ public slots:
     void LinearTestDialog();
     // Tray entry 609 (and the start with COMMON/lighttest 1): the IR tube light test.
     void LightTestDialog();
+    // Tray entry 515 (a wireless receiver present): its node dialog, in the
+    // receiver's setting mode while it is open.
+    void SetWirelessDialog();
+    // Tray entry 540: the receiver's packet-loss test.
+    void PktLossTestDialog();
 
 public:
     // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
@@ -79,6 +86,10 @@ public:
     MultiIRTest* multiIRTest() const { return m_multiIRTest; }
     LinearTest* linearTest() const { return m_linearTest; }
     InfraredLightTest* lightTest() const { return m_lightTest; }
+    SetWirelessDlg* wirelessDialog() const { return m_wirelessDlg; }
+    PktLossTestDlg* pktLossDialog() const { return m_pktLossDlg; }
+    // What the wireless dialogs ask of the receiver (tests replace it).
+    void setWirelessDevice(std::function<WirelessDevice()> make) { m_wirelessDevice = std::move(make); }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -92,5 +103,8 @@ private:
     QPointer<MultiIRTest> m_multiIRTest;
     QPointer<LinearTest> m_linearTest;
     QPointer<InfraredLightTest> m_lightTest;
+    QPointer<SetWirelessDlg> m_wirelessDlg;
+    QPointer<PktLossTestDlg> m_pktLossDlg;
+    std::function<WirelessDevice()> m_wirelessDevice = RealWirelessDevice;
     std::function<void()> m_serviceRestart;
 };

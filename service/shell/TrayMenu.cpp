@@ -1,5 +1,6 @@
 #include "service/shell/TrayMenu.h"
 
+#include "service/device/TevWireless.h"
 #include "service/pen/ConnectPool.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/ServerConfig.h"
@@ -97,7 +98,7 @@ TrayMenuInputs TrayInputsFromService(const CConnectPool& pool) {
     in.config = c.config;
     in.manufacture = g_nManufacture;
     in.enableTouch = g_nEnableTouch;
-    in.dongle = false; // no wireless receiver support in this build
+    in.dongle = TevWireless::Instance().IsRFSupported() == 1;
     in.connected = pool.TotalNum();
     QList<int> seqs;
     in.slotLookupFailed = !ConnectedSlots(pool, "CreateTrayIcon", &seqs);

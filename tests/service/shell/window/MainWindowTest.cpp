@@ -7,16 +7,21 @@
 // fake window of the other driver. A picture of the menu and the about box
 // is written for a person to look at.
 #include "../ShellFixture.h"
+#include "WirelessSims.h"
 #include "platform/win/KpNamedMutex.h"
 #include "service/pen/ConnectPool.h"
 #include "service/pen/PUBComClass.h"
 #include "service/shell/AboutInfo.h"
 #include "service/shell/BestBoardComm.h"
+#include "service/device/ExtraPorts.h"
+#include "service/device/TevWireless.h"
 #include "service/shell/LangInfo.h"
 #include "service/shell/SingleInstance.h"
 #include "support/KpTestApp.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QApplication>
@@ -452,4 +457,74 @@ TEST_F(MainWindowTest, TheMenusQuitEndsTheServiceLikeCloseAndOtherEntriesLeaveIt
     EXPECT_EQ(steps, QStringList({"stop", "save"}));
     EXPECT_TRUE(window.quitDone());
     EXPECT_EQ(g_gui_nIsScanning, 0);
+}
+
+// A wireless receiver found on a pseudo-terminal: the tray offers its node
+// dialog and packet-loss test, both enabled; the node dialog puts the
+// receiver into its setting mode and leaving it restores the connect count
+// and restarts the scan; the packet-loss test does the same with its count.
+TEST_F(MainWindowTest, AReceiverOffersItsNodeDialogAndPacketTestFromTheTray) {
+    devtest::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    // The receiver's waits run ten times faster.
+    devtest::FakeClock clock;
+    clock.setScale(10);
+    kp::device::setDeviceClock(&clock);
+    kp::device::setExtraSerialPorts({pty.path()});
+    const devtest::WirelessNode bound{{1, 2, 3, 4, 5, 6, 7, 8}, 3, "Room 12", 0x31};
+    devtest::SimulatedReceiver sim(pty, true, {bound}, &clock);
+    sim.start();
+    TevWireless& rf = TevWireless::Instance();
+    ServerConfig.hotkeytestpage = 1;
+    BestBoardComm window(pool);
+    window.RefreshTrayIcon();
+    EXPECT_FALSE(window.trayEntriesEnabled().contains(515)) << "no receiver yet";
+    ASSERT_EQ(rf.CheckIfSupportRF(kp::device::kExtraPortFirstCom), 1);
+    window.RefreshTrayIcon();
+    EXPECT_TRUE(window.trayEntriesEnabled().contains(515));
+    EXPECT_TRUE(window.trayEntriesEnabled().contains(540));
+    auto entry = [&](int id) -> QAction* {
+        for (QAction* a : window.trayMenu()->actions())
+            if (a->data().toInt() == id) return a;
+        return nullptr;
+    };
+
+    int restarts = 0;
+    window.setServiceRestart([&] { ++restarts; });
+    kp::device::deviceConfig().totalConnect = 2;
+    g_nPageOpen = 0;
+    ASSERT_TRUE(entry(515));
+    entry(515)->trigger();
+    QPointer<SetWirelessDlg> dlg = window.wirelessDialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(g_nPageOpen, 1);
+    ASSERT_TRUE(waitFor([&] { return dlg->rowCount() == 1 && !dlg->busy(); }, 15000));
+    EXPECT_EQ(kp::device::deviceConfig().totalConnect, 0) << "no board connects in the setting mode";
+    EXPECT_TRUE(dlg->rowBox(0)->text().endsWith(", Room 12")) << dlg->rowBox(0)->text().toStdString();
+    EXPECT_TRUE(dlg->rowBox(0)->isChecked());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.data(), &esc);
+    ASSERT_TRUE(waitFor([&] { return dlg.isNull(); }, 5000)) << "Escape closes it";
+    EXPECT_EQ(kp::device::deviceConfig().totalConnect, 2);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(g_nPageOpen, 0);
+
+    entry(540)->trigger();
+    QPointer<PktLossTestDlg> pkt = window.pktLossDialog();
+    ASSERT_TRUE(pkt);
+    ASSERT_TRUE(waitFor([&] { return pkt->startButton()->isEnabled(); }, 5000));
+    EXPECT_EQ(kp::device::deviceConfig().totalConnect, 0);
+    QKeyEvent esc2(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(pkt.data(), &esc2);
+    ASSERT_TRUE(waitFor([&] { return pkt.isNull(); }, 5000));
+    EXPECT_EQ(kp::device::deviceConfig().totalConnect, 2);
+    EXPECT_EQ(restarts, 2);
+
+    rf.ClearDongle();
+    window.RefreshTrayIcon();
+    EXPECT_FALSE(window.trayEntriesEnabled().contains(515));
+    kp::device::setExtraSerialPorts({});
+    kp::device::deviceConfig().totalConnect = 0;
+    sim.stop();
+    kp::device::setDeviceClock(nullptr);
 }
