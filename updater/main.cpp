@@ -8,6 +8,7 @@
 #include "platform/win/KpWindowMessages.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -21,7 +22,15 @@ constexpr auto kMutexName = "TEVUPDATE";
 constexpr auto kWindowClass = "TevUpdateWindow";
 constexpr UINT kRaiseMessage = 0x8000 + 31; // WM_APP + 31: bring the dialog to the front
 
+// Without a screen (the offscreen platform) nobody can answer a box: the text
+// goes to the error output and the program ends instead of waiting forever.
+bool hasScreen() { return QGuiApplication::platformName() != u"offscreen"; }
+
 void message(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    if (!hasScreen()) {
+        std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return;
+    }
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
@@ -74,6 +83,11 @@ int main(int argc, char** argv) {
         message(QMessageBox::Information, title, outcome.message);
         break;
     case CheckOutcome::Kind::Entries: {
+        if (!hasScreen()) {
+            for (const UpdateEntry& entry : outcome.entries)
+                std::fprintf(stdout, "%s\n", entry.address.toDisplayString().toLocal8Bit().constData());
+            break;
+        }
         RenovDialog d(outcome.entries, outcome.notes, title, language);
         dialog = &d;
         d.exec();

@@ -166,3 +166,27 @@ TEST_F(RenovProcess, NoDataFolderPartEndsAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Started without a screen (as the frame's own tests start it), the program
+// says what it would have shown and ends instead of waiting for an answer.
+TEST(RenovWithoutScreen, UnconfiguredServerEndsWithTheNetworkError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Config"));
+    QFile config(dir.filePath("Config/Configure.xml"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"(<Configuration><ProductInfo ProductNo="AB12"/><VersionInfo CurrentVersion="3.2"/>)"
+                 R"(<ParametersInfo SoftwareName="Board"/></Configuration>)");
+    config.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + "/Renov", {"1033;" + dir.path() + "/"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("Update error: Network error, error code"));
+}
+
+} // namespace
