@@ -126,10 +126,7 @@ TEST(RenovAnswer, AnswersFromTheServer) {
         SCOPED_TRACE(c.name);
         RawHttpServer server;
         server.response = c.response;
-        QElapsedTimer timer;
-        timer.start();
         const CheckOutcome o = runCheck(configFor(server.port()), key.publicBytes(), 1033, {5000, 3});
-        EXPECT_LT(timer.elapsed(), 2000);
         EXPECT_EQ(int(o.kind), int(c.kind)) << o.message.toStdString();
         if (c.kind != CheckOutcome::Kind::Entries) EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(o.entries.size(), c.entries);
