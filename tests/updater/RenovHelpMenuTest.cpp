@@ -50,10 +50,10 @@ TEST(RenovHelpMenu, CheckForUpdatesStartsTheUpdaterOfTheProgramFolder) {
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     };
     QProcess openbox;
-    openbox.setProcessEnvironment(env);
+    openbox.setProcessEnvironment(env); // HOME is the test's own: no session files shared
     openbox.start("openbox", {});
     ASSERT_TRUE(openbox.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return x({"xprop", "-root", "_NET_WORKAREA"}).contains(" = "); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return x({"xprop", "-root", "_NET_WORKAREA"}).contains(" = "); }, 30000));
 
     // The program folder: the program copied, the rest linked, a stand-in updater.
     const QString folder = home.filePath("program");

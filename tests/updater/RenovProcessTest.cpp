@@ -45,11 +45,15 @@ protected:
     void SetUp() override {
         if (!kptest::XvfbServer::installed()) GTEST_SKIP() << "needs Xvfb";
         ASSERT_TRUE(xvfb.start(QSize(1024, 768)));
-        openbox.setProcessEnvironment(environment());
+        // openbox (with a home of its own, so runs side by side share no session
+        // files) names its work area once it has finished starting.
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        openbox.setProcessEnvironment(env);
         openbox.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(openbox.waitForStarted(5000));
-        // openbox names its work area once it has finished starting.
-        ASSERT_TRUE(waitFor([this] { return x({"xprop", "-root", "_NET_WORKAREA"}).contains(" = "); }, 15000));
+        ASSERT_TRUE(waitFor([this] { return x({"xprop", "-root", "_NET_WORKAREA"}).contains(" = "); }, 30000))
+            << openbox.readAll().toStdString();
 
         // A program folder of the test's own, with its own update key.
         const QString bin = QCoreApplication::applicationDirPath();
@@ -156,15 +160,6 @@ TEST_F(RenovProcess, HeldLockWithoutWindowShowsTheRunningMessage) {
     finish(second);
 }
 
-TEST_F(RenovProcess, NoDataFolderPartEndsAtOnce) {
-    QProcess p;
-    p.setProcessEnvironment(environment());
-    p.start(program, {QStringLiteral("1033")});
-    ASSERT_TRUE(waitFor([&] { return p.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(server.requestLines.isEmpty());
-}
-
 } // namespace
 
 namespace {
@@ -187,6 +182,19 @@ TEST(RenovWithoutScreen, UnconfiguredServerEndsWithTheNetworkError) {
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("Update error: Network error, error code"));
+}
+
+TEST(RenovWithoutScreen, NoDataFolderPartEndsAtOnceAndAsksNothing) {
+    RawHttpServer server;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + "/Renov", {"1033"});
+    ASSERT_TRUE(waitFor([&] { return p.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(p.readAllStandardError().contains("Update error")); // nothing was read or asked
+    EXPECT_TRUE(server.requestLines.isEmpty());
 }
 
 } // namespace
