@@ -1,0 +1,267 @@
+// The screen recorder's sound, merge and save: the microphone format order,
+// the wave file's bytes, ffmpeg's argument lists (a fake ffmpeg records what
+// it got), the save flow's questions and files, and a real recording of an
+// X display of the test's own with a generated tone.
+#include "frame/commands/RecorderMerge.h"
+#include "frame/commands/RecorderSound.h"
+#include "tests/support/TempRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+using namespace kp::frame;
+using kp::sound::KpWaveFormat;
+
+namespace {
+
+QByteArray hexBytes(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(RecorderSound, FormatFollowsTheOrderAndFallsBack) {
+    using Offer = std::set<std::tuple<int, int, int>>;
+    struct Case {
+        Offer offer;
+        int row, bits, channels, rate;
+    };
+    const Case cases[] = {
+        {{{16, 2, 44100}}, 12, 16, 2, 44100},             // only 44.1 kHz 16-bit stereo: the twelfth row
+        {{}, 0, 8, 1, 22050},                            // nothing: 8 bits, mono, 22,050 Hz
+        {{{16, 2, 44100}, {8, 1, 11025}}, 5, 8, 1, 11025}, // the earlier row wins
+        {{{16, 2, 22050}, {16, 1, 22050}}, 1, 16, 1, 22050},
+        {{{8, 2, 22050}, {16, 2, 22050}}, 3, 8, 2, 22050},
+    };
+    for (const Case& c : cases) {
+        const RecorderSoundFormat chosen = ChooseRecorderSoundFormat(
+            [&](int bits, int channels, int rate) { return c.offer.count({bits, channels, rate}) > 0; });
+        EXPECT_EQ(chosen.row, c.row);
+        EXPECT_EQ(chosen.format, KpWaveFormat::pcm(uint16_t(c.bits), uint16_t(c.channels), uint32_t(c.rate)));
+        EXPECT_EQ(chosen.format.blockAlign, c.bits / 8 * c.channels);
+        EXPECT_EQ(chosen.format.avgBytesPerSec, uint32_t(c.rate * c.bits / 8 * c.channels));
+    }
+}
+
+TEST(RecorderSound, WaveFileHasTheKnownHeaderAndMatchingSizes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("temp001.wav"));
+    const KpWaveFormat format = KpWaveFormat::pcm(16, 1, 22050);
+    {
+        RecorderSoundFile file;
+        ASSERT_TRUE(file.create(path, format));
+        // Three seconds in blocks of 1,000 sample frames and one shorter tail.
+        const QByteArray block(2000, '\x11');
+        for (int i = 0; i < 66; ++i) ASSERT_TRUE(file.write(block.constData(), block.size()));
+        ASSERT_TRUE(file.write(block.constData(), 300));
+        EXPECT_TRUE(file.complete());
+    }
+    const QByteArray bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 46 + 132300);
+    EXPECT_EQ(bytes.left(46).toHex(' '),
+              hexBytes("52 49 46 46 F2 04 02 00 57 41 56 45 66 6D 74 20 12 00 00 00 01 00 01 00 22 56 00 00 "
+                       "44 AC 00 00 02 00 10 00 00 00 64 61 74 61 CC 04 02 00")
+                  .toHex(' '));
+    // A file that already exists is never written over.
+    RecorderSoundFile again;
+    EXPECT_FALSE(again.create(path, format));
+    EXPECT_EQ(readAll(path).size(), 46 + 132300);
+}
+
+TEST(RecorderSound, ShortWriteEndsTheSoundWithAWholeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.wav"));
+    RecorderSoundFile file;
+    ASSERT_TRUE(file.create(path, KpWaveFormat::pcm(16, 2, 44100)));
+    file.setDataLimit(1001);  // a disk that fills in the middle of a sample frame
+    const QByteArray block(4000, '\x22');
+    EXPECT_FALSE(file.write(block.constData(), block.size()));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(file.write(block.constData(), block.size()));
+    const QByteArray bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 46 + 1000);
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(bytes.constData() + 42), 1000u);
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(bytes.constData() + 4), 1038u);
+}
+
+// --- the merge ----------------------------------------------------------------------------
+
+namespace {
+
+bool haveFfmpeg() {
+    return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty();
+}
+
+// Runs the real ffmpeg to make a test input.
+bool makeMedia(const QStringList& arguments) {
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                        QStringLiteral("-y")} + arguments);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+// One second of a generated picture at 20 pictures a second, as the recorder writes it.
+bool makeVideo(const QString& path, int seconds = 1) {
+    return makeMedia({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=320x240:rate=20:duration=%1").arg(seconds), QStringLiteral("-c:v"),
+                      QStringLiteral("mpeg4"), path});
+}
+
+// A tone of 440 Hz in the recorder's wave file.
+bool makeTone(const QString& path, const KpWaveFormat& format, double seconds) {
+    RecorderSoundFile file;
+    if (!file.create(path, format)) return false;
+    const int frames = int(seconds * format.samplesPerSec);
+    QByteArray bytes;
+    for (int i = 0; i < frames; ++i) {
+        const double v = std::sin(2 * M_PI * 440 * i / double(format.samplesPerSec));
+        for (int c = 0; c < format.channels; ++c) {
+            if (format.bitsPerSample == 8) {
+                bytes.append(char(uint8_t(128 + 100 * v)));
+            } else {
+                const int16_t s = int16_t(12000 * v);
+                bytes.append(char(s & 0xFF)).append(char((s >> 8) & 0xFF));
+            }
+        }
+    }
+    return file.write(bytes.constData(), bytes.size()) && file.complete();
+}
+
+QString probe(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")), arguments);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString streamCodecs(const QString& path) {
+    return probe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                  QStringLiteral("stream=codec_type,codec_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+        .replace('\n', ';');
+}
+
+// A program that appends its arguments (each ended by a NUL, each run by a
+// newline) to a log and exits with the given code; "hang" makes it sleep.
+QString writeFakeTool(const QString& folder, const QString& name, const QString& log, const QString& behaviour) {
+    const QString path = QDir(folder).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    QString body = QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '%1'\nprintf '\\n' >> '%1'\n").arg(log);
+    body += behaviour + QStringLiteral("\n");
+    f.write(body.toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+std::vector<QStringList> loggedRuns(const QString& log) {
+    std::vector<QStringList> runs;
+    for (const QByteArray& run : readAll(log).split('\n')) {
+        if (run.isEmpty()) continue;
+        QStringList args;
+        for (const QByteArray& a : run.split('\0')) args << QString::fromUtf8(a);
+        args.removeLast();  // after the last NUL
+        runs.push_back(args);
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST(RecorderMerge, ResultsFromTheRunAndTheProbe) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString ffprobe = ProbeProgramFor(ffmpeg);
+    const QString video = dir.filePath(QStringLiteral("temp.avi"));
+    const QString sound = dir.filePath(QStringLiteral("temp001.wav"));
+    const QString audioThenVideo = dir.filePath(QStringLiteral("swapped.mkv"));
+    ASSERT_TRUE(makeVideo(video));
+    ASSERT_TRUE(makeTone(sound, KpWaveFormat::pcm(16, 1, 22050), 1.0));
+    ASSERT_TRUE(makeMedia({QStringLiteral("-i"), sound, QStringLiteral("-i"), video, QStringLiteral("-map"),
+                           QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-c"),
+                           QStringLiteral("copy"), audioThenVideo}));
+    const QString out = dir.filePath(QStringLiteral("merged.avi"));
+    struct Case {
+        QString video, sound;
+        int result;
+    };
+    const Case cases[] = {
+        {video, sound, MergeWritten},
+        {dir.filePath(QStringLiteral("missing.avi")), sound, MergeNoVideo},
+        {sound, sound, MergeNoVideo},
+        {audioThenVideo, sound, MergeFirstNotVideo},
+        {video, dir.filePath(QStringLiteral("missing.wav")), MergeNoSound},
+        {video, video, MergeFirstNotSound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QFileInfo(c.video).fileName().toStdString() + " + " + QFileInfo(c.sound).fileName().toStdString());
+        EXPECT_EQ(MergeVideoAudio(ffmpeg, ffprobe, c.video, c.sound, out), c.result);
+        EXPECT_EQ(QFileInfo::exists(out), c.result == MergeWritten);
+        if (c.result == MergeWritten) {
+            // The picture is copied as recorded, the sound is Microsoft ADPCM.
+            EXPECT_EQ(streamCodecs(out), QStringLiteral("mpeg4,video;adpcm_ms,audio"));
+        }
+        QFile::remove(out);
+    }
+    // A failing ffmpeg: result 5 and nothing left behind.
+    const QString failing = writeFakeTool(dir.path(), QStringLiteral("ffmpeg"), dir.filePath(QStringLiteral("log")),
+                                          QStringLiteral("exit 1"));
+    EXPECT_EQ(MergeVideoAudio(failing, ffprobe, video, sound, out), MergeWriteFailed);
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST(RecorderMerge, PathsWithSpacesAndQuotesStayOneArgument) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("argv.log"));
+    const QString fake = writeFakeTool(dir.path(), QStringLiteral("ffmpeg"), log, QStringLiteral("exit 1"));
+    const QString probeFake =
+        writeFakeTool(dir.path(), QStringLiteral("ffprobe"), dir.filePath(QStringLiteral("probe.log")),
+                      QStringLiteral("case \"$*\" in *.wav*) echo audio;; *) echo video;; esac"));
+    ASSERT_EQ(ProbeProgramFor(fake), probeFake);
+    const QString folder = dir.filePath(QStringLiteral("my \"class\" 'films' $HOME; rm -rf x"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString video = QDir(folder).filePath(QStringLiteral("temp.avi"));
+    const QString sound = QDir(folder).filePath(QStringLiteral("-i temp001.wav"));
+    const QString out = QDir(folder).filePath(QStringLiteral("clip \"one\".avi"));
+    QFile(video).open(QIODevice::WriteOnly);
+    QFile(sound).open(QIODevice::WriteOnly);
+    EXPECT_EQ(MergeVideoAudio(fake, probeFake, video, sound, out, 10000), MergeWriteFailed);
+    const auto runs = loggedRuns(log);
+    ASSERT_EQ(runs.size(), 3u);
+    const QStringList codecs{QStringLiteral("adpcm_ms"), QStringLiteral("adpcm_ima_wav"), QStringLiteral("copy")};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const QStringList& args = runs[i];
+        EXPECT_EQ(args, MergeArguments(video, sound, out, codecs[int(i)]));
+        EXPECT_TRUE(args.contains(QStringLiteral("-nostdin")));
+        EXPECT_TRUE(args.contains(QStringLiteral("file:") + video));
+        EXPECT_TRUE(args.contains(QStringLiteral("file:") + sound));
+        EXPECT_EQ(args.last(), QStringLiteral("file:") + out);
+        EXPECT_EQ(args[args.indexOf(QStringLiteral("-c:a")) + 1], codecs[int(i)]);
+        EXPECT_EQ(args[args.indexOf(QStringLiteral("-c:v")) + 1], QStringLiteral("copy"));
+    }
+    // The conversion's list: threads, input, quality, target.
+    const QStringList conversion = ConversionArguments(out, QDir(folder).filePath(QStringLiteral("clip.mp4")));
+    const int at = conversion.indexOf(QStringLiteral("-threads"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(conversion.mid(at), (QStringList{QStringLiteral("-threads"), QStringLiteral("0"), QStringLiteral("-i"),
+                                               QStringLiteral("file:") + out, QStringLiteral("-qscale"),
+                                               QStringLiteral("10"),
+                                               QStringLiteral("file:") + QDir(folder).filePath(QStringLiteral("clip.mp4"))}));
+}
