@@ -3,10 +3,13 @@
 // it got), the save flow's questions and files, and a real recording of an
 // X display of the test's own with a generated tone.
 #include "frame/commands/RecorderMerge.h"
+#include "frame/commands/RecorderSave.h"
 #include "frame/commands/RecorderSound.h"
 #include "tests/support/TempRoot.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -264,4 +268,186 @@ TEST(RecorderMerge, PathsWithSpacesAndQuotesStayOneArgument) {
                                                QStringLiteral("file:") + out, QStringLiteral("-qscale"),
                                                QStringLiteral("10"),
                                                QStringLiteral("file:") + QDir(folder).filePath(QStringLiteral("clip.mp4"))}));
+}
+
+// --- the save flow ------------------------------------------------------------------------
+
+namespace {
+
+struct RecorderSaveFlow : ::testing::Test {
+    QTemporaryDir dir;
+    QString recFolder, targetFolder, video, sound;
+    QStringList told, offered;
+    QStringList answers;  // the save dialog's answers in turn
+    bool overwrite = false;
+    std::function<qint64(const QString&)> freeBytes;
+    int progressShown = 0, progressGone = 0;
+
+    void SetUp() override {
+        if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+        recFolder = dir.filePath(QStringLiteral("Temp"));
+        targetFolder = dir.filePath(QStringLiteral("my lessons"));
+        QDir().mkpath(recFolder);
+        QDir().mkpath(targetFolder);
+        video = QDir(recFolder).filePath(QStringLiteral("temp.avi"));
+        sound = QDir(recFolder).filePath(QStringLiteral("temp001.wav"));
+        ASSERT_TRUE(makeVideo(video));
+        ASSERT_TRUE(makeTone(sound, KpWaveFormat::pcm(16, 1, 22050), 1.0));
+        RecorderSave::lastFolder() = targetFolder;
+    }
+    QString inTarget(const QString& name) const { return QDir(targetFolder).filePath(name); }
+
+    RecorderSave::Hooks hooks() {
+        RecorderSave::Hooks h;
+        h.chooseTarget = [this](const QString& suggested) {
+            offered << suggested;
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
+        h.confirmOverwrite = [this](const QString&) { return overwrite; };
+        h.tell = [this](const QString& text) { told << text; };
+        h.freeBytes = freeBytes;
+        h.converting = [this](bool shown) { ++(shown ? progressShown : progressGone); };
+        return h;
+    }
+    // Runs a save to its end (bounded).
+    RecorderSave::Outcome save(RecorderSave& saver, std::function<void()> whileConverting = nullptr) {
+        std::optional<RecorderSave::Outcome> outcome;
+        saver.start(video, sound, [&](RecorderSave::Outcome o) { outcome = o; });
+        QElapsedTimer waited;
+        waited.start();
+        bool poked = false;
+        while (!outcome && waited.elapsed() < 90000) {
+            if (!poked && whileConverting && saver.converting()) {
+                poked = true;
+                whileConverting();
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        EXPECT_TRUE(outcome.has_value()) << "the save did not end";
+        return outcome.value_or(RecorderSave::Outcome::Failed);
+    }
+    // Files the save left in the target folder besides the expected ones.
+    QStringList leftovers() const {
+        return QDir(targetFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// An ffmpeg that merges with the real one and fails (or hangs) converting:
+// it leaves junk in the file it was given first.
+QString writeFailingConverter(const QString& folder, const QString& behaviour) {
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString path = QDir(folder).filePath(QStringLiteral("ffmpeg"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("#!/bin/sh\ncase \"$*\" in *-qscale*) for last; do :; done; echo junk > \"${last#file:}\"; %1;; esac\n"
+                           "exec '%2' \"$@\"\n")
+                .arg(behaviour, real)
+                .toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+TEST_F(RecorderSaveFlow, CancelDeletesBothTemporaryFiles) {
+    RecorderSave saver(hooks(), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), recFolder);
+    EXPECT_EQ(save(saver), RecorderSave::Outcome::Cancelled);
+    EXPECT_FALSE(QFileInfo::exists(video));
+    EXPECT_FALSE(QFileInfo::exists(sound));
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(QFileInfo(offered[0]).absolutePath(), targetFolder);
+    EXPECT_TRUE(offered[0].endsWith(QStringLiteral(".avi")));
+}
+
+TEST_F(RecorderSaveFlow, AviTargetGetsPictureAndSoundAfterTheDiskAndOverwriteQuestions) {
+    const qint64 needed = qint64(1.2 * double(QFileInfo(video).size() + QFileInfo(sound).size()));
+    QList<qint64> free{needed - 1, needed};
+    freeBytes = [&](const QString& folder) {
+        EXPECT_EQ(folder, targetFolder);
+        return free.isEmpty() ? needed : free.takeFirst();
+    };
+    QFile existing(inTarget(QStringLiteral("old.avi")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    answers = {inTarget(QStringLiteral("clip")), inTarget(QStringLiteral("old.avi")), inTarget(QStringLiteral("clip"))};
+    RecorderSave saver(hooks(), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), recFolder);
+    EXPECT_EQ(save(saver), RecorderSave::Outcome::Saved);
+    // Too little space asked again; the existing file was not replaced.
+    EXPECT_EQ(told, QStringList{RecorderSave::insufficientSpaceText()});
+    EXPECT_EQ(offered.size(), 3);
+    EXPECT_EQ(readAll(inTarget(QStringLiteral("old.avi"))), QByteArray("old"));
+    EXPECT_EQ(saver.mergeResult(), MergeWritten);
+    EXPECT_EQ(streamCodecs(inTarget(QStringLiteral("clip.avi"))), QStringLiteral("mpeg4,video;adpcm_ms,audio"));
+    EXPECT_FALSE(QFileInfo::exists(video));
+    EXPECT_FALSE(QFileInfo::exists(sound));
+    EXPECT_TRUE(QDir(recFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("clip.avi"), QStringLiteral("old.avi")}));
+}
+
+TEST_F(RecorderSaveFlow, OtherExtensionIsConvertedInTheBackground) {
+    answers = {inTarget(QStringLiteral("clip.mp4"))};
+    RecorderSave saver(hooks(), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), recFolder);
+    EXPECT_EQ(save(saver), RecorderSave::Outcome::Saved);
+    EXPECT_EQ(progressShown, 1);
+    EXPECT_EQ(progressGone, 1);
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_TRUE(probe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                       QStringLiteral("format=format_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                       inTarget(QStringLiteral("clip.mp4"))})
+                    .contains(QStringLiteral("mp4")));
+    EXPECT_TRUE(streamCodecs(inTarget(QStringLiteral("clip.mp4"))).contains(QStringLiteral("video")));
+    EXPECT_TRUE(streamCodecs(inTarget(QStringLiteral("clip.mp4"))).contains(QStringLiteral("audio")));
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("clip.mp4")});
+}
+
+TEST_F(RecorderSaveFlow, FailedHungOrCancelledConversionKeepsTheTargetAndTheAvi) {
+    struct Case {
+        const char* name;
+        QString behaviour;
+        bool cancel;
+    };
+    const Case cases[] = {{"fails", QStringLiteral("exit 1"), false},
+                          {"hangs", QStringLiteral("exec sleep 60"), false},
+                          {"cancelled", QStringLiteral("exec sleep 60"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!QFileInfo::exists(video)) {
+            ASSERT_TRUE(makeVideo(video));
+            ASSERT_TRUE(makeTone(sound, KpWaveFormat::pcm(16, 1, 22050), 1.0));
+        }
+        QFile::remove(inTarget(QStringLiteral("clip.avi")));
+        QFile existing(inTarget(QStringLiteral("clip.mkv")));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        existing.write("the old lesson film");
+        existing.close();
+        told.clear();
+        overwrite = true;
+        answers = {inTarget(QStringLiteral("clip.mkv"))};
+        QTemporaryDir tools;
+        RecorderSave saver(hooks(), writeFailingConverter(tools.path(), c.behaviour), recFolder);
+        saver.setConversionTimeLimit(c.cancel ? 60000 : 1500);
+        EXPECT_EQ(save(saver, c.cancel ? std::function<void()>([&] { saver.cancel(); }) : nullptr),
+                  RecorderSave::Outcome::KeptAvi);
+        EXPECT_EQ(readAll(inTarget(QStringLiteral("clip.mkv"))), QByteArray("the old lesson film"));
+        EXPECT_EQ(saver.keptAvi(), inTarget(QStringLiteral("clip.avi")));
+        EXPECT_EQ(streamCodecs(saver.keptAvi()), QStringLiteral("mpeg4,video;adpcm_ms,audio"));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(saver.keptAvi())) << told[0].toStdString();
+        EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("clip.avi"), QStringLiteral("clip.mkv")}));
+        EXPECT_TRUE(QDir(recFolder).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(RecorderSaveFlow, WithoutFfmpegTheAviIsKeptAndTheUserTold) {
+    answers = {inTarget(QStringLiteral("clip.mp4"))};
+    RecorderSave saver(hooks(), QString(), recFolder);
+    EXPECT_EQ(save(saver), RecorderSave::Outcome::KeptAvi);
+    EXPECT_EQ(saver.keptAvi(), inTarget(QStringLiteral("clip.avi")));
+    EXPECT_TRUE(streamCodecs(saver.keptAvi()).startsWith(QStringLiteral("mpeg4,video")));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("ffmpeg is not installed")));
+    EXPECT_FALSE(QFileInfo::exists(inTarget(QStringLiteral("clip.mp4"))));
+    EXPECT_FALSE(QFileInfo::exists(sound));
 }
