@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMediaDevices>
+#include <QAudioDevice>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -38,9 +40,14 @@ QStringList ScreenRecorder::captureArguments(const QRect& screen, const QString&
     return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
             QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"), QStringLiteral("1"),
             QStringLiteral("-framerate"), QStringLiteral("20"),
+            // The first picture is written at once, not held back to study the input.
+            QStringLiteral("-probesize"), QStringLiteral("32"), QStringLiteral("-analyzeduration"), QStringLiteral("0"),
             QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
             QStringLiteral("-i"), QStringLiteral("%1+%2,%3").arg(display).arg(screen.x()).arg(screen.y()),
-            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"), output};
+            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"),
+            // Every picture reaches the file at once: a recording cut short
+            // keeps what was grabbed, and the file grows from the first one.
+            QStringLiteral("-flush_packets"), QStringLiteral("1"), output};
 }
 
 QString ScreenRecorder::temporaryVideoPath(const QString& folder) {
@@ -49,6 +56,33 @@ QString ScreenRecorder::temporaryVideoPath(const QString& folder) {
     for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
         path = dir.filePath(QStringLiteral("temp-%1.avi").arg(n));
     return path;
+}
+
+QString ScreenRecorder::temporarySoundPath(const QString& folder) {
+    const QDir dir(folder);
+    QString path = dir.filePath(QStringLiteral("temp001.wav"));
+    for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
+        path = dir.filePath(QStringLiteral("temp001-%1.wav").arg(n));
+    return path;
+}
+
+void ScreenRecorder::startSound(const QString& folder) {
+    m_lastSound.clear();
+    m_noMicrophone = false;
+    const QAudioDevice device = m_microphone ? QMediaDevices::defaultAudioInput() : QAudioDevice();
+    const RecorderSoundFormat chosen = ChooseRecorderSoundFormat(device);
+    if (!m_sound.create(temporarySoundPath(folder), chosen.format)) return;
+    if (!m_microphone) return;
+    m_capture = std::make_unique<RecorderSoundCapture>(m_sound);
+    if (!m_capture->start()) {
+        // No microphone, or none taking a format: the picture alone.
+        qCInfo(recorderLog) << "no microphone; the screen is recorded without sound";
+        m_capture.reset();
+        const QString path = m_sound.path();
+        m_sound.complete();
+        QFile::remove(path);
+        m_noMicrophone = true;
+    }
 }
 
 ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const QRect& screen, const QString& display,
@@ -71,6 +105,7 @@ ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const 
         m_output.clear();
         return StartResult::NotStarted;
     }
+    startSound(folder);
     qCInfo(recorderLog) << "recording the screen" << screen << "into" << m_output;
     return StartResult::Started;
 }
@@ -79,6 +114,14 @@ bool ScreenRecorder::recording() const { return m_process && m_process->state() 
 
 QString ScreenRecorder::stop() {
     if (!m_process) return {};
+    if (m_capture) m_capture->stop();
+    m_capture.reset();
+    if (m_sound.isOpen()) {
+        m_sound.complete();
+        m_lastSound = m_sound.path();
+    } else if (!m_sound.path().isEmpty() && QFileInfo(m_sound.path()).size() > kp::sound::kWaveHeaderBytes) {
+        m_lastSound = m_sound.path();  // ended by a full disk: the sound up to there
+    }
     if (m_process->state() != QProcess::NotRunning) {
         // "q" ends the recorder's capture and closes the file properly.
         m_process->write("q");
@@ -96,6 +139,8 @@ QString ScreenRecorder::stop() {
     m_output.clear();
     if (!QFileInfo(recorded).isFile() || QFileInfo(recorded).size() == 0) {
         qCWarning(recorderLog) << "the recorder left no recording at" << recorded;
+        if (!m_lastSound.isEmpty()) QFile::remove(m_lastSound);
+        m_lastSound.clear();
         return {};
     }
     return recorded;

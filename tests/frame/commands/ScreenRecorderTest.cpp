@@ -5,6 +5,8 @@
 #include "frame/commands/RecorderMerge.h"
 #include "frame/commands/RecorderSave.h"
 #include "frame/commands/RecorderSound.h"
+#include "frame/commands/ScreenRecorder.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/support/TempRoot.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -450,4 +453,73 @@ TEST_F(RecorderSaveFlow, WithoutFfmpegTheAviIsKeptAndTheUserTold) {
     EXPECT_TRUE(told[0].contains(QStringLiteral("ffmpeg is not installed")));
     EXPECT_FALSE(QFileInfo::exists(inTarget(QStringLiteral("clip.mp4"))));
     EXPECT_FALSE(QFileInfo::exists(sound));
+}
+
+// --- a real recording ---------------------------------------------------------------------
+
+TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
+    if (!haveFfmpeg() || !kptest::XvfbServer::installed()) GTEST_SKIP() << "ffmpeg or Xvfb is not installed";
+    kptest::XvfbServer x;
+    ASSERT_TRUE(x.start(QSize(640, 480)));
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Temp"));
+    const QString lessons = dir.filePath(QStringLiteral("lessons"));
+    QDir().mkpath(lessons);
+    ScreenRecorder recorder;
+    recorder.setMicrophoneEnabled(false);  // the tone below stands in for the microphone
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    // Three seconds from the start command to the stop command.
+    QElapsedTimer running;
+    running.start();
+    ASSERT_EQ(recorder.start(ffmpeg, QRect(0, 0, 640, 480), x.name(), folder), ScreenRecorder::StartResult::Started);
+    EXPECT_EQ(recorder.start(ffmpeg, QRect(0, 0, 640, 480), x.name(), folder),
+              ScreenRecorder::StartResult::AlreadyRecording);
+    // The recorder grabs once it has written its file's head.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(recorder.output()).size() == 0 && waited.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_GT(QFileInfo(recorder.output()).size(), 0) << "the recorder did not start grabbing";
+    ASSERT_TRUE(recorder.soundFile().isOpen());
+    const KpWaveFormat format = recorder.soundFile().format();
+    EXPECT_EQ(format, KpWaveFormat::pcm(8, 1, 22050));  // no microphone: the fallback format
+    // Three seconds of 440 Hz fed in blocks as the device would.
+    const int blockFrames = 1000;
+    int fed = 0;
+    const int total = 3 * int(format.samplesPerSec);
+    while (fed < total) {
+        QByteArray block;
+        for (int i = 0; i < blockFrames && fed < total; ++i, ++fed)
+            block.append(char(uint8_t(128 + 100 * std::sin(2 * M_PI * 440 * fed / double(format.samplesPerSec)))));
+        ASSERT_TRUE(recorder.soundFile().write(block.constData(), block.size()));
+        while (running.elapsed() < qint64(fed) * 1000 / format.samplesPerSec) QThread::msleep(5);
+    }
+    const QString video = recorder.stop();
+    const QString sound = recorder.soundOutput();
+    ASSERT_FALSE(video.isEmpty());
+    ASSERT_FALSE(sound.isEmpty());
+    EXPECT_EQ(QFileInfo(sound).size(), 46 + fed);  // 8-bit mono: one byte a sample
+
+    QStringList told;
+    RecorderSave::Hooks hooks;
+    hooks.chooseTarget = [&](const QString&) { return QDir(lessons).filePath(QStringLiteral("clip.avi")); };
+    hooks.tell = [&](const QString& text) { told << text; };
+    RecorderSave saver(hooks, ffmpeg, folder);
+    std::optional<RecorderSave::Outcome> outcome;
+    saver.start(video, sound, [&](RecorderSave::Outcome o) { outcome = o; });
+    while (!outcome && waited.elapsed() < 90000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(outcome, RecorderSave::Outcome::Saved) << told.join('\n').toStdString();
+    const QString saved = QDir(lessons).filePath(QStringLiteral("clip.avi"));
+    EXPECT_EQ(probe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("stream=codec_type"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), saved})
+                  .replace('\n', ';'),
+              QStringLiteral("video;audio"));
+    const QStringList v = probe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                 QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                 QStringLiteral("stream=r_frame_rate,nb_read_frames"), QStringLiteral("-of"),
+                                 QStringLiteral("csv=p=0"), saved})
+                              .split(',');
+    ASSERT_EQ(v.size(), 2);
+    EXPECT_EQ(v[0], QStringLiteral("20/1"));
+    EXPECT_NEAR(v[1].toInt(), 60, 3);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
