@@ -17,6 +17,14 @@ bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isAbsolute() && info.isFile() && info.isExecutable();
 }
+// base + ext in the folder when that file is gone or can go, else base-N + ext.
+QString freeName(const QString& folder, const QString& base, const QString& ext) {
+    const QDir dir(folder);
+    QString path = dir.filePath(base + ext);
+    for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
+        path = dir.filePath(QStringLiteral("%1-%2%3").arg(base).arg(n).arg(ext));
+    return path;
+}
 } // namespace
 
 ScreenRecorder::ScreenRecorder() = default;
@@ -51,19 +59,11 @@ QStringList ScreenRecorder::captureArguments(const QRect& screen, const QString&
 }
 
 QString ScreenRecorder::temporaryVideoPath(const QString& folder) {
-    const QDir dir(folder);
-    QString path = dir.filePath(QStringLiteral("temp.avi"));
-    for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
-        path = dir.filePath(QStringLiteral("temp-%1.avi").arg(n));
-    return path;
+    return freeName(folder, QStringLiteral("temp"), QStringLiteral(".avi"));
 }
 
 QString ScreenRecorder::temporarySoundPath(const QString& folder) {
-    const QDir dir(folder);
-    QString path = dir.filePath(QStringLiteral("temp001.wav"));
-    for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
-        path = dir.filePath(QStringLiteral("temp001-%1.wav").arg(n));
-    return path;
+    return freeName(folder, QStringLiteral("temp001"), QStringLiteral(".wav"));
 }
 
 void ScreenRecorder::startSound(const QString& folder) {
