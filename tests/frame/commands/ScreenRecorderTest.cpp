@@ -468,21 +468,23 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
     ScreenRecorder recorder;
     recorder.setMicrophoneEnabled(false);  // the tone below stands in for the microphone
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    // Three seconds from the start command to the stop command.
     QElapsedTimer running;
     running.start();
     ASSERT_EQ(recorder.start(ffmpeg, QRect(0, 0, 640, 480), x.name(), folder), ScreenRecorder::StartResult::Started);
     EXPECT_EQ(recorder.start(ffmpeg, QRect(0, 0, 640, 480), x.name(), folder),
               ScreenRecorder::StartResult::AlreadyRecording);
-    // The recorder grabs once it has written its file's head.
-    QElapsedTimer waited;
-    waited.start();
-    while (QFileInfo(recorder.output()).size() == 0 && waited.elapsed() < 20000) QThread::msleep(20);
+    // The recorder grabs once it has written its file's head (the first picture).
+    qint64 beforeFirst = 0;
+    while (QFileInfo(recorder.output()).size() == 0 && running.elapsed() < 20000) {
+        beforeFirst = running.elapsed();
+        QThread::msleep(10);
+    }
+    const qint64 first = running.elapsed();
     ASSERT_GT(QFileInfo(recorder.output()).size(), 0) << "the recorder did not start grabbing";
     ASSERT_TRUE(recorder.soundFile().isOpen());
     const KpWaveFormat format = recorder.soundFile().format();
     EXPECT_EQ(format, KpWaveFormat::pcm(8, 1, 22050));  // no microphone: the fallback format
-    // Three seconds of 440 Hz fed in blocks as the device would.
+    // Three seconds of 440 Hz fed in blocks as the device would, in step with the clock.
     const int blockFrames = 1000;
     int fed = 0;
     const int total = 3 * int(format.samplesPerSec);
@@ -491,9 +493,11 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
         for (int i = 0; i < blockFrames && fed < total; ++i, ++fed)
             block.append(char(uint8_t(128 + 100 * std::sin(2 * M_PI * 440 * fed / double(format.samplesPerSec)))));
         ASSERT_TRUE(recorder.soundFile().write(block.constData(), block.size()));
-        while (running.elapsed() < qint64(fed) * 1000 / format.samplesPerSec) QThread::msleep(5);
+        while (running.elapsed() - first < qint64(fed) * 1000 / format.samplesPerSec) QThread::msleep(5);
     }
+    const qint64 stopAsked = running.elapsed();
     const QString video = recorder.stop();
+    const qint64 stopped = running.elapsed();
     const QString sound = recorder.soundOutput();
     ASSERT_FALSE(video.isEmpty());
     ASSERT_FALSE(sound.isEmpty());
@@ -506,7 +510,7 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
     RecorderSave saver(hooks, ffmpeg, folder);
     std::optional<RecorderSave::Outcome> outcome;
     saver.start(video, sound, [&](RecorderSave::Outcome o) { outcome = o; });
-    while (!outcome && waited.elapsed() < 90000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!outcome && running.elapsed() < stopped + 90000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(outcome, RecorderSave::Outcome::Saved) << told.join('\n').toStdString();
     const QString saved = QDir(lessons).filePath(QStringLiteral("clip.avi"));
     EXPECT_EQ(probe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
@@ -520,6 +524,12 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
                               .split(',');
     ASSERT_EQ(v.size(), 2);
     EXPECT_EQ(v[0], QStringLiteral("20/1"));
-    EXPECT_NEAR(v[1].toInt(), 60, 3);
+    // Pictures are placed by time: the file covers the grabbing, from the
+    // first picture to the stop, at 20 a second (a loaded machine skips
+    // pictures, it does not stretch the film). Unloaded this is 60 +/- 3.
+    const int frames = v[1].toInt();
+    EXPECT_GE(frames, int((stopAsked - first) * 20 / 1000) - 3);
+    EXPECT_LE(frames, int((stopped - beforeFirst) * 20 / 1000) + 3);
+    EXPECT_GE(frames, 57);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
