@@ -4,6 +4,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -53,6 +57,45 @@ QString freeAviName(const QString& folder, const QString& base) {
 }
 
 } // namespace
+
+RecorderSave::Hooks RecorderSave::dialogHooks(QWidget* parent, RecorderSave& saver) {
+    const QString title = QStringLiteral("Save the recording");
+    Hooks hooks;
+    hooks.chooseTarget = [parent, title](const QString& suggested) {
+        QFileDialog dialog(parent, title, suggested,
+                           QStringLiteral("AVI (*.avi);;MP4 (*.mp4);;Other formats ffmpeg writes (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked by the save itself
+        dialog.setDefaultSuffix(QStringLiteral("avi"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                        : QString();
+    };
+    hooks.confirmOverwrite = [parent, title](const QString& target) {
+        return QMessageBox::question(parent, title,
+                                     QStringLiteral("%1 already exists. Do you want to replace it?")
+                                         .arg(QDir::toNativeSeparators(target))) == QMessageBox::Yes;
+    };
+    hooks.tell = [parent, title](const QString& text) { QMessageBox::information(parent, title, text); };
+    auto progress = std::make_shared<QPointer<QProgressDialog>>();
+    hooks.converting = [parent, progress, &saver](bool shown) {
+        if (!shown) {
+            if (*progress) (*progress)->deleteLater();
+            *progress = nullptr;
+            return;
+        }
+        auto* dialog = new QProgressDialog(QStringLiteral("Converting the recording..."), QStringLiteral("Cancel"), 0, 0,
+                                           parent);
+        dialog->setWindowTitle(QStringLiteral("Save the recording"));
+        dialog->setMinimumDuration(0);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        QObject::connect(dialog, &QProgressDialog::canceled, [&saver] { saver.cancel(); });
+        QObject::connect(dialog, &QDialog::rejected, [&saver] { saver.cancel(); });
+        dialog->show();
+        *progress = dialog;
+    };
+    return hooks;
+}
 
 QString& RecorderSave::lastFolder() {
     static QString folder;

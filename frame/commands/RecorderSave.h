@@ -15,6 +15,7 @@
 
 class QProcess;
 class QTimer;
+class QWidget;
 
 namespace kp::frame {
 
@@ -34,6 +35,11 @@ public:
         std::function<void(bool shown)> converting;
     };
 
+    // The product's dialogs over `parent`: the save dialog (AVI, or any
+    // extension ffmpeg writes), the replace question, messages, and a
+    // progress window whose Cancel or Escape stops the conversion.
+    static Hooks dialogHooks(QWidget* parent, RecorderSave& saver);
+
     static QString insufficientSpaceText() { return QStringLiteral("Insufficient disk space. Please select another disk!"); }
 
     // `ffmpeg` empty when there is none; `folder` holds the merged file.
@@ -42,6 +48,7 @@ public:
     RecorderSave(const RecorderSave&) = delete;
     RecorderSave& operator=(const RecorderSave&) = delete;
 
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     // The longest a conversion may take before it is stopped.
     void setConversionTimeLimit(int ms) { m_timeLimitMs = ms; }
     // Runs the save of the recorded video and sound (sound may be empty);

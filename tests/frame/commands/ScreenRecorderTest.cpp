@@ -9,7 +9,11 @@
 #include "tests/support/XvfbServer.h"
 #include "tests/support/TempRoot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -532,4 +536,30 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
     EXPECT_LE(frames, int((stopped - beforeFirst) * 20 / 1000) + 3);
     EXPECT_GE(frames, 57);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RecorderSaveFlow, TheProgressWindowClosesWithEscapeAndStopsTheConversion) {
+    answers = {inTarget(QStringLiteral("clip.mp4"))};
+    QTemporaryDir tools;
+    RecorderSave saver({}, writeFailingConverter(tools.path(), QStringLiteral("exec sleep 60")), recFolder);
+    RecorderSave::Hooks h = RecorderSave::dialogHooks(nullptr, saver);
+    const RecorderSave::Hooks scripted = hooks();
+    h.chooseTarget = scripted.chooseTarget;  // the file dialog and the message box are Qt's own
+    h.tell = scripted.tell;
+    saver.setHooks(h);
+    QPointer<QProgressDialog> shown;
+    const auto outcome = save(saver, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) shown = p;
+        ASSERT_TRUE(shown) << "no progress window while converting";
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(shown.data(), &escape);
+    });
+    EXPECT_EQ(outcome, RecorderSave::Outcome::KeptAvi);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("cancelled"))) << told[0].toStdString();
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("clip.avi")});
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << "the progress window stayed";
 }
