@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(recorderLog, "kp.frame.recorder")
 
 namespace kp::frame {
@@ -62,6 +65,19 @@ QString ScreenRecorder::temporaryVideoPath(const QString& folder) {
     return freeName(folder, QStringLiteral("temp"), QStringLiteral(".avi"));
 }
 
+QString ScreenRecorder::privateFolder(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("recorder-%1").arg(getuid()));
+    if (!QDir().mkpath(path)) return {};
+    // Not a link, a folder of this user, and closed to everybody else: the
+    // recording's fixed names cannot be taken over by another user.
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+    if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) return {};
+    return path;
+}
+
 QString ScreenRecorder::temporarySoundPath(const QString& folder) {
     return freeName(folder, QStringLiteral("temp001"), QStringLiteral(".wav"));
 }
@@ -90,11 +106,12 @@ ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const 
     if (recording()) return StartResult::AlreadyRecording;
     if (program.isEmpty() || !isExecutableFile(program)) return StartResult::NoProgram;
     if (display.isEmpty()) return StartResult::NoDisplay;
-    if (!QDir().mkpath(folder)) {
-        qCWarning(recorderLog) << "no folder for the recording:" << folder;
+    const QString own = privateFolder(folder);
+    if (own.isEmpty()) {
+        qCWarning(recorderLog) << "no folder of this user for the recording below" << folder;
         return StartResult::NotStarted;
     }
-    m_output = temporaryVideoPath(folder);
+    m_output = temporaryVideoPath(own);
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
@@ -105,7 +122,7 @@ ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const 
         m_output.clear();
         return StartResult::NotStarted;
     }
-    startSound(folder);
+    startSound(own);
     qCInfo(recorderLog) << "recording the screen" << screen << "into" << m_output;
     return StartResult::Started;
 }

@@ -34,6 +34,10 @@ public:
     static QStringList captureArguments(const QRect& screen, const QString& display, const QString& output);
     // A free file name for the recording in the folder: "temp.avi", else "temp-N.avi".
     static QString temporaryVideoPath(const QString& folder);
+    // The user's own folder for the recording's files below `folder`
+    // ("recorder-<user id>", owner only); empty when it cannot be made or
+    // is not a folder of this user.
+    static QString privateFolder(const QString& folder);
     // A free file name for the sound: "temp001.wav", else "temp001-N.wav".
     static QString temporarySoundPath(const QString& folder);
 

@@ -511,7 +511,8 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
     RecorderSave::Hooks hooks;
     hooks.chooseTarget = [&](const QString&) { return QDir(lessons).filePath(QStringLiteral("clip.avi")); };
     hooks.tell = [&](const QString& text) { told << text; };
-    RecorderSave saver(hooks, ffmpeg, folder);
+    EXPECT_EQ(QFileInfo(video).absolutePath(), ScreenRecorder::privateFolder(folder));
+    RecorderSave saver(hooks, ffmpeg, QFileInfo(video).absolutePath());
     std::optional<RecorderSave::Outcome> outcome;
     saver.start(video, sound, [&](RecorderSave::Outcome o) { outcome = o; });
     while (!outcome && running.elapsed() < stopped + 90000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -535,7 +536,7 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
     EXPECT_GE(frames, int((stopAsked - first) * 20 / 1000) - 3);
     EXPECT_LE(frames, int((stopped - beforeFirst) * 20 / 1000) + 3);
     EXPECT_GE(frames, 57);
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(QFileInfo(video).absolutePath()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(RecorderSaveFlow, TheProgressWindowClosesWithEscapeAndStopsTheConversion) {
@@ -562,4 +563,31 @@ TEST_F(RecorderSaveFlow, TheProgressWindowClosesWithEscapeAndStopsTheConversion)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << "the progress window stayed";
+}
+
+TEST(ScreenRecorderFiles, TheRecordingFolderIsTheUsersOwn) {
+    QTemporaryDir dir;
+    const QString own = ScreenRecorder::privateFolder(dir.path());
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup),
+              QFileDevice::Permissions());
+    // Opened up by someone: closed again.
+    QFile::setPermissions(own, QFileDevice::Permissions(0x7777));
+    EXPECT_EQ(ScreenRecorder::privateFolder(dir.path()), own);
+    EXPECT_FALSE(QFileInfo(own).permissions() & QFileDevice::WriteOther);
+    // A link put in its place (pointing at someone else's folder) is refused.
+    QTemporaryDir other, elsewhere;
+    const QString linked = QDir(other.path()).filePath(QFileInfo(own).fileName());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
+    EXPECT_TRUE(ScreenRecorder::privateFolder(other.path()).isEmpty());
+    ScreenRecorder recorder;
+    EXPECT_EQ(recorder.start(QStandardPaths::findExecutable(QStringLiteral("sh")), QRect(0, 0, 64, 64),
+                             QStringLiteral(":0"), other.path()),
+              ScreenRecorder::StartResult::NotStarted);
+    // Taken names (here by folders nobody can remove as a file): the next free one.
+    ASSERT_TRUE(QDir().mkpath(QDir(own).filePath(QStringLiteral("temp001.wav/x"))));
+    ASSERT_TRUE(QDir().mkpath(QDir(own).filePath(QStringLiteral("temp.avi/x"))));
+    EXPECT_EQ(ScreenRecorder::temporarySoundPath(own), QDir(own).filePath(QStringLiteral("temp001-1.wav")));
+    EXPECT_EQ(ScreenRecorder::temporaryVideoPath(own), QDir(own).filePath(QStringLiteral("temp-1.avi")));
 }
