@@ -193,6 +193,7 @@ void RecorderSave::writeTarget() {
         if (copyInto(m_source, m_partial) && renameOver(m_partial, m_target)) {
             m_partial.clear();
             removeTemporaries(false);
+            tellWithoutSound();
             finish(Outcome::Saved);
         } else {
             keep(QStringLiteral("The recording could not be written to %1."));
@@ -241,6 +242,7 @@ void RecorderSave::conversionEnded(bool ok, const QString&) {
     if (ok && renameOver(m_partial, m_target)) {
         m_partial.clear();
         removeTemporaries(false);
+        tellWithoutSound();
         finish(Outcome::Saved);
         return;
     }
@@ -264,6 +266,12 @@ void RecorderSave::keep(const QString& why) {
         m_hooks.tell(why.arg(QDir::toNativeSeparators(m_target)) + QStringLiteral(" It is kept as the AVI file %1.")
                                                                       .arg(QDir::toNativeSeparators(m_kept)));
     finish(Outcome::KeptAvi);
+}
+
+void RecorderSave::tellWithoutSound() {
+    if (m_source == m_video && m_hooks.tell)
+        m_hooks.tell(m_sound.isEmpty() ? QStringLiteral("No microphone could be used: the recording was saved without sound.")
+                                       : QStringLiteral("The sound could not be added: the recording was saved without sound."));
 }
 
 void RecorderSave::removeTemporaries(bool keepSource) {

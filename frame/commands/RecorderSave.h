@@ -71,6 +71,7 @@ private:
     void conversionEnded(bool ok, const QString& why);
     void keep(const QString& why);
     void finish(Outcome outcome);
+    void tellWithoutSound();
     void removeTemporaries(bool keepSource);
 
     Hooks m_hooks;

@@ -539,6 +539,30 @@ TEST(ScreenRecorderWithSound, ThreeSecondsOfAnXDisplayAndAToneGiveOneAvi) {
     EXPECT_TRUE(QDir(QFileInfo(video).absolutePath()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(RecorderSaveFlow, WithoutMicrophoneOrUsableSoundThePictureIsSavedAndTheUserTold) {
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    for (const bool noMicrophone : {true, false}) {
+        SCOPED_TRACE(noMicrophone ? "no microphone" : "a broken sound file");
+        if (!QFileInfo::exists(video)) ASSERT_TRUE(makeVideo(video));
+        if (!noMicrophone) {
+            QFile broken(sound);
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            broken.write("RIFF....WAVEjunk");
+        }
+        told.clear();
+        answers = {inTarget(noMicrophone ? QStringLiteral("silent.avi") : QStringLiteral("broken.avi"))};
+        RecorderSave saver(hooks(), ffmpeg, recFolder);
+        std::optional<RecorderSave::Outcome> outcome;
+        saver.start(video, noMicrophone ? QString() : sound, [&](RecorderSave::Outcome o) { outcome = o; });
+        ASSERT_EQ(outcome, RecorderSave::Outcome::Saved);
+        EXPECT_EQ(saver.mergeResult(), MergeNoSound);
+        EXPECT_EQ(streamCodecs(answers.isEmpty() ? saver.target() : QString()), QStringLiteral("mpeg4,video"));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QStringLiteral("without sound")));
+        EXPECT_FALSE(QFileInfo::exists(video));
+    }
+}
+
 TEST_F(RecorderSaveFlow, TheProgressWindowClosesWithEscapeAndStopsTheConversion) {
     answers = {inTarget(QStringLiteral("clip.mp4"))};
     QTemporaryDir tools;
