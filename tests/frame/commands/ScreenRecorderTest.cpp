@@ -615,3 +615,25 @@ TEST(ScreenRecorderFiles, TheRecordingFolderIsTheUsersOwn) {
     EXPECT_EQ(ScreenRecorder::temporarySoundPath(own), QDir(own).filePath(QStringLiteral("temp001-1.wav")));
     EXPECT_EQ(ScreenRecorder::temporaryVideoPath(own), QDir(own).filePath(QStringLiteral("temp-1.avi")));
 }
+
+TEST(ScreenRecorderWithSound, AStopInTheFirstFrameKeepsARecordingOrLeavesNothing) {
+    if (!haveFfmpeg() || !kptest::XvfbServer::installed()) GTEST_SKIP() << "ffmpeg or Xvfb is not installed";
+    kptest::XvfbServer x;
+    ASSERT_TRUE(x.start(QSize(320, 240)));
+    QTemporaryDir dir;
+    ScreenRecorder recorder;
+    recorder.setMicrophoneEnabled(false);
+    ASSERT_EQ(recorder.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), QRect(0, 0, 320, 240), x.name(),
+                             dir.path()),
+              ScreenRecorder::StartResult::Started);
+    const QString video = recorder.stop();
+    EXPECT_FALSE(recorder.recording());
+    const QStringList left = QDir(ScreenRecorder::privateFolder(dir.path())).entryList(QDir::Files);
+    if (video.isEmpty()) {
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        EXPECT_TRUE(recorder.soundOutput().isEmpty());
+    } else {
+        EXPECT_TRUE(streamCodecs(video).startsWith(QStringLiteral("mpeg4,video")));
+        EXPECT_EQ(QFileInfo(recorder.soundOutput()).size(), 46);  // an empty sound, whole
+    }
+}
