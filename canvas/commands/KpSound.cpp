@@ -12,36 +12,14 @@ Q_LOGGING_CATEGORY(lcKpSound, "kp.commands.sound")
 namespace kp::sound {
 namespace {
 
-constexpr qint64 kHeaderBytes = 46;  // RIFF(12) + "fmt "(8 + 18) + "data"(8)
+constexpr qint64 kHeaderBytes = kWaveHeaderBytes;
 
-void put16(char* p, uint16_t v) { qToLittleEndian(v, p); }
-void put32(char* p, uint32_t v) { qToLittleEndian(v, p); }
 uint16_t get16(const char* p) { return qFromLittleEndian<uint16_t>(p); }
 uint32_t get32(const char* p) { return qFromLittleEndian<uint32_t>(p); }
 
 QString partName(const QString& path) { return path + QStringLiteral(".part"); }
 
 } // namespace
-
-QByteArray WaveHeader(const KpWaveFormat& f, uint32_t dataBytes) {
-    QByteArray h(kHeaderBytes, '\0');
-    char* p = h.data();
-    memcpy(p, "RIFF", 4);
-    put32(p + 4, uint32_t(std::min<qint64>(qint64(dataBytes) + kHeaderBytes - 8, 0xFFFFFFFFll)));
-    memcpy(p + 8, "WAVE", 4);
-    memcpy(p + 12, "fmt ", 4);
-    put32(p + 16, 18);  // the format with its extra-size field, no extra bytes
-    put16(p + 20, f.formatTag);
-    put16(p + 22, f.channels);
-    put32(p + 24, f.samplesPerSec);
-    put32(p + 28, f.avgBytesPerSec);
-    put16(p + 32, f.blockAlign);
-    put16(p + 34, f.bitsPerSample);
-    put16(p + 36, 0);
-    memcpy(p + 38, "data", 4);
-    put32(p + 42, dataBytes);
-    return h;
-}
 
 // --- the file -----------------------------------------------------------------------------
 

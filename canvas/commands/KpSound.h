@@ -8,6 +8,7 @@
 
 #include "canvas/commands/KpPlaybackTimeline.h"
 #include "canvas/commands/KpCommandsPlayback.h"
+#include "canvas/commands/KpWaveFormat.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,21 +18,6 @@
 #include <memory>
 
 namespace kp::sound {
-
-// WAVEFORMATEX as the file stores it (18 bytes, little-endian).
-struct KpWaveFormat {
-    uint16_t formatTag = 1;  // PCM
-    uint16_t channels = 1;
-    uint32_t samplesPerSec = 22050;
-    uint32_t avgBytesPerSec = 44100;
-    uint16_t blockAlign = 2;
-    uint16_t bitsPerSample = 16;
-    uint16_t extraSize = 0;
-
-    // The recorder's format: 8,000 samples per second, mono, 16 bits.
-    static KpWaveFormat recorder() { return {1, 1, 8000, 16000, 2, 16, 0}; }
-    bool operator==(const KpWaveFormat&) const = default;
-};
 
 // One block of sound bytes; frees them only when it owns them.
 class KpBuffer {
@@ -105,9 +91,6 @@ private:
     qint64 m_readPos = 0;
     qint64 m_limit = kMaxData;
 };
-
-// The 46-byte header of a PCM wave file with `dataBytes` of sound.
-QByteArray WaveHeader(const KpWaveFormat& format, uint32_t dataBytes);
 
 // --- capture ------------------------------------------------------------------------------
 

@@ -3,8 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMediaDevices>
+#include <QAudioDevice>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(recorderLog, "kp.frame.recorder")
 
@@ -14,6 +19,14 @@ namespace {
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isAbsolute() && info.isFile() && info.isExecutable();
+}
+// base + ext in the folder when that file is gone or can go, else base-N + ext.
+QString freeName(const QString& folder, const QString& base, const QString& ext) {
+    const QDir dir(folder);
+    QString path = dir.filePath(base + ext);
+    for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
+        path = dir.filePath(QStringLiteral("%1-%2%3").arg(base).arg(n).arg(ext));
+    return path;
 }
 } // namespace
 
@@ -38,17 +51,54 @@ QStringList ScreenRecorder::captureArguments(const QRect& screen, const QString&
     return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
             QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"), QStringLiteral("1"),
             QStringLiteral("-framerate"), QStringLiteral("20"),
+            // The first picture is written at once, not held back to study the input.
+            QStringLiteral("-probesize"), QStringLiteral("32"), QStringLiteral("-analyzeduration"), QStringLiteral("0"),
             QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
             QStringLiteral("-i"), QStringLiteral("%1+%2,%3").arg(display).arg(screen.x()).arg(screen.y()),
-            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"), output};
+            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"),
+            // Every picture reaches the file at once: a recording cut short
+            // keeps what was grabbed, and the file grows from the first one.
+            QStringLiteral("-flush_packets"), QStringLiteral("1"), output};
 }
 
 QString ScreenRecorder::temporaryVideoPath(const QString& folder) {
-    const QDir dir(folder);
-    QString path = dir.filePath(QStringLiteral("temp.avi"));
-    for (int n = 1; QFileInfo::exists(path) && !QFile::remove(path); ++n)
-        path = dir.filePath(QStringLiteral("temp-%1.avi").arg(n));
+    return freeName(folder, QStringLiteral("temp"), QStringLiteral(".avi"));
+}
+
+QString ScreenRecorder::privateFolder(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("recorder-%1").arg(getuid()));
+    if (!QDir().mkpath(path)) return {};
+    // Not a link, a folder of this user, and closed to everybody else: the
+    // recording's fixed names cannot be taken over by another user.
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+    if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) return {};
     return path;
+}
+
+QString ScreenRecorder::temporarySoundPath(const QString& folder) {
+    return freeName(folder, QStringLiteral("temp001"), QStringLiteral(".wav"));
+}
+
+void ScreenRecorder::startSound(const QString& folder) {
+    m_lastSound.clear();
+    m_noMicrophone = false;
+    const QAudioDevice device = m_microphone ? QMediaDevices::defaultAudioInput() : QAudioDevice();
+    const RecorderSoundFormat chosen = ChooseRecorderSoundFormat(device);
+    if (!m_sound.create(temporarySoundPath(folder), chosen.format)) return;
+    if (!m_microphone) return;
+    m_capture = std::make_unique<RecorderSoundCapture>(m_sound);
+    if (!m_capture->start()) {
+        // No microphone, or none taking a format: the picture alone.
+        qCInfo(recorderLog) << "no microphone; the screen is recorded without sound";
+        m_capture.reset();
+        const QString path = m_sound.path();
+        m_sound.complete();
+        QFile::remove(path);
+        m_noMicrophone = true;
+    }
 }
 
 ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const QRect& screen, const QString& display,
@@ -56,11 +106,12 @@ ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const 
     if (recording()) return StartResult::AlreadyRecording;
     if (program.isEmpty() || !isExecutableFile(program)) return StartResult::NoProgram;
     if (display.isEmpty()) return StartResult::NoDisplay;
-    if (!QDir().mkpath(folder)) {
-        qCWarning(recorderLog) << "no folder for the recording:" << folder;
+    const QString own = privateFolder(folder);
+    if (own.isEmpty()) {
+        qCWarning(recorderLog) << "no folder of this user for the recording below" << folder;
         return StartResult::NotStarted;
     }
-    m_output = temporaryVideoPath(folder);
+    m_output = temporaryVideoPath(own);
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
@@ -71,6 +122,7 @@ ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const 
         m_output.clear();
         return StartResult::NotStarted;
     }
+    startSound(own);
     qCInfo(recorderLog) << "recording the screen" << screen << "into" << m_output;
     return StartResult::Started;
 }
@@ -79,6 +131,14 @@ bool ScreenRecorder::recording() const { return m_process && m_process->state() 
 
 QString ScreenRecorder::stop() {
     if (!m_process) return {};
+    if (m_capture) m_capture->stop();
+    m_capture.reset();
+    if (m_sound.isOpen()) {
+        m_sound.complete();
+        m_lastSound = m_sound.path();
+    } else if (!m_sound.path().isEmpty() && QFileInfo(m_sound.path()).size() > kp::sound::kWaveHeaderBytes) {
+        m_lastSound = m_sound.path();  // ended by a full disk: the sound up to there
+    }
     if (m_process->state() != QProcess::NotRunning) {
         // "q" ends the recorder's capture and closes the file properly.
         m_process->write("q");
@@ -96,6 +156,8 @@ QString ScreenRecorder::stop() {
     m_output.clear();
     if (!QFileInfo(recorded).isFile() || QFileInfo(recorded).size() == 0) {
         qCWarning(recorderLog) << "the recorder left no recording at" << recorded;
+        if (!m_lastSound.isEmpty()) QFile::remove(m_lastSound);
+        m_lastSound.clear();
         return {};
     }
     return recorded;

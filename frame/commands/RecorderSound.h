@@ -1,0 +1,83 @@
+// The screen recorder's sound: the microphone's format chosen from a fixed
+// order of PCM formats, and a wave file in the recorder's temporary folder
+// that the sound is appended to while the screen is recorded. A short write
+// (a full disk) ends the sound; the picture goes on without it.
+#pragma once
+
+#include "canvas/commands/KpWaveFormat.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAudioDevice;
+class QAudioSource;
+class QIODevice;
+
+namespace kp::frame {
+
+// The chosen format and its row in the order of preference (1..12; 0 for
+// the fallback 8 bits, mono, 22,050 samples per second).
+struct RecorderSoundFormat {
+    kp::sound::KpWaveFormat format;
+    int row = 0;
+};
+
+// The first format the device takes, in the order 22,050 Hz, then 11,025 Hz,
+// then 44,100 Hz (each: 16-bit mono, 8-bit mono, 8-bit stereo, 16-bit stereo
+// at 22,050 Hz; 8/16-bit mono, then 8/16-bit stereo at the other two rates).
+RecorderSoundFormat ChooseRecorderSoundFormat(const std::function<bool(int bits, int channels, int rate)>& supported);
+RecorderSoundFormat ChooseRecorderSoundFormat(const QAudioDevice& device);
+
+// The sound file of one recording.
+class RecorderSoundFile {
+public:
+    RecorderSoundFile() = default;
+    ~RecorderSoundFile() { complete(); }
+    RecorderSoundFile(const RecorderSoundFile&) = delete;
+    RecorderSoundFile& operator=(const RecorderSoundFile&) = delete;
+
+    // Creates the file (never over an existing one) with the header of an empty sound.
+    bool create(const QString& path, const kp::sound::KpWaveFormat& format);
+    // Appends sound; a short write ends the sound (the file is completed
+    // with what reached it) and answers false.
+    bool write(const char* bytes, qint64 length);
+    // Writes the RIFF and "data" sizes and closes; true when the file is whole.
+    bool complete();
+    bool isOpen() const { return m_file.isOpen(); }
+    qint64 dataBytes() const { return m_dataBytes; }
+    const QString& path() const { return m_path; }
+    const kp::sound::KpWaveFormat& format() const { return m_format; }
+    // The most sound bytes the file takes (a smaller disk in tests).
+    void setDataLimit(qint64 bytes) { m_limit = bytes; }
+
+private:
+    QFile m_file;
+    QString m_path;
+    kp::sound::KpWaveFormat m_format;
+    qint64 m_dataBytes = 0;
+    qint64 m_limit = qint64(0xFFFFFFFFu) - kp::sound::kWaveHeaderBytes;
+};
+
+// The default microphone feeding a sound file; without a microphone, or
+// when it takes none of the formats, the recording simply has no sound.
+class RecorderSoundCapture : public QObject {
+public:
+    explicit RecorderSoundCapture(RecorderSoundFile& file);
+    ~RecorderSoundCapture() override;
+    // Opens the default input in the file's format and starts it.
+    bool start();
+    void stop();
+    bool running() const { return m_source != nullptr; }
+
+private:
+    void drain();
+    RecorderSoundFile& m_file;
+    std::unique_ptr<QAudioSource> m_source;
+    QIODevice* m_io = nullptr;
+};
+
+} // namespace kp::frame
