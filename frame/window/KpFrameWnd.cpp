@@ -1333,14 +1333,7 @@ bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     const std::optional<int32_t> partState = exchangeOptions ? exchangeOptions(options, true) : std::nullopt;
     applyLaunchUIState(uiState, previousUIState);
     keepStatesInRange(uiState, previousUIState);
-    if (partState) {
-        uiState = previousUIState = *partState;
-    } else if (uiState == cmd::ID_UISTATE_DESKTOP) {
-        // The frame comes up showing its window: a stored desktop state is
-        // kept for the next start, the running frame is in the window state.
-        m_launchState = {uiState, previousUIState};
-        uiState = cmd::ID_UISTATE_WINDOW;
-    }
+    if (partState) uiState = previousUIState = *partState;
     m_states->adopt(uiState, previousUIState);
 
     // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
