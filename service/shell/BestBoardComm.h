@@ -9,6 +9,8 @@
 #include "service/diagnostics/linetest/LinearTest.h"
 #include "service/diagnostics/multiir/MultiIRTest.h"
 #include "service/shell/MainWindow.h"
+#include "service/tools/config/ParamDialogs.h"
+#include "service/tools/config/SetConfigDetail.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -72,6 +74,13 @@ public slots:
     // Tray entry 609 (and the start with COMMON/lighttest 1): the IR tube light test.
     void LightTestDialog();
 
+    // ---- settings tools ----
+    // Tray entry 650: the settings window; 505: the IR touch parameters;
+    // 507: how the board is reached on the local network.
+    void SetConfigDialog();
+    void SetIRParamDialog();
+    void SetLanParamDialog();
+
 public:
     // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
     // the service serves. The dialog, or null when a page is open already.
@@ -79,6 +88,10 @@ public:
     MultiIRTest* multiIRTest() const { return m_multiIRTest; }
     LinearTest* linearTest() const { return m_linearTest; }
     InfraredLightTest* lightTest() const { return m_lightTest; }
+    // The settings tools open now (null when closed).
+    SetConfigDetail* setConfig() const { return m_setConfig; }
+    SetIRParam* setIRParam() const { return m_setIRParam; }
+    SetLanParam* setLanParam() const { return m_setLanParam; }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -93,4 +106,8 @@ private:
     QPointer<LinearTest> m_linearTest;
     QPointer<InfraredLightTest> m_lightTest;
     std::function<void()> m_serviceRestart;
+    // settings tools
+    QPointer<SetConfigDetail> m_setConfig;
+    QPointer<SetIRParam> m_setIRParam;
+    QPointer<SetLanParam> m_setLanParam;
 };

@@ -127,9 +127,9 @@ TEST_F(MainWindowTest, TrayShowsTheErrorStateThenTheFullMenuAfterABoardConnects)
 }
 
 TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
-    // Configuration and remote diagnosis are offered by the switches, but
-    // this build has neither window: both stand greyed with a tooltip, the
-    // others run.
+    // Configuration and remote diagnosis are offered by the switches; this
+    // build has no remote diagnosis window: it stands greyed with a tooltip,
+    // the settings tools and the others run.
     ServerConfig.config = 1;
     ServerConfig.remotediagnose = 1;
     BestBoardComm window(pool);
@@ -140,12 +140,12 @@ TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
     for (QAction* a : window.trayMenu()->actions()) {
         if (a->isSeparator()) continue;
         offered << a->data().toInt();
-        const bool built = a->data().toInt() != 650 && a->data().toInt() != 593;
+        const bool built = a->data().toInt() != 593;
         EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
         if (!built) EXPECT_EQ(a->toolTip(), "Not available in this version") << a->text().toStdString();
     }
-    EXPECT_TRUE(offered.contains(650));
-    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 136, 137}));
+    EXPECT_TRUE(offered.contains(593));
+    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 650, 505, 507, 136, 137}));
     EXPECT_TRUE(window.trayMenu()->toolTipsVisible());
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
 }
@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, ShellTextsFallBackToEnglishAndToTheProgramsOwnFile) {
     EXPECT_EQ(ShellText(137), "Quit");
     EXPECT_EQ(ShellText(999999), "(999999)");
     // Every text the tray, the about box and the warnings use is shipped.
-    for (int id : {130, 134, 136, 137, 450, 487, 515, 540, 593, 650, 664, 665, 545, 570, 609, 139, 171, 160, 476,
+    for (int id : {130, 134, 136, 137, 450, 487, 515, 540, 593, 650, 505, 507, 664, 665, 545, 570, 609, 139, 171, 160, 476,
                    651, 671, 93, 90, 692, 657, 33, 63})
         EXPECT_NE(ShellText(id), QStringLiteral("(%1)").arg(id)) << id;
 }
