@@ -147,15 +147,15 @@ int SetIRParam::DealWithDefault() {
 SetLanParam::SetLanParam(ParamDialogDevice device) : m_device(std::move(device)) { OnInitDialog(); }
 
 void SetLanParam::makeAddressWidgets() {
-    m_ipLabel = new QLabel(QStringLiteral("IP"));
+    m_ipLabel = new QLabel(QStringLiteral("IP"), this);
     m_ipLabel->setFixedWidth(50);
-    m_macLabel = new QLabel(QStringLiteral("Mac"));
+    m_macLabel = new QLabel(QStringLiteral("Mac"), this);
     m_macLabel->setFixedWidth(50);
-    m_ipEdit = new QLineEdit;
+    m_ipEdit = new QLineEdit(this);
     m_ipEdit->setValidator(svcconfig::NewIpValidator(m_ipEdit));
     m_ipEdit->setText(QString::fromLocal8Bit(g_stLanParam.IP, int(strnlen(g_stLanParam.IP, sizeof g_stLanParam.IP))));
     m_ipEdit->setFixedWidth(110);
-    m_macEdit = new QLineEdit;
+    m_macEdit = new QLineEdit(this);
     m_macEdit->setValidator(svcconfig::NewMacValidator(m_macEdit));
     m_macEdit->setText(svcconfig::MacText(g_stLanParam.mac));
     WriteDebugLog(LOG_CHANNEL_GUI, "SetLanParam::OnInitDialog", 6, "  szMac == %s", m_macEdit->text().toLatin1().constData());
@@ -175,7 +175,7 @@ void SetLanParam::OnInitDialog() {
     m_useLan = mode == 1 || mode == 2 ? 1 : 0;
     m_check = new QPushButton(ShellText(564));
     m_set = new QPushButton(ShellText(478));
-    m_closeBtn = new QPushButton(ShellText(137));
+    m_closeBtn = new QPushButton(ShellText(587)); // 137 is the tray's Quit
     for (QPushButton* b : {m_check, m_set, m_closeBtn}) b->setFixedHeight(30);
     m_check->setEnabled(m_useLan == 1);
     m_statusBar = new QStatusBar;
@@ -242,26 +242,14 @@ void SetLanParam::UpdateAddrLayout() {
     if (ip) {
         m_addrBox->addLayout(ipRow);
         delete macRow;
-        m_macLabel->setParent(this);
-        m_macEdit->setParent(this);
-        m_macLabel->hide();
-        m_macEdit->hide();
     } else if (mac) {
         m_addrBox->addLayout(macRow);
         delete ipRow;
-        m_ipLabel->setParent(this);
-        m_ipEdit->setParent(this);
-        m_ipLabel->hide();
-        m_ipEdit->hide();
     } else {
         delete ipRow;
         delete macRow;
-        for (QWidget* w : {static_cast<QWidget*>(m_ipLabel), static_cast<QWidget*>(m_ipEdit),
-                           static_cast<QWidget*>(m_macLabel), static_cast<QWidget*>(m_macEdit)}) {
-            w->setParent(this);
-            w->hide();
-        }
     }
+    if (layout()) layout()->activate();
 }
 
 QLineEdit* SetLanParam::shownAddressField() const {
