@@ -2,7 +2,8 @@
 // and Set, a board layer that refuses, Set with each LAN mode, the address
 // fields made anew on a mode switch, and Check against a LAN module played
 // on 127.0.0.1.
-#include "ShellFixture.h"
+#include "ConfigFixture.h"
+#include "FakeLanModule.h"
 
 #include "service/device/LANDEV.h"
 #include "service/device/LANSocket.h"
@@ -16,120 +17,18 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSlider>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
-#include <QUdpSocket>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 using namespace shelltest;
 
 namespace {
 
-int freeUdpPort() {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
-
-// A serial-to-Ethernet module on 127.0.0.1: answers the search with its
-// address and MAC, the port query for its MAC with its TCP port, and accepts
-// the connection test.
-class FakeLanModule {
-public:
-    explicit FakeLanModule(const uint8_t mac[6]) {
-        std::memcpy(m_mac, mac, 6);
-        const kp::device::LanNetwork& net = kp::device::lanNetwork();
-        m_searchPort = net.searchTargetPort;
-        m_queryPort = net.queryTargetPort;
-        m_thread = std::thread([this] { run(); });
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_ready; });
-    }
-    ~FakeLanModule() {
-        m_run = false;
-        m_thread.join();
-    }
-
-private:
-    QByteArray searchAnswer() const {
-        QByteArray a(94, 0);
-        a[0] = char(0xFE);
-        a[1] = char(0x5E);
-        const uint8_t ip[4] = {127, 0, 0, 1};
-        std::memcpy(a.data() + 5, ip, 4);
-        std::memcpy(a.data() + 83, m_mac, 6);
-        uint8_t sum = 0;
-        for (int i = 0; i <= 92; ++i) sum = uint8_t(sum + uint8_t(a[i]));
-        a[93] = char(sum);
-        return a;
-    }
-    QByteArray portAnswer(int port) const {
-        QByteArray a(255, 0);
-        a[0] = 0x61;
-        a[1] = char(0xFF);
-        std::memcpy(a.data() + 2, m_mac, 6);
-        a[126] = char(port & 0xFF);
-        a[127] = char(port >> 8);
-        return a;
-    }
-    void run() {
-        QUdpSocket search, query, out;
-        QTcpServer server;
-        search.bind(QHostAddress::LocalHost, quint16(m_searchPort));
-        query.bind(QHostAddress::LocalHost, quint16(m_queryPort));
-        out.bind(QHostAddress::LocalHost, 0);
-        server.listen(QHostAddress::LocalHost, 0);
-        std::vector<std::unique_ptr<QTcpSocket>> clients;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_ready = true;
-        }
-        m_cv.notify_all();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_run && std::chrono::steady_clock::now() < deadline) {
-            for (QUdpSocket* sock : {&search, &query}) {
-                sock->waitForReadyRead(1);
-                while (sock->hasPendingDatagrams()) {
-                    QHostAddress from;
-                    quint16 fromPort = 0;
-                    QByteArray d(int(sock->pendingDatagramSize()), 0);
-                    sock->readDatagram(d.data(), d.size(), &from, &fromPort);
-                    QByteArray answer;
-                    if (sock == &search && d == QByteArray("\xFF\x04\x02\x05", 4)) answer = searchAnswer();
-                    else if (sock == &query && d.size() == 9 && std::memcmp(d.constData() + 2, m_mac, 6) == 0)
-                        answer = portAnswer(server.serverPort());
-                    if (!answer.isEmpty()) out.writeDatagram(answer, from, fromPort);
-                }
-            }
-            if (server.waitForNewConnection(1))
-                while (QTcpSocket* c = server.nextPendingConnection()) clients.emplace_back(c);
-        }
-    }
-    uint8_t m_mac[6];
-    int m_searchPort = 0, m_queryPort = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_run{true};
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_ready = false;
-};
-
-class ParamDialogTest : public ShellTest {
+class ParamDialogTest : public configtest::ConfigTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(QFile::copy(KP_SHIPPED_LANG, cfgDir + "/lang.dat"));
-        ASSERT_EQ(WriteDefaultCfgFile(defaultFile().constData()), 0);
-        QByteArray body = readAll(fixture("config/serverconfig.dat"));
-        body.replace("@VERSION@", DriverVersionText().toLatin1());
-        writeFile(QString::fromLocal8Bit(userFile()), body);
-        ASSERT_EQ(ReadCfgValue(), 0);
+        ConfigTest::SetUp();
         g_nPageOpen = 1;
         device.setIRParamRate = [this](uint32_t r, uint32_t e) {
             asked << QStringLiteral("%1/%2").arg(r).arg(e);
@@ -140,13 +39,6 @@ protected:
             return found ? 0 : 1;
         };
     }
-    QString stored(const char* key) const {
-        QSettings s(QString::fromLocal8Bit(userFile()), QSettings::IniFormat);
-        const QVariant v = s.value(QLatin1String(key));
-        return v.isValid() ? v.toString() : QStringLiteral("<absent>");
-    }
-    QByteArray fileBytes() const { return readAll(QString::fromLocal8Bit(userFile())); }
-    static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     ParamDialogDevice device;
     QStringList asked, detected;
@@ -277,14 +169,13 @@ TEST_F(ParamDialogTest, LanStoredModeOutsideTheChoicesChoosesNothing) {
 TEST_F(ParamDialogTest, LanCheckFindsTheModuleOnLoopbackOrSaysNotFound) {
     kp::device::LanNetwork& net = kp::device::lanNetwork();
     net.broadcastAddress = "127.0.0.1";
-    net.searchTargetPort = freeUdpPort();
-    net.searchLocalPort = freeUdpPort();
-    net.queryTargetPort = freeUdpPort();
-    net.queryLocalPort = freeUdpPort();
-    const uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x01};
+    net.searchTargetPort = lantest::freeUdpPort();
+    net.searchLocalPort = lantest::freeUdpPort();
+    net.queryTargetPort = lantest::freeUdpPort();
+    net.queryLocalPort = lantest::freeUdpPort();
     const QByteArray before = fileBytes();
     {
-        FakeLanModule module(mac);
+        lantest::FakeLanModule module({lantest::ModuleSetup{}}, net.searchTargetPort, net.queryTargetPort);
         SetLanParam d; // the real board layer
         d.ipButton()->setChecked(true);
         d.ipField()->setText("127.0.0.1");

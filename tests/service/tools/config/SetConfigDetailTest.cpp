@@ -2,7 +2,7 @@
 // folder: every row of the window's table from the file through the widgets
 // and OK back into the file, staged edits, refused input, Default and
 // Cancel, the page switches, and a missing or read-only file.
-#include "ShellFixture.h"
+#include "ConfigFixture.h"
 
 #include "service/shell/AboutInfo.h"
 #include "service/shell/MainWindow.h"
@@ -30,17 +30,10 @@ using namespace shelltest;
 
 namespace {
 
-class SetConfigTest : public ShellTest {
+class SetConfigTest : public configtest::ConfigTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(QFile::copy(KP_SHIPPED_LANG, cfgDir + "/lang.dat"));
-        ASSERT_EQ(WriteDefaultCfgFile(defaultFile().constData()), 0);
-        QByteArray body = readAll(fixture("config/serverconfig.dat"));
-        ASSERT_FALSE(body.isEmpty());
-        body.replace("@VERSION@", DriverVersionText().toLatin1());
-        writeFile(QString::fromLocal8Bit(userFile()), body);
-        ASSERT_EQ(ReadCfgValue(), 0);
+        ConfigTest::SetUp();
         g_nDebugLevel = 3; // a stored level other than the window's two
         g_nEnableTouch = 1;
         g_nPageOpen = 0;
@@ -49,14 +42,8 @@ protected:
     }
     void TearDown() override {
         QFile::setPermissions(QString::fromLocal8Bit(userFile()), QFile::ReadOwner | QFile::WriteOwner);
-        ShellTest::TearDown();
+        ConfigTest::TearDown();
     }
-    QString stored(const char* key) const {
-        QSettings s(QString::fromLocal8Bit(userFile()), QSettings::IniFormat);
-        const QVariant v = s.value(QLatin1String(key));
-        return v.isValid() ? v.toString() : QStringLiteral("<absent>");
-    }
-    static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     SetConfigServices services;
     QString chosen;
