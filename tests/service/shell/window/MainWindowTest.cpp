@@ -17,6 +17,8 @@
 #include "support/KpTestApp.h"
 
 #include <QAction>
+
+#include <functional>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QApplication>
@@ -179,6 +181,41 @@ TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClose
     ASSERT_TRUE(waitFor([&] { return dlg.isNull(); }));
     EXPECT_EQ(g_nPageOpen, 0);
     EXPECT_EQ(gui_WidgetType, -1);
+    EXPECT_EQ(pool.RemoveFromPool(7), 0);
+}
+
+TEST_F(MainWindowTest, TheSettingsToolsOpenFromTheTrayOneAtATimeAndGoWithEscape) {
+    ServerConfig.config = 1;
+    BestBoardComm window(pool);
+    ASSERT_GE(addBoard(7, "SN-4711"), 0);
+    window.RefreshTrayIcon();
+    const auto entry = [&](int id) -> QAction* {
+        for (QAction* a : window.trayMenu()->actions())
+            if (a->data().toInt() == id) return a;
+        return nullptr;
+    };
+    const std::function<QWidget*()> opened[] = {[&] { return static_cast<QWidget*>(window.setConfig()); },
+                                                [&] { return static_cast<QWidget*>(window.setIRParam()); },
+                                                [&] { return static_cast<QWidget*>(window.setLanParam()); }};
+    const int ids[] = {650, 505, 507};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(ids[i]);
+        QAction* a = entry(ids[i]);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled());
+        g_nPageOpen = 0;
+        a->trigger();
+        QPointer<QWidget> page = opened[i]();
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(g_nPageOpen, 1);
+        for (int other : ids) entry(other)->trigger(); // one page at a time
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(opened[k]() != nullptr, k == i);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(page.data(), &esc);
+        ASSERT_TRUE(waitFor([&] { return page.isNull(); }));
+        EXPECT_EQ(g_nPageOpen, 0);
+    }
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
 }
 
