@@ -305,3 +305,33 @@ void BestBoardComm::DealWithCheckBrdTimeout() {
         QCoreApplication::exit(0);
     }
 }
+
+// ---- settings tools ----
+
+namespace {
+// Opens one settings tool while no other page is open; it goes when closed.
+template <class Tool>
+void openTool(QPointer<Tool>& slot, Tool* tool) {
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    slot = tool;
+    g_nPageOpen = 1;
+    tool->show();
+}
+} // namespace
+
+void BestBoardComm::SetConfigDialog() {
+    if (g_nPageOpen) return;
+    SetConfigServices services = RealSetConfigServices();
+    services.refreshTray = [this] { RefreshTrayIcon(); };
+    openTool(m_setConfig, new SetConfigDetail(std::move(services)));
+}
+
+void BestBoardComm::SetIRParamDialog() {
+    if (g_nPageOpen) return;
+    openTool(m_setIRParam, new SetIRParam());
+}
+
+void BestBoardComm::SetLanParamDialog() {
+    if (g_nPageOpen) return;
+    openTool(m_setLanParam, new SetLanParam());
+}

@@ -11,6 +11,8 @@
 #include "service/diagnostics/wireless/PktLossTestDlg.h"
 #include "service/diagnostics/wireless/SetWirelessDlg.h"
 #include "service/shell/MainWindow.h"
+#include "service/tools/config/ParamDialogs.h"
+#include "service/tools/config/SetConfigDetail.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -79,6 +81,13 @@ public slots:
     // Tray entry 540: the receiver's packet-loss test.
     void PktLossTestDialog();
 
+    // ---- settings tools ----
+    // Tray entry 650: the settings window; 505: the IR touch parameters;
+    // 507: how the board is reached on the local network.
+    void SetConfigDialog();
+    void SetIRParamDialog();
+    void SetLanParamDialog();
+
 public:
     // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
     // the service serves. The dialog, or null when a page is open already.
@@ -90,6 +99,10 @@ public:
     PktLossTestDlg* pktLossDialog() const { return m_pktLossDlg; }
     // What the wireless dialogs ask of the receiver (tests replace it).
     void setWirelessDevice(std::function<WirelessDevice()> make) { m_wirelessDevice = std::move(make); }
+    // The settings tools open now (null when closed).
+    SetConfigDetail* setConfig() const { return m_setConfig; }
+    SetIRParam* setIRParam() const { return m_setIRParam; }
+    SetLanParam* setLanParam() const { return m_setLanParam; }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -107,4 +120,8 @@ private:
     QPointer<PktLossTestDlg> m_pktLossDlg;
     std::function<WirelessDevice()> m_wirelessDevice = RealWirelessDevice;
     std::function<void()> m_serviceRestart;
+    // settings tools
+    QPointer<SetConfigDetail> m_setConfig;
+    QPointer<SetIRParam> m_setIRParam;
+    QPointer<SetLanParam> m_setLanParam;
 };

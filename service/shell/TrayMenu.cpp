@@ -16,7 +16,8 @@ constexpr SlotRow kSlots[] = {
     {130, "SetScreenDialog"},      {134, "HotKeytest"},         {136, "About"},
     {137, "DealWithQuit"},         {450, "BurnBoardInfoDialog"}, {487, "SimulateHotkeyDialog"},
     {515, "SetWirelessDialog"},    {540, "PktLossTestDialog"},  {593, "RemoteDiagnoseDialog"},
-    {650, "SetConfigDialog"},      {664, "DealWithLeftCalibrate"}, {665, "DealWithRightCalibrate"},
+    {650, "SetConfigDialog"},      {505, "SetIRParamDialog"},   {507, "SetLanParamDialog"},
+    {664, "DealWithLeftCalibrate"}, {665, "DealWithRightCalibrate"},
     {545, "MultiIRTestDialog"},    {570, "LinearTestDialog"},   {609, "LightTestDialog"},
 };
 
@@ -46,7 +47,7 @@ QList<int> fullMenu(const TrayMenuInputs& in, bool* attached) {
     if (in.lighttest == 1) add(e, {S, 609});
     if (in.manufacture != 17) {
         if (in.remotediagnose == 1) add(e, {S, 593});
-        if (in.config == 1) add(e, {S, 650});
+        if (in.config == 1) add(e, {S, 650, S, 505, S, 507});
     }
     add(e, {S, 136, 137});
     return e;
@@ -62,7 +63,7 @@ QList<int> errorMenu(const TrayMenuInputs& in) {
     if (in.manufacture != 17 && in.remotediagnose == 1) add(e, {S, 593});
     if (in.multiirtest == 1) add(e, {S, 545});
     if (in.lighttest == 1) add(e, {S, 609});
-    if (in.manufacture != 17 && in.config == 1) add(e, {S, 650});
+    if (in.manufacture != 17 && in.config == 1) add(e, {S, 650, S, 505, S, 507});
     add(e, {S, 136, 137});
     return e;
 }

@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+
+#include <functional>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QApplication>
@@ -132,9 +134,9 @@ TEST_F(MainWindowTest, TrayShowsTheErrorStateThenTheFullMenuAfterABoardConnects)
 }
 
 TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
-    // Configuration and remote diagnosis are offered by the switches, but
-    // this build has neither window: both stand greyed with a tooltip, the
-    // others run.
+    // Configuration and remote diagnosis are offered by the switches; this
+    // build has no remote diagnosis window: it stands greyed with a tooltip,
+    // the settings tools and the others run.
     ServerConfig.config = 1;
     ServerConfig.remotediagnose = 1;
     BestBoardComm window(pool);
@@ -145,12 +147,12 @@ TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
     for (QAction* a : window.trayMenu()->actions()) {
         if (a->isSeparator()) continue;
         offered << a->data().toInt();
-        const bool built = a->data().toInt() != 650 && a->data().toInt() != 593;
+        const bool built = a->data().toInt() != 593;
         EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
         if (!built) EXPECT_EQ(a->toolTip(), "Not available in this version") << a->text().toStdString();
     }
-    EXPECT_TRUE(offered.contains(650));
-    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 136, 137}));
+    EXPECT_TRUE(offered.contains(593));
+    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 650, 505, 507, 136, 137}));
     EXPECT_TRUE(window.trayMenu()->toolTipsVisible());
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
 }
@@ -184,6 +186,41 @@ TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClose
     ASSERT_TRUE(waitFor([&] { return dlg.isNull(); }));
     EXPECT_EQ(g_nPageOpen, 0);
     EXPECT_EQ(gui_WidgetType, -1);
+    EXPECT_EQ(pool.RemoveFromPool(7), 0);
+}
+
+TEST_F(MainWindowTest, TheSettingsToolsOpenFromTheTrayOneAtATimeAndGoWithEscape) {
+    ServerConfig.config = 1;
+    BestBoardComm window(pool);
+    ASSERT_GE(addBoard(7, "SN-4711"), 0);
+    window.RefreshTrayIcon();
+    const auto entry = [&](int id) -> QAction* {
+        for (QAction* a : window.trayMenu()->actions())
+            if (a->data().toInt() == id) return a;
+        return nullptr;
+    };
+    const std::function<QWidget*()> opened[] = {[&] { return static_cast<QWidget*>(window.setConfig()); },
+                                                [&] { return static_cast<QWidget*>(window.setIRParam()); },
+                                                [&] { return static_cast<QWidget*>(window.setLanParam()); }};
+    const int ids[] = {650, 505, 507};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(ids[i]);
+        QAction* a = entry(ids[i]);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->isEnabled());
+        g_nPageOpen = 0;
+        a->trigger();
+        QPointer<QWidget> page = opened[i]();
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(g_nPageOpen, 1);
+        for (int other : ids) entry(other)->trigger(); // one page at a time
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(opened[k]() != nullptr, k == i);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(page.data(), &esc);
+        ASSERT_TRUE(waitFor([&] { return page.isNull(); }));
+        EXPECT_EQ(g_nPageOpen, 0);
+    }
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
 }
 
@@ -223,7 +260,7 @@ TEST_F(MainWindowTest, ShellTextsFallBackToEnglishAndToTheProgramsOwnFile) {
     EXPECT_EQ(ShellText(137), "Quit");
     EXPECT_EQ(ShellText(999999), "(999999)");
     // Every text the tray, the about box and the warnings use is shipped.
-    for (int id : {130, 134, 136, 137, 450, 487, 515, 540, 593, 650, 664, 665, 545, 570, 609, 139, 171, 160, 476,
+    for (int id : {130, 134, 136, 137, 450, 487, 515, 540, 593, 650, 505, 507, 664, 665, 545, 570, 609, 139, 171, 160, 476,
                    651, 671, 93, 90, 692, 657, 33, 63})
         EXPECT_NE(ShellText(id), QStringLiteral("(%1)").arg(id)) << id;
 }

@@ -44,7 +44,7 @@ TEST(TrayMenuTest, EntriesOfEachStateFollowTheSwitches) {
         cases.push_back({"every switch on",
                          in,
                          true,
-                         {450, S, 130, S, 134, S, 487, S, 570, S, 609, S, 593, S, 650, S, 136, 137}});
+                         {450, S, 130, S, 134, S, 487, S, 570, S, 609, S, 593, S, 650, S, 505, S, 507, S, 136, 137}});
         in.manufacture = 17;
         cases.push_back({"edition 17 offers no remote diagnosis or configuration",
                          in,
@@ -70,7 +70,7 @@ TEST(TrayMenuTest, EntriesOfEachStateFollowTheSwitches) {
         cases.push_back({"error menu with every switch on",
                          in,
                          false,
-                         {450, S, S, 515, S, 540, S, 593, S, 545, S, 609, S, 650, S, 136, 137}});
+                         {450, S, S, 515, S, 540, S, 593, S, 545, S, 609, S, 650, S, 505, S, 507, S, 136, 137}});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
