@@ -13,6 +13,7 @@
 #include "service/shell/CalibrateInfo.h"
 #include "service/shell/LangInfo.h"
 #include "service/shell/ServerConfig.h"
+#include "service/tools/update/SelfUpdate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -266,4 +267,9 @@ void BestBoardComm::DealWithCheckBrdTimeout() {
         EndWithoutSave();
         QCoreApplication::exit(0);
     }
+}
+
+// Self-update (tray entry 299).
+void BestBoardComm::CheckUpdate() {
+    kp::update::StartSelfUpdate(this, [this] { return RunQuitSteps(); });
 }

@@ -72,6 +72,10 @@ public slots:
     // Tray entry 609 (and the start with COMMON/lighttest 1): the IR tube light test.
     void LightTestDialog();
 
+    // Self-update: tray entry 299 (offered when ClientUpdate.xml names an
+    // update server): check, signed download, install and restart.
+    void CheckUpdate();
+
 public:
     // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
     // the service serves. The dialog, or null when a page is open already.

@@ -3,6 +3,7 @@
 #include "service/pen/ConnectPool.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/ServerConfig.h"
+#include "service/tools/update/SelfUpdate.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr SlotRow kSlots[] = {
     {515, "SetWirelessDialog"},    {540, "PktLossTestDialog"},  {593, "RemoteDiagnoseDialog"},
     {650, "SetConfigDialog"},      {664, "DealWithLeftCalibrate"}, {665, "DealWithRightCalibrate"},
     {545, "MultiIRTestDialog"},    {570, "LinearTestDialog"},   {609, "LightTestDialog"},
+    {299, "CheckUpdate"},
 };
 
 void add(QList<int>& e, std::initializer_list<int> ids) {
@@ -47,6 +49,7 @@ QList<int> fullMenu(const TrayMenuInputs& in, bool* attached) {
         if (in.remotediagnose == 1) add(e, {S, 593});
         if (in.config == 1) add(e, {S, 650});
     }
+    if (in.selfUpdate) add(e, {S, 299});
     add(e, {S, 136, 137});
     return e;
 }
@@ -62,6 +65,7 @@ QList<int> errorMenu(const TrayMenuInputs& in) {
     if (in.multiirtest == 1) add(e, {S, 545});
     if (in.lighttest == 1) add(e, {S, 609});
     if (in.manufacture != 17 && in.config == 1) add(e, {S, 650});
+    if (in.selfUpdate) add(e, {S, 299});
     add(e, {S, 136, 137});
     return e;
 }
@@ -98,6 +102,7 @@ TrayMenuInputs TrayInputsFromService(const CConnectPool& pool) {
     in.manufacture = g_nManufacture;
     in.enableTouch = g_nEnableTouch;
     in.dongle = false; // no wireless receiver support in this build
+    in.selfUpdate = kp::update::SelfUpdateOffered();
     in.connected = pool.TotalNum();
     QList<int> seqs;
     in.slotLookupFailed = !ConnectedSlots(pool, "CreateTrayIcon", &seqs);
