@@ -2,6 +2,7 @@
 // version check, the signed download and every way it is refused, with keys
 // made in the test and signatures written in the minisign text format.
 #include "service/tools/update/Renovate.h"
+#include "service/tools/update/UpdateInstaller.h"
 #include "service/tools/update/UpdateSignature.h"
 #include "service/tools/update/XmlFiles.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -152,6 +154,7 @@ protected:
         server.routes["/pkg/Gallion.7z"] = {Response::Normal, 200, served, {}};
         server.routes["/pkg/Gallion.7z.minisig"] = {Response::Normal, 200, signer.sign(signedBytes), {}};
     }
+    std::function<bool(const QString&, const QString&, const QString&)> installer;
     int run(int connectMs = 5000, int dataMs = 5000) {
         RenovateOptions o;
         o.clientXml = clientXml();
@@ -164,6 +167,7 @@ protected:
             installed << readAll(p) << v << t;
             return true;
         };
+        if (installer) o.install = installer;
         Renovate r(o, &prompter);
         QSignalSpy spy(&r, &Renovate::finished);
         r.start();
@@ -307,6 +311,60 @@ TEST_F(RenovateTest, NetworkFailuresEndOnceAndLeaveNoFile) {
         EXPECT_EQ(run(), kTextFailed);
     }
     EXPECT_TRUE(installed.isEmpty());
+}
+
+// From the question to the restart request: a real 7z package, signed,
+// installed into a temporary program folder.
+TEST_F(RenovateTest, SignedPackageIsInstalledIntoTheProgramFolderAndRestartRequested) {
+    const QString src = dir.filePath("src");
+    QDir().mkpath(src);
+    const QByteArray program = QByteArray("\x7f" "ELF new service ").repeated(64);
+    for (const auto& [name, data] : {std::pair<QString, QByteArray>{"Gallion", program},
+                                     {"UnifiedDevice.xml", "<new/>"}, {"lang.dat", "new texts"}}) {
+        QFile f(src + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(src);
+    zip.start("7z", {"a", "-bd", "-y", dir.filePath("Gallion.7z"), "."});
+    ASSERT_TRUE(zip.waitForFinished(30000));
+    ASSERT_EQ(zip.exitCode(), 0);
+    const QByteArray archive = readAll(dir.filePath("Gallion.7z"));
+    offer("3.13.08.01", key, archive, archive);
+
+    InstallTargets t;
+    t.programDir = dir.filePath("program");
+    t.configDir = dir.filePath("Config");
+    t.stagingParent = dir.filePath("cache");
+    QDir().mkpath(t.programDir);
+    QFile old(t.programDir + "/Gallion");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("\x7f" "ELF old service");
+    old.close();
+    QString requested;
+    installer = [&](const QString& package, const QString&, const QString&) {
+        QString error;
+        const bool ok = InstallPackage(package, t, &error) == 0;
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readAll(t.programDir + "/Gallion"), program);
+    EXPECT_EQ(readAll(t.programDir + "/old_Gallion"), QByteArray("\x7f" "ELF old service"));
+    EXPECT_EQ(readAll(t.configDir + "/lang.dat"), "new texts");
+    EXPECT_EQ(clientValue("Version"), "3.13.08.01");
+    EXPECT_EQ(clientValue("LastUpdateTime"), "2026-12-01");
+    EXPECT_FALSE(QFile::exists(downloads() + "/Gallion.7z")) << "the download folder is tidied";
+
+    bool quit = false;
+    RestartProgram(t.programDir + "/Gallion", [&] { return quit = true; },
+                   [&](const QString& p, const QStringList&) {
+                       requested = p;
+                       return -1;
+                   });
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(requested, QFileInfo(t.programDir + "/Gallion").absoluteFilePath());
 }
 
 TEST(UpdateKeyTest, PublicKeyText) {
