@@ -28,8 +28,10 @@ QByteArray ParsePublicKey(const QString& text) {
     return decoded;
 }
 
-QByteArray BuiltInPublicKey() {
-    QFile f(ServiceAppDir() + QStringLiteral("/Config/update.pub"));
+QByteArray BuiltInPublicKey() { return ReadPublicKeyFile(ServiceAppDir() + QStringLiteral("/Config/update.pub")); }
+
+QByteArray ReadPublicKeyFile(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QList<QByteArray> lines = f.read(4096).split('\n');
     for (const QByteArray& line : lines) {

@@ -15,6 +15,8 @@ QByteArray ParsePublicKey(const QString& text);
 
 // The built-in key: the text of "update.pub" in the program's Config folder.
 QByteArray BuiltInPublicKey();
+// The key of a public key file (an untrusted comment line, then the key).
+QByteArray ReadPublicKeyFile(const QString& path);
 
 // True when `signatureText` is a valid signature of the file's exact bytes by
 // `publicKey` (as ParsePublicKey answers it).
