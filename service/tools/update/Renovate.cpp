@@ -268,8 +268,12 @@ void Renovate::packageReady() {
     QPointer<Renovate> self(this);
     // Hashing a large package would stall the GUI thread: it runs in the pool.
     QThreadPool::globalInstance()->start([self, package, signature, digest, key] {
-        const bool digestOk = !digest.isEmpty() && FileMd5(package) == digest;
-        const bool signatureOk = digestOk && VerifyFileSignature(package, signature, key);
+        // One pass over the file forms the md5 and checks the signature.
+        QByteArray md5;
+        const bool signed_ = VerifyFileSignature(package, signature, key, &md5);
+        if (md5.isEmpty()) md5 = FileMd5(package);
+        const bool digestOk = !digest.isEmpty() && md5 == digest;
+        const bool signatureOk = digestOk && signed_;
         QMetaObject::invokeMethod(self, [self, digestOk, signatureOk] {
             if (self) self->checked(digestOk, signatureOk);
         }, Qt::QueuedConnection);

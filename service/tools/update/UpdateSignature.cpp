@@ -41,7 +41,8 @@ QByteArray ReadPublicKeyFile(const QString& path) {
     return {};
 }
 
-bool VerifyFileSignature(const QString& path, const QByteArray& signatureText, const QByteArray& publicKey) {
+bool VerifyFileSignature(const QString& path, const QByteArray& signatureText, const QByteArray& publicKey,
+                         QByteArray* md5Hex) {
     if (sodium_init() < 0 || publicKey.size() != kKeyBytes) return false;
     const QList<QByteArray> lines = signatureText.split('\n');
     if (lines.size() < 4 || !lines[2].startsWith("trusted comment: ")) return false;
@@ -59,6 +60,7 @@ bool VerifyFileSignature(const QString& path, const QByteArray& signatureText, c
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     bool ok = false;
+    QCryptographicHash md5(QCryptographicHash::Md5);
     if (prehashed) {
         crypto_generichash_state st;
         crypto_generichash_init(&st, nullptr, 0, crypto_generichash_BYTES_MAX);
@@ -68,6 +70,7 @@ bool VerifyFileSignature(const QString& path, const QByteArray& signatureText, c
             if (n < 0) return false;
             if (n == 0) break;
             crypto_generichash_update(&st, reinterpret_cast<const unsigned char*>(buf.constData()), size_t(n));
+            if (md5Hex) md5.addData(QByteArrayView(buf.constData(), n));
         }
         unsigned char digest[crypto_generichash_BYTES_MAX];
         crypto_generichash_final(&st, digest, sizeof digest);
@@ -75,9 +78,11 @@ bool VerifyFileSignature(const QString& path, const QByteArray& signatureText, c
     } else {
         if (f.size() > kMaxWholeMessage) return false;
         const QByteArray all = f.readAll();
+        if (md5Hex) md5.addData(all);
         ok = crypto_sign_verify_detached(s, reinterpret_cast<const unsigned char*>(all.constData()),
                                          size_t(all.size()), pk) == 0;
     }
+    if (md5Hex) *md5Hex = md5.result().toHex();
     if (!ok) return false;
     // The trusted comment is bound to the signature by the second signature.
     const QByteArray comment = lines[2].mid(int(sizeof("trusted comment: ")) - 1);

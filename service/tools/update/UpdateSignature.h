@@ -19,8 +19,10 @@ QByteArray BuiltInPublicKey();
 QByteArray ReadPublicKeyFile(const QString& path);
 
 // True when `signatureText` is a valid signature of the file's exact bytes by
-// `publicKey` (as ParsePublicKey answers it).
-bool VerifyFileSignature(const QString& path, const QByteArray& signatureText, const QByteArray& publicKey);
+// `publicKey` (as ParsePublicKey answers it). With `md5Hex`, the file's MD5
+// is formed in the same pass (left empty when the signature text is unusable).
+bool VerifyFileSignature(const QString& path, const QByteArray& signatureText, const QByteArray& publicKey,
+                         QByteArray* md5Hex = nullptr);
 
 // The file's MD5 as 32 lower-case hex digits, read in pieces; empty when the
 // file cannot be read.
