@@ -133,6 +133,7 @@ int InstallPackage(const QString& package, const InstallTargets& t, QString* err
             dropBeside();
             return fail(error, -7, QStringLiteral("%1 cannot be written").arg(next));
         }
+        if (t.afterStep) t.afterStep(1 + i);
     }
     // A target that does not exist yet is simply renamed into place.
     std::vector<int> swapped;
@@ -146,10 +147,12 @@ int InstallPackage(const QString& package, const InstallTargets& t, QString* err
             return fail(error, -8, QStringLiteral("%1 cannot be replaced: %2").arg(targets[i], QString::fromLocal8Bit(std::strerror(err))));
         }
         swapped.push_back(i);
+        if (t.afterStep) t.afterStep(4 + i);
     }
     // The old program stays as old_Gallion; the old data files go.
     if (QFileInfo::exists(beside[0]) && ::rename(local(beside[0]).constData(), local(old).constData()) != 0)
         QFile::remove(beside[0]);
+    if (t.afterStep) t.afterStep(7);
     QFile::remove(beside[1]);
     QFile::remove(beside[2]);
     syncPath(t.programDir);

@@ -18,6 +18,10 @@ struct InstallTargets {
     QString configDir;  // receives UnifiedDevice.xml and lang.dat
     QString stagingParent; // the user's cache: the private staging folder lies below it
     qint64 maxFileBytes = qint64(256) << 20;
+    // Called after each step that changes the program or configuration
+    // folder (1-3 a new file beside its target, 4-6 an exchange, 7 the old
+    // program kept as old_Gallion); tests end the process there.
+    std::function<void(int step)> afterStep;
 };
 
 // 0 when the new set is in place; otherwise a negative code and `error`

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,39 @@ TEST_F(InstallerTest, RefusedPackagesLeaveTheOldSet) {
         t = saved;
         expectOldSet();
         QDir(t.programDir + "/old_Gallion").removeRecursively();
+    }
+}
+
+// The installer killed after every step: each file is whole, old or new,
+// never missing.
+TEST_F(InstallerTest, KilledAfterEveryStepLeavesEveryFileOldOrNew) {
+    const QString pkg = pack(goodSet);
+    for (int step = 1; step <= 7; ++step) {
+        SCOPED_TRACE(step);
+        QDir(t.programDir).removeRecursively();
+        QDir(t.configDir).removeRecursively();
+        SetUp();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(20);
+            InstallTargets mine = t;
+            mine.afterStep = [step](int s) {
+                if (s == step) ::kill(::getpid(), SIGKILL);
+            };
+            QString error;
+            InstallPackage(pkg, mine, &error);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached step " << step;
+        const QByteArray program = readAll(t.programDir + "/Gallion");
+        EXPECT_TRUE(program == kNewProgram || program == QByteArray("\x7f" "ELF old program"));
+        const QByteArray device = readAll(t.configDir + "/UnifiedDevice.xml");
+        EXPECT_TRUE(device == "<new/>" || device == "<old/>");
+        const QByteArray texts = readAll(t.configDir + "/lang.dat");
+        EXPECT_TRUE(texts == "new texts" || texts == "old texts");
     }
 }
 
