@@ -58,7 +58,7 @@ constexpr int kExitNoRuntimeFolder = 3;
 
 // A self-update leaves the replaced program behind under this name.
 void removeLeftoverProgram() {
-    const QString file = ServiceAppDir() + QStringLiteral("/old_Gallion.exe");
+    const QString file = ServiceAppDir() + QStringLiteral("/old_Gallion");
     const QByteArray name = QFile::encodeName(file);
     if (!QFileInfo::exists(file)) {
         WriteDebugLog(LOG_CHANNEL_GUI, "GuiInit", 6, "file: %s not exists!!It's OK!! Go on!", name.constData());

@@ -14,6 +14,7 @@
 #include "service/shell/CalibrateInfo.h"
 #include "service/shell/LangInfo.h"
 #include "service/shell/ServerConfig.h"
+#include "service/tools/update/SelfUpdate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -334,4 +335,7 @@ void BestBoardComm::SetIRParamDialog() {
 void BestBoardComm::SetLanParamDialog() {
     if (g_nPageOpen) return;
     openTool(m_setLanParam, new SetLanParam());
+// Self-update (tray entry 299).
+void BestBoardComm::CheckUpdate() {
+    kp::update::StartSelfUpdate(this, [this] { return RunQuitSteps(); });
 }

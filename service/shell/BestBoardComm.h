@@ -88,6 +88,10 @@ public slots:
     void SetIRParamDialog();
     void SetLanParamDialog();
 
+    // Self-update: tray entry 299 (offered when ClientUpdate.xml names an
+    // update server): check, signed download, install and restart.
+    void CheckUpdate();
+
 public:
     // Opens the multi-IR signal test; `fromMenu` first disconnects the boards
     // the service serves. The dialog, or null when a page is open already.

@@ -3,6 +3,7 @@
 #include "service/pen/ServiceLog.h"
 #include "service/pen/VOS.h"
 #include "service/shell/ServerConfig.h"
+#include "service/tools/update/XmlFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -192,24 +193,16 @@ int MakeLogPackage() {
 
 void SetDriverVerisonInClientXml() {
     const QString file = QString::fromLocal8Bit(g_szConfigPath) + QStringLiteral("/ClientUpdate.xml");
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
+    XmlFiles xml(file);
+    if (xml.documentElement().isNull()) {
+        // Missing or no XML document: left as it is.
         DIR_LOG(3, "g_updateConfigXml == NULL");
         return;
     }
-    QDomDocument doc;
-    if (!doc.setContent(&in)) {
-        DIR_LOG(3, "%s is no XML document, left unchanged", local(file).constData());
-        return;
-    }
-    in.close();
-    QDomElement version = doc.elementsByTagName(QStringLiteral("Version")).item(0).toElement();
-    if (version.isNull()) return;
+    const QDomElement version = xml.documentElement().elementsByTagName(QStringLiteral("Version")).item(0).toElement();
     const QString text = QStringLiteral("3.") + DriverVersionText();
-    if (version.text() == text) return;
-    while (version.hasChildNodes()) version.removeChild(version.firstChild());
-    version.appendChild(doc.createTextNode(text));
+    if (version.isNull() || version.text() == text) return;
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(doc.toByteArray()) < 0 || !out.commit())
+    if (!xml.WriteValue(QStringLiteral("Version"), text, out))
         DIR_LOG(3, "cannot save %s", local(file).constData());
 }

@@ -4,6 +4,7 @@
 #include "service/pen/ConnectPool.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/ServerConfig.h"
+#include "service/tools/update/SelfUpdate.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr SlotRow kSlots[] = {
     {650, "SetConfigDialog"},      {505, "SetIRParamDialog"},   {507, "SetLanParamDialog"},
     {664, "DealWithLeftCalibrate"}, {665, "DealWithRightCalibrate"},
     {545, "MultiIRTestDialog"},    {570, "LinearTestDialog"},   {609, "LightTestDialog"},
+    {299, "CheckUpdate"},
 };
 
 void add(QList<int>& e, std::initializer_list<int> ids) {
@@ -49,6 +51,7 @@ QList<int> fullMenu(const TrayMenuInputs& in, bool* attached) {
         if (in.remotediagnose == 1) add(e, {S, 593});
         if (in.config == 1) add(e, {S, 650, S, 505, S, 507});
     }
+    if (in.selfUpdate) add(e, {S, 299});
     add(e, {S, 136, 137});
     return e;
 }
@@ -64,6 +67,7 @@ QList<int> errorMenu(const TrayMenuInputs& in) {
     if (in.multiirtest == 1) add(e, {S, 545});
     if (in.lighttest == 1) add(e, {S, 609});
     if (in.manufacture != 17 && in.config == 1) add(e, {S, 650, S, 505, S, 507});
+    if (in.selfUpdate) add(e, {S, 299});
     add(e, {S, 136, 137});
     return e;
 }
@@ -100,6 +104,7 @@ TrayMenuInputs TrayInputsFromService(const CConnectPool& pool) {
     in.manufacture = g_nManufacture;
     in.enableTouch = g_nEnableTouch;
     in.dongle = TevWireless::Instance().IsRFSupported() == 1;
+    in.selfUpdate = kp::update::SelfUpdateOffered();
     in.connected = pool.TotalNum();
     QList<int> seqs;
     in.slotLookupFailed = !ConnectedSlots(pool, "CreateTrayIcon", &seqs);

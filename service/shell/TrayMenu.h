@@ -26,6 +26,7 @@ struct TrayMenuInputs {
     int connected = 0;          // pool count
     QList<int> boardTypes;      // board type of each connected board's slot
     bool slotLookupFailed = false;
+    bool selfUpdate = false;    // ClientUpdate.xml names an update server
 };
 
 // Entry of the menu: a language text id (its action), or kTraySeparator.

@@ -83,6 +83,7 @@ TEST_F(ConfigDirTest, DriverVersionInClientXml) {
     const QDomNodeList v = doc.elementsByTagName("Version");
     EXPECT_EQ(v.item(0).toElement().text(), "3." + DriverVersionText());
     EXPECT_EQ(v.item(1).toElement().text(), "keep");
+    EXPECT_TRUE(readAll(cfgDir + "/ClientUpdate.xml").startsWith("<Client>\r\n    <Server>x</Server>\r\n    <Version>3."));
 
     const QByteArray without = "<Client><Server>x</Server></Client>";
     writeFile(cfgDir + "/ClientUpdate.xml", without);

@@ -565,3 +565,26 @@ TEST_F(MainWindowTest, AReceiverOffersItsNodeDialogAndPacketTestFromTheTray) {
     sim.stop();
     kp::device::setDeviceClock(nullptr);
 }
+namespace {
+
+// The update entry stands in both tray states only while ClientUpdate.xml
+// names an update server, and then it runs.
+TEST_F(MainWindowTest, TheUpdateEntryFollowsTheUpdateServerSetting) {
+    BestBoardComm window(pool);
+    for (const bool withBoard : {false, true}) {
+        SCOPED_TRACE(withBoard ? "normal state" : "error state");
+        if (withBoard) ASSERT_GE(addBoard(7, "SN-4711"), 0);
+        shelltest::writeFile(cfgDir + "/ClientUpdate.xml",
+                             "<AutoUpdater><Updater><UpdateConfigUrl></UpdateConfigUrl><Version>3.0</Version></Updater></AutoUpdater>");
+        window.RefreshTrayIcon();
+        EXPECT_FALSE(window.trayState().entries.contains(299));
+        shelltest::writeFile(cfgDir + "/ClientUpdate.xml",
+                             "<AutoUpdater><Updater><UpdateConfigUrl>https://update.example/board</UpdateConfigUrl><Version>3.0</Version></Updater></AutoUpdater>");
+        window.RefreshTrayIcon();
+        EXPECT_TRUE(window.trayEntriesEnabled().contains(299));
+        EXPECT_TRUE(window.trayMenuTexts().contains("Check for updates"));
+    }
+    EXPECT_EQ(pool.RemoveFromPool(7), 0);
+}
+
+} // namespace
