@@ -335,6 +335,8 @@ void BestBoardComm::SetIRParamDialog() {
 void BestBoardComm::SetLanParamDialog() {
     if (g_nPageOpen) return;
     openTool(m_setLanParam, new SetLanParam());
+}
+
 // Self-update (tray entry 299).
 void BestBoardComm::CheckUpdate() {
     kp::update::StartSelfUpdate(this, [this] { return RunQuitSteps(); });
