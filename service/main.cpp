@@ -32,6 +32,7 @@
 #include "service/shell/ServiceStart.h"
 #include "service/shell/SingleInstance.h"
 #include "service/shell/WarningBoxes.h"
+#include "service/tools/update/UpdateInstaller.h"
 #include "service/pen/PUBComClass.h"
 
 #include <QApplication>
@@ -201,6 +202,9 @@ int main(int argc, char** argv) {
         CloseDebugLogs();
         return kExitNoRuntimeFolder;
     }
+    // A self-update killed part-way is finished or undone before anything
+    // reads the files it replaces.
+    kp::update::SettleInterruptedInstall(ServiceAppDir());
     removeLeftoverProgram();
     irtouch::LoadPcbTables(); // commpcb.dat, then pcbdesign.dat
     if (g_nDebugLevel > 0 && !exitAfterStart) ShowWarningBox(ShellText(671), ShellText(651));

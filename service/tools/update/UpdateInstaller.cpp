@@ -1,9 +1,14 @@
 #include "service/tools/update/UpdateInstaller.h"
 #include "service/pen/ServiceLog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -99,6 +104,94 @@ bool exchange(const QString& a, const QString& b) {
     return ::renameat2(AT_FDCWD, local(a).constData(), AT_FDCWD, local(b).constData(), RENAME_EXCHANGE) == 0;
 }
 
+// SHA-256 of a file, hex; empty when it cannot be read.
+QByteArray fileDigest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) return {};
+    return h.result().toHex();
+}
+
+QString journalPath(const QString& programDir) { return programDir + QStringLiteral("/Gallion.update-journal"); }
+
+// One file of an install as the journal records it: the target, the file
+// beside it (the new version until the exchange, the old one after), and
+// the new version's digest, by which a target is known to be swapped.
+struct JournalEntry {
+    QString target;
+    QString beside;
+    QByteArray digest;
+};
+
+bool writeJournal(const QString& path, const std::vector<JournalEntry>& entries) {
+    QJsonArray files;
+    for (const JournalEntry& e : entries)
+        files.append(QJsonObject{{QStringLiteral("target"), e.target},
+                                 {QStringLiteral("beside"), e.beside},
+                                 {QStringLiteral("sha256"), QString::fromLatin1(e.digest)}});
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson());
+    return f.commit();
+}
+
+bool readJournal(const QString& path, std::vector<JournalEntry>* entries) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024) return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const QJsonArray files = doc.object().value(QStringLiteral("files")).toArray();
+    if (files.size() != kCount) return false;
+    for (const QJsonValue& v : files) {
+        const QJsonObject o = v.toObject();
+        JournalEntry e{o.value(QStringLiteral("target")).toString(), o.value(QStringLiteral("beside")).toString(),
+                       o.value(QStringLiteral("sha256")).toString().toLatin1()};
+        if (!QFileInfo(e.target).isAbsolute() || e.beside != e.target + QStringLiteral(".new") || e.digest.size() != 64)
+            return false;
+        entries->push_back(e);
+    }
+    return true;
+}
+
+// Brings an interrupted install to one whole set. The program file decides:
+// if the new program is already in place (it is the one that runs after a
+// restart) the install is finished, otherwise it is undone. Swapped targets
+// are recognised by the new version's digest.
+bool settle(const std::vector<JournalEntry>& entries, const QString& programDir) {
+    // A new program still beside the target means the exchange has not
+    // happened (the package may carry the same program as before).
+    const bool forward = fileDigest(entries[0].target) == entries[0].digest &&
+                         !(QFileInfo::exists(entries[0].beside) && fileDigest(entries[0].beside) == entries[0].digest);
+    bool ok = true;
+    for (const JournalEntry& e : entries) {
+        const bool isNew = fileDigest(e.target) == e.digest;
+        if (forward == isNew) continue;
+        const bool besideThere = QFileInfo::exists(e.beside);
+        if (forward) {
+            // Only a complete new file is moved in.
+            if (!besideThere || fileDigest(e.beside) != e.digest) { ok = false; continue; }
+            ok &= QFileInfo::exists(e.target) ? exchange(e.target, e.beside)
+                                              : ::rename(local(e.beside).constData(), local(e.target).constData()) == 0;
+        } else if (besideThere) {
+            ok &= exchange(e.target, e.beside);
+        } else {
+            // The target did not exist before this install.
+            ok &= QFile::remove(e.target);
+        }
+    }
+    if (!ok) return false;
+    // What is left beside the targets is the other set: the old program is
+    // kept as old_Gallion after a finished install, the rest goes.
+    const QString old = programDir + QStringLiteral("/old_Gallion");
+    if (forward && QFileInfo::exists(entries[0].beside)) {
+        QFile::remove(old);
+        if (::rename(local(entries[0].beside).constData(), local(old).constData()) != 0) QFile::remove(entries[0].beside);
+    }
+    for (const JournalEntry& e : entries) QFile::remove(e.beside);
+    for (const JournalEntry& e : entries) syncPath(QFileInfo(e.target).absolutePath());
+    return true;
+}
+
 } // namespace
 
 int InstallPackage(const QString& package, const InstallTargets& t, QString* error) {
@@ -117,48 +210,83 @@ int InstallPackage(const QString& package, const InstallTargets& t, QString* err
                                      t.configDir + QStringLiteral("/UnifiedDevice.xml"),
                                      t.configDir + QStringLiteral("/lang.dat")};
     const QString old = t.programDir + QStringLiteral("/old_Gallion");
+    if (SettleInterruptedInstall(t.programDir) < 0)
+        return fail(error, -6, QStringLiteral("an earlier interrupted update in %1 cannot be settled").arg(t.programDir));
     if (QFileInfo::exists(old) && !QFile::remove(old))
         return fail(error, -6, QStringLiteral("%1 cannot be removed").arg(old));
 
+    // The journal names every file before anything changes, so that a start
+    // after a kill part-way can finish or undo the install as a whole.
+    const QString journal = journalPath(t.programDir);
+    std::vector<JournalEntry> entries;
+    for (int i = 0; i < kCount; ++i)
+        entries.push_back({targets[i], targets[i] + QStringLiteral(".new"), fileDigest(stage.filePath(QLatin1String(kNames[i])))});
+    if (!writeJournal(journal, entries)) return fail(error, -7, QStringLiteral("%1 cannot be written").arg(journal));
+    syncPath(t.programDir);
+    if (t.afterStep) t.afterStep(0);
+
     // Every new file beside its target first; nothing has changed yet.
-    std::vector<QString> beside;
     auto dropBeside = [&] {
-        for (const QString& b : beside) QFile::remove(b);
+        for (const JournalEntry& e : entries) QFile::remove(e.beside);
+        QFile::remove(journal);
     };
     for (int i = 0; i < kCount; ++i) {
-        const QString next = targets[i] + QStringLiteral(".new");
-        beside.push_back(next);
         const auto perms = i == 0 ? QFileDevice::Permissions(0x7755) : QFileDevice::Permissions(0x6644);
-        if (!placeBeside(stage.filePath(QLatin1String(kNames[i])), next, perms)) {
+        if (!placeBeside(stage.filePath(QLatin1String(kNames[i])), entries[i].beside, perms)) {
             dropBeside();
-            return fail(error, -7, QStringLiteral("%1 cannot be written").arg(next));
+            return fail(error, -7, QStringLiteral("%1 cannot be written").arg(entries[i].beside));
         }
         if (t.afterStep) t.afterStep(1 + i);
     }
-    // A target that does not exist yet is simply renamed into place.
-    std::vector<int> swapped;
+    // The program first: once it is new, an interrupted install is finished
+    // at the next start rather than undone. A target that does not exist yet
+    // is simply renamed into place.
     for (int i = 0; i < kCount; ++i) {
-        const bool ok = QFileInfo::exists(targets[i]) ? exchange(targets[i], beside[i])
-                                                      : ::rename(local(beside[i]).constData(), local(targets[i]).constData()) == 0;
+        const bool ok = QFileInfo::exists(targets[i]) ? exchange(targets[i], entries[i].beside)
+                                                      : ::rename(local(entries[i].beside).constData(), local(targets[i]).constData()) == 0;
         if (!ok) {
             const int err = errno;
-            for (auto it = swapped.rbegin(); it != swapped.rend(); ++it) exchange(targets[*it], beside[*it]);
+            // Undo, whatever the program file says: it may be new already.
+            for (int j = i - 1; j >= 0; --j) {
+                if (QFileInfo::exists(entries[j].beside)) exchange(targets[j], entries[j].beside);
+                else QFile::remove(targets[j]);
+            }
             dropBeside();
             return fail(error, -8, QStringLiteral("%1 cannot be replaced: %2").arg(targets[i], QString::fromLocal8Bit(std::strerror(err))));
         }
-        swapped.push_back(i);
         if (t.afterStep) t.afterStep(4 + i);
     }
     // The old program stays as old_Gallion; the old data files go.
-    if (QFileInfo::exists(beside[0]) && ::rename(local(beside[0]).constData(), local(old).constData()) != 0)
-        QFile::remove(beside[0]);
+    if (QFileInfo::exists(entries[0].beside) && ::rename(local(entries[0].beside).constData(), local(old).constData()) != 0)
+        QFile::remove(entries[0].beside);
     if (t.afterStep) t.afterStep(7);
-    QFile::remove(beside[1]);
-    QFile::remove(beside[2]);
+    QFile::remove(entries[1].beside);
+    QFile::remove(entries[2].beside);
     syncPath(t.programDir);
     syncPath(t.configDir);
+    QFile::remove(journal);
+    syncPath(t.programDir);
+    if (t.afterStep) t.afterStep(8);
     INS_LOG(6, "update installed into %s", local(t.programDir).constData());
     return 0;
+}
+
+int SettleInterruptedInstall(const QString& programDir) {
+    const QString journal = journalPath(programDir);
+    if (!QFileInfo::exists(journal)) return 0;
+    std::vector<JournalEntry> entries;
+    if (!readJournal(journal, &entries)) {
+        INS_LOG(3, "%s is unreadable; left as it is", local(journal).constData());
+        return -1;
+    }
+    if (!settle(entries, programDir)) {
+        INS_LOG(3, "the interrupted update in %s could not be settled", local(programDir).constData());
+        return -1;
+    }
+    QFile::remove(journal);
+    syncPath(programDir);
+    INS_LOG(6, "an interrupted update in %s was settled", local(programDir).constData());
+    return 1;
 }
 
 int RestartProgram(const QString& program, const std::function<bool()>& quitSteps, const ExecFunction& exec) {

@@ -146,10 +146,11 @@ TEST_F(InstallerTest, RefusedPackagesLeaveTheOldSet) {
 }
 
 // The installer killed after every step: each file is whole, old or new,
-// never missing.
-TEST_F(InstallerTest, KilledAfterEveryStepLeavesEveryFileOldOrNew) {
+// never missing, and the next start's repair leaves the whole set old or the
+// whole set new, with nothing left beside the targets.
+TEST_F(InstallerTest, KilledAfterEveryStepLeavesTheOldSetOrTheNewSet) {
     const QString pkg = pack(goodSet);
-    for (int step = 1; step <= 7; ++step) {
+    for (int step = 0; step <= 8; ++step) {
         SCOPED_TRACE(step);
         QDir(t.programDir).removeRecursively();
         QDir(t.configDir).removeRecursively();
@@ -175,6 +176,40 @@ TEST_F(InstallerTest, KilledAfterEveryStepLeavesEveryFileOldOrNew) {
         EXPECT_TRUE(device == "<new/>" || device == "<old/>");
         const QByteArray texts = readAll(t.configDir + "/lang.dat");
         EXPECT_TRUE(texts == "new texts" || texts == "old texts");
+
+        // The next start.
+        EXPECT_GE(SettleInterruptedInstall(t.programDir), 0);
+        EXPECT_EQ(SettleInterruptedInstall(t.programDir), 0) << "settled once, nothing is left to do";
+        EXPECT_TRUE(QDir(t.programDir).entryList({"*journal*"}, QDir::Files).isEmpty());
+        if (readAll(t.programDir + "/Gallion") == kNewProgram) {
+            EXPECT_GE(step, 4) << "the program is swapped at step 4";
+            EXPECT_EQ(readAll(t.configDir + "/UnifiedDevice.xml"), "<new/>");
+            EXPECT_EQ(readAll(t.configDir + "/lang.dat"), "new texts");
+            EXPECT_EQ(readAll(t.programDir + "/old_Gallion"), QByteArray("\x7f" "ELF old program"));
+            for (const QString& folder : {t.programDir, t.configDir})
+                EXPECT_TRUE(QDir(folder).entryList({"*.new"}, QDir::Files).isEmpty());
+        } else {
+            EXPECT_LT(step, 4);
+            expectOldSet();
+        }
+        // A later install over the settled folder goes through.
+        QString error;
+        EXPECT_EQ(InstallPackage(pkg, t, &error), 0) << error.toStdString();
+        EXPECT_EQ(readAll(t.configDir + "/lang.dat"), "new texts");
+    }
+}
+
+// A journal that is not the installer's own is left alone, and so is every
+// file it names.
+TEST_F(InstallerTest, ForeignJournalIsNotFollowed) {
+    const QString journal = t.programDir + "/Gallion.update-journal";
+    for (const QByteArray& text : {QByteArray("junk"),
+                                   QByteArray(R"({"files":[{"target":"/etc/passwd","beside":"/tmp/x","sha256":"00"}]})")}) {
+        SCOPED_TRACE(text.toStdString());
+        writeFile(journal, text);
+        EXPECT_EQ(SettleInterruptedInstall(t.programDir), -1);
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        expectOldSet();
     }
 }
 
