@@ -196,17 +196,28 @@ void StandardFrameCommands::stopScreenRecorder() {
     if (!m_recorder) return;
     const QString recorded = m_recorder->stop();
     if (recorded.isEmpty()) return;
-    // The user picks where the recording goes; cancelled, it stays in the Temp folder.
-    const auto choice = saveFileDialog(QStringLiteral("Video Files (*.avi)|*.avi||"), QStringLiteral("avi"),
-                                       TimeStampedName(now(), QStringLiteral(".avi")));
-    if (!choice || choice->path.isEmpty()) return;
-    QString target = choice->path;
-    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".avi");
-    if (QFileInfo(target) == QFileInfo(recorded)) return;
-    bool moved = false;
-    if (!QFileInfo::exists(target) || QFile::remove(target))
-        moved = QFile::rename(recorded, target) || (QFile::copy(recorded, target) && QFile::remove(recorded));
-    if (!moved) question(commandText(29307), MB_OK);
+    // The save with sound: the user picks the target (the picture and the
+    // microphone's sound merged by ffmpeg, converted by the target's
+    // extension); cancelled, both recorded files go; whatever fails, the
+    // recording is kept as an AVI and the user is told where.
+    const CUIBuilder* builder = state().builder;
+    const QString ffmpeg = ScreenRecorder::findProgram(queryOption(QStringLiteral("ScreenRecorderProgram")),
+                                                       builder ? builder->programFolder : QString());
+    auto owned = std::make_unique<RecorderSave>(RecorderSave::Hooks{}, ffmpeg, QFileInfo(recorded).absolutePath());
+    RecorderSave* saver = owned.get();
+    RecorderSave::Hooks hooks = RecorderSave::dialogHooks(m_frame.window(), *saver);
+    if (m_frame.chooseFile) {
+        auto choose = m_frame.chooseFile;
+        hooks.chooseTarget = [choose](const QString& suggested) { return choose(true, suggested); };
+    }
+    saver->setHooks(std::move(hooks));
+    m_saves.push_back(std::move(owned));
+    // The saver stays until its end; it goes after the call that ends it.
+    saver->start(recorded, m_recorder->soundOutput(), [this, saver](RecorderSave::Outcome) {
+        QMetaObject::invokeMethod(this, [this, saver] {
+            std::erase_if(m_saves, [saver](const std::unique_ptr<RecorderSave>& s) { return s.get() == saver; });
+        }, Qt::QueuedConnection);
+    });
 }
 
 namespace {

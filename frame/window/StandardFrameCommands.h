@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frame/commands/CommandFrame.h"
+#include "frame/commands/RecorderSave.h"
 #include "frame/commands/ScreenRecorder.h"
 #include "interfaces/IKpPrimitiveItem.h"
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 
@@ -121,6 +123,7 @@ private:
     CKpMFCMainFrame& m_frame;
     kp::ComPtr<IKpPresentation> m_aid; // the main-frame object's aid presentation, as last asked
     std::unique_ptr<ScreenRecorder> m_recorder; // made on the first start, kept for the frame's life
+    std::vector<std::unique_ptr<RecorderSave>> m_saves; // the saves of stopped recordings still running
 };
 
 // The update-UI pass over command actions of the frame: each action's id

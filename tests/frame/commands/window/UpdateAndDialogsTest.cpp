@@ -564,6 +564,16 @@ TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheR
     EXPECT_EQ(given.value(given.indexOf(QStringLiteral("-framerate")) + 1), QStringLiteral("20"));
     EXPECT_TRUE(given.last().endsWith(QStringLiteral("/temp.avi"))) << given.last().toStdString();
 
+    // The save's messages (the recording went without sound here) are answered as they come.
+    QStringList messages;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages << box->text();
+            box->accept();
+        }
+    });
+    answerer.start(10);
     EXPECT_TRUE(m_frame->OnFrameCommand(37741));
     EXPECT_FALSE(commandFrameOf(*m_frame).screenRecorder().recording());
     EXPECT_TRUE(m_builder->GetEnable(37740));
@@ -576,16 +586,31 @@ TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheR
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "video");
     EXPECT_FALSE(QFileInfo::exists(given.last())) << "the Temp copy moved to the chosen place";
+    const QString sound = commandFrameOf(*m_frame).screenRecorder().soundOutput();
+    if (!sound.isEmpty()) EXPECT_FALSE(QFileInfo::exists(sound)) << "the recorded sound stayed behind";
+    EXPECT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("without sound"))) << messages.value(0).toStdString();
+    EXPECT_EQ(QDir(file(QStringLiteral("Aufnahmen"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(target).fileName() + QStringLiteral(".avi")})
+        << "no partial file is left beside the saved one";
 
-    // A cancelled save leaves the recording in the Temp folder, nothing lost.
+    // A cancelled save dialog deletes the recorded files and writes nothing;
+    // the recording saved before is untouched.
     QFile::remove(program + QStringLiteral(".args"));
     EXPECT_TRUE(m_frame->OnFrameCommand(37740));
     for (int i = 0; i < 100 && !QFileInfo::exists(program + QStringLiteral(".args")); ++i) QTest::qWait(20);
     answer.clear();
+    messages.clear();
     EXPECT_TRUE(m_frame->OnFrameCommand(37741));
-    QFile left(given.last());
-    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
-    EXPECT_EQ(left.readAll(), "video");
+    EXPECT_FALSE(QFileInfo::exists(given.last()));
+    const QString secondSound = commandFrameOf(*m_frame).screenRecorder().soundOutput();
+    if (!secondSound.isEmpty()) EXPECT_FALSE(QFileInfo::exists(secondSound));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(kept.isOpen());
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "video");
+    answerer.stop();
 
     // Without a recorder program the user is told why, and the buttons stay as they were.
     QFile::remove(program);
