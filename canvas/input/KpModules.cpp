@@ -1227,7 +1227,9 @@ void CKpModules::boardPath(UINT message, const std::vector<int32_t>& f) {
             BindDevicePen(id, true);
         } else if (m_pensSame || m_boardRouting) {
             if (BindDevicePen(id, false)) followCurrent(PenIndexOfDevice(id), false);
-        } else if (id == 0 || id == 1) {
+        } else if (id < kBoardPens) {
+            // Pens apart: each board's pen draws with the pen record of its
+            // own number, so every connected board leaves its own strokes.
             if (CKpMultiPen* p = pen(id); p && p->devicePenId == -1) p->devicePenId = id;
         }
         const int index = PenIndexOfDevice(id);

@@ -80,6 +80,9 @@ public:
     using RenderPropertyMaker = std::function<HRESULT(IKpRenderProperty** property)>;
 
     static constexpr int kPenCount = 11;
+    // Board pens drawn with pen records of their own number while the pens
+    // are apart: one per board slot of the board service.
+    static constexpr int kBoardPens = 8;
     // Pointer messages (texts of fields separated by ";").
     enum Message : UINT {
         MouseDown = 513, MouseMove = 1330, MouseUp = 514,

@@ -292,11 +292,15 @@ HRESULT KpUnifiedDevice::OnPenPointMessage(WPARAM wParam, LPARAM lParam, IKpMess
         route(mgr, kKpRouteBoardPenMove, text);
         return S_OK;
     }
-    // state 0: the contact ends.
+    // state 0: the contact ends. The current pen draws from the messages
+    // until the last pen down lifts: another board's lift must not cut the
+    // stroke of a board still drawing.
     m_down[index] = 0;
     route(mgr, kKpRouteBoardPenUp, text);
-    setDeviceType(1001);
-    if (!anyPenDown()) watchContacts(false);
+    if (!anyPenDown()) {
+        setDeviceType(1001);
+        watchContacts(false);
+    }
     return S_OK;
 }
 

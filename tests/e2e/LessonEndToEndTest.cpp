@@ -625,13 +625,13 @@ namespace {
 // pens are apart.
 class TwoBoardsEndToEnd : public LessonEndToEnd {
 protected:
-    static constexpr int kBoards = 2;
+    virtual int boards() const { return 2; }
 
     void SetUp() override {
         prepareRun();
         if (HasFatalFailure()) return;
         QStringList nodes;
-        for (int b = 0; b < kBoards; ++b) {
+        for (int b = 0; b < boards(); ++b) {
             m_ptys.push_back(std::make_unique<devtest::Pty>());
             ASSERT_TRUE(m_ptys.back()->ok());
             m_boards.push_back(std::make_unique<devtest::SimulatedEMBoard>(*m_ptys.back(), devtest::SimulatedEMBoard::Config{}));
@@ -671,6 +671,12 @@ protected:
     std::vector<std::unique_ptr<devtest::SimulatedEMBoard>> m_boards;
 };
 
+// Every board slot of the service in use.
+class EightBoardsEndToEnd : public TwoBoardsEndToEnd {
+protected:
+    int boards() const override { return 8; }
+};
+
 } // namespace
 
 // Both boards draw at once, twice each. The first board pauses longer, so the
@@ -681,7 +687,7 @@ TEST_F(TwoBoardsEndToEnd, TwoBoardsDrawingAtOnceLeaveEachStrokeOnItsOwnOnThePage
     if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the page is read from the screen and saved through the dialog";
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
     const QImage before = grab("boards-1-started");
-    const int rows[kBoards][2] = {{250, 450}, {350, 550}};
+    const int rows[2][2] = {{250, 450}, {350, 550}};
     std::thread first([&] {
         stroke(0, rows[0][0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -706,4 +712,36 @@ TEST_F(TwoBoardsEndToEnd, TwoBoardsDrawingAtOnceLeaveEachStrokeOnItsOwnOnThePage
     ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
     ASSERT_TRUE(saveAs(lesson));
     EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{4})) << "the page does not hold the four strokes apart";
+}
+
+// Eight boards draw at once, each along its own row: every board's stroke is
+// on the page, no line joins two of them, and the lesson holds eight strokes.
+// Off for now: with eight simulated boards the service keeps four connected
+// (each further connect is followed by the loss of the oldest board), so the
+// first boards' strokes never reach the application.
+TEST_F(EightBoardsEndToEnd, DISABLED_EightBoardsDrawingAtOnceLeaveEightStrokesOnThePage) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the page is read from the screen and saved through the dialog";
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage before = grab("eight-boards-1-started");
+    auto row = [](int b) { return 200 + 50 * b; };
+    std::vector<std::thread> drawing;
+    for (int b = 0; b < boards(); ++b)
+        drawing.emplace_back([&, b] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(7 * b));
+            stroke(b, row(b));
+        });
+    for (auto& t : drawing) t.join();
+    waitFor([] { return false; }, 1500); // the lifts, then the canvas paints
+    const QImage drawn = grab("eight-boards-2-strokes");
+    for (int b = 0; b < boards(); ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_GT(inked(drawn, QRect(330, row(b) - 6, 260, 13)), 150) << "the stroke of board " << b << " is missing";
+        EXPECT_EQ(changed(before, drawn, QRect(300, row(b) + 12, 400, 26)), 0) << "a line leaves the stroke of board " << b;
+    }
+    const QString lesson = m_root.file(QStringLiteral("lessons/eight-boards.tev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+    ASSERT_TRUE(saveAs(lesson));
+    m_appLog += m_app->readAll();
+    EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{8})) << "the page does not hold the eight strokes apart\n"
+                                                             << m_appLog.toStdString() << m_gallion.log().right(6000).toStdString();
 }

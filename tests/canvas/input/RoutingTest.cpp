@@ -197,6 +197,46 @@ TEST(MultiPen, FourPensDrawFourStrokesOnOneSlide) {
         EXPECT_EQ(moduleLog().filter(QStringLiteral("P%1 drag").arg(pen)).size(), 20) << pen;
 }
 
+// Eight boards draw at once with the pens apart (each board's pen its own
+// record, as the board service's eight board slots give them) and the pointer
+// not following the pens: every board leaves its own stroke where it drew.
+TEST(MultiPen, EightBoardsWithPensApartDrawEightStrokes) {
+    InputFixture f;
+    f.modules->SetPensSame(VARIANT_FALSE);
+    f.modules->SetDeviceType(1000); // the current pen draws from its board messages
+    constexpr int kBoards = CKpModules::kBoardPens;
+    static_assert(kBoards == 8);
+    const qsizetype before = f.undoCount();
+    auto at = [](int board, int step) { return QPoint(10 + 20 * board + 3 * step, 30 + 50 * board + (board + 1) * step); };
+    for (int b = 0; b < kBoards; ++b) f.route(M::BoardDown, boardText(b, at(b, 0).x(), at(b, 0).y()));
+    for (int step = 1; step <= 20; ++step)
+        for (int b = 0; b < kBoards; ++b) f.route(M::BoardMove, boardText(b, at(b, step).x(), at(b, step).y()));
+    for (int b = 0; b < kBoards; ++b) f.route(M::BoardUp, boardText(b, at(b, 20).x(), at(b, 20).y()));
+
+    EXPECT_EQ(f.undoCount(), before + kBoards);
+    const auto items = f.items()->items(CKpPrimitiveItems::List::Shown);
+    ASSERT_EQ(items.size(), size_t(kBoards));
+    std::vector<QRectF> boxes;
+    for (IKpPrimitiveItem* item : items) {
+        float x = 0, y = 0, w = 0, h = 0;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        boxes.emplace_back(x, y, w, h);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) { return a.y() < b.y(); });
+    for (int b = 0; b < kBoards; ++b) {
+        SCOPED_TRACE(b);
+        // A stroke joined to another board's points would stretch its box.
+        const QRectF want(at(b, 0), at(b, 20));
+        const QRectF& got = boxes[size_t(b)];
+        EXPECT_NEAR(got.x(), want.x(), 1.5);
+        EXPECT_NEAR(got.y(), want.y(), 1.5);
+        EXPECT_NEAR(got.width(), want.width(), 3);
+        EXPECT_NEAR(got.height(), want.height(), 3);
+        EXPECT_EQ(moduleLog().filter(QStringLiteral("P%1 drag").arg(b)).size(), 20);
+        EXPECT_EQ(f.modules->pen(b)->devicePenId, -1) << "the pen record stays bound after the lift";
+    }
+}
+
 struct BadText {
     UINT message;
     const char* text;

@@ -116,8 +116,9 @@ TEST_F(UnifiedDeviceTest, PenPointsBecomeOneContactPerPen) {
         EXPECT_EQ(dev->OnPenPointMessage(s.w, s.l, sink.get()), s.result) << std::hex << s.w;
         EXPECT_EQ(sink->withoutTimes(), s.routed) << std::hex << s.w;
     }
-    // Every up tells the modules a contact ended; downs of pens say nothing.
-    EXPECT_EQ(modules().calls.count("DeviceType 1001"), 4);
+    // The repeated down and the last up tell the modules the contacts ended
+    // (an up while other pens are down says nothing); downs of pens say nothing.
+    EXPECT_EQ(modules().calls.count("DeviceType 1001"), 2);
     EXPECT_EQ(modules().calls.count("DeviceType 1000"), 0);
     EXPECT_FALSE(dev->anyPenDown());
 }
@@ -136,6 +137,28 @@ TEST_F(UnifiedDeviceTest, WithoutInjectionEveryPenContactDrawsFromTheMessages) {
         dev->OnPenPointMessage(penW(1, 0, 12), 22, sink.get());
     }
     EXPECT_EQ(modules().calls, (QStringList{"DeviceType 1000", "DeviceType 1001", "DeviceType 1000", "DeviceType 1001"}));
+}
+
+// Eight boards drawing at once without injection: a board that lifts while
+// others still draw leaves the current pen drawing from the messages; only
+// the last lift ends it.
+TEST_F(UnifiedDeviceTest, AnotherBoardsLiftKeepsTheOthersDrawingFromTheMessages) {
+    FakeService service;
+    service.answers[261] = 2;
+    auto dev = openDevice(service);
+    auto sink = RecordingSink::create();
+    modules().calls.clear();
+    for (int pen = 1; pen <= 8; ++pen) dev->OnPenPointMessage(penW(pen, 1, 10 * pen), 20, sink.get());
+    modules().calls.clear();
+    for (int pen = 8; pen >= 2; --pen) {
+        dev->OnPenPointMessage(penW(pen, 0, 10 * pen), 21, sink.get());
+        dev->OnPenPointMessage(penW(1, 2, 11), 21, sink.get());
+    }
+    EXPECT_EQ(modules().calls, QStringList{}) << "a lift of another board ended the current pen's messages";
+    dev->OnPenPointMessage(penW(1, 0, 12), 22, sink.get());
+    EXPECT_EQ(modules().calls, QStringList{"DeviceType 1001"});
+    EXPECT_EQ(sink->routed.filter(QRegularExpression("^1329:")).size(), 8);
+    EXPECT_EQ(sink->routed.filter(QRegularExpression("^1328:0;")).size(), 7);
 }
 
 TEST_F(UnifiedDeviceTest, TheFingerPenAndTheCompositeBoardsIndexes) {
