@@ -91,31 +91,37 @@ protected:
         if (!manager || manager->Init(6, m_app.get(), pluginMsgRegisterAll, folder) != S_OK) return false;
         return QFileInfo::exists(folder + QStringLiteral("/Glamorel.so"));
     }
+    // The standard frame at the screen's corner, at a size the tests place by.
+    CKpMFCMainFrame* showFrame() {
+        CKpMFCMainFrame* frame = makeFrame();
+        frame->window()->move(0, 0);
+        frame->window()->resize(1280, 860);
+        frame->window()->activateWindow();
+        settle();
+        return frame;
+    }
+    // A picture file of one colour in the test's folder.
+    QString picture(const QString& name, const QColor& colour, QSize size = QSize(160, 120)) {
+        QDir().mkpath(file("pictures"));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = file("pictures/" + name);
+        image.save(path, "PNG");
+        return path;
+    }
     kp::ComPtr<kptest::FakeApplication> m_app;
 };
 
 } // namespace
 
 TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1280, 860);
-    frame->window()->activateWindow();
-    settle();
+    CKpMFCMainFrame* frame = showFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     ASSERT_TRUE(connectPlugins(lesson)) << "the effects plug-in is not built";
 
     // Two pictures: a blue trigger and a red target that fades in.
     const QColor blue(30, 80, 200), red(210, 40, 40);
-    QDir().mkpath(file("pictures"));
-    const auto picture = [this](const QString& name, const QColor& colour) {
-        QImage image(160, 120, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = file("pictures/" + name);
-        image.save(path, "PNG");
-        return path;
-    };
     kp::ComPtr<IKpSlide> slide = activeSlide(lesson);
     ASSERT_TRUE(slide);
     kp::ComPtr<IKpPrimitiveItems> items;
@@ -250,31 +256,19 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
 // and the target whole at its own (not the slide moved aside, the target's
 // bottom cut off).
 TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1280, 860);
-    frame->window()->activateWindow();
-    settle();
+    CKpMFCMainFrame* frame = showFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     ASSERT_TRUE(connectPlugins(lesson)) << "the effects plug-in is not built";
 
     const QColor blue(30, 80, 200), red(210, 40, 40);
-    QDir().mkpath(file("pictures"));
-    const auto picture = [this](const QString& name, const QColor& colour) {
-        QImage image(200, 40, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = file("pictures/" + name);
-        image.save(path, "PNG");
-        return path;
-    };
     kp::ComPtr<IKpSlide> slide = activeSlide(lesson);
     ASSERT_TRUE(slide);
     kp::ComPtr<IKpPrimitiveItems> items;
     ASSERT_EQ(slide->get_PrimitiveItems(items.put()), S_OK);
     kp::ComPtr<IKpPrimitiveItem> trigger, target;
-    ASSERT_EQ(items->AddImageAccordName(picture("trigger.png", blue), 100, 100, 200, 40, -1, trigger.put()), S_OK);
-    ASSERT_EQ(items->AddImageAccordName(picture("target.png", red), 100, 300, 200, 40, -1, target.put()), S_OK);
+    ASSERT_EQ(items->AddImageAccordName(picture("trigger.png", blue, QSize(200, 40)), 100, 100, 200, 40, -1, trigger.put()), S_OK);
+    ASSERT_EQ(items->AddImageAccordName(picture("target.png", red, QSize(200, 40)), 100, 300, 200, 40, -1, target.put()), S_OK);
     uint64_t triggerId = 0, targetId = 0;
     trigger->get_NetID(&triggerId);
     target->get_NetID(&targetId);
