@@ -13,6 +13,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace kp::ui {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {}
@@ -94,6 +97,28 @@ bool windowManagerRunning() {
     };
     const xcb_window_t manager = windowOf(screen->root);
     return manager != XCB_WINDOW_NONE && windowOf(manager) == manager;
+}
+
+bool compositorRunning() {
+    if (QGuiApplication::platformName() != u"xcb") return true;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    int screenNumber = 0;
+    const char* display = std::getenv("DISPLAY");
+    if (const char* dot = display ? std::strrchr(display, '.') : nullptr) screenNumber = std::atoi(dot + 1);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t selection = atom->atom;
+    free(atom);
+    if (selection == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return owned;
 }
 
 void ensureIconTheme() {

@@ -50,5 +50,10 @@ bool writeScreenshot(QWidget* window, const QString& path);
 // (one that announces itself on the root window). False on other platforms:
 // nobody there moves a window into full screen or back on request.
 bool windowManagerRunning();
+// Whether a compositing manager blends translucent windows over what lies
+// below them (the owner of the screen's "_NET_WM_CM_S<n>" selection). Without
+// one an X server shows a translucent window's clear pixels black. Other
+// platforms answer true.
+bool compositorRunning();
 
 } // namespace kp::ui

@@ -2,14 +2,17 @@
 
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
+#include "platform/ui/KpUiWidgets.h"
 #include "platform/win/KpClock.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScreen>
 
 #include <pugixml.hpp>
 
@@ -135,7 +138,16 @@ void CKpWorkspacePanel::startItemEffect(const QString& workspaceXml) {
         return;
     }
     // Input goes to the windows below wherever no picture stands.
-    SetInputRegion(QRectF(e.at, QSizeF(e.picture.size())).toAlignedRect());
+    const QRect box = QRectF(e.at, QSizeF(e.picture.size())).toAlignedRect();
+    // Without a compositor the window's clear pixels show black: the effect
+    // is drawn into a copy of the slide that stands there (the item is off
+    // it already), and the window shows that copy, opaque.
+    if (!kp::ui::compositorRunning())
+        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            const QPoint at = mapToGlobal(box.topLeft()) - screen->geometry().topLeft();
+            m_effect.under = screen->grabWindow(0, at.x(), at.y(), box.width(), box.height()).toImage();
+        }
+    SetInputRegion(box);
     raise();
     m_ticker.start();
     RequestFrame();
@@ -220,6 +232,7 @@ void CKpWorkspacePanel::PaintEffect(QPainter& painter, const QSize& size, const 
     const bool out = type.endsWith(QLatin1StringView("_OUT"), Qt::CaseInsensitive);
     const double shown = out ? 1.0 - t : t;  // how far the item is in
     const QRectF box(e.at, QSizeF(e.picture.size()));
+    if (!e.under.isNull()) painter.drawImage(box.topLeft(), e.under);
     painter.save();
     if (has(type, "FLY")) {
         painter.translate(-(box.right()) * (1.0 - shown), 0);

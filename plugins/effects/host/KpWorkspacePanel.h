@@ -34,6 +34,7 @@ public:
         QString type;       // the item effect's type or the page clip name
         QImage picture;     // null: plays nothing, still reports the end
         QImage previous;    // the old page (page effects)
+        QImage under;       // the slide below the item's box, when nothing blends the window over it
         QPointF at;         // item effects: the picture's place in the panel
         QString endReport;  // "uuid;pageId" of an item effect
         uint64_t startNs = 0;

@@ -91,31 +91,37 @@ protected:
         if (!manager || manager->Init(6, m_app.get(), pluginMsgRegisterAll, folder) != S_OK) return false;
         return QFileInfo::exists(folder + QStringLiteral("/Glamorel.so"));
     }
+    // The standard frame at the screen's corner, at a size the tests place by.
+    CKpMFCMainFrame* showFrame() {
+        CKpMFCMainFrame* frame = makeFrame();
+        frame->window()->move(0, 0);
+        frame->window()->resize(1280, 860);
+        frame->window()->activateWindow();
+        settle();
+        return frame;
+    }
+    // A picture file of one colour in the test's folder.
+    QString picture(const QString& name, const QColor& colour, QSize size = QSize(160, 120)) {
+        QDir().mkpath(file("pictures"));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = file("pictures/" + name);
+        image.save(path, "PNG");
+        return path;
+    }
     kp::ComPtr<kptest::FakeApplication> m_app;
 };
 
 } // namespace
 
 TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1280, 860);
-    frame->window()->activateWindow();
-    settle();
+    CKpMFCMainFrame* frame = showFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     ASSERT_TRUE(connectPlugins(lesson)) << "the effects plug-in is not built";
 
     // Two pictures: a blue trigger and a red target that fades in.
     const QColor blue(30, 80, 200), red(210, 40, 40);
-    QDir().mkpath(file("pictures"));
-    const auto picture = [this](const QString& name, const QColor& colour) {
-        QImage image(160, 120, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = file("pictures/" + name);
-        image.save(path, "PNG");
-        return path;
-    };
     kp::ComPtr<IKpSlide> slide = activeSlide(lesson);
     ASSERT_TRUE(slide);
     kp::ComPtr<IKpPrimitiveItems> items;
@@ -242,5 +248,102 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     QString stored;
     kp::query<IKpTags>(slide.get())->GetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), &stored);
     EXPECT_TRUE(stored.contains("uuid=\"7002\"")) << stored.toStdString();
+    m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
+}
+
+// A trigger above its target, both wide and low: the click brings the
+// target in, and the slide is drawn where it was, the trigger at its place
+// and the target whole at its own (not the slide moved aside, the target's
+// bottom cut off).
+TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
+    CKpMFCMainFrame* frame = showFrame();
+    IKpPresentation* lesson = frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    ASSERT_TRUE(connectPlugins(lesson)) << "the effects plug-in is not built";
+
+    const QColor blue(30, 80, 200), red(210, 40, 40);
+    kp::ComPtr<IKpSlide> slide = activeSlide(lesson);
+    ASSERT_TRUE(slide);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_EQ(slide->get_PrimitiveItems(items.put()), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> trigger, target;
+    ASSERT_EQ(items->AddImageAccordName(picture("trigger.png", blue, QSize(200, 40)), 100, 100, 200, 40, -1, trigger.put()), S_OK);
+    ASSERT_EQ(items->AddImageAccordName(picture("target.png", red, QSize(200, 40)), 100, 300, 200, 40, -1, target.put()), S_OK);
+    uint64_t triggerId = 0, targetId = 0;
+    trigger->get_NetID(&triggerId);
+    target->get_NetID(&targetId);
+    const QString text = QStringLiteral(
+                             "<interactive><activeItem value=\"%1\" loopState=\"0\" uuid=\"7101\"><targetItem value=\"%2\" "
+                             "uuid=\"7102\"><activeMode value=\"click\"/><interactiveType value=\"ANIMATION_FADE_IN\"/>"
+                             "<reservation value=\"\"/><executeState value=\"0\"/><speed value=\"1.000000\"/>"
+                             "<scale value=\"\"/></targetItem></activeItem></interactive>")
+                             .arg(qint64(triggerId))
+                             .arg(qint64(targetId));
+    ASSERT_EQ(kp::query<IKpTags>(slide.get())->SetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), text), S_OK);
+    settle();
+
+    frame->OnFrameCommand(36624);
+    settle(600);
+    frame->OnFrameCommand(37371);
+    settle(200);
+    EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId}));
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    before.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-place-before.png"));
+
+    QWidget* canvasWidget = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvasWidget);
+    const QTransform view = canvasWidget->property("kpPageTransform").value<QTransform>();
+    const QPoint origin = canvasWidget->mapToGlobal(QPoint(0, 0));
+    const QRect triggerOnScreen = view.mapRect(QRectF(100, 100, 200, 40)).translated(origin).toAlignedRect();
+    const QRect targetOnScreen = view.mapRect(QRectF(100, 300, 200, 40)).translated(origin).toAlignedRect();
+    const auto inner = [](const QRect& r) { return r.adjusted(3, 3, -3, -3); };
+    const auto area = [](const QRect& r) { return r.width() * r.height(); };
+    ASSERT_GT(pixelsOf(before, inner(triggerOnScreen), blue.rgb()), area(inner(triggerOnScreen)) * 9 / 10)
+        << "the trigger is shown";
+    EXPECT_EQ(pixelsOf(before, inner(targetOnScreen), red.rgb()), 0) << "the target is not shown yet";
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    pointer->moveTo(Source::System, triggerOnScreen.center().x(), triggerOnScreen.center().y());
+    settle();
+    pointer->button(Source::System, Button::Left, true);
+    settle(80);
+    pointer->button(Source::System, Button::Left, false);
+    // Half-way through the fade the target's place shows the slide and the
+    // target mixed, never a dark box (an X server without a compositor has
+    // no translucent windows).
+    settle(400);
+    const QImage fading = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    fading.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-place-fading.png"));
+    // A fade from the white slide to red keeps every pixel's red high.
+    int dark = 0;
+    const QRect place = inner(targetOnScreen).intersected(fading.rect());
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) dark += qRed(fading.pixel(x, y)) < 170 ? 1 : 0;
+    EXPECT_EQ(dark, 0) << "a dark box stands at the target's place during the fade";
+    // Until the target is on the slide and the fade is over.
+    QImage after;
+    for (int i = 0; i < 40; ++i) {
+        settle(100);
+        if (i >= 20 && shownIds(lesson).contains(targetId)) break;
+    }
+    settle(300);
+    after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    after.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-place-after.png"));
+    ASSERT_TRUE(shownIds(lesson).contains(targetId));
+    EXPECT_EQ(canvasWidget->property("kpPageTransform").value<QTransform>(), view) << "the show's placement changed";
+    EXPECT_GT(pixelsOf(after, inner(triggerOnScreen), blue.rgb()), area(inner(triggerOnScreen)) * 9 / 10)
+        << "the trigger is not where it was";
+    EXPECT_GT(pixelsOf(after, inner(targetOnScreen), red.rgb()), area(inner(targetOnScreen)) * 9 / 10)
+        << "the target is not whole at its place";
+    // Nothing red or blue beside them: the slide is not drawn a second time aside.
+    const QRect around = triggerOnScreen.united(targetOnScreen).adjusted(-80, -80, 80, 80);
+    EXPECT_LT(pixelsOf(after, around, blue.rgb()) + pixelsOf(after, around, red.rgb()),
+              area(triggerOnScreen) + area(targetOnScreen) + 200)
+        << "pictures stand beside their places";
     m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
 }
