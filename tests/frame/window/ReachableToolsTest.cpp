@@ -4,9 +4,13 @@
 // Guide without a guide says so in the status bar.
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/KpFakeApplication.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QToolBar>
 #include <QMenu>
 #include <QLabel>
 #include <QStatusBar>
@@ -15,7 +19,42 @@ using namespace kp::frame;
 
 namespace {
 class ReachableTools : public kptest::FrameFixture {};
+
+QAction* menuEntry(CKpMFCMainFrame* frame, int32_t menu, int32_t id) {
+    auto* m = frame->window()->findChild<QMenu*>(QStringLiteral("Menu%1").arg(menu));
+    if (!m) return nullptr;
+    for (QAction* a : m->actions())
+        if (a->data().toInt() == id) return a;
+    return nullptr;
+}
 } // namespace
+
+// Insert > Math brings up the maths plug-in's bar, hidden at start and
+// otherwise reached only through a right-click on a toolbar.
+TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    IKpPluginMgr* plugins = m_object->pluginManager();
+    ASSERT_TRUE(plugins);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(plugins->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    frame->loadUIState(file(QStringLiteral("missing.xml")), QString());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    QToolBar* bar = frame->toolBar(13052);
+    ASSERT_TRUE(bar);
+    ASSERT_FALSE(bar->isVisible()) << "the Math bar shows at start";
+    QAction* math = menuEntry(frame, 12253, 13052);
+    ASSERT_TRUE(math) << "the Math bar is on no menu";
+    EXPECT_EQ(math->text(), QStringLiteral("Math"));
+    EXPECT_TRUE(math->isEnabled());
+    math->trigger();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible()) << "Insert > Math did not bring up the bar";
+    plugins->Uninit(KpVariant(int32_t(0)));
+}
 
 TEST_F(ReachableTools, ShapeRecognitionIsOnTheInsertMenuAndGivesThePensItsTool) {
     CKpMFCMainFrame* frame = makeFrame();
