@@ -17,9 +17,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QToolBar>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QLabel>
 #include <QStatusBar>
+
+#include "tests/frame/window/XInputKit.h"
 
 using namespace kp::frame;
 
@@ -32,6 +37,24 @@ QAction* menuEntry(CKpMFCMainFrame* frame, int32_t menu, int32_t id) {
     for (QAction* a : m->actions())
         if (a->data().toInt() == id) return a;
     return nullptr;
+}
+
+// Chooses the entry as a teacher does on an X display (through XTest: the
+// menu's title on the menu bar, then the entry); elsewhere triggers it.
+bool choose(CKpMFCMainFrame* frame, int32_t menu, QAction* entry) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        entry->trigger();
+        return true;
+    }
+    kptest::XInput x;
+    QMenuBar* bar = frame->window()->menuBar();
+    auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu%1").arg(menu));
+    if (!x.ok() || !m) return false;
+    frame->window()->activateWindow();
+    x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
+    if (!kptest::waitFor([m] { return m->isVisible(); }, 3000)) return false;
+    x.click(m->mapToGlobal(m->actionGeometry(entry).center()));
+    return kptest::waitFor([m] { return !m->isVisible(); }, 3000);
 }
 } // namespace
 
@@ -56,9 +79,21 @@ TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
     ASSERT_TRUE(math) << "the Math bar is on no menu";
     EXPECT_EQ(math->text(), QStringLiteral("Math"));
     EXPECT_TRUE(math->isEnabled());
-    math->trigger();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(bar->isVisible()) << "Insert > Math did not bring up the bar";
+    ASSERT_TRUE(choose(frame, 12253, math));
+    EXPECT_TRUE(kptest::waitFor([bar] { return bar->isVisible(); }, 3000)) << "Insert > Math did not bring up the bar";
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // On the screen: the bar's tool pictures stand inside the window.
+        kptest::XInput x;
+        const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(frame->window()->geometry().intersects(onScreen));
+        const QImage shot = x.screen().copy(onScreen);
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-math-bar.png"));
+        QSet<QRgb> colours;
+        for (int yy = 0; yy < shot.height(); ++yy)
+            for (int xx = 0; xx < shot.width(); ++xx) colours.insert(shot.pixel(xx, yy));
+        EXPECT_GT(colours.size(), 20) << "the Math bar shows no tool pictures";
+    }
     plugins->Uninit(KpVariant(int32_t(0)));
 }
 
@@ -192,15 +227,15 @@ TEST_F(ReachableTools, AnObjectTemplateChosenInTheFileDialogLandsOnTheCurrentPag
     EXPECT_TRUE(use->isEnabled());
     QString chosen;
     frame->chooseTemplateFile = [&chosen] { return chosen; };
-    use->trigger(); // cancelled
+    ASSERT_TRUE(choose(frame, 12254, use)); // cancelled
     EXPECT_EQ(countOf(lesson), 0);
     chosen = picture; // no template
-    use->trigger();
+    ASSERT_TRUE(choose(frame, 12254, use));
     EXPECT_EQ(countOf(lesson), 0);
     EXPECT_TRUE(frame->window()->statusBar()->currentMessage().contains(QStringLiteral("could not be used as a template")))
         << frame->window()->statusBar()->currentMessage().toStdString();
     chosen = kit;
-    use->trigger();
+    ASSERT_TRUE(choose(frame, 12254, use));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(countOf(lesson), 1) << "the kit's picture is not on the current page";
 }
