@@ -103,6 +103,13 @@ void CKpMFCMainFrame::ShowSubjectTools(int32_t toolbar) {
         }
         return;
     }
+    // A bar the subject's plug-in put up (hidden at start) comes up and to
+    // the front; the side panel is for subjects without one.
+    if (QToolBar* bar = m_toolbars.value(toolbar)) {
+        bar->show();
+        bar->raise();
+        return;
+    }
     // The side panel on the subject pane and its subject-tools tab.
     placeSidePanel(kSubjectPane);
     if (!hasPane(GetCommandNameById(kSubjectPane))) return;

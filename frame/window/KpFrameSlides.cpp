@@ -151,6 +151,24 @@ void CKpFrameWnd::InsertPictureFromFile() {
     if (!path.isEmpty()) InsertMediaFile(path);
 }
 
+void CKpFrameWnd::UseTemplateFromFile() {
+    const QString path =
+        chooseTemplateFile
+            ? chooseTemplateFile()
+            : QFileDialog::getOpenFileName(m_window, QStringLiteral("Use a Template"), QString(),
+                                           QStringLiteral("Templates (*.kst *.kit);;Slide templates (*.kst);;"
+                                                          "Object templates (*.kit)"));
+    if (path.isEmpty()) return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString kind = suffix == u"kst"   ? QStringLiteral("KpSlideTemplates")
+                         : suffix == u"kit" ? QStringLiteral("KpItemsTemplates")
+                                            : QString();
+    QWidget* canvas = currentCanvasWidget();
+    const QPoint at = canvas ? canvas->mapToGlobal(QPoint(canvas->width() / 8, canvas->height() / 8)) : QPoint();
+    if (kind.isEmpty() || !canvas || !InsertResourceItem(path, kind, float(at.x()), float(at.y()), 0, 0))
+        ShowNotice(QStringLiteral("%1 could not be used as a template.").arg(QFileInfo(path).fileName()));
+}
+
 int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType, float x, float y, float width,
                                     float height) {
     IKpPresentation* p = currentPresentation();

@@ -293,6 +293,14 @@ public:
     void InsertPictureFromFile();
     // Asks for a picture file; empty when cancelled. Tests replace it.
     std::function<QString()> choosePictureFile;
+    // Page > Use a Template (36605): a slide template (kst) chosen in the file
+    // dialog gives the current page its background, an object template (kit)
+    // puts its items on the page near its top left corner, as a dropped
+    // template file does; a cancel changes nothing, a file that is no
+    // template, or one that cannot be read, says so in the status bar.
+    void UseTemplateFromFile();
+    // Asks for a template file; empty when cancelled. Tests replace it.
+    std::function<QString()> chooseTemplateFile;
     // Places a resource-library entry dropped on the canvas: a picture
     // ("KpImagePic"), animation ("KpMediaFlash"), video ("KpMediaVideo") or
     // sound with its play button ("KpMediaAudio") in the screen rectangle,

@@ -483,6 +483,10 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     using F = CommandFamily;
     if (familyNeedsPresentation(row.family) && !currentPresentation()) return;
     if (id == cmd::ID_SLIDE_FITIN && fitPageInView()) return; // ID_SLIDE_FITIN: the whole page in the canvas
+    if (id == cmd::ID_SLIDE_TEMPLATE) { // Page > Use a Template: a kst or kit file from the file dialog
+        UseTemplateFromFile();
+        return;
+    }
     if (const FrameCommandHandler& handler = frameCommandHandler(row.family)) {
         handler(*this, id);
         return;

@@ -2,20 +2,100 @@
 // recognition (the pen that turns drawn shapes into neat ones) stands on the
 // Insert menu, enabled, and its entry gives every pen that tool; Help > User
 // Guide without a guide says so in the status bar.
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+#include "interfaces/IKpTemplatesOperation.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/KpFakeApplication.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QToolBar>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QLabel>
 #include <QStatusBar>
+
+#include "tests/frame/window/XInputKit.h"
 
 using namespace kp::frame;
 
 namespace {
 class ReachableTools : public kptest::FrameFixture {};
+
+QAction* menuEntry(CKpMFCMainFrame* frame, int32_t menu, int32_t id) {
+    auto* m = frame->window()->findChild<QMenu*>(QStringLiteral("Menu%1").arg(menu));
+    if (!m) return nullptr;
+    for (QAction* a : m->actions())
+        if (a->data().toInt() == id) return a;
+    return nullptr;
+}
+
+// Chooses the entry as a teacher does on an X display (through XTest: the
+// menu's title on the menu bar, then the entry); elsewhere triggers it.
+bool choose(CKpMFCMainFrame* frame, int32_t menu, QAction* entry) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        entry->trigger();
+        return true;
+    }
+    kptest::XInput x;
+    QMenuBar* bar = frame->window()->menuBar();
+    auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu%1").arg(menu));
+    if (!x.ok() || !m) return false;
+    frame->window()->activateWindow();
+    x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
+    if (!kptest::waitFor([m] { return m->isVisible(); }, 3000)) return false;
+    x.click(m->mapToGlobal(m->actionGeometry(entry).center()));
+    return kptest::waitFor([m] { return !m->isVisible(); }, 3000);
+}
 } // namespace
+
+// Insert > Math brings up the maths plug-in's bar, hidden at start and
+// otherwise reached only through a right-click on a toolbar.
+TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    IKpPluginMgr* plugins = m_object->pluginManager();
+    ASSERT_TRUE(plugins);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(plugins->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    frame->loadUIState(file(QStringLiteral("missing.xml")), QString());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    QToolBar* bar = frame->toolBar(13052);
+    ASSERT_TRUE(bar);
+    ASSERT_FALSE(bar->isVisible()) << "the Math bar shows at start";
+    QAction* math = menuEntry(frame, 12253, 13052);
+    ASSERT_TRUE(math) << "the Math bar is on no menu";
+    EXPECT_EQ(math->text(), QStringLiteral("Math"));
+    EXPECT_TRUE(math->isEnabled());
+    ASSERT_TRUE(choose(frame, 12253, math));
+    EXPECT_TRUE(kptest::waitFor([bar] { return bar->isVisible(); }, 3000)) << "Insert > Math did not bring up the bar";
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // On the screen: the bar's tool pictures stand inside the window.
+        kptest::XInput x;
+        const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(frame->window()->geometry().intersects(onScreen));
+        const QImage shot = x.screen().copy(onScreen);
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-math-bar.png"));
+        QSet<QRgb> colours;
+        for (int yy = 0; yy < shot.height(); ++yy)
+            for (int xx = 0; xx < shot.width(); ++xx) colours.insert(shot.pixel(xx, yy));
+        EXPECT_GT(colours.size(), 20) << "the Math bar shows no tool pictures";
+    }
+    plugins->Uninit(KpVariant(int32_t(0)));
+}
 
 TEST_F(ReachableTools, ShapeRecognitionIsOnTheInsertMenuAndGivesThePensItsTool) {
     CKpMFCMainFrame* frame = makeFrame();
@@ -82,4 +162,80 @@ TEST_F(ReachableTools, NewNamesTheNewLessonNotTheLastOne) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     frame->idleUpdate();
     EXPECT_TRUE(name->text().startsWith(QStringLiteral("New"))) << name->text().toStdString();
+}
+
+namespace {
+kp::ComPtr<IKpPrimitiveItems> itemsOfActive(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+int countOf(IKpPresentation* p) {
+    ULONG n = 0;
+    if (auto items = itemsOfActive(p)) items->get_Count(&n);
+    return int(n);
+}
+} // namespace
+
+// Page > Use a Template: an object template (kit) chosen in the file dialog
+// puts its items on the current page, as dropping its file does; a cancel
+// changes nothing; a file that is no template says so.
+TEST_F(ReachableTools, AnObjectTemplateChosenInTheFileDialogLandsOnTheCurrentPage) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1280, 860);
+    frame->window()->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    IKpPresentation* lesson = frame->currentPresentation();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(lesson && canvas);
+    QImage red(60, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString picture = file(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(picture));
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    ASSERT_EQ(frame->InsertResourceItem(picture, QStringLiteral("KpImagePic"), origin.x() + 100, origin.y() + 100, 120, 80), 1);
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    ASSERT_EQ(lesson->GetCommandItemRange(range.put()), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    itemsOfActive(lesson)->Item(KpVariant(int32_t(0)), item.put());
+    ASSERT_TRUE(item);
+    range->AddPrimitiveItem(VARIANT_TRUE, item.get());
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_EQ(lesson->get_Slides(slides.put()), S_OK);
+    kp::ComPtr<IKpTemplatesOperation> templates;
+    ASSERT_EQ(slides->get_TemplatesOperation(templates.put()), S_OK);
+    QString data;
+    kp::query<IKpDocumentServices>(lesson)->GetDataFolder(&data);
+    if (data.isEmpty()) data = dataFolder(); // the frame's, which the lesson takes
+    const QString folder = data + QStringLiteral("/Users/Default/Template/ObjectTemplate/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString kit = folder + QStringLiteral("one picture.kit");
+    ASSERT_EQ(templates->AddItemsTemplate(kit, range.get()), S_OK);
+    kp::ComPtr<IKpSlide> added;
+    ASSERT_EQ(slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), added.put()), S_OK);
+    frame->OnFrameCommand(36505); // next page
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(countOf(lesson), 0);
+
+    frame->idleUpdate();
+    QAction* use = menuEntry(frame, 12254, 36605);
+    ASSERT_TRUE(use) << "no Page menu entry uses a template file";
+    EXPECT_EQ(use->text(), QStringLiteral("Use a Template..."));
+    EXPECT_TRUE(use->isEnabled());
+    QString chosen;
+    frame->chooseTemplateFile = [&chosen] { return chosen; };
+    ASSERT_TRUE(choose(frame, 12254, use)); // cancelled
+    EXPECT_EQ(countOf(lesson), 0);
+    chosen = picture; // no template
+    ASSERT_TRUE(choose(frame, 12254, use));
+    EXPECT_EQ(countOf(lesson), 0);
+    EXPECT_TRUE(frame->window()->statusBar()->currentMessage().contains(QStringLiteral("could not be used as a template")))
+        << frame->window()->statusBar()->currentMessage().toStdString();
+    chosen = kit;
+    ASSERT_TRUE(choose(frame, 12254, use));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(countOf(lesson), 1) << "the kit's picture is not on the current page";
 }
