@@ -1,5 +1,6 @@
 #include "service/diagnostics/lighttest/LightTest.h"
 
+#include "service/diagnostics/DiagnosticPages.h"
 #include "service/device/ir/IRBoardTests.h"
 #include "service/diagnostics/DiagnosticTexts.h"
 #include "service/diagnostics/multiir/MultiIRImgWidget.h"
@@ -28,10 +29,6 @@
 #include <cstring>
 
 namespace {
-
-void lightLog(const char* tag, int level, const char* fmt, auto... v) {
-    WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
-}
 
 using diagnostics::GreenStatus;
 using diagnostics::RedStatus;
@@ -67,7 +64,7 @@ LightImgWidget::LightImgWidget(InfraredLightTest* dialog) : m_dialog(dialog) {
 }
 
 void LightImgWidget::StartRefreshTimer(int ms) {
-    lightLog("LightImgWidget::StartRefreshTimer", 6, "  Start refreshTimer! %d ms, LightDeviceTest", ms);
+    diagnostics::GuiLog("LightImgWidget::StartRefreshTimer", 6, "  Start refreshTimer! %d ms, LightDeviceTest", ms);
     m_refresh.start(ms);
 }
 
@@ -77,7 +74,7 @@ void LightImgWidget::writeDataLine(const std::vector<int>& values) {
     if (folder.isEmpty()) return;
     QFile f(QDir(folder).filePath(QStringLiteral("lighttestdata.txt")));
     if (!f.open(QIODevice::Append | QIODevice::Text)) {
-        lightLog("LightImgWidget::WriteLightTestData", 3, "   lighttestdata.txt cannot be opened");
+        diagnostics::GuiLog("LightImgWidget::WriteLightTestData", 3, "   lighttestdata.txt cannot be opened");
         return;
     }
     const QDateTime when = m_dialog->device().now ? m_dialog->device().now() : QDateTime::currentDateTime();
@@ -92,7 +89,7 @@ void LightImgWidget::Refresh() {
     std::vector<int> values;
     if (m_running && m_dialog && m_dialog->device().values) {
         const std::map<int, int32_t> map = m_dialog->device().values();
-        if (!map.empty()) lightLog("LightImgWidget::paintEvent", 7, "  g_mapIrTubeRotateNumAndValue.size() == %d", int(map.size()));
+        if (!map.empty()) diagnostics::GuiLog("LightImgWidget::paintEvent", 7, "  g_mapIrTubeRotateNumAndValue.size() == %d", int(map.size()));
         // A complete sweep holds one value for each step 0..n-1.
         if (int(map.size()) == m_steps) {
             values.assign(size_t(m_steps), 0);
@@ -110,8 +107,8 @@ void LightImgWidget::Refresh() {
             m_pending = false;
             m_analysis = lighttest::FindMaxHalfMaxValueAngel(values, lim);
             const lighttest::Analysis& a = *m_analysis;
-            lightLog("LightImgWidget::FindMaxHalfMaxValueAngel", 6, "  NoiseValue:%d", a.noise);
-            lightLog("LightImgWidget::FindMaxHalfMaxValueAngel", 6, "  MaxValue:%d, CenterValueStep:%d, m_nCenterValueAngle:%d",
+            diagnostics::GuiLog("LightImgWidget::FindMaxHalfMaxValueAngel", 6, "  NoiseValue:%d", a.noise);
+            diagnostics::GuiLog("LightImgWidget::FindMaxHalfMaxValueAngel", 6, "  MaxValue:%d, CenterValueStep:%d, m_nCenterValueAngle:%d",
                      a.maxValue, a.centreStep, a.centreAngle);
             if (m_dialog) {
                 m_dialog->ClearResultText();
@@ -144,10 +141,10 @@ int LightImgWidget::SaveImgToFile() {
     const QString name = choose ? choose(folder, QStringLiteral("PNG (*.png);;BMP (*.bmp)")) : QString();
     if (name.isEmpty()) return -2;
     g_gui_szMultiImgName = name;
-    lightLog(tag, 6, "  g_gui_szMultiImgName == %s", name.toLocal8Bit().constData());
+    diagnostics::GuiLog(tag, 6, "  g_gui_szMultiImgName == %s", name.toLocal8Bit().constData());
     if (m_pics.total.isNull()) Refresh();
     if (!m_pics.total.save(name)) {
-        lightLog(tag, 3, "   save %s error", name.toLocal8Bit().constData());
+        diagnostics::GuiLog(tag, 3, "   save %s error", name.toLocal8Bit().constData());
         return -1;
     }
     const int slash = int(name.lastIndexOf(QLatin1Char('/')));
@@ -156,8 +153,8 @@ int LightImgWidget::SaveImgToFile() {
         std::memset(ServerConfig.LightImgPath, 0, sizeof ServerConfig.LightImgPath);
         std::memcpy(ServerConfig.LightImgPath, dir.constData(), size_t(dir.size()));
     }
-    lightLog(tag, 6, "  nIndex: %d", slash);
-    lightLog(tag, 6, "  g_gui_szLightImgPath: %s", ServerConfig.LightImgPath);
+    diagnostics::GuiLog(tag, 6, "  nIndex: %d", slash);
+    diagnostics::GuiLog(tag, 6, "  g_gui_szLightImgPath: %s", ServerConfig.LightImgPath);
     return 0;
 }
 
@@ -280,11 +277,11 @@ int InfraredLightTest::DealWithSet() {
     const int mode = modeOf(m_type->currentIndex());
     m_view->SetLightType(m_type->currentIndex());
     if (!m_dev.switchMode || m_dev.switchMode(mode) != 0) {
-        lightLog("InfraredLightTest::DealWithSet", 6, "  IRTubeDevTestSwitchMode_Start(%d) Failed", mode);
+        diagnostics::GuiLog("InfraredLightTest::DealWithSet", 6, "  IRTubeDevTestSwitchMode_Start(%d) Failed", mode);
         SetStatusText(red(QString::fromUtf8("设置模式失败")));
         return -1;
     }
-    lightLog("InfraredLightTest::DealWithSet", 6, "  IRTubeDevTestSwitchMode_Start(%d) OK", mode);
+    diagnostics::GuiLog("InfraredLightTest::DealWithSet", 6, "  IRTubeDevTestSwitchMode_Start(%d) OK", mode);
     SetStatusText(green(QString::fromUtf8("设置模式成功")));
     m_start->setEnabled(true);
     return 0;
@@ -292,7 +289,7 @@ int InfraredLightTest::DealWithSet() {
 
 int InfraredLightTest::DealWithStart() {
     m_save->setEnabled(true);
-    lightLog("InfraredLightTest::DealWithStart", 6, "  start startTimer, LightDeviceTest");
+    diagnostics::GuiLog("InfraredLightTest::DealWithStart", 6, "  start startTimer, LightDeviceTest");
     m_startTimer.start(1);
     SetStatusText(QString());
     return 0;
@@ -315,9 +312,9 @@ int InfraredLightTest::StartTest() {
     const int scan = m_scan->text().toInt(&ok1), steps = m_stepsEdit->text().toInt(&ok2),
               sample = m_sample->text().toInt(&ok3);
     if (!ok1 || !ok2 || !ok3 || scan <= 0 || sample <= 0) {
-        if (!ok1 || scan <= 0) lightLog(tag, 3, "  leScanCircle: %s to Int Error", m_scan->text().toLocal8Bit().constData());
-        if (!ok2) lightLog(tag, 3, "  leRotate: %s to Int Error", m_stepsEdit->text().toLocal8Bit().constData());
-        if (!ok3 || sample <= 0) lightLog(tag, 3, "  leSampleCircle: %s to Int Error", m_sample->text().toLocal8Bit().constData());
+        if (!ok1 || scan <= 0) diagnostics::GuiLog(tag, 3, "  leScanCircle: %s to Int Error", m_scan->text().toLocal8Bit().constData());
+        if (!ok2) diagnostics::GuiLog(tag, 3, "  leRotate: %s to Int Error", m_stepsEdit->text().toLocal8Bit().constData());
+        if (!ok3 || sample <= 0) diagnostics::GuiLog(tag, 3, "  leSampleCircle: %s to Int Error", m_sample->text().toLocal8Bit().constData());
         // The field that does not read as a number, with what it holds.
         QLineEdit* bad = !ok1 || scan <= 0 ? m_scan : !ok2 ? m_stepsEdit : m_sample;
         const int label = bad == m_scan ? 607 : bad == m_stepsEdit ? 608 : 614;
@@ -325,16 +322,16 @@ int InfraredLightTest::StartTest() {
         return stopped();
     }
     const int type = m_type->currentIndex();
-    lightLog(tag, 6, "  ScanCircle:%d, StepNum:%d, sampleCircle:%d, LightType:%d", scan, steps, sample, type);
+    diagnostics::GuiLog(tag, 6, "  ScanCircle:%d, StepNum:%d, sampleCircle:%d, LightType:%d", scan, steps, sample, type);
     float sg = 1.0f, rg = 1.0f;
     const int rc = m_dev.start ? m_dev.start(scan, steps, sample, modeOf(type), &sg, &rg) : 1;
     if (rc != 0) {
-        lightLog(tag, 3, "  call ComInterface IRTubeDevTest_Start failed, nRet :%d", rc);
+        diagnostics::GuiLog(tag, 3, "  call ComInterface IRTubeDevTest_Start failed, nRet :%d", rc);
         SetStatusText(ShellText(547));
         return stopped();
     }
     m_sendGain = sg, m_recvGain = rg;
-    lightLog(tag, 6, "   IRTubeDevTest_Start OK, SndGain:%f, RcvGain:%f", double(sg), double(rg));
+    diagnostics::GuiLog(tag, 6, "   IRTubeDevTest_Start OK, SndGain:%f, RcvGain:%f", double(sg), double(rg));
     m_recvGainEdit->setText(QString::number(double(rg), 'g', 6));
     m_sendGainEdit->setText(QString::number(double(sg), 'g', 6));
     ClearResultText();
@@ -353,7 +350,7 @@ bool InfraredLightTest::stepCount(int* out, int failureText) {
     bool ok = false;
     *out = m_stepsEdit->text().toInt(&ok);
     if (!ok) {
-        lightLog("InfraredLightTest", 3, "  leRotate: %s to Int Error", m_stepsEdit->text().toLocal8Bit().constData());
+        diagnostics::GuiLog("InfraredLightTest", 3, "  leRotate: %s to Int Error", m_stepsEdit->text().toLocal8Bit().constData());
         SetStatusText(red(ShellText(failureText) + ShellText(611)));
     }
     return ok;
@@ -363,15 +360,15 @@ int InfraredLightTest::DealWithReset() {
     int steps = 0;
     if (!stepCount(&steps, 610)) return -1;
     m_resetSteps = -steps;
-    lightLog("InfraredLightTest::DealWithReset", 6, "  call Com Interface: IRTubeTestMotor_Reset(%d)", m_resetSteps);
+    diagnostics::GuiLog("InfraredLightTest::DealWithReset", 6, "  call Com Interface: IRTubeTestMotor_Reset(%d)", m_resetSteps);
     const int rc = m_dev.motorReset ? m_dev.motorReset(m_resetSteps) : 1;
     if (rc != 0) {
-        lightLog("InfraredLightTest::DealWithReset", 3, "   IRTubeTestMotor_Reset Error, nRet:%d", rc);
+        diagnostics::GuiLog("InfraredLightTest::DealWithReset", 3, "   IRTubeTestMotor_Reset Error, nRet:%d", rc);
         SetStatusText(red(ShellText(610) + ShellText(611)));
         return -1;
     }
     m_start->setEnabled(true);
-    lightLog("InfraredLightTest::DealWithReset", 6, "   IRTubeTestMotor_Reset OK");
+    diagnostics::GuiLog("InfraredLightTest::DealWithReset", 6, "   IRTubeTestMotor_Reset OK");
     return 0;
 }
 
@@ -392,10 +389,10 @@ int InfraredLightTest::DealWithStepBackward() {
 int InfraredLightTest::DealWithStop() {
     const int rc = m_dev.stop ? m_dev.stop() : 1;
     if (rc != 0) {
-        lightLog("InfraredLightTest::DealWithStop", 3, "   call Com Interface: IRTubeDevTest_Stop Error, nRet:%d", rc);
+        diagnostics::GuiLog("InfraredLightTest::DealWithStop", 3, "   call Com Interface: IRTubeDevTest_Stop Error, nRet:%d", rc);
         return -1;
     }
-    lightLog("InfraredLightTest::DealWithStop", 6, "   Stop light Device test OK");
+    diagnostics::GuiLog("InfraredLightTest::DealWithStop", 6, "   Stop light Device test OK");
     m_view->SetRunning(false);
     m_view->update();
     return 0;
@@ -431,9 +428,9 @@ void InfraredLightTest::closeEvent(QCloseEvent* e) {
     m_view->refreshTimer().stop();
     const int rc = m_dev.stop ? m_dev.stop() : 0;
     if (rc != 0)
-        lightLog("InfraredLightTest::closeEvent", 3, "   call Com Interface: IRTubeDevTest_Stop Error, nRet:%d", rc);
+        diagnostics::GuiLog("InfraredLightTest::closeEvent", 3, "   call Com Interface: IRTubeDevTest_Stop Error, nRet:%d", rc);
     else
-        lightLog("InfraredLightTest::closeEvent", 6, "   Stop light Device test OK");
+        diagnostics::GuiLog("InfraredLightTest::closeEvent", 6, "   Stop light Device test OK");
     // Like every other page, the board service takes the boards back.
     if (ServerConfig.needconnect == 1 && m_dev.restartService) m_dev.restartService();
 }

@@ -1,5 +1,6 @@
 #include "service/diagnostics/linetest/LinearTest.h"
 
+#include "service/diagnostics/DiagnosticPages.h"
 #include "service/pen/Pub.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/MainWindow.h"
@@ -20,19 +21,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-void lineLog(const char* tag, int level, const char* fmt, auto... v) {
-    WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
-}
-
-QSize desktop() {
-    if (g_nMainScreenX > 0 && g_nMainScreenY > 0) return {g_nMainScreenX, g_nMainScreenY};
-    return {1280, 800};
-}
-
-} // namespace
 
 namespace linetest {
 
@@ -93,7 +81,7 @@ LinearTest::LinearTest(const CONNECTINFO& board, const CALIBRATEINFO& cal, Linea
     gui_WidgetType = 5;
     setWindowTitle(ShellText(570));
     setAttribute(Qt::WA_QuitOnClose, false);
-    const QSize d = desktop();
+    const QSize d = diagnostics::DesktopSize();
     m_imgSize = QSize(d.width(), std::max(1, d.height() - 200));
     m_image = QImage(m_imgSize, QImage::Format_RGB32);
     m_image.fill(QColor(192, 192, 192));
@@ -164,10 +152,10 @@ LinearTest::LinearTest(const CONNECTINFO& board, const CALIBRATEINFO& cal, Linea
 bool LinearTest::Enter() {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     move(0, 0);
-    resize(desktop());
+    resize(diagnostics::DesktopSize());
     if (g_nPageOpen != 0) return false;
     g_nPageOpen = 1;
-    lineLog("LinearTest", 6, "  Enter LinearTest Page, comNo(%d)", m_board.comNo);
+    diagnostics::GuiLog("LinearTest", 6, "  Enter LinearTest Page, comNo(%d)", m_board.comNo);
     if (m_hooks.start) m_hooks.start(m_board.comNo);
     m_entered = true;
     show();
@@ -177,10 +165,10 @@ bool LinearTest::Enter() {
 int LinearTest::CoordConversion(int x, int y, QPoint* out) const {
     const char* tag = "LinearTest::CoordConversion";
     if (m_nScreenWidth <= 0 || m_nScreenHeight <= 0) {
-        lineLog(tag, 3, "m_nScreenWidth(%d), m_nScreenHeight(%d)", m_nScreenWidth, m_nScreenHeight);
+        diagnostics::GuiLog(tag, 3, "m_nScreenWidth(%d), m_nScreenHeight(%d)", m_nScreenWidth, m_nScreenHeight);
         return -1;
     }
-    lineLog(tag, 7, "m_nScreenWidth(%d), m_nScreenHeight(%d), m_imgSize:width(%d) height(%d)", m_nScreenWidth,
+    diagnostics::GuiLog(tag, 7, "m_nScreenWidth(%d), m_nScreenHeight(%d), m_imgSize:width(%d) height(%d)", m_nScreenWidth,
             m_nScreenHeight, m_imgSize.width(), m_imgSize.height());
     return linetest::CoordConversion(x, y, m_imgSize.width(), m_imgSize.height(), m_nScreenWidth, m_nScreenHeight,
                                      m_xReversed, m_yReversed, out)
@@ -215,11 +203,11 @@ int LinearTest::DealWithSave() {
     const QString path = folder.isEmpty() ? name : QDir(folder).filePath(name);
     if (!folder.isEmpty()) QDir().mkpath(folder);
     if (!m_image.save(path, "PNG")) {
-        lineLog("LinearTest::DealWithSave", 3, "   save %s error", path.toLocal8Bit().constData());
+        diagnostics::GuiLog("LinearTest::DealWithSave", 3, "   save %s error", path.toLocal8Bit().constData());
         return -1;
     }
     m_lastSaved = path;
-    lineLog("LinearTest::DealWithSave", 6, "   save %s ok", path.toLocal8Bit().constData());
+    diagnostics::GuiLog("LinearTest::DealWithSave", 6, "   save %s ok", path.toLocal8Bit().constData());
     return 0;
 }
 
@@ -251,7 +239,7 @@ void LinearTest::paintEvent(QPaintEvent*) {
 
 void LinearTest::closeEvent(QCloseEvent* e) {
     if (m_entered) {
-        lineLog("LinearTest::closeEvent", 6, "quit LinearTest Page, comNo(%d)", m_board.comNo);
+        diagnostics::GuiLog("LinearTest::closeEvent", 6, "quit LinearTest Page, comNo(%d)", m_board.comNo);
         if (m_hooks.end) m_hooks.end(m_board.comNo);
         m_entered = false;
         g_nPageOpen = 0;

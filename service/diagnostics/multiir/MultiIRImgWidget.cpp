@@ -1,5 +1,6 @@
 #include "service/diagnostics/multiir/MultiIRImgWidget.h"
 
+#include "service/diagnostics/DiagnosticPages.h"
 #include "service/device/HIDRequests.h"
 #include "service/diagnostics/multiir/MultiIRTest.h"
 #include "service/pen/ServiceLog.h"
@@ -18,17 +19,7 @@ int g_nSndInfoWinOpen = 0;
 multiir::FaultLists g_MultiIRErrLists;
 QString g_gui_szMultiImgName;
 
-namespace {
-
-void viewLog(const char* tag, int level, const char* fmt, auto... v) {
-    WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
-}
-
-int screenWidth() { return g_nMainScreenX > 0 ? g_nMainScreenX : 1280; }
-
-} // namespace
-
-MultiIRImgWidget::MultiIRImgWidget(MultiIRTest* dialog) : m_dialog(dialog), m_desktopWidth(screenWidth()) {
+MultiIRImgWidget::MultiIRImgWidget(MultiIRTest* dialog) : m_dialog(dialog), m_desktopWidth(diagnostics::DesktopSize().width()) {
     m_t.diffPercent = ServerConfig.multiirdiff;
     m_t.comparePercent = ServerConfig.multiircompare;
     m_t.basic = ServerConfig.multiirbasic;
@@ -46,13 +37,13 @@ void MultiIRImgWidget::applySize() {
 }
 
 void MultiIRImgWidget::StartRefreshTimer(int ms) {
-    viewLog("MultiIRImgWidget::StartRefreshTimer", 6, "start refreshTimer! %d ms", ms);
+    diagnostics::GuiLog("MultiIRImgWidget::StartRefreshTimer", 6, "start refreshTimer! %d ms", ms);
     m_refreshTimer.start(ms);
 }
 
 void MultiIRImgWidget::StopRefreshTimer() {
     if (!m_refreshTimer.isActive()) return;
-    viewLog("MultiIRImgWidget::StopRefreshTimer", 6, "stop refreshTimer!!");
+    diagnostics::GuiLog("MultiIRImgWidget::StopRefreshTimer", 6, "stop refreshTimer!!");
     m_refreshTimer.stop();
 }
 
@@ -63,7 +54,7 @@ void MultiIRImgWidget::ResetImages() {
 
 void MultiIRImgWidget::SetSN(const char* sn) {
     m_sn = QString::fromLocal8Bit(sn ? sn : "");
-    viewLog("MultiIRImgWidget::SetSN", 6, "  SN == %s", m_sn.toLocal8Bit().constData());
+    diagnostics::GuiLog("MultiIRImgWidget::SetSN", 6, "  SN == %s", m_sn.toLocal8Bit().constData());
 }
 
 bool MultiIRImgWidget::Analyse() {
@@ -90,17 +81,17 @@ bool MultiIRImgWidget::Analyse() {
     applySize();
     m_pics = multiir::DrawPictures(m, snap, j, m_t, m_mode, m_selected, m_desktopWidth);
     if (m_pics.first.isNull()) {
-        viewLog(tag, 3, "new m_AnsysImage Error!!");
+        diagnostics::GuiLog(tag, 3, "new m_AnsysImage Error!!");
         return false;
     }
     if (j.errorCount > multiir::kRefreshAbove) {
-        viewLog(tag, 7, "  Call IRMULTDeviceTest_Refresh to update Basic Value, Total ErrLight Num (%d), %s",
+        diagnostics::GuiLog(tag, 7, "  Call IRMULTDeviceTest_Refresh to update Basic Value, Total ErrLight Num (%d), %s",
                 j.errorCount, m_mode == 1 ? "NormalView" : "DetailView");
         if (g_nSndInfoWinOpen != 1 && m_refresh) m_refresh();
     }
     m_save = multiir::ComposeSaveImage(m, m_pics, m_mode, m_selected, m_desktopWidth);
     if (m_save.isNull()) {
-        viewLog(tag, 3, "new m_SaveImage Error!!");
+        diagnostics::GuiLog(tag, 3, "new m_SaveImage Error!!");
         return false;
     }
     multiir::UpdateFaultLists(g_MultiIRErrLists, j.faults);
@@ -179,20 +170,20 @@ int MultiIRImgWidget::SaveImgToFile() {
     const QString name = m_choose ? m_choose(folder, QStringLiteral("PNG (*.png);;BMP (*.bmp)")) : QString();
     if (name.isEmpty()) return -2;
     g_gui_szMultiImgName = name;
-    viewLog(tag, 6, "  g_gui_szMultiImgName == %s", name.toLocal8Bit().constData());
+    diagnostics::GuiLog(tag, 6, "  g_gui_szMultiImgName == %s", name.toLocal8Bit().constData());
     if (m_save.isNull() || !m_save.save(name)) {
-        viewLog(tag, 3, "   save %s error", name.toLocal8Bit().constData());
+        diagnostics::GuiLog(tag, 3, "   save %s error", name.toLocal8Bit().constData());
         return -1;
     }
     const int slash = int(name.lastIndexOf(QLatin1Char('/')));
     const QByteArray dir = (slash < 0 ? name : name.left(slash)).toLocal8Bit();
-    viewLog(tag, 6, "  nIndex: %d", slash);
+    diagnostics::GuiLog(tag, 6, "  nIndex: %d", slash);
     if (dir.size() < KP_CFG_TEXT) {
         std::memset(ServerConfig.MultiIRImgPath, 0, sizeof ServerConfig.MultiIRImgPath);
         std::memcpy(ServerConfig.MultiIRImgPath, dir.constData(), size_t(dir.size()));
     } else {
-        viewLog(tag, 3, "  folder of %d bytes not kept", int(dir.size()));
+        diagnostics::GuiLog(tag, 3, "  folder of %d bytes not kept", int(dir.size()));
     }
-    viewLog(tag, 6, "  g_gui_szMultiIRImgPath: %s", ServerConfig.MultiIRImgPath);
+    diagnostics::GuiLog(tag, 6, "  g_gui_szMultiIRImgPath: %s", ServerConfig.MultiIRImgPath);
     return 0;
 }

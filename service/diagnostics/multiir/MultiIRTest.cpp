@@ -1,5 +1,6 @@
 #include "service/diagnostics/multiir/MultiIRTest.h"
 
+#include "service/diagnostics/DiagnosticPages.h"
 #include "service/device/HIDRequests.h"
 #include "service/diagnostics/DiagnosticTexts.h"
 #include "service/device/ir/IRBoardTests.h"
@@ -25,10 +26,6 @@
 #include <cstring>
 
 namespace {
-
-void dlgLog(const char* tag, int level, const char* fmt, auto... v) {
-    WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
-}
 
 
 QPushButton* button(QWidget* parent, int textId, const char* name) {
@@ -60,11 +57,6 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& text) {
     e->setFixedWidth(60);
     e->setReadOnly(true);
     return e;
-}
-
-QSize desktopSize() {
-    if (g_nMainScreenX > 0 && g_nMainScreenY > 0) return {g_nMainScreenX, g_nMainScreenY};
-    return {1280, 800};
 }
 
 } // namespace
@@ -138,7 +130,7 @@ MultiIRTest::MultiIRTest(MultiIRDevice device, QWidget* parent) : QWidget(parent
     m_view->setRefreshRequest([this] {
         if (m_dev.refresh) m_dev.refresh();
     });
-    m_view->setDesktopWidth(desktopSize().width());
+    m_view->setDesktopWidth(diagnostics::DesktopSize().width());
     m_recv = new RecvImgWidget(this);
     m_recv->SetBasicValue(m_basic->value());
 
@@ -195,7 +187,7 @@ MultiIRTest::MultiIRTest(MultiIRDevice device, QWidget* parent) : QWidget(parent
     top->addLayout(buttons);
     top->addWidget(status);
 
-    const QSize desk = desktopSize();
+    const QSize desk = diagnostics::DesktopSize();
     setFixedSize(desk.width(), std::max(200, desk.height() - 50));
 
     m_startTimer.setSingleShot(true);
@@ -239,7 +231,7 @@ void MultiIRTest::SetStartButtonEnabled(bool on) { m_start->setEnabled(on); }
 void MultiIRTest::SetBoardBoxEnabled(bool on) { m_board->setEnabled(on); }
 void MultiIRTest::FocusStartButton() { m_start->setFocus(); }
 void MultiIRTest::StartCheckConnectTimer(int ms) {
-    dlgLog("MultiIRTest::StartCheckConnectTimer", 6, "  start checkConnectTimer, %d ms", ms);
+    diagnostics::GuiLog("MultiIRTest::StartCheckConnectTimer", 6, "  start checkConnectTimer, %d ms", ms);
     m_checkConnectTimer.start(ms);
 }
 void MultiIRTest::SetViewRecv(int r) { m_view->SetSelectedRecv(r); }
@@ -256,7 +248,7 @@ void MultiIRTest::setStatus(const QString& text) { m_status->setText(text); }
 int MultiIRTest::DealWithStart() {
     m_start->setEnabled(false);
     m_starting = true;
-    dlgLog("MultiIRTest::DealWithStart", 6, "  start startTimer");
+    diagnostics::GuiLog("MultiIRTest::DealWithStart", 6, "  start startTimer");
     m_startTimer.start(1);
     setStatus(QString());
     return 0;
@@ -273,16 +265,16 @@ int MultiIRTest::failStart(int textId) {
 }
 
 void MultiIRTest::stopDeviceTest() {
-    dlgLog("MultiIRTest::StartTest", 6, "  call Com Interface to stop MULTI IR Test !!");
+    diagnostics::GuiLog("MultiIRTest::StartTest", 6, "  call Com Interface to stop MULTI IR Test !!");
     if (m_dev.stop) m_dev.stop();
-    dlgLog("MultiIRTest::StartTest", 6, "  Stop MULTI IR Test OK!!");
+    diagnostics::GuiLog("MultiIRTest::StartTest", 6, "  Stop MULTI IR Test OK!!");
 }
 
 int MultiIRTest::StartTest() {
     const char* tag = "MultiIRTest::StartTest";
     if (m_startTimer.isActive()) m_startTimer.stop();
     const int interval = m_interval->value();
-    dlgLog(tag, 6, "  Interval time:%d ms", interval);
+    diagnostics::GuiLog(tag, 6, "  Interval time:%d ms", interval);
     std::memset(m_subType, 0, sizeof m_subType);
     const bool byHand = m_board->currentIndex() != 0;
     if (byHand) {
@@ -290,14 +282,14 @@ int MultiIRTest::StartTest() {
         std::memcpy(m_subType, name.constData(), size_t(name.size()));
     }
     m_info = IRMULTTESTINFO{};
-    dlgLog(tag, 6, "  call Com Interface to Start MULTI IR TEST !!m_pcSubType == %s", m_subType);
+    diagnostics::GuiLog(tag, 6, "  call Com Interface to Start MULTI IR TEST !!m_pcSubType == %s", m_subType);
     const int rc = m_dev.start ? m_dev.start(interval, &m_info) : 1;
     if (rc == 1) {
-        dlgLog(tag, 3, "Start MultiIR Test Error! Error NO:%d", rc);
+        diagnostics::GuiLog(tag, 3, "Start MultiIR Test Error! Error NO:%d", rc);
         return failStart(547);
     }
     if (rc == -1) {
-        dlgLog(tag, 3, "   Start MultiIR Test Error! Get subtype error!");
+        diagnostics::GuiLog(tag, 3, "   Start MultiIR Test Error! Get subtype error!");
         return failStart(694);
     }
     std::memcpy(m_sn, m_info.acSN, sizeof m_sn);
@@ -306,32 +298,32 @@ int MultiIRTest::StartTest() {
     m_subType[sizeof m_subType - 1] = 0;
     m_boardType = m_info.nBoardType;
     m_firmware = QString::fromLatin1(m_info.acFirmwareName, int(strnlen(m_info.acFirmwareName, 16)));
-    dlgLog(tag, 6, "  SN:%s SubType:%s BoardType:%d Firmware:%s", m_sn, m_subType, m_boardType,
+    diagnostics::GuiLog(tag, 6, "  SN:%s SubType:%s BoardType:%d Firmware:%s", m_sn, m_subType, m_boardType,
            m_firmware.toLatin1().constData());
-    dlgLog(tag, 6, "  pcbDesign TotalNum:%d", m_dev.pcbCount ? m_dev.pcbCount() : 0);
+    diagnostics::GuiLog(tag, 6, "  pcbDesign TotalNum:%d", m_dev.pcbCount ? m_dev.pcbCount() : 0);
     if (!byHand) {
         if (m_boardType == 13) {
             irtouch::PCBDESIGNINFO layout;
             const QByteArray fw = m_firmware.toLatin1();
             if (!m_dev.pcbLayout || m_dev.pcbLayout(fw.constData(), &layout) != 1) {
-                dlgLog(tag, 3, "g_cPcbDesign.GetParam by name(%s) error", fw.constData());
+                diagnostics::GuiLog(tag, 3, "g_cPcbDesign.GetParam by name(%s) error", fw.constData());
                 setStatus(ShellText(695));
                 stopDeviceTest();
                 m_starting = false;
                 return -1;
             }
-            dlgLog(tag, 6, "  PcbDesign Info:");
-            dlgLog(tag, 6, "      rcvNum:%d", layout.rcvNum);
-            dlgLog(tag, 6, "      sndNum:%d", layout.sndNum);
+            diagnostics::GuiLog(tag, 6, "  PcbDesign Info:");
+            diagnostics::GuiLog(tag, 6, "      rcvNum:%d", layout.rcvNum);
+            diagnostics::GuiLog(tag, 6, "      sndNum:%d", layout.sndNum);
             g_stCurMultiIRInfo = multiir::ModelFromPcbLayout(layout, g_stCurMultiIRInfo);
-            dlgLog(tag, 6, "      nHalfRcvSndNum:%d", g_stCurMultiIRInfo.totalsendnum2);
-            dlgLog(tag, 6, "  Current MultiIR Info(Auto Get): recv %d send %d", g_stCurMultiIRInfo.totalrecvnum,
+            diagnostics::GuiLog(tag, 6, "      nHalfRcvSndNum:%d", g_stCurMultiIRInfo.totalsendnum2);
+            diagnostics::GuiLog(tag, 6, "  Current MultiIR Info(Auto Get): recv %d send %d", g_stCurMultiIRInfo.totalrecvnum,
                    g_stCurMultiIRInfo.totalsendnum);
         } else {
             const std::vector<int> models = multiir::ModelsOfSubtype(
                 g_stMultiIRInfo, std::min(g_nMultiIRInfoNum, KP_MULTIIR_RECORDS), QString::fromLocal8Bit(m_subType));
             if (models.empty()) {
-                dlgLog(tag, 3, "   Start MultiIR Test Error!SubType Not matched!");
+                diagnostics::GuiLog(tag, 3, "   Start MultiIR Test Error!SubType Not matched!");
                 m_view->SetRunning(0);
                 m_running = false;
                 stopDeviceTest();
@@ -348,7 +340,7 @@ int MultiIRTest::StartTest() {
     // value is read.
     const QString why = multiir::CheckModel(g_stCurMultiIRInfo);
     if (!why.isEmpty()) {
-        dlgLog(tag, 3, "   model refused: %s", why.toLocal8Bit().constData());
+        diagnostics::GuiLog(tag, 3, "   model refused: %s", why.toLocal8Bit().constData());
         m_view->SetRunning(0);
         m_running = false;
         stopDeviceTest();
@@ -357,7 +349,7 @@ int MultiIRTest::StartTest() {
         setStatus(diagnostics::RedStatus(why.toHtmlEscaped()));
         return -1;
     }
-    dlgLog(tag, 6, "  Start MULT IR TEST OK!!");
+    diagnostics::GuiLog(tag, 6, "  Start MULT IR TEST OK!!");
     m_view->SetRunning(1);
     m_recv->InitLayout();
     m_view->ResetImages();
@@ -387,7 +379,7 @@ void MultiIRTest::SetConnectStatus() {
     const multiir::PollEffect e = multiir::ConnectionPoll(state, m_running, m_starting);
     if (!e.apply) return;
     if (e.disconnected) {
-        dlgLog("MultiIRTest::SetConnectStatus", 7, "IRMulti Board disconnect!!");
+        diagnostics::GuiLog("MultiIRTest::SetConnectStatus", 7, "IRMulti Board disconnect!!");
         m_running = false;
         m_view->SetViewMode(1);
         m_view->SetRunning(0);
@@ -417,11 +409,11 @@ void MultiIRTest::ResetBrdInfo(int) {
     }
     const MULTIIRINFO& m = g_stCurMultiIRInfo;
     const char* tag = "MultiIRTest::ResetBrdInfo";
-    dlgLog(tag, 6, "  Current MultiIR Info:");
-    dlgLog(tag, 6, "  acSubType:%s nTotalRecvNum:%d nTotalSendNum:%d nMirroring:%d", m.subtype, m.totalrecvnum,
+    diagnostics::GuiLog(tag, 6, "  Current MultiIR Info:");
+    diagnostics::GuiLog(tag, 6, "  acSubType:%s nTotalRecvNum:%d nTotalSendNum:%d nMirroring:%d", m.subtype, m.totalrecvnum,
            m.totalsendnum, m.mirroring);
     for (int r = 0; r < std::clamp(m.totalrecvnum, 0, KP_MULTIIR_IDS); ++r)
-        dlgLog(tag, 8, "  nSendNum[%d]:%d", r, m.count[r]);
+        diagnostics::GuiLog(tag, 8, "  nSendNum[%d]:%d", r, m.count[r]);
 }
 
 void MultiIRTest::SetIntervalLineEditValue(int v) { m_intervalEdit->setText(QString::number(v)); }
@@ -484,17 +476,17 @@ int MultiIRTest::DealWithDrawLine() {
             if (m_dev.lineStop) m_dev.lineStop();
         });
         if (!m_lineWin) {
-            dlgLog(tag, 3, "multiIRDrawLineWin == NULL");
+            diagnostics::GuiLog(tag, 3, "multiIRDrawLineWin == NULL");
             return -1;
         }
     }
     m_lineWin->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     m_lineWin->move(0, 0);
-    m_lineWin->resize(desktopSize());
+    m_lineWin->resize(diagnostics::DesktopSize());
     DealWithStop();
     if (m_dev.setLineSink)
         m_dev.setLineSink([window = m_lineWin](const uint8_t* report) { CalResultWin::PostReport(window, report, 64); });
-    dlgLog(tag, 6, "Call Com Interface to Start MultiIR DrawLine Test");
+    diagnostics::GuiLog(tag, 6, "Call Com Interface to Start MultiIR DrawLine Test");
     const int rc = m_dev.lineStart ? m_dev.lineStart() : 1;
     if (rc != 0) {
         if (m_dev.setLineSink) m_dev.setLineSink({});
@@ -502,7 +494,7 @@ int MultiIRTest::DealWithDrawLine() {
         m_lineWin->hide();
         return -1;
     }
-    dlgLog(tag, 6, "  MultiIR DrawLine Test start OK!!");
+    diagnostics::GuiLog(tag, 6, "  MultiIR DrawLine Test start OK!!");
     m_lineWin->startPlay();
     m_lineWin->show();
     return 0;
@@ -540,7 +532,7 @@ void MultiIRTest::closeEvent(QCloseEvent* event) {
     m_startTimer.stop();
     m_showImageTimer.stop();
     if (m_checkConnectTimer.isActive()) {
-        dlgLog("MultiIRTest::closeEvent", 6, " checkConnectTimer stop!!");
+        diagnostics::GuiLog("MultiIRTest::closeEvent", 6, " checkConnectTimer stop!!");
         m_checkConnectTimer.stop();
     }
     if (m_running || m_starting) {
@@ -550,8 +542,8 @@ void MultiIRTest::closeEvent(QCloseEvent* event) {
     }
     if (ServerConfig.needconnect == 1 && m_dev.restartService) {
         m_dev.restartService();
-        dlgLog("MultiIRTest::closeEvent", 6, "DeviceScan Start OK");
-        dlgLog("MultiIRTest::closeEvent", 6, "StartSocketThread OK");
+        diagnostics::GuiLog("MultiIRTest::closeEvent", 6, "DeviceScan Start OK");
+        diagnostics::GuiLog("MultiIRTest::closeEvent", 6, "StartSocketThread OK");
         g_gui_nIsScanning = 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "service/diagnostics/multiir/MultiIRViews.h"
 
+#include "service/diagnostics/DiagnosticPages.h"
 #include "service/diagnostics/multiir/MultiIRImgWidget.h"
 #include "service/diagnostics/multiir/MultiIRTest.h"
 #include "service/pen/ServiceLog.h"
@@ -15,15 +16,6 @@
 #include <QPointer>
 
 namespace {
-
-void viewLog(const char* tag, int level, const char* fmt, auto... v) {
-    WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
-}
-
-QSize desktop() {
-    if (g_nMainScreenX > 0 && g_nMainScreenY > 0) return {g_nMainScreenX, g_nMainScreenY};
-    return {1280, 800};
-}
 
 multiir::Thresholds currentThresholds() {
     return {ServerConfig.multiirdiff, ServerConfig.multiircompare, ServerConfig.multiirbasic};
@@ -152,19 +144,19 @@ SendImgWidget::SendImgWidget(std::function<void()> back, QWidget* parent) : QWid
 SendImgWidget::~SendImgWidget() { g_nSndInfoWinOpen = 0; }
 
 void SendImgWidget::OnInitWidget() {
-    const QSize d = desktop();
+    const QSize d = diagnostics::DesktopSize();
     m_desktopW = d.width(), m_desktopH = d.height();
     m_layout = multiir::SendImgLayout(g_stCurMultiIRInfo, g_nMultiIRMirroring, m_desktopW, m_desktopH);
     m_sendRecv = multiir::SendRecvLists(g_stCurMultiIRInfo);
     m_state.assign(m_layout.cells.size(), multiir::SenderState{});
     const char* tag = "SendImgWidget::OnInitWidget";
-    viewLog(tag, 6, "  m_nBottomSendNum:%d", m_layout.bottom);
-    viewLog(tag, 6, "  m_nRightSendNum:%d", m_layout.right);
-    viewLog(tag, 6, "  m_nTopSendNum:%d", m_layout.top);
-    viewLog(tag, 6, "  m_nLeftSendNum:%d", m_layout.left);
-    viewLog(tag, 6, "  m_nTotalSendNum:%d", m_layout.total);
-    viewLog(tag, 6, "  m_nXInterval:%d", m_layout.X);
-    viewLog(tag, 6, "  m_nYInterval:%d", m_layout.Y);
+    diagnostics::GuiLog(tag, 6, "  m_nBottomSendNum:%d", m_layout.bottom);
+    diagnostics::GuiLog(tag, 6, "  m_nRightSendNum:%d", m_layout.right);
+    diagnostics::GuiLog(tag, 6, "  m_nTopSendNum:%d", m_layout.top);
+    diagnostics::GuiLog(tag, 6, "  m_nLeftSendNum:%d", m_layout.left);
+    diagnostics::GuiLog(tag, 6, "  m_nTotalSendNum:%d", m_layout.total);
+    diagnostics::GuiLog(tag, 6, "  m_nXInterval:%d", m_layout.X);
+    diagnostics::GuiLog(tag, 6, "  m_nYInterval:%d", m_layout.Y);
 }
 
 void SendImgWidget::Judge() {
@@ -176,7 +168,7 @@ void SendImgWidget::Judge() {
         static const std::vector<int> none;
         m_state[i] = multiir::JudgeSender(m, s, i < m_sendRecv.size() ? m_sendRecv[i] : none, int(i), t);
         if (m_state[i].faulty)
-            viewLog("SendImgWidget::paintEvent", 6, "Error SenderID: %d, value1:%d, value2:%d", int(i),
+            diagnostics::GuiLog("SendImgWidget::paintEvent", 6, "Error SenderID: %d, value1:%d, value2:%d", int(i),
                     m_state[i].value1, m_state[i].value2);
     }
 }
@@ -283,7 +275,7 @@ void ErrSendDetailDlg::closeEvent(QCloseEvent* e) {
 // ---- line test result window ------------------------------------------------
 
 CalResultWin::CalResultWin(std::function<void()> stopLineTest, QWidget* parent)
-    : QWidget(parent), m_stop(std::move(stopLineTest)), m_picture(desktop(), QImage::Format_RGB32) {
+    : QWidget(parent), m_stop(std::move(stopLineTest)), m_picture(diagnostics::DesktopSize(), QImage::Format_RGB32) {
     setObjectName(QStringLiteral("lineTestWindow"));
     m_picture.fill(QColor(128, 128, 128));
     setCursor(Qt::BlankCursor);
@@ -305,13 +297,13 @@ void CalResultWin::DataGeted(const QByteArray& data) {
     if (g_nDebugLevel >= 7) {
         QString text;
         multiir::FormatHexBytes(data, text);
-        viewLog(tag, 7, "  szData size == %d", int(text.size()));
-        viewLog(tag, 7, "  szData == %s", text.toLatin1().constData());
+        diagnostics::GuiLog(tag, 7, "  szData size == %d", int(text.size()));
+        diagnostics::GuiLog(tag, 7, "  szData == %s", text.toLatin1().constData());
     }
     QList<multiir::ResultPoint> points;
     if (!multiir::ParseLineReport(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), &points))
         return;
-    viewLog(tag, 7, "  DataGeted valid data!!");
+    diagnostics::GuiLog(tag, 7, "  DataGeted valid data!!");
     ++m_received;
     reportIdPoints(points);
 }
@@ -352,7 +344,7 @@ void CalResultWin::reportIdPoints(const QList<multiir::ResultPoint>& points) {
 
 void CalResultWin::checkDataRecvCount() {
     if (m_received == m_lastChecked && m_received != 0) {
-        viewLog("CalResultWin::checkDataRecvCount", 7, " clearScreen()  free memory!!");
+        diagnostics::GuiLog("CalResultWin::checkDataRecvCount", 7, " clearScreen()  free memory!!");
         ClearScreen();
     } else if (m_received != m_lastChecked) {
         m_lastChecked = m_received;
@@ -399,7 +391,7 @@ void CalResultWin::closeEvent(QCloseEvent* e) {
     m_tracks.Clear();
     hide();
     if (wasRunning) {
-        viewLog("CalResultWin::closeEvent", 6, "  closeEvent to call Com interface IRMULTDevLineTest_Stop");
+        diagnostics::GuiLog("CalResultWin::closeEvent", 6, "  closeEvent to call Com interface IRMULTDevLineTest_Stop");
         if (m_stop) m_stop();
     }
     unsetCursor();

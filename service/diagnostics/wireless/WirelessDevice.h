@@ -4,6 +4,7 @@
 // 3.5 s): the node dialog calls them on its worker thread only.
 #pragma once
 
+#include "service/diagnostics/DiagnosticPages.h"
 #include "service/device/TevWireless.h"
 #include "service/pen/ServiceLog.h"
 
@@ -39,5 +40,5 @@ WirelessDevice WirelessDeviceOf(TevWireless& receiver);
 // The wireless tools write to the service window's log channel.
 template <class... V>
 void wirelessLog(const char* tag, int level, const char* fmt, V... v) {
-    WriteDebugLog(LOG_CHANNEL_GUI, tag, level, fmt, v...);
+    diagnostics::GuiLog(tag, level, fmt, v...);
 }
