@@ -1,6 +1,7 @@
 #include "platform/flash/KpFlashControlHost.h"
 
 #include "platform/flash/KpMovieHost.h"
+#include "platform/flash/panels/KpLockScreenPanel.h"
 #include "platform/flash/panels/KpMaterialPanel.h"
 #include "platform/flash/panels/KpPalettePanel.h"
 #include "platform/flash/panels/KpPenListPanel.h"
@@ -25,6 +26,7 @@ CFlashControlHost::CFlashControlHost()
     kp::flash::RegisterPenListPanel();
     kp::flash::RegisterPenPreviewPanel();
     kp::flash::RegisterMaterialPanel();
+    kp::flash::RegisterLockScreenPanel();
 }
 
 CFlashControlHost::~CFlashControlHost() = default;

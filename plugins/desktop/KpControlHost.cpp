@@ -2,6 +2,7 @@
 
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
+#include "platform/flash/panels/KpLockScreenPanel.h"
 
 #include <string>
 
@@ -30,7 +31,9 @@ CControlHost::CControlHost()
           // of the panel now and is deleted once that call has returned.
           window->Detach();
           window->deleteLater();
-      }) {}
+      }) {
+    kp::flash::RegisterLockScreenPanel();
+}
 
 CControlHost::~CControlHost() = default;
 

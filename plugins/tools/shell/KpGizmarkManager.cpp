@@ -84,17 +84,7 @@ QMap<QString, ToolMaker>& toolFactory() {
 
 void resetToolFactory() { toolFactory() = carriedTools(); }
 
-QWidget* findWindowWidget(LONG window) {
-    if (window == 0 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    for (QWidget* w : QApplication::allWidgets()) {
-        // Canvas windows and the frame's window carry their handles.
-        for (const char* name : {"kpCanvasWnd", "kpWindowHandle"}) {
-            const QVariant handle = w->property(name);
-            if (handle.isValid() && handle.toLongLong() == qlonglong(window)) return w;
-        }
-    }
-    return QWidget::find(WId(uint32_t(window)));
-}
+QWidget* findWindowWidget(LONG window) { return kp::toolWindowWidget(window); }
 
 WindowRectLookup& windowRectLookup() {
     static WindowRectLookup lookup = [](LONG window) -> QRect {

@@ -11,46 +11,14 @@
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpMainFrameStub.h"
+#include "tests/support/KpPluginSurroundings.h"
 
 #include <QStringList>
 
 namespace tooltest {
 
-class Frame : public kp::ComObject<Frame, kptest::MainFrameStub, kp::ConnectionPointContainerImpl> {
-public:
-    kp::DispatchConnectionPoint events{this, kp::iidOf<_IMainFrameWindowEvents>()};
-    uint16_t language = 1033;
-    kp::ComPtr<IKpPresentation> aid;
-    HRESULT get_UILanguage(uint16_t* out) override {
-        *out = language;
-        return S_OK;
-    }
-    HRESULT GetAidPresentation(IKpPresentation** out) override {
-        *out = aid.get();
-        if (!aid) return E_FAIL;
-        aid->AddRef();
-        return S_OK;
-    }
-    void notify(int32_t code, const QString& text) {
-        events.fire(kp::mainframe_events::PluginNotify, {KpVariant::fromInt(code), KpVariant(text)});
-    }
-    void switchModule(int32_t code, const QString& text) {
-        events.fire(kp::mainframe_events::SwitchPluginModule, {KpVariant::fromInt(code), KpVariant(text), KpVariant()});
-    }
-    void fire(DISPID id, const QList<KpVariant>& args) { events.fire(id, args); }
-};
-
-class Presentation : public kp::ComObject<Presentation, kptest::PresentationStub, kp::ConnectionPointContainerImpl> {
-public:
-    kp::DispatchConnectionPoint events{this, kp::iidOf<_IPresentationEvents>()};
-    LONG root = 0;
-    HRESULT get_RootWnd(LONG* out) override {
-        if (!root) return E_FAIL;
-        *out = root;
-        return S_OK;
-    }
-    int sinks() const { return events.sinkCount(); }
-};
+using Frame = kptest::PluginFrame;
+using Presentation = kptest::PluginPresentation;
 
 // A tool that records its calls as "name: call(arguments)".
 class Tool : public kp::ComObject<Tool, kp::gizmark::IKpToolsImpl<Tool, IKpTools>, kp::Via<IDispatch, IKpTools>,

@@ -1,0 +1,10 @@
+// The default interfaces of the desktop tools (each adds nothing to
+// IKpTools) and the tool classes this plug-in carries.
+#pragma once
+
+#include "interfaces/IKpTools.h"
+
+struct IKpToolsMiniClock : IKpTools {};
+KP_DECLARE_IID(IKpToolsMiniClock, "6A0D2F3B-8C41-4E57-9B1A-D4E27C5F8A90")
+struct IKpToolsLockScreen : IKpTools {};
+KP_DECLARE_IID(IKpToolsLockScreen, "B27E4C19-5D03-4A8F-8E62-1F9C3A7D6B45")
