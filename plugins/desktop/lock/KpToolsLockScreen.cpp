@@ -4,6 +4,8 @@
 #include "platform/win/KpScreenInfo.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -75,6 +77,11 @@ HRESULT CKpToolsLockScreen::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
         return S_OK;
     }
     if (QWidget* movie = movieWindow()) {
+        // A screen that changes while the lock screen is up is covered anew.
+        if (QScreen* primary = QGuiApplication::primaryScreen())
+            QObject::connect(primary, &QScreen::geometryChanged, movie, [movie] {
+                movie->setGeometry(kp::win::currentScreenInfo().primaryScreen());
+            });
         movie->setObjectName(QStringLiteral("LockScreen"));
         movie->setWindowTitle(QStringLiteral("Lock Screen"));
         movie->setToolTip(QStringLiteral("The lock screen covers the screen; it does not protect the computer."));

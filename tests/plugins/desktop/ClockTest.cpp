@@ -5,6 +5,7 @@
 #include "plugins/desktop/clock/KpClockTimer.h"
 #include "plugins/desktop/clock/KpClockWindow.h"
 #include "plugins/desktop/clock/KpCountdownDialog.h"
+#include "plugins/desktop/clock/KpEdgeAutoHide.h"
 #include "plugins/desktop/clock/KpToolsMiniClock.h"
 
 #include "platform/win/KpClock.h"
@@ -278,4 +279,51 @@ TEST_F(ClockWindow, TheSoundsAreBuiltBesideTheProgram) {
         EXPECT_EQ(head.mid(8, 4), QByteArray("WAVE"));
         EXPECT_GT(f.size(), 1000);
     }
+}
+
+TEST(ClockEdgeHide, AWindowAtAnEdgeSlidesOutLeavingAStripAndComesBack) {
+    const QRect screen(0, 0, 1920, 1080);
+    const struct {
+        QRect window;
+        KpEdgeAutoHide::Edge edge;
+        QPoint hidden;
+    } cases[] = {
+        {QRect(5, 300, 180, 180), KpEdgeAutoHide::Left, QPoint(-176, 300)},
+        {QRect(1735, 300, 180, 180), KpEdgeAutoHide::Right, QPoint(1916, 300)},
+        {QRect(600, 10, 180, 180), KpEdgeAutoHide::Top, QPoint(600, -176)},
+        {QRect(600, 895, 180, 180), KpEdgeAutoHide::Bottom, QPoint(600, 1076)},
+        {QRect(600, 300, 180, 180), KpEdgeAutoHide::None, QPoint(600, 300)},
+        {QRect(11, 300, 180, 180), KpEdgeAutoHide::None, QPoint(11, 300)},
+    };
+    for (const auto& c : cases) {
+        const KpEdgeAutoHide::Edge edge = KpEdgeAutoHide::DockedEdge(c.window, screen, 10);
+        EXPECT_EQ(edge, c.edge) << c.window.x() << "," << c.window.y();
+        EXPECT_EQ(KpEdgeAutoHide::HiddenPosition(c.window, screen, edge), c.hidden);
+    }
+
+    kptest::ensureWidgetApp();
+    kp::win::FixedScreenInfo screens;
+    screens.setScreens({{screen, true}});
+    kp::win::setScreenInfo(&screens);
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setGeometry(4, 300, 180, 180);
+    window.show();
+    KpEdgeAutoHide hide;
+    hide.Attach(&window);
+    const QPoint shown = window.pos();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&window, &leave);
+    for (int i = 0; i < 200 && window.pos() != QPoint(-176, 300); ++i) QTest::qWait(10);
+    EXPECT_TRUE(hide.hidden());
+    EXPECT_EQ(window.pos(), QPoint(-176, 300));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&window, &enter);
+    for (int i = 0; i < 200 && window.pos() != shown; ++i) QTest::qWait(10);
+    EXPECT_EQ(window.pos(), shown);
+    // Switched off, it stays where it is.
+    hide.SetPopupEnable(false);
+    QCoreApplication::sendEvent(&window, &leave);
+    QTest::qWait(300);
+    EXPECT_EQ(window.pos(), shown);
+    kp::win::setScreenInfo(nullptr);
 }
