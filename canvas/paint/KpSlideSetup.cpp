@@ -4,7 +4,7 @@
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
-#include "canvas/paint/KpScreenCapture.h"
+#include "platform/win/KpScreenCapture.h"
 #include "canvas/paint/KpScrollRange.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideLayout.h"
@@ -73,7 +73,7 @@ QString MediaFolder(CKpSlide& slide) {
 
 bool CaptureScreenAsBackground(CKpSlide& slide, const QString& ext, const QString& path, bool windowRelative,
                                const QPoint& canvasOrigin, bool hideWindows) {
-    ScreenCapture& capture = currentScreenCapture();
+    kp::win::ScreenCapture& capture = kp::win::currentScreenCapture();
     const auto showWindows = [&](bool show) {
         if (hideWindows) showRootWindow(slide, show);
     };

@@ -1,5 +1,7 @@
 #include "plugins/tools/capture/KpToolsCaptureImg.h"
 
+#include "platform/win/KpScreenCapture.h"
+
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpModules.h"
@@ -45,8 +47,7 @@ constexpr uint32_t IDS_CAPTURE_UNAVAILABLE = 11801, IDS_CAPTURE_REGION_HINT = 11
 QImage grabWithQt() {
     // No client may read the screen on Wayland.
     if (QGuiApplication::platformName() == u"wayland") return {};
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->grabWindow(0).toImage() : QImage();
+    return kp::win::currentScreenCapture().grabPrimaryScreen();
 }
 
 QString askSaveName(QWidget* owner, const QString& name) {

@@ -3,7 +3,7 @@
 // text for the OOXML packages, the decoded pictures for the slide order.
 #include "canvas/export/KpExportFileDoc.h"
 #include "canvas/export/KpOfficeWriters.h"
-#include "canvas/paint/KpScreenCapture.h"
+#include "platform/win/KpScreenCapture.h"
 #include "platform/zip/KpZip.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpTestApp.h"
@@ -378,7 +378,7 @@ TEST_F(SlideExportTest, PicturesOfSlidesAreNumberedAfterTheFirst) {
 }
 
 TEST_F(SlideExportTest, ADesktopSlideIsExportedWithTheDesktopCapturedFirst) {
-    struct Desktop : kp::paint::ScreenCapture {
+    struct Desktop : kp::win::ScreenCapture {
         void waitForHiddenWindows() override {}
         QImage grabPrimaryScreen() override {
             QImage picture(1024, 768, QImage::Format_ARGB32);
@@ -386,7 +386,7 @@ TEST_F(SlideExportTest, ADesktopSlideIsExportedWithTheDesktopCapturedFirst) {
             return picture;
         }
     } desktop;
-    kp::paint::setScreenCapture(&desktop);
+    kp::win::setScreenCapture(&desktop);
     CKpSlide::SetScreenSize(1024, 768);
     f->slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, QString(), nullptr);
     CKpSlide* slide = f->slides()->activeSlide();
@@ -397,7 +397,7 @@ TEST_F(SlideExportTest, ADesktopSlideIsExportedWithTheDesktopCapturedFirst) {
     slide->SetBackgroundFileValue(out(QStringLiteral("old-desktop.png")));
     const QStringList before = QDir(work()).entryList({QStringLiteral("*.png")});
     ASSERT_EQ(f->ip()->FileExport(1, out(QStringLiteral("desk.png")), 0, 0, VARIANT_FALSE), S_OK);
-    kp::paint::setScreenCapture(nullptr);
+    kp::win::setScreenCapture(nullptr);
     EXPECT_EQ(QDir(work()).entryList({QStringLiteral("*.png")}).size(), before.size() + 1);
     const QImage picture(out(QStringLiteral("desk.png")));
     ASSERT_FALSE(picture.isNull());

@@ -1,7 +1,7 @@
 // The slide cache and its layers, painted on offscreen images: what reaches
 // the picture, what gets rendered again and what does not.
 #include "canvas/document/DocumentTestKit.h"
-#include "canvas/paint/KpScreenCapture.h"
+#include "platform/win/KpScreenCapture.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideLayout.h"
 #include "support/KpTestApp.h"
@@ -231,7 +231,7 @@ TEST(SlidePaint, SnapshotModeDrawsPannedStripsFromOnePictureAndLimitsItsSize) {
 
 namespace {
 // A desktop that cannot be copied, or one of a single colour.
-class DesktopCapture : public kp::paint::ScreenCapture {
+class DesktopCapture : public kp::win::ScreenCapture {
 public:
     void waitForHiddenWindows() override {}
     QImage grabPrimaryScreen() override { return picture; }
@@ -239,8 +239,8 @@ public:
 };
 struct DesktopScope {
     DesktopCapture desktop;
-    DesktopScope() { kp::paint::setScreenCapture(&desktop); }
-    ~DesktopScope() { kp::paint::setScreenCapture(nullptr); }
+    DesktopScope() { kp::win::setScreenCapture(&desktop); }
+    ~DesktopScope() { kp::win::setScreenCapture(nullptr); }
 };
 } // namespace
 

@@ -2,7 +2,7 @@
 // scroll rectangle of a slide.
 #include "canvas/commands/KpNetworkChannel.h"
 #include "canvas/document/DocumentTestKit.h"
-#include "canvas/paint/KpScreenCapture.h"
+#include "platform/win/KpScreenCapture.h"
 #include "canvas/paint/KpScrollRange.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideLayout.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // A screen of one known colour; counts the waits.
-class FakeCapture : public kp::paint::ScreenCapture {
+class FakeCapture : public kp::win::ScreenCapture {
 public:
     void waitForHiddenWindows() override { ++waits; }
     QImage grabPrimaryScreen() override { return picture; }
@@ -30,9 +30,9 @@ struct CaptureScope {
     CaptureScope() {
         fake.picture = QImage(1024, 768, QImage::Format_ARGB32);
         fake.picture.fill(qRgb(12, 200, 34));
-        kp::paint::setScreenCapture(&fake);
+        kp::win::setScreenCapture(&fake);
     }
-    ~CaptureScope() { kp::paint::setScreenCapture(nullptr); }
+    ~CaptureScope() { kp::win::setScreenCapture(nullptr); }
 };
 
 QStringList rootWindowEvents(const QStringList& events) {

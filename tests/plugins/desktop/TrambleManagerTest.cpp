@@ -171,7 +171,7 @@ TEST_F(TrambleManager, AnswersTheCommandsOfTheToolsItCarries) {
     const struct {
         QString name;
         bool answered;
-    } cases[] = {{kClockCommand, true},      {kLockScreenCommand, true}, {kLoupeCommand, false},
+    } cases[] = {{kClockCommand, true},      {kLockScreenCommand, true}, {kLoupeCommand, true},
                  {kDictionaryCommand, false}, {kExpandCommand, false},    {u"ID_TOOL_RULER"_qs, false}};
     for (const auto& c : cases) {
         VARIANT_BOOL answers = VARIANT_TRUE;

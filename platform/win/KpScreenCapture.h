@@ -1,10 +1,11 @@
-// The one source of screen pictures. The real provider grabs the primary
-// screen with Qt (X11, Xvfb); tests install one that returns a known picture.
+// The one source of screen pictures (slide backgrounds, the screen capture
+// tool, the loupe). The real provider grabs the primary screen with Qt (X11,
+// Xvfb); tests install one that returns a known picture.
 #pragma once
 
 #include <QImage>
 
-namespace kp::paint {
+namespace kp::win {
 
 class ScreenCapture {
 public:
@@ -27,4 +28,4 @@ ScreenCapture& currentScreenCapture();
 // Installs a provider (null restores Qt's); the caller keeps it alive.
 void setScreenCapture(ScreenCapture* capture);
 
-} // namespace kp::paint
+} // namespace kp::win

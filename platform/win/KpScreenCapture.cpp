@@ -1,4 +1,4 @@
-#include "canvas/paint/KpScreenCapture.h"
+#include "platform/win/KpScreenCapture.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QThread>
 
-namespace kp::paint {
+namespace kp::win {
 
 namespace {
 ScreenCapture* g_capture = nullptr;
@@ -37,4 +37,4 @@ ScreenCapture& currentScreenCapture() {
 
 void setScreenCapture(ScreenCapture* capture) { g_capture = capture; }
 
-} // namespace kp::paint
+} // namespace kp::win
