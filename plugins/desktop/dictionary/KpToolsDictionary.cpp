@@ -115,13 +115,15 @@ void CKpDictionaryDialog::insert() {
     kp::ComPtr<IKpPrimitiveItem> item;
     items->AddTextBoard(m_entry->toPlainText(), float(box.x()), float(box.y()), float(box.width()), float(box.height()), -1,
                         VARIANT_FALSE, item.put());
+    // The new box takes the canvas's attention; the dictionary keeps the keyboard.
+    activateWindow();
+    m_word->setFocus();
 }
 
 void CKpDictionaryDialog::reject() {
     // Closed, it hides and forgets the word; it is not destroyed.
     m_word->clear();
-    hide();
-    setResult(QDialog::Rejected);
+    QDialog::reject();
 }
 
 const kp::DispatchTable<CKpToolsDictionary>& CKpToolsDictionary::dispatchTable() {
@@ -135,6 +137,16 @@ QString CKpToolsDictionary::dictionaryBase() {
 }
 
 void CKpToolsDictionary::setDictionaryBase(const QString& base) { baseOverride() = base; }
+
+HRESULT CKpToolsDictionary::ShowTool(LONG nShow) {
+    const HRESULT shown = IKpToolsImpl::ShowTool(nShow);
+    if (shown == S_OK && nShow != 0 && dialog()) {
+        dialog()->raise();
+        dialog()->activateWindow();
+        dialog()->word()->setFocus();
+    }
+    return shown;
+}
 
 HRESULT CKpToolsDictionary::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     QWidget* parent = kp::toolWindowWidget(parentWindow);
@@ -161,6 +173,9 @@ HRESULT CKpToolsDictionary::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     placed.moveTop(std::clamp(placed.top(), work.top(), std::max(work.top(), work.bottom() - placed.height())));
     dialog->move(placed.topLeft());
     dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->word()->setFocus();
     dialog->insertButton()->hide();
     return S_OK;
 }

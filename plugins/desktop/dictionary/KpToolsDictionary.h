@@ -61,6 +61,8 @@ public:
     static const kp::DispatchTable<CKpToolsDictionary>& dispatchTable();
 
     HRESULT CreateTool(LONG parentWindow, LONG nShow, LONG** toolWindow) override;
+    // Shown again, it comes to the front with the keyboard in its word field.
+    HRESULT ShowTool(LONG nShow) override;
     void applyToolLanguage(uint16_t language) { setTrambleLanguage(language); }
 
     // The dictionary's base path: dict/oxford-gb in the program folder

@@ -172,3 +172,29 @@ TEST(ShippedDictionary, EveryConvertedHeadwordIsFoundAgain) {
         if (!d.Lookup(e.wideWord, nullptr) && e.wideWord.toUtf8() == e.word) ++missed;
     EXPECT_EQ(missed, 0);
 }
+
+TEST(DictionaryTool, ClosingHidesItAsHiddenAndTheNextCommandShowsItAgain) {
+    kptest::ensureWidgetApp();
+    QTemporaryDir dir;
+    CKpToolsDictionary::setDictionaryBase(writePair(dir, indexOf({{"apple", 0, 5}}), "fruit"));
+    kp::ComPtr<CKpToolsDictionary> tool = CKpToolsDictionary::create();
+    ASSERT_EQ(tool->CreateTool(0, 5, nullptr), S_OK);
+    CKpDictionaryDialog* dialog = tool->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(tool->dictionary().opened());
+    dialog->word()->setText(u"apple"_qs);
+    dialog->search();
+    EXPECT_TRUE(dialog->found());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    ToolsStateType state = ToolsState_Show;
+    tool->get_ToolsState(&state);
+    EXPECT_EQ(state, ToolsState_Hide);
+    EXPECT_EQ(tool->ShowTool(1), S_FALSE);
+    tool->put_ToolsState(ToolsState_Show);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->word()->text().isEmpty());
+    tool.reset();
+    CKpToolsDictionary::setDictionaryBase(QString());
+}

@@ -172,7 +172,7 @@ TEST_F(TrambleManager, AnswersTheCommandsOfTheToolsItCarries) {
         QString name;
         bool answered;
     } cases[] = {{kClockCommand, true},      {kLockScreenCommand, true}, {kLoupeCommand, true},
-                 {kDictionaryCommand, false}, {kExpandCommand, false},    {u"ID_TOOL_RULER"_qs, false}};
+                 {kDictionaryCommand, true}, {kExpandCommand, false},    {u"ID_TOOL_RULER"_qs, false}};
     for (const auto& c : cases) {
         VARIANT_BOOL answers = VARIANT_TRUE;
         ASSERT_EQ(manager->AnswersCommand(c.name, &answers), S_OK);
